@@ -1,0 +1,36 @@
+# Helpers shared by every folder's CMakeLists.
+
+# vn_add_library(<target> [SHARED|STATIC] SOURCES ... [INCLUDE dirs...] [LINK libs...] [PRIVATE_LINK libs...])
+# A library of one folder. Its include/ folder (when present) and the folder
+# itself are public include directories.
+function(vn_add_library target)
+  cmake_parse_arguments(A "STATIC" "" "SOURCES;INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+  if(A_STATIC)
+    add_library(${target} STATIC ${A_SOURCES})
+  else()
+    add_library(${target} SHARED ${A_SOURCES})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDE})
+  if(A_LINK)
+    target_link_libraries(${target} PUBLIC ${A_LINK})
+  endif()
+  if(A_PRIVATE_LINK)
+    target_link_libraries(${target} PRIVATE ${A_PRIVATE_LINK})
+  endif()
+endfunction()
+
+# vn_add_test(<target> SOURCES ... LINK libs...)
+# One GoogleTest executable; each test case becomes its own CTest entry,
+# discovered when CTest runs rather than at build time.
+function(vn_add_test target)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,9 @@
+// The Windows programming interface as far as this system uses it.
+#pragma once
+#include "windef.h"
+#include "winerror.h"
+#include "winbase.h"
+#include "winnls.h"
+#include "winreg.h"
+#include "winuser.h"
+#include "tchar.h"

@@ -1,0 +1,41 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+
+TEST(Win32Types, WidthsMatchTheThirtyTwoBitLayouts)
+{
+    static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(UINT) == 4 && sizeof(BOOL) == 4);
+    static_assert(sizeof(WPARAM) == sizeof(void *) && sizeof(LPARAM) == sizeof(void *));
+    static_assert(sizeof(LRESULT) == sizeof(void *) && sizeof(DWORD_PTR) == sizeof(void *));
+    static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8 && sizeof(GUID) == 16);
+    static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8);
+    SUCCEED();
+}
+
+TEST(Win32Types, ColourAndWordMacros)
+{
+    COLORREF c = RGB(0x12, 0x34, 0x56);
+    EXPECT_EQ(c, 0x00563412u);
+    EXPECT_EQ(GetRValue(c), 0x12);
+    EXPECT_EQ(GetGValue(c), 0x34);
+    EXPECT_EQ(GetBValue(c), 0x56);
+    LPARAM lp = MAKELPARAM(-5, 7);
+    EXPECT_EQ(GET_X_LPARAM(lp), -5);
+    EXPECT_EQ(GET_Y_LPARAM(lp), 7);
+    EXPECT_EQ(HIWORD(0xABCD1234u), 0xABCD);
+}
+
+TEST(Win32Types, HresultTests)
+{
+    EXPECT_TRUE(SUCCEEDED(S_FALSE));
+    EXPECT_TRUE(FAILED(E_FAIL));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), E_ACCESSDENIED);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_SUCCESS), S_OK);
+    EXPECT_EQ(HRESULT_CODE(E_OUTOFMEMORY), ERROR_OUTOFMEMORY);
+}
+
+TEST(Win32Crt, CompareWithoutCase)
+{
+    EXPECT_EQ(_wcsicmp(L"Software\\Quarn", L"SOFTWARE\\quarn"), 0);
+    EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
+    EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
+}
