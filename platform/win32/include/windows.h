@@ -2,8 +2,10 @@
 #pragma once
 #include "windef.h"
 #include "winerror.h"
+#include "errhandlingapi.h"
 #include "winbase.h"
 #include "winnls.h"
+#include "libloaderapi.h"
 #include "winreg.h"
 #include "winuser.h"
 #include "tchar.h"

@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Win32Types, WidthsMatchTheThirtyTwoBitLayouts)
 {
@@ -38,4 +39,13 @@ TEST(Win32Crt, CompareWithoutCase)
     EXPECT_EQ(_wcsicmp(L"Software\\Quarn", L"SOFTWARE\\quarn"), 0);
     EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
     EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
+}
+
+TEST(Win32LastError, IsKeptPerThread)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    DWORD other = 1;
+    std::thread([&] { other = GetLastError(); }).join();
+    EXPECT_EQ(other, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }

@@ -1,0 +1,3 @@
+// Filled in by its own stand-in.
+#pragma once
+#include "windef.h"
