@@ -3,6 +3,7 @@
 #include <winerror.h>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,8 +122,30 @@ Registry &Registry::Instance()
     return *registry;
 }
 
+void Registry::PrepareFork()
+{
+    Instance().m_mutex.lock();
+}
+
+void Registry::ParentAfterFork()
+{
+    Instance().m_mutex.unlock();
+}
+
+void Registry::ChildAfterFork()
+{
+    // Changes not yet written belong to the parent, which writes them itself;
+    // the child reads the files afresh.
+    Registry &registry = Instance();
+    for (RegistryHive *hive : { registry.m_user.get(), registry.m_machineCopy.get() })
+        if (hive)
+            hive->Forget();
+    registry.m_mutex.unlock();
+}
+
 Registry::Registry()
 {
+    pthread_atfork(&Registry::PrepareFork, &Registry::ParentAfterFork, &Registry::ChildAfterFork);
     for (int i = 0; i < 4; ++i) {
         m_predefined[i].root = static_cast<Root>(i);
         m_predefined[i].access = KEY_ALL_ACCESS;
@@ -388,8 +411,12 @@ bool Registry::DeleteValueIn(Root root, const RegistryPath &path, const std::wst
 LONG Registry::Changed(const KeyRecord &record)
 {
     // Keys the program opened are written when closed; a change made straight
-    // through a root has no close to wait for.
-    return record.predefined || m_exiting ? FlushDirty() : ERROR_SUCCESS;
+    // through a root has no close to wait for. The change itself has been
+    // made either way: a file that cannot be written is reported, keeps the
+    // change pending, and answers RegFlushKey with the error.
+    if (record.predefined || m_exiting)
+        FlushDirty();
+    return ERROR_SUCCESS;
 }
 
 LONG Registry::FlushDirty()

@@ -67,6 +67,9 @@ private:
     Registry();
     ~Registry() = delete;
     static void FlushAtExit();
+    static void PrepareFork();
+    static void ParentAfterFork();
+    static void ChildAfterFork();
 
     void EnsureHives();
     const std::vector<Stack> &StacksOf(Root root) const;

@@ -304,6 +304,13 @@ void RegistryHive::RemoveStaleTemporaries() const
     closedir(dir);
 }
 
+void RegistryHive::Forget()
+{
+    m_pending.clear();
+    m_loaded = false;
+    ++g_registryGeneration;
+}
+
 void RegistryHive::Apply(Change change)
 {
     change(m_root);

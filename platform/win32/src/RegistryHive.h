@@ -43,6 +43,9 @@ public:
     // computed from the trees know when they are stale.
     static uint64_t Generation();
 
+    // Drops pending changes and reads the file again on next use.
+    void Forget();
+
 private:
     struct FileIdentity {
         bool exists { false };

@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include <src/RegistryText.h>
 #include <csignal>
 #include <ctime>
 
@@ -262,6 +263,56 @@ TEST_F(RegistryFile, HandWrittenFilesAreRead)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryFile, MutatedFilesAreReadOrRefusedAndWhatIsReadWritesBackTheSame)
+{
+    const std::string good = "QuarnRegistry 1 stamp=00000000000000ab\n"
+                             "[Software\\Quarn\\50%% \xc3\xa4%x{7f}]\n"
+                             "-\"Gone\"\n"
+                             "@=sz:\"a \\\"b\\\" \\\\ \\n \\x{1f600} \\0\"\n"
+                             "\"L\"=multi_sz:\"x\",\"\",\"y\"\n"
+                             "\"D\"=dword:0000002a\n"
+                             "\"Q\"=qword:00000000000000ff\n"
+                             "\"B\"=hex:01,02,ff\n"
+                             "\"T\"=hex(1234):\n"
+                             "[Software\\Old] deleted\n"
+                             "[Software\\New] opaque\n";
+    const std::string specials = "\"\\[]%=:,@-x{}\n\r\t \xc3\xff";
+    {
+        vn::win32::RegistryKey root;
+        uint64_t stamp;
+        std::string error;
+        ASSERT_TRUE(vn::win32::RegistryText::Parse(good, root, stamp, error)) << error;
+        EXPECT_EQ(stamp, 0xABu);
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 8) & 0xFFFFFF; };
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = good;
+        for (int edits = 1 + next() % 3; edits > 0; --edits) {
+            const size_t at = next() % (text.size() + 1);
+            switch (next() % 4) {
+            case 0: text.resize(at); break;
+            case 1: text.insert(at, 1, specials[next() % specials.size()]); break;
+            case 2: if (at < text.size()) text.erase(at, 1); break;
+            default: if (at < text.size()) text[at] = static_cast<char>(next()); break;
+            }
+        }
+        vn::win32::RegistryKey root, again;
+        uint64_t stamp, stampAgain;
+        std::string error;
+        if (!vn::win32::RegistryText::Parse(text, root, stamp, error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++read;
+        const std::string written = vn::win32::RegistryText::Write(root, stamp, "test");
+        ASSERT_TRUE(vn::win32::RegistryText::Parse(written, again, stampAgain, error)) << error << "\n" << written;
+        EXPECT_EQ(vn::win32::RegistryText::Write(again, stampAgain, "test"), written);
+    }
+    EXPECT_GT(read, 100);
+}
+
 TEST_F(RegistryFile, UserFolderFollowsTheConfigurationHome)
 {
     unsetenv("VN_REGISTRY_DIR");
@@ -280,6 +331,47 @@ TEST_F(RegistryFile, FileRemovedBehindTheProgramsBackReadsEmpty)
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, L"Back", 2), ERROR_SUCCESS);
     vn::win32::ResetRegistryForTests();
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Back"), 2u);
+}
+
+TEST_F(RegistryFile, UnwritableFolderKeepsChangesPendingUntilItCanBeWritten)
+{
+    // A file where the folder should be: nothing can be made under it.
+    WriteText(m_userFolder, "in the way");
+    vn::win32::ResetRegistryForTests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, L"Kept", 1), ERROR_SUCCESS);
+    EXPECT_NE(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(m_userFolder.string()), std::string::npos);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Kept"), 1u);
+
+    std::filesystem::remove(m_userFolder);
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    vn::win32::ResetRegistryForTests();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Kept"), 1u);
+}
+
+TEST_F(RegistryFile, ForkedChildDoesNotWriteTheParentsPendingChanges)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, kKey);
+    ASSERT_EQ(SetDword(key, L"Value", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, L"Value", 2), ERROR_SUCCESS);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Its own change, written with whatever it inherited.
+        SetDword(HKEY_CURRENT_USER, L"Child", 3);
+        const bool sawParentsFile = GetDword(HKEY_CURRENT_USER, kKey, L"Value") == 1;
+        _exit(RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS && sawParentsFile ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadText(UserFile()).find("dword:00000002"), std::string::npos);
+    RegCloseKey(key);
+    vn::win32::ResetRegistryForTests();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Value"), 2u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Child"), 3u);
 }
 
 } // namespace
