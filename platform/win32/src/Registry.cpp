@@ -3,6 +3,7 @@
 #include <winerror.h>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -344,14 +345,13 @@ void Registry::Cache(KeyRecord &record)
 
     // Values in the order they were made, the lowest file's first; a value of
     // a higher file takes the place of the one it hides.
+    std::unordered_map<std::wstring_view, size_t> positions;
     auto add = [&](const RegistryValue &value) {
-        for (const RegistryValue *&existing : record.values) {
-            if (existing->folded == value.folded) {
-                existing = &value;
-                return;
-            }
-        }
-        record.values.push_back(&value);
+        auto [slot, added] = positions.try_emplace(value.folded, record.values.size());
+        if (added)
+            record.values.push_back(&value);
+        else
+            record.values[slot->second] = &value;
     };
     for (auto stack = stacks.rbegin(); stack != stacks.rend(); ++stack) {
         const StackKey key = Resolve(*stack, record.path);

@@ -1,6 +1,8 @@
 #include "RegistryText.h"
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vn::win32::RegistryText {
 
@@ -593,6 +595,10 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
     stamp = 0;
     bool haveHeader = false;
     RegistryKey *section = nullptr;
+    // Where each key's values and marks are, so that a key with very many of
+    // them still reads in linear time.
+    std::unordered_map<const RegistryKey *, std::unordered_map<std::wstring, size_t>> valueIndex;
+    std::unordered_map<const RegistryKey *, std::unordered_set<std::wstring>> maskIndex;
     std::string why;
     size_t failedLine = 0;
     const bool ok = ForEachLine(text, [&](size_t lineNumber, std::string_view line) {
@@ -645,7 +651,8 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
                 why = "unexpected text after the name";
                 return false;
             }
-            section->SetMasked(value.folded, true);
+            if (maskIndex[section].insert(value.folded).second)
+                section->masked.push_back(value.folded);
             return true;
         }
         if (!reader.Take('=')) {
@@ -654,7 +661,15 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
         }
         if (!ParseValueData(reader, value, why))
             return false;
-        section->SetValue(std::move(value));
+        if (auto masks = maskIndex.find(section); masks != maskIndex.end() && masks->second.erase(value.folded))
+            section->SetMasked(value.folded, false);
+        auto [slot, added] = valueIndex[section].try_emplace(value.folded, section->values.size());
+        if (added) {
+            section->values.push_back(std::move(value));
+        } else {
+            value.name = std::move(section->values[slot->second].name);
+            section->values[slot->second] = std::move(value);
+        }
         return true;
     });
     if (!ok) {
