@@ -709,14 +709,4 @@ std::string Write(const RegistryKey &root, uint64_t stamp, std::string_view titl
     return out;
 }
 
-std::string ToUtf8(std::wstring_view text)
-{
-    std::string out;
-    for (wchar_t wc : text) {
-        const uint32_t c = static_cast<uint32_t>(wc);
-        AppendUtf8(out, c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) ? c : 0xFFFD);
-    }
-    return out;
-}
-
 } // namespace vn::win32::RegistryText

@@ -42,6 +42,4 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
 uint64_t ReadStamp(std::string_view text);
 std::string Write(const RegistryKey &root, uint64_t stamp, std::string_view title);
 
-std::string ToUtf8(std::wstring_view text);
-
 } // namespace vn::win32::RegistryText
