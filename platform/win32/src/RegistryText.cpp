@@ -233,7 +233,6 @@ public:
         return AtEnd();
     }
     std::string_view Rest() const { return m_line.substr(m_pos); }
-    size_t Position() const { return m_pos; }
 
     bool ReadChar(uint32_t &c)
     {
