@@ -50,8 +50,10 @@ typedef short SHORT, INT16;
 typedef unsigned short USHORT, WORD, UINT16, ATOM, LANGID;
 typedef int32_t INT, LONG, BOOL, INT32, LONG32;
 typedef uint32_t UINT, ULONG, DWORD, UINT32, ULONG32, DWORD32, LCID, COLORREF, LCTYPE;
-typedef int64_t LONGLONG, INT64, LONG64;
-typedef uint64_t ULONGLONG, UINT64, DWORDLONG, ULONG64, DWORD64;
+// long long, not int64_t: on this platform int64_t is long, and the program's
+// 'long' must stay a distinct (Windows: 32-bit) type in overloads and archives.
+typedef long long LONGLONG, INT64, LONG64;
+typedef unsigned long long ULONGLONG, UINT64, DWORDLONG, ULONG64, DWORD64;
 typedef float FLOAT;
 typedef double DOUBLE;
 
