@@ -254,6 +254,8 @@ public:
     CRect operator-(SIZE size) const noexcept { CRect r(*this); r.OffsetRect(-size.cx, -size.cy); return r; }
     CRect operator+(LPCRECT lpRect) const noexcept { CRect r(this); r.InflateRect(lpRect); return r; }
     CRect operator-(LPCRECT lpRect) const noexcept { CRect r(this); r.DeflateRect(lpRect); return r; }
+    // Beats the built-in pointer difference for `rect - &otherRect`.
+    CRect operator-(LPRECT lpRect) const noexcept { return *this - (LPCRECT)lpRect; }
     CRect operator&(const RECT &rect2) const noexcept { CRect r; r.IntersectRect(this, &rect2); return r; }
     CRect operator|(const RECT &rect2) const noexcept { CRect r; r.UnionRect(this, &rect2); return r; }
 
