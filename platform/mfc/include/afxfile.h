@@ -105,9 +105,8 @@ protected:
 
     // The descriptor behind m_hFile, -1 when closed.
     int GetFd() const;
+    // Raises the CFileException for an errno value of an operation on this file.
     [[noreturn]] void ThrowErrno(int nErrno) const;
-    // Opens the native file for the flags; -1 and the Windows error on failure.
-    static int OpenFd(LPCTSTR lpszFileName, UINT nOpenFlags, LONG &lOsError);
 };
 
 // A file in memory that grows by nGrowBytes (0: a fixed buffer given by the
