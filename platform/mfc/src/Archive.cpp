@@ -565,6 +565,8 @@ size_t ReadStringLength(CArchive &ar, bool &bUnicode)
 // Reads the string's units as UTF-16 (bUnicode) or bytes into one form.
 template <typename Unit> std::basic_string<Unit> ReadUnits(CArchive &ar, size_t nLength)
 {
+    // A length past the end of the file is damage, not a reason to allocate.
+    if (nLength > ar.GetAvailableBound() / sizeof(Unit)) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
     if (nLength > static_cast<size_t>(kMaxStringLength)) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     std::basic_string<Unit> units;
     std::vector<BYTE> bytes;

@@ -231,14 +231,15 @@ template <typename T> void AppendNumber(std::basic_string<T> &out, const Spec &s
     if (!bFloat) {
         bool bSigned = s.type == 'd' || s.type == 'i';
         // Narrow to the argument's size, as the original run time reads it.
+        auto narrow = [&](auto signedValue, auto unsignedValue) {
+            value = bSigned ? static_cast<long long>(signedValue) : static_cast<long long>(unsignedValue);
+        };
         switch (s.size) {
-        case Size::Char: value = bSigned ? static_cast<signed char>(value) : static_cast<unsigned char>(value); break;
-        case Size::Short: value = bSigned ? static_cast<short>(value) : static_cast<unsigned short>(value); break;
+        case Size::Char: narrow(static_cast<signed char>(value), static_cast<unsigned char>(value)); break;
+        case Size::Short: narrow(static_cast<short>(value), static_cast<unsigned short>(value)); break;
         case Size::LongLong: case Size::Int64: case Size::LongDouble: break;
-        case Size::Pointer:
-            if (!bSigned) value = static_cast<long long>(static_cast<uintptr_t>(value));
-            break;
-        default: value = bSigned ? static_cast<int>(value) : static_cast<unsigned>(value); break;
+        case Size::Pointer: narrow(static_cast<intptr_t>(value), static_cast<uintptr_t>(value)); break;
+        default: narrow(static_cast<int>(value), static_cast<unsigned>(value)); break;
         }
     }
 
