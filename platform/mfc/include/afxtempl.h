@@ -125,7 +125,8 @@ inline BOOL AFXAPI CompareElements(const TYPE *pElement1, const ARG_TYPE *pEleme
 template <class TYPE> inline void AFXAPI DumpElements(CDumpContext &, const TYPE *, INT_PTR) {}
 
 // The archive form of nCount elements. Numbers go as the 32-bit program wrote
-// them (long as 32 bits, wchar_t as a UTF-16 unit, the rest bit for bit);
+// them (wchar_t as a UTF-16 unit, long as 32 bits where it is not the 64-bit
+// LONGLONG, the rest bit for bit);
 // pointers to CObject classes as objects; types with archive operators
 // through them; other plain structures bit for bit, as the framework does
 // (specialise this for structures holding pointers, long or wchar_t).
@@ -133,7 +134,9 @@ template <class TYPE> inline void AFXAPI DumpElements(CDumpContext &, const TYPE
 template <class TYPE> void AFXAPI SerializeElements(CArchive &ar, TYPE *pElements, INT_PTR nCount)
 {
     if (nCount <= 0) return;
-    if constexpr (std::is_same_v<TYPE, long> || std::is_same_v<TYPE, unsigned long> || std::is_same_v<TYPE, wchar_t>) {
+    if constexpr (std::is_same_v<TYPE, wchar_t> ||
+                  ((std::is_same_v<TYPE, long> || std::is_same_v<TYPE, unsigned long>) && sizeof(long) != sizeof(LONG) &&
+                   !std::is_same_v<TYPE, LONGLONG> && !std::is_same_v<TYPE, ULONGLONG>)) {
         for (INT_PTR i = 0; i < nCount; ++i) {
             if (ar.IsStoring())
                 ar << pElements[i];
@@ -150,8 +153,8 @@ template <class TYPE> void AFXAPI SerializeElements(CArchive &ar, TYPE *pElement
                 if (ar.IsStoring()) {
                     ar << static_cast<const CObject *>(pElements[i]);
                 } else {
-                    CObject *pObject = nullptr;
-                    ar >> pObject;
+                    // The archive checks the class before it makes the object.
+                    CObject *pObject = ar.ReadObject(Pointee::GetThisClass());
                     Pointee *pTyped = dynamic_cast<Pointee *>(pObject);
                     if (pObject && !pTyped) AfxColl::ThrowBadClass(ar);
                     pElements[i] = pTyped;
