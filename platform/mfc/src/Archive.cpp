@@ -156,6 +156,7 @@ void CArchive::EnsureRead(void *lpBuf, UINT nCount)
 void CArchive::Write(const void *lpBuf, UINT nMax)
 {
     if (!IsStoring()) ThrowReadOnly();
+    if (nMax == 0) return;
     auto *pIn = static_cast<const BYTE *>(lpBuf);
     UINT nRoom = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
     if (nMax <= nRoom) {

@@ -310,12 +310,10 @@ TEST(ArchiveSchema, VersionableClassSeesTheStoredSchema)
         UINT seen[2] = {};
         int cause = ArchiveCause([&] {
             LoadArchive(bytes, [&](CArchive &ar) {
-                CObject *p1, *p2;
-                ar >> p1 >> p2;
-                seen[0] = static_cast<CArLeaf *>(p1)->m_nSchemaRead;
-                seen[1] = static_cast<CArLeaf *>(p2)->m_nSchemaRead;
-                delete p1;
-                delete p2;
+                std::unique_ptr<CObject> p1(ar.ReadObject(nullptr));
+                std::unique_ptr<CObject> p2(ar.ReadObject(nullptr));
+                seen[0] = static_cast<CArLeaf *>(p1.get())->m_nSchemaRead;
+                seen[1] = static_cast<CArLeaf *>(p2.get())->m_nSchemaRead;
             });
         });
         EXPECT_EQ(cause, c.cause);
@@ -355,10 +353,9 @@ TEST(ArchiveDamage, BadDataRaisesTheMatchingCause)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ArchiveCause([&] {
                       LoadArchive(c.bytes, [](CArchive &ar) {
-                          CObject *p = ar.ReadObject(nullptr);
+                          std::unique_ptr<CObject> p(ar.ReadObject(nullptr));
                           CObject *p2 = ar.ReadObject(nullptr);
-                          delete p;
-                          delete p2;
+                          if (p2 != p.get()) delete p2;
                       });
                   }),
                   c.cause);
