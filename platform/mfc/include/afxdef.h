@@ -38,7 +38,7 @@
 // argument of ASSERT and TRACE is not evaluated, as in a release build.
 #ifdef VN_DEBUG
 void AFXAPI AfxAssertFailedLine(const char *lpszFileName, int nLine);
-void AFX_CDECL AfxTrace(const wchar_t *lpszFormat, ...);
+void AFX_CDECL AfxTraceVarArgs(const wchar_t *lpszFormat, ...);
 #define ASSERT(f) ((f) ? (void)0 : AfxAssertFailedLine(__FILE__, __LINE__))
 #define VERIFY(f) ASSERT(f)
 #define TRACE(...) AfxTrace(__VA_ARGS__)

@@ -35,6 +35,11 @@ typedef int (*AFX_LOADSTRING_HOOK)(HINSTANCE hInstance, UINT nID, LPWSTR lpBuffe
 void AFXAPI AfxSetLoadStringHook(AFX_LOADSTRING_HOOK pfnHook);
 AFX_LOADSTRING_HOOK AFXAPI AfxGetLoadStringHook();
 
+// An argument of a printf-style call as the callee reads it: strings as
+// their text pointer, anything else as it is.
+template <typename T> inline const T &AfxFormatArg(const T &value) { return value; }
+template <typename C> inline const C *AfxFormatArg(const CStringT<C> &str) { return str.GetString(); }
+
 template <typename BaseType>
 class CStringT {
 public:
@@ -149,17 +154,44 @@ public:
 
     // Formatting, with the printf forms of the original run time: in a wide
     // string %s is wide text and %S 8-bit text (the other way round in an
-    // 8-bit string); 'l' is 32 bits; I64, I32 and I size prefixes.
-    void AFX_CDECL Format(PCXSTR pszFormat, ...);
-    void AFX_CDECL Format(UINT nFormatID, ...);
-    void AFX_CDECL AppendFormat(PCXSTR pszFormat, ...);
-    void AFX_CDECL AppendFormat(UINT nFormatID, ...);
+    // 8-bit string); 'l' is 32 bits; I64, I32 and I size prefixes. A CString
+    // argument goes as its text, as with the original's one-pointer CString.
+    template <typename... Args> void Format(PCXSTR pszFormat, const Args &...args)
+    {
+        FormatVarArgs(pszFormat, AfxFormatArg(args)...);
+    }
+    template <typename... Args> void Format(UINT nFormatID, const Args &...args)
+    {
+        FormatIdVarArgs(nFormatID, AfxFormatArg(args)...);
+    }
+    template <typename... Args> void AppendFormat(PCXSTR pszFormat, const Args &...args)
+    {
+        AppendFormatVarArgs(pszFormat, AfxFormatArg(args)...);
+    }
+    template <typename... Args> void AppendFormat(UINT nFormatID, const Args &...args)
+    {
+        AppendFormatIdVarArgs(nFormatID, AfxFormatArg(args)...);
+    }
     void FormatV(PCXSTR pszFormat, va_list args);
     void AppendFormatV(PCXSTR pszFormat, va_list args);
     // %1 ... %99 inserts, each with an optional !printf-form! (default !s!).
-    void AFX_CDECL FormatMessage(PCXSTR pszFormat, ...);
-    void AFX_CDECL FormatMessage(UINT nFormatID, ...);
+    template <typename... Args> void FormatMessage(PCXSTR pszFormat, const Args &...args)
+    {
+        FormatMessageVarArgs(pszFormat, AfxFormatArg(args)...);
+    }
+    template <typename... Args> void FormatMessage(UINT nFormatID, const Args &...args)
+    {
+        FormatMessageIdVarArgs(nFormatID, AfxFormatArg(args)...);
+    }
     void FormatMessageV(PCXSTR pszFormat, va_list *pArgList);
+
+    // The C variadic forms behind the above.
+    void AFX_CDECL FormatVarArgs(PCXSTR pszFormat, ...);
+    void AFX_CDECL FormatIdVarArgs(UINT nFormatID, ...);
+    void AFX_CDECL AppendFormatVarArgs(PCXSTR pszFormat, ...);
+    void AFX_CDECL AppendFormatIdVarArgs(UINT nFormatID, ...);
+    void AFX_CDECL FormatMessageVarArgs(PCXSTR pszFormat, ...);
+    void AFX_CDECL FormatMessageIdVarArgs(UINT nFormatID, ...);
 
     BOOL LoadString(UINT nID);
     BOOL LoadString(HINSTANCE hInstance, UINT nID);
@@ -245,6 +277,13 @@ struct std::hash<CStringT<T>> {
         return std::hash<std::basic_string_view<T>>()(std::basic_string_view<T>(s.GetString(), s.GetLength()));
     }
 };
+
+#ifdef VN_DEBUG
+template <typename... Args> void AfxTrace(const wchar_t *lpszFormat, const Args &...args)
+{
+    AfxTraceVarArgs(lpszFormat, AfxFormatArg(args)...);
+}
+#endif
 
 // The n-th piece of a string separated by chSep; FALSE past the last one.
 BOOL AFXAPI AfxExtractSubString(CString &rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep = L'\n');

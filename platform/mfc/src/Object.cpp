@@ -153,7 +153,7 @@ void AFXAPI AfxAssertFailedLine(const char *lpszFileName, int nLine)
     fprintf(stderr, "Assertion failed: %s(%d)\n", lpszFileName, nLine);
 }
 
-void AFX_CDECL AfxTrace(const wchar_t *lpszFormat, ...)
+void AFX_CDECL AfxTraceVarArgs(const wchar_t *lpszFormat, ...)
 {
     va_list args;
     va_start(args, lpszFormat);

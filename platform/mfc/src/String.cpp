@@ -798,7 +798,7 @@ template <typename T> CStringT<T> &CStringT<T>::TrimRight(PCXSTR pszTargets)
 // ---------------------------------------------------------------------------
 // Formatting and resources
 
-template <typename T> void CStringT<T>::Format(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::FormatVarArgs(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -806,7 +806,7 @@ template <typename T> void CStringT<T>::Format(PCXSTR pszFormat, ...)
     va_end(args);
 }
 
-template <typename T> void CStringT<T>::Format(UINT nFormatID, ...)
+template <typename T> void CStringT<T>::FormatIdVarArgs(UINT nFormatID, ...)
 {
     CStringT strFormat;
     strFormat.LoadString(nFormatID);
@@ -816,7 +816,7 @@ template <typename T> void CStringT<T>::Format(UINT nFormatID, ...)
     va_end(args);
 }
 
-template <typename T> void CStringT<T>::AppendFormat(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::AppendFormatVarArgs(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -824,7 +824,7 @@ template <typename T> void CStringT<T>::AppendFormat(PCXSTR pszFormat, ...)
     va_end(args);
 }
 
-template <typename T> void CStringT<T>::AppendFormat(UINT nFormatID, ...)
+template <typename T> void CStringT<T>::AppendFormatIdVarArgs(UINT nFormatID, ...)
 {
     CStringT strFormat;
     strFormat.LoadString(nFormatID);
@@ -848,7 +848,7 @@ template <typename T> void CStringT<T>::AppendFormatV(PCXSTR pszFormat, va_list 
     Append(out.data(), CheckedLength(out.size()));
 }
 
-template <typename T> void CStringT<T>::FormatMessage(PCXSTR pszFormat, ...)
+template <typename T> void CStringT<T>::FormatMessageVarArgs(PCXSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -856,7 +856,7 @@ template <typename T> void CStringT<T>::FormatMessage(PCXSTR pszFormat, ...)
     va_end(args);
 }
 
-template <typename T> void CStringT<T>::FormatMessage(UINT nFormatID, ...)
+template <typename T> void CStringT<T>::FormatMessageIdVarArgs(UINT nFormatID, ...)
 {
     CStringT strFormat;
     strFormat.LoadString(nFormatID);

@@ -201,6 +201,21 @@ TEST(StringFormat, WindowsPrintfForms)
     EXPECT_EQ(appended, L"x=5");
 }
 
+TEST(StringFormat, StringObjectsGoAsTheirText)
+{
+    CString name(L"name"), s;
+    CStringA narrow("8-bit");
+    s.Format(L"[%s|%S|%5.2s]", name, narrow, name + L"!");
+    EXPECT_EQ(s, L"[name|8-bit|   na]");
+    s.AppendFormat(L"%s", name);
+    EXPECT_EQ(s, L"[name|8-bit|   na]name");
+    s.FormatMessage(L"%2 %1", name, CString(L"first"));
+    EXPECT_EQ(s, L"first name");
+    wchar_t buffer[8] = L"array";
+    s.Format(L"%s %d %.1f", buffer, static_cast<short>(-3), 1.5f);
+    EXPECT_EQ(s, L"array -3 1.5");
+}
+
 TEST(StringFormat, NumbersIgnoreTheUserLocale)
 {
     const char *old = setlocale(LC_NUMERIC, nullptr);
