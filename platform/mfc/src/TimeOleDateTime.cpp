@@ -2,8 +2,8 @@
 #include "TimeCivil.h"
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
-#include <cwctype>
 #include <langinfo.h>
 #include <locale.h>
 #include <string>
@@ -79,11 +79,15 @@ struct UserTimeLocale {
     std::vector<std::wstring> monthNames[12];
     std::vector<std::wstring> dayNames;
     std::vector<std::wstring> amNames, pmNames;
+    std::wstring separators;  // literal characters of the short forms, such as '.' or a date word
+    bool utf8 = false;        // the locale's multibyte text is UTF-8
 
     UserTimeLocale()
     {
         loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", nullptr);
         if (!loc) loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", nullptr);
+        const char *codeset = nl_langinfo_l(CODESET, loc);
+        utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
         dateFormat = LangInfoW(_NL_WD_FMT, loc);
         timeFormat = LangInfoW(_NL_WT_FMT, loc);
         if (dateFormat.empty()) dateFormat = L"%m/%d/%Y";
@@ -113,11 +117,22 @@ struct UserTimeLocale {
         }
         amNames = { L"am", L"a", Lower(LangInfoW(_NL_WAM_STR, loc)) };
         pmNames = { L"pm", L"p", Lower(LangInfoW(_NL_WPM_STR, loc)) };
+        for (const std::wstring *format : { &dateFormat, &timeFormat }) {
+            for (size_t i = 0; i < format->size(); ++i) {
+                const wchar_t c = (*format)[i];
+                if (c == L'%') {
+                    ++i;
+                    continue;
+                }
+                const bool asciiAlnum = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+                if (c != L':' && c != L'.' && !asciiAlnum) separators += c;
+            }
+        }
     }
 
-    static std::wstring Lower(std::wstring s)
+    std::wstring Lower(std::wstring s) const
     {
-        for (wchar_t &c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        for (wchar_t &c : s) c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), loc));
         return s;
     }
 };
@@ -161,24 +176,19 @@ struct Token {
     LONGLONG value = 0;
 };
 
-bool Tokenize(const wchar_t *p, std::vector<Token> &tokens)
+// Characters are classed in the user's locale, so that month names with
+// accents read as words and the literal parts of the short forms as separators.
+bool Tokenize(const wchar_t *p, std::vector<Token> &tokens, const UserTimeLocale &user)
 {
+    const locale_t loc = user.loc;
     while (*p) {
         const wchar_t c = *p;
-        if (std::iswdigit(static_cast<wint_t>(c))) {
+        if (c >= L'0' && c <= L'9') {
             Token t{ Token::Number, {} };
-            while (std::iswdigit(static_cast<wint_t>(*p))) {
+            for (; *p >= L'0' && *p <= L'9'; ++p) {
                 if (t.text.size() >= 9) return false;
                 t.text += *p;
                 t.value = t.value * 10 + (*p - L'0');
-                ++p;
-            }
-            tokens.push_back(std::move(t));
-        } else if (std::iswalpha(static_cast<wint_t>(c))) {
-            Token t{ Token::Word, {} };
-            while (std::iswalpha(static_cast<wint_t>(*p)) || *p == L'.') {
-                if (*p != L'.') t.text += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*p)));
-                ++p;
             }
             tokens.push_back(std::move(t));
         } else if (c == L':') {
@@ -187,9 +197,15 @@ bool Tokenize(const wchar_t *p, std::vector<Token> &tokens)
         } else if (c == L'.') {
             tokens.push_back(Token{ Token::Dot, {} });
             ++p;
-        } else if (std::iswspace(static_cast<wint_t>(c)) || c == L'/' || c == L'-' || c == L',') {
+        } else if (iswspace_l(static_cast<wint_t>(c), loc) || c == L'/' || c == L'-' || c == L',' ||
+                   user.separators.find(c) != std::wstring::npos) {
             tokens.push_back(Token{ Token::Separator, {} });
             ++p;
+        } else if (iswalpha_l(static_cast<wint_t>(c), loc)) {
+            Token t{ Token::Word, {} };
+            for (; iswalpha_l(static_cast<wint_t>(*p), loc) || *p == L'.'; ++p)
+                if (*p != L'.') t.text += static_cast<wchar_t>(towlower_l(static_cast<wint_t>(*p), loc));
+            tokens.push_back(std::move(t));
         } else {
             return false;
         }
@@ -243,11 +259,75 @@ struct Parsed {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
 
+// Wide text as the locale's multibyte text: ASCII always, the rest only in UTF-8.
+bool ToLocaleBytes(const std::wstring &text, bool utf8, std::string &out)
+{
+    out.clear();
+    for (wchar_t wc : text) {
+        const unsigned long c = static_cast<unsigned long>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (!utf8 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+// Exactly the user's own short forms (date and time, date, time), whatever
+// words and signs they are written with.
+bool ParseLocaleForms(const wchar_t *text, const UserTimeLocale &user, Parsed &out)
+{
+    std::wstring trimmed(text);
+    const size_t first = trimmed.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return false;
+    trimmed = trimmed.substr(first, trimmed.find_last_not_of(L" \t") - first + 1);
+    std::string input, date, time;
+    if (!ToLocaleBytes(trimmed, user.utf8, input) || !ToLocaleBytes(user.dateFormat, user.utf8, date) ||
+        !ToLocaleBytes(user.timeFormat, user.utf8, time))
+        return false;
+    const struct {
+        std::string format;
+        bool hasDate, hasTime;
+    } forms[] = { { date + " " + time, true, true }, { date, true, false }, { time, false, true } };
+    for (const auto &form : forms) {
+        struct tm t = {};
+        t.tm_year = 1899 - 1900;
+        t.tm_mon = 11;
+        t.tm_mday = 30;
+        const char *end = strptime_l(input.c_str(), form.format.c_str(), &t, user.loc);
+        if (!end || *end) continue;
+        out.hasDate = form.hasDate;
+        out.hasTime = form.hasTime;
+        out.year = t.tm_year + 1900;
+        out.month = t.tm_mon + 1;
+        out.day = t.tm_mday;
+        out.hour = t.tm_hour;
+        out.minute = t.tm_min;
+        out.second = t.tm_sec;
+        return true;
+    }
+    return false;
+}
+
 bool ParseText(const wchar_t *text, Parsed &out)
 {
-    std::vector<Token> tokens;
-    if (!Tokenize(text, tokens)) return false;
     const UserTimeLocale &user = UserLocale();
+    if (ParseLocaleForms(text, user, out)) return true;
+    std::vector<Token> tokens;
+    if (!Tokenize(text, tokens, user)) return false;
 
     std::vector<const Token *> numbers;
     int monthFromName = 0;
