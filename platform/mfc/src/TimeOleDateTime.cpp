@@ -552,8 +552,9 @@ COleDateTime COleDateTime::operator+(const COleDateTimeSpan &dateSpan) const noe
     } else if (m_status != valid || dateSpan.GetStatus() != COleDateTimeSpan::valid) {
         result.m_status = invalid;
     } else {
-        result.m_dt = DateFromDouble(DoubleFromDate(m_dt) + dateSpan.m_span);
-        if (!(result.m_dt >= MIN_DATE && result.m_dt < MAX_DATE + 1.0)) result.m_status = invalid;
+        const double linear = DoubleFromDate(m_dt) + dateSpan.m_span;
+        result.m_dt = DateFromDouble(linear);
+        if (!(linear >= MIN_DATE && linear < MAX_DATE + 1.0)) result.m_status = invalid;
     }
     return result;
 }

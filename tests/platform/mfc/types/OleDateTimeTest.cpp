@@ -126,7 +126,12 @@ TEST(OleDateTime, ArithmeticAndOrderFollowTheCalendarAcrossTheEpoch)
     EXPECT_EQ((invalid + COleDateTimeSpan(1.0)).GetStatus(), COleDateTime::invalid);
     EXPECT_FALSE(invalid < t);
     EXPECT_FALSE(t < invalid);
+    // The range ends are those of the calendar: noon on the first day is still in it.
     EXPECT_EQ((COleDateTime(2958465.5) + COleDateTimeSpan(1.0)).GetStatus(), COleDateTime::invalid);
+    const COleDateTime firstNoon = COleDateTime(100, 1, 2, 12, 0, 0) - COleDateTimeSpan(1.0);
+    EXPECT_EQ(firstNoon.GetStatus(), COleDateTime::valid);
+    EXPECT_DOUBLE_EQ(firstNoon.m_dt, -657434.5);
+    EXPECT_EQ((firstNoon - COleDateTimeSpan(0.5001)).GetStatus(), COleDateTime::invalid);
 }
 
 class OleDateTimeLocal : public ::testing::Test {
