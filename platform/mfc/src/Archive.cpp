@@ -186,11 +186,15 @@ void CArchive::Flush()
         FlushBuffer();
         return;
     }
-    // Hands the bytes read ahead back to the file.
+    // Hands the bytes read ahead back to the file, where it can take them.
     if (m_lpBufMax != m_lpBufCur) {
         LONGLONG nBack = m_lpBufMax - m_lpBufCur;
         m_lpBufCur = m_lpBufMax;
-        m_pFile->Seek(-nBack, CFile::current);
+        try {
+            m_pFile->Seek(-nBack, CFile::current);
+        } catch (CNotSupportedException *e) {
+            e->Delete();
+        }
     }
 }
 
@@ -566,22 +570,20 @@ size_t ReadStringLength(CArchive &ar, bool &bUnicode)
 // Reads the string's units as UTF-16 (bUnicode) or bytes into one form.
 template <typename Unit> std::basic_string<Unit> ReadUnits(CArchive &ar, size_t nLength)
 {
-    // A length past the end of the file is damage, not a reason to allocate.
-    if (nLength > ar.GetAvailableBound() / sizeof(Unit)) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+    // A length past the end of the file is damage, not a reason to allocate;
+    // short strings are read in one piece anyway.
+    if (nLength > kStringChunk && nLength > ar.GetAvailableBound() / sizeof(Unit))
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
     if (nLength > static_cast<size_t>(kMaxStringLength)) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     std::basic_string<Unit> units;
-    std::vector<BYTE> bytes;
     while (units.size() < nLength) {
-        size_t nChunk = std::min<size_t>(nLength - units.size(), kStringChunk);
-        bytes.resize(nChunk * sizeof(Unit));
-        ar.EnsureRead(bytes.data(), static_cast<UINT>(bytes.size()));
-        for (size_t i = 0; i < nChunk; ++i) {
-            if constexpr (sizeof(Unit) == 2)
-                units += static_cast<Unit>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-            else
-                units += static_cast<Unit>(bytes[i]);
-        }
+        size_t nDone = units.size();
+        size_t nChunk = std::min<size_t>(nLength - nDone, kStringChunk);
+        units.resize(nDone + nChunk);
+        ar.EnsureRead(units.data() + nDone, static_cast<UINT>(nChunk * sizeof(Unit)));
     }
+    if constexpr (sizeof(Unit) == 2 && std::endian::native == std::endian::big)
+        for (Unit &u : units) u = static_cast<Unit>((u >> 8) | (u << 8));
     return units;
 }
 
@@ -593,12 +595,9 @@ CArchive &AFXAPI operator<<(CArchive &ar, const CStringW &str)
     std::u16string units(mfcimpl::Utf16Length(str.GetString(), n), u'\0');
     mfcimpl::WideToUtf16(str.GetString(), n, units.data());
     WriteStringLength(ar, units.size(), true);
-    std::vector<BYTE> bytes(units.size() * 2);
-    for (size_t i = 0; i < units.size(); ++i) {
-        bytes[2 * i] = static_cast<BYTE>(units[i]);
-        bytes[2 * i + 1] = static_cast<BYTE>(units[i] >> 8);
-    }
-    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    if constexpr (std::endian::native == std::endian::big)
+        for (char16_t &u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
+    ar.Write(units.data(), static_cast<UINT>(units.size() * 2));
     return ar;
 }
 
