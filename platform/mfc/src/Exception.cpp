@@ -1,5 +1,6 @@
 #include "afx.h"
 #include "TextConv.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>

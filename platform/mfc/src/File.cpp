@@ -134,8 +134,6 @@ LONGLONG FileTimeOf(time_t seconds, long nanoseconds)
 
 } // namespace mfcimpl
 
-using namespace mfcimpl;
-
 namespace {
 
 HANDLE HandleOfFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
@@ -152,7 +150,7 @@ void FillStatus(const struct stat &st, const CString &strFullName, CFileStatus &
     rStatus.m_atime = st.st_atime;
 #endif
     rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
-    rStatus.m_attribute = AttributesOf(st, FileNameOf(strFullName));
+    rStatus.m_attribute = mfcimpl::AttributesOf(st, mfcimpl::FileNameOf(strFullName));
     int n = std::min(strFullName.GetLength(), MAX_PATH - 1);
     wmemcpy(rStatus.m_szFullName, strFullName.GetString(), static_cast<size_t>(n));
     rStatus.m_szFullName[n] = 0;
@@ -187,7 +185,7 @@ int CFile::GetFd() const
 void CFile::ThrowErrno(int nErrno) const
 {
     // A descriptor open in the other direction is "access denied" on Windows.
-    LONG lOsError = nErrno == EBADF && GetFd() >= 0 ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(nErrno);
+    LONG lOsError = nErrno == EBADF && GetFd() >= 0 ? ERROR_ACCESS_DENIED : mfcimpl::Win32ErrorFromErrno(nErrno);
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, m_strFileName);
 }
@@ -196,7 +194,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError)
 {
     if (m_hFile != hFileNull) Abort();
     m_bCloseOnDelete = FALSE;
-    m_strFileName = FullPath(lpszFileName);
+    m_strFileName = mfcimpl::FullPath(lpszFileName);
 
     int oflags;
     switch (nOpenFlags & 3) {
@@ -209,7 +207,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError)
     int fd = -1;
     if (oflags >= 0) {
         if (nOpenFlags & modeCreate) oflags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
-        fd = OpenNativeFile(NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
+        fd = mfcimpl::OpenNativeFile(mfcimpl::NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
     }
     if (fd < 0) {
         SetLastError(static_cast<DWORD>(lOsError));
@@ -321,7 +319,7 @@ void CFile::Close()
     if (bError) {
         CString strName = m_strFileName;
         m_strFileName.Empty();
-        LONG lOsError = Win32ErrorFromErrno(nErrno);
+        LONG lOsError = mfcimpl::Win32ErrorFromErrno(nErrno);
         CFileException::ThrowOsError(lOsError, strName);
     }
     m_strFileName.Empty();
@@ -378,8 +376,8 @@ UINT CFile::GetBufferPtr(UINT nCommand, UINT, void **ppBufStart, void **ppBufMax
     return 0;
 }
 
-CString CFile::GetFileName() const { return FileNameOf(m_strFileName); }
-CString CFile::GetFileTitle() const { return FileTitleOf(GetFileName()); }
+CString CFile::GetFileName() const { return mfcimpl::FileNameOf(m_strFileName); }
+CString CFile::GetFileTitle() const { return mfcimpl::FileTitleOf(GetFileName()); }
 CString CFile::GetFilePath() const { return m_strFileName; }
 void CFile::SetFilePath(LPCTSTR lpszNewName) { m_strFileName = lpszNewName; }
 
@@ -397,16 +395,16 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus)
 {
     rStatus = CFileStatus();
     struct stat st;
-    if (lpszFileName == nullptr || stat(NativePath(lpszFileName).c_str(), &st) != 0) return FALSE;
-    FillStatus(st, FullPath(lpszFileName), rStatus);
+    if (lpszFileName == nullptr || stat(mfcimpl::NativePath(lpszFileName).c_str(), &st) != 0) return FALSE;
+    FillStatus(st, mfcimpl::FullPath(lpszFileName), rStatus);
     return TRUE;
 }
 
 void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus &status)
 {
-    std::string path = NativePath(lpszFileName);
+    std::string path = mfcimpl::NativePath(lpszFileName);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) CFileException::ThrowOsError(Win32ErrorFromErrno(errno, path), lpszFileName);
+    if (stat(path.c_str(), &st) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
 #ifdef AFX_FILE_HAS_CTIME
     time_t mtime = static_cast<time_t>(status.m_mtime.GetTime());
     time_t atime = static_cast<time_t>(status.m_atime.GetTime());
@@ -415,17 +413,17 @@ void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus &status)
 #endif
     if (mtime != 0) {
         struct utimbuf times = { atime != 0 ? atime : mtime, mtime };
-        if (utime(path.c_str(), &times) != 0) CFileException::ThrowOsError(Win32ErrorFromErrno(errno, path), lpszFileName);
+        if (utime(path.c_str(), &times) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
     }
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (status.m_attribute & readOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
     if (wanted != mode && chmod(path.c_str(), wanted) != 0)
-        CFileException::ThrowOsError(Win32ErrorFromErrno(errno, path), lpszFileName);
+        CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
 }
 
 void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
-    std::string from = NativePath(lpszOldName), to = NativePath(lpszNewName);
+    std::string from = mfcimpl::NativePath(lpszOldName), to = mfcimpl::NativePath(lpszNewName);
     // As on Windows, an existing file of the new name is not replaced.
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     int nErrno = errno;
@@ -435,16 +433,16 @@ void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
         if (rename(from.c_str(), to.c_str()) == 0) return;
         nErrno = errno;
     }
-    LONG lOsError = nErrno == EEXIST ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(nErrno, from);
+    LONG lOsError = nErrno == EEXIST ? ERROR_ALREADY_EXISTS : mfcimpl::Win32ErrorFromErrno(nErrno, from);
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, lpszOldName);
 }
 
 void PASCAL CFile::Remove(LPCTSTR lpszFileName)
 {
-    std::string path = NativePath(lpszFileName);
+    std::string path = mfcimpl::NativePath(lpszFileName);
     if (unlink(path.c_str()) == 0) return;
-    LONG lOsError = Win32ErrorFromErrno(errno, path);
+    LONG lOsError = mfcimpl::Win32ErrorFromErrno(errno, path);
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, lpszFileName);
 }

@@ -8,8 +8,6 @@
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
-using namespace mfcimpl;
-
 namespace {
 
 // Matches name against pattern with * and ?; both already in one case.
@@ -76,7 +74,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     // The root is the folder without its separator, except where the
     // separator is the whole folder ("\", "C:\"); else the current folder.
     if (strFolder.IsEmpty()) {
-        m_strRoot = FullPath(L"x");
+        m_strRoot = mfcimpl::FullPath(L"x");
         m_strRoot.Delete(m_strRoot.GetLength() - 1);
     } else {
         m_strRoot = strFolder;
@@ -84,13 +82,13 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         if (n > 1 && strFolder[n - 1] != L':' && strFolder[n - 2] != L':') m_strRoot.Delete(n - 1);
     }
 
-    std::string dir = NativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
+    std::string dir = mfcimpl::NativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
     if (dir.empty()) dir.assign(1, '/');
     DIR *pDir = opendir(dir.c_str());
     if (pDir == nullptr) return FALSE;
     if (dir.back() != '/') dir += '/';
     while (dirent *pEntry = readdir(pDir)) {
-        std::wstring wname = Utf8ToWide(pEntry->d_name, strlen(pEntry->d_name));
+        std::wstring wname = mfcimpl::Utf8ToWide(pEntry->d_name, strlen(pEntry->d_name));
         CString strName(wname.c_str(), static_cast<int>(wname.size()));
         if (!PatternMatches(strNamePattern, strName)) continue;
         struct stat st;
@@ -99,10 +97,10 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         Entry e;
         e.name = strName;
         e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
-        e.attributes = AttributesOf(st, strName);
-        e.mtime = FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        e.atime = FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        e.ctime = FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        e.attributes = mfcimpl::AttributesOf(st, strName);
+        e.mtime = mfcimpl::FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        e.atime = mfcimpl::FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        e.ctime = mfcimpl::FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
         m_entries.push_back(std::move(e));
     }
     closedir(pDir);
@@ -123,7 +121,7 @@ BOOL CFileFind::FindNextFile()
 
 ULONGLONG CFileFind::GetLength() const { return m_pFound ? m_pFound->size : 0; }
 CString CFileFind::GetFileName() const { return m_pFound ? m_pFound->name : CString(); }
-CString CFileFind::GetFileTitle() const { return FileTitleOf(GetFileName()); }
+CString CFileFind::GetFileTitle() const { return mfcimpl::FileTitleOf(GetFileName()); }
 CString CFileFind::GetRoot() const { return m_strRoot; }
 
 CString CFileFind::GetFilePath() const
@@ -141,8 +139,8 @@ CString CFileFind::GetFilePath() const
 CString CFileFind::GetFileURL() const
 {
     if (m_pFound == nullptr) return CString();
-    std::string native = NativePath(GetFilePath());
-    std::wstring wide = Utf8ToWide(native);
+    std::string native = mfcimpl::NativePath(GetFilePath());
+    std::wstring wide = mfcimpl::Utf8ToWide(native);
     return CString(L"file://") + CString(wide.c_str(), static_cast<int>(wide.size()));
 }
 

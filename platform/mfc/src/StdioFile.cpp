@@ -10,8 +10,6 @@
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 
-using namespace mfcimpl;
-
 CStdioFile::CStdioFile() = default;
 
 CStdioFile::CStdioFile(FILE *pOpenStream) : m_pStream(pOpenStream)
@@ -42,7 +40,7 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pEr
 {
     if (m_pStream != nullptr) Abort();
     m_bCloseOnDelete = FALSE;
-    m_strFileName = FullPath(lpszFileName);
+    m_strFileName = mfcimpl::FullPath(lpszFileName);
     m_bText = !(nOpenFlags & typeBinary);
     m_bUnicode = (nOpenFlags & typeUnicode) != 0;
 
@@ -58,12 +56,12 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pEr
     char szMode[3] = { mode, bPlus ? '+' : '\0', '\0' };
 
     LONG lOsError = NO_ERROR;
-    int fd = OpenNativeFile(NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
+    int fd = mfcimpl::OpenNativeFile(mfcimpl::NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
     FILE *pStream = nullptr;
     if (fd >= 0) {
         pStream = fdopen(fd, szMode);
         if (pStream == nullptr) {
-            lOsError = Win32ErrorFromErrno(errno);
+            lOsError = mfcimpl::Win32ErrorFromErrno(errno);
             close(fd);
         }
     }
@@ -137,11 +135,11 @@ BOOL CStdioFile::ReadString(CString &rString)
         return FALSE;
     }
     if (m_bUnicode) {
-        int n = static_cast<int>(WideLengthOfUtf16(units.data(), units.size()));
+        int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(units.data(), units.size()));
         if (n == 0) {
             rString.Empty();
         } else {
-            Utf16ToWide(units.data(), units.size(), rString.GetBufferSetLength(n));
+            mfcimpl::Utf16ToWide(units.data(), units.size(), rString.GetBufferSetLength(n));
             rString.ReleaseBuffer(n);
         }
     } else {
@@ -168,11 +166,11 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
     }
     size_t n;
     if (m_bUnicode) {
-        n = WideLengthOfUtf16(units.data(), units.size());
-        Utf16ToWide(units.data(), units.size(), lpsz);
+        n = mfcimpl::WideLengthOfUtf16(units.data(), units.size());
+        mfcimpl::Utf16ToWide(units.data(), units.size(), lpsz);
     } else {
         n = units.size();
-        for (size_t i = 0; i < n; ++i) lpsz[i] = AnsiCharToWide(static_cast<unsigned char>(units[i]));
+        for (size_t i = 0; i < n; ++i) lpsz[i] = mfcimpl::AnsiCharToWide(static_cast<unsigned char>(units[i]));
     }
     lpsz[n] = 0;
     return lpsz;
@@ -190,8 +188,8 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
     size_t n = wcslen(lpsz);
     std::string bytes;
     if (m_bUnicode) {
-        std::u16string units(Utf16Length(lpsz, n), u'\0');
-        WideToUtf16(lpsz, n, units.data());
+        std::u16string units(mfcimpl::Utf16Length(lpsz, n), u'\0');
+        mfcimpl::WideToUtf16(lpsz, n, units.data());
         for (char16_t u : units) {
             if (u == u'\n' && m_bText) bytes += std::string("\r\0", 2);
             bytes += static_cast<char>(u & 0xFF);
@@ -200,7 +198,7 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
     } else {
         for (size_t i = 0; i < n; ++i) {
             if (lpsz[i] == L'\n' && m_bText) bytes += '\r';
-            bytes += WideCharToAnsi(lpsz[i]);
+            bytes += mfcimpl::WideCharToAnsi(lpsz[i]);
         }
     }
     PutBytes(bytes.data(), bytes.size());
@@ -290,7 +288,7 @@ void CStdioFile::Close()
     m_bCloseOnDelete = FALSE;
     CString strName = m_strFileName;
     m_strFileName.Empty();
-    if (nResult != 0) CFileException::ThrowOsError(Win32ErrorFromErrno(nErrno), strName);
+    if (nResult != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(nErrno), strName);
 }
 
 void CStdioFile::Abort()
