@@ -85,7 +85,9 @@ template <class TYPE> void DestroyRange(TYPE *p, INT_PTR n) noexcept
 template <class TYPE> void Relocate(TYPE *dst, TYPE *src, INT_PTR n) noexcept
 {
     if constexpr (std::is_trivially_copyable_v<TYPE>) {
-        if (n > 0) std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), static_cast<size_t>(n) * sizeof(TYPE));
+        if (n > 0)
+            std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src),
+                        static_cast<size_t>(n) * sizeof(TYPE));
     } else {
         for (INT_PTR i = 0; i < n; ++i) {
             ::new (static_cast<void *>(dst + i)) TYPE(std::move_if_noexcept(src[i]));
@@ -134,9 +136,9 @@ template <class TYPE> inline void AFXAPI DumpElements(CDumpContext &, const TYPE
 template <class TYPE> void AFXAPI SerializeElements(CArchive &ar, TYPE *pElements, INT_PTR nCount)
 {
     if (nCount <= 0) return;
-    if constexpr (std::is_same_v<TYPE, wchar_t> ||
-                  ((std::is_same_v<TYPE, long> || std::is_same_v<TYPE, unsigned long>) && sizeof(long) != sizeof(LONG) &&
-                   !std::is_same_v<TYPE, LONGLONG> && !std::is_same_v<TYPE, ULONGLONG>)) {
+    constexpr bool kWindowsLong = (std::is_same_v<TYPE, long> || std::is_same_v<TYPE, unsigned long>) &&
+                                  !std::is_same_v<TYPE, LONGLONG> && !std::is_same_v<TYPE, ULONGLONG>;
+    if constexpr (std::is_same_v<TYPE, wchar_t> || kWindowsLong) {
         for (INT_PTR i = 0; i < nCount; ++i) {
             if (ar.IsStoring())
                 ar << pElements[i];
@@ -212,10 +214,16 @@ template <> inline UINT AFXAPI HashKey<LPWSTR>(LPWSTR key) { return AfxColl::Has
 template <> inline UINT AFXAPI HashKey<LPCSTR>(LPCSTR key) { return AfxColl::HashString(key); }
 template <> inline UINT AFXAPI HashKey<LPSTR>(LPSTR key) { return AfxColl::HashString(key); }
 template <> inline UINT AFXAPI HashKey<CStringW>(CStringW key) { return AfxColl::HashString(key.GetString()); }
-template <> inline UINT AFXAPI HashKey<const CStringW &>(const CStringW &key) { return AfxColl::HashString(key.GetString()); }
+template <> inline UINT AFXAPI HashKey<const CStringW &>(const CStringW &key)
+{
+    return AfxColl::HashString(key.GetString());
+}
 template <> inline UINT AFXAPI HashKey<CStringW &>(CStringW &key) { return AfxColl::HashString(key.GetString()); }
 template <> inline UINT AFXAPI HashKey<CStringA>(CStringA key) { return AfxColl::HashString(key.GetString()); }
-template <> inline UINT AFXAPI HashKey<const CStringA &>(const CStringA &key) { return AfxColl::HashString(key.GetString()); }
+template <> inline UINT AFXAPI HashKey<const CStringA &>(const CStringA &key)
+{
+    return AfxColl::HashString(key.GetString());
+}
 template <> inline UINT AFXAPI HashKey<CStringA &>(CStringA &key) { return AfxColl::HashString(key.GetString()); }
 
 // --- CArray ------------------------------------------------------------------
@@ -1028,7 +1036,10 @@ public:
     INT_PTR Add(TYPE newElement) { return BASE_CLASS::Add(newElement); }
     INT_PTR Append(const CTypedPtrArray &src) { return BASE_CLASS::Append(src); }
     void Copy(const CTypedPtrArray &src) { BASE_CLASS::Copy(src); }
-    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1) { BASE_CLASS::InsertAt(nIndex, newElement, nCount); }
+    void InsertAt(INT_PTR nIndex, TYPE newElement, INT_PTR nCount = 1)
+    {
+        BASE_CLASS::InsertAt(nIndex, newElement, nCount);
+    }
     void InsertAt(INT_PTR nStartIndex, CTypedPtrArray *pNewArray) { BASE_CLASS::InsertAt(nStartIndex, pNewArray); }
     const TYPE *GetData() const { return (const TYPE *)BASE_CLASS::GetData(); }
     TYPE *GetData() { return (TYPE *)BASE_CLASS::GetData(); }

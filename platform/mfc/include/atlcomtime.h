@@ -110,7 +110,10 @@ public:
 
     COleDateTimeSpan() noexcept : m_span(0), m_status(valid) {}
     COleDateTimeSpan(double dblSpanSrc) noexcept : m_span(dblSpanSrc), m_status(valid) {}
-    COleDateTimeSpan(LONG lDays, int nHours, int nMins, int nSecs) noexcept { SetDateTimeSpan(lDays, nHours, nMins, nSecs); }
+    COleDateTimeSpan(LONG lDays, int nHours, int nMins, int nSecs) noexcept
+    {
+        SetDateTimeSpan(lDays, nHours, nMins, nSecs);
+    }
 
     void SetDateTimeSpan(LONG lDays, int nHours, int nMins, int nSecs) noexcept
     {

@@ -48,5 +48,6 @@ void AFXAPI AfxColl::SerializeRaw(CArchive &ar, void *pData, ULONGLONG nBytes)
 
 void AFXAPI AfxColl::ThrowBadClass(CArchive &ar)
 {
-    AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName.IsEmpty() ? nullptr : ar.m_strFileName.GetString());
+    const LPCTSTR lpszName = ar.m_strFileName.IsEmpty() ? nullptr : ar.m_strFileName.GetString();
+    AfxThrowArchiveException(CArchiveException::badClass, lpszName);
 }

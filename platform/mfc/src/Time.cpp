@@ -2,8 +2,7 @@
 #include "TimeCivil.h"
 #include <cerrno>
 
-using namespace AfxTime;
-
+namespace AfxTime {
 namespace {
 
 // mktime answers -1 both for failure and for one second before 1970.
@@ -17,6 +16,7 @@ bool LocalToTime(struct tm &t, __time64_t &out) noexcept
 }
 
 }  // namespace
+}  // namespace AfxTime
 
 CTime WINAPI CTime::GetCurrentTime() noexcept
 {
@@ -44,7 +44,7 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     t.tm_sec = nSec;
     t.tm_isdst = nDST;
     __time64_t value;
-    if (LocalToTime(t, value)) m_time = value;
+    if (AfxTime::LocalToTime(t, value)) m_time = value;
 }
 
 CTime::CTime(WORD wDosDate, WORD wDosTime, int nDST) noexcept
@@ -62,13 +62,13 @@ CTime::CTime(const SYSTEMTIME &st, int nDST) noexcept
 CTime::CTime(const FILETIME &ft, int) noexcept
 {
     const ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    m_time = static_cast<__time64_t>(ticks / kFileTimeTicksPerSecond) - kFileTimeEpochOffset;
+    m_time = static_cast<__time64_t>(ticks / AfxTime::kFileTimeTicksPerSecond) - AfxTime::kFileTimeEpochOffset;
 }
 
 struct tm *CTime::GetGmtTm(struct tm *ptm) const noexcept
 {
     if (!ptm) return nullptr;
-    TmFromUnixSeconds(m_time, *ptm);
+    AfxTime::TmFromUnixSeconds(m_time, *ptm);
     return ptm;
 }
 
@@ -106,7 +106,7 @@ CString CTime::Format(LPCTSTR pFormat) const
 {
     struct tm t;
     if (!pFormat || !GetLocalTm(&t)) return CString();
-    const std::wstring s = FormatTm(TranslateStrftimeFormat(pFormat).c_str(), t);
+    const std::wstring s = AfxTime::FormatTm(AfxTime::TranslateStrftimeFormat(pFormat).c_str(), t);
     return CString(s.c_str(), static_cast<int>(s.size()));
 }
 
@@ -114,7 +114,7 @@ CString CTime::FormatGmt(LPCTSTR pFormat) const
 {
     struct tm t;
     if (!pFormat || !GetGmtTm(&t)) return CString();
-    const std::wstring s = FormatTm(TranslateStrftimeFormat(pFormat).c_str(), t);
+    const std::wstring s = AfxTime::FormatTm(AfxTime::TranslateStrftimeFormat(pFormat).c_str(), t);
     return CString(s.c_str(), static_cast<int>(s.size()));
 }
 

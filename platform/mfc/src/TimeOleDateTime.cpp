@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace AfxTime;
-
+namespace AfxTime {
 namespace {
 
 // Days from 1899-12-30 (DATE 0) to 1970-01-01.
@@ -124,7 +123,8 @@ struct UserTimeLocale {
                     ++i;
                     continue;
                 }
-                const bool asciiAlnum = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+                const bool asciiAlnum =
+                    (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
                 if (c != L':' && c != L'.' && !asciiAlnum) separators += c;
             }
         }
@@ -419,6 +419,7 @@ bool ParseText(const wchar_t *text, Parsed &out)
 }
 
 }  // namespace
+}  // namespace AfxTime
 
 // --- COleDateTime --------------------------------------------------------
 
@@ -473,13 +474,13 @@ COleDateTime &COleDateTime::operator=(const FILETIME &ft) noexcept
         m_status = invalid;
         return *this;
     }
-    return *this = static_cast<__time64_t>(ticks / kFileTimeTicksPerSecond) - kFileTimeEpochOffset;
+    return *this = static_cast<__time64_t>(ticks / AfxTime::kFileTimeTicksPerSecond) - AfxTime::kFileTimeEpochOffset;
 }
 
 int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) noexcept
 {
-    if (FieldsInRange(nYear, nMonth, nDay, nHour, nMin, nSec)) {
-        m_dt = DateFromFields(nYear, nMonth, nDay, nHour, nMin, nSec);
+    if (AfxTime::FieldsInRange(nYear, nMonth, nDay, nHour, nMin, nSec)) {
+        m_dt = AfxTime::DateFromFields(nYear, nMonth, nDay, nHour, nMin, nSec);
         m_status = valid;
     } else {
         m_dt = 0;
@@ -490,11 +491,11 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
 
 bool COleDateTime::GetAsSystemTime(SYSTEMTIME &st) const noexcept
 {
-    DateFields f;
-    if (m_status != valid || !FieldsFromDate(m_dt, f)) return false;
+    AfxTime::DateFields f;
+    if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return false;
     st.wYear = static_cast<WORD>(f.year);
     st.wMonth = static_cast<WORD>(f.month);
-    st.wDayOfWeek = static_cast<WORD>(WeekdayFromDays(f.dayNumber - kDateEpochToUnixDays));
+    st.wDayOfWeek = static_cast<WORD>(AfxTime::WeekdayFromDays(f.dayNumber - AfxTime::kDateEpochToUnixDays));
     st.wDay = static_cast<WORD>(f.day);
     st.wHour = static_cast<WORD>(f.hour);
     st.wMinute = static_cast<WORD>(f.minute);
@@ -503,12 +504,36 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME &st) const noexcept
     return true;
 }
 
-int COleDateTime::GetYear() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wYear : AFX_OLE_DATETIME_ERROR; }
-int COleDateTime::GetMonth() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wMonth : AFX_OLE_DATETIME_ERROR; }
-int COleDateTime::GetDay() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wDay : AFX_OLE_DATETIME_ERROR; }
-int COleDateTime::GetHour() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wHour : AFX_OLE_DATETIME_ERROR; }
-int COleDateTime::GetMinute() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wMinute : AFX_OLE_DATETIME_ERROR; }
-int COleDateTime::GetSecond() const noexcept { SYSTEMTIME st; return GetAsSystemTime(st) ? st.wSecond : AFX_OLE_DATETIME_ERROR; }
+int COleDateTime::GetYear() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wYear : AFX_OLE_DATETIME_ERROR;
+}
+int COleDateTime::GetMonth() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wMonth : AFX_OLE_DATETIME_ERROR;
+}
+int COleDateTime::GetDay() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wDay : AFX_OLE_DATETIME_ERROR;
+}
+int COleDateTime::GetHour() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wHour : AFX_OLE_DATETIME_ERROR;
+}
+int COleDateTime::GetMinute() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wMinute : AFX_OLE_DATETIME_ERROR;
+}
+int COleDateTime::GetSecond() const noexcept
+{
+    SYSTEMTIME st;
+    return GetAsSystemTime(st) ? st.wSecond : AFX_OLE_DATETIME_ERROR;
+}
 int COleDateTime::GetDayOfWeek() const noexcept
 {
     SYSTEMTIME st;
@@ -516,9 +541,9 @@ int COleDateTime::GetDayOfWeek() const noexcept
 }
 int COleDateTime::GetDayOfYear() const noexcept
 {
-    DateFields f;
-    if (m_status != valid || !FieldsFromDate(m_dt, f)) return AFX_OLE_DATETIME_ERROR;
-    return static_cast<int>(f.dayNumber - kDateEpochToUnixDays - DaysFromCivil(f.year, 1, 1)) + 1;
+    AfxTime::DateFields f;
+    if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return AFX_OLE_DATETIME_ERROR;
+    return static_cast<int>(f.dayNumber - AfxTime::kDateEpochToUnixDays - AfxTime::DaysFromCivil(f.year, 1, 1)) + 1;
 }
 
 bool COleDateTime::operator==(const COleDateTime &date) const noexcept
@@ -578,8 +603,8 @@ COleDateTimeSpan COleDateTime::operator-(const COleDateTime &date) const noexcep
 
 bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID)
 {
-    Parsed p;
-    if (!lpszDate || !ParseText(lpszDate, p)) {
+    AfxTime::Parsed p;
+    if (!lpszDate || !AfxTime::ParseText(lpszDate, p)) {
         m_dt = 0;
         m_status = invalid;
         return false;
@@ -597,8 +622,8 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID)
 CString COleDateTime::Format(DWORD dwFlags, LCID lcid) const
 {
     if (m_status == null) return CString();
-    DateFields f;
-    if (m_status != valid || !FieldsFromDate(m_dt, f)) return CString(kInvalidDateTime);
+    AfxTime::DateFields f;
+    if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return CString(AfxTime::kInvalidDateTime);
 
     bool showDate = !(dwFlags & VAR_TIMEVALUEONLY);
     bool showTime = !(dwFlags & VAR_DATEVALUEONLY);
@@ -611,16 +636,16 @@ CString COleDateTime::Format(DWORD dwFlags, LCID lcid) const
 
     std::wstring dateFormat, timeFormat;
     locale_t loc;
-    if (lcid == kLcidUsEnglish) {
+    if (lcid == AfxTime::kLcidUsEnglish) {
         dateFormat = L"%-m/%-d/%Y";
         timeFormat = L"%-I:%M:%S %p";
-        loc = CLocale();
-    } else if (lcid == kLcidInvariant) {
+        loc = AfxTime::CLocale();
+    } else if (lcid == AfxTime::kLcidInvariant) {
         dateFormat = L"%m/%d/%Y";
         timeFormat = L"%H:%M:%S";
-        loc = CLocale();
+        loc = AfxTime::CLocale();
     } else {
-        const UserTimeLocale &user = UserLocale();
+        const AfxTime::UserTimeLocale &user = AfxTime::UserLocale();
         dateFormat = user.dateFormat;
         timeFormat = user.timeFormat;
         loc = user.loc;
@@ -629,15 +654,16 @@ CString COleDateTime::Format(DWORD dwFlags, LCID lcid) const
     if (showDate) format = dateFormat;
     if (showDate && showTime) format += L' ';
     if (showTime) format += timeFormat;
-    return ToCString(FormatTmIn(format, TmFromFields(f), loc));
+    return AfxTime::ToCString(AfxTime::FormatTmIn(format, AfxTime::TmFromFields(f), loc));
 }
 
 CString COleDateTime::Format(LPCTSTR lpszFormat) const
 {
     if (m_status == null) return CString();
-    DateFields f;
-    if (m_status != valid || !FieldsFromDate(m_dt, f)) return CString(kInvalidDateTime);
-    return ToCString(FormatTm(TranslateStrftimeFormat(lpszFormat).c_str(), TmFromFields(f)));
+    AfxTime::DateFields f;
+    if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return CString(AfxTime::kInvalidDateTime);
+    const std::wstring format = AfxTime::TranslateStrftimeFormat(lpszFormat);
+    return AfxTime::ToCString(AfxTime::FormatTm(format.c_str(), AfxTime::TmFromFields(f)));
 }
 
 CString COleDateTime::Format(UINT nFormatID) const
@@ -676,8 +702,8 @@ COleDateTimeSpan COleDateTimeSpan::operator-(const COleDateTimeSpan &dateSpan) c
 CString COleDateTimeSpan::Format(LPCTSTR pFormat) const
 {
     if (m_status == null) return CString();
-    if (m_status != valid) return CString(kInvalidDateTimeSpan);
-    return ToCString(FormatTimeSpan(pFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds()));
+    if (m_status != valid) return CString(AfxTime::kInvalidDateTimeSpan);
+    return AfxTime::ToCString(AfxTime::FormatTimeSpan(pFormat, GetDays(), GetHours(), GetMinutes(), GetSeconds()));
 }
 
 CString COleDateTimeSpan::Format(UINT nID) const

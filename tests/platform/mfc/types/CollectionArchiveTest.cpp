@@ -10,6 +10,11 @@ namespace {
 // The bytes of a CTestItem the first time an archive meets its class.
 Bytes &FirstItem(Bytes &b, LONG n) { return b.NewClass(1, "CTestItem").Dword(static_cast<DWORD>(n)); }
 
+template <class Collection> void LoadInto(Collection &target, const std::vector<BYTE> &bytes)
+{
+    LoadFromBytes(bytes, [&](CArchive &ar) { target.Serialize(ar); });
+}
+
 template <class Collection> void RoundTrip(Collection &source, Collection &target, const std::vector<BYTE> &expected)
 {
     const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { source.Serialize(ar); });
@@ -173,14 +178,14 @@ TEST(CollectionArchive, DamagedDataRaisesArchiveErrors)
     // A count promising more than the data holds, for each kind of collection.
     const std::vector<BYTE> shortData = Bytes().Word(50).Byte(1).v;
     CByteArray bytes;
-    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadFromBytes(shortData, [&](CArchive &ar) { bytes.Serialize(ar); }); }));
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(bytes, shortData); }));
     CStringList strings;
-    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadFromBytes(shortData, [&](CArchive &ar) { strings.Serialize(ar); }); }));
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(strings, shortData); }));
     CMapStringToString map;
-    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadFromBytes(shortData, [&](CArchive &ar) { map.Serialize(ar); }); }));
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(map, shortData); }));
     const std::vector<BYTE> hugeCount = Bytes().Word(0xFFFF).Dword(0xFFFFFFFF).Dword(0).v;
     CArray<double, double> doubles;
-    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadFromBytes(hugeCount, [&](CArchive &ar) { doubles.Serialize(ar); }); }));
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(doubles, hugeCount); }));
 
     // A typed collection refuses an object of another class.
     COtherItem other;
@@ -188,7 +193,7 @@ TEST(CollectionArchive, DamagedDataRaisesArchiveErrors)
     mixed.Add(&other);
     const std::vector<BYTE> otherBytes = StoreToBytes([&](CArchive &ar) { mixed.Serialize(ar); });
     CArray<CTestItem *, CTestItem *> typed;
-    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadFromBytes(otherBytes, [&](CArchive &ar) { typed.Serialize(ar); }); }));
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(typed, otherBytes); }));
 }
 
 TEST(CollectionArchive, PointerCollectionsAreNotSerialisable)
@@ -206,7 +211,8 @@ TEST(CollectionArchive, PointerCollectionsAreNotSerialisable)
     // A template array of plain addresses has no meaningful archive form.
     CArray<int *, int *> raw;
     raw.Add(&x);
-    EXPECT_TRUE(ThrowsFramework<CNotSupportedException>([&] { StoreToBytes([&](CArchive &ar) { raw.Serialize(ar); }); }));
+    EXPECT_TRUE(
+        ThrowsFramework<CNotSupportedException>([&] { StoreToBytes([&](CArchive &ar) { raw.Serialize(ar); }); }));
 }
 
 TEST(CollectionArchive, CollectionsAreSerialClassesByTheirFrameworkNames)

@@ -25,7 +25,8 @@ struct RectPairCase {
 const RectPairCase kPairCases[] = {
     { "overlap", { 0, 0, 10, 10 }, { 5, 5, 20, 20 }, TRUE, { 5, 5, 10, 10 }, TRUE, { 0, 0, 20, 20 } },
     { "contained", { 0, 0, 10, 10 }, { 2, 3, 4, 5 }, TRUE, { 2, 3, 4, 5 }, TRUE, { 0, 0, 10, 10 } },
-    { "touching edges share nothing", { 0, 0, 10, 10 }, { 10, 0, 20, 10 }, FALSE, { 0, 0, 0, 0 }, TRUE, { 0, 0, 20, 10 } },
+    { "touching edges share nothing", { 0, 0, 10, 10 }, { 10, 0, 20, 10 }, FALSE, { 0, 0, 0, 0 }, TRUE,
+      { 0, 0, 20, 10 } },
     { "apart", { 0, 0, 1, 1 }, { 5, 5, 6, 6 }, FALSE, { 0, 0, 0, 0 }, TRUE, { 0, 0, 6, 6 } },
     // An empty rectangle is ignored by a union, wherever it lies.
     { "empty second", { 0, 0, 10, 10 }, { 50, 50, 50, 60 }, FALSE, { 0, 0, 0, 0 }, TRUE, { 0, 0, 10, 10 } },
