@@ -130,10 +130,13 @@ struct UserTimeLocale {
         }
     }
 
-    std::wstring Lower(std::wstring s) const
+    // As the tokenizer gives words: lower case, without dots ("janv." reads as "janv").
+    std::wstring Lower(const std::wstring &s) const
     {
-        for (wchar_t &c : s) c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), loc));
-        return s;
+        std::wstring out;
+        for (wchar_t c : s)
+            if (c != L'.') out += static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), loc));
+        return out;
     }
 };
 
@@ -351,18 +354,18 @@ bool ParseText(const wchar_t *text, Parsed &out)
         } else if (t.kind == Token::Number) {
             numbers.push_back(&t);
         } else if (t.kind == Token::Word) {
-            if (Matches(user.amNames, t.text)) {
+            int month = 0;
+            for (int m = 0; m < 12 && !month; ++m)
+                if (Matches(user.monthNames[m], t.text)) month = m + 1;
+            if (month) {  // months first: a short month may also be a short week day elsewhere
+                if (monthFromName) return false;
+                monthFromName = month;
+            } else if (Matches(user.amNames, t.text)) {
                 ampm = 1;
             } else if (Matches(user.pmNames, t.text)) {
                 ampm = 2;
-            } else if (t.text == L"t" || Matches(user.dayNames, t.text)) {
-                // the ISO separator and week days carry nothing
-            } else {
-                int found = 0;
-                for (int m = 0; m < 12 && !found; ++m)
-                    if (Matches(user.monthNames[m], t.text)) found = m + 1;
-                if (!found || monthFromName) return false;
-                monthFromName = found;
+            } else if (t.text != L"t" && !Matches(user.dayNames, t.text)) {
+                return false;  // the ISO separator and week days carry nothing; other words are no date
             }
         }
     }
