@@ -9,7 +9,6 @@
 #pragma once
 #include "afxobject.h"
 #include "afxstr.h"
-#include <memory>
 #include <type_traits>
 
 class CArchive {
@@ -157,7 +156,7 @@ private:
     bool m_bUserBuf;
     bool m_bEndOfFile = false;  // the file gave no more bytes
     UINT m_nObjectSchema = static_cast<UINT>(-1);
-    std::unique_ptr<Maps> m_pMaps;
+    Maps *m_pMaps = nullptr;  // made on first use
 
     template <typename T> CArchive &PutLE(T v)
     {

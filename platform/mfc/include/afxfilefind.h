@@ -5,7 +5,6 @@
 //   while (bMore) { bMore = finder.FindNextFile(); ... finder.GetFilePath() ... }
 #pragma once
 #include "afxfile.h"
-#include <vector>
 
 // Attribute bits, as winbase.h has them.
 #ifndef FILE_ATTRIBUTE_READONLY
@@ -57,14 +56,10 @@ public:
     virtual BOOL MatchesMask(DWORD dwMask) const;
 
 private:
-    struct Entry {
-        CString name;
-        ULONGLONG size;
-        DWORD attributes;
-        LONGLONG mtime, atime, ctime;  // 100 ns units since 1601, as FILETIME
-    };
-    std::vector<Entry> m_entries;
-    size_t m_next = 0;           // the entry FindNextFile moves to
+    struct Entry;
+    struct Entries;
+    Entries *m_pEntries = nullptr;  // the matches, in order
+    size_t m_next = 0;              // the entry FindNextFile moves to
     const Entry *m_pFound = nullptr;
-    CString m_strRoot;           // the pattern's folder as given, with its separator
+    CString m_strRoot;              // the pattern's folder as given
 };

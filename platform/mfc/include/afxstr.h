@@ -8,14 +8,17 @@
 // variadic functions such as Format, never the object itself.
 #pragma once
 #include "afxdef.h"
-#include <atomic>
 #include <cstdarg>
+#include <type_traits>
+#if __has_include(<bits/functional_hash.h>)
+#include <bits/functional_hash.h>  // std::hash without the rest of <functional>
+#else
 #include <functional>
-#include <string_view>
+#endif
 
 // Header of a string buffer; the characters and their terminator follow it.
 struct CStringData {
-    std::atomic<int> nRefs;  // < 0 while the buffer is locked
+    int nRefs;               // atomic; < 0 while the buffer is locked
     int nDataLength;         // characters, without the terminator
     int nAllocLength;        // 0 only for the shared empty string
     void *data() { return this + 1; }
@@ -253,13 +256,13 @@ inline typename CStringT<BaseType>::PXSTR CStringT<BaseType>::CloneData(CStringD
 {
     // A locked buffer (one whose GetBuffer pointer is held) is never shared.
     if (pData->nAllocLength == 0) return NilData();
-    if (pData->nRefs.load(std::memory_order_relaxed) < 0) {
+    if (__atomic_load_n(&pData->nRefs, __ATOMIC_RELAXED) < 0) {
         CStringT copy(static_cast<PCXSTR>(pData->data()), pData->nDataLength);
         PXSTR p = copy.m_pszData;
         copy.m_pszData = NilData();
         return p;
     }
-    pData->nRefs.fetch_add(1, std::memory_order_relaxed);
+    __atomic_fetch_add(&pData->nRefs, 1, __ATOMIC_RELAXED);
     return static_cast<PXSTR>(pData->data());
 }
 
@@ -270,11 +273,18 @@ typedef CStringT<wchar_t> CStringW;
 typedef CStringT<char> CStringA;
 typedef CStringW CString;
 
+// FNV-1a over the characters.
 template <typename T>
 struct std::hash<CStringT<T>> {
     size_t operator()(const CStringT<T> &s) const noexcept
     {
-        return std::hash<std::basic_string_view<T>>()(std::basic_string_view<T>(s.GetString(), s.GetLength()));
+        size_t h = 14695981039346656037ULL;
+        const T *p = s.GetString();
+        for (int i = 0, n = s.GetLength(); i < n; ++i) {
+            h ^= static_cast<size_t>(static_cast<std::make_unsigned_t<T>>(p[i]));
+            h *= 1099511628211ULL;
+        }
+        return h;
     }
 };
 

@@ -60,11 +60,12 @@ CArchive::~CArchive()
         }
     }
     if (!m_bUserBuf) delete[] m_lpBufStart;
+    delete m_pMaps;
 }
 
 CArchive::Maps &CArchive::GetMaps()
 {
-    if (!m_pMaps) m_pMaps = std::make_unique<Maps>();
+    if (m_pMaps == nullptr) m_pMaps = new Maps;
     return *m_pMaps;
 }
 

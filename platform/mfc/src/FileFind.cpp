@@ -4,9 +4,19 @@
 #include "TextConv.h"
 #include <algorithm>
 #include <dirent.h>
+#include <vector>
 #include <sys/stat.h>
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
+
+struct CFileFind::Entry {
+    CString name;
+    ULONGLONG size;
+    DWORD attributes;
+    LONGLONG mtime, atime, ctime;  // 100 ns units since 1601, as FILETIME
+};
+
+struct CFileFind::Entries : std::vector<CFileFind::Entry> {};
 
 namespace {
 
@@ -48,11 +58,12 @@ bool PatternMatches(const CString &strLowerPattern, CString strName)
 } // namespace
 
 CFileFind::CFileFind() = default;
-CFileFind::~CFileFind() = default;
+CFileFind::~CFileFind() { delete m_pEntries; }
 
 void CFileFind::Close()
 {
-    m_entries.clear();
+    delete m_pEntries;
+    m_pEntries = nullptr;
     m_next = 0;
     m_pFound = nullptr;
     m_strRoot.Empty();
@@ -87,6 +98,8 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     DIR *pDir = opendir(dir.c_str());
     if (pDir == nullptr) return FALSE;
     if (dir.back() != '/') dir += '/';
+    m_pEntries = new Entries;
+    std::vector<Entry> &entries = *m_pEntries;
     while (dirent *pEntry = readdir(pDir)) {
         std::wstring wname = mfcimpl::Utf8ToWide(pEntry->d_name, strlen(pEntry->d_name));
         CString strName(wname.c_str(), static_cast<int>(wname.size()));
@@ -101,22 +114,22 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         e.mtime = mfcimpl::FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         e.atime = mfcimpl::FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
         e.ctime = mfcimpl::FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
-        m_entries.push_back(std::move(e));
+        entries.push_back(std::move(e));
     }
     closedir(pDir);
     // In name order without case, as the usual file systems of Windows list.
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         int c = a.name.CompareNoCase(b.name);
         return c != 0 ? c < 0 : a.name.Compare(b.name) < 0;
     });
-    return m_entries.empty() ? FALSE : TRUE;
+    return entries.empty() ? FALSE : TRUE;
 }
 
 BOOL CFileFind::FindNextFile()
 {
-    if (m_next >= m_entries.size()) return FALSE;
-    m_pFound = &m_entries[m_next++];
-    return m_next < m_entries.size();
+    if (m_pEntries == nullptr || m_next >= m_pEntries->size()) return FALSE;
+    m_pFound = &(*m_pEntries)[m_next++];
+    return m_next < m_pEntries->size();
 }
 
 ULONGLONG CFileFind::GetLength() const { return m_pFound ? m_pFound->size : 0; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
+#include <atomic>
 #include <string_view>
 
 constinit CNilStringData<wchar_t> g_afxNilStringW = { { { 1 }, 0, 0 }, { 0, 0 } };
@@ -135,7 +136,7 @@ template <typename T> CStringData *AllocateData(int nAlloc)
     if (nAlloc < 0 || nAlloc > kMaxLength) AfxThrowMemoryException();
     auto *pData = static_cast<CStringData *>(malloc(sizeof(CStringData) + (static_cast<size_t>(nAlloc) + 1) * sizeof(T)));
     if (pData == nullptr) AfxThrowMemoryException();
-    new (&pData->nRefs) std::atomic<int>(1);
+    pData->nRefs = 1;
     pData->nDataLength = 0;
     pData->nAllocLength = nAlloc;
     static_cast<T *>(pData->data())[0] = 0;
@@ -153,7 +154,7 @@ AFX_LOADSTRING_HOOK AFXAPI AfxGetLoadStringHook() { return g_loadStringHook.load
 template <typename T> void CStringT<T>::Release(CStringData *pData) noexcept
 {
     if (pData->nAllocLength == 0) return;
-    if (pData->nRefs.load(std::memory_order_relaxed) < 0 || pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (__atomic_load_n(&pData->nRefs, __ATOMIC_RELAXED) < 0 || __atomic_fetch_sub(&pData->nRefs, 1, __ATOMIC_ACQ_REL) == 1)
         FreeData(pData);
 }
 
@@ -188,11 +189,11 @@ template <typename T> void CStringT<T>::Reallocate(int nLength)
     CStringData *pOld = GetData();
     int nGrown = pOld->nAllocLength < kMaxLength / 2 ? pOld->nAllocLength + pOld->nAllocLength / 2 : kMaxLength;
     int nAlloc = std::max(nLength, nGrown);
-    bool bLocked = pOld->nRefs.load(std::memory_order_relaxed) < 0;
+    bool bLocked = __atomic_load_n(&pOld->nRefs, __ATOMIC_RELAXED) < 0;
     auto *pNew = static_cast<CStringData *>(realloc(pOld, sizeof(CStringData) + (static_cast<size_t>(nAlloc) + 1) * sizeof(T)));
     if (pNew == nullptr) AfxThrowMemoryException();
     pNew->nAllocLength = nAlloc;
-    if (bLocked) pNew->nRefs.store(-1, std::memory_order_relaxed);
+    if (bLocked) pNew->nRefs = -1;
     m_pszData = static_cast<PXSTR>(pNew->data());
 }
 
@@ -200,7 +201,7 @@ template <typename T> typename CStringT<T>::PXSTR CStringT<T>::PrepareWrite(int 
 {
     if (nLength < 0 || nLength > kMaxLength) AfxThrowMemoryException();
     CStringData *pData = GetData();
-    if (pData->nAllocLength == 0 || pData->nRefs.load(std::memory_order_acquire) > 1)
+    if (pData->nAllocLength == 0 || __atomic_load_n(&pData->nRefs, __ATOMIC_ACQUIRE) > 1)
         Fork(nLength);
     else if (pData->nAllocLength < nLength)
         Reallocate(nLength);
@@ -218,7 +219,7 @@ template <typename T> void CStringT<T>::Empty() noexcept
 {
     CStringData *pData = GetData();
     if (pData->nAllocLength == 0) return;
-    if (pData->nRefs.load(std::memory_order_relaxed) < 0) {
+    if (__atomic_load_n(&pData->nRefs, __ATOMIC_RELAXED) < 0) {
         // A locked buffer stays with its owner.
         pData->nDataLength = 0;
         m_pszData[0] = 0;
@@ -255,7 +256,7 @@ template <typename T> void CStringT<T>::ReleaseBuffer(int nNewLength)
         nNewLength = n;
     }
     nNewLength = std::min(nNewLength, pData->nAllocLength);
-    if (pData->nRefs.load(std::memory_order_acquire) > 1) PrepareWrite(nNewLength);
+    if (__atomic_load_n(&pData->nRefs, __ATOMIC_ACQUIRE) > 1) PrepareWrite(nNewLength);
     SetLength(nNewLength);
 }
 
@@ -268,15 +269,15 @@ template <typename T> void CStringT<T>::ReleaseBufferSetLength(int nNewLength)
 template <typename T> typename CStringT<T>::PXSTR CStringT<T>::LockBuffer()
 {
     PXSTR p = PrepareWrite(std::max(GetLength(), 1));
-    GetData()->nRefs.store(-1, std::memory_order_relaxed);
+    __atomic_store_n(&GetData()->nRefs, -1, __ATOMIC_RELAXED);
     return p;
 }
 
 template <typename T> void CStringT<T>::UnlockBuffer() noexcept
 {
     CStringData *pData = GetData();
-    if (pData->nAllocLength != 0 && pData->nRefs.load(std::memory_order_relaxed) < 0)
-        pData->nRefs.store(1, std::memory_order_relaxed);
+    if (pData->nAllocLength != 0 && __atomic_load_n(&pData->nRefs, __ATOMIC_RELAXED) < 0)
+        __atomic_store_n(&pData->nRefs, 1, __ATOMIC_RELAXED);
 }
 
 template <typename T> void CStringT<T>::Preallocate(int nLength)
