@@ -4,8 +4,9 @@
 // buffer that is copied on write, so a CString is one pointer wide and copying
 // one costs an increment.
 //
-// A CString is not a plain pointer: pass (LPCTSTR)str or str.GetString() to
-// variadic functions such as Format, never the object itself.
+// CString's own printf-style members take CString arguments as their text;
+// any other variadic function (swprintf and the like) needs (LPCTSTR)str,
+// since a CString object is not a plain pointer to its text here.
 #pragma once
 #include "afxdef.h"
 #include <cstdarg>
@@ -55,7 +56,7 @@ public:
     typedef const YCHAR *PCYSTR;
 
     CStringT() noexcept : m_pszData(NilData()) {}
-    CStringT(const CStringT &strSrc) noexcept : m_pszData(CloneData(strSrc.GetData())) {}
+    CStringT(const CStringT &strSrc) : m_pszData(CloneData(strSrc.GetData())) {}
     CStringT(CStringT &&strSrc) noexcept : m_pszData(strSrc.m_pszData) { strSrc.m_pszData = NilData(); }
     CStringT(PCXSTR pszSrc);
     CStringT(PCYSTR pszSrc);
