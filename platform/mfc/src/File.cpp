@@ -1,0 +1,448 @@
+#include "afx.h"
+#include "FileCommon.h"
+#include "PathMap.h"
+#include "TextConv.h"
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <errhandlingapi.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
+
+namespace mfcimpl {
+
+LONG Win32ErrorFromErrno(int nErrno, const std::string &nativePath)
+{
+    switch (nErrno) {
+    case 0: return NO_ERROR;
+    case ENOENT: {
+        // Windows tells a missing file from a missing folder on the way.
+        size_t slash = nativePath.find_last_of('/');
+        if (slash != std::string::npos && slash != 0) {
+            struct stat st;
+            std::string parent = nativePath.substr(0, slash);
+            if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+        }
+        return ERROR_FILE_NOT_FOUND;
+    }
+    case ENOTDIR: case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC: case EDQUOT: case EFBIG: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EIO: case ENXIO: case ENODEV: return ERROR_GEN_FAILURE;
+    case ESPIPE: return ERROR_SEEK;
+    case EAGAIN: case EDEADLK: return ERROR_LOCK_VIOLATION;
+    case EBUSY: case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_INVALID_FUNCTION;
+    }
+}
+
+int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFlags, LONG &lOsError)
+{
+    if (nativePath.empty()) {
+        lOsError = ERROR_PATH_NOT_FOUND;
+        return -1;
+    }
+    // Truncation waits until the sharing check has passed.
+    int fd;
+    do {
+        fd = open(nativePath.c_str(), (nOpenFlags & ~O_TRUNC) | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        lOsError = Win32ErrorFromErrno(errno, nativePath);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        lOsError = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    // Sharing: advisory locks between the openings of this system's code.
+    bool bExclusive = (nShareFlags & 0x70) == CFile::shareExclusive;
+    if (flock(fd, (bExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        lOsError = ERROR_SHARING_VIOLATION;
+        return -1;
+    }
+    if ((nOpenFlags & O_TRUNC) && ftruncate(fd, 0) != 0) {
+        lOsError = Win32ErrorFromErrno(errno, nativePath);
+        close(fd);
+        return -1;
+    }
+    lOsError = NO_ERROR;
+    return fd;
+}
+
+CString FullPath(LPCTSTR lpszPath)
+{
+    CString strPath(lpszPath);
+    if (strPath.IsEmpty()) return strPath;
+    wchar_t c0 = strPath[0];
+    bool bDrive = strPath.GetLength() >= 2 && strPath[1] == L':';
+    if (bDrive || c0 == L'\\' || c0 == L'/') return strPath;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) return strPath;
+    std::wstring dir = Utf8ToWide(cwd, strlen(cwd));
+    CString strFull(dir.c_str(), static_cast<int>(dir.size()));
+    if (strFull.IsEmpty() || strFull[strFull.GetLength() - 1] != L'/') strFull += L'/';
+    return strFull + strPath;
+}
+
+CString FileNameOf(const CString &strPath)
+{
+    int i = strPath.GetLength();
+    while (i > 0 && strPath[i - 1] != L'\\' && strPath[i - 1] != L'/' && strPath[i - 1] != L':') --i;
+    return strPath.Mid(i);
+}
+
+CString FileTitleOf(const CString &strName)
+{
+    int iDot = strName.ReverseFind(L'.');
+    return iDot > 0 ? strName.Left(iDot) : strName;
+}
+
+BYTE AttributesOf(const struct stat &st, const CString &strName)
+{
+    BYTE attr = 0;
+    if (S_ISDIR(st.st_mode)) attr |= CFile::directory;
+    else attr |= CFile::archive;
+    if (!(st.st_mode & S_IWUSR)) attr |= CFile::readOnly;
+    if (strName.GetLength() > 1 && strName[0] == L'.' && strName != L"..") attr |= CFile::hidden;
+    return attr;
+}
+
+LONGLONG FileTimeOf(time_t seconds, long nanoseconds)
+{
+    constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
+    return (static_cast<LONGLONG>(seconds) + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
+}
+
+} // namespace mfcimpl
+
+namespace {
+
+HANDLE HandleOfFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+
+void FillStatus(const struct stat &st, const CString &strFullName, CFileStatus &rStatus)
+{
+#ifdef AFX_FILE_HAS_CTIME
+    rStatus.m_ctime = CTime(static_cast<__time64_t>(st.st_ctime));
+    rStatus.m_mtime = CTime(static_cast<__time64_t>(st.st_mtime));
+    rStatus.m_atime = CTime(static_cast<__time64_t>(st.st_atime));
+#else
+    rStatus.m_ctime = st.st_ctime;
+    rStatus.m_mtime = st.st_mtime;
+    rStatus.m_atime = st.st_atime;
+#endif
+    rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
+    rStatus.m_attribute = mfcimpl::AttributesOf(st, mfcimpl::FileNameOf(strFullName));
+    int n = std::min(strFullName.GetLength(), MAX_PATH - 1);
+    wmemcpy(rStatus.m_szFullName, strFullName.GetString(), static_cast<size_t>(n));
+    rStatus.m_szFullName[n] = 0;
+}
+
+} // namespace
+
+CFile::CFile() : m_hFile(hFileNull) {}
+
+CFile::CFile(HANDLE hFile) : m_hFile(hFile) {}
+
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull)
+{
+    CFileException e;
+    if (!Open(lpszFileName, nOpenFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CFile::~CFile()
+{
+    if (m_hFile != hFileNull && m_bCloseOnDelete) {
+        // A failing close cannot be reported from here.
+        close(GetFd());
+        m_hFile = hFileNull;
+    }
+}
+
+int CFile::GetFd() const
+{
+    return m_hFile == hFileNull ? -1 : static_cast<int>(reinterpret_cast<intptr_t>(m_hFile));
+}
+
+void CFile::ThrowErrno(int nErrno) const
+{
+    // A descriptor open in the other direction is "access denied" on Windows.
+    LONG lOsError = nErrno == EBADF && GetFd() >= 0 ? ERROR_ACCESS_DENIED : mfcimpl::Win32ErrorFromErrno(nErrno);
+    SetLastError(static_cast<DWORD>(lOsError));
+    CFileException::ThrowOsError(lOsError, m_strFileName);
+}
+
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError)
+{
+    if (m_hFile != hFileNull) Abort();
+    m_bCloseOnDelete = FALSE;
+    m_strFileName = mfcimpl::FullPath(lpszFileName);
+
+    int oflags;
+    switch (nOpenFlags & 3) {
+    case modeRead: oflags = O_RDONLY; break;
+    case modeWrite: oflags = O_WRONLY; break;
+    case modeReadWrite: oflags = O_RDWR; break;
+    default: oflags = -1; break;
+    }
+    LONG lOsError = ERROR_INVALID_PARAMETER;
+    int fd = -1;
+    if (oflags >= 0) {
+        if (nOpenFlags & modeCreate) oflags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
+        fd = mfcimpl::OpenNativeFile(mfcimpl::NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
+    }
+    if (fd < 0) {
+        SetLastError(static_cast<DWORD>(lOsError));
+        if (pError != nullptr) {
+            pError->m_cause = CFileException::OsErrorToException(lOsError);
+            pError->m_lOsError = lOsError;
+            pError->m_strFileName = lpszFileName;
+        }
+        m_strFileName.Empty();
+        return FALSE;
+    }
+    m_hFile = HandleOfFd(fd);
+    m_bCloseOnDelete = TRUE;
+    return TRUE;
+}
+
+UINT CFile::Read(void *lpBuf, UINT nCount)
+{
+    int fd = GetFd();
+    if (fd < 0) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
+    auto *p = static_cast<BYTE *>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = read(fd, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) break;
+        nDone += static_cast<UINT>(n);
+    }
+    return nDone;
+}
+
+void CFile::Write(const void *lpBuf, UINT nCount)
+{
+    int fd = GetFd();
+    if (fd < 0) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
+    auto *p = static_cast<const BYTE *>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = write(fd, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) ThrowErrno(ENOSPC);
+        nDone += static_cast<UINT>(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    int fd = GetFd();
+    if (fd < 0) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
+    int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : -1;
+    if (whence < 0) AfxThrowInvalidArgException();
+    off_t pos = lseek(fd, static_cast<off_t>(lOff), whence);
+    if (pos < 0) {
+        if (errno == EINVAL) CFileException::ThrowOsError(ERROR_NEGATIVE_SEEK, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return static_cast<ULONGLONG>(pos);
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    int fd = GetFd();
+    if (fd < 0) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
+    off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos < 0) ThrowErrno(errno);
+    return static_cast<ULONGLONG>(pos);
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    int fd = GetFd();
+    if (fd < 0) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
+    struct stat st;
+    if (fstat(fd, &st) != 0) ThrowErrno(errno);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::SetLength(ULONGLONG dwNewLen)
+{
+    // As on Windows, the position moves to the new end.
+    Seek(static_cast<LONGLONG>(dwNewLen), begin);
+    if (ftruncate(GetFd(), static_cast<off_t>(dwNewLen)) != 0) ThrowErrno(errno);
+}
+
+void CFile::Flush()
+{
+    int fd = GetFd();
+    if (fd < 0) return;
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno);
+}
+
+void CFile::Close()
+{
+    int fd = GetFd();
+    bool bError = false;
+    int nErrno = 0;
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR) {
+        bError = true;
+        nErrno = errno;
+    }
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    if (bError) {
+        CString strName = m_strFileName;
+        m_strFileName.Empty();
+        LONG lOsError = mfcimpl::Win32ErrorFromErrno(nErrno);
+        CFileException::ThrowOsError(lOsError, strName);
+    }
+    m_strFileName.Empty();
+}
+
+void CFile::Abort()
+{
+    if (m_hFile != hFileNull) close(GetFd());
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+}
+
+CFile *CFile::Duplicate() const
+{
+    int fd = GetFd();
+    if (fd < 0) return nullptr;
+    int fd2 = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd2 < 0) ThrowErrno(errno);
+    auto *pFile = new CFile(HandleOfFd(fd2));
+    pFile->m_bCloseOnDelete = TRUE;
+    pFile->m_strFileName = m_strFileName;
+    return pFile;
+}
+
+void CFile::LockRange(ULONGLONG dwPos, ULONGLONG dwCount)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(dwPos);
+    lock.l_len = static_cast<off_t>(dwCount);
+    if (fcntl(GetFd(), F_SETLK, &lock) != 0) {
+        if (errno == EACCES || errno == EAGAIN) CFileException::ThrowOsError(ERROR_LOCK_VIOLATION, m_strFileName);
+        ThrowErrno(errno);
+    }
+}
+
+void CFile::UnlockRange(ULONGLONG dwPos, ULONGLONG dwCount)
+{
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(dwPos);
+    lock.l_len = static_cast<off_t>(dwCount);
+    if (fcntl(GetFd(), F_SETLK, &lock) != 0) ThrowErrno(errno);
+}
+
+UINT CFile::GetBufferPtr(UINT nCommand, UINT, void **ppBufStart, void **ppBufMax)
+{
+    // Files of the system are not memory: no direct buffer.
+    if (ppBufStart) *ppBufStart = nullptr;
+    if (ppBufMax) *ppBufMax = nullptr;
+    return 0;
+}
+
+CString CFile::GetFileName() const { return mfcimpl::FileNameOf(m_strFileName); }
+CString CFile::GetFileTitle() const { return mfcimpl::FileTitleOf(GetFileName()); }
+CString CFile::GetFilePath() const { return m_strFileName; }
+void CFile::SetFilePath(LPCTSTR lpszNewName) { m_strFileName = lpszNewName; }
+
+BOOL CFile::GetStatus(CFileStatus &rStatus) const
+{
+    rStatus = CFileStatus();
+    struct stat st;
+    int fd = GetFd();
+    if (fd < 0 || fstat(fd, &st) != 0) return FALSE;
+    FillStatus(st, m_strFileName, rStatus);
+    return TRUE;
+}
+
+BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus)
+{
+    rStatus = CFileStatus();
+    struct stat st;
+    if (lpszFileName == nullptr || stat(mfcimpl::NativePath(lpszFileName).c_str(), &st) != 0) return FALSE;
+    FillStatus(st, mfcimpl::FullPath(lpszFileName), rStatus);
+    return TRUE;
+}
+
+void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus &status)
+{
+    std::string path = mfcimpl::NativePath(lpszFileName);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+#ifdef AFX_FILE_HAS_CTIME
+    time_t mtime = static_cast<time_t>(status.m_mtime.GetTime());
+    time_t atime = static_cast<time_t>(status.m_atime.GetTime());
+#else
+    time_t mtime = status.m_mtime, atime = status.m_atime;
+#endif
+    if (mtime != 0) {
+        struct utimbuf times = { atime != 0 ? atime : mtime, mtime };
+        if (utime(path.c_str(), &times) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode_t wanted = (status.m_attribute & readOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    if (wanted != mode && chmod(path.c_str(), wanted) != 0)
+        CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+}
+
+void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
+{
+    std::string from = mfcimpl::NativePath(lpszOldName), to = mfcimpl::NativePath(lpszNewName);
+    // As on Windows, an existing file of the new name is not replaced.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    int nErrno = errno;
+    if (nErrno == EINVAL || nErrno == ENOSYS) {
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0) CFileException::ThrowOsError(ERROR_ALREADY_EXISTS, lpszOldName);
+        if (rename(from.c_str(), to.c_str()) == 0) return;
+        nErrno = errno;
+    }
+    LONG lOsError = nErrno == EEXIST ? ERROR_ALREADY_EXISTS : mfcimpl::Win32ErrorFromErrno(nErrno, from);
+    SetLastError(static_cast<DWORD>(lOsError));
+    CFileException::ThrowOsError(lOsError, lpszOldName);
+}
+
+void PASCAL CFile::Remove(LPCTSTR lpszFileName)
+{
+    std::string path = mfcimpl::NativePath(lpszFileName);
+    if (unlink(path.c_str()) == 0) return;
+    LONG lOsError = mfcimpl::Win32ErrorFromErrno(errno, path);
+    SetLastError(static_cast<DWORD>(lOsError));
+    CFileException::ThrowOsError(lOsError, lpszFileName);
+}

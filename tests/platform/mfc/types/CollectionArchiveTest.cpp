@@ -1,0 +1,245 @@
+#include "CollectionTestSupport.h"
+#include "ArchiveBytes.h"
+#include <afxcoll.h>
+
+IMPLEMENT_SERIAL(CTestItem, CObject, 1)
+IMPLEMENT_SERIAL(COtherItem, CObject, 1)
+
+namespace {
+
+// The bytes of a CTestItem the first time an archive meets its class.
+Bytes &FirstItem(Bytes &b, LONG n) { return b.NewClass(1, "CTestItem").Dword(static_cast<DWORD>(n)); }
+
+template <class Collection> void LoadInto(Collection &target, const std::vector<BYTE> &bytes)
+{
+    LoadFromBytes(bytes, [&](CArchive &ar) { target.Serialize(ar); });
+}
+
+template <class Collection> void RoundTrip(Collection &source, Collection &target, const std::vector<BYTE> &expected)
+{
+    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { source.Serialize(ar); });
+    EXPECT_EQ(bytes, expected);
+    LoadFromBytes(bytes, [&](CArchive &ar) { target.Serialize(ar); });
+}
+
+TEST(CollectionArchive, ValueArraysAreCountThenRawValues)
+{
+    CByteArray bytes, bytesBack;
+    bytes.Add(1);
+    bytes.Add(0xFE);
+    bytes.Add(3);
+    RoundTrip(bytes, bytesBack, Bytes().Word(3).Byte(1).Byte(0xFE).Byte(3).v);
+    ASSERT_EQ(bytesBack.GetSize(), 3);
+    EXPECT_EQ(bytesBack[1], 0xFE);
+
+    CWordArray words, wordsBack;
+    words.Add(0x1234);
+    words.Add(0xFFFF);
+    RoundTrip(words, wordsBack, Bytes().Word(2).Word(0x1234).Word(0xFFFF).v);
+    ASSERT_EQ(wordsBack.GetSize(), 2);
+    EXPECT_EQ(wordsBack[0], 0x1234);
+
+    CDWordArray dwords, dwordsBack;
+    dwords.Add(0x12345678);
+    RoundTrip(dwords, dwordsBack, Bytes().Word(1).Dword(0x12345678).v);
+    ASSERT_EQ(dwordsBack.GetSize(), 1);
+    EXPECT_EQ(dwordsBack[0], 0x12345678u);
+
+    // The templates write numbers with the widths of the 32-bit program.
+    CArray<LONG, LONG> longs, longsBack;
+    longs.Add(-2);
+    RoundTrip(longs, longsBack, Bytes().Word(1).Dword(0xFFFFFFFE).v);
+    EXPECT_EQ(longsBack[0], -2);
+    CArray<LONGLONG, LONGLONG> wide, wideBack;
+    wide.Add(-3);
+    RoundTrip(wide, wideBack, Bytes().Word(1).Qword(0xFFFFFFFFFFFFFFFDULL).v);
+    EXPECT_EQ(wideBack[0], -3);
+    CArray<wchar_t, wchar_t> chars, charsBack;
+    chars.Add(L'\x20AC');
+    RoundTrip(chars, charsBack, Bytes().Word(1).Word(0x20AC).v);
+    EXPECT_EQ(charsBack[0], L'\x20AC');
+    CArray<CPoint, CPoint> points, pointsBack;
+    points.Add(CPoint(-1, 2));
+    RoundTrip(points, pointsBack, Bytes().Word(1).Dword(0xFFFFFFFF).Dword(2).v);
+    EXPECT_EQ(pointsBack[0], CPoint(-1, 2));
+}
+
+TEST(CollectionArchive, StringCollectionsAreCountThenStrings)
+{
+    const std::vector<BYTE> expected = Bytes().Word(2).WideString(u"ab").WideString(u"").v;
+
+    CStringArray array, arrayBack;
+    array.Add(L"ab");
+    array.Add(L"");
+    RoundTrip(array, arrayBack, expected);
+    ASSERT_EQ(arrayBack.GetSize(), 2);
+    EXPECT_STREQ(arrayBack[0].GetString(), L"ab");
+
+    CStringList list, listBack;
+    list.AddTail(L"ab");
+    list.AddTail(L"");
+    RoundTrip(list, listBack, expected);
+    ASSERT_EQ(listBack.GetCount(), 2);
+    EXPECT_STREQ(listBack.GetHead().GetString(), L"ab");
+}
+
+TEST(CollectionArchive, ObjectCollectionsWriteEachObjectOnce)
+{
+    CTestItem *item = new CTestItem(7);
+    // The class takes index 1, the object 2: its second appearance is a reference.
+    Bytes expectedBytes;
+    expectedBytes.Word(3);
+    FirstItem(expectedBytes, 7).Word(0).Word(2);
+
+    CObArray array, arrayBack;
+    array.Add(item);
+    array.Add(nullptr);
+    array.Add(item);
+    RoundTrip(array, arrayBack, expectedBytes.v);
+    ASSERT_EQ(arrayBack.GetSize(), 3);
+    EXPECT_EQ(arrayBack[1], nullptr);
+    EXPECT_EQ(arrayBack[0], arrayBack[2]);
+    ASSERT_TRUE(arrayBack[0]->IsKindOf(RUNTIME_CLASS(CTestItem)));
+    EXPECT_EQ(static_cast<CTestItem *>(arrayBack[0])->m_n, 7);
+    delete arrayBack[0];
+
+    CObList list, listBack;
+    list.AddTail(item);
+    list.AddTail(static_cast<CObject *>(nullptr));
+    list.AddTail(item);
+    RoundTrip(list, listBack, expectedBytes.v);
+    ASSERT_EQ(listBack.GetCount(), 3);
+    EXPECT_EQ(listBack.GetHead(), listBack.GetTail());
+    delete listBack.GetHead();
+    delete item;
+}
+
+TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
+{
+    // 'a' and 'r' share bucket 12 of 17 ('r' added later leads it), 'b' has bucket 13.
+    CMapStringToString strings, stringsBack;
+    strings[L"a"] = L"1";
+    strings[L"r"] = L"2";
+    strings[L"b"] = L"3";
+    RoundTrip(strings, stringsBack,
+              Bytes().Word(3).WideString(u"r").WideString(u"2").WideString(u"a").WideString(u"1")
+                  .WideString(u"b").WideString(u"3").v);
+    CString value;
+    EXPECT_EQ(stringsBack.GetCount(), 3);
+    EXPECT_TRUE(stringsBack.Lookup(L"r", value));
+    EXPECT_STREQ(value.GetString(), L"2");
+
+    CTestItem *item = new CTestItem(-3);
+    CMapStringToOb objects, objectsBack;
+    objects[L"k"] = item;
+    Bytes objectBytes;
+    objectBytes.Word(1).WideString(u"k");
+    RoundTrip(objects, objectsBack, FirstItem(objectBytes, -3).v);
+    CObject *loaded = nullptr;
+    ASSERT_TRUE(objectsBack.Lookup(L"k", loaded));
+    EXPECT_EQ(static_cast<CTestItem *>(loaded)->m_n, -3);
+    delete loaded;
+
+    CMapWordToOb byWord, byWordBack;
+    byWord[0x0102] = item;
+    Bytes wordBytes;
+    wordBytes.Word(1).Word(0x0102);
+    RoundTrip(byWord, byWordBack, FirstItem(wordBytes, -3).v);
+    ASSERT_TRUE(byWordBack.Lookup(0x0102, loaded));
+    EXPECT_EQ(static_cast<CTestItem *>(loaded)->m_n, -3);
+    delete loaded;
+    delete item;
+
+    // The template map writes its keys and values through SerializeElements.
+    CMap<CString, LPCTSTR, int, int> counts, countsBack;
+    counts[L"z"] = 0x01020304;
+    RoundTrip(counts, countsBack, Bytes().Word(1).WideString(u"z").Dword(0x01020304).v);
+    EXPECT_EQ(countsBack[L"z"], 0x01020304);
+}
+
+TEST(CollectionArchive, LargeCountsUseTheEscape)
+{
+    for (const INT_PTR n : { INT_PTR(0xFFFE), INT_PTR(0xFFFF), INT_PTR(0x10000) }) {
+        CByteArray source, loaded;
+        source.SetSize(n);
+        source[n - 1] = 0x5A;
+        const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { source.Serialize(ar); });
+        std::vector<BYTE> prefix = n < 0xFFFF ? Bytes().Word(WORD(n)).v : Bytes().Word(0xFFFF).Dword(DWORD(n)).v;
+        ASSERT_EQ(bytes.size(), prefix.size() + static_cast<size_t>(n));
+        EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), bytes.begin())) << n;
+        LoadFromBytes(bytes, [&](CArchive &ar) { loaded.Serialize(ar); });
+        ASSERT_EQ(loaded.GetSize(), n);
+        EXPECT_EQ(loaded[n - 1], 0x5A);
+    }
+}
+
+TEST(CollectionArchive, DamagedDataRaisesArchiveErrors)
+{
+    // A count promising more than the data holds, for each kind of collection.
+    const std::vector<BYTE> shortData = Bytes().Word(50).Byte(1).v;
+    CByteArray bytes;
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(bytes, shortData); }));
+    CStringList strings;
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(strings, shortData); }));
+    CMapStringToString map;
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(map, shortData); }));
+    const std::vector<BYTE> hugeCount = Bytes().Word(0xFFFF).Dword(0xFFFFFFFF).Dword(0).v;
+    CArray<double, double> doubles;
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(doubles, hugeCount); }));
+
+    // A typed collection refuses an object of another class.
+    COtherItem other;
+    CObArray mixed;
+    mixed.Add(&other);
+    const std::vector<BYTE> otherBytes = StoreToBytes([&](CArchive &ar) { mixed.Serialize(ar); });
+    CArray<CTestItem *, CTestItem *> typed;
+    EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(typed, otherBytes); }));
+}
+
+TEST(CollectionArchive, PointerCollectionsAreNotSerialisable)
+{
+    int x = 0;
+    CPtrArray pointers;
+    pointers.Add(&x);
+    EXPECT_TRUE(StoreToBytes([&](CArchive &ar) { pointers.Serialize(ar); }).empty());
+    CUIntArray uints;
+    uints.Add(1);
+    EXPECT_TRUE(StoreToBytes([&](CArchive &ar) { uints.Serialize(ar); }).empty());
+    EXPECT_FALSE(RUNTIME_CLASS(CPtrArray)->IsSerializable());
+    EXPECT_TRUE(RUNTIME_CLASS(CStringArray)->IsSerializable());
+
+    // A template array of plain addresses has no meaningful archive form.
+    CArray<int *, int *> raw;
+    raw.Add(&x);
+    EXPECT_TRUE(
+        ThrowsFramework<CNotSupportedException>([&] { StoreToBytes([&](CArchive &ar) { raw.Serialize(ar); }); }));
+}
+
+TEST(CollectionArchive, CollectionsAreSerialClassesByTheirFrameworkNames)
+{
+    const char *const names[] = { "CObArray", "CByteArray", "CWordArray", "CDWordArray", "CStringArray",
+                                  "CObList", "CStringList", "CMapStringToOb", "CMapStringToString", "CMapWordToOb" };
+    for (const char *name : names) {
+        CRuntimeClass *pClass = CRuntimeClass::FromName(name);
+        ASSERT_NE(pClass, nullptr) << name;
+        EXPECT_TRUE(pClass->IsSerializable()) << name;
+        EXPECT_EQ(pClass->m_wSchema, 0u) << name;
+    }
+
+    // Written through the archive as an object, a collection comes back as one.
+    CStringArray *array = new CStringArray;
+    array->Add(L"x");
+    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { ar << array; });
+    Bytes expected;
+    expected.NewClass(0, "CStringArray").Word(1).WideString(u"x");
+    EXPECT_EQ(bytes, expected.v);
+    CObject *loaded = nullptr;
+    LoadFromBytes(bytes, [&](CArchive &ar) { ar >> loaded; });
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->IsKindOf(RUNTIME_CLASS(CStringArray)));
+    EXPECT_STREQ(static_cast<CStringArray *>(loaded)->GetAt(0).GetString(), L"x");
+    delete loaded;
+    delete array;
+}
+
+}  // namespace
