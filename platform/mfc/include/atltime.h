@@ -6,7 +6,7 @@
 
 #ifndef _TIME64_T_DEFINED
 #define _TIME64_T_DEFINED
-typedef int64_t __time64_t;
+typedef long long __time64_t;
 #endif
 
 struct tm;
