@@ -81,7 +81,8 @@ const WideStringBlock *WideStrings(const Entry *entry)
 
 } // namespace VnResRegistry
 
-extern "C" void VnRegisterModuleResources(const void *table)
+// Called by the generated resource files of every module, so always exported.
+extern "C" __attribute__((visibility("default"))) void VnRegisterModuleResources(const void *table)
 {
     auto *t = static_cast<const VnResRegistry::Table *>(table);
     if (!t || t->magic != VnResRegistry::kTableMagic || t->version != VnResRegistry::kTableVersion) return;
@@ -93,7 +94,7 @@ extern "C" void VnRegisterModuleResources(const void *table)
     r.byModule[extra].push_back(t);
 }
 
-extern "C" void VnUnregisterModuleResources(const void *table)
+extern "C" __attribute__((visibility("default"))) void VnUnregisterModuleResources(const void *table)
 {
     auto *t = static_cast<const VnResRegistry::Table *>(table);
     if (!t) return;

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace VnModuleLoaderTest {
 
@@ -292,6 +294,32 @@ TEST(ModuleLoader, InvalidHandlesAreRejected)
     wchar_t buf[16];
     EXPECT_EQ(GetModuleFileNameW(bogus, buf, 16), 0u);
     EXPECT_TRUE(DisableThreadLibraryCalls(GetModuleHandleW(nullptr)));
+}
+
+TEST(ModuleLoader, ConcurrentLoadsLookupsAndFrees)
+{
+    // Loading, looking up and freeing from several threads at once must
+    // neither crash nor leave the count wrong.
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 100; ++i) {
+                HMODULE h = LoadLibraryW(t % 2 ? L"VnTestLib.dll" : L"VnTestLoc.dll");
+                if (!h) {
+                    ++failures[t];
+                    continue;
+                }
+                wchar_t buf[32];
+                if (LoadStringW(h, 100, buf, 32) == 0) ++failures[t];
+                if (t % 2 && !GetProcAddress(h, "VnTestLibAdd")) ++failures[t];
+                if (!FreeLibrary(h)) ++failures[t];
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+    EXPECT_EQ(GetModuleHandleW(L"VnTestLib.dll"), nullptr) << "every reference was given back";
 }
 
 } // namespace VnModuleLoaderTest

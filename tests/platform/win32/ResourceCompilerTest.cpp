@@ -640,6 +640,31 @@ TEST(ResourceCompiler, ErrorsGiveFileAndLine)
     }
 }
 
+TEST(ResourceCompiler, HostileScriptsFailCleanly)
+{
+    std::string bomb = "#define A0 1\n";
+    for (int i = 0; i < 40; ++i)
+        bomb += "#define A" + std::to_string(i + 1) + " A" + std::to_string(i) + " A" + std::to_string(i) + "\n";
+    bomb += "1 RCDATA { A40 }\n";
+    struct Case {
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        { "1 RCDATA { " + std::string(5000, '(') + "1" + std::string(5000, ')') + " }\n",
+          "main.rc(1): expression nested too deeply" },
+        { "#if " + std::string(5000, '-') + "1\n#endif\n", "main.rc(1): expression nested too deeply" },
+        { bomb, "main.rc(42): macro expansion is too large" },
+        { "#define SELF SELF + 1\n1 RCDATA { SELF }\n", "main.rc(2): undefined symbol 'SELF' for data" },
+    };
+    for (const Case &k : cases) EXPECT_EQ(CompileText(k.script).error, k.expected);
+
+    std::string menu = "1 MENU BEGIN ";
+    for (int i = 0; i < 100; ++i) menu += "POPUP \"x\" BEGIN ";
+    menu += "MENUITEM \"a\", 1 ";
+    for (int i = 0; i < 101; ++i) menu += "END ";
+    EXPECT_EQ(CompileText(menu).error, "main.rc(1): menus nested too deeply");
+}
+
 TEST(ResourceCompiler, CommandLineReportsErrorsAndWritesSources)
 {
     namespace fs = std::filesystem;

@@ -44,6 +44,19 @@ bool ParseNumber(const std::string &s, ExprValue &out)
     return true;
 }
 
+namespace {
+
+// Deeply nested input must not exhaust the stack.
+struct ExpressionDepth {
+    int &depth;
+    explicit ExpressionDepth(int &d) : depth(++d) {}
+    ~ExpressionDepth() { --depth; }
+};
+
+constexpr int kMaxExpressionDepth = 200;
+
+} // namespace
+
 Expression::Expression(const std::vector<Token> &tokens, size_t &pos, bool preprocessor, FailFn fail)
     : m_tokens(tokens), m_pos(pos), m_preprocessor(preprocessor), m_fail(std::move(fail))
 {
@@ -95,6 +108,8 @@ ExprValue Expression::ParseBelowOr()
 
 ExprValue Expression::Conditional()
 {
+    ExpressionDepth guard(m_depth);
+    if (m_depth > kMaxExpressionDepth) Fail(Peek(), "expression nested too deeply");
     ExprValue c = Binary(1);
     if (Peek().IsPunct("?")) {
         ++m_pos;
@@ -166,7 +181,9 @@ ExprValue Expression::Binary(int minPrecedence)
 
 ExprValue Expression::Unary()
 {
+    ExpressionDepth guard(m_depth);
     const Token &t = Peek();
+    if (m_depth > kMaxExpressionDepth) Fail(t, "expression nested too deeply");
     if (t.kind == TokenKind::Punct) {
         if (t.text == "-" || t.text == "+" || t.text == "~" || t.text == "!") {
             std::string o = t.text;

@@ -44,6 +44,7 @@ private:
     bool m_preprocessor;
     FailFn m_fail;
     mutable Token m_end;
+    int m_depth { 0 };
 };
 
 } // namespace Vnrc

@@ -55,8 +55,9 @@ bool OptionalField(TokenCursor &c, uint32_t &value, const char *what)
     return true;
 }
 
-std::vector<MenuItem> ParseItems(TokenCursor &c, bool extended)
+std::vector<MenuItem> ParseItems(TokenCursor &c, bool extended, int depth)
 {
+    if (depth > 32) c.Fail("menus nested too deeply");
     std::vector<MenuItem> items;
     for (;;) {
         c.CheckNotAtEnd("a menu");
@@ -89,7 +90,7 @@ std::vector<MenuItem> ParseItems(TokenCursor &c, bool extended)
                 item.options = ClassicOptions(c);
             }
             c.ExpectBegin("for the popup menu's items");
-            item.children = ParseItems(c, extended);
+            item.children = ParseItems(c, extended, depth + 1);
             if (item.children.empty()) c.Fail(kw, "popup menu has no items");
         } else {
             c.Fail(kw, "expected MENUITEM or POPUP" + (kw.text.empty() ? std::string() : ", found '" + kw.text + "'"));
@@ -143,7 +144,7 @@ std::vector<uint8_t> CompileMenu(TokenCursor &c, bool extended, uint16_t &langua
     while (c.ResourceOption(language)) {
     }
     c.ExpectBegin("for the menu's items");
-    std::vector<MenuItem> items = ParseItems(c, extended);
+    std::vector<MenuItem> items = ParseItems(c, extended, 0);
     if (items.empty()) c.Fail(start, "menu has no items");
     ByteWriter w;
     if (extended) {

@@ -498,6 +498,7 @@ void Preprocessor::Define(const LogicalLine &line, size_t p, int fileIndex)
         }
     }
     m.body = Lex(line, p, fileIndex, -1, kCodePageDefault);
+    m.id = m_nextMacroId++;
     for (auto &t : m.body) t.spaceBefore = t.spaceBefore || &t == &m.body.front();
     m_macros[name] = std::move(m);
 }
@@ -542,16 +543,19 @@ std::vector<Token> Preprocessor::Expand(std::vector<Token> input, int fileIndex)
 {
     std::deque<Token> in(std::make_move_iterator(input.begin()), std::make_move_iterator(input.end()));
     std::vector<Token> out;
+    size_t budget = 100000; // macros that multiply must not eat the machine
     while (!in.empty()) {
+        if (in.size() + out.size() > budget)
+            Fail(in.front().file >= 0 ? in.front().file : fileIndex, in.front().line, "macro expansion is too large");
         Token t = std::move(in.front());
         in.pop_front();
-        if (t.kind != TokenKind::Identifier
-            || std::find(t.hideSet.begin(), t.hideSet.end(), t.text) != t.hideSet.end()) {
+        if (t.kind != TokenKind::Identifier) {
             out.push_back(std::move(t));
             continue;
         }
         auto it = m_macros.find(t.text);
-        if (it == m_macros.end()) {
+        if (it == m_macros.end()
+            || std::find(t.hideSet.begin(), t.hideSet.end(), it->second.id) != t.hideSet.end()) {
             out.push_back(std::move(t));
             continue;
         }
@@ -601,7 +605,7 @@ std::vector<Token> Preprocessor::Expand(std::vector<Token> input, int fileIndex)
         bool first = true;
         for (auto &r : replacement) {
             r.hideSet.insert(r.hideSet.end(), t.hideSet.begin(), t.hideSet.end());
-            r.hideSet.push_back(t.text);
+            r.hideSet.push_back(m.id);
             r.fromMacro = true;
             r.file = t.file;
             r.line = t.line;

@@ -34,6 +34,7 @@ public:
 
 private:
     struct Macro {
+        int id { 0 }; // for hide sets
         bool function { false };
         std::vector<std::string> params;
         std::vector<Token> body;
@@ -67,6 +68,7 @@ private:
     FileSystem &m_fs;
     PreprocessorOptions m_options;
     std::unordered_map<std::string, Macro> m_macros;
+    int m_nextMacroId { 1 };
     std::set<std::string> m_onceFiles;
     PreprocessedScript m_out;
     std::string m_mainDir;

@@ -22,7 +22,7 @@ struct Token {
     int column { 0 };           // byte offset in the logical line
     int lineText { -1 };        // index into PreprocessedScript::lines
     int codePage { 0 };         // code page in force where the literal was written
-    std::vector<std::string> hideSet; // macros not to expand again in this token
+    std::vector<int> hideSet; // ids of macros not to expand again in this token
 
     bool Is(TokenKind k, const char *s) const { return kind == k && text == s; }
     bool IsPunct(const char *s) const { return Is(TokenKind::Punct, s); }

@@ -64,8 +64,9 @@ Node ParseValue(TokenCursor &c)
     return n;
 }
 
-std::vector<Node> ParseChildren(TokenCursor &c)
+std::vector<Node> ParseChildren(TokenCursor &c, int depth)
 {
+    if (depth > 16) c.Fail("version blocks nested too deeply");
     c.ExpectBegin("for the version block");
     std::vector<Node> children;
     for (;;) {
@@ -75,7 +76,7 @@ std::vector<Node> ParseChildren(TokenCursor &c)
             Node b;
             b.key = c.String("the block name");
             b.text = true;
-            b.children = ParseChildren(c);
+            b.children = ParseChildren(c, depth + 1);
             children.push_back(std::move(b));
         } else if (c.AcceptKeyword("VALUE")) {
             children.push_back(ParseValue(c));
@@ -124,9 +125,10 @@ std::vector<uint8_t> CompileVersionInfo(TokenCursor &c, uint16_t &language)
         fixed.U32(v);
     root.value = fixed.Take();
     root.valueLength = static_cast<uint16_t>(root.value.size());
-    root.children = ParseChildren(c);
+    root.children = ParseChildren(c, 0);
     ByteWriter w;
     WriteNode(w, root);
+    if (w.Size() > 0xFFFF) c.Fail("version information is larger than 65535 bytes");
     return w.Take();
 }
 
