@@ -113,7 +113,10 @@ int main(int argc, char **argv)
     }
     if (!output.empty()) {
         if (tag.empty()) tag = std::filesystem::path(output).stem().string();
-        if (!WriteFileAtomically(output, Vnrc::EmitCpp(result.resources, tag, script))) {
+        // Only the file name goes into the output, so that the same script
+        // compiles to the same bytes in any build folder (and hits the cache).
+        std::string source = std::filesystem::path(script).filename().string();
+        if (!WriteFileAtomically(output, Vnrc::EmitCpp(result.resources, tag, source))) {
             std::cerr << "vnrc: cannot write " << output << "\n";
             return 1;
         }
