@@ -55,6 +55,7 @@ public:
     {
         std::error_code ec;
         fs::remove(m_path, ec);
+        fs::remove(m_path.parent_path(), ec); // only if the test left it empty
     }
     const fs::path &path() const { return m_path; }
 
