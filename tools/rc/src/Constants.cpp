@@ -1,0 +1,330 @@
+#include "Constants.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace Vnrc {
+namespace {
+
+constexpr NumericConstant kNumeric[] = {
+    // Window styles
+    { "WS_OVERLAPPED", 0x00000000 }, { "WS_POPUP", 0x80000000 }, { "WS_CHILD", 0x40000000 },
+    { "WS_MINIMIZE", 0x20000000 }, { "WS_VISIBLE", 0x10000000 }, { "WS_DISABLED", 0x08000000 },
+    { "WS_CLIPSIBLINGS", 0x04000000 }, { "WS_CLIPCHILDREN", 0x02000000 }, { "WS_MAXIMIZE", 0x01000000 },
+    { "WS_CAPTION", 0x00C00000 }, { "WS_BORDER", 0x00800000 }, { "WS_DLGFRAME", 0x00400000 },
+    { "WS_VSCROLL", 0x00200000 }, { "WS_HSCROLL", 0x00100000 }, { "WS_SYSMENU", 0x00080000 },
+    { "WS_THICKFRAME", 0x00040000 }, { "WS_GROUP", 0x00020000 }, { "WS_TABSTOP", 0x00010000 },
+    { "WS_MINIMIZEBOX", 0x00020000 }, { "WS_MAXIMIZEBOX", 0x00010000 }, { "WS_TILED", 0x00000000 },
+    { "WS_ICONIC", 0x20000000 }, { "WS_SIZEBOX", 0x00040000 }, { "WS_OVERLAPPEDWINDOW", 0x00CF0000 },
+    { "WS_TILEDWINDOW", 0x00CF0000 }, { "WS_POPUPWINDOW", 0x80880000 }, { "WS_CHILDWINDOW", 0x40000000 },
+    // Extended window styles
+    { "WS_EX_DLGMODALFRAME", 0x00000001 }, { "WS_EX_NOPARENTNOTIFY", 0x00000004 },
+    { "WS_EX_TOPMOST", 0x00000008 }, { "WS_EX_ACCEPTFILES", 0x00000010 },
+    { "WS_EX_TRANSPARENT", 0x00000020 }, { "WS_EX_MDICHILD", 0x00000040 },
+    { "WS_EX_TOOLWINDOW", 0x00000080 }, { "WS_EX_WINDOWEDGE", 0x00000100 },
+    { "WS_EX_CLIENTEDGE", 0x00000200 }, { "WS_EX_CONTEXTHELP", 0x00000400 },
+    { "WS_EX_RIGHT", 0x00001000 }, { "WS_EX_LEFT", 0x00000000 }, { "WS_EX_RTLREADING", 0x00002000 },
+    { "WS_EX_LTRREADING", 0x00000000 }, { "WS_EX_LEFTSCROLLBAR", 0x00004000 },
+    { "WS_EX_RIGHTSCROLLBAR", 0x00000000 }, { "WS_EX_CONTROLPARENT", 0x00010000 },
+    { "WS_EX_STATICEDGE", 0x00020000 }, { "WS_EX_APPWINDOW", 0x00040000 },
+    { "WS_EX_OVERLAPPEDWINDOW", 0x00000300 }, { "WS_EX_PALETTEWINDOW", 0x00000188 },
+    { "WS_EX_LAYERED", 0x00080000 }, { "WS_EX_NOINHERITLAYOUT", 0x00100000 },
+    { "WS_EX_LAYOUTRTL", 0x00400000 }, { "WS_EX_COMPOSITED", 0x02000000 }, { "WS_EX_NOACTIVATE", 0x08000000 },
+    // Dialog styles
+    { "DS_ABSALIGN", 0x01 }, { "DS_SYSMODAL", 0x02 }, { "DS_3DLOOK", 0x04 }, { "DS_FIXEDSYS", 0x08 },
+    { "DS_NOFAILCREATE", 0x10 }, { "DS_LOCALEDIT", 0x20 }, { "DS_SETFONT", 0x40 }, { "DS_MODALFRAME", 0x80 },
+    { "DS_NOIDLEMSG", 0x100 }, { "DS_SETFOREGROUND", 0x200 }, { "DS_CONTROL", 0x400 }, { "DS_CENTER", 0x800 },
+    { "DS_CENTERMOUSE", 0x1000 }, { "DS_CONTEXTHELP", 0x2000 }, { "DS_SHELLFONT", 0x48 }, { "DS_USEPIXELS", 0x8000 },
+    // Edit control styles (rich edit ones too)
+    { "ES_LEFT", 0x0000 }, { "ES_CENTER", 0x0001 }, { "ES_RIGHT", 0x0002 }, { "ES_MULTILINE", 0x0004 },
+    { "ES_UPPERCASE", 0x0008 }, { "ES_LOWERCASE", 0x0010 }, { "ES_PASSWORD", 0x0020 },
+    { "ES_AUTOVSCROLL", 0x0040 }, { "ES_AUTOHSCROLL", 0x0080 }, { "ES_NOHIDESEL", 0x0100 },
+    { "ES_OEMCONVERT", 0x0400 }, { "ES_READONLY", 0x0800 }, { "ES_WANTRETURN", 0x1000 }, { "ES_NUMBER", 0x2000 },
+    { "ES_SAVESEL", 0x8000 }, { "ES_SUNKEN", 0x4000 }, { "ES_DISABLENOSCROLL", 0x2000 },
+    { "ES_SELECTIONBAR", 0x01000000 }, { "ES_NOOLEDRAGDROP", 0x0008 },
+    // Button styles
+    { "BS_PUSHBUTTON", 0x0 }, { "BS_DEFPUSHBUTTON", 0x1 }, { "BS_CHECKBOX", 0x2 }, { "BS_AUTOCHECKBOX", 0x3 },
+    { "BS_RADIOBUTTON", 0x4 }, { "BS_3STATE", 0x5 }, { "BS_AUTO3STATE", 0x6 }, { "BS_GROUPBOX", 0x7 },
+    { "BS_USERBUTTON", 0x8 }, { "BS_AUTORADIOBUTTON", 0x9 }, { "BS_PUSHBOX", 0xA }, { "BS_OWNERDRAW", 0xB },
+    { "BS_SPLITBUTTON", 0xC }, { "BS_DEFSPLITBUTTON", 0xD }, { "BS_COMMANDLINK", 0xE },
+    { "BS_DEFCOMMANDLINK", 0xF }, { "BS_TYPEMASK", 0xF }, { "BS_LEFTTEXT", 0x20 }, { "BS_RIGHTBUTTON", 0x20 },
+    { "BS_TEXT", 0x0 }, { "BS_ICON", 0x40 }, { "BS_BITMAP", 0x80 }, { "BS_LEFT", 0x100 }, { "BS_RIGHT", 0x200 },
+    { "BS_CENTER", 0x300 }, { "BS_TOP", 0x400 }, { "BS_BOTTOM", 0x800 }, { "BS_VCENTER", 0xC00 },
+    { "BS_PUSHLIKE", 0x1000 }, { "BS_MULTILINE", 0x2000 }, { "BS_NOTIFY", 0x4000 }, { "BS_FLAT", 0x8000 },
+    // Static control styles
+    { "SS_LEFT", 0x0 }, { "SS_CENTER", 0x1 }, { "SS_RIGHT", 0x2 }, { "SS_ICON", 0x3 }, { "SS_BLACKRECT", 0x4 },
+    { "SS_GRAYRECT", 0x5 }, { "SS_WHITERECT", 0x6 }, { "SS_BLACKFRAME", 0x7 }, { "SS_GRAYFRAME", 0x8 },
+    { "SS_WHITEFRAME", 0x9 }, { "SS_USERITEM", 0xA }, { "SS_SIMPLE", 0xB }, { "SS_LEFTNOWORDWRAP", 0xC },
+    { "SS_OWNERDRAW", 0xD }, { "SS_BITMAP", 0xE }, { "SS_ENHMETAFILE", 0xF }, { "SS_ETCHEDHORZ", 0x10 },
+    { "SS_ETCHEDVERT", 0x11 }, { "SS_ETCHEDFRAME", 0x12 }, { "SS_TYPEMASK", 0x1F },
+    { "SS_REALSIZECONTROL", 0x40 }, { "SS_NOPREFIX", 0x80 }, { "SS_NOTIFY", 0x100 },
+    { "SS_CENTERIMAGE", 0x200 }, { "SS_RIGHTJUST", 0x400 }, { "SS_REALSIZEIMAGE", 0x800 },
+    { "SS_SUNKEN", 0x1000 }, { "SS_EDITCONTROL", 0x2000 }, { "SS_ENDELLIPSIS", 0x4000 },
+    { "SS_PATHELLIPSIS", 0x8000 }, { "SS_WORDELLIPSIS", 0xC000 }, { "SS_ELLIPSISMASK", 0xC000 },
+    // List box styles
+    { "LBS_NOTIFY", 0x1 }, { "LBS_SORT", 0x2 }, { "LBS_NOREDRAW", 0x4 }, { "LBS_MULTIPLESEL", 0x8 },
+    { "LBS_OWNERDRAWFIXED", 0x10 }, { "LBS_OWNERDRAWVARIABLE", 0x20 }, { "LBS_HASSTRINGS", 0x40 },
+    { "LBS_USETABSTOPS", 0x80 }, { "LBS_NOINTEGRALHEIGHT", 0x100 }, { "LBS_MULTICOLUMN", 0x200 },
+    { "LBS_WANTKEYBOARDINPUT", 0x400 }, { "LBS_EXTENDEDSEL", 0x800 }, { "LBS_DISABLENOSCROLL", 0x1000 },
+    { "LBS_NODATA", 0x2000 }, { "LBS_NOSEL", 0x4000 }, { "LBS_COMBOBOX", 0x8000 },
+    { "LBS_STANDARD", 0x00A00003 },
+    // Combo box styles
+    { "CBS_SIMPLE", 0x1 }, { "CBS_DROPDOWN", 0x2 }, { "CBS_DROPDOWNLIST", 0x3 }, { "CBS_OWNERDRAWFIXED", 0x10 },
+    { "CBS_OWNERDRAWVARIABLE", 0x20 }, { "CBS_AUTOHSCROLL", 0x40 }, { "CBS_OEMCONVERT", 0x80 },
+    { "CBS_SORT", 0x100 }, { "CBS_HASSTRINGS", 0x200 }, { "CBS_NOINTEGRALHEIGHT", 0x400 },
+    { "CBS_DISABLENOSCROLL", 0x800 }, { "CBS_UPPERCASE", 0x2000 }, { "CBS_LOWERCASE", 0x4000 },
+    // Scroll bar styles
+    { "SBS_HORZ", 0x0 }, { "SBS_VERT", 0x1 }, { "SBS_TOPALIGN", 0x2 }, { "SBS_LEFTALIGN", 0x2 },
+    { "SBS_BOTTOMALIGN", 0x4 }, { "SBS_RIGHTALIGN", 0x4 }, { "SBS_SIZEBOXTOPLEFTALIGN", 0x2 },
+    { "SBS_SIZEBOXBOTTOMRIGHTALIGN", 0x4 }, { "SBS_SIZEBOX", 0x8 }, { "SBS_SIZEGRIP", 0x10 },
+    // Trackbar styles
+    { "TBS_AUTOTICKS", 0x1 }, { "TBS_VERT", 0x2 }, { "TBS_HORZ", 0x0 }, { "TBS_TOP", 0x4 }, { "TBS_BOTTOM", 0x0 },
+    { "TBS_LEFT", 0x4 }, { "TBS_RIGHT", 0x0 }, { "TBS_BOTH", 0x8 }, { "TBS_NOTICKS", 0x10 },
+    { "TBS_ENABLESELRANGE", 0x20 }, { "TBS_FIXEDLENGTH", 0x40 }, { "TBS_NOTHUMB", 0x80 },
+    { "TBS_TOOLTIPS", 0x100 }, { "TBS_REVERSED", 0x200 }, { "TBS_DOWNISLEFT", 0x400 },
+    // Up-down styles
+    { "UDS_WRAP", 0x1 }, { "UDS_SETBUDDYINT", 0x2 }, { "UDS_ALIGNRIGHT", 0x4 }, { "UDS_ALIGNLEFT", 0x8 },
+    { "UDS_AUTOBUDDY", 0x10 }, { "UDS_ARROWKEYS", 0x20 }, { "UDS_HORZ", 0x40 }, { "UDS_NOTHOUSANDS", 0x80 },
+    { "UDS_HOTTRACK", 0x100 },
+    // List view styles
+    { "LVS_ICON", 0x0 }, { "LVS_REPORT", 0x1 }, { "LVS_SMALLICON", 0x2 }, { "LVS_LIST", 0x3 },
+    { "LVS_TYPEMASK", 0x3 }, { "LVS_SINGLESEL", 0x4 }, { "LVS_SHOWSELALWAYS", 0x8 },
+    { "LVS_SORTASCENDING", 0x10 }, { "LVS_SORTDESCENDING", 0x20 }, { "LVS_SHAREIMAGELISTS", 0x40 },
+    { "LVS_NOLABELWRAP", 0x80 }, { "LVS_AUTOARRANGE", 0x100 }, { "LVS_EDITLABELS", 0x200 },
+    { "LVS_OWNERDATA", 0x1000 }, { "LVS_NOSCROLL", 0x2000 }, { "LVS_TYPESTYLEMASK", 0xFC00 },
+    { "LVS_ALIGNTOP", 0x0 }, { "LVS_ALIGNLEFT", 0x800 }, { "LVS_ALIGNMASK", 0xC00 },
+    { "LVS_OWNERDRAWFIXED", 0x400 }, { "LVS_NOCOLUMNHEADER", 0x4000 }, { "LVS_NOSORTHEADER", 0x8000 },
+    // Tree view styles
+    { "TVS_HASBUTTONS", 0x1 }, { "TVS_HASLINES", 0x2 }, { "TVS_LINESATROOT", 0x4 }, { "TVS_EDITLABELS", 0x8 },
+    { "TVS_DISABLEDRAGDROP", 0x10 }, { "TVS_SHOWSELALWAYS", 0x20 }, { "TVS_RTLREADING", 0x40 },
+    { "TVS_NOTOOLTIPS", 0x80 }, { "TVS_CHECKBOXES", 0x100 }, { "TVS_TRACKSELECT", 0x200 },
+    { "TVS_SINGLEEXPAND", 0x400 }, { "TVS_INFOTIP", 0x800 }, { "TVS_FULLROWSELECT", 0x1000 },
+    { "TVS_NOSCROLL", 0x2000 }, { "TVS_NONEVENHEIGHT", 0x4000 }, { "TVS_NOHSCROLL", 0x8000 },
+    // Tab control styles
+    { "TCS_SCROLLOPPOSITE", 0x1 }, { "TCS_BOTTOM", 0x2 }, { "TCS_RIGHT", 0x2 }, { "TCS_MULTISELECT", 0x4 },
+    { "TCS_FLATBUTTONS", 0x8 }, { "TCS_FORCEICONLEFT", 0x10 }, { "TCS_FORCELABELLEFT", 0x20 },
+    { "TCS_HOTTRACK", 0x40 }, { "TCS_VERTICAL", 0x80 }, { "TCS_TABS", 0x0 }, { "TCS_BUTTONS", 0x100 },
+    { "TCS_SINGLELINE", 0x0 }, { "TCS_MULTILINE", 0x200 }, { "TCS_RIGHTJUSTIFY", 0x0 },
+    { "TCS_FIXEDWIDTH", 0x400 }, { "TCS_RAGGEDRIGHT", 0x800 }, { "TCS_FOCUSONBUTTONDOWN", 0x1000 },
+    { "TCS_OWNERDRAWFIXED", 0x2000 }, { "TCS_TOOLTIPS", 0x4000 }, { "TCS_FOCUSNEVER", 0x8000 },
+    // Progress bar, header, animation, date/time, month calendar, rebar, tooltip, toolbar, status bar
+    { "PBS_SMOOTH", 0x1 }, { "PBS_VERTICAL", 0x4 }, { "PBS_MARQUEE", 0x8 }, { "PBS_SMOOTHREVERSE", 0x10 },
+    { "HDS_HORZ", 0x0 }, { "HDS_BUTTONS", 0x2 }, { "HDS_HOTTRACK", 0x4 }, { "HDS_HIDDEN", 0x8 },
+    { "HDS_DRAGDROP", 0x40 }, { "HDS_FULLDRAG", 0x80 }, { "HDS_FILTERBAR", 0x100 }, { "HDS_FLAT", 0x200 },
+    { "ACS_CENTER", 0x1 }, { "ACS_TRANSPARENT", 0x2 }, { "ACS_AUTOPLAY", 0x4 }, { "ACS_TIMER", 0x8 },
+    { "DTS_UPDOWN", 0x1 }, { "DTS_SHOWNONE", 0x2 }, { "DTS_SHORTDATEFORMAT", 0x0 },
+    { "DTS_LONGDATEFORMAT", 0x4 }, { "DTS_SHORTDATECENTURYFORMAT", 0xC }, { "DTS_TIMEFORMAT", 0x9 },
+    { "DTS_APPCANPARSE", 0x10 }, { "DTS_RIGHTALIGN", 0x20 },
+    { "MCS_DAYSTATE", 0x1 }, { "MCS_MULTISELECT", 0x2 }, { "MCS_WEEKNUMBERS", 0x4 },
+    { "MCS_NOTODAYCIRCLE", 0x8 }, { "MCS_NOTODAY", 0x10 },
+    { "RBS_TOOLTIPS", 0x100 }, { "RBS_VARHEIGHT", 0x200 }, { "RBS_BANDBORDERS", 0x400 },
+    { "RBS_FIXEDORDER", 0x800 }, { "RBS_REGISTERDROP", 0x1000 }, { "RBS_AUTOSIZE", 0x2000 },
+    { "RBS_VERTICALGRIPPER", 0x4000 }, { "RBS_DBLCLKTOGGLE", 0x8000 },
+    { "TTS_ALWAYSTIP", 0x1 }, { "TTS_NOPREFIX", 0x2 }, { "TTS_NOANIMATE", 0x10 }, { "TTS_NOFADE", 0x20 },
+    { "TTS_BALLOON", 0x40 },
+    { "TBSTYLE_BUTTON", 0x0 }, { "TBSTYLE_SEP", 0x1 }, { "TBSTYLE_CHECK", 0x2 }, { "TBSTYLE_GROUP", 0x4 },
+    { "TBSTYLE_CHECKGROUP", 0x6 }, { "TBSTYLE_DROPDOWN", 0x8 }, { "TBSTYLE_AUTOSIZE", 0x10 },
+    { "TBSTYLE_NOPREFIX", 0x20 }, { "TBSTYLE_TOOLTIPS", 0x100 }, { "TBSTYLE_WRAPABLE", 0x200 },
+    { "TBSTYLE_ALTDRAG", 0x400 }, { "TBSTYLE_FLAT", 0x800 }, { "TBSTYLE_LIST", 0x1000 },
+    { "TBSTYLE_CUSTOMERASE", 0x2000 }, { "TBSTYLE_REGISTERDROP", 0x4000 }, { "TBSTYLE_TRANSPARENT", 0x8000 },
+    { "SBARS_SIZEGRIP", 0x100 }, { "SBARS_TOOLTIPS", 0x800 },
+    { "CCS_TOP", 0x1 }, { "CCS_NOMOVEY", 0x2 }, { "CCS_BOTTOM", 0x3 }, { "CCS_NORESIZE", 0x4 },
+    { "CCS_NOPARENTALIGN", 0x8 }, { "CCS_ADJUSTABLE", 0x20 }, { "CCS_NODIVIDER", 0x40 }, { "CCS_VERT", 0x80 },
+    { "CCS_LEFT", 0x81 }, { "CCS_RIGHT", 0x83 }, { "CCS_NOMOVEX", 0x82 },
+    // Menu flags (classic and extended templates)
+    { "MF_INSERT", 0x0 }, { "MF_CHANGE", 0x80 }, { "MF_APPEND", 0x100 }, { "MF_DELETE", 0x200 },
+    { "MF_REMOVE", 0x1000 }, { "MF_BYCOMMAND", 0x0 }, { "MF_BYPOSITION", 0x400 }, { "MF_SEPARATOR", 0x800 },
+    { "MF_ENABLED", 0x0 }, { "MF_GRAYED", 0x1 }, { "MF_DISABLED", 0x2 }, { "MF_UNCHECKED", 0x0 },
+    { "MF_CHECKED", 0x8 }, { "MF_USECHECKBITMAPS", 0x200 }, { "MF_STRING", 0x0 }, { "MF_BITMAP", 0x4 },
+    { "MF_OWNERDRAW", 0x100 }, { "MF_POPUP", 0x10 }, { "MF_MENUBARBREAK", 0x20 }, { "MF_MENUBREAK", 0x40 },
+    { "MF_UNHILITE", 0x0 }, { "MF_HILITE", 0x80 }, { "MF_DEFAULT", 0x1000 }, { "MF_SYSMENU", 0x2000 },
+    { "MF_HELP", 0x4000 }, { "MF_RIGHTJUSTIFY", 0x4000 }, { "MF_MOUSESELECT", 0x8000 }, { "MF_END", 0x80 },
+    { "MFT_STRING", 0x0 }, { "MFT_BITMAP", 0x4 }, { "MFT_MENUBARBREAK", 0x20 }, { "MFT_MENUBREAK", 0x40 },
+    { "MFT_OWNERDRAW", 0x100 }, { "MFT_RADIOCHECK", 0x200 }, { "MFT_SEPARATOR", 0x800 },
+    { "MFT_RIGHTORDER", 0x2000 }, { "MFT_RIGHTJUSTIFY", 0x4000 },
+    { "MFS_GRAYED", 0x3 }, { "MFS_DISABLED", 0x3 }, { "MFS_CHECKED", 0x8 }, { "MFS_HILITE", 0x80 },
+    { "MFS_ENABLED", 0x0 }, { "MFS_UNCHECKED", 0x0 }, { "MFS_UNHILITE", 0x0 }, { "MFS_DEFAULT", 0x1000 },
+    // Virtual keys
+    { "VK_LBUTTON", 0x01 }, { "VK_RBUTTON", 0x02 }, { "VK_CANCEL", 0x03 }, { "VK_MBUTTON", 0x04 },
+    { "VK_XBUTTON1", 0x05 }, { "VK_XBUTTON2", 0x06 }, { "VK_BACK", 0x08 }, { "VK_TAB", 0x09 },
+    { "VK_CLEAR", 0x0C }, { "VK_RETURN", 0x0D }, { "VK_SHIFT", 0x10 }, { "VK_CONTROL", 0x11 },
+    { "VK_MENU", 0x12 }, { "VK_PAUSE", 0x13 }, { "VK_CAPITAL", 0x14 }, { "VK_KANA", 0x15 },
+    { "VK_HANGUL", 0x15 }, { "VK_JUNJA", 0x17 }, { "VK_FINAL", 0x18 }, { "VK_HANJA", 0x19 },
+    { "VK_KANJI", 0x19 }, { "VK_ESCAPE", 0x1B }, { "VK_CONVERT", 0x1C }, { "VK_NONCONVERT", 0x1D },
+    { "VK_ACCEPT", 0x1E }, { "VK_MODECHANGE", 0x1F }, { "VK_SPACE", 0x20 }, { "VK_PRIOR", 0x21 },
+    { "VK_NEXT", 0x22 }, { "VK_END", 0x23 }, { "VK_HOME", 0x24 }, { "VK_LEFT", 0x25 }, { "VK_UP", 0x26 },
+    { "VK_RIGHT", 0x27 }, { "VK_DOWN", 0x28 }, { "VK_SELECT", 0x29 }, { "VK_PRINT", 0x2A },
+    { "VK_EXECUTE", 0x2B }, { "VK_SNAPSHOT", 0x2C }, { "VK_INSERT", 0x2D }, { "VK_DELETE", 0x2E },
+    { "VK_HELP", 0x2F }, { "VK_LWIN", 0x5B }, { "VK_RWIN", 0x5C }, { "VK_APPS", 0x5D }, { "VK_SLEEP", 0x5F },
+    { "VK_NUMPAD0", 0x60 }, { "VK_NUMPAD1", 0x61 }, { "VK_NUMPAD2", 0x62 }, { "VK_NUMPAD3", 0x63 },
+    { "VK_NUMPAD4", 0x64 }, { "VK_NUMPAD5", 0x65 }, { "VK_NUMPAD6", 0x66 }, { "VK_NUMPAD7", 0x67 },
+    { "VK_NUMPAD8", 0x68 }, { "VK_NUMPAD9", 0x69 }, { "VK_MULTIPLY", 0x6A }, { "VK_ADD", 0x6B },
+    { "VK_SEPARATOR", 0x6C }, { "VK_SUBTRACT", 0x6D }, { "VK_DECIMAL", 0x6E }, { "VK_DIVIDE", 0x6F },
+    { "VK_F1", 0x70 }, { "VK_F2", 0x71 }, { "VK_F3", 0x72 }, { "VK_F4", 0x73 }, { "VK_F5", 0x74 },
+    { "VK_F6", 0x75 }, { "VK_F7", 0x76 }, { "VK_F8", 0x77 }, { "VK_F9", 0x78 }, { "VK_F10", 0x79 },
+    { "VK_F11", 0x7A }, { "VK_F12", 0x7B }, { "VK_F13", 0x7C }, { "VK_F14", 0x7D }, { "VK_F15", 0x7E },
+    { "VK_F16", 0x7F }, { "VK_F17", 0x80 }, { "VK_F18", 0x81 }, { "VK_F19", 0x82 }, { "VK_F20", 0x83 },
+    { "VK_F21", 0x84 }, { "VK_F22", 0x85 }, { "VK_F23", 0x86 }, { "VK_F24", 0x87 },
+    { "VK_NUMLOCK", 0x90 }, { "VK_SCROLL", 0x91 }, { "VK_LSHIFT", 0xA0 }, { "VK_RSHIFT", 0xA1 },
+    { "VK_LCONTROL", 0xA2 }, { "VK_RCONTROL", 0xA3 }, { "VK_LMENU", 0xA4 }, { "VK_RMENU", 0xA5 },
+    { "VK_BROWSER_BACK", 0xA6 }, { "VK_BROWSER_FORWARD", 0xA7 }, { "VK_BROWSER_REFRESH", 0xA8 },
+    { "VK_BROWSER_STOP", 0xA9 }, { "VK_BROWSER_SEARCH", 0xAA }, { "VK_BROWSER_FAVORITES", 0xAB },
+    { "VK_BROWSER_HOME", 0xAC }, { "VK_VOLUME_MUTE", 0xAD }, { "VK_VOLUME_DOWN", 0xAE },
+    { "VK_VOLUME_UP", 0xAF }, { "VK_MEDIA_NEXT_TRACK", 0xB0 }, { "VK_MEDIA_PREV_TRACK", 0xB1 },
+    { "VK_MEDIA_STOP", 0xB2 }, { "VK_MEDIA_PLAY_PAUSE", 0xB3 }, { "VK_OEM_1", 0xBA },
+    { "VK_OEM_PLUS", 0xBB }, { "VK_OEM_COMMA", 0xBC }, { "VK_OEM_MINUS", 0xBD }, { "VK_OEM_PERIOD", 0xBE },
+    { "VK_OEM_2", 0xBF }, { "VK_OEM_3", 0xC0 }, { "VK_OEM_4", 0xDB }, { "VK_OEM_5", 0xDC },
+    { "VK_OEM_6", 0xDD }, { "VK_OEM_7", 0xDE }, { "VK_OEM_8", 0xDF }, { "VK_OEM_102", 0xE2 },
+    { "VK_PROCESSKEY", 0xE5 }, { "VK_PACKET", 0xE7 }, { "VK_ATTN", 0xF6 }, { "VK_CRSEL", 0xF7 },
+    { "VK_EXSEL", 0xF8 }, { "VK_EREOF", 0xF9 }, { "VK_PLAY", 0xFA }, { "VK_ZOOM", 0xFB },
+    { "VK_NONAME", 0xFC }, { "VK_PA1", 0xFD }, { "VK_OEM_CLEAR", 0xFE },
+    // Accelerator flags as numbers
+    { "FVIRTKEY", 0x01 }, { "FNOINVERT", 0x02 }, { "FSHIFT", 0x04 }, { "FCONTROL", 0x08 }, { "FALT", 0x10 },
+    // Version information
+    { "VS_VERSION_INFO", 1 }, { "VS_USER_DEFINED", 100 }, { "VS_FFI_SIGNATURE", 0xFEEF04BD },
+    { "VS_FFI_STRUCVERSION", 0x00010000 }, { "VS_FFI_FILEFLAGSMASK", 0x3F }, { "VS_FF_DEBUG", 0x1 },
+    { "VS_FF_PRERELEASE", 0x2 }, { "VS_FF_PATCHED", 0x4 }, { "VS_FF_PRIVATEBUILD", 0x8 },
+    { "VS_FF_INFOINFERRED", 0x10 }, { "VS_FF_SPECIALBUILD", 0x20 },
+    { "VOS_UNKNOWN", 0x0 }, { "VOS_DOS", 0x10000 }, { "VOS_OS216", 0x20000 }, { "VOS_OS232", 0x30000 },
+    { "VOS_NT", 0x40000 }, { "VOS_WINCE", 0x50000 }, { "VOS__BASE", 0x0 }, { "VOS__WINDOWS16", 0x1 },
+    { "VOS__PM16", 0x2 }, { "VOS__PM32", 0x3 }, { "VOS__WINDOWS32", 0x4 }, { "VOS_DOS_WINDOWS16", 0x10001 },
+    { "VOS_DOS_WINDOWS32", 0x10004 }, { "VOS_OS216_PM16", 0x20002 }, { "VOS_OS232_PM32", 0x30003 },
+    { "VOS_NT_WINDOWS32", 0x40004 },
+    { "VFT_UNKNOWN", 0x0 }, { "VFT_APP", 0x1 }, { "VFT_DLL", 0x2 }, { "VFT_DRV", 0x3 }, { "VFT_FONT", 0x4 },
+    { "VFT_VXD", 0x5 }, { "VFT_STATIC_LIB", 0x7 }, { "VFT2_UNKNOWN", 0x0 }, { "VFT2_DRV_PRINTER", 0x1 },
+    { "VFT2_DRV_KEYBOARD", 0x2 }, { "VFT2_DRV_LANGUAGE", 0x3 }, { "VFT2_DRV_DISPLAY", 0x4 },
+    { "VFT2_DRV_MOUSE", 0x5 }, { "VFT2_DRV_NETWORK", 0x6 }, { "VFT2_DRV_SYSTEM", 0x7 },
+    { "VFT2_DRV_INSTALLABLE", 0x8 }, { "VFT2_DRV_SOUND", 0x9 }, { "VFT2_FONT_RASTER", 0x1 },
+    { "VFT2_FONT_VECTOR", 0x2 }, { "VFT2_FONT_TRUETYPE", 0x3 },
+    // Languages
+    { "LANG_NEUTRAL", 0x00 }, { "LANG_INVARIANT", 0x7F }, { "LANG_ARABIC", 0x01 }, { "LANG_BULGARIAN", 0x02 },
+    { "LANG_CATALAN", 0x03 }, { "LANG_CHINESE", 0x04 }, { "LANG_CZECH", 0x05 }, { "LANG_DANISH", 0x06 },
+    { "LANG_GERMAN", 0x07 }, { "LANG_GREEK", 0x08 }, { "LANG_ENGLISH", 0x09 }, { "LANG_SPANISH", 0x0A },
+    { "LANG_FINNISH", 0x0B }, { "LANG_FRENCH", 0x0C }, { "LANG_HEBREW", 0x0D }, { "LANG_HUNGARIAN", 0x0E },
+    { "LANG_ICELANDIC", 0x0F }, { "LANG_ITALIAN", 0x10 }, { "LANG_JAPANESE", 0x11 }, { "LANG_KOREAN", 0x12 },
+    { "LANG_DUTCH", 0x13 }, { "LANG_NORWEGIAN", 0x14 }, { "LANG_POLISH", 0x15 }, { "LANG_PORTUGUESE", 0x16 },
+    { "LANG_ROMANIAN", 0x18 }, { "LANG_RUSSIAN", 0x19 }, { "LANG_CROATIAN", 0x1A }, { "LANG_SERBIAN", 0x1A },
+    { "LANG_SLOVAK", 0x1B }, { "LANG_ALBANIAN", 0x1C }, { "LANG_SWEDISH", 0x1D }, { "LANG_THAI", 0x1E },
+    { "LANG_TURKISH", 0x1F }, { "LANG_URDU", 0x20 }, { "LANG_INDONESIAN", 0x21 }, { "LANG_UKRAINIAN", 0x22 },
+    { "LANG_BELARUSIAN", 0x23 }, { "LANG_SLOVENIAN", 0x24 }, { "LANG_ESTONIAN", 0x25 }, { "LANG_LATVIAN", 0x26 },
+    { "LANG_LITHUANIAN", 0x27 }, { "LANG_FARSI", 0x29 }, { "LANG_VIETNAMESE", 0x2A }, { "LANG_BASQUE", 0x2D },
+    { "LANG_HINDI", 0x39 },
+    { "SUBLANG_NEUTRAL", 0x00 }, { "SUBLANG_DEFAULT", 0x01 }, { "SUBLANG_SYS_DEFAULT", 0x02 },
+    { "SUBLANG_ENGLISH_US", 0x01 }, { "SUBLANG_ENGLISH_UK", 0x02 }, { "SUBLANG_ENGLISH_AUS", 0x03 },
+    { "SUBLANG_ENGLISH_CAN", 0x04 }, { "SUBLANG_ENGLISH_NZ", 0x05 }, { "SUBLANG_ENGLISH_EIRE", 0x06 },
+    { "SUBLANG_GERMAN", 0x01 }, { "SUBLANG_GERMAN_SWISS", 0x02 }, { "SUBLANG_GERMAN_AUSTRIAN", 0x03 },
+    { "SUBLANG_FRENCH", 0x01 }, { "SUBLANG_FRENCH_BELGIAN", 0x02 }, { "SUBLANG_FRENCH_CANADIAN", 0x03 },
+    { "SUBLANG_FRENCH_SWISS", 0x04 }, { "SUBLANG_SPANISH", 0x01 }, { "SUBLANG_SPANISH_MEXICAN", 0x02 },
+    { "SUBLANG_SPANISH_MODERN", 0x03 }, { "SUBLANG_ITALIAN", 0x01 }, { "SUBLANG_ITALIAN_SWISS", 0x02 },
+    { "SUBLANG_DUTCH", 0x01 }, { "SUBLANG_DUTCH_BELGIAN", 0x02 }, { "SUBLANG_PORTUGUESE", 0x02 },
+    { "SUBLANG_PORTUGUESE_BRAZILIAN", 0x01 }, { "SUBLANG_CHINESE_TRADITIONAL", 0x01 },
+    { "SUBLANG_CHINESE_SIMPLIFIED", 0x02 }, { "SUBLANG_JAPANESE_JAPAN", 0x01 }, { "SUBLANG_KOREAN", 0x01 },
+    { "SUBLANG_NORWEGIAN_BOKMAL", 0x01 }, { "SUBLANG_NORWEGIAN_NYNORSK", 0x02 }, { "SUBLANG_SWEDISH", 0x01 },
+    // Dialog results and the common identifiers of resource headers
+    { "IDOK", 1 }, { "IDCANCEL", 2 }, { "IDABORT", 3 }, { "IDRETRY", 4 }, { "IDIGNORE", 5 }, { "IDYES", 6 },
+    { "IDNO", 7 }, { "IDCLOSE", 8 }, { "IDHELP", 9 }, { "IDTRYAGAIN", 10 }, { "IDCONTINUE", 11 },
+    { "IDC_STATIC", -1 }, { "WM_USER", 0x0400 }, { "WM_APP", 0x8000 },
+    // Resource types as numbers (as the headers spell them for scripts)
+    { "RT_CURSOR", 1 }, { "RT_BITMAP", 2 }, { "RT_ICON", 3 }, { "RT_MENU", 4 }, { "RT_DIALOG", 5 },
+    { "RT_STRING", 6 }, { "RT_FONTDIR", 7 }, { "RT_FONT", 8 }, { "RT_ACCELERATOR", 9 }, { "RT_RCDATA", 10 },
+    { "RT_MESSAGETABLE", 11 }, { "RT_GROUP_CURSOR", 12 }, { "RT_GROUP_ICON", 14 }, { "RT_VERSION", 16 },
+    { "RT_DLGINCLUDE", 17 }, { "RT_PLUGPLAY", 19 }, { "RT_VXD", 20 }, { "RT_ANICURSOR", 21 },
+    { "RT_ANIICON", 22 }, { "RT_HTML", 23 }, { "RT_MANIFEST", 24 }, { "RT_DLGINIT", 240 }, { "RT_TOOLBAR", 241 },
+    { "CREATEPROCESS_MANIFEST_RESOURCE_ID", 1 }, { "ISOLATIONAWARE_MANIFEST_RESOURCE_ID", 2 },
+    // Standard command and string identifiers of the application framework
+    { "ID_SEPARATOR", 0 },
+    { "ID_FILE_NEW", 0xE100 }, { "ID_FILE_OPEN", 0xE101 }, { "ID_FILE_CLOSE", 0xE102 },
+    { "ID_FILE_SAVE", 0xE103 }, { "ID_FILE_SAVE_AS", 0xE104 }, { "ID_FILE_PAGE_SETUP", 0xE105 },
+    { "ID_FILE_PRINT_SETUP", 0xE106 }, { "ID_FILE_PRINT", 0xE107 }, { "ID_FILE_PRINT_DIRECT", 0xE108 },
+    { "ID_FILE_PRINT_PREVIEW", 0xE109 }, { "ID_FILE_UPDATE", 0xE10A }, { "ID_FILE_SAVE_COPY_AS", 0xE10B },
+    { "ID_FILE_SEND_MAIL", 0xE10C }, { "ID_FILE_NEW_FRAME", 0xE10D },
+    { "ID_FILE_MRU_FIRST", 0xE110 }, { "ID_FILE_MRU_FILE1", 0xE110 }, { "ID_FILE_MRU_FILE2", 0xE111 },
+    { "ID_FILE_MRU_FILE3", 0xE112 }, { "ID_FILE_MRU_FILE4", 0xE113 }, { "ID_FILE_MRU_FILE5", 0xE114 },
+    { "ID_FILE_MRU_FILE6", 0xE115 }, { "ID_FILE_MRU_FILE7", 0xE116 }, { "ID_FILE_MRU_FILE8", 0xE117 },
+    { "ID_FILE_MRU_FILE9", 0xE118 }, { "ID_FILE_MRU_FILE10", 0xE119 }, { "ID_FILE_MRU_FILE11", 0xE11A },
+    { "ID_FILE_MRU_FILE12", 0xE11B }, { "ID_FILE_MRU_FILE13", 0xE11C }, { "ID_FILE_MRU_FILE14", 0xE11D },
+    { "ID_FILE_MRU_FILE15", 0xE11E }, { "ID_FILE_MRU_FILE16", 0xE11F }, { "ID_FILE_MRU_LAST", 0xE11F },
+    { "ID_EDIT_CLEAR", 0xE120 }, { "ID_EDIT_CLEAR_ALL", 0xE121 }, { "ID_EDIT_COPY", 0xE122 },
+    { "ID_EDIT_CUT", 0xE123 }, { "ID_EDIT_FIND", 0xE124 }, { "ID_EDIT_PASTE", 0xE125 },
+    { "ID_EDIT_PASTE_LINK", 0xE126 }, { "ID_EDIT_PASTE_SPECIAL", 0xE127 }, { "ID_EDIT_REPEAT", 0xE128 },
+    { "ID_EDIT_REPLACE", 0xE129 }, { "ID_EDIT_SELECT_ALL", 0xE12A }, { "ID_EDIT_UNDO", 0xE12B },
+    { "ID_EDIT_REDO", 0xE12C },
+    { "ID_WINDOW_NEW", 0xE130 }, { "ID_WINDOW_ARRANGE", 0xE131 }, { "ID_WINDOW_CASCADE", 0xE132 },
+    { "ID_WINDOW_TILE_HORZ", 0xE133 }, { "ID_WINDOW_TILE_VERT", 0xE134 }, { "ID_WINDOW_SPLIT", 0xE135 },
+    { "ID_APP_ABOUT", 0xE140 }, { "ID_APP_EXIT", 0xE141 }, { "ID_HELP_INDEX", 0xE142 },
+    { "ID_HELP_FINDER", 0xE143 }, { "ID_HELP_USING", 0xE144 }, { "ID_CONTEXT_HELP", 0xE145 },
+    { "ID_HELP", 0xE146 }, { "ID_DEFAULT_HELP", 0xE147 },
+    { "ID_NEXT_PANE", 0xE150 }, { "ID_PREV_PANE", 0xE151 }, { "ID_FORMAT_FONT", 0xE160 },
+    { "ID_OLE_INSERT_NEW", 0xE200 }, { "ID_OLE_EDIT_LINKS", 0xE201 }, { "ID_OLE_EDIT_CONVERT", 0xE202 },
+    { "ID_OLE_EDIT_CHANGE_ICON", 0xE203 }, { "ID_OLE_EDIT_PROPERTIES", 0xE204 },
+    { "ID_OLE_VERB_FIRST", 0xE210 }, { "ID_OLE_VERB_LAST", 0xE21F },
+    { "ID_INDICATOR_EXT", 0xE700 }, { "ID_INDICATOR_CAPS", 0xE701 }, { "ID_INDICATOR_NUM", 0xE702 },
+    { "ID_INDICATOR_SCRL", 0xE703 }, { "ID_INDICATOR_OVR", 0xE704 }, { "ID_INDICATOR_REC", 0xE705 },
+    { "ID_INDICATOR_KANA", 0xE706 },
+    { "ID_VIEW_TOOLBAR", 0xE800 }, { "ID_VIEW_STATUS_BAR", 0xE801 }, { "ID_VIEW_REBAR", 0xE804 },
+    { "ID_VIEW_AUTOARRANGE", 0xE805 }, { "ID_VIEW_SMALLICON", 0xE810 }, { "ID_VIEW_LARGEICON", 0xE811 },
+    { "ID_VIEW_LIST", 0xE812 }, { "ID_VIEW_DETAILS", 0xE813 }, { "ID_VIEW_LINEUP", 0xE814 },
+    { "ID_VIEW_BYNAME", 0xE815 },
+    { "AFX_IDW_TOOLBAR", 0xE800 }, { "AFX_IDW_STATUS_BAR", 0xE801 }, { "AFX_IDW_PREVIEW_BAR", 0xE802 },
+    { "AFX_IDW_RESIZE_BAR", 0xE803 }, { "AFX_IDW_REBAR", 0xE804 }, { "AFX_IDW_DIALOGBAR", 0xE805 },
+    { "AFX_IDW_PANE_FIRST", 0xE900 }, { "AFX_IDW_PANE_LAST", 0xE9FF },
+    { "AFX_IDS_APP_TITLE", 0xE000 }, { "AFX_IDS_IDLEMESSAGE", 0xE001 }, { "AFX_IDS_HELPMODEMESSAGE", 0xE002 },
+    { "AFX_IDS_APP_TITLE_EMBEDDING", 0xE003 }, { "AFX_IDS_COMPANY_NAME", 0xE004 },
+    { "AFX_IDS_OBJ_TITLE_INPLACE", 0xE005 },
+    { "AFX_IDS_SCSIZE", 0xEF00 }, { "AFX_IDS_SCMOVE", 0xEF01 }, { "AFX_IDS_SCMINIMIZE", 0xEF02 },
+    { "AFX_IDS_SCMAXIMIZE", 0xEF03 }, { "AFX_IDS_SCNEXTWINDOW", 0xEF04 }, { "AFX_IDS_SCPREVWINDOW", 0xEF05 },
+    { "AFX_IDS_SCCLOSE", 0xEF06 }, { "AFX_IDS_SCRESTORE", 0xEF12 }, { "AFX_IDS_SCTASKLIST", 0xEF13 },
+    { "AFX_IDS_MDICHILD", 0xEF1F }, { "AFX_IDS_DESKACCESSORY", 0xEFDA },
+    { "AFX_IDS_PREVIEW_CLOSE", 0xEF31 },
+};
+
+constexpr TextConstant kText[] = {
+    { "WC_BUTTON", "\"Button\"" }, { "WC_EDIT", "\"Edit\"" }, { "WC_STATIC", "\"Static\"" },
+    { "WC_LISTBOX", "\"ListBox\"" }, { "WC_COMBOBOX", "\"ComboBox\"" }, { "WC_SCROLLBAR", "\"ScrollBar\"" },
+    { "WC_LISTVIEW", "\"SysListView32\"" }, { "WC_TREEVIEW", "\"SysTreeView32\"" },
+    { "WC_TABCONTROL", "\"SysTabControl32\"" }, { "WC_HEADER", "\"SysHeader32\"" },
+    { "WC_COMBOBOXEX", "\"ComboBoxEx32\"" }, { "WC_IPADDRESS", "\"SysIPAddress32\"" },
+    { "WC_LINK", "\"SysLink\"" }, { "WC_PAGESCROLLER", "\"SysPager\"" },
+    { "TRACKBAR_CLASS", "\"msctls_trackbar32\"" }, { "UPDOWN_CLASS", "\"msctls_updown32\"" },
+    { "PROGRESS_CLASS", "\"msctls_progress32\"" }, { "HOTKEY_CLASS", "\"msctls_hotkey32\"" },
+    { "TOOLBARCLASSNAME", "\"ToolbarWindow32\"" }, { "STATUSCLASSNAME", "\"msctls_statusbar32\"" },
+    { "TOOLTIPS_CLASS", "\"tooltips_class32\"" }, { "ANIMATE_CLASS", "\"SysAnimate32\"" },
+    { "MONTHCAL_CLASS", "\"SysMonthCal32\"" }, { "DATETIMEPICK_CLASS", "\"SysDateTimePick32\"" },
+    { "REBARCLASSNAME", "\"ReBarWindow32\"" }, { "RICHEDIT_CLASS", "\"RichEdit20W\"" },
+    { "MSFTEDIT_CLASS", "\"RICHEDIT50W\"" },
+    // Function-like: the parameter list is part of the text.
+    { "MAKELANGID(p, s)", "((((s)) << 10) | (p))" },
+    { "MAKEINTRESOURCE(i)", "(i)" },
+};
+
+constexpr const char *kBuiltinHeaders[] = {
+    "windows.h", "winres.h", "winresrc.h", "afxres.h", "commctrl.h", "winuser.h", "winuser.rh", "winnt.h",
+    "winnt.rh", "winver.h", "verrsrc.h", "dlgs.h", "richedit.h", "afxres.rc", "afxprint.rc",
+    "afxolecl.rc", "afxolesv.rc", "afxdb.rc", "afxctl.rc", "ntverp.h", "commdlg.h", "winbase.h",
+};
+
+} // namespace
+
+std::span<const NumericConstant> BuiltinNumericConstants()
+{
+    return kNumeric;
+}
+
+std::span<const TextConstant> BuiltinTextConstants()
+{
+    return kText;
+}
+
+bool IsBuiltinHeader(std::string_view fileName)
+{
+    std::string lower(fileName);
+    for (auto &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto slash = lower.find_last_of("/\\");
+    if (slash != std::string::npos) lower = lower.substr(slash + 1);
+    return std::any_of(std::begin(kBuiltinHeaders), std::end(kBuiltinHeaders),
+                       [&](const char *h) { return lower == h; });
+}
+
+} // namespace Vnrc
