@@ -33,11 +33,6 @@ template <typename T> struct CNilStringData {
 extern constinit CNilStringData<wchar_t> g_afxNilStringW;
 extern constinit CNilStringData<char> g_afxNilStringA;
 
-// The resource layer installs the string loader: LoadStringW's signature,
-// where a null instance stands for the current resource handle.
-typedef int (*AFX_LOADSTRING_HOOK)(HINSTANCE hInstance, UINT nID, LPWSTR lpBuffer, int cchBufferMax);
-void AFXAPI AfxSetLoadStringHook(AFX_LOADSTRING_HOOK pfnHook);
-AFX_LOADSTRING_HOOK AFXAPI AfxGetLoadStringHook();
 
 // An argument of a printf-style call as the callee reads it: strings as
 // their text pointer, anything else as it is.

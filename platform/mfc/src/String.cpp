@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
+#include <vnresmodule.h>
 #include <atomic>
 #include <string_view>
 
@@ -17,8 +18,6 @@ static_assert(offsetof(CNilStringData<wchar_t>, terminator) == sizeof(CStringDat
 static_assert(offsetof(CNilStringData<char>, terminator) == sizeof(CStringData));
 
 namespace {
-
-std::atomic<AFX_LOADSTRING_HOOK> g_loadStringHook { nullptr };
 
 // Case and white space by Unicode, whatever the process locale is.
 locale_t UnicodeCtype()
@@ -145,8 +144,6 @@ template <typename T> CStringData *AllocateData(int nAlloc)
 
 } // namespace
 
-void AFXAPI AfxSetLoadStringHook(AFX_LOADSTRING_HOOK pfnHook) { g_loadStringHook.store(pfnHook); }
-AFX_LOADSTRING_HOOK AFXAPI AfxGetLoadStringHook() { return g_loadStringHook.load(); }
 
 // ---------------------------------------------------------------------------
 // Buffer management
@@ -878,18 +875,15 @@ template <typename T> BOOL CStringT<T>::LoadString(UINT nID) { return LoadString
 
 template <typename T> BOOL CStringT<T>::LoadString(HINSTANCE hInstance, UINT nID)
 {
-    AFX_LOADSTRING_HOOK pfnLoad = g_loadStringHook.load();
-    if (pfnLoad == nullptr) return FALSE;
-    // A string table entry holds at most 65535 units; grow until it fits.
-    std::wstring buffer(256, L'\0');
-    int n;
-    for (;;) {
-        n = pfnLoad(hInstance, nID, buffer.data(), static_cast<int>(buffer.size()));
-        if (n < static_cast<int>(buffer.size()) - 1 || buffer.size() > 65536) break;
-        buffer.resize(buffer.size() * 2);
-    }
-    if (n <= 0) return FALSE;
-    *this = CStringT<wchar_t>(buffer.data(), std::min(n, static_cast<int>(buffer.size())));
+    // Without an instance the string comes from the resource library, or from
+    // the module's own table when the library lacks it.
+    if (hInstance == nullptr) hInstance = AfxFindStringResourceHandle(nID);
+    // The pointer form hands back the table's text and its length, so any
+    // length fits without a buffer.
+    const wchar_t *text = nullptr;
+    int n = ::LoadStringW(hInstance, nID, reinterpret_cast<LPWSTR>(&text), 0);
+    if (n <= 0 || text == nullptr) return FALSE;
+    *this = CStringT<wchar_t>(text, n);
     return TRUE;
 }
 

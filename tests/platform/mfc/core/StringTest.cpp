@@ -325,24 +325,9 @@ TEST(StringBuffer, WorksAsAHashKey)
     EXPECT_EQ(map.count(L"three"), 0u);
 }
 
-namespace {
-int TestLoadString(HINSTANCE, UINT nID, LPWSTR lpBuffer, int cchBufferMax)
-{
-    const wchar_t *text = nID == 7 ? L"Seven: %d" : nID == 8 ? L"%1 of %2" : nID == 9 ? L"a\nb\nc" : nullptr;
-    if (text == nullptr) return 0;
-    int n = std::min(static_cast<int>(wcslen(text)), cchBufferMax - 1);
-    wmemcpy(lpBuffer, text, static_cast<size_t>(n));
-    lpBuffer[n] = 0;
-    return n;
-}
-} // namespace
-
-TEST(StringResources, LoadStringGoesThroughTheInstalledHook)
+TEST(StringResources, LoadStringReadsTheModulesStringTable)
 {
     CString s;
-    AfxSetLoadStringHook(nullptr);
-    EXPECT_FALSE(s.LoadString(7));
-    AfxSetLoadStringHook(TestLoadString);
     EXPECT_TRUE(s.LoadString(7));
     EXPECT_EQ(s, L"Seven: %d");
     EXPECT_FALSE(s.LoadString(1));
@@ -356,5 +341,4 @@ TEST(StringResources, LoadStringGoesThroughTheInstalledHook)
     EXPECT_TRUE(AfxExtractSubString(piece, s, 1));
     EXPECT_EQ(piece, L"b");
     EXPECT_FALSE(AfxExtractSubString(piece, s, 3));
-    AfxSetLoadStringHook(nullptr);
 }
