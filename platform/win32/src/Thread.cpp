@@ -108,6 +108,7 @@ void OnThreadExit(const std::shared_ptr<Thread> &self)
     sigaddset(&block, SuspendSignal());
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
     t_self = nullptr;
+    self->m_exitedFlag = true;  // SuspendThread stops waiting for us to stop
 
     std::vector<std::shared_ptr<Mutex>> owned;
     std::deque<std::function<void()>> apcs;
@@ -336,7 +337,7 @@ DWORD SuspendThread(HANDLE hThread)
                                           syscall(SYS_tgkill, getpid(), tid, SuspendSignal()) == 0) {
             // Like Windows, return once the thread has stopped; a thread that
             // is ending (and blocks the signal) is not waited for long.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (t->m_parked.load() == 0 && !t->m_exitedFlag && t->m_suspend.load() > 0 &&
                    std::chrono::steady_clock::now() < deadline) {
                 struct timespec slice = { 0, 10 * 1000 * 1000 };

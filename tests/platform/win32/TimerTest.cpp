@@ -40,6 +40,9 @@ TEST(WaitableTimers, APeriodicTimerFiresAgainEachPeriod)
     // Due after 10 ms, then every 20 ms: the third firing is 50 ms on at the earliest.
     EXPECT_GE(GetTickCount64() - start, 49u);
     EXPECT_TRUE(CancelWaitableTimer(timer));
+    // Cancelling leaves the state alone: a firing that came meanwhile is
+    // still there to take, and after it nothing more comes.
+    WaitForSingleObject(timer, 0);
     EXPECT_EQ(WaitForSingleObject(timer, 60), static_cast<DWORD>(WAIT_TIMEOUT));
     CloseHandle(timer);
 }
@@ -61,16 +64,16 @@ TEST(WaitableTimers, AManualResetTimerStaysSignalledUntilSetAgain)
 TEST(WaitableTimers, AnAbsoluteDueTimeIsAFileTime)
 {
     HANDLE timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    ULONGLONG start = GetTickCount64();
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     LARGE_INTEGER due;
     due.LowPart = now.dwLowDateTime;
     due.HighPart = static_cast<LONG>(now.dwHighDateTime);
     due.QuadPart += 20 * 10000;
-    ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));
     EXPECT_EQ(WaitForSingleObject(timer, kTimerLong), WAIT_OBJECT_0);
-    EXPECT_GE(GetTickCount64() - start, 15u);
+    EXPECT_GE(GetTickCount64() - start, 19u);
 
     due.QuadPart -= 10000LL * 10000 * 3600;  // an hour ago: due at once
     ASSERT_TRUE(SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE));

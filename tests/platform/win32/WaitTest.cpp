@@ -172,16 +172,19 @@ TEST(Events, PulseReleasesCurrentWaitersAndLeavesTheEventReset)
     EXPECT_TRUE(PulseEvent(event));
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
-    std::atomic<bool> entered { false };
+    // Whether the waiter is already waiting cannot be seen from here, so
+    // pulse until one pulse has caught it.
+    std::atomic<bool> done { false };
     std::atomic<DWORD> result { 0 };
     std::thread waiter([&] {
-        entered = true;
         result = WaitForSingleObject(event, kWaitLong);
+        done = true;
     });
-    while (!entered)
-        Sleep(1);
-    Sleep(30);
-    PulseEvent(event);
+    while (!done) {
+        PulseEvent(event);
+        EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        Sleep(2);
+    }
     waiter.join();
     EXPECT_EQ(result.load(), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
