@@ -152,8 +152,8 @@ std::wstring NormaliseObjectName(const wchar_t *name);
 // Waits with the objects already resolved. When given, beforeWait runs under
 // WaitLock before the objects are checked (SignalObjectAndWait) and returns
 // false to fail the wait with the error it set.
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>> &objects, bool waitAll, DWORD ms,
-                     bool alertable, const std::function<bool()> &beforeWait = {});
+DWORD WaitForObjects(const std::shared_ptr<Waitable> *objects, DWORD count, bool waitAll, DWORD ms, bool alertable,
+                     const std::function<bool()> &beforeWait = {});
 
 // Futex helpers (private to the process unless shared is set).
 void FutexWait(std::atomic<int> *word, int expected, bool shared = false, const struct timespec *timeout = nullptr);

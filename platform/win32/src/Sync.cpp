@@ -453,6 +453,5 @@ DWORD SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObjectToWaitOn, DWORD 
             return false;
         }
     };
-    std::vector<std::shared_ptr<Waitable>> objects { wait };
-    return WaitForObjects(objects, false, dwMilliseconds, bAlertable != FALSE, before);
+    return WaitForObjects(&wait, 1, false, dwMilliseconds, bAlertable != FALSE, before);
 }

@@ -53,13 +53,17 @@ bool TrySatisfy(Waiter &w)
     // Every object is signalled. Local objects cannot fail to be acquired
     // now that we hold the lock; shared ones can lose a race with another
     // process, so they go first and are given back if one of them fails.
-    std::vector<DWORD> order(w.count);
+    DWORD order[MAXIMUM_WAIT_OBJECTS];
+    DWORD n = 0;
+    auto mayFail = [&](DWORD i) { return w.objects[i]->kind() == Kind::Event || w.objects[i]->kind() == Kind::Semaphore; };
     for (DWORD i = 0; i < w.count; ++i)
-        order[i] = i;
-    std::stable_partition(order.begin(), order.end(),
-                          [&](DWORD i) { return w.objects[i]->kind() == Kind::Event || w.objects[i]->kind() == Kind::Semaphore; });
+        if (mayFail(i))
+            order[n++] = i;
+    for (DWORD i = 0; i < w.count; ++i)
+        if (!mayFail(i))
+            order[n++] = i;
     DWORD firstAbandoned = MAXIMUM_WAIT_OBJECTS;
-    for (size_t k = 0; k < order.size(); ++k) {
+    for (DWORD k = 0; k < n; ++k) {
         DWORD i = order[k];
         bool abandoned = false;
         if (!w.objects[i]->TryAcquire(self, abandoned)) {
@@ -113,14 +117,13 @@ static DWORD RunApcs(Thread &self, std::unique_lock<std::mutex> &lock)
     return WAIT_IO_COMPLETION;
 }
 
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>> &objects, bool waitAll, DWORD ms, bool alertable,
+DWORD WaitForObjects(const std::shared_ptr<Waitable> *objects, DWORD count, bool waitAll, DWORD ms, bool alertable,
                      const std::function<bool()> &beforeWait)
 {
     std::shared_ptr<Thread> self = CurrentThread();
-    std::vector<Waitable *> raw;
-    raw.reserve(objects.size());
-    for (auto &object : objects)
-        raw.push_back(object.get());
+    Waitable *raw[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD i = 0; i < count; ++i)
+        raw[i] = objects[i].get();
 
     std::unique_lock lock(WaitLock());
     if (beforeWait && !beforeWait())
@@ -130,8 +133,8 @@ DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>> &objects, bool
 
     Waiter w;
     w.thread = self.get();
-    w.objects = raw.data();
-    w.count = static_cast<DWORD>(raw.size());
+    w.objects = raw;
+    w.count = count;
     w.waitAll = waitAll;
     w.alertable = alertable;
     if (w.count > 0 && TrySatisfy(w))
@@ -173,22 +176,20 @@ DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE *lpHandles, BOOL bWait
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<Waitable>> objects;
-    objects.reserve(nCount);
+    std::shared_ptr<Waitable> objects[MAXIMUM_WAIT_OBJECTS];
     for (DWORD i = 0; i < nCount; ++i) {
-        auto object = ResolveWaitable(lpHandles[i]);
-        if (!object) {
+        objects[i] = ResolveWaitable(lpHandles[i]);
+        if (!objects[i]) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
         // Waiting for all of one object twice could never be satisfied.
-        if (bWaitAll && std::find(objects.begin(), objects.end(), object) != objects.end()) {
+        if (bWaitAll && std::find(objects, objects + i, objects[i]) != objects + i) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return WAIT_FAILED;
         }
-        objects.push_back(std::move(object));
     }
-    return WaitForObjects(objects, bWaitAll != FALSE, dwMilliseconds, bAlertable != FALSE);
+    return WaitForObjects(objects, nCount, bWaitAll != FALSE, dwMilliseconds, bAlertable != FALSE);
 }
 
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
@@ -212,7 +213,7 @@ DWORD SleepEx(DWORD dwMilliseconds, BOOL bAlertable)
         Sleep(dwMilliseconds);
         return 0;
     }
-    DWORD r = WaitForObjects({}, false, dwMilliseconds, true);
+    DWORD r = WaitForObjects(nullptr, 0, false, dwMilliseconds, true);
     return r == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION : 0;
 }
 

@@ -111,6 +111,18 @@ TEST(NamedObjects, AnEventSetInAnotherProcessWakesAWaiterHere)
     CloseHandle(toPeer);
 }
 
+TEST(NamedObjects, ANameLeftByAProcessThatEndedIsNewAgain)
+{
+    std::wstring name = UniqueName(L"left");
+    ASSERT_EQ(RunPeer({ "leave", VnWideToUtf8(name), "-" }), 0);
+    SetLastError(12345);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "our initial state, not the old one";
+    CloseHandle(event);
+}
+
 TEST(NamedObjects, ANamedMappingIsSharedWithAnotherProcess)
 {
     std::wstring name = UniqueName(L"mapping");

@@ -3,6 +3,7 @@
 //
 //   win32_peer event <name-to-set> <name-to-wait-for>
 //   win32_peer mapping <name> <text>
+//   win32_peer leave <name> -      (creates a set event and exits holding it)
 #include <vntext.h>
 #include <windows.h>
 
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
         CloseHandle(wait);
         return r == WAIT_OBJECT_0 ? 0 : 6;
     }
+    if (std::strcmp(argv[1], "leave") == 0)
+        return CreateEventW(nullptr, TRUE, TRUE, first.c_str()) ? 0 : 3;
     if (std::strcmp(argv[1], "mapping") == 0) {
         HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, first.c_str());
         if (!mapping)
