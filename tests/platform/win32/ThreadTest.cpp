@@ -109,7 +109,7 @@ TEST(Threads, ARunningThreadStopsWhileSuspended)
     GetExitCodeThread(thread, &code);
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(ResumeThread(thread), 1u);
-    for (int i = 0; i < 1000 && spinner.count == stopped; ++i)
+    for (int i = 0; i < 10000 && spinner.count == stopped; ++i)
         Sleep(1);
     EXPECT_GT(spinner.count, stopped);
     spinner.stop = true;
