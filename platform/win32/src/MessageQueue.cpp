@@ -1,4 +1,6 @@
 #include "MessageQueue.h"
+#include <processthreadsapi.h>
+#include <sysinfoapi.h>
 #include <atomic>
 #include <pthread.h>
 #include <time.h>
@@ -43,8 +45,6 @@ struct ThreadQueue {
 };
 
 thread_local ThreadQueue t_threadQueue;
-thread_local DWORD t_threadId = 0;
-thread_local unsigned t_threadIdGeneration = 0;
 
 void PrepareFork()
 {
@@ -75,21 +75,16 @@ void ChildAfterFork()
 
 } // namespace
 
+// Queues are keyed by the same id that GetCurrentThreadId hands out, so
+// PostThreadMessage(GetCurrentThreadId(), ...) reaches this thread.
 DWORD CurrentThreadId()
 {
-    const unsigned generation = g_forkGeneration.load(std::memory_order_relaxed);
-    if (t_threadId == 0 || t_threadIdGeneration != generation) {
-        t_threadId = static_cast<DWORD>(gettid());
-        t_threadIdGeneration = generation;
-    }
-    return t_threadId;
+    return ::GetCurrentThreadId();
 }
 
 DWORD MessageClock()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+    return ::GetTickCount();
 }
 
 void SetMessageQueueHooks(const MessageQueueHooks &hooks)

@@ -1,0 +1,5 @@
+// The multimedia millisecond clock.
+#pragma once
+#include "windef.h"
+
+DWORD timeGetTime();

@@ -1,0 +1,25 @@
+// Windows paths to paths on this system and back. Every layer that turns a
+// path from the program into a file name uses these.
+//
+// To native: backslashes become slashes, any drive letter ("C:\") is the
+// root, "\\?\" is dropped, "." and ".." are resolved by name as Windows does,
+// and UNC or device paths are refused (empty result, ERROR_BAD_NETPATH or
+// ERROR_BAD_PATHNAME). With resolveCase, a component that does not exist
+// exactly is looked up without case in its folder, so "Software.DAT" finds
+// "software.dat". Names are UTF-8 on disk; bytes that are not UTF-8 travel
+// through wide text as U+DC80..U+DCFF and come back unchanged.
+#pragma once
+#include "windef.h"
+#include <string>
+#include <string_view>
+
+std::string VnToNativePath(const wchar_t *path, bool resolveCase = true);
+std::string VnToNativePath(std::wstring_view path, bool resolveCase = true);
+// Absolute native paths come back as "C:\...".
+std::wstring VnFromNativePath(std::string_view nativePath);
+
+// The Win32 error for an errno value of a file operation.
+DWORD VnErrorFromErrno(int err);
+// Sets the last error for a failed operation on nativePath; ENOENT becomes
+// ERROR_FILE_NOT_FOUND when the folder exists and ERROR_PATH_NOT_FOUND when not.
+void VnSetLastErrorFromErrno(int err, const std::string &nativePath = std::string());

@@ -1,0 +1,363 @@
+// Windows paths to native ones and back, case-insensitive name lookup and
+// errno to Win32 errors.
+#include "FileInternal.h"
+#include "TextInternal.h"
+
+#include <vntext.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <vector>
+
+namespace vn::files {
+namespace {
+
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+bool IsDriveLetter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+// UTF-8 of a name, with U+DC80..U+DCFF standing for raw bytes.
+void AppendName(std::wstring_view name, std::string &out)
+{
+    for (wchar_t w : name) {
+        auto c = static_cast<char32_t>(w);
+        if (c >= 0xDC80 && c <= 0xDCFF)
+            out += static_cast<char>(c - 0xDC00);
+        else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            vn::text::EncodeUtf8(0xFFFD, out);
+        else
+            vn::text::EncodeUtf8(c, out);
+    }
+}
+
+bool IsAscii(const std::string &s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ToNativeLexical(std::wstring_view p, std::string &out, DWORD &error)
+{
+    if (p.empty()) {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    if (p.size() >= 4 && IsSeparator(p[0]) && IsSeparator(p[1]) && (p[2] == L'?' || p[2] == L'.') && IsSeparator(p[3])) {
+        if (p[2] == L'.') {
+            error = ERROR_BAD_PATHNAME;  // device namespace
+            return false;
+        }
+        p.remove_prefix(4);
+        if (p.size() >= 4 && (p[0] == L'U' || p[0] == L'u') && (p[1] == L'N' || p[1] == L'n') &&
+            (p[2] == L'C' || p[2] == L'c') && IsSeparator(p[3])) {
+            error = ERROR_BAD_NETPATH;
+            return false;
+        }
+    }
+    if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) {
+        error = ERROR_BAD_NETPATH;
+        return false;
+    }
+    if (p.size() >= 2 && p[1] == L':' && IsDriveLetter(p[0]))
+        p.remove_prefix(2);  // every drive is the root; "C:name" is relative
+    const bool absolute = !p.empty() && IsSeparator(p[0]);
+
+    std::vector<std::wstring_view> parts;
+    size_t i = 0;
+    while (i < p.size()) {
+        size_t j = i;
+        while (j < p.size() && !IsSeparator(p[j]))
+            ++j;
+        std::wstring_view part = p.substr(i, j - i);
+        i = j + 1;
+        if (part.empty() || part == L".")
+            continue;
+        if (part == L"..") {
+            if (!parts.empty() && parts.back() != L"..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);  // a relative path may climb; the root may not
+            continue;
+        }
+        parts.push_back(part);
+    }
+    out.clear();
+    if (absolute)
+        out = "/";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0)
+            out += '/';
+        AppendName(parts[k], out);
+    }
+    if (out.empty())
+        out = ".";
+    return true;
+}
+
+std::string Join(const std::string &folder, const std::string &name)
+{
+    if (folder.empty() || folder == ".")
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string ParentOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualNoCase(const std::string &a, const std::string &b)
+{
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    return VnEqualNoCase(VnUtf8ToWide(a), VnUtf8ToWide(b));
+}
+
+std::string FindNoCase(const std::string &folder, const std::string &name)
+{
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return std::string();
+    std::string best;
+    while (dirent *entry = readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..")
+            continue;
+        if (candidate == name) {
+            best = candidate;
+            break;
+        }
+        // Several names that differ only in case: take the first in byte
+        // order, so the choice does not depend on the directory's order.
+        if (EqualNoCase(candidate, name) && (best.empty() || candidate < best))
+            best = candidate;
+    }
+    closedir(dir);
+    return best;
+}
+
+static std::string ResolveComponents(const std::string &path, bool keepLast)
+{
+    struct stat st;
+    if (path.empty() || (!keepLast && lstat(path.c_str(), &st) == 0))
+        return path;
+    std::vector<std::string> parts;
+    size_t i = path[0] == '/' ? 1 : 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        if (j > i)
+            parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    std::string current = path[0] == '/' ? "/" : "";
+    size_t resolveCount = keepLast && !parts.empty() ? parts.size() - 1 : parts.size();
+    size_t k = 0;
+    for (; k < resolveCount; ++k) {
+        std::string candidate = Join(current, parts[k]);
+        if (lstat(candidate.c_str(), &st) == 0) {
+            current = candidate;
+            continue;
+        }
+        std::string match = FindNoCase(current, parts[k]);
+        if (match.empty())
+            break;
+        current = Join(current, match);
+    }
+    for (; k < parts.size(); ++k)
+        current = Join(current, parts[k]);
+    return current.empty() ? "." : current;
+}
+
+std::string ResolveCase(const std::string &path)
+{
+    return ResolveComponents(path, false);
+}
+
+std::string ResolveParentCase(const std::string &path)
+{
+    return ResolveComponents(path, true);
+}
+
+FILETIME ToFileTime(const struct timespec &ts)
+{
+    int64_t ticks = 116444736000000000LL + static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100;
+    if (ticks < 0)
+        ticks = 0;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks));
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+    return ft;
+}
+
+struct timespec ToTimespec(const FILETIME &ft)
+{
+    int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    ticks -= 116444736000000000LL;
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(ticks / 10000000LL);
+    ts.tv_nsec = static_cast<long>(ticks % 10000000LL) * 100;
+    if (ts.tv_nsec < 0) {
+        ts.tv_nsec += 1000000000L;
+        --ts.tv_sec;
+    }
+    return ts;
+}
+
+DWORD AttributesOf(const std::string &leaf, const struct stat &st)
+{
+    DWORD attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!(st.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (leaf.size() > 1 && leaf[0] == '.' && leaf != "..")
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+FILETIME CreationTimeOf(const std::string &nativePath, const struct stat &st, int fd)
+{
+    struct statx sx;
+    int rc = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx)
+                     : statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BTIME, &sx);
+    if (rc == 0 && (sx.stx_mask & STATX_BTIME)) {
+        struct timespec ts = { static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec) };
+        return ToFileTime(ts);
+    }
+    return ToFileTime(st.st_mtim);
+}
+
+std::string NativeArg(LPCWSTR path, bool resolveCase)
+{
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    std::string native;
+    DWORD error;
+    if (!ToNativeLexical(path, native, error)) {
+        SetLastError(error);
+        return std::string();
+    }
+    return resolveCase ? ResolveCase(native) : native;
+}
+
+std::string NativeArgA(LPCSTR path, bool resolveCase)
+{
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    return NativeArg(VnAnsiToWide(path).c_str(), resolveCase);
+}
+
+} // namespace vn::files
+
+std::string VnToNativePath(const wchar_t *path, bool resolveCase)
+{
+    return vn::files::NativeArg(path, resolveCase);
+}
+
+std::string VnToNativePath(std::wstring_view path, bool resolveCase)
+{
+    std::string native;
+    DWORD error;
+    if (!vn::files::ToNativeLexical(path, native, error)) {
+        SetLastError(error);
+        return std::string();
+    }
+    return resolveCase ? vn::files::ResolveCase(native) : native;
+}
+
+std::wstring VnFromNativePath(std::string_view nativePath)
+{
+    std::wstring out;
+    if (!nativePath.empty() && nativePath[0] == '/')
+        out = L"C:";
+    const auto *s = reinterpret_cast<const unsigned char *>(nativePath.data());
+    for (size_t i = 0; i < nativePath.size();) {
+        size_t start = i;
+        char32_t c;
+        if (vn::text::DecodeUtf8(s, nativePath.size(), i, c)) {
+            out += c == U'/' ? L'\\' : static_cast<wchar_t>(c);
+        } else {
+            for (size_t k = start; k < i; ++k)
+                out += static_cast<wchar_t>(0xDC00 + s[k]);
+        }
+    }
+    return out;
+}
+
+DWORD VnErrorFromErrno(int err)
+{
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT:
+    case ENXIO: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EBUSY: return ERROR_BUSY;
+    case EAGAIN: return ERROR_LOCK_VIOLATION;
+    case ELOOP: return ERROR_INVALID_NAME;
+    case ESPIPE: return ERROR_SEEK;
+    case EPIPE: return ERROR_BROKEN_PIPE;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+void VnSetLastErrorFromErrno(int err, const std::string &nativePath)
+{
+    DWORD code = VnErrorFromErrno(err);
+    if (err == ENOENT && !nativePath.empty()) {
+        struct stat st;
+        std::string parent = vn::files::ParentOf(nativePath);
+        if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            code = ERROR_PATH_NOT_FOUND;
+    }
+    SetLastError(code);
+}

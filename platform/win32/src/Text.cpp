@@ -1,0 +1,437 @@
+// UTF-8, UTF-16 and the single-byte code pages: MultiByteToWideChar,
+// WideCharToMultiByte and the conversions of vntext.h.
+#include "TextInternal.h"
+
+#include <vntext.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <vector>
+#include <cwctype>
+#include <utility>
+
+namespace vn::text {
+
+bool DecodeUtf8(const unsigned char *s, size_t n, size_t &i, char32_t &cp)
+{
+    unsigned char b0 = s[i];
+    if (b0 < 0x80) {
+        cp = b0;
+        ++i;
+        return true;
+    }
+    int extra;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        else if (b0 == 0xED)
+            hi = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        else if (b0 == 0xF4)
+            hi = 0x8F;
+    } else {
+        ++i;
+        return false;
+    }
+    size_t j = i + 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= n || s[j] < lo || s[j] > hi) {
+            i = j;
+            return false;
+        }
+        cp = (cp << 6) | (s[j] & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    i = j;
+    return true;
+}
+
+void EncodeUtf8(char32_t cp, std::string &out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+locale_t UnicodeLocale()
+{
+    static locale_t locale = [] {
+        for (const char *name : { "C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8" }) {
+            if (locale_t l = newlocale(LC_CTYPE_MASK, name, nullptr))
+                return l;
+        }
+        return locale_t(nullptr);
+    }();
+    return locale;
+}
+
+} // namespace vn::text
+
+using namespace vn::text;
+
+namespace {
+
+// Windows-1252: 0x80-0x9F differ from Latin-1; the five bytes it leaves
+// undefined map to the C1 controls of the same value, as Windows maps them.
+constexpr std::array<char16_t, 32> k1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Code page 437, bytes 0x80-0xFF.
+constexpr std::array<char16_t, 128> k437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+enum class Page { Utf8, W1252, Cp437, Latin1, Unknown };
+
+Page PageOf(UINT codePage)
+{
+    switch (codePage) {
+    case CP_UTF8: return Page::Utf8;
+    case CP_ACP:
+    case CP_THREAD_ACP:
+    case 1252: return Page::W1252;
+    case CP_OEMCP:
+    case 437: return Page::Cp437;
+    case 28591: return Page::Latin1;
+    default: return Page::Unknown;
+    }
+}
+
+char32_t ByteToChar(Page page, unsigned char b)
+{
+    if (b < 0x80)
+        return b;
+    switch (page) {
+    case Page::W1252: return b < 0xA0 ? k1252High[b - 0x80] : b;
+    case Page::Cp437: return k437High[b - 0x80];
+    default: return b;
+    }
+}
+
+// The byte for a character, or -1 when the page has none.
+int CharToByte(Page page, char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<int>(c);
+    if (page == Page::Latin1)
+        return c < 0x100 ? static_cast<int>(c) : -1;
+    using Table = std::vector<std::pair<char32_t, unsigned char>>;
+    auto build = [](const char16_t *high, size_t count, unsigned char first, bool latin1Rest) {
+        Table t;
+        for (size_t k = 0; k < count; ++k)
+            t.emplace_back(high[k], static_cast<unsigned char>(first + k));
+        if (latin1Rest)
+            for (unsigned v = 0xA0; v <= 0xFF; ++v)
+                t.emplace_back(v, static_cast<unsigned char>(v));
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    static const Table t1252 = build(k1252High.data(), k1252High.size(), 0x80, true);
+    static const Table t437 = build(k437High.data(), k437High.size(), 0x80, false);
+    const Table &t = page == Page::W1252 ? t1252 : t437;
+    auto it = std::lower_bound(t.begin(), t.end(), std::make_pair(c, static_cast<unsigned char>(0)));
+    return (it != t.end() && it->first == c) ? it->second : -1;
+}
+
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Reads one character from wide text, joining a surrogate pair that came in
+// from UTF-16 held in wchar_t. Returns false for a lone surrogate or a value
+// beyond Unicode.
+bool NextWide(const wchar_t *s, size_t n, size_t &i, char32_t &c)
+{
+    c = static_cast<char32_t>(s[i++]);
+    if (c >= 0xD800 && c <= 0xDBFF && i < n) {
+        char32_t low = static_cast<char32_t>(s[i]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            ++i;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            return true;
+        }
+    }
+    return !IsSurrogate(c) && c <= 0x10FFFF;
+}
+
+} // namespace
+
+UINT GetACP()
+{
+    return 1252;
+}
+
+UINT GetOEMCP()
+{
+    return 437;
+}
+
+BOOL IsValidCodePage(UINT CodePage)
+{
+    return CodePage != CP_ACP && CodePage != CP_OEMCP && CodePage != CP_THREAD_ACP && PageOf(CodePage) != Page::Unknown;
+}
+
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar)
+{
+    Page page = PageOf(CodePage);
+    if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+        (cchWideChar > 0 && !lpWideCharStr) || page == Page::Unknown) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (page == Page::Utf8 ? (dwFlags & ~DWORD(MB_ERR_INVALID_CHARS)) != 0
+                           : ((dwFlags & ~DWORD(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
+                              ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE)))) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    const auto *s = reinterpret_cast<const unsigned char *>(lpMultiByteStr);
+    size_t n = cbMultiByte == -1 ? strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
+    size_t written = 0;
+    auto put = [&](char32_t c) -> bool {
+        if (cchWideChar > 0) {
+            if (written >= static_cast<size_t>(cchWideChar))
+                return false;
+            lpWideCharStr[written] = static_cast<wchar_t>(c);
+        }
+        ++written;
+        return true;
+    };
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        if (page == Page::Utf8) {
+            if (!DecodeUtf8(s, n, i, c)) {
+                if (dwFlags & MB_ERR_INVALID_CHARS) {
+                    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                    return 0;
+                }
+                c = 0xFFFD;
+            }
+        } else {
+            c = ByteToChar(page, s[i++]);
+        }
+        if (!put(c)) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+    }
+    if (written > INT_MAX) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return static_cast<int>(written);
+}
+
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar)
+{
+    Page page = PageOf(CodePage);
+    if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+        (cbMultiByte > 0 && !lpMultiByteStr) || page == Page::Unknown ||
+        (page == Page::Utf8 && (lpDefaultChar || lpUsedDefaultChar))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const DWORD sbcsFlags = WC_NO_BEST_FIT_CHARS | WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_DISCARDNS | WC_SEPCHARS;
+    if (page == Page::Utf8 ? (dwFlags & ~DWORD(WC_ERR_INVALID_CHARS)) != 0 : (dwFlags & ~sbcsFlags) != 0) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    size_t n = cchWideChar == -1 ? wcslen(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
+    const char defaultChar = lpDefaultChar ? *lpDefaultChar : '?';
+    bool usedDefault = false;
+    size_t written = 0;
+    std::string buffer;
+    auto put = [&](const char *bytes, size_t count) -> bool {
+        if (cbMultiByte > 0) {
+            if (written + count > static_cast<size_t>(cbMultiByte))
+                return false;
+            std::copy(bytes, bytes + count, lpMultiByteStr + written);
+        }
+        written += count;
+        return true;
+    };
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        bool valid = NextWide(lpWideCharStr, n, i, c);
+        bool ok;
+        if (page == Page::Utf8) {
+            if (!valid) {
+                if (dwFlags & WC_ERR_INVALID_CHARS) {
+                    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                    return 0;
+                }
+                c = 0xFFFD;
+            }
+            buffer.clear();
+            EncodeUtf8(c, buffer);
+            ok = put(buffer.data(), buffer.size());
+        } else {
+            int b = valid ? CharToByte(page, c) : -1;
+            char byte;
+            if (b < 0) {
+                byte = defaultChar;
+                usedDefault = true;
+            } else {
+                byte = static_cast<char>(b);
+            }
+            ok = put(&byte, 1);
+        }
+        if (!ok) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+    }
+    if (lpUsedDefaultChar)
+        *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+    if (written > INT_MAX) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return static_cast<int>(written);
+}
+
+std::u16string VnWideToUtf16(std::wstring_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        auto c = static_cast<char32_t>(w);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else if (c > 0x10FFFF) {
+            out += u'\xFFFD';
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::wstring VnUtf16ToWide(std::u16string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+std::string VnWideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        if (!NextWide(text.data(), text.size(), i, c))
+            c = 0xFFFD;
+        EncodeUtf8(c, out);
+    }
+    return out;
+}
+
+std::wstring VnUtf8ToWide(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        if (!DecodeUtf8(s, text.size(), i, c))
+            c = 0xFFFD;
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+std::wstring VnAnsiToWide(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (char b : text)
+        out += static_cast<wchar_t>(ByteToChar(Page::W1252, static_cast<unsigned char>(b)));
+    return out;
+}
+
+std::string VnWideToAnsi(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        int b = NextWide(text.data(), text.size(), i, c) ? CharToByte(Page::W1252, c) : -1;
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+wchar_t VnToUpper(wchar_t c)
+{
+    if (c < 0x80)
+        return (c >= L'a' && c <= L'z') ? c - 32 : c;
+    locale_t l = UnicodeLocale();
+    return l ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), l)) : static_cast<wchar_t>(towupper(c));
+}
+
+wchar_t VnToLower(wchar_t c)
+{
+    if (c < 0x80)
+        return (c >= L'A' && c <= L'Z') ? c + 32 : c;
+    locale_t l = UnicodeLocale();
+    return l ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), l)) : static_cast<wchar_t>(towlower(c));
+}
+
+bool VnEqualNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && VnToLower(a[i]) != VnToLower(b[i]) && VnToUpper(a[i]) != VnToUpper(b[i]))
+            return false;
+    }
+    return true;
+}

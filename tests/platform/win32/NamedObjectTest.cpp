@@ -1,0 +1,138 @@
+// Named kernel objects: one namespace per user, shared between processes.
+#include <vntext.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::wstring UniqueName(const wchar_t *what)
+{
+    static int counter = 0;
+    return std::wstring(L"VnTest.") + what + L"." + std::to_wstring(getpid()) + L"." + std::to_wstring(++counter);
+}
+
+// Runs the peer process and returns its exit code (-1 if it did not run).
+int RunPeer(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    std::string program = VN_WIN32_PEER;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto &a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(NamedObjects, ASecondCreateFindsTheFirstObject)
+{
+    std::wstring name = UniqueName(L"event");
+    HANDLE first = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    // The second create's arguments do not matter: it is the same event.
+    HANDLE second = CreateEventW(nullptr, FALSE, TRUE, name.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(WaitForSingleObject(second, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(first);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);  // still manual reset
+    HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, (L"Local\\" + name).c_str());
+    EXPECT_NE(opened, nullptr);
+    CloseHandle(opened);
+    CloseHandle(first);
+    CloseHandle(second);
+    // With the last handle the name is gone.
+    SetLastError(0);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(NamedObjects, ANameBelongsToOneKindOfObject)
+{
+    std::wstring name = UniqueName(L"kind");
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    HANDLE again = CreateMutexW(nullptr, TRUE, name.c_str());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    // The second create does not take ownership of an existing mutex.
+    EXPECT_FALSE(ReleaseMutex(again));
+    CloseHandle(again);
+    CloseHandle(mutex);
+
+    std::wstring semName = UniqueName(L"sem");
+    HANDLE sem = CreateSemaphoreW(nullptr, 0, 2, semName.c_str());
+    HANDLE semAgain = OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, semName.c_str());
+    ASSERT_NE(semAgain, nullptr);
+    ReleaseSemaphore(sem, 1, nullptr);
+    EXPECT_EQ(WaitForSingleObject(semAgain, 0), WAIT_OBJECT_0);
+    CloseHandle(sem);
+    CloseHandle(semAgain);
+}
+
+TEST(NamedObjects, AnEventSetInAnotherProcessWakesAWaiterHere)
+{
+    std::wstring setByPeer = UniqueName(L"peer-sets");
+    std::wstring setByUs = UniqueName(L"we-set");
+    HANDLE fromPeer = CreateEventW(nullptr, FALSE, FALSE, setByPeer.c_str());
+    HANDLE toPeer = CreateEventW(nullptr, FALSE, FALSE, setByUs.c_str());
+    ASSERT_TRUE(fromPeer && toPeer);
+
+    int peerResult = -1;
+    std::thread peer([&] { peerResult = RunPeer({ "event", VnWideToUtf8(setByPeer), VnWideToUtf8(setByUs) }); });
+    DWORD woke = WaitForSingleObject(fromPeer, 10000);
+    EXPECT_EQ(woke, WAIT_OBJECT_0);
+    // The auto-reset event was consumed by our wait alone.
+    EXPECT_EQ(WaitForSingleObject(fromPeer, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(toPeer);
+    peer.join();
+    EXPECT_EQ(peerResult, 0);
+    CloseHandle(fromPeer);
+    CloseHandle(toPeer);
+}
+
+TEST(NamedObjects, ANameLeftByAProcessThatEndedIsNewAgain)
+{
+    std::wstring name = UniqueName(L"left");
+    ASSERT_EQ(RunPeer({ "leave", VnWideToUtf8(name), "-" }), 0);
+    SetLastError(12345);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "our initial state, not the old one";
+    CloseHandle(event);
+}
+
+TEST(NamedObjects, ANamedMappingIsSharedWithAnotherProcess)
+{
+    std::wstring name = UniqueName(L"mapping");
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    auto *view = static_cast<char *>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    strcpy(view, "from the test");
+    EXPECT_EQ(RunPeer({ "mapping", VnWideToUtf8(name), "from the peer" }), 0);
+    EXPECT_STREQ(view, "from the peer");
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+}

@@ -1,0 +1,137 @@
+// FILETIME, SYSTEMTIME and the clocks.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FILETIME Ft(uint64_t ticks)
+{
+    return { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
+}
+
+uint64_t Ticks(const FILETIME &ft)
+{
+    return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+struct Moment {
+    uint64_t ticks;
+    WORD year, month, dayOfWeek, day, hour, minute, second, ms;
+};
+
+} // namespace
+
+TEST(FileTimes, ConvertToAndFromSystemTimes)
+{
+    const Moment moments[] = {
+        { 0, 1601, 1, 1, 1, 0, 0, 0, 0 },                              // the epoch, a Monday
+        { 116444736000000000ull, 1970, 1, 4, 1, 0, 0, 0, 0 },          // the Unix epoch, a Thursday
+        { 125911584000000000ull, 2000, 1, 6, 1, 0, 0, 0, 0 },          // a Saturday
+        { 125963013607890000ull, 2000, 2, 2, 29, 12, 36, 0, 789 },                  // a leap day
+        { 137919572480000000ull, 2038, 1, 2, 19, 3, 14, 8, 0 },        // 2^31 s after 1970
+        { 0x7FFFFFFFFFFFFFFFull, 30828, 9, 4, 14, 2, 48, 5, 477 },     // the last valid FILETIME
+    };
+    for (const Moment &m : moments) {
+        SYSTEMTIME st = {};
+        FILETIME ft = Ft(m.ticks);
+        ASSERT_TRUE(FileTimeToSystemTime(&ft, &st)) << m.ticks;
+        EXPECT_EQ(st.wYear, m.year) << m.ticks;
+        EXPECT_EQ(st.wMonth, m.month) << m.ticks;
+        EXPECT_EQ(st.wDayOfWeek, m.dayOfWeek) << m.ticks;
+        EXPECT_EQ(st.wDay, m.day) << m.ticks;
+        EXPECT_EQ(st.wHour, m.hour) << m.ticks;
+        EXPECT_EQ(st.wMinute, m.minute) << m.ticks;
+        EXPECT_EQ(st.wSecond, m.second) << m.ticks;
+        EXPECT_EQ(st.wMilliseconds, m.ms) << m.ticks;
+        FILETIME back;
+        if (m.year > 30827) {
+            // Beyond the years a SYSTEMTIME may give, as on Windows.
+            EXPECT_FALSE(SystemTimeToFileTime(&st, &back));
+            continue;
+        }
+        ASSERT_TRUE(SystemTimeToFileTime(&st, &back));
+        EXPECT_EQ(Ticks(back), m.ticks - m.ticks % 10000) << "whole milliseconds survive";
+    }
+    SYSTEMTIME st;
+    FILETIME tooLate = Ft(0x8000000000000000ull);
+    SetLastError(0);
+    EXPECT_FALSE(FileTimeToSystemTime(&tooLate, &st));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(FileTimes, SystemTimesWithImpossibleFieldsAreRefused)
+{
+    auto make = [](WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0) {
+        SYSTEMTIME st = {};
+        st.wYear = y;
+        st.wMonth = mo;
+        st.wDay = d;
+        st.wHour = h;
+        st.wMinute = mi;
+        st.wSecond = s;
+        st.wMilliseconds = ms;
+        st.wDayOfWeek = 6;  // ignored
+        return st;
+    };
+    const SYSTEMTIME bad[] = { make(2001, 13, 1), make(1900, 2, 29), make(2001, 4, 31), make(2001, 1, 0),
+                               make(2001, 1, 1, 24), make(2001, 1, 1, 0, 60), make(2001, 1, 1, 0, 0, 60),
+                               make(2001, 1, 1, 0, 0, 0, 1000), make(1600, 12, 31) };
+    for (const SYSTEMTIME &st : bad) {
+        FILETIME ft;
+        SetLastError(0);
+        EXPECT_FALSE(SystemTimeToFileTime(&st, &ft)) << st.wYear << "-" << st.wMonth << "-" << st.wDay;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    SYSTEMTIME leap = make(2000, 2, 29);
+    FILETIME ft;
+    EXPECT_TRUE(SystemTimeToFileTime(&leap, &ft));
+}
+
+TEST(FileTimes, CompareAndLocalConversions)
+{
+    FILETIME a = Ft(100), b = Ft(0x100000000ull);
+    EXPECT_EQ(CompareFileTime(&a, &b), -1);
+    EXPECT_EQ(CompareFileTime(&b, &a), 1);
+    EXPECT_EQ(CompareFileTime(&a, &a), 0);
+
+    FILETIME now, local, back;
+    GetSystemTimeAsFileTime(&now);
+    ASSERT_TRUE(FileTimeToLocalFileTime(&now, &local));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &back));
+    EXPECT_EQ(Ticks(back), Ticks(now));
+
+    WORD date = 0, time = 0;
+    SYSTEMTIME st = { 2004, 7, 0, 14, 9, 30, 17, 0 };
+    FILETIME ft, fromDos;
+    SystemTimeToFileTime(&st, &ft);
+    ASSERT_TRUE(FileTimeToDosDateTime(&ft, &date, &time));
+    ASSERT_TRUE(DosDateTimeToFileTime(date, time, &fromDos));
+    EXPECT_EQ(Ticks(ft) - Ticks(fromDos), 10000000u);  // two-second steps
+}
+
+TEST(Clocks, AreMonotonicAndAgreeWithEachOther)
+{
+    LARGE_INTEGER frequency, first, second;
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 10000000);
+    QueryPerformanceCounter(&first);
+    ULONGLONG tick = GetTickCount64();
+    Sleep(5);
+    QueryPerformanceCounter(&second);
+    EXPECT_GE(second.QuadPart - first.QuadPart, 5 * 10000);
+    EXPECT_GE(GetTickCount64(), tick + 5);
+    EXPECT_EQ(static_cast<DWORD>(GetTickCount64()) - GetTickCount() <= 1 ||
+                  GetTickCount() - static_cast<DWORD>(GetTickCount64()) <= 1,
+              true);
+
+    SYSTEMTIME st;
+    FILETIME now, fromSystem;
+    GetSystemTimeAsFileTime(&now);
+    GetSystemTime(&st);
+    SystemTimeToFileTime(&st, &fromSystem);
+    EXPECT_LT(Ticks(fromSystem) - Ticks(now) + 10000000, 20000000u);  // within a second
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    EXPECT_GE(local.wYear, 2020);
+}
