@@ -19,8 +19,8 @@ LONGLONG RoundTowardZero(double x) { return SaturateToInt64(std::trunc(x)); }
 
 LONGLONG RoundTiesUp(double x)
 {
-    // Half the sum of the two even-rounded neighbours: exact for every tie, and
-    // unlike floor(x + 0.5) it cannot be pushed over by the rounding of the addition.
+    // Half the sum of the even roundings of x and x + 1: every tie k + 0.5 meets
+    // one odd and one even neighbour and so goes to k + 1.
     __int128 sum = __int128(RoundNearestEven(x)) + __int128(RoundNearestEven(x + 1.0));
     return LONGLONG(Detail::FloorDiv(sum, 2));
 }
