@@ -64,4 +64,9 @@ private:
     double m_fraction { 0.0 };
 };
 
+// The archive form: a 32-bit 1, the 64-bit integer part and the 8-byte fraction;
+// read back exactly as written.
+CArchive& operator<<(CArchive& ar, const CDouble128& value);
+CArchive& operator>>(CArchive& ar, CDouble128& value);
+
 } // namespace QuarnAV
