@@ -4,6 +4,8 @@
 
 #include <windef.h>
 
+#include <Kernel/KernelForward.h>
+
 class CArchive;
 
 namespace QuarnAV {
@@ -33,7 +35,7 @@ class CResampleKernel;
 
 enum Round_Mode : LONG;
 enum QuantizeType : LONG;
-enum PixelFormat : LONG;
+using Kernel::PixelFormat;
 enum InterlaceType : LONG;
 enum MinerType : LONG;
 enum SizeMode : LONG;

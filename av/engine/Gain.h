@@ -3,14 +3,16 @@
 
 #include "EngineForward.h"
 
+#include <Kernel/Persist.h>
+
 namespace QuarnAV {
 
-class CGain
+class CGain : public CPersist
 {
 public:
     CGain() = default;
     explicit CGain(double dB) : m_dB(dB) {}
-    virtual ~CGain() = default;
+    ~CGain() override = default;
 
     double GetdB() const { return m_dB; }
     void SetdB(double dB) { m_dB = dB; }
@@ -36,7 +38,7 @@ public:
     bool operator==(const CGain& other) const;
     bool operator!=(const CGain& other) const { return !(*this == other); }
 
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 private:
     double m_dB { 0.0 };

@@ -1,5 +1,5 @@
 // Archive form of a gain: the level in dB, minus infinity as the IEEE value.
-#include "EngineArchive.h"
+#include "PersistRef.h"
 #include "Gain.h"
 
 #include <afx.h>

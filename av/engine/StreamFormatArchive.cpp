@@ -2,7 +2,7 @@
 // schema numbers and read older and newer schemas alike.
 #include "AudioStreamInfo.h"
 #include "DIBFormat.h"
-#include "EngineArchive.h"
+#include "PersistRef.h"
 #include "MediaStreamInfo.h"
 #include "PCMFormat.h"
 #include "TPos.h"

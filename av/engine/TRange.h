@@ -5,55 +5,30 @@
 
 #include "TPos.h"
 
+#include <Kernel/Persist.h>
+#include <Kernel/Range.h>
+
 namespace QuarnAV {
 
-class CTRange
+class CTRange : public CPersist, public Kernel::CRange<CTPos, CTDur>
 {
+    using Base = Kernel::CRange<CTPos, CTDur>;
+
 public:
     CTRange() = default;
-    CTRange(const CTPos& start, const CTPos& end) : m_left(start), m_right(end) {}
+    CTRange(const Kernel::CInterval<CTPos>& interval) : Base(interval) {}
+    CTRange(const CTPos& start, const CTPos& end) : Base(start, end) {}
     CTRange(const CTPos& start, const CTPos& end, bool closedLeft, bool closedRight)
-        : m_left(start), m_right(end), m_closedLeft(closedLeft), m_closedRight(closedRight) {}
-    virtual ~CTRange() = default;
+        : Base(start, end, closedLeft, closedRight) {}
+    CTRange(const CTRange&) = default;
+    CTRange& operator=(const CTRange&) = default;
+    ~CTRange() override = default;
 
-    const CTPos& GetLeft() const { return m_left; }
-    CTPos& GetLeft() { return m_left; }
-    const CTPos& GetRight() const { return m_right; }
-    CTPos& GetRight() { return m_right; }
-    void SetLeft(const CTPos& left) { m_left = left; }
-    void SetRight(const CTPos& right) { m_right = right; }
-    void SetRange(const CTPos& left, const CTPos& right) { m_left = left; m_right = right; }
-    bool IsClosedOnLeft() const { return m_closedLeft; }
-    bool IsClosedOnRight() const { return m_closedRight; }
-    void SetBoundary(bool closedLeft, bool closedRight) { m_closedLeft = closedLeft; m_closedRight = closedRight; }
-    void SetEmpty() { *this = CTRange(); }
-
-    bool IsEmpty() const;
-    bool IsNormalized() const { return LONGLONG(m_left) <= LONGLONG(m_right); }
-    // Swaps the ends, and their flags with them, when the left end is after the right.
-    void Normalize();
-
-    // Ends and flags equal; two empty ranges with different ends are unequal.
-    bool operator==(const CTRange& other) const;
-    bool operator!=(const CTRange& other) const { return !(*this == other); }
-    // Entirely before the other one. Overlapping ranges are neither less nor greater,
-    // so a map keyed by disjoint ranges finds the range holding a one-point range.
-    bool operator<(const CTRange& other) const;
-
-    CTRange operator&(const CTRange& other) const;
+    // The interval operations, answering ranges.
+    CTRange operator&(const CTRange& other) const { return CTRange(Base::operator&(other)); }
     CTRange& operator&=(const CTRange& other) { return *this = *this & other; }
-    // The hull: a gap between the two is included.
-    CTRange operator|(const CTRange& other) const;
+    CTRange operator|(const CTRange& other) const { return CTRange(Base::operator|(other)); }
     CTRange& operator|=(const CTRange& other) { return *this = *this | other; }
-
-    bool Overlaps(const CTRange& other) const { return !(*this & other).IsEmpty(); }
-    bool Contains(const CTRange& other) const { return (*this & other) == other; }
-    bool Contains(const CTPos& pos) const;
-    // The hull of the parts of this range before and after the other one.
-    void Subtract(const CTRange& other);
-
-    CTDur Size() const { return CTDur(LONGLONG(ULONGLONG(LONGLONG(m_right)) - ULONGLONG(LONGLONG(m_left)))); }
-    void Offset(const CTPos& by);
 
     CTRange operator+(const CTBase& shift) const;
     CTPos Centre() const;
@@ -75,13 +50,7 @@ public:
     DWORD GetHash() const { return m_left.GetHash() ^ m_right.GetHash(); }
 
     // Writes and reads the ends only; a loaded range keeps the flags it had.
-    void Serialize(CArchive& ar);
-
-private:
-    CTPos m_left;
-    CTPos m_right;
-    bool m_closedLeft { true };
-    bool m_closedRight { false };
+    void Serialize(CArchive& ar) override;
 };
 
 } // namespace QuarnAV

@@ -1,7 +1,7 @@
 // Archive forms of ticks, extended values, ranges and time transforms. Every field is
 // written on its own, little-endian, whatever the machine.
 #include "Double128.h"
-#include "EngineArchive.h"
+#include "PersistRef.h"
 #include "TimeXForm.h"
 #include "TRange.h"
 
@@ -13,27 +13,6 @@ namespace {
 constexpr LONG kTickFormTag = 1;
 constexpr LONG kTimeSchema = 10;
 } // namespace
-
-LONG SerializeSchema(CArchive& ar, LONG current)
-{
-    if (ar.IsStoring()) {
-        ar << current;
-        return current;
-    }
-    LONG schema = 0;
-    ar >> schema;
-    if (schema > current)
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
-    return schema;
-}
-
-void SerializeDouble(CArchive& ar, double& value)
-{
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
 
 CArchive& operator<<(CArchive& ar, const CTBase& value)
 {

@@ -5,16 +5,18 @@
 #include "Double128.h"
 #include "Rounding.h"
 
+#include <Kernel/Persist.h>
+
 namespace QuarnAV {
 
-class CTimeXForm
+class CTimeXForm : public CPersist
 {
 public:
     CTimeXForm() = default;
     CTimeXForm(double scale, const CDouble128& translation) : m_scale(scale), m_translation(translation) {}
     // The transform that maps the second range onto the first.
     CTimeXForm(const CTRange& r1, const CTRange& r2);
-    virtual ~CTimeXForm() = default;
+    ~CTimeXForm() override = default;
 
     double GetScale() const { return m_scale; }
     void SetScale(double scale) { m_scale = scale; }
@@ -55,7 +57,7 @@ public:
     // The identity when there is no inverse.
     CTimeXForm GetInverse() const;
 
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 private:
     CTPos MapPosition(const CTPos& pos, Round_Mode mode) const;
