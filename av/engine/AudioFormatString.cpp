@@ -28,11 +28,11 @@ LONG ReadDecimal(const wchar_t* text)
 
 } // namespace
 
-std::wstring PackAudioFormatString(LONG a, LONG b, LONG c, LONG d)
+CString PackAudioFormatString(LONG a, LONG b, LONG c, LONG d)
 {
     wchar_t buffer[64];
     std::swprintf(buffer, 64, L"%d,%d,%d,%d", int(a), int(b), int(c), int(d));
-    return buffer;
+    return CString(buffer);
 }
 
 void UnpackAudioFormatString(LPCWSTR text, LONG& a, LONG& b, LONG& c, LONG& d)

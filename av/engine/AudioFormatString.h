@@ -2,13 +2,11 @@
 // (bit rate, sample rate, bits per sample and channel count, as callers pass them).
 #pragma once
 
-#include <windef.h>
-
-#include <string>
+#include <afx.h>
 
 namespace QuarnAV {
 
-std::wstring PackAudioFormatString(LONG a, LONG b, LONG c, LONG d);
+CString PackAudioFormatString(LONG a, LONG b, LONG c, LONG d);
 // Reads the four integers; parsing stops at the first missing comma and the fields
 // not reached stay 0. A text without a comma, or starting with one, gives all zeros.
 void UnpackAudioFormatString(LPCWSTR text, LONG& a, LONG& b, LONG& c, LONG& d);

@@ -5,6 +5,8 @@
 
 namespace QuarnAV {
 
+IMPLEMENT_SERIAL(CAudioStreamInfo, CMediaStreamInfo, 1)
+
 CAudioStreamInfo& CAudioStreamInfo::operator=(const CMediaStreamInfo& other)
 {
     if (auto* audio = dynamic_cast<const CAudioStreamInfo*>(&other))

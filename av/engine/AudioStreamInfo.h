@@ -6,8 +6,12 @@
 
 namespace QuarnAV {
 
+// An MFC serial class, "CAudioStreamInfo" of schema 1, when referenced from other
+// objects.
 class CAudioStreamInfo : public CMediaStreamInfo
 {
+    DECLARE_SERIAL(CAudioStreamInfo)
+
 public:
     CAudioStreamInfo() = default;
     explicit CAudioStreamInfo(const CPCMFormat& format) : m_format(format) {}
@@ -35,8 +39,7 @@ public:
     // Takes the other description's common part and sample layout, keeping this rate.
     virtual bool CopyReadOnlyAttributes(const CAudioStreamInfo& other);
 
-    static CAudioStreamInfo* CreateObject() { return new CAudioStreamInfo; }
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 protected:
     CMediaStreamInfo* BaseClone() const override { return Clone(); }

@@ -8,6 +8,22 @@
 
 namespace QuarnAV {
 
+CDIBFormat::CDIBFormat(const CDIBFormat& other)
+    : CObject(), m_bottomUp(other.m_bottomUp), m_pixelFormat(other.m_pixelFormat), m_width(other.m_width),
+      m_height(other.m_height), m_pixelAspect(other.m_pixelAspect)
+{
+}
+
+CDIBFormat& CDIBFormat::operator=(const CDIBFormat& other)
+{
+    m_bottomUp = other.m_bottomUp;
+    m_pixelFormat = other.m_pixelFormat;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_pixelAspect = other.m_pixelAspect;
+    return *this;
+}
+
 CDIBFormat* CDIBFormat::Clone(const CDIBFormat* format)
 {
     return format ? new CDIBFormat(*format) : nullptr;
@@ -23,9 +39,9 @@ double CDIBFormat::GetSquareWidth() const
     return double(m_width) * m_pixelAspect;
 }
 
-SIZE CDIBFormat::GetSquarePixelSize() const
+CSize CDIBFormat::GetSquarePixelSize() const
 {
-    return SIZE { RoundTiesUp32(GetSquareWidth()), m_height };
+    return CSize(RoundTiesUp32(GetSquareWidth()), m_height);
 }
 
 bool CDIBFormat::operator==(const CDIBFormat& other) const

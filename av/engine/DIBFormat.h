@@ -5,23 +5,28 @@
 #include "EngineForward.h"
 #include "StreamTypes.h"
 
+#include <afx.h>
 #include <wingdi.h>
 
 namespace QuarnAV {
 
-class CDIBFormat
+// An MFC object without a run-time class of its own; it travels inside the
+// stream descriptions.
+class CDIBFormat : public CObject
 {
 public:
     CDIBFormat() = default;
     // Bottom-up, 24 bits a pixel, square pixels.
-    explicit CDIBFormat(const SIZE& size) : m_width(size.cx), m_height(size.cy) {}
-    virtual ~CDIBFormat() = default;
+    explicit CDIBFormat(const CSize& size) : m_width(size.cx), m_height(size.cy) {}
+    CDIBFormat(const CDIBFormat& other);
+    CDIBFormat& operator=(const CDIBFormat& other);
+    ~CDIBFormat() override = default;
 
     static CDIBFormat* Clone(const CDIBFormat* format);
     CDIBFormat* Clone() const { return Clone(this); }
 
-    SIZE GetFrameSize() const { return SIZE { m_width, m_height }; }
-    void SetFrameSize(const SIZE& size) { m_width = size.cx; m_height = size.cy; }
+    CSize GetFrameSize() const { return CSize(m_width, m_height); }
+    void SetFrameSize(const CSize& size) { m_width = size.cx; m_height = size.cy; }
     LONG GetWidth() const { return m_width; }
     LONG GetHeight() const { return m_height; }
     double GetPixelAspectRatio() const { return m_pixelAspect; }
@@ -36,7 +41,7 @@ public:
 
     // The width in square pixels.
     double GetSquareWidth() const;
-    SIZE GetSquarePixelSize() const;
+    CSize GetSquarePixelSize() const;
 
     bool operator==(const CDIBFormat& other) const;
     bool operator!=(const CDIBFormat& other) const { return !(*this == other); }
@@ -53,7 +58,7 @@ public:
     // anything changed.
     bool CopyReadOnlyAttributes(const CDIBFormat& other);
 
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 private:
     bool m_bottomUp { true };

@@ -7,7 +7,7 @@
 namespace QuarnAV {
 
 CMediaFileStreamsInfo::CMediaFileStreamsInfo(const CMediaFileStreamsInfo& other)
-    : CContextCount()
+    : Kernel::CRefCount(), CContextCount()
 {
     *this = other;
 }
@@ -28,12 +28,12 @@ CMediaFileStreamsInfo& CMediaFileStreamsInfo::operator=(const CMediaFileStreamsI
 
 CMediaFileStreamsInfo::~CMediaFileStreamsInfo() = default;
 
-void CMediaFileStreamsInfo::SetFilePath(LPCWSTR path)
+void CMediaFileStreamsInfo::SetFilePath(LPCTSTR path)
 {
-    std::wstring newPath = path ? path : L"";
+    CString newPath(path ? path : _T(""));
     if (newPath != m_filePath)
         Clear();
-    m_filePath = std::move(newPath);
+    m_filePath = newPath;
 }
 
 void CMediaFileStreamsInfo::SetFileStreamCount(LONG count)
@@ -142,7 +142,7 @@ void CMediaFileStreamsInfo::Clear()
 {
     m_streams.clear();
     m_streamCount = -1;
-    m_filePath.clear();
+    m_filePath.Empty();
 }
 
 } // namespace QuarnAV

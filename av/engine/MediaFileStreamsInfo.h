@@ -1,15 +1,18 @@
 // The descriptions of every stream of one media file, by stream number. Readers fill
-// one before they publish it; afterwards it is shared and not changed.
+// one before they publish it; afterwards it is shared by reference count between
+// readers, their clients and caches, and not changed.
 #pragma once
 
 #include "ContextCount.h"
 #include "MediaStreamInfoArray.h"
 
-#include <string>
+#include <Kernel/RefCount.h>
+
+#include <afx.h>
 
 namespace QuarnAV {
 
-class CMediaFileStreamsInfo : public CContextCount
+class CMediaFileStreamsInfo : public Kernel::CRefCount, public CContextCount
 {
 public:
     CMediaFileStreamsInfo() = default;
@@ -18,10 +21,10 @@ public:
     ~CMediaFileStreamsInfo() override;
     CMediaFileStreamsInfo* Clone() const { return new CMediaFileStreamsInfo(*this); }
 
-    const std::wstring& GetFilePath() const { return m_filePath; }
+    const CString& GetFilePath() const { return m_filePath; }
     // Another path clears the description first.
-    void SetFilePath(LPCWSTR path);
-    bool IsValid() const { return !m_filePath.empty(); }
+    void SetFilePath(LPCTSTR path);
+    bool IsValid() const { return !m_filePath.IsEmpty(); }
     const FILETIME& GetModifiedTime() const { return m_modifiedTime; }
     void SetModifiedTime(const FILETIME& time) { m_modifiedTime = time; }
 
@@ -55,7 +58,7 @@ private:
     template <class Array, class Info>
     Info* FindPrimary(LONG* streamIndex) const;
 
-    std::wstring m_filePath;
+    CString m_filePath;
     LONG m_streamCount { -1 };
     std::vector<std::unique_ptr<CMediaStreamInfoArray>> m_streams;
     FILETIME m_modifiedTime { 0, 0 };

@@ -2,6 +2,14 @@
 
 namespace QuarnAV {
 
+IMPLEMENT_DYNAMIC(CMediaStreamInfo, CObject)
+
+CMediaStreamInfo::CMediaStreamInfo(const CMediaStreamInfo& other)
+    : CObject(), m_sampleCount(other.m_sampleCount), m_minerType(other.m_minerType),
+      m_modifiedTime(other.m_modifiedTime)
+{
+}
+
 CMediaStreamInfo& CMediaStreamInfo::operator=(const CMediaStreamInfo& other)
 {
     m_sampleCount = other.m_sampleCount;

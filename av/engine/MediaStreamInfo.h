@@ -6,12 +6,18 @@
 #include "EngineForward.h"
 #include "StreamTypes.h"
 
+#include <afx.h>
+
 namespace QuarnAV {
 
-class CMediaStreamInfo
+// An MFC run-time class without creation: only the audio and video
+// descriptions are made.
+class CMediaStreamInfo : public CObject
 {
+    DECLARE_DYNAMIC(CMediaStreamInfo)
+
 public:
-    virtual ~CMediaStreamInfo() = default;
+    ~CMediaStreamInfo() override = default;
 
     LONG GetSampleCount() const { return m_sampleCount; }
     void SetSampleCount(LONG count) { m_sampleCount = count; }
@@ -38,11 +44,11 @@ public:
     static CMediaStreamInfo* Clone(const CMediaStreamInfo* info) { return info ? info->BaseClone() : nullptr; }
     CMediaStreamInfo* Clone() const { return BaseClone(); }
 
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 protected:
     CMediaStreamInfo() = default;
-    CMediaStreamInfo(const CMediaStreamInfo& other) = default;
+    CMediaStreamInfo(const CMediaStreamInfo& other);
 
     virtual CMediaStreamInfo* BaseClone() const = 0;
     bool BaseEquals(const CMediaStreamInfo& other) const;

@@ -88,14 +88,24 @@ CArchive& operator<<(CArchive& ar, const Kernel::CPtr<T>& object)
     return ar << static_cast<const T*>(object.Get());
 }
 
-// The holder takes its reference on what was read.
+// The holder takes its reference on what was read as soon as the object exists,
+// so an exception while it reads its fields leaves it with the holder.
 template <class T>
     requires std::derived_from<T, CPersist>
 CArchive& operator>>(CArchive& ar, Kernel::CPtr<T>& object)
 {
-    T* read = nullptr;
-    ar >> read;
-    object = read;
+    class Target final : public Detail::CRefTarget
+    {
+    public:
+        explicit Target(Kernel::CPtr<T>& out) : m_out(out) {}
+        bool Accepts(CPersist* candidate) const override { return dynamic_cast<T*>(candidate) != nullptr; }
+        void Store(CPersist* stored) override { m_out = dynamic_cast<T*>(stored); }
+
+    private:
+        Kernel::CPtr<T>& m_out;
+    };
+    Target target(object);
+    Detail::ReadRef(ar, target);
     return ar;
 }
 

@@ -32,11 +32,11 @@ void SetHeightAboutCentre(DblRect& r, double height)
 
 } // namespace
 
-bool GetMovieRect(double aspect, const RECT& bounds, RECT* out)
+bool GetMovieRect(double aspect, const CRect& bounds, CRect* out)
 {
     if (!out)
         return false;
-    RECT r = bounds;
+    CRect r = bounds;
     *out = r;
     if (std::fabs(aspect) <= 1e-6)
         return false;
@@ -56,7 +56,7 @@ bool GetMovieRect(double aspect, const RECT& bounds, RECT* out)
     return true;
 }
 
-bool GetMovieRectForSize(const SIZE& frameSize, double pixelAspect, const RECT& bounds, RECT* out)
+bool GetMovieRectForSize(const CSize& frameSize, double pixelAspect, const CRect& bounds, CRect* out)
 {
     if (frameSize.cy == 0) {
         if (out)

@@ -6,6 +6,8 @@
 
 #include "EngineForward.h"
 
+#include <atltypes.h>
+
 namespace QuarnAV {
 
 // How a clip's picture fills its frame; 0, 2 and 3 act, other values change nothing.
@@ -24,9 +26,9 @@ struct DblRect
 
 // The largest rectangle of the aspect centred in the bounds; false (out = bounds)
 // for an aspect of 0.
-bool GetMovieRect(double aspect, const RECT& bounds, RECT* out);
+bool GetMovieRect(double aspect, const CRect& bounds, CRect* out);
 // The same for a frame size and pixel shape; false (out = bounds) for a height of 0.
-bool GetMovieRectForSize(const SIZE& frameSize, double pixelAspect, const RECT& bounds, RECT* out);
+bool GetMovieRectForSize(const CSize& frameSize, double pixelAspect, const CRect& bounds, CRect* out);
 
 // Fitting changes a to the shape of b; cropping changes b to the shape of a.
 void AdjustRectsForSizeMode(DblRect& a, DblRect& b, SizeMode mode);

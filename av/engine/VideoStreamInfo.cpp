@@ -9,6 +9,8 @@
 
 namespace QuarnAV {
 
+IMPLEMENT_SERIAL(CVideoStreamInfo, CMediaStreamInfo, 1)
+
 bool CVideoStreamInfo::IsStatic() const
 {
     return std::fabs(m_frameRate) <= 1e-6;

@@ -8,8 +8,12 @@
 
 namespace QuarnAV {
 
+// An MFC serial class, "CVideoStreamInfo" of schema 1, when referenced from other
+// objects.
 class CVideoStreamInfo : public CMediaStreamInfo
 {
+    DECLARE_SERIAL(CVideoStreamInfo)
+
 public:
     CVideoStreamInfo() = default;
     CVideoStreamInfo(const CVideoStreamInfo& other) = default;
@@ -47,8 +51,7 @@ public:
     // pixel shape; true when anything changed.
     bool CopyReadOnlyAttributes(const CVideoStreamInfo& other);
 
-    static CVideoStreamInfo* CreateObject() { return new CVideoStreamInfo; }
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 protected:
     CMediaStreamInfo* BaseClone() const override { return Clone(); }

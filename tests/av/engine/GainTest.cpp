@@ -102,7 +102,7 @@ TEST(PanLaw, MatricesAtTheEndsAndTheCentre)
 
 TEST(AudioFormatString, PacksAndUnpacksUpToTheFirstMissingComma)
 {
-    EXPECT_EQ(PackAudioFormatString(128000, 44100, 16, -2), L"128000,44100,16,-2");
+    EXPECT_EQ(PackAudioFormatString(128000, 44100, 16, -2), CString(L"128000,44100,16,-2"));
     struct Case {
         const wchar_t* text;
         LONG want[4];

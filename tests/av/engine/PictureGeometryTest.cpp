@@ -31,34 +31,34 @@ public:
 
 TEST(PictureGeometry, MovieRectCentresThePicture)
 {
-    RECT out {};
-    ASSERT_TRUE(GetMovieRect(4.0 / 3.0, RECT { 0, 0, 640, 360 }, &out));
+    CRect out;
+    ASSERT_TRUE(GetMovieRect(4.0 / 3.0, CRect(0, 0, 640, 360), &out));
     EXPECT_EQ(out.left, 80);
     EXPECT_EQ(out.right, 560);
     EXPECT_EQ(out.top, 0);
     EXPECT_EQ(out.bottom, 360);
 
-    ASSERT_TRUE(GetMovieRect(16.0 / 9.0, RECT { 0, 0, 640, 480 }, &out));
+    ASSERT_TRUE(GetMovieRect(16.0 / 9.0, CRect(0, 0, 640, 480), &out));
     EXPECT_EQ(out.top, 60);
     EXPECT_EQ(out.bottom, 420);
     EXPECT_EQ(out.left, 0);
     EXPECT_EQ(out.right, 640);
 
-    RECT bounds { 10, 20, 30, 40 };
+    CRect bounds(10, 20, 30, 40);
     EXPECT_FALSE(GetMovieRect(0.0, bounds, &out));
     EXPECT_EQ(out.left, 10);
     EXPECT_EQ(out.bottom, 40);
     EXPECT_FALSE(GetMovieRect(1.0, bounds, nullptr));
 
     // An odd spare width halves toward minus infinity.
-    ASSERT_TRUE(GetMovieRect(1.0, RECT { -5, 0, 0, 2 }, &out));
+    ASSERT_TRUE(GetMovieRect(1.0, CRect(-5, 0, 0, 2), &out));
     EXPECT_EQ(out.left, -4);
     EXPECT_EQ(out.right, -2);
 
-    ASSERT_TRUE(GetMovieRectForSize(SIZE { 720, 576 }, 1.4567901234567902, RECT { 0, 0, 1024, 1024 }, &out));
+    ASSERT_TRUE(GetMovieRectForSize(CSize(720, 576), 1.4567901234567902, CRect(0, 0, 1024, 1024), &out));
     EXPECT_EQ(out.right - out.left, 1024);
     EXPECT_EQ(out.bottom - out.top, 562); // 1024 / (720 * 1.4568 / 576)
-    EXPECT_FALSE(GetMovieRectForSize(SIZE { 720, 0 }, 1.0, bounds, &out));
+    EXPECT_FALSE(GetMovieRectForSize(CSize(720, 0), 1.0, bounds, &out));
     EXPECT_EQ(out.right, 30);
 }
 

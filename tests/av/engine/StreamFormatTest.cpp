@@ -78,7 +78,7 @@ TEST(PCMFormat, CompareHashAndReadOnlyCopy)
 
 TEST(DIBFormat, FillsBitmapHeadersAndMasks)
 {
-    CDIBFormat f(SIZE { 640, 480 });
+    CDIBFormat f(CSize(640, 480));
     f.SetPixelFormat(PixelFormat_32Alpha);
     f.SetBottomUp(false);
     struct {
@@ -104,7 +104,7 @@ TEST(DIBFormat, FillsBitmapHeadersAndMasks)
     EXPECT_EQ(info.header.biBitCount, WORD(-1));
     EXPECT_EQ(info.masks[0], 0xCCCCCCCCu);
 
-    BITMAPINFOHEADER header = CDIBFormat(SIZE { 320, 240 });
+    BITMAPINFOHEADER header = CDIBFormat(CSize(320, 240));
     EXPECT_EQ(header.biHeight, 240);
     EXPECT_EQ(header.biBitCount, 24);
 }
@@ -113,7 +113,7 @@ TEST(DIBFormat, FillsBitmapHeadersAndMasks)
 // says there is room for them.
 TEST(DIBFormat, MasksNeedRoomInTheBuffer)
 {
-    CDIBFormat f(SIZE { 16, 16 });
+    CDIBFormat f(CSize(16, 16));
     f.SetPixelFormat(PixelFormat_32Opaque);
     struct {
         BITMAPINFO info;
@@ -139,7 +139,7 @@ TEST(DIBFormat, BitsPerPixelByPixelFormat)
 
 TEST(DIBFormat, SquarePixelsCompareAndHash)
 {
-    CDIBFormat pal(SIZE { 720, 576 });
+    CDIBFormat pal(CSize(720, 576));
     pal.SetPixelAspectRatio(1.0925925925925926);
     EXPECT_EQ(pal.GetSquarePixelSize().cx, 787);
     EXPECT_EQ(pal.GetSquarePixelSize().cy, 576);
@@ -156,7 +156,7 @@ TEST(DIBFormat, SquarePixelsCompareAndHash)
     other.SetPixelFormat(PixelFormat_32Opaque);
     EXPECT_EQ(other.GetHash(), pal.GetHash()); // the pixel format is not hashed
 
-    CDIBFormat target(SIZE { 10, 10 });
+    CDIBFormat target(CSize(10, 10));
     target.SetPixelAspectRatio(2.0);
     EXPECT_TRUE(target.CopyReadOnlyAttributes(other));
     EXPECT_EQ(target.GetWidth(), 720);
@@ -351,7 +351,7 @@ TEST(MediaFileStreamsInfo, PathCopyAndClear)
     info.IncrementContextCount();
 
     CMediaFileStreamsInfo copy(info);
-    EXPECT_EQ(copy.GetFilePath(), L"/media/clip.avi");
+    EXPECT_EQ(copy.GetFilePath(), CString(L"/media/clip.avi"));
     EXPECT_EQ(copy.GetFileStreamCount(), 1);
     EXPECT_NE(copy.GetVideoStream(0), info.GetVideoStream(0));
     EXPECT_EQ(copy.GetModifiedTime().dwHighDateTime, 2u);
@@ -362,7 +362,7 @@ TEST(MediaFileStreamsInfo, PathCopyAndClear)
     info.SetFilePath(L"/media/other.avi");
     EXPECT_FALSE(info.HasInfo(0));
     EXPECT_EQ(info.GetFileStreamCount(), -1);
-    EXPECT_EQ(info.GetFilePath(), L"/media/other.avi");
+    EXPECT_EQ(info.GetFilePath(), CString(L"/media/other.avi"));
     EXPECT_EQ(info.GetModifiedTime().dwLowDateTime, 1u); // the time stays
 
     std::unique_ptr<CMediaFileStreamsInfo> clone(copy.Clone());
