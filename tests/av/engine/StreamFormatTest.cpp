@@ -6,6 +6,8 @@
 #include "VideoStreamInfo.h"
 #include "VideoStreamInfoArray.h"
 
+#include <Kernel/Ptr.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -365,7 +367,9 @@ TEST(MediaFileStreamsInfo, PathCopyAndClear)
     EXPECT_EQ(info.GetFilePath(), CString(L"/media/other.avi"));
     EXPECT_EQ(info.GetModifiedTime().dwLowDateTime, 1u); // the time stays
 
-    std::unique_ptr<CMediaFileStreamsInfo> clone(copy.Clone());
+    // Shared by reference count; a clone starts unreferenced.
+    Kernel::CPtr<CMediaFileStreamsInfo> clone(copy.Clone());
+    EXPECT_EQ(clone->GetRefCount(), 1);
     EXPECT_TRUE(clone->HasInfo(0));
     copy.Clear();
     EXPECT_FALSE(copy.IsValid());
