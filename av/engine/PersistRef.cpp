@@ -34,7 +34,7 @@ constexpr size_t kMaxTypeName = 255;
 // stops here, long before the stack would.
 constexpr int kMaxLoadDepth = 2000;
 
-[[noreturn]] void Fail(CArchive& ar, int cause)
+[[noreturn]] void ThrowArchiveError(CArchive& ar, int cause)
 {
     AfxThrowArchiveException(cause, ar.m_strFileName);
 }
@@ -46,7 +46,7 @@ public:
     {
         if (m_map.EnterLoad() > kMaxLoadDepth) {
             m_map.LeaveLoad();
-            Fail(ar, CArchiveException::genericException);
+            ThrowArchiveError(ar, CArchiveException::genericException);
         }
     }
     ~CLoadDepth() { m_map.LeaveLoad(); }
@@ -58,9 +58,9 @@ private:
 };
 
 // A class name in the MFC archive string form, 8-bit or 16-bit units as its
-// length prefix says. Names longer than maxLength, with a zero unit or with a
-// unit beyond 8 bits cannot name a class: bad class, before anything of the name
-// is read.
+// length prefix says. A name longer than maxLength is refused before any of it
+// is read; a zero unit or one beyond 8 bits cannot be part of a class name
+// either. Both are bad class.
 std::string ReadTypeName(CArchive& ar, size_t maxLength)
 {
     bool wide = false;
@@ -86,7 +86,7 @@ std::string ReadTypeName(CArchive& ar, size_t maxLength)
             ar >> length;
     }
     if (length > maxLength)
-        Fail(ar, CArchiveException::badClass);
+        ThrowArchiveError(ar, CArchiveException::badClass);
     std::string name(length, '\0');
     for (char& c : name) {
         WORD unit = 0;
@@ -98,7 +98,7 @@ std::string ReadTypeName(CArchive& ar, size_t maxLength)
             unit = b;
         }
         if (unit == 0 || unit > 0xFF)
-            Fail(ar, CArchiveException::badClass);
+            ThrowArchiveError(ar, CArchiveException::badClass);
         c = char(unit);
     }
     return name;
@@ -113,7 +113,7 @@ Dynamic::CAbstractFactory* FactoryForMFCClass(CArchive& ar, const char* name)
     if (Dynamic::CAbstractFactory* factory = factories.GetFactory(name))
         return factory;
     if (!CRuntimeClass::FromName(name))
-        Fail(ar, CArchiveException::badClass);
+        ThrowArchiveError(ar, CArchiveException::badClass);
     // Another thread may register the name first; its factory is as good.
     factories.AddFactory(name, new Dynamic::CMFCFactory(name));
     return factories.GetFactory(name);
@@ -130,22 +130,22 @@ void ReadEngineRef(CArchive& ar, Persist::CPtrMap& map, Detail::CRefTarget& targ
     if (id > 0) {
         CPersist* object = map.GetPtr(id);
         if (!object)
-            Fail(ar, CArchiveException::genericException);
+            ThrowArchiveError(ar, CArchiveException::genericException);
         if (!target.Accepts(object))
-            Fail(ar, CArchiveException::badClass);
+            ThrowArchiveError(ar, CArchiveException::badClass);
         target.Store(object);
         return;
     }
     std::string name = ReadTypeName(ar, kMaxTypeName);
     std::unique_ptr<CPersist> created(Dynamic::CFactoryMap::Instance().CreateObject(name.c_str()));
     if (!created)
-        Fail(ar, CArchiveException::genericException);
+        ThrowArchiveError(ar, CArchiveException::genericException);
     if (!target.Accepts(created.get()))
-        Fail(ar, CArchiveException::badClass);
+        ThrowArchiveError(ar, CArchiveException::badClass);
     LONG newID = 0;
     ar >> newID;
     if (newID <= 0 || map.GetPtr(newID))
-        Fail(ar, CArchiveException::badIndex);
+        ThrowArchiveError(ar, CArchiveException::badIndex);
     CPersist* object = created.release();
     map.AddPtr(newID, object);
     target.Store(object);
@@ -168,11 +168,11 @@ void ReadMFCRef(CArchive& ar, Persist::CPtrMap& map, WORD tag, Detail::CRefTarge
             return;
         case Persist::CPtrMap::LoadObject:
             if (!target.Accepts(map.GetLoadMapPtr(index)))
-                Fail(ar, CArchiveException::badClass);
+                ThrowArchiveError(ar, CArchiveException::badClass);
             target.Store(map.GetLoadMapPtr(index));
             return;
         default:
-            Fail(ar, CArchiveException::badIndex);
+            ThrowArchiveError(ar, CArchiveException::badIndex);
         }
     }
 
@@ -181,22 +181,22 @@ void ReadMFCRef(CArchive& ar, Persist::CPtrMap& map, WORD tag, Detail::CRefTarge
         WORD schema = 0, length = 0;
         ar >> schema >> length;
         if (length > kMaxMFCClassName)
-            Fail(ar, CArchiveException::badClass);
+            ThrowArchiveError(ar, CArchiveException::badClass);
         char name[kMaxMFCClassName + 1] = {};
         ar.EnsureRead(name, length);
         if (std::strlen(name) != length)
-            Fail(ar, CArchiveException::badClass);
+            ThrowArchiveError(ar, CArchiveException::badClass);
         factory = FactoryForMFCClass(ar, name);
         map.AppendLoadMapPtr(factory);
     } else {
         factory = map.GetLoadMapFactory(INT_PTR(number & ~kBigClassTag));
         if (!factory)
-            Fail(ar, CArchiveException::badIndex);
+            ThrowArchiveError(ar, CArchiveException::badIndex);
     }
 
     std::unique_ptr<CPersist> created(factory->CreateObject());
     if (!created || !target.Accepts(created.get()))
-        Fail(ar, CArchiveException::badClass);
+        ThrowArchiveError(ar, CArchiveException::badClass);
     CPersist* object = created.release();
     map.AppendLoadMapPtr(object);
     target.Store(object);
@@ -210,7 +210,7 @@ namespace Detail {
 void WriteRef(CArchive& ar, const CPersist* object)
 {
     if (!ar.IsStoring())
-        Fail(ar, CArchiveException::readOnly);
+        ThrowArchiveError(ar, CArchiveException::readOnly);
     Persist::CPtrMapsSession session(ar);
     Persist::CPtrMap& map = session.GetMap();
     if (!object) {
@@ -226,7 +226,7 @@ void WriteRef(CArchive& ar, const CPersist* object)
     // back is not written.
     LPCSTR name = Dynamic::CFactoryMap::Instance().GetTypeName(typeid(*object));
     if (!name)
-        Fail(ar, CArchiveException::badClass);
+        ThrowArchiveError(ar, CArchiveException::badClass);
     ar << kRefTag << id << CStringA(name);
     LONG newID = map.TakeNextStoreID(ar);
     ar << newID;
@@ -237,7 +237,7 @@ void WriteRef(CArchive& ar, const CPersist* object)
 void ReadRef(CArchive& ar, CRefTarget& target)
 {
     if (!ar.IsLoading())
-        Fail(ar, CArchiveException::writeOnly);
+        ThrowArchiveError(ar, CArchiveException::writeOnly);
     Persist::CPtrMapsSession session(ar);
     Persist::CPtrMap& map = session.GetMap();
     CLoadDepth depth(ar, map);
@@ -260,7 +260,7 @@ LONG SerializeSchema(CArchive& ar, LONG current)
     LONG schema = 0;
     ar >> schema;
     if (schema > current)
-        Fail(ar, CArchiveException::badSchema);
+        ThrowArchiveError(ar, CArchiveException::badSchema);
     return schema;
 }
 
