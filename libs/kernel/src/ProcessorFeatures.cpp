@@ -1,0 +1,35 @@
+#include "Kernel/ProcessorFeatures.h"
+
+#include <atomic>
+
+namespace Kernel {
+
+namespace {
+
+constexpr int kAsk = -1;
+std::atomic<int> g_sseOverride { kAsk };
+
+bool ProcessorHasSSE()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("sse");
+    return has;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+bool IsSSEAvailable()
+{
+    int forced = g_sseOverride.load(std::memory_order_relaxed);
+    return forced == kAsk ? ProcessorHasSSE() : forced != 0;
+}
+
+void OverrideSSEAvailable(std::optional<bool> available)
+{
+    g_sseOverride.store(available ? int(*available) : kAsk, std::memory_order_relaxed);
+}
+
+} // namespace Kernel
