@@ -16,20 +16,17 @@
 #pragma once
 #include "Q2DArrayPoint.h"
 
-enum Q2DNodeKind : WORD {
-    Q2DNK_SHARP = 1,
-    Q2DNK_SMOOTH = 2,
-    Q2DNK_SYMMETRIC = 3,
-    Q2DNK_SMART = 4,
-    Q2DNK_MASK = 0x07,
-};
-
-enum Q2DPointRole : WORD {
-    Q2DPR_ONCURVE = 0x10,
-    Q2DPR_LEAVE = 0x20,
-    Q2DPR_ARRIVE = 0x30,
-    Q2DPR_MASK = 0x70,
-};
+// Node kinds (the low three bits of a type word).
+inline constexpr WORD Q2DNK_SHARP = 1;
+inline constexpr WORD Q2DNK_SMOOTH = 2;
+inline constexpr WORD Q2DNK_SYMMETRIC = 3;
+inline constexpr WORD Q2DNK_SMART = 4;
+inline constexpr WORD Q2DNK_MASK = 0x07;
+// Point roles (the bits 0x70 of a type word).
+inline constexpr WORD Q2DPR_ONCURVE = 0x10;
+inline constexpr WORD Q2DPR_LEAVE = 0x20;
+inline constexpr WORD Q2DPR_ARRIVE = 0x30;
+inline constexpr WORD Q2DPR_MASK = 0x70;
 
 class Q2DCurve : public CObject {
     DECLARE_SERIAL(Q2DCurve)

@@ -82,6 +82,7 @@ public:
     void PolarDecompose(Q2DLtGeneral &remainder, Q2DLtScale &scale, Q2DLtRotate &rotation,
                         Q2DLtTranslate &translation) const;
 
+    using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
     // Own schema first, then the six values as doubles.
     void Serialize(CArchive &ar) override;

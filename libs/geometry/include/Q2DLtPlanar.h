@@ -31,6 +31,7 @@ public:
     // Neither perspective nor rotation or shear.
     BOOL IsScaleOrTranslate() const;
 
+    using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override { m = m_m; }
     BOOL IsAffine() const override { return m_m.IsAffine(); }
     // Own schema first, then the nine values row by row as doubles.

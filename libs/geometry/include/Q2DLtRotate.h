@@ -34,6 +34,7 @@ public:
     double GetSin() const { return m_sin; }
     double GetCos() const { return m_cos; }
 
+    using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
     void Serialize(CArchive &ar) override;
 

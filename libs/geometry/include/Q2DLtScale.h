@@ -18,6 +18,7 @@ public:
     // Used where one number must stand for the whole scale (line widths, blurs).
     double GetMeanScale() const;
 
+    using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
     void Serialize(CArchive &ar) override;
 

@@ -18,6 +18,7 @@ public:
     void SetY(double dy) { m_dy = dy; }
     void Set(double dx, double dy) { m_dx = dx; m_dy = dy; }
 
+    using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
     void Serialize(CArchive &ar) override;
 

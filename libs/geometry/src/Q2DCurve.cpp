@@ -130,6 +130,7 @@ int ArcPieces(double radius, double sweepRadians)
 {
     // At most a quarter turn each; more for large radii, from the bound
     // (4/27) (phi/4)^6 for small angles, then checked against the bound itself.
+    if (!(sweepRadians > 0)) return 1;
     int n = std::max(1, static_cast<int>(std::ceil(sweepRadians / (Q2D_PI / 2) - 1e-9)));
     if (radius > 0) {
         const double phi = 4 * std::pow(kArcBudget * 27 / (4 * radius), 1.0 / 6);
@@ -157,26 +158,43 @@ void Q2DCurve::AppendEllipse(int rx, int ry, int start, int sweep, int cx, int c
         AddLine(first);
     if (sw == 0 || (rx == 0 && ry == 0)) return;
 
-    const double sweepRadians = std::fabs(sw) * (Q2D_PI / 18000);
-    const int n = ArcPieces(std::max(std::fabs(RX), std::fabs(RY)), sweepRadians);
-    const INT_PTR base = m_points.GetSize();
-    m_points.SetSize(base + 3 * static_cast<INT_PTR>(n));
-    m_types.SetSize(base + 3 * static_cast<INT_PTR>(n));
-    CPoint *pts = m_points.GetData() + base;
-    WORD *types = m_types.GetData() + base;
-    for (int k = 0; k < n; ++k) {
-        const double a1 = start + sw * (k + 1) / n;
-        double s1, c1;
-        Q2DSinCosHundredths(a1, s1, c1);
-        const double h = 4.0 / 3.0 * std::tan((sw / n) * (Q2D_PI / 18000) / 4);
-        pts[3 * k] = onPage(c0 - h * s0, s0 + h * c0);
-        pts[3 * k + 1] = onPage(c1 + h * s1, s1 - h * c1);
-        pts[3 * k + 2] = onPage(c1, s1);
-        types[3 * k] = NodeType(Q2DPR_LEAVE, Q2DNK_SMOOTH);
-        types[3 * k + 1] = NodeType(Q2DPR_ARRIVE, Q2DNK_SMOOTH);
-        types[3 * k + 2] = NodeType(Q2DPR_ONCURVE, Q2DNK_SMOOTH);
-        s0 = s1;
-        c0 = c1;
+    // Nodes fall on every quarter-turn point the arc passes (exact there, with
+    // tangents along the axes, so bounds come out exact); each stretch between
+    // is split evenly into pieces that keep within the error budget.
+    const double radius = std::max(std::fabs(RX), std::fabs(RY));
+    const double dir = sw > 0 ? 1.0 : -1.0;
+    const double end = start + sw;
+    double bounds[6];
+    int nb = 0;
+    bounds[nb++] = start;
+    double q = dir > 0 ? std::floor(start / 9000.0) * 9000 + 9000 : std::ceil(start / 9000.0) * 9000 - 9000;
+    while (nb < 5 && dir * (end - q) > 0) {
+        bounds[nb++] = q;
+        q += dir * 9000;
+    }
+    bounds[nb++] = end;
+
+    for (int b = 0; b + 1 < nb; ++b) {
+        const double from = bounds[b], span = bounds[b + 1] - bounds[b];
+        const int n = ArcPieces(radius, std::fabs(span) * (Q2D_PI / 18000));
+        const double h = 4.0 / 3.0 * std::tan((span / n) * (Q2D_PI / 18000) / 4);
+        const INT_PTR base = m_points.GetSize();
+        m_points.SetSize(base + 3 * static_cast<INT_PTR>(n));
+        m_types.SetSize(base + 3 * static_cast<INT_PTR>(n));
+        CPoint *pts = m_points.GetData() + base;
+        WORD *types = m_types.GetData() + base;
+        for (int k = 0; k < n; ++k) {
+            double s1, c1;
+            Q2DSinCosHundredths(k + 1 == n ? bounds[b + 1] : from + span * (k + 1) / n, s1, c1);
+            pts[3 * k] = onPage(c0 - h * s0, s0 + h * c0);
+            pts[3 * k + 1] = onPage(c1 + h * s1, s1 - h * c1);
+            pts[3 * k + 2] = onPage(c1, s1);
+            types[3 * k] = NodeType(Q2DPR_LEAVE, Q2DNK_SMOOTH);
+            types[3 * k + 1] = NodeType(Q2DPR_ARRIVE, Q2DNK_SMOOTH);
+            types[3 * k + 2] = NodeType(Q2DPR_ONCURVE, Q2DNK_SMOOTH);
+            s0 = s1;
+            c0 = c1;
+        }
     }
 }
 
