@@ -15,17 +15,15 @@ inline constexpr double Q2D_PI = 3.14159265358979323846;
 // Nearest integer, halves away from zero, saturated to LONG.
 inline LONG Q2DRound(double v) noexcept
 {
+    // The false branch also takes NaN.
+    if (v > -2147483648.5 && v < 2147483647.5) {
+        // Adding the double just below one half, then truncating, rounds
+        // halves away from zero and nothing else up: the sum cannot round up
+        // to the next integer unless v is at or past the half.
+        return static_cast<LONG>(static_cast<long long>(v + std::copysign(0.49999999999999994, v)));
+    }
     if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    // Truncation and the exact remainder are cheaper than std::round and exact in this range.
-    long long i = static_cast<long long>(v);
-    const double f = v - static_cast<double>(i);
-    if (f >= 0.5)
-        ++i;
-    else if (f <= -0.5)
-        --i;
-    return static_cast<LONG>(i);
+    return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
 // Largest integer not above v / smallest not below v, saturated like Q2DRound.

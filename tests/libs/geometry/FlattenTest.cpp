@@ -82,7 +82,9 @@ TEST(Flattening, ArcsAndEllipsesStayWithinTheToleranceOfTheTrueEllipse)
 
 TEST(Flattening, EllipseCurvesKeepWithinOneUnitOfTheEllipse)
 {
-    for (const auto &c : kArcs) {
+    std::vector<ArcCase> cases(std::begin(kArcs), std::end(kArcs));
+    cases.push_back({ "as large as coordinates go", 1000000000, -700000000, 1, 35999, 100000000, 0 });
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const Parametric ellipse = EllipseArc(c.rx, c.ry, c.start, c.sweep, c.cx, c.cy);
         Q2DCurve curve;

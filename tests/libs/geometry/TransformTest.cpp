@@ -246,8 +246,8 @@ TEST(Transforms, IntegerResultsRoundHalvesAwayFromZeroAndSaturate)
         LONG expected;
     };
     const Case cases[] = {
-        { 0.5, 1 }, { -0.5, -1 }, { 1.4999999, 1 }, { -2.5, -3 }, { 2.5, 3 }, { -0.4999, 0 },
-        { 2147483646.5, 2147483647 }, { 1e20, 2147483647 }, { -2147483648.7, INT32_MIN }, { -1e300, INT32_MIN },
+        { 0.5, 1 }, { -0.5, -1 }, { 0.49999999999999994, 0 }, { -0.49999999999999994, 0 }, { 1.4999999, 1 }, { -2.5, -3 }, { 2.5, 3 }, { -0.4999, 0 },
+        { 2147483646.5, 2147483647 }, { 2147483647.4, 2147483647 }, { -2147483648.4, INT32_MIN }, { 1e20, 2147483647 }, { -2147483648.7, INT32_MIN }, { -1e300, INT32_MIN },
         { std::nan(""), 0 }, { std::numeric_limits<double>::infinity(), 2147483647 },
     };
     for (const auto &c : cases) EXPECT_EQ(Q2DRound(c.v), c.expected) << c.v;
