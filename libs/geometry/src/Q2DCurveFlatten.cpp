@@ -66,14 +66,20 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
     const WORD *t = m_types.GetData();
     double budget = FlattenBudget(tolerance);
 
-    // First pass: how many points at most.
+    // First pass: how many points at most. The step counts of the first
+    // cubics are kept for the second pass (on the stack: most curves fit).
+    constexpr int kKept = 256;
+    INT_PTR kept[kKept];
     INT_PTR total;
     for (;;) {
         total = 1;
+        int cubic = 0;
         Q2DDetail::WalkSegments(
             p, t, n, m_bClosed, [&](INT_PTR, INT_PTR) { ++total; },
             [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
-                total += CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+                const INT_PTR steps = CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+                if (cubic < kKept) kept[cubic++] = steps;
+                total += steps;
             });
         if (total <= kMaxCurvePoints || total <= n + 1) break;
         budget *= 4;  // halves every cubic's steps
@@ -83,10 +89,11 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
     out.SetSize(old + total);
     PointWriter w { out.GetData() + old };
     w.Put(p[0].x, p[0].y);
+    int cubic = 0;
     Q2DDetail::WalkSegments(
         p, t, n, m_bClosed, [&](INT_PTR, INT_PTR j) { w.Put(p[j].x, p[j].y); },
         [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
-            const INT_PTR steps = CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+            const INT_PTR steps = cubic < kKept ? kept[cubic++] : CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
             // Power form: P(t) = P0 + t (c1 + t (c2 + t c3)).
             const double x0 = p[i0].x, y0 = p[i0].y;
             const double c1x = 3.0 * (double(p[i1].x) - x0), c1y = 3.0 * (double(p[i1].y) - y0);

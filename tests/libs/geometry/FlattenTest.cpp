@@ -140,6 +140,37 @@ TEST(Flattening, UnreasonableTolerancesAndCurvesStayBounded)
     EXPECT_EQ(odd.GetBBox(), CRect(0, 0, 10, 0));
 }
 
+TEST(Flattening, LongCurvesFlattenAsTheirPiecesDo)
+{
+    // Hundreds of cubics of varied sizes, mixed with lines.
+    Q2DCurve whole;
+    Q2DArrayPoint pieces;
+    CPoint at(0, 0);
+    whole.StartCurve(at);
+    pieces.Add(at);
+    for (int i = 0; i < 700; ++i) {
+        const int w = 100 + (i * 7919) % 50000, h = (i % 3 - 1) * (i * 104729 % 30000);
+        const CPoint c1(at.x + w / 3, at.y + h), c2(at.x + 2 * w / 3, at.y - h), end(at.x + w, at.y);
+        Q2DCurve piece;
+        piece.StartCurve(at);
+        if (i % 5 == 4) {
+            whole.AddLine(end);
+            piece.AddLine(end);
+        } else {
+            whole.AddCubic(c1, c2, end);
+            piece.AddCubic(c1, c2, end);
+        }
+        Q2DArrayPoint flat;
+        piece.ExpandAdaptive(flat, 3);
+        pieces.Append(flat.GetData() + 1, flat.GetSize() - 1);
+        at = end;
+    }
+    Q2DArrayPoint flat;
+    whole.ExpandAdaptive(flat, 3);
+    ASSERT_EQ(flat.GetSize(), pieces.GetSize());
+    for (INT_PTR i = 0; i < flat.GetSize(); ++i) ASSERT_EQ(flat[i], pieces[i]) << i;
+}
+
 TEST(Flattening, ClosedCurvesEndOnTheirFirstPointAndRepeatsAreDropped)
 {
     Q2DCurve curve;
