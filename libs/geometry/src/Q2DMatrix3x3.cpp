@@ -74,6 +74,7 @@ BOOL Q2DMatrix3x3::Invert(double tolerance) noexcept
     if (m[2][0] == 0 && m[2][1] == 0) {
         r.m[2][0] = 0;
         r.m[2][1] = 0;
+        r.m[2][2] = 1 / m[2][2];
     }
     *this = r;
     return TRUE;

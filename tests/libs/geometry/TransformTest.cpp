@@ -104,6 +104,7 @@ TEST(Transforms, InverseUndoesTheTransform)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(m(r, k), id(r, k), 1e-9 * scale) << r << "," << k;
 
         Q2DLtPlanar p(t);
+        EXPECT_TRUE(p.GetInverse().IsAffine());
         p += p.GetInverse();
         Q2DDblPoint probe(1234.5, -678.25);
         p.ApplyTo(probe);
