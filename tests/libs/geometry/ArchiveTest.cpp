@@ -67,7 +67,7 @@ Q2DPolyCurve SamplePath()
     return path;
 }
 
-TEST(Archive, EverySavedClassLoadsBackEqual)
+TEST(Q2DArchive, EverySavedClassLoadsBackEqual)
 {
     // Transforms, as MFC objects through the archive's object form.
     const Q2DLtGeneral general = Q2DLtGeneral(1.5, -0.25, 1e9, 3, 4, -7.125) + Q2DLtRotate(1234);
@@ -121,7 +121,7 @@ TEST(Archive, EverySavedClassLoadsBackEqual)
     EXPECT_EQ(point2, point);
 }
 
-TEST(Archive, GeneralTransformIsStoredUnderItsOwnNameWithItsSchemaFirst)
+TEST(Q2DArchive, GeneralTransformIsStoredUnderItsOwnNameWithItsSchemaFirst)
 {
     const Q2DLtGeneral t(1, 0, 0.5, 0, 1, -2);
     const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
@@ -137,7 +137,7 @@ TEST(Archive, GeneralTransformIsStoredUnderItsOwnNameWithItsSchemaFirst)
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(Archive, NewerSchemaIsRefused)
+TEST(Q2DArchive, NewerSchemaIsRefused)
 {
     struct Case {
         const char *name;
@@ -173,7 +173,7 @@ TEST(Archive, NewerSchemaIsRefused)
               CArchiveException::badSchema);
 }
 
-TEST(Archive, DamagedPathsFailCleanly)
+TEST(Q2DArchive, DamagedPathsFailCleanly)
 {
     Q2DPolyCurve path = SamplePath();
     const auto bytes = Store([&](CArchive &ar) { path.Serialize(ar); });

@@ -7,7 +7,7 @@ namespace {
 WORD Role(const Q2DCurve &c, INT_PTR i) { return c.GetType(i) & Q2DPR_MASK; }
 
 // Library arc angles run anticlockwise on the page from 3 o'clock; the page's y grows downward.
-TEST(Curves, ArcAnglesRunAnticlockwiseOnThePageFromThreeOClock)
+TEST(Q2DCurves, ArcAnglesRunAnticlockwiseOnThePageFromThreeOClock)
 {
     struct Case {
         const char *name;
@@ -39,7 +39,7 @@ TEST(Curves, ArcAnglesRunAnticlockwiseOnThePageFromThreeOClock)
     }
 }
 
-TEST(Curves, WholeEllipseReturnsToItsStartAndClosesWithoutAnExtraLine)
+TEST(Q2DCurves, WholeEllipseReturnsToItsStartAndClosesWithoutAnExtraLine)
 {
     Q2DCurve curve;
     curve.AppendEllipse(3000, 2000, 0, 36000, 100, 200);
@@ -52,7 +52,7 @@ TEST(Curves, WholeEllipseReturnsToItsStartAndClosesWithoutAnExtraLine)
     EXPECT_EQ(curve.GetBBox(), CRect(-2900, -1800, 3100, 2200));
 }
 
-TEST(Curves, ArcJoinsTheCurrentPointWithAStraightLine)
+TEST(Q2DCurves, ArcJoinsTheCurrentPointWithAStraightLine)
 {
     Q2DCurve curve;
     curve.AddLine(CPoint(0, 0));  // starts the curve
@@ -68,7 +68,7 @@ TEST(Curves, ArcJoinsTheCurrentPointWithAStraightLine)
     EXPECT_EQ(curve.GetBBox(), CRect(0, -100, 1100, 0));
 }
 
-TEST(Curves, PointListsOnEllipsesRunClockwiseFromTwelveOClock)
+TEST(Q2DCurves, PointListsOnEllipsesRunClockwiseFromTwelveOClock)
 {
     struct Case {
         const char *name;
@@ -99,7 +99,7 @@ TEST(Curves, PointListsOnEllipsesRunClockwiseFromTwelveOClock)
     EXPECT_EQ(half[90], CPoint(0, 36000));
 }
 
-TEST(Curves, NodesCarryTheirKindAndRole)
+TEST(Q2DCurves, NodesCarryTheirKindAndRole)
 {
     Q2DCurve curve;
     curve.AddCubic(CPoint(0, 100), CPoint(100, 100), CPoint(100, 0), Q2DNK_SYMMETRIC, Q2DNK_SMOOTH, TRUE);
@@ -127,7 +127,7 @@ TEST(Curves, NodesCarryTheirKindAndRole)
     EXPECT_EQ(curve.GetBBox(&move), CRect(10, -30, 110, 95));
 }
 
-TEST(Curves, RectanglesAndPolylines)
+TEST(Q2DCurves, RectanglesAndPolylines)
 {
     Q2DCurve rect;
     rect.AddRect(CRect(10, 20, 30, 40));
@@ -147,7 +147,7 @@ TEST(Curves, RectanglesAndPolylines)
     EXPECT_EQ(line.GetBBox(), CRect(0, 0, 200, 150));
 }
 
-TEST(Curves, CloneAndTransformLeaveTheOriginal)
+TEST(Q2DCurves, CloneAndTransformLeaveTheOriginal)
 {
     Q2DPolyCurve curves;
     curves.AddRect(CRect(0, 0, 100, 100));
@@ -165,7 +165,7 @@ TEST(Curves, CloneAndTransformLeaveTheOriginal)
     EXPECT_EQ(copy->GetSize(), 2);
 }
 
-TEST(Curves, AppendPilferMovesEveryCurveAndLeavesTheSourceEmpty)
+TEST(Q2DCurves, AppendPilferMovesEveryCurveAndLeavesTheSourceEmpty)
 {
     Q2DPolyPolyCurve target, source;
     target.AddRect(CRect(0, 0, 1, 1));
@@ -186,7 +186,7 @@ TEST(Curves, AppendPilferMovesEveryCurveAndLeavesTheSourceEmpty)
     EXPECT_TRUE(b.IsEmpty());
 }
 
-TEST(Curves, OutlineKeepsClosedAndOpenCurvesApart)
+TEST(Q2DCurves, OutlineKeepsClosedAndOpenCurvesApart)
 {
     Q2DPolyPolyCurve all;
     auto *mixed = new Q2DPolyCurve;
@@ -213,7 +213,7 @@ TEST(Curves, OutlineKeepsClosedAndOpenCurvesApart)
     EXPECT_EQ(outline.GetSize(), 0);
 }
 
-TEST(Curves, PolygonsBecomeCurvesAndBack)
+TEST(Q2DCurves, PolygonsBecomeCurvesAndBack)
 {
     Q2DPolyPolygon polys;
     polys.Add(Q2DArrayPoint(CRect(0, 0, 10, 10)));

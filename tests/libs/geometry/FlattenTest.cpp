@@ -28,7 +28,7 @@ const CubicCase kCubics[] = {
     { "tiny", { 5, 5 }, { 6, 9 }, { 9, 9 }, { 10, 5 } },
 };
 
-TEST(Flattening, CubicsStayWithinTheToleranceOfTheExactCurve)
+TEST(Q2DFlattening, CubicsStayWithinTheToleranceOfTheExactCurve)
 {
     for (const auto &c : kCubics) {
         const Parametric exact = Bezier(c.p0, c.p1, c.p2, c.p3);
@@ -63,7 +63,7 @@ const ArcCase kArcs[] = {
     { "huge", 3000000, 2000000, 1000, 35000, 0, 0 },
 };
 
-TEST(Flattening, ArcsAndEllipsesStayWithinTheToleranceOfTheTrueEllipse)
+TEST(Q2DFlattening, ArcsAndEllipsesStayWithinTheToleranceOfTheTrueEllipse)
 {
     // The curve holds cubics through integer points: it lies within one unit
     // of the ellipse, and its flattening within the tolerance of the curve.
@@ -80,7 +80,7 @@ TEST(Flattening, ArcsAndEllipsesStayWithinTheToleranceOfTheTrueEllipse)
     }
 }
 
-TEST(Flattening, EllipseCurvesKeepWithinOneUnitOfTheEllipse)
+TEST(Q2DFlattening, EllipseCurvesKeepWithinOneUnitOfTheEllipse)
 {
     std::vector<ArcCase> cases(std::begin(kArcs), std::end(kArcs));
     cases.push_back({ "as large as coordinates go", 1000000000, -700000000, 1, 35999, 100000000, 0 });
@@ -99,7 +99,7 @@ TEST(Flattening, EllipseCurvesKeepWithinOneUnitOfTheEllipse)
     }
 }
 
-TEST(Flattening, CoarserTolerancesNeverGiveMorePoints)
+TEST(Q2DFlattening, CoarserTolerancesNeverGiveMorePoints)
 {
     Q2DCurve curve;
     curve.AppendEllipse(720000, 360000, 0, 36000, 0, 0);
@@ -113,7 +113,7 @@ TEST(Flattening, CoarserTolerancesNeverGiveMorePoints)
     EXPECT_LE(Flatten(curve, 2880).size(), 64u);
 }
 
-TEST(Flattening, UnreasonableTolerancesAndCurvesStayBounded)
+TEST(Q2DFlattening, UnreasonableTolerancesAndCurvesStayBounded)
 {
     Q2DCurve huge;
     huge.StartCurve(CPoint(INT32_MIN, INT32_MIN));
@@ -140,7 +140,7 @@ TEST(Flattening, UnreasonableTolerancesAndCurvesStayBounded)
     EXPECT_EQ(odd.GetBBox(), CRect(0, 0, 10, 0));
 }
 
-TEST(Flattening, LongCurvesFlattenAsTheirPiecesDo)
+TEST(Q2DFlattening, LongCurvesFlattenAsTheirPiecesDo)
 {
     // Hundreds of cubics of varied sizes, mixed with lines.
     Q2DCurve whole;
@@ -171,7 +171,7 @@ TEST(Flattening, LongCurvesFlattenAsTheirPiecesDo)
     for (INT_PTR i = 0; i < flat.GetSize(); ++i) ASSERT_EQ(flat[i], pieces[i]) << i;
 }
 
-TEST(Flattening, ClosedCurvesEndOnTheirFirstPointAndRepeatsAreDropped)
+TEST(Q2DFlattening, ClosedCurvesEndOnTheirFirstPointAndRepeatsAreDropped)
 {
     Q2DCurve curve;
     curve.StartCurve(CPoint(0, 0));

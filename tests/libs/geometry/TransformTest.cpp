@@ -63,7 +63,7 @@ const std::vector<SequenceCase> kSequences = {
         { Step::General, 2, -1, 0, 1, 1, 9 }, { Step::Translate, 1e6, -1e6 } } },
 };
 
-TEST(Transforms, ComposeWithThePresentTransformFirstAndTheArgumentSecond)
+TEST(Q2DTransforms, ComposeWithThePresentTransformFirstAndTheArgumentSecond)
 {
     const Q2DDblPoint probes[] = { { 0, 0 }, { 1, 1 }, { 1000, -250 }, { -33.5, 12345.25 } };
     for (const auto &c : kSequences) {
@@ -89,7 +89,7 @@ TEST(Transforms, ComposeWithThePresentTransformFirstAndTheArgumentSecond)
     }
 }
 
-TEST(Transforms, InverseUndoesTheTransform)
+TEST(Q2DTransforms, InverseUndoesTheTransform)
 {
     for (const auto &c : kSequences) {
         SCOPED_TRACE(c.name);
@@ -113,7 +113,7 @@ TEST(Transforms, InverseUndoesTheTransform)
     }
 }
 
-TEST(Transforms, SingularTransformHasNoInverseAndInvertsToIdentity)
+TEST(Q2DTransforms, SingularTransformHasNoInverseAndInvertsToIdentity)
 {
     const Q2DLtGeneral singular[] = { Q2DLtGeneral(0, 0, 5, 0, 1, 0), Q2DLtGeneral(1, 2, 0, 2, 4, 0),
                                       Q2DLtGeneral(0, 0, 0, 0, 0, 0) };
@@ -131,7 +131,7 @@ TEST(Transforms, SingularTransformHasNoInverseAndInvertsToIdentity)
     EXPECT_NEAR(p.y, 7, 1e-3);
 }
 
-TEST(Transforms, TwoRectangleConstructorMapsTheSecondOntoTheFirst)
+TEST(Q2DTransforms, TwoRectangleConstructorMapsTheSecondOntoTheFirst)
 {
     struct Case {
         const char *name;
@@ -162,7 +162,7 @@ TEST(Transforms, TwoRectangleConstructorMapsTheSecondOntoTheFirst)
     EXPECT_DOUBLE_EQ(flat.GetM22(), 2);
 }
 
-TEST(Transforms, MaxRectEnclosesEveryMappedCornerTightly)
+TEST(Q2DTransforms, MaxRectEnclosesEveryMappedCornerTightly)
 {
     const CRect rect(-300, 100, 1700, 900);
     for (int angle : { 0, 1, 3000, 4500, 9000, 13333, 18000, 27000, 35999 }) {
@@ -191,7 +191,7 @@ TEST(Transforms, MaxRectEnclosesEveryMappedCornerTightly)
     }
 }
 
-TEST(Transforms, SizesMapAsDisplacementsKeepingTheirSigns)
+TEST(Q2DTransforms, SizesMapAsDisplacementsKeepingTheirSigns)
 {
     struct Case {
         const char *name;
@@ -213,7 +213,7 @@ TEST(Transforms, SizesMapAsDisplacementsKeepingTheirSigns)
     }
 }
 
-TEST(Transforms, QuarterTurnTakesThreeOClockToTwelveOnThePage)
+TEST(Q2DTransforms, QuarterTurnTakesThreeOClockToTwelveOnThePage)
 {
     // y grows downward on the page, so "up" is negative y.
     struct Case {
@@ -240,7 +240,7 @@ TEST(Transforms, QuarterTurnTakesThreeOClockToTwelveOnThePage)
     EXPECT_EQ(distant, CPoint(-7, -2000000000));
 }
 
-TEST(Transforms, IntegerResultsRoundHalvesAwayFromZeroAndSaturate)
+TEST(Q2DTransforms, IntegerResultsRoundHalvesAwayFromZeroAndSaturate)
 {
     struct Case {
         double v;
@@ -261,7 +261,7 @@ TEST(Transforms, IntegerResultsRoundHalvesAwayFromZeroAndSaturate)
     EXPECT_EQ(big, CPoint(INT32_MAX, INT32_MIN));
 }
 
-TEST(Transforms, ScalePartAndPolarDecompositionRebuildTheTransform)
+TEST(Q2DTransforms, ScalePartAndPolarDecompositionRebuildTheTransform)
 {
     const Q2DLtGeneral cases[] = {
         Q2DLtGeneral(2, 0, 10, 0, -3, 20),                     // scale and mirror
@@ -313,7 +313,7 @@ TEST(Transforms, ScalePartAndPolarDecompositionRebuildTheTransform)
     EXPECT_TRUE(remainder.IsIdentity());
 }
 
-TEST(Transforms, PlanarTransformDividesByItsPerspectiveWeight)
+TEST(Q2DTransforms, PlanarTransformDividesByItsPerspectiveWeight)
 {
     Q2DLtPlanar p(Q2DMatrix3x3(2, 0, 10, 0, 2, 20, 0.001, 0, 1));
     EXPECT_FALSE(p.IsAffine());
@@ -334,7 +334,7 @@ TEST(Transforms, PlanarTransformDividesByItsPerspectiveWeight)
     EXPECT_NEAR(d.y, 444, 1e-9);
 }
 
-TEST(Transforms, ArraysAndOutlinesMapInPlaceOrIntoAnother)
+TEST(Q2DTransforms, ArraysAndOutlinesMapInPlaceOrIntoAnother)
 {
     Q2DArrayPoint pts(CRect(0, 0, 10, 20));
     const Q2DLtGeneral t(2, 0, 1, 0, 3, -1);
