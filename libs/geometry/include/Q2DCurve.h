@@ -1,0 +1,113 @@
+// Q2DCurve: one sub-path of straight lines and cubic Bezier segments over a
+// CArray of CPoint, in document units (y growing downward on the page).
+//
+// Every point carries a 16-bit type word. The low three bits are the node
+// kind (Q2DNK_*: 1 sharp, 2 smooth, 3 symmetric, 4 smart); the bits 0x70 its
+// role (Q2DPR_*): 0x10 an on-curve node, 0x20 the control point leaving the
+// node before it, 0x30 the control point arriving at the node after it. So
+// a cubic segment is three points after its start node (0x20, 0x30, 0x10)
+// and a straight segment one (0x10). A leaving control point carries the
+// kind of the node it leaves, an arriving one the kind of the node it
+// reaches. Any sequence of types is read safely: a 0x20 point without two
+// points after it counts as the end of a straight segment.
+//
+// A closed curve is flagged closed and its last node lies on its first
+// (AddClose adds that closing line when needed).
+#pragma once
+#include "Q2DArrayPoint.h"
+
+// Node kinds (the low three bits of a type word).
+inline constexpr WORD Q2DNK_SHARP = 1;
+inline constexpr WORD Q2DNK_SMOOTH = 2;
+inline constexpr WORD Q2DNK_SYMMETRIC = 3;
+inline constexpr WORD Q2DNK_SMART = 4;
+inline constexpr WORD Q2DNK_MASK = 0x07;
+// Point roles (the bits 0x70 of a type word).
+inline constexpr WORD Q2DPR_ONCURVE = 0x10;
+inline constexpr WORD Q2DPR_LEAVE = 0x20;
+inline constexpr WORD Q2DPR_ARRIVE = 0x30;
+inline constexpr WORD Q2DPR_MASK = 0x70;
+
+class Q2DCurve : public CObject {
+    DECLARE_SERIAL(Q2DCurve)
+public:
+    Q2DCurve() = default;
+    Q2DCurve(const Q2DCurve &o) : CObject() { Copy(o); }
+    Q2DCurve &operator=(const Q2DCurve &o) { Copy(o); return *this; }
+    void Copy(const Q2DCurve &o);
+    Q2DCurve *Clone() const { return new Q2DCurve(*this); }
+
+    // Empties the curve and places its first node.
+    void StartCurve(const POINT &pt, int kind = Q2DNK_SHARP);
+    // A straight segment to pt; on an empty curve it starts the curve at pt.
+    void AddLine(const POINT &pt, int kind = Q2DNK_SHARP);
+    // A cubic segment from the current end through the control points c1 and
+    // c2 to end. kind1 goes to the leaving control point, kind2 to the
+    // arriving control point and the new node; with bSetStartKind the start
+    // node takes kind1 too. On an empty curve the curve starts at c1.
+    void AddCubic(const POINT &c1, const POINT &c2, const POINT &end, int kind1 = Q2DNK_SHARP,
+                  int kind2 = Q2DNK_SHARP, BOOL bSetStartKind = TRUE);
+    // Closes the curve: a straight line back to the first node unless the
+    // last already lies on it, and the closed flag.
+    void AddClose();
+    // Replaces the curve with the closed rectangle (left, top), (right, top),
+    // (right, bottom), (left, bottom).
+    void AddRect(const RECT &rect);
+    // Joins the current end to the rectangle's corner (left, top) and runs
+    // round it back there (four lines), without closing the curve.
+    void AppendRect(const RECT &rect);
+    // Straight segments through the points (the first starts an empty curve).
+    void AddPolyline(const POINT *pts, INT_PTR count);
+    void AddPolyline(const Q2DArrayPoint &pts) { AddPolyline(pts.GetData(), pts.GetSize()); }
+    // An elliptical arc of radii (rx, ry) around (cx, cy), from angle start
+    // through sweep, in hundredths of a degree measured anticlockwise on the
+    // page from 3 o'clock (0 right, 9000 up): the point at angle a is
+    // (cx + rx cos a, cy - ry sin a). A negative sweep runs clockwise, a sweep
+    // beyond a whole turn is cut to one, and a negative radius mirrors through
+    // the centre. The current end is joined to the arc's start by a straight
+    // line (an empty curve starts there). The arc is made of cubics close
+    // enough that the curve stays within one unit of the true ellipse.
+    void AppendEllipse(int rx, int ry, int start, int sweep, int cx, int cy);
+
+    BOOL IsClosed() const { return m_bClosed; }
+    void SetIsClosed(BOOL bClosed) { m_bClosed = bClosed ? TRUE : FALSE; }
+    BOOL IsEmpty() const { return m_points.IsEmpty(); }
+    void RemoveAll();
+
+    INT_PTR GetPointCount() const { return m_points.GetSize(); }
+    INT_PTR GetOnCurveCount() const;
+    const CPoint &GetPoint(INT_PTR i) const { return m_points[i]; }
+    WORD GetType(INT_PTR i) const { return m_types[i]; }
+    void SetType(INT_PTR i, WORD type) { m_types[i] = type; }
+    const Q2DArrayPoint &GetPoints() const { return m_points; }
+    const CArray<WORD> &GetTypes() const { return m_types; }
+    // Moving points in place keeps the types; use with care.
+    Q2DArrayPoint &GetPoints() { return m_points; }
+
+    // Every point through the transform. Affine transforms keep the curve
+    // exact; a perspective transform moves the points only.
+    void Transform(const Q2DLtBase &t);
+    // The exact bounds of the curve (segment extremes, not control points),
+    // mapped through t when given; edges inclusive and rounded outward.
+    // (0, 0, 0, 0) for an empty curve.
+    CRect GetBBox(const Q2DLtBase *pTransform = nullptr) const;
+
+    // Appends the flattened curve to pts: the nodes and enough points between
+    // that the polyline stays within tolerance (document units) of the curve,
+    // rounding included. A closed curve ends on its first point. Repeated
+    // points are dropped. Tolerances below about 0.77 units cannot be met by
+    // integer points; they give the closest the rounding allows.
+    void ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const;
+    // The same, as one more ring of a poly-polygon (nothing for an empty curve).
+    void ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const;
+
+    // Own schema first, the closed flag, then the count and each point with its type.
+    void Serialize(CArchive &ar) override;
+
+private:
+    INT_PTR FlattenInto(Q2DArrayPoint &pts, double tolerance) const;
+
+    Q2DArrayPoint m_points;
+    CArray<WORD> m_types;
+    BOOL m_bClosed { FALSE };
+};

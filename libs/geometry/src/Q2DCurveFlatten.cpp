@@ -1,0 +1,203 @@
+// Flattening curves into polylines, and their exact bounds.
+//
+// Each cubic is cut into n equal parameter steps with n from Wang's formula:
+// for control points P0..P3 and L the larger of |P0 - 2 P1 + P2| and
+// |P1 - 2 P2 + P3|, the chords of n >= sqrt(3 L / (4 e)) equal steps stay
+// within e of the cubic everywhere. Rounding the points to whole units moves
+// the polyline by at most sqrt(1/2), so e is the tolerance less that. The
+// counts are known before any point is made, so each curve's points are
+// written once into storage sized once: no allocation per segment, no
+// recursion.
+#include "Q2DCurve.h"
+#include "Q2DCurveWalk.h"
+#include "Q2DInternal.h"
+#include "Q2DLtBase.h"
+#include "Q2DPolyPolygon.h"
+
+namespace {
+
+constexpr double kRoundingError = 0.70710678118654757;
+// The finest flattening asked of a cubic, for tolerances the rounding alone uses up.
+constexpr double kFinestBudget = 1.0 / 16;
+// Steps of one cubic: enough for any cubic of 32-bit coordinates at a
+// tolerance of one unit; finer requests on enormous cubics stop here.
+constexpr INT_PTR kMaxSteps = INT_PTR(1) << 18;
+// Points of one curve. Beyond this (only absurd curves from damaged files
+// get there) the curve is flattened more coarsely rather than exhaust memory.
+constexpr INT_PTR kMaxCurvePoints = INT_PTR(1) << 24;
+
+double FlattenBudget(double tolerance)
+{
+    if (!(tolerance == tolerance) || tolerance < kRoundingError + kFinestBudget) return kFinestBudget;
+    return tolerance - kRoundingError;
+}
+
+INT_PTR CubicSteps(const CPoint &p0, const CPoint &p1, const CPoint &p2, const CPoint &p3, double budget)
+{
+    const double ax = double(p0.x) - 2.0 * p1.x + p2.x, ay = double(p0.y) - 2.0 * p1.y + p2.y;
+    const double bx = double(p1.x) - 2.0 * p2.x + p3.x, by = double(p1.y) - 2.0 * p2.y + p3.y;
+    const double l = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+    const double steps = std::ceil(std::sqrt(0.75 * l / budget));
+    if (!(steps >= 1)) return 1;
+    return steps >= double(kMaxSteps) ? kMaxSteps : static_cast<INT_PTR>(steps);
+}
+
+// Writes points, dropping one that repeats the point before it.
+struct PointWriter {
+    CPoint *out;
+    INT_PTR count = 0;
+
+    void Put(LONG x, LONG y)
+    {
+        if (count > 0 && out[count - 1].x == x && out[count - 1].y == y) return;
+        out[count].x = x;
+        out[count].y = y;
+        ++count;
+    }
+};
+
+}  // namespace
+
+INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
+{
+    const INT_PTR n = m_points.GetSize();
+    if (n == 0) return 0;
+    const CPoint *p = m_points.GetData();
+    const WORD *t = m_types.GetData();
+    double budget = FlattenBudget(tolerance);
+
+    // First pass: how many points at most. The step counts of the first
+    // cubics are kept for the second pass (on the stack: most curves fit).
+    constexpr int kKept = 256;
+    INT_PTR kept[kKept];
+    INT_PTR total;
+    for (;;) {
+        total = 1;
+        int cubic = 0;
+        Q2DDetail::WalkSegments(
+            p, t, n, m_bClosed, [&](INT_PTR, INT_PTR) { ++total; },
+            [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
+                const INT_PTR steps = CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+                if (cubic < kKept) kept[cubic++] = steps;
+                total += steps;
+            });
+        if (total <= kMaxCurvePoints || total <= n + 1) break;
+        budget *= 4;  // halves every cubic's steps
+    }
+
+    const INT_PTR old = out.GetSize();
+    out.SetSize(old + total);
+    PointWriter w { out.GetData() + old };
+    w.Put(p[0].x, p[0].y);
+    int cubic = 0;
+    Q2DDetail::WalkSegments(
+        p, t, n, m_bClosed, [&](INT_PTR, INT_PTR j) { w.Put(p[j].x, p[j].y); },
+        [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
+            const INT_PTR steps = cubic < kKept ? kept[cubic++] : CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+            // Power form: P(t) = P0 + t (c1 + t (c2 + t c3)).
+            const double x0 = p[i0].x, y0 = p[i0].y;
+            const double c1x = 3.0 * (double(p[i1].x) - x0), c1y = 3.0 * (double(p[i1].y) - y0);
+            const double c2x = 3.0 * (x0 - 2.0 * p[i1].x + p[i2].x), c2y = 3.0 * (y0 - 2.0 * p[i1].y + p[i2].y);
+            const double c3x = double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x);
+            const double c3y = double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y);
+            const double dt = 1.0 / double(steps);
+            for (INT_PTR k = 1; k < steps; ++k) {
+                const double u = double(k) * dt;
+                w.Put(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))), Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
+            }
+            w.Put(p[i3].x, p[i3].y);
+        });
+    out.SetSize(old + w.count);
+    return w.count;
+}
+
+void Q2DCurve::ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const { FlattenInto(pts, tolerance); }
+
+void Q2DCurve::ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const
+{
+    polys.EndRing(FlattenInto(polys.GetPoints(), tolerance));
+}
+
+namespace {
+
+// Extremes of one coordinate of a cubic inside (0, 1), where its derivative
+// 3 (a t^2 + b t + c) vanishes.
+template <class Visit> void CubicExtremes(double p0, double p1, double p2, double p3, Visit &&visit)
+{
+    const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+    auto at = [&](double u) {
+        if (u > 0 && u < 1) visit(u);
+    };
+    const double scale = std::fabs(a) + std::fabs(b) + std::fabs(c);
+    if (scale == 0) return;
+    if (std::fabs(a) <= 1e-12 * scale) {
+        if (b != 0) at(-c / b);
+        return;
+    }
+    const double disc = b * b - 4 * a * c;
+    if (disc < 0) return;
+    const double sq = std::sqrt(disc);
+    // The stable pair of roots.
+    const double q = -0.5 * (b + (b >= 0 ? sq : -sq));
+    at(q / a);
+    if (q != 0) at(c / q);
+}
+
+struct DPt {
+    double x, y;
+};
+
+void AddCubicBounds(Q2DDetail::Bounds &b, const DPt &p0, const DPt &p1, const DPt &p2, const DPt &p3)
+{
+    b.Add(p3.x, p3.y);
+    auto point = [&](double u) {
+        const double v = 1 - u;
+        const double w0 = v * v * v, w1 = 3 * v * v * u, w2 = 3 * v * u * u, w3 = u * u * u;
+        b.Add(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
+    };
+    CubicExtremes(p0.x, p1.x, p2.x, p3.x, point);
+    CubicExtremes(p0.y, p1.y, p2.y, p3.y, point);
+}
+
+}  // namespace
+
+CRect Q2DCurve::GetBBox(const Q2DLtBase *pTransform) const
+{
+    const INT_PTR n = m_points.GetSize();
+    if (n == 0) return CRect(0, 0, 0, 0);
+    Q2DDetail::Bounds b;
+    const CPoint *p = m_points.GetData();
+
+    if (pTransform && !pTransform->IsAffine()) {
+        // A perspective image of a cubic is no cubic: bound the mapped flattening instead.
+        Q2DArrayPoint flat;
+        FlattenInto(flat, 0.5);
+        const Q2DDetail::Mapper map(pTransform->GetMatrix());
+        for (INT_PTR i = 0; i < flat.GetSize(); ++i) {
+            double x = flat[i].x, y = flat[i].y;
+            map.Map(x, y);
+            b.Add(x, y);
+        }
+        return b.ToRect();
+    }
+
+    // Affine images of cubics are the cubics of the mapped control points.
+    const Q2DDetail::Mapper map(pTransform ? pTransform->GetMatrix() : Q2DMatrix3x3());
+    auto mapped = [&](INT_PTR i) {
+        DPt d { double(p[i].x), double(p[i].y) };
+        if (pTransform) map.Map(d.x, d.y);
+        return d;
+    };
+    const DPt first = mapped(0);
+    b.Add(first.x, first.y);
+    Q2DDetail::WalkSegments(
+        p, m_types.GetData(), n, FALSE,
+        [&](INT_PTR, INT_PTR j) {
+            const DPt d = mapped(j);
+            b.Add(d.x, d.y);
+        },
+        [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
+            AddCubicBounds(b, mapped(i0), mapped(i1), mapped(i2), mapped(i3));
+        });
+    return b.ToRect();
+}

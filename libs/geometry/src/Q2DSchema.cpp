@@ -1,0 +1,18 @@
+#include "Q2DInternal.h"
+
+namespace Q2DDetail {
+
+UINT SerializeSchema(CArchive &ar, UINT current)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(current);
+        return current;
+    }
+    DWORD schema = 0;
+    ar >> schema;
+    // A newer file than this library knows, or something that is not our record.
+    if (schema == 0 || schema > current) AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    return schema;
+}
+
+}  // namespace Q2DDetail

@@ -1,0 +1,188 @@
+#include "GeometryCheck.h"
+#include <gtest/gtest.h>
+
+using namespace geomcheck;
+
+namespace {
+
+std::vector<Pt> Flatten(const Q2DCurve &curve, double tolerance)
+{
+    Q2DArrayPoint pts;
+    curve.ExpandAdaptive(pts, tolerance);
+    return ToPts(pts);
+}
+
+struct CubicCase {
+    const char *name;
+    Pt p0, p1, p2, p3;
+};
+
+const CubicCase kCubics[] = {
+    { "gentle arch", { 0, 0 }, { 0, 1000 }, { 1000, 1000 }, { 1000, 0 } },
+    { "s-bend", { 0, 0 }, { 50000, -40000 }, { -20000, 90000 }, { 30000, 50000 } },
+    { "loop", { 0, 0 }, { 300000, 300000 }, { -300000, 300000 }, { 0, 0 } },
+    { "cusp", { 0, 0 }, { 72000, 72000 }, { 0, 72000 }, { 72000, 0 } },
+    { "straight with uneven speed", { 0, 0 }, { 9000, 0 }, { 9001, 0 }, { 10000, 0 } },
+    { "far from the origin", { 2000000000, -2000000000 }, { 2000090000, -2000000000 }, { 2000090000, -1999910000 },
+      { 2000000000, -1999910000 } },
+    { "tiny", { 5, 5 }, { 6, 9 }, { 9, 9 }, { 10, 5 } },
+};
+
+TEST(Q2DFlattening, CubicsStayWithinTheToleranceOfTheExactCurve)
+{
+    for (const auto &c : kCubics) {
+        const Parametric exact = Bezier(c.p0, c.p1, c.p2, c.p3);
+        for (double tol : { 1.0, 2.0, 25.0, 2880.0 }) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(tol));
+            Q2DCurve curve;
+            curve.StartCurve(CPoint(LONG(c.p0.x), LONG(c.p0.y)));
+            curve.AddCubic(CPoint(LONG(c.p1.x), LONG(c.p1.y)), CPoint(LONG(c.p2.x), LONG(c.p2.y)),
+                           CPoint(LONG(c.p3.x), LONG(c.p3.y)));
+            const std::vector<Pt> line = Flatten(curve, tol);
+            ASSERT_GE(line.size(), 1u);
+            EXPECT_EQ(line.front().x, c.p0.x);
+            EXPECT_EQ(line.back().y, c.p3.y);
+            EXPECT_LE(exact.MaxPolylineToCurve(line), tol + 1e-6);
+            EXPECT_LE(exact.MaxCurveToPolyline(line), tol + 1e-6);
+        }
+    }
+}
+
+struct ArcCase {
+    const char *name;
+    int rx, ry, start, sweep, cx, cy;
+};
+
+const ArcCase kArcs[] = {
+    { "small circle", 100, 100, 0, 36000, 0, 0 },
+    { "wide ellipse", 100000, 50000, 0, 36000, 5000, -7000 },
+    { "tall, start off the axes", 30000, 90000, 4500, 36000, 0, 0 },
+    { "arc clockwise", 72000, 36000, 4500, -13500, 100, 100 },
+    { "negative radius", -30000, 20000, 30000, 9000, 0, 0 },
+    { "both radii negative, long arc", -50000, -80000, 12345, 20000, -1000, 1000 },
+    { "huge", 3000000, 2000000, 1000, 35000, 0, 0 },
+};
+
+TEST(Q2DFlattening, ArcsAndEllipsesStayWithinTheToleranceOfTheTrueEllipse)
+{
+    // The curve holds cubics through integer points: it lies within one unit
+    // of the ellipse, and its flattening within the tolerance of the curve.
+    for (const auto &c : kArcs) {
+        const Parametric ellipse = EllipseArc(c.rx, c.ry, c.start, c.sweep, c.cx, c.cy);
+        Q2DCurve curve;
+        curve.AppendEllipse(c.rx, c.ry, c.start, c.sweep, c.cx, c.cy);
+        for (double tol : { 2.0, 10.0, 250.0, 2880.0 }) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(tol));
+            const std::vector<Pt> line = Flatten(curve, tol);
+            EXPECT_LE(ellipse.MaxPolylineToCurve(line), tol + 1.0);
+            EXPECT_LE(ellipse.MaxCurveToPolyline(line), tol + 1.0);
+        }
+    }
+}
+
+TEST(Q2DFlattening, EllipseCurvesKeepWithinOneUnitOfTheEllipse)
+{
+    std::vector<ArcCase> cases(std::begin(kArcs), std::end(kArcs));
+    cases.push_back({ "as large as coordinates go", 1000000000, -700000000, 1, 35999, 100000000, 0 });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parametric ellipse = EllipseArc(c.rx, c.ry, c.start, c.sweep, c.cx, c.cy);
+        Q2DCurve curve;
+        curve.AppendEllipse(c.rx, c.ry, c.start, c.sweep, c.cx, c.cy);
+        double worst = 0;
+        for (INT_PTR i = 0; i + 3 < curve.GetPointCount(); i += 3) {
+            auto at = [&](INT_PTR k) { return Pt { double(curve.GetPoint(k).x), double(curve.GetPoint(k).y) }; };
+            const Parametric piece = Bezier(at(i), at(i + 1), at(i + 2), at(i + 3));
+            for (int k = 0; k <= 64; ++k) worst = std::max(worst, ellipse.DistanceTo(piece.At(k / 64.0)));
+        }
+        EXPECT_LE(worst, 1.0);
+    }
+}
+
+TEST(Q2DFlattening, CoarserTolerancesNeverGiveMorePoints)
+{
+    Q2DCurve curve;
+    curve.AppendEllipse(720000, 360000, 0, 36000, 0, 0);
+    size_t previous = SIZE_MAX;
+    for (double tol : { 1.0, 4.0, 16.0, 100.0, 2880.0, 72000.0 }) {
+        const size_t n = Flatten(curve, tol).size();
+        EXPECT_LE(n, previous) << tol;
+        previous = n;
+    }
+    // A ten-inch ellipse at a twenty-fifth of an inch needs only a few dozen points.
+    EXPECT_LE(Flatten(curve, 2880).size(), 64u);
+}
+
+TEST(Q2DFlattening, UnreasonableTolerancesAndCurvesStayBounded)
+{
+    Q2DCurve huge;
+    huge.StartCurve(CPoint(INT32_MIN, INT32_MIN));
+    huge.AddCubic(CPoint(INT32_MAX, INT32_MIN), CPoint(INT32_MIN, INT32_MAX), CPoint(INT32_MAX, INT32_MAX));
+    for (double tol : { 0.0, -5.0, std::nan(""), 1e-300 }) {
+        Q2DArrayPoint pts;
+        huge.ExpandAdaptive(pts, tol);
+        EXPECT_GT(pts.GetSize(), 2);
+        EXPECT_LE(pts.GetSize(), (INT_PTR(1) << 18) + 1);
+        EXPECT_EQ(pts[pts.GetSize() - 1], CPoint(INT32_MAX, INT32_MAX));
+    }
+    Q2DArrayPoint pts;
+    huge.ExpandAdaptive(pts, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(pts.GetSize(), 2);
+
+    // Types that make no sense are read as straight segments, never past the end.
+    Q2DCurve odd;
+    odd.StartCurve(CPoint(0, 0));
+    odd.AddLine(CPoint(10, 0));
+    odd.SetType(1, Q2DPR_LEAVE);
+    Q2DArrayPoint flat;
+    odd.ExpandAdaptive(flat, 1);
+    EXPECT_EQ(flat.GetSize(), 2);
+    EXPECT_EQ(odd.GetBBox(), CRect(0, 0, 10, 0));
+}
+
+TEST(Q2DFlattening, LongCurvesFlattenAsTheirPiecesDo)
+{
+    // Hundreds of cubics of varied sizes, mixed with lines.
+    Q2DCurve whole;
+    Q2DArrayPoint pieces;
+    CPoint at(0, 0);
+    whole.StartCurve(at);
+    pieces.Add(at);
+    for (int i = 0; i < 700; ++i) {
+        const int w = 100 + (i * 7919) % 50000, h = (i % 3 - 1) * (i * 104729 % 30000);
+        const CPoint c1(at.x + w / 3, at.y + h), c2(at.x + 2 * w / 3, at.y - h), end(at.x + w, at.y);
+        Q2DCurve piece;
+        piece.StartCurve(at);
+        if (i % 5 == 4) {
+            whole.AddLine(end);
+            piece.AddLine(end);
+        } else {
+            whole.AddCubic(c1, c2, end);
+            piece.AddCubic(c1, c2, end);
+        }
+        Q2DArrayPoint flat;
+        piece.ExpandAdaptive(flat, 3);
+        pieces.Append(flat.GetData() + 1, flat.GetSize() - 1);
+        at = end;
+    }
+    Q2DArrayPoint flat;
+    whole.ExpandAdaptive(flat, 3);
+    ASSERT_EQ(flat.GetSize(), pieces.GetSize());
+    for (INT_PTR i = 0; i < flat.GetSize(); ++i) ASSERT_EQ(flat[i], pieces[i]) << i;
+}
+
+TEST(Q2DFlattening, ClosedCurvesEndOnTheirFirstPointAndRepeatsAreDropped)
+{
+    Q2DCurve curve;
+    curve.StartCurve(CPoint(0, 0));
+    curve.AddLine(CPoint(0, 0));
+    curve.AddLine(CPoint(100, 0));
+    curve.AddLine(CPoint(100, 100));
+    curve.SetIsClosed(TRUE);  // flagged without the closing line
+    Q2DArrayPoint pts;
+    curve.ExpandAdaptive(pts, 1);
+    ASSERT_EQ(pts.GetSize(), 4);
+    EXPECT_EQ(pts[3], CPoint(0, 0));
+}
+
+}  // namespace
