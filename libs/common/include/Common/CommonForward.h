@@ -1,0 +1,25 @@
+// Forward declarations of the common library, for headers that only pass its
+// types by reference or pointer.
+#pragma once
+
+#include <afxdef.h>
+
+class QCFF;
+class QCAppRegistry;
+class QCRegistry;
+class QCAppUserFile;
+class QCFileName;
+class QCCmd;
+class QCCmdGroup;
+class QCCmdStack;
+class QCUnit;
+class QCAngle;
+class QCInterpolater;
+class QCVersionString;
+class QCResString;
+class QCWorkerThread;
+class QCFPExcept;
+class QCSingleInstance;
+class QCPanoseMapper;
+class QCPantonePalettes;
+struct QCExceptionInfo;
