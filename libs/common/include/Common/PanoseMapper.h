@@ -1,0 +1,41 @@
+// Finds the installed font family that best stands in for a requested one,
+// by its name and its PANOSE classification (family kind, serif style,
+// weight, proportion, letterform), through fontconfig.
+#pragma once
+
+#include "CommonForward.h"
+
+#include <afxstr.h>
+
+#include <memory>
+
+class QCPanoseMapper
+{
+public:
+    struct Request {
+        CString family;  // may be empty or not installed
+        BYTE panose[10] {};  // the ten PANOSE digits; 0 means any
+        int weight { 0 };  // 100..900; 0: from the PANOSE weight
+        bool italic { false };
+    };
+
+    static QCPanoseMapper& Instance();
+
+    QCPanoseMapper();
+    ~QCPanoseMapper();
+    QCPanoseMapper(const QCPanoseMapper&) = delete;
+    QCPanoseMapper& operator=(const QCPanoseMapper&) = delete;
+
+    // Reads the font configuration; TRUE when it is available.
+    BOOL Open();
+    void Close();
+    bool IsOpen() const;
+
+    // The family to use; empty when the mapper is closed or no font is installed.
+    CString MapFont(const Request& request);
+    bool IsInstalled(LPCTSTR family);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
