@@ -177,9 +177,14 @@ void WriteHeader(int fd, const QCExceptionInfo* info, time_t now, const char* pr
         line << "Signal: ";
         line.Number(static_cast<unsigned long long>(info->signal));
         line << " " << SignalName(info->signal) << ", code ";
-        line.Number(static_cast<unsigned long long>(static_cast<unsigned>(info->code)));
-        line << ", address 0x";
-        line.Number(reinterpret_cast<uintptr_t>(info->address), 16);
+        if (info->code < 0)
+            line << "-";
+        line.Number(static_cast<unsigned long long>(info->code < 0 ? -static_cast<long long>(info->code) : info->code));
+        // Only a fault the kernel reports (positive codes) has an address.
+        if (info->code > 0) {
+            line << ", address 0x";
+            line.Number(reinterpret_cast<uintptr_t>(info->address), 16);
+        }
         line << "\n";
     }
     if (info && info->what) {
@@ -235,14 +240,15 @@ public:
             return;
         }
         m_out += "[" + Printable(shown) + "]\n";
+        // Buffers live on the heap: a crash is dumped on the small signal stack.
         std::vector<BYTE> data;
+        std::vector<wchar_t> name(16384);
         for (DWORD index = 0; m_values < kMaxValues; ++index) {
-            wchar_t name[16384];
             DWORD nameLength = 16384, type = 0, size = 0;
-            if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
                 break;
             ++m_values;
-            const std::wstring valueName(name, nameLength);
+            const std::wstring valueName(name.data(), nameLength);
             m_out += valueName.empty() ? std::string("@") : "\"" + Printable(valueName) + "\"";
             m_out += "=";
             if (IsSecretName(valueName)) {
@@ -251,7 +257,8 @@ public:
             }
             data.assign(size + sizeof(wchar_t), 0);
             nameLength = 16384;
-            if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) {
+            if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
+                ERROR_SUCCESS) {
                 m_out += "(unreadable)\n";
                 continue;
             }
@@ -259,11 +266,10 @@ public:
         }
         std::vector<std::wstring> subKeys;
         for (DWORD index = 0;; ++index) {
-            wchar_t name[256];
             DWORD length = 256;
-            if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
-            subKeys.emplace_back(name, length);
+            subKeys.emplace_back(name.data(), length);
         }
         RegCloseKey(key);
         for (const std::wstring& sub : subKeys) {
@@ -455,7 +461,7 @@ BOOL QCInstallCrashRecorder(const char* registryKeys)
     void* frames[4];
     backtrace(frames, 4);
 
-    static char alternateStack[1 << 16];
+    static char alternateStack[1 << 18];
     stack_t stack {};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;

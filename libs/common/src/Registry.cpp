@@ -291,15 +291,15 @@ BOOL QCRegistry::GetValueNameList(LPCTSTR section, std::vector<CString>& names) 
     if (!key)
         return FALSE;
     names.clear();
-    wchar_t name[16384];
+    std::vector<wchar_t> name(16384);
     for (DWORD index = 0;; ++index) {
         DWORD length = 16384;
-        const LONG result = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG result = RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         if (result != ERROR_SUCCESS)
             return FALSE;
-        names.emplace_back(name, static_cast<int>(length));
+        names.emplace_back(name.data(), static_cast<int>(length));
     }
     return TRUE;
 }

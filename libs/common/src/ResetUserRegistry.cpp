@@ -15,25 +15,24 @@ constexpr int kMaxCopyDepth = 32;
 void CopyTree(HKEY from, HKEY to, int depth)
 {
     std::vector<BYTE> data;
+    std::vector<wchar_t> name(16384);
     for (DWORD index = 0;; ++index) {
-        wchar_t name[16384];
         DWORD nameLength = 16384, type = 0, size = 0;
-        if (RegEnumValueW(from, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegEnumValueW(from, index, name.data(), &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             break;
         data.resize(size);
         nameLength = 16384;
-        if (RegEnumValueW(from, index, name, &nameLength, nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
-            RegSetValueExW(to, name, 0, type, data.data(), size);
+        if (RegEnumValueW(from, index, name.data(), &nameLength, nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
+            RegSetValueExW(to, name.data(), 0, type, data.data(), size);
     }
     if (depth >= kMaxCopyDepth)
         return;
     std::vector<std::wstring> subKeys;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(from, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(from, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        subKeys.emplace_back(name, length);
+        subKeys.emplace_back(name.data(), length);
     }
     for (const std::wstring& sub : subKeys) {
         HKEY source = nullptr, target = nullptr;
