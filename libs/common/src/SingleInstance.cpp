@@ -290,8 +290,14 @@ void QCSingleInstance::State::Serve(int fd)
     }
     const CString folder = strings.front();
     strings.erase(strings.begin());
-    if (handler)
-        handler(strings, folder);
+    if (handler) {
+        // A failing handler must not end the guard's thread, nor the program.
+        try {
+            handler(strings, folder);
+        } catch (...) {
+            return;
+        }
+    }
     const char ack = 1;
     SendAll(fd, &ack, 1);
 }
