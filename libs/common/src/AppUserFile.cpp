@@ -15,7 +15,7 @@ namespace {
 
 std::string DataHome()
 {
-    // The base directory specification: a relative value is to be ignored.
+    // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         return data;
     std::string home;
