@@ -247,6 +247,12 @@ BOOL QCFileName::Save(CObject& object) const
     const std::string target = VnToNativePath(m_path);
     if (target.empty() || target.back() == '/')
         return FALSE;
+    // A read-only file (no write permission for its owner, as the file layer
+    // sees it) stays as it is, as it would on Windows.
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !(old.st_mode & S_IWUSR))
+        return FALSE;
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     std::string temp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
@@ -254,9 +260,8 @@ BOOL QCFileName::Save(CObject& object) const
         return FALSE;
 
     // The new file keeps the old one's permissions, else the usual ones.
-    struct stat old;
     mode_t mode;
-    if (stat(target.c_str(), &old) == 0) {
+    if (exists) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);

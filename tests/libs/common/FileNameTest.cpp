@@ -136,6 +136,12 @@ TEST_F(FileNameFileTest, FailedSaveLeavesTheOldFile)
     EXPECT_FALSE(elsewhere.Save(blob));
     EXPECT_EQ(Entries(m_root / "data"), (std::vector<std::string> { "settings.dat" }));
 
+    // A read-only file is not replaced.
+    std::filesystem::permissions(m_root / "data" / "settings.dat", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_FALSE(file.Save(blob));
+    EXPECT_EQ(ReadText(m_root / "data" / "settings.dat"), before);
+
     // A name that would leave its folder is never written.
     EXPECT_FALSE(QCFileName(Win(m_root / "data"), L"..\\escaped", L"dat").Save(blob));
     EXPECT_FALSE(std::filesystem::exists(m_root / "escaped.dat"));
