@@ -147,29 +147,40 @@ TEST_F(SingleInstanceTest, GarbageAndStrangersAreNotHeard)
         close(fd);
     }
 
-    // Another user: the socket and its folder are closed to it, and the
-    // guard checks who is calling in any case.
+    // Another user is not heard even where the file system would let it in:
+    // the guard asks the kernel who is calling.
     if (geteuid() == 0) {
+        chmod(m_root.c_str(), 0711);
+        chmod((m_root / "runtime").c_str(), 0711);
+        chmod(VnToNativePath(socketPath).c_str(), 0666);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(2);
             const int fd = Connect(socketPath);
-            if (fd >= 0) {
-                QCSingleInstance stranger;
-                (void)stranger;
-                const char hello[] = "VNSI";
-                send(fd, hello, 4, MSG_NOSIGNAL);
-                close(fd);
-                _exit(1);
-            }
-            _exit(0);
+            if (fd < 0)
+                _exit(3);
+            // A well-formed hand-over of one empty folder and the argument "x".
+            const std::string message("VNSI\x01\x00\x00\x00\x0E\x00\x00\x00"
+                                      "\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00x\x00",
+                                      26);
+            send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+            char ack = 0;
+            const bool heard = recv(fd, &ack, 1, 0) == 1;
+            close(fd);
+            _exit(heard ? 1 : 0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "another user could connect";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a stranger was heard; 3: it could not connect";
+        chmod((m_root / "runtime").c_str(), 0700);
+        chmod(m_root.c_str(), 0700);
+    }
+    {
+        std::lock_guard lock(received.mutex);
+        EXPECT_EQ(received.count, 0);
     }
 
     QCSingleInstance second;
