@@ -71,7 +71,7 @@ private:
 
 } // namespace
 
-TEST(WorkerThread, StartedAbortedAndStartedAgainRunsItsBodyTwice)
+TEST(WorkerThread, StartedAbortedAndStartedAgainRunsItsBodyEachTime)
 {
     CWaiter thread;
     ASSERT_TRUE(thread.Start());
