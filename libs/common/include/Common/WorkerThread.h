@@ -39,7 +39,6 @@ public:
     // Signalled by Abort; a manual-reset event owned by this object.
     HANDLE GetAbortEvent() const { return m_hAbortEvent; }
 
-protected:
     // The framework's start and end of a thread: FALSE from InitInstance skips
     // the body; ExitInstance's result is the thread's exit code.
     virtual BOOL InitInstance();
@@ -50,6 +49,7 @@ protected:
     // Called on the thread that calls Abort, after the event is signalled.
     virtual void OnAbort();
 
+protected:
     HANDLE m_hAbortEvent;
 
 private:
