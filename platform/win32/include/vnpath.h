@@ -18,8 +18,9 @@ std::string VnToNativePath(std::wstring_view path, bool resolveCase = true);
 // Absolute native paths come back as "C:\...".
 std::wstring VnFromNativePath(std::string_view nativePath);
 
-// The Win32 error for an errno value of a file operation.
-DWORD VnErrorFromErrno(int err);
-// Sets the last error for a failed operation on nativePath; ENOENT becomes
-// ERROR_FILE_NOT_FOUND when the folder exists and ERROR_PATH_NOT_FOUND when not.
+// The Win32 error for an errno value of a file operation on nativePath:
+// ENOENT is ERROR_FILE_NOT_FOUND when the folder exists (or no path is
+// given) and ERROR_PATH_NOT_FOUND when not.
+DWORD VnErrorFromErrno(int err, const std::string &nativePath = std::string());
+// Sets the last error to VnErrorFromErrno(err, nativePath).
 void VnSetLastErrorFromErrno(int err, const std::string &nativePath = std::string());

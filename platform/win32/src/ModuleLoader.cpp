@@ -1,10 +1,10 @@
 // LoadLibrary, FreeLibrary, GetProcAddress, GetModuleHandle(Ex) and
 // GetModuleFileName over dlopen, dlsym and dladdr.
 #include "ModuleInternal.h"
-#include "ModuleText.h"
 
 #include <errhandlingapi.h>
 #include <libloaderapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 #include <dirent.h>
@@ -415,7 +415,7 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return VnModules::LoadModule(VnModuleText::WideToUtf8(lpLibFileName), dwFlags);
+    return VnModules::LoadModule(VnWideToFileName(lpLibFileName), dwFlags);
 }
 
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
@@ -530,7 +530,7 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName)
 {
     if (!lpModuleName) return VnModules::ExecutableModule();
-    return VnModules::ModuleHandleByName(VnModuleText::WideToUtf8(lpModuleName));
+    return VnModules::ModuleHandleByName(VnWideToFileName(lpModuleName));
 }
 
 HMODULE GetModuleHandleA(LPCSTR lpModuleName)
@@ -626,7 +626,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::wstring path = VnModuleText::Utf8ToWide(r->executable ? VnModules::ExecutablePath() : r->path);
+    std::wstring path = VnFileNameToWide(r->executable ? VnModules::ExecutablePath() : r->path);
     DWORD result = 0;
     VnModules::CopyOut(path, lpFilename, nSize, result);
     return result;
