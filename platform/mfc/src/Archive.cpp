@@ -1,10 +1,10 @@
 #include "afx.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+#include <vntext.h>
 
 namespace {
 
@@ -289,9 +289,7 @@ void CArchive::WriteString(LPCTSTR lpsz)
     if (!IsStoring()) ThrowReadOnly();
     if (lpsz == nullptr) return;
     size_t n = wcslen(lpsz);
-    std::u16string units(mfcimpl::Utf16Length(lpsz, n), u'\0');
-    mfcimpl::WideToUtf16(lpsz, n, units.data());
-    for (char16_t u : units) *this << static_cast<WORD>(u);
+    for (char16_t u : VnWideToUtf16(std::wstring_view(lpsz, n))) *this << static_cast<WORD>(u);
 }
 
 namespace {
@@ -325,9 +323,8 @@ BOOL CArchive::ReadString(CString &rString)
         rString.Empty();
         return FALSE;
     }
-    int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(line.data(), line.size()));
-    mfcimpl::Utf16ToWide(line.data(), line.size(), rString.GetBufferSetLength(n));
-    rString.ReleaseBuffer(n);
+    std::wstring wide = VnUtf16ToWide(line);
+    rString = CString(wide.data(), static_cast<int>(wide.size()));
     return TRUE;
 }
 
@@ -340,9 +337,9 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
         *lpsz = 0;
         return nullptr;
     }
-    size_t n = mfcimpl::WideLengthOfUtf16(line.data(), line.size());
-    mfcimpl::Utf16ToWide(line.data(), line.size(), lpsz);
-    lpsz[n] = 0;
+    std::wstring wide = VnUtf16ToWide(line);
+    wmemcpy(lpsz, wide.data(), wide.size());
+    lpsz[wide.size()] = 0;
     return lpsz;
 }
 
@@ -592,9 +589,7 @@ template <typename Unit> std::basic_string<Unit> ReadUnits(CArchive &ar, size_t 
 
 CArchive &AFXAPI operator<<(CArchive &ar, const CStringW &str)
 {
-    size_t n = static_cast<size_t>(str.GetLength());
-    std::u16string units(mfcimpl::Utf16Length(str.GetString(), n), u'\0');
-    mfcimpl::WideToUtf16(str.GetString(), n, units.data());
+    std::u16string units = VnWideToUtf16(std::wstring_view(str.GetString(), static_cast<size_t>(str.GetLength())));
     WriteStringLength(ar, units.size(), true);
     if constexpr (std::endian::native == std::endian::big)
         for (char16_t &u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
@@ -615,13 +610,8 @@ CArchive &AFXAPI operator>>(CArchive &ar, CStringW &str)
     size_t nLength = ReadStringLength(ar, bUnicode);
     if (bUnicode) {
         std::u16string units = ReadUnits<char16_t>(ar, nLength);
-        int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(units.data(), units.size()));
-        if (n == 0) {
-            str.Empty();
-            return ar;
-        }
-        mfcimpl::Utf16ToWide(units.data(), units.size(), str.GetBufferSetLength(n));
-        str.ReleaseBuffer(n);
+        std::wstring wide = VnUtf16ToWide(units);
+        str = CStringW(wide.data(), static_cast<int>(wide.size()));
     } else {
         std::string bytes = ReadUnits<char>(ar, nLength);
         str = CStringW(bytes.data(), static_cast<int>(bytes.size()));
@@ -635,8 +625,7 @@ CArchive &AFXAPI operator>>(CArchive &ar, CStringA &str)
     size_t nLength = ReadStringLength(ar, bUnicode);
     if (bUnicode) {
         std::u16string units = ReadUnits<char16_t>(ar, nLength);
-        std::wstring wide(mfcimpl::WideLengthOfUtf16(units.data(), units.size()), L'\0');
-        mfcimpl::Utf16ToWide(units.data(), units.size(), wide.data());
+        std::wstring wide = VnUtf16ToWide(units);
         str = CStringA(wide.data(), static_cast<int>(wide.size()));
     } else {
         std::string bytes = ReadUnits<char>(ar, nLength);

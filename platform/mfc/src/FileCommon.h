@@ -1,15 +1,11 @@
-// What the file classes share: opening a native file, error codes from
-// errno, full paths and file state. Internal to the library.
+// What the file classes share: opening a native file, full paths and file
+// state. Internal to the library; paths and errno values convert with vnpath.h.
 #pragma once
 #include "afxfile.h"
 #include <string>
 #include <sys/stat.h>
 
 namespace mfcimpl {
-
-// The Windows error for an errno value of an operation on nativePath (a
-// missing folder on the way gives ERROR_PATH_NOT_FOUND, not FILE_NOT_FOUND).
-LONG Win32ErrorFromErrno(int nErrno, const std::string &nativePath = std::string());
 
 // open(2) with the share mode of the original: shareExclusive takes the file
 // for this opening alone, other modes fail while someone holds it so. A

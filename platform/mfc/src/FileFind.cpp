@@ -1,11 +1,11 @@
 #include "afx.h"
 #include "FileCommon.h"
-#include "PathMap.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <dirent.h>
 #include <vector>
 #include <sys/stat.h>
+#include <vnpath.h>
+#include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
@@ -93,7 +93,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         if (n > 1 && strFolder[n - 1] != L':' && strFolder[n - 2] != L':') m_strRoot.Delete(n - 1);
     }
 
-    std::string dir = mfcimpl::NativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
+    std::string dir = VnToNativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
     if (dir.empty()) dir.assign(1, '/');
     DIR *pDir = opendir(dir.c_str());
     if (pDir == nullptr) return FALSE;
@@ -101,7 +101,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     m_pEntries = new Entries;
     std::vector<Entry> &entries = *m_pEntries;
     while (dirent *pEntry = readdir(pDir)) {
-        std::wstring wname = mfcimpl::Utf8ToWide(pEntry->d_name, strlen(pEntry->d_name));
+        std::wstring wname = VnFileNameToWide(pEntry->d_name);
         CString strName(wname.c_str(), static_cast<int>(wname.size()));
         if (!PatternMatches(strNamePattern, strName)) continue;
         struct stat st;
@@ -152,8 +152,8 @@ CString CFileFind::GetFilePath() const
 CString CFileFind::GetFileURL() const
 {
     if (m_pFound == nullptr) return CString();
-    std::string native = mfcimpl::NativePath(GetFilePath());
-    std::wstring wide = mfcimpl::Utf8ToWide(native);
+    std::string native = VnToNativePath(GetFilePath().GetString());
+    std::wstring wide = VnFileNameToWide(native);
     return CString(L"file://") + CString(wide.c_str(), static_cast<int>(wide.size()));
 }
 

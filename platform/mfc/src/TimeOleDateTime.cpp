@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <string>
 #include <vector>
+#include <vntext.h>
 
 namespace AfxTime {
 namespace {
@@ -265,28 +266,11 @@ struct Parsed {
 // Wide text as the locale's multibyte text: ASCII always, the rest only in UTF-8.
 bool ToLocaleBytes(const std::wstring &text, bool utf8, std::string &out)
 {
-    out.clear();
-    for (wchar_t wc : text) {
-        const unsigned long c = static_cast<unsigned long>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (!utf8 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+    if (!utf8) {
+        for (wchar_t wc : text)
+            if (static_cast<unsigned long>(wc) >= 0x80) return false;
     }
-    return true;
+    return VnWideToUtf8Exact(text, out);
 }
 
 // Exactly the user's own short forms (date and time, date, time), whatever
