@@ -94,7 +94,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     }
 
     std::string dir = VnToNativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
-    if (dir.empty()) dir.assign(1, '/');
+    if (dir.empty()) return FALSE;  // a network or device folder
     DIR *pDir = opendir(dir.c_str());
     if (pDir == nullptr) return FALSE;
     if (dir.back() != '/') dir += '/';

@@ -155,6 +155,13 @@ TEST(FileIo, NamesMatchWithoutCaseAndAnyNameSurvives)
     odd.Close();
     CFile::Remove(finder.GetFilePath());
     EXPECT_EQ(dir.Get("odd\xFF.bin"), "<missing>");
+
+    // Network paths have no place here, and never fall back to the root.
+    CFileFind network;
+    EXPECT_FALSE(network.FindFile(L"\\\\server\\share\\*.*"));
+    CFileException e;
+    EXPECT_FALSE(CFile().Open(L"\\\\server\\share\\a.txt", CFile::modeRead, &e));
+    EXPECT_EQ(e.m_lOsError, ERROR_BAD_NETPATH);
 }
 
 TEST(FileIo, ArchiveOverARealFile)
