@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <vntext.h>
 
@@ -27,8 +28,12 @@ struct CArchive::Maps {
     struct Entry {
         void *p;
         bool bClass;
+        bool bHandedOut = false;  // returned again by a reference to its index
+        bool bDiscarded = false;  // a partly read object that was deleted
     };
     std::vector<Entry> load { { nullptr, false } };
+    // Objects the program mapped itself (MapObject) while loading.
+    std::unordered_set<const void *> mappedByProgram;
     // The schema each class was stored with.
     std::unordered_map<const CRuntimeClass *, UINT> schemas;
     DWORD nMapCount = 1;
@@ -367,6 +372,7 @@ void CArchive::MapObject(const CObject *pOb)
         CheckCount();
         m.load.push_back({ const_cast<CObject *>(pOb), false });
         m.nMapCount++;
+        m.mappedByProgram.insert(pOb);
     }
 }
 
@@ -478,19 +484,21 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
     CRuntimeClass *pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     Maps &m = GetMaps();
     if (pClassRef == nullptr) {
-        if (obTag >= m.load.size() || m.load[obTag].bClass) Throw(CArchiveException::badIndex);
+        if (obTag >= m.load.size() || m.load[obTag].bClass || m.load[obTag].bDiscarded) Throw(CArchiveException::badIndex);
         auto *pOb = static_cast<CObject *>(m.load[obTag].p);
         if (pOb != nullptr && pClassRefRequested != nullptr && !pOb->IsKindOf(pClassRefRequested))
             Throw(CArchiveException::badClass);
+        m.load[obTag].bHandedOut = true;
         return pOb;
     }
 
     if (pClassRef->m_pfnCreateObject == nullptr) Throw(CArchiveException::badClass);
     if (m.nReadDepth >= kMaxReadDepth) Throw(CArchiveException::genericException);
+    CheckCount();
     CObject *pOb = (*pClassRef->m_pfnCreateObject)();
     if (pOb == nullptr) AfxThrowMemoryException();
-    CheckCount();
     // Indexed before its contents, so references back to it resolve.
+    const size_t nSlot = m.load.size();
     m.load.push_back({ pOb, false });
     m.nMapCount++;
     UINT nSchemaSave = m_nObjectSchema;
@@ -500,6 +508,18 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
         pOb->Serialize(*this);
     } catch (...) {
         --m.nReadDepth;
+        // The caller never gets the partly read object, so it is deleted here,
+        // and its index refuses any later reference. Unless the archive gave
+        // it out again (an object read inside it may keep a reference back)
+        // or the program mapped it itself: then deleting it could leave a
+        // dangling or doubly owned pointer, and it is left as it is. A
+        // Serialize hands its own object to others only once it has read it.
+        Maps::Entry &entry = m.load[nSlot];
+        if (!entry.bHandedOut && !m.mappedByProgram.contains(pOb)) {
+            entry.p = nullptr;
+            entry.bDiscarded = true;
+            delete pOb;
+        }
         throw;
     }
     --m.nReadDepth;
