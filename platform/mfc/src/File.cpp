@@ -58,6 +58,16 @@ int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFla
     return fd;
 }
 
+void ReportOpenFailure(LONG lOsError, LPCTSTR lpszFileName, CFileException *pError)
+{
+    SetLastError(static_cast<DWORD>(lOsError));
+    if (pError != nullptr) {
+        pError->m_cause = CFileException::OsErrorToException(lOsError);
+        pError->m_lOsError = lOsError;
+        pError->m_strFileName = lpszFileName;
+    }
+}
+
 CString FullPath(LPCTSTR lpszPath)
 {
     CString strPath(lpszPath);
@@ -193,12 +203,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError)
         fd = mfcimpl::OpenNativeFile(VnToNativePath(lpszFileName), oflags, nOpenFlags, lOsError);
     }
     if (fd < 0) {
-        SetLastError(static_cast<DWORD>(lOsError));
-        if (pError != nullptr) {
-            pError->m_cause = CFileException::OsErrorToException(lOsError);
-            pError->m_lOsError = lOsError;
-            pError->m_strFileName = lpszFileName;
-        }
+        mfcimpl::ReportOpenFailure(lOsError, lpszFileName, pError);
         m_strFileName.Empty();
         return FALSE;
     }

@@ -12,6 +12,10 @@ namespace mfcimpl {
 // folder cannot be opened as a file. Returns -1 and the Windows error.
 int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFlags, LONG &lOsError);
 
+// A failed opening as both classes report it: the last error, and pError
+// (when given) filled for the name as the program wrote it.
+void ReportOpenFailure(LONG lOsError, LPCTSTR lpszFileName, CFileException *pError);
+
 // The absolute form of a path as the program wrote it: kept when it is
 // absolute, else joined to the current folder.
 CString FullPath(LPCTSTR lpszPath);

@@ -66,12 +66,7 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pEr
         }
     }
     if (pStream == nullptr) {
-        SetLastError(static_cast<DWORD>(lOsError));
-        if (pError != nullptr) {
-            pError->m_cause = CFileException::OsErrorToException(lOsError);
-            pError->m_lOsError = lOsError;
-            pError->m_strFileName = lpszFileName;
-        }
+        mfcimpl::ReportOpenFailure(lOsError, lpszFileName, pError);
         m_strFileName.Empty();
         return FALSE;
     }

@@ -67,7 +67,7 @@ bool Matches(std::wstring_view pattern, std::wstring_view name, bool caseSensiti
 
 std::wstring SortKey(const std::string &name)
 {
-    std::wstring key = VnUtf8ToWide(name);
+    std::wstring key = VnFileNameToWide(name);
     for (wchar_t &c : key)
         c = VnToUpper(c);
     return key;
@@ -83,13 +83,7 @@ bool Fill(const Search &search, const std::string &name, WIN32_FIND_DATAW &data)
     if (wide.size() >= MAX_PATH)
         return false;
     data = {};
-    data.dwFileAttributes = AttributesOf(name, st);
-    data.ftCreationTime = CreationTimeOf(path, st);
-    data.ftLastAccessTime = ToFileTime(st.st_atim);
-    data.ftLastWriteTime = ToFileTime(st.st_mtim);
-    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data.nFileSizeLow = static_cast<DWORD>(size);
+    FillFileFacts(data, name, path, st);
     std::wmemcpy(data.cFileName, wide.c_str(), wide.size() + 1);
     return true;
 }

@@ -110,12 +110,9 @@ RegistryHive::RegistryHive(std::string path, bool writable, std::string title)
     TouchWriteTime();
 }
 
-RegistryHive::FileIdentity RegistryHive::Identify(int fd)
+RegistryHive::FileIdentity RegistryHive::IdentityOf(const struct stat &st)
 {
     FileIdentity id;
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return id;
     id.exists = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
@@ -125,19 +122,16 @@ RegistryHive::FileIdentity RegistryHive::Identify(int fd)
     return id;
 }
 
+RegistryHive::FileIdentity RegistryHive::Identify(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? IdentityOf(st) : FileIdentity();
+}
+
 RegistryHive::FileIdentity RegistryHive::IdentifyPath(const std::string &path)
 {
-    FileIdentity id;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
+    return stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity();
 }
 
 bool RegistryHive::ReadFile(std::string &text, FileIdentity &identity) const
