@@ -106,11 +106,6 @@ BYTE AttributesOf(const struct stat &st, const CString &strName)
     return attr;
 }
 
-LONGLONG FileTimeOf(time_t seconds, long nanoseconds)
-{
-    constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
-    return (static_cast<LONGLONG>(seconds) + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
-}
 
 } // namespace mfcimpl
 

@@ -27,7 +27,4 @@ CString FileTitleOf(const CString &strName);
 // Windows attribute bits (CFile::Attribute) of a file's state and name.
 BYTE AttributesOf(const struct stat &st, const CString &strName);
 
-// 100 ns units since 1601 (FILETIME), for seconds and nanoseconds since 1970.
-LONGLONG FileTimeOf(time_t seconds, long nanoseconds);
-
 } // namespace mfcimpl

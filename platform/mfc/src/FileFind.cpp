@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <vector>
 #include <sys/stat.h>
+#include <vncalendar.h>
 #include <vnpath.h>
 #include <vntext.h>
 
@@ -111,9 +112,9 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         e.name = strName;
         e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
         e.attributes = mfcimpl::AttributesOf(st, strName);
-        e.mtime = mfcimpl::FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        e.atime = mfcimpl::FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        e.ctime = mfcimpl::FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        e.mtime = VnFileTimeTicks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        e.atime = VnFileTimeTicks(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        e.ctime = VnFileTimeTicks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
         entries.push_back(std::move(e));
     }
     closedir(pDir);
@@ -172,25 +173,22 @@ BOOL CFileFind::GetLastAccessTime(FILETIME *pTimeStamp) const { return ToFileTim
 BOOL CFileFind::GetCreationTime(FILETIME *pTimeStamp) const { return ToFileTime(m_pFound, m_pFound ? m_pFound->ctime : 0, pTimeStamp); }
 
 #ifdef AFX_FILE_HAS_CTIME
-namespace {
-constexpr LONGLONG kTicksFrom1601To1970 = 116444736000000000LL;
-}
 BOOL CFileFind::GetLastWriteTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->mtime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->mtime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 BOOL CFileFind::GetLastAccessTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->atime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->atime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 BOOL CFileFind::GetCreationTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->ctime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->ctime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 #endif

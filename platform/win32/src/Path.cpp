@@ -2,6 +2,7 @@
 // errno to Win32 errors.
 #include "FileInternal.h"
 
+#include <vncalendar.h>
 #include <vntext.h>
 
 #include <cerrno>
@@ -192,7 +193,7 @@ std::string ResolveParentCase(const std::string &path)
 
 FILETIME ToFileTime(const struct timespec &ts)
 {
-    int64_t ticks = 116444736000000000LL + static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100;
+    int64_t ticks = VnFileTimeTicks(ts.tv_sec, ts.tv_nsec);
     if (ticks < 0)
         ticks = 0;
     FILETIME ft;
@@ -204,10 +205,10 @@ FILETIME ToFileTime(const struct timespec &ts)
 struct timespec ToTimespec(const FILETIME &ft)
 {
     int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-    ticks -= 116444736000000000LL;
+    ticks -= kVnTicksFrom1601To1970;
     struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ticks / 10000000LL);
-    ts.tv_nsec = static_cast<long>(ticks % 10000000LL) * 100;
+    ts.tv_sec = static_cast<time_t>(ticks / kVnFileTimeTicksPerSecond);
+    ts.tv_nsec = static_cast<long>(ticks % kVnFileTimeTicksPerSecond) * 100;
     if (ts.tv_nsec < 0) {
         ts.tv_nsec += 1000000000L;
         --ts.tv_sec;

@@ -1,6 +1,7 @@
 #include "RegistryHive.h"
 #include "RegistryInternal.h"
 #include "RegistryText.h"
+#include <vncalendar.h>
 #include <winerror.h>
 #include <atomic>
 #include <cerrno>
@@ -24,7 +25,7 @@ std::atomic<RegistryWriteHook> g_registryWriteHook { nullptr };
 
 FILETIME RegistryFileTime(int64_t unixNanoseconds)
 {
-    const uint64_t ticks = static_cast<uint64_t>(unixNanoseconds / 100) + 116444736000000000ull;
+    const uint64_t ticks = static_cast<uint64_t>(VnFileTimeTicks(0, unixNanoseconds));
     return FILETIME { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
 }
 
