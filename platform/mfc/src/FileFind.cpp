@@ -19,45 +19,6 @@ struct CFileFind::Entry {
 
 struct CFileFind::Entries : std::vector<CFileFind::Entry> {};
 
-namespace {
-
-// Matches name against pattern with * and ?; both already in one case.
-bool WildcardMatch(const wchar_t *pattern, const wchar_t *name)
-{
-    const wchar_t *star = nullptr, *resume = nullptr;
-    while (*name) {
-        if (*pattern == L'*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == L'?' || *pattern == *name) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == L'*') ++pattern;
-    return *pattern == 0;
-}
-
-// The Windows reading of a pattern, without case: "*.*" is everything, and
-// "name.*" also finds "name" without an extension.
-bool PatternMatches(const CString &strLowerPattern, CString strName)
-{
-    if (strLowerPattern == L"*.*" || strLowerPattern == L"*") return true;
-    strName.MakeLower();
-    if (WildcardMatch(strLowerPattern, strName)) return true;
-    int n = strLowerPattern.GetLength();
-    if (n >= 2 && strLowerPattern.Right(2) == L".*" && strName.Find(L'.') < 0)
-        return WildcardMatch(strLowerPattern.Left(n - 2), strName);
-    return false;
-}
-
-} // namespace
-
 CFileFind::CFileFind() = default;
 CFileFind::~CFileFind() { delete m_pEntries; }
 
@@ -82,7 +43,6 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     CString strNamePattern = strPattern.Mid(iSep);
     CString strFolder = strPattern.Left(iSep);
     if (strNamePattern.IsEmpty()) return FALSE;
-    strNamePattern.MakeLower();
     // The root is the folder without its separator, except where the
     // separator is the whole folder ("\", "C:\"); else the current folder.
     if (strFolder.IsEmpty()) {
@@ -101,10 +61,11 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     if (dir.back() != '/') dir += '/';
     m_pEntries = new Entries;
     std::vector<Entry> &entries = *m_pEntries;
+    const std::wstring_view namePattern(strNamePattern.GetString(), static_cast<size_t>(strNamePattern.GetLength()));
     while (dirent *pEntry = readdir(pDir)) {
         std::wstring wname = VnFileNameToWide(pEntry->d_name);
+        if (!VnMatchesFileSpec(namePattern, wname)) continue;
         CString strName(wname.c_str(), static_cast<int>(wname.size()));
-        if (!PatternMatches(strNamePattern, strName)) continue;
         struct stat st;
         std::string full = dir + pEntry->d_name;
         if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;

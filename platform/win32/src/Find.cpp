@@ -49,22 +49,6 @@ bool Glob(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
     return p == pattern.size();
 }
 
-// The old DOS rules that Windows still keeps: "*.*" is everything, and a
-// pattern ending in ".*" or "." also takes names without an extension.
-bool Matches(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
-{
-    if (pattern == L"*.*" || pattern == L"*")
-        return true;
-    if (Glob(pattern, name, caseSensitive))
-        return true;
-    const bool noExtension = name.find(L'.') == std::wstring_view::npos;
-    if (noExtension && pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*")
-        return Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive);
-    if (noExtension && pattern.size() >= 1 && pattern.back() == L'.')
-        return Glob(pattern.substr(0, pattern.size() - 1), name, caseSensitive);
-    return false;
-}
-
 std::wstring SortKey(const std::string &name)
 {
     std::wstring key = VnFileNameToWide(name);
@@ -138,7 +122,7 @@ HANDLE FindFirst(LPCWSTR lpFileName, WIN32_FIND_DATAW *data, bool directoriesOnl
         // A drive's root has no "." and "..", other folders list them first.
         if (root && (name == "." || name == ".."))
             continue;
-        if (!Matches(pattern, VnFromNativePath(name), caseSensitive))
+        if (!VnMatchesFileSpec(pattern, VnFileNameToWide(name), caseSensitive))
             continue;
         if (directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
             continue;
@@ -158,6 +142,20 @@ HANDLE FindFirst(LPCWSTR lpFileName, WIN32_FIND_DATAW *data, bool directoriesOnl
 }
 
 } // namespace
+
+bool VnMatchesFileSpec(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
+{
+    if (pattern == L"*.*" || pattern == L"*")
+        return true;
+    if (Glob(pattern, name, caseSensitive))
+        return true;
+    const bool noExtension = name.find(L'.') == std::wstring_view::npos;
+    if (noExtension && pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*")
+        return Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive);
+    if (noExtension && pattern.size() >= 1 && pattern.back() == L'.')
+        return Glob(pattern.substr(0, pattern.size() - 1), name, caseSensitive);
+    return false;
+}
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
 {

@@ -347,6 +347,7 @@ TEST(FileFind, WildcardsMatchWithoutCase)
         { "*.TxT", { L"Alpha.TXT", L"beta.txt" } },
         { "?eta.*", { L"beta.txt" } },
         { "noext.*", { L"noext" } },
+        { "NOEXT.", { L"noext" } },
         { "a*", { L"Alpha.TXT" } },
         { "*a*a*", { L"Alpha.TXT", L"gamma.dat" } },
         { "BETA.TXT", { L"beta.txt" } },
