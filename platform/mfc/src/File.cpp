@@ -106,7 +106,6 @@ BYTE AttributesOf(const struct stat &st, const CString &strName)
     return attr;
 }
 
-
 } // namespace mfcimpl
 
 namespace {
