@@ -1,10 +1,11 @@
 #include "afx.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+#include <vntext.h>
 
 namespace {
 
@@ -27,8 +28,12 @@ struct CArchive::Maps {
     struct Entry {
         void *p;
         bool bClass;
+        bool bHandedOut = false;  // returned again by a reference to its index
+        bool bDiscarded = false;  // a partly read object that was deleted
     };
     std::vector<Entry> load { { nullptr, false } };
+    // Objects the program mapped itself (MapObject) while loading.
+    std::unordered_set<const void *> mappedByProgram;
     // The schema each class was stored with.
     std::unordered_map<const CRuntimeClass *, UINT> schemas;
     DWORD nMapCount = 1;
@@ -289,9 +294,7 @@ void CArchive::WriteString(LPCTSTR lpsz)
     if (!IsStoring()) ThrowReadOnly();
     if (lpsz == nullptr) return;
     size_t n = wcslen(lpsz);
-    std::u16string units(mfcimpl::Utf16Length(lpsz, n), u'\0');
-    mfcimpl::WideToUtf16(lpsz, n, units.data());
-    for (char16_t u : units) *this << static_cast<WORD>(u);
+    for (char16_t u : VnWideToUtf16(std::wstring_view(lpsz, n))) *this << static_cast<WORD>(u);
 }
 
 namespace {
@@ -325,9 +328,8 @@ BOOL CArchive::ReadString(CString &rString)
         rString.Empty();
         return FALSE;
     }
-    int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(line.data(), line.size()));
-    mfcimpl::Utf16ToWide(line.data(), line.size(), rString.GetBufferSetLength(n));
-    rString.ReleaseBuffer(n);
+    std::wstring wide = VnUtf16ToWide(line);
+    rString = CString(wide.data(), static_cast<int>(wide.size()));
     return TRUE;
 }
 
@@ -340,9 +342,9 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
         *lpsz = 0;
         return nullptr;
     }
-    size_t n = mfcimpl::WideLengthOfUtf16(line.data(), line.size());
-    mfcimpl::Utf16ToWide(line.data(), line.size(), lpsz);
-    lpsz[n] = 0;
+    std::wstring wide = VnUtf16ToWide(line);
+    wmemcpy(lpsz, wide.data(), wide.size());
+    lpsz[wide.size()] = 0;
     return lpsz;
 }
 
@@ -370,6 +372,7 @@ void CArchive::MapObject(const CObject *pOb)
         CheckCount();
         m.load.push_back({ const_cast<CObject *>(pOb), false });
         m.nMapCount++;
+        m.mappedByProgram.insert(pOb);
     }
 }
 
@@ -481,19 +484,21 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
     CRuntimeClass *pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     Maps &m = GetMaps();
     if (pClassRef == nullptr) {
-        if (obTag >= m.load.size() || m.load[obTag].bClass) Throw(CArchiveException::badIndex);
+        if (obTag >= m.load.size() || m.load[obTag].bClass || m.load[obTag].bDiscarded) Throw(CArchiveException::badIndex);
         auto *pOb = static_cast<CObject *>(m.load[obTag].p);
         if (pOb != nullptr && pClassRefRequested != nullptr && !pOb->IsKindOf(pClassRefRequested))
             Throw(CArchiveException::badClass);
+        m.load[obTag].bHandedOut = true;
         return pOb;
     }
 
     if (pClassRef->m_pfnCreateObject == nullptr) Throw(CArchiveException::badClass);
     if (m.nReadDepth >= kMaxReadDepth) Throw(CArchiveException::genericException);
+    CheckCount();
     CObject *pOb = (*pClassRef->m_pfnCreateObject)();
     if (pOb == nullptr) AfxThrowMemoryException();
-    CheckCount();
     // Indexed before its contents, so references back to it resolve.
+    const size_t nSlot = m.load.size();
     m.load.push_back({ pOb, false });
     m.nMapCount++;
     UINT nSchemaSave = m_nObjectSchema;
@@ -503,6 +508,18 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
         pOb->Serialize(*this);
     } catch (...) {
         --m.nReadDepth;
+        // The caller never gets the partly read object, so it is deleted here,
+        // and its index refuses any later reference. Unless the archive gave
+        // it out again (an object read inside it may keep a reference back)
+        // or the program mapped it itself: then deleting it could leave a
+        // dangling or doubly owned pointer, and it is left as it is. A
+        // Serialize hands its own object to others only once it has read it.
+        Maps::Entry &entry = m.load[nSlot];
+        if (!entry.bHandedOut && !m.mappedByProgram.contains(pOb)) {
+            entry.p = nullptr;
+            entry.bDiscarded = true;
+            delete pOb;
+        }
         throw;
     }
     --m.nReadDepth;
@@ -592,9 +609,7 @@ template <typename Unit> std::basic_string<Unit> ReadUnits(CArchive &ar, size_t 
 
 CArchive &AFXAPI operator<<(CArchive &ar, const CStringW &str)
 {
-    size_t n = static_cast<size_t>(str.GetLength());
-    std::u16string units(mfcimpl::Utf16Length(str.GetString(), n), u'\0');
-    mfcimpl::WideToUtf16(str.GetString(), n, units.data());
+    std::u16string units = VnWideToUtf16(std::wstring_view(str.GetString(), static_cast<size_t>(str.GetLength())));
     WriteStringLength(ar, units.size(), true);
     if constexpr (std::endian::native == std::endian::big)
         for (char16_t &u : units) u = static_cast<char16_t>((u >> 8) | (u << 8));
@@ -615,13 +630,8 @@ CArchive &AFXAPI operator>>(CArchive &ar, CStringW &str)
     size_t nLength = ReadStringLength(ar, bUnicode);
     if (bUnicode) {
         std::u16string units = ReadUnits<char16_t>(ar, nLength);
-        int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(units.data(), units.size()));
-        if (n == 0) {
-            str.Empty();
-            return ar;
-        }
-        mfcimpl::Utf16ToWide(units.data(), units.size(), str.GetBufferSetLength(n));
-        str.ReleaseBuffer(n);
+        std::wstring wide = VnUtf16ToWide(units);
+        str = CStringW(wide.data(), static_cast<int>(wide.size()));
     } else {
         std::string bytes = ReadUnits<char>(ar, nLength);
         str = CStringW(bytes.data(), static_cast<int>(bytes.size()));
@@ -635,8 +645,7 @@ CArchive &AFXAPI operator>>(CArchive &ar, CStringA &str)
     size_t nLength = ReadStringLength(ar, bUnicode);
     if (bUnicode) {
         std::u16string units = ReadUnits<char16_t>(ar, nLength);
-        std::wstring wide(mfcimpl::WideLengthOfUtf16(units.data(), units.size()), L'\0');
-        mfcimpl::Utf16ToWide(units.data(), units.size(), wide.data());
+        std::wstring wide = VnUtf16ToWide(units);
         str = CStringA(wide.data(), static_cast<int>(wide.size()));
     } else {
         std::string bytes = ReadUnits<char>(ar, nLength);

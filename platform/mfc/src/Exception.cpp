@@ -1,10 +1,10 @@
 #include "afx.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -71,7 +71,7 @@ int CException::ReportError(UINT nType, UINT nMessageID)
     else if (nMessageID == 0 || !text.LoadString(nMessageID))
         text = L"No error message is available.";
     if (AFX_REPORT_ERROR_HOOK pfnHook = g_reportErrorHook.load()) return pfnHook(text, nType);
-    fprintf(stderr, "%s\n", mfcimpl::WideToUtf8(text.GetString(), text.GetLength()).c_str());
+    fprintf(stderr, "%s\n", VnWideToUtf8(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength()))).c_str());
     return 1;  // IDOK
 }
 

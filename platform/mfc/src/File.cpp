@@ -1,7 +1,5 @@
 #include "afx.h"
 #include "FileCommon.h"
-#include "PathMap.h"
-#include "TextConv.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vnpath.h>
+#include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -18,43 +18,13 @@ const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace mfcimpl {
 
-LONG Win32ErrorFromErrno(int nErrno, const std::string &nativePath)
-{
-    switch (nErrno) {
-    case 0: return NO_ERROR;
-    case ENOENT: {
-        // Windows tells a missing file from a missing folder on the way.
-        size_t slash = nativePath.find_last_of('/');
-        if (slash != std::string::npos && slash != 0) {
-            struct stat st;
-            std::string parent = nativePath.substr(0, slash);
-            if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-        }
-        return ERROR_FILE_NOT_FOUND;
-    }
-    case ENOTDIR: case ELOOP: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC: case EDQUOT: case EFBIG: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EIO: case ENXIO: case ENODEV: return ERROR_GEN_FAILURE;
-    case ESPIPE: return ERROR_SEEK;
-    case EAGAIN: case EDEADLK: return ERROR_LOCK_VIOLATION;
-    case EBUSY: case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
-    }
-}
-
 int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFlags, LONG &lOsError)
 {
     if (nativePath.empty()) {
-        lOsError = ERROR_PATH_NOT_FOUND;
+        // The path has no native form (a network or device path); the
+        // mapping left the reason.
+        lOsError = static_cast<LONG>(GetLastError());
+        if (lOsError == NO_ERROR) lOsError = ERROR_PATH_NOT_FOUND;
         return -1;
     }
     // Truncation waits until the sharing check has passed.
@@ -63,7 +33,7 @@ int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFla
         fd = open(nativePath.c_str(), (nOpenFlags & ~O_TRUNC) | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        lOsError = Win32ErrorFromErrno(errno, nativePath);
+        lOsError = static_cast<LONG>(VnErrorFromErrno(errno, nativePath));
         return -1;
     }
     struct stat st;
@@ -80,12 +50,22 @@ int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFla
         return -1;
     }
     if ((nOpenFlags & O_TRUNC) && ftruncate(fd, 0) != 0) {
-        lOsError = Win32ErrorFromErrno(errno, nativePath);
+        lOsError = static_cast<LONG>(VnErrorFromErrno(errno, nativePath));
         close(fd);
         return -1;
     }
     lOsError = NO_ERROR;
     return fd;
+}
+
+void ReportOpenFailure(LONG lOsError, LPCTSTR lpszFileName, CFileException *pError)
+{
+    SetLastError(static_cast<DWORD>(lOsError));
+    if (pError != nullptr) {
+        pError->m_cause = CFileException::OsErrorToException(lOsError);
+        pError->m_lOsError = lOsError;
+        pError->m_strFileName = lpszFileName;
+    }
 }
 
 CString FullPath(LPCTSTR lpszPath)
@@ -97,7 +77,7 @@ CString FullPath(LPCTSTR lpszPath)
     if (bDrive || c0 == L'\\' || c0 == L'/') return strPath;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof(cwd)) == nullptr) return strPath;
-    std::wstring dir = Utf8ToWide(cwd, strlen(cwd));
+    std::wstring dir = VnFileNameToWide(cwd);
     CString strFull(dir.c_str(), static_cast<int>(dir.size()));
     if (strFull.IsEmpty() || strFull[strFull.GetLength() - 1] != L'/') strFull += L'/';
     return strFull + strPath;
@@ -126,17 +106,24 @@ BYTE AttributesOf(const struct stat &st, const CString &strName)
     return attr;
 }
 
-LONGLONG FileTimeOf(time_t seconds, long nanoseconds)
-{
-    constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
-    return (static_cast<LONGLONG>(seconds) + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
-}
-
 } // namespace mfcimpl
 
 namespace {
 
 HANDLE HandleOfFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+
+// The native form of a path, or the exception for one that has none.
+std::string NativeOrThrow(LPCTSTR lpszFileName)
+{
+    std::string path = VnToNativePath(lpszFileName);
+    if (path.empty()) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+    return path;
+}
+
+[[noreturn]] void ThrowErrnoFor(int nErrno, const std::string &nativePath, LPCTSTR lpszFileName)
+{
+    CFileException::ThrowOsError(static_cast<LONG>(VnErrorFromErrno(nErrno, nativePath)), lpszFileName);
+}
 
 void FillStatus(const struct stat &st, const CString &strFullName, CFileStatus &rStatus)
 {
@@ -185,7 +172,7 @@ int CFile::GetFd() const
 void CFile::ThrowErrno(int nErrno) const
 {
     // A descriptor open in the other direction is "access denied" on Windows.
-    LONG lOsError = nErrno == EBADF && GetFd() >= 0 ? ERROR_ACCESS_DENIED : mfcimpl::Win32ErrorFromErrno(nErrno);
+    LONG lOsError = nErrno == EBADF && GetFd() >= 0 ? ERROR_ACCESS_DENIED : static_cast<LONG>(VnErrorFromErrno(nErrno));
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, m_strFileName);
 }
@@ -207,15 +194,10 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError)
     int fd = -1;
     if (oflags >= 0) {
         if (nOpenFlags & modeCreate) oflags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
-        fd = mfcimpl::OpenNativeFile(mfcimpl::NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
+        fd = mfcimpl::OpenNativeFile(VnToNativePath(lpszFileName), oflags, nOpenFlags, lOsError);
     }
     if (fd < 0) {
-        SetLastError(static_cast<DWORD>(lOsError));
-        if (pError != nullptr) {
-            pError->m_cause = CFileException::OsErrorToException(lOsError);
-            pError->m_lOsError = lOsError;
-            pError->m_strFileName = lpszFileName;
-        }
+        mfcimpl::ReportOpenFailure(lOsError, lpszFileName, pError);
         m_strFileName.Empty();
         return FALSE;
     }
@@ -319,7 +301,7 @@ void CFile::Close()
     if (bError) {
         CString strName = m_strFileName;
         m_strFileName.Empty();
-        LONG lOsError = mfcimpl::Win32ErrorFromErrno(nErrno);
+        LONG lOsError = static_cast<LONG>(VnErrorFromErrno(nErrno));
         CFileException::ThrowOsError(lOsError, strName);
     }
     m_strFileName.Empty();
@@ -395,16 +377,18 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus)
 {
     rStatus = CFileStatus();
     struct stat st;
-    if (lpszFileName == nullptr || stat(mfcimpl::NativePath(lpszFileName).c_str(), &st) != 0) return FALSE;
+    if (lpszFileName == nullptr) return FALSE;
+    std::string path = VnToNativePath(lpszFileName);
+    if (path.empty() || stat(path.c_str(), &st) != 0) return FALSE;
     FillStatus(st, mfcimpl::FullPath(lpszFileName), rStatus);
     return TRUE;
 }
 
 void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus &status)
 {
-    std::string path = mfcimpl::NativePath(lpszFileName);
+    std::string path = NativeOrThrow(lpszFileName);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+    if (stat(path.c_str(), &st) != 0) ThrowErrnoFor(errno, path, lpszFileName);
 #ifdef AFX_FILE_HAS_CTIME
     time_t mtime = static_cast<time_t>(status.m_mtime.GetTime());
     time_t atime = static_cast<time_t>(status.m_atime.GetTime());
@@ -413,17 +397,19 @@ void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus &status)
 #endif
     if (mtime != 0) {
         struct utimbuf times = { atime != 0 ? atime : mtime, mtime };
-        if (utime(path.c_str(), &times) != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+        if (utime(path.c_str(), &times) != 0) ThrowErrnoFor(errno, path, lpszFileName);
     }
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (status.m_attribute & readOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
     if (wanted != mode && chmod(path.c_str(), wanted) != 0)
-        CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(errno, path), lpszFileName);
+        ThrowErrnoFor(errno, path, lpszFileName);
 }
 
 void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
-    std::string from = mfcimpl::NativePath(lpszOldName), to = mfcimpl::NativePath(lpszNewName);
+    // The new name is taken as written: a change of case alone is a rename.
+    std::string from = NativeOrThrow(lpszOldName), to = VnToNativePath(lpszNewName, false);
+    if (to.empty()) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszNewName);
     // As on Windows, an existing file of the new name is not replaced.
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     int nErrno = errno;
@@ -433,16 +419,16 @@ void PASCAL CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
         if (rename(from.c_str(), to.c_str()) == 0) return;
         nErrno = errno;
     }
-    LONG lOsError = nErrno == EEXIST ? ERROR_ALREADY_EXISTS : mfcimpl::Win32ErrorFromErrno(nErrno, from);
+    LONG lOsError = static_cast<LONG>(VnErrorFromErrno(nErrno, from));
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, lpszOldName);
 }
 
 void PASCAL CFile::Remove(LPCTSTR lpszFileName)
 {
-    std::string path = mfcimpl::NativePath(lpszFileName);
+    std::string path = NativeOrThrow(lpszFileName);
     if (unlink(path.c_str()) == 0) return;
-    LONG lOsError = mfcimpl::Win32ErrorFromErrno(errno, path);
+    LONG lOsError = static_cast<LONG>(VnErrorFromErrno(errno, path));
     SetLastError(static_cast<DWORD>(lOsError));
     CFileException::ThrowOsError(lOsError, lpszFileName);
 }

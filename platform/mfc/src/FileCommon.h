@@ -1,5 +1,5 @@
-// What the file classes share: opening a native file, error codes from
-// errno, full paths and file state. Internal to the library.
+// What the file classes share: opening a native file, full paths and file
+// state. Internal to the library; paths and errno values convert with vnpath.h.
 #pragma once
 #include "afxfile.h"
 #include <string>
@@ -7,14 +7,14 @@
 
 namespace mfcimpl {
 
-// The Windows error for an errno value of an operation on nativePath (a
-// missing folder on the way gives ERROR_PATH_NOT_FOUND, not FILE_NOT_FOUND).
-LONG Win32ErrorFromErrno(int nErrno, const std::string &nativePath = std::string());
-
 // open(2) with the share mode of the original: shareExclusive takes the file
 // for this opening alone, other modes fail while someone holds it so. A
 // folder cannot be opened as a file. Returns -1 and the Windows error.
 int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFlags, LONG &lOsError);
+
+// A failed opening as both classes report it: the last error, and pError
+// (when given) filled for the name as the program wrote it.
+void ReportOpenFailure(LONG lOsError, LPCTSTR lpszFileName, CFileException *pError);
 
 // The absolute form of a path as the program wrote it: kept when it is
 // absolute, else joined to the current folder.
@@ -26,8 +26,5 @@ CString FileTitleOf(const CString &strName);
 
 // Windows attribute bits (CFile::Attribute) of a file's state and name.
 BYTE AttributesOf(const struct stat &st, const CString &strName);
-
-// 100 ns units since 1601 (FILETIME), for seconds and nanoseconds since 1970.
-LONGLONG FileTimeOf(time_t seconds, long nanoseconds);
 
 } // namespace mfcimpl

@@ -1,11 +1,12 @@
 #include "afx.h"
 #include "FileCommon.h"
-#include "PathMap.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <dirent.h>
 #include <vector>
 #include <sys/stat.h>
+#include <vncalendar.h>
+#include <vnpath.h>
+#include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
@@ -17,45 +18,6 @@ struct CFileFind::Entry {
 };
 
 struct CFileFind::Entries : std::vector<CFileFind::Entry> {};
-
-namespace {
-
-// Matches name against pattern with * and ?; both already in one case.
-bool WildcardMatch(const wchar_t *pattern, const wchar_t *name)
-{
-    const wchar_t *star = nullptr, *resume = nullptr;
-    while (*name) {
-        if (*pattern == L'*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == L'?' || *pattern == *name) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == L'*') ++pattern;
-    return *pattern == 0;
-}
-
-// The Windows reading of a pattern, without case: "*.*" is everything, and
-// "name.*" also finds "name" without an extension.
-bool PatternMatches(const CString &strLowerPattern, CString strName)
-{
-    if (strLowerPattern == L"*.*" || strLowerPattern == L"*") return true;
-    strName.MakeLower();
-    if (WildcardMatch(strLowerPattern, strName)) return true;
-    int n = strLowerPattern.GetLength();
-    if (n >= 2 && strLowerPattern.Right(2) == L".*" && strName.Find(L'.') < 0)
-        return WildcardMatch(strLowerPattern.Left(n - 2), strName);
-    return false;
-}
-
-} // namespace
 
 CFileFind::CFileFind() = default;
 CFileFind::~CFileFind() { delete m_pEntries; }
@@ -81,7 +43,6 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
     CString strNamePattern = strPattern.Mid(iSep);
     CString strFolder = strPattern.Left(iSep);
     if (strNamePattern.IsEmpty()) return FALSE;
-    strNamePattern.MakeLower();
     // The root is the folder without its separator, except where the
     // separator is the whole folder ("\", "C:\"); else the current folder.
     if (strFolder.IsEmpty()) {
@@ -93,17 +54,18 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         if (n > 1 && strFolder[n - 1] != L':' && strFolder[n - 2] != L':') m_strRoot.Delete(n - 1);
     }
 
-    std::string dir = mfcimpl::NativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
-    if (dir.empty()) dir.assign(1, '/');
+    std::string dir = VnToNativePath(strFolder.IsEmpty() ? L"." : strFolder.GetString());
+    if (dir.empty()) return FALSE;  // a network or device folder
     DIR *pDir = opendir(dir.c_str());
     if (pDir == nullptr) return FALSE;
     if (dir.back() != '/') dir += '/';
     m_pEntries = new Entries;
     std::vector<Entry> &entries = *m_pEntries;
+    const std::wstring_view namePattern(strNamePattern.GetString(), static_cast<size_t>(strNamePattern.GetLength()));
     while (dirent *pEntry = readdir(pDir)) {
-        std::wstring wname = mfcimpl::Utf8ToWide(pEntry->d_name, strlen(pEntry->d_name));
+        std::wstring wname = VnFileNameToWide(pEntry->d_name);
+        if (!VnMatchesFileSpec(namePattern, wname)) continue;
         CString strName(wname.c_str(), static_cast<int>(wname.size()));
-        if (!PatternMatches(strNamePattern, strName)) continue;
         struct stat st;
         std::string full = dir + pEntry->d_name;
         if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
@@ -111,9 +73,9 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
         e.name = strName;
         e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
         e.attributes = mfcimpl::AttributesOf(st, strName);
-        e.mtime = mfcimpl::FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        e.atime = mfcimpl::FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        e.ctime = mfcimpl::FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        e.mtime = VnFileTimeTicks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        e.atime = VnFileTimeTicks(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        e.ctime = VnFileTimeTicks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
         entries.push_back(std::move(e));
     }
     closedir(pDir);
@@ -152,8 +114,8 @@ CString CFileFind::GetFilePath() const
 CString CFileFind::GetFileURL() const
 {
     if (m_pFound == nullptr) return CString();
-    std::string native = mfcimpl::NativePath(GetFilePath());
-    std::wstring wide = mfcimpl::Utf8ToWide(native);
+    std::string native = VnToNativePath(GetFilePath().GetString());
+    std::wstring wide = VnFileNameToWide(native);
     return CString(L"file://") + CString(wide.c_str(), static_cast<int>(wide.size()));
 }
 
@@ -172,25 +134,22 @@ BOOL CFileFind::GetLastAccessTime(FILETIME *pTimeStamp) const { return ToFileTim
 BOOL CFileFind::GetCreationTime(FILETIME *pTimeStamp) const { return ToFileTime(m_pFound, m_pFound ? m_pFound->ctime : 0, pTimeStamp); }
 
 #ifdef AFX_FILE_HAS_CTIME
-namespace {
-constexpr LONGLONG kTicksFrom1601To1970 = 116444736000000000LL;
-}
 BOOL CFileFind::GetLastWriteTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->mtime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->mtime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 BOOL CFileFind::GetLastAccessTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->atime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->atime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 BOOL CFileFind::GetCreationTime(CTime &refTime) const
 {
     if (m_pFound == nullptr) return FALSE;
-    refTime = CTime((m_pFound->ctime - kTicksFrom1601To1970) / 10000000);
+    refTime = CTime((m_pFound->ctime - kVnTicksFrom1601To1970) / kVnFileTimeTicksPerSecond);
     return TRUE;
 }
 #endif

@@ -1,10 +1,10 @@
 #include "afx.h"
-#include "TextConv.h"
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <vntext.h>
 
 const CRuntimeClass CObject::classCObject = { "CObject", static_cast<int>(sizeof(CObject)), 0xFFFF, nullptr, nullptr };
 static const AFX_CLASSINIT _afx_init_CObject(RUNTIME_CLASS(CObject));
@@ -59,8 +59,8 @@ CRuntimeClass *PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName)
 CRuntimeClass *PASCAL CRuntimeClass::FromName(LPCWSTR lpszClassName)
 {
     if (lpszClassName == nullptr) return nullptr;
-    std::string name(wcslen(lpszClassName), '\0');
-    mfcimpl::WideToAnsi(lpszClassName, name.size(), name.data());
+    std::string name;
+    for (const wchar_t *p = lpszClassName; *p; ++p) name += VnWideCharToAnsi(*p);
     return FromName(name.c_str());
 }
 
@@ -160,7 +160,7 @@ void AFX_CDECL AfxTraceVarArgs(const wchar_t *lpszFormat, ...)
     CString text;
     text.FormatV(lpszFormat, args);
     va_end(args);
-    fputs(mfcimpl::WideToUtf8(text.GetString(), text.GetLength()).c_str(), stderr);
+    fputs(VnWideToUtf8(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength()))).c_str(), stderr);
 }
 
 void AFXAPI AfxAssertValidObject(const CObject *pOb, LPCSTR lpszFileName, int nLine)

@@ -1,12 +1,12 @@
 #include "afx.h"
 #include "FileCommon.h"
-#include "PathMap.h"
-#include "TextConv.h"
 #include <cerrno>
 #include <errhandlingapi.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vnpath.h>
+#include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 
@@ -56,22 +56,17 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pEr
     char szMode[3] = { mode, bPlus ? '+' : '\0', '\0' };
 
     LONG lOsError = NO_ERROR;
-    int fd = mfcimpl::OpenNativeFile(mfcimpl::NativePath(lpszFileName), oflags, nOpenFlags, lOsError);
+    int fd = mfcimpl::OpenNativeFile(VnToNativePath(lpszFileName), oflags, nOpenFlags, lOsError);
     FILE *pStream = nullptr;
     if (fd >= 0) {
         pStream = fdopen(fd, szMode);
         if (pStream == nullptr) {
-            lOsError = mfcimpl::Win32ErrorFromErrno(errno);
+            lOsError = static_cast<LONG>(VnErrorFromErrno(errno));
             close(fd);
         }
     }
     if (pStream == nullptr) {
-        SetLastError(static_cast<DWORD>(lOsError));
-        if (pError != nullptr) {
-            pError->m_cause = CFileException::OsErrorToException(lOsError);
-            pError->m_lOsError = lOsError;
-            pError->m_strFileName = lpszFileName;
-        }
+        mfcimpl::ReportOpenFailure(lOsError, lpszFileName, pError);
         m_strFileName.Empty();
         return FALSE;
     }
@@ -135,13 +130,8 @@ BOOL CStdioFile::ReadString(CString &rString)
         return FALSE;
     }
     if (m_bUnicode) {
-        int n = static_cast<int>(mfcimpl::WideLengthOfUtf16(units.data(), units.size()));
-        if (n == 0) {
-            rString.Empty();
-        } else {
-            mfcimpl::Utf16ToWide(units.data(), units.size(), rString.GetBufferSetLength(n));
-            rString.ReleaseBuffer(n);
-        }
+        std::wstring wide = VnUtf16ToWide(units);
+        rString = CString(wide.data(), static_cast<int>(wide.size()));
     } else {
         std::string bytes(units.begin(), units.end());
         rString = CString(bytes.data(), static_cast<int>(bytes.size()));
@@ -166,11 +156,12 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
     }
     size_t n;
     if (m_bUnicode) {
-        n = mfcimpl::WideLengthOfUtf16(units.data(), units.size());
-        mfcimpl::Utf16ToWide(units.data(), units.size(), lpsz);
+        std::wstring wide = VnUtf16ToWide(units);
+        n = wide.size();
+        wmemcpy(lpsz, wide.data(), n);
     } else {
         n = units.size();
-        for (size_t i = 0; i < n; ++i) lpsz[i] = mfcimpl::AnsiCharToWide(static_cast<unsigned char>(units[i]));
+        for (size_t i = 0; i < n; ++i) lpsz[i] = VnAnsiCharToWide(static_cast<char>(units[i]));
     }
     lpsz[n] = 0;
     return lpsz;
@@ -188,9 +179,7 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
     size_t n = wcslen(lpsz);
     std::string bytes;
     if (m_bUnicode) {
-        std::u16string units(mfcimpl::Utf16Length(lpsz, n), u'\0');
-        mfcimpl::WideToUtf16(lpsz, n, units.data());
-        for (char16_t u : units) {
+        for (char16_t u : VnWideToUtf16(std::wstring_view(lpsz, n))) {
             if (u == u'\n' && m_bText) bytes += std::string("\r\0", 2);
             bytes += static_cast<char>(u & 0xFF);
             bytes += static_cast<char>(u >> 8);
@@ -198,7 +187,7 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
     } else {
         for (size_t i = 0; i < n; ++i) {
             if (lpsz[i] == L'\n' && m_bText) bytes += '\r';
-            bytes += mfcimpl::WideCharToAnsi(lpsz[i]);
+            bytes += VnWideCharToAnsi(lpsz[i]);
         }
     }
     PutBytes(bytes.data(), bytes.size());
@@ -288,7 +277,7 @@ void CStdioFile::Close()
     m_bCloseOnDelete = FALSE;
     CString strName = m_strFileName;
     m_strFileName.Empty();
-    if (nResult != 0) CFileException::ThrowOsError(mfcimpl::Win32ErrorFromErrno(nErrno), strName);
+    if (nResult != 0) CFileException::ThrowOsError(static_cast<LONG>(VnErrorFromErrno(nErrno)), strName);
 }
 
 void CStdioFile::Abort()

@@ -1,14 +1,11 @@
 #include "afxstr.h"
 #include "afxexcept.h"
-#include "TextConv.h"
 #include "StringFormat.h"
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
-#include <locale.h>
 #include <vnresmodule.h>
+#include <vntext.h>
 #include <atomic>
 #include <string_view>
 
@@ -19,45 +16,19 @@ static_assert(offsetof(CNilStringData<char>, terminator) == sizeof(CStringData))
 
 namespace {
 
-// Case and white space by Unicode, whatever the process locale is.
-locale_t UnicodeCtype()
-{
-    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return loc;
-}
-
-wchar_t WideUpper(wchar_t c)
-{
-    if (c < 0x80) return (c >= L'a' && c <= L'z') ? c - 32 : c;
-    locale_t loc = UnicodeCtype();
-    return static_cast<wchar_t>(loc ? towupper_l(c, loc) : towupper(c));
-}
-
-wchar_t WideLower(wchar_t c)
-{
-    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? c + 32 : c;
-    locale_t loc = UnicodeCtype();
-    return static_cast<wchar_t>(loc ? towlower_l(c, loc) : towlower(c));
-}
-
 // Per character type: the primitives the template is built on.
 template <typename T> struct Chars;
 
 template <> struct Chars<wchar_t> {
     static size_t Length(const wchar_t *p) { return wcslen(p); }
     static int Compare(const wchar_t *a, const wchar_t *b) { return wcscmp(a, b); }
-    static wchar_t Upper(wchar_t c) { return WideUpper(c); }
-    static wchar_t Lower(wchar_t c) { return WideLower(c); }
-    static bool IsSpace(wchar_t c)
-    {
-        if (c < 0x80) return c == L' ' || (c >= 9 && c <= 13);
-        locale_t loc = UnicodeCtype();
-        return loc ? iswspace_l(c, loc) : iswspace(c);
-    }
+    static wchar_t Upper(wchar_t c) { return VnToUpper(c); }
+    static wchar_t Lower(wchar_t c) { return VnToLower(c); }
+    static bool IsSpace(wchar_t c) { return VnIsSpace(c); }
     static int Collate(const wchar_t *a, const wchar_t *b) { return wcscoll(a, b); }
     static std::wstring Widen(const wchar_t *p, size_t n) { return std::wstring(p, n); }
-    static void Convert(const char *src, size_t n, wchar_t *dst) { mfcimpl::AnsiToWide(src, n, dst); }
-    static wchar_t ConvertChar(char c) { return mfcimpl::AnsiCharToWide(static_cast<unsigned char>(c)); }
+    static void Convert(const char *src, size_t n, wchar_t *dst) { std::transform(src, src + n, dst, VnAnsiCharToWide); }
+    static wchar_t ConvertChar(char c) { return VnAnsiCharToWide(c); }
 };
 
 template <> struct Chars<char> {
@@ -68,13 +39,13 @@ template <> struct Chars<char> {
     static char Upper(char c)
     {
         if (static_cast<unsigned char>(c) < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-        char u = mfcimpl::WideCharToAnsi(WideUpper(mfcimpl::AnsiCharToWide(static_cast<unsigned char>(c))));
+        char u = VnWideCharToAnsi(VnToUpper(VnAnsiCharToWide(c)));
         return u == '?' ? c : u;
     }
     static char Lower(char c)
     {
         if (static_cast<unsigned char>(c) < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        char l = mfcimpl::WideCharToAnsi(WideLower(mfcimpl::AnsiCharToWide(static_cast<unsigned char>(c))));
+        char l = VnWideCharToAnsi(VnToLower(VnAnsiCharToWide(c)));
         return l == '?' ? c : l;
     }
     static bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -85,12 +56,10 @@ template <> struct Chars<char> {
     }
     static std::wstring Widen(const char *p, size_t n)
     {
-        std::wstring w(n, L'\0');
-        mfcimpl::AnsiToWide(p, n, w.data());
-        return w;
+        return VnAnsiToWide(std::string_view(p, n));
     }
-    static void Convert(const wchar_t *src, size_t n, char *dst) { mfcimpl::WideToAnsi(src, n, dst); }
-    static char ConvertChar(wchar_t c) { return mfcimpl::WideCharToAnsi(c); }
+    static void Convert(const wchar_t *src, size_t n, char *dst) { std::transform(src, src + n, dst, VnWideCharToAnsi); }
+    static char ConvertChar(wchar_t c) { return VnWideCharToAnsi(c); }
 };
 
 template <typename T> int CompareFolded(const T *a, const T *b)

@@ -1,5 +1,4 @@
 #include "StringFormat.h"
-#include "TextConv.h"
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <cwchar>
 #include <locale.h>
 #include <vector>
+#include <vntext.h>
 
 namespace mfcimpl {
 
@@ -169,15 +169,12 @@ template <typename T> void AppendAscii(std::basic_string<T> &out, const char *p,
 // Text of the other character type, converted.
 void AppendConverted(std::wstring &out, const char *p, size_t n)
 {
-    size_t at = out.size();
-    out.resize(at + n);
-    AnsiToWide(p, n, out.data() + at);
+    out += VnAnsiToWide(std::string_view(p, n));
 }
 void AppendConverted(std::string &out, const wchar_t *p, size_t n)
 {
-    size_t at = out.size();
-    out.resize(at + n);
-    WideToAnsi(p, n, out.data() + at);
+    // One byte for each character, whatever it is.
+    for (size_t i = 0; i < n; ++i) out += VnWideCharToAnsi(p[i]);
 }
 void AppendConverted(std::wstring &out, const wchar_t *p, size_t n) { out.append(p, n); }
 void AppendConverted(std::string &out, const char *p, size_t n) { out.append(p, n); }

@@ -62,7 +62,7 @@ CTime::CTime(const SYSTEMTIME &st, int nDST) noexcept
 CTime::CTime(const FILETIME &ft, int) noexcept
 {
     const ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    m_time = static_cast<__time64_t>(ticks / AfxTime::kFileTimeTicksPerSecond) - AfxTime::kFileTimeEpochOffset;
+    m_time = static_cast<__time64_t>(ticks / kVnFileTimeTicksPerSecond) - kVnSecondsFrom1601To1970;
 }
 
 struct tm *CTime::GetGmtTm(struct tm *ptm) const noexcept

@@ -7,7 +7,7 @@ void TmFromUnixSeconds(LONGLONG seconds, struct tm &out) noexcept
 {
     const LONGLONG days = FloorDiv(seconds, kSecondsPerDay);
     const LONGLONG secs = seconds - days * kSecondsPerDay;
-    const Civil c = CivilFromDays(days);
+    const VnCivilDate c = VnCivilFromDays(days);
     out = tm{};
     out.tm_year = static_cast<int>(c.year - 1900);
     out.tm_mon = static_cast<int>(c.month) - 1;
@@ -15,8 +15,8 @@ void TmFromUnixSeconds(LONGLONG seconds, struct tm &out) noexcept
     out.tm_hour = static_cast<int>(secs / 3600);
     out.tm_min = static_cast<int>(secs / 60 % 60);
     out.tm_sec = static_cast<int>(secs % 60);
-    out.tm_wday = WeekdayFromDays(days);
-    out.tm_yday = static_cast<int>(days - DaysFromCivil(c.year, 1, 1));
+    out.tm_wday = VnWeekdayFromDays(days);
+    out.tm_yday = static_cast<int>(days - VnDaysFromCivil(c.year, 1, 1));
     out.tm_isdst = 0;
 #ifdef __USE_MISC
     out.tm_gmtoff = 0;

@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <string>
 #include <vector>
+#include <vntext.h>
 
 namespace AfxTime {
 namespace {
@@ -26,13 +27,13 @@ struct DateFields {
 bool FieldsInRange(int y, int mo, int d, int h, int mi, int s) noexcept
 {
     return y >= 100 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 &&
-           d <= static_cast<int>(DaysInMonth(y, static_cast<unsigned>(mo))) && h >= 0 && h <= 23 && mi >= 0 &&
+           d <= static_cast<int>(VnDaysInMonth(y, static_cast<unsigned>(mo))) && h >= 0 && h <= 23 && mi >= 0 &&
            mi <= 59 && s >= 0 && s <= 59;
 }
 
 DATE DateFromFields(int y, int mo, int d, int h, int mi, int s) noexcept
 {
-    const LONGLONG days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) + kDateEpochToUnixDays;
+    const LONGLONG days = VnDaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) + kDateEpochToUnixDays;
     const double time = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
     return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
 }
@@ -43,7 +44,7 @@ bool FieldsFromDate(DATE dt, DateFields &f) noexcept
     if (!(dt >= MIN_DATE - 1.0 && dt <= MAX_DATE + 1.0)) return false;  // also refuses NaN
     const LONGLONG secs = std::llround(COleDateTime::DoubleFromDate(dt) * 86400.0);
     const LONGLONG days = FloorDiv(secs, kSecondsPerDay);
-    const Civil c = CivilFromDays(days - kDateEpochToUnixDays);
+    const VnCivilDate c = VnCivilFromDays(days - kDateEpochToUnixDays);
     if (c.year < 100 || c.year > 9999) return false;
     f.dayNumber = days;
     f.secondOfDay = secs - days * kSecondsPerDay;
@@ -265,28 +266,11 @@ struct Parsed {
 // Wide text as the locale's multibyte text: ASCII always, the rest only in UTF-8.
 bool ToLocaleBytes(const std::wstring &text, bool utf8, std::string &out)
 {
-    out.clear();
-    for (wchar_t wc : text) {
-        const unsigned long c = static_cast<unsigned long>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (!utf8 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+    if (!utf8) {
+        for (wchar_t wc : text)
+            if (static_cast<unsigned long>(wc) >= 0x80) return false;
     }
-    return true;
+    return VnWideToUtf8Exact(text, out);
 }
 
 // Exactly the user's own short forms (date and time, date, time), whatever
@@ -477,7 +461,7 @@ COleDateTime &COleDateTime::operator=(const FILETIME &ft) noexcept
         m_status = invalid;
         return *this;
     }
-    return *this = static_cast<__time64_t>(ticks / AfxTime::kFileTimeTicksPerSecond) - AfxTime::kFileTimeEpochOffset;
+    return *this = static_cast<__time64_t>(ticks / kVnFileTimeTicksPerSecond) - kVnSecondsFrom1601To1970;
 }
 
 int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) noexcept
@@ -498,7 +482,7 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME &st) const noexcept
     if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return false;
     st.wYear = static_cast<WORD>(f.year);
     st.wMonth = static_cast<WORD>(f.month);
-    st.wDayOfWeek = static_cast<WORD>(AfxTime::WeekdayFromDays(f.dayNumber - AfxTime::kDateEpochToUnixDays));
+    st.wDayOfWeek = static_cast<WORD>(VnWeekdayFromDays(f.dayNumber - AfxTime::kDateEpochToUnixDays));
     st.wDay = static_cast<WORD>(f.day);
     st.wHour = static_cast<WORD>(f.hour);
     st.wMinute = static_cast<WORD>(f.minute);
@@ -546,7 +530,7 @@ int COleDateTime::GetDayOfYear() const noexcept
 {
     AfxTime::DateFields f;
     if (m_status != valid || !AfxTime::FieldsFromDate(m_dt, f)) return AFX_OLE_DATETIME_ERROR;
-    return static_cast<int>(f.dayNumber - AfxTime::kDateEpochToUnixDays - AfxTime::DaysFromCivil(f.year, 1, 1)) + 1;
+    return static_cast<int>(f.dayNumber - AfxTime::kDateEpochToUnixDays - VnDaysFromCivil(f.year, 1, 1)) + 1;
 }
 
 bool COleDateTime::operator==(const COleDateTime &date) const noexcept

@@ -35,6 +35,7 @@
 // length. LoadStringA and the other 8-bit forms use UTF-8.
 #pragma once
 #include "windef.h"
+#include "winerror.h"
 
 #define LOAD_LIBRARY_DONT_RESOLVE_DLL_REFERENCES 0x00000001
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
@@ -124,10 +125,6 @@ BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
 #define SUBLANG_DEFAULT 0x01
 #define SUBLANG_SYS_DEFAULT 0x02
 #define SUBLANG_ENGLISH_US 0x01
-#endif
-
-#ifndef ERROR_RESOURCE_ENUM_USER_STOP
-#define ERROR_RESOURCE_ENUM_USER_STOP 15106L
 #endif
 
 typedef BOOL (CALLBACK *ENUMRESTYPEPROCW)(HMODULE hModule, LPWSTR lpType, LONG_PTR lParam);

@@ -1,33 +1,7 @@
-// Structures, access rights and error numbers shared by the base services.
+// Structures and access rights shared by the base services.
 #pragma once
 #include "windef.h"
 #include "winerror.h"
-
-// Error numbers the base services report beyond the common set.
-#ifndef ERROR_BAD_NETPATH
-#define ERROR_BAD_NETPATH 53L
-#endif
-#ifndef ERROR_SIGNAL_REFCOUNT_EXCEEDED
-#define ERROR_SIGNAL_REFCOUNT_EXCEEDED 156L
-#endif
-#ifndef ERROR_DISCARDED
-#define ERROR_DISCARDED 157L
-#endif
-#ifndef ERROR_NOT_LOCKED
-#define ERROR_NOT_LOCKED 158L
-#endif
-#ifndef ERROR_ENVVAR_NOT_FOUND
-#define ERROR_ENVVAR_NOT_FOUND 203L
-#endif
-#ifndef ERROR_FILE_INVALID
-#define ERROR_FILE_INVALID 1006L
-#endif
-#ifndef ERROR_MAPPED_ALIGNMENT
-#define ERROR_MAPPED_ALIGNMENT 1132L
-#endif
-#ifndef ERROR_USER_MAPPED_FILE
-#define ERROR_USER_MAPPED_FILE 1224L
-#endif
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;

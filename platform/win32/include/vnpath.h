@@ -18,8 +18,14 @@ std::string VnToNativePath(std::wstring_view path, bool resolveCase = true);
 // Absolute native paths come back as "C:\...".
 std::wstring VnFromNativePath(std::string_view nativePath);
 
-// The Win32 error for an errno value of a file operation.
-DWORD VnErrorFromErrno(int err);
-// Sets the last error for a failed operation on nativePath; ENOENT becomes
-// ERROR_FILE_NOT_FOUND when the folder exists and ERROR_PATH_NOT_FOUND when not.
+// Whether a file name matches a pattern of FindFirstFile: '*' and '?', by
+// default without case, with the old DOS rules Windows keeps ("*.*" is
+// everything; "name.*" and "name." also find "name" without an extension).
+bool VnMatchesFileSpec(std::wstring_view pattern, std::wstring_view name, bool caseSensitive = false);
+
+// The Win32 error for an errno value of a file operation on nativePath:
+// ENOENT is ERROR_FILE_NOT_FOUND when the folder exists (or no path is
+// given) and ERROR_PATH_NOT_FOUND when not.
+DWORD VnErrorFromErrno(int err, const std::string &nativePath = std::string());
+// Sets the last error to VnErrorFromErrno(err, nativePath).
 void VnSetLastErrorFromErrno(int err, const std::string &nativePath = std::string());

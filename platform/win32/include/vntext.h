@@ -10,15 +10,34 @@
 std::u16string VnWideToUtf16(std::wstring_view text);
 // Surrogate pairs are joined; lone surrogates are kept.
 std::wstring VnUtf16ToWide(std::u16string_view text);
+// The same for `units` little-endian UTF-16 code units read from bytes at any
+// alignment, as resources and file records hold them.
+std::wstring VnUtf16LeToWide(const void *bytes, size_t units);
 // Text that cannot be encoded or decoded becomes U+FFFD.
 std::string VnWideToUtf8(std::wstring_view text);
 std::wstring VnUtf8ToWide(std::string_view text);
+// UTF-8 for callers that must not guess: false, with out unspecified, when the
+// text holds a lone surrogate or a value beyond Unicode.
+bool VnWideToUtf8Exact(std::wstring_view text, std::string &out);
 std::wstring VnAnsiToWide(std::string_view text);
 // Characters outside 1252 become '?'.
 std::string VnWideToAnsi(std::wstring_view text);
+// One character for one byte and back, for buffers whose length must not
+// change; a surrogate value stands alone here and becomes '?'.
+wchar_t VnAnsiCharToWide(char c);
+char VnWideCharToAnsi(wchar_t c);
+
+// File names: UTF-8 on disk, but a byte that is not valid UTF-8 reads as
+// U+DC80 + byte and writes back as that byte, so that any name survives the
+// round trip through wide text. Each character stands alone (no pairs are
+// joined); other surrogates and values beyond Unicode write as U+FFFD.
+std::wstring VnFileNameToWide(std::string_view name);
+std::string VnWideToFileName(std::wstring_view name);
 
 // Unicode case mapping of one character.
 wchar_t VnToUpper(wchar_t c);
 wchar_t VnToLower(wchar_t c);
+// White space by Unicode, whatever the process locale.
+bool VnIsSpace(wchar_t c);
 // Equal without case, by Unicode case mapping.
 bool VnEqualNoCase(std::wstring_view a, std::wstring_view b);

@@ -1,12 +1,16 @@
 // C run-time helpers that the platform does not offer under their Windows names.
 #include <tchar.h>
+#include <vntext.h>
 #include <cctype>
-#include <cwctype>
+#include <type_traits>
 
+// Wide text folds by Unicode, whatever the process locale, as the system's
+// own comparisons do for all but a few special cases.
 int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
-        wint_t ca = towlower(a[i]), cb = towlower(b[i]);
+        const auto ca = static_cast<std::make_unsigned_t<wchar_t>>(VnToLower(a[i]));
+        const auto cb = static_cast<std::make_unsigned_t<wchar_t>>(VnToLower(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }

@@ -29,6 +29,19 @@ struct timespec ToTimespec(const FILETIME &ft);
 DWORD AttributesOf(const std::string &leaf, const struct stat &st);
 // Creation time where the file system keeps one, else the last change.
 FILETIME CreationTimeOf(const std::string &nativePath, const struct stat &st, int fd = -1);
+// What the find data and the attribute data of a file share: attributes,
+// times and size (none for a folder).
+template <typename Data>
+void FillFileFacts(Data &data, const std::string &leaf, const std::string &nativePath, const struct stat &st)
+{
+    data.dwFileAttributes = AttributesOf(leaf, st);
+    data.ftCreationTime = CreationTimeOf(nativePath, st);
+    data.ftLastAccessTime = ToFileTime(st.st_atim);
+    data.ftLastWriteTime = ToFileTime(st.st_mtim);
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size);
+}
 
 // A Windows path from the program, in the wide or the ANSI form, converted
 // and case-resolved; "" with the last error set when it cannot be.

@@ -33,13 +33,7 @@ bool FillAttributeData(const std::string &native, WIN32_FILE_ATTRIBUTE_DATA &dat
         VnSetLastErrorFromErrno(errno, native);
         return false;
     }
-    data.dwFileAttributes = AttributesOf(LeafOf(native), st);
-    data.ftCreationTime = CreationTimeOf(native, st);
-    data.ftLastAccessTime = ToFileTime(st.st_atim);
-    data.ftLastWriteTime = ToFileTime(st.st_mtim);
-    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data.nFileSizeLow = static_cast<DWORD>(size);
+    FillFileFacts(data, LeafOf(native), native, st);
     return true;
 }
 

@@ -49,25 +49,9 @@ bool Glob(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
     return p == pattern.size();
 }
 
-// The old DOS rules that Windows still keeps: "*.*" is everything, and a
-// pattern ending in ".*" or "." also takes names without an extension.
-bool Matches(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
-{
-    if (pattern == L"*.*" || pattern == L"*")
-        return true;
-    if (Glob(pattern, name, caseSensitive))
-        return true;
-    const bool noExtension = name.find(L'.') == std::wstring_view::npos;
-    if (noExtension && pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*")
-        return Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive);
-    if (noExtension && pattern.size() >= 1 && pattern.back() == L'.')
-        return Glob(pattern.substr(0, pattern.size() - 1), name, caseSensitive);
-    return false;
-}
-
 std::wstring SortKey(const std::string &name)
 {
-    std::wstring key = VnUtf8ToWide(name);
+    std::wstring key = VnFileNameToWide(name);
     for (wchar_t &c : key)
         c = VnToUpper(c);
     return key;
@@ -83,13 +67,7 @@ bool Fill(const Search &search, const std::string &name, WIN32_FIND_DATAW &data)
     if (wide.size() >= MAX_PATH)
         return false;
     data = {};
-    data.dwFileAttributes = AttributesOf(name, st);
-    data.ftCreationTime = CreationTimeOf(path, st);
-    data.ftLastAccessTime = ToFileTime(st.st_atim);
-    data.ftLastWriteTime = ToFileTime(st.st_mtim);
-    uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data.nFileSizeLow = static_cast<DWORD>(size);
+    FillFileFacts(data, name, path, st);
     std::wmemcpy(data.cFileName, wide.c_str(), wide.size() + 1);
     return true;
 }
@@ -144,7 +122,7 @@ HANDLE FindFirst(LPCWSTR lpFileName, WIN32_FIND_DATAW *data, bool directoriesOnl
         // A drive's root has no "." and "..", other folders list them first.
         if (root && (name == "." || name == ".."))
             continue;
-        if (!Matches(pattern, VnFromNativePath(name), caseSensitive))
+        if (!VnMatchesFileSpec(pattern, VnFileNameToWide(name), caseSensitive))
             continue;
         if (directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
             continue;
@@ -164,6 +142,20 @@ HANDLE FindFirst(LPCWSTR lpFileName, WIN32_FIND_DATAW *data, bool directoriesOnl
 }
 
 } // namespace
+
+bool VnMatchesFileSpec(std::wstring_view pattern, std::wstring_view name, bool caseSensitive)
+{
+    if (pattern == L"*.*" || pattern == L"*")
+        return true;
+    if (Glob(pattern, name, caseSensitive))
+        return true;
+    const bool noExtension = name.find(L'.') == std::wstring_view::npos;
+    if (noExtension && pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*")
+        return Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive);
+    if (noExtension && pattern.size() >= 1 && pattern.back() == L'.')
+        return Glob(pattern.substr(0, pattern.size() - 1), name, caseSensitive);
+    return false;
+}
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
 {

@@ -1,10 +1,10 @@
 // LoadLibrary, FreeLibrary, GetProcAddress, GetModuleHandle(Ex) and
 // GetModuleFileName over dlopen, dlsym and dladdr.
 #include "ModuleInternal.h"
-#include "ModuleText.h"
 
 #include <errhandlingapi.h>
 #include <libloaderapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 #include <dirent.h>
@@ -415,7 +415,7 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return VnModules::LoadModule(VnModuleText::WideToUtf8(lpLibFileName), dwFlags);
+    return VnModules::LoadModule(VnWideToFileName(lpLibFileName), dwFlags);
 }
 
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
@@ -530,7 +530,7 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName)
 {
     if (!lpModuleName) return VnModules::ExecutableModule();
-    return VnModules::ModuleHandleByName(VnModuleText::WideToUtf8(lpModuleName));
+    return VnModules::ModuleHandleByName(VnWideToFileName(lpModuleName));
 }
 
 HMODULE GetModuleHandleA(LPCSTR lpModuleName)
@@ -615,18 +615,32 @@ BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE *phModule)
     return VnModules::ModuleHandleEx(dwFlags, lpModuleName, false, phModule);
 }
 
-DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
+namespace {
+
+// The file of a module for GetModuleFileName, once its arguments are checked.
+bool ModuleFilePath(HMODULE hModule, const void *buffer, DWORD nSize, std::string &path)
 {
     VnModules::ModuleRecord *r = VnModules::Validate(hModule);
     if (!r) {
         SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+        return false;
     }
-    if (!lpFilename || nSize == 0) {
+    if (!buffer || nSize == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
+        return false;
     }
-    std::wstring path = VnModuleText::Utf8ToWide(r->executable ? VnModules::ExecutablePath() : r->path);
+    path = r->executable ? VnModules::ExecutablePath() : r->path;
+    return true;
+}
+
+} // namespace
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
+{
+    std::string native;
+    if (!ModuleFilePath(hModule, lpFilename, nSize, native))
+        return 0;
+    std::wstring path = VnFileNameToWide(native);
     DWORD result = 0;
     VnModules::CopyOut(path, lpFilename, nSize, result);
     return result;
@@ -634,16 +648,9 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
-    VnModules::ModuleRecord *r = VnModules::Validate(hModule);
-    if (!r) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
+    std::string path;
+    if (!ModuleFilePath(hModule, lpFilename, nSize, path))
         return 0;
-    }
-    if (!lpFilename || nSize == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::string path = r->executable ? VnModules::ExecutablePath() : r->path;
     if (path.size() < nSize) {
         path.copy(lpFilename, path.size());
         lpFilename[path.size()] = 0;

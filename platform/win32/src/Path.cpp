@@ -1,8 +1,8 @@
 // Windows paths to native ones and back, case-insensitive name lookup and
 // errno to Win32 errors.
 #include "FileInternal.h"
-#include "TextInternal.h"
 
+#include <vncalendar.h>
 #include <vntext.h>
 
 #include <cerrno>
@@ -22,20 +22,6 @@ bool IsSeparator(wchar_t c)
 bool IsDriveLetter(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
-// UTF-8 of a name, with U+DC80..U+DCFF standing for raw bytes.
-void AppendName(std::wstring_view name, std::string &out)
-{
-    for (wchar_t w : name) {
-        auto c = static_cast<char32_t>(w);
-        if (c >= 0xDC80 && c <= 0xDCFF)
-            out += static_cast<char>(c - 0xDC00);
-        else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            vn::text::EncodeUtf8(0xFFFD, out);
-        else
-            vn::text::EncodeUtf8(c, out);
-    }
 }
 
 bool IsAscii(const std::string &s)
@@ -99,7 +85,7 @@ bool ToNativeLexical(std::wstring_view p, std::string &out, DWORD &error)
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k > 0)
             out += '/';
-        AppendName(parts[k], out);
+        out += VnWideToFileName(parts[k]);
     }
     if (out.empty())
         out = ".";
@@ -135,7 +121,7 @@ bool EqualNoCase(const std::string &a, const std::string &b)
 {
     if (IsAscii(a) && IsAscii(b))
         return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-    return VnEqualNoCase(VnUtf8ToWide(a), VnUtf8ToWide(b));
+    return VnEqualNoCase(VnFileNameToWide(a), VnFileNameToWide(b));
 }
 
 std::string FindNoCase(const std::string &folder, const std::string &name)
@@ -207,7 +193,7 @@ std::string ResolveParentCase(const std::string &path)
 
 FILETIME ToFileTime(const struct timespec &ts)
 {
-    int64_t ticks = 116444736000000000LL + static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100;
+    int64_t ticks = VnFileTimeTicks(ts.tv_sec, ts.tv_nsec);
     if (ticks < 0)
         ticks = 0;
     FILETIME ft;
@@ -219,10 +205,10 @@ FILETIME ToFileTime(const struct timespec &ts)
 struct timespec ToTimespec(const FILETIME &ft)
 {
     int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-    ticks -= 116444736000000000LL;
+    ticks -= kVnTicksFrom1601To1970;
     struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ticks / 10000000LL);
-    ts.tv_nsec = static_cast<long>(ticks % 10000000LL) * 100;
+    ts.tv_sec = static_cast<time_t>(ticks / kVnFileTimeTicksPerSecond);
+    ts.tv_nsec = static_cast<long>(ticks % kVnFileTimeTicksPerSecond) * 100;
     if (ts.tv_nsec < 0) {
         ts.tv_nsec += 1000000000L;
         --ts.tv_sec;
@@ -303,25 +289,25 @@ std::wstring VnFromNativePath(std::string_view nativePath)
     std::wstring out;
     if (!nativePath.empty() && nativePath[0] == '/')
         out = L"C:";
-    const auto *s = reinterpret_cast<const unsigned char *>(nativePath.data());
-    for (size_t i = 0; i < nativePath.size();) {
-        size_t start = i;
-        char32_t c;
-        if (vn::text::DecodeUtf8(s, nativePath.size(), i, c)) {
-            out += c == U'/' ? L'\\' : static_cast<wchar_t>(c);
-        } else {
-            for (size_t k = start; k < i; ++k)
-                out += static_cast<wchar_t>(0xDC00 + s[k]);
-        }
-    }
+    out += VnFileNameToWide(nativePath);
+    for (wchar_t &c : out)
+        if (c == L'/')
+            c = L'\\';
     return out;
 }
 
-DWORD VnErrorFromErrno(int err)
+DWORD VnErrorFromErrno(int err, const std::string &nativePath)
 {
     switch (err) {
     case 0: return ERROR_SUCCESS;
     case ENOENT:
+        if (!nativePath.empty()) {
+            struct stat st;
+            std::string parent = vn::files::ParentOf(nativePath);
+            if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return ERROR_PATH_NOT_FOUND;
+        }
+        return ERROR_FILE_NOT_FOUND;
     case ENXIO: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EACCES:
@@ -352,12 +338,5 @@ DWORD VnErrorFromErrno(int err)
 
 void VnSetLastErrorFromErrno(int err, const std::string &nativePath)
 {
-    DWORD code = VnErrorFromErrno(err);
-    if (err == ENOENT && !nativePath.empty()) {
-        struct stat st;
-        std::string parent = vn::files::ParentOf(nativePath);
-        if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            code = ERROR_PATH_NOT_FOUND;
-    }
-    SetLastError(code);
+    SetLastError(VnErrorFromErrno(err, nativePath));
 }

@@ -8,13 +8,10 @@
 
 using vn::win32::Registry;
 
-LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
-                        struct _SECURITY_ATTRIBUTES *, PHKEY phkResult, LPDWORD lpdwDisposition)
-{
-    return Registry::Instance().OpenKey(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition);
-}
+namespace {
 
-LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
+// RegCreateKey and RegOpenKey: full access, and no subkey gives the key itself.
+LSTATUS OpenKeyOldStyle(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResult)
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
@@ -24,7 +21,20 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
             *phkResult = hKey;
         return error;
     }
-    return Registry::Instance().OpenKey(hKey, lpSubKey, KEY_ALL_ACCESS, true, phkResult, nullptr);
+    return Registry::Instance().OpenKey(hKey, lpSubKey, KEY_ALL_ACCESS, create, phkResult, nullptr);
+}
+
+} // namespace
+
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
+                        struct _SECURITY_ATTRIBUTES *, PHKEY phkResult, LPDWORD lpdwDisposition)
+{
+    return Registry::Instance().OpenKey(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition);
+}
+
+LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
+{
+    return OpenKeyOldStyle(hKey, lpSubKey, true, phkResult);
 }
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
@@ -34,15 +44,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    if (!lpSubKey || !*lpSubKey) {
-        const LONG error = Registry::Instance().CheckKey(hKey);
-        if (error == ERROR_SUCCESS)
-            *phkResult = hKey;
-        return error;
-    }
-    return Registry::Instance().OpenKey(hKey, lpSubKey, KEY_ALL_ACCESS, false, phkResult, nullptr);
+    return OpenKeyOldStyle(hKey, lpSubKey, false, phkResult);
 }
 
 LSTATUS RegCloseKey(HKEY hKey)

@@ -1,6 +1,7 @@
 #include "RegistryHive.h"
 #include "RegistryInternal.h"
 #include "RegistryText.h"
+#include <vncalendar.h>
 #include <winerror.h>
 #include <atomic>
 #include <cerrno>
@@ -24,7 +25,7 @@ std::atomic<RegistryWriteHook> g_registryWriteHook { nullptr };
 
 FILETIME RegistryFileTime(int64_t unixNanoseconds)
 {
-    const uint64_t ticks = static_cast<uint64_t>(unixNanoseconds / 100) + 116444736000000000ull;
+    const uint64_t ticks = static_cast<uint64_t>(VnFileTimeTicks(0, unixNanoseconds));
     return FILETIME { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
 }
 
@@ -110,12 +111,9 @@ RegistryHive::RegistryHive(std::string path, bool writable, std::string title)
     TouchWriteTime();
 }
 
-RegistryHive::FileIdentity RegistryHive::Identify(int fd)
+RegistryHive::FileIdentity RegistryHive::IdentityOf(const struct stat &st)
 {
     FileIdentity id;
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return id;
     id.exists = true;
     id.device = st.st_dev;
     id.inode = st.st_ino;
@@ -125,19 +123,16 @@ RegistryHive::FileIdentity RegistryHive::Identify(int fd)
     return id;
 }
 
+RegistryHive::FileIdentity RegistryHive::Identify(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? IdentityOf(st) : FileIdentity();
+}
+
 RegistryHive::FileIdentity RegistryHive::IdentifyPath(const std::string &path)
 {
-    FileIdentity id;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
+    return stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity();
 }
 
 bool RegistryHive::ReadFile(std::string &text, FileIdentity &identity) const

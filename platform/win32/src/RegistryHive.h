@@ -15,6 +15,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct stat;
+
 namespace vn::win32 {
 
 class RegistryHive {
@@ -57,6 +59,7 @@ private:
         bool operator==(const FileIdentity &) const = default;
     };
 
+    static FileIdentity IdentityOf(const struct stat &st);
     static FileIdentity Identify(int fd);
     static FileIdentity IdentifyPath(const std::string &path);
     // The whole file and the identity of what was read; false on a read error.

@@ -1,4 +1,8 @@
 #include "RegistryText.h"
+#include "TextInternal.h"
+
+#include <vntext.h>
+
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -18,25 +22,6 @@ bool IsPlainChar(uint32_t c)
     if (c >= 0xD800 && c <= 0xDFFF)
         return false;
     return c <= 0x10FFFF && c != 0xFEFF;
-}
-
-void AppendUtf8(std::string &out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void AppendHexEscape(std::string &out, char escape, uint32_t c)
@@ -61,7 +46,7 @@ void WriteQuoted(std::string &out, std::wstring_view text)
         case 0: out += "\\0"; break;
         default:
             if (IsPlainChar(c))
-                AppendUtf8(out, c);
+                vn::text::EncodeUtf8(c, out);
             else
                 AppendHexEscape(out, '\\', c);
         }
@@ -76,7 +61,7 @@ void WriteKeyName(std::string &out, std::wstring_view name)
         if (c == '%')
             out += "%%";
         else if (c != '\\' && IsPlainChar(c))
-            AppendUtf8(out, c);
+            vn::text::EncodeUtf8(c, out);
         else
             AppendHexEscape(out, '%', c);
     }
@@ -238,33 +223,12 @@ public:
     {
         if (AtEnd())
             return false;
-        const auto b0 = static_cast<unsigned char>(m_line[m_pos]);
-        int extra;
-        uint32_t min;
-        if (b0 < 0x80) {
-            c = b0;
-            ++m_pos;
-            return true;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            c = b0 & 0x1F, extra = 1, min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            c = b0 & 0x0F, extra = 2, min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            c = b0 & 0x07, extra = 3, min = 0x10000;
-        } else {
+        size_t next = m_pos;
+        char32_t decoded;
+        if (!vn::text::DecodeUtf8(reinterpret_cast<const unsigned char *>(m_line.data()), m_line.size(), next, decoded))
             return false;
-        }
-        if (m_pos + extra >= m_line.size())
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            const auto b = static_cast<unsigned char>(m_line[m_pos + i]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (b & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        m_pos += extra + 1;
+        c = decoded;
+        m_pos = next;
         return true;
     }
 
@@ -512,18 +476,7 @@ bool ParseValueData(LineReader &reader, RegistryValue &value, std::string &why)
         }
         // String types written by other tools in hex are UTF-16LE.
         if (IsRegistryStringType(value.type)) {
-            std::wstring text;
-            for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
-                uint32_t unit = value.data[i] | value.data[i + 1] << 8;
-                if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < value.data.size()) {
-                    const uint32_t low = value.data[i + 2] | value.data[i + 3] << 8;
-                    if (low >= 0xDC00 && low <= 0xDFFF) {
-                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                        i += 2;
-                    }
-                }
-                text.push_back(static_cast<wchar_t>(unit));
-            }
+            const std::wstring text = VnUtf16LeToWide(value.data.data(), value.data.size() / 2);
             value.data = NormaliseRegistryData(value.type, TextData(text).data(), text.size() * sizeof(wchar_t));
         }
         break;

@@ -1,11 +1,11 @@
 // FindResource, LoadResource, SizeofResource, the enumerations and
 // LoadString over the registered resource tables of each module.
 #include "ModuleInternal.h"
-#include "ModuleText.h"
 #include "ResourceRegistry.h"
 
 #include <errhandlingapi.h>
 #include <libloaderapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ ResKey KeyFromWide(LPCWSTR p)
 ResKey KeyFromNarrow(LPCSTR p)
 {
     if (IS_INTRESOURCE(p)) return KeyFromWide(reinterpret_cast<LPCWSTR>(p));
-    std::wstring w = VnModuleText::Utf8ToWide(p);
+    std::wstring w = VnUtf8ToWide(p);
     return KeyFromWide(w.c_str());
 }
 
@@ -349,7 +349,7 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
         return 0;
     }
     const VnResRegistry::WideStringBlock *block = VnResRegistry::WideStrings(e);
-    std::string text = VnModuleText::WideToUtf8(
+    std::string text = VnWideToUtf8(
         std::wstring_view(block->text.c_str() + block->offset[uID & 15], block->length[uID & 15]));
     size_t n = std::min(text.size(), static_cast<size_t>(cchBufferMax - 1));
     while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;

@@ -1,7 +1,6 @@
 // Readers of the resource layouts (vnresformat.h).
-#include "ModuleText.h"
-
 #include <vnresformat.h>
+#include <vntext.h>
 
 namespace VnResFormat {
 namespace {
@@ -52,7 +51,7 @@ public:
             m_ok = false;
             return std::wstring();
         }
-        std::wstring s = VnModuleText::Utf16LeToWide(m_p + start, (m_pos - start) / 2);
+        std::wstring s = VnUtf16LeToWide(m_p + start, (m_pos - start) / 2);
         m_pos += 2;
         return s;
     }

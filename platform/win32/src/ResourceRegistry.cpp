@@ -1,6 +1,6 @@
 #include "ResourceRegistry.h"
 
-#include "ModuleText.h"
+#include <vntext.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -39,7 +39,7 @@ std::unique_ptr<WideStringBlock> ConvertBlock(const Entry *e)
             pos += 2;
             length = std::min(length, (e->size - pos) / 2); // a short block is cut, not overrun
         }
-        std::wstring s = VnModuleText::Utf16LeToWide(e->data + pos, length);
+        std::wstring s = VnUtf16LeToWide(e->data + pos, length);
         pos += length * 2;
         block->offset[i] = block->text.size();
         block->length[i] = s.size();

@@ -346,32 +346,69 @@ std::u16string VnWideToUtf16(std::wstring_view text)
     return out;
 }
 
-std::wstring VnUtf16ToWide(std::u16string_view text)
+namespace {
+
+// UTF-16 units to wide text, joining surrogate pairs and keeping lone ones.
+template <typename UnitAt>
+std::wstring JoinUtf16(size_t units, UnitAt unitAt)
 {
     std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+    out.reserve(units);
+    for (size_t i = 0; i < units; ++i) {
+        char32_t c = unitAt(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            char32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
         }
         out += static_cast<wchar_t>(c);
     }
     return out;
 }
 
-std::string VnWideToUtf8(std::wstring_view text)
+// UTF-8 of wide text; a character that has none is U+FFFD, or fails the
+// whole conversion when exact.
+bool EncodeWide(std::wstring_view text, std::string &out, bool exact)
 {
-    std::string out;
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t c;
-        if (!NextWide(text.data(), text.size(), i, c))
+        if (!NextWide(text.data(), text.size(), i, c)) {
+            if (exact)
+                return false;
             c = 0xFFFD;
+        }
         EncodeUtf8(c, out);
     }
+    return true;
+}
+
+} // namespace
+
+std::wstring VnUtf16ToWide(std::u16string_view text)
+{
+    return JoinUtf16(text.size(), [&](size_t i) { return static_cast<char32_t>(text[i]); });
+}
+
+std::wstring VnUtf16LeToWide(const void *bytes, size_t units)
+{
+    const auto *p = static_cast<const unsigned char *>(bytes);
+    return JoinUtf16(units, [p](size_t i) { return static_cast<char32_t>(p[2 * i] | p[2 * i + 1] << 8); });
+}
+
+std::string VnWideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    EncodeWide(text, out, false);
     return out;
+}
+
+bool VnWideToUtf8Exact(std::wstring_view text, std::string &out)
+{
+    return EncodeWide(text, out, true);
 }
 
 std::wstring VnUtf8ToWide(std::string_view text)
@@ -388,12 +425,47 @@ std::wstring VnUtf8ToWide(std::string_view text)
     return out;
 }
 
+std::wstring VnFileNameToWide(std::string_view name)
+{
+    std::wstring out;
+    out.reserve(name.size());
+    const auto *s = reinterpret_cast<const unsigned char *>(name.data());
+    for (size_t i = 0; i < name.size();) {
+        const size_t start = i;
+        char32_t c;
+        if (DecodeUtf8(s, name.size(), i, c)) {
+            out += static_cast<wchar_t>(c);
+        } else {
+            // Every byte of a broken sequence stands for itself.
+            for (size_t k = start; k < i; ++k)
+                out += static_cast<wchar_t>(0xDC00 + s[k]);
+        }
+    }
+    return out;
+}
+
+std::string VnWideToFileName(std::wstring_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (wchar_t w : name) {
+        auto c = static_cast<char32_t>(w);
+        if (c >= 0xDC80 && c <= 0xDCFF)
+            out += static_cast<char>(c - 0xDC00);
+        else if (IsSurrogate(c) || c > 0x10FFFF)
+            EncodeUtf8(0xFFFD, out);
+        else
+            EncodeUtf8(c, out);
+    }
+    return out;
+}
+
 std::wstring VnAnsiToWide(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
     for (char b : text)
-        out += static_cast<wchar_t>(ByteToChar(Page::W1252, static_cast<unsigned char>(b)));
+        out += VnAnsiCharToWide(b);
     return out;
 }
 
@@ -407,6 +479,17 @@ std::string VnWideToAnsi(std::wstring_view text)
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+wchar_t VnAnsiCharToWide(char c)
+{
+    return static_cast<wchar_t>(ByteToChar(Page::W1252, static_cast<unsigned char>(c)));
+}
+
+char VnWideCharToAnsi(wchar_t c)
+{
+    int b = CharToByte(Page::W1252, static_cast<char32_t>(c));
+    return b < 0 ? '?' : static_cast<char>(b);
 }
 
 wchar_t VnToUpper(wchar_t c)
@@ -423,6 +506,14 @@ wchar_t VnToLower(wchar_t c)
         return (c >= L'A' && c <= L'Z') ? c + 32 : c;
     locale_t l = UnicodeLocale();
     return l ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), l)) : static_cast<wchar_t>(towlower(c));
+}
+
+bool VnIsSpace(wchar_t c)
+{
+    if (c < 0x80)
+        return c == L' ' || (c >= 9 && c <= 13);
+    locale_t l = UnicodeLocale();
+    return l ? iswspace_l(static_cast<wint_t>(c), l) != 0 : iswspace(static_cast<wint_t>(c)) != 0;
 }
 
 bool VnEqualNoCase(std::wstring_view a, std::wstring_view b)

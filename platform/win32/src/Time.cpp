@@ -1,14 +1,15 @@
 // Clocks and calendar conversions.
+#include <vncalendar.h>
 #include <windows.h>
 
 #include <ctime>
 
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kTicksPerSecond = kVnFileTimeTicksPerSecond;
 constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
-constexpr int64_t kUnixEpochTicks = 116444736000000000;  // 1970-01-01 in FILETIME ticks
-constexpr int64_t kDaysFrom1601To1970 = 134774;
+constexpr int64_t kUnixEpochTicks = kVnTicksFrom1601To1970;
+constexpr int64_t kDaysFrom1601To1970 = kVnSecondsFrom1601To1970 / 86400;
 
 int64_t Ticks(const FILETIME &ft)
 {
@@ -23,46 +24,10 @@ FILETIME FromTicks(int64_t ticks)
     return ft;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t &y, unsigned &m, unsigned &d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
-bool IsLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m)
-{
-    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-
 bool ValidSystemTime(const SYSTEMTIME &st)
 {
     return st.wYear >= 1601 && st.wYear <= 30827 && st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
-           st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60 &&
+           st.wDay <= VnDaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60 &&
            st.wMilliseconds < 1000;
 }
 
@@ -70,12 +35,10 @@ void SplitTicks(int64_t ticks, SYSTEMTIME &st)
 {
     int64_t days = ticks / kTicksPerDay;
     int64_t rest = ticks % kTicksPerDay;
-    int64_t y;
-    unsigned m, d;
-    CivilFromDays(days - kDaysFrom1601To1970, y, m, d);
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(m);
-    st.wDay = static_cast<WORD>(d);
+    const VnCivilDate date = VnCivilFromDays(days - kDaysFrom1601To1970);
+    st.wYear = static_cast<WORD>(date.year);
+    st.wMonth = static_cast<WORD>(date.month);
+    st.wDay = static_cast<WORD>(date.day);
     st.wDayOfWeek = static_cast<WORD>((days + 1) % 7);  // 1601-01-01 was a Monday
     st.wHour = static_cast<WORD>(rest / (3600 * kTicksPerSecond));
     st.wMinute = static_cast<WORD>(rest / (60 * kTicksPerSecond) % 60);
@@ -85,7 +48,7 @@ void SplitTicks(int64_t ticks, SYSTEMTIME &st)
 
 int64_t JoinTicks(const SYSTEMTIME &st)
 {
-    int64_t days = DaysFromCivil(st.wYear, st.wMonth, st.wDay) + kDaysFrom1601To1970;
+    int64_t days = VnDaysFromCivil(st.wYear, st.wMonth, st.wDay) + kDaysFrom1601To1970;
     return days * kTicksPerDay + ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * kTicksPerSecond +
            st.wMilliseconds * 10000LL;
 }
@@ -94,7 +57,7 @@ int64_t NowTicks()
 {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    return kUnixEpochTicks + ts.tv_sec * kTicksPerSecond + ts.tv_nsec / 100;
+    return VnFileTimeTicks(ts.tv_sec, ts.tv_nsec);
 }
 
 // The local offset from UTC in force now, in seconds.

@@ -1,6 +1,7 @@
 // Intervals with open and closed ends, ranges with sizes, and range sets.
 #include <Kernel/Range.h>
 #include <Kernel/RangeSet.h>
+#include <windef.h>
 
 #include <gtest/gtest.h>
 

@@ -109,9 +109,14 @@ std::string Bmp(int width, int height, int bits, uint32_t clrUsed = 0, int gap =
     return std::string(f.b.begin(), f.b.end());
 }
 
+// Overwrites a little-endian field of a file made by the test; a field past
+// the end would be a fault of the test itself.
 void Put32(std::string &s, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+    ASSERT_LE(at + 4, s.size());
+    const char le[4] = { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 24) };
+    s.replace(at, 4, le, 4);
 }
 
 // One 2x2 32-bit image: header, colour bits, then the 1-bit mask.

@@ -175,6 +175,71 @@ TEST(TextHelpers, ConvertBetweenWideUtf16AndUtf8)
     EXPECT_EQ(VnWideToAnsi(L"\u20AC\u4E2D"), "\x80?");
 }
 
+TEST(TextHelpers, FileNamesKeepBytesThatAreNotUtf8)
+{
+    struct Case {
+        const char *bytes;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        { "B\xC3\xBC" "cher", L"B\u00FCcher" },
+        { "x\xFFy", L"x\xDCFFy" },
+        { "\xC3", L"\xDCC3" },                     // cut short
+        { "\xE2\x82" "A", L"\xDCE2\xDC82" L"A" },   // every byte of a broken sequence
+        { "\xED\xA0\x80", L"\xDCED\xDCA0\xDC80" }, // an encoded surrogate
+        { "\xC0\xAF", L"\xDCC0\xDCAF" },           // overlong
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VnFileNameToWide(c.bytes), c.wide) << c.bytes;
+        EXPECT_EQ(VnWideToFileName(c.wide), c.bytes) << c.bytes;
+    }
+    std::wstring odd = L"a";
+    odd += static_cast<wchar_t>(0xD800);
+    odd += static_cast<wchar_t>(0x110000);
+    EXPECT_EQ(VnWideToFileName(odd), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(TextHelpers, LittleEndianUtf16AtAnyAlignment)
+{
+    // One byte in front so that the units are not aligned.
+    const unsigned char bytes[] = { 0xEE, 'A', 0, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, 'z', 0 };
+    std::wstring expected = L"A";
+    expected += static_cast<wchar_t>(0x1F600);
+    expected += static_cast<wchar_t>(0xD800);  // lone, kept
+    expected += L'z';
+    EXPECT_EQ(VnUtf16LeToWide(bytes + 1, 5), expected);
+    EXPECT_EQ(VnUtf16LeToWide(bytes + 1, 2), std::wstring(L"A") + static_cast<wchar_t>(0xD83D));
+    EXPECT_EQ(VnUtf16LeToWide(bytes, 0), L"");
+}
+
+TEST(TextHelpers, ExactUtf8RefusesWhatHasNoEncoding)
+{
+    std::string out;
+    EXPECT_TRUE(VnWideToUtf8Exact(L"caf\u00E9", out));
+    EXPECT_EQ(out, "caf\xC3\xA9");
+    EXPECT_TRUE(VnWideToUtf8Exact(L"", out));
+    EXPECT_EQ(out, "");
+    for (wchar_t bad : { static_cast<wchar_t>(0xDC80), static_cast<wchar_t>(0x110000) }) {
+        std::wstring text = L"a";
+        text += bad;
+        EXPECT_FALSE(VnWideToUtf8Exact(text, out)) << static_cast<unsigned>(bad);
+        EXPECT_EQ(VnWideToUtf8(text), "a\xEF\xBF\xBD");
+    }
+}
+
+TEST(TextHelpers, AnsiCharactersConvertOneForOne)
+{
+    EXPECT_EQ(VnAnsiCharToWide('\x80'), L'\u20AC');
+    EXPECT_EQ(VnAnsiCharToWide('\x81'), static_cast<wchar_t>(0x81));
+    EXPECT_EQ(VnWideCharToAnsi(L'\u20AC'), '\x80');
+    EXPECT_EQ(VnWideCharToAnsi(L'\u00E9'), '\xE9');
+    EXPECT_EQ(VnWideCharToAnsi(L'\u4E2D'), '?');
+    // Halves of a pair are one '?' each here, where the text form joins them.
+    EXPECT_EQ(VnWideCharToAnsi(static_cast<wchar_t>(0xD83D)), '?');
+    std::wstring pair = { static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00) };
+    EXPECT_EQ(VnWideToAnsi(pair), "?");
+}
+
 TEST(CompareString, OrdersLikeWindowsWordSort)
 {
     struct Case {
@@ -233,6 +298,10 @@ TEST(CaseMapping, FollowsUnicodeOneCharacterForOne)
     EXPECT_FALSE(IsCharAlphaW(L'1'));
     EXPECT_TRUE(IsCharUpperW(L'\u00C9'));
     EXPECT_TRUE(VnEqualNoCase(L"\u00C9t\u00E9", L"\u00E9T\u00C9"));
+    EXPECT_TRUE(VnIsSpace(L'\t'));
+    EXPECT_TRUE(VnIsSpace(L'\u3000'));
+    EXPECT_FALSE(VnIsSpace(L'x'));
+    EXPECT_FALSE(VnIsSpace(L'\u00E9'));
 }
 
 TEST(Locales, ComeFromTheEnvironment)

@@ -1,4 +1,5 @@
 // FILETIME, SYSTEMTIME and the clocks.
+#include <vncalendar.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,40 @@ struct Moment {
 };
 
 } // namespace
+
+TEST(Calendar, DaysAndDatesAgreeAcrossCenturies)
+{
+    struct Case {
+        int64_t year;
+        unsigned month, day;
+        int64_t days;
+        int weekday;
+    };
+    const Case cases[] = {
+        { 1970, 1, 1, 0, 4 },
+        { 1601, 1, 1, -134774, 1 },
+        { 1899, 12, 30, -25569, 6 },
+        { 2000, 2, 29, 11016, 2 },
+        { 2100, 3, 1, 47541, 1 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VnDaysFromCivil(c.year, c.month, c.day), c.days) << c.year;
+        const VnCivilDate date = VnCivilFromDays(c.days);
+        EXPECT_EQ(date.year, c.year);
+        EXPECT_EQ(date.month, c.month);
+        EXPECT_EQ(date.day, c.day);
+        EXPECT_EQ(VnWeekdayFromDays(c.days), c.weekday) << c.year;
+    }
+    for (int64_t d = -800000; d <= 800000; d += 97) {
+        const VnCivilDate date = VnCivilFromDays(d);
+        ASSERT_EQ(VnDaysFromCivil(date.year, date.month, date.day), d);
+        ASSERT_LE(date.day, VnDaysInMonth(date.year, date.month));
+    }
+    EXPECT_EQ(VnDaysInMonth(1900, 2), 28u);
+    EXPECT_EQ(VnDaysInMonth(2000, 2), 29u);
+    EXPECT_EQ(VnFileTimeTicks(0, 0), 116444736000000000);
+    EXPECT_EQ(VnFileTimeTicks(1, 250), 116444736000000000 + 10000000 + 2);
+}
 
 TEST(FileTimes, ConvertToAndFromSystemTimes)
 {

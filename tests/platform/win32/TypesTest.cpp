@@ -39,6 +39,9 @@ TEST(Win32Crt, CompareWithoutCase)
     EXPECT_EQ(_wcsicmp(L"Software\\Quarn", L"SOFTWARE\\quarn"), 0);
     EXPECT_LT(_wcsicmp(L"abc", L"ABD"), 0);
     EXPECT_EQ(_wcsnicmp(L"abcX", L"ABCy", 3), 0);
+    // Beyond ASCII too, whatever the process locale.
+    EXPECT_EQ(_wcsicmp(L"\u00C9t\u00E9 \u0416", L"\u00E9T\u00C9 \u0436"), 0);
+    EXPECT_LT(_wcsicmp(L"\u00E9a", L"\u00C9B"), 0);
 }
 
 TEST(Win32LastError, IsKeptPerThread)

@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace Vnrc {

@@ -69,6 +69,54 @@ class CArDynamicOnly : public CObject {
 };
 IMPLEMENT_DYNCREATE(CArDynamicOnly, CObject)
 
+// Knows which of its objects are alive, to see what a failed read leaves.
+class CArTracked : public CObject {
+    DECLARE_SERIAL(CArTracked)
+public:
+    CArTracked() { Live().insert(this); }
+    ~CArTracked() override { Live().erase(this); }
+    static std::set<CArTracked *> &Live()
+    {
+        static std::set<CArTracked *> live;
+        return live;
+    }
+    void Serialize(CArchive &ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << m_value << m_pOther << m_tail;
+        } else {
+            CObject *pOther;
+            ar >> m_value >> pOther;
+            m_pOther = pOther;
+            ar >> m_tail;
+        }
+    }
+    int m_value = 0;
+    CObject *m_pOther = nullptr;  // not owned
+    int m_tail = 0;
+};
+IMPLEMENT_SERIAL(CArTracked, CObject, 1)
+
+// Goes on when an object inside it cannot be read, as some readers of
+// optional parts do.
+class CArForgiving : public CObject {
+    DECLARE_SERIAL(CArForgiving)
+public:
+    void Serialize(CArchive &ar) override
+    {
+        if (ar.IsStoring()) return;
+        try {
+            ar >> m_pOptional;
+        } catch (CArchiveException *e) {
+            e->Delete();
+        }
+        ar >> m_pOther;
+    }
+    CObject *m_pOptional = nullptr;
+    CObject *m_pOther = nullptr;
+};
+IMPLEMENT_SERIAL(CArForgiving, CObject, 1)
+
 namespace {
 
 Bytes W(WORD w) { return { static_cast<BYTE>(w), static_cast<BYTE>(w >> 8) }; }
@@ -360,6 +408,63 @@ TEST(ArchiveDamage, BadDataRaisesTheMatchingCause)
                   }),
                   c.cause);
     }
+}
+
+TEST(ArchiveDamage, APartlyReadObjectIsDeletedUnlessSomethingMayHoldIt)
+{
+    // parent -> child -> back to parent; each with a tail after its reference.
+    CArTracked parent, child;
+    parent.m_value = 1;
+    child.m_value = 2;
+    parent.m_pOther = &child;
+    child.m_pOther = &parent;
+    const Bytes whole = StoreArchive([&](CArchive &ar) { ar << &parent; });
+    const size_t liveBefore = CArTracked::Live().size();
+    auto loadCut = [&](size_t cut) {
+        Bytes bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut));
+        int cause = ArchiveCause([&] { LoadArchive(bytes, [](CArchive &ar) { ar.ReadObject(nullptr); }); });
+        EXPECT_EQ(cause, CArchiveException::endOfFile);
+        std::set<CArTracked *> left;
+        for (CArTracked *p : CArTracked::Live())
+            if (p != &parent && p != &child) left.insert(p);
+        return left;
+    };
+
+    // Only the child's tail is missing. The child was never given out: it
+    // goes. The parent was, to the child, and stays.
+    std::set<CArTracked *> left = loadCut(4 + 4);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ((*left.begin())->m_value, 1);
+    delete *left.begin();
+
+    // The parent's tail is missing: the complete child holds the parent, and
+    // both stay, intact.
+    left = loadCut(4);
+    ASSERT_EQ(left.size(), 2u);
+    for (CArTracked *p : left) {
+        ASSERT_NE(p->m_pOther, nullptr);
+        if (p->m_value == 2) {
+            EXPECT_EQ(static_cast<CArTracked *>(p->m_pOther)->m_pOther, p);
+        }
+    }
+    for (CArTracked *p : left) delete p;
+
+    // A single object cut short is deleted.
+    CArTracked alone;
+    Bytes single = StoreArchive([&](CArchive &ar) { ar << &alone; });
+    single.pop_back();
+    EXPECT_EQ(ArchiveCause([&] { LoadArchive(single, [](CArchive &ar) { ar.ReadObject(nullptr); }); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(CArTracked::Live().size(), liveBefore + 1);
+}
+
+TEST(ArchiveDamage, AReferenceToADeletedPartlyReadObjectIsABadIndex)
+{
+    // CArForgiving (class 1, object 2) reads a CArLeaf of a schema it refuses
+    // (class 3, object 4), goes on, and then refers to object 4.
+    Bytes bytes = Concat({ NewClass(1, "CArForgiving"), NewClass(4, "CArLeaf"), W(4) });
+    EXPECT_EQ(ArchiveCause([&] { LoadArchive(bytes, [](CArchive &ar) { ar.ReadObject(nullptr); }); }),
+              CArchiveException::badIndex);
 }
 
 TEST(ArchiveDamage, ObjectOfAnotherClassThanAskedIsBadClass)

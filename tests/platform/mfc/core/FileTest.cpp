@@ -130,6 +130,40 @@ TEST(FileIo, RenameKeepsAnExistingTargetAndRemoveReportsMissingFiles)
     EXPECT_FALSE(CFile::GetStatus(dir.Win("none"), status));
 }
 
+TEST(FileIo, NamesMatchWithoutCaseAndAnyNameSurvives)
+{
+    TempFolder dir;
+    dir.Put("Doc.txt", "doc");
+    CFile upper(dir.Win("DOC.TXT"), CFile::modeRead);
+    char buf[8] = {};
+    EXPECT_EQ(upper.Read(buf, sizeof(buf)), 3u);
+    EXPECT_STREQ(buf, "doc");
+    upper.Close();
+
+    // A change of case alone renames.
+    CFile::Rename(dir.Win("doc.txt"), dir.Win("DOC.txt"));
+    EXPECT_EQ(dir.Get("DOC.txt"), "doc");
+    EXPECT_EQ(dir.Get("Doc.txt"), "<missing>");
+
+    // A name that is not UTF-8 comes back from a search and opens as it is.
+    dir.Put("odd\xFF.bin", "odd");
+    CFileFind finder;
+    ASSERT_TRUE(finder.FindFile(dir.Win("odd*.bin")));
+    finder.FindNextFile();
+    CFile odd(finder.GetFilePath(), CFile::modeRead);
+    EXPECT_EQ(odd.GetLength(), 3u);
+    odd.Close();
+    CFile::Remove(finder.GetFilePath());
+    EXPECT_EQ(dir.Get("odd\xFF.bin"), "<missing>");
+
+    // Network paths have no place here, and never fall back to the root.
+    CFileFind network;
+    EXPECT_FALSE(network.FindFile(L"\\\\server\\share\\*.*"));
+    CFileException e;
+    EXPECT_FALSE(CFile().Open(L"\\\\server\\share\\a.txt", CFile::modeRead, &e));
+    EXPECT_EQ(e.m_lOsError, ERROR_BAD_NETPATH);
+}
+
 TEST(FileIo, ArchiveOverARealFile)
 {
     TempFolder dir;
@@ -313,6 +347,7 @@ TEST(FileFind, WildcardsMatchWithoutCase)
         { "*.TxT", { L"Alpha.TXT", L"beta.txt" } },
         { "?eta.*", { L"beta.txt" } },
         { "noext.*", { L"noext" } },
+        { "NOEXT.", { L"noext" } },
         { "a*", { L"Alpha.TXT" } },
         { "*a*a*", { L"Alpha.TXT", L"gamma.dat" } },
         { "BETA.TXT", { L"beta.txt" } },
