@@ -1,0 +1,47 @@
+// The factories of the timeline's persistent classes, registered when the library
+// loads: each under the type name that the archive writer puts before its objects,
+// then under its short class name, except the envelopes, which go by type name
+// only. Short names that several record classes share answer for the first one
+// registered; the engine's own archives always name classes by type name.
+#include "PersistRef.h"
+
+#include "Rec/AV/PopClipRange.h"
+#include "Rec/AV/PopTimelineTransform.h"
+#include "Rec/AV/PushClipRange.h"
+#include "Rec/AV/PushTimelineTransform.h"
+#include "Rec/RecList.h"
+
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::CRecList, "class QuarnAV::Rec::CRecList")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPushClipRange, "class QuarnAV::Rec::AV::CPushClipRange")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPushTimelineTransform, "class QuarnAV::Rec::AV::CPushTimelineTransform")
+
+namespace QuarnAV {
+
+namespace {
+
+template <class T>
+void RegisterRecordClass(LPCSTR shortName)
+{
+    RegisterFactoryByTypeName<T>();
+    RegisterFactory<T>(shortName);
+}
+
+struct CRecordRegistration
+{
+    CRecordRegistration()
+    {
+        RegisterRecordClass<Rec::CRecList>("CRecList");
+        RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
+        RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
+        RegisterRecordClass<Rec::AV::CPushClipRange>("CPushClipRange");
+        RegisterRecordClass<Rec::AV::CPushTimelineTransform>("CPushTimelineTransform");
+    }
+};
+
+const CRecordRegistration g_recordRegistration;
+
+} // namespace
+
+} // namespace QuarnAV
