@@ -3,6 +3,8 @@
 // then under its short class name, except the envelopes, which go by type name
 // only. Short names that several record classes share answer for the first one
 // registered; the engine's own archives always name classes by type name.
+#include "ConstEnvelope.h"
+#include "NodeEnvelope.h"
 #include "PersistRef.h"
 
 #include "Rec/AV/PopClipRange.h"
@@ -11,6 +13,13 @@
 #include "Rec/AV/PushTimelineTransform.h"
 #include "Rec/RecList.h"
 
+namespace QuarnAV::Detail {
+using CNodeEnvelopeOfDouble = CNodeEnvelope<double>;
+using CConstEnvelopeOfDouble = CConstEnvelope<double>;
+} // namespace QuarnAV::Detail
+
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CNodeEnvelopeOfDouble, "class QuarnAV::CNodeEnvelope<double>")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CConstEnvelopeOfDouble, "class QuarnAV::CConstEnvelope<double>")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::CRecList, "class QuarnAV::Rec::CRecList")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
@@ -32,6 +41,10 @@ struct CRecordRegistration
 {
     CRecordRegistration()
     {
+        RegisterFactoryByTypeName<CNodeEnvelope<double>>();
+        // Not among the classes the engine's own recorders write, but a client may
+        // hand one to a recorder, and a record must then archive.
+        RegisterFactoryByTypeName<CConstEnvelope<double>>();
         RegisterRecordClass<Rec::CRecList>("CRecList");
         RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
