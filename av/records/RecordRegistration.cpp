@@ -3,7 +3,17 @@
 // then under its short class name, except the envelopes, which go by type name
 // only. Short names that several record classes share answer for the first one
 // registered; the engine's own archives always name classes by type name.
+#include "CompositorOp.h"
+#include "CompositorParams.h"
 #include "ConstEnvelope.h"
+#include "CropParams.h"
+#include "EffectOp.h"
+#include "EffectParams.h"
+#include "MotionParams.h"
+#include "ParamsEnvelope.h"
+#include "ParamsTarget.h"
+#include "SourceOp.h"
+#include "SourceParams.h"
 #include "NodeEnvelope.h"
 #include "PersistRef.h"
 
@@ -16,10 +26,25 @@
 namespace QuarnAV::Detail {
 using CNodeEnvelopeOfDouble = CNodeEnvelope<double>;
 using CConstEnvelopeOfDouble = CConstEnvelope<double>;
+using CParamsEnvelopeOfParams = CParamsEnvelope<CParams, CParamsTarget>;
+using CParamsEnvelopeOfEffects = CParamsEnvelope<CEffectParams, CEffectOp>;
+using CParamsEnvelopeOfSources = CParamsEnvelope<CSourceParams, CSourceOp>;
+using CParamsEnvelopeOfCompositors = CParamsEnvelope<CCompositorParams, CCompositorOp>;
 } // namespace QuarnAV::Detail
+
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CParamsEnvelopeOfParams,
+                         "class QuarnAV::CParamsEnvelope<class QuarnAV::CParams,class QuarnAV::CParamsTarget>")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CParamsEnvelopeOfEffects,
+                         "class QuarnAV::CParamsEnvelope<class QuarnAV::CEffectParams,class QuarnAV::CEffectOp>")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CParamsEnvelopeOfSources,
+                         "class QuarnAV::CParamsEnvelope<class QuarnAV::CSourceParams,class QuarnAV::CSourceOp>")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CParamsEnvelopeOfCompositors,
+                         "class QuarnAV::CParamsEnvelope<class QuarnAV::CCompositorParams,class QuarnAV::CCompositorOp>")
 
 DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CNodeEnvelopeOfDouble, "class QuarnAV::CNodeEnvelope<double>")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CConstEnvelopeOfDouble, "class QuarnAV::CConstEnvelope<double>")
+DECLARE_PERSIST_TYPENAME(QuarnAV::CCropParams, "class QuarnAV::CCropParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::CMotionParams, "class QuarnAV::CMotionParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::CRecList, "class QuarnAV::Rec::CRecList")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
@@ -41,6 +66,10 @@ struct CRecordRegistration
 {
     CRecordRegistration()
     {
+        RegisterFactoryByTypeName<CParamsEnvelope<CParams, CParamsTarget>>();
+        RegisterFactoryByTypeName<CParamsEnvelope<CEffectParams, CEffectOp>>();
+        RegisterFactoryByTypeName<CParamsEnvelope<CSourceParams, CSourceOp>>();
+        RegisterFactoryByTypeName<CParamsEnvelope<CCompositorParams, CCompositorOp>>();
         RegisterFactoryByTypeName<CNodeEnvelope<double>>();
         // Not among the classes the engine's own recorders write, but a client may
         // hand one to a recorder, and a record must then archive.
@@ -50,6 +79,8 @@ struct CRecordRegistration
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
         RegisterRecordClass<Rec::AV::CPushClipRange>("CPushClipRange");
         RegisterRecordClass<Rec::AV::CPushTimelineTransform>("CPushTimelineTransform");
+        RegisterRecordClass<CCropParams>("CCropParams");
+        RegisterRecordClass<CMotionParams>("CMotionParams");
     }
 };
 
