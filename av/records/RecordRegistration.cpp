@@ -21,6 +21,15 @@
 #include "Rec/AV/PopTimelineTransform.h"
 #include "Rec/AV/PushClipRange.h"
 #include "Rec/AV/PushTimelineTransform.h"
+#include "Rec/FX/AddEffect.h"
+#include "Rec/FX/BeginComposite.h"
+#include "Rec/FX/EndComposite.h"
+#include "Rec/FX/PopOpacity.h"
+#include "Rec/FX/PopOpacityEnvelope.h"
+#include "Rec/FX/PopParamsBaseFormat.h"
+#include "Rec/FX/PushOpacity.h"
+#include "Rec/FX/PushOpacityEnvelope.h"
+#include "Rec/FX/PushParamsBaseFormat.h"
 #include "Rec/RecList.h"
 
 namespace QuarnAV::Detail {
@@ -45,6 +54,15 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CNodeEnvelopeOfDouble, "class QuarnAV:
 DECLARE_PERSIST_TYPENAME(QuarnAV::Detail::CConstEnvelopeOfDouble, "class QuarnAV::CConstEnvelope<double>")
 DECLARE_PERSIST_TYPENAME(QuarnAV::CCropParams, "class QuarnAV::CCropParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::CMotionParams, "class QuarnAV::CMotionParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CAddEffect, "class QuarnAV::Rec::FX::CAddEffect")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CBeginComposite, "class QuarnAV::Rec::FX::CBeginComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CEndComposite, "class QuarnAV::Rec::FX::CEndComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPopOpacity, "class QuarnAV::Rec::FX::CPopOpacity")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPopOpacityEnvelope, "class QuarnAV::Rec::FX::CPopOpacityEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPopParamsBaseFormat, "class QuarnAV::Rec::FX::CPopParamsBaseFormat")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushOpacity, "class QuarnAV::Rec::FX::CPushOpacity")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushOpacityEnvelope, "class QuarnAV::Rec::FX::CPushOpacityEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushParamsBaseFormat, "class QuarnAV::Rec::FX::CPushParamsBaseFormat")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::CRecList, "class QuarnAV::Rec::CRecList")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
@@ -74,6 +92,15 @@ struct CRecordRegistration
         // Not among the classes the engine's own recorders write, but a client may
         // hand one to a recorder, and a record must then archive.
         RegisterFactoryByTypeName<CConstEnvelope<double>>();
+        RegisterRecordClass<Rec::FX::CAddEffect>("CAddEffect");
+        RegisterRecordClass<Rec::FX::CBeginComposite>("CBeginComposite");
+        RegisterRecordClass<Rec::FX::CEndComposite>("CEndComposite");
+        RegisterRecordClass<Rec::FX::CPopOpacity>("CPopOpacity");
+        RegisterRecordClass<Rec::FX::CPopOpacityEnvelope>("CPopOpacityEnvelope");
+        RegisterRecordClass<Rec::FX::CPopParamsBaseFormat>("CPopParamsBaseFormat");
+        RegisterRecordClass<Rec::FX::CPushOpacity>("CPushOpacity");
+        RegisterRecordClass<Rec::FX::CPushOpacityEnvelope>("CPushOpacityEnvelope");
+        RegisterRecordClass<Rec::FX::CPushParamsBaseFormat>("CPushParamsBaseFormat");
         RegisterRecordClass<Rec::CRecList>("CRecList");
         RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
