@@ -21,6 +21,14 @@
 #include "Rec/AV/PopTimelineTransform.h"
 #include "Rec/AV/PushClipRange.h"
 #include "Rec/AV/PushTimelineTransform.h"
+#include "Rec/AV/Video/BeginComposite.h"
+#include "Rec/AV/Video/Compose.h"
+#include "Rec/AV/Video/ComposeProcedural.h"
+#include "Rec/AV/Video/CreateEffectsComposite.h"
+#include "Rec/AV/Video/EndComposite.h"
+#include "Rec/AV/Video/PopEffects.h"
+#include "Rec/AV/Video/PushEffects.h"
+#include "Rec/AV/Video/ReleaseEffectsComposite.h"
 #include "Rec/FX/AddEffect.h"
 #include "Rec/FX/BeginComposite.h"
 #include "Rec/FX/EndComposite.h"
@@ -64,6 +72,14 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushOpacity, "class QuarnAV::Rec::FX
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushOpacityEnvelope, "class QuarnAV::Rec::FX::CPushOpacityEnvelope")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::FX::CPushParamsBaseFormat, "class QuarnAV::Rec::FX::CPushParamsBaseFormat")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::CRecList, "class QuarnAV::Rec::CRecList")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CBeginComposite, "class QuarnAV::Rec::AV::Video::CBeginComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CCompose, "class QuarnAV::Rec::AV::Video::CCompose")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CComposeProcedural, "class QuarnAV::Rec::AV::Video::CComposeProcedural")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CCreateEffectsComposite, "class QuarnAV::Rec::AV::Video::CCreateEffectsComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CEndComposite, "class QuarnAV::Rec::AV::Video::CEndComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopEffects, "class QuarnAV::Rec::AV::Video::CPopEffects")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushEffects, "class QuarnAV::Rec::AV::Video::CPushEffects")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CReleaseEffectsComposite, "class QuarnAV::Rec::AV::Video::CReleaseEffectsComposite")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPushClipRange, "class QuarnAV::Rec::AV::CPushClipRange")
@@ -102,6 +118,14 @@ struct CRecordRegistration
         RegisterRecordClass<Rec::FX::CPushOpacityEnvelope>("CPushOpacityEnvelope");
         RegisterRecordClass<Rec::FX::CPushParamsBaseFormat>("CPushParamsBaseFormat");
         RegisterRecordClass<Rec::CRecList>("CRecList");
+        RegisterRecordClass<Rec::AV::Video::CBeginComposite>("CBeginComposite");
+        RegisterRecordClass<Rec::AV::Video::CCompose>("CCompose");
+        RegisterRecordClass<Rec::AV::Video::CComposeProcedural>("CComposeProcedural");
+        RegisterRecordClass<Rec::AV::Video::CCreateEffectsComposite>("CCreateEffectsComposite");
+        RegisterRecordClass<Rec::AV::Video::CEndComposite>("CEndComposite");
+        RegisterRecordClass<Rec::AV::Video::CPopEffects>("CPopEffects");
+        RegisterRecordClass<Rec::AV::Video::CPushEffects>("CPushEffects");
+        RegisterRecordClass<Rec::AV::Video::CReleaseEffectsComposite>("CReleaseEffectsComposite");
         RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
         RegisterRecordClass<Rec::AV::CPushClipRange>("CPushClipRange");

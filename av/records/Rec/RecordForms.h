@@ -10,6 +10,7 @@
 #include <afx.h>
 
 #include <concepts>
+#include <memory>
 #include <type_traits>
 
 namespace QuarnAV::Rec {
@@ -71,6 +72,40 @@ void SerializeOwnedRef(CArchive& ar, E*& object)
     delete object;
     object = nullptr;
     ReadOwnedRef(ar, object);
+}
+
+// An owned MFC object (a stream description) in MFC's own object form. Loading
+// gives the field a new object of its own; a reference back to an object read
+// before is refused, since it has an owner already.
+template <class T>
+void SerializeOwnedObject(CArchive& ar, T*& object)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<const CObject*>(object);
+        return;
+    }
+    delete object;
+    object = nullptr;
+    UINT schema = 0;
+    DWORD objectTag = 0;
+    CRuntimeClass* objectClass = ar.ReadClass(T::GetThisClass(), &schema, &objectTag);
+    if (!objectClass) {
+        if (objectTag != 0)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        return;
+    }
+    if (!objectClass->m_pfnCreateObject)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    std::unique_ptr<CObject> made(objectClass->CreateObject());
+    T* typed = dynamic_cast<T*>(made.get());
+    if (!typed)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    // Numbered before its contents, as MFC's own reading does.
+    ar.MapObject(typed);
+    ar.SetObjectSchema(schema);
+    typed->Serialize(ar);
+    object = typed;
+    made.release();
 }
 
 // A clone of the same type; envelopes clone to their own class.

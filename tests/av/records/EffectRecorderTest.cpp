@@ -34,11 +34,6 @@ public:
     }
 };
 
-// A reference-counted object that stands for what travels with an effect.
-class CAttached final : public Kernel::CRefCount
-{
-};
-
 // Plays the records with the effect user entered under the first effect level.
 void Replay(const Rec::CRecList& list, LONG effectsID, CVideoEffectUser* user)
 {
@@ -114,8 +109,9 @@ TEST(EffectRecorder, ALevelWithoutUserIsSkippedAndItsEntryRemoved)
     const Rec::CRecList& list = *root.GetRecList();
     for (INT_PTR i = 0; i < list.GetCount(); ++i) {
         list.GetRecord(i)->Play(map.Get(list.GetRecord(i)->GetTreeID()), map);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(map.Get(2), nullptr);
+        }
     }
     const Log expected { "fx BeginComposite", "fx PushOpacity 0.25" };
     EXPECT_EQ(log, expected);
