@@ -29,6 +29,30 @@
 #include "Rec/AV/Video/PopEffects.h"
 #include "Rec/AV/Video/PushEffects.h"
 #include "Rec/AV/Video/ReleaseEffectsComposite.h"
+#include "Rec/AV/Video/PopBlendMode.h"
+#include "Rec/AV/Video/PopCompositor.h"
+#include "Rec/AV/Video/PopCropEnvelope.h"
+#include "Rec/AV/Video/PopDeInterlaceMethod.h"
+#include "Rec/AV/Video/PopMotionEnvelope.h"
+#include "Rec/AV/Video/PopOpacity.h"
+#include "Rec/AV/Video/PopOpacityEnvelope.h"
+#include "Rec/AV/Video/PopParamsBaseFormat.h"
+#include "Rec/AV/Video/PopSamplingRate.h"
+#include "Rec/AV/Video/PopSizeMode.h"
+#include "Rec/AV/Video/PopSpatialResampling.h"
+#include "Rec/AV/Video/PopTemporalResampling.h"
+#include "Rec/AV/Video/PushBlendMode.h"
+#include "Rec/AV/Video/PushCompositor.h"
+#include "Rec/AV/Video/PushCropEnvelope.h"
+#include "Rec/AV/Video/PushDeInterlaceMethod.h"
+#include "Rec/AV/Video/PushMotionEnvelope.h"
+#include "Rec/AV/Video/PushOpacity.h"
+#include "Rec/AV/Video/PushOpacityEnvelope.h"
+#include "Rec/AV/Video/PushParamsBaseFormat.h"
+#include "Rec/AV/Video/PushSamplingRate.h"
+#include "Rec/AV/Video/PushSizeMode.h"
+#include "Rec/AV/Video/PushSpatialResampling.h"
+#include "Rec/AV/Video/PushTemporalResampling.h"
 #include "Rec/FX/AddEffect.h"
 #include "Rec/FX/BeginComposite.h"
 #include "Rec/FX/EndComposite.h"
@@ -80,6 +104,30 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CEndComposite, "class QuarnAV:
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopEffects, "class QuarnAV::Rec::AV::Video::CPopEffects")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushEffects, "class QuarnAV::Rec::AV::Video::CPushEffects")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CReleaseEffectsComposite, "class QuarnAV::Rec::AV::Video::CReleaseEffectsComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopBlendMode, "class QuarnAV::Rec::AV::Video::CPopBlendMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopCompositor, "class QuarnAV::Rec::AV::Video::CPopCompositor")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopCropEnvelope, "class QuarnAV::Rec::AV::Video::CPopCropEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopDeInterlaceMethod, "class QuarnAV::Rec::AV::Video::CPopDeInterlaceMethod")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopMotionEnvelope, "class QuarnAV::Rec::AV::Video::CPopMotionEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopOpacity, "class QuarnAV::Rec::AV::Video::CPopOpacity")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopOpacityEnvelope, "class QuarnAV::Rec::AV::Video::CPopOpacityEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopParamsBaseFormat, "class QuarnAV::Rec::AV::Video::CPopParamsBaseFormat")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopSamplingRate, "class QuarnAV::Rec::AV::Video::CPopSamplingRate")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopSizeMode, "class QuarnAV::Rec::AV::Video::CPopSizeMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopSpatialResampling, "class QuarnAV::Rec::AV::Video::CPopSpatialResampling")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPopTemporalResampling, "class QuarnAV::Rec::AV::Video::CPopTemporalResampling")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushBlendMode, "class QuarnAV::Rec::AV::Video::CPushBlendMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushCompositor, "class QuarnAV::Rec::AV::Video::CPushCompositor")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushCropEnvelope, "class QuarnAV::Rec::AV::Video::CPushCropEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushDeInterlaceMethod, "class QuarnAV::Rec::AV::Video::CPushDeInterlaceMethod")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushMotionEnvelope, "class QuarnAV::Rec::AV::Video::CPushMotionEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushOpacity, "class QuarnAV::Rec::AV::Video::CPushOpacity")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushOpacityEnvelope, "class QuarnAV::Rec::AV::Video::CPushOpacityEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushParamsBaseFormat, "class QuarnAV::Rec::AV::Video::CPushParamsBaseFormat")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSamplingRate, "class QuarnAV::Rec::AV::Video::CPushSamplingRate")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSizeMode, "class QuarnAV::Rec::AV::Video::CPushSizeMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSpatialResampling, "class QuarnAV::Rec::AV::Video::CPushSpatialResampling")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushTemporalResampling, "class QuarnAV::Rec::AV::Video::CPushTemporalResampling")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPushClipRange, "class QuarnAV::Rec::AV::CPushClipRange")
@@ -123,8 +171,32 @@ struct CRecordRegistration
         RegisterRecordClass<Rec::AV::Video::CComposeProcedural>("CComposeProcedural");
         RegisterRecordClass<Rec::AV::Video::CCreateEffectsComposite>("CCreateEffectsComposite");
         RegisterRecordClass<Rec::AV::Video::CEndComposite>("CEndComposite");
+        RegisterRecordClass<Rec::AV::Video::CPopBlendMode>("CPopBlendMode");
+        RegisterRecordClass<Rec::AV::Video::CPopCompositor>("CPopCompositor");
+        RegisterRecordClass<Rec::AV::Video::CPopCropEnvelope>("CPopCropEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPopDeInterlaceMethod>("CPopDeInterlaceMethod");
         RegisterRecordClass<Rec::AV::Video::CPopEffects>("CPopEffects");
+        RegisterRecordClass<Rec::AV::Video::CPopMotionEnvelope>("CPopMotionEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPopOpacity>("CPopOpacity");
+        RegisterRecordClass<Rec::AV::Video::CPopOpacityEnvelope>("CPopOpacityEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPopParamsBaseFormat>("CPopParamsBaseFormat");
+        RegisterRecordClass<Rec::AV::Video::CPopSamplingRate>("CPopSamplingRate");
+        RegisterRecordClass<Rec::AV::Video::CPopSizeMode>("CPopSizeMode");
+        RegisterRecordClass<Rec::AV::Video::CPopSpatialResampling>("CPopSpatialResampling");
+        RegisterRecordClass<Rec::AV::Video::CPopTemporalResampling>("CPopTemporalResampling");
+        RegisterRecordClass<Rec::AV::Video::CPushBlendMode>("CPushBlendMode");
+        RegisterRecordClass<Rec::AV::Video::CPushCompositor>("CPushCompositor");
+        RegisterRecordClass<Rec::AV::Video::CPushCropEnvelope>("CPushCropEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPushDeInterlaceMethod>("CPushDeInterlaceMethod");
         RegisterRecordClass<Rec::AV::Video::CPushEffects>("CPushEffects");
+        RegisterRecordClass<Rec::AV::Video::CPushMotionEnvelope>("CPushMotionEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPushOpacity>("CPushOpacity");
+        RegisterRecordClass<Rec::AV::Video::CPushOpacityEnvelope>("CPushOpacityEnvelope");
+        RegisterRecordClass<Rec::AV::Video::CPushParamsBaseFormat>("CPushParamsBaseFormat");
+        RegisterRecordClass<Rec::AV::Video::CPushSamplingRate>("CPushSamplingRate");
+        RegisterRecordClass<Rec::AV::Video::CPushSizeMode>("CPushSizeMode");
+        RegisterRecordClass<Rec::AV::Video::CPushSpatialResampling>("CPushSpatialResampling");
+        RegisterRecordClass<Rec::AV::Video::CPushTemporalResampling>("CPushTemporalResampling");
         RegisterRecordClass<Rec::AV::Video::CReleaseEffectsComposite>("CReleaseEffectsComposite");
         RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
