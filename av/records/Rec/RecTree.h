@@ -48,6 +48,8 @@ protected:
 
     // Makes sure a child can be entered without a failure after its record is in.
     void ReserveChild() { m_children.reserve(m_children.size() + 1); }
+    // The children opened and not yet finished.
+    const std::vector<CRecTree*>& GetChildren() const { return m_children; }
 
 private:
     std::vector<CRecTree*> m_children;
