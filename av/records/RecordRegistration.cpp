@@ -17,6 +17,21 @@
 #include "NodeEnvelope.h"
 #include "PersistRef.h"
 
+#include "Rec/AV/Audio/BeginComposite.h"
+#include "Rec/AV/Audio/Compose.h"
+#include "Rec/AV/Audio/EndComposite.h"
+#include "Rec/AV/Audio/PopGain.h"
+#include "Rec/AV/Audio/PopInvert.h"
+#include "Rec/AV/Audio/PopPanMode.h"
+#include "Rec/AV/Audio/PopStereoPan.h"
+#include "Rec/AV/Audio/PopStereoPanEnvelope.h"
+#include "Rec/AV/Audio/PopVolumeEnvelope.h"
+#include "Rec/AV/Audio/PushGain.h"
+#include "Rec/AV/Audio/PushInvert.h"
+#include "Rec/AV/Audio/PushPanMode.h"
+#include "Rec/AV/Audio/PushStereoPan.h"
+#include "Rec/AV/Audio/PushStereoPanEnvelope.h"
+#include "Rec/AV/Audio/PushVolumeEnvelope.h"
 #include "Rec/AV/PopClipRange.h"
 #include "Rec/AV/PopTimelineTransform.h"
 #include "Rec/AV/PushClipRange.h"
@@ -128,6 +143,21 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSamplingRate, "class Quar
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSizeMode, "class QuarnAV::Rec::AV::Video::CPushSizeMode")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushSpatialResampling, "class QuarnAV::Rec::AV::Video::CPushSpatialResampling")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Video::CPushTemporalResampling, "class QuarnAV::Rec::AV::Video::CPushTemporalResampling")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CBeginComposite, "class QuarnAV::Rec::AV::Audio::CBeginComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CCompose, "class QuarnAV::Rec::AV::Audio::CCompose")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CEndComposite, "class QuarnAV::Rec::AV::Audio::CEndComposite")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopGain, "class QuarnAV::Rec::AV::Audio::CPopGain")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopInvert, "class QuarnAV::Rec::AV::Audio::CPopInvert")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopPanMode, "class QuarnAV::Rec::AV::Audio::CPopPanMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopStereoPan, "class QuarnAV::Rec::AV::Audio::CPopStereoPan")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopStereoPanEnvelope, "class QuarnAV::Rec::AV::Audio::CPopStereoPanEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPopVolumeEnvelope, "class QuarnAV::Rec::AV::Audio::CPopVolumeEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushGain, "class QuarnAV::Rec::AV::Audio::CPushGain")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushInvert, "class QuarnAV::Rec::AV::Audio::CPushInvert")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushPanMode, "class QuarnAV::Rec::AV::Audio::CPushPanMode")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushStereoPan, "class QuarnAV::Rec::AV::Audio::CPushStereoPan")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushStereoPanEnvelope, "class QuarnAV::Rec::AV::Audio::CPushStereoPanEnvelope")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::Audio::CPushVolumeEnvelope, "class QuarnAV::Rec::AV::Audio::CPushVolumeEnvelope")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopClipRange, "class QuarnAV::Rec::AV::CPopClipRange")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPopTimelineTransform, "class QuarnAV::Rec::AV::CPopTimelineTransform")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Rec::AV::CPushClipRange, "class QuarnAV::Rec::AV::CPushClipRange")
@@ -198,6 +228,21 @@ struct CRecordRegistration
         RegisterRecordClass<Rec::AV::Video::CPushSpatialResampling>("CPushSpatialResampling");
         RegisterRecordClass<Rec::AV::Video::CPushTemporalResampling>("CPushTemporalResampling");
         RegisterRecordClass<Rec::AV::Video::CReleaseEffectsComposite>("CReleaseEffectsComposite");
+        RegisterRecordClass<Rec::AV::Audio::CBeginComposite>("CBeginComposite");
+        RegisterRecordClass<Rec::AV::Audio::CCompose>("CCompose");
+        RegisterRecordClass<Rec::AV::Audio::CEndComposite>("CEndComposite");
+        RegisterRecordClass<Rec::AV::Audio::CPopGain>("CPopGain");
+        RegisterRecordClass<Rec::AV::Audio::CPopInvert>("CPopInvert");
+        RegisterRecordClass<Rec::AV::Audio::CPopPanMode>("CPopPanMode");
+        RegisterRecordClass<Rec::AV::Audio::CPopStereoPan>("CPopStereoPan");
+        RegisterRecordClass<Rec::AV::Audio::CPopStereoPanEnvelope>("CPopStereoPanEnvelope");
+        RegisterRecordClass<Rec::AV::Audio::CPopVolumeEnvelope>("CPopVolumeEnvelope");
+        RegisterRecordClass<Rec::AV::Audio::CPushGain>("CPushGain");
+        RegisterRecordClass<Rec::AV::Audio::CPushInvert>("CPushInvert");
+        RegisterRecordClass<Rec::AV::Audio::CPushPanMode>("CPushPanMode");
+        RegisterRecordClass<Rec::AV::Audio::CPushStereoPan>("CPushStereoPan");
+        RegisterRecordClass<Rec::AV::Audio::CPushStereoPanEnvelope>("CPushStereoPanEnvelope");
+        RegisterRecordClass<Rec::AV::Audio::CPushVolumeEnvelope>("CPushVolumeEnvelope");
         RegisterRecordClass<Rec::AV::CPopClipRange>("CPopClipRange");
         RegisterRecordClass<Rec::AV::CPopTimelineTransform>("CPopTimelineTransform");
         RegisterRecordClass<Rec::AV::CPushClipRange>("CPushClipRange");
