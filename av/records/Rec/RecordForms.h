@@ -33,12 +33,18 @@ inline void SerializeField(CArchive& ar, LONG& value)
         ar >> value;
 }
 
+// Storing only reads the field: a finished list is archived (hashed) while other
+// threads replay it.
 template <class E>
     requires std::is_enum_v<E>
 void SerializeField(CArchive& ar, E& value)
 {
-    LONG code = LONG(value);
-    SerializeField(ar, code);
+    if (ar.IsStoring()) {
+        ar << LONG(value);
+        return;
+    }
+    LONG code = 0;
+    ar >> code;
     value = E(code);
 }
 
