@@ -325,6 +325,12 @@ TEST(RecordFramework, DamagedListsFailTheLoad)
               + Ticks(0) + Ticks(0),
           CArchiveException::badClass },
         { "a record read twice", head + I32(2) + pop + "0080" + I32(1), CArchiveException::badIndex },
+        // MFC's own object format: a new class (schema 1, the short name), whose
+        // object is load-list entry 2; then that entry again.
+        { "a record in MFC's format", head + I32(1) + "ffff" "0100" "0d00" + TextHex("CPopClipRange") + Head(0, 0), -1 },
+        { "a record in MFC's format read twice",
+          head + I32(2) + "ffff" "0100" "0d00" + TextHex("CPopClipRange") + Head(0, 0) + "0200",
+          CArchiveException::badIndex },
         { "a null record", head + I32(1) + NullRef(), CArchiveException::badIndex },
         { "an object index past the load list", head + I32(1) + "0500", CArchiveException::badIndex },
         { "a class index past the load list", head + I32(1) + "0580", CArchiveException::badIndex },
