@@ -131,6 +131,8 @@ void ReadEngineRef(CArchive& ar, Persist::CPtrMap& map, Detail::CRefTarget& targ
         CPersist* object = map.GetPtr(id);
         if (!object)
             ThrowArchiveError(ar, CArchiveException::genericException);
+        if (!target.AcceptsShared())
+            ThrowArchiveError(ar, CArchiveException::badIndex);
         if (!target.Accepts(object))
             ThrowArchiveError(ar, CArchiveException::badClass);
         target.Store(object);
@@ -167,6 +169,8 @@ void ReadMFCRef(CArchive& ar, Persist::CPtrMap& map, WORD tag, Detail::CRefTarge
             target.Store(nullptr);
             return;
         case Persist::CPtrMap::LoadObject:
+            if (!target.AcceptsShared())
+                ThrowArchiveError(ar, CArchiveException::badIndex);
             if (!target.Accepts(map.GetLoadMapPtr(index)))
                 ThrowArchiveError(ar, CArchiveException::badClass);
             target.Store(map.GetLoadMapPtr(index));

@@ -32,6 +32,9 @@ class CRefTarget
 public:
     virtual bool Accepts(CPersist* object) const = 0;
     virtual void Store(CPersist* object) = 0;
+    // Whether a reference may resolve to an object read earlier in the archive.
+    // A pointer that owns what it reads cannot share it.
+    virtual bool AcceptsShared() const { return true; }
 
 protected:
     ~CRefTarget() = default;
@@ -79,6 +82,28 @@ CArchive& operator>>(CArchive& ar, T*& object)
     Target target(object);
     Detail::ReadRef(ar, target);
     return ar;
+}
+
+// Reads a reference into a pointer that owns the object: the same as >>, except
+// that a reference back to an object read before is refused (bad index), since
+// two owners would delete it twice. The writer never shares what one owner holds.
+template <class T>
+    requires std::derived_from<T, CPersist>
+void ReadOwnedRef(CArchive& ar, T*& object)
+{
+    class Target final : public Detail::CRefTarget
+    {
+    public:
+        explicit Target(T*& out) : m_out(out) {}
+        bool Accepts(CPersist* candidate) const override { return dynamic_cast<T*>(candidate) != nullptr; }
+        void Store(CPersist* stored) override { m_out = dynamic_cast<T*>(stored); }
+        bool AcceptsShared() const override { return false; }
+
+    private:
+        T*& m_out;
+    };
+    Target target(object);
+    Detail::ReadRef(ar, target);
 }
 
 template <class T>

@@ -1,0 +1,17 @@
+// The operation a transition's parameter set configures.
+#pragma once
+
+#include "ParamsTarget.h"
+
+namespace QuarnAV {
+
+class CCompositorOp : public CParamsTarget
+{
+public:
+    ~CCompositorOp() override = default;
+
+protected:
+    CCompositorOp() = default;
+};
+
+} // namespace QuarnAV

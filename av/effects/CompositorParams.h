@@ -1,0 +1,50 @@
+// The base of the transitions' parameter sets: they follow the transition's
+// progress, keep their own size (no scale is taken over), and by default are no
+// plain blend.
+#pragma once
+
+#include "VideoParams.h"
+#include "VideoRenderTypes.h"
+
+#include <Q2DLtScale.h>
+
+namespace QuarnAV {
+
+class CCompositorParams : public CVideoParams
+{
+public:
+    ~CCompositorParams() override = default;
+
+    CCompositorParams* Clone() const override = 0;
+    bool IsUsingProgress() const override { return true; }
+    bool Scale(double) override { return false; }
+    bool Scale(double, double) override { return false; }
+
+    virtual bool operator==(const CCompositorParams& other) const { return true; }
+    virtual bool operator!=(const CCompositorParams& other) const { return !(*this == other); }
+    using CVideoParams::operator==;
+    virtual bool IsSymmetric() const { return false; }
+    // True, with the blend mode that does the transition's work, for a transition
+    // that is a plain blend; mode is left alone otherwise.
+    virtual bool IsBlender(BlendMode& mode) const { return false; }
+    bool IsBlender() const
+    {
+        BlendMode scratch = BlendMode_Normal;
+        return IsBlender(scratch);
+    }
+    // A plain blender works on fields.
+    virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
+
+    const Q2DLtScale& GetSrcScale() const { return m_srcScale; }
+    void SetSrcScale(const Q2DLtScale& scale) { m_srcScale = scale; }
+
+protected:
+    CCompositorParams() = default;
+    CCompositorParams(const CCompositorParams&) = default;
+    CCompositorParams& operator=(const CCompositorParams&) = default;
+
+private:
+    Q2DLtScale m_srcScale;
+};
+
+} // namespace QuarnAV

@@ -1,0 +1,17 @@
+// The operation a procedural source's parameter set configures.
+#pragma once
+
+#include "ParamsTarget.h"
+
+namespace QuarnAV {
+
+class CSourceOp : public CParamsTarget
+{
+public:
+    ~CSourceOp() override = default;
+
+protected:
+    CSourceOp() = default;
+};
+
+} // namespace QuarnAV

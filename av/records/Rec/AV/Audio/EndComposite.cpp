@@ -1,0 +1,21 @@
+#include "Rec/AV/Audio/EndComposite.h"
+
+#include "Rec/RecMap.h"
+#include "Rec/RecordForms.h"
+
+namespace QuarnAV::Rec::AV::Audio {
+
+void CEndComposite::Serialize(CArchive& ar)
+{
+    SerializeRecordHead(ar, *this);
+    Detail::SerializeField(ar, m_levels);
+}
+
+void CEndComposite::Play(CAudioRenderUser* user, CRecMap& map) const
+{
+    if (user)
+        user->EndComposite(nullptr);
+    map.Remove(GetTreeID());
+}
+
+} // namespace QuarnAV::Rec::AV::Audio

@@ -1,0 +1,13 @@
+// PopInvert.
+#pragma once
+
+#include "AudioRenderUser.h"
+#include "Rec/RecordForms.h"
+
+namespace QuarnAV::Rec::AV::Audio {
+
+class CPopInvert final : public TPopRecord<CPopInvert, CAudioRenderUser, &CAudioRenderUser::PopInvert>
+{
+};
+
+} // namespace QuarnAV::Rec::AV::Audio

@@ -1,0 +1,13 @@
+// PopPanMode.
+#pragma once
+
+#include "AudioRenderUser.h"
+#include "Rec/RecordForms.h"
+
+namespace QuarnAV::Rec::AV::Audio {
+
+class CPopPanMode final : public TPopRecord<CPopPanMode, CAudioRenderUser, &CAudioRenderUser::PopPanMode>
+{
+};
+
+} // namespace QuarnAV::Rec::AV::Audio

@@ -1,0 +1,13 @@
+// PopStereoPan.
+#pragma once
+
+#include "AudioRenderUser.h"
+#include "Rec/RecordForms.h"
+
+namespace QuarnAV::Rec::AV::Audio {
+
+class CPopStereoPan final : public TPopRecord<CPopStereoPan, CAudioRenderUser, &CAudioRenderUser::PopStereoPan>
+{
+};
+
+} // namespace QuarnAV::Rec::AV::Audio

@@ -1,0 +1,18 @@
+// PushVolumeEnvelope: a clone of the envelope of fader positions, or null.
+#pragma once
+
+#include "AudioRenderUser.h"
+#include "Envelope.h"
+#include "Rec/RecordForms.h"
+
+namespace QuarnAV::Rec::AV::Audio {
+
+class CPushVolumeEnvelope final : public TEnvelopeRecord<CPushVolumeEnvelope, CAudioRenderUser, CEnvelope<double>,
+                                                      &CAudioRenderUser::PushVolumeEnvelope>
+{
+public:
+    CPushVolumeEnvelope() = default;
+    explicit CPushVolumeEnvelope(const CEnvelope<double>* envelope) : TEnvelopeRecord(envelope) {}
+};
+
+} // namespace QuarnAV::Rec::AV::Audio

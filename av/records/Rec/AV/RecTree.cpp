@@ -1,0 +1,30 @@
+#include "Rec/AV/RecTree.h"
+
+#include "Rec/AV/PopClipRange.h"
+#include "Rec/AV/PopTimelineTransform.h"
+#include "Rec/AV/PushClipRange.h"
+#include "Rec/AV/PushTimelineTransform.h"
+
+namespace QuarnAV::Rec::AV {
+
+void CRecTree::PushTimelineTransform(const CTimeXForm& transform)
+{
+    AddRecord(new CPushTimelineTransform(transform), nullptr);
+}
+
+void CRecTree::PopTimelineTransform()
+{
+    AddRecord(new CPopTimelineTransform, nullptr);
+}
+
+void CRecTree::PushClipRange(const CTRange& range)
+{
+    AddRecord(new CPushClipRange(range), nullptr);
+}
+
+void CRecTree::PopClipRange()
+{
+    AddRecord(new CPopClipRange, nullptr);
+}
+
+} // namespace QuarnAV::Rec::AV

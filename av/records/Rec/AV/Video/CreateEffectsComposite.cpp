@@ -1,0 +1,20 @@
+#include "Rec/AV/Video/CreateEffectsComposite.h"
+
+#include "Rec/RecMap.h"
+#include "Rec/RecordForms.h"
+#include "VideoEffectUser.h"
+
+namespace QuarnAV::Rec::AV::Video {
+
+void CCreateEffectsComposite::Serialize(CArchive& ar)
+{
+    SerializeRecordHead(ar, *this);
+}
+
+void CCreateEffectsComposite::Play(CVideoRenderUser* user, CRecMap& map) const
+{
+    CVideoEffectUser* effects = user ? user->CreateEffectsComposite() : nullptr;
+    map.Add(GetChildTreeID(), effects);
+}
+
+} // namespace QuarnAV::Rec::AV::Video

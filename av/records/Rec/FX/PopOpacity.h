@@ -1,0 +1,13 @@
+// PopOpacity of an effect level.
+#pragma once
+
+#include "Rec/RecordForms.h"
+#include "VideoEffectUser.h"
+
+namespace QuarnAV::Rec::FX {
+
+class CPopOpacity final : public TPopRecord<CPopOpacity, CVideoEffectUser, &CVideoEffectUser::PopOpacity>
+{
+};
+
+} // namespace QuarnAV::Rec::FX

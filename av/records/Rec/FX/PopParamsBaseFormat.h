@@ -1,0 +1,14 @@
+// PopParamsBaseFormat of an effect level.
+#pragma once
+
+#include "Rec/RecordForms.h"
+#include "VideoEffectUser.h"
+
+namespace QuarnAV::Rec::FX {
+
+class CPopParamsBaseFormat final
+    : public TPopRecord<CPopParamsBaseFormat, CVideoEffectUser, &CVideoEffectUser::PopParamsBaseFormat>
+{
+};
+
+} // namespace QuarnAV::Rec::FX
