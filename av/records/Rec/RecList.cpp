@@ -4,7 +4,7 @@
 #include "Rec/Record.h"
 
 #include "PersistRef.h"
-#include "QCHashArchive.h"
+#include <Common/HashArchive.h>
 
 #include <Kernel/PtrMapsSession.h>
 

@@ -5,7 +5,7 @@
 #include "MotionParams.h"
 #include "NodeEnvelope.h"
 #include "ParamsEnvelope.h"
-#include "QCHashArchive.h"
+#include <Common/HashArchive.h>
 #include "Rec/AV/Video/RecTree.h"
 #include "Rec/RecList.h"
 #include "TimeXForm.h"

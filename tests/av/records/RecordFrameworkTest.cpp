@@ -2,7 +2,7 @@
 // archive form and hash of a record list, and damaged lists.
 #include "RecordsTestUtil.h"
 
-#include "QCHashArchive.h"
+#include <Common/HashArchive.h>
 #include "Rec/AV/PopClipRange.h"
 #include "Rec/AV/PopTimelineTransform.h"
 #include "Rec/AV/PushClipRange.h"

@@ -14,7 +14,7 @@
 #include "Rec/AV/Audio/RecTree.h"
 #include "Rec/AV/Video/RecTree.h"
 #include "Rec/FX/BeginComposite.h"
-#include "QCHashArchive.h"
+#include <Common/HashArchive.h>
 
 #include <Kernel/FactoryMap.h>
 

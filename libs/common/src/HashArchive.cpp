@@ -1,4 +1,4 @@
-#include "QCHashArchive.h"
+#include <Common/HashArchive.h>
 
 #include <afx.h>
 
