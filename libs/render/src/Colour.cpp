@@ -241,7 +241,7 @@ bool CRefColour::SameValue(const CColour &other) const
 {
     const CColour *a = GetBase();
     const CColour *b = static_cast<const CRefColour &>(other).GetBase();
-    if (!a || !b) return false;  // a reference without a base equals nothing
+    if (!a || !b) return a == b;  // two references without a base are alike
     return *a == *b;
 }
 
