@@ -32,7 +32,7 @@ bool FillPolyPolygon(Kernel::CBaseBitmap &target, const Q2DPolyPolygon &polygons
     Detail::CCanvas canvas;
     if (!CanvasOf(target, canvas)) return false;
     const Q2DLtGeneral g(toDevice);
-    thread_local Detail::CScanConverter sc;
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
     sc.Reset();
     std::vector<double> ring;
     for (INT_PTR i = 0; i < polygons.GetPolygonCount(); ++i) {

@@ -23,6 +23,7 @@
 #include <QuarnGDI/TransparencyFlat.h>
 #include <QuarnGDI/TransparencyNone.h>
 #include "GDIInternal.h"
+#include "Painters.h"
 #include <algorithm>
 #include <array>
 
@@ -491,21 +492,21 @@ std::unique_ptr<CFillPainter> CFillFractal::CreatePainter(const CPaintSetup &set
                                              IsTileInverted() ? Tiling::Mirror : Tiling::Repeat, true);
 }
 
-std::unique_ptr<CFillPainter> CFillBitmap::CreatePainter(const CPaintSetup &setup) const
+namespace {
+
+// The picture's pixels premultiplied, recoloured through a ramp or shaded.
+std::vector<DWORD> PreparePixels(const CLtBitmap &bitmap, const DWORD *recolour, int shade,
+                                 const CGDIColourTransform *pColourTransform, bool &opaque)
 {
-    if (!m_bitmap || !m_bitmap->IsValid()) return std::make_unique<CUniformPainter>(0, 0);
-    const int w = m_bitmap->Width(), h = m_bitmap->Height();
     std::vector<DWORD> pixels;
-    m_bitmap->GetARGB(pixels);
-    DWORD ramp[256];
-    if (GetGradientRecolour()) GetColourIntPairs().BuildRamp(ramp, 255, GetShade(), setup.pColourTransform);
-    bool opaque = true;
+    bitmap.GetARGB(pixels);
+    opaque = true;
     for (DWORD &p : pixels) {
         DWORD c = p & 0xFFFFFF;
-        if (GetGradientRecolour())
-            c = ramp[PixelGrey(p)] & 0xFFFFFF;
-        else if (GetShade() != 0)
-            c = ToPixel(ShadeColour(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF), GetShade())) & 0xFFFFFF;
+        if (recolour)
+            c = recolour[PixelGrey(p)] & 0xFFFFFF;
+        else if (shade != 0)
+            c = ToPixel(ShadeColour(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF), shade)) & 0xFFFFFF;
         const unsigned a = p >> 24;
         if (a != 255) {
             opaque = false;
@@ -514,11 +515,38 @@ std::unique_ptr<CFillPainter> CFillBitmap::CreatePainter(const CPaintSetup &setu
         p = (DWORD(a) << 24) | c;
     }
     // Premultiplied values go through as they stand; near enough at soft edges.
-    if (setup.pColourTransform) setup.pColourTransform->TransformBitmapPixels(pixels.data(), pixels.size());
+    if (pColourTransform) pColourTransform->TransformBitmapPixels(pixels.data(), pixels.size());
+    return pixels;
+}
+
+}  // namespace
+
+std::unique_ptr<CFillPainter> CFillBitmap::CreatePainter(const CPaintSetup &setup) const
+{
+    if (!m_bitmap || !m_bitmap->IsValid()) return std::make_unique<CUniformPainter>(0, 0);
+    const int w = m_bitmap->Width(), h = m_bitmap->Height();
+    DWORD ramp[256];
+    if (GetGradientRecolour()) GetColourIntPairs().BuildRamp(ramp, 255, GetShade(), setup.pColourTransform);
+    bool opaque = true;
+    std::vector<DWORD> pixels =
+        PreparePixels(*m_bitmap, GetGradientRecolour() ? ramp : nullptr, GetShade(), setup.pColourTransform, opaque);
     Affine map;
     if (!TileMap(*this, setup, w, h, map)) return std::make_unique<CUniformPainter>(0, 0);
     return std::make_unique<CPatternPainter>(map, w, h, std::move(pixels),
                                              WantInvertedTiling() ? Tiling::Mirror : Tiling::Repeat, opaque);
+}
+
+std::unique_ptr<CFillPainter> Detail::MakeBitmapPainter(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
+                                                        int shade, const CGDIColourTransform *pColourTransform)
+{
+    if (!bitmap.IsValid()) return std::make_unique<CUniformPainter>(0, 0);
+    bool opaque = true;
+    std::vector<DWORD> pixels = PreparePixels(bitmap, nullptr, shade, pColourTransform, opaque);
+    Affine map;
+    if (!DeviceToFrame(pixelsToDevice, Q2DDblPoint(0, 0), Q2DDblPoint(1, 0), Q2DDblPoint(0, 1), map))
+        return std::make_unique<CUniformPainter>(0, 0);
+    return std::make_unique<CPatternPainter>(map, bitmap.Width(), bitmap.Height(), std::move(pixels), Tiling::Clamp,
+                                             opaque);
 }
 
 std::unique_ptr<CFillPainter> CFillBitmapMesh::CreatePainter(const CPaintSetup &setup) const

@@ -12,13 +12,6 @@ namespace {
 
 std::atomic<int> g_fillMode { PolyFill_Alternate };
 
-// One converter per thread, kept warm between shapes.
-Detail::CScanConverter &Converter()
-{
-    thread_local Detail::CScanConverter converter;
-    return converter;
-}
-
 }  // namespace
 
 int SubScanlinesOf(TagDrawQuality quality)
@@ -48,7 +41,7 @@ bool IPolyPolygon(Kernel::CBaseBitmap *pMask, const POINT *pts, const int *count
     Q2DMatrix3x3 m;
     transform.GetMatrix(m);
     const bool affine = transform.IsAffine() != FALSE;
-    Detail::CScanConverter &sc = Converter();
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
     sc.Reset();
     std::vector<double> ring;
     const POINT *p = pts;

@@ -187,4 +187,10 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
     return touched;
 }
 
+CScanConverter &ThreadConverter()
+{
+    thread_local CScanConverter converter;
+    return converter;
+}
+
 }  // namespace QuarnGDI::Detail

@@ -49,4 +49,7 @@ private:
     double m_minX { 0 }, m_minY { 0 }, m_maxX { 0 }, m_maxY { 0 };
 };
 
+// One converter per thread, kept warm between shapes.
+CScanConverter &ThreadConverter();
+
 }  // namespace QuarnGDI::Detail
