@@ -170,9 +170,11 @@ INT_PTR ColourIntPairs::Bracket(int position) const
 
 namespace {
 
+// a towards b by f (0..1), each channel rounded.
 COLORREF Mix(COLORREF a, COLORREF b, double f)
 {
-    const auto ch = [f](int x, int y) { return static_cast<BYTE>(ClampDbl(std::floor(x + (y - x) * f + 0.5), 0, 255)); };
+    const int w = static_cast<int>(ClampDbl(f, 0, 1) * 65536 + 0.5);
+    const auto ch = [w](int x, int y) { return static_cast<BYTE>((x * (65536 - w) + y * w + 32768) >> 16); };
     return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)), ch(GetBValue(a), GetBValue(b)));
 }
 

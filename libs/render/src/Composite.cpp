@@ -1,5 +1,6 @@
 #include "Composite.h"
 #include <QuarnGDI/FillPainter.h>
+#include "GDIInternal.h"
 #include "ScanConverter.h"
 #include <algorithm>
 #include <cmath>
@@ -82,11 +83,23 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
             }
             continue;
         }
+        if (!perPixelLevels && weightAll == 255) {
+            // Opaque where fully covered: most pixels are a plain copy.
+            for (int i = 0; i < n; ++i) {
+                const unsigned c = cov[i];
+                const DWORD p = isUniform ? uniform : src[i];
+                if (c == 255 && (p >> 24) == 255)
+                    dst[i] = p;
+                else if (c)
+                    dst[i] = Over(dst[i], p, c);
+            }
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
-            unsigned c = cov[i];
+            const unsigned c = cov[i];
             if (!c) continue;
-            unsigned w = perPixelLevels ? (lev[i] * unsigned(opacity) + 127) / 255 : unsigned(weightAll);
-            w = (c * w + 127) / 255;
+            const unsigned level = perPixelLevels ? Mul255(lev[i], unsigned(opacity)) : unsigned(weightAll);
+            const unsigned w = c == 255 ? level : Mul255(c, level);
             if (!w) continue;
             dst[i] = Over(dst[i], isUniform ? uniform : src[i], w);
         }

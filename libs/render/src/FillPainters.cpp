@@ -67,6 +67,21 @@ Q2DDblPoint Perp(const Q2DDblPoint &v)
     return Q2DDblPoint(-v.y, v.x);
 }
 
+// |atan2(y, x)| / pi, within 4e-6: the conical fill's parameter,
+// without a library arctangent per pixel.
+inline double HalfTurns(double y, double x)
+{
+    const double ax = std::abs(x), ay = std::abs(y);
+    if (ax == 0 && ay == 0) return 0;
+    const double a = std::min(ax, ay) / std::max(ax, ay);
+    const double s = a * a;
+    // A polynomial for atan on [0, 1], within 1.2e-5 radians.
+    double r = a * (0.9998660 + s * (-0.3302995 + s * (0.1801410 + s * (-0.0851330 + s * 0.0208351))));
+    if (ay > ax) r = 1.57079632679489662 - r;
+    if (x < 0) r = 3.14159265358979324 - r;
+    return r * (1 / 3.14159265358979324);
+}
+
 inline BYTE PixelGrey(DWORD p)
 {
     return BYTE((((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8);
@@ -143,7 +158,7 @@ private:
             break;
         case Shape::Conical:
             for (int i = 0; i < count; ++i, u += du, v += dv)
-                put(i, index(std::abs(std::atan2(v, u)) * (1 / 3.14159265358979323846)));
+                put(i, index(HalfTurns(v, u)));
             break;
         }
     }

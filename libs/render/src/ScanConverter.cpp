@@ -117,35 +117,32 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         m_touchHi = -1;
         for (int s = 0; s < samples; ++s) {
             const double ys = y + (s + 0.5) * step;
-            while (next < m_edges.size() && m_edges[next].y0 <= ys) {
-                if (m_edges[next].y1 > ys) m_active.push_back(int(next));
-                ++next;
-            }
-            // Drop finished edges and find this sub-scanline's crossings.
-            m_crossings.clear();
+            // Edges ended above this sub-scanline go; the others step along.
             size_t keep = 0;
             for (size_t k = 0; k < m_active.size(); ++k) {
-                const Edge &e = m_edges[size_t(m_active[k])];
-                if (e.y1 <= ys) continue;
-                m_active[keep++] = m_active[k];
-                m_crossings.push_back({ e.x0 + (ys - e.y0) * e.dxdy, e.dir });
+                Active &a = m_active[k];
+                if (a.y1 <= ys) continue;
+                a.x += a.dx;
+                m_active[keep++] = a;
             }
             m_active.resize(keep);
-            if (m_crossings.size() < 2) continue;
-            if (m_crossings.size() < 24) {
-                for (size_t i = 1; i < m_crossings.size(); ++i) {
-                    const Crossing c = m_crossings[i];
-                    size_t j = i;
-                    for (; j > 0 && m_crossings[j - 1].x > c.x; --j) m_crossings[j] = m_crossings[j - 1];
-                    m_crossings[j] = c;
-                }
-            } else {
-                std::sort(m_crossings.begin(), m_crossings.end(),
-                          [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+            // Edges that begin at or above it join, at their x on it.
+            while (next < m_edges.size() && m_edges[next].y0 <= ys) {
+                const Edge &e = m_edges[next++];
+                if (e.y1 > ys) m_active.push_back({ e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir });
+            }
+            if (m_active.size() < 2) continue;
+            // Kept in x order: after a step the order is nearly right already.
+            for (size_t i = 1; i < m_active.size(); ++i) {
+                if (!(m_active[i].x < m_active[i - 1].x)) continue;
+                const Active a = m_active[i];
+                size_t j = i;
+                for (; j > 0 && m_active[j - 1].x > a.x; --j) m_active[j] = m_active[j - 1];
+                m_active[j] = a;
             }
             int wind = 0;
             double start = 0;
-            for (const Crossing &c : m_crossings) {
+            for (const Active &c : m_active) {
                 const bool wasIn = evenOdd ? (wind & 1) != 0 : wind != 0;
                 wind += c.dir;
                 const bool isIn = evenOdd ? (wind & 1) != 0 : wind != 0;

@@ -34,15 +34,16 @@ private:
         double x0, y0, y1, dxdy;
         int dir;
     };
-    struct Crossing {
-        double x;
+    // An edge crossing the sub-scanlines: its x on the current one, the
+    // step to the next, where it ends and which way it winds.
+    struct Active {
+        double x, dx, y1;
         int dir;
     };
     void AddSpan(double xa, double xb, int left, int width, bool aliased);
 
     std::vector<Edge> m_edges;
-    std::vector<int> m_active;
-    std::vector<Crossing> m_crossings;
+    std::vector<Active> m_active;
     std::vector<int> m_cells;
     int m_touchLo { 0 };
     int m_touchHi { -1 };
