@@ -16,7 +16,7 @@ CChain::CChain(double spacing)
     SetSpacing(spacing);
 }
 
-CChain::CChain(const CChain &other) : CObject()
+CChain::CChain(const CChain &other) : CObject(), m_adopted(false)
 {
     *this = other;
 }

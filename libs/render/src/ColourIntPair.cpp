@@ -120,7 +120,7 @@ void CColourIntPair::Serialize(CArchive &ar)
     } else {
         CColour *colour = nullptr;
         ar >> colour;
-        m_colour.reset(colour ? colour : new CRGBColour(0));
+        m_colour.reset(colour ? AdoptLoaded(colour) : new CRGBColour(0));
         int position = 0;
         BYTE eased = 0;
         Q2DDblPoint p1, p2;

@@ -235,7 +235,7 @@ void CFillSolid::Serialize(CArchive &ar)
     } else {
         CColour *colour = nullptr;
         ar >> colour;
-        m_colour.reset(colour ? colour : new CRGBColour(0));
+        m_colour.reset(colour ? AdoptLoaded(colour) : new CRGBColour(0));
     }
 }
 

@@ -390,10 +390,10 @@ void CFillBitmap::Serialize(CArchive &ar)
         if (SerializesBitmap()) {
             CLtBitmap *bitmap = nullptr;
             ar >> bitmap;
-            SetBitmapForFill(bitmap);
-            // A loaded object belongs to whoever loads it: SetBitmapForFill took
-            // its own reference (or a grey copy), so an unreferenced original goes.
-            if (bitmap && bitmap->GetRefCount() == 0) delete bitmap;
+            // Held as read, not converted: a later reference in the same archive
+            // may name the same object, so it must stay the one the archive knows.
+            // (Transparencies paint the grey of any picture anyway.)
+            m_bitmap = bitmap;
         }
     }
 }

@@ -66,6 +66,14 @@ private:
     UINT m_h { 2166136261u };
 };
 
+// An object read from an archive for an owner: itself the first time, a copy
+// when the archive hands out the same object again.
+template <class T> T *AdoptLoaded(T *p)
+{
+    if (!p) return nullptr;
+    return p->AdoptFromArchive() ? p : static_cast<T *>(p->Clone());
+}
+
 inline int ClampInt(int v, int lo, int hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
 inline double ClampDbl(double v, double lo, double hi) noexcept
 {

@@ -658,7 +658,7 @@ void CLineStyleChain::Serialize(CArchive &ar)
         ar << static_cast<const CObject *>(m_chain.get());
     } else {
         CChain *chain = static_cast<CChain *>(ar.ReadObject(RUNTIME_CLASS(CChain)));
-        m_chain.reset(chain ? chain : new CChain);
+        m_chain.reset(chain ? AdoptLoaded(chain) : new CChain);
     }
 }
 

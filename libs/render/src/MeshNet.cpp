@@ -129,7 +129,7 @@ void CMeshNet::Serialize(CArchive &ar)
         if (!std::isfinite(n.pos.x) || !std::isfinite(n.pos.y)) n.pos = Q2DDblPoint();
         CColour *colour = nullptr;
         ar >> colour;
-        n.colour.reset(colour ? colour : new CRGBColour(0xFFFFFF));
+        n.colour.reset(colour ? AdoptLoaded(colour) : new CRGBColour(0xFFFFFF));
     }
     m_nodes = std::move(nodes);
     m_across = across;

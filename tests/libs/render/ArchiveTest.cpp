@@ -276,3 +276,24 @@ TEST(QuarnGDIValues, CloneEqualityAndHashAgree)
         Free(o);
     }
 }
+
+TEST(QuarnGDIArchive, ObjectReferencedTwiceIsNeverOwnedTwice)
+{
+    // A crafted archive: a second solid fill whose colour refers back to the
+    // first fill's colour object. Each fill must end up with a colour of its own.
+    CFillSolid first(RGB(1, 2, 3));
+    const auto bytes = Store([&](CArchive &ar) {
+        ar << static_cast<const CObject *>(&first);
+        ar.WriteClass(RUNTIME_CLASS(CFillSolid));
+        ar << DWORD(1);                     // the solid fill's schema
+        ar << DWORD(1) << 0 << DWORD(0);    // the fill's: schema, shade, no control points
+        ar << static_cast<const CObject *>(first.GetColour());
+    });
+    CObject *a = nullptr, *b = nullptr;
+    Load(bytes, [&](CArchive &ar) { ar >> a >> b; });
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(*static_cast<CFill *>(a) == *static_cast<CFill *>(b));
+    EXPECT_NE(static_cast<CFillSolid *>(a)->GetColour(), static_cast<CFillSolid *>(b)->GetColour());
+    delete a;
+    delete b;
+}

@@ -81,7 +81,16 @@ public:
     // Own schema, then the settings.
     void Serialize(CArchive &ar) override;
 
+    // As CColour::AdoptFromArchive: true the first time an owner takes it.
+    bool AdoptFromArchive()
+    {
+        const bool first = !m_adopted;
+        m_adopted = true;
+        return first;
+    }
+
 private:
+    bool m_adopted { false };
     double m_spacing { 36000 };
     int m_dabs { 1 };
     int m_orderType { 0 };

@@ -56,6 +56,17 @@ public:
     // Visits this colour (and, for colours that hold others, those).
     virtual void Accept(CColourVisitor &visitor) = 0;
 
+    // For owners that read a colour from an archive: true the first time
+    // (the caller now owns it), false when the archive handed out an object
+    // it had already given (a second reference in a damaged or crafted
+    // file): the caller then keeps a copy, so no object is owned twice.
+    bool AdoptFromArchive()
+    {
+        const bool first = !m_adopted;
+        m_adopted = true;
+        return first;
+    }
+
     // Own schema, then name and tint.
     void Serialize(CArchive &ar) override;
 
@@ -74,6 +85,7 @@ protected:
 private:
     CString m_name;
     double m_tint { 0 };
+    bool m_adopted { false };
 };
 
 // Reads a colour object (any colour class) written with the archive's object writing.
