@@ -413,6 +413,71 @@ void CLineStyle::Generate(const Q2DPolyCurve &curves, CLineStyleVisitor &visitor
     }
 }
 
+namespace {
+
+// Counts how the stroke's rings wind round one point.
+class CHitSink : public CStrokeSink {
+public:
+    CHitSink(double x, double y) : m_x(x), m_y(y) {}
+    void AddRing(const double *xy, int n) override
+    {
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            const double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * j], y1 = xy[2 * j + 1];
+            if ((y0 <= m_y) == (y1 <= m_y)) continue;
+            const double x = x0 + (m_y - y0) * (x1 - x0) / (y1 - y0);
+            if (x > m_x) m_wind += y1 > y0 ? 1 : -1;
+        }
+    }
+    bool Inside() const { return m_wind != 0; }
+
+private:
+    double m_x, m_y;
+    int m_wind { 0 };
+};
+
+double DistanceToPolyline(const std::vector<double> &xy, bool closed, double px, double py)
+{
+    const int n = int(xy.size() / 2);
+    double best = n ? std::hypot(xy[0] - px, xy[1] - py) : INFINITY;
+    const int segments = closed ? n : n - 1;
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % n;
+        const double ax = xy[size_t(2 * i)], ay = xy[size_t(2 * i + 1)], dx = xy[size_t(2 * j)] - ax,
+                     dy = xy[size_t(2 * j + 1)] - ay;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(ax + t * dx - px, ay + t * dy - py));
+    }
+    return best;
+}
+
+}  // namespace
+
+bool CLineStyle::HitTest(const Q2DPolyCurve &curves, const POINT &pt, int tolerance) const
+{
+    if (IsNone()) return false;
+    const double reach = GetEffectiveWidth() / 2 + std::max(0, tolerance);
+    const Q2DLtGeneral identity;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        Q2DArrayPoint pts;
+        c->ExpandAdaptive(pts, std::max(1.0, tolerance / 2.0));
+        std::vector<double> xy;
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            xy.push_back(pts[k].x);
+            xy.push_back(pts[k].y);
+        }
+        if (DistanceToPolyline(xy, c->IsClosed() != FALSE, pt.x, pt.y) <= reach) return true;
+        CHitSink hit(pt.x, pt.y);
+        Stroke(xy.data(), int(xy.size() / 2), c->IsClosed() != FALSE, identity, hit, std::max(1.0, tolerance / 2.0));
+        if (hit.Inside()) return true;
+    }
+    return false;
+}
+
 void CLineStyle::Serialize(CArchive &ar)
 {
     SerializeSchema(ar, 1);

@@ -229,3 +229,70 @@ TEST(QuarnGDILineStyle, GenerateGivesClosedPiecesInDocumentUnits)
     EXPECT_TRUE(kind->IsKindOf(RUNTIME_CLASS(CLineStyleDashed)));
     EXPECT_EQ(kind->GetWidth(), 100);
 }
+
+namespace {
+
+// A chain of two elements that notes where it is asked to draw them.
+class CNotingChain : public CChain {
+public:
+    struct Placed {
+        int index;
+        double x, y, xx;
+    };
+    explicit CNotingChain(std::vector<Placed> *log, double spacing) : CChain(spacing), m_log(log) {}
+    CNotingChain(const CNotingChain &o) : CChain(o), m_log(o.m_log) {}
+    int GetCount() const override { return 2; }
+    CChain *Clone() const override { return new CNotingChain(*this); }
+    void RenderItem(CRenderContextStack *pStack, const Q2DLtGeneral &t, int n) const override
+    {
+        // Drawn in world units: the stack's transform applies on top.
+        m_log->push_back({ n, t.GetM13(), t.GetM23(), t.GetM11() });
+        EXPECT_NE(pStack, nullptr);
+    }
+
+private:
+    std::vector<Placed> *m_log;
+};
+
+}  // namespace
+
+TEST(QuarnGDILineStyle, ChainPlacesItsElementsAlongThePath)
+{
+    std::vector<CNotingChain::Placed> log;
+    CNotingChain chain(&log, 200);
+    chain.SetOffset(10);
+    const CLineStyleChain style(chain);
+    Scene s(20, 20);
+    CPenSession pen(&s.stack, &kBlack, nullptr, &style);
+    s.stack.DrawPolyCurve(Line(0, 0, 1000, 0));
+    ASSERT_EQ(log.size(), 5u);
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].index, int(i % 2));
+        EXPECT_DOUBLE_EQ(log[i].x, 100 + 200.0 * i);
+        EXPECT_DOUBLE_EQ(log[i].y, -10);  // left of travel, up the page
+        EXPECT_DOUBLE_EQ(log[i].xx, 1);   // along the path, unscaled
+    }
+}
+
+TEST(QuarnGDILineStyle, HitTestCoversTheLineAndItsEnds)
+{
+    CLineStyleSolid style(20);
+    style.SetCap(CLineStyle::CapFlat);
+    style.SetFinishLineEnd(3);  // a wide arrow: 100 across at width 20
+    style.SetIsInternalEnds(true);
+    const Q2DPolyCurve line = Line(0, 0, 1000, 0);
+    const struct {
+        POINT p;
+        int tolerance;
+        bool hit;
+    } cases[] = {
+        { { 500, 10 }, 0, true },   // on the edge
+        { { 500, 14 }, 4, true },   // within the tolerance
+        { { 500, 15 }, 4, false },
+        { { 960, 30 }, 0, true },   // inside the arrow head (33 across there), off the line
+        { { 960, 36 }, 0, false },
+        { { 500, 45 }, 0, false },
+    };
+    for (const auto &c : cases) EXPECT_EQ(style.HitTest(line, c.p, c.tolerance), c.hit) << c.p.x << "," << c.p.y;
+    EXPECT_FALSE(CLineStyleNone().HitTest(line, POINT { 500, 0 }, 10));
+}

@@ -117,6 +117,11 @@ public:
                   double resolution) const;
     void Generate(const Q2DPolyCurve &curves, CLineStyleVisitor &visitor, double resolution) const;
 
+    // Whether a point (document units) lies on the line drawn along the
+    // curves: inside the stroke (line ends included), or within half the
+    // width plus the tolerance of the path. Gaps of dashes count as line.
+    bool HitTest(const Q2DPolyCurve &curves, const POINT &pt, int tolerance) const;
+
     // Own schema, then the settings.
     void Serialize(CArchive &ar) override;
 
