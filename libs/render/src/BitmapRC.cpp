@@ -110,8 +110,8 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
     CPaintSetup setup { state.toDevice, GetColourTransform() };
     auto painter = fill.CreatePainter(setup);
     std::unique_ptr<CFillPainter> levels;
-    if (pTransparency && !(pTransparency->IsNone() && pTransparency->IsTransparency()))
-        levels = pTransparency->CreatePainter(setup);
+    // A none transparency (or the null fill in its place) lets everything show.
+    if (pTransparency && !pTransparency->IsNone()) levels = pTransparency->CreatePainter(setup);
     CRect clip;
     const CRect own = GetClipRect();
     clip.IntersectRect(&own, &state.clip);
@@ -135,7 +135,7 @@ void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &p
     sc.AddRing(ring, 4);
     auto painter = Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform());
     std::unique_ptr<CFillPainter> levels;
-    if (const CFill *t = state.brush.GetTransparency())
+    if (const CFill *t = state.brush.GetTransparency(); t && !t->IsNone())
         levels = t->CreatePainter(CPaintSetup { state.toDevice, GetColourTransform() });
     CRect clip;
     const CRect own = GetClipRect();

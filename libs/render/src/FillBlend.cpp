@@ -49,7 +49,7 @@ bool FillPolyPolygon(Kernel::CBaseBitmap &target, const Q2DPolyPolygon &polygons
     CPaintSetup setup { g, pColourTransform };
     auto painter = fill.CreatePainter(setup);
     std::unique_ptr<CFillPainter> levels;
-    if (pTransparency) levels = pTransparency->CreatePainter(setup);
+    if (pTransparency && !pTransparency->IsNone()) levels = pTransparency->CreatePainter(setup);
     Detail::FillConverted(canvas, sc, mode == PolyFill_Alternate, SubScanlinesOf(quality), *painter, levels.get(),
                           255);
     return true;
@@ -65,7 +65,7 @@ bool PaintFill(Kernel::CBaseBitmap &target, const CRect &area, const Q2DLtBase &
     CPaintSetup setup { Q2DLtGeneral(toDevice), pColourTransform };
     auto painter = fill.CreatePainter(setup);
     std::unique_ptr<CFillPainter> levels;
-    if (pTransparency) levels = pTransparency->CreatePainter(setup);
+    if (pTransparency && !pTransparency->IsNone()) levels = pTransparency->CreatePainter(setup);
     std::vector<BYTE> full(size_t(r.Width()), 255);
     Detail::BlendCoverage(canvas, full.data(), 0, r, r, *painter, levels.get(), 255);
     return true;

@@ -210,6 +210,9 @@ TEST(QuarnGDIFill, NoneFillLeavesTheCanvasAndNoneTransparencyIsOpaque)
     const CTransparencyNone opaque;
     const auto c = Draw(CFillSolid(RGB(0, 0, 255)), &opaque);
     EXPECT_EQ(Pixel(*c, 5, 5), 0xFF0000FFu);
+    // The shared null fill given as a transparency lets everything show too.
+    const auto d = Draw(CFillSolid(RGB(0, 0, 255)), &CFill::GetNull());
+    EXPECT_EQ(Pixel(*d, 5, 5), 0xFF0000FFu);
 }
 
 TEST(QuarnGDIFill, ShadeLightensAndDarkens)

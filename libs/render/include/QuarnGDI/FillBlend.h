@@ -10,8 +10,9 @@ namespace QuarnGDI {
 
 // Fills the rings (document units, mapped by toDevice into the bitmap's
 // pixels) with the fill, through the transparency when one is given, blended
-// over what the bitmap holds within its clip rectangle. False when the
-// target is not such a bitmap.
+// over what the bitmap holds within its clip rectangle. A none transparency
+// (or the null fill given as one) is full opacity. False when the target is
+// not such a bitmap.
 bool FillPolyPolygon(Kernel::CBaseBitmap &target, const Q2DPolyPolygon &polygons, const Q2DLtBase &toDevice,
                      const CFill &fill, const CFill *pTransparency, TagPolyFillMode mode = PolyFill_Alternate,
                      TagDrawQuality quality = DrawQuality_High, const CGDIColourTransform *pColourTransform = nullptr);
