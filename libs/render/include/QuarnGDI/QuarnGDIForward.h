@@ -1,0 +1,88 @@
+// Forward declarations of the rendering library, for headers that only pass
+// its classes around by reference or pointer.
+#pragma once
+
+class CArchive;
+class CRect;
+class CPoint;
+class Q2DLtBase;
+class Q2DLtGeneral;
+class Q2DDblPoint;
+class Q2DArrayPoint;
+class Q2DPolyPolygon;
+class Q2DOutline;
+class Q2DCurve;
+class Q2DPolyCurve;
+class Q2DPolyPolyCurve;
+
+namespace Kernel {
+class CBaseBitmap;
+}
+
+namespace QuarnGDI {
+
+class CColour;
+class CRGBColour;
+class CMonoColour;
+class CRegistrationColour;
+class CRefColour;
+class CColourVisitor;
+class CColourIntPair;
+class ColourIntPairs;
+class CGDIColourTransform;
+class CColourSpaceTransform;
+
+class CFill;
+class CFillNone;
+class CFillSolid;
+class CFillGradient;
+class CFillLinear;
+class CFillRadial;
+class CFillEllipse;
+class CFillConical;
+class CFillSquare;
+class CFillThreeColour;
+class CFillFourColour;
+class CFillFractal;
+class CFillBitmap;
+class CFillBitmapMesh;
+class CFillDiscreteMesh;
+class CMeshNet;
+class CTransparencyNone;
+class CTransparencyFlat;
+class CTransparencyLinear;
+class CTransparencyRadial;
+class CTransparencyEllipse;
+class CTransparencyConical;
+class CTransparencySquare;
+class CTransparencyThreePoint;
+class CTransparencyFourPoint;
+class CTransparencyFractal;
+class CTransparencyBitmap;
+class CFillPainter;
+struct CPaintSetup;
+
+class CLineStyle;
+class CLineStyleNone;
+class CLineStyleSolid;
+class CLineStyleDashed;
+class CLineStyleCalligraphic;
+class CLineStyleChain;
+class CLineStyleVisitor;
+class CObjectsLineVisitor;
+class CChain;
+
+class CLtBitmap;
+
+class CRenderContext;
+class CBitmapRC;
+class CAlphaBitmapRC;
+class CVectorRC;
+class CRenderContextStack;
+class CRenderer;
+class CTransformSession;
+class CBrushSession;
+class CPenSession;
+class CClipSession;
+
+}  // namespace QuarnGDI

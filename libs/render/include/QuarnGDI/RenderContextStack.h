@@ -1,0 +1,98 @@
+// CRenderContextStack: what drawing objects draw on. It holds a stack of
+// render contexts (the top one receives the drawing; a porthole or effect
+// pushes a bitmap context over part of the page and pops it) and the drawing
+// state, each a stack whose pushes are paired with pops (the sessions do it):
+// world transforms, brushes, pens, fill mode, draw quality, shade and clip.
+//
+// A point goes to the device by the current world transform (world ->
+// layout; a pushed transform applies first, then what was current) and then
+// the top context's view transform (layout -> device pixels).
+#pragma once
+#include <Q2DLtGeneral.h>
+#include <atltypes.h>
+#include <vector>
+#include "DrawState.h"
+#include "QuarnGDIForward.h"
+
+namespace QuarnGDI {
+
+class CRenderContextStack {
+public:
+    explicit CRenderContextStack(CRenderContext *pContext = nullptr);
+    ~CRenderContextStack();
+    CRenderContextStack(const CRenderContextStack &) = delete;
+    CRenderContextStack &operator=(const CRenderContextStack &) = delete;
+
+    // Contexts are not owned.
+    void PushContext(CRenderContext *pContext);
+    void PopContext();
+    CRenderContext *GetContext() const { return m_contexts.empty() ? nullptr : m_contexts.back(); }
+    // The top context's draw mode (0 without one).
+    int GetDrawMode() const;
+
+    void PushTransform(const Q2DLtBase &t);
+    void PopTransform();
+    // World -> layout.
+    const Q2DLtGeneral &GetTransform() const { return m_transforms.back(); }
+    // World -> device pixels of the top context.
+    Q2DLtGeneral GetDeviceTransform() const;
+
+    // The brush and pen point at the caller's objects while pushed (null: none).
+    void PushBrush(const CFill *pFill, const CFill *pTransparency);
+    void PopBrush();
+    void PushPen(const CFill *pFill, const CFill *pTransparency, const CLineStyle *pStyle);
+    void PopPen();
+    const CGDIBrush &GetBrush() const { return m_brushes.back(); }
+    const CGDIPen &GetPen() const { return m_pens.back(); }
+
+    void PushFillMode(TagPolyFillMode mode);
+    void PopFillMode();
+    TagPolyFillMode GetFillMode() const { return m_fillModes.back(); }
+    void PushDrawQuality(TagDrawQuality quality);
+    void PopDrawQuality();
+    // The pushed quality, or the top context's when none was pushed.
+    TagDrawQuality GetDrawQuality() const;
+    void PushShade(int shade);
+    void PopShade();
+    int GetShade() const { return m_shades.back(); }
+
+    // Drawing is limited to the world rectangle as the current transform
+    // maps it (its bounds on the device), within any clip already pushed.
+    void PushClip(const CRect &worldRect);
+    void PopClip();
+    // The device clip in force (the top context's clip within pushed clips).
+    CRect GetDeviceClip() const;
+    // The world rectangle that shows (the device clip mapped back; empty
+    // when the transform cannot be inverted).
+    CRect GetVisibleRect() const;
+    // Whether any of a world rectangle shows.
+    bool IsVisible(const CRect &worldRect) const;
+
+    // Drawing with the current brush and pen (world coordinates).
+    void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves);
+    void DrawPolyCurve(const Q2DPolyCurve &curves);
+    void DrawCurve(const Q2DCurve &curve);
+    void DrawPolyPolygon(const Q2DPolyPolygon &polygons, bool closed = true);
+    void DrawPolygon(const Q2DArrayPoint &points);
+    void DrawPolyline(const Q2DArrayPoint &points);
+    void DrawRectangle(const CRect &rect);
+    // Nothing when the points are equal.
+    void DrawLine(const POINT &a, const POINT &b);
+    // The bitmap stretched over a world rectangle, through the brush's transparency.
+    void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect);
+
+    // The state the top context draws with now.
+    CDrawState GetDrawState() const;
+
+private:
+    std::vector<CRenderContext *> m_contexts;
+    std::vector<Q2DLtGeneral> m_transforms;
+    std::vector<CGDIBrush> m_brushes;
+    std::vector<CGDIPen> m_pens;
+    std::vector<TagPolyFillMode> m_fillModes;
+    std::vector<TagDrawQuality> m_qualities;
+    std::vector<int> m_shades;
+    std::vector<CRect> m_clips;  // device rectangles of the top context
+};
+
+}  // namespace QuarnGDI

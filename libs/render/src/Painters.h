@@ -1,0 +1,18 @@
+// Painters the render contexts make besides the fills' own.
+#pragma once
+#include <QuarnGDI/FillPainter.h>
+#include <memory>
+
+namespace QuarnGDI {
+class CLtBitmap;
+}
+
+namespace QuarnGDI::Detail {
+
+// A bitmap whose pixel space maps to the device by pixelsToDevice, its edge
+// pixels continued beyond it (callers clip to its parallelogram); shade
+// lightens or darkens it.
+std::unique_ptr<CFillPainter> MakeBitmapPainter(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, int shade,
+                                                const CGDIColourTransform *pColourTransform);
+
+}  // namespace QuarnGDI::Detail

@@ -1,0 +1,166 @@
+#include <QuarnGDI/Chain.h>
+#include <QuarnGDI/DrawState.h>
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/GDIColourTransform.h>
+#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/RenderContext.h>
+#include <Q2DArrayPoint.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include "GDIInternal.h"
+#include <algorithm>
+
+namespace QuarnGDI {
+
+namespace {
+
+// How far apart points of a flattened curve may lie from it: a quarter pixel.
+double DocumentTolerance(const Q2DLtGeneral &toDevice)
+{
+    const double scale = std::sqrt(std::abs(toDevice.GetDeterminant()));
+    if (!(scale > 0) || !std::isfinite(scale)) return 1;
+    return 0.25 / scale;
+}
+
+void MapRing(const Q2DLtGeneral &t, const double *doc, int n, std::vector<double> &out)
+{
+    out.resize(size_t(2 * n));
+    const double a = t.GetM11(), b = t.GetM12(), c = t.GetM13(), d = t.GetM21(), e = t.GetM22(), f = t.GetM23();
+    for (int i = 0; i < n; ++i) {
+        out[size_t(2 * i)] = a * doc[2 * i] + b * doc[2 * i + 1] + c;
+        out[size_t(2 * i + 1)] = d * doc[2 * i] + e * doc[2 * i + 1] + f;
+    }
+}
+
+// Gathers a stroke's rings into one device path; chain elements draw at once.
+class CPathSink : public CStrokeSink {
+public:
+    CPathSink(CDevicePath &path, const CDrawState &state) : m_path(path), m_state(state) {}
+    void AddRing(const double *xy, int n) override { m_path.AddRing(xy, n); }
+    void AddChainElement(const CChain &chain, int index, const Q2DLtGeneral &placement) override
+    {
+        if (m_state.pStack) chain.RenderItem(m_state.pStack, placement, index);
+    }
+
+private:
+    CDevicePath &m_path;
+    const CDrawState &m_state;
+};
+
+}  // namespace
+
+CRenderContext::CRenderContext() = default;
+CRenderContext::~CRenderContext() = default;
+
+CRect CRenderContext::GetClipRect() const
+{
+    const CRect device = GetDeviceRect();
+    if (!m_clipSet) return device;
+    CRect r;
+    r.IntersectRect(&m_clip, &device);
+    return r;
+}
+
+void CRenderContext::SetClipRect(const CRect &clip)
+{
+    m_clip = clip;
+    m_clipSet = true;
+}
+
+BOOL CRenderContext::RectVisible(const CRect *pRect) const
+{
+    if (!pRect) return FALSE;
+    CRect r;
+    const CRect clip = GetClipRect();
+    return r.IntersectRect(pRect, &clip);
+}
+
+void CRenderContext::SetColourTransform(CGDIColourTransform *pTransform)
+{
+    m_colourTransform = pTransform;
+}
+
+void CRenderContext::StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
+                                 const CDrawState &state)
+{
+    const CLineStyle *style = state.pen.GetLineStyle();
+    if (!style || style->IsNone()) return;
+    const CFill *fill = state.pen.GetFill();
+    CDevicePath path;
+    CPathSink sink(path, state);
+    for (size_t i = 0; i < lines.size(); ++i)
+        style->Stroke(lines[i].data(), int(lines[i].size() / 2), closed[i], state.toDevice, sink);
+    // The whole outline in one pass, so that strokes of touching sub-curves
+    // do not blend twice where they meet.
+    if (!path.IsEmpty() && fill && !fill->IsNone()) FillDevicePath(path, false, *fill, state.pen.GetTransparency(), state);
+}
+
+void CRenderContext::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
+{
+    if (curves.IsEmpty() || state.clip.IsRectEmpty()) return;
+    const CLineStyle *style = state.pen.GetLineStyle();
+    const bool line = style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone();
+    const CFill *fill = state.brush.GetFill();
+    const bool filled = fill && !fill->IsNone();
+    if (!line && !filled) return;
+    // Nothing of it shows: nothing to flatten.
+    CRect box = curves.GetBBox();
+    if (line) box = style->GetBBox(box);
+    box.InflateRect(1, 1);
+    state.toDevice.ApplyToMaxRect(box);
+    CRect meet;
+    if (!meet.IntersectRect(&box, &state.clip)) return;
+
+    const double tolerance = DocumentTolerance(state.toDevice);
+    std::vector<std::vector<double>> lines;
+    std::vector<bool> closed;
+    Q2DArrayPoint pts;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        pts.RemoveAll();
+        c->ExpandAdaptive(pts, tolerance);
+        std::vector<double> xy(size_t(pts.GetSize()) * 2);
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            xy[size_t(2 * k)] = pts[k].x;
+            xy[size_t(2 * k + 1)] = pts[k].y;
+        }
+        // A closed curve repeats its first point at the end: the ring closes by itself.
+        if (c->IsClosed() && xy.size() >= 4 && xy[0] == xy[xy.size() - 2] && xy[1] == xy[xy.size() - 1]) xy.resize(xy.size() - 2);
+        lines.push_back(std::move(xy));
+        closed.push_back(c->IsClosed() != FALSE);
+    }
+    const bool behind = line && style->IsBehindFill();
+    if (behind) StrokeLines(lines, closed, state);
+    if (filled) {
+        CDevicePath path;
+        std::vector<double> ring;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!closed[i]) continue;
+            MapRing(state.toDevice, lines[i].data(), int(lines[i].size() / 2), ring);
+            path.AddRing(ring.data(), int(ring.size() / 2));
+        }
+        if (!path.IsEmpty())
+            FillDevicePath(path, state.fillMode == PolyFill_Alternate, *fill, state.brush.GetTransparency(), state);
+    }
+    if (line && !behind) StrokeLines(lines, closed, state);
+}
+
+void CRenderContext::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)
+{
+    Q2DPolyCurve curves;
+    curves.AddCurves(polygons, closed ? TRUE : FALSE);
+    DrawCurves(curves, state);
+}
+
+void CRenderContext::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
+{
+    if (!bitmap.IsValid() || worldRect.IsRectEmpty()) return;
+    // Pixel space -> world rectangle -> device.
+    Q2DLtGeneral pixels(static_cast<const RECT &>(worldRect), CRect(0, 0, bitmap.Width(), bitmap.Height()));
+    pixels += state.toDevice;
+    PaintDeviceBitmap(bitmap, pixels, state);
+}
+
+}  // namespace QuarnGDI

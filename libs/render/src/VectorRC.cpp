@@ -1,0 +1,77 @@
+#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/VectorRC.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+
+namespace QuarnGDI {
+
+CVectorRC::CVectorRC(const CRect &deviceRect) : m_deviceRect(deviceRect) {}
+CVectorRC::~CVectorRC() = default;
+
+TagPolyFillMode CVectorRC::SetPolyFillMode(TagPolyFillMode mode)
+{
+    const TagPolyFillMode old = m_state.fillMode;
+    m_state.fillMode = mode;
+    return old;
+}
+
+void CVectorRC::PolyCurve(const Q2DPolyCurve &curves)
+{
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i)
+        if (curves[i]) Curve(*curves[i]);
+}
+
+void CVectorRC::PolyPolygon(const Q2DArrayPoint &points, const CArray<int> &counts)
+{
+    INT_PTR at = 0;
+    Q2DArrayPoint ring;
+    for (INT_PTR i = 0; i < counts.GetSize(); ++i) {
+        const int n = counts[i];
+        if (n < 0 || at + n > points.GetSize()) return;
+        ring.RemoveAll();
+        ring.Append(points.GetData() + at, n);
+        Polygon(ring);
+        at += n;
+    }
+}
+
+void CVectorRC::DrawOutline(const Q2DPolyPolyCurve &curves)
+{
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i)
+        if (curves.GetAt(i)) PolyCurve(*curves.GetAt(i));
+}
+
+void CVectorRC::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
+{
+    m_state = state;
+    Q2DPolyCurve device(curves);
+    device.Transform(state.toDevice);
+    PolyCurve(device);
+}
+
+void CVectorRC::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)
+{
+    m_state = state;
+    Q2DPolyPolygon device(polygons);
+    state.toDevice.ApplyTo(device);
+    if (closed) {
+        PolyPolygon(device.GetPoints(), device.GetCounts());
+        return;
+    }
+    Q2DArrayPoint line;
+    for (INT_PTR i = 0; i < device.GetPolygonCount(); ++i) {
+        device.GetPolygon(i, line);
+        PolyLine(line);
+    }
+}
+
+void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
+{
+    m_state = state;
+    CRect r = worldRect;
+    state.toDevice.ApplyToMaxRect(r);
+    DrawBitmap(bitmap, r);
+}
+
+}  // namespace QuarnGDI
