@@ -19,7 +19,7 @@ constexpr int kMaxField = 1 << 20;
 
 enum class Size { None, Char, Short, Long, LongLong, LongDouble, Int32, Int64, Pointer, Wide };
 
-struct Spec {
+struct FormatSpec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -49,9 +49,9 @@ template <typename T> bool IsDigit(T c) { return c >= '0' && c <= '9'; }
 
 // Parses flags, width, precision and size after the '%'; '*' takes its
 // value from star(). Leaves p at the type character.
-template <typename T, typename Star> Spec ParseSpec(const T *&p, Star star)
+template <typename T, typename Star> FormatSpec ParseFormatSpec(const T *&p, Star star)
 {
-    Spec s;
+    FormatSpec s;
     for (;; ++p) {
         if (*p == '-') s.left = true;
         else if (*p == '+') s.plus = true;
@@ -119,7 +119,7 @@ template <typename T, typename Star> Spec ParseSpec(const T *&p, Star star)
 
 enum class ArgKind { Int, Int64, IntPtr, Double, LongDouble, Pointer };
 
-ArgKind KindOf(const Spec &s)
+ArgKind KindOf(const FormatSpec &s)
 {
     switch (s.type) {
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
@@ -179,7 +179,7 @@ void AppendConverted(std::string &out, const wchar_t *p, size_t n)
 void AppendConverted(std::wstring &out, const wchar_t *p, size_t n) { out.append(p, n); }
 void AppendConverted(std::string &out, const char *p, size_t n) { out.append(p, n); }
 
-template <typename T, typename S> void AppendPadded(std::basic_string<T> &out, const Spec &s, const S *text, size_t n)
+template <typename T, typename S> void AppendPadded(std::basic_string<T> &out, const FormatSpec &s, const S *text, size_t n)
 {
     int pad = s.width - static_cast<int>(std::min<size_t>(n, kMaxField));
     if (!s.left) Pad(out, pad, static_cast<T>(s.zero ? '0' : ' '));
@@ -199,7 +199,7 @@ template <typename S> size_t BoundedLength(const S *p, int precision)
 }
 
 // A number through the C library's printf, in the "C" locale.
-template <typename T> void AppendNumber(std::basic_string<T> &out, const Spec &s, const Arg &a)
+template <typename T> void AppendNumber(std::basic_string<T> &out, const FormatSpec &s, const Arg &a)
 {
     char fmt[32];
     int k = 0;
@@ -262,7 +262,7 @@ template <typename T> void AppendNumber(std::basic_string<T> &out, const Spec &s
 }
 
 // Formats one conversion of spec s with its argument a.
-template <typename T> void AppendConversion(std::basic_string<T> &out, const Spec &s, const Arg &a)
+template <typename T> void AppendConversion(std::basic_string<T> &out, const FormatSpec &s, const Arg &a)
 {
     constexpr bool bWideText = sizeof(T) > 1;
     switch (s.type) {
@@ -305,7 +305,7 @@ template <typename T> void AppendConversion(std::basic_string<T> &out, const Spe
         char buf[2 * sizeof(void *) + 1];
         snprintf(buf, sizeof(buf), "%0*llX", static_cast<int>(2 * sizeof(void *)),
                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(a.p)));
-        Spec plain = s;
+        FormatSpec plain = s;
         plain.zero = false;
         AppendPadded(out, plain, buf, strlen(buf));
         return;
@@ -335,7 +335,7 @@ template <typename T> std::basic_string<T> Printf(const T *pszFormat, va_list ar
             ++p;
             continue;
         }
-        Spec s = ParseSpec(p, [&] { return va_arg(ap, int); });
+        FormatSpec s = ParseFormatSpec(p, [&] { return va_arg(ap, int); });
         if (s.type == 0 || strchr("diuoxXeEfFgGaAcCsSpn", s.type) == nullptr) {
             // Not a conversion: the text stays as written.
             if (*p) ++p;
@@ -357,13 +357,13 @@ template <typename T> std::basic_string<T> Inserts(const T *pszFormat, va_list a
         const T *text;
         size_t length;
         int index;  // 0: literal text
-        Spec spec;
+        FormatSpec spec;
     };
     std::vector<Piece> pieces;
     ArgKind kinds[100];
     bool used[100] = {};
     int maxIndex = 0;
-    auto literal = [&](const T *p, size_t n) { pieces.push_back({ p, n, 0, Spec() }); };
+    auto literal = [&](const T *p, size_t n) { pieces.push_back({ p, n, 0, FormatSpec() }); };
     static const T kCrLf[] = { '\r', '\n' }, kTab[] = { '\t' }, kCr[] = { '\r' };
 
     for (const T *p = pszFormat; *p;) {
@@ -379,14 +379,14 @@ template <typename T> std::basic_string<T> Inserts(const T *pszFormat, va_list a
         if (*p >= '1' && *p <= '9') {
             int index = *p++ - '0';
             if (IsDigit(*p)) index = index * 10 + (*p++ - '0');
-            Spec s;
+            FormatSpec s;
             s.type = 's';
             if (*p == '!') {
                 const T *q = p + 1;
                 while (*q && *q != '!') ++q;
                 if (*q == '!') {
                     const T *sp = p + 1;
-                    Spec parsed = ParseSpec(sp, [] { return 0; });
+                    FormatSpec parsed = ParseFormatSpec(sp, [] { return 0; });
                     if (sp + 1 == q && parsed.type != 0) s = parsed;
                     p = q + 1;
                 }
