@@ -101,7 +101,7 @@ UINT GetEnhMetaFileDescriptionW(HENHMETAFILE h, UINT cch, LPWSTR out)
 {
     auto m = GetEmf(h);
     if (!m) return GDI_ERROR;
-    DWORD n = Le32(m->bytes.data() + 64), off = Le32(m->bytes.data() + 68);
+    DWORD n = Le32(m->bytes.data() + 60), off = Le32(m->bytes.data() + 64);
     if (!n) return 0;
     std::wstring s = FromUtf16(m->bytes.data() + off, n);
     if (!out) return (UINT)s.size();

@@ -94,7 +94,8 @@ static std::vector<double> Advances(const Dc &dc, const QFont &font, const QStri
     std::vector<double> a;
     a.reserve((size_t)s.size());
     double extra = dc.st.charExtra * XScale(dc);
-    for (QChar c : s) a.push_back(m.horizontalAdvance(c) + extra);
+    // Whole device pixels per character, as the classic rasteriser advanced.
+    for (QChar c : s) a.push_back(std::round(m.horizontalAdvance(c)) + extra);
     if (dc.st.justifyCount > 0 && dc.st.justifyExtra) {
         double per = dc.st.justifyExtra * XScale(dc) / dc.st.justifyCount;
         for (int i = 0; i < s.size(); ++i)
@@ -223,13 +224,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
             p.setFont(font);
             p.setPen(textColor);
             double pos = ox;
-            if (!lpDx && dc->st.charExtra == 0 && dc->st.justifyCount == 0) {
-                p.drawText(QPointF(pos, oy), text);
-            } else {
-                for (int i = 0; i < text.size(); ++i) {
-                    p.drawText(QPointF(pos, oy), QString(text[i]));
-                    pos += adv[(size_t)i];
-                }
+            for (int i = 0; i < text.size(); ++i) {
+                if (!text[i].isSpace()) p.drawText(QPointF(pos, oy), QString(text[i]));
+                pos += adv[(size_t)i];
             }
         }, aa);
     }
