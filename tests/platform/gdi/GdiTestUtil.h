@@ -66,5 +66,8 @@ inline uint32_t Px(COLORREF c) { return ((uint32_t)GetRValue(c) << 16) | ((uint3
 inline std::string TestData(const char *name)
 {
     const char *dir = std::getenv("VN_TEST_DATA");
+#ifdef VN_GDI_TEST_DATA
+    if (!dir) dir = VN_GDI_TEST_DATA;
+#endif
     return std::string(dir ? dir : ".") + "/" + name;
 }

@@ -210,7 +210,9 @@ TEST(Metafile, EnhancedFilesFromAnotherProducerPlayAndEnumerate)
             reinterpret_cast<std::vector<DWORD> *>(p)->push_back(r->iType);
             return 1;
         }, &types, nullptr));
-        if (!fx.records.empty()) EXPECT_EQ(types, fx.records) << fx.file;
+        if (!fx.records.empty()) {
+            EXPECT_EQ(types, fx.records) << fx.file;
+        }
         EXPECT_EQ(types.front(), (DWORD)EMR_HEADER);
         EXPECT_EQ(types.back(), (DWORD)EMR_EOF);
         Surface s(100, 100);
