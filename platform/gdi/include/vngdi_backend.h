@@ -49,4 +49,11 @@ HBITMAP BitmapFromImage(const QImage &image);  // 32-bit DIB section
 QFont FontFromHandle(HFONT hfont, int dpiY = 96);
 QImage ImageFromIcon(HICON hicon);
 
+// Bitmaps from bytes that came from outside (a file read, the clipboard),
+// checked against their size: NULL with ERROR_INVALID_DATA when damaged.
+// A .bmp file becomes a DIB section of the file's format; a packed DIB
+// (header, colours, bits) a 32-bit DIB section.
+HBITMAP BitmapFromBmpBytes(const BYTE *data, size_t size);
+HBITMAP BitmapFromPackedDib(const BYTE *data, size_t size);
+
 }  // namespace VnGdi

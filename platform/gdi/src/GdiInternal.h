@@ -70,6 +70,36 @@ struct PixelBuffer {
     DWORD alphaOr = 0;            // OR'ed into 32-bit pixels written (opaque window images)
     DWORD readMask = 0xFFFFFFFF;  // bits of a 32-bit pixel that carry colour when read
 
+    PixelBuffer() = default;
+    // Copies own their pixels: a copy of an owning store points at its own copy.
+    PixelBuffer(const PixelBuffer &o) { *this = o; }
+    PixelBuffer(PixelBuffer &&o) noexcept { *this = std::move(o); }
+    PixelBuffer &operator=(const PixelBuffer &o)
+    {
+        if (this == &o) return *this;
+        CopyFields(o);
+        store = o.store;
+        bits = o.Owns() ? store.data() : o.bits;
+        return *this;
+    }
+    PixelBuffer &operator=(PixelBuffer &&o) noexcept
+    {
+        if (this == &o) return *this;
+        CopyFields(o);
+        bool owned = o.Owns();
+        store = std::move(o.store);
+        bits = owned ? store.data() : o.bits;
+        return *this;
+    }
+    bool Owns() const { return !store.empty() && bits == store.data(); }
+    void CopyFields(const PixelBuffer &o)
+    {
+        width = o.width; height = o.height; bpp = o.bpp; stride = o.stride; bottomUp = o.bottomUp;
+        colors = o.colors;
+        std::memcpy(masks, o.masks, sizeof masks);
+        monoDDB = o.monoDDB; alphaOr = o.alphaOr; readMask = o.readMask;
+    }
+
     BYTE *Row(int y) const { return bottomUp ? bits + (ptrdiff_t)(height - 1 - y) * stride : bits + (ptrdiff_t)y * stride; }
     ptrdiff_t RowStep() const { return bottomUp ? -(ptrdiff_t)stride : (ptrdiff_t)stride; }
     DWORD PixelMask() const { return bpp >= 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u); }

@@ -796,6 +796,29 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags)
     return r;
 }
 
+namespace VnGdi {
+HBITMAP BitmapFromBmpBytes(const BYTE *data, size_t size)
+{
+    DibInfo info;
+    PixelBuffer native;
+    if (!ReadBmpNative(data, size, info, native)) return nullptr;
+    return BitmapFromNative(native, 0, 0, LR_CREATEDIBSECTION);
+}
+
+HBITMAP BitmapFromPackedDib(const BYTE *data, size_t size)
+{
+    auto bm = std::make_shared<Bitmap>();
+    PixelBuffer top;
+    if (!ReadPackedDib(data, size, DIB_RGB_COLORS, top)) return nullptr;
+    bm->px = std::move(top);
+    bm->px.bits = bm->px.store.data();
+    bm->dibSection = true;
+    bm->dibHeader = BITMAPINFOHEADER{40, bm->px.width, -bm->px.height, 1, 32, BI_RGB,
+                                     (DWORD)(bm->px.stride * bm->px.height), 0, 0, 0, 0};
+    return NewBitmap(bm);
+}
+}  // namespace VnGdi
+
 HBITMAP VnCreateMappedBitmapFromDIB(const BITMAPINFO *bmi, DWORD size, const COLORMAP *maps, int n)
 {
     if (!bmi) return nullptr;
