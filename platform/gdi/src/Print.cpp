@@ -84,14 +84,17 @@ static void UpdateCaps(Dc &dc)
 {
     QPrinter &p = *dc.job->printer;
     dc.dpiX = dc.dpiY = p.resolution();
-    QRectF paper = p.paperRect(QPrinter::DevicePixel);
-    QRectF page = p.pageRect(QPrinter::DevicePixel);
-    dc.physWidth = (int)std::lround(paper.width());
-    dc.physHeight = (int)std::lround(paper.height());
-    dc.physOffX = (int)std::lround(page.left());
-    dc.physOffY = (int)std::lround(page.top());
-    dc.horzRes = (int)std::lround(page.width());
-    dc.vertRes = (int)std::lround(page.height());
+    // From the paper's size in millimetres: device pixels in points are rounded.
+    QPageLayout layout = p.pageLayout();
+    QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    QRectF page = layout.paintRect(QPageLayout::Millimeter);
+    auto px = [&](double mm) { return (int)std::lround(mm * dc.dpiX / 25.4); };
+    dc.physWidth = px(paper.width());
+    dc.physHeight = px(paper.height());
+    dc.physOffX = px(page.left());
+    dc.physOffY = px(page.top());
+    dc.horzRes = px(page.width());
+    dc.vertRes = px(page.height());
 }
 
 HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW *dm, bool info)
