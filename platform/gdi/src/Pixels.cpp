@@ -332,6 +332,47 @@ bool MakePattern(Dc &dc, const Brush *brush, PatternSource &out, bool)
 }
 
 // ---- blits -------------------------------------------------------------------------------------
+namespace {
+// Rows of 32-bit pixels: the operation applied with a function the compiler can inline.
+template <typename Op>
+void Rows32(PixelBuffer &dst, const QRect &r, const QRect &area, const BltSource &src, const PatternSource *pat,
+            bool useS, Op op)
+{
+    const PixelBuffer *sp = useS ? src.view->src : nullptr;
+    const DWORD sMask = sp ? sp->readMask : 0;
+    const DWORD orBits = dst.alphaOr;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        DWORD *d = reinterpret_cast<DWORD *>(dst.Row(y));
+        const DWORD *srow = nullptr;
+        if (sp) {
+            int sy = src.yMap ? (*src.yMap)[y - area.top()] : src.sy + (y - area.top());
+            srow = reinterpret_cast<const DWORD *>(sp->Row(sy));
+        }
+        for (int x = r.left(); x <= r.right(); ++x) {
+            DWORD s = 0;
+            if (srow) {
+                int sx = src.xMap ? (*src.xMap)[x - area.left()] : src.sx + (x - area.left());
+                s = srow[sx] & sMask;
+            }
+            DWORD p = pat ? pat->At(x, y) : 0;
+            d[x] = op(p, s, d[x]) | orBits;
+        }
+    }
+}
+
+template <typename Op> void Dispatch32(PixelBuffer &dst, const QRect &r, const QRect &area, const BltSource &src,
+                                       const PatternSource *pat, bool useS, Op op)
+{
+    // A solid pattern is passed as a constant: no tile lookups in the loop.
+    if (pat && pat->solid) {
+        const DWORD pv = pat->value;
+        Rows32(dst, r, area, src, nullptr, useS, [&](DWORD, DWORD s, DWORD d) { return op(pv, s, d); });
+    } else {
+        Rows32(dst, r, area, src, pat, useS, op);
+    }
+}
+}  // namespace
+
 void RasterBlt(PixelBuffer &dst, const QRegion &clip, const QRect &area, const BltSource &src,
                const PatternSource *pat, DWORD rop)
 {
@@ -339,24 +380,40 @@ void RasterBlt(PixelBuffer &dst, const QRegion &clip, const QRect &area, const B
     const bool useS = RopUsesSource(rop) && src.view;
     const bool useP = RopUsesPattern(rop) && pat;
     const BYTE code = BYTE(rop >> 16);
+    // 32-bit targets whose source, if any, is 32-bit in the same layout: straight loops.
+    const bool fast32 = dst.bpp == 32 && !dst.masks[0] &&
+                        (!useS || (src.view->same && src.view->src->bpp == 32 && !src.view->src->masks[0]));
     for (const QRect &cr : clip) {
         QRect r = cr.intersected(area);
         if (r.isEmpty()) continue;
+        if (fast32) {
+            const PatternSource *pp = useP ? pat : nullptr;
+            if (code == 0xCC && !src.xMap && dst.alphaOr == 0 && src.view->src->readMask == 0xFFFFFFFF) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    int sy = src.yMap ? (*src.yMap)[y - area.top()] : src.sy + (y - area.top());
+                    int sx = src.sx + (r.left() - area.left());
+                    std::memmove(dst.Row(y) + r.left() * 4, src.view->src->Row(sy) + sx * 4, (size_t)r.width() * 4);
+                }
+                continue;
+            }
+            switch (code) {
+            case 0xCC: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD) { return s; }); break;
+            case 0xF0: Dispatch32(dst, r, area, src, pp, useS, [](DWORD p, DWORD, DWORD) { return p; }); break;
+            case 0x66: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD d) { return s ^ d; }); break;
+            case 0x88: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD d) { return s & d; }); break;
+            case 0xEE: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD d) { return s | d; }); break;
+            case 0x55: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD, DWORD d) { return ~d; }); break;
+            case 0x5A: Dispatch32(dst, r, area, src, pp, useS, [](DWORD p, DWORD, DWORD d) { return p ^ d; }); break;
+            case 0x22: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD d) { return ~s & d; }); break;
+            case 0x33: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD s, DWORD) { return ~s; }); break;
+            case 0x00: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD, DWORD) { return 0u; }); break;
+            case 0xFF: Dispatch32(dst, r, area, src, pp, useS, [](DWORD, DWORD, DWORD) { return 0xFFFFFFFFu; }); break;
+            default: Dispatch32(dst, r, area, src, pp, useS, [rop](DWORD p, DWORD s, DWORD d) { return Rop3(rop, p, s, d); }); break;
+            }
+            continue;
+        }
         for (int y = r.top(); y <= r.bottom(); ++y) {
             int sy = src.yMap ? (*src.yMap)[y - area.top()] : src.sy + (y - area.top());
-            // Fast paths for plain copies and fills at 32 bits: whole rows at a time.
-            if (dst.bpp == 32 && code == 0xCC && useS && src.view->same && !src.xMap && src.view->src->bpp == 32 &&
-                dst.alphaOr == 0 && src.view->src->readMask == 0xFFFFFFFF) {
-                int sx = src.sx + (r.left() - area.left());
-                std::memmove(dst.Row(y) + r.left() * 4, src.view->src->Row(sy) + sx * 4, (size_t)r.width() * 4);
-                continue;
-            }
-            if (dst.bpp == 32 && code == 0xF0 && useP && pat->solid) {
-                DWORD v = pat->value | dst.alphaOr;
-                DWORD *row = reinterpret_cast<DWORD *>(dst.Row(y));
-                std::fill(row + r.left(), row + r.right() + 1, v);
-                continue;
-            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 DWORD s = 0, p = 0;
                 if (useS) {
@@ -375,6 +432,21 @@ void CompositeShape(PixelBuffer &dst, const QImage &shape, const QPoint &at, int
 {
     const DWORD mask = dst.PixelMask();
     const QRect bounds(0, 0, dst.width, dst.height);
+    if (dst.bpp == 32 && !dst.masks[0] && !blendEdges) {
+        // Opaque shapes on 32 bits: the drawn colour is the pixel.
+        QRect r = QRect(at, shape.size()).intersected(bounds);
+        for (int ty = r.top(); ty <= r.bottom(); ++ty) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(shape.constScanLine(ty - at.y()));
+            DWORD *d = reinterpret_cast<DWORD *>(dst.Row(ty));
+            for (int tx = r.left(); tx <= r.right(); ++tx) {
+                QRgb c = line[tx - at.x()];
+                if (!qAlpha(c)) continue;
+                DWORD p = c & 0x00FFFFFF;
+                d[tx] = (rop2 == R2_COPYPEN ? p : Rop2(rop2, p, d[tx] & dst.readMask)) | dst.alphaOr;
+            }
+        }
+        return;
+    }
     DWORD lastColor = 0xFFFFFFFF, lastPixel = 0;
     for (int y = 0; y < shape.height(); ++y) {
         int ty = y + at.y();
