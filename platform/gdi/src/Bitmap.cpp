@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace VnGdi {
@@ -374,17 +375,21 @@ static void DeviceRect(const Dc &dc, int x, int y, int w, int h, int &dx, int &d
 }
 
 // Nearest-neighbour source index for each destination step; mirrored when the signs differ.
-static std::vector<int> StretchMap(int dn, int s0, int sn)
+// Only the steps `from` .. `from + count` are made: the visible part of the destination.
+static std::vector<int> StretchMap(int dn, int s0, int sn, int from = 0, int count = -1)
 {
-    int n = std::abs(dn);
-    std::vector<int> m((size_t)n);
+    int64_t n = std::abs((int64_t)dn);
+    if (count < 0) count = (int)std::min<int64_t>(n, kMaxDimension);
+    std::vector<int> m((size_t)std::max(0, count));
     bool mirror = (dn < 0) != (sn < 0);
-    int an = std::abs(sn);
-    int base = sn < 0 ? s0 + sn : s0;
-    for (int i = 0; i < n; ++i) {
-        int k = (int)(((int64_t)(2 * i + 1) * an) / (2 * (int64_t)n));
+    int64_t an = std::abs((int64_t)sn);
+    int64_t base = sn < 0 ? (int64_t)s0 + sn : s0;
+    for (int j = 0; j < count; ++j) {
+        int64_t i = from + j;
+        int64_t k = n ? ((2 * i + 1) * an) / (2 * n) : 0;
         if (mirror) k = an - 1 - k;
-        m[(size_t)i] = base + k;
+        int64_t v = base + k;
+        m[(size_t)j] = v < INT_MIN / 2 || v > INT_MAX / 2 ? -1 : (int)v;
     }
     return m;
 }
@@ -406,9 +411,13 @@ BOOL BltFromPixels(Dc &dst, int dx, int dy, int dw, int dh, const SourceView *vi
         havePattern = true;
     }
     if (PixelBuffer *px = dst.Pixels()) {
-        QRect area(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
-        area.translate(dst.org.x, dst.org.y);
+        QRect full(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
+        full.translate(dst.org.x, dst.org.y);
         QRegion clip = dst.TargetClip();
+        // Work on the visible part only: sizes from outside can be huge.
+        QRect area = full.intersected(clip.boundingRect());
+        if (area.isEmpty()) return TRUE;
+        int offX = area.left() - full.left(), offY = area.top() - full.top();
         bool useSrc = view && RopUsesSource(rop);
         std::vector<int> xm, ym;
         BltSource bs;
@@ -420,13 +429,13 @@ BOOL BltFromPixels(Dc &dst, int dx, int dy, int dw, int dh, const SourceView *vi
             if (!stretched) {
                 int ssx = std::min(sx, sx + sw), ssy = std::min(sy, sy + sh);
                 // Only where the source has pixels.
-                QRect valid = QRect(0, 0, s.width, s.height).translated(area.left() - ssx, area.top() - ssy);
+                QRect valid = QRect(0, 0, s.width, s.height).translated(full.left() - ssx, full.top() - ssy);
                 clip = clip.intersected(valid);
-                bs.sx = ssx;
-                bs.sy = ssy;
+                bs.sx = ssx + offX;
+                bs.sy = ssy + offY;
             } else {
-                xm = StretchMap(dw, sx, sw);
-                ym = StretchMap(dh, sy, sh);
+                xm = StretchMap(dw, sx, sw, offX, area.width());
+                ym = StretchMap(dh, sy, sh, offY, area.height());
                 // Columns and rows that fall outside the source are left alone; the
                 // maps are monotonic, so the valid ones form one range each way.
                 auto range = [](const std::vector<int> &m, int limit, int &lo, int &hi) {
@@ -448,7 +457,9 @@ BOOL BltFromPixels(Dc &dst, int dx, int dy, int dw, int dh, const SourceView *vi
                 bs.yMap = &ym;
             }
         }
-        if (dst.st.stretchMode == HALFTONE && useSrc && bs.xMap && (rop >> 16 & 0xFF) == 0xCC && px->bpp == 32) {
+        if (dst.st.stretchMode == HALFTONE && useSrc && bs.xMap && (rop >> 16 & 0xFF) == 0xCC && px->bpp == 32 &&
+            (int64_t)std::abs(sw) * std::abs(sh) <= (int64_t)view->src->width * view->src->height &&
+            (int64_t)full.width() * full.height() <= kMaxPixels) {
             // Smooth scaling: resample the source region, then copy it.
             const PixelBuffer &s = *view->src;
             QImage srcImg(std::abs(sw), std::abs(sh), QImage::Format_RGB32);
@@ -460,12 +471,13 @@ BOOL BltFromPixels(Dc &dst, int dx, int dy, int dw, int dh, const SourceView *vi
                     srcImg.setPixel(x, y, 0xFF000000 | v);
                 }
             QImage scaled = srcImg.mirrored((dw < 0) != (sw < 0), (dh < 0) != (sh < 0))
-                                .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                .scaled(full.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (scaled.isNull()) return FALSE;
             for (const QRect &cr : clip) {
                 QRect r = cr.intersected(area);
                 for (int y = r.top(); y <= r.bottom(); ++y)
                     for (int x = r.left(); x <= r.right(); ++x)
-                        px->Write(x, y, scaled.pixel(x - area.left(), y - area.top()) & 0x00FFFFFF);
+                        px->Write(x, y, scaled.pixel(x - full.left(), y - full.top()) & 0x00FFFFFF);
             }
             dst.Damaged(area);
             return TRUE;
@@ -623,6 +635,7 @@ BOOL MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int xs, int 
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
                 int ox = x - area.left(), oy = y - area.top();
+                if (xm + ox >= mask->px.width || ym + oy >= mask->px.height) continue;
                 bool m = mask->px.Read(xm + ox, ym + oy) != 0;
                 DWORD rop = m ? fore : back;
                 DWORD s = 0;
@@ -643,7 +656,7 @@ BOOL PlgBlt(HDC hdcDest, const POINT *pts, HDC hdcSrc, int xs, int ys, int w, in
 {
     auto dst = GetDc(hdcDest);
     auto src = GetDc(hdcSrc);
-    if (!dst || !src || !pts || w <= 0 || h <= 0) return FALSE;
+    if (!dst || !src || !pts || w <= 0 || h <= 0 || (int64_t)w * h > kMaxPixels) return FALSE;
     PixelBuffer *spx = src->Pixels();
     if (!spx) return FALSE;
     QImage img(w, h, QImage::Format_RGB32);
@@ -693,7 +706,6 @@ BOOL AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs,
     int dx, dy, dw, dh;
     DeviceRect(*dst, xd, yd, wd, hd, dx, dy, dw, dh);
     if (dw == 0 || dh == 0 || sdw == 0 || sdh == 0) return TRUE;
-    std::vector<int> xm = StretchMap(dw, sdx, sdw), ym = StretchMap(dh, sdy, sdh);
     const int sca = bf.SourceConstantAlpha;
     const bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) && spx->bpp == 32;
     auto blend = [&](DWORD s, DWORD d) -> DWORD {
@@ -710,13 +722,19 @@ BOOL AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs,
         return out;
     };
     if (PixelBuffer *px = dst->Pixels()) {
-        QRect area(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
-        area.translate(dst->org.x, dst->org.y);
-        for (const QRect &cr : dst->TargetClip()) {
+        QRect full(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
+        full.translate(dst->org.x, dst->org.y);
+        QRegion clip = dst->TargetClip();
+        QRect area = full.intersected(clip.boundingRect());
+        if (area.isEmpty()) return TRUE;
+        std::vector<int> xm = StretchMap(dw, sdx, sdw, area.left() - full.left(), area.width());
+        std::vector<int> ym = StretchMap(dh, sdy, sdh, area.top() - full.top(), area.height());
+        for (const QRect &cr : clip) {
             QRect r = cr.intersected(area);
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x) {
                     int qx = xm[(size_t)(x - area.left())], qy = ym[(size_t)(y - area.top())];
+                    if (qx < 0 || qy < 0 || qx >= spx->width || qy >= spx->height) continue;
                     DWORD s = spx->bpp == 32 && !spx->masks[0] ? spx->Read(qx, qy) : [&] {
                         COLORREF c = spx->ToColor(spx->Read(qx, qy));
                         return (DWORD)((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
@@ -764,12 +782,16 @@ BOOL TransparentBlt(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int
     DeviceRect(*src, xs, ys, ws, hs, sdx, sdy, sdw, sdh);
     DeviceRect(*dst, xd, yd, wd, hd, dx, dy, dw, dh);
     if (!px) return StretchBlt(hdcDest, xd, yd, wd, hd, hdcSrc, xs, ys, ws, hs, SRCCOPY);
-    std::vector<int> xm = StretchMap(dw, sdx + src->org.x, sdw), ym = StretchMap(dh, sdy + src->org.y, sdh);
     SourceView view = MakeSourceView(*dst, *src, *spx);
     DWORD key = spx->FromColor(crTransparent & 0xFFFFFF);
-    QRect area(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
-    area.translate(dst->org.x, dst->org.y);
-    for (const QRect &cr : dst->TargetClip()) {
+    QRect full(QPoint(std::min(dx, dx + dw), std::min(dy, dy + dh)), QSize(std::abs(dw), std::abs(dh)));
+    full.translate(dst->org.x, dst->org.y);
+    QRegion clip = dst->TargetClip();
+    QRect area = full.intersected(clip.boundingRect());
+    if (area.isEmpty()) return TRUE;
+    std::vector<int> xm = StretchMap(dw, sdx + src->org.x, sdw, area.left() - full.left(), area.width());
+    std::vector<int> ym = StretchMap(dh, sdy + src->org.y, sdh, area.top() - full.top(), area.height());
+    for (const QRect &cr : clip) {
         QRect r = cr.intersected(area);
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {

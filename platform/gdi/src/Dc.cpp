@@ -148,6 +148,7 @@ Dc::Dc(DcKind k) : Object(OBJ_DC), kind(k)
     }
 }
 
+
 Dc::~Dc()
 {
     painter.reset();

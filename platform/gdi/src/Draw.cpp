@@ -137,6 +137,11 @@ bool MakeQBrush(Dc &dc, const Brush *brush, QBrush &out)
 // ---- painting into the target -------------------------------------------------------------
 void PaintShape(Dc &dc, const QRectF &deviceBounds, const std::function<void(QPainter &)> &draw, bool aaText)
 {
+    // Nothing drawn reaches that far; such numbers come from damaged input.
+    constexpr double kFar = 1 << 24;
+    if (!(std::fabs(deviceBounds.left()) < kFar && std::fabs(deviceBounds.right()) < kFar &&
+          std::fabs(deviceBounds.top()) < kFar && std::fabs(deviceBounds.bottom()) < kFar))
+        return;
     if (PixelBuffer *px = dc.Pixels()) {
         QRegion clip = dc.TargetClip();
         QRect area = deviceBounds.toAlignedRect().adjusted(-2, -2, 2, 2).translated(dc.org.x, dc.org.y);
@@ -199,29 +204,43 @@ void RasterLine(Dc &dc, QPoint a, QPoint b, DWORD penPixel, const Pen &pen, int 
     DWORD gapPixel = px->FromColor(ResolveColor(dc, dc.st.bkColor));
     DWORD mask = px->PixelMask();
     int rop2 = dc.st.rop2;
-    int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    // Steps along the major axis with the minor one rounded; only the steps
+    // that can land on the target are visited, however long the line.
+    int64_t dx = std::abs((int64_t)b.x() - a.x()), dy = std::abs((int64_t)b.y() - a.y());
     int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-    int n = std::max(dx, dy);
-    int x = a.x(), y = a.y();
-    int err = (dx > dy ? dx : -dy) / 2;
+    bool xMajor = dx >= dy;
+    int64_t n = xMajor ? dx : dy, m = xMajor ? dy : dx;
+    int64_t major0 = xMajor ? a.x() : a.y(), minor0 = xMajor ? a.y() : a.x();
+    int smaj = xMajor ? sx : sy, smin = xMajor ? sy : sx;
+    int64_t limit = xMajor ? px->width : px->height;
+    // Steps i with 0 <= major0 + smaj * i < limit.
+    int64_t lo = 0, hi = n;  // [lo, hi)
+    if (smaj > 0) {
+        lo = std::max<int64_t>(lo, -major0);
+        hi = std::min<int64_t>(hi, limit - major0);
+    } else {
+        lo = std::max<int64_t>(lo, major0 - (limit - 1));
+        hi = std::min<int64_t>(hi, major0 + 1);
+    }
     QRect touched;
-    for (int i = 0; i < n; ++i) {
+    for (int64_t i = lo; i < hi; ++i) {
+        int64_t minorOff = n ? (2 * i * m + n) / (2 * n) : 0;
+        int x = (int)(xMajor ? major0 + smaj * i : minor0 + smin * minorOff);
+        int y = (int)(xMajor ? minor0 + smin * minorOff : major0 + smaj * i);
         bool on = true;
         if (total) {
-            int pos = stylePos % total, k = 0;
-            while (pos >= pat[k]) pos -= pat[k++];
+            int64_t pos = (stylePos + i) % total;
+            int k = 0;
+            while (pos >= pat[(size_t)k]) pos -= pat[(size_t)k++];
             on = (k % 2) == 0;
-            ++stylePos;
         }
         if ((on || opaqueGaps) && x >= 0 && y >= 0 && x < px->width && y < px->height && clip(x, y)) {
             DWORD v = on ? penPixel : gapPixel;
             px->Write(x, y, rop2 == R2_COPYPEN ? v : (Rop2(rop2, v, px->Read(x, y)) & mask));
             touched |= QRect(x, y, 1, 1);
         }
-        int e2 = err;
-        if (e2 > -dx) { err -= dy; x += sx; }
-        if (e2 < dy) { err += dx; y += sy; }
     }
+    if (total) stylePos = (int)((stylePos + n) % total);
     dc.Damaged(touched);
 }
 
@@ -955,7 +974,8 @@ BOOL GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG m
             QPointF p[3];
             for (int k = 0; k < 3; ++k) p[k] = dc->ToDevice(t[k]->x, t[k]->y);
             QPolygonF poly{p[0], p[1], p[2]};
-            QRect box = poly.boundingRect().toAlignedRect();
+            QRect box = poly.boundingRect().toAlignedRect().intersected(dc->TargetRect().translated(-dc->org.x, -dc->org.y));
+            if (box.isEmpty()) continue;
             double den = (p[1].y() - p[2].y()) * (p[0].x() - p[2].x()) + (p[2].x() - p[1].x()) * (p[0].y() - p[2].y());
             if (std::fabs(den) < 1e-9) continue;
             QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);

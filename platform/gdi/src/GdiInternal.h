@@ -21,6 +21,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QPrinter;
 
 namespace VnGdi {
 
@@ -228,7 +229,18 @@ struct DcState {
 };
 
 class Recorder;
-struct PrintJob;
+
+// A print job on a printer DC. The printer is shared so that this header
+// needs no print-support header.
+struct PrintJob {
+    std::shared_ptr<QPrinter> printer;
+    bool pdf = false;
+    bool inDoc = false;
+    bool inPage = false;
+    bool begun = false;
+    int pages = 0;
+    QString outFile;
+};
 
 struct Dc : Object {
     explicit Dc(DcKind k);

@@ -90,13 +90,15 @@ static PixelBuffer Extract(const PixelBuffer &src, const QRect &r)
 {
     PixelBuffer out;
     QRect c = r.intersected(QRect(0, 0, src.width, src.height));
-    int w = std::max(1, r.width()), h = std::max(1, r.height());
+    // What lies outside the source has no pixels to record.
+    int w = std::max(1, std::min(r.width(), src.width)), h = std::max(1, std::min(r.height(), src.height));
     out.Allocate(w, h, src.bpp, false);
     out.colors = src.colors;
     out.monoDDB = src.monoDDB;
     std::memcpy(out.masks, src.masks, sizeof out.masks);
     for (int y = c.top(); y <= c.bottom(); ++y)
-        for (int x = c.left(); x <= c.right(); ++x) out.Write(x - r.left(), y - r.top(), src.Read(x, y));
+        for (int x = c.left(); x <= c.right(); ++x)
+            if (x - r.left() < w && y - r.top() < h) out.Write(x - r.left(), y - r.top(), src.Read(x, y));
     return out;
 }
 

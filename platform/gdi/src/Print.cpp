@@ -21,15 +21,6 @@ namespace VnGdi {
 
 HDC NewDc(std::shared_ptr<Dc> dc);
 
-struct PrintJob {
-    std::unique_ptr<QPrinter> printer;
-    bool pdf = false;
-    bool inDoc = false;
-    bool inPage = false;
-    bool begun = false;
-    int pages = 0;
-    QString outFile;
-};
 
 static QPageSize PaperFrom(const DEVMODEW *dm, bool &given)
 {
@@ -105,7 +96,7 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW *dm, bool info)
     auto job = std::make_unique<PrintJob>();
     job->pdf = pdf;
     if (pdf) {
-        job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        job->printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         job->printer->setOutputFormat(QPrinter::PdfFormat);
         job->printer->setResolution(600);
     } else {
@@ -114,7 +105,7 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW *dm, bool info)
             SetLastError(ERROR_INVALID_PRINTER_NAME);
             return nullptr;
         }
-        job->printer = std::make_unique<QPrinter>(pi, QPrinter::HighResolution);
+        job->printer = std::make_shared<QPrinter>(pi, QPrinter::HighResolution);
     }
     ApplyDevMode(*job->printer, dm, pdf);
     auto dc = std::make_shared<Dc>(info ? DcKind::Info : DcKind::Printer);

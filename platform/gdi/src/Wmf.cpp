@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace VnGdi {
 HDC NewDc(std::shared_ptr<Dc> dc);
@@ -145,7 +146,12 @@ public:
         case EMR_CREATEMONOBRUSH: case EMR_EXTCREATEFONTINDIRECTW: case EMR_CREATEPALETTE: {
             DWORD emfIdx = Le32(payload.data());
             int slot = Create(type, payload);
-            if (emfIdx >= m_map.size()) m_map.resize(emfIdx + 1, -1);
+            // A slot the object replaces in the enhanced table is free again here.
+            auto old = m_map.find(emfIdx);
+            if (old != m_map.end() && old->second >= 0 && old->second != slot) {
+                Rec(META_DELETEOBJECT, {WORD(old->second)});
+                m_used[(size_t)old->second] = false;
+            }
             m_map[emfIdx] = slot;
             break;
         }
@@ -155,18 +161,18 @@ public:
             WORD f = type == EMR_SELECTOBJECT ? META_SELECTOBJECT : META_SELECTPALETTE;
             if (idx & ENHMETA_STOCK_OBJECT) {
                 SelectStock((int)(idx & 0x7FFFFFFF));
-            } else if (idx < m_map.size() && m_map[idx] >= 0) {
-                Rec(f, {WORD(m_map[idx])});
-                Note(m_map[idx], Kind(idx));
+            } else if (Mapped(idx) >= 0) {
+                Rec(f, {WORD(Mapped(idx))});
+                Note(Mapped(idx), Kind(idx));
             }
             break;
         }
         case EMR_DELETEOBJECT: {
             DWORD idx = r.U32();
-            if (idx < m_map.size() && m_map[idx] >= 0) {
-                Rec(META_DELETEOBJECT, {WORD(m_map[idx])});
-                m_used[(size_t)m_map[idx]] = false;
-                m_map[idx] = -1;
+            if (Mapped(idx) >= 0) {
+                Rec(META_DELETEOBJECT, {WORD(Mapped(idx))});
+                m_used[(size_t)Mapped(idx)] = false;
+                m_map.erase(idx);
             }
             break;
         }
@@ -268,7 +274,16 @@ private:
     }
 
     enum { KPen, KBrush, KFont, KPal, KOther };
-    int Kind(DWORD emfIdx) const { return emfIdx < m_kind.size() ? m_kind[emfIdx] : KOther; }
+    int Kind(DWORD emfIdx) const
+    {
+        auto it = m_kind.find(emfIdx);
+        return it == m_kind.end() ? KOther : it->second;
+    }
+    int Mapped(DWORD emfIdx) const
+    {
+        auto it = m_map.find(emfIdx);
+        return it == m_map.end() ? -1 : it->second;
+    }
 
     // The 16-bit creation record of an object given in the enhanced form; its slot.
     int Create(DWORD type, const std::vector<BYTE> &payload)
@@ -347,7 +362,6 @@ private:
         default: return -1;
         }
         RecBytes(f, w.b);
-        if (emfIdx >= m_kind.size()) m_kind.resize(emfIdx + 1, KOther);
         m_kind[emfIdx] = kind;
         return Slot();
     }
@@ -474,8 +488,8 @@ private:
         r.pos = start + hs;
         DWORD rop = type == EMR_INVERTRGN ? DSTINVERT : PATCOPY;
         int restore = -1;
-        if (type == EMR_FILLRGN && brush < m_map.size() && m_map[brush] >= 0) {
-            Rec(META_SELECTOBJECT, {WORD(m_map[brush])});
+        if (type == EMR_FILLRGN && Mapped(brush) >= 0) {
+            Rec(META_SELECTOBJECT, {WORD(Mapped(brush))});
             restore = m_brush;
         }
         // The region's rectangles filled one by one.
@@ -490,8 +504,8 @@ private:
     Writer m_body;
     DWORD m_maxRecord = 3;
     std::vector<bool> m_used;
-    std::vector<int> m_map;
-    std::vector<int> m_kind;
+    std::unordered_map<DWORD, int> m_map;  // enhanced index to slot
+    std::unordered_map<DWORD, int> m_kind;
     int m_stockTemp[3] = {-1, -1, -1};
     int m_brush = -1;
     POINT m_cur{0, 0};
