@@ -2,6 +2,7 @@
 // program, and damaged data.
 #include "GdiTestUtil.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -335,6 +336,25 @@ TEST(Metafile, DamagedWindowsFilesAreRefused)
         EXPECT_EQ(h, nullptr) << name;
         if (h) DeleteMetaFile(h);
     }
+}
+
+TEST(Metafile, AnotherReaderDrawsOurWindowsMetafiles)
+{
+    std::string path = ::testing::TempDir() + "outside.wmf", svg = ::testing::TempDir() + "outside.svg";
+    std::wstring wpath(path.begin(), path.end());
+    HDC rec = CreateMetaFileW(wpath.c_str());
+    CommonScene(rec);
+    DeleteMetaFile(CloseMetaFile(rec));
+    std::remove(svg.c_str());
+    std::string cmd = "wmf2svg -o '" + svg + "' '" + path + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream f(svg);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const char *element : {"<rect", "<line", "<ellipse", "<polygon", "<text"})
+        EXPECT_NE(text.find(element), std::string::npos) << element;
+    // Each character at its own advance.
+    EXPECT_NE(text.find(">T</text>"), std::string::npos);
+    EXPECT_NE(text.find(">x</text>"), std::string::npos);
 }
 
 TEST(Metafile, FilesWrittenAreReadBack)
