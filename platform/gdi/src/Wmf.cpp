@@ -144,6 +144,7 @@ public:
         }
         case EMR_CREATEPEN: case EMR_EXTCREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_CREATEDIBPATTERNBRUSHPT:
         case EMR_CREATEMONOBRUSH: case EMR_EXTCREATEFONTINDIRECTW: case EMR_CREATEPALETTE: {
+            if (payload.size() < 4) break;  // records from files may stop short
             DWORD emfIdx = Le32(payload.data());
             int slot = Create(type, payload);
             // A slot the object replaces in the enhanced table is free again here.

@@ -303,6 +303,55 @@ TEST(Metafile, NonsenseInsideWellFramedRecordsIsSkipped)
     }
 }
 
+// A well-framed enhanced metafile of the given records.
+std::vector<BYTE> MakeEmf(const std::vector<std::pair<DWORD, std::vector<BYTE>>> &records)
+{
+    std::vector<BYTE> out(88, 0);
+    Put32(out, 0, EMR_HEADER);
+    Put32(out, 4, 88);
+    Put32(out, 24 + 8, 2540);
+    Put32(out, 24 + 12, 2540);
+    Put32(out, 40, ENHMETA_SIGNATURE);
+    Put32(out, 44, 0x10000);
+    Put32(out, 72, 1920);
+    Put32(out, 76, 1080);
+    Put32(out, 80, 508);
+    Put32(out, 84, 286);
+    auto add = [&](DWORD type, const std::vector<BYTE> &payload) {
+        size_t at = out.size();
+        out.resize(at + 8 + ((payload.size() + 3) & ~size_t(3)), 0);
+        Put32(out, at, type);
+        Put32(out, at + 4, (DWORD)(out.size() - at));
+        std::copy(payload.begin(), payload.end(), out.begin() + (ptrdiff_t)at + 8);
+    };
+    for (const auto &[type, payload] : records) add(type, payload);
+    add(EMR_EOF, std::vector<BYTE>{0, 0, 0, 0, 16, 0, 0, 0, 20, 0, 0, 0});
+    Put32(out, 48, (DWORD)out.size());
+    Put32(out, 52, (DWORD)records.size() + 2);
+    Put32(out, 56, 4);  // handles
+    return out;
+}
+
+TEST(Metafile, RecordsCutShortAreSkippedByPlayerAndConverter)
+{
+    // Every record kind with no payload, a four-byte one and a misleading one.
+    for (DWORD type = EMR_MIN + 1; type <= EMR_MAX; ++type) {
+        if (type == EMR_EOF) continue;
+        for (const std::vector<BYTE> &payload :
+             {std::vector<BYTE>{}, std::vector<BYTE>{1, 0, 0, 0}, std::vector<BYTE>(40, 0xFF)}) {
+            std::vector<BYTE> bits = MakeEmf({{type, payload}, {EMR_SELECTOBJECT, {1, 0, 0, 0}}, {EMR_RECTANGLE, {}}});
+            HENHMETAFILE emf = SetEnhMetaFileBits((UINT)bits.size(), bits.data());
+            ASSERT_NE(emf, nullptr) << type;
+            Surface s(16, 16);
+            RECT place{0, 0, 16, 16};
+            PlayEnhMetaFile(s.dc(), emf, &place);
+            UINT n = GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, s.dc());
+            EXPECT_GT(n, 18u) << type;
+            DeleteEnhMetaFile(emf);
+        }
+    }
+}
+
 TEST(Metafile, DamagedWindowsFilesAreRefused)
 {
     HDC rec = CreateMetaFileW(nullptr);
