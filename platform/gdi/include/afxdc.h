@@ -1,9 +1,9 @@
 // CDC: the framework's device context. Output goes to m_hDC and queries to
 // m_hAttribDC; both are the same handle except while print-previewing.
 //
-// CPaintDC, CClientDC and CWindowDC need windows: the window layer declares
-// CPaintDC (with its PAINTSTRUCT) and defines the CWnd constructors of the
-// two here; the HWND constructors work on their own.
+// CPaintDC, CClientDC and CWindowDC need windows: the window layer defines
+// their CWnd constructors (and CPaintDC's destructor, which ends the paint);
+// the HWND constructors of the other two work on their own.
 #pragma once
 #include "afxgdiobj.h"
 
@@ -381,6 +381,20 @@ public:
     explicit CWindowDC(CWnd *pWnd);  // defined by the window layer
     explicit CWindowDC(HWND hWnd);
     ~CWindowDC() override;
+
+protected:
+    HWND m_hWnd = nullptr;
+};
+
+// The DC of a WM_PAINT: BeginPaint in the constructor, EndPaint in the
+// destructor. The window layer implements it (IMPLEMENT_DYNAMIC included).
+class CPaintDC : public CDC {
+    DECLARE_DYNAMIC(CPaintDC)
+public:
+    explicit CPaintDC(CWnd *pWnd);  // defined by the window layer
+    ~CPaintDC() override;           // defined by the window layer
+
+    PAINTSTRUCT m_ps{};
 
 protected:
     HWND m_hWnd = nullptr;

@@ -233,6 +233,19 @@ typedef struct _COLORMAP {
 } COLORMAP, *LPCOLORMAP;
 #define CMB_MASKED 0x02
 
+// What BeginPaint fills in; BeginPaint and EndPaint belong to the window layer.
+#ifndef VN_PAINTSTRUCT_TYPE
+#define VN_PAINTSTRUCT_TYPE
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+#endif
+
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
