@@ -158,6 +158,20 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
     if (!dc) return FALSE;
     if (n > 0 && !str) return FALSE;
     if (n > (1u << 20)) return FALSE;
+    if (n == 0 && rc && (options & ETO_OPAQUE) && !dc->rec && dc->IsRaster() && !dc->pathOpen &&
+        dc->LogicalToDevice().type() <= QTransform::TxScale) {
+        // A background fill alone (FillSolidRect): straight into the pixels.
+        QPoint a = dc->ToDevicePt(rc->left, rc->top), b = dc->ToDevicePt(rc->right, rc->bottom);
+        QRect r = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                        QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1))
+                      .translated(dc->org.x, dc->org.y);
+        if (r.isEmpty()) return TRUE;
+        PatternSource pat;
+        pat.value = dc->Pixels()->FromColor(ResolveColor(*dc, dc->st.bkColor));
+        RasterBlt(*dc->Pixels(), dc->TargetClip(), r, BltSource{}, &pat, PATCOPY);
+        dc->Damaged(r);
+        return TRUE;
+    }
     QString text = ToQString(str, (int)n);
     QFont font = DcFont(*dc);
     QFontMetricsF m(font);

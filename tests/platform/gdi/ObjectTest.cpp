@@ -161,6 +161,30 @@ TEST(Objects, DragRectanglesUndrawThemselves)
     CDC::DeleteTempMap();
 }
 
+TEST(Objects, SolidRectanglesAndEdgesLandOnTheirPixels)
+{
+    Surface s(20, 20);
+    CDC *dc = CDC::FromHandle(s.dc());
+    dc->FillSolidRect(2, 3, 5, 4, RGB(10, 20, 30));
+    EXPECT_EQ(s.at(2, 3), 0x000A141Eu);
+    EXPECT_EQ(s.at(6, 6), 0x000A141Eu);
+    EXPECT_EQ(s.at(7, 6), 0x00FFFFFFu);
+    EXPECT_EQ(s.at(6, 7), 0x00FFFFFFu);
+    dc->Draw3dRect(10, 10, 6, 6, RGB(255, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(s.at(10, 10), 0x00FF0000u);
+    EXPECT_EQ(s.at(15, 15), 0x000000FFu);
+    EXPECT_EQ(s.at(12, 12), 0x00FFFFFFu);
+    RECT r{0, 0, 8, 8};
+    s.Fill(0);
+    DrawEdge(s.dc(), &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 6);
+    EXPECT_EQ(s.at(0, 0), Px(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(s.at(7, 7), Px(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(s.at(1, 1), Px(GetSysColor(COLOR_3DDKSHADOW)));
+    CDC::DeleteTempMap();
+}
+
 TEST(Backend, ImageDcsDrawIntoTheWindowImageWithItsOriginAndVisibleArea)
 {
     QImage image(50, 40, QImage::Format_RGB32);
