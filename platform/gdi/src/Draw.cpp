@@ -65,6 +65,8 @@ bool MakeQPen(Dc &dc, const Pen *pen, QPen &out)
     out = QPen(color);
     bool thin = ThinPen(dc, *pen);
     double w = thin ? 1.0 : dc.DeviceLength(pen->width);
+    // Widths from damaged files can be anything: keep them to what a page can hold.
+    if (!(w < 1 << 20)) w = 1 << 20;
     out.setWidthF(std::max(1.0, w));
     out.setCosmetic(thin);
     Qt::PenCapStyle cap = Qt::RoundCap;
