@@ -279,6 +279,80 @@ TEST(Bitmap, DibSectionsShareTheirBitsWithDrawing)
     EXPECT_TRUE(DeleteObject(bm));
 }
 
+// A bottom-up 24-bit DIB of 2 x 2: bottom row red, green; top row blue, white.
+struct SmallDib {
+    BITMAPINFO bmi{};
+    BYTE bits[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    SmallDib()
+    {
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = 2;
+        bmi.bmiHeader.biHeight = 2;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 24;
+    }
+};
+
+TEST(Bitmap, DibsGoStraightToTheDevice)
+{
+    SmallDib dib;
+    Surface s(8, 8);
+    // Stretched: the DIB's first row stored is its bottom.
+    ASSERT_EQ(StretchDIBits(s.dc(), 0, 0, 4, 4, 0, 0, 2, 2, dib.bits, &dib.bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(s.at(0, 0), 0x000000FFu);
+    EXPECT_EQ(s.at(3, 0), 0x00FFFFFFu);
+    EXPECT_EQ(s.at(0, 3), 0x00FF0000u);
+    EXPECT_EQ(s.at(3, 3), 0x0000FF00u);
+    // One source pixel at the device point: the bottom-right one is (1, 0) in DIB coordinates.
+    s.Fill(0);
+    ASSERT_EQ(SetDIBitsToDevice(s.dc(), 5, 5, 1, 1, 1, 0, 0, 2, dib.bits, &dib.bmi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(s.at(5, 5), 0x0000FF00u);
+    EXPECT_EQ(s.at(6, 5), 0u);
+}
+
+TEST(Bitmap, MappedBitmapsSwapTheirColours)
+{
+    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + 16);
+    SmallDib dib;
+    std::memcpy(packed.data(), &dib.bmi.bmiHeader, sizeof(BITMAPINFOHEADER));
+    std::memcpy(packed.data() + sizeof(BITMAPINFOHEADER), dib.bits, 16);
+    COLORMAP map[] = {{RGB(255, 255, 255), RGB(1, 2, 3)}};
+    HBITMAP bm = VnCreateMappedBitmapFromDIB(reinterpret_cast<const BITMAPINFO *>(packed.data()), (DWORD)packed.size(), map, 1);
+    ASSERT_NE(bm, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0, 0, 255));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
+TEST(Bitmap, IconsDrawThroughTheirMask)
+{
+    // A 2 x 1 icon: the left pixel opaque red, the right one transparent.
+    BYTE maskBits[2] = {0x40, 0};
+    HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskBits);
+    Surface colour(2, 1, 0);
+    colour.at(0, 0) = 0x00FF0000;
+    ICONINFO ii{TRUE, 0, 0, mask, colour.bitmap()};
+    SelectObject(colour.dc(), GetStockObject(BLACK_PEN));
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(icon, nullptr);
+    DeleteObject(mask);
+    Surface s(4, 4, 0x00123456);
+    ASSERT_TRUE(DrawIconEx(s.dc(), 1, 1, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(s.at(1, 1), 0x00FF0000u);
+    EXPECT_EQ(s.at(2, 1), 0x00123456u);
+    ICONINFO back{};
+    ASSERT_TRUE(GetIconInfo(icon, &back));
+    EXPECT_NE(back.hbmColor, nullptr);
+    DeleteObject(back.hbmMask);
+    DeleteObject(back.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+}
+
 TEST(Bitmap, CompatibleBitmapsFollowTheSelectedBitmap)
 {
     HDC mem = CreateCompatibleDC(nullptr);
