@@ -21,7 +21,8 @@ std::string PdfInfo(const std::string &path)
 
 struct Job {
     const char *name;
-    short paper;
+    short paper;  // 0: a custom size in tenths of a millimetre
+    short customW, customH;
     short orientation;
     int pages;
     double widthPt, heightPt;
@@ -30,15 +31,18 @@ struct Job {
 TEST(Print, PdfJobsHaveTheirPagesAndPaperSize)
 {
     const Job jobs[] = {
-        {"a4-portrait", DMPAPER_A4, DMORIENT_PORTRAIT, 3, 595.28, 841.89},
-        {"letter-landscape", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 2, 792, 612},
-        {"a5-portrait", DMPAPER_A5, DMORIENT_PORTRAIT, 1, 419.53, 595.28},
+        {"a4-portrait", DMPAPER_A4, 0, 0, DMORIENT_PORTRAIT, 3, 595.28, 841.89},
+        {"letter-landscape", DMPAPER_LETTER, 0, 0, DMORIENT_LANDSCAPE, 2, 792, 612},
+        {"a5-portrait", DMPAPER_A5, 0, 0, DMORIENT_PORTRAIT, 1, 419.53, 595.28},
+        {"custom-100x150mm", 0, 1000, 1500, DMORIENT_PORTRAIT, 2, 283.46, 425.20},
     };
     for (const Job &j : jobs) {
         DEVMODEW dm{};
         dm.dmSize = sizeof dm;
-        dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+        dm.dmFields = DM_ORIENTATION | (j.paper ? DM_PAPERSIZE : DM_PAPERWIDTH | DM_PAPERLENGTH);
         dm.dmPaperSize = j.paper;
+        dm.dmPaperWidth = j.customW;
+        dm.dmPaperLength = j.customH;
         dm.dmOrientation = j.orientation;
         HDC dc = CreateDCW(L"WINSPOOL", L"PDF", nullptr, &dm);
         ASSERT_NE(dc, nullptr) << j.name;
