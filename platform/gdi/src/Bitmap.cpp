@@ -368,10 +368,10 @@ void RecordBlt(Dc &dst, DWORD emr, int x, int y, int w, int h, const PixelBuffer
 static void DeviceRect(const Dc &dc, int x, int y, int w, int h, int &dx, int &dy, int &dw, int &dh)
 {
     QPointF a = dc.ToDevice(x, y), b = dc.ToDevice((double)x + w, (double)y + h);
-    dx = (int)std::lround(a.x());
-    dy = (int)std::lround(a.y());
-    dw = (int)std::lround(b.x()) - dx;
-    dh = (int)std::lround(b.y()) - dy;
+    dx = DeviceInt(a.x());
+    dy = DeviceInt(a.y());
+    dw = DeviceInt(b.x()) - dx;
+    dh = DeviceInt(b.y()) - dy;
 }
 
 // Nearest-neighbour source index for each destination step; mirrored when the signs differ.

@@ -192,7 +192,7 @@ QTransform Dc::LogicalToDevice() const
 QPoint Dc::ToDevicePt(int x, int y) const
 {
     QPointF p = ToDevice(x, y);
-    return QPoint((int)std::lround(p.x()), (int)std::lround(p.y()));
+    return QPoint(DeviceInt(p.x()), DeviceInt(p.y()));
 }
 
 double Dc::DeviceLength(double len) const

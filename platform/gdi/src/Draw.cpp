@@ -258,8 +258,8 @@ static void StrokePolyline(Dc &dc, const std::vector<QPointF> &pts, bool closed)
         size_t n = pts.size();
         for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
             const QPointF &p = pts[i], &q = pts[(i + 1) % n];
-            RasterLine(dc, QPoint((int)std::lround(p.x()), (int)std::lround(p.y())),
-                       QPoint((int)std::lround(q.x()), (int)std::lround(q.y())), v, *pen, stylePos);
+            RasterLine(dc, QPoint(DeviceInt(p.x()), DeviceInt(p.y())),
+                       QPoint(DeviceInt(q.x()), DeviceInt(q.y())), v, *pen, stylePos);
         }
         return;
     }
@@ -704,7 +704,7 @@ static BOOL BoxShape(HDC hdc, DWORD emr, int l, int t, int r, int b, const std::
         } else {
             if (l > r) std::swap(l, r);
             if (t > b) std::swap(t, b);
-            path = dc.LogicalToDevice().map(make(QRectF(l, t, r - l, b - t)));
+            path = dc.LogicalToDevice().map(make(QRectF(l, t, (double)r - l, (double)b - t)));
             if (dc.pathOpen) {
                 dc.path.addPath(path);
                 return TRUE;
@@ -766,7 +766,7 @@ static BOOL ArcShape(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x1, 
         }
         if (l > r) std::swap(l, r);
         if (t > b) std::swap(t, b);
-        QRectF box(l, t, r - l, b - t);
+        QRectF box(l, t, (double)r - l, (double)b - t);
         double cx = box.center().x(), cy = box.center().y();
         double rx = box.width() / 2, ry = box.height() / 2;
         if (rx <= 0 || ry <= 0) return TRUE;
@@ -792,7 +792,7 @@ static BOOL ArcShape(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x1, 
             QPointF s = m.map(start);
             std::vector<QPointF> line{dc.ToDevice(dc.st.curPos.x, dc.st.curPos.y), s};
             QPointF end = lp.currentPosition();
-            dc.st.curPos = POINT{(LONG)std::lround(end.x()), (LONG)std::lround(end.y())};
+            dc.st.curPos = POINT{DeviceInt(end.x()), DeviceInt(end.y())};
             if (dc.pathOpen) {
                 PathAddLines(dc, {s}, true);
                 dc.path.connectPath(dp);
@@ -848,7 +848,7 @@ BOOL AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT start, FLOAT sweep)
     lp.lineTo(s);
     lp.arcTo(box, start, sweep);
     QPointF end = lp.currentPosition();
-    dc->st.curPos = POINT{(LONG)std::lround(end.x()), (LONG)std::lround(end.y())};
+    dc->st.curPos = POINT{DeviceInt(end.x()), DeviceInt(end.y())};
     QPainterPath dp = dc->LogicalToDevice().map(lp);
     if (dc->pathOpen) {
         dc->path.connectPath(dp);
@@ -1255,7 +1255,7 @@ int GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt)
     for (int i = 0; i < n; ++i) {
         QPainterPath::Element e = p.elementAt(i);
         QPointF l = inv.map(QPointF(e.x, e.y));
-        apt[i] = POINT{(LONG)std::lround(l.x()), (LONG)std::lround(l.y())};
+        apt[i] = POINT{DeviceInt(l.x()), DeviceInt(l.y())};
         if (e.isMoveTo()) { aj[i] = PT_MOVETO; start = QPointF(e.x, e.y); }
         else if (e.isLineTo()) aj[i] = PT_LINETO;
         else aj[i] = PT_BEZIERTO;

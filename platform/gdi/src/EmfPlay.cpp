@@ -637,13 +637,13 @@ static BOOL Enumerate(HDC hdc, HENHMETAFILE hemf, const RECT *rect,
         double pxPerMmX = h.mm.cx > 0 ? (double)h.device.cx / h.mm.cx : dc->dpiX / 25.4;
         double pxPerMmY = h.mm.cy > 0 ? (double)h.device.cy / h.mm.cy : dc->dpiY / 25.4;
         double fx0 = h.frame.left * pxPerMmX / 100.0, fy0 = h.frame.top * pxPerMmY / 100.0;
-        double fw = (h.frame.right - h.frame.left + 1) * pxPerMmX / 100.0;
-        double fh = (h.frame.bottom - h.frame.top + 1) * pxPerMmY / 100.0;
+        double fw = ((double)h.frame.right - h.frame.left + 1) * pxPerMmX / 100.0;
+        double fh = ((double)h.frame.bottom - h.frame.top + 1) * pxPerMmY / 100.0;
         if (!(fw > 0) || !(fh > 0)) {
             fx0 = h.bounds.left;
             fy0 = h.bounds.top;
-            fw = std::max(1, h.bounds.right - h.bounds.left + 1);
-            fh = std::max(1, h.bounds.bottom - h.bounds.top + 1);
+            fw = std::max(1.0, (double)h.bounds.right - h.bounds.left + 1);
+            fh = std::max(1.0, (double)h.bounds.bottom - h.bounds.top + 1);
         }
         QTransform toDev = dc->LogicalToDevice();
         QPointF a = toDev.map(QPointF(rect->left, rect->top)), b = toDev.map(QPointF(rect->right, rect->bottom));

@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -304,6 +305,16 @@ std::shared_ptr<Dc> GetDc(HDC hdc);
 // Font of a DC resolved to a Qt font at the DC's device scale.
 QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight = nullptr);
 void EnsureGuiApp();
+
+// Device coordinates from doubles: kept within a range where sums and
+// differences of them stay in an int (damaged files give any value).
+constexpr int kCoordLimit = 1 << 28;
+inline int DeviceInt(double v)
+{
+    if (!(v > -kCoordLimit)) return -kCoordLimit;
+    if (!(v < kCoordLimit)) return kCoordLimit;
+    return (int)std::lround(v);
+}
 
 // Colour helpers.
 inline QRgb ToQRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }

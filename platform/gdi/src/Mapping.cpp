@@ -268,8 +268,8 @@ BOOL LPtoDP(HDC hdc, LPPOINT pts, int n)
         QTransform t = dc.LogicalToDevice() * dc.base.inverted();
         for (int i = 0; i < n; ++i) {
             QPointF p = t.map(QPointF(pts[i].x, pts[i].y));
-            pts[i].x = (LONG)std::lround(p.x());
-            pts[i].y = (LONG)std::lround(p.y());
+            pts[i].x = DeviceInt(p.x());
+            pts[i].y = DeviceInt(p.y());
         }
         return TRUE;
     });
@@ -284,8 +284,8 @@ BOOL DPtoLP(HDC hdc, LPPOINT pts, int n)
         if (!ok) return FALSE;
         for (int i = 0; i < n; ++i) {
             QPointF p = t.map(QPointF(pts[i].x, pts[i].y));
-            pts[i].x = (LONG)std::lround(p.x());
-            pts[i].y = (LONG)std::lround(p.y());
+            pts[i].x = DeviceInt(p.x());
+            pts[i].y = DeviceInt(p.y());
         }
         return TRUE;
     });

@@ -15,8 +15,8 @@ void InitDisplayCaps(Dc &dc);
 
 RECTL InclusiveRect(const QRectF &r)
 {
-    return RECTL{(LONG)std::floor(r.left()), (LONG)std::floor(r.top()), (LONG)std::ceil(r.right()) - 1,
-                 (LONG)std::ceil(r.bottom()) - 1};
+    return RECTL{DeviceInt(std::floor(r.left())), DeviceInt(std::floor(r.top())), DeviceInt(std::ceil(r.right())) - 1,
+                 DeviceInt(std::ceil(r.bottom())) - 1};
 }
 
 void Emit(Dc &dc, DWORD type, const std::vector<BYTE> &payload, const QRectF *bounds)

@@ -290,8 +290,8 @@ bool MakePattern(Dc &dc, const Brush *brush, PatternSource &out, bool)
     PixelBuffer *dst = dc.Pixels();
     auto toPixel = [&](COLORREF c) -> DWORD { return dst ? dst->FromColor(ResolveColor(dc, c)) : 0; };
     QPointF o = dc.base.map(QPointF(dc.st.brushOrg.x, dc.st.brushOrg.y));
-    out.orgX = (int)o.x() + dc.org.x;
-    out.orgY = (int)o.y() + dc.org.y;
+    out.orgX = DeviceInt(std::floor(o.x())) + dc.org.x;
+    out.orgY = DeviceInt(std::floor(o.y())) + dc.org.y;
     COLORREF color = brush->color;
     if (dc.st.hBrush && IsDcBrush(dc.st.hBrush) && brush == dc.st.brush.get()) color = dc.st.dcBrushColor;
     switch (brush->style) {

@@ -51,8 +51,8 @@ QRegion ToDeviceRegion(const Dc &dc, const QRegion &rgn)
         for (const QRect &r : rgn) {
             QPointF a = t.map(QPointF(r.left(), r.top()));
             QPointF b = t.map(QPointF(r.right() + 1, r.bottom() + 1));
-            int x0 = (int)std::lround(std::min(a.x(), b.x())), x1 = (int)std::lround(std::max(a.x(), b.x()));
-            int y0 = (int)std::lround(std::min(a.y(), b.y())), y1 = (int)std::lround(std::max(a.y(), b.y()));
+            int x0 = DeviceInt(std::min(a.x(), b.x())), x1 = DeviceInt(std::max(a.x(), b.x()));
+            int y0 = DeviceInt(std::min(a.y(), b.y())), y1 = DeviceInt(std::max(a.y(), b.y()));
             if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
         }
         QRegion out;
@@ -70,6 +70,10 @@ QRegion DeviceRectRegion(const Dc &dc, int l, int t, int r, int b)
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     if (l == r || t == b) return QRegion();
+    l = std::clamp(l, -kCoordLimit, kCoordLimit);
+    r = std::clamp(r, -kCoordLimit, kCoordLimit);
+    t = std::clamp(t, -kCoordLimit, kCoordLimit);
+    b = std::clamp(b, -kCoordLimit, kCoordLimit);
     return ToDeviceRegion(dc, QRegion(l, t, r - l, b - t));
 }
 
@@ -99,6 +103,10 @@ static HRGN NewRegion(const QRegion &r)
 
 static QRegion NormRect(int x1, int y1, int x2, int y2)
 {
+    x1 = std::clamp(x1, -kCoordLimit, kCoordLimit);
+    x2 = std::clamp(x2, -kCoordLimit, kCoordLimit);
+    y1 = std::clamp(y1, -kCoordLimit, kCoordLimit);
+    y2 = std::clamp(y2, -kCoordLimit, kCoordLimit);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2) return QRegion();
@@ -357,7 +365,7 @@ int OffsetClipRgn(HDC hdc, int x, int y)
     if (dc->st.clip) {
         QTransform t = dc->LogicalToDevice();
         QPointF d = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
-        dc->st.clip->translate((int)std::lround(d.x()), (int)std::lround(d.y()));
+        dc->st.clip->translate(DeviceInt(d.x()), DeviceInt(d.y()));
     }
     return ClipComplexity(*dc);
 }
@@ -381,8 +389,8 @@ int GetClipBox(HDC hdc, LPRECT rc)
     bool ok = true;
     QTransform inv = dc->LogicalToDevice().inverted(&ok);
     QRectF l = inv.mapRect(QRectF(dev.left(), dev.top(), dev.width(), dev.height()));
-    *rc = RECT{(LONG)std::lround(l.left()), (LONG)std::lround(l.top()), (LONG)std::lround(l.right()),
-               (LONG)std::lround(l.bottom())};
+    *rc = RECT{DeviceInt(l.left()), DeviceInt(l.top()), DeviceInt(l.right()),
+               DeviceInt(l.bottom())};
     return kind;
 }
 

@@ -112,7 +112,7 @@ public:
                 p.cubicTo(v[i].x, v[i].y, v[i + 1].x, v[i + 1].y, v[i + 2].x, v[i + 2].y);
             std::vector<POINT> flat;
             for (const QPolygonF &poly : p.toSubpathPolygons())
-                for (const QPointF &q : poly) flat.push_back(POINT{(LONG)std::lround(q.x()), (LONG)std::lround(q.y())});
+                for (const QPointF &q : poly) flat.push_back(POINT{DeviceInt(q.x()), DeviceInt(q.y())});
             Poly(META_POLYLINE, flat);
             if (to) {
                 m_cur = v.back();
@@ -962,7 +962,8 @@ BOOL PlayMetaFile(HDC hdc, HMETAFILE h)
 {
     if (!GetDc(hdc)) return FALSE;
     return WalkWmf(hdc, h, [&](HANDLETABLE *ht, UINT n, METARECORD *r) {
-        PlayWmfRecord(hdc, ht, n, reinterpret_cast<const BYTE *>(r), (size_t)r->rdSize * 2);
+        const BYTE *rec = reinterpret_cast<const BYTE *>(r);  // records are only 16-bit aligned
+        PlayWmfRecord(hdc, ht, n, rec, (size_t)Le32(rec) * 2);
         return true;
     });
 }
@@ -976,7 +977,8 @@ BOOL EnumMetaFile(HDC hdc, HMETAFILE h, MFENUMPROC proc, LPARAM param)
 BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE ht, LPMETARECORD mr, UINT n)
 {
     if (!mr) return FALSE;
-    return PlayWmfRecord(hdc, ht, n, reinterpret_cast<const BYTE *>(mr), (size_t)mr->rdSize * 2);
+    const BYTE *rec = reinterpret_cast<const BYTE *>(mr);
+    return PlayWmfRecord(hdc, ht, n, rec, (size_t)Le32(rec) * 2);
 }
 
 // ---- conversions --------------------------------------------------------------------------------
