@@ -423,6 +423,19 @@ TEST(Metafile, FilesWrittenAreReadBack)
     DeleteMetaFile(CloseMetaFile(rec));
     HMETAFILE wmf = GetMetaFileW(wmfPath.c_str());
     ASSERT_NE(wmf, nullptr);
+    // A file with a placeable header in front reads the same.
+    std::vector<BYTE> bits(GetMetaFileBitsEx(wmf, 0, nullptr));
+    GetMetaFileBitsEx(wmf, (UINT)bits.size(), bits.data());
+    std::vector<BYTE> placeable(22, 0);
+    Put32(placeable, 0, VN_PLACEABLE_KEY);
+    placeable.insert(placeable.end(), bits.begin(), bits.end());
+    std::string apm = dir + "placeable.wmf";
+    std::ofstream(apm, std::ios::binary).write(reinterpret_cast<const char *>(placeable.data()), (std::streamsize)placeable.size());
+    std::wstring apmPath(apm.begin(), apm.end());
+    HMETAFILE fromApm = GetMetaFileW(apmPath.c_str());
+    ASSERT_NE(fromApm, nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(fromApm, 0, nullptr), bits.size());
+    DeleteMetaFile(fromApm);
     DeleteMetaFile(wmf);
     EXPECT_EQ(GetEnhMetaFileW(L"/nonexistent/file.emf"), nullptr);
 }
