@@ -13,7 +13,7 @@ void RecordClipRgn(Dc &dc, const QRegion *deviceRgn, int mode);
 // The pixels whose centres lie inside the path, as a region.
 QRegion RegionFromPath(const QPainterPath &path)
 {
-    QRectF bf = path.boundingRect();
+    QRectF bf = path.boundingRect().intersected(QRectF(-kCoordLimit, -kCoordLimit, 2.0 * kCoordLimit, 2.0 * kCoordLimit));
     if (bf.isEmpty()) return QRegion();
     QRect b = bf.toAlignedRect().adjusted(-1, -1, 1, 1);
     if ((int64_t)b.width() * b.height() > kMaxPixels) return QRegion(b);
