@@ -1212,7 +1212,7 @@ BOOL SelectClipPath(HDC hdc, int mode)
         if (!dc.pathReady) return FALSE;
         QPainterPath p = dc.path;
         p.setFillRule(dc.st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        QRegion rgn = RegionFromPath(p);
+        QRegion rgn = RegionFromPath(p, dc.DeviceLimit());
         QRegion cur = dc.st.clip ? *dc.st.clip : QRegion(QRect(-(1 << 26), -(1 << 26), 1 << 27, 1 << 27));
         switch (mode) {
         case RGN_COPY: dc.st.clip = rgn; break;
@@ -1235,7 +1235,7 @@ HRGN PathToRegion(HDC hdc)
     QPainterPath p = dc->path;
     p.setFillRule(dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     auto r = std::make_shared<Region>();
-    r->rgn = RegionFromPath(p);
+    r->rgn = RegionFromPath(p, dc->DeviceLimit());
     dc->pathReady = false;
     dc->path = QPainterPath();
     return (HRGN)AddHandle(r);
