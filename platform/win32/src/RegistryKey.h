@@ -1,0 +1,72 @@
+// One key of a registry file held in memory: its subkeys, its values, and the
+// marks by which the user's copy of the machine hive hides what the
+// installation's file holds.
+#pragma once
+#include <windef.h>
+#include <winreg.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vn::win32 {
+
+// Registry names compare without case through their upper-case forms, which
+// also give the order in which subkeys enumerate, as on Windows.
+std::wstring FoldRegistryName(std::wstring_view name);
+
+struct RegistryName {
+    std::wstring text;
+    std::wstring folded;
+};
+using RegistryPath = std::vector<RegistryName>;
+
+struct RegistryValue {
+    std::wstring name;
+    std::wstring folded;
+    DWORD type { REG_NONE };
+    // String types hold wchar_t units, always terminated; others their bytes.
+    std::vector<BYTE> data;
+};
+
+struct RegistryKey {
+    std::wstring name;
+    std::map<std::wstring, std::unique_ptr<RegistryKey>> children; // by folded name
+    std::vector<RegistryValue> values;                              // in the order they were made
+    std::vector<std::wstring> masked; // folded value names hidden in the file below
+    bool deleted { false };           // hides the key of the file below
+    bool opaque { false };            // made again after a delete: nothing below shows through
+
+    RegistryKey() = default;
+    explicit RegistryKey(std::wstring keyName) : name(std::move(keyName)) {}
+    RegistryKey(const RegistryKey &other);
+    RegistryKey &operator=(const RegistryKey &other);
+    RegistryKey(RegistryKey &&) = default;
+    RegistryKey &operator=(RegistryKey &&) = default;
+
+    const RegistryKey *Child(const std::wstring &folded) const;
+    RegistryKey *Child(const std::wstring &folded);
+    // The child of that name, made when missing; a deleted mark becomes a key
+    // made again, which keeps the file below hidden.
+    RegistryKey &Ensure(const RegistryName &child);
+    RegistryKey &EnsurePath(const RegistryPath &path);
+    RegistryKey *Find(const RegistryPath &path);
+    bool Remove(const RegistryPath &path);
+    // Leaves only the mark that hides the key of the file below.
+    void MakeDeletedMark();
+
+    const RegistryValue *FindValue(const std::wstring &folded) const;
+    void SetValue(RegistryValue value);
+    bool RemoveValue(const std::wstring &folded);
+    bool IsMasked(const std::wstring &folded) const;
+    void SetMasked(const RegistryValue &value, bool masked);
+    void SetMasked(const std::wstring &folded, bool masked);
+};
+
+// String data as the registry keeps it: whole wchar_t units, terminated once
+// (REG_SZ, REG_EXPAND_SZ) or closed by an empty string (REG_MULTI_SZ).
+bool IsRegistryStringType(DWORD type);
+std::vector<BYTE> NormaliseRegistryData(DWORD type, const BYTE *data, size_t size);
+
+} // namespace vn::win32
