@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The modes most tests open with.
+constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kChild = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
 // COM for the scope of a test.
 struct ComScope {
     ComScope() { CoInitialize(nullptr); }

@@ -11,8 +11,6 @@ DEFINE_GUID(CLSID_TestDoc, 0x1E2D3C4B, 0x5A69, 0x4788, 0x97, 0xA6, 0xB5, 0xC4, 0
 // {1E2D3C4B-5A69-4788-97A6-B5C4D3E2F102}
 DEFINE_GUID(CLSID_TestItem, 0x1E2D3C4B, 0x5A69, 0x4788, 0x97, 0xA6, 0xB5, 0xC4, 0xD3, 0xE2, 0xF1, 0x02);
 
-constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-constexpr DWORD kChild = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
 // Streams of the sizes where the layout changes: empty, mini sectors, the
 // mini stream cut-off, whole sectors.
