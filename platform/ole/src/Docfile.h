@@ -4,6 +4,7 @@
 // lock for each call. Internal.
 #pragma once
 #include "CfbImage.h"
+#include <objbase.h>
 #include <mutex>
 
 namespace oleimpl {
