@@ -3,6 +3,10 @@
 // CComVariant.
 #pragma once
 #include "ole2.h"
+// The framework's diagnostics when it is there, so that both agree.
+#if __has_include(<afxdef.h>)
+#include <afxdef.h>
+#endif
 #include <atomic>
 #include <climits>
 #include <memory>
