@@ -2,6 +2,7 @@
 #pragma once
 #include "objbase.h"
 #include "oleauto.h"
+#include "winuserclip.h"
 
 #ifndef OLE_E_ADVISENOTSUPPORTED
 #define OLE_E_ADVISENOTSUPPORTED _HRESULT_TYPEDEF_(0x80040003L)
@@ -33,6 +34,13 @@
 #ifndef DV_E_DVASPECT
 #define DV_E_DVASPECT _HRESULT_TYPEDEF_(0x8004006BL)
 #endif
+#ifndef CLIPBRD_E_CANT_OPEN
+#define CLIPBRD_E_CANT_OPEN _HRESULT_TYPEDEF_(0x800401D0L)
+#define CLIPBRD_E_CANT_EMPTY _HRESULT_TYPEDEF_(0x800401D1L)
+#define CLIPBRD_E_CANT_SET _HRESULT_TYPEDEF_(0x800401D2L)
+#define CLIPBRD_E_BAD_DATA _HRESULT_TYPEDEF_(0x800401D3L)
+#define CLIPBRD_E_CANT_CLOSE _HRESULT_TYPEDEF_(0x800401D4L)
+#endif
 #ifndef DATA_S_SAMEFORMATETC
 #define DATA_S_SAMEFORMATETC _HRESULT_TYPEDEF_(0x00040130L)
 #endif
@@ -41,3 +49,22 @@
 STDAPI OleInitialize(LPVOID pvReserved);
 void STDAPICALLTYPE OleUninitialize();
 STDAPI_(DWORD) OleBuildVersion();
+
+// Frees what a medium holds: through pUnkForRelease when set, else by its
+// kind (global memory freed, interfaces released, GDI objects deleted by
+// the drawing layer). For TYMED_FILE the name is freed, the file is left.
+void STDAPICALLTYPE ReleaseStgMedium(LPSTGMEDIUM pmedium);
+// A copy of global memory data (CF_ formats of GDI objects are not copied
+// here: null).
+STDAPI_(HANDLE) OleDuplicateData(HANDLE hSrc, CLIPFORMAT cfFormat, UINT uiFlags);
+
+// The clipboard of data objects. Within the process it holds the data object
+// put on it; OleFlushClipboard renders every format it offers in global
+// memory and lets the object go. (Exchanging it with other programs through
+// the desktop's clipboard is the window layer's part.)
+STDAPI OleSetClipboard(LPDATAOBJECT pDataObj);
+// A data object for what the clipboard holds (none of its formats when empty).
+STDAPI OleGetClipboard(LPDATAOBJECT *ppDataObj);
+STDAPI OleFlushClipboard();
+// S_OK when pDataObj is what this process put on the clipboard, else S_FALSE.
+STDAPI OleIsCurrentClipboard(LPDATAOBJECT pDataObj);
