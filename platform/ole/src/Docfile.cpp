@@ -1,6 +1,6 @@
 #include "Docfile.h"
 #include "CfbWriter.h"
-#include "Elements.h"
+#include "ElementBase.h"
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 // The enumerator of a storage's elements: a snapshot taken when asked for.
 #include "ComInternal.h"
-#include "Elements.h"
+#include "StatStgEnum.h"
+#include <atomic>
+#include <memory>
 
 namespace oleimpl {
 

@@ -1,7 +1,7 @@
 // Creating and opening compound files, and the class identifier helpers.
 #include "CfbWriter.h"
 #include "ComInternal.h"
-#include "Elements.h"
+#include "StorageImpl.h"
 #include "OleText.h"
 #include <cerrno>
 #include <climits>

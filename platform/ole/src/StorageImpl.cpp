@@ -1,7 +1,9 @@
 // A storage of a compound file: its elements, transactions and copying.
 #include "CfbFormat.h"
 #include "ComInternal.h"
-#include "Elements.h"
+#include "StorageImpl.h"
+#include "StatStgEnum.h"
+#include "StreamImpl.h"
 #include "OleText.h"
 #include <algorithm>
 #include <cwchar>

@@ -1,22 +1,10 @@
 // A stream of a compound file.
 #include "ComInternal.h"
-#include "Elements.h"
+#include "StreamImpl.h"
 #include "OleText.h"
 #include <algorithm>
 
 namespace oleimpl {
-
-ElementBase::ElementBase(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode)
-    : m_doc(std::move(doc)), m_node(std::move(node)), m_mode(mode)
-{
-    m_doc->openElements.push_back(this);
-}
-
-ElementBase::~ElementBase()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_doc->mutex);
-    std::erase(m_doc->openElements, this);
-}
 
 StreamImpl::StreamImpl(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode) : ElementBase(std::move(doc), std::move(node), mode) {}
 

@@ -1,64 +1,12 @@
-// The storage and stream objects of a compound file. Internal.
+// A storage of a compound file. Internal.
 #pragma once
-#include "Docfile.h"
+#include "ElementBase.h"
 #include <atomic>
 
 namespace oleimpl {
 
 // {3A7D5C21-9E44-4B8A-A1F2-6C0E8B7D5A12}: asks a storage for its object.
 DEFINE_GUID(IID_VnStorageImpl, 0x3A7D5C21, 0x9E44, 0x4B8A, 0xA1, 0xF2, 0x6C, 0x0E, 0x8B, 0x7D, 0x5A, 0x12);
-
-class ElementBase {
-public:
-    // Registers with the file; the caller holds its lock.
-    ElementBase(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode);
-    virtual ~ElementBase();
-    ElementBase(const ElementBase &) = delete;
-    ElementBase &operator=(const ElementBase &) = delete;
-
-    // The node as the parent storage has it (a transacted storage works on
-    // a copy of it).
-    const Node *OpenedNode() const { return m_base ? m_base.get() : m_node.get(); }
-    const Node *WorkingNode() const { return m_node.get(); }
-    void MarkReverted() { m_bReverted = true; }
-    bool IsReverted() const { return m_bReverted; }
-
-protected:
-    bool CanRead() const { return (m_mode & 3) != STGM_WRITE; }
-    bool CanWrite() const { return (m_mode & 3) != STGM_READ; }
-
-    std::shared_ptr<Docfile> m_doc;
-    std::shared_ptr<Node> m_node;
-    std::shared_ptr<Node> m_base;
-    DWORD m_mode;
-    bool m_bReverted = false;
-};
-
-class StreamImpl final : public IStream, public ElementBase {
-public:
-    StreamImpl(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode);
-
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
-    STDMETHODIMP Read(void *pv, ULONG cb, ULONG *pcbRead) override;
-    STDMETHODIMP Write(const void *pv, ULONG cb, ULONG *pcbWritten) override;
-    STDMETHODIMP Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER *plibNewPosition) override;
-    STDMETHODIMP SetSize(ULARGE_INTEGER libNewSize) override;
-    STDMETHODIMP CopyTo(IStream *pstm, ULARGE_INTEGER cb, ULARGE_INTEGER *pcbRead, ULARGE_INTEGER *pcbWritten) override;
-    STDMETHODIMP Commit(DWORD grfCommitFlags) override;
-    STDMETHODIMP Revert() override;
-    STDMETHODIMP LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
-    STDMETHODIMP Stat(STATSTG *pstatstg, DWORD grfStatFlag) override;
-    STDMETHODIMP Clone(IStream **ppstm) override;
-
-private:
-    HRESULT CheckSize(ULONGLONG size) const;
-
-    std::atomic<ULONG> m_refs { 0 };
-    ULONGLONG m_pos = 0;
-};
 
 class StorageImpl final : public IStorage, public ElementBase {
 public:
@@ -99,12 +47,5 @@ private:
 // IStorage::CopyTo does.
 HRESULT CopyStorageContents(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> source, IStorage *pDest, bool bStreams, bool bStorages,
     const std::vector<std::u16string> &excludedKeys);
-
-// An enumerator over a snapshot of elements; each Next hands out its own names.
-struct StatItem {
-    STATSTG st;  // pwcsName unused
-    std::wstring name;
-};
-HRESULT MakeStatStgEnum(std::vector<StatItem> items, IEnumSTATSTG **ppenum);
 
 } // namespace oleimpl
