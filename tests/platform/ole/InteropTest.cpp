@@ -16,7 +16,18 @@ DEFINE_GUID(CLSID_InteropDoc, 0x7A1B2C3D, 0x4E5F, 0x4061, 0x82, 0x73, 0x94, 0xA5
 DEFINE_GUID(CLSID_InteropItem, 0x7A1B2C3D, 0x4E5F, 0x4061, 0x82, 0x73, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xEA);
 
 
-// Runs a command line of fixed words (no outside input in it); its output.
+// A path as one shell word.
+std::string Quote(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// Runs a command line of fixed words and quoted paths; its output.
 bool RunCommand(const std::string &command, std::string &out)
 {
     out.clear();
@@ -153,7 +164,7 @@ TEST(Interop, OlefileReadsWhatWeWriteInBothSectorSizes)
             ASSERT_EQ(spRoot->Commit(STGC_DEFAULT), S_OK);
         }
         std::string out;
-        ASSERT_TRUE(RunCommand(python + " " + dir.Native("dump.py") + " " + std::string(path.begin(), path.end()), out)) << out;
+        ASSERT_TRUE(RunCommand(python + " " + Quote(dir.Native("dump.py")) + " " + Quote(std::string(path.begin(), path.end())), out)) << out;
         EXPECT_EQ(Lines(out), AsListing(written));
     }
 }
@@ -174,7 +185,7 @@ TEST(Interop, OlefileReadsALargeFileWithAnExtendedAllocationList)
         written = DumpTree(spRoot);
     }
     std::string out;
-    ASSERT_TRUE(RunCommand(python + " " + dir.Native("dump.py") + " " + std::string(path.begin(), path.end()), out));
+    ASSERT_TRUE(RunCommand(python + " " + Quote(dir.Native("dump.py")) + " " + Quote(std::string(path.begin(), path.end())), out));
     EXPECT_TRUE(Lines(out) == AsListing(written));
 }
 
@@ -193,12 +204,12 @@ TEST(Interop, GsfListsAndCatsWhatWeWrite)
         ASSERT_EQ(WriteStream(spSub, L"Beta", "beta bytes"), S_OK);
     }
     std::string out;
-    ASSERT_TRUE(RunCommand("gsf list " + native, out));
+    ASSERT_TRUE(RunCommand("gsf list " + Quote(native), out));
     EXPECT_NE(out.find("Sub/Beta"), std::string::npos) << out;
     EXPECT_NE(out.find("5000 Alpha"), std::string::npos) << out;
-    ASSERT_TRUE(RunCommand("gsf cat " + native + " Sub/Beta", out));
+    ASSERT_TRUE(RunCommand("gsf cat " + Quote(native) + " Sub/Beta", out));
     EXPECT_EQ(out, "beta bytes");
-    ASSERT_TRUE(RunCommand("gsf cat " + native + " Alpha", out));
+    ASSERT_TRUE(RunCommand("gsf cat " + Quote(native) + " Alpha", out));
     EXPECT_TRUE(out == Pattern(5000, 8));
 }
 
@@ -242,7 +253,7 @@ TEST(Interop, WeReadWhatGsfWrites)
     WriteFileBytes(dir.Native("in/Sub/Inner"), "x");
     WriteFileBytes(dir.Native("in/Sub/Deeper/Empty"), "");
     std::string out;
-    ASSERT_TRUE(RunCommand("cd " + dir.Native("in") + " && gsf createole ../made.ole Small Big Sub 2>&1", out)) << out;
+    ASSERT_TRUE(RunCommand("cd " + Quote(dir.Native("in")) + " && gsf createole ../made.ole Small Big Sub 2>&1", out)) << out;
     ExpectGsfSample(DumpFile(dir.Wide("made.ole"), &hr));
     EXPECT_EQ(hr, S_OK);
 
@@ -257,7 +268,7 @@ TEST(Interop, WeReadWhatGsfWrites)
         expect[L"/" + std::wstring(name.begin(), name.end())] = bytes;
         names += " " + name;
     }
-    ASSERT_TRUE(RunCommand("cd " + dir.Native("many") + " && gsf createole ../many.ole" + names + " 2>&1", out)) << out;
+    ASSERT_TRUE(RunCommand("cd " + Quote(dir.Native("many")) + " && gsf createole ../many.ole" + names + " 2>&1", out)) << out;
     EXPECT_EQ(DumpFile(dir.Wide("many.ole"), &hr), expect);
     EXPECT_EQ(hr, S_OK);
 }
