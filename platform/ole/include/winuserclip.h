@@ -1,6 +1,12 @@
-// The clipboard formats of the window system: the standard ones and those
-// registered by name. Part of winuser.h; kept here until the window layer's
-// winuser.h includes it.
+// The clipboard of the window system: its formats (standard and registered
+// by name) and the calls that open, fill, read and close it. Part of
+// winuser.h; kept here until the window layer's winuser.h includes it.
+//
+// The clipboard is one with the clipboard of data objects (OleSetClipboard):
+// what one puts there the other reads. It is the process's own until the
+// window layer carries it to the desktop's clipboard; delayed rendering
+// (SetClipboardData with a null handle) asks the owner through the hook
+// below, which the window layer sets to send WM_RENDERFORMAT.
 #pragma once
 #include <windef.h>
 
@@ -41,3 +47,33 @@ UINT RegisterClipboardFormatW(LPCWSTR lpszFormat);
 int GetClipboardFormatNameW(UINT format, LPWSTR lpszFormatName, int cchMaxCount);
 #define RegisterClipboardFormat RegisterClipboardFormatW
 #define GetClipboardFormatName GetClipboardFormatNameW
+
+#ifndef ERROR_CLIPBOARD_NOT_OPEN
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#endif
+
+// Opens the clipboard for the calling thread (FALSE while another thread
+// has it open). hWndNewOwner becomes the owner at EmptyClipboard.
+BOOL OpenClipboard(HWND hWndNewOwner);
+BOOL CloseClipboard();
+// Lets go of what the clipboard holds and makes the opener its owner.
+BOOL EmptyClipboard();
+// The clipboard takes hMem (global memory, or the GDI object of CF_BITMAP,
+// CF_PALETTE, CF_ENHMETAFILE; CF_METAFILEPICT: global memory holding a
+// METAFILEPICT) and frees it when emptied. A null hMem offers the format
+// for delayed rendering. Returns hMem, null on failure.
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+// The clipboard's own handle: read it, do not free it; null when absent.
+HANDLE GetClipboardData(UINT uFormat);
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+// The format after format (0 starts), 0 at the end.
+UINT EnumClipboardFormats(UINT format);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+
+// Called (without the clipboard's lock) when a format offered for delayed
+// rendering is asked for; it has the owner render it (WM_RENDERFORMAT), the
+// owner calling SetClipboardData for the format. Null: nothing is rendered.
+typedef void (*VN_CLIPBOARD_RENDER_HOOK)(HWND hWndOwner, UINT uFormat);
+void VnSetClipboardRenderHook(VN_CLIPBOARD_RENDER_HOOK pfnHook);

@@ -4,6 +4,7 @@
 #include "OleTestUtil.h"
 #include <afxole.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -252,4 +253,136 @@ TEST(StgMedium, ReleaseGoesThroughTheOwnerWhenThereIsOne)
     EXPECT_EQ(GlobalBytes(copy), "dup");
     FreeGlobal(copy);
     FreeGlobal(original);
+}
+
+namespace {
+
+HWND FakeWindow(int n) { return reinterpret_cast<HWND>(static_cast<intptr_t>(0x1000 + n)); }
+
+void ClearClipboard()
+{
+    ASSERT_TRUE(OpenClipboard(FakeWindow(0)));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_TRUE(CloseClipboard());
+}
+
+} // namespace
+
+TEST(Clipboard, OneThreadAtATimeOpensIt)
+{
+    ASSERT_TRUE(OpenClipboard(FakeWindow(1)));
+    EXPECT_EQ(GetOpenClipboardWindow(), FakeWindow(1));
+    std::thread([] {
+        EXPECT_FALSE(OpenClipboard(FakeWindow(2)));
+        EXPECT_FALSE(EmptyClipboard());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));
+        // A refused handle stays the caller's.
+        HGLOBAL h = MakeGlobal("no");
+        EXPECT_EQ(SetClipboardData(CF_TEXT, h), nullptr);
+        FreeGlobal(h);
+        EXPECT_FALSE(CloseClipboard());
+        // The data object side waits for the clipboard to be closed too.
+        EXPECT_EQ(OleSetClipboard(nullptr), CLIPBRD_E_CANT_OPEN);
+    }).join();
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(CloseClipboard());
+    EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+}
+
+TEST(Clipboard, HandlesPutThereAreReadBackAndSeenAsDataObjects)
+{
+    ClearClipboard();
+    CLIPFORMAT cf = static_cast<CLIPFORMAT>(RegisterClipboardFormat(L"Vectrine Test Win32"));
+    ASSERT_TRUE(OpenClipboard(FakeWindow(3)));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL hText = MakeGlobal("text");
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, hText), hText);
+    EXPECT_NE(SetClipboardData(cf, MakeGlobal("private")), nullptr);
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), hText);
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+    EXPECT_EQ(EnumClipboardFormats(0), static_cast<UINT>(CF_UNICODETEXT));
+    EXPECT_EQ(EnumClipboardFormats(CF_UNICODETEXT), static_cast<UINT>(cf));
+    EXPECT_EQ(EnumClipboardFormats(cf), 0u);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(GetClipboardOwner(), FakeWindow(3));
+    EXPECT_TRUE(IsClipboardFormatAvailable(cf));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(CountClipboardFormats(), 2);
+
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    HGLOBAL h = data.GetGlobalData(cf);
+    EXPECT_EQ(GlobalBytes(h), "private");
+    FreeGlobal(h);
+    EXPECT_FALSE(data.IsDataAvailable(CF_DIB));
+    ClearClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(cf));
+}
+
+TEST(Clipboard, DataObjectFormatsAreRenderedOnceForTheWindowsCalls)
+{
+    int renders = 0, fileRenders = 0;
+    bool deleted = false;
+    CountingSource::s_cfPrivate = static_cast<CLIPFORMAT>(RegisterClipboardFormat(L"Vectrine Test Private"));
+    auto *pSource = new CountingSource(&renders, &fileRenders, &deleted);
+    pSource->DelayRenderData(CountingSource::s_cfPrivate);
+    pSource->SetClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CountingSource::s_cfPrivate));
+    EXPECT_EQ(renders, 0);
+    ASSERT_TRUE(OpenClipboard(FakeWindow(4)));
+    HANDLE h1 = GetClipboardData(CountingSource::s_cfPrivate);
+    HANDLE h2 = GetClipboardData(CountingSource::s_cfPrivate);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(GlobalBytes(h1), "rendered 1");
+    // Emptying lets the source go.
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_TRUE(deleted);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+TEST(Clipboard, DelayedFormatsAreRenderedByTheOwnerWhenAskedFor)
+{
+    CLIPFORMAT cf = static_cast<CLIPFORMAT>(RegisterClipboardFormat(L"Vectrine Test Delayed"));
+    ASSERT_TRUE(OpenClipboard(FakeWindow(5)));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(cf, nullptr), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(cf));
+
+    // No one to render it yet.
+    ASSERT_TRUE(OpenClipboard(FakeWindow(6)));
+    EXPECT_EQ(GetClipboardData(cf), nullptr);
+
+    // The owner renders on its own thread, as WM_RENDERFORMAT would have it.
+    static HWND s_askedOwner;
+    static int s_asked;
+    s_askedOwner = nullptr;
+    s_asked = 0;
+    VnSetClipboardRenderHook([](HWND hwndOwner, UINT format) {
+        s_askedOwner = hwndOwner;
+        ++s_asked;
+        std::thread([format] { SetClipboardData(format, MakeGlobal("late")); }).join();
+    });
+    HANDLE h = GetClipboardData(cf);
+    EXPECT_EQ(GlobalBytes(h), "late");
+    EXPECT_EQ(GetClipboardData(cf), h);
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_EQ(s_askedOwner, FakeWindow(5));
+    ASSERT_TRUE(CloseClipboard());
+    VnSetClipboardRenderHook(nullptr);
+
+    // Read through the data object side, the rendering is asked for too.
+    ASSERT_TRUE(OpenClipboard(FakeWindow(5)));
+    ASSERT_TRUE(EmptyClipboard());
+    SetClipboardData(cf, nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    VnSetClipboardRenderHook([](HWND, UINT format) { SetClipboardData(format, MakeGlobal("via data object")); });
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    HGLOBAL copy = data.GetGlobalData(cf);
+    EXPECT_EQ(GlobalBytes(copy), "via data object");
+    FreeGlobal(copy);
+    VnSetClipboardRenderHook(nullptr);
+    ClearClipboard();
 }
