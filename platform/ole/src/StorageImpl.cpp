@@ -331,7 +331,8 @@ STDMETHODIMP StorageImpl::Commit(DWORD grfCommitFlags)
         if (!m_doc->Transacted() && !m_doc->dirty) return S_OK;
         return m_doc->Save(grfCommitFlags);
     }
-    if (!Transacted()) return S_OK;
+    // A read-only copy has nothing to hand back.
+    if (!Transacted() || !CanWrite()) return S_OK;
     try {
         m_base->AssignFrom(*m_node);
     } catch (const std::bad_alloc &) {
