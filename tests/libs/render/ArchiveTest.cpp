@@ -103,6 +103,20 @@ std::vector<Case> Cases()
               f->SetBitmapForFill(SmallPicture(32));
               return f;
           } },
+        { "CFillTween",
+          [] {
+              std::unique_ptr<CFill> radial(Graded(new CFillRadial)), linear(Graded(new CFillLinear));
+              const CFillTween inner(radial.get(), nullptr, 0.75);
+              auto *f = new CFillTween(linear.get(), &inner, 0.25);
+              f->SetShade(12);
+              return f;
+          } },
+        { "CTransparencyTween",
+          [] {
+              const CTransparencyFlat flat(40);
+              std::unique_ptr<CFill> fractal(Graded(new CTransparencyFractal));
+              return new CTransparencyTween(&flat, fractal.get(), 0.6);
+          } },
         { "CLtBitmap 8", [] { return SmallPicture(8).Detach(); } },
         { "CLtBitmap 32 PNG",
           [] {

@@ -29,6 +29,7 @@
 #include "FillSolid.h"
 #include "FillSquare.h"
 #include "FillThreeColour.h"
+#include "FillTween.h"
 #include "GDIColourTransform.h"
 #include "GDIPen.h"
 #include "LineStyle.h"
@@ -62,4 +63,5 @@
 #include "TransparencyRadial.h"
 #include "TransparencySquare.h"
 #include "TransparencyThreePoint.h"
+#include "TransparencyTween.h"
 #include "VectorRC.h"

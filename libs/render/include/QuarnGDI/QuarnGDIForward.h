@@ -14,6 +14,7 @@ class Q2DOutline;
 class Q2DCurve;
 class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
+class QCInterpolater;
 
 namespace Kernel {
 class CBaseBitmap;
@@ -59,6 +60,8 @@ class CTransparencyThreePoint;
 class CTransparencyFourPoint;
 class CTransparencyFractal;
 class CTransparencyBitmap;
+class CFillTween;
+class CTransparencyTween;
 class CFillPainter;
 struct CPaintSetup;
 
