@@ -52,9 +52,6 @@ CFillLinear *Linear(std::initializer_list<std::pair<COLORREF, int>> stops, doubl
     return f;
 }
 
-}  // namespace tweentest
-
-using namespace tweentest;
 
 TEST(QuarnGDITween, FillsBlendIntoTheKindTheyShareOrMixPixelByPixel)
 {
@@ -232,3 +229,5 @@ TEST(QuarnGDITween, DeeplyNestedTweensInAnArchiveAreRefused)
     EXPECT_EQ(LoadFailure(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; delete o; }),
               CArchiveException::badIndex);
 }
+
+}  // namespace tweentest

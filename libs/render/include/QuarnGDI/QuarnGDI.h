@@ -46,6 +46,7 @@
 #include "PenSession.h"
 #include "PolygonFill.h"
 #include "RGBColour.h"
+#include "RecolourSession.h"
 #include "RefColour.h"
 #include "RegistrationColour.h"
 #include "RenderContext.h"

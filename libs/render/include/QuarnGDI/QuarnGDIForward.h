@@ -87,5 +87,7 @@ class CTransformSession;
 class CBrushSession;
 class CPenSession;
 class CClipSession;
+class CRecolourSession;
+class CClipMask;
 
 }  // namespace QuarnGDI
