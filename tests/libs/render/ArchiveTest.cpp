@@ -164,6 +164,41 @@ std::vector<Case> Cases()
               chain.SetSeed(17);
               return new CLineStyleChain(chain);
           } },
+        { "CLineStyleStroke",
+          [] {
+              auto *s = new CLineStyleStroke(CLineStyleSolid(420));
+              Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+              brush->SetLabel(_T("Oil"));
+              brush->SetTexture(SmallPicture(32));
+              s->GetStroke().SetBrush(brush);
+              CPressureProfile profile;
+              profile.StartCurve(Q2DDblPoint(0, 0.1));
+              profile.AddCubic(Q2DDblPoint(0.2, 0.9), Q2DDblPoint(0.6, 0.9), Q2DDblPoint(1, 0.2));
+              s->GetStroke().GetPressure().SetPressure(&profile);
+              return s;
+          } },
+        { "CStroke_Pressure",
+          [] {
+              auto *p = new CStroke_Pressure;
+              CPressureProfile profile;
+              profile.AddPolyline({ { 0, 1 }, { 0.5, 0.1 }, { 1, 1 } });
+              p->SetPressure(&profile);
+              const double upper = 0.9, lower = 0.3;
+              p->SetPressureRange(&upper, &lower);
+              p->m_widthScale = 0.75;
+              p->m_opacityScale = 0.5;
+              return p;
+          } },
+        { "CStroke_Brush",
+          [] {
+              auto *b = new CStroke_Brush;
+              b->SetLabel(_T("Crayon"));
+              const CRect clip(1, 0, 4, 3);
+              b->SetTexture(SmallPicture(24), &clip);
+              b->SetRepeatAreas({ { 0, 0, false }, { 0.3, 4, true }, { 0.8, 0, false } });
+              b->SetMaxOpacityBlend(true);
+              return b;
+          } },
         { "CChain",
           [] {
               auto *c = new CChain(1234.5);
@@ -191,6 +226,12 @@ bool SameValue(const CObject *a, const CObject *b)
     if (auto *s = dynamic_cast<const CLineStyle *>(a)) return *s == *static_cast<const CLineStyle *>(b);
     if (auto *c = dynamic_cast<const CChain *>(a)) return *c == *static_cast<const CChain *>(b);
     if (auto *m = dynamic_cast<const CLtBitmap *>(a)) return *m == *static_cast<const CLtBitmap *>(b);
+    if (auto *p = dynamic_cast<const CStroke_Pressure *>(a)) return *p == *static_cast<const CStroke_Pressure *>(b);
+    if (auto *s = dynamic_cast<const CStroke_Brush *>(a)) {
+        // The identity travels with the brush.
+        const auto &o = *static_cast<const CStroke_Brush *>(b);
+        return *s == o && std::memcmp(&s->GetID(), &o.GetID(), sizeof(GUID)) == 0;
+    }
     return false;
 }
 

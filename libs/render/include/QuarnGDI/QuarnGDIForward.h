@@ -74,6 +74,13 @@ class CLineStyleChain;
 class CLineStyleVisitor;
 class CObjectsLineVisitor;
 class CChain;
+class CLineStyleStroke;
+class CStroke;
+class CStroke_Brush;
+class CStroke_Pressure;
+class CStrokeHelper;
+class CPressureProfile;
+struct CStrokeRepeatArea;
 
 class CLtBitmap;
 
