@@ -199,6 +199,22 @@ std::vector<Case> Cases()
               b->SetMaxOpacityBlend(true);
               return b;
           } },
+        { "CGradientFill",
+          [] {
+              auto *g = new CGradientFill;
+              g->Add(CGradientColPos(RGB(10, 20, 30), 0.25));
+              g->Add(CGradientColPos(RGB(200, 100, 50), 0.25));
+              g->Add(CGradientColPos(0xFFFFFF, 1));
+              return g;
+          } },
+        { "CGradientFillWithTransparency",
+          [] {
+              ColourIntPairs colours, levels;
+              colours.Add(CColourIntPair(CRGBColour(RGB(1, 2, 3)), 0));
+              colours.Add(CColourIntPair(CRGBColour(RGB(4, 5, 6)), 7000));
+              levels.Add(CColourIntPair(CMonoColour(90), 2500));
+              return new CGradientFillWithTransparency(colours, levels);
+          } },
         { "CChain",
           [] {
               auto *c = new CChain(1234.5);
@@ -226,6 +242,7 @@ bool SameValue(const CObject *a, const CObject *b)
     if (auto *s = dynamic_cast<const CLineStyle *>(a)) return *s == *static_cast<const CLineStyle *>(b);
     if (auto *c = dynamic_cast<const CChain *>(a)) return *c == *static_cast<const CChain *>(b);
     if (auto *m = dynamic_cast<const CLtBitmap *>(a)) return *m == *static_cast<const CLtBitmap *>(b);
+    if (auto *g = dynamic_cast<const CGradientFill *>(a)) return *g == *static_cast<const CGradientFill *>(b);
     if (auto *p = dynamic_cast<const CStroke_Pressure *>(a)) return *p == *static_cast<const CStroke_Pressure *>(b);
     if (auto *s = dynamic_cast<const CStroke_Brush *>(a)) {
         // The identity travels with the brush.
