@@ -150,79 +150,167 @@ BENCHMARK(BM_LibraryScene)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The same scene with QPainter's own brushes: gradients where Qt has them, a
 // prepared texture for the plasma (Qt has no plasma), and its stroker.
-void BM_QPainterScene(benchmark::State &state)
-{
-    const std::vector<Shape> shapes = MakeScene();
+struct QPainterScene {
     std::vector<QPainterPath> paths;
     std::vector<QBrush> brushes;
     std::vector<QPen> pens;
-    QImage plasma(64, 64, QImage::Format_RGB32);
+
+    QPainterScene()
     {
-        CFillFractal f;
-        f.SetResolution(64);
-        std::vector<BYTE> cells;
-        f.GeneratePattern(cells);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) plasma.setPixel(x, y, qRgb(cells[size_t(y * 64 + x)], 0, 0));
+        const std::vector<Shape> shapes = MakeScene();
+        QImage plasma(64, 64, QImage::Format_RGB32);
+        {
+            CFillFractal f;
+            f.SetResolution(64);
+            std::vector<BYTE> cells;
+            f.GeneratePattern(cells);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) plasma.setPixel(x, y, qRgb(cells[size_t(y * 64 + x)], 0, 0));
+        }
+        const auto qc = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+        for (const Shape &s : shapes) {
+            double p[26];
+            BlobPoints(s, p);
+            QPainterPath path(QPointF(p[0], p[1]));
+            for (int seg = 0; seg < 4; ++seg) {
+                const double *q = p + 2 + 6 * seg;
+                path.cubicTo(q[0], q[1], q[2], q[3], q[4], q[5]);
+            }
+            path.closeSubpath();
+            paths.push_back(path);
+            QBrush brush;
+            switch (s.kind) {
+            case Solid: brush = QBrush(qc(s.a)); break;
+            case Linear: {
+                QLinearGradient g(s.cx - s.rx, s.cy, s.cx + s.rx, s.cy);
+                g.setColorAt(0, qc(s.a));
+                g.setColorAt(1, qc(s.b));
+                brush = QBrush(g);
+                break;
+            }
+            case Radial:
+            case Ellipse: {
+                QRadialGradient g(s.cx, s.cy, s.rx);
+                g.setColorAt(0, qc(s.a));
+                g.setColorAt(1, qc(s.b));
+                brush = QBrush(g);
+                break;
+            }
+            case Conical: {
+                QConicalGradient g(s.cx, s.cy, 0);
+                g.setColorAt(0, qc(s.a));
+                g.setColorAt(0.5, qc(s.b));
+                g.setColorAt(1, qc(s.a));
+                brush = QBrush(g);
+                break;
+            }
+            default: brush = QBrush(plasma); break;
+            }
+            brushes.push_back(brush);
+            pens.push_back(QPen(QColor(20, 20, 20), s.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
     }
-    const auto qc = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
-    for (const Shape &s : shapes) {
-        double p[26];
-        BlobPoints(s, p);
-        QPainterPath path(QPointF(p[0], p[1]));
-        for (int seg = 0; seg < 4; ++seg) {
-            const double *q = p + 2 + 6 * seg;
-            path.cubicTo(q[0], q[1], q[2], q[3], q[4], q[5]);
-        }
-        path.closeSubpath();
-        paths.push_back(path);
-        QBrush brush;
-        switch (s.kind) {
-        case Solid: brush = QBrush(qc(s.a)); break;
-        case Linear: {
-            QLinearGradient g(s.cx - s.rx, s.cy, s.cx + s.rx, s.cy);
-            g.setColorAt(0, qc(s.a));
-            g.setColorAt(1, qc(s.b));
-            brush = QBrush(g);
-            break;
-        }
-        case Radial:
-        case Ellipse: {
-            QRadialGradient g(s.cx, s.cy, s.rx);
-            g.setColorAt(0, qc(s.a));
-            g.setColorAt(1, qc(s.b));
-            brush = QBrush(g);
-            break;
-        }
-        case Conical: {
-            QConicalGradient g(s.cx, s.cy, 0);
-            g.setColorAt(0, qc(s.a));
-            g.setColorAt(0.5, qc(s.b));
-            g.setColorAt(1, qc(s.a));
-            brush = QBrush(g);
-            break;
-        }
-        default: brush = QBrush(plasma); break;
-        }
-        brushes.push_back(brush);
-        pens.push_back(QPen(QColor(20, 20, 20), s.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+
+    void Draw(QImage &img, const QPainterPath *clip)
+    {
         img.fill(Qt::white);
         QPainter painter(&img);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (clip) painter.setClipPath(*clip);
         for (size_t i = 0; i < paths.size(); ++i) {
             painter.setBrush(brushes[i]);
             painter.setPen(pens[i]);
             painter.drawPath(paths[i]);
         }
         painter.end();
+    }
+};
+
+void BM_QPainterScene(benchmark::State &state)
+{
+    QPainterScene scene;
+    QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        scene.Draw(img, nullptr);
         benchmark::DoNotOptimize(img.constBits());
     }
     state.counters["shapes/s"] = benchmark::Counter(double(kShapes), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_QPainterScene)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The scene seen through a clip area (a circle over most of the page), drawn
+// tile by tile as the view redraws: each 500 x 500 tile pushes its rectangle
+// and the circle, draws every shape, and pops both.
+Q2DPolyCurve ClipCircle()
+{
+    Q2DPolyCurve curves;
+    auto *c = new Q2DCurve;
+    c->AppendEllipse(LONG(900 * kUnits), LONG(900 * kUnits), 0, 36000, LONG(1000 * kUnits), LONG(1000 * kUnits));
+    c->AddClose();
+    curves.Add(c);
+    return curves;
+}
+
+void BM_LibrarySceneClippedTiles(benchmark::State &state)
+{
+    LibraryScene scene;
+    const Q2DPolyCurve circle = ClipCircle();
+    CBitmapRC rc;
+    rc.Create(kSize, kSize);
+    rc.SetViewTransform(Q2DLtGeneral(1 / kUnits, 0, 0, 0, 1 / kUnits, 0));
+    for (auto _ : state) {
+        rc.Clear(RGB(255, 255, 255));
+        CRenderContextStack stack(&rc);
+        for (int ty = 0; ty < kSize; ty += 500)
+            for (int tx = 0; tx < kSize; tx += 500) {
+                const CRect tile(LONG(tx * kUnits), LONG(ty * kUnits), LONG((tx + 500) * kUnits),
+                                 LONG((ty + 500) * kUnits));
+                CClipSession rect(&stack, tile);
+                CClipSession area(&stack, circle, PolyFill_Winding);
+                for (size_t i = 0; i < scene.curves.size(); ++i) {
+                    if (!stack.IsVisible(scene.curves[i]->GetBBox())) continue;
+                    CBrushSession brush(&stack, scene.fills[i].get(), nullptr);
+                    CPenSession pen(&stack, &scene.ink, nullptr, scene.lines[i].get());
+                    stack.DrawPolyCurve(*scene.curves[i]);
+                }
+            }
+        benchmark::DoNotOptimize(rc.GetBitmap()->GetBits());
+    }
+    state.counters["shapes/s"] = benchmark::Counter(double(kShapes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LibrarySceneClippedTiles)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same clipped scene with QPainter's clip path, in one pass (QPainter
+// clips each shape against the path as it draws).
+void BM_QPainterSceneClipped(benchmark::State &state)
+{
+    QPainterScene scene;
+    QPainterPath circle;
+    circle.addEllipse(QPointF(1000, 1000), 900, 900);
+    QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        scene.Draw(img, &circle);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["shapes/s"] = benchmark::Counter(double(kShapes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_QPainterSceneClipped)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Pushing and popping a clip area over a 500 x 500 tile: the mask's cost.
+void BM_ClipAreaPushPop(benchmark::State &state)
+{
+    const Q2DPolyCurve circle = ClipCircle();
+    CBitmapRC rc;
+    rc.Create(kSize, kSize);
+    rc.SetViewTransform(Q2DLtGeneral(1 / kUnits, 0, 0, 0, 1 / kUnits, 0));
+    CRenderContextStack stack(&rc);
+    stack.PushClip(CRect(LONG(500 * kUnits), LONG(500 * kUnits), LONG(1000 * kUnits), LONG(1000 * kUnits)));
+    for (auto _ : state) {
+        stack.PushClipCurveArea(circle);
+        stack.PopClip();
+    }
+}
+BENCHMARK(BM_ClipAreaPushPop)->Unit(benchmark::kMicrosecond);
 
 // The rasteriser alone: every blob of the scene into an 8-bit coverage mask.
 void BM_RasteriseScene(benchmark::State &state)

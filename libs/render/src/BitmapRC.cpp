@@ -116,7 +116,7 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
     const CRect own = GetClipRect();
     clip.IntersectRect(&own, &state.clip);
     Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, evenOdd, SubScanlinesOf(state.quality), *painter,
-                          levels.get(), 255);
+                          levels.get(), 255, state.pClipMask);
 }
 
 void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)
@@ -133,7 +133,8 @@ void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &p
         ring[2 * i + 1] = pixelsToDevice.GetM21() * x + pixelsToDevice.GetM22() * y + pixelsToDevice.GetM23();
     }
     sc.AddRing(ring, 4);
-    auto painter = Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform());
+    const COLORREF *recolour = state.recolour ? &state.recolourRGB : nullptr;
+    auto painter = Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform(), recolour);
     std::unique_ptr<CFillPainter> levels;
     if (const CFill *t = state.brush.GetTransparency(); t && !t->IsNone())
         levels = t->CreatePainter(CPaintSetup { state.toDevice, GetColourTransform() });
@@ -141,7 +142,7 @@ void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &p
     const CRect own = GetClipRect();
     clip.IntersectRect(&own, &state.clip);
     Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, false, SubScanlinesOf(state.quality), *painter, levels.get(),
-                          255);
+                          255, state.pClipMask);
 }
 
 // ---- CAlphaBitmapRC ---------------------------------------------------------

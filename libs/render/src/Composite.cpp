@@ -1,4 +1,5 @@
 #include "Composite.h"
+#include "ClipMask.h"
 #include <QuarnGDI/FillPainter.h>
 #include "GDIInternal.h"
 #include "ScanConverter.h"
@@ -107,7 +108,7 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
 }
 
 void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int samples, CFillPainter &fill,
-                   CFillPainter *transparency, int opacity)
+                   CFillPainter *transparency, int opacity, const CClipMask *clipMask)
 {
     double l, t, r, b;
     if (!sc.GetBounds(l, t, r, b)) return;
@@ -120,6 +121,10 @@ void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int 
     if (s.mask.size() < need) s.mask.resize(need);
     const CRect touched = sc.Render(s.mask.data(), box.Width(), box, evenOdd, samples);
     if (touched.IsRectEmpty()) return;
+    if (clipMask) {
+        BYTE *first = s.mask.data() + std::ptrdiff_t(touched.top - box.top) * box.Width() + (touched.left - box.left);
+        clipMask->Apply(first, box.Width(), touched);
+    }
     BlendCoverage(canvas, s.mask.data(), box.Width(), box, touched, fill, transparency, opacity);
 }
 

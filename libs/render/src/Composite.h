@@ -8,6 +8,7 @@
 
 namespace QuarnGDI {
 class CFillPainter;
+class CClipMask;
 }
 
 namespace QuarnGDI::Detail {
@@ -32,8 +33,9 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
                    const CRect &area, CFillPainter &fill, CFillPainter *transparency, int opacity);
 
 // Rasterises what the converter holds over the canvas's clip and blends the
-// fill through it; a scratch mask of the shape's size is kept per thread.
+// fill through it (and through the clip areas' coverage when given); a
+// scratch mask of the shape's size is kept per thread.
 void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int samples, CFillPainter &fill,
-                   CFillPainter *transparency, int opacity);
+                   CFillPainter *transparency, int opacity, const CClipMask *clipMask = nullptr);
 
 }  // namespace QuarnGDI::Detail

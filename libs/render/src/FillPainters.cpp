@@ -552,11 +552,21 @@ std::unique_ptr<CFillPainter> CFillBitmap::CreatePainter(const CPaintSetup &setu
 }
 
 std::unique_ptr<CFillPainter> Detail::MakeBitmapPainter(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
-                                                        int shade, const CGDIColourTransform *pColourTransform)
+                                                        int shade, const CGDIColourTransform *pColourTransform,
+                                                        const COLORREF *pRecolour)
 {
     if (!bitmap.IsValid()) return std::make_unique<CUniformPainter>(0, 0);
+    DWORD ramp[256];
+    if (pRecolour) {
+        const COLORREF dark = ShadeColour(*pRecolour, shade), light = ShadeColour(RGB(255, 255, 255), shade);
+        for (int i = 0; i < 256; ++i) {
+            const auto mix = [i](int a, int b) { return (a * (255 - i) + b * i + 127) / 255; };
+            ramp[i] = ToPixel(RGB(mix(GetRValue(dark), GetRValue(light)), mix(GetGValue(dark), GetGValue(light)),
+                                  mix(GetBValue(dark), GetBValue(light))));
+        }
+    }
     bool opaque = true;
-    std::vector<DWORD> pixels = PreparePixels(bitmap, nullptr, shade, pColourTransform, opaque);
+    std::vector<DWORD> pixels = PreparePixels(bitmap, pRecolour ? ramp : nullptr, shade, pColourTransform, opaque);
     Affine map;
     if (!DeviceToFrame(pixelsToDevice, Q2DDblPoint(0, 0), Q2DDblPoint(1, 0), Q2DDblPoint(0, 1), map))
         return std::make_unique<CUniformPainter>(0, 0);

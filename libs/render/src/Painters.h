@@ -11,8 +11,10 @@ namespace QuarnGDI::Detail {
 
 // A bitmap whose pixel space maps to the device by pixelsToDevice, its edge
 // pixels continued beyond it (callers clip to its parallelogram); shade
-// lightens or darkens it.
+// lightens or darkens it. With a re-colour, each pixel's brightness runs
+// from the colour (black) to white (white), shaded.
 std::unique_ptr<CFillPainter> MakeBitmapPainter(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, int shade,
-                                                const CGDIColourTransform *pColourTransform);
+                                                const CGDIColourTransform *pColourTransform,
+                                                const COLORREF *pRecolour = nullptr);
 
 }  // namespace QuarnGDI::Detail

@@ -1,17 +1,31 @@
+#include <QuarnGDI/Colour.h>
 #include <QuarnGDI/RenderContext.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <Q2DArrayPoint.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include "ClipMask.h"
+#include "GDIInternal.h"
+#include "ScanConverter.h"
+#include <cmath>
 
 namespace QuarnGDI {
+
+// One pushed clip: the device rectangle in force, the coverage in force (its
+// own mask for an area, else the one beneath), and the context told of an area.
+struct CRenderContextStack::CClipEntry {
+    CRect rect;
+    const CClipMask *mask = nullptr;
+    std::unique_ptr<CClipMask> own;
+    CRenderContext *areaContext = nullptr;
+};
 
 // Every stack keeps one bottom entry, so that reading a top is always safe
 // and a pop without a push changes nothing.
 CRenderContextStack::CRenderContextStack(CRenderContext *pContext)
     : m_transforms(1), m_brushes(1), m_pens(1), m_fillModes(1, PolyFill_Alternate), m_qualities(1, DrawQuality_High),
-      m_shades(1, 0)
+      m_shades(1, 0), m_recolours(1)
 {
     if (pContext) m_contexts.push_back(pContext);
 }
@@ -108,19 +122,132 @@ void CRenderContextStack::PopShade()
     if (m_shades.size() > 1) m_shades.pop_back();
 }
 
+void CRenderContextStack::PushRecolour(const CColour *pColour)
+{
+    m_recolours.push_back({ pColour != nullptr, pColour ? pColour->GetRGB() : 0 });
+}
+
+void CRenderContextStack::PushRecolour(COLORREF colour)
+{
+    m_recolours.push_back({ true, colour & 0xFFFFFF });
+}
+
+void CRenderContextStack::PopRecolour()
+{
+    if (m_recolours.size() > 1) m_recolours.pop_back();
+}
+
+bool CRenderContextStack::GetRecolour(COLORREF &colour) const
+{
+    colour = m_recolours.back().colour;
+    return m_recolours.back().on;
+}
+
 void CRenderContextStack::PushClip(const CRect &worldRect)
 {
     CRect r = worldRect;
     GetDeviceTransform().ApplyToMaxRect(r);
-    CRect clip;
+    CClipEntry e;
     const CRect current = GetDeviceClip();
-    if (!clip.IntersectRect(&r, &current)) clip.SetRectEmpty();
-    m_clips.push_back(clip);
+    if (!e.rect.IntersectRect(&r, &current)) e.rect.SetRectEmpty();
+    e.mask = m_clips.empty() ? nullptr : m_clips.back().mask;
+    m_clips.push_back(std::move(e));
+}
+
+void CRenderContextStack::PushClipArea(const Q2DPolyPolygon &polygons)
+{
+    PushClipArea(polygons, GetFillMode());
+}
+
+void CRenderContextStack::PushClipArea(const Q2DPolyPolygon &polygons, TagPolyFillMode mode)
+{
+    Q2DPolyCurve curves;
+    curves.AddCurves(polygons, TRUE);
+    PushClipCurveArea(curves, mode);
+}
+
+void CRenderContextStack::PushClipCurveArea(const Q2DPolyCurve &curves)
+{
+    PushClipCurveArea(curves, GetFillMode());
+}
+
+void CRenderContextStack::PushClipCurveArea(const Q2DPolyCurve &curves, TagPolyFillMode mode)
+{
+    const Q2DLtGeneral toDevice = GetDeviceTransform();
+    // Flattened to a quarter of a device pixel, straight into device pixels.
+    const double scale = std::sqrt(std::abs(toDevice.GetDeterminant()));
+    const double tolerance = scale > 0 && std::isfinite(scale) ? 0.25 / scale : 1;
+    std::vector<double> rings;
+    std::vector<int> counts;
+    Q2DArrayPoint pts;
+    const double a = toDevice.GetM11(), b = toDevice.GetM12(), c = toDevice.GetM13();
+    const double d = toDevice.GetM21(), e = toDevice.GetM22(), f = toDevice.GetM23();
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *curve = curves[i];
+        if (!curve || curve->IsEmpty()) continue;
+        pts.RemoveAll();
+        curve->ExpandAdaptive(pts, tolerance);
+        if (pts.GetSize() < 3) continue;
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            rings.push_back(a * pts[k].x + b * pts[k].y + c);
+            rings.push_back(d * pts[k].x + e * pts[k].y + f);
+        }
+        counts.push_back(int(pts.GetSize()));
+    }
+    PushAreaMask(rings, counts, mode == PolyFill_Alternate);
+    CClipEntry &top = m_clips.back();
+    if ((top.areaContext = GetContext())) top.areaContext->BeginClipArea(curves, mode, toDevice);
+}
+
+void CRenderContextStack::PushAreaMask(const std::vector<double> &rings, const std::vector<int> &counts,
+                                       bool evenOdd)
+{
+    CClipEntry entry;
+    entry.mask = m_clips.empty() ? nullptr : m_clips.back().mask;
+    const CRect current = GetDeviceClip();
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
+    sc.Reset();
+    const double *p = rings.data();
+    for (int n : counts) {
+        sc.AddRing(p, n);
+        p += 2 * n;
+    }
+    double l, t, r, b;
+    CRect box;
+    if (sc.GetBounds(l, t, r, b)) {
+        const double lim = 1e9;
+        box.SetRect(LONG(std::floor(std::max(l, -lim))), LONG(std::floor(std::max(t, -lim))),
+                    LONG(std::ceil(std::min(r, lim))) + 1, LONG(std::ceil(std::min(b, lim))) + 1);
+    }
+    if (!box.IntersectRect(&box, &current)) {
+        // Nothing of the area shows: nothing draws until it is popped.
+        m_clips.push_back(std::move(entry));
+        return;
+    }
+    std::unique_ptr<CClipMask> mask;
+    if (!m_spareMasks.empty()) {
+        mask = std::move(m_spareMasks.back());
+        m_spareMasks.pop_back();
+    } else {
+        mask = std::make_unique<CClipMask>();
+    }
+    mask->Reset(box);
+    const CRect touched = sc.Render(mask->Data(), box.Width(), box, evenOdd, SubScanlinesOf(GetDrawQuality()));
+    // Within the areas beneath: their coverage times this one's.
+    if (entry.mask) entry.mask->Apply(mask->Data(), box.Width(), box);
+    entry.rect = touched;
+    entry.own = std::move(mask);
+    entry.mask = entry.own.get();
+    m_clips.push_back(std::move(entry));
 }
 
 void CRenderContextStack::PopClip()
 {
-    if (!m_clips.empty()) m_clips.pop_back();
+    if (m_clips.empty()) return;
+    CClipEntry &top = m_clips.back();
+    if (top.areaContext) top.areaContext->EndClipArea();
+    if (top.own) m_spareMasks.push_back(std::move(top.own));
+    m_clips.pop_back();
 }
 
 CRect CRenderContextStack::GetDeviceClip() const
@@ -128,7 +255,7 @@ CRect CRenderContextStack::GetDeviceClip() const
     CRect clip = GetContext() ? GetContext()->GetClipRect() : CRect();
     if (!m_clips.empty()) {
         CRect r;
-        if (!r.IntersectRect(&clip, &m_clips.back())) r.SetRectEmpty();
+        if (!r.IntersectRect(&clip, &m_clips.back().rect)) r.SetRectEmpty();
         clip = r;
     }
     return clip;
@@ -166,7 +293,10 @@ CDrawState CRenderContextStack::GetDrawState() const
     s.fillMode = m_fillModes.back();
     s.quality = GetDrawQuality();
     s.shade = m_shades.back();
+    s.recolour = m_recolours.back().on;
+    s.recolourRGB = m_recolours.back().colour;
     s.clip = GetDeviceClip();
+    s.pClipMask = m_clips.empty() ? nullptr : m_clips.back().mask;
     s.pStack = const_cast<CRenderContextStack *>(this);
     return s;
 }

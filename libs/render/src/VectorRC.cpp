@@ -74,4 +74,11 @@ void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, cons
     DrawBitmap(bitmap, r);
 }
 
+void CVectorRC::BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice)
+{
+    Q2DPolyCurve device(curves);
+    device.Transform(toDevice);
+    BeginClip(device, mode);
+}
+
 }  // namespace QuarnGDI

@@ -103,6 +103,20 @@ std::vector<Case> Cases()
               f->SetBitmapForFill(SmallPicture(32));
               return f;
           } },
+        { "CFillTween",
+          [] {
+              std::unique_ptr<CFill> radial(Graded(new CFillRadial)), linear(Graded(new CFillLinear));
+              const CFillTween inner(radial.get(), nullptr, 0.75);
+              auto *f = new CFillTween(linear.get(), &inner, 0.25);
+              f->SetShade(12);
+              return f;
+          } },
+        { "CTransparencyTween",
+          [] {
+              const CTransparencyFlat flat(40);
+              std::unique_ptr<CFill> fractal(Graded(new CTransparencyFractal));
+              return new CTransparencyTween(&flat, fractal.get(), 0.6);
+          } },
         { "CLtBitmap 8", [] { return SmallPicture(8).Detach(); } },
         { "CLtBitmap 32 PNG",
           [] {
@@ -150,6 +164,57 @@ std::vector<Case> Cases()
               chain.SetSeed(17);
               return new CLineStyleChain(chain);
           } },
+        { "CLineStyleStroke",
+          [] {
+              auto *s = new CLineStyleStroke(CLineStyleSolid(420));
+              Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+              brush->SetLabel(_T("Oil"));
+              brush->SetTexture(SmallPicture(32));
+              s->GetStroke().SetBrush(brush);
+              CPressureProfile profile;
+              profile.StartCurve(Q2DDblPoint(0, 0.1));
+              profile.AddCubic(Q2DDblPoint(0.2, 0.9), Q2DDblPoint(0.6, 0.9), Q2DDblPoint(1, 0.2));
+              s->GetStroke().GetPressure().SetPressure(&profile);
+              return s;
+          } },
+        { "CStroke_Pressure",
+          [] {
+              auto *p = new CStroke_Pressure;
+              CPressureProfile profile;
+              profile.AddPolyline({ { 0, 1 }, { 0.5, 0.1 }, { 1, 1 } });
+              p->SetPressure(&profile);
+              const double upper = 0.9, lower = 0.3;
+              p->SetPressureRange(&upper, &lower);
+              p->m_widthScale = 0.75;
+              p->m_opacityScale = 0.5;
+              return p;
+          } },
+        { "CStroke_Brush",
+          [] {
+              auto *b = new CStroke_Brush;
+              b->SetLabel(_T("Crayon"));
+              const CRect clip(1, 0, 4, 3);
+              b->SetTexture(SmallPicture(24), &clip);
+              b->SetRepeatAreas({ { 0, 0, false }, { 0.3, 4, true }, { 0.8, 0, false } });
+              b->SetMaxOpacityBlend(true);
+              return b;
+          } },
+        { "CGradientFill",
+          [] {
+              auto *g = new CGradientFill;
+              g->Add(CGradientColPos(RGB(10, 20, 30), 0.25));
+              g->Add(CGradientColPos(RGB(200, 100, 50), 0.25));
+              g->Add(CGradientColPos(0xFFFFFF, 1));
+              return g;
+          } },
+        { "CGradientFillWithTransparency",
+          [] {
+              ColourIntPairs colours, levels;
+              colours.Add(CColourIntPair(CRGBColour(RGB(1, 2, 3)), 0));
+              colours.Add(CColourIntPair(CRGBColour(RGB(4, 5, 6)), 7000));
+              levels.Add(CColourIntPair(CMonoColour(90), 2500));
+              return new CGradientFillWithTransparency(colours, levels);
+          } },
         { "CChain",
           [] {
               auto *c = new CChain(1234.5);
@@ -177,6 +242,13 @@ bool SameValue(const CObject *a, const CObject *b)
     if (auto *s = dynamic_cast<const CLineStyle *>(a)) return *s == *static_cast<const CLineStyle *>(b);
     if (auto *c = dynamic_cast<const CChain *>(a)) return *c == *static_cast<const CChain *>(b);
     if (auto *m = dynamic_cast<const CLtBitmap *>(a)) return *m == *static_cast<const CLtBitmap *>(b);
+    if (auto *g = dynamic_cast<const CGradientFill *>(a)) return *g == *static_cast<const CGradientFill *>(b);
+    if (auto *p = dynamic_cast<const CStroke_Pressure *>(a)) return *p == *static_cast<const CStroke_Pressure *>(b);
+    if (auto *s = dynamic_cast<const CStroke_Brush *>(a)) {
+        // The identity travels with the brush.
+        const auto &o = *static_cast<const CStroke_Brush *>(b);
+        return *s == o && std::memcmp(&s->GetID(), &o.GetID(), sizeof(GUID)) == 0;
+    }
     return false;
 }
 

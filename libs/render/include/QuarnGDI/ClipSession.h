@@ -1,4 +1,6 @@
-// CClipSession: limits drawing on a stack to a world rectangle for its lifetime.
+// CClipSession: limits drawing on a stack for its lifetime to a world
+// rectangle, or to an area: rings or curves filled by a fill mode (the
+// stack's current one when not given).
 #pragma once
 #include "RenderContextStack.h"
 
@@ -9,6 +11,22 @@ public:
     CClipSession(CRenderContextStack *pStack, const CRect &worldRect) : m_stack(pStack)
     {
         if (m_stack) m_stack->PushClip(worldRect);
+    }
+    CClipSession(CRenderContextStack *pStack, const Q2DPolyPolygon &area) : m_stack(pStack)
+    {
+        if (m_stack) m_stack->PushClipArea(area);
+    }
+    CClipSession(CRenderContextStack *pStack, const Q2DPolyPolygon &area, TagPolyFillMode mode) : m_stack(pStack)
+    {
+        if (m_stack) m_stack->PushClipArea(area, mode);
+    }
+    CClipSession(CRenderContextStack *pStack, const Q2DPolyCurve &area) : m_stack(pStack)
+    {
+        if (m_stack) m_stack->PushClipCurveArea(area);
+    }
+    CClipSession(CRenderContextStack *pStack, const Q2DPolyCurve &area, TagPolyFillMode mode) : m_stack(pStack)
+    {
+        if (m_stack) m_stack->PushClipCurveArea(area, mode);
     }
     ~CClipSession()
     {

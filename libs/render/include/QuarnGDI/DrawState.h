@@ -1,6 +1,7 @@
 // CDrawState: everything a render context needs to draw one thing: the map
 // from world coordinates to its device pixels, the brush and pen, and the
-// stack's fill mode, quality, shade and device clip.
+// stack's fill mode, quality, shade, re-colour and device clip (a rectangle
+// and, when areas are pushed, their coverage).
 #pragma once
 #include <Q2DLtGeneral.h>
 #include <atltypes.h>
@@ -16,7 +17,10 @@ struct CDrawState {
     TagPolyFillMode fillMode { PolyFill_Alternate };
     TagDrawQuality quality { DrawQuality_High };
     int shade { 0 };
-    CRect clip;                             // device pixels
+    bool recolour { false };  // bitmaps show their brightness in recolourRGB
+    COLORREF recolourRGB { 0 };
+    CRect clip;                               // device pixels
+    const CClipMask *pClipMask { nullptr };   // coverage of pushed clip areas, null when none
     CRenderContextStack *pStack { nullptr };  // for chain elements that draw objects
 };
 

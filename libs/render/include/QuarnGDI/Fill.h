@@ -71,6 +71,26 @@ public:
     // A shared none fill (for callers that want "no fill" without owning one).
     static const CFill &GetNull();
 
+    // A new fill (the caller owns it) the interpolater's fraction of the way
+    // from this fill to other (0 this, 1 other; clamped). Fills of one kind
+    // (or a solid colour and a graded kind) blend their geometry, stops and
+    // settings into a fill of that kind; others give a tween (CFillTween or
+    // CTransparencyTween) that draws both and mixes them. Null other: a copy
+    // of this; null interpolater: half way.
+    CFill *MakeTween(const CFill *pOther, const QCInterpolater *pInterpolater) const;
+    // The same from first to second (a null first gives a copy of second;
+    // both null give null).
+    static CFill *MakeTween(const CFill *pFirst, const CFill *pSecond, const QCInterpolater *pInterpolater);
+
+    // As CColour::AdoptFromArchive: true the first time an owner takes a
+    // fill read from an archive, false when the archive hands it out again.
+    bool AdoptFromArchive()
+    {
+        const bool first = !m_adopted;
+        m_adopted = true;
+        return first;
+    }
+
     // Own schema, the shade, then the control points.
     void Serialize(CArchive &ar) override;
 
@@ -86,6 +106,7 @@ protected:
 
 private:
     int m_shade { 0 };
+    bool m_adopted { false };
 };
 
 // Reads a fill or transparency object written with the archive's object writing.

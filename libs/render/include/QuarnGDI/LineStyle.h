@@ -69,6 +69,13 @@ public:
     // MaskKind the new style is of given's class, otherwise of present's.
     static CLineStyle *SetMasked(const CLineStyle *present, const CLineStyle &given, DWORD mask);
     virtual UINT GetHash() const;
+    // A new style (the caller owns it) the interpolater's fraction of the way
+    // from this style to other: the kind, line ends, join, cap and flags of
+    // the nearer one (this up to half way); the width, miter limit and, for
+    // styles of one kind, the dash lengths (of equal count) and nib angle
+    // mixed. A line that one side lacks (none) shows from half way. Null
+    // other: a copy; null interpolater: half way.
+    CLineStyle *MakeTween(const CLineStyle *pOther, const QCInterpolater *pInterpolater) const;
     virtual bool IsNone() const { return false; }
     // A shared none style.
     static const CLineStyle &GetNull();
@@ -131,6 +138,9 @@ protected:
                             CStrokeSink &sink, double tolerance) const;
     // The class's own settings equal (other is of the same class).
     virtual bool SameKindSettings(const CLineStyle &) const { return true; }
+    // Takes the class's own settings part of the way from one style to the
+    // other (both of this class).
+    virtual void TweenKindSettings(const CLineStyle &from, const CLineStyle &to, double t) {}
 
 private:
     double m_width { 0 };

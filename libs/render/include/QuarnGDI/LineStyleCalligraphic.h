@@ -28,6 +28,7 @@ protected:
     void StrokePath(const double *xy, int n, bool closed, const Q2DLtGeneral &toOutput, CStrokeSink &sink,
                     double tolerance) const override;
     bool SameKindSettings(const CLineStyle &other) const override;
+    void TweenKindSettings(const CLineStyle &from, const CLineStyle &to, double t) override;
 
 private:
     int m_angle { 4500 };

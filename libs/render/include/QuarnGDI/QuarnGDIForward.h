@@ -14,6 +14,7 @@ class Q2DOutline;
 class Q2DCurve;
 class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
+class QCInterpolater;
 
 namespace Kernel {
 class CBaseBitmap;
@@ -59,6 +60,11 @@ class CTransparencyThreePoint;
 class CTransparencyFourPoint;
 class CTransparencyFractal;
 class CTransparencyBitmap;
+class CFillTween;
+class CGradientFill;
+class CGradientFillWithTransparency;
+class CGradientColPos;
+class CTransparencyTween;
 class CFillPainter;
 struct CPaintSetup;
 
@@ -71,6 +77,13 @@ class CLineStyleChain;
 class CLineStyleVisitor;
 class CObjectsLineVisitor;
 class CChain;
+class CLineStyleStroke;
+class CStroke;
+class CStroke_Brush;
+class CStroke_Pressure;
+class CStrokeHelper;
+class CPressureProfile;
+struct CStrokeRepeatArea;
 
 class CLtBitmap;
 
@@ -84,5 +97,7 @@ class CTransformSession;
 class CBrushSession;
 class CPenSession;
 class CClipSession;
+class CRecolourSession;
+class CClipMask;
 
 }  // namespace QuarnGDI

@@ -56,8 +56,15 @@ public:
     virtual void DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state);
     virtual void DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state);
     // The bitmap stretched over a world rectangle, through the brush's
-    // transparency and the stack's shade.
+    // transparency and the stack's shade and re-colour.
     virtual void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state);
+
+    // A clip area the stack pushed while this context was on top (world
+    // curves, each closed, and the map to the device), and its pop. Raster
+    // contexts need nothing here: the stack hands them the area's coverage
+    // with every drawing. Vector contexts pass the area on.
+    virtual void BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice) {}
+    virtual void EndClipArea() {}
 
 protected:
     CRenderContext();

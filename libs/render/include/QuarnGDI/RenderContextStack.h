@@ -7,16 +7,28 @@
 // A point goes to the device by the current world transform (world ->
 // layout; a pushed transform applies first, then what was current) and then
 // the top context's view transform (layout -> device pixels).
+//
+// Clips are rectangles or areas (rings or curves filled by a fill mode); each
+// pushed clip lies within the ones beneath it. An area is rasterised once,
+// anti-aliased, into a coverage mask over the device pixels it can reach,
+// and everything drawn while it is pushed is multiplied by that coverage.
 #pragma once
 #include <Q2DLtGeneral.h>
 #include <atltypes.h>
+#include <memory>
 #include <vector>
 #include "DrawState.h"
+#include "PolygonFill.h"
 #include "QuarnGDIForward.h"
 
 namespace QuarnGDI {
 
 class CRenderContextStack {
+    struct CRecolourEntry {
+        bool on = false;
+        COLORREF colour = 0;
+    };
+
 public:
     explicit CRenderContextStack(CRenderContext *pContext = nullptr);
     ~CRenderContextStack();
@@ -55,10 +67,27 @@ public:
     void PushShade(int shade);
     void PopShade();
     int GetShade() const { return m_shades.back(); }
+    // Bitmaps drawn while a re-colour is pushed show their brightness in the
+    // colour: black pixels take the colour, white ones stay white, alpha
+    // stays. A null colour pushes "no re-colour" (so pushes and pops pair).
+    void PushRecolour(const CColour *pColour);
+    void PushRecolour(COLORREF colour);
+    void PopRecolour();
+    // The re-colour in force, false when none.
+    bool GetRecolour(COLORREF &colour) const;
 
     // Drawing is limited to the world rectangle as the current transform
     // maps it (its bounds on the device), within any clip already pushed.
     void PushClip(const CRect &worldRect);
+    // Drawing is limited to the inside of the rings (world coordinates) by
+    // the fill mode (the stack's current one when not given), within any
+    // clip already pushed. Popped with PopClip.
+    void PushClipArea(const Q2DPolyPolygon &polygons);
+    void PushClipArea(const Q2DPolyPolygon &polygons, TagPolyFillMode mode);
+    // The same for curves, each sub-curve taken as closed.
+    void PushClipCurveArea(const Q2DPolyCurve &curves);
+    void PushClipCurveArea(const Q2DPolyCurve &curves, TagPolyFillMode mode);
+    // Pops the last clip of either kind.
     void PopClip();
     // The device clip in force (the top context's clip within pushed clips).
     CRect GetDeviceClip() const;
@@ -92,7 +121,12 @@ private:
     std::vector<TagPolyFillMode> m_fillModes;
     std::vector<TagDrawQuality> m_qualities;
     std::vector<int> m_shades;
-    std::vector<CRect> m_clips;  // device rectangles of the top context
+    std::vector<CRecolourEntry> m_recolours;
+
+    struct CClipEntry;
+    void PushAreaMask(const std::vector<double> &deviceRings, const std::vector<int> &counts, bool evenOdd);
+    std::vector<CClipEntry> m_clips;  // device clips of the top context
+    std::vector<std::unique_ptr<CClipMask>> m_spareMasks;  // kept for the next area
 };
 
 }  // namespace QuarnGDI

@@ -3,8 +3,9 @@
 // arrive mapped to the device (PolyCurve, Curve), polygons as point arrays
 // (PolyPolygon, Polygon, PolyLine), bitmaps with their device rectangle; the
 // subclass reads the current pen and brush and the fill mode while one is
-// being drawn. Every primitive does nothing here; PolyCurve calls Curve for
-// each curve and PolyPolygon Polygon for each ring.
+// being drawn; clip areas pushed on the stack arrive as BeginClip/EndClip.
+// Every primitive does nothing here; PolyCurve calls Curve for each curve
+// and PolyPolygon Polygon for each ring.
 #pragma once
 #include <afxtempl.h>
 #include "DrawState.h"
@@ -35,6 +36,8 @@ public:
     void DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state) override;
     void DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state) override;
     void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state) override;
+    void BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice) override;
+    void EndClipArea() override { EndClip(); }
 
 protected:
     virtual void Curve(const Q2DCurve &) {}
@@ -44,6 +47,10 @@ protected:
     virtual void PolyLine(const Q2DArrayPoint &) {}
     // The bitmap and its device rectangle (the world rectangle's bounds).
     virtual void DrawBitmap(const CLtBitmap &, const CRect &) {}
+    // Later primitives are clipped to the inside of the curves (device
+    // units) by the mode, within earlier clips, until the matching EndClip.
+    virtual void BeginClip(const Q2DPolyCurve &, TagPolyFillMode) {}
+    virtual void EndClip() {}
 
 private:
     CRect m_deviceRect;

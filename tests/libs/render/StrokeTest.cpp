@@ -1,0 +1,207 @@
+// Brush strokes: the band's width follows the pen pressure along the path,
+// the helper's shapes answer hit tests, brushes are shared in archives and
+// kept in files of their own.
+#include "RenderCheck.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace QuarnGDI;
+using namespace rendercheck;
+
+namespace stroketest {
+
+const CFillSolid kInk(RGB(0, 0, 0));
+
+CPressureProfile Profile(std::initializer_list<Q2DDblPoint> nodes)
+{
+    CPressureProfile p;
+    for (const Q2DDblPoint &n : nodes) p.AddLine(n);
+    return p;
+}
+
+// Ink across the line (in pixels) at column x, black over white.
+double InkAcross(const CBitmapRC &rc, int x, int h)
+{
+    double sum = 0;
+    for (int y = 0; y < h; ++y) sum += (255 - Green(rc.GetPixel(x, y))) / 255.0;
+    return sum;
+}
+
+Q2DPolyCurve Line(int x0, int y0, int x1, int y1)
+{
+    Q2DPolyCurve path;
+    auto *c = new Q2DCurve;
+    c->StartCurve(CPoint(x0, y0));
+    c->AddLine(CPoint(x1, y1));
+    path.Add(c);
+    return path;
+}
+
+TEST(QuarnGDIStroke, WidthFollowsThePressureProfileAlongTheStroke)
+{
+    const struct {
+        const char *name;
+        CPressureProfile profile;
+        double upper, lower, widthScale;
+        // Width at a fraction of the stroke, as a share of the style's width.
+        std::vector<std::pair<double, double>> expected;
+    } cases[] = {
+        { "swelling", Profile({ { 0, 0.1 }, { 1, 1 } }), 1, 0, 1,
+          { { 0.1, 0.19 }, { 0.25, 0.325 }, { 0.5, 0.55 }, { 0.75, 0.775 }, { 0.95, 0.955 } } },
+        { "swell and taper, stretched from length 2", Profile({ { 0, 0.1 }, { 1, 1 }, { 2, 0.1 } }), 1, 0, 1,
+          { { 0.1, 0.28 }, { 0.25, 0.55 }, { 0.5, 1.0 }, { 0.75, 0.55 } } },
+        { "range 0.4 to 0.8, half the effect", Profile({ { 0, 0 }, { 1, 1 } }), 0.8, 0.4, 0.5,
+          { { 0.1, 0.72 }, { 0.5, 0.8 }, { 0.9, 0.88 } } },
+        { "flat", CPressureProfile(), 1, 0, 1, { { 0.2, 1 }, { 0.8, 1 } } },
+    };
+    constexpr int kX0 = 20, kLength = 400, kWidth = 40, kH = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBitmapRC rc;
+        ASSERT_TRUE(rc.Create(kX0 * 2 + kLength, kH));
+        CRenderContextStack stack(&rc);
+        CLineStyleStroke style(kWidth);
+        CStroke_Pressure &pressure = style.GetStroke().GetPressure();
+        pressure.SetPressure(&c.profile);
+        pressure.SetPressureRange(&c.upper, &c.lower);
+        pressure.m_widthScale = c.widthScale;
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        stack.DrawPolyCurve(Line(kX0, kH / 2, kX0 + kLength, kH / 2));
+        for (const auto &[fraction, share] : c.expected) {
+            const int x = kX0 + int(fraction * kLength);
+            EXPECT_NEAR(InkAcross(rc, x, kH), share * kWidth, 0.6) << fraction;
+            EXPECT_NEAR(pressure.GetWidthFactorAt((x + 0.5 - kX0) / kLength), share, 0.01) << fraction;
+        }
+    }
+}
+
+TEST(QuarnGDIStroke, BandHasRoundEndsAndJoinsWithoutGaps)
+{
+    CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(200, 200));
+    CRenderContextStack stack(&rc);
+    CLineStyleStroke style(20);
+    CPenSession pen(&stack, &kInk, nullptr, &style);
+    Q2DPolyCurve path;
+    auto *c = new Q2DCurve;
+    c->StartCurve(CPoint(40, 40));
+    c->AddLine(CPoint(160, 40));
+    c->AddLine(CPoint(160, 160));
+    path.Add(c);
+    stack.DrawPolyCurve(path);
+    // The outer corner of the join is round: ink at the diagonal within the
+    // radius, none beyond it; the ends reach a half width beyond the end points.
+    EXPECT_EQ(rc.GetPixel(165, 35), 0xFF000000u);
+    EXPECT_EQ(rc.GetPixel(168, 32), 0xFFFFFFFFu);
+    EXPECT_EQ(rc.GetPixel(32, 40), 0xFF000000u);
+    EXPECT_EQ(rc.GetPixel(28, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(rc.GetPixel(160, 168), 0xFF000000u);
+    // Under the winding rule overlaps are ink once: the inside of the corner is solid.
+    EXPECT_EQ(rc.GetPixel(152, 48), 0xFF000000u);
+}
+
+TEST(QuarnGDIStroke, HelperShapesAnswerHitTestsAlongThePressure)
+{
+    CLineStyleStroke style(100);
+    const CPressureProfile taper = Profile({ { 0, 1 }, { 1, 0 } });
+    style.GetStroke().GetPressure().SetPressure(&taper);
+    CStrokeHelper helper(style, Q2DLtGeneral());
+    const POINT pts[] = { { 0, 0 }, { 1000, 0 } };
+    helper.Generate(pts, 2, false);
+    ASSERT_GT(helper.GetShapeCount(), 0);
+    const struct {
+        double x, y;
+        bool inside;
+    } probes[] = {
+        { 100, 40, true },    // width 90 there: half 45
+        { 100, 47, false },
+        { 900, 4, true },     // width 10: half 5
+        { 900, 8, false },
+        { -30, 0, true },     // the round start
+        { 1010, 0, false },   // the end has no width left
+        { 500, 25, true },    // on the band's edge counts
+    };
+    for (const auto &p : probes) EXPECT_EQ(helper.IsInside(p.x, p.y), p.inside) << p.x << "," << p.y;
+}
+
+TEST(QuarnGDIStroke, StrokesShareTheirBrushThroughAnArchive)
+{
+    Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+    brush->SetLabel(_T("Charcoal"));
+    CLineStyleStroke a(300), b(500);
+    a.GetStroke().SetBrush(brush);
+    b.GetStroke().SetBrush(brush);
+    const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&a) << static_cast<const CObject *>(&b); });
+    CObject *la = nullptr, *lb = nullptr;
+    Load(bytes, [&](CArchive &ar) { ar >> la >> lb; });
+    auto *sa = dynamic_cast<CLineStyleStroke *>(la), *sb = dynamic_cast<CLineStyleStroke *>(lb);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_TRUE(*sa == a && *sb == b);
+    ASSERT_NE(sa->GetStroke().GetBrush(), nullptr);
+    EXPECT_EQ(sa->GetStroke().GetBrush(), sb->GetStroke().GetBrush());
+    EXPECT_EQ(std::memcmp(&sa->GetStroke().GetBrush()->GetID(), &brush->GetID(), sizeof(GUID)), 0);
+    delete la;
+    delete lb;
+}
+
+TEST(QuarnGDIStroke, BrushIdentityFollowsCopiesNotAssignments)
+{
+    CStroke_Brush a;
+    a.SetLabel(_T("Ink"));
+    const CStroke_Brush copy(a);
+    EXPECT_EQ(std::memcmp(&copy.GetID(), &a.GetID(), sizeof(GUID)), 0);
+    CStroke_Brush other;
+    other = a;
+    EXPECT_NE(std::memcmp(&other.GetID(), &a.GetID(), sizeof(GUID)), 0);
+    EXPECT_TRUE(other == a);
+}
+
+TEST(QuarnGDIStroke, BrushFilesSaveLoadAndStoreSafely)
+{
+    char dir[] = "/tmp/quarngdi-brush-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const CString folder(dir), other = folder + _T("/copies");
+    ASSERT_EQ(mkdir((std::string(dir) + "/copies").c_str(), 0700), 0);
+
+    CStroke_Brush brush;
+    brush.SetLabel(_T("Chalk"));
+    Kernel::CPtr<CLtBitmap> texture(new CLtBitmap(8, 4, 32));
+    reinterpret_cast<DWORD *>(texture->GetBits(CPoint(0, 1)))[3] = 0xFF336699u;
+    brush.SetTexture(texture, nullptr);
+    brush.SetRepeatAreas({ { 0, 0, false }, { 0.25, 3, true }, { 0.75, 0, false } });
+    brush.SetFileName(folder + _T("/Chalk.vnr"));
+    ASSERT_TRUE(brush.SerializeFile(FALSE));
+
+    CStroke_Brush read;
+    read.SetFileName(folder + _T("/Chalk.vnr"));
+    ASSERT_TRUE(read.SerializeFile(TRUE));
+    EXPECT_TRUE(read == brush);
+    EXPECT_EQ(std::memcmp(&read.GetID(), &brush.GetID(), sizeof(GUID)), 0);
+
+    // A damaged file fails and leaves the brush as it was.
+    FILE *f = std::fopen((std::string(dir) + "/Bad.vnr").c_str(), "wb");
+    std::fputs("not a brush", f);
+    std::fclose(f);
+    CStroke_Brush untouched(read);
+    untouched.SetFileName(folder + _T("/Bad.vnr"));
+    EXPECT_FALSE(untouched.SerializeFile(TRUE));
+    EXPECT_TRUE(untouched == read);
+
+    EXPECT_TRUE(CStroke_Brush::StoreProxy(folder, other, _T("Chalk.vnr")));
+    CStroke_Brush stored;
+    stored.SetFileName(other + _T("/Chalk.vnr"));
+    EXPECT_TRUE(stored.SerializeFile(TRUE));
+    EXPECT_TRUE(stored == brush);
+    for (LPCTSTR bad : { _T("../Chalk.vnr"), _T("sub/Chalk.vnr"), _T(""), _T("..") })
+        EXPECT_FALSE(CStroke_Brush::StoreProxy(folder, other, bad));
+    EXPECT_FALSE(CStroke_Brush::StoreProxy(folder, other, _T("Bad.vnr")));
+
+    for (const char *name : { "/Chalk.vnr", "/Bad.vnr", "/copies/Chalk.vnr" }) unlink((std::string(dir) + name).c_str());
+    rmdir((std::string(dir) + "/copies").c_str());
+    rmdir(dir);
+}
+
+}  // namespace stroketest
