@@ -188,11 +188,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
     POINT ref = updateCp ? dc->st.curPos : POINT{x, y};
     if (dc->rec) {
         std::vector<INT> dx;
-        for (double a : adv) dx.push_back((INT)std::lround(a / xs));
+        for (double a : adv) dx.push_back(DeviceInt(a / xs));
         QPointF p = dc->ToDevice(ref.x, ref.y);
         QRectF bounds(p.x() - total, p.y() - m.height(), total * 2 + 1, m.height() * 2 + 1);
         RecordTextOut(*dc, ref.x, ref.y, options, rc, str, n, dx, bounds);
-        if (updateCp) dc->st.curPos.x += (LONG)std::lround(total / xs);
+        if (updateCp) dc->st.curPos.x = DeviceInt((double)dc->st.curPos.x + total / xs);
         return TRUE;
     }
     const LOGFONTW lf = dc->st.font ? dc->st.font->lf : LOGFONTW{};
@@ -245,7 +245,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
         }, aa);
     }
     dc->st.rop2 = savedRop;
-    if (updateCp) dc->st.curPos.x += (LONG)std::lround((h == TA_RIGHT ? -total : total) / xs);
+    if (updateCp) dc->st.curPos.x = DeviceInt((double)dc->st.curPos.x + (h == TA_RIGHT ? -total : total) / xs);
     return TRUE;
 }
 
