@@ -272,9 +272,11 @@ static void FarShape(Dc &dc, const QPainterPath &path, const QBrush *brush, cons
         stroker.setWidth(pen->isCosmetic() ? 1.0 : pen->widthF());
         parts.emplace_back(CutToDevice(dc, stroker.createStroke(path)), pen->brush());
     }
-    for (auto &[p, b] : parts) {
-        if (p.isEmpty()) continue;
-        PaintShape(dc, p.boundingRect(), [&](QPainter &painter) { painter.fillPath(p, b); });
+    for (const auto &part : parts) {
+        const QPainterPath &cut = part.first;
+        const QBrush &fill = part.second;
+        if (cut.isEmpty()) continue;
+        PaintShape(dc, cut.boundingRect(), [&](QPainter &painter) { painter.fillPath(cut, fill); });
     }
 }
 
