@@ -69,7 +69,8 @@ QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight)
         double cell = m.ascent() + m.descent();
         if (cell > 0) em = h * 256.0 / cell;
     }
-    int px = std::max(1, (int)std::lround(std::min(em, 16384.0)));
+    // Glyphs are rendered as images: past this size (a damaged file's font) they are capped.
+    int px = std::max(1, (int)std::lround(std::min(em, 4096.0)));
     f.setPixelSize(px);
     if (lf.lfWidth != 0) {
         QFontMetricsF m(f);
@@ -238,8 +239,13 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
             p.setFont(font);
             p.setPen(textColor);
             double pos = ox;
+            // Only glyphs whose cell can reach the target are drawn.
+            QRectF visible = QRectF(dc->DeviceLimit());
             for (int i = 0; i < text.size(); ++i) {
-                if (!text[i].isSpace()) p.drawText(QPointF(pos, oy), QString(text[i]));
+                QRectF glyphCell(pos - m.height(), oy - m.ascent() - m.height(), adv[(size_t)i] + 2 * m.height(),
+                                 3 * m.height());
+                if (!text[i].isSpace() && place.mapRect(glyphCell).intersects(visible))
+                    p.drawText(QPointF(pos, oy), QString(text[i]));
                 pos += adv[(size_t)i];
             }
         }, aa);
