@@ -211,7 +211,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
     std::optional<QRectF> devRect;
     if (rc) {
         QPointF a = dc->ToDevice(rc->left, rc->top), b = dc->ToDevice(rc->right, rc->bottom);
-        devRect = QRectF(a, b).normalized();
+        // Kept to the device: rectangles from files can be any size.
+        devRect = QRectF(a, b).normalized().intersected(QRectF(dc->DeviceLimit()));
     }
     int savedRop = dc->st.rop2;
     dc->st.rop2 = R2_COPYPEN;  // text ignores the mix mode
