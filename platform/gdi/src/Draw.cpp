@@ -255,27 +255,126 @@ static bool Far(const QRectF &b)
              std::fabs(b.bottom()) < kSafe);
 }
 
-static QPainterPath CutToDevice(const Dc &dc, const QPainterPath &p)
+// The path's figures as polygons, each curve in a fixed number of steps.
+static std::vector<std::pair<QPolygonF, bool>> Figures(const QPainterPath &p)
 {
-    QPainterPath box;
-    box.addRect(QRectF(dc.DeviceLimit()));
-    return p.intersected(box);
+    std::vector<std::pair<QPolygonF, bool>> out;
+    QPolygonF cur;
+    QPointF start;
+    auto flush = [&](bool closed) {
+        if (cur.size() >= 2) out.emplace_back(cur, closed);
+        cur.clear();
+    };
+    for (int i = 0; i < p.elementCount(); ++i) {
+        QPainterPath::Element e = p.elementAt(i);
+        if (e.isMoveTo()) {
+            flush(false);
+            start = QPointF(e.x, e.y);
+            cur << start;
+        } else if (e.isLineTo()) {
+            cur << QPointF(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
+            QPointF p0 = cur.isEmpty() ? start : cur.back(), c1(e.x, e.y), c2 = p.elementAt(i + 1), p3 = p.elementAt(i + 2);
+            for (int k = 1; k <= 32; ++k) {
+                double t = k / 32.0, u = 1 - t;
+                cur << p0 * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + p3 * (t * t * t);
+            }
+            i += 2;
+        }
+    }
+    flush(false);
+    for (auto &f : out)
+        if (f.first.size() > 2 && f.first.front() == f.first.back()) f.second = true;
+    return out;
 }
 
-// Draws a far-reaching shape as filled outlines cut to the device.
+// A closed polygon cut to a rectangle (Sutherland-Hodgman), in doubles.
+static QPolygonF CutPolygon(const QPolygonF &poly, const QRectF &r)
+{
+    QPolygonF in = poly;
+    for (int edge = 0; edge < 4 && !in.isEmpty(); ++edge) {
+        auto inside = [&](const QPointF &q) {
+            switch (edge) {
+            case 0: return q.x() >= r.left();
+            case 1: return q.x() <= r.right();
+            case 2: return q.y() >= r.top();
+            default: return q.y() <= r.bottom();
+            }
+        };
+        auto cross = [&](const QPointF &a, const QPointF &b) {
+            double t = edge == 0 ? (r.left() - a.x()) / (b.x() - a.x())
+                     : edge == 1 ? (r.right() - a.x()) / (b.x() - a.x())
+                     : edge == 2 ? (r.top() - a.y()) / (b.y() - a.y())
+                                 : (r.bottom() - a.y()) / (b.y() - a.y());
+            return a + (b - a) * t;
+        };
+        QPolygonF out;
+        for (int i = 0; i < in.size(); ++i) {
+            QPointF a = in[i], b = in[(i + 1) % in.size()];
+            bool ia = inside(a), ib = inside(b);
+            if (ia) out << a;
+            if (ia != ib) out << cross(a, b);
+        }
+        in = out;
+    }
+    return in;
+}
+
+// A segment cut to a rectangle (Liang-Barsky); false when nothing is left.
+static bool CutSegment(QPointF &a, QPointF &b, const QRectF &r)
+{
+    double t0 = 0, t1 = 1, dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    QPointF s = a;
+    a = s + QPointF(dx, dy) * t0;
+    b = s + QPointF(dx, dy) * t1;
+    return true;
+}
+
+// Draws a far-reaching shape after cutting it to the device with doubles:
+// fills as polygons cut to the device, outlines as segments cut to it.
 static void FarShape(Dc &dc, const QPainterPath &path, const QBrush *brush, const QPen *pen)
 {
-    std::vector<std::pair<QPainterPath, QBrush>> parts;
-    if (brush) parts.emplace_back(CutToDevice(dc, path), *brush);
-    if (pen) {
-        QPainterPathStroker stroker(*pen);
-        stroker.setWidth(pen->isCosmetic() ? 1.0 : pen->widthF());
-        parts.emplace_back(CutToDevice(dc, stroker.createStroke(path)), pen->brush());
+    double margin = pen ? pen->widthF() + 2 : 2;
+    QRectF limit = QRectF(dc.DeviceLimit()).adjusted(-margin, -margin, margin, margin);
+    std::vector<std::pair<QPolygonF, bool>> figures = Figures(path);
+    QPainterPath fill, stroke;
+    fill.setFillRule(path.fillRule());
+    for (const auto &f : figures) {
+        if (brush) {
+            QPolygonF cut = CutPolygon(f.first, limit);
+            if (cut.size() >= 3) fill.addPolygon(cut), fill.closeSubpath();
+        }
+        if (pen) {
+            int n = f.first.size();
+            for (int i = 0; i + 1 < n; ++i) {
+                QPointF a = f.first[i], b = f.first[i + 1];
+                if (CutSegment(a, b, limit)) {
+                    stroke.moveTo(a);
+                    stroke.lineTo(b);
+                }
+            }
+        }
     }
-    for (auto &[p, b] : parts) {
-        if (p.isEmpty()) continue;
-        PaintShape(dc, p.boundingRect(), [&](QPainter &painter) { painter.fillPath(p, b); });
-    }
+    if (!fill.isEmpty())
+        PaintShape(dc, fill.boundingRect(), [&](QPainter &p) { p.fillPath(fill, *brush); });
+    if (!stroke.isEmpty())
+        PaintShape(dc, stroke.boundingRect().adjusted(-margin, -margin, margin, margin), [&](QPainter &p) {
+            p.setPen(*pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(stroke);
+        });
 }
 
 // Strokes an open or closed polyline in device coordinates with the DC's pen.

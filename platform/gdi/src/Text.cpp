@@ -69,7 +69,8 @@ QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight)
         double cell = m.ascent() + m.descent();
         if (cell > 0) em = h * 256.0 / cell;
     }
-    int px = std::max(1, (int)std::lround(std::min(em, 16384.0)));
+    // Glyphs are rendered as images: past this size (a damaged file's font) they are capped.
+    int px = std::max(1, (int)std::lround(std::min(em, 4096.0)));
     f.setPixelSize(px);
     if (lf.lfWidth != 0) {
         QFontMetricsF m(f);
@@ -188,11 +189,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
     POINT ref = updateCp ? dc->st.curPos : POINT{x, y};
     if (dc->rec) {
         std::vector<INT> dx;
-        for (double a : adv) dx.push_back((INT)std::lround(a / xs));
+        for (double a : adv) dx.push_back(DeviceInt(a / xs));
         QPointF p = dc->ToDevice(ref.x, ref.y);
         QRectF bounds(p.x() - total, p.y() - m.height(), total * 2 + 1, m.height() * 2 + 1);
         RecordTextOut(*dc, ref.x, ref.y, options, rc, str, n, dx, bounds);
-        if (updateCp) dc->st.curPos.x += (LONG)std::lround(total / xs);
+        if (updateCp) dc->st.curPos.x = DeviceInt((double)dc->st.curPos.x + total / xs);
         return TRUE;
     }
     const LOGFONTW lf = dc->st.font ? dc->st.font->lf : LOGFONTW{};
@@ -210,7 +211,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
     std::optional<QRectF> devRect;
     if (rc) {
         QPointF a = dc->ToDevice(rc->left, rc->top), b = dc->ToDevice(rc->right, rc->bottom);
-        devRect = QRectF(a, b).normalized();
+        // Kept to the device: rectangles from files can be any size.
+        devRect = QRectF(a, b).normalized().intersected(QRectF(dc->DeviceLimit()));
     }
     int savedRop = dc->st.rop2;
     dc->st.rop2 = R2_COPYPEN;  // text ignores the mix mode
@@ -238,14 +240,19 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *rc, LPCWSTR st
             p.setFont(font);
             p.setPen(textColor);
             double pos = ox;
+            // Only glyphs whose cell can reach the target are drawn.
+            QRectF visible = QRectF(dc->DeviceLimit());
             for (int i = 0; i < text.size(); ++i) {
-                if (!text[i].isSpace()) p.drawText(QPointF(pos, oy), QString(text[i]));
+                QRectF glyphCell(pos - m.height(), oy - m.ascent() - m.height(), adv[(size_t)i] + 2 * m.height(),
+                                 3 * m.height());
+                if (!text[i].isSpace() && place.mapRect(glyphCell).intersects(visible))
+                    p.drawText(QPointF(pos, oy), QString(text[i]));
                 pos += adv[(size_t)i];
             }
         }, aa);
     }
     dc->st.rop2 = savedRop;
-    if (updateCp) dc->st.curPos.x += (LONG)std::lround((h == TA_RIGHT ? -total : total) / xs);
+    if (updateCp) dc->st.curPos.x = DeviceInt((double)dc->st.curPos.x + (h == TA_RIGHT ? -total : total) / xs);
     return TRUE;
 }
 
