@@ -29,8 +29,11 @@ function(vn_add_test target)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # A list in ENVIRONMENT would be split on its way through test discovery, so
+  # the fixture folder reaches the tests as a definition instead.
+  target_compile_definitions(${target} PRIVATE VN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VN_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
 endfunction()

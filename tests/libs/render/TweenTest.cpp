@@ -121,7 +121,9 @@ TEST(QuarnGDITween, FillsBlendIntoTheKindTheyShareOrMixPixelByPixel)
             SCOPED_TRACE(t);
             const auto tween = TweenAt(*a, *b, t);
             ASSERT_TRUE(tween);
-            if (t > 0 && t < 1) EXPECT_EQ(tween->GetRuntimeClass(), c.kind);
+            if (t > 0 && t < 1) {
+                EXPECT_EQ(tween->GetRuntimeClass(), c.kind);
+            }
             ExpectPixelsMix(*tween, *a, *b, t);
         }
     }
