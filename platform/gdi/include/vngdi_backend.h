@@ -1,0 +1,59 @@
+// The drawing layer's interface for the window layer and for tests: device
+// contexts over Qt images and paint devices, and the hooks through which
+// GetDC finds windows. Not for the program's own code. Only forward
+// declarations of Qt types here, so that including it costs nothing.
+#pragma once
+#include <windef.h>
+
+class QImage;
+class QPaintDevice;
+class QFont;
+
+namespace VnGdi {
+
+// A device context drawing into an image the caller keeps alive for the DC's
+// lifetime: QImage::Format_RGB32 or Format_ARGB32_Premultiplied (pixels drawn
+// there are opaque). Raster operations are exact on it. Delete with DeleteDC
+// or ReleaseDC.
+HDC CreateImageDC(QImage *image, HWND hwnd = nullptr);
+// A device context over any other paint device (a printer, a picture): shapes
+// and text go through QPainter; raster operations other than copies, fills
+// and inversions are approximated.
+HDC CreatePaintDeviceDC(QPaintDevice *device, int dpiX = 96, int dpiY = 96);
+// Points the DC at another image (a window's backing image was reallocated).
+BOOL SetImageDCTarget(HDC hdc, QImage *image);
+
+// What a window DC adds to a plain image DC: where the window's client area
+// lies in the image (device point 0,0 lands there), the visible region in
+// device coordinates (nullptr: all of the image), and the window it belongs to.
+BOOL SetDCOrigin(HDC hdc, int x, int y);
+BOOL SetDCVisibleRects(HDC hdc, const RECT *rects, int count);
+BOOL SetDCWindow(HDC hdc, HWND hwnd);
+
+// Called after each drawing call with the device-coordinate bounds it
+// touched, so the window layer can schedule the widget update.
+typedef void (*DamageProc)(void *context, HDC hdc, const RECT &bounds);
+BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context);
+
+// GetDC, GetWindowDC and ReleaseDC for windows go to these when set; GetDC(NULL)
+// without them (and always) gives a screen-compatible DC over a private image.
+struct WindowDCHooks {
+    HDC (*getDC)(HWND hwnd, BOOL wholeWindow) = nullptr;
+    int (*releaseDC)(HWND hwnd, HDC hdc) = nullptr;
+};
+void SetWindowDCHooks(const WindowDCHooks &hooks);
+
+// Conversions for the window layer's own drawing (icons, fonts of controls).
+QImage ImageFromBitmap(HBITMAP hbm);          // Format_ARGB32 copy; null image on error
+HBITMAP BitmapFromImage(const QImage &image);  // 32-bit DIB section
+QFont FontFromHandle(HFONT hfont, int dpiY = 96);
+QImage ImageFromIcon(HICON hicon);
+
+// Bitmaps from bytes that came from outside (a file read, the clipboard),
+// checked against their size: NULL with ERROR_INVALID_DATA when damaged.
+// A .bmp file becomes a DIB section of the file's format; a packed DIB
+// (header, colours, bits) a 32-bit DIB section.
+HBITMAP BitmapFromBmpBytes(const BYTE *data, size_t size);
+HBITMAP BitmapFromPackedDib(const BYTE *data, size_t size);
+
+}  // namespace VnGdi

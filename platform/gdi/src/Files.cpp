@@ -1,0 +1,79 @@
+// Whole-file reads and writes for the file forms of bitmaps and metafiles,
+// through the framework's file class, which maps Windows paths.
+#include "GdiInternal.h"
+
+#include <afx.h>
+#include <errhandlingapi.h>
+#include <winerror.h>
+
+namespace VnGdi {
+
+bool ReadWholeFile(const std::wstring &path, std::vector<BYTE> &out, size_t limit)
+{
+    CFile f;
+    CFileException ex;
+    if (!f.Open(path.c_str(), CFile::modeRead | CFile::typeBinary, &ex)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    try {
+        ULONGLONG n = f.GetLength();
+        if (n > limit) {
+            SetLastError(ERROR_INVALID_DATA);
+            return false;
+        }
+        out.resize((size_t)n);
+        size_t got = 0;
+        while (got < out.size()) {
+            UINT k = f.Read(out.data() + got, (UINT)std::min<size_t>(out.size() - got, 1u << 30));
+            if (!k) break;
+            got += k;
+        }
+        out.resize(got);
+        f.Close();
+    } catch (CException *e) {
+        e->Delete();
+        SetLastError(ERROR_READ_FAULT);
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const std::wstring &path, const std::vector<BYTE> &bytes)
+{
+    CFile f;
+    CFileException ex;
+    if (!f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &ex)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    try {
+        f.Write(bytes.data(), (UINT)bytes.size());
+        f.Close();
+    } catch (CException *e) {
+        e->Delete();
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+std::wstring FromUtf16(const BYTE *p, size_t chars)
+{
+    std::wstring s;
+    s.reserve(chars);
+    for (size_t i = 0; i < chars; ++i) {
+        uint32_t c = Le16(p + 2 * i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < chars) {
+            uint32_t d = Le16(p + 2 * (i + 1));
+            if (d >= 0xDC00 && d < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                ++i;
+            }
+        }
+        s.push_back((wchar_t)c);
+    }
+    return s;
+}
+
+}  // namespace VnGdi
