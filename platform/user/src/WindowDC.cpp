@@ -73,3 +73,17 @@ void SetWindowDCBridge(const WindowDCBridge &bridge) { g_bridge = bridge; }
 const WindowDCBridge &GetWindowDCBridge() { return g_bridge; }
 
 } // namespace vn::user
+
+// The interim CDC's solid fill (any colour), until the drawing layer's CDC.
+BOOL VnInterimFillSolidRect(HDC hdc, const RECT *lpRect, COLORREF clr)
+{
+    using namespace vn::user;
+    InterimDC *dc = Lookup(hdc);
+    if (!dc || !lpRect || !dc->image || dc->image->isNull())
+        return FALSE;
+    QPainter painter(dc->image);
+    painter.setClipRegion(dc->clip);
+    painter.fillRect(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top),
+                     QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)));
+    return TRUE;
+}

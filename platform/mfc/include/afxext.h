@@ -1,0 +1,4 @@
+// Framework extensions: control bars.
+#pragma once
+#include "afxwin.h"
+#include "afxbars.h"
