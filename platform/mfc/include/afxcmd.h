@@ -3,7 +3,8 @@
 // A message map entry holds a small function made by its ON_ macro that
 // unpacks the message's parameters and calls the handler with its own
 // signature, so handlers are type-checked where the map is written and no
-// member-function pointer is ever cast to another type.
+// member-function pointer is ever cast to another type. Handlers are named
+// as pointers to members: ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew).
 #pragma once
 #include "afx.h"
 
@@ -186,60 +187,60 @@ protected: \
 
 // Commands and update handlers.
 #define ON_COMMAND(id, memberFxn) \
-    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSig_cmd, AFX_MSG_THUNK(t_->memberFxn(); return TRUE) },
+    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSig_cmd, AFX_MSG_THUNK((t_->*(memberFxn))(); return TRUE) },
 #define ON_COMMAND_EX(id, memberFxn) \
-    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSig_cmdEx, AFX_MSG_THUNK(return t_->memberFxn(c_.nID)) },
+    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSig_cmdEx, AFX_MSG_THUNK(return (t_->*(memberFxn))(c_.nID)) },
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSig_cmd, AFX_MSG_THUNK(t_->memberFxn(c_.nID); return TRUE) },
+    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSig_cmd, AFX_MSG_THUNK((t_->*(memberFxn))(c_.nID); return TRUE) },
 #define ON_COMMAND_EX_RANGE(id, idLast, memberFxn) \
-    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSig_cmdEx, AFX_MSG_THUNK(return t_->memberFxn(c_.nID)) },
+    { WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSig_cmdEx, AFX_MSG_THUNK(return (t_->*(memberFxn))(c_.nID)) },
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     { WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), AfxSig_cmdUI, \
-      AFX_MSG_THUNK(t_->memberFxn(static_cast<CCmdUI *>(c_.pExtra)); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(static_cast<CCmdUI *>(c_.pExtra)); return TRUE) },
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
     { WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), AfxSig_cmdUI, \
-      AFX_MSG_THUNK(t_->memberFxn(static_cast<CCmdUI *>(c_.pExtra)); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(static_cast<CCmdUI *>(c_.pExtra)); return TRUE) },
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
-    { WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_cmd, AFX_MSG_THUNK(t_->memberFxn(); return TRUE) },
+    { WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_cmd, AFX_MSG_THUNK((t_->*(memberFxn))(); return TRUE) },
 #define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
     { WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_cmd, \
-      AFX_MSG_THUNK(t_->memberFxn(c_.nID); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(c_.nID); return TRUE) },
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
-    { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_cmd, AFX_MSG_THUNK(t_->memberFxn(); return TRUE) },
+    { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_cmd, AFX_MSG_THUNK((t_->*(memberFxn))(); return TRUE) },
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
-    { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_cmdEx, AFX_MSG_THUNK(return t_->memberFxn()) },
+    { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_cmdEx, AFX_MSG_THUNK(return (t_->*(memberFxn))()) },
 
 // WM_NOTIFY.
 #define AFX_NOTIFY_ARGS static_cast<AFX_NOTIFY *>(c_.pExtra)->pNMHDR, static_cast<AFX_NOTIFY *>(c_.pExtra)->pResult
 #define ON_NOTIFY(wNotifyCode, id, memberFxn) \
     { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_notify, \
-      AFX_MSG_THUNK(t_->memberFxn(AFX_NOTIFY_ARGS); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(AFX_NOTIFY_ARGS); return TRUE) },
 #define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn) \
     { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_notify, \
-      AFX_MSG_THUNK(t_->memberFxn(c_.nID, AFX_NOTIFY_ARGS); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(c_.nID, AFX_NOTIFY_ARGS); return TRUE) },
 #define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
     { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_notifyEx, \
-      AFX_MSG_THUNK(return t_->memberFxn(c_.nID, AFX_NOTIFY_ARGS)) },
+      AFX_MSG_THUNK(return (t_->*(memberFxn))(c_.nID, AFX_NOTIFY_ARGS)) },
 #define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
     { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_notifyEx, \
-      AFX_MSG_THUNK(return t_->memberFxn(c_.nID, AFX_NOTIFY_ARGS)) },
+      AFX_MSG_THUNK(return (t_->*(memberFxn))(c_.nID, AFX_NOTIFY_ARGS)) },
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn) \
     { WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_notify, \
-      AFX_MSG_THUNK(t_->memberFxn(AFX_NOTIFY_ARGS); return TRUE) },
+      AFX_MSG_THUNK((t_->*(memberFxn))(AFX_NOTIFY_ARGS); return TRUE) },
 #define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn) \
     { WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSig_notifyEx, \
-      AFX_MSG_THUNK(return t_->memberFxn(AFX_NOTIFY_ARGS)) },
+      AFX_MSG_THUNK(return (t_->*(memberFxn))(AFX_NOTIFY_ARGS)) },
 
 // Any message by number, registered messages and thread messages.
-#define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, AFX_RESULT(t_->memberFxn(c_.wParam, c_.lParam))),
+#define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, AFX_RESULT((t_->*(memberFxn))(c_.wParam, c_.lParam))),
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
     { 0xC000, 0, 0, 0, (UINT_PTR)(UINT *)(&nMessageVariable), \
-      AFX_MSG_THUNK(AFX_RESULT(t_->memberFxn(c_.wParam, c_.lParam))) },
+      AFX_MSG_THUNK(AFX_RESULT((t_->*(memberFxn))(c_.wParam, c_.lParam))) },
 #define ON_THREAD_MESSAGE(message, memberFxn) \
-    { (UINT)(message), 0, 0, 0, AfxSig_thread, AFX_MSG_THUNK(AFX_CALL(t_->memberFxn(c_.wParam, c_.lParam))) },
+    { (UINT)(message), 0, 0, 0, AfxSig_thread, AFX_MSG_THUNK(AFX_CALL((t_->*(memberFxn))(c_.wParam, c_.lParam))) },
 #define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn) \
     { 0xC000, 0, 0, 0, (UINT_PTR)(UINT *)(&nMessageVariable), \
-      AFX_MSG_THUNK(AFX_CALL(t_->memberFxn(c_.wParam, c_.lParam))) },
+      AFX_MSG_THUNK(AFX_CALL((t_->*(memberFxn))(c_.wParam, c_.lParam))) },
 
 // The window messages, each unpacked as its handler takes it.
 #define AFX_POINT_LPARAM CPoint(GET_X_LPARAM(c_.lParam), GET_Y_LPARAM(c_.lParam))

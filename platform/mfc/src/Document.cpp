@@ -7,9 +7,9 @@
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
-    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
-    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+    ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
+    ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
 namespace {
@@ -303,9 +303,13 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    CString name = m_strPathName;
-    if (name.IsEmpty())
-        name = m_strTitle;
+    // The document by its file's name, or by its title while it has none.
+    CString name = m_strTitle;
+    if (!m_strPathName.IsEmpty()) {
+        wchar_t title[1024];
+        if (AfxGetFileTitle(m_strPathName, title, 1024) == 0)
+            name = title;
+    }
     if (name.IsEmpty() && !name.LoadString(AFX_IDS_UNTITLED))
         AfxLoadFrameworkString(AFX_IDS_UNTITLED, name);
     CString prompt;

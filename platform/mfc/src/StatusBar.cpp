@@ -6,7 +6,7 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
     ON_WM_SIZE()
-    ON_MESSAGE(WM_SETTEXT, OnSetText)
+    ON_MESSAGE(WM_SETTEXT, &CStatusBar::OnSetText)
 END_MESSAGE_MAP()
 
 namespace {

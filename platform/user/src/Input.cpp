@@ -19,7 +19,11 @@ namespace vn::user {
 
 namespace {
 
+// The keys as they are now (GetAsyncKeyState), and as of the last input
+// message taken from the queue (GetKeyState), which is what a program
+// handling that message must see.
 std::array<std::atomic<BYTE>, 256> g_keyState {};
+std::array<std::atomic<BYTE>, 256> g_syncKeyState {};
 std::atomic<bool> g_keyToggled[256];
 std::mutex g_cursorMutex;
 POINT g_cursorPos {};
@@ -29,6 +33,7 @@ POINT g_cursorPos {};
 struct KeyText {
     std::wstring text;
     int vk { 0 };
+    Qt::KeyboardModifiers modifiers;
 };
 std::mutex g_keyTextMutex;
 std::array<KeyText, 256> g_keyTexts;
@@ -217,12 +222,13 @@ bool KeyEvent(HWND hwnd, QKeyEvent *event)
     const bool sys = alt || vk == VK_F10;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     unsigned slot = 0;
-    if (down && !event->text().isEmpty()) {
+    {
         std::lock_guard lock(g_keyTextMutex);
         slot = g_nextKeyText;
         g_nextKeyText = g_nextKeyText % 255 + 1;
-        g_keyTexts[slot].text = event->text().toStdWString();
+        g_keyTexts[slot].text = down ? event->text().toStdWString() : std::wstring();
         g_keyTexts[slot].vk = vk;
+        g_keyTexts[slot].modifiers = event->modifiers();
     }
     LPARAM lParam = 1 | static_cast<LPARAM>(slot) << 16;
     if (alt)
@@ -384,6 +390,44 @@ void NoteQtFocus(HWND hwnd)
         SetFocus(hwnd);
 }
 
+namespace {
+
+void SetSync(int vk, bool down)
+{
+    g_syncKeyState[vk] = down ? 0x80 : 0;
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+        g_syncKeyState[vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU] = down ? 0x80 : 0;
+}
+
+} // namespace
+
+void NoteRetrievedInput(const MSG &msg)
+{
+    const UINT m = msg.message;
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
+        const unsigned slot = static_cast<unsigned>((msg.lParam >> 16) & 0xFF);
+        if (slot) {
+            Qt::KeyboardModifiers modifiers;
+            {
+                std::lock_guard lock(g_keyTextMutex);
+                modifiers = g_keyTexts[slot].modifiers;
+            }
+            SetSync(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
+            SetSync(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
+            SetSync(VK_MENU, (modifiers & Qt::AltModifier) != 0);
+        }
+        if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP) && msg.wParam < 256)
+            SetSync(static_cast<int>(msg.wParam), m == WM_KEYDOWN || m == WM_SYSKEYDOWN);
+    } else if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST && m != WM_MOUSEWHEEL && m != WM_MOUSEHWHEEL) {
+        const WPARAM keys = msg.wParam;
+        SetSync(VK_LBUTTON, (keys & MK_LBUTTON) != 0);
+        SetSync(VK_RBUTTON, (keys & MK_RBUTTON) != 0);
+        SetSync(VK_MBUTTON, (keys & MK_MBUTTON) != 0);
+        SetSync(VK_SHIFT, (keys & MK_SHIFT) != 0);
+        SetSync(VK_CONTROL, (keys & MK_CONTROL) != 0);
+    }
+}
+
 void NoteKeyState(int vk, bool down)
 {
     if (vk < 0 || vk > 255)
@@ -509,7 +553,7 @@ BOOL TranslateMessage(const MSG *lpMsg)
     std::wstring text;
     if (slot) {
         std::lock_guard lock(g_keyTextMutex);
-        text.swap(g_keyTexts[slot].text);
+        text = g_keyTexts[slot].text;
     } else if (const wchar_t ch = CharOfKey(static_cast<int>(lpMsg->wParam))) {
         text.assign(1, ch);
     }
@@ -523,7 +567,7 @@ SHORT GetKeyState(int nVirtKey)
 {
     if (nVirtKey < 0 || nVirtKey > 255)
         return 0;
-    SHORT state = (g_keyState[nVirtKey].load() & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+    SHORT state = (g_syncKeyState[nVirtKey].load() & 0x80) ? static_cast<SHORT>(0x8000) : 0;
     if (g_keyToggled[nVirtKey])
         state |= 1;
     return state;
@@ -541,7 +585,7 @@ BOOL GetKeyboardState(PBYTE lpKeyState)
     if (!lpKeyState)
         return FALSE;
     for (int i = 0; i < 256; ++i)
-        lpKeyState[i] = static_cast<BYTE>(g_keyState[i].load() | (g_keyToggled[i] ? 1 : 0));
+        lpKeyState[i] = static_cast<BYTE>(g_syncKeyState[i].load() | (g_keyToggled[i] ? 1 : 0));
     return TRUE;
 }
 

@@ -214,6 +214,8 @@ bool MenuHasBar(HWND hwnd);
 // Input (Input.cpp).
 void ForgetWindowInput(HWND hwnd);
 void NoteKeyState(int vk, bool down);
+// The key state of GetKeyState follows the input messages as they are taken.
+void NoteRetrievedInput(const MSG &msg);
 POINT CursorPos();
 void NoteCursorPos(POINT pt);
 

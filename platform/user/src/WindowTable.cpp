@@ -303,6 +303,7 @@ void EnsureInitialized()
         hooks.generate = &GenerateHook;
         hooks.cursorPos = &CursorPos;
         hooks.wait = &WaitWithQt;
+        hooks.retrieved = &NoteRetrievedInput;
         win32::SetMessageQueueHooks(hooks);
         EnsureSystemClasses();
     });

@@ -46,6 +46,9 @@ struct MessageQueueHooks {
     // Returns 1 when it moved, 0 on time-out, -1 to leave the wait to the
     // queue itself.
     int (*wait)(MessageQueue &queue, uint64_t seen, DWORD timeoutMs) = nullptr;
+    // A message has left the queue for its thread (GetMessage, or PeekMessage
+    // with PM_REMOVE): the key state GetKeyState answers moves with it.
+    void (*retrieved)(const MSG &msg) = nullptr;
 };
 void SetMessageQueueHooks(const MessageQueueHooks &hooks);
 const MessageQueueHooks &GetMessageQueueHooks();

@@ -77,6 +77,8 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         const uint64_t seen = queue.Version();
         if (Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE, *lpMsg)) {
             queue.NoteRetrieved(*lpMsg);
+            if (const auto retrieved = GetMessageQueueHooks().retrieved)
+                retrieved(*lpMsg);
             return lpMsg->message != WM_QUIT;
         }
         const auto wait = GetMessageQueueHooks().wait;
@@ -99,6 +101,8 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (!Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, *lpMsg))
         return FALSE;
     queue.NoteRetrieved(*lpMsg);
+    if (const auto retrieved = GetMessageQueueHooks().retrieved; retrieved && (wRemoveMsg & PM_REMOVE))
+        retrieved(*lpMsg);
     return TRUE;
 }
 

@@ -156,6 +156,10 @@ TEST_F(ControlTest, QtInputBecomesMouseKeyAndCharacterMessages)
     EXPECT_TRUE(GetKeyState('A') & 0x8000);
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(WidgetOf(m_top), &up);
+    // The key is up now, but not yet for whoever handles the messages before it.
+    EXPECT_FALSE(GetAsyncKeyState('A') & 0x8000);
+    EXPECT_TRUE(GetKeyState('A') & 0x8000);
+    Pump();
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
 }
 
