@@ -156,6 +156,7 @@ protected: \
     { \
         typedef theClass<type_name> ThisClass; \
         typedef baseClass TheBaseClass; \
+        static_assert(sizeof(ThisClass) > 0); \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass) \
@@ -164,6 +165,7 @@ protected: \
     { \
         typedef theClass ThisClass; \
         typedef baseClass TheBaseClass; \
+        static_assert(sizeof(ThisClass) > 0); \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP() \

@@ -330,8 +330,10 @@ BOOL CDocument::SaveModified()
 
 BOOL CDocument::DoFileSave()
 {
-    if (m_strPathName.IsEmpty() || access(CStringA(m_strPathName).GetString(), W_OK) != 0
-        && access(CStringA(m_strPathName).GetString(), F_OK) == 0)
+    // A document without a file, or whose file is read-only, asks for a name.
+    const CStringA path(m_strPathName);
+    const bool readOnly = !m_strPathName.IsEmpty() && access(path, F_OK) == 0 && access(path, W_OK) != 0;
+    if (m_strPathName.IsEmpty() || readOnly)
         return DoSave(nullptr);
     return DoSave(m_strPathName);
 }

@@ -228,7 +228,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     }
     m_strTitle = lpszWindowName ? lpszWindowName : L"";
     MDICREATESTRUCTW mcs { cs.lpszClass, cs.lpszName, cs.hInstance, cs.x, cs.y, cs.cx, cs.cy,
-                           static_cast<DWORD>(cs.style) & ~(WS_MAXIMIZE | WS_VISIBLE),
+                           static_cast<DWORD>(cs.style) & ~static_cast<DWORD>(WS_MAXIMIZE | WS_VISIBLE),
                            reinterpret_cast<LPARAM>(cs.lpCreateParams) };
     AfxHookWindowCreate(this);
     HWND hWnd = reinterpret_cast<HWND>(::SendMessageW(pParentWnd->m_hWndMDIClient, WM_MDICREATE, 0,

@@ -249,11 +249,25 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             window->style &= ~WS_VISIBLE;
     }
     const bool resized = !(pos.flags & SWP_NOSIZE) || (pos.flags & SWP_FRAMECHANGED);
+    RECT oldInsets {};
+    {
+        Guard guard(Lock());
+        oldInsets = window->ncInsets;
+    }
     if (resized) {
         RecalcNonClient(hWnd);
         ResizeBacking(hWnd);
     }
     SyncWidget(hWnd);
+    // Children sit in the client area: when its edge moves, so do their widgets.
+    std::vector<HWND> children;
+    {
+        Guard guard(Lock());
+        if (window->ncInsets.left != oldInsets.left || window->ncInsets.top != oldInsets.top)
+            children = window->children;
+    }
+    for (HWND child : children)
+        SyncWidget(child);
     if (!(pos.flags & SWP_NOZORDER))
         SyncWidgetZOrder(window->parent);
     if ((pos.flags & SWP_SHOWWINDOW) && !(pos.flags & SWP_NOREDRAW))

@@ -1,6 +1,7 @@
 // The tables of windows, classes and threads, and the layer's hooks into the
 // message queues.
 #include "Window.h"
+#include "Input.h"
 #include <src/MessageQueue.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -99,8 +100,10 @@ void DeliverSentHook(win32::MessageQueue &)
 {
     // The user-interface thread serves Qt's events wherever it looks at its
     // queue: they become messages (input, sizes, activation) before it looks.
-    if (OnGuiThread())
+    if (OnGuiThread()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EmptyGraveyard();
+    }
     DeliverSent(CurrentThread());
 }
 

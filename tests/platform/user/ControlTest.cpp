@@ -150,9 +150,11 @@ TEST_F(ControlTest, QtInputBecomesMouseKeyAndCharacterMessages)
     // Keys go to the focus window; TranslateMessage adds the character.
     const auto keyMessages = Record().Of(child, { WM_KEYDOWN, WM_CHAR });
     EXPECT_EQ(keyMessages, (std::vector<UINT> { WM_KEYDOWN, WM_CHAR }));
-    for (const Received &r : Record().messages)
-        if (r.message == WM_CHAR)
+    for (const Received &r : Record().messages) {
+        if (r.message == WM_CHAR) {
             EXPECT_EQ(r.wParam, static_cast<WPARAM>(L'a'));
+        }
+    }
     EXPECT_TRUE(GetKeyState('A') & 0x8000);
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(WidgetOf(m_top), &up);

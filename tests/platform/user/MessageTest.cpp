@@ -76,9 +76,11 @@ TEST_F(MessageTest, SentMessageArrivesBeforeAnEarlierPostedOne)
     EXPECT_EQ(answer.get_future().get(), 42);
     EXPECT_EQ(Record().Of(m_window, { WM_APP + 1, WM_APP + 2 }), (std::vector<UINT> { WM_APP + 2, WM_APP + 1 }));
     // The sent message was handled on the window's own thread.
-    for (const Received &r : Record().messages)
-        if (r.message == WM_APP + 2)
+    for (const Received &r : Record().messages) {
+        if (r.message == WM_APP + 2) {
             EXPECT_EQ(r.thread, me);
+        }
+    }
 }
 
 TEST_F(MessageTest, CrossThreadSendReturnsTheOtherThreadsResultAndServesTheSender)

@@ -164,9 +164,11 @@ TEST_F(TestDraw, UpdateHandlersDisableAndCheckMenuItemsAndToolBarButtons)
     EXPECT_EQ(State(hMenu, ID_VIEW_GRID) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
     EXPECT_EQ(State(hMenu, ID_VIEW_TOOLBAR) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
     // The Qt menu shows the same states.
-    for (QAction *action : edit->actions())
-        if (action->text().startsWith(QStringLiteral("Cu&t")))
+    for (QAction *action : edit->actions()) {
+        if (action->text().startsWith(QStringLiteral("Cu&t"))) {
             EXPECT_FALSE(action->isEnabled());
+        }
+    }
 
     Command(ID_VIEW_GRID);
     emit view->aboutToShow();
@@ -224,6 +226,8 @@ TEST_F(TestDraw, PostedMessageComesAfterALaterSentOneAndSendReturnsTheOtherThrea
     EXPECT_EQ(answeredOn, vn::win32::CurrentThreadId());
 }
 
+} // namespace
+
 // A user-interface thread of its own, answering a thread message.
 class CEchoThread : public CWinThread {
     DECLARE_DYNCREATE(CEchoThread)
@@ -247,6 +251,8 @@ IMPLEMENT_DYNCREATE(CEchoThread, CWinThread)
 BEGIN_MESSAGE_MAP(CEchoThread, CWinThread)
     ON_THREAD_MESSAGE(WM_APP + 7, &CEchoThread::OnEcho)
 END_MESSAGE_MAP()
+
+namespace {
 
 TEST_F(TestDraw, ThreadsRunFunctionsAndAnswerThreadMessages)
 {
@@ -530,6 +536,15 @@ TEST_F(TestDraw, MainWindowPictureShowsFrameBarsAndTwoDocumentWindows)
     Frame()->GetWindowRect(&frame);
     EXPECT_EQ(image.width(), frame.right - frame.left);
     EXPECT_EQ(image.height(), frame.bottom - frame.top);
+    // The tool bar lies under the menu bar, its buttons showing their states.
+    int barTop = -1, menuBottom = -1;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *bar = qobject_cast<QToolBar *>(widget); bar && bar->isVisible())
+            barTop = bar->geometry().top();
+        if (auto *menu = qobject_cast<QMenuBar *>(widget); menu && menu->isVisible())
+            menuBottom = menu->geometry().bottom();
+    }
+    EXPECT_EQ(barTop, menuBottom + 1);
     // The views' red shapes are in the picture.
     int red = 0;
     for (int y = 0; y < image.height(); y += 2)
