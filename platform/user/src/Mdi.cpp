@@ -13,7 +13,10 @@ struct MdiClient {
     HMENU windowMenu { nullptr };
     UINT idFirstChild { 0 };
     int cascade { 0 };
+    bool listed { false };     // the Window menu holds the list (after a separator)
 };
+
+constexpr UINT kMaxListed = 9;
 
 std::unordered_map<HWND, MdiClient> &Clients()
 {
@@ -34,6 +37,52 @@ std::vector<HWND> ChildrenOf(HWND client)
         if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_MDICHILD)
             children.push_back(child);
     return children;
+}
+
+void ClearWindowMenu(MdiClient &state)
+{
+    HMENU menu = state.windowMenu;
+    if (!menu || !IsMenu(menu))
+        return;
+    for (UINT i = 0; i < 0x100; ++i)
+        RemoveMenu(menu, state.idFirstChild + i, MF_BYCOMMAND);
+    const int count = GetMenuItemCount(menu);
+    if (state.listed && count > 0 && (GetMenuState(menu, static_cast<UINT>(count - 1), MF_BYPOSITION) & MF_SEPARATOR))
+        RemoveMenu(menu, static_cast<UINT>(count - 1), MF_BYPOSITION);
+    state.listed = false;
+}
+
+// The Window menu lists the children, numbered, the active one checked;
+// children's ids follow their order of creation.
+void RefreshWindowMenu(HWND client)
+{
+    MdiClient *state = ClientOf(client);
+    if (!state || !state->idFirstChild)
+        return;
+    std::vector<HWND> children = ChildrenOf(client);
+    std::sort(children.begin(), children.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+    for (size_t i = 0; i < children.size(); ++i)
+        SetWindowLongPtrW(children[i], GWLP_ID, static_cast<LONG_PTR>(state->idFirstChild + i));
+    HMENU menu = state->windowMenu;
+    if (!menu || !IsMenu(menu))
+        return;
+    ClearWindowMenu(*state);
+    std::vector<HWND> shown;
+    for (HWND child : children)
+        if (IsWindowVisible(child) && shown.size() < kMaxListed)
+            shown.push_back(child);
+    if (shown.empty())
+        return;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    state->listed = true;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        wchar_t title[256];
+        GetWindowTextW(shown[i], title, 256);
+        std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + title;
+        AppendMenuW(menu, MF_STRING | (shown[i] == state->active ? MF_CHECKED : 0),
+                    static_cast<UINT_PTR>(GetDlgCtrlID(shown[i])), text.c_str());
+    }
 }
 
 void Activate(HWND client, HWND child)
@@ -57,6 +106,7 @@ void Activate(HWND client, HWND child)
         if (GetActiveWindow() == GetAncestor(client, GA_ROOT) && focus != child && !IsChild(child, focus))
             SetFocus(child);
     }
+    RefreshWindowMenu(client);
 }
 
 void ActivateNext(HWND client, HWND leaving)
@@ -68,6 +118,7 @@ void ActivateNext(HWND client, HWND leaving)
         }
     if (MdiClient *state = ClientOf(client); state && state->active == leaving)
         state->active = nullptr;
+    RefreshWindowMenu(client);
 }
 
 void Arrange(HWND client, bool tile)
@@ -142,6 +193,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         ShowWindow(child, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
         Activate(hwnd, child);
+        RefreshWindowMenu(hwnd);
         return reinterpret_cast<LRESULT>(child);
     }
     case WM_MDIACTIVATE:
@@ -159,6 +211,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         if (MdiClient *state = ClientOf(hwnd); state && state->active == child)
             ActivateNext(hwnd, child);
         DestroyWindow(child);
+        RefreshWindowMenu(hwnd);
         return 0;
     }
     case WM_MDINEXT: {
@@ -193,14 +246,19 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_MDISETMENU: {
         HWND frame = GetParent(hwnd);
         HMENU old = GetMenu(frame);
+        MdiClient *state = ClientOf(hwnd);
+        if (lParam && state && state->windowMenu != reinterpret_cast<HMENU>(lParam)) {
+            // The list leaves the old Window menu for the new one.
+            ClearWindowMenu(*state);
+            state->windowMenu = reinterpret_cast<HMENU>(lParam);
+        }
         if (wParam)
             SetMenu(frame, reinterpret_cast<HMENU>(wParam));
-        if (lParam)
-            if (MdiClient *state = ClientOf(hwnd))
-                state->windowMenu = reinterpret_cast<HMENU>(lParam);
+        RefreshWindowMenu(hwnd);
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_MDIREFRESHMENU:
+        RefreshWindowMenu(hwnd);
         DrawMenuBar(GetParent(hwnd));
         return 0;
     case WM_SIZE:
@@ -292,6 +350,13 @@ LRESULT DefMDIChildProcW(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SETTEXT: {
+        // A new title shows in the Window menu too.
+        const LRESULT result = DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        if (client)
+            RefreshWindowMenu(client);
+        return result;
+    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
             ShowWindow(hWnd, SW_SHOWMAXIMIZED);

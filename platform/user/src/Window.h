@@ -147,6 +147,8 @@ HWND AddWindow(std::shared_ptr<Window> window);
 void RemoveWindow(HWND hwnd);
 // The top-level list in z-order (lock held).
 std::vector<HWND> &TopLevelListLocked();
+// Taken (inside Lock()) to change a window's parent.
+std::mutex &HierarchyLock();
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE hInstance);
 // Registers a class of the window layer's own (controls and the like).

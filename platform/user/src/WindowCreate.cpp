@@ -555,7 +555,10 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
             std::erase(oldParent->children, hWndChild);
         else
             std::erase(TopLevelListLocked(), hWndChild);
-        window->parent = hWndNewParent;
+        {
+            std::lock_guard hierarchy(HierarchyLock());
+            window->parent = hWndNewParent;
+        }
         if (Window *newParent = FindLocked(hWndNewParent))
             newParent->children.insert(newParent->children.begin(), hWndChild);
         else

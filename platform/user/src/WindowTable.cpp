@@ -18,6 +18,10 @@ namespace {
 
 struct Tables {
     std::recursive_mutex mutex;
+    // Guards the handle map and parent links for the queue's window filter,
+    // which runs under a queue's lock: the main lock is taken before queue
+    // locks elsewhere, so the filter must not take it.
+    std::mutex hierarchy;
     std::unordered_map<HWND, std::shared_ptr<Window>> windows;
     std::vector<HWND> topLevels;          // z-order, top first
     std::vector<std::shared_ptr<WindowClass>> classes;
@@ -132,7 +136,15 @@ bool WindowMatchesHook(HWND filter, HWND hwnd)
 {
     if (hwnd == filter)
         return true;
-    return IsChild(filter, hwnd) != FALSE;
+    std::lock_guard lock(T().hierarchy);
+    auto it = T().windows.find(hwnd);
+    for (const Window *window = it == T().windows.end() ? nullptr : it->second.get(); window && window->parent;) {
+        if (window->parent == filter)
+            return true;
+        auto parent = T().windows.find(window->parent);
+        window = parent == T().windows.end() ? nullptr : parent->second.get();
+    }
+    return false;
 }
 
 } // namespace
@@ -153,6 +165,8 @@ Window *FindLocked(HWND hwnd)
 }
 
 std::vector<HWND> &TopLevelListLocked() { return T().topLevels; }
+
+std::mutex &HierarchyLock() { return T().hierarchy; }
 
 std::vector<HWND> TopLevelWindows()
 {
@@ -183,6 +197,7 @@ HWND AddWindow(std::shared_ptr<Window> window)
     HWND hwnd = reinterpret_cast<HWND>(T().nextHandle);
     T().nextHandle += 4;
     window->handle = hwnd;
+    std::lock_guard lock(T().hierarchy);
     T().windows.emplace(hwnd, std::move(window));
     return hwnd;
 }
@@ -198,6 +213,7 @@ void RemoveWindow(HWND hwnd)
     if (Window *parent = FindLocked(keep->parent))
         std::erase(parent->children, hwnd);
     std::erase(T().topLevels, hwnd);
+    std::lock_guard lock(T().hierarchy);
     T().windows.erase(it);
 }
 

@@ -94,7 +94,9 @@ TEST_F(ControlTest, StatusBarKeepsPartsAndTexts)
 
 TEST_F(ControlTest, MultipleDocumentClientActivatesAndArrangesItsChildren)
 {
-    CLIENTCREATESTRUCT ccs { nullptr, 0xFF00 };
+    HMENU windowMenu = CreatePopupMenu();
+    AppendMenuW(windowMenu, MF_STRING, 0xE132, L"&Cascade");
+    CLIENTCREATESTRUCT ccs { windowMenu, 0xFF00 };
     HWND client = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
                                   0, 400, 300, m_top, nullptr, nullptr, &ccs);
     ASSERT_TRUE(client);
@@ -106,6 +108,15 @@ TEST_F(ControlTest, MultipleDocumentClientActivatesAndArrangesItsChildren)
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), second);
     EXPECT_EQ(GetWindow(client, GW_CHILD), second);
     EXPECT_FALSE(Record().Of(second, { WM_MDIACTIVATE }).empty());
+    // The Window menu lists the children, the active one checked; its items activate them.
+    ASSERT_EQ(GetMenuItemCount(windowMenu), 4);
+    wchar_t text[32];
+    GetMenuStringW(windowMenu, 2, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"&1 One");
+    EXPECT_EQ(GetMenuState(windowMenu, 3, MF_BYPOSITION) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    DefFrameProcW(m_top, client, WM_COMMAND, GetMenuItemID(windowMenu, 2), 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), first);
+    SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(second), 0);
     SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
     EXPECT_EQ(GetWindow(client, GW_CHILD), first);
     SendMessageW(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
@@ -121,6 +132,8 @@ TEST_F(ControlTest, MultipleDocumentClientActivatesAndArrangesItsChildren)
     SendMessageW(first, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), second);
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 3);
+    DestroyMenu(windowMenu);
 }
 
 TEST_F(ControlTest, QtInputBecomesMouseKeyAndCharacterMessages)
