@@ -2,6 +2,7 @@
 // under the mouse (or with the capture) and of the focus window; activation,
 // focus and capture; key state, cursors and TranslateMessage.
 #include "Input.h"
+#include "Cursor.h"
 #include <src/MessageQueue.h>
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,26 +43,6 @@ unsigned g_nextKeyText = 1;
 HWND g_hoverWindow = nullptr;
 HCURSOR g_cursor = nullptr;
 int g_cursorShowCount = 0;
-
-struct CursorRecord {
-    UINT_PTR id;
-    Qt::CursorShape shape;
-};
-constexpr CursorRecord kSystemCursors[] = {
-    { 32512, Qt::ArrowCursor },     { 32513, Qt::IBeamCursor },     { 32514, Qt::WaitCursor },
-    { 32515, Qt::CrossCursor },     { 32516, Qt::UpArrowCursor },   { 32642, Qt::SizeFDiagCursor },
-    { 32643, Qt::SizeBDiagCursor }, { 32644, Qt::SizeHorCursor },   { 32645, Qt::SizeVerCursor },
-    { 32646, Qt::SizeAllCursor },   { 32648, Qt::ForbiddenCursor }, { 32649, Qt::PointingHandCursor },
-    { 32650, Qt::BusyCursor },      { 32651, Qt::WhatsThisCursor },
-};
-
-Qt::CursorShape ShapeOf(HCURSOR cursor)
-{
-    for (const CursorRecord &record : kSystemCursors)
-        if (reinterpret_cast<HCURSOR>(const_cast<CursorRecord *>(&record)) == cursor)
-            return record.shape;
-    return Qt::ArrowCursor;
-}
 
 WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -796,15 +777,10 @@ BOOL FlashWindow(HWND hWnd, BOOL)
 
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
 {
-    if (!hInstance && IS_INTRESOURCE(lpCursorName)) {
-        const auto id = reinterpret_cast<UINT_PTR>(lpCursorName);
-        for (const CursorRecord &record : kSystemCursors)
-            if (record.id == id)
-                return reinterpret_cast<HCURSOR>(const_cast<CursorRecord *>(&record));
-    }
-    // A module's cursor resources come with the resource layer.
-    SetLastError(1812); // ERROR_RESOURCE_DATA_NOT_FOUND
-    return nullptr;
+    if (!hInstance && IS_INTRESOURCE(lpCursorName))
+        if (HCURSOR cursor = SystemCursor(reinterpret_cast<UINT_PTR>(lpCursorName)))
+            return cursor;
+    return LoadResourceCursor(hInstance, lpCursorName);
 }
 
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
@@ -824,7 +800,7 @@ HCURSOR SetCursor(HCURSOR hCursor)
         QWidget *widget = g_hoverWindow ? WidgetOf(g_hoverWindow) : nullptr;
         if (widget) {
             if (hCursor && g_cursorShowCount >= 0)
-                widget->setCursor(QCursor(ShapeOf(hCursor)));
+                widget->setCursor(CursorFor(hCursor));
             else
                 widget->setCursor(QCursor(Qt::BlankCursor));
         }
@@ -840,6 +816,6 @@ int ShowCursor(BOOL bShow)
     return g_cursorShowCount;
 }
 
-BOOL DestroyCursor(HCURSOR) { return TRUE; }
+BOOL DestroyCursor(HCURSOR) { return TRUE; }  // shared resources live as long as the process
 BOOL DestroyIcon(HICON) { return TRUE; }
 HICON CopyIcon(HICON hIcon) { return hIcon; }

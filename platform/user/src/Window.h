@@ -220,6 +220,8 @@ void NoteKeyState(int vk, bool down);
 void NoteRetrievedInput(const MSG &msg);
 POINT CursorPos();
 void NoteCursorPos(POINT pt);
+// A module's cursor resource (ResourceLoad.cpp).
+HCURSOR LoadResourceCursor(HINSTANCE hInstance, LPCWSTR lpCursorName);
 
 // Sent messages (Send.cpp).
 void DeliverSent(ThreadState &thread);

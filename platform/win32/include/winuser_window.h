@@ -987,6 +987,18 @@ HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL bShow);
 BOOL DestroyCursor(HCURSOR hCursor);
+// Cursors and icons from their resource bytes (RT_CURSOR / RT_ICON data:
+// a cursor's hot spot, then a DIB with its AND mask; or a PNG icon), and the
+// best entry of a RT_GROUP_CURSOR / RT_GROUP_ICON directory.
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+HICON CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer);
+HICON CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
+                               int cyDesired, UINT Flags);
+int LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags);
+int LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon);
 BOOL DestroyIcon(HICON hIcon);
 HICON CopyIcon(HICON hIcon);
 
