@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cwctype>
 #include <unordered_map>
@@ -105,7 +106,14 @@ void DeliverSentHook(win32::MessageQueue &)
     // The user-interface thread serves Qt's events wherever it looks at its
     // queue: they become messages (input, sizes, activation) before it looks.
     if (OnGuiThread()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Often enough for input to stay prompt; a thread that waits serves
+        // Qt in its wait anyway. Peeking in a tight loop then costs little.
+        static thread_local std::chrono::steady_clock::time_point last;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last >= std::chrono::milliseconds(1)) {
+            last = now;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
         EmptyGraveyard();
     }
     DeliverSent(CurrentThread());
