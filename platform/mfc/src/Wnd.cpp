@@ -473,6 +473,15 @@ CWnd *CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
 {
     for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
         if (::GetDlgCtrlID(hWndChild) == nID) {
+            // A child with its parent's id comes first: a splitter's first pane.
+            if (::GetTopWindow(hWndChild)) {
+                CWnd wnd;
+                wnd.m_hWnd = hWndChild;
+                CWnd *pInner = wnd.GetDescendantWindow(nID, bOnlyPerm);
+                wnd.m_hWnd = nullptr;
+                if (pInner)
+                    return pInner;
+            }
             if (!bOnlyPerm)
                 return FromHandle(hWndChild);
             if (CWnd *pWnd = FromHandlePermanent(hWndChild))

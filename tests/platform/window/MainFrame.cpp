@@ -3,7 +3,10 @@
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
+const UINT g_testDrawPing = ::RegisterWindowMessageW(L"TestDraw.Ping");
+
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_REGISTERED_MESSAGE(g_testDrawPing, &CMainFrame::OnPing)
     ON_WM_CREATE()
     ON_COMMAND_EX(ID_DRAW_ROUTE, &CMainFrame::OnRoute)
     ON_MESSAGE(WM_TESTDRAW_ASK, &CMainFrame::OnAsk)
@@ -43,6 +46,8 @@ BOOL CMainFrame::OnRoute(UINT)
     TestDrawLog().push_back(L"mainframe");
     return FALSE;
 }
+
+LRESULT CMainFrame::OnPing(WPARAM, LPARAM) { return 99; }
 
 LRESULT CMainFrame::OnAsk(WPARAM wParam, LPARAM lParam)
 {

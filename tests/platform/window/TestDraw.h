@@ -71,12 +71,15 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg BOOL OnRoute(UINT nID);
     afx_msg LRESULT OnAsk(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPing(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 
 // Sent across threads to the main frame: answers wParam * 2 + 1 and notes
 // the thread that answered.
 #define WM_TESTDRAW_ASK (WM_APP + 1)
+// A registered message the main frame answers with 99.
+extern const UINT g_testDrawPing;
 
 class CTestDrawApp : public CWinApp {
 public:

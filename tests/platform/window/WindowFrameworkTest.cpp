@@ -554,4 +554,57 @@ TEST_F(TestDraw, MainWindowPictureShowsFrameBarsAndTwoDocumentWindows)
     EXPECT_GT(red, 100);
 }
 
+TEST_F(TestDraw, RegisteredMessagesReachTheirHandlers)
+{
+    EXPECT_EQ(Frame()->SendMessage(::RegisterWindowMessageW(L"testdraw.ping")), 99);
+    EXPECT_EQ(Frame()->SendMessage(::RegisterWindowMessageW(L"TestDraw.Other")), 0);
+}
+
 } // namespace
+
+// A pane of the splitter test.
+class CPaneView : public CView {
+    DECLARE_DYNCREATE(CPaneView)
+protected:
+    void OnDraw(CDC *) override {}
+};
+IMPLEMENT_DYNCREATE(CPaneView, CView)
+
+namespace {
+
+TEST_F(TestDraw, SplitterLaysOutItsPanesAndMovesItsBarWithTheMouse)
+{
+    auto *pFrame = new CFrameWnd;
+    ASSERT_TRUE(pFrame->Create(nullptr, L"Split", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    CSplitterWnd split;
+    ASSERT_TRUE(split.CreateStatic(pFrame, 1, 2));
+    CCreateContext context;
+    ASSERT_TRUE(split.CreateView(0, 0, RUNTIME_CLASS(CPaneView), CSize(120, 0), &context));
+    ASSERT_TRUE(split.CreateView(0, 1, RUNTIME_CLASS(CPaneView), CSize(0, 0), &context));
+    pFrame->RecalcLayout();
+    auto paneRect = [&](int col) {
+        CRect rect;
+        split.GetPane(0, col)->GetWindowRect(&rect);
+        split.ScreenToClient(&rect);
+        return rect;
+    };
+    EXPECT_EQ(paneRect(0).Width(), 120);
+    EXPECT_EQ(paneRect(1).left, 127);
+    EXPECT_EQ(paneRect(1).right, 400);
+    // The frame finds the first pane as its view pane.
+    EXPECT_EQ(pFrame->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE), split.GetPane(0, 0));
+    split.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(123, 20));
+    split.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(173, 20));
+    split.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(173, 20));
+    EXPECT_EQ(paneRect(0).Width(), 170);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    int cx = 0, cxMin = 0;
+    split.GetColumnInfo(1, cx, cxMin);
+    EXPECT_EQ(cx, 400 - 177);
+    split.SetActivePane(0, 1);
+    EXPECT_EQ(pFrame->GetActiveView(), split.GetPane(0, 1));
+    pFrame->DestroyWindow();
+}
+
+} // namespace
+
