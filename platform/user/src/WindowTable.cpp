@@ -5,6 +5,7 @@
 #include <src/MessageQueue.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSessionManager>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -370,6 +371,26 @@ bool EnsureGuiApplication()
     // Posts and sends from other threads end the Qt wait of this thread.
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(gui);
     win32::MessageQueue::Current().AddWakeListener([dispatcher] { dispatcher->wakeUp(); });
+#if QT_CONFIG(sessionmanager)
+    // The desktop session ending asks the top-level windows first.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &manager) {
+        std::vector<HWND> windows;
+        for (HWND top : TopLevelWindows())
+            if (GetWindowThreadProcessId(top, nullptr) == CurrentThreadId())
+                windows.push_back(top);
+        bool ending = true;
+        for (HWND top : windows)
+            if (IsWindow(top) && !SendMessageW(top, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF))) {
+                ending = false;
+                break;
+            }
+        if (!ending && manager.allowsInteraction())
+            manager.cancel();
+        for (HWND top : windows)
+            if (IsWindow(top))
+                SendMessageW(top, WM_ENDSESSION, ending, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    });
+#endif
     return true;
 }
 
