@@ -88,6 +88,10 @@ void SetScroll(HWND hwnd, int bar, const SCROLLINFO &info, bool redraw);
 
 LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == SyncWidgetMessage()) {
+        SyncWidget(hwnd);
+        return 0;
+    }
     if (message == SetWindowPosMessage() && lParam) {
         const auto *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
         return SetWindowPos(hwnd, pos->hwndInsertAfter, pos->x, pos->y, pos->cx, pos->cy, pos->flags);

@@ -98,10 +98,65 @@ BOOL VnHasDisplay()
 
 VN_MESSAGEBOX_HOOK VnSetMessageBoxHook(VN_MESSAGEBOX_HOOK pfnHook) { return g_messageBoxHook.exchange(pfnHook); }
 
+namespace {
+
+struct MessageBoxRequest {
+    HWND hWnd;
+    LPCWSTR lpText;
+    LPCWSTR lpCaption;
+    UINT uType;
+};
+
+UINT MessageBoxRequestMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"VnMessageBoxRequest");
+    return message;
+}
+
+LRESULT CALLBACK ServiceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MessageBoxRequestMessage() && lParam) {
+        const auto *request = reinterpret_cast<const MessageBoxRequest *>(lParam);
+        return MessageBoxW(IsWindow(request->hWnd) ? request->hWnd : nullptr, request->lpText, request->lpCaption,
+                           request->uType);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND g_serviceWindow = nullptr;
+
+} // namespace
+
+namespace vn::user {
+
+UINT SyncWidgetMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"VnSyncWidget");
+    return message;
+}
+
+void CreateServiceWindow()
+{
+    RegisterSystemClass(L"VnUserInterfaceService", &ServiceProc, 0, 0, nullptr, nullptr, nullptr);
+    g_serviceWindow = CreateWindowExW(0, L"VnUserInterfaceService", nullptr, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, nullptr, nullptr);
+}
+
+HWND ServiceWindow() { return g_serviceWindow; }
+
+} // namespace vn::user
+
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 {
     if (VN_MESSAGEBOX_HOOK hook = g_messageBoxHook.load())
         return hook(hWnd, lpText, lpCaption, uType);
+    // Only the user-interface thread shows windows: another thread's box is
+    // shown by it, and the caller waits for the answer.
+    if (!OnGuiThread() && GuiThreadId() && IsWindow(ServiceWindow())) {
+        MessageBoxRequest request { hWnd, lpText, lpCaption, uType };
+        return static_cast<int>(SendMessageW(ServiceWindow(), MessageBoxRequestMessage(), 0,
+                                             reinterpret_cast<LPARAM>(&request)));
+    }
     // Nobody could answer: say it where a person reading the log sees it.
     if (!EnsureGuiApplication() || !VnHasDisplay()) {
         fprintf(stderr, "%s: %s\n", lpCaption ? Utf8(lpCaption).c_str() : "Message", Utf8(lpText).c_str());

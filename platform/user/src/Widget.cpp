@@ -217,8 +217,12 @@ void DestroyWidget(HWND hwnd)
 
 void SyncWidget(HWND hwnd)
 {
-    if (!OnGuiThread())
+    if (!OnGuiThread()) {
+        // Another thread changed a shown window: its widget follows on its own thread.
+        if (GuiThreadId() && GetWindowThreadProcessId(hwnd, nullptr) == GuiThreadId())
+            SendNotifyMessageW(hwnd, SyncWidgetMessage(), 0, 0);
         return;
+    }
     QWidget *widget;
     QRect geometry;
     bool visible, enabled, topLevel;

@@ -166,6 +166,13 @@ void EnsureInitialized();
 // Qt: the application object exists and this is its thread.
 bool EnsureGuiApplication();
 bool OnGuiThread();
+// The user-interface thread's id, 0 before it starts.
+DWORD GuiThreadId();
+// The user-interface thread's hidden window, through which other threads
+// hand it work (message boxes) and window changes its widgets must show.
+void CreateServiceWindow();
+HWND ServiceWindow();
+UINT SyncWidgetMessage();
 
 // Calls a window procedure; the caller holds no lock.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <unordered_map>
+#include <unistd.h>
 
 namespace vn::user {
 
@@ -82,6 +83,7 @@ struct ThreadHolder {
 thread_local ThreadHolder t_thread;
 
 std::atomic<QThread *> g_guiThread { nullptr };
+std::atomic<DWORD> g_guiThreadId { 0 };
 
 int WaitWithQt(win32::MessageQueue &queue, uint64_t seen, DWORD timeoutMs)
 {
@@ -347,27 +349,36 @@ bool OnGuiThread()
 bool EnsureGuiApplication()
 {
     EnsureInitialized();
-    if (QThread *gui = g_guiThread.load())
-        return QThread::currentThread() == gui;
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    if (g_guiThread.load())
-        return OnGuiThread();
-    if (!QCoreApplication::instance()) {
-        // Without a display, windows are drawn offscreen rather than failing.
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "vectrine";
-        static char *argv[] = { name, nullptr };
-        // Lives as long as the process: windows may outlive any owner of it.
-        new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+    if (!g_guiThread.load()) {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        if (!g_guiThread.load()) {
+            if (!QCoreApplication::instance()) {
+                // Only the program's main thread starts the user interface; a
+                // window another thread makes first stays without a widget.
+                if (CurrentThreadId() != static_cast<DWORD>(getpid()))
+                    return false;
+                // Without a display, windows are drawn offscreen rather than failing.
+                if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+                    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+                static int argc = 1;
+                static char name[] = "vectrine";
+                static char *argv[] = { name, nullptr };
+                // Lives as long as the process: windows may outlive any owner of it.
+                new QApplication(argc, argv);
+                QApplication::setQuitOnLastWindowClosed(false);
+            }
+            g_guiThread.store(QCoreApplication::instance()->thread());
+        }
     }
-    QThread *gui = QCoreApplication::instance()->thread();
-    g_guiThread.store(gui);
+    QThread *gui = g_guiThread.load();
     if (QThread::currentThread() != gui)
         return false;
+    static bool setUp = false;  // the user-interface thread's own
+    if (setUp)
+        return true;
+    setUp = true;
+    g_guiThreadId = CurrentThreadId();
     // Posts and sends from other threads end the Qt wait of this thread.
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(gui);
     win32::MessageQueue::Current().AddWakeListener([dispatcher] { dispatcher->wakeUp(); });
@@ -391,8 +402,11 @@ bool EnsureGuiApplication()
                 SendMessageW(top, WM_ENDSESSION, ending, static_cast<LPARAM>(ENDSESSION_LOGOFF));
     });
 #endif
+    CreateServiceWindow();
     return true;
 }
+
+DWORD GuiThreadId() { return g_guiThreadId.load(); }
 
 // ---------------------------------------------------------------------------
 // Hooks

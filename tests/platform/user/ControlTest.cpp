@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <thread>
 
 using namespace usertest;
 
@@ -176,6 +177,27 @@ TEST_F(ControlTest, QtInputBecomesMouseKeyAndCharacterMessages)
     EXPECT_TRUE(GetKeyState('A') & 0x8000);
     Pump();
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
+}
+
+TEST_F(ControlTest, ChangesFromOtherThreadsReachTheWidgets)
+{
+    HWND child = MakeChild(m_top, 10, 10, 50, 50);
+    std::thread other([child] {
+        EnableWindow(child, FALSE);
+        SetWindowPos(child, nullptr, 30, 40, 60, 20, SWP_NOZORDER);
+    });
+    // The move waits for this thread; pumping lets it through.
+    EXPECT_TRUE(PumpUntil([child] {
+        RECT r;
+        GetWindowRect(child, &r);
+        return r.right - r.left == 60;
+    }));
+    other.join();
+    Pump();
+    QWidget *widget = WidgetOf(child);
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->isEnabled());
+    EXPECT_EQ(widget->geometry(), QRect(30, 40, 60, 20));
 }
 
 TEST_F(ControlTest, WindowsAreSavedAsImageFiles)

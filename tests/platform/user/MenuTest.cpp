@@ -3,7 +3,10 @@
 #include <MenuTemplate.h>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 using namespace usertest;
 
@@ -198,6 +201,18 @@ TEST(MenuTest, MessageBoxesAnswerThroughTheHookOrWithTheirDefaultButton)
     for (const Case &c : { Case { MB_OK, IDOK }, Case { MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO },
                            Case { MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL }, Case { MB_YESNO | MB_DEFBUTTON4, IDYES } })
         EXPECT_EQ(MessageBoxW(nullptr, L"Nobody is there", L"Test", c.type), c.answer);
+
+    // Another thread's box is shown by the user-interface thread, which the
+    // caller waits for.
+    HWND window = MakeTopLevel();
+    std::atomic<int> answer { 0 };
+    std::thread worker([&] { answer = MessageBoxW(window, L"From a worker", L"Test", MB_OKCANCEL | MB_DEFBUTTON2); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+    worker.join();
+    EXPECT_EQ(answer.load(), IDCANCEL);
+    DestroyWindow(window);
 }
 
 } // namespace
