@@ -1,5 +1,6 @@
 // Creating and destroying windows, window data and relations.
 #include "Window.h"
+#include <src/MessageQueue.h>
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -75,6 +76,9 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
     EnsureInitialized();
+    // A thread with a window has a queue at once: others may post or send
+    // to the window before the thread first looks at its queue.
+    vn::win32::MessageQueue::Current();
     auto cls = FindClass(lpClassName, hInstance);
     if (!cls) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);

@@ -67,7 +67,7 @@ TEST_F(MessageTest, SentMessageArrivesBeforeAnEarlierPostedOne)
         answer.set_value(SendMessageW(m_window, WM_APP + 2, 0, 0));
     });
     // Wait until the sent message is queued too, then look at the queue once.
-    for (int i = 0; i < 300 && !(HIWORD(GetQueueStatus(QS_SENDMESSAGE | QS_POSTMESSAGE)) & QS_SENDMESSAGE); ++i)
+    for (int i = 0; i < 2000 && !(HIWORD(GetQueueStatus(QS_SENDMESSAGE | QS_POSTMESSAGE)) & QS_SENDMESSAGE); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MSG msg;
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));

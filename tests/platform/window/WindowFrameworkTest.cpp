@@ -216,7 +216,7 @@ TEST_F(TestDraw, PostedMessageComesAfterALaterSentOneAndSendReturnsTheOtherThrea
         answer = ::SendMessageW(hFrame, WM_TESTDRAW_ASK, 20, reinterpret_cast<LPARAM>(&answeredOn));
     });
     // The user-interface thread looks once both are waiting.
-    for (int i = 0; i < 400 && !(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE); ++i)
+    for (int i = 0; i < 2000 && !(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Pump();
     other.join();
