@@ -655,7 +655,6 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchMessageW(const MSG *lpMsg);
 BOOL TranslateMessage(const MSG *lpMsg);
 UINT RegisterWindowMessageW(LPCWSTR lpString);
-BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
 #define SendMessage SendMessageW
 #define SendMessageTimeout SendMessageTimeoutW
@@ -664,7 +663,6 @@ LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
 #define DefWindowProc DefWindowProcW
 #define DispatchMessage DispatchMessageW
 #define RegisterWindowMessage RegisterWindowMessageW
-#define IsDialogMessage IsDialogMessageW
 #define SendDlgItemMessage SendDlgItemMessageW
 
 // Waits for objects or for input to this thread's queue. The kernel layer's
