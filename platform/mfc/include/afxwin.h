@@ -1,0 +1,17 @@
+// The framework's window half: command targets and message maps, windows,
+// menus, threads and the application, documents, views, frames and device
+// contexts. Includes the non-window half (afx.h).
+#pragma once
+#include "afx.h"
+#include "afxres.h"
+#include "afxcmd.h"
+#include "afxwnd.h"
+// Device contexts: the drawing layer's, or the interim ones of the window layer.
+#if __has_include("afxgdi.h")
+#include "afxgdi.h"
+#else
+#include "afxinterimdc.h"
+#endif
+#include "afxthread.h"
+#include "afxdocview.h"
+#include "afxframe.h"
