@@ -1,6 +1,7 @@
 #include "WndState.h"
 #include "afxpriv.h"
 #include "afxbars.h"
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
@@ -251,14 +252,13 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
     const auto *pData = hGlobal ? static_cast<const BYTE *>(::LockResource(hGlobal)) : nullptr;
     if (!pData || !SetButtonsFromResource(pData, ::SizeofResource(hInst, hRsrc)))
         return FALSE;
-    return LoadBitmap(lpszResourceName);
+    // Without its images the bar still works: the buttons show their text.
+    LoadBitmap(lpszResourceName);
+    return TRUE;
 }
 
-BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName)
-{
-    HBITMAP hbm = ::LoadBitmapW(AfxFindResourceHandle(lpszResourceName, RT_BITMAP), lpszResourceName);
-    return hbm && SetBitmap(hbm);
-}
+// Button images wait for the drawing layer's bitmaps to reach this layer.
+BOOL CToolBar::LoadBitmap(LPCTSTR) { return FALSE; }
 #else
 // TOOLBAR resources and their bitmaps need the resource and drawing layers.
 BOOL CToolBar::LoadToolBar(LPCTSTR) { return FALSE; }

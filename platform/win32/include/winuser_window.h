@@ -1139,16 +1139,7 @@ HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
 // ---------------------------------------------------------------------------
 // Accelerators
 
-#define FVIRTKEY TRUE
-#define FNOINVERT 0x02
-#define FSHIFT 0x04
-#define FCONTROL 0x08
-#define FALT 0x10
-typedef struct tagACCEL {
-    BYTE fVirt;
-    WORD key;
-    WORD cmd;
-} ACCEL, *LPACCEL;
+// ACCEL and the F* flags come with the resource structures of libloaderapi.h.
 HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel);
 BOOL DestroyAcceleratorTable(HACCEL hAccel);
 int CopyAcceleratorTableW(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
