@@ -218,6 +218,13 @@ QRect Dc::TargetRect()
     return QRect();
 }
 
+QRect Dc::DeviceLimit() const
+{
+    QRect r = const_cast<Dc *>(this)->TargetRect();
+    if (r.isEmpty()) r = QRect(0, 0, horzRes, vertRes);
+    return r.translated(-org.x, -org.y).adjusted(-64, -64, 64, 64);
+}
+
 QRegion Dc::TargetClip()
 {
     QRect all = TargetRect();

@@ -246,6 +246,38 @@ void RasterLine(Dc &dc, QPoint a, QPoint b, DWORD penPixel, const Pen &pen, int 
     dc.Damaged(touched);
 }
 
+// Shapes reaching past what QPainter rasterises safely are cut to the part of
+// the device that can show first; the cut is made with doubles.
+static bool Far(const QRectF &b)
+{
+    constexpr double kSafe = 1 << 22;
+    return !(std::fabs(b.left()) < kSafe && std::fabs(b.right()) < kSafe && std::fabs(b.top()) < kSafe &&
+             std::fabs(b.bottom()) < kSafe);
+}
+
+static QPainterPath CutToDevice(const Dc &dc, const QPainterPath &p)
+{
+    QPainterPath box;
+    box.addRect(QRectF(dc.DeviceLimit()));
+    return p.intersected(box);
+}
+
+// Draws a far-reaching shape as filled outlines cut to the device.
+static void FarShape(Dc &dc, const QPainterPath &path, const QBrush *brush, const QPen *pen)
+{
+    std::vector<std::pair<QPainterPath, QBrush>> parts;
+    if (brush) parts.emplace_back(CutToDevice(dc, path), *brush);
+    if (pen) {
+        QPainterPathStroker stroker(*pen);
+        stroker.setWidth(pen->isCosmetic() ? 1.0 : pen->widthF());
+        parts.emplace_back(CutToDevice(dc, stroker.createStroke(path)), pen->brush());
+    }
+    for (auto &[p, b] : parts) {
+        if (p.isEmpty()) continue;
+        PaintShape(dc, p.boundingRect(), [&](QPainter &painter) { painter.fillPath(p, b); });
+    }
+}
+
 // Strokes an open or closed polyline in device coordinates with the DC's pen.
 static void StrokePolyline(Dc &dc, const std::vector<QPointF> &pts, bool closed)
 {
@@ -272,6 +304,10 @@ static void StrokePolyline(Dc &dc, const std::vector<QPointF> &pts, bool closed)
     // Thin lines run through pixel centres.
     if (qp.isCosmetic()) path.translate(0.5, 0.5);
     QRectF bounds = path.boundingRect().adjusted(-qp.widthF(), -qp.widthF(), qp.widthF(), qp.widthF());
+    if (Far(bounds)) {
+        FarShape(dc, path, nullptr, &qp);
+        return;
+    }
     PaintShape(dc, bounds, [&](QPainter &p) {
         p.setPen(qp);
         p.setBrush(Qt::NoBrush);
@@ -290,6 +326,10 @@ static void FillStrokePath(Dc &dc, QPainterPath path, bool fill, bool stroke)
     path.setFillRule(dc.st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     double w = hasPen ? qp.widthF() : 0;
     QRectF bounds = path.boundingRect().adjusted(-w - 1, -w - 1, w + 1, w + 1);
+    if (Far(bounds)) {
+        FarShape(dc, path, hasBrush ? &qb : nullptr, hasPen ? &qp : nullptr);
+        return;
+    }
     PaintShape(dc, bounds, [&](QPainter &p) {
         if (hasBrush) p.fillPath(path, qb);
         if (hasPen) {
@@ -519,7 +559,8 @@ static void FillPolygonsDevice(Dc &dc, const std::vector<std::vector<QPointF>> &
             for (size_t i = 1; i < poly.size(); ++i) path.lineTo(poly[i]);
             path.closeSubpath();
         }
-        PaintShape(dc, path.boundingRect(), [&](QPainter &p) { p.fillPath(path, qb); });
+        if (Far(path.boundingRect())) FarShape(dc, path, &qb, nullptr);
+        else PaintShape(dc, path.boundingRect(), [&](QPainter &p) { p.fillPath(path, qb); });
     }
     for (const auto &poly : polys) StrokePolyline(dc, poly, true);
 }
@@ -1212,7 +1253,7 @@ BOOL SelectClipPath(HDC hdc, int mode)
         if (!dc.pathReady) return FALSE;
         QPainterPath p = dc.path;
         p.setFillRule(dc.st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        QRegion rgn = RegionFromPath(p);
+        QRegion rgn = RegionFromPath(p, dc.DeviceLimit());
         QRegion cur = dc.st.clip ? *dc.st.clip : QRegion(QRect(-(1 << 26), -(1 << 26), 1 << 27, 1 << 27));
         switch (mode) {
         case RGN_COPY: dc.st.clip = rgn; break;
@@ -1235,7 +1276,7 @@ HRGN PathToRegion(HDC hdc)
     QPainterPath p = dc->path;
     p.setFillRule(dc->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     auto r = std::make_shared<Region>();
-    r->rgn = RegionFromPath(p);
+    r->rgn = RegionFromPath(p, dc->DeviceLimit());
     dc->pathReady = false;
     dc->path = QPainterPath();
     return (HRGN)AddHandle(r);

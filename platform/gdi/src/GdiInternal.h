@@ -298,6 +298,8 @@ struct Dc : Object {
     std::optional<QRegion> DeviceClip() const;
     QRegion TargetClip();
     QRect TargetRect();
+    // Device coordinates worth keeping in a clip region: the target with a margin.
+    QRect DeviceLimit() const;
     void Damaged(const QRect &targetRect);
 };
 
@@ -382,7 +384,8 @@ bool MakeQPen(Dc &dc, const Pen *pen, QPen &out);
 bool MakeQBrush(Dc &dc, const Brush *brush, QBrush &out);
 bool ThinPen(const Dc &dc, const Pen &pen);
 DWORD Rop2ToRop3(int rop2);
-QRegion RegionFromPath(const QPainterPath &path);
+// Rasterised within `limit` when given (the part of the device that can show).
+QRegion RegionFromPath(const QPainterPath &path, const QRect &limit = QRect());
 QRegion ToDeviceRegion(const Dc &dc, const QRegion &rgn);
 bool HatchBit(int hatch, int x, int y);
 

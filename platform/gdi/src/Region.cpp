@@ -11,12 +11,14 @@ void RecordSimple(Dc &dc, DWORD type, std::initializer_list<DWORD> values);
 void RecordClipRgn(Dc &dc, const QRegion *deviceRgn, int mode);
 
 // The pixels whose centres lie inside the path, as a region.
-QRegion RegionFromPath(const QPainterPath &path)
+QRegion RegionFromPath(const QPainterPath &path, const QRect &limit)
 {
     QRectF bf = path.boundingRect().intersected(QRectF(-kCoordLimit, -kCoordLimit, 2.0 * kCoordLimit, 2.0 * kCoordLimit));
+    if (limit.isValid()) bf = bf.intersected(QRectF(limit));
     if (bf.isEmpty()) return QRegion();
     QRect b = bf.toAlignedRect().adjusted(-1, -1, 1, 1);
-    if ((int64_t)b.width() * b.height() > kMaxPixels) return QRegion(b);
+    // Past this size the outline's box stands in: nothing draws that much.
+    if ((int64_t)b.width() * b.height() > 4096LL * 4096LL) return QRegion(b);
     QImage img(b.size(), QImage::Format_Alpha8);
     img.fill(0);
     {
@@ -61,7 +63,7 @@ QRegion ToDeviceRegion(const Dc &dc, const QRegion &rgn)
     }
     QPainterPath p;
     for (const QRect &r : rgn) p.addRect(QRectF(r.left(), r.top(), r.width(), r.height()));
-    return RegionFromPath(t.map(p));
+    return RegionFromPath(t.map(p), dc.DeviceLimit());
 }
 
 // A logical rectangle on the device, normalised.
@@ -320,7 +322,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN h, int mode)
         QPainterPath p;
         for (const QRect &q : r->rgn) p.addRect(q);
         return dc->base.map(p);
-    }());
+    }(), dc->DeviceLimit());
     RecordClipRgn(*dc, &r->rgn, mode);
     QRegion cur = dc->st.clip ? *dc->st.clip : QRegion(QRect(-(1 << 26), -(1 << 26), 1 << 27, 1 << 27));
     switch (mode) {

@@ -352,6 +352,37 @@ TEST(Metafile, RecordsCutShortAreSkippedByPlayerAndConverter)
     }
 }
 
+std::vector<BYTE> Dwords(std::initializer_list<DWORD> v)
+{
+    std::vector<BYTE> b;
+    for (DWORD d : v)
+        for (int i = 0; i < 4; ++i) b.push_back(BYTE(d >> (8 * i)));
+    return b;
+}
+
+TEST(Metafile, HugeCoordinatesDrawWhatFallsOnTheTarget)
+{
+    const DWORD big = 0x40000000, small = (DWORD)-0x40000000;
+    FLOAT turn[6] = {0.70710678f, 0.70710678f, -0.70710678f, 0.70710678f, 8, 8};
+    std::vector<BYTE> xf(24);
+    std::memcpy(xf.data(), turn, 24);
+    std::vector<BYTE> bits = MakeEmf({
+        {EMR_SETWORLDTRANSFORM, xf},
+        {EMR_INTERSECTCLIPRECT, Dwords({small, small, big, big})},
+        {EMR_SELECTOBJECT, Dwords({ENHMETA_STOCK_OBJECT | BLACK_BRUSH})},
+        {EMR_RECTANGLE, Dwords({small, small, big, big})},
+        {EMR_MOVETOEX, Dwords({small, small})},
+        {EMR_LINETO, Dwords({big, big})},
+    });
+    HENHMETAFILE emf = SetEnhMetaFileBits((UINT)bits.size(), bits.data());
+    ASSERT_NE(emf, nullptr);
+    Surface s(16, 16);
+    RECT place{0, 0, 16, 16};
+    EXPECT_TRUE(PlayEnhMetaFile(s.dc(), emf, &place));
+    EXPECT_EQ(s.at(8, 8), 0u);
+    DeleteEnhMetaFile(emf);
+}
+
 TEST(Metafile, DamagedWindowsFilesAreRefused)
 {
     HDC rec = CreateMetaFileW(nullptr);
