@@ -4,6 +4,7 @@
 // frame to a document, and a small invalid rectangle painted.
 #include <afxwin.h>
 #include <afxpriv.h>
+#include <vngdi.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 

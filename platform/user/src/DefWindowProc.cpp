@@ -154,7 +154,7 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         RECT client;
         GetClientRect(hwnd, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        FillWindowDCRect(reinterpret_cast<HDC>(wParam), client, brush);
         return 1;
     }
     case WM_PAINT: {

@@ -602,6 +602,11 @@ int GetSystemMetrics(int nIndex)
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB:
         return kScrollBarSize;
     case SM_CYCAPTION: return kCaptionHeight;
+    case SM_CYSMCAPTION: return kCaptionHeight - 4;
+    case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
+    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 15;
     case SM_CYMENU: return kMenuBarHeight;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;

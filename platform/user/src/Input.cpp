@@ -817,5 +817,3 @@ int ShowCursor(BOOL bShow)
 }
 
 BOOL DestroyCursor(HCURSOR) { return TRUE; }  // shared resources live as long as the process
-BOOL DestroyIcon(HICON) { return TRUE; }
-HICON CopyIcon(HICON hIcon) { return hIcon; }

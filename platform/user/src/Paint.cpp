@@ -380,6 +380,9 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint)
 
 HDC GetDC(HWND hWnd)
 {
+    // No window: a DC of the screen, which only the drawing layer can make.
+    if (!hWnd)
+        return GetWindowDCBridge().create(nullptr, QRegion(), nullptr);
     auto window = Find(hWnd);
     if (!window)
         return nullptr;
@@ -610,13 +613,15 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT *lpRect, const
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }
 
-int FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr)
+// FillRect itself is the drawing layer's; the window layer's own fills
+// (WM_ERASEBKGND) go through the bridge so that it needs no drawing library.
+namespace vn::user {
+bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr)
 {
-    if (!hDC || !lprc || !hbr)
-        return 0;
     const auto fill = GetWindowDCBridge().fillRect;
-    return fill && fill(hDC, *lprc, hbr) ? 1 : 0;
+    return hDC && hbr && fill && fill(hDC, rect, hbr);
 }
+} // namespace vn::user
 
 namespace {
 
@@ -624,7 +629,8 @@ namespace {
 constexpr QRgb kSysColors[] = {
     0xC8C8C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
     0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080, 0x000000, 0xD4D0C8,
-    0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0, 0xC0C0C0,
+    0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0, 0xC0C0C0, 0x0A246A,
+    0xD4D0C8,
 };
 
 } // namespace
@@ -644,9 +650,3 @@ DWORD GetSysColor(int nIndex)
     return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-HBRUSH GetSysColorBrush(int nIndex)
-{
-    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(kSysColors)))
-        return nullptr;
-    return reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(nIndex + 1));
-}

@@ -56,7 +56,7 @@ bool InterimFillRect(HDC hdc, const RECT &rect, HBRUSH brush)
 {
     InterimDC *dc = Lookup(hdc);
     const auto index = reinterpret_cast<UINT_PTR>(brush);
-    if (!dc || !dc->image || dc->image->isNull() || index == 0 || index > COLOR_GRADIENTINACTIVECAPTION + 1)
+    if (!dc || !dc->image || dc->image->isNull() || index == 0 || index > COLOR_MENUBAR + 1)
         return false;
     QPainter painter(dc->image);
     painter.setClipRegion(dc->clip);

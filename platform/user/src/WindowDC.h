@@ -13,7 +13,8 @@ namespace vn::user {
 
 struct WindowDCBridge {
     // A DC drawing into image (a window's client area) clipped to clip, in
-    // the image's coordinates. hwnd is what WindowFromDC answers.
+    // the image's coordinates. hwnd is what WindowFromDC answers. A null
+    // image asks for a DC of the screen (GetDC(NULL)).
     HDC (*create)(QImage *image, const QRegion &clip, HWND hwnd) = nullptr;
     void (*release)(HDC hdc) = nullptr;
     HWND (*window)(HDC hdc) = nullptr;
@@ -28,6 +29,9 @@ struct WindowDCBridge {
 
 void SetWindowDCBridge(const WindowDCBridge &bridge);
 const WindowDCBridge &GetWindowDCBridge();
+
+// FillRect on a window DC through the bridge (the window layer's own fills).
+bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr);
 
 // The colour of a system colour index as Qt sees it.
 QRgb SysColorRgb(int index);

@@ -356,7 +356,9 @@ bool EnsureGuiApplication()
             if (!QCoreApplication::instance()) {
                 // Only the program's main thread starts the user interface; a
                 // window another thread makes first stays without a widget.
-                if (CurrentThreadId() != static_cast<DWORD>(getpid()))
+                // (Thread ids are the base layer's own numbers, not the kernel's:
+                // the main thread is the one whose kernel id is the process id.)
+                if (gettid() != getpid())
                     return false;
                 // Without a display, windows are drawn offscreen rather than failing.
                 if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

@@ -4,6 +4,8 @@
 // framework (platform_mfc) gets it.
 #pragma once
 #include "windef.h"
+#include "minwinbase.h"    // INFINITE, WAIT_ results
+#include "libloaderapi.h"  // ACCEL
 
 typedef LRESULT (CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef VOID (CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -600,6 +602,8 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags);
 #define SM_CYBORDER 6
 #define SM_CXDLGFRAME 7
 #define SM_CYDLGFRAME 8
+#define SM_CXFIXEDFRAME SM_CXDLGFRAME
+#define SM_CYFIXEDFRAME SM_CYDLGFRAME
 #define SM_CYVTHUMB 9
 #define SM_CXHTHUMB 10
 #define SM_CXICON 11
@@ -618,23 +622,33 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags);
 #define SM_CYSIZE 31
 #define SM_CXFRAME 32
 #define SM_CYFRAME 33
+#define SM_CXSIZEFRAME SM_CXFRAME
+#define SM_CYSIZEFRAME SM_CYFRAME
 #define SM_CXMINTRACK 34
 #define SM_CYMINTRACK 35
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+#define SM_CXICONSPACING 38
+#define SM_CYICONSPACING 39
+#define SM_CMOUSEBUTTONS 43
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CYSMCAPTION 51
 #define SM_CXMAXIMIZED 61
 #define SM_CYMAXIMIZED 62
 #define SM_CXDRAG 68
 #define SM_CYDRAG 69
+#define SM_CXMENUCHECK 71
+#define SM_CYMENUCHECK 72
 #define SM_CMONITORS 80
 #define SM_XVIRTUALSCREEN 76
 #define SM_YVIRTUALSCREEN 77
 #define SM_CXVIRTUALSCREEN 78
 #define SM_CYVIRTUALSCREEN 79
+#define SM_CXFOCUSBORDER 83
+#define SM_CYFOCUSBORDER 84
 int GetSystemMetrics(int nIndex);
 
 // ---------------------------------------------------------------------------
@@ -670,18 +684,6 @@ LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
 #define MWMO_WAITALL 0x0001
 #define MWMO_ALERTABLE 0x0002
 #define MWMO_INPUTAVAILABLE 0x0004
-#ifndef INFINITE
-#define INFINITE 0xFFFFFFFF
-#endif
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000L
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 258L
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFF
-#endif
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                 DWORD dwWakeMask);
 DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
@@ -817,6 +819,7 @@ BOOL SubtractRect(LPRECT lprcDst, const RECT *lprcSrc1, const RECT *lprcSrc2);
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
 #define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
 #define COLOR_3DDKSHADOW 21
 #define COLOR_3DLIGHT 22
 #define COLOR_INFOTEXT 23
@@ -824,9 +827,11 @@ BOOL SubtractRect(LPRECT lprcDst, const RECT *lprcSrc1, const RECT *lprcSrc2);
 #define COLOR_HOTLIGHT 26
 #define COLOR_GRADIENTACTIVECAPTION 27
 #define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
 DWORD GetSysColor(int nIndex);
-HBRUSH GetSysColorBrush(int nIndex);
-int FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+// GetSysColorBrush and FillRect are the drawing layer's (vngdi_user.h): its
+// brushes are real GDI brushes.
 
 // ---------------------------------------------------------------------------
 // Activation, focus, capture and enabling
@@ -990,15 +995,21 @@ BOOL DestroyCursor(HCURSOR hCursor);
 // best entry of a RT_GROUP_CURSOR / RT_GROUP_ICON directory.
 #define LR_DEFAULTCOLOR 0x00000000
 #define LR_MONOCHROME 0x00000001
+#define LR_COPYRETURNORG 0x00000004
+#define LR_COPYDELETEORG 0x00000008
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
 #define LR_DEFAULTSIZE 0x00000040
+#define LR_VGACOLOR 0x00000080
+#define LR_LOADMAP3DCOLORS 0x00001000
+#define LR_CREATEDIBSECTION 0x00002000
 #define LR_SHARED 0x00008000
 HICON CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer);
 HICON CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
                                int cyDesired, UINT Flags);
 int LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags);
 int LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon);
-BOOL DestroyIcon(HICON hIcon);
-HICON CopyIcon(HICON hIcon);
+// DestroyIcon and CopyIcon are the drawing layer's (icons are bitmaps there).
 
 // ---------------------------------------------------------------------------
 // Menus

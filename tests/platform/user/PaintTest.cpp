@@ -1,5 +1,6 @@
 // Invalid regions and WM_PAINT: only what was invalidated is painted.
 #include "UserTestSupport.h"
+#include <vngdi.h>
 #include <gtest/gtest.h>
 
 using namespace usertest;

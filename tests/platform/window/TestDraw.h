@@ -102,6 +102,3 @@ protected:
 
 extern CTestDrawApp theApp;
 
-// The program's resources until the resource compiler builds them.
-void InstallTestDrawResources();
-HMENU LoadTestDrawMenu(UINT nID);

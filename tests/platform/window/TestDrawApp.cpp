@@ -18,34 +18,17 @@ CTestDrawApp::CTestDrawApp() : CWinApp(L"TestDraw") {}
 
 BOOL CTestDrawApp::InitInstance()
 {
-    InstallTestDrawResources();
     SetRegistryKey(L"Quarn Tests");
     LoadStdProfileSettings(4);
 
     m_pDrawTemplate = new CMultiDocTemplate(IDR_DRAWTYPE, RUNTIME_CLASS(CDrawDoc), RUNTIME_CLASS(CChildFrame),
                                             RUNTIME_CLASS(CDrawView));
-    // The resource compiler will give these through LoadMenu.
-    if (!m_pDrawTemplate->m_hMenuShared)
-        m_pDrawTemplate->m_hMenuShared = LoadTestDrawMenu(IDR_DRAWTYPE);
     AddDocTemplate(m_pDrawTemplate);
 
     auto *pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME))
         return FALSE;
     m_pMainWnd = pMainFrame;
-    if (!pMainFrame->m_hMenuDefault) {
-        pMainFrame->m_hMenuDefault = LoadTestDrawMenu(IDR_MAINFRAME);
-        pMainFrame->OnUpdateFrameMenu(nullptr);
-    }
-    if (!pMainFrame->m_hAccelTable) {
-        ACCEL accel[] = {
-            { FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW },
-            { FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN },
-            { FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE },
-            { FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT },
-        };
-        pMainFrame->m_hAccelTable = ::CreateAcceleratorTableW(accel, 4);
-    }
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
