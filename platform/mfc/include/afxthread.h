@@ -229,12 +229,12 @@ protected:
 HINSTANCE AFXAPI AfxGetResourceHandle();
 void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource);
 HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
+HINSTANCE AFXAPI AfxGetInstanceHandle();
 #endif
 
 CWinApp *AFXAPI AfxGetApp();
 CWnd *AFXAPI AfxGetMainWnd();
 LPCTSTR AFXAPI AfxGetAppName();
-HINSTANCE AFXAPI AfxGetInstanceHandle();
 // Starts the framework for a program: the command line, the instance.
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);
 // The program's start: InitInstance, then Run, or ExitInstance at once when

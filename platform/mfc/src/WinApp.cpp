@@ -18,8 +18,8 @@ wchar_t **__wargv = nullptr;
 namespace {
 
 CWinApp *g_pApp = nullptr;
-HINSTANCE g_hInstance = nullptr;
 #if !__has_include(<vnresmodule.h>)
+HINSTANCE g_hInstance = nullptr;
 HINSTANCE g_hResource = nullptr;
 #endif
 
@@ -62,9 +62,9 @@ CWnd *AFXAPI AfxGetMainWnd()
 
 LPCTSTR AFXAPI AfxGetAppName() { return g_pApp && g_pApp->m_pszAppName ? g_pApp->m_pszAppName : L""; }
 
-HINSTANCE AFXAPI AfxGetInstanceHandle() { return g_hInstance; }
-
+// With the resource layer, the instance is the executable's own module, kept there.
 #if !__has_include(<vnresmodule.h>)
+HINSTANCE AFXAPI AfxGetInstanceHandle() { return g_hInstance; }
 HINSTANCE AFXAPI AfxGetResourceHandle() { return g_hResource ? g_hResource : g_hInstance; }
 void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource) { g_hResource = hInstResource; }
 HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR, LPCTSTR) { return AfxGetResourceHandle(); }
@@ -72,7 +72,9 @@ HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR, LPCTSTR) { return AfxGetResource
 
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow)
 {
+#if !__has_include(<vnresmodule.h>)
     g_hInstance = hInstance;
+#endif
     InitCommonControls();
     if (CWinApp *pApp = AfxGetApp()) {
         pApp->m_hInstance = hInstance;
