@@ -6,12 +6,8 @@
 #include "afxres.h"
 #include "afxcmd.h"
 #include "afxwnd.h"
-// Device contexts: the drawing layer's, or the interim ones of the window layer.
-#if __has_include("afxgdi.h")
+// Device contexts and GDI objects: the drawing layer's.
 #include "afxgdi.h"
-#else
-#include "afxinterimdc.h"
-#endif
 #include "afxthread.h"
 #include "afxdocview.h"
 #include "afxframe.h"

@@ -1,6 +1,7 @@
 #include "afxwin.h"
 #include <commdlg.h>
 #include <climits>
+#include <vector>
 #include <cstdlib>
 #include <unistd.h>
 

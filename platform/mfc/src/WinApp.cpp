@@ -1,6 +1,7 @@
 #include "WndState.h"
 #include "afxpriv.h"
 #include <src/MessageQueue.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <cstdio>
 

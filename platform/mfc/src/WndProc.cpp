@@ -204,12 +204,8 @@ void AFXAPI AfxUnlockTempMaps(BOOL bDeleteTemps)
         pMenu->m_hMenu = nullptr;
         delete pMenu;
     }
-    auto dcs = std::move(state.tempDCs);
-    state.tempDCs.clear();
-    for (auto &[hdc, pDC] : dcs) {
-        pDC->m_hDC = nullptr;
-        delete pDC;
-    }
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
 }
 
 void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS *lpLayout, HWND hWnd, LPCRECT lpRect)

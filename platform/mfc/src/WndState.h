@@ -12,7 +12,6 @@ struct ThreadState {
     HHOOK hHookCbt { nullptr };
     std::unordered_map<HWND, CWnd *> temporaries;
     std::unordered_map<HMENU, CMenu *> tempMenus;
-    std::unordered_map<HDC, CDC *> tempDCs;
     CWinThread *pThread { nullptr };  // the CWinThread running on this thread
     ~ThreadState();
 };

@@ -1,6 +1,6 @@
-// Interim device contexts of windows, until the drawing layer's DC replaces
-// them through SetWindowDCBridge: a DC here is an image, a clip region and a
-// window, and the only drawing it knows is FillRect with system-colour
+// Device contexts of windows for a process without the drawing layer, whose
+// bridge replaces these when it loads: a DC here is an image, a clip region
+// and a window, and the only drawing it knows is FillRect with system-colour
 // brushes. Region handles are not known here at all.
 #include "WindowDC.h"
 #include <QPainter>
@@ -73,17 +73,3 @@ void SetWindowDCBridge(const WindowDCBridge &bridge) { g_bridge = bridge; }
 const WindowDCBridge &GetWindowDCBridge() { return g_bridge; }
 
 } // namespace vn::user
-
-// The interim CDC's solid fill (any colour), until the drawing layer's CDC.
-BOOL VnInterimFillSolidRect(HDC hdc, const RECT *lpRect, COLORREF clr)
-{
-    using namespace vn::user;
-    InterimDC *dc = Lookup(hdc);
-    if (!dc || !lpRect || !dc->image || dc->image->isNull())
-        return FALSE;
-    QPainter painter(dc->image);
-    painter.setClipRegion(dc->clip);
-    painter.fillRect(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top),
-                     QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)));
-    return TRUE;
-}

@@ -1,9 +1,10 @@
 // How painting reaches the drawing layer: device contexts over a window's
 // backing image and the region handles of InvalidateRgn and GetUpdateRgn.
 //
-// WindowDC.cpp holds an interim implementation (fills with system-colour
-// brushes only) until the drawing layer installs its own with
-// SetWindowDCBridge; nothing else in the window layer knows what an HDC is.
+// The drawing layer (platform/gdi, WindowBridge.cpp) installs its own with
+// SetWindowDCBridge when it loads; WindowDC.cpp keeps a minimal one (fills
+// with system-colour brushes only) for a process with the window layer
+// alone. Nothing else in the window layer knows what an HDC is.
 #pragma once
 #include <windows.h>
 #include <QImage>
