@@ -257,8 +257,17 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
     return TRUE;
 }
 
-// Button images wait for the drawing layer's bitmaps to reach this layer.
-BOOL CToolBar::LoadBitmap(LPCTSTR) { return FALSE; }
+BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName)
+{
+    HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_BITMAP);
+    HBITMAP hbm = ::LoadBitmapW(hInst, lpszResourceName);
+    if (!hbm)
+        return FALSE;
+    // The bar keeps its own copy of the pixels.
+    const BOOL ok = SetBitmap(hbm);
+    ::DeleteObject(hbm);
+    return ok;
+}
 #else
 // TOOLBAR resources and their bitmaps need the resource and drawing layers.
 BOOL CToolBar::LoadToolBar(LPCTSTR) { return FALSE; }

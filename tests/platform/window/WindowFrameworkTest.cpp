@@ -424,6 +424,38 @@ TEST_F(TestDraw, ClosingAModifiedDocumentAsksThroughSaveModified)
     EXPECT_FALSE(::IsWindow(hChild));
 }
 
+// A tool bar from its TOOLBAR resource: the buttons, and the images cut from
+// the bitmap of the same name, the button-face grey left transparent.
+TEST_F(TestDraw, ToolBarTakesButtonsAndImagesFromItsResources)
+{
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(Frame(), TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 0xE880));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINFRAME));
+    EXPECT_EQ(bar.SendMessage(TB_BUTTONCOUNT), 4);
+    EXPECT_EQ(bar.SendMessage(TB_COMMANDTOINDEX, ID_FILE_SAVE), 3);
+    EXPECT_FALSE(bar.LoadBitmap(MAKEINTRESOURCEW(999)));  // no such bitmap
+
+    QToolBar *qbar = nullptr;
+    const auto wanted = QVariant::fromValue(reinterpret_cast<quintptr>(bar.m_hWnd));
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->property("vn_hwnd") == wanted)
+            qbar = qobject_cast<QToolBar *>(w);
+    ASSERT_TRUE(qbar);
+    const QList<QAction *> actions = qbar->actions();
+    ASSERT_EQ(actions.size(), 4);
+    const struct {
+        int action;
+        QRgb colour;
+    } cases[] = { { 0, qRgb(255, 0, 0) }, { 2, qRgb(0, 160, 0) }, { 3, qRgb(0, 0, 255) } };
+    for (const auto &c : cases) {
+        const QImage image = actions[c.action]->icon().pixmap(QSize(16, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << c.action;
+        EXPECT_EQ(image.pixel(8, 8), c.colour) << c.action;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << c.action;
+    }
+    bar.DestroyWindow();
+}
+
 TEST_F(TestDraw, AcceleratorKeysBecomeCommands)
 {
     const int before = theApp.GetOpenDocumentCount();
