@@ -748,14 +748,12 @@ typedef struct tagPAINTSTRUCT {
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
-// Region results shared with the drawing layer.
-#ifndef NULLREGION
+// Region results, shared with the drawing layer.
 #define ERROR 0
 #define NULLREGION 1
 #define SIMPLEREGION 2
 #define COMPLEXREGION 3
 #define RGN_ERROR ERROR
-#endif
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
