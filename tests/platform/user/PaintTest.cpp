@@ -1,4 +1,5 @@
-// Invalid regions and WM_PAINT: only what was invalidated is painted.
+// Invalid regions and WM_PAINT: only what was invalidated is painted. The
+// drawing layer is linked, so window DCs and regions are its own.
 #include "UserTestSupport.h"
 #include <vngdi.h>
 #include <gtest/gtest.h>
@@ -85,6 +86,67 @@ TEST(PaintTest, EraseBackgroundFillsWithTheClassBrushBeforePaint)
     EXPECT_EQ(messages[1], static_cast<UINT>(WM_ERASEBKGND));  // sent from within BeginPaint
     EXPECT_EQ(VnGetWindowPixel(hwnd, 30, 20), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(VnGetWindowPixel(hwnd, 60, 20), CLR_INVALID);
+    DestroyWindow(hwnd);
+}
+
+// The drawing layer's regions go in and out of the update region, and a
+// paint DC takes any GDI drawing clipped to it.
+TEST(PaintTest, GdiRegionsAndDrawingReachTheUpdateRegion)
+{
+    Record().Clear();
+    int paints = 0;
+    Record().answer = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT &result) {
+        if (message != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        EXPECT_EQ(WindowFromDC(dc), hwnd);
+        HBRUSH brush = CreateSolidBrush(paints == 0 ? RGB(255, 255, 255) : RGB(255, 0, 0));
+        HGDIOBJ old = SelectObject(dc, brush);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        Rectangle(dc, 0, 0, 201, 101);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        ++paints;
+        EndPaint(hwnd, &ps);
+        result = 0;
+        return true;
+    };
+    HWND hwnd = MakeTopLevel(200, 100, WS_POPUP | WS_VISIBLE);
+    UpdateWindow(hwnd);
+    ASSERT_EQ(paints, 1);
+
+    // Two squares meeting at a corner: not one rectangle.
+    HRGN invalid = CreateRectRgn(10, 10, 30, 30);
+    HRGN second = CreateRectRgn(30, 30, 50, 50);
+    CombineRgn(invalid, invalid, second, RGN_OR);
+    InvalidateRgn(hwnd, invalid, FALSE);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(hwnd, update, FALSE), COMPLEXREGION);
+    EXPECT_TRUE(EqualRgn(update, invalid));
+    UpdateWindow(hwnd);
+    ASSERT_EQ(paints, 2);
+    EXPECT_EQ(GetUpdateRgn(hwnd, update, FALSE), NULLREGION);
+
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } probes[] = { { 15, 15, RGB(255, 0, 0) }, { 45, 45, RGB(255, 0, 0) }, { 40, 15, RGB(255, 255, 255) },
+                   { 15, 40, RGB(255, 255, 255) }, { 150, 80, RGB(255, 255, 255) } };
+    for (const auto &p : probes)
+        EXPECT_EQ(VnGetWindowPixel(hwnd, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    // GetDC without a window is the screen.
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(WindowFromDC(screen), nullptr);
+    EXPECT_GT(GetDeviceCaps(screen, HORZRES), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+
+    DeleteObject(invalid);
+    DeleteObject(second);
+    DeleteObject(update);
+    Record().answer = nullptr;
     DestroyWindow(hwnd);
 }
 
