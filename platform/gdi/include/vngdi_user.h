@@ -1,6 +1,7 @@
-// The window system's drawing helpers and system colours and metrics.
-// Device contexts of windows come from the window layer, which registers
-// itself through vngdi_backend.h; GetDC(NULL) is the screen.
+// The window system's drawing helpers: rectangle fills and frames, edges,
+// frame controls, formatted text, icons, images and system-colour brushes.
+// Device contexts of windows, system colours and metrics are the window
+// layer's (winuser.h); its window DCs are this library's DCs (WindowBridge.cpp).
 #pragma once
 #include <windef.h>
 #include <winuser.h>
