@@ -15,11 +15,9 @@ typedef FLOAT *PFLOAT;
 #define GDI_ERROR (0xFFFFFFFFL)
 #define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
 
-#define ERROR 0
-#define NULLREGION 1
-#define SIMPLEREGION 2
-#define COMPLEXREGION 3
-#define RGN_ERROR ERROR
+// Region results (ERROR, NULLREGION, SIMPLEREGION, COMPLEXREGION) are in
+// winuser.h, shared with the window layer's update regions.
+#include <winuser.h>
 
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2

@@ -1,6 +1,5 @@
 // The drawing layer's interface for the window layer and for tests: device
-// contexts over Qt images and paint devices, and the hooks through which
-// GetDC finds windows. Not for the program's own code. Only forward
+// contexts over Qt images and paint devices. Not for the program's own code. Only forward
 // declarations of Qt types here, so that including it costs nothing.
 #pragma once
 #include <windef.h>
@@ -35,13 +34,9 @@ BOOL SetDCWindow(HDC hdc, HWND hwnd);
 typedef void (*DamageProc)(void *context, HDC hdc, const RECT &bounds);
 BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context);
 
-// GetDC, GetWindowDC and ReleaseDC for windows go to these when set; GetDC(NULL)
-// without them (and always) gives a screen-compatible DC over a private image.
-struct WindowDCHooks {
-    HDC (*getDC)(HWND hwnd, BOOL wholeWindow) = nullptr;
-    int (*releaseDC)(HWND hwnd, HDC hdc) = nullptr;
-};
-void SetWindowDCHooks(const WindowDCHooks &hooks);
+// Window DCs (GetDC, BeginPaint) are the window layer's: this library makes
+// them image DCs over the window's client area through its bridge
+// (WindowBridge.cpp).
 
 // Conversions for the window layer's own drawing (icons, fonts of controls).
 QImage ImageFromBitmap(HBITMAP hbm);          // Format_ARGB32 copy; null image on error

@@ -1,102 +1,14 @@
-// The window system's drawing helpers and system colours and metrics.
-// Device contexts of windows come from the window layer, which registers
-// itself through vngdi_backend.h; GetDC(NULL) is the screen.
+// The window system's drawing helpers: rectangle fills and frames, edges,
+// frame controls, formatted text, icons, images and system-colour brushes.
+// Device contexts of windows, system colours and metrics are the window
+// layer's (winuser.h); its window DCs are this library's DCs (WindowBridge.cpp).
 #pragma once
 #include <windef.h>
+#include <winuser.h>
 #include "wingdi_bitmap.h"
 
-#define COLOR_SCROLLBAR 0
-#define COLOR_BACKGROUND 1
-#define COLOR_DESKTOP COLOR_BACKGROUND
-#define COLOR_ACTIVECAPTION 2
-#define COLOR_INACTIVECAPTION 3
-#define COLOR_MENU 4
-#define COLOR_WINDOW 5
-#define COLOR_WINDOWFRAME 6
-#define COLOR_MENUTEXT 7
-#define COLOR_WINDOWTEXT 8
-#define COLOR_CAPTIONTEXT 9
-#define COLOR_ACTIVEBORDER 10
-#define COLOR_INACTIVEBORDER 11
-#define COLOR_APPWORKSPACE 12
-#define COLOR_HIGHLIGHT 13
-#define COLOR_HIGHLIGHTTEXT 14
-#define COLOR_BTNFACE 15
-#define COLOR_3DFACE COLOR_BTNFACE
-#define COLOR_BTNSHADOW 16
-#define COLOR_3DSHADOW COLOR_BTNSHADOW
-#define COLOR_GRAYTEXT 17
-#define COLOR_BTNTEXT 18
-#define COLOR_INACTIVECAPTIONTEXT 19
-#define COLOR_BTNHIGHLIGHT 20
-#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
-#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
-#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
-#define COLOR_3DDKSHADOW 21
-#define COLOR_3DLIGHT 22
-#define COLOR_INFOTEXT 23
-#define COLOR_INFOBK 24
-#define COLOR_HOTLIGHT 26
-#define COLOR_GRADIENTACTIVECAPTION 27
-#define COLOR_GRADIENTINACTIVECAPTION 28
-#define COLOR_MENUHILIGHT 29
-#define COLOR_MENUBAR 30
-
-#define SM_CXSCREEN 0
-#define SM_CYSCREEN 1
-#define SM_CXVSCROLL 2
-#define SM_CYHSCROLL 3
-#define SM_CYCAPTION 4
-#define SM_CXBORDER 5
-#define SM_CYBORDER 6
-#define SM_CXDLGFRAME 7
-#define SM_CYDLGFRAME 8
-#define SM_CXFIXEDFRAME SM_CXDLGFRAME
-#define SM_CYFIXEDFRAME SM_CYDLGFRAME
-#define SM_CYVTHUMB 9
-#define SM_CXHTHUMB 10
-#define SM_CXICON 11
-#define SM_CYICON 12
-#define SM_CXCURSOR 13
-#define SM_CYCURSOR 14
-#define SM_CYMENU 15
-#define SM_CXFULLSCREEN 16
-#define SM_CYFULLSCREEN 17
-#define SM_CYVSCROLL 20
-#define SM_CXHSCROLL 21
-#define SM_CXMIN 28
-#define SM_CYMIN 29
-#define SM_CXSIZE 30
-#define SM_CYSIZE 31
-#define SM_CXFRAME 32
-#define SM_CYFRAME 33
-#define SM_CXSIZEFRAME SM_CXFRAME
-#define SM_CYSIZEFRAME SM_CYFRAME
-#define SM_CXMINTRACK 34
-#define SM_CYMINTRACK 35
-#define SM_CXDOUBLECLK 36
-#define SM_CYDOUBLECLK 37
-#define SM_CXICONSPACING 38
-#define SM_CYICONSPACING 39
-#define SM_CMOUSEBUTTONS 43
-#define SM_CXEDGE 45
-#define SM_CYEDGE 46
-#define SM_CXSMICON 49
-#define SM_CYSMICON 50
-#define SM_CYSMCAPTION 51
-#define SM_CXMENUCHECK 71
-#define SM_CYMENUCHECK 72
-#define SM_CXDRAG 68
-#define SM_CYDRAG 69
-#define SM_CXMAXIMIZED 61
-#define SM_CYMAXIMIZED 62
-#define SM_CXVIRTUALSCREEN 78
-#define SM_CYVIRTUALSCREEN 79
-#define SM_CMONITORS 80
-#define SM_XVIRTUALSCREEN 76
-#define SM_YVIRTUALSCREEN 77
-#define SM_CXFOCUSBORDER 83
-#define SM_CYFOCUSBORDER 84
+// System colours and metrics, window DCs and PAINTSTRUCT are the window
+// layer's (winuser.h).
 
 // DrawText formats.
 #define DT_TOP 0x00000000
@@ -215,17 +127,7 @@ typedef struct _ICONINFO {
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 #define IMAGE_ENHMETAFILE 3
-#define LR_DEFAULTCOLOR 0x00000000
-#define LR_MONOCHROME 0x00000001
-#define LR_COPYRETURNORG 0x00000004
-#define LR_COPYDELETEORG 0x00000008
-#define LR_LOADFROMFILE 0x00000010
-#define LR_LOADTRANSPARENT 0x00000020
-#define LR_DEFAULTSIZE 0x00000040
-#define LR_VGACOLOR 0x00000080
-#define LR_LOADMAP3DCOLORS 0x00001000
-#define LR_CREATEDIBSECTION 0x00002000
-#define LR_SHARED 0x00008000
+// LR_ flags are in winuser.h.
 
 typedef struct _COLORMAP {
     COLORREF from;
@@ -233,27 +135,7 @@ typedef struct _COLORMAP {
 } COLORMAP, *LPCOLORMAP;
 #define CMB_MASKED 0x02
 
-// What BeginPaint fills in; BeginPaint and EndPaint belong to the window layer.
-#ifndef VN_PAINTSTRUCT_TYPE
-#define VN_PAINTSTRUCT_TYPE
-typedef struct tagPAINTSTRUCT {
-    HDC hdc;
-    BOOL fErase;
-    RECT rcPaint;
-    BOOL fRestore;
-    BOOL fIncUpdate;
-    BYTE rgbReserved[32];
-} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
-#endif
-
-HDC GetDC(HWND hWnd);
-HDC GetWindowDC(HWND hWnd);
-int ReleaseDC(HWND hWnd, HDC hDC);
-HWND WindowFromDC(HDC hDC);
-
-DWORD GetSysColor(int nIndex);
 HBRUSH GetSysColorBrush(int nIndex);
-int GetSystemMetrics(int nIndex);
 
 int FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr);

@@ -6,7 +6,6 @@
 namespace VnGdi {
 HDC NewDc(std::shared_ptr<Dc> dc);
 void InitDisplayCaps(Dc &dc);
-WindowDCHooks &Hooks();
 
 static bool ViewImage(Dc &dc, QImage *image)
 {
@@ -101,7 +100,6 @@ BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context)
     return TRUE;
 }
 
-void SetWindowDCHooks(const WindowDCHooks &hooks) { Hooks() = hooks; }
 
 QImage ImageFromBitmap(HBITMAP hbm)
 {

@@ -17,12 +17,6 @@ namespace VnGdi {
 HDC NewDc(std::shared_ptr<Dc> dc);
 void InitDisplayCaps(Dc &dc);
 
-WindowDCHooks &Hooks()
-{
-    static WindowDCHooks h;
-    return h;
-}
-
 // Pixels read from a .bmp file in their own format.
 bool ReadBmpNative(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &px)
 {
@@ -41,104 +35,23 @@ bool ReadBmpNative(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &px
 
 using namespace VnGdi;
 
-// ---- window DCs -------------------------------------------------------------------------------
-HDC GetDC(HWND hwnd)
-{
-    if (hwnd && Hooks().getDC) return Hooks().getDC(hwnd, FALSE);
-    if (hwnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    auto dc = std::make_shared<Dc>(DcKind::Screen);
-    InitDisplayCaps(*dc);
-    return NewDc(dc);
-}
-
-HDC GetWindowDC(HWND hwnd)
-{
-    if (hwnd && Hooks().getDC) return Hooks().getDC(hwnd, TRUE);
-    return GetDC(hwnd);
-}
-
-int ReleaseDC(HWND hwnd, HDC hdc)
-{
-    if (hwnd && Hooks().releaseDC) return Hooks().releaseDC(hwnd, hdc);
-    return DeleteDC(hdc) ? 1 : 0;
-}
-
-HWND WindowFromDC(HDC hdc)
-{
-    auto dc = GetDc(hdc);
-    return dc ? dc->hwnd : nullptr;
-}
-
-// ---- system colours and metrics ---------------------------------------------------------------
-static const COLORREF kSysColors[31] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255),
-    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(181, 181, 181), RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(51, 153, 255),
-    RGB(240, 240, 240)};
-
-DWORD GetSysColor(int i)
-{
-    if (i < 0 || i > 30) return 0;
-    return kSysColors[i];
-}
-
+// ---- system colours ---------------------------------------------------------------------------
+// Window DCs, GetSysColor and GetSystemMetrics are the window layer's; its
+// system colours become real brushes here.
 HBRUSH GetSysColorBrush(int i)
 {
-    if (i < 0 || i > 30) return nullptr;
-    static HBRUSH brushes[31];
+    if (i < 0 || i > COLOR_MENUBAR) return nullptr;
+    static HBRUSH brushes[COLOR_MENUBAR + 1];
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int k = 0; k < 31; ++k) {
+        for (int k = 0; k <= COLOR_MENUBAR; ++k) {
             auto b = std::make_shared<Brush>();
-            b->color = kSysColors[k];
+            b->color = GetSysColor(k);
             b->stock = true;
             brushes[k] = (HBRUSH)AddHandle(b);
         }
     });
     return brushes[i];
-}
-
-int GetSystemMetrics(int i)
-{
-    int w = 1920, h = 1080;
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        if (QScreen *s = app->primaryScreen()) {
-            w = s->geometry().width();
-            h = s->geometry().height();
-        }
-    switch (i) {
-    case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: case SM_CXFULLSCREEN: return w;
-    case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return h;
-    case SM_CYFULLSCREEN: return h - 63;
-    case SM_XVIRTUALSCREEN: case SM_YVIRTUALSCREEN: return 0;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: case SM_CYVSCROLL: case SM_CXHSCROLL: return 17;
-    case SM_CYCAPTION: case SM_CYSMCAPTION: return 23;
-    case SM_CXBORDER: case SM_CYBORDER: case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 20;
-    case SM_CXMIN: case SM_CXMINTRACK: return 136;
-    case SM_CYMIN: case SM_CYMINTRACK: return 39;
-    case SM_CXSIZE: return 36;
-    case SM_CYSIZE: return 22;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 15;
-    case SM_CXMAXIMIZED: return w + 16;
-    case SM_CYMAXIMIZED: return h + 16;
-    case SM_CMONITORS: return 1;
-    default: return 0;
-    }
 }
 
 // ---- rectangles ---------------------------------------------------------------------------------

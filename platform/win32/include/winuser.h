@@ -4,8 +4,9 @@
 // with PM_NOREMOVE is the usual way to make one); PostThreadMessage to a
 // thread without one fails with ERROR_INVALID_THREAD_ID. Thread ids are the
 // Linux thread ids. Message times are milliseconds of the monotonic clock.
-// Windows and the messages they send and paint belong to the window layer,
-// which adds its part to the same queues.
+// Windows and the messages they send and paint belong to the window layer
+// (platform/user, over Qt Widgets), which adds its part to the same queues;
+// its calls are declared below and live in that library.
 #pragma once
 #include "windef.h"
 
@@ -69,3 +70,5 @@ DWORD GetMessagePos();
 #define PeekMessage PeekMessageW
 #define PostMessage PostMessageW
 #define PostThreadMessage PostThreadMessageW
+
+#include "winuser_window.h"

@@ -40,6 +40,15 @@ struct MessageQueueHooks {
                      MSG &msg) = nullptr;
     // The cursor position stamped on posted messages.
     POINT (*cursorPos)() = nullptr;
+    // Waits on the queue's own thread until Version() moves from seen or the
+    // time (ms, INFINITE for none) runs out, for a thread whose waits must
+    // also serve another event loop (the user-interface thread's Qt loop).
+    // Returns 1 when it moved, 0 on time-out, -1 to leave the wait to the
+    // queue itself.
+    int (*wait)(MessageQueue &queue, uint64_t seen, DWORD timeoutMs) = nullptr;
+    // A message has left the queue for its thread (GetMessage, or PeekMessage
+    // with PM_REMOVE): the key state GetKeyState answers moves with it.
+    void (*retrieved)(const MSG &msg) = nullptr;
 };
 void SetMessageQueueHooks(const MessageQueueHooks &hooks);
 const MessageQueueHooks &GetMessageQueueHooks();

@@ -77,9 +77,13 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         const uint64_t seen = queue.Version();
         if (Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE, *lpMsg)) {
             queue.NoteRetrieved(*lpMsg);
+            if (const auto retrieved = GetMessageQueueHooks().retrieved)
+                retrieved(*lpMsg);
             return lpMsg->message != WM_QUIT;
         }
-        queue.WaitForChange(seen);
+        const auto wait = GetMessageQueueHooks().wait;
+        if (!wait || wait(queue, seen, 0xFFFFFFFF) < 0)
+            queue.WaitForChange(seen);
     }
 }
 
@@ -97,6 +101,8 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (!Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, *lpMsg))
         return FALSE;
     queue.NoteRetrieved(*lpMsg);
+    if (const auto retrieved = GetMessageQueueHooks().retrieved; retrieved && (wRemoveMsg & PM_REMOVE))
+        retrieved(*lpMsg);
     return TRUE;
 }
 
@@ -131,7 +137,26 @@ void PostQuitMessage(int nExitCode)
 
 BOOL WaitMessage()
 {
-    MessageQueue::Current().WaitForNew();
+    MessageQueue &queue = MessageQueue::Current();
+    // A thread that also serves another event loop waits there; anything new
+    // in the queue or a wake ends the wait, as with the queue's own.
+    if (const auto wait = GetMessageQueueHooks().wait) {
+        for (;;) {
+            const uint64_t seen = queue.Version();
+            if (queue.NewBits() != 0)
+                break;
+            const int moved = wait(queue, seen, 0xFFFFFFFF);
+            if (moved < 0) {
+                queue.WaitForNew();
+                return TRUE;
+            }
+            if (moved > 0)
+                break;
+        }
+        queue.MarkSeen();
+        return TRUE;
+    }
+    queue.WaitForNew();
     return TRUE;
 }
 

@@ -1,18 +1,12 @@
-// Bitmaps from a module's resources. Written against the module layer's
+// Bitmaps from a module's resources, through the module layer's
 // FindResource/LoadResource/LockResource/SizeofResource and the framework's
-// resource handle; not built until those are in the tree (add this folder's
-// file to platform/gdi's sources then). A bitmap resource is a packed DIB.
+// resource handle. A bitmap resource is a packed DIB.
 #include "../GdiInternal.h"
 
 #include <afxgdi.h>
 #include <libloaderapi.h>
+#include <vnresmodule.h>
 #include <winbase.h>
-
-#ifndef RT_BITMAP
-#define RT_BITMAP MAKEINTRESOURCEW(2)
-#endif
-
-HINSTANCE AFXAPI AfxGetResourceHandle();
 
 namespace VnGdi {
 extern HANDLE (*g_loadResourceImage)(HINSTANCE, LPCWSTR, UINT, int, int, UINT);

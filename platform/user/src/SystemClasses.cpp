@@ -1,0 +1,16 @@
+// The window classes the layer brings: the multiple-document client and the
+// Qt-backed controls.
+#include "Window.h"
+
+namespace vn::user {
+
+void RegisterMdiClientClass();
+void RegisterBarClasses();
+
+void EnsureSystemClasses()
+{
+    RegisterMdiClientClass();
+    RegisterBarClasses();
+}
+
+} // namespace vn::user

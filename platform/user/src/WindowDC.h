@@ -1,0 +1,40 @@
+// How painting reaches the drawing layer: device contexts over a window's
+// backing image and the region handles of InvalidateRgn and GetUpdateRgn.
+//
+// The drawing layer (platform/gdi, WindowBridge.cpp) installs its own with
+// SetWindowDCBridge when it loads; WindowDC.cpp keeps a minimal one (fills
+// with system-colour brushes only) for a process with the window layer
+// alone. Nothing else in the window layer knows what an HDC is.
+#pragma once
+#include <windows.h>
+#include <QImage>
+#include <QRegion>
+
+namespace vn::user {
+
+struct WindowDCBridge {
+    // A DC drawing into image (a window's client area) clipped to clip, in
+    // the image's coordinates. hwnd is what WindowFromDC answers. A null
+    // image asks for a DC of the screen (GetDC(NULL)).
+    HDC (*create)(QImage *image, const QRegion &clip, HWND hwnd) = nullptr;
+    void (*release)(HDC hdc) = nullptr;
+    HWND (*window)(HDC hdc) = nullptr;
+    // FillRect with any brush, system-colour brushes ((HBRUSH)(COLOR_x + 1)) included.
+    bool (*fillRect)(HDC hdc, const RECT &rect, HBRUSH brush) = nullptr;
+    // Region handles: read one into a QRegion, set one from a QRegion.
+    bool (*readRegion)(HRGN hrgn, QRegion &region) = nullptr;
+    bool (*writeRegion)(HRGN hrgn, const QRegion &region) = nullptr;
+    // A bitmap handle's pixels (tool bar images).
+    bool (*readBitmap)(HBITMAP hbitmap, QImage &image) = nullptr;
+};
+
+void SetWindowDCBridge(const WindowDCBridge &bridge);
+const WindowDCBridge &GetWindowDCBridge();
+
+// FillRect on a window DC through the bridge (the window layer's own fills).
+bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr);
+
+// The colour of a system colour index as Qt sees it.
+QRgb SysColorRgb(int index);
+
+} // namespace vn::user

@@ -1,0 +1,161 @@
+// Sending, posting, timers and waiting, within a thread and across threads.
+#include "UserTestSupport.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace usertest;
+
+namespace {
+
+class MessageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Record().Clear();
+        m_window = MakeTopLevel();
+        Pump();
+        Record().Clear();
+    }
+    void TearDown() override
+    {
+        Record().answer = nullptr;
+        DestroyWindow(m_window);
+        Pump();
+    }
+    HWND m_window {};
+};
+
+// Runs a thread with its own window and message loop.
+struct WindowThread {
+    std::promise<HWND> created;
+    std::thread thread;
+    HWND hwnd {};
+
+    WindowThread()
+    {
+        auto future = created.get_future();
+        thread = std::thread([this] {
+            HWND own = MakeTopLevel(100, 100, WS_OVERLAPPED);
+            created.set_value(own);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageW(&msg);
+            DestroyWindow(own);
+        });
+        hwnd = future.get();
+    }
+    ~WindowThread()
+    {
+        PostMessageW(hwnd, WM_QUIT, 0, 0);
+        PostThreadMessageW(GetWindowThreadProcessId(hwnd, nullptr), WM_QUIT, 0, 0);
+        thread.join();
+    }
+};
+
+TEST_F(MessageTest, SentMessageArrivesBeforeAnEarlierPostedOne)
+{
+    const DWORD me = GetWindowThreadProcessId(m_window, nullptr);
+    Record().answer = [](HWND, UINT message, WPARAM, LPARAM, LRESULT &result) {
+        result = 42;
+        return message == WM_APP + 2;
+    };
+    std::promise<LRESULT> answer;
+    std::thread sender([&] {
+        PostMessageW(m_window, WM_APP + 1, 0, 0);
+        answer.set_value(SendMessageW(m_window, WM_APP + 2, 0, 0));
+    });
+    // Wait until the sent message is queued too, then look at the queue once.
+    for (int i = 0; i < 2000 && !(HIWORD(GetQueueStatus(QS_SENDMESSAGE | QS_POSTMESSAGE)) & QS_SENDMESSAGE); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    DispatchMessageW(&msg);
+    sender.join();
+    EXPECT_EQ(answer.get_future().get(), 42);
+    EXPECT_EQ(Record().Of(m_window, { WM_APP + 1, WM_APP + 2 }), (std::vector<UINT> { WM_APP + 2, WM_APP + 1 }));
+    // The sent message was handled on the window's own thread.
+    for (const Received &r : Record().messages) {
+        if (r.message == WM_APP + 2) {
+            EXPECT_EQ(r.thread, me);
+        }
+    }
+}
+
+TEST_F(MessageTest, CrossThreadSendReturnsTheOtherThreadsResultAndServesTheSender)
+{
+    WindowThread other;
+    // The other thread's window sends back to ours while we wait for it.
+    Record().answer = [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT &result) {
+        if (message == WM_APP + 3) {
+            result = SendMessageW(m_window, WM_APP + 4, wParam, 0) + 1;
+            return true;
+        }
+        if (message == WM_APP + 4) {
+            result = static_cast<LRESULT>(wParam) * 10;
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(SendMessageW(other.hwnd, WM_APP + 3, 5, 0), 51);
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(other.hwnd, WM_APP + 3, 2, 0, SMTO_NORMAL, 2000, &result));
+    EXPECT_EQ(result, 21u);
+}
+
+TEST_F(MessageTest, SendToAThreadThatNeverLooksTimesOut)
+{
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread idle([&] {
+        HWND own = MakeTopLevel(10, 10, WS_OVERLAPPED);
+        created.set_value(own);
+        release.get_future().wait();
+        DestroyWindow(own);
+    });
+    HWND hwnd = created.get_future().get();
+    DWORD_PTR result = 1;
+    EXPECT_FALSE(SendMessageTimeoutW(hwnd, WM_APP, 0, 0, SMTO_NORMAL, 50, &result));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    release.set_value();
+    idle.join();
+    // The thread is gone with its window: sending fails at once.
+    EXPECT_EQ(SendMessageW(hwnd, WM_APP, 0, 0), 0);
+}
+
+TEST_F(MessageTest, TimersFireRepeatedlyUntilKilled)
+{
+    ASSERT_TRUE(SetTimer(m_window, 7, 10, nullptr));
+    EXPECT_TRUE(PumpUntil([this] { return Record().Of(m_window, { WM_TIMER }).size() >= 3; }));
+    ASSERT_TRUE(KillTimer(m_window, 7));
+    Pump();
+    const size_t fired = Record().Of(m_window, { WM_TIMER }).size();
+    PumpUntil([] { return false; }, 60);
+    EXPECT_EQ(Record().Of(m_window, { WM_TIMER }).size(), fired);
+    EXPECT_FALSE(KillTimer(m_window, 7));
+
+    static std::atomic<int> calls { 0 };
+    calls = 0;
+    const UINT_PTR id = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ++calls; });
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(PumpUntil([] { return calls >= 2; }));
+    KillTimer(nullptr, id);
+}
+
+TEST_F(MessageTest, MsgWaitWakesForPostedMessagesAndTimesOutWithout)
+{
+    Pump();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+    std::thread poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessageW(m_window, WM_APP, 0, 0);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    poster.join();
+    HANDLE some = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &some, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    Pump();
+}
+
+} // namespace
