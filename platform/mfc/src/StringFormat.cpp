@@ -261,7 +261,7 @@ template <typename T> void AppendNumber(std::basic_string<T> &out, const FormatS
     }
 }
 
-// Formats one conversion of spec s with its argument a.
+// Formats one conversion described by s with its argument a.
 template <typename T> void AppendConversion(std::basic_string<T> &out, const FormatSpec &s, const Arg &a)
 {
     constexpr bool bWideText = sizeof(T) > 1;
@@ -357,7 +357,7 @@ template <typename T> std::basic_string<T> Inserts(const T *pszFormat, va_list a
         const T *text;
         size_t length;
         int index;  // 0: literal text
-        FormatSpec spec;
+        FormatSpec conversion;
     };
     std::vector<Piece> pieces;
     ArgKind kinds[100];
@@ -418,7 +418,7 @@ template <typename T> std::basic_string<T> Inserts(const T *pszFormat, va_list a
     std::basic_string<T> out;
     for (const Piece &piece : pieces) {
         if (piece.index == 0) out.append(piece.text, piece.length);
-        else AppendConversion(out, piece.spec, values[piece.index]);
+        else AppendConversion(out, piece.conversion, values[piece.index]);
     }
     return out;
 }

@@ -88,19 +88,19 @@ HANDLE FindFirst(LPCWSTR lpFileName, WIN32_FIND_DATAW *data, bool directoriesOnl
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::wstring_view spec = lpFileName;
-    size_t split = spec.find_last_of(L"\\/");
+    std::wstring_view request = lpFileName;
+    size_t split = request.find_last_of(L"\\/");
     std::wstring folderPart;
     std::wstring_view pattern;
     if (split != std::wstring_view::npos) {
-        folderPart = spec.substr(0, split + 1);
-        pattern = spec.substr(split + 1);
-    } else if (spec.size() >= 2 && spec[1] == L':') {
-        folderPart = spec.substr(0, 2);
-        pattern = spec.substr(2);
+        folderPart = request.substr(0, split + 1);
+        pattern = request.substr(split + 1);
+    } else if (request.size() >= 2 && request[1] == L':') {
+        folderPart = request.substr(0, 2);
+        pattern = request.substr(2);
     } else {
         folderPart = L".";
-        pattern = spec;
+        pattern = request;
     }
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
