@@ -8,9 +8,11 @@
 #include "core/VectrineDoc.h"
 #include "dialogs/SplashWnd.h"
 #include "studio/TabPaletteManager.h"
+#include "tables/AppLineStyleTable.h"
 #include "tables/BitmapTableVn.h"
 #include "tables/CmykMappingTable.h"
 #include "tables/StrokeBrushManager_App.h"
+#include "tables/WizardFillTable.h"
 #include "view/ChildFrame.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
@@ -245,6 +247,14 @@ BOOL CVectrineApp::InitInstance()
     if (!serving)
         RegisterUserFileTypes(*m_pDocTemplate);
 
+    // 24. A file to open by its long name.
+    if (cmdInfo->m_nShellCommand == CCommandLineInfo::FileOpen) {
+        wchar_t longName[520];
+        const DWORD length = ::GetLongPathNameW(cmdInfo->m_strFileName, longName, 520);
+        if (length > 0 && length < 520)
+            cmdInfo->m_strFileName = longName;
+    }
+
     // 25. A server start ends here: its documents come from the client.
     if (serving) {
         m_pCmdInfo = cmdInfo.release();
@@ -287,9 +297,14 @@ int CVectrineApp::ExitInstance()
     CSplashWnd::HideSplashScreen();
     CSplashWnd::EnableSplashScreen(false);
     DeleteWebSites();
+    ReleaseWizardFillTable();
     if (m_hTabletContext)
         m_hTabletContext = nullptr;
     QCPanoseMapper::Instance().Close();
+    // Only the start that ran keeps its table: a later start that handed
+    // over must not overwrite the running one's.
+    if (m_bStarted)
+        CAppLineStyleTable::Instance().Store();
     CTabPaletteManager::DeleteAll();
     // Updates are not fetched or run by the program: nothing downloaded is
     // ever started from here.

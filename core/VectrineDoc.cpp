@@ -1,5 +1,6 @@
 #include "core/VectrineDoc.h"
 
+#include "browser/VNTemplate.h"
 #include "core/DocHint.h"
 #include "studio/StudioManager.h"
 #include "tables/StrokeBrushManager_Doc.h"
@@ -187,6 +188,15 @@ void CVectrineDoc::ApplyPreferences(int snapping, int rulers, int grid, int undo
             pView->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
                                     redrawEffects);
     }
+}
+
+void CVectrineDoc::MakeUntitled()
+{
+    ClearPathName();
+    m_bEmbedded = FALSE;
+    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(GetDocTemplate()))
+        pTemplate->MakeUntitled(this);
+    UpdateFrameCounts();
 }
 
 bool CVectrineDoc::OnIdleText()

@@ -38,6 +38,8 @@ public:
 
     // Titles.
     void SetTitleText(LPCTSTR title);
+    // No file any more: the next untitled title of the template.
+    void MakeUntitled();
     CString GetDisplayTitle() const;
 
     // Update hints.

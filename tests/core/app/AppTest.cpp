@@ -11,6 +11,7 @@
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "tables/AppLineStyleTable.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
@@ -20,6 +21,8 @@
 #include <Common/AppUserFile.h>
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
+#include <Common/RecordExceptionInfo.h>
+#include <QuarnGDI/LineStyleSolid.h>
 
 #include <memory>
 #include <vector>
@@ -48,10 +51,18 @@ protected:
 
     static void TearDownTestSuite() { g_world.Remove(); }
 
+    // Each test starts with one document in one window.
     void SetUp() override
     {
         PumpMessages(theApp);
         g_boxes.clear();
+        if (Documents().empty())
+            Command(ID_FILE_NEW);
+        KeepOneDocument();
+        std::vector<CVectrineView*> views = Views(Documents().front());
+        for (size_t i = 1; i < views.size(); ++i)
+            views[i]->GetParentFrame()->SendMessage(WM_CLOSE);
+        PumpMessages(theApp);
     }
 
     static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
@@ -425,9 +436,6 @@ TEST_F(VectrineApp, HintsReachEveryViewWhateverTheirObject)
     pDoc->BroadcastHint(0);
     for (CVectrineView* pView : views)
         EXPECT_EQ(pView->GetLastHint(), 0u);
-    views[1]->GetParentFrame()->SendMessage(WM_CLOSE);
-    PumpMessages(theApp);
-    EXPECT_EQ(Views(pDoc).size(), 1u);
 }
 
 TEST_F(VectrineApp, ClosingTheLastDocumentHidesTheStudioPanes)
@@ -509,4 +517,76 @@ TEST_F(VectrineApp, SynchronizeDefaultsIsOnUntilTurnedOff)
     EXPECT_EQ(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(L"Preferences", L"Synchronize Defaults", -1), 0);
     CVectrineApp::SetSynchronizeDefaults(true);
     EXPECT_TRUE(CVectrineApp::IsSynchronizeDefaultsOn());
+}
+
+TEST_F(VectrineApp, WebSitesAreTheUsersNamesWithTheMachinesDescriptions)
+{
+    const std::vector<CVectrineApp::WebSite*>& sites = theApp.GetWebSites();
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(sites[0]->name, CString(L"Home"));
+    EXPECT_EQ(sites[0]->hint, CString(L"The maker's pages"));
+    EXPECT_EQ(sites[0]->radioHint, CString(L"Visit the maker"));
+    EXPECT_EQ(sites[0]->url, CString(L"https://example.com/vectrine"));
+}
+
+TEST_F(VectrineApp, NewUntitledTitleComesFromTheTemplate)
+{
+    // The numbers go on from the last new drawing's.
+    Command(ID_FILE_NEW);
+    const CString last = Documents().back()->GetTitle();
+    ASSERT_EQ(last.Left(7), CString(L"Drawing"));
+    const int number = std::stoi(VnWideToUtf8(last.Mid(7).GetString()));
+    CVectrineDoc* pDoc = Documents().front();
+    pDoc->MakeUntitled();
+    EXPECT_TRUE(pDoc->GetPathName().IsEmpty());
+    EXPECT_EQ(pDoc->GetTitle(), CString(L"Drawing") + CString(std::to_wstring(number + 1).c_str()));
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Documents().back()->GetTitle(), CString(L"Drawing") + CString(std::to_wstring(number + 2).c_str()));
+}
+
+TEST_F(VectrineApp, LineStyleTableKeepsItsStylesInTheRegistry)
+{
+    CAppLineStyleTable& table = CAppLineStyleTable::Instance();
+    table.RemoveAll();
+    auto* style = new QuarnGDI::CLineStyleSolid;
+    style->SetWidth(1234);
+    table.Add(style);
+    table.Add(new QuarnGDI::CLineStyle);
+    ASSERT_TRUE(table.Store());
+    table.RemoveAll();
+    ASSERT_TRUE(table.Load());
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_NE(dynamic_cast<QuarnGDI::CLineStyleSolid*>(table.GetAt(0)), nullptr);
+    EXPECT_EQ(table.GetAt(0)->GetWidth(), 1234.0);
+
+    // A damaged value changes nothing.
+    const BYTE damaged[] = { 1, 0, 0, 0, 0xFF, 0xFF };
+    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, user.GetSectionPath(L"LineStyles"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(hKey, L"LineStyleTable", 0, REG_BINARY, damaged, sizeof damaged);
+    ::RegCloseKey(hKey);
+    EXPECT_FALSE(table.Load());
+    EXPECT_EQ(table.GetCount(), 2);
+    table.RemoveAll();
+}
+
+// Last: the loop ends here.
+TEST_F(VectrineApp, ZzCrashInTheMessageLoopIsRecordedAndEndsRun)
+{
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        throw std::runtime_error("broken on purpose");
+    });
+    EXPECT_EQ(theApp.Run(), 0);
+    ::KillTimer(nullptr, timer);
+    const CString folder = QCGetCrashRecordFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    std::string record;
+    for (const auto& entry : std::filesystem::directory_iterator(VnToNativePath(folder.GetString())))
+        record += PrivateWorld::Read(entry.path());
+    EXPECT_NE(record.find("broken on purpose"), std::string::npos) << record;
+    EXPECT_NE(record.find("CurrentUserReg.txt"), std::string::npos);
+    EXPECT_NE(record.find("LocalMachineReg.txt"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <src/RegistryInternal.h>
+#include <vnpath.h>
 #include <vntext.h>
 
 #include <gtest/gtest.h>
@@ -59,8 +60,10 @@ struct PrivateWorld {
     }
 };
 
-// The machine registry of the tests: an installation folder, and a request
-// to reset the user's settings to defaults that show up in the program.
+// The machine registry of the tests: an installation folder, a request to
+// reset the user's settings to defaults that show up in the program, and a
+// web site of the Help menu (listed by the user's settings, described by the
+// machine's; "Ghost" has no description).
 inline std::string TestMachineRegistry()
 {
     return "QuarnRegistry 1\n"
@@ -68,7 +71,14 @@ inline std::string TestMachineRegistry()
            "\"Target\"=sz:\"C:\\\\opt\\\\Quarn Test\\\\Vectrine\"\n"
            "\"Reset User Registry\"=dword:00000003\n"
            "[Software\\Quarn\\Vectrine\\8.0\\User Defaults\\Preferences]\n"
-           "\"Recent Files On Menu\"=dword:00000000\n";
+           "\"Recent Files On Menu\"=dword:00000000\n"
+           "[Software\\Quarn\\Vectrine\\8.0\\User Defaults\\WebSites]\n"
+           "\"Home\"=sz:\"\"\n"
+           "\"Ghost\"=sz:\"\"\n"
+           "[Software\\Quarn\\Vectrine\\8.0\\WebSites\\Home]\n"
+           "\"Hint\"=sz:\"The maker's pages\"\n"
+           "\"RadioHint\"=sz:\"Visit the maker\"\n"
+           "\"URL\"=sz:\"https://example.com/vectrine\"\n";
 }
 
 // Everything waiting is handled, as the application's loop would.
