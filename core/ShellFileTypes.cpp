@@ -87,12 +87,17 @@ void RunTool(const char* tool, const std::string& argument)
 std::string QuoteExecArgument(const std::string& text)
 {
     std::string quoted = "\"";
+    // Each reserved character takes a backslash inside the quotes, and
+    // every backslash is doubled again by the entry's string escapes.
     for (const char c : text) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += "\\\\";
-        if (c == '%')
-            quoted += '%';
-        quoted += c;
+        if (c == '\\')
+            quoted += "\\\\\\\\";
+        else if (c == '"' || c == '`' || c == '$')
+            quoted += std::string("\\\\") + c;
+        else if (c == '%')
+            quoted += "%%";
+        else
+            quoted += c;
     }
     return quoted + "\"";
 }

@@ -2,6 +2,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/IdleWorker.h"
+#include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
@@ -165,6 +166,7 @@ BOOL CVectrineApp::InitInstance()
     }
 
     // 7. The registry.
+    InitRegistryKeys(kProduct, kVersion);
     SetRegistryKey(L"Quarn\\Vectrine");
     QCAppRegistry::Instance().InitInstance(kMakerKey, kCommonKey, kProduct, kVersion, L"Misc");
 
@@ -297,6 +299,7 @@ int CVectrineApp::ExitInstance()
         ::FreeLibrary(m_hResourceLibrary);
         m_hResourceLibrary = nullptr;
     }
+    FreeRegistryKeys();
     return result;
 }
 

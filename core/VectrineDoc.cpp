@@ -6,6 +6,7 @@
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
+#include <Common/AppRegistry.h>
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
 
@@ -21,6 +22,7 @@ namespace {
 // The number of undo levels a new document starts with, until the
 // preferences say otherwise.
 constexpr int kCmdStackCapacity = 1000;
+constexpr int kDefaultUndoLevels = 8;
 
 CStudioManager* StudioManager()
 {
@@ -36,6 +38,8 @@ CVectrineDoc::CVectrineDoc()
     // what was built before the exception leaves.
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
+    cmdStack->SetStackSize(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
+        L"Preferences", L"Undo Ordering Level", kDefaultUndoLevels));
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
@@ -95,6 +99,15 @@ BOOL CVectrineDoc::OnNewDocument()
     if (CStudioManager* pStudio = StudioManager(); pStudio && !pStudio->AnyPaneVisible())
         pStudio->ShowPanes(true);
     return TRUE;
+}
+
+BOOL CVectrineDoc::OnOpenDocument(LPCTSTR)
+{
+    // The document file's reader is not part of the program yet: an empty
+    // document under the file's name would be saved over the file, so the
+    // file is refused instead.
+    AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+    return FALSE;
 }
 
 void CVectrineDoc::OnCloseDocument()

@@ -31,6 +31,7 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     void DeleteContents() override;
     BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     void OnCloseDocument() override;
     virtual HMENU GetDefaultMenu();
     virtual void UpdateModifiedFlag();
