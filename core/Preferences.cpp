@@ -1,6 +1,8 @@
 #include "core/Preferences.h"
 
+#include "core/AutoSave.h"
 #include "core/Misc.h"
+#include "core/VectrineApp.h"
 #include "dialogs/TipMan.h"
 #include "view/SnapGrid.h"
 
@@ -358,4 +360,20 @@ void CPreferences::SetEventTips(BOOL on)
 void CPreferences::SetCurveCreateMode(int mode)
 {
     m_nCurveCreateMode = mode < 0 || mode > 2 ? 2 : mode;
+}
+
+void CPreferences::ApplyPreferenceChange(int snapping, int showRulers, int gridEnabled, int undoLevels,
+                                         int showScrollbars, int showGuides, int pageHints, int redraw,
+                                         int refreshGrid)
+{
+    // Settings changed before the application runs (or by a tool without
+    // one) reach no document: there is none.
+    if (auto* app = dynamic_cast<CVectrineApp*>(AfxGetApp()))
+        app->ApplyPreferenceChange(snapping, showRulers, gridEnabled, undoLevels, showScrollbars, showGuides,
+                                   pageHints, redraw, refreshGrid);
+}
+
+void CPreferences::RestartAutosave() const
+{
+    CAutoSave::SetOptions(m_nAutosaveInterval, m_bAutosaveEnabled);
 }
