@@ -187,7 +187,7 @@ BOOL CFileName::LocateInRegistryDirectory(LPCTSTR valueName, LPCTSTR path, BOOL 
     }
     CString folder;
     const RegistryKey* machine = GetRegistryKey(REGKEY_MACHINE_PRODUCT);
-    if (!machine || !machine->GetString(L"Directories", name, folder)) {
+    if (!machine || !machine->GetString(L"Directories", name, folder) || folder.IsEmpty()) {
         m_strPath.Format(IDS_REGISTRY_FOLDER_MISSING, name.GetString(), rest.GetString());
         return FALSE;
     }

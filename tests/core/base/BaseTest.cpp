@@ -6,6 +6,7 @@
 #include "core/PaintContext.h"
 #include "core/DrawContext.h"
 #include "core/ParseStringList.h"
+#include "core/StdResources.h"
 #include "core/TileModel.h"
 
 namespace {
@@ -318,6 +319,38 @@ TEST(ParseStringListTest, FieldsQuotesAndNumbers)
 
     CParseStringList unterminated(L"\"open, end");
     EXPECT_EQ(unterminated.NextToken(), CString(L"open, end"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StdResourcesTest, InitMakesTheDrawingObjectsAndDestroyFreesThem)
+{
+    CStdResources resources;
+    resources.Init();
+    // The system reports version 5.1, an NT system.
+    EXPECT_EQ(resources.m_wWinVersion, 0x0501);
+    EXPECT_FALSE(resources.m_bNotNT);
+    EXPECT_TRUE(resources.m_bWin4);
+    EXPECT_FALSE(resources.m_bBelowWin4);
+    EXPECT_FALSE(resources.m_bWin32s);
+    EXPECT_EQ(resources.m_cxBorder, 2);
+    for (HGDIOBJ object : std::initializer_list<HGDIOBJ> { resources.m_hbrLightGrey, resources.m_hbrDarkGrey,
+                                                           resources.m_hbrBtnFace, resources.m_hbrBtnShadow,
+                                                           resources.m_hbrBtnHilite, resources.m_hbrWindowFrame,
+                                                           resources.m_hpenBtnShadow, resources.m_hpenBtnHilite,
+                                                           resources.m_hpenBtnText })
+        EXPECT_NE(object, nullptr);
+    EXPECT_EQ(resources.m_clrBtnFace, GetSysColor(COLOR_BTNFACE));
+    EXPECT_GT(resources.m_nLogPixelsX, 0);
+
+    resources.RefreshSystemColours();
+    EXPECT_NE(resources.m_hbrBtnFace, nullptr);
+    resources.Destroy();
+    EXPECT_EQ(resources.m_hbrBtnFace, nullptr);
+    EXPECT_EQ(resources.m_hbrLightGrey, nullptr);
+    EXPECT_EQ(resources.m_hpenBtnText, nullptr);
 }
 
 } // namespace

@@ -171,6 +171,11 @@ TEST_F(LocateInRegistryTest, AMissingFolderGivesTheNamedForm)
     EXPECT_EQ(file.GetPath(), CString(L"%FontsDir%\\a.ttf"));
     EXPECT_FALSE(file.LocateInRegistryDirectory(L"Unused", L"%ClipartDir%pic.wmf"));
     EXPECT_EQ(file.GetPath(), CString(L"%ClipartDir%\\pic.wmf"));
+
+    // An empty folder would make the path relative to wherever the program runs.
+    ASSERT_TRUE(GetRegistryKey(REGKEY_MACHINE_PRODUCT)->SetString(L"Directories", L"EmptyDir", L""));
+    EXPECT_FALSE(file.LocateInRegistryDirectory(L"EmptyDir", L"a.txt"));
+    EXPECT_EQ(file.GetPath(), CString(L"%EmptyDir%\\a.txt"));
 }
 
 TEST_F(LocateInRegistryTest, PathsThatLeaveTheFolderAreRefused)
