@@ -1,0 +1,3 @@
+#include "core/ArrayLong.h"
+
+IMPLEMENT_SERIAL(CArrayLong, CKArrayG, 0)

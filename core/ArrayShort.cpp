@@ -1,0 +1,3 @@
+#include "core/ArrayShort.h"
+
+IMPLEMENT_SERIAL(CArrayShort, CKArrayG, 0)

@@ -1,0 +1,3 @@
+#include "core/DrawContext.h"
+
+IMPLEMENT_DYNAMIC(CDrawContext, CPaintContext)

@@ -1,0 +1,125 @@
+// The application object: start-up, the message loop with idle work and
+// crash records, shut-down; the idle task queue, the authoring mode, the
+// pen-tablet state and the web sites of the Help menu.
+#pragma once
+
+#include <afxwin.h>
+
+#include "core/IdleTasks.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CIdleWorker;
+class CVectrineCli;
+class CVNTemplate;
+
+class CVectrineApp : public CWinApp
+{
+    DECLARE_DYNCREATE(CVectrineApp)
+public:
+    // A web site of the Help menu.
+    struct WebSite {
+        CString name;
+        CString hint;
+        CString radioHint;
+        CString url;
+    };
+
+    CVectrineApp();
+    ~CVectrineApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    int Run() override;
+    BOOL OnIdle(LONG lCount) override;
+
+    // The recent-file list of that many entries (none for 0), and the number
+    // of print-preview pages.
+    void LoadStdProfileSettings(UINT nMaxMRU);
+
+    // Preference values (-1: unchanged) for every open document and its
+    // views: snapping, rulers, grid, undo levels, scroll bars, guides, page
+    // hints, redraw, redraw with effects.
+    void ApplyPreferenceChange(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
+                               int pageHints, int redraw, int redrawEffects);
+
+    // Idle tasks.
+    void AddIdleTask(CIdleWorker* worker);
+    CIdleTaskQueue& GetIdleTasks() { return m_idleTasks; }
+
+    bool IsAuthoringMode() const { return m_bAuthoringMode; }
+    bool IsStarted() const { return m_bStarted; }
+    CVNTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    const std::vector<WebSite*>& GetWebSites() const { return m_webSites; }
+
+    // "Synchronize Defaults" in the user's preferences.
+    static bool IsSynchronizeDefaultsOn();
+    static void SetSynchronizeDefaults(bool on);
+
+    // The pen tablet. With no tablet driver the context stays 0 and every
+    // query answers false.
+    bool IsTabletPresent() const { return m_hTabletContext != nullptr; }
+    bool TakeTabletPacket();
+    bool IsTabletEraser() const;
+    bool SetTabletButtons(int buttons);
+    bool RemoveTabletPackets(int count);
+    void EnableTablet(bool enable);
+    int GetTabletPressure() const { return m_tabletPacket.pressure; }
+
+    // Command lines handed over by later starts, waiting for the main frame.
+    void ProcessHandOvers();
+
+protected:
+    void ReadWebSites();
+    void DeleteWebSites();
+    bool OpenTablet();
+    void ClearTabletState();
+    void QueueHandOver(const std::vector<CString>& arguments, const CString& folder);
+    void ProcessCommandLine(const std::vector<CString>& arguments, const CString& folder);
+
+    // Tablet state.
+    HANDLE m_hTabletContext { nullptr };
+    struct TabletPacket {
+        int cursor { 0 };
+        int buttons { 0 };
+        int x { 0 };
+        int y { 0 };
+        int pressure { 0 };
+        int azimuth { 0 };
+        int altitude { 0 };
+        int twist { 0 };
+    } m_tabletPacket;
+    int m_nPressureMin { 0 };
+    int m_nPressureMax { 0 };
+    int m_nTabletExtentX { 0 };
+    int m_nTabletExtentY { 0 };
+    bool m_bTabletPacketSeen { false };
+    bool m_bTabletWide { false };
+
+    CIdleTaskQueue m_idleTasks;
+    bool m_bAuthoringMode { false };
+    bool m_bStarted { false };
+    std::vector<WebSite*> m_webSites;
+
+    HINSTANCE m_hResourceLibrary { nullptr };
+    CVNTemplate* m_pDocTemplate { nullptr };
+    CVectrineCli* m_pCmdInfo { nullptr };
+
+    std::mutex m_handOverMutex;
+    struct HandOver {
+        std::vector<CString> arguments;
+        CString folder;
+    };
+    std::vector<HandOver> m_handOvers;
+    HWND m_hHandOverTarget { nullptr };
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CVectrineApp* GetVectrineApp();
+
+// A string resource with the version placeholders expanded; every message
+// of the program is loaded this way.
+CString LoadVersionString(UINT nID);

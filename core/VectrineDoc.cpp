@@ -1,0 +1,220 @@
+#include "core/VectrineDoc.h"
+
+#include "browser/VNTemplate.h"
+#include "core/DocHint.h"
+#include "studio/StudioManager.h"
+#include "tables/StrokeBrushManager_Doc.h"
+#include "view/MainFrame.h"
+#include "view/VectrineView.h"
+
+#include <Common/AppRegistry.h>
+#include <Common/Cmd.h>
+#include <Common/CmdStack.h>
+
+#include <memory>
+
+IMPLEMENT_DYNCREATE(CVectrineDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CVectrineDoc, CDocument)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The number of undo levels a new document starts with, until the
+// preferences say otherwise.
+constexpr int kCmdStackCapacity = 1000;
+constexpr int kDefaultUndoLevels = 8;
+
+CStudioManager* StudioManager()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame ? &pFrame->GetStudioManager() : nullptr;
+}
+
+} // namespace
+
+CVectrineDoc::CVectrineDoc()
+{
+    // Each member is held until all are made, so a failure part-way frees
+    // what was built before the exception leaves.
+    auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
+    auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
+    cmdStack->SetStackSize(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
+        L"Preferences", L"Undo Ordering Level", kDefaultUndoLevels));
+    m_pCmdStack = cmdStack.release();
+    m_pStrokeBrushes = strokeBrushes.release();
+    m_nOrigin = OriginConstructed;
+}
+
+CVectrineDoc::~CVectrineDoc()
+{
+    if (m_hMenu)
+        ::DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
+    DeleteContents();
+    delete m_pCmdStack;
+    m_pCmdStack = nullptr;
+    delete m_pStrokeBrushes;
+    m_pStrokeBrushes = nullptr;
+    // With no document left active, the panes have nothing to show.
+    if (!GetActiveDoc() || GetActiveDoc() == this) {
+        if (CStudioManager* pStudio = StudioManager())
+            pStudio->ShowPanes(false);
+    }
+}
+
+void CVectrineDoc::Serialize(CArchive&)
+{
+    // The document is kept in compound storage, never in a plain archive.
+}
+
+BOOL CVectrineDoc::IsModified()
+{
+    return CDocument::IsModified() || m_pCmdStack->ChangeCount() != m_nSavedChangeCount;
+}
+
+void CVectrineDoc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModified); }
+
+void CVectrineDoc::MarkSaved()
+{
+    m_nSavedChangeCount = m_pCmdStack->ChangeCount();
+    CDocument::SetModifiedFlag(FALSE);
+}
+
+void CVectrineDoc::DeleteContents()
+{
+    if (m_pCmdStack)
+        m_pCmdStack->Clear();
+    m_nPageCount = 0;
+    CDocument::DeleteContents();
+}
+
+BOOL CVectrineDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_nOrigin = OriginNative;
+    m_nFileVersion = kCurrentFileVersion;
+    m_nSavedChangeCount = m_pCmdStack->ChangeCount();
+    UpdateAllViews(nullptr, DocHint::NewContents | DocHint::ColourScheme, nullptr);
+    if (CStudioManager* pStudio = StudioManager(); pStudio && !pStudio->AnyPaneVisible())
+        pStudio->ShowPanes(true);
+    return TRUE;
+}
+
+BOOL CVectrineDoc::OnOpenDocument(LPCTSTR)
+{
+    // The document file's reader is not part of the program yet: an empty
+    // document under the file's name would be saved over the file, so the
+    // file is refused instead.
+    AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+    return FALSE;
+}
+
+void CVectrineDoc::OnCloseDocument()
+{
+    if (GetFirstViewPosition()) {
+        if (CStudioManager* pStudio = StudioManager())
+            pStudio->SaveLayout();
+    }
+    CDocument::OnCloseDocument();
+}
+
+HMENU CVectrineDoc::GetDefaultMenu() { return m_hMenu; }
+
+void CVectrineDoc::SetMenu(HMENU hMenu)
+{
+    if (m_hMenu && m_hMenu != hMenu)
+        ::DestroyMenu(m_hMenu);
+    m_hMenu = hMenu;
+}
+
+void CVectrineDoc::UpdateModifiedFlag()
+{
+    // Items embedded in the drawing do not make it modified; only the titles
+    // follow.
+    UpdateFrameCounts();
+}
+
+void CVectrineDoc::SetTitleText(LPCTSTR title) { m_strTitle = title ? title : L""; }
+
+CString CVectrineDoc::GetDisplayTitle() const
+{
+    CString title = m_strTitle;
+    if (const_cast<CVectrineDoc*>(this)->IsModified() && title.GetLength() >= 2 && title.Right(2) != L" *")
+        title += L" *";
+    return title;
+}
+
+void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
+{
+    // The selection and the object defaults hear of hints before the views;
+    // they join when the drawing objects exist.
+    UpdateAllViews(nullptr, static_cast<LPARAM>(flags), hint);
+}
+
+void CVectrineDoc::OpenCmdGroup() { m_pCmdStack->Open(); }
+
+void CVectrineDoc::CloseCmdGroup()
+{
+    m_pCmdStack->Close();
+    UpdateFrameCounts();
+}
+
+void CVectrineDoc::ClearCmdStack() { m_pCmdStack->Clear(); }
+
+void CVectrineDoc::DoCmd(const Kernel::CPtr<QCCmd>& cmd)
+{
+    const Kernel::CPtr<QCCmd> hold = cmd;
+    m_pCmdStack->Open();
+    m_pCmdStack->AddDo(hold, this);
+    m_pCmdStack->Close();
+}
+
+void CVectrineDoc::AddCmd(const Kernel::CPtr<QCCmd>& cmd)
+{
+    m_pCmdStack->Open();
+    m_pCmdStack->Add(cmd);
+    m_pCmdStack->Close();
+}
+
+void CVectrineDoc::ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
+                                    int pageHints, int redraw, int redrawEffects)
+{
+    if (undoLevels != -1)
+        m_pCmdStack->SetStackSize(undoLevels);
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        if (auto* pView = dynamic_cast<CVectrineView*>(GetNextView(pos)))
+            pView->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
+                                    redrawEffects);
+    }
+}
+
+void CVectrineDoc::MakeUntitled()
+{
+    ClearPathName();
+    m_bEmbedded = FALSE;
+    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(GetDocTemplate()))
+        pTemplate->MakeUntitled(this);
+    UpdateFrameCounts();
+}
+
+bool CVectrineDoc::OnIdleText()
+{
+    // The text engine lays out stories in idle time; until a document holds
+    // text there is nothing left to lay out.
+    return false;
+}
+
+CVectrineDoc* CVectrineDoc::GetActiveDoc()
+{
+    auto* pFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!pFrame || !pFrame->GetSafeHwnd())
+        return nullptr;
+    CMDIChildWnd* pChild = pFrame->MDIGetActive();
+    if (!pChild)
+        return nullptr;
+    return dynamic_cast<CVectrineDoc*>(pChild->GetActiveDocument());
+}
+
+CVectrineDoc* GetActiveDoc() { return CVectrineDoc::GetActiveDoc(); }

@@ -1,0 +1,90 @@
+// The document of the program: one drawing or animation with its command
+// stack, through which every undoable change passes, and the single point
+// through which changes are announced (BroadcastHint).
+#pragma once
+
+#include <afxwin.h>
+
+#include <Kernel/Ptr.h>
+
+#include "tables/ColourManagement.h"
+
+class QCCmd;
+class QCCmdStack;
+class StrokeBrushManager_Doc;
+
+class CVectrineDoc : public CDocument, public CColourManagement
+{
+    DECLARE_DYNCREATE(CVectrineDoc)
+public:
+    // Where the document came from.
+    enum Origin { OriginNative = 0, OriginImported = 1, OriginConstructed = 2 };
+    // The file format version a new document has.
+    enum { kCurrentFileVersion = 25 };
+
+    CVectrineDoc();
+    ~CVectrineDoc() override;
+
+    // The framework's operations.
+    void Serialize(CArchive& ar) override;
+    BOOL IsModified() override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    virtual HMENU GetDefaultMenu();
+    virtual void UpdateModifiedFlag();
+
+    // Titles.
+    void SetTitleText(LPCTSTR title);
+    // No file any more: the next untitled title of the template.
+    void MakeUntitled();
+    CString GetDisplayTitle() const;
+
+    // Update hints.
+    void BroadcastHint(unsigned flags, CObject* hint = nullptr);
+
+    // The command stack.
+    QCCmdStack& GetCmdStack() { return *m_pCmdStack; }
+    void OpenCmdGroup();
+    void CloseCmdGroup();
+    void ClearCmdStack();
+    void DoCmd(const Kernel::CPtr<QCCmd>& cmd);
+    void AddCmd(const Kernel::CPtr<QCCmd>& cmd);
+    // The command stack's state counts as saved from now on.
+    void MarkSaved();
+
+    // Preferences (-1: unchanged): snapping, rulers, grid, undo levels,
+    // scroll bars, guides, page hints, redraw, redraw with effects.
+    void ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
+                          int pageHints, int redraw, int redrawEffects);
+
+    // Idle time for the text engine; true when it wants more.
+    bool OnIdleText();
+
+    static CVectrineDoc* GetActiveDoc();
+
+    int GetOrigin() const { return m_nOrigin; }
+    void SetOrigin(int origin) { m_nOrigin = origin; }
+    unsigned GetFileVersion() const { return m_nFileVersion; }
+    bool IsLoading() const { return m_bLoading; }
+    int GetPageCount() const { return m_nPageCount; }
+    void SetMenu(HMENU hMenu);
+    StrokeBrushManager_Doc& GetStrokeBrushes() { return *m_pStrokeBrushes; }
+
+protected:
+    HMENU m_hMenu { nullptr };
+    int m_nOrigin { OriginConstructed };
+    int m_nPageCount { 0 };
+    bool m_bLoading { false };
+    long m_nSavedChangeCount { 0 };
+    unsigned m_nFileVersion { kCurrentFileVersion };
+    QCCmdStack* m_pCmdStack { nullptr };
+    StrokeBrushManager_Doc* m_pStrokeBrushes { nullptr };
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The document of the main window's active child frame, or none.
+CVectrineDoc* GetActiveDoc();

@@ -1,0 +1,50 @@
+#include <QUI/MenuMgr.h>
+
+#include <windows.h>
+
+#include <algorithm>
+
+QUIMenuMgr& QUIMenuMgr::Instance()
+{
+    static QUIMenuMgr manager;
+    return manager;
+}
+
+void QUIMenuMgr::AddMenu(HMENU hMenu)
+{
+    if (!hMenu || !::IsMenu(hMenu) || IsManaged(hMenu))
+        return;
+    m_menus.push_back(hMenu);
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count; ++i)
+        if (HMENU hSub = ::GetSubMenu(hMenu, i))
+            AddMenu(hSub);
+}
+
+bool QUIMenuMgr::IsManaged(HMENU hMenu) const
+{
+    return std::find(m_menus.begin(), m_menus.end(), hMenu) != m_menus.end();
+}
+
+void QUIMenuMgr::SetCommandImage(UINT commandId, int image)
+{
+    if (image < 0)
+        m_images.erase(commandId);
+    else
+        m_images[commandId] = image;
+}
+
+int QUIMenuMgr::GetCommandImage(UINT commandId) const
+{
+    const auto found = m_images.find(commandId);
+    return found == m_images.end() ? -1 : found->second;
+}
+
+BOOL QUIMenuMgr::OnIdle(LONG count)
+{
+    // Once per idle period is enough: menus go away only through commands.
+    if (count == 1)
+        m_menus.erase(std::remove_if(m_menus.begin(), m_menus.end(), [](HMENU hMenu) { return !::IsMenu(hMenu); }),
+                      m_menus.end());
+    return FALSE;
+}

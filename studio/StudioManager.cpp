@@ -1,0 +1,66 @@
+#include "studio/StudioManager.h"
+
+#include <Common/AppRegistry.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const wchar_t* kLayoutSection = L"Studio Layout";
+
+} // namespace
+
+void CStudioManager::AddPane(CWnd* pPane, LPCTSTR name)
+{
+    if (!pPane)
+        return;
+    RemovePane(pPane);
+    m_panes.push_back({ pPane, name ? name : L"", pPane->GetSafeHwnd() && pPane->IsWindowVisible() });
+}
+
+void CStudioManager::RemovePane(CWnd* pPane)
+{
+    m_panes.erase(std::remove_if(m_panes.begin(), m_panes.end(), [pPane](const Pane& pane) { return pane.pWnd == pPane; }),
+                  m_panes.end());
+}
+
+bool CStudioManager::AnyPaneVisible() const
+{
+    return std::any_of(m_panes.begin(), m_panes.end(),
+                       [](const Pane& pane) { return pane.pWnd->GetSafeHwnd() && pane.pWnd->IsWindowVisible(); });
+}
+
+void CStudioManager::ShowPanes(bool show)
+{
+    for (Pane& pane : m_panes) {
+        if (!pane.pWnd->GetSafeHwnd())
+            continue;
+        if (show) {
+            if (pane.wasVisible)
+                pane.pWnd->ShowWindow(SW_SHOWNOACTIVATE);
+        } else if (!m_hidden) {
+            pane.wasVisible = pane.pWnd->IsWindowVisible() != FALSE;
+            pane.pWnd->ShowWindow(SW_HIDE);
+        }
+    }
+    m_hidden = !show;
+}
+
+void CStudioManager::SaveLayout() const
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    for (const Pane& pane : m_panes) {
+        if (pane.name.IsEmpty())
+            continue;
+        const bool visible = m_hidden ? pane.wasVisible : (pane.pWnd->GetSafeHwnd() && pane.pWnd->IsWindowVisible());
+        registry.SetBool(kLayoutSection, pane.name, visible);
+    }
+}
+
+void CStudioManager::LoadLayout()
+{
+    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    for (Pane& pane : m_panes)
+        if (!pane.name.IsEmpty())
+            pane.wasVisible = registry.GetBool(kLayoutSection, pane.name, pane.wasVisible);
+}

@@ -1,0 +1,39 @@
+// The studio panes of the main frame: which are showing, showing them again
+// as they were, hiding them all, and keeping their layout.
+#pragma once
+
+#include <afxwin.h>
+
+#include <vector>
+
+class CStudioManager
+{
+public:
+    CStudioManager() = default;
+    CStudioManager(const CStudioManager&) = delete;
+    CStudioManager& operator=(const CStudioManager&) = delete;
+
+    // Takes a pane (a window the manager does not own) under management; its
+    // name keys its saved state.
+    void AddPane(CWnd* pPane, LPCTSTR name);
+    void RemovePane(CWnd* pPane);
+    int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
+
+    bool AnyPaneVisible() const;
+    // Shows each pane that was visible when they were last hidden, or hides
+    // all of them (remembering which were showing).
+    void ShowPanes(bool show);
+    // Keeps which panes show in the user's registry.
+    void SaveLayout() const;
+    // Reads what SaveLayout kept, for the next ShowPanes(true).
+    void LoadLayout();
+
+private:
+    struct Pane {
+        CWnd* pWnd;
+        CString name;
+        bool wasVisible;
+    };
+    std::vector<Pane> m_panes;
+    bool m_hidden { false };
+};
