@@ -1,0 +1,5 @@
+#include "Controls.h"
+namespace vn::user::ctl {
+void RegisterComboBoxClass() {}
+void RegisterScrollBarClass() {}
+}
