@@ -1,5 +1,0 @@
-#include "Controls.h"
-namespace vn::user::ctl {
-void RegisterComboBoxClass() {}
-void RegisterScrollBarClass() {}
-}
