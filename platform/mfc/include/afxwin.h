@@ -12,3 +12,4 @@
 #include "afxthread.h"
 #include "afxdocview.h"
 #include "afxframe.h"
+#include "afxdialog.h"

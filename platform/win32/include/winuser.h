@@ -73,3 +73,4 @@ DWORD GetMessagePos();
 
 #include "winuser_window.h"
 #include "winuser_controls.h"
+#include "winuser_dialog.h"
