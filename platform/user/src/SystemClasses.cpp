@@ -6,11 +6,15 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterControlClasses();
+void RegisterDialogClass();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterControlClasses();
+    RegisterDialogClass();
 }
 
 } // namespace vn::user
