@@ -6,11 +6,13 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterCommonControlClasses();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterCommonControlClasses();
 }
 
 } // namespace vn::user
