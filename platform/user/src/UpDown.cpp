@@ -263,8 +263,15 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new UdState));
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE:
-        if (Style(hwnd) & UDS_AUTOBUDDY)
-            SetBuddy(hwnd, *state, GetWindow(hwnd, GW_HWNDPREV));
+        if (Style(hwnd) & UDS_AUTOBUDDY) {
+            // The buddy is the sibling made just before: the control is new,
+            // so it sits at one end of its siblings' order and that sibling
+            // is its neighbour.
+            HWND first = GetWindow(hwnd, GW_HWNDFIRST);
+            HWND buddy = first == hwnd && GetWindow(hwnd, GW_HWNDLAST) != hwnd ? GetWindow(hwnd, GW_HWNDNEXT)
+                                                                               : GetWindow(hwnd, GW_HWNDPREV);
+            SetBuddy(hwnd, *state, buddy);
+        }
         return 0;
     case WM_DESTROY:
         if (state->buddy)
