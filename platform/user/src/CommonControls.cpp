@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <cstring>
 
 namespace vn::user {
 
@@ -128,15 +130,53 @@ POINT WidgetToClient(HWND hwnd, QWidget *control, QWidget *target, QPoint pt)
     return { inControl.x(), inControl.y() };
 }
 
-HDC ScratchDC()
+void CustomDrawSurface::Begin(HWND hwnd, const QSize &clientSize)
 {
-    // One small image per thread; what the parent draws there is thrown away.
-    thread_local QImage image(8, 8, QImage::Format_RGB32);
-    thread_local HDC dc = nullptr;
+    End();
     const WindowDCBridge &bridge = GetWindowDCBridge();
-    if (!dc && bridge.create)
-        dc = bridge.create(&image, QRegion(0, 0, 8, 8), nullptr);
-    return dc;
+    if (!bridge.create || clientSize.isEmpty())
+        return;
+    if (m_image.size() != clientSize)
+        m_image = QImage(clientSize, QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(0);
+    m_dc = bridge.create(&m_image, QRegion(QRect(QPoint(0, 0), clientSize)), hwnd);
+}
+
+void CustomDrawSurface::End()
+{
+    if (m_dc && GetWindowDCBridge().release)
+        GetWindowDCBridge().release(m_dc);
+    m_dc = nullptr;
+}
+
+void CustomDrawSurface::Clear(const QRect &clientRect)
+{
+    if (!m_dc)
+        return;
+    const QRect area = clientRect.intersected(m_image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        memset(m_image.scanLine(y) + area.left() * 4, 0, static_cast<size_t>(area.width()) * 4);
+}
+
+void CustomDrawSurface::Composite(QPainter *painter, const QRect &clientRect, const QPoint &offset)
+{
+    if (!m_dc)
+        return;
+    const QRect area = clientRect.intersected(m_image.rect());
+    if (area.isEmpty())
+        return;
+    // Nothing drawn: nothing to lay over.
+    bool drawn = false;
+    for (int y = area.top(); y <= area.bottom() && !drawn; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(line[x])) {
+                drawn = true;
+                break;
+            }
+    }
+    if (drawn)
+        painter->drawImage(area.topLeft() + offset, m_image, area);
 }
 
 // --- In-place label editing ----------------------------------------------------

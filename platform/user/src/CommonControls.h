@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -62,9 +63,25 @@ struct CustomDrawPass {
     bool itemDraw { false };
     bool postPaint { false };
 };
-// A DC for the parent to use during custom draw (never drawn on screen), or
-// null when no drawing layer is loaded.
-HDC ScratchDC();
+// What the parent draws during custom draw: a DC over a transparent image
+// of the control's client area, kept for one paint pass. An item's part of
+// it is cleared before the parent is asked and laid over the control's own
+// painting after (under it for a pre-paint the control paints over).
+class CustomDrawSurface {
+public:
+    ~CustomDrawSurface() { End(); }
+    void Begin(HWND hwnd, const QSize &clientSize);
+    void End();
+    HDC Dc() const { return m_dc; }
+    void Clear(const QRect &clientRect);
+    // Lays the part drawn in clientRect over painter, whose coordinates are
+    // the client's moved by offset.
+    void Composite(class QPainter *painter, const QRect &clientRect, const QPoint &offset);
+
+private:
+    QImage m_image;
+    HDC m_dc { nullptr };
+};
 
 // In-place label editing over a control's widget: an edit window when the
 // Edit class is there, otherwise a Qt line edit. done(accepted, text) runs

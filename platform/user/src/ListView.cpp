@@ -59,6 +59,7 @@ struct LvState {
     HWND header { nullptr };
     QPointer<LvWidget> widget;
     bool itemDraw { false };
+    CustomDrawSurface surface;
     std::map<int, RowDraw> rowDraw;       // this paint pass's answers by row
     LabelEditor editor;
     int editing { -1 };
@@ -280,10 +281,10 @@ public:
         if (state->itemDraw) {
             auto found = state->rowDraw.find(row);
             if (found == state->rowDraw.end())
-                found = state->rowDraw.emplace(row, Ask(hwnd, *state, row, -1, itemState, selected, option.rect, textColour, backColour)).first;
+                found = state->rowDraw.emplace(row, Ask(painter, hwnd, *state, row, -1, itemState, selected, option.rect, textColour, backColour)).first;
             RowDraw draw = found->second;
             if (draw.subitems)
-                draw = Ask(hwnd, *state, row, sub, itemState, selected, option.rect, textColour, backColour);
+                draw = Ask(painter, hwnd, *state, row, sub, itemState, selected, option.rect, textColour, backColour);
             if (draw.skip)
                 return;
             if (draw.text.isValid())
@@ -337,21 +338,30 @@ public:
     }
 
 private:
-    RowDraw Ask(HWND hwnd, LvState &state, int row, int sub, UINT itemState, bool selected, const QRect &rect,
-                const QColor &text, const QColor &back) const
+    RowDraw Ask(QPainter *painter, HWND hwnd, LvState &state, int row, int sub, UINT itemState, bool selected,
+                const QRect &rect, const QColor &text, const QColor &back) const
     {
         NMLVCUSTOMDRAW draw {};
         draw.nmcd.dwDrawStage = sub < 0 ? CDDS_ITEMPREPAINT : (CDDS_ITEMPREPAINT | CDDS_SUBITEM);
-        draw.nmcd.hdc = ScratchDC();
-        const POINT tl = WidgetToClient(hwnd, m_owner, m_owner->Current()->viewport(), rect.topLeft());
-        draw.nmcd.rc = { tl.x, tl.y, tl.x + rect.width(), tl.y + rect.height() };
+        draw.nmcd.hdc = state.surface.Dc();
+        QWidget *viewport = m_owner->Current()->viewport();
+        const POINT tl = WidgetToClient(hwnd, m_owner, viewport, rect.topLeft());
+        const QPoint offset = rect.topLeft() - QPoint(tl.x, tl.y);
+        // An item's rectangle spans the row; a subitem's is its cell.
+        const QRect area = sub < 0 && ViewType(hwnd) == LVS_REPORT
+                               ? QRect(-offset.x(), tl.y, viewport->width(), rect.height())
+                               : QRect(tl.x, tl.y, rect.width(), rect.height());
+        draw.nmcd.rc = { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() };
         draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
         draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((itemState & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
         draw.nmcd.lItemlParam = OwnerData(hwnd) ? 0 : state.items[static_cast<size_t>(row)].lParam;
         draw.clrText = RGB(text.red(), text.green(), text.blue());
         draw.clrTextBk = back.isValid() ? RGB(back.red(), back.green(), back.blue()) : CLR_DEFAULT;
         draw.iSubItem = std::max(sub, 0);
+        state.surface.Clear(area);
         const LRESULT answer = SendNotify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+        // What the parent drew lies under the control's own painting.
+        state.surface.Composite(painter, area, offset);
         RowDraw result;
         result.skip = (answer & CDRF_SKIPDEFAULT) != 0;
         result.subitems = sub < 0 && (answer & CDRF_NOTIFYSUBITEMDRAW) != 0;
@@ -473,8 +483,9 @@ void LvWidget::PrePaint()
 {
     NMLVCUSTOMDRAW draw {};
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-    draw.nmcd.hdc = ScratchDC();
     GetClientRect(m_hwnd, &draw.nmcd.rc);
+    m_state->surface.Begin(m_hwnd, QSize(draw.nmcd.rc.right, draw.nmcd.rc.bottom));
+    draw.nmcd.hdc = m_state->surface.Dc();
     m_answer = SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     m_state->itemDraw = (m_answer & CDRF_NOTIFYITEMDRAW) != 0;
     m_state->rowDraw.clear();
@@ -489,11 +500,12 @@ void LvWidget::PostPaint()
     if (m_answer & CDRF_NOTIFYPOSTPAINT) {
         NMLVCUSTOMDRAW draw {};
         draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        draw.nmcd.hdc = ScratchDC();
+        draw.nmcd.hdc = m_state->surface.Dc();
         SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     }
     m_state->itemDraw = false;
     m_state->rowDraw.clear();
+    m_state->surface.End();
 }
 
 QWidget *MakeListWidget(Window &window, QWidget *parent)

@@ -48,6 +48,7 @@ struct TreeState {
     COLORREF text { CLR_NONE };
     QPointer<TreeWidget> widget;
     CustomDrawPass pass;
+    CustomDrawSurface surface;
     LabelEditor editor;
     Item *editing { nullptr };
     Item *downItem { nullptr };
@@ -237,25 +238,49 @@ public:
             backColour = option.palette.color(QPalette::Highlight);
         }
         const Parts parts = m_view->Layout(item, option.rect);
+        NMTVCUSTOMDRAW draw {};
+        LRESULT answer = CDRF_DODEFAULT;
+        QRect rowClient;
+        QPoint offset;
         if (state->pass.itemDraw) {
-            NMTVCUSTOMDRAW draw {};
-            draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-            draw.nmcd.hdc = ScratchDC();
             const POINT tl = WidgetToClient(hwnd, m_view, m_view->viewport(), option.rect.topLeft());
-            draw.nmcd.rc = { 0, tl.y, m_view->viewport()->width(), tl.y + option.rect.height() };
+            offset = option.rect.topLeft() - QPoint(tl.x, tl.y);
+            rowClient = QRect(-offset.x(), tl.y, m_view->viewport()->width(), option.rect.height());
+            draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+            draw.nmcd.hdc = state->surface.Dc();
+            draw.nmcd.rc = { rowClient.left(), rowClient.top(), rowClient.left() + rowClient.width(), rowClient.top() + rowClient.height() };
             draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
             draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | (focused && item == state->caret ? CDIS_FOCUS : 0);
             draw.nmcd.lItemlParam = item->lParam;
             draw.clrText = RGB(textColour.red(), textColour.green(), textColour.blue());
             draw.clrTextBk = backColour.isValid() ? RGB(backColour.red(), backColour.green(), backColour.blue()) : CLR_NONE;
             draw.iLevel = Level(item);
-            const LRESULT answer = SendNotify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+            state->surface.Clear(rowClient);
+            answer = SendNotify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+            // What the parent drew lies under the control's own painting.
+            state->surface.Composite(painter, rowClient, offset);
             if (answer & CDRF_SKIPDEFAULT)
                 return;
             textColour = FromColorRef(draw.clrText);
             if (draw.clrTextBk != CLR_NONE && draw.clrTextBk != CLR_DEFAULT)
                 backColour = FromColorRef(draw.clrTextBk);
         }
+        PaintItem(painter, option, index, item, parts, textColour, backColour, focused);
+        if (answer & CDRF_NOTIFYPOSTPAINT) {
+            draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+            state->surface.Clear(rowClient);
+            SendNotify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+            state->surface.Composite(painter, rowClient, offset);
+        }
+    }
+
+private:
+    void PaintItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, Item *item,
+                   const Parts &parts, QColor textColour, QColor backColour, bool focused) const
+    {
+        const HWND hwnd = m_view->Hwnd();
+        TreeState *state = m_view->StateRecord();
+        const DWORD style = Style(hwnd);
         if (!parts.state.isEmpty()) {
             const int index = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12);
             if (index > 0)
@@ -282,7 +307,6 @@ public:
         painter->drawText(label.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 
-private:
     TreeWidget *m_view;
 };
 
@@ -330,8 +354,9 @@ void TreeWidget::paintEvent(QPaintEvent *event)
 {
     NMTVCUSTOMDRAW draw {};
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-    draw.nmcd.hdc = ScratchDC();
     GetClientRect(m_hwnd, &draw.nmcd.rc);
+    m_state->surface.Begin(m_hwnd, QSize(draw.nmcd.rc.right, draw.nmcd.rc.bottom));
+    draw.nmcd.hdc = m_state->surface.Dc();
     const LRESULT answer = SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     m_state->pass.itemDraw = (answer & CDRF_NOTIFYITEMDRAW) != 0;
     if (m_state->bk != CLR_NONE) {
@@ -345,6 +370,7 @@ void TreeWidget::paintEvent(QPaintEvent *event)
         SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     }
     m_state->pass.itemDraw = false;
+    m_state->surface.End();
 }
 
 QWidget *MakeTreeWidget(Window &window, QWidget *parent)

@@ -1,8 +1,10 @@
 // The tree view: navigation, expansion and selection notifications, sorted
 // insertion and state-image check boxes toggled by the mouse.
 #include "ComctlTestSupport.h"
+#include <vngdi.h>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -286,6 +288,46 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));
     EXPECT_EQ(Recorded().Of(WM_NOTIFY, TVN_ENDLABELEDITW).size(), 1u);
     EXPECT_EQ(Text(tree, plain), L"Old name");   // accepted unchanged
+}
+
+TEST_F(TreeViewTest, CustomDrawShowsWhatTheParentPaintsAndItsColours)
+{
+    HWND tree = Tree(TVS_HASBUTTONS);
+    HTREEITEM painted = Insert(tree, L"painted by the parent");
+    HTREEITEM coloured = Insert(tree, L"coloured");
+    HTREEITEM plain = Insert(tree, L"plain");
+    Recorded().answer = [&](NMHDR *header, LRESULT &result) {
+        if (header->code != NM_CUSTOMDRAW)
+            return false;
+        auto *draw = reinterpret_cast<NMTVCUSTOMDRAW *>(header);
+        result = CDRF_DODEFAULT;
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            result = CDRF_NOTIFYITEMDRAW;
+        } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == reinterpret_cast<DWORD_PTR>(painted)) {
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(draw->nmcd.hdc, &draw->nmcd.rc, red);
+            DeleteObject(red);
+            result = CDRF_SKIPDEFAULT;
+        } else if (draw->nmcd.dwItemSpec == reinterpret_cast<DWORD_PTR>(coloured)) {
+            draw->clrTextBk = RGB(0, 0, 255);
+        }
+        return true;
+    };
+    Pump();
+    auto rectOf = [&](HTREEITEM item) {
+        RECT r {};
+        *reinterpret_cast<HTREEITEM *>(&r) = item;
+        SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    const QImage image = WidgetOf(tree)->grab().toImage();
+    const RECT first = rectOf(painted), second = rectOf(coloured), third = rectOf(plain);
+    // The parent's fill covers its whole row, the control drew nothing over it.
+    EXPECT_EQ(image.pixelColor(250, (first.top + first.bottom) / 2), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(first.left + 1, first.top + 1), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(second.left + 1, second.top + 1), QColor(0, 0, 255));
+    EXPECT_NE(image.pixelColor(third.left + 1, third.top + 1), QColor(0, 0, 255));
+    EXPECT_NE(image.pixelColor(third.left + 1, third.top + 1), QColor(255, 0, 0));
 }
 
 } // namespace
