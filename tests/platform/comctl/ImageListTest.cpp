@@ -129,6 +129,24 @@ TEST(ImageListTest, AddWithMaskBitmapRemoveAndStaleHandles)
     EXPECT_EQ(ImageList_Add(list, image.bitmap, nullptr), -1);
 }
 
+TEST(ImageListTest, LoadsAStripFromBitmapResources)
+{
+    HIMAGELIST list = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), 8, 1, RGB(255, 0, 255),
+                                           IMAGE_BITMAP, 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    Dib target(8, 8, kBlue);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target.bitmap);
+    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, kBlue);
+    EXPECT_EQ(target.At(3, 3) & 0xFFFFFF, kRed);
+    ImageList_Destroy(list);
+    EXPECT_EQ(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(999), 8, 1, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
+}
+
 TEST(ImageListTest, FrameworkClassOwnsItsList)
 {
     HIMAGELIST handle;
