@@ -433,6 +433,8 @@ void LvWidget::SyncMode()
     const int type = ViewType(m_hwnd);
     m_current = type == LVS_REPORT ? static_cast<QAbstractItemView *>(m_report) : m_list;
     m_stack->setCurrentWidget(m_current);
+    // The window's focus is the shown view's.
+    setFocusProxy(m_current);
     m_report->setHeaderHidden((Style(m_hwnd) & LVS_NOCOLUMNHEADER) != 0);
     m_report->header()->setSectionsClickable(!(Style(m_hwnd) & LVS_NOSORTHEADER));
     if (type == LVS_ICON) {

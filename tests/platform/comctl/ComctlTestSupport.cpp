@@ -21,7 +21,8 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case LVN_ITEMCHANGED:
         case LVN_COLUMNCLICK:
         case LVN_DELETEITEM:
-        case LVN_INSERTITEM: {
+        case LVN_INSERTITEM:
+        case LVN_BEGINDRAG: {
             auto *nm = reinterpret_cast<NMLISTVIEW *>(lParam);
             note.item = nm->iItem;
             note.value = static_cast<int>(nm->uNewState);

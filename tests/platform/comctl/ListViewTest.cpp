@@ -240,6 +240,41 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     EXPECT_LT(asked.size(), 200u);
 }
 
+TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
+{
+    HWND list = MakeControl(m_parent, WC_LISTVIEWW, LVS_ICON, 0, 0, 400, 280);
+    for (int i = 0; i < 3; ++i)
+        Add(list, i, L"shape", L"", i);
+    for (DWORD type : { DWORD(LVS_ICON), DWORD(LVS_SMALLICON), DWORD(LVS_LIST), DWORD(LVS_REPORT) }) {
+        SetWindowLongW(list, GWL_STYLE, static_cast<LONG>((GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | type));
+        Pump();
+        RECT first {}, second {};
+        first.left = second.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first))) << type;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second))) << type;
+        EXPECT_NE(first.left == second.left, first.top == second.top) << type << ": side by side or one under the other";
+        LVHITTESTINFO hit {};
+        hit.pt = { second.left + 4, (second.top + second.bottom) / 2 };
+        EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1) << type;
+    }
+    // Dragging an item past the drag distance tells the parent once.
+    RECT item {};
+    item.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item)));
+    Recorded().Clear();
+    const int x = item.left + 4, y = (item.top + item.bottom) / 2;
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 1, y));
+    EXPECT_TRUE(Recorded().Of(WM_NOTIFY, LVN_BEGINDRAG).empty());
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 30, y + 30));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y + 40));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y + 40));
+    const auto drag = Recorded().Of(WM_NOTIFY, LVN_BEGINDRAG);
+    ASSERT_EQ(drag.size(), 1u);
+    EXPECT_EQ(drag[0].item, 2);
+    EXPECT_TRUE(Recorded().Of(WM_NOTIFY, NM_CLICK).empty());
+}
+
 TEST_F(ListViewTest, CustomDrawColoursAreHonoured)
 {
     HWND list = Report(LVS_NOCOLUMNHEADER);

@@ -198,7 +198,21 @@ TEST_F(TreeViewTest, SelectionChangesAreToldAndMayBeRefused)
     EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(b), TVIS_SELECTED));
     EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_SELECTED));
 
+    // Dragging an item tells the parent which one.
+    Pump();
+    RECT label {};
+    *reinterpret_cast<HTREEITEM *>(&label) = a;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    Recorded().Clear();
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(label.left + 3, label.top + 3));
+    SendMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(label.left + 40, label.top + 40));
+    SendMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(label.left + 40, label.top + 40));
+    ASSERT_EQ(Recorded().Of(WM_NOTIFY, TVN_BEGINDRAGW).size(), 1u);
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, TVN_BEGINDRAGW)[0].treeItem, a);
+    EXPECT_EQ(Next(tree, TVGN_CARET), a);
+
     // Deleting the selected item moves the selection and tells of the deletion.
+    ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b)));
     Recorded().Clear();
     ASSERT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b)));
     EXPECT_EQ(Next(tree, TVGN_CARET), a);
