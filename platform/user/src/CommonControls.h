@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 
@@ -104,6 +106,28 @@ private:
     QLineEdit *m_line { nullptr };
     std::function<void(bool, const std::wstring &)> m_done;
 };
+
+// A stable merge sort that stays within its range whatever the comparison
+// answers: the comparison functions are the program's, and one that is not
+// a strict ordering must give some order, never a crash.
+template <typename T, typename Less> void SafeStableSort(std::vector<T> &items, Less less)
+{
+    const size_t n = items.size();
+    std::vector<T> buffer(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi)
+                buffer[k++] = less(items[b], items[a]) ? std::move(items[b++]) : std::move(items[a++]);
+            while (a < mid)
+                buffer[k++] = std::move(items[a++]);
+            while (b < hi)
+                buffer[k++] = std::move(items[b++]);
+        }
+        items.swap(buffer);
+    }
+}
 
 // The widget of a window when on the user-interface thread.
 template <typename T> T *ControlWidget(HWND hwnd)

@@ -48,7 +48,7 @@ struct RowDraw {
 
 struct LvState {
     std::vector<LvItem> items;
-    std::vector<UINT> ownerStates;        // LVS_OWNERDATA: the states the control keeps
+    std::map<int, UINT> ownerStates;      // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
     int ownerCount { 0 };
     std::vector<LvColumn> columns;
     HIMAGELIST lists[3] {};
@@ -79,9 +79,22 @@ int Count(HWND hwnd, const LvState &state)
     return OwnerData(hwnd) ? state.ownerCount : static_cast<int>(state.items.size());
 }
 
-UINT &StateOf(HWND hwnd, LvState &state, int i)
+UINT StateOf(HWND hwnd, const LvState &state, int i)
 {
-    return OwnerData(hwnd) ? state.ownerStates[static_cast<size_t>(i)] : state.items[static_cast<size_t>(i)].state;
+    if (!OwnerData(hwnd))
+        return state.items[static_cast<size_t>(i)].state;
+    auto found = state.ownerStates.find(i);
+    return found != state.ownerStates.end() ? found->second : 0;
+}
+
+void SetStateOf(HWND hwnd, LvState &state, int i, UINT value)
+{
+    if (!OwnerData(hwnd))
+        state.items[static_cast<size_t>(i)].state = value;
+    else if (value)
+        state.ownerStates[i] = value;
+    else
+        state.ownerStates.erase(i);
 }
 
 // What the parent says of an item given as a callback (or owned by it).
@@ -544,6 +557,23 @@ LRESULT NotifyList(HWND hwnd, UINT code, int item, int sub, UINT newState, UINT 
     return SendNotify(hwnd, code, &nm.hdr);
 }
 
+// The items with any of these state bits: only those the control keeps a
+// state for are looked at, which under owner data is few of many.
+std::vector<int> ItemsWith(HWND hwnd, const LvState &state, UINT bits)
+{
+    std::vector<int> found;
+    if (OwnerData(hwnd)) {
+        for (const auto &[index, value] : state.ownerStates)
+            if (value & bits)
+                found.push_back(index);
+    } else {
+        for (size_t j = 0; j < state.items.size(); ++j)
+            if (state.items[j].state & bits)
+                found.push_back(static_cast<int>(j));
+    }
+    return found;
+}
+
 LPARAM ParamOf(HWND hwnd, LvState &state, int i)
 {
     return !OwnerData(hwnd) && i >= 0 && i < static_cast<int>(state.items.size()) ? state.items[static_cast<size_t>(i)].lParam : 0;
@@ -564,15 +594,17 @@ bool ChangeOne(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
         return false;
     // One item has the focus; a single-selection list has one selected item.
     if ((next & LVIS_FOCUSED) && !(old & LVIS_FOCUSED))
-        for (int j = 0; j < Count(hwnd, state); ++j)
-            if (j != i && (StateOf(hwnd, state, j) & LVIS_FOCUSED))
+        for (int j : ItemsWith(hwnd, state, LVIS_FOCUSED))
+            if (j != i && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_FOCUSED);
     if ((next & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (Style(hwnd) & LVS_SINGLESEL))
-        for (int j = 0; j < Count(hwnd, state); ++j)
-            if (j != i && (StateOf(hwnd, state, j) & LVIS_SELECTED))
+        for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
+            if (j != i && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
+    if (i >= Count(hwnd, state))
+        return false;
     const UINT current = StateOf(hwnd, state, i);
-    StateOf(hwnd, state, i) = (current & ~mask) | (value & mask);
+    SetStateOf(hwnd, state, i, (current & ~mask) | (value & mask));
     if (auto *model = Model(state))
         model->ChangedRow(i);
     Refresh(state);
@@ -651,7 +683,11 @@ bool DeleteItem(HWND hwnd, LvState &state, int i)
         NotifyList(hwnd, LVN_DELETEITEM, i, 0, 0, 0, 0, 0);
         if (auto *model = Model(state))
             model->BeginRemove(i, i);
-        state.ownerStates.erase(state.ownerStates.begin() + i);
+        std::map<int, UINT> shifted;
+        for (const auto &[index, bits] : state.ownerStates)
+            if (index != i)
+                shifted.emplace(index > i ? index - 1 : index, bits);
+        state.ownerStates = std::move(shifted);
         --state.ownerCount;
         if (auto *model = Model(state))
             model->EndRemove();
@@ -891,8 +927,8 @@ HWND BeginEdit(HWND hwnd, LvState &state, int i)
 
 void SelectOnly(HWND hwnd, LvState &state, int i)
 {
-    for (int j = 0; j < Count(hwnd, state); ++j)
-        if (j != i && (StateOf(hwnd, state, j) & LVIS_SELECTED))
+    for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
+        if (j != i && j < Count(hwnd, state))
             ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
     if (i >= 0 && i < Count(hwnd, state))
         ChangeOne(hwnd, state, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -911,9 +947,12 @@ void ClickSelect(HWND hwnd, LvState &state, int i, WPARAM keys)
         ChangeOne(hwnd, state, i, (on ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         state.selectionMark = i;
     } else if (!single && (keys & MK_SHIFT) && state.selectionMark >= 0) {
-        const int a = std::min(state.selectionMark, i), b = std::max(state.selectionMark, i);
-        for (int j = 0; j < Count(hwnd, state); ++j)
-            ChangeOne(hwnd, state, j, (j >= a && j <= b) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        const int a = std::min(state.selectionMark, i), b = std::min(std::max(state.selectionMark, i), Count(hwnd, state) - 1);
+        for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
+            if ((j < a || j > b) && j < Count(hwnd, state))
+                ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
+        for (int j = a; j <= b; ++j)
+            ChangeOne(hwnd, state, j, LVIS_SELECTED, LVIS_SELECTED);
         ChangeOne(hwnd, state, i, LVIS_FOCUSED, LVIS_FOCUSED);
     } else {
         SelectOnly(hwnd, state, i);
@@ -946,10 +985,8 @@ LRESULT NotifyActivate(HWND hwnd, UINT code, int item, int sub, POINT pt, WPARAM
 
 int FocusedItem(HWND hwnd, LvState &state)
 {
-    for (int j = 0; j < Count(hwnd, state); ++j)
-        if (StateOf(hwnd, state, j) & LVIS_FOCUSED)
-            return j;
-    return -1;
+    const std::vector<int> focused = ItemsWith(hwnd, state, LVIS_FOCUSED);
+    return focused.empty() ? -1 : focused.front();
 }
 
 void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
@@ -1155,8 +1192,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return Count(hwnd, *state);
     case LVM_SETITEMCOUNT:
         if (OwnerData(hwnd)) {
-            state->ownerCount = std::clamp<int>(static_cast<int>(wParam), 0, 100000000);
-            state->ownerStates.assign(static_cast<size_t>(state->ownerCount), 0);
+            state->ownerCount = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+            state->ownerStates.erase(state->ownerStates.lower_bound(state->ownerCount), state->ownerStates.end());
             if (auto *model = Model(*state))
                 model->Reset();
         } else {
@@ -1200,11 +1237,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return i >= 0 && i < Count(hwnd, *state) ? (StateOf(hwnd, *state, i) & static_cast<UINT>(lParam)) : 0;
     }
     case LVM_GETSELECTEDCOUNT: {
-        int n = 0;
-        for (int j = 0; j < Count(hwnd, *state); ++j)
-            if (StateOf(hwnd, *state, j) & LVIS_SELECTED)
-                ++n;
-        return n;
+        return static_cast<LRESULT>(ItemsWith(hwnd, *state, LVIS_SELECTED).size());
     }
     case LVM_GETNEXTITEM: {
         const int start = static_cast<int>(wParam);
@@ -1213,7 +1246,21 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                           | (flags & LVNI_CUT ? LVIS_CUT : 0) | (flags & LVNI_DROPHILITED ? LVIS_DROPHILITED : 0);
         const int count = Count(hwnd, *state);
         const bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
-        for (int j = up ? start - 1 : start + 1; j >= 0 && j < count; j += up ? -1 : 1)
+        if (want && OwnerData(hwnd)) {
+            // Only items with a kept state can match.
+            const std::vector<int> candidates = ItemsWith(hwnd, *state, want);
+            if (up) {
+                for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+                    if (*it < start && *it < count && (StateOf(hwnd, *state, *it) & want) == want)
+                        return *it;
+            } else {
+                for (int j : candidates)
+                    if (j > start && j < count && (StateOf(hwnd, *state, j) & want) == want)
+                        return j;
+            }
+            return -1;
+        }
+        for (int j = up ? start - 1 : std::max(start + 1, 0); j >= 0 && j < count; j += up ? -1 : 1)
             if ((StateOf(hwnd, *state, j) & want) == want)
                 return j;
         return -1;
@@ -1288,7 +1335,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::vector<size_t> order(state->items.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        SafeStableSort(order, [&](size_t a, size_t b) {
             if (message == LVM_SORTITEMSEX)
                 return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sortParam) < 0;
             return compare(state->items[a].lParam, state->items[b].lParam, sortParam) < 0;
@@ -1318,7 +1365,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             }
             for (int j = 0; j < Count(hwnd, *state); ++j)
                 if (!(StateOf(hwnd, *state, j) & LVIS_STATEIMAGEMASK))
-                    StateOf(hwnd, *state, j) |= INDEXTOSTATEIMAGEMASK(1);
+                    SetStateOf(hwnd, *state, j, StateOf(hwnd, *state, j) | INDEXTOSTATEIMAGEMASK(1));
         }
         if (state->widget)
             state->widget->Current()->doItemsLayout();

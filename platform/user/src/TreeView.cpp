@@ -655,11 +655,11 @@ Item *Insert(HWND hwnd, TreeState &state, const TVINSERTSTRUCTW &in)
 void SortKids(HWND hwnd, TreeState &state, Item *parent, bool recurse, const TVSORTCB *callback)
 {
     if (callback)
-        std::stable_sort(parent->kids.begin(), parent->kids.end(), [&](Item *a, Item *b) {
+        SafeStableSort(parent->kids, [&](Item *a, Item *b) {
             return callback->lpfnCompare(a->lParam, b->lParam, callback->lParam) < 0;
         });
     else
-        std::stable_sort(parent->kids.begin(), parent->kids.end(), [&](Item *a, Item *b) {
+        SafeStableSort(parent->kids, [&](Item *a, Item *b) {
             return CompareText(DisplayText(hwnd, a), DisplayText(hwnd, b)) < 0;
         });
     Renumber(parent);

@@ -138,6 +138,16 @@ TEST_F(ListViewTest, SortItemsOrdersByTheCallback)
     // Subitems and states travel with their items.
     EXPECT_EQ(Text(list, 0, 1), L"3");
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    // A comparison that is no ordering gives some order of the same items.
+    for (int i = 3; i < 40; ++i)
+        Add(list, i, L"more", L"", i);
+    ASSERT_TRUE(SendMessageW(list, LVM_SORTITEMS, 0,
+                             reinterpret_cast<LPARAM>(+[](LPARAM, LPARAM, LPARAM) -> int { return 1; })));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 40);
+    LVFINDINFOW find {};
+    find.flags = LVFI_STRING;
+    find.psz = L"a";
+    EXPECT_GE(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 0);
 }
 
 TEST_F(ListViewTest, ClickSelectsAndTellsTheParentOfEachChange)
