@@ -19,7 +19,7 @@ struct HdItem {
 
 class HeaderWidget;
 
-struct HdState {
+struct HdState : ControlRecord {
     std::vector<HdItem> items;
     std::vector<int> order;          // display position to index
     HIMAGELIST images { nullptr };
@@ -189,6 +189,7 @@ RECT ItemRect(HWND hwnd, HdState &state, int index)
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HdState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -197,7 +198,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

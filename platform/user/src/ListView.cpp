@@ -46,7 +46,7 @@ struct RowDraw {
     bool skip { false };
 };
 
-struct LvState {
+struct LvState : ControlRecord {
     std::vector<LvItem> items;
     std::map<int, UINT> ownerStates;      // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
     int ownerCount { 0 };
@@ -225,6 +225,11 @@ public:
     LvState *StateRecord() const { return m_state; }
     void PrePaint();
     void PostPaint();
+    void Detach()
+    {
+        m_report->setModel(nullptr);
+        m_list->setModel(nullptr);
+    }
 
 private:
     HWND m_hwnd;
@@ -1073,6 +1078,7 @@ void ColumnsChanged(LvState &state)
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LvState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -1090,6 +1096,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCDESTROY: {
         SetWindowLongPtrW(hwnd, 0, 0);
+        // The views may outlive the record a little; they show nothing of it from now on.
+        if (state->widget)
+            state->widget->Detach();
         if (state->ownStateList)
             ImageList_Destroy(state->lists[LVSIL_STATE]);
         // Without LVS_SHAREIMAGELISTS the control owns its lists.
@@ -1097,7 +1106,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             for (int i = 0; i < 3; ++i)
                 if (!(i == LVSIL_STATE && state->ownStateList))
                     ImageList_Destroy(state->lists[i]);
-        delete state;
+        for (HIMAGELIST &list : state->lists)
+            list = nullptr;
+        Retire(state);
         return 0;
     }
     case WM_PAINT:

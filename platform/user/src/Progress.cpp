@@ -7,7 +7,7 @@ namespace vn::user {
 
 namespace progress {
 
-struct PbState {
+struct PbState : ControlRecord {
     int low { 0 };
     int high { 100 };
     int pos { 0 };
@@ -61,6 +61,7 @@ void SetPos(HWND hwnd, PbState &state, long long pos)
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     PbState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -69,7 +70,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

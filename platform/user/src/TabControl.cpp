@@ -19,7 +19,7 @@ struct TabItem {
 
 class TabWidget;
 
-struct TabState {
+struct TabState : ControlRecord {
     std::vector<TabItem> items;
     int current { -1 };
     int focus { -1 };
@@ -161,6 +161,7 @@ void UserSelect(HWND hwnd, TabState &state, int i)
 LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TabState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -169,7 +170,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

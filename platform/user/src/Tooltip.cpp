@@ -23,7 +23,7 @@ struct Tool {
     LPARAM lParam { 0 };
 };
 
-struct TtState {
+struct TtState : ControlRecord {
     std::vector<Tool> tools;
     bool active { true };
     int maxWidth { -1 };
@@ -263,6 +263,7 @@ void Unhook(HWND tip, HWND window)
 LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TtState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -277,7 +278,7 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

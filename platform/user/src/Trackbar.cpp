@@ -11,7 +11,7 @@ namespace trackbar {
 
 class SliderWidget;
 
-struct TbState {
+struct TbState : ControlRecord {
     int min { 0 };
     int max { 100 };
     int pos { 0 };
@@ -152,6 +152,7 @@ RECT ThumbRect(HWND hwnd, TbState &state)
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TbState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const bool redraw = wParam != 0;
@@ -161,7 +162,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

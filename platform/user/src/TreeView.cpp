@@ -34,7 +34,7 @@ using Item = _TREEITEM;
 class TreeModel;
 class TreeWidget;
 
-struct TreeState {
+struct TreeState : ControlRecord {
     Item root;
     std::unordered_set<Item *> live;
     Item *caret { nullptr };
@@ -948,6 +948,7 @@ LRESULT KeyDown(HWND hwnd, TreeState &state, WPARAM vk)
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TreeState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -966,11 +967,18 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
+        // The view may outlive the record a little; it shows nothing of it from now on.
+        if (state->widget)
+            state->widget->setModel(nullptr);
         if (state->ownStates)
             ImageList_Destroy(state->states);
+        state->states = nullptr;
         for (Item *item : state->live)
             delete item;
-        delete state;
+        state->live.clear();
+        state->root.kids.clear();
+        state->caret = state->drop = state->downItem = state->editing = nullptr;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

@@ -13,7 +13,7 @@ namespace updown {
 
 class ArrowsWidget;
 
-struct UdState {
+struct UdState : ControlRecord {
     int lower { 100 };          // the control's default range runs from 100 down to 0
     int upper { 0 };
     int pos { 0 };
@@ -256,6 +256,7 @@ HWND SetBuddy(HWND hwnd, UdState &state, HWND buddy)
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     UdState *state = State(hwnd);
+    RecordScope scope(state);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -279,7 +280,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
-        delete state;
+        Retire(state);
         return 0;
     case WM_PAINT:
         ValidateRect(hwnd, nullptr);

@@ -189,6 +189,24 @@ TEST_F(ListViewTest, ClickSelectsAndTellsTheParentOfEachChange)
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
 }
 
+TEST_F(ListViewTest, ParentMayDestroyTheControlWhileBeingTold)
+{
+    HWND list = Report();
+    for (int i = 0; i < 3; ++i)
+        Add(list, i, L"item", L"", i);
+    Pump();
+    RECT row {};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    Recorded().answer = [](NMHDR *header, LRESULT &) {
+        if (header->code == LVN_ITEMCHANGED && IsWindow(header->hwndFrom))
+            DestroyWindow(header->hwndFrom);
+        return false;
+    };
+    Click(list, row.left + 5, (row.top + row.bottom) / 2);
+    EXPECT_FALSE(IsWindow(list));
+}
+
 TEST_F(ListViewTest, CheckBoxesToggleOnTheStateImage)
 {
     HWND list = Report();

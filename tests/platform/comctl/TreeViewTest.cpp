@@ -3,6 +3,7 @@
 #include "ComctlTestSupport.h"
 #include <vngdi.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -302,6 +303,37 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));
     EXPECT_EQ(Recorded().Of(WM_NOTIFY, TVN_ENDLABELEDITW).size(), 1u);
     EXPECT_EQ(Text(tree, plain), L"Old name");   // accepted unchanged
+}
+
+TEST_F(TreeViewTest, ParentMayDestroyTheControlWhileBeingTold)
+{
+    // Each case destroys the tree from inside one notification of an action.
+    struct Case {
+        UINT code;
+        std::function<void(HWND, HTREEITEM)> act;
+    };
+    const Case cases[] = {
+        { TVN_SELCHANGEDW, [](HWND tree, HTREEITEM) { Key(tree, VK_DOWN); } },
+        { TVN_ITEMEXPANDINGW, [](HWND tree, HTREEITEM a) { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)); } },
+        { TVN_DELETEITEMW, [](HWND tree, HTREEITEM) { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); } },
+    };
+    for (const Case &c : cases) {
+        HWND tree = Tree();
+        HTREEITEM a = Insert(tree, L"A");
+        Insert(tree, L"A1", a);
+        Insert(tree, L"B");
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+        const UINT code = c.code;
+        Recorded().answer = [code](NMHDR *header, LRESULT &) {
+            if (header->code == code && IsWindow(header->hwndFrom))
+                DestroyWindow(header->hwndFrom);
+            return false;
+        };
+        c.act(tree, a);
+        EXPECT_FALSE(IsWindow(tree)) << code;
+        Recorded().answer = nullptr;
+        Pump();
+    }
 }
 
 TEST_F(TreeViewTest, CustomDrawShowsWhatTheParentPaintsAndItsColours)
