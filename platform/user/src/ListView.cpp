@@ -13,6 +13,7 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <functional>
 #include <map>
 
 namespace vn::user {
@@ -220,6 +221,14 @@ public:
     QTreeView *Report() const { return m_report; }
     void SyncMode();
     void SyncColumns();
+    // The columns changed: the views start over from the record.
+    void ResetColumns()
+    {
+        m_syncing = true;
+        m_model->Reset();
+        m_syncing = false;
+        SyncColumns();
+    }
     Parts Layout(int row, const QRect &rect) const;
     HWND Hwnd() const { return m_hwnd; }
     LvState *StateRecord() const { return m_state; }
@@ -240,7 +249,28 @@ private:
     QAbstractItemView *m_current;
     QStackedLayout *m_stack;
     LRESULT m_answer { 0 };
+    bool m_syncing { false };
+    int m_tracked { -1 };
 };
+
+// Runs a function when the mouse button goes up over a widget.
+class ReleaseWatcher final : public QObject {
+public:
+    ReleaseWatcher(QObject *parent, std::function<void()> released) : QObject(parent), m_released(std::move(released)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            QMetaObject::invokeMethod(this, m_released, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_released;
+};
+
+void SyncHeaderItem(HWND hwnd, LvState &state, int column, bool insert);
 
 template <typename Base> class PaintingView final : public Base {
 public:
@@ -429,18 +459,40 @@ LvWidget::LvWidget(HWND hwnd, LvState *state, QWidget *parent)
     QHeaderView *header = m_report->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
-    QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+    // The list's header speaks to the list's parent, as the header of a list always has.
+    auto tellHeader = [this](UINT code, int section) -> LRESULT {
+        if (!m_state->header || section < 0 || section >= static_cast<int>(m_state->columns.size()))
+            return 0;
+        NMHEADERW nm {};
+        HDITEMW item {};
+        item.mask = HDI_WIDTH;
+        item.cxy = m_state->columns[static_cast<size_t>(section)].cx;
+        nm.iItem = section;
+        nm.pitem = &item;
+        return SendNotify(m_state->header, code, &nm.hdr, GetParent(m_hwnd));
+    };
+    QObject::connect(header, &QHeaderView::sectionClicked, this, [this, tellHeader](int section) {
         if (Style(m_hwnd) & LVS_NOSORTHEADER)
             return;
+        tellHeader(HDN_ITEMCLICKW, section);
         NMLISTVIEW nm {};
         nm.iItem = -1;
         nm.iSubItem = m_model->SubItemOf(section);
         SendNotify(m_hwnd, LVN_COLUMNCLICK, &nm.hdr);
     });
-    QObject::connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (section >= 0 && section < static_cast<int>(m_state->columns.size()))
-            m_state->columns[static_cast<size_t>(section)].cx = size;
+    QObject::connect(header, &QHeaderView::sectionResized, this, [this, tellHeader](int section, int, int size) {
+        if (m_syncing || section < 0 || section >= static_cast<int>(m_state->columns.size()))
+            return;
+        m_state->columns[static_cast<size_t>(section)].cx = size;
+        SyncHeaderItem(m_hwnd, *m_state, section, false);
+        m_tracked = section;
+        tellHeader(HDN_ITEMCHANGEDW, section);
     });
+    header->viewport()->installEventFilter(new ReleaseWatcher(header, [this, tellHeader] {
+        if (m_tracked >= 0)
+            tellHeader(HDN_ENDTRACKW, m_tracked);
+        m_tracked = -1;
+    }));
     m_current = m_report;
     SyncMode();
     SyncColumns();
@@ -470,8 +522,10 @@ void LvWidget::SyncMode()
 void LvWidget::SyncColumns()
 {
     QHeaderView *header = m_report->header();
+    m_syncing = true;
     for (size_t i = 0; i < m_state->columns.size(); ++i)
         header->resizeSection(static_cast<int>(i), m_state->columns[i].cx);
+    m_syncing = false;
 }
 
 Parts LvWidget::Layout(int row, const QRect &rect) const
@@ -1069,10 +1123,8 @@ void SyncHeaderItem(HWND hwnd, LvState &state, int column, bool insert)
 
 void ColumnsChanged(LvState &state)
 {
-    if (auto *model = Model(state)) {
-        model->Reset();
-        state.widget->SyncColumns();
-    }
+    if (state.widget)
+        state.widget->ResetColumns();
 }
 
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

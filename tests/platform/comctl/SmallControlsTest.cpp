@@ -2,7 +2,11 @@
 // tell their parent, and what it may refuse.
 #include "ComctlTestSupport.h"
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QToolTip>
+#include <QTreeView>
 
 using namespace comctltest;
 
@@ -294,6 +298,81 @@ TEST_F(SmallControlsTest, ToolTipAsksTheOwnerForCallbackText)
     SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     EXPECT_FALSE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
     DestroyWindow(tip);
+}
+
+// A click on a header section through Qt, as a person makes it.
+void ClickSection(QHeaderView *header, int section)
+{
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QApplication::sendEvent(header->viewport(), &release);
+}
+
+TEST_F(SmallControlsTest, HeaderKeepsItemsLaysOutAndTellsOfClicks)
+{
+    HWND header = MakeControl(m_parent, WC_HEADERW, HDS_BUTTONS, 0, 0, 300, 24);
+    ASSERT_TRUE(header);
+    for (int i = 0; i < 3; ++i) {
+        HDITEMW item {};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_LPARAM;
+        item.pszText = const_cast<LPWSTR>(L"Column");
+        item.cxy = 50 + i * 10;
+        item.lParam = 7 + i;
+        EXPECT_EQ(SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
+    }
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+    HDITEMW get {};
+    get.mask = HDI_WIDTH | HDI_LPARAM;
+    ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 2, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_EQ(get.cxy, 70);
+    EXPECT_EQ(get.lParam, 9);
+    RECT third {};
+    ASSERT_TRUE(SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third)));
+    EXPECT_EQ(third.left, 110);
+    // Layout takes the header's height off the top of the rectangle given.
+    RECT area { 0, 0, 300, 200 };
+    WINDOWPOS pos {};
+    HDLAYOUT layout { &area, &pos };
+    ASSERT_TRUE(SendMessageW(header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout)));
+    EXPECT_GT(pos.cy, 0);
+    EXPECT_EQ(area.top, pos.cy);
+
+    Pump();
+    auto *view = qobject_cast<QHeaderView *>(WidgetOf(header));
+    ASSERT_TRUE(view);
+    ClickSection(view, 1);
+    const auto clicks = Recorded().Of(WM_NOTIFY, HDN_ITEMCLICKW);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].from, header);
+}
+
+TEST_F(SmallControlsTest, ListHeaderClicksReachTheListsParent)
+{
+    HWND list = MakeControl(m_parent, WC_LISTVIEWW, LVS_REPORT, 0, 0, 300, 200);
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW column {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<LPWSTR>(L"Title");
+        column.cx = 100;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+    Pump();
+    auto *view = qobject_cast<QTreeView *>(WidgetOf(list)->findChild<QTreeView *>());
+    ASSERT_TRUE(view);
+    Recorded().Clear();
+    ClickSection(view->header(), 1);
+    EXPECT_EQ(Recorded().Codes({ HDN_ITEMCLICKW, LVN_COLUMNCLICK }), (std::vector<UINT> { HDN_ITEMCLICKW, LVN_COLUMNCLICK }));
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, LVN_COLUMNCLICK).at(0).value, 1);
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, HDN_ITEMCLICKW).at(0).from, reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)));
+    // Widths set by the program reach the header without telling anyone.
+    Recorded().Clear();
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(140, 0));
+    EXPECT_TRUE(Recorded().Codes({ HDN_ITEMCHANGEDW, HDN_ENDTRACKW }).empty());
+    EXPECT_EQ(view->header()->sectionSize(0), 140);
 }
 
 } // namespace
