@@ -3,6 +3,8 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include "TextOutline.h"
+#include <cmath>
 
 namespace QuarnGDI {
 
@@ -72,6 +74,31 @@ void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, cons
     CRect r = worldRect;
     state.toDevice.ApplyToMaxRect(r);
     DrawBitmap(bitmap, r);
+}
+
+bool CVectorRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    if (!state.pFont || !run.text || run.count <= 0) return false;
+    CDevicePath path;
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, path)) return true;
+    // Text reaches the subclass as its outlines, filled by the winding rule.
+    Q2DPolyCurve curves;
+    const double *p = path.xy.data();
+    for (int n : path.counts) {
+        auto *c = new Q2DCurve;
+        for (int k = 0; k < n; ++k) {
+            const POINT pt { LONG(std::lround(p[2 * k])), LONG(std::lround(p[2 * k + 1])) };
+            k == 0 ? c->StartCurve(pt) : c->AddLine(pt);
+        }
+        c->SetIsClosed(TRUE);
+        curves.Add(c);
+        p += 2 * n;
+    }
+    m_state = state;
+    m_state.fillMode = PolyFill_Winding;
+    m_state.pen = CGDIPen();
+    PolyCurve(curves);
+    return true;
 }
 
 void CVectorRC::BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice)

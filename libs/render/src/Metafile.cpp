@@ -1,0 +1,93 @@
+#include <vngdi.h>
+#include <QuarnGDI/Metafile.h>
+#include <QuarnGDI/WindowsMetaFileRC.h>
+#include <cmath>
+#include <limits>
+
+namespace QuarnGDI {
+
+CWindowsMetaFileRC::~CWindowsMetaFileRC() = default;
+
+CRect CWindowsMetaFileRC::CalculateDevRect(const CRect &renderRect, int nUnitsPerInch, int nResolution)
+{
+    if (nUnitsPerInch < 1 || nResolution < 1) return CRect();
+    CRect r = renderRect;
+    r.NormalizeRect();
+    const double k = double(nResolution) / nUnitsPerInch;
+    const double lim = std::numeric_limits<LONG>::max() / 2;
+    const LONG w = LONG(std::min(lim, std::ceil(double(r.Width()) * k)));
+    const LONG h = LONG(std::min(lim, std::ceil(double(r.Height()) * k)));
+    return CRect(0, 0, std::max<LONG>(w, 1), std::max<LONG>(h, 1));
+}
+
+// ---- CEnhMetafile -------------------------------------------------------------
+
+CEnhMetafile::~CEnhMetafile()
+{
+    if (m_hdc) ::DeleteEnhMetaFile(::CloseEnhMetaFile(m_hdc));
+    if (m_handle) ::DeleteEnhMetaFile(m_handle);
+}
+
+HDC CEnhMetafile::Create(const CRect &devRect, int nResolution, LPCWSTR lpszDescription)
+{
+    if (m_hdc || devRect.IsRectEmpty() || nResolution < 1) return nullptr;
+    // The frame is in hundredths of a millimetre.
+    const double k = 2540.0 / nResolution;
+    const RECT frame { LONG(std::floor(devRect.left * k)), LONG(std::floor(devRect.top * k)),
+                       LONG(std::ceil(devRect.right * k)), LONG(std::ceil(devRect.bottom * k)) };
+    m_hdc = ::CreateEnhMetaFileW(nullptr, nullptr, &frame, lpszDescription);
+    return m_hdc;
+}
+
+HENHMETAFILE CEnhMetafile::Close()
+{
+    if (!m_hdc) return m_handle;
+    if (m_handle) ::DeleteEnhMetaFile(m_handle);
+    m_handle = ::CloseEnhMetaFile(m_hdc);
+    m_hdc = nullptr;
+    return m_handle;
+}
+
+HENHMETAFILE CEnhMetafile::Detach()
+{
+    HENHMETAFILE h = m_handle;
+    m_handle = nullptr;
+    return h;
+}
+
+// ---- CMetafile ----------------------------------------------------------------
+
+CMetafile::~CMetafile()
+{
+    if (m_hdc) ::DeleteMetaFile(::CloseMetaFile(m_hdc));
+    if (m_handle) ::DeleteMetaFile(m_handle);
+}
+
+HDC CMetafile::Create(const CRect &devRect)
+{
+    if (m_hdc || devRect.IsRectEmpty()) return nullptr;
+    m_hdc = ::CreateMetaFileW(nullptr);
+    if (!m_hdc) return nullptr;
+    m_devRect = devRect;
+    ::SetWindowOrgEx(m_hdc, devRect.left, devRect.top, nullptr);
+    ::SetWindowExtEx(m_hdc, devRect.Width(), devRect.Height(), nullptr);
+    return m_hdc;
+}
+
+HMETAFILE CMetafile::Close()
+{
+    if (!m_hdc) return m_handle;
+    if (m_handle) ::DeleteMetaFile(m_handle);
+    m_handle = ::CloseMetaFile(m_hdc);
+    m_hdc = nullptr;
+    return m_handle;
+}
+
+HMETAFILE CMetafile::Detach()
+{
+    HMETAFILE h = m_handle;
+    m_handle = nullptr;
+    return h;
+}
+
+}  // namespace QuarnGDI
