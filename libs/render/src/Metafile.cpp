@@ -36,6 +36,19 @@ HDC CEnhMetafile::Create(const CRect &devRect, int nResolution, LPCWSTR lpszDesc
     const RECT frame { LONG(std::floor(devRect.left * k)), LONG(std::floor(devRect.top * k)),
                        LONG(std::ceil(devRect.right * k)), LONG(std::ceil(devRect.bottom * k)) };
     m_hdc = ::CreateEnhMetaFileW(nullptr, nullptr, &frame, lpszDescription);
+    if (!m_hdc) return nullptr;
+    // Drawing is in pixels at the resolution; the recording keeps the
+    // reference device's pixels, as playback maps the frame through them.
+    const int res = ::GetDeviceCaps(m_hdc, HORZRES), mm = ::GetDeviceCaps(m_hdc, HORZSIZE);
+    const int resY = ::GetDeviceCaps(m_hdc, VERTRES), mmY = ::GetDeviceCaps(m_hdc, VERTSIZE);
+    if (res > 0 && mm > 0 && resY > 0 && mmY > 0) {
+        const double kx = res * 25.4 / mm / nResolution, ky = resY * 25.4 / mmY / nResolution;
+        if (std::abs(kx - 1) > 1e-9 || std::abs(ky - 1) > 1e-9) {
+            ::SetGraphicsMode(m_hdc, GM_ADVANCED);
+            const XFORM scale { FLOAT(kx), 0, 0, FLOAT(ky), 0, 0 };
+            ::ModifyWorldTransform(m_hdc, &scale, MWT_LEFTMULTIPLY);
+        }
+    }
     return m_hdc;
 }
 
