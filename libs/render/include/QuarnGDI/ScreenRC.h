@@ -99,7 +99,7 @@ private:
     CRect m_screenRect;
     COLORREF m_eraseColour { 0xFFFFFF };
     CRenderer *m_renderer { nullptr };
-    int m_tileSize { 256 };
+    int m_tileSize { 512 };
     HDC m_deviceDC { nullptr };
     int m_bitmapDCUsers { 0 };
 };
