@@ -172,7 +172,7 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
             if (part.isEmpty()) continue;
             for (const QRect &e : erase & part) {
                 SetClipRect(ToCRect(e));
-                Clear(m_eraseColour, 255);
+                Clear(m_eraseColour, m_eraseAlpha);
             }
             if (!renderer) continue;
             SetClipRect(ToCRect(part.boundingRect()));
@@ -194,7 +194,8 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
 
 void CScreenRC::Erase()
 {
-    Erase(m_eraseColour);
+    ResetClipRect();
+    Clear(m_eraseColour, m_eraseAlpha);
 }
 
 void CScreenRC::Erase(COLORREF colour)

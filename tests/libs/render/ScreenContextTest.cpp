@@ -242,3 +242,51 @@ TEST(QuarnGDIScreenRC, LocalContextDrawsInItsDCsCoordinatesAndCopiesItself)
     EXPECT_TRUE(Same(Pixel(*target.GetBitmap(), 5, 25), 0xFF00FF00));
     EXPECT_TRUE(Same(Pixel(*target.GetBitmap(), 15, 45), 0xFF00FF00));
 }
+
+TEST(QuarnGDIScreenRC, ColourContextPicksTheDrawingOverItsBackground)
+{
+    // A blue square and a half transparent red one; picking as the colour
+    // picker does: the view transform moved so that the point is pixel 0, 0.
+    class CTwoSquares : public CRenderer {
+    public:
+        void Render(CRenderContextStack *pStack) override
+        {
+            CBrushSession b1(pStack, &blue, nullptr);
+            pStack->DrawRectangle(CRect(0, 0, 100, 100));
+            CBrushSession b2(pStack, &red, &half);
+            pStack->DrawRectangle(CRect(200, 0, 300, 100));
+        }
+        CFillSolid blue { RGB(0, 0, 255) };
+        CFillSolid red { RGB(255, 0, 0) };
+        CTransparencyFlat half;
+    } scene;
+    scene.half.SetLevel(128);
+    struct Case {
+        CPoint at;
+        COLORREF want;
+    };
+    const CRGBColour grey(RGB(200, 200, 200));
+    for (const Case c : { Case { CPoint(50, 50), RGB(0, 0, 255) }, Case { CPoint(250, 50), RGB(255, 127, 127) },
+                          Case { CPoint(150, 50), RGB(255, 255, 255) } }) {
+        for (const bool withBackground : { false, true }) {
+            CColourRC rc;
+            rc.AttachBitmapDC();
+            rc.SetViewTransform(Q2DLtGeneral(1, 0, -c.at.x, 0, 1, -c.at.y));
+            rc.AddInvalidRect(CRect(c.at.x, c.at.y, c.at.x + 1, c.at.y + 1));
+            rc.UpdateInvalidRegions(&scene);
+            CPickedColourStack *picked = rc.GetPickedColourStack();
+            picked->SetBackground(withBackground ? &grey : nullptr);
+            std::unique_ptr<CColour> colour(picked->GetBlended());
+            ASSERT_TRUE(colour);
+            COLORREF want = c.want;
+            if (withBackground && c.at.x == 150) want = RGB(200, 200, 200);
+            if (withBackground && c.at.x == 250) want = RGB(228, 100, 100);
+            const COLORREF got = colour->GetRGB();
+            EXPECT_TRUE(Near(GetRValue(got), GetRValue(want), 2) && Near(GetGValue(got), GetGValue(want), 2) &&
+                        Near(GetBValue(got), GetBValue(want), 2))
+                << c.at.x << " " << withBackground << std::hex << " " << got;
+            rc.RemoveInvalidRegions();
+            rc.ReleaseBitmapDC();
+        }
+    }
+}

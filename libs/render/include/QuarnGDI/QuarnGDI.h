@@ -9,6 +9,7 @@
 #include "ColourIntPair.h"
 #include "ColourIntPairs.h"
 #include "ColourSpaceTransform.h"
+#include "ColourRC.h"
 #include "ColourVisitor.h"
 #include "DeviceContextRC.h"
 #include "DevicePath.h"

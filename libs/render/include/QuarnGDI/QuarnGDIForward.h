@@ -109,6 +109,8 @@ class CMetafile;
 class CEnhMetafile;
 class CPrinterRC;
 class CPdfRC;
+class CColourRC;
+class CPickedColourStack;
 struct CTextRun;
 
 }  // namespace QuarnGDI

@@ -47,6 +47,8 @@ public:
 
     void SetEraseColour(COLORREF colour) { m_eraseColour = colour & 0xFFFFFF; }
     COLORREF GetEraseColour() const { return m_eraseColour; }
+    // Erased pixels' opacity (255 unless a picking context wants transparent).
+    void SetEraseAlpha(BYTE alpha) { m_eraseAlpha = alpha; }
     void SetRenderer(CRenderer *pRenderer) { m_renderer = pRenderer; }
     CRenderer *GetRenderer() const { return m_renderer; }
     // The side of the square tiles updates draw in (pixels, 16 .. 4096).
@@ -98,6 +100,7 @@ private:
     int m_colourOrder;
     CRect m_screenRect;
     COLORREF m_eraseColour { 0xFFFFFF };
+    BYTE m_eraseAlpha { 255 };
     CRenderer *m_renderer { nullptr };
     int m_tileSize { 512 };
     HDC m_deviceDC { nullptr };
