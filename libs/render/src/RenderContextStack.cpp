@@ -366,6 +366,46 @@ BOOL CRenderContextStack::GetFontMetrics(double &ascent, double &descent) const
     return font && Detail::FontMetrics(*font, ascent, descent) ? TRUE : FALSE;
 }
 
+HDC CRenderContextStack::GetDeviceDC() const
+{
+    return GetContext() ? GetContext()->GetDeviceDC() : nullptr;
+}
+
+BOOL CRenderContextStack::LPtoDP(POINT *pPoints, int nCount) const
+{
+    const CRenderContext *rc = GetContext();
+    if (!rc || (!pPoints && nCount > 0)) return FALSE;
+    const Q2DLtGeneral t = GetDeviceTransform();
+    const CPoint origin = rc->GetDeviceOrigin();
+    const double lim = 1 << 30;
+    for (int i = 0; i < nCount; ++i) {
+        const double x = t.GetM11() * pPoints[i].x + t.GetM12() * pPoints[i].y + t.GetM13();
+        const double y = t.GetM21() * pPoints[i].x + t.GetM22() * pPoints[i].y + t.GetM23();
+        pPoints[i].x = LONG(std::floor(Detail::ClampDbl(x, -lim, lim) + 0.5)) + origin.x;
+        pPoints[i].y = LONG(std::floor(Detail::ClampDbl(y, -lim, lim) + 0.5)) + origin.y;
+    }
+    return TRUE;
+}
+
+BOOL CRenderContextStack::DPtoLP(POINT *pPoints, int nCount) const
+{
+    const CRenderContext *rc = GetContext();
+    if (!rc || (!pPoints && nCount > 0)) return FALSE;
+    const Q2DLtGeneral t = GetDeviceTransform();
+    if (!t.HasInverse()) return FALSE;
+    const Q2DLtGeneral back = t.GetInverse();
+    const CPoint origin = rc->GetDeviceOrigin();
+    const double lim = 2147483000.0;
+    for (int i = 0; i < nCount; ++i) {
+        const double dx = double(pPoints[i].x) - origin.x, dy = double(pPoints[i].y) - origin.y;
+        const double x = back.GetM11() * dx + back.GetM12() * dy + back.GetM13();
+        const double y = back.GetM21() * dx + back.GetM22() * dy + back.GetM23();
+        pPoints[i].x = LONG(std::floor(Detail::ClampDbl(x, -lim, lim) + 0.5));
+        pPoints[i].y = LONG(std::floor(Detail::ClampDbl(y, -lim, lim) + 0.5));
+    }
+    return TRUE;
+}
+
 CDrawState CRenderContextStack::GetDrawState() const
 {
     CDrawState s;

@@ -104,6 +104,19 @@ TEST(QuarnGDIScreenRC, WorldRectanglesGoThroughTheStackTransform)
     }
     EXPECT_EQ(screen.GetInvalidBounds(), CRect(20, 10, 30, 20));
     screen.RemoveInvalidRegions();
+    // Points between world and the DC, which lies at the target point.
+    screen.SetTarget(CPoint(5, 7));
+    CLocalScreenRC window(CRect(0, 0, 10, 10));
+    screen.AttachDeviceDC(window.GetBitmapDC());
+    POINT p[2] = { { 100, 200 }, { 0, 0 } };
+    ASSERT_TRUE(screen.LPtoDP(p, 2));
+    EXPECT_EQ(p[0].x, 15);
+    EXPECT_EQ(p[0].y, 27);
+    EXPECT_EQ(p[1].x, 5);
+    ASSERT_TRUE(screen.DPtoLP(p, 2));
+    EXPECT_EQ(p[0].x, 100);
+    EXPECT_EQ(p[0].y, 200);
+    screen.DetachDeviceDC();
     EXPECT_FALSE(screen.HasInvalidRegions());
 }
 

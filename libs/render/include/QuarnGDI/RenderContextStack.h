@@ -135,6 +135,13 @@ public:
     BOOL GetTextExtent(LPCWSTR lpszString, int nCount, double &width, double *pAdvances = nullptr) const;
     BOOL GetFontMetrics(double &ascent, double &descent) const;
 
+    // The top context's device DC (null when none) and the map between
+    // world points and that DC's coordinates (rounded to whole units);
+    // false when there is no context or the transform cannot be inverted.
+    HDC GetDeviceDC() const;
+    BOOL LPtoDP(POINT *pPoints, int nCount) const;
+    BOOL DPtoLP(POINT *pPoints, int nCount) const;
+
     // The state the top context draws with now.
     CDrawState GetDrawState() const;
 
