@@ -20,7 +20,7 @@ namespace QuarnGDI {
 namespace {
 
 // Largest raster piece (pixels a side) laid on the DC at once.
-constexpr int MaxPiece = 4096;
+constexpr int MaxPiece = 2048;
 
 CRect PathBounds(const CDevicePath &path)
 {

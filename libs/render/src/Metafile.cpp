@@ -32,9 +32,10 @@ HDC CEnhMetafile::Create(const CRect &devRect, int nResolution, LPCWSTR lpszDesc
 {
     if (m_hdc || devRect.IsRectEmpty() || nResolution < 1) return nullptr;
     // The frame is in hundredths of a millimetre.
-    const double k = 2540.0 / nResolution;
-    const RECT frame { LONG(std::floor(devRect.left * k)), LONG(std::floor(devRect.top * k)),
-                       LONG(std::ceil(devRect.right * k)), LONG(std::ceil(devRect.bottom * k)) };
+    const double k = 2540.0 / nResolution, lim = 2147483000.0;
+    const auto at = [&](double v) { return LONG(std::max(-lim, std::min(lim, v))); };
+    const RECT frame { at(std::floor(devRect.left * k)), at(std::floor(devRect.top * k)), at(std::ceil(devRect.right * k)),
+                       at(std::ceil(devRect.bottom * k)) };
     m_hdc = ::CreateEnhMetaFileW(nullptr, nullptr, &frame, lpszDescription);
     if (!m_hdc) return nullptr;
     // Drawing is in pixels at the resolution; the recording keeps the

@@ -155,7 +155,7 @@ bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
     if (!state.pFont || !run.text || run.count <= 0) return false;
     if (state.clip.IsRectEmpty()) return true;
     CDevicePath path;
-    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, path)) return true;
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, state.clip, path)) return true;
     if (path.IsEmpty()) return true;
     if (InDeviceSession()) {
         // Feedback text: the outlines through the session's pen and brush.

@@ -209,7 +209,8 @@ void CScreenRC::Scroll(int dx, int dy)
     if (!m_bitmap || !m_bitmap->IsValid() || (dx == 0 && dy == 0)) return;
     const int w = m_bitmap->Width(), h = m_bitmap->Height();
     const QRect all(0, 0, w, h);
-    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+    // In 64 bits: a scroll by the most negative int has no 32-bit magnitude.
+    if (std::llabs((long long)dx) >= w || std::llabs((long long)dy) >= h) {
         InvalidateAll(TRUE);
         return;
     }

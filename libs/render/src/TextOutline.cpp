@@ -136,7 +136,8 @@ bool MeasureRun(const LOGFONTW &font, const wchar_t *text, int count, double &wi
     return true;
 }
 
-bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &toDevice, CDevicePath &out)
+bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &toDevice, const CRect &clip,
+                   CDevicePath &out)
 {
     CFace *face = FaceOf(font);
     double sy, sx;
@@ -154,12 +155,19 @@ bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral
     }
     const double scale = std::sqrt(std::abs(toDevice.GetDeterminant())) * std::max(sx, sy);
     if (!(scale > 0) || !std::isfinite(scale)) return false;
+    const QTransform all = turn * device;
+    // Only glyphs that meet the clip are outlined: a tile of a long run
+    // flattens the few glyphs it shows.
+    const QRectF shown(clip.left - 1, clip.top - 1, clip.Width() + 2.0, clip.Height() + 2.0);
     QPainterPath world;
     world.setFillRule(Qt::WindingFill);
     double x = run.x;
     for (int i = 0; i < run.count; ++i) {
         const auto &g = face->Glyph(char32_t(run.text[i]));
-        if (!g.first.isEmpty()) world.addPath(QTransform(sx, 0, 0, sy, x, run.y).map(g.first));
+        if (!g.first.isEmpty()) {
+            const QTransform place(sx, 0, 0, sy, x, run.y);
+            if ((place * all).mapRect(g.first.controlPointRect()).intersects(shown)) world.addPath(place.map(g.first));
+        }
         x += run.advances ? run.advances[i] : g.second * sx;
     }
     if ((run.options & TextRun_Decorations) && (font.lfUnderline || font.lfStrikeOut) && x != run.x) {
@@ -168,7 +176,6 @@ bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral
         if (font.lfStrikeOut) world.addRect(QRectF(run.x, run.y - face->ascent * sy * 0.3, x - run.x, thick));
     }
     if (world.isEmpty()) return true;
-    const QTransform all = turn * device;
     // Flattened by Qt in device pixels, within about half a pixel.
     const QList<QPolygonF> rings = world.toSubpathPolygons(all);
     std::vector<double> xy;

@@ -4,6 +4,7 @@
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include "TextOutline.h"
+#include <climits>
 #include <cmath>
 
 namespace QuarnGDI {
@@ -80,7 +81,9 @@ bool CVectorRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
 {
     if (!state.pFont || !run.text || run.count <= 0) return false;
     CDevicePath path;
-    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, path)) return true;
+    // Vector output keeps every glyph.
+    const CRect all(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, all, path)) return true;
     // Text reaches the subclass as its outlines, filled by the winding rule.
     Q2DPolyCurve curves;
     const double *p = path.xy.data();

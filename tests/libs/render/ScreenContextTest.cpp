@@ -4,6 +4,7 @@
 #include <vngdi.h>
 #include "RenderCheck.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <functional>
 
 using namespace QuarnGDI;
@@ -162,6 +163,12 @@ TEST(QuarnGDIScreenRC, ResizeKeepsWhatBothSizesShow)
     EXPECT_TRUE(Same(At(screen, 39, 19), 0xFF0000FF));
     EXPECT_TRUE(screen.IsPixelInvalid(40, 0));
     EXPECT_FALSE(screen.IsPixelInvalid(39, 19));
+    // A size no bitmap can have is refused and the buffer stays as it was;
+    // scrolls of any size are taken.
+    EXPECT_FALSE(screen.SetScreenRect(CRect(0, 0, 60000, 60000)));
+    EXPECT_EQ(screen.GetDeviceRect(), CRect(0, 0, 50, 20));
+    screen.Scroll(INT_MIN, INT_MAX);
+    EXPECT_EQ(screen.GetInvalidBounds(), CRect(0, 0, 50, 20));
     // Sizes below one pixel become one.
     ASSERT_TRUE(screen.SetScreenRect(CRect(5, 5, 5, 5)));
     EXPECT_EQ(screen.GetDeviceRect(), CRect(0, 0, 1, 1));

@@ -3,7 +3,9 @@
 #include <vngdi.h>
 #include "RenderCheck.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cwchar>
+#include <string>
 
 using namespace QuarnGDI;
 using namespace rendercheck;
@@ -138,4 +140,22 @@ TEST(QuarnGDIText, NoFontDrawsNothingAndGradientFillsText)
     ASSERT_GT(n, 10);
     EXPECT_GT(left, 100);    // red end first
     EXPECT_LT(right, -100);  // blue end last
+}
+
+TEST(QuarnGDIText, OutlandishFontsAndRunsDrawWhatShows)
+{
+    // Heights past any page, zero, and the most negative; a run of many
+    // characters mostly off the bitmap: each draws (or not) and returns.
+    CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(100, 100));
+    CRenderContextStack stack(&rc);
+    CBrushSession brush(&stack, &kInk, nullptr);
+    for (const LONG height : { LONG(-100000000), LONG(0), LONG(INT_MIN), LONG(1), LONG(100000000) }) {
+        CFontSession font(&stack, Font(height));
+        EXPECT_TRUE(stack.TextOutW(-50, 80, L"W", 1)) << height;
+    }
+    std::wstring many(20000, L'M');
+    CFontSession font(&stack, Font(-40));
+    EXPECT_TRUE(stack.TextOutW(0, 60, many.c_str(), int(many.size())));
+    EXPECT_LT(Green(rc.GetPixel(5, 50)), 255);
 }
