@@ -3,6 +3,7 @@
 #include <QuarnGDI/DrawState.h>
 #include <QuarnGDI/Fill.h>
 #include <QuarnGDI/FillPainter.h>
+#include <QuarnGDI/LineStyle.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/Renderer.h>
@@ -11,6 +12,7 @@
 #include "GDIInternal.h"
 #include "Painters.h"
 #include "ScanConverter.h"
+#include "TextOutline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,66 @@ void CDeviceContextRC::Render(CRenderer *pRenderer)
     if (!pRenderer || !m_hdc) return;
     CRenderContextStack stack(this);
     pRenderer->Render(&stack);
+}
+
+bool CDeviceContextRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    const CFill *fill = state.brush.GetFill();
+    const CLineStyle *line = state.pen.GetLineStyle();
+    const Q2DLtGeneral &t = state.toDevice;
+    const bool upright = t.GetM12() == 0 && t.GetM21() == 0 && t.GetM11() > 0 && t.GetM22() > 0 &&
+                         std::abs(t.GetM11() - t.GetM22()) <= 1e-6 * t.GetM22();
+    const bool asText = (GetFlags() & RCFlag_TextAsText) && m_hdc && !InDeviceSession() && state.pFont && run.text &&
+                        run.count > 0 && fill && !fill->IsNone() && !state.pClipMask && (!line || line->IsNone()) &&
+                        upright && state.pFont->lfEscapement % 3600 == 0 &&
+                        (!state.brush.GetTransparency() || state.brush.GetTransparency()->IsNone());
+    DWORD pixel = 0;
+    std::unique_ptr<CFillPainter> painter;
+    if (asText) painter = fill->CreatePainter(CPaintSetup { t, GetColourTransform() });
+    if (!painter || !painter->GetUniform(pixel) || (pixel >> 24) != 255) return CRenderContext::DrawTextRun(run, state);
+
+    // The font in device units; characters at the run's advances, rounded
+    // along the run so that they do not drift.
+    const double scale = t.GetM22();
+    LOGFONTW lf = *state.pFont;
+    const double height = (lf.lfHeight == 0 ? -12000.0 : double(lf.lfHeight)) * scale;
+    if (!(std::abs(height) >= 0.5) || std::abs(height) > 1e6) return CRenderContext::DrawTextRun(run, state);
+    lf.lfHeight = LONG(std::lround(height));
+    lf.lfWidth = LONG(std::lround(lf.lfWidth * t.GetM11()));
+    lf.lfEscapement = lf.lfOrientation = 0;
+    if (!(run.options & TextRun_Decorations)) lf.lfUnderline = lf.lfStrikeOut = 0;
+    std::vector<double> advances(size_t(run.count));
+    double width = 0;
+    if (run.advances)
+        advances.assign(run.advances, run.advances + run.count);
+    else if (!Detail::MeasureRun(*state.pFont, run.text, run.count, width, advances.data()))
+        return CRenderContext::DrawTextRun(run, state);
+    std::vector<INT> dx(size_t(run.count));
+    double at = 0;
+    for (int i = 0; i < run.count; ++i) {
+        const double next = at + advances[size_t(i)] * t.GetM11();
+        dx[size_t(i)] = INT(std::lround(next) - std::lround(at));
+        at = next;
+    }
+    const double x = t.GetM11() * run.x + t.GetM13(), y = t.GetM22() * run.y + t.GetM23();
+    const double lim = 1 << 28;
+    if (!(std::abs(x) < lim && std::abs(y) < lim)) return true;
+
+    HFONT font = ::CreateFontIndirectW(&lf);
+    if (!font) return CRenderContext::DrawTextRun(run, state);
+    const int saved = ::SaveDC(m_hdc);
+    CRect clip;
+    const CRect own = GetClipRect();
+    clip.IntersectRect(&own, &state.clip);
+    ::IntersectClipRect(m_hdc, clip.left, clip.top, clip.right, clip.bottom);
+    ::SelectObject(m_hdc, font);
+    ::SetTextColor(m_hdc, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    ::SetBkMode(m_hdc, TRANSPARENT);
+    ::SetTextAlign(m_hdc, TA_BASELINE | TA_LEFT);
+    ::ExtTextOutW(m_hdc, int(std::lround(x)), int(std::lround(y)), 0, nullptr, run.text, UINT(run.count), dx.data());
+    ::RestoreDC(m_hdc, saved);
+    ::DeleteObject(font);
+    return true;
 }
 
 void CDeviceContextRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill,

@@ -185,6 +185,8 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
         ASSERT_TRUE(pdf.Create(wpath.c_str(), sheet, 72000, L"Sheets"));
         CScene scene(true);
         for (int page = 0; page < 2; ++page) {
+            // The first page keeps its text as text; the second has outlines.
+            pdf.SetFlags(page == 0 ? DWORD(RCFlag_TextAsText) : 0);
             ASSERT_TRUE(pdf.BeginPage());
             CRenderContextStack stack(&pdf);
             // The scene's 20000 units across the sheet's width.
@@ -201,6 +203,11 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) << info;
     EXPECT_NEAR(std::stod(m[1]), 612, 1);
     EXPECT_NEAR(std::stod(m[2]), 792, 1);
+
+    const std::string text1 = RunProgram({ "pdftotext", "-f", "1", "-l", "1", path, "-" });
+    const std::string text2 = RunProgram({ "pdftotext", "-f", "2", "-l", "2", path, "-" });
+    EXPECT_NE(text1.find("HIH"), std::string::npos) << text1;
+    EXPECT_EQ(text2.find("HIH"), std::string::npos) << text2;
 
     // What the page shows: at 10 pixels an inch the scene's red rectangle
     // (1000..9000 x 1000..7000 units, times 30.6) covers pixel (20, 15).

@@ -7,6 +7,11 @@
 // laid on the DC with its alpha (AlphaBlend), in at most the fill-band count
 // of horizontal bands. Contexts that cannot keep alpha (Windows metafiles)
 // lay the picture, composited over white, inside the shape's region.
+//
+// With the flag RCFlag_TextAsText, a text run of a plain opaque colour
+// under an upright, unturned transform goes to the DC as text (a font of
+// the run's size in device units, characters at the run's advances), so
+// that a PDF or metafile keeps it as text; other runs are outlines.
 #pragma once
 #include "RenderContext.h"
 
@@ -29,6 +34,7 @@ public:
     int GetFillBands() const { return m_bands; }
     // Draws the renderer's picture on a stack over this context.
     void Render(CRenderer *pRenderer);
+    bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
 
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
