@@ -45,8 +45,11 @@ void CVectorRC::DrawOutline(const Q2DPolyPolyCurve &curves)
         if (curves.GetAt(i)) PolyCurve(*curves.GetAt(i));
 }
 
+// Device sessions (tool feedback) have no device here: nothing of them is
+// handed on as drawing.
 void CVectorRC::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     Q2DPolyCurve device(curves);
     device.Transform(state.toDevice);
@@ -55,6 +58,7 @@ void CVectorRC::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
 
 void CVectorRC::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     Q2DPolyPolygon device(polygons);
     state.toDevice.ApplyTo(device);
@@ -71,6 +75,7 @@ void CVectorRC::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const 
 
 void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     CRect r = worldRect;
     state.toDevice.ApplyToMaxRect(r);
@@ -80,6 +85,7 @@ void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, cons
 bool CVectorRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
 {
     if (!state.pFont || !run.text || run.count <= 0) return false;
+    if (InDeviceSession()) return true;
     CDevicePath path;
     // Vector output keeps every glyph.
     const CRect all(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
