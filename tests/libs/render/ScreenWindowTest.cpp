@@ -32,18 +32,6 @@ LPCWSTR ViewClass()
     return atom ? L"QuarnGDIScreenTestView" : nullptr;
 }
 
-// Windows need the widget application, which must come before anything
-// else of the GUI (fonts): a first window made before the tests does it.
-class CWindowsFirst : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (HWND h = CreateWindowExW(0, ViewClass(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr))
-            DestroyWindow(h);
-    }
-};
-const auto *const g_windowsFirst = ::testing::AddGlobalTestEnvironment(new CWindowsFirst);
-
 void Pump()
 {
     MSG msg;
