@@ -40,6 +40,8 @@ CScreenRC::CScreenRC(int nColourOrder)
       m_colourOrder(nColourOrder), m_screenRect(0, 0, 1, 1)
 {
     ResizeBuffer(1, 1);
+    // Nothing is drawn yet: what a later size keeps of this must be drawn too.
+    InvalidateAll(TRUE);
 }
 
 CScreenRC::~CScreenRC()
@@ -298,6 +300,7 @@ CLocalScreenRC::CLocalScreenRC(HDC hdc, const CRect &rect, int nColourOrder) : C
     // World coordinates are the DC's.
     SetViewTransform(Q2DLtGeneral(1, 0, -GetScreenRect().left, 0, 1, -GetScreenRect().top));
     Erase(RGB(255, 255, 255));
+    RemoveInvalidRegions();
     AttachBitmapDC();
 }
 
