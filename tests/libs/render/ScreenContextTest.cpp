@@ -91,6 +91,20 @@ TEST(QuarnGDIScreenRC, UpdateChangesOnlyTheInvalidRegion)
         }
     // Nothing left: a second update draws nothing.
     EXPECT_FALSE(screen.UpdateInvalidRegions());
+
+    // A device clip the owner set bounds updates and stays set.
+    screen.SetClipRect(CRect(0, 0, 20, 80));
+    screen.Erase(RGB(255, 255, 255));
+    EXPECT_EQ(screen.GetClipRect(), CRect(0, 0, 20, 80));
+    screen.RemoveInvalidRegions();
+    screen.InvalidateAll(FALSE);
+    screen.SetEraseColour(RGB(255, 255, 255));
+    CTransparencyNone opaque;
+    CFillRenderer inkOnly(black, &opaque, CRect(-1000, -1000, 1000, 1000));
+    ASSERT_TRUE(screen.UpdateInvalidRegions(&inkOnly));
+    EXPECT_TRUE(Same(At(screen, 19, 40), 0xFF000000));
+    EXPECT_TRUE(Same(At(screen, 20, 40), 0xFFFFFFFF));
+    EXPECT_EQ(screen.GetClipRect(), CRect(0, 0, 20, 80));
 }
 
 TEST(QuarnGDIScreenRC, WorldRectanglesGoThroughTheStackTransform)

@@ -75,6 +75,7 @@ public:
     void SetClipRect(const CRect &clip);
     // Back to the whole device rectangle.
     void ResetClipRect() { m_clipSet = false; }
+    bool HasClipRect() const { return m_clipSet; }
     // Whether a device rectangle meets the clip.
     virtual BOOL RectVisible(const CRect *pRect) const;
 
