@@ -134,7 +134,8 @@ void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &p
     }
     sc.AddRing(ring, 4);
     const COLORREF *recolour = state.recolour ? &state.recolourRGB : nullptr;
-    auto painter = Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform(), recolour);
+    auto painter =
+        Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform(), recolour, GetBitmapSmoothing());
     std::unique_ptr<CFillPainter> levels;
     if (const CFill *t = state.brush.GetTransparency(); t && !t->IsNone())
         levels = t->CreatePainter(CPaintSetup { state.toDevice, GetColourTransform() });

@@ -255,7 +255,8 @@ void CDeviceContextRC::Rasterise(const CDevicePath &path, bool evenOdd, CFillPai
         Q2DLtGeneral pixels = *pPixelsToDevice;
         pixels += scale;
         const COLORREF *recolour = state.recolour ? &state.recolourRGB : nullptr;
-        painter = Detail::MakeBitmapPainter(*pBitmap, pixels, state.shade, GetColourTransform(), recolour);
+        painter = Detail::MakeBitmapPainter(*pBitmap, pixels, state.shade, GetColourTransform(), recolour,
+                                            GetBitmapSmoothing());
     } else if (pFillSource) {
         painter = pFillSource->CreatePainter(setup);
     }

@@ -284,8 +284,10 @@ enum class Tiling { Repeat, Mirror, Clamp };
 class CPatternPainter : public CFillPainter {
 public:
     // map gives pattern pixel coordinates (pixel centres at +0.5).
-    CPatternPainter(const Affine &map, int width, int height, std::vector<DWORD> pixels, Tiling tiling, bool opaque)
-        : m_map(map), m_w(width), m_h(height), m_pixels(std::move(pixels)), m_tiling(tiling), m_opaque(opaque)
+    CPatternPainter(const Affine &map, int width, int height, std::vector<DWORD> pixels, Tiling tiling, bool opaque,
+                    bool smooth = true)
+        : m_map(map), m_w(width), m_h(height), m_pixels(std::move(pixels)), m_tiling(tiling), m_opaque(opaque),
+          m_smooth(smooth)
     {
     }
 
@@ -297,6 +299,11 @@ public:
         for (int i = 0; i < count; ++i, u += m_map.a, v += m_map.d) {
             if (!(std::abs(u) < 1e9 && std::abs(v) < 1e9)) {
                 out[i] = m_pixels[0];
+                continue;
+            }
+            if (!m_smooth) {
+                // The nearest picture pixel: hard pixel edges when enlarged.
+                out[i] = At(Wrap((long long)std::floor(u + 0.5), m_w), Wrap((long long)std::floor(v + 0.5), m_h));
                 continue;
             }
             const double fu = std::floor(u), fv = std::floor(v);
@@ -344,6 +351,7 @@ private:
     std::vector<DWORD> m_pixels;
     Tiling m_tiling;
     bool m_opaque;
+    bool m_smooth;
 };
 
 // Pattern coordinates of a tile whose centre lies at P0, the middle of its
@@ -553,7 +561,7 @@ std::unique_ptr<CFillPainter> CFillBitmap::CreatePainter(const CPaintSetup &setu
 
 std::unique_ptr<CFillPainter> Detail::MakeBitmapPainter(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
                                                         int shade, const CGDIColourTransform *pColourTransform,
-                                                        const COLORREF *pRecolour)
+                                                        const COLORREF *pRecolour, bool smooth)
 {
     if (!bitmap.IsValid()) return std::make_unique<CUniformPainter>(0, 0);
     DWORD ramp[256];
@@ -571,7 +579,7 @@ std::unique_ptr<CFillPainter> Detail::MakeBitmapPainter(const CLtBitmap &bitmap,
     if (!DeviceToFrame(pixelsToDevice, Q2DDblPoint(0, 0), Q2DDblPoint(1, 0), Q2DDblPoint(0, 1), map))
         return std::make_unique<CUniformPainter>(0, 0);
     return std::make_unique<CPatternPainter>(map, bitmap.Width(), bitmap.Height(), std::move(pixels), Tiling::Clamp,
-                                             opaque);
+                                             opaque, smooth);
 }
 
 std::unique_ptr<CFillPainter> CFillBitmapMesh::CreatePainter(const CPaintSetup &setup) const

@@ -40,6 +40,8 @@ CScreenRC::CScreenRC(int nColourOrder)
       m_colourOrder(nColourOrder), m_screenRect(0, 0, 1, 1)
 {
     ResizeBuffer(1, 1);
+    // Nothing is drawn yet: what a later size keeps of this must be drawn too.
+    InvalidateAll(TRUE);
 }
 
 CScreenRC::~CScreenRC()
@@ -157,7 +159,10 @@ BOOL CScreenRC::IsPixelInvalid(int x, int y) const
 BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
 {
     CRenderer *renderer = pRenderer ? pRenderer : m_renderer;
-    const QRegion invalid = m_impl->invalid & ToQRect(GetDeviceRect());
+    // A device clip the owner set (a pane's content) bounds every update.
+    const bool ownClip = HasClipRect();
+    const CRect clip = GetClipRect();
+    const QRegion invalid = m_impl->invalid & ToQRect(clip);
     const QRegion erase = m_impl->erase & invalid;
     // What the renderer invalidates while drawing waits for the next update.
     RemoveInvalidRegions();
@@ -188,20 +193,27 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
             if (!exact) PopClip();
         }
     }
-    ResetClipRect();
+    ownClip ? SetClipRect(clip) : ResetClipRect();
     return TRUE;
 }
 
 void CScreenRC::Erase()
 {
-    ResetClipRect();
-    Clear(m_eraseColour, m_eraseAlpha);
+    EraseAll(m_eraseColour, m_eraseAlpha);
 }
 
 void CScreenRC::Erase(COLORREF colour)
 {
+    EraseAll(colour, 255);
+}
+
+void CScreenRC::EraseAll(COLORREF colour, BYTE alpha)
+{
+    const bool ownClip = HasClipRect();
+    const CRect clip = GetClipRect();
     ResetClipRect();
-    Clear(colour, 255);
+    Clear(colour, alpha);
+    if (ownClip) SetClipRect(clip);
 }
 
 void CScreenRC::Scroll(int dx, int dy)
@@ -298,6 +310,7 @@ CLocalScreenRC::CLocalScreenRC(HDC hdc, const CRect &rect, int nColourOrder) : C
     // World coordinates are the DC's.
     SetViewTransform(Q2DLtGeneral(1, 0, -GetScreenRect().left, 0, 1, -GetScreenRect().top));
     Erase(RGB(255, 255, 255));
+    RemoveInvalidRegions();
     AttachBitmapDC();
 }
 

@@ -152,6 +152,13 @@ TEST(QuarnGDIRenderContext, BitmapsStretchOverTheirRectangle)
     EXPECT_EQ(s.rc.GetPixel(2, 10), 0xFFFF0000u);
     EXPECT_EQ(s.rc.GetPixel(37, 10), 0xFF0000FFu);
     EXPECT_EQ(s.rc.GetPixel(20, 30), 0xFFFFFFFFu);
+    // Smoothed, the middle blends both; unsmoothed, it is one or the other.
+    const DWORD blended = s.rc.GetPixel(20, 10);
+    EXPECT_TRUE(Red(blended) > 60 && Blue(blended) > 60) << std::hex << blended;
+    s.rc.SetBitmapSmoothing(false);
+    s.stack.DrawBitmap(*picture, CRect(0, 0, 40, 20));
+    EXPECT_EQ(s.rc.GetPixel(18, 10), 0xFFFF0000u);
+    EXPECT_EQ(s.rc.GetPixel(21, 10), 0xFF0000FFu);
 }
 
 TEST(QuarnGDIRenderContext, AlphaContextKeepsCoverageAsAlpha)

@@ -64,6 +64,7 @@ TEST(QuarnGDIScreenRC, UpdateChangesOnlyTheInvalidRegion)
     screen.Erase(RGB(0xC0, 0x40, 0x20));
     // A new buffer is all invalid; this test starts from a drawn one.
     EXPECT_EQ(screen.GetInvalidBounds(), CRect(0, 0, 120, 80));
+    EXPECT_TRUE(screen.IsPixelInvalid(0, 0) && screen.IsPixelInvalid(119, 79));
     screen.RemoveInvalidRegions();
     screen.SetEraseColour(RGB(255, 255, 255));
     const CFillSolid black(RGB(0, 0, 0));
@@ -90,6 +91,20 @@ TEST(QuarnGDIScreenRC, UpdateChangesOnlyTheInvalidRegion)
         }
     // Nothing left: a second update draws nothing.
     EXPECT_FALSE(screen.UpdateInvalidRegions());
+
+    // A device clip the owner set bounds updates and stays set.
+    screen.SetClipRect(CRect(0, 0, 20, 80));
+    screen.Erase(RGB(255, 255, 255));
+    EXPECT_EQ(screen.GetClipRect(), CRect(0, 0, 20, 80));
+    screen.RemoveInvalidRegions();
+    screen.InvalidateAll(FALSE);
+    screen.SetEraseColour(RGB(255, 255, 255));
+    CTransparencyNone opaque;
+    CFillRenderer inkOnly(black, &opaque, CRect(-1000, -1000, 1000, 1000));
+    ASSERT_TRUE(screen.UpdateInvalidRegions(&inkOnly));
+    EXPECT_TRUE(Same(At(screen, 19, 40), 0xFF000000));
+    EXPECT_TRUE(Same(At(screen, 20, 40), 0xFFFFFFFF));
+    EXPECT_EQ(screen.GetClipRect(), CRect(0, 0, 20, 80));
 }
 
 TEST(QuarnGDIScreenRC, WorldRectanglesGoThroughTheStackTransform)
@@ -240,7 +255,8 @@ TEST(QuarnGDIScreenRC, LocalContextDrawsInItsDCsCoordinatesAndCopiesItself)
     CLocalScreenRC target(CRect(0, 0, 60, 60));
     target.Erase(RGB(0, 255, 0));
     CLocalScreenRC item(target.GetBitmapDC(), CRect(10, 20, 50, 40));
-    EXPECT_TRUE(Same(Pixel(*item.GetBitmap(), 0, 0), 0xFFFFFFFF));  // starts white
+    EXPECT_TRUE(Same(Pixel(*item.GetBitmap(), 0, 0), 0xFFFFFFFF));  // starts white, drawn
+    EXPECT_FALSE(item.HasInvalidRegions());
     const CFillSolid red(RGB(255, 0, 0));
     {
         CBrushSession brush(&item, &red, nullptr);

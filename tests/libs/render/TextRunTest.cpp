@@ -6,6 +6,7 @@
 #include <climits>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 using namespace QuarnGDI;
 using namespace rendercheck;
@@ -158,4 +159,30 @@ TEST(QuarnGDIText, OutlandishFontsAndRunsDrawWhatShows)
     CFontSession font(&stack, Font(-40));
     EXPECT_TRUE(stack.TextOutW(0, 60, many.c_str(), int(many.size())));
     EXPECT_LT(Green(rc.GetPixel(5, 50)), 255);
+}
+
+TEST(QuarnGDIText, SmallBitmapTextTakesTheRoomItMeasures)
+{
+    // The same run from outlines and, under flag 64, from hinted glyphs:
+    // both stand on the baseline within the measured advance, alike.
+    std::vector<InkBox> boxes;
+    double width = 0;
+    for (int hinted = 0; hinted < 2; ++hinted) {
+        CScreenRC rc;
+        ASSERT_TRUE(rc.SetScreenRect(CRect(0, 0, 300, 60)));
+        rc.Erase(RGB(255, 255, 255));
+        rc.SetFlags(hinted ? DWORD(RCFlag_TextAsText) : 0);
+        CFontSession font(&rc, Font(-14));
+        CBrushSession brush(&rc, &kInk, nullptr);
+        ASSERT_TRUE(rc.GetTextExtent(L"Hamburg", 7, width));
+        ASSERT_TRUE(rc.TextOutW(10, 40, L"Hamburg", 7));
+        boxes.emplace_back(rc, CRect(0, 0, 300, 60));
+        ASSERT_TRUE(boxes[hinted].Any()) << hinted;
+        EXPECT_NEAR(boxes[hinted].bottom, 40 + 4, 3) << hinted;  // the g's descender
+        EXPECT_GE(boxes[hinted].left, 9) << hinted;
+        EXPECT_LE(boxes[hinted].right, 10 + width + 2) << hinted;
+    }
+    EXPECT_NEAR(boxes[0].left, boxes[1].left, 2);
+    EXPECT_NEAR(boxes[0].right, boxes[1].right, 2);
+    EXPECT_NEAR(boxes[0].top, boxes[1].top, 2);
 }

@@ -34,6 +34,11 @@ public:
 
     CRect GetDeviceRect() const override;
     bool IsBitmapContext() const override { return true; }
+    // With the flag RCFlag_TextAsText, small runs of a plain opaque colour
+    // under an upright transform are drawn from the font engine's hinted
+    // glyphs at the device size (the characters at the run's advances);
+    // everything else from outlines.
+    bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
 
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,

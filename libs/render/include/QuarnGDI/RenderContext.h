@@ -75,6 +75,7 @@ public:
     void SetClipRect(const CRect &clip);
     // Back to the whole device rectangle.
     void ResetClipRect() { m_clipSet = false; }
+    bool HasClipRect() const { return m_clipSet; }
     // Whether a device rectangle meets the clip.
     virtual BOOL RectVisible(const CRect *pRect) const;
 
@@ -88,6 +89,10 @@ public:
     void SetColourTransform(CGDIColourTransform *pTransform);
     int GetBlendMode() const { return m_blendMode; }
     void SetBlendMode(int mode) { m_blendMode = mode; }
+    // Pictures enlarged blend between their pixels (on) or show them as
+    // blocks (off). On unless set.
+    bool GetBitmapSmoothing() const { return m_smoothBitmaps; }
+    void SetBitmapSmoothing(bool smooth) { m_smoothBitmaps = smooth; }
     DWORD GetFlags() const { return m_flags; }
     void SetFlags(DWORD flags) { m_flags = flags; }
     // Whether drawing goes into a bitmap of this process (flag 64 may then
@@ -158,6 +163,7 @@ private:
     int m_dpi { 96 };
     int m_blendMode { 0 };
     DWORD m_flags { 0 };
+    bool m_smoothBitmaps { true };
     int m_deviceSessions { 0 };
     Kernel::CPtr<CGDIColourTransform> m_colourTransform;
 };

@@ -66,8 +66,9 @@ public:
     CRect GetInvalidBounds() const;
     BOOL IsPixelInvalid(int x, int y) const;
     // Redraws the invalid region with the renderer given (the context's own
-    // when null) and empties it. Regions added while drawing wait for the
-    // next update. False when there was nothing to do.
+    // when null) and empties it; within the device clip rectangle when one
+    // is set (SetClipRect), which stays. Regions added while drawing wait
+    // for the next update. False when there was nothing to do.
     BOOL UpdateInvalidRegions(CRenderer *pRenderer = nullptr);
     // The whole buffer in the colour (the erase colour when not given).
     void Erase();
@@ -93,6 +94,7 @@ public:
 private:
     struct CImpl;
     HDC BitmapDC() const;
+    void EraseAll(COLORREF colour, BYTE alpha);
     void SyncImage() const;
     void ResizeBuffer(int width, int height);
 
