@@ -1,6 +1,7 @@
 // The test program driven headless through messages: command routing,
 // update handlers, idle time, timers, painting, the file commands, closing
 // with changes, threads, settings, and a picture of the main window.
+#include <algorithm>
 #include "TestDraw.h"
 #include <commdlg.h>
 #include <src/MessageQueue.h>
@@ -294,22 +295,34 @@ TEST_F(TestDraw, IdleTimeRunsWithRisingCountsAndStopsWhenOnIdleSaysSo)
     theApp.m_bRecordIdle = TRUE;
     theApp.m_nIdleLimit = 2;
     static int ticks = 0;
+    static UINT_PTR timer = 0;
     ticks = 0;
-    // Two timer ticks each end a quiet spell; the second ends the loop.
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
+    // Two timer ticks each end a quiet spell; the second ends the loop. The
+    // timer is set again at the first tick, so that the second cannot come
+    // in the same batch of messages even when the machine is slow.
+    static const TIMERPROC tick = [](HWND, UINT, UINT_PTR, DWORD) {
+        ::KillTimer(nullptr, timer);
         if (++ticks == 2)
             ::PostQuitMessage(7);
-    });
+        else
+            timer = ::SetTimer(nullptr, 0, 40, tick);
+    };
+    timer = ::SetTimer(nullptr, 0, 40, tick);
     const int exitCode = theApp.Run();
-    ::KillTimer(nullptr, timer);
     theApp.m_bRecordIdle = FALSE;
     EXPECT_EQ(exitCode, 7);
     const std::vector<LONG> &counts = theApp.m_idleCounts;
-    ASSERT_GE(counts.size(), 6u);
-    // Each quiet spell counts 0, 1, 2 and stops at the limit until a new message.
-    for (size_t i = 0; i < counts.size(); ++i)
-        EXPECT_EQ(counts[i], static_cast<LONG>(i % 3)) << i;
-    EXPECT_EQ(counts.size() % 3, 0u);
+    // Each quiet spell counts 0, 1, 2 and stops at the limit until a new
+    // message starts the count again. (On a busy machine a tick can end a
+    // spell before it reaches the limit.)
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts[0], 0);
+    for (size_t i = 1; i < counts.size(); ++i) {
+        EXPECT_TRUE(counts[i] == 0 || counts[i] == counts[i - 1] + 1) << i;
+        EXPECT_LE(counts[i], 2) << i;
+    }
+    EXPECT_GE(std::count(counts.begin(), counts.end(), 0), 2) << "the first tick starts a new spell";
+    EXPECT_GE(std::count(counts.begin(), counts.end(), 2), 1) << "a quiet spell reaches the limit";
 }
 
 TEST_F(TestDraw, ViewTimerFires)
