@@ -2,6 +2,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/IdleWorker.h"
+#include "core/Preferences.h"
 #include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
@@ -221,6 +222,9 @@ BOOL CVectrineApp::InitInstance()
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
     LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
 
+    // 18. The preferences.
+    CPreferences::Instance()->LoadAll();
+
     // 19. The web sites of the Help menu.
     ReadWebSites();
 
@@ -288,6 +292,8 @@ BOOL CVectrineApp::InitInstance()
 
 int CVectrineApp::ExitInstance()
 {
+    if (m_bStarted && CPreferences::Instance()->IsSaveOnExit())
+        CPreferences::Instance()->SaveAll();
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         m_hHandOverTarget = nullptr;

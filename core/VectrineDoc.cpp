@@ -2,12 +2,12 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/Preferences.h"
 #include "studio/StudioManager.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
-#include <Common/AppRegistry.h>
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
 
@@ -23,7 +23,6 @@ namespace {
 // The number of undo levels a new document starts with, until the
 // preferences say otherwise.
 constexpr int kCmdStackCapacity = 1000;
-constexpr int kDefaultUndoLevels = 8;
 
 CStudioManager* StudioManager()
 {
@@ -39,8 +38,7 @@ CVectrineDoc::CVectrineDoc()
     // what was built before the exception leaves.
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
-    cmdStack->SetStackSize(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
-        L"Preferences", L"Undo Ordering Level", kDefaultUndoLevels));
+    cmdStack->SetStackSize(CPreferences::Instance()->GetUndoOrderingLevel());
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;

@@ -112,6 +112,14 @@ protected:
         fs::remove_all(m_root, ignored);
     }
 
+    // The user's settings before the program starts.
+    void WriteUserRegistry(const std::string& sections) const
+    {
+        std::ofstream(m_root / "registry" / "HKCU.reg", std::ios::binary) << "QuarnRegistry 1\n" << sections;
+    }
+
+    std::string UserRegistry() const { return Read(m_root / "registry" / "HKCU.reg"); }
+
     fs::path m_root;
     fs::path m_picture;
 };
@@ -120,6 +128,7 @@ protected:
 
 TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequest)
 {
+    WriteUserRegistry("[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n\"Save On Exit\"=dword:00000001\n");
     Program first;
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); })) << "no picture of the main window";
@@ -146,9 +155,11 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     // which keeps the window's placement.
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
-    const std::string user = Read(m_root / "registry" / "HKCU.reg");
+    const std::string user = UserRegistry();
     EXPECT_NE(user.find("[Software\\Quarn\\Vectrine\\8.0\\Settings]"), std::string::npos) << user;
     EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    // "Save On Exit" was on: the preferences were saved.
+    EXPECT_NE(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
     // The document types were registered for the user.
     EXPECT_TRUE(fs::exists(m_root / "data" / "mime" / "packages" / "quarn-vectrine.xml"));
     EXPECT_TRUE(fs::exists(m_root / "data" / "applications" / "quarn-vectrine.desktop"));
@@ -159,4 +170,17 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); }));
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
+}
+
+TEST_F(VectrineProgram, PreferencesStayUnsavedWhenSaveOnExitIsOff)
+{
+    WriteUserRegistry("[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n\"Save On Exit\"=dword:00000000\n");
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); }));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const std::string user = UserRegistry();
+    EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    EXPECT_EQ(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
 }
