@@ -1,6 +1,7 @@
 // The desktop's clipboard behind the process's own, through QClipboard.
 #include "DesktopClipboard.h"
 #include "MimeBridge.h"
+#include <Window.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QThread>
@@ -30,6 +31,9 @@ protected:
 
 bool DesktopUsable()
 {
+    // The window layer starts the user interface on first use (on the
+    // program's main thread only).
+    if (!vn::user::EnsureGuiApplication()) return false;
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (app == nullptr || QThread::currentThread() != app->thread()) return false;
     if (!g_connected) {
@@ -50,6 +54,12 @@ bool DesktopPublish(IDataObject *pData)
     g_published = mime;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     return true;
+}
+
+void DesktopRevoke()
+{
+    if (!DesktopUsable() || g_published == nullptr) return;
+    if (auto *ours = dynamic_cast<VnMimeData *>(const_cast<QObject *>(g_published))) ours->Detach();
 }
 
 bool DesktopHoldsOurs()

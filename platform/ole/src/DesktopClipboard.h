@@ -16,6 +16,9 @@ bool DesktopUsable();
 // Offers pData's formats on the desktop's clipboard (null: an empty
 // clipboard). True when offered.
 bool DesktopPublish(IDataObject *pData);
+// What this process offers on the desktop's clipboard lets its data object
+// go (the clipboard was emptied); nothing is offered until the next publish.
+void DesktopRevoke();
 // True when the desktop's clipboard holds what this process offered last.
 bool DesktopHoldsOurs();
 // The data object over what another program holds on the desktop's

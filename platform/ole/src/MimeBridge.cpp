@@ -154,7 +154,14 @@ VnMimeData::VnMimeData(IDataObject *pData) : m_pData(pData)
         m_offers.push_back({ kUriListMime, Kind::UriList, CF_HDROP, TYMED_HGLOBAL });
 }
 
-VnMimeData::~VnMimeData() { m_pData->Release(); }
+VnMimeData::~VnMimeData() { Detach(); }
+
+void VnMimeData::Detach()
+{
+    m_offers.clear();
+    if (m_pData) m_pData->Release();
+    m_pData = nullptr;
+}
 
 QStringList VnMimeData::formats() const
 {
@@ -185,7 +192,7 @@ bool VnMimeData::Fetch(UINT format, DWORD tymed, STGMEDIUM &medium) const
 QVariant VnMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
     const Offer *offer = Find(mimeType);
-    if (offer == nullptr) return QVariant();
+    if (offer == nullptr || m_pData == nullptr) return QVariant();
     STGMEDIUM medium {};
     if (!Fetch(offer->format, offer->tymed, medium)) return QVariant();
     QVariant result;
@@ -374,7 +381,8 @@ STDMETHODIMP MimeDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC **p
 IDataObject *DataObjectForMime(const QMimeData *data, DragMimeDataObject **ppForeign)
 {
     *ppForeign = nullptr;
-    if (auto *ours = dynamic_cast<const VnMimeData *>(data)) {
+    auto *ours = dynamic_cast<const VnMimeData *>(data);
+    if (ours && ours->DataObject()) {
         IDataObject *pData = ours->DataObject();
         pData->AddRef();
         return pData;

@@ -18,6 +18,8 @@ public:
     ~VnMimeData() override;
 
     IDataObject *DataObject() const { return m_pData; }
+    // Lets the data object go: nothing is offered any more.
+    void Detach();
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
 

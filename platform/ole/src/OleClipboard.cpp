@@ -159,8 +159,11 @@ bool OpenedHere(const ClipboardState &cb) { return cb.bOpen && cb.openThread == 
 struct Leftovers {
     IUnknown *pOld = nullptr;
     std::map<UINT, STGMEDIUM> rendered;
+    bool bRevoke = false;  // the desktop was offered the old contents
     void Release()
     {
+        if (bRevoke) DesktopRevoke();
+        bRevoke = false;
         for (auto &[format, medium] : rendered) ReleaseStgMedium(&medium);
         rendered.clear();
         if (pOld) pOld->Release();
@@ -176,6 +179,7 @@ Leftovers TakeContents(ClipboardState &cb)
     cb.pStore = nullptr;
     cb.pDataObject = nullptr;
     left.rendered.swap(cb.rendered);
+    left.bRevoke = cb.bPublished;
     cb.bForeign = false;
     cb.bPublished = false;
     return left;
@@ -606,9 +610,9 @@ STDAPI OleFlushClipboard()
             bFlushed = true;
         }
     }
-    // The desktop is offered the rendered data, and lets the object go.
-    if (bFlushed) PublishToDesktop();
+    // The desktop lets the object go and is offered the rendered data.
     left.Release();
+    if (bFlushed) PublishToDesktop();
     if (pStore) pStore->Release();
     pData->Release();
     return S_OK;
