@@ -236,6 +236,9 @@ BOOL CVectrineApp::InitInstance()
                                      RUNTIME_CLASS(CVectrineView));
     m_pDocTemplate->SetServerInfo(IDR_SRVR_EMBEDDED);
     AddDocTemplate(m_pDocTemplate);
+    CLSID clsid {};
+    ::CLSIDFromString(kServerClassId, &clsid);
+    m_server.ConnectTemplate(clsid, m_pDocTemplate, FALSE);
 
     // 22. The main frame.
     auto* pMainFrame = new CMainFrame;
@@ -261,9 +264,22 @@ BOOL CVectrineApp::InitInstance()
 
     // 25. A server start ends here: its documents come from the client.
     if (serving) {
+        COleTemplateServer::RegisterAll();
         m_pCmdInfo = cmdInfo.release();
         m_bStarted = true;
         return TRUE;
+    }
+
+    // 26. The server's entries, when the user's class key can be had.
+    CString fileTypeId;
+    if (m_pDocTemplate->GetDocString(fileTypeId, CDocTemplate::regFileTypeId) && !fileTypeId.IsEmpty()) {
+        HKEY hKey = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\" + fileTypeId, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &hKey, nullptr)
+            == ERROR_SUCCESS) {
+            ::RegCloseKey(hKey);
+            m_server.UpdateRegistry(OAT_INPLACE_SERVER, nullptr, nullptr, TRUE);
+        }
     }
 
     // 27. Show the main window.

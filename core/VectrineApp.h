@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxole.h>
 
 #include "core/IdleTasks.h"
 
@@ -106,6 +107,7 @@ protected:
     HINSTANCE m_hResourceLibrary { nullptr };
     CVNTemplate* m_pDocTemplate { nullptr };
     CVectrineCli* m_pCmdInfo { nullptr };
+    COleTemplateServer m_server;
 
     std::mutex m_handOverMutex;
     struct HandOver {

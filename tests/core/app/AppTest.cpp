@@ -438,6 +438,43 @@ TEST_F(VectrineApp, HintsReachEveryViewWhateverTheirObject)
         EXPECT_EQ(pView->GetLastHint(), 0u);
 }
 
+namespace {
+
+// A server item of the document that notes the hints it hears.
+class CRecordingItem : public COleServerItem
+{
+public:
+    explicit CRecordingItem(COleServerDoc* pDoc) : COleServerItem(pDoc, FALSE) {}
+    BOOL OnDraw(CDC*, CSize&) override { return FALSE; }
+    void OnUpdate(COleServerItem*, LPARAM lHint, CObject*, DVASPECT) override { hints.push_back(static_cast<unsigned>(lHint)); }
+    std::vector<unsigned> hints;
+};
+
+} // namespace
+
+TEST_F(VectrineApp, HintsReachTheServerItemsAndItemRectsRefreshEverything)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    auto item = std::make_unique<CRecordingItem>(pDoc);
+    pDoc->BroadcastHint(DocHint::LayersChanged);
+    EXPECT_EQ(item->hints, (std::vector<unsigned> { DocHint::LayersChanged }));
+
+    const long changes = pDoc->GetCmdStack().ChangeCount();
+    const CRect rect(0, 0, 100, 80);
+    pDoc->OnSetItemRects(&rect, &rect);
+    EXPECT_EQ(item->hints.back(), static_cast<unsigned>(DocHint::RefreshAll));
+    EXPECT_EQ(Views(pDoc)[0]->GetLastHint(), static_cast<unsigned>(DocHint::RefreshAll));
+    // Its command group held nothing, so the history did not move.
+    EXPECT_EQ(pDoc->GetCmdStack().ChangeCount(), changes);
+    EXPECT_FALSE(pDoc->IsModified());
+    item.reset();
+
+    // The document serves itself through its embedded item.
+    COleServerItem* pEmbedded = pDoc->GetEmbeddedItem();
+    ASSERT_NE(pEmbedded, nullptr);
+    EXPECT_EQ(pEmbedded, pDoc->GetEmbeddedItem());
+}
+
 TEST_F(VectrineApp, ClosingTheLastDocumentHidesTheStudioPanes)
 {
     // A pane of the studio, showing.
