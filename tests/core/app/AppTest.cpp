@@ -33,12 +33,15 @@ namespace {
 
 PrivateWorld g_world;
 std::vector<std::wstring> g_boxes;
+int g_boxAnswer = IDOK;
 
 int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
     g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
+    return g_boxAnswer;
 }
+
+} // namespace
 
 class VectrineApp : public ::testing::Test {
 protected:
@@ -56,6 +59,7 @@ protected:
     {
         PumpMessages(theApp);
         g_boxes.clear();
+        g_boxAnswer = IDOK;
         if (Documents().empty())
             Command(ID_FILE_NEW);
         KeepOneDocument();
@@ -99,6 +103,8 @@ protected:
         PumpMessages(theApp);
     }
 };
+
+namespace {
 
 // A command that adds to a number, undoably.
 class CCountCmd : public QCCmd
@@ -534,6 +540,30 @@ TEST_F(VectrineApp, DocumentTypesAreRegisteredForTheUser)
         << odd;
     const std::string named = MakeDesktopEntry("/x", "Name\nExec=evil");
     EXPECT_EQ(named.find("\nExec=evil"), std::string::npos);
+}
+
+TEST_F(VectrineApp, SessionMayEndUnlessAChangedDocumentIsKept)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    EXPECT_TRUE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    EXPECT_TRUE(g_boxes.empty());
+
+    // The user keeps a changed document open: the session may not end, and
+    // the program says why.
+    pDoc->SetModifiedFlag(TRUE);
+    g_boxAnswer = IDCANCEL;
+    EXPECT_FALSE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(CString(g_boxes[1].c_str()), LoadVersionString(IDS_SESSION_DIALOG_OPEN));
+    EXPECT_FALSE(Frame()->GetEndSessionAnswer());
+
+    // While the start-up wizard shows, the session may end at once.
+    g_boxes.clear();
+    Frame()->SetStartupWizardShown(true);
+    EXPECT_TRUE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    EXPECT_TRUE(g_boxes.empty());
+    Frame()->SetStartupWizardShown(false);
+    pDoc->SetModifiedFlag(FALSE);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)

@@ -16,13 +16,14 @@ namespace {
 
 PrivateWorld g_world;
 
+} // namespace
+
 class EmbeddedStart : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { g_world.Create(TestMachineRegistry()); }
     static void TearDownTestSuite() { g_world.Remove(); }
 };
 
-} // namespace
 
 TEST_F(EmbeddedStart, SkipsTheGuardTheFileTypesAndTheSettingsReset)
 {

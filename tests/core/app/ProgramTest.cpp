@@ -83,6 +83,8 @@ private:
     bool m_ended { false };
 };
 
+} // namespace
+
 class VectrineProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -124,7 +126,6 @@ protected:
     fs::path m_picture;
 };
 
-} // namespace
 
 TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequest)
 {
