@@ -1,6 +1,10 @@
 // The program itself, started as a process in a private world: its main
 // window's picture, a second start handing its command line to the first,
 // and an orderly end through WM_CLOSE when the session asks it to stop.
+#include <windows.h>
+#include <src/RegistryInternal.h>
+#include <vnpath.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -184,4 +188,23 @@ TEST_F(VectrineProgram, PreferencesStayUnsavedWhenSaveOnExitIsOff)
     const std::string user = UserRegistry();
     EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
     EXPECT_EQ(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
+}
+
+TEST_F(VectrineProgram, InstallationRegistryNamesTheBuildTreesDataFolder)
+{
+    // The registry the program reads beside itself, as this test (beside it
+    // too) reads it.
+    vn::win32::ResetRegistryForTests();
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Quarn\\Vectrine\\8.0\\Install", 0, KEY_READ, &hKey),
+              ERROR_SUCCESS);
+    wchar_t target[1024] = {};
+    DWORD size = sizeof target - sizeof(wchar_t);
+    DWORD type = 0;
+    EXPECT_EQ(::RegQueryValueExW(hKey, L"Target", nullptr, &type, reinterpret_cast<BYTE*>(target), &size), ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::wstring(target), VnFromNativePath(VN_DATA_DIR));
+    EXPECT_TRUE(fs::is_directory(VN_DATA_DIR));
+    vn::win32::ResetRegistryForTests();
 }
