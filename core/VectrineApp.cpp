@@ -146,7 +146,7 @@ BOOL CVectrineApp::InitInstance()
     // 2-4. The command line.
     auto cmdInfo = std::make_unique<CVectrineCli>();
     ParseCommandLine(*cmdInfo);
-    CSplashWnd::EnableSplashScreen(cmdInfo->m_bShowSplash != FALSE);
+    CSplashWnd::EnableSplash(cmdInfo->m_bShowSplash != FALSE);
     m_bAuthoringMode = cmdInfo->m_bAuthoringMode;
     const bool serving = cmdInfo->m_bRunEmbedded || cmdInfo->m_bRunAutomated;
 
@@ -202,7 +202,7 @@ BOOL CVectrineApp::InitInstance()
         CBitmapTableVn& table = CBitmapTableVn::Instance();
         table.SetDefault(table.Add(pDefault));
     }
-    CSplashWnd::ShowSplashScreen(nullptr);
+    CSplashWnd::ShowSplash(nullptr);
 
     // 13. The CMYK mapping table stays for the whole run.
     QuarnGDI::CCMYK_Mapper::Instance(GetCmykMappingTablePath());
@@ -316,8 +316,7 @@ int CVectrineApp::ExitInstance()
     }
     g_hCloseTarget = nullptr;
     QCSingleInstance::Instance().Close();
-    CSplashWnd::HideSplashScreen();
-    CSplashWnd::EnableSplashScreen(false);
+    CSplashWnd::EnableSplash(false);
     DeleteWebSites();
     ReleaseWizardFillTable();
     if (m_hTabletContext)

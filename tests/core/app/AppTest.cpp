@@ -11,6 +11,7 @@
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/SplashWnd.h"
 #include "tables/AppLineStyleTable.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
@@ -34,6 +35,7 @@ namespace {
 PrivateWorld g_world;
 std::vector<std::wstring> g_boxes;
 int g_boxAnswer = IDOK;
+bool g_splashAtStart = false;
 
 int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
@@ -50,6 +52,7 @@ protected:
         g_world.Create(TestMachineRegistry());
         VnSetMessageBoxHook(&AnswerBox);
         ASSERT_TRUE(StartApplication(theApp, {}));
+        g_splashAtStart = CSplashWnd::IsSplashShowing();
     }
 
     static void TearDownTestSuite() { g_world.Remove(); }
@@ -564,6 +567,22 @@ TEST_F(VectrineApp, SessionMayEndUnlessAChangedDocumentIsKept)
     EXPECT_TRUE(g_boxes.empty());
     Frame()->SetStartupWizardShown(false);
     pDoc->SetModifiedFlag(FALSE);
+}
+
+TEST_F(VectrineApp, SplashGoesOnceTheMainWindowIsThere)
+{
+    EXPECT_TRUE(g_splashAtStart);
+    EXPECT_TRUE(PumpUntil(theApp, [] { return !CSplashWnd::IsSplashShowing(); }));
+    EXPECT_TRUE(CSplashWnd::IsSplashEnabled());
+
+    // Turning splashes off takes a showing one away, and shows no more.
+    CSplashWnd::ShowSplash(nullptr);
+    EXPECT_TRUE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::EnableSplash(false);
+    EXPECT_FALSE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::ShowSplash(nullptr);
+    EXPECT_FALSE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::EnableSplash(true);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)
