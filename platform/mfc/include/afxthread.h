@@ -40,6 +40,7 @@ public:
     BOOL SetThreadPriority(int nPriority);
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Waits (up to the time, ms) for the thread to end; false on time-out.
+    // Not for an auto-deleting thread, whose object goes when it ends.
     BOOL WaitForExit(DWORD dwMilliseconds = 0xFFFFFFFF);
 
     virtual BOOL InitInstance();
@@ -58,20 +59,15 @@ public:
     CWnd *m_pMainWnd { nullptr };
     CWnd *m_pActiveWnd { nullptr };
     BOOL m_bAutoDelete { TRUE };
-    HANDLE m_hThread { nullptr };   // the thread's record; the kernel layer's handle at merge
+    HANDLE m_hThread { nullptr };   // closed with the object
     DWORD m_nThreadID { 0 };
     MSG m_msgCur {};
     AFX_THREADPROC m_pfnThreadProc { nullptr };
     LPVOID m_pThreadParams { nullptr };
 
-    // The running thread's start gate and end.
-    struct ThreadRecord;
-
 protected:
     POINT m_ptCursorLast {};
     UINT m_nMsgLast { 0 };
-    int m_nPriority { THREAD_PRIORITY_NORMAL };
-    ThreadRecord *m_pRecord { nullptr };
     friend struct ThreadStart;
 };
 

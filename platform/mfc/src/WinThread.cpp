@@ -1,25 +1,11 @@
-// CWinThread over std::thread: worker threads run a function, user-interface
-// threads InitInstance, Run and ExitInstance, each with its own queue.
+// CWinThread over the kernel layer's threads: worker threads run a function,
+// user-interface threads InitInstance, Run and ExitInstance, each with its
+// own queue. m_hThread is a real thread handle that can be waited on.
 #include "WndState.h"
 #include "afxpriv.h"
 #include <src/MessageQueue.h>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <thread>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
-
-// The thread itself: its start gate and its end, shared by the thread and
-// the object (which may be deleted first).
-struct CWinThread::ThreadRecord {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started { false };
-    bool resumed { false };
-    bool finished { false };
-    DWORD threadId { 0 };
-};
 
 namespace {
 
@@ -29,39 +15,29 @@ struct EndThread {
     BOOL bDelete;
 };
 
-std::mutex g_recordsMutex;
-std::vector<std::shared_ptr<CWinThread::ThreadRecord>> &Records()
-{
-    static auto *records = new std::vector<std::shared_ptr<CWinThread::ThreadRecord>>;
-    return *records;
-}
-
 } // namespace
 
 struct ThreadStart {
-    static void Run(CWinThread *pThread, std::shared_ptr<CWinThread::ThreadRecord> record)
+    static DWORD WINAPI Run(LPVOID param)
     {
+        auto *pThread = static_cast<CWinThread *>(param);
         mfcwnd::State().pThread = pThread;
+        // The queue exists before the thread's work starts, so that messages
+        // posted to it right after creation are not lost.
         vn::win32::MessageQueue::Current();
-        {
-            std::unique_lock lock(record->mutex);
-            record->threadId = vn::win32::CurrentThreadId();
-            pThread->m_nThreadID = record->threadId;
-            record->started = true;
-            record->changed.notify_all();
-            record->changed.wait(lock, [&] { return record->resumed; });
-        }
         BOOL bDelete = pThread->m_bAutoDelete;
+        UINT exitCode = 0;
         try {
             if (pThread->m_pfnThreadProc) {
-                pThread->m_pfnThreadProc(pThread->m_pThreadParams);
+                exitCode = pThread->m_pfnThreadProc(pThread->m_pThreadParams);
             } else if (pThread->InitInstance()) {
-                pThread->Run();
+                exitCode = static_cast<UINT>(pThread->Run());
             } else {
-                pThread->ExitInstance();
+                exitCode = static_cast<UINT>(pThread->ExitInstance());
             }
         } catch (EndThread &end) {
             bDelete = end.bDelete && pThread->m_bAutoDelete;
+            exitCode = end.exitCode;
         } catch (CException *e) {
             e->Delete();
         }
@@ -70,9 +46,7 @@ struct ThreadStart {
         if (bDelete)
             pThread->Delete();
         mfcwnd::State().pThread = nullptr;
-        std::lock_guard lock(record->mutex);
-        record->finished = true;
-        record->changed.notify_all();
+        return exitCode;
     }
 };
 
@@ -85,66 +59,36 @@ CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
 
 CWinThread::~CWinThread()
 {
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
     if (mfcwnd::State().pThread == this)
         mfcwnd::State().pThread = nullptr;
 }
 
-BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, _SECURITY_ATTRIBUTES *)
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, _SECURITY_ATTRIBUTES *lpSecurityAttrs)
 {
-    if (m_pRecord)
+    if (m_hThread)
         return FALSE;
-    auto record = std::make_shared<ThreadRecord>();
-    record->resumed = !(dwCreateFlags & CREATE_SUSPENDED);
-    {
-        std::lock_guard lock(g_recordsMutex);
-        Records().push_back(record);
-    }
-    m_pRecord = record.get();
-    m_hThread = static_cast<HANDLE>(m_pRecord);
-    try {
-        std::thread(&ThreadStart::Run, this, record).detach();
-    } catch (const std::system_error &) {
-        m_pRecord = nullptr;
-        m_hThread = nullptr;
+    DWORD threadId = 0;
+    // Started held, so that the handle and id are stored before the thread
+    // can run (and, auto-deleting, end and free this object).
+    m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, &ThreadStart::Run, this,
+                               dwCreateFlags | CREATE_SUSPENDED, &threadId);
+    if (!m_hThread)
         return FALSE;
-    }
-    // The id is known once the thread runs, as CreateThread gives it at once.
-    std::unique_lock lock(record->mutex);
-    record->changed.wait(lock, [&] { return record->started; });
-    m_nThreadID = record->threadId;
+    m_nThreadID = threadId;
+    if (!(dwCreateFlags & CREATE_SUSPENDED))
+        ::ResumeThread(m_hThread);
     return TRUE;
 }
 
-DWORD CWinThread::ResumeThread()
-{
-    if (!m_pRecord)
-        return static_cast<DWORD>(-1);
-    std::lock_guard lock(m_pRecord->mutex);
-    const DWORD previous = m_pRecord->resumed ? 0 : 1;
-    m_pRecord->resumed = true;
-    m_pRecord->changed.notify_all();
-    return previous;
-}
+DWORD CWinThread::ResumeThread() { return m_hThread ? ::ResumeThread(m_hThread) : static_cast<DWORD>(-1); }
 
-DWORD CWinThread::SuspendThread()
-{
-    // Linux threads cannot be stopped from outside safely; only a thread
-    // that has not started its work yet can be held.
-    if (!m_pRecord)
-        return static_cast<DWORD>(-1);
-    std::lock_guard lock(m_pRecord->mutex);
-    return m_pRecord->resumed ? static_cast<DWORD>(-1) : 1;
-}
+DWORD CWinThread::SuspendThread() { return m_hThread ? ::SuspendThread(m_hThread) : static_cast<DWORD>(-1); }
 
-int CWinThread::GetThreadPriority() { return m_nPriority; }
+int CWinThread::GetThreadPriority() { return m_hThread ? ::GetThreadPriority(m_hThread) : THREAD_PRIORITY_ERROR_RETURN; }
 
-BOOL CWinThread::SetThreadPriority(int nPriority)
-{
-    // Kept for the program to read back: without privileges a Linux thread
-    // can only lower its own priority, which the scheduler then never raises.
-    m_nPriority = nPriority;
-    return TRUE;
-}
+BOOL CWinThread::SetThreadPriority(int nPriority) { return m_hThread && ::SetThreadPriority(m_hThread, nPriority); }
 
 BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -153,21 +97,7 @@ BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWinThread::WaitForExit(DWORD dwMilliseconds)
 {
-    std::shared_ptr<ThreadRecord> record;
-    {
-        std::lock_guard lock(g_recordsMutex);
-        for (auto &r : Records())
-            if (r.get() == m_pRecord)
-                record = r;
-    }
-    if (!record)
-        return TRUE;
-    std::unique_lock lock(record->mutex);
-    if (dwMilliseconds == 0xFFFFFFFF) {
-        record->changed.wait(lock, [&] { return record->finished; });
-        return TRUE;
-    }
-    return record->changed.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [&] { return record->finished; });
+    return !m_hThread || ::WaitForSingleObject(m_hThread, dwMilliseconds) == WAIT_OBJECT_0;
 }
 
 BOOL CWinThread::InitInstance() { return FALSE; }

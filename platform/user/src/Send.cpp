@@ -7,6 +7,7 @@
 // its own, so that two threads sending to each other do not deadlock. The
 // sender serves messages sent to itself while it waits.
 #include "Window.h"
+#include <vnwait.h>
 #include <src/MessageQueue.h>
 #include <algorithm>
 #include <chrono>
@@ -291,23 +292,38 @@ LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
     return item ? SendMessageW(item, Msg, wParam, lParam) : 0;
 }
 
-// The kernel layer's objects are not waited on here yet: with handles, the
-// call fails (see the report of this layer); with none, it waits for input.
+// Waits for the handles and for the queue together. The thread never blocks
+// in a kernel wait: it waits on its queue (serving the Qt loop on the
+// user-interface thread) while a watch on the handles wakes the queue, and
+// then takes the handles with a zero time-out. With MWMO_WAITALL the handles
+// are watched only while input is there, as all of them and input together
+// end the wait.
 DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
                                   DWORD dwFlags)
 {
-    if (nCount != 0 || (nCount && !pHandles)) {
+    if (nCount > MAXIMUM_WAIT_OBJECTS - 1 || (nCount && !pHandles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    if (nCount && !vn::win32::SignalWatch(pHandles, nCount, false, nullptr).Valid()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     EnsureInitialized();
     auto &queue = vn::win32::MessageQueue::Current();
     const auto &hooks = vn::win32::GetMessageQueueHooks();
+    const bool waitAll = (dwFlags & MWMO_WAITALL) != 0;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const uint64_t seen = queue.Version();
         const UINT present = (dwFlags & MWMO_INPUTAVAILABLE) ? queue.StatusBits() : queue.NewBits();
-        if (present & dwWakeMask)
+        const bool input = (present & dwWakeMask) != 0;
+        if (nCount && (!waitAll || input)) {
+            const DWORD r = WaitForMultipleObjects(nCount, pHandles, waitAll, 0);
+            if (r != WAIT_TIMEOUT)
+                return r;
+        }
+        if (input && (!waitAll || nCount == 0))
             return WAIT_OBJECT_0 + nCount;
         DWORD left = INFINITE;
         if (dwMilliseconds != INFINITE) {
@@ -318,6 +334,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dw
                 return WAIT_TIMEOUT;
             left = dwMilliseconds - static_cast<DWORD>(elapsed);
         }
+        std::unique_ptr<vn::win32::SignalWatch> watch;
+        if (nCount && (!waitAll || input))
+            watch = std::make_unique<vn::win32::SignalWatch>(pHandles, nCount, waitAll, [&queue] { queue.Wake(); });
         int moved = hooks.wait ? hooks.wait(queue, seen, left) : -1;
         if (moved < 0) {
             if (left == INFINITE)

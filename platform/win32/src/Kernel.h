@@ -69,6 +69,11 @@ struct Waiter {
     bool alertable = false;
     bool done = false;
     DWORD result = WAIT_TIMEOUT;
+    // A watch only looks: it completes when the objects would satisfy a wait
+    // of its thread, takes nothing, and calls onSignalled (WaitLock held)
+    // instead of waking a sleeping thread.
+    bool peek = false;
+    std::function<void()> onSignalled;
 };
 
 std::mutex &WaitLock();

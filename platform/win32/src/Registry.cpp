@@ -158,7 +158,7 @@ void Registry::FlushAtExit()
 {
     Registry &registry = Instance();
     std::lock_guard lock(registry.m_mutex);
-    registry.FlushDirty();
+    registry.FlushDirty(true);
     // Anything changed later, by other objects going away, is written at once.
     registry.m_exiting = true;
 }
@@ -415,16 +415,16 @@ LONG Registry::Changed(const KeyRecord &record)
     // made either way: a file that cannot be written is reported, keeps the
     // change pending, and answers RegFlushKey with the error.
     if (record.predefined || m_exiting)
-        FlushDirty();
+        FlushDirty(m_exiting);
     return ERROR_SUCCESS;
 }
 
-LONG Registry::FlushDirty()
+LONG Registry::FlushDirty(bool durable)
 {
     LONG result = ERROR_SUCCESS;
     for (RegistryHive *hive : { m_user.get(), m_machineCopy.get() }) {
-        if (hive && hive->Dirty()) {
-            const LONG error = hive->Flush();
+        if (hive && (hive->Dirty() || (durable && hive->Unsynced()))) {
+            const LONG error = hive->Flush(durable);
             if (result == ERROR_SUCCESS)
                 result = error;
         }
@@ -435,7 +435,7 @@ LONG Registry::FlushDirty()
 LONG Registry::FlushAll()
 {
     std::lock_guard lock(m_mutex);
-    return FlushDirty();
+    return FlushDirty(true);
 }
 
 LONG Registry::CheckKey(HKEY key)
@@ -469,7 +469,7 @@ LONG Registry::OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PH
         const Stack &stack = CreationStack(parent->root, path);
         stack.upper->Apply([full = Join(stack.prefix, path)](RegistryKey &tree) { tree.EnsurePath(full); });
         if (m_exiting)
-            FlushDirty();
+            FlushDirty(true);
     }
     auto record = std::make_unique<KeyRecord>();
     record->root = parent->root;
@@ -493,8 +493,11 @@ LONG Registry::CloseKey(HKEY key)
     if (!record->predefined)
         m_keys.erase(reinterpret_cast<uintptr_t>(key));
     // A failed write has been reported and stays pending for the next flush;
-    // closing the key still succeeds, as it does on Windows.
-    FlushDirty();
+    // closing the key still succeeds, as it does on Windows. Other processes
+    // see the change at once; the disk gets it without waiting here, as
+    // saving many settings one key at a time would otherwise wait for the
+    // disk each time.
+    FlushDirty(false);
     return ERROR_SUCCESS;
 }
 
@@ -504,7 +507,7 @@ LONG Registry::FlushKey(HKEY key)
     KeyRecord *record;
     if (LONG error = Find(key, record))
         return error;
-    return FlushDirty();
+    return FlushDirty(true);
 }
 
 LONG Registry::QueryValue(HKEY key, LPCWSTR name, LPDWORD type, LPBYTE data, LPDWORD size)

@@ -85,7 +85,8 @@ private:
     bool DeleteKeyIn(Root root, const RegistryPath &path);
     bool DeleteValueIn(Root root, const RegistryPath &path, const std::wstring &folded);
     LONG Changed(const KeyRecord &record);
-    LONG FlushDirty();
+    // Writes what changed; durable also waits for the disk (RegFlushKey, exit).
+    LONG FlushDirty(bool durable);
 
     std::mutex m_mutex;
     bool m_exiting { false };

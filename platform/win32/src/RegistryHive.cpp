@@ -319,10 +319,28 @@ void RegistryHive::TouchWriteTime()
     m_writeTime = RegistryFileTime(NowNanoseconds());
 }
 
-LONG RegistryHive::Flush()
+void RegistryHive::SyncToDisk()
 {
-    if (m_pending.empty())
+    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    const int folder = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    m_unsynced = false;
+}
+
+LONG RegistryHive::Flush(bool durable)
+{
+    if (m_pending.empty()) {
+        if (durable && m_unsynced)
+            SyncToDisk();
         return ERROR_SUCCESS;
+    }
     if (!m_writable)
         return ERROR_ACCESS_DENIED;
     if (!MakeFolders(m_folder)) {
@@ -353,13 +371,13 @@ LONG RegistryHive::Flush()
         if (m_damagedInPlace)
             result = ERROR_REGISTRY_CORRUPT;
         else
-            result = WriteFile(RegistryText::Write(m_root, NewRegistryStamp(), m_title));
+            result = WriteFile(RegistryText::Write(m_root, NewRegistryStamp(), m_title), durable);
     }
     close(lock);
     return result;
 }
 
-LONG RegistryHive::WriteFile(const std::string &text)
+LONG RegistryHive::WriteFile(const std::string &text, bool durable)
 {
     const uint64_t stamp = RegistryText::ReadStamp(text);
     const std::string temporary
@@ -374,7 +392,7 @@ LONG RegistryHive::WriteFile(const std::string &text)
         if (ok)
             if (RegistryWriteHook hook = g_registryWriteHook.load())
                 hook(RegistryWriteStage::PartWritten);
-        ok = ok && WriteAll(fd, text.data() + half, text.size() - half) && fsync(fd) == 0;
+        ok = ok && WriteAll(fd, text.data() + half, text.size() - half) && (!durable || fsync(fd) == 0);
         if (!ok)
             error = errno;
         if (close(fd) != 0 && ok) {
@@ -397,11 +415,14 @@ LONG RegistryHive::WriteFile(const std::string &text)
     }
     // The rename itself must reach the disk for the new file to be the one
     // found after a power cut.
-    const int folder = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+    if (durable) {
+        const int folder = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
     }
+    m_unsynced = !durable;
     m_stamp = stamp;
     m_seen = IdentifyPath(m_path);
     m_pending.clear();

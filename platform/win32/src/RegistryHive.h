@@ -37,9 +37,14 @@ public:
 
     void Apply(Change change);
     bool Dirty() const { return !m_pending.empty(); }
+    // Written since the file last reached the disk for certain.
+    bool Unsynced() const { return m_unsynced; }
     // Writes the pending changes; a Win32 error when the file cannot be written
-    // (the changes stay pending and are tried again on the next flush).
-    LONG Flush();
+    // (the changes stay pending and are tried again on the next flush). A
+    // durable flush also waits until the file and its folder are on the disk;
+    // otherwise other processes see the new file at once and the disk gets
+    // it when the system writes it back (or at the next durable flush).
+    LONG Flush(bool durable = true);
 
     // Counts every change to any hive's tree in this process, so that views
     // computed from the trees know when they are stale.
@@ -49,6 +54,9 @@ public:
     void Forget();
 
 private:
+    bool m_unsynced { false };
+    void SyncToDisk();
+
     struct FileIdentity {
         bool exists { false };
         dev_t device { 0 };
@@ -73,7 +81,7 @@ private:
     void Report(const std::string &message) const;
     int Lock() const;
     void RemoveStaleTemporaries() const;
-    LONG WriteFile(const std::string &text);
+    LONG WriteFile(const std::string &text, bool durable);
     void TouchWriteTime();
 
     std::string m_path;

@@ -1,6 +1,7 @@
 // Waiting on kernel objects: WaitForSingleObject, WaitForMultipleObjects,
 // SignalObjectAndWait, Sleep and the alertable forms.
 #include "Kernel.h"
+#include "vnwait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,19 @@ void FutexWake(std::atomic<int> *word, int count, bool shared)
 bool TrySatisfy(Waiter &w)
 {
     Thread &self = *w.thread;
+    if (w.peek) {
+        for (DWORD i = 0; i < w.count; ++i) {
+            const bool signalled = w.objects[i]->IsSignalledFor(self);
+            if (!w.waitAll && signalled) {
+                w.result = WAIT_OBJECT_0 + i;
+                return true;
+            }
+            if (w.waitAll && !signalled)
+                return false;
+        }
+        w.result = WAIT_OBJECT_0;
+        return w.waitAll;
+    }
     if (!w.waitAll) {
         for (DWORD i = 0; i < w.count; ++i) {
             Waitable *object = w.objects[i];
@@ -91,6 +105,11 @@ void Complete(Waiter &w, DWORD result)
     w.result = result;
     w.done = true;
     Detach(w);
+    if (w.peek) {
+        if (w.onSignalled)
+            w.onSignalled();
+        return;
+    }
     w.cv.notify_one();
 }
 
@@ -166,6 +185,66 @@ DWORD WaitForObjects(const std::shared_ptr<Waitable> *objects, DWORD count, bool
 }
 
 } // namespace vn::kernel
+
+namespace vn::win32 {
+
+struct SignalWatch::State {
+    std::shared_ptr<kernel::Waitable> objects[MAXIMUM_WAIT_OBJECTS];
+    kernel::Waitable *raw[MAXIMUM_WAIT_OBJECTS] {};
+    std::shared_ptr<kernel::Thread> thread;
+    kernel::Waiter waiter;
+};
+
+SignalWatch::SignalWatch(const HANDLE *handles, DWORD count, bool waitAll, std::function<void()> onSignalled)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles)
+        return;
+    auto state = std::make_unique<State>();
+    for (DWORD i = 0; i < count; ++i) {
+        state->objects[i] = kernel::ResolveWaitable(handles[i]);
+        if (!state->objects[i])
+            return;
+        state->raw[i] = state->objects[i].get();
+    }
+    state->thread = kernel::CurrentThread();
+    kernel::Waiter &w = state->waiter;
+    w.thread = state->thread.get();
+    w.objects = state->raw;
+    w.count = count;
+    w.waitAll = waitAll;
+    w.peek = true;
+    w.onSignalled = std::move(onSignalled);
+
+    std::lock_guard lock(kernel::WaitLock());
+    if (kernel::TrySatisfy(w)) {
+        w.done = true;
+        if (w.onSignalled)
+            w.onSignalled();
+    } else {
+        for (DWORD i = 0; i < count; ++i) {
+            auto &list = state->raw[i]->m_waiters;
+            if (std::find(list.begin(), list.end(), &w) == list.end())
+                list.push_back(&w);
+        }
+    }
+    m_state = std::move(state);
+}
+
+SignalWatch::~SignalWatch()
+{
+    if (!m_state)
+        return;
+    std::lock_guard lock(kernel::WaitLock());
+    kernel::Waiter &w = m_state->waiter;
+    if (!w.done) {
+        for (DWORD i = 0; i < w.count; ++i) {
+            auto &list = m_state->raw[i]->m_waiters;
+            list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+        }
+    }
+}
+
+} // namespace vn::win32
 
 using namespace vn::kernel;
 

@@ -158,4 +158,51 @@ TEST_F(MessageTest, MsgWaitWakesForPostedMessagesAndTimesOutWithout)
     Pump();
 }
 
+TEST_F(MessageTest, MsgWaitTakesHandlesAndInputTogether)
+{
+    Pump();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+
+    // A signalled semaphore ends the wait at once and is taken exactly once.
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &semaphore, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // An event set by another thread wakes the user-interface thread's wait;
+    // the auto-reset event is consumed by it.
+    std::thread setter([event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SetEvent(event);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0);
+    setter.join();
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // Input with the handle unsignalled answers one past the handles.
+    PostMessageW(m_window, WM_APP, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    Pump();
+
+    // Waiting for all: the handle alone is not enough, it needs input too.
+    SetEvent(event);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 20, QS_POSTMESSAGE, MWMO_WAITALL), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "a wait that timed out took nothing";
+    SetEvent(event);
+    PostMessageW(m_window, WM_APP, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 5000, QS_POSTMESSAGE, MWMO_WAITALL), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    Pump();
+
+    // A thread without windows waits the same way.
+    DWORD workerResult = 0;
+    std::thread worker([&] { workerResult = MsgWaitForMultipleObjects(1, &semaphore, FALSE, 5000, QS_ALLINPUT); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    worker.join();
+    EXPECT_EQ(workerResult, WAIT_OBJECT_0);
+
+    CloseHandle(event);
+    CloseHandle(semaphore);
+}
+
 } // namespace

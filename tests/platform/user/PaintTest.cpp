@@ -151,3 +151,24 @@ TEST(PaintTest, GdiRegionsAndDrawingReachTheUpdateRegion)
 }
 
 } // namespace
+
+namespace {
+
+// Measuring text before the first window is made (as start-up code may do)
+// must not leave the process without widgets for the windows that follow.
+TEST(PaintTest, TextMeasuredBeforeTheFirstWindowLeavesWindowsTheirWidgets)
+{
+    HDC memory = CreateCompatibleDC(nullptr);
+    SIZE extent {};
+    EXPECT_TRUE(GetTextExtentPoint32W(memory, L"Vectrine", 8, &extent));
+    EXPECT_GT(extent.cx, 0);
+    DeleteDC(memory);
+
+    HWND hwnd = CreateWindowExW(0, TestClass(), L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 80, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    EXPECT_TRUE(WidgetOf(hwnd));
+    DestroyWindow(hwnd);
+}
+
+} // namespace

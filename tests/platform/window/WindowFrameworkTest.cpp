@@ -272,15 +272,19 @@ TEST_F(TestDraw, ThreadsRunFunctionsAndAnswerThreadMessages)
     static std::atomic<int> ran { 0 };
     CWinThread *pWorker = AfxBeginThread([](LPVOID p) -> UINT {
         ran = *static_cast<int *>(p);
-        return 0;
+        return 9;
     }, new int(5), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_TRUE(pWorker);
     pWorker->m_bAutoDelete = FALSE;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ran.load(), 0);  // held until resumed
     pWorker->ResumeThread();
-    ASSERT_TRUE(pWorker->WaitForExit(3000));
+    // The thread's handle is a real one: waited on, it gives the exit code.
+    ASSERT_EQ(WaitForSingleObject(pWorker->m_hThread, 3000), WAIT_OBJECT_0);
     EXPECT_EQ(ran.load(), 5);
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeThread(pWorker->m_hThread, &exitCode));
+    EXPECT_EQ(exitCode, 9u);
     delete static_cast<int *>(pWorker->m_pThreadParams);
     delete pWorker;
 }
