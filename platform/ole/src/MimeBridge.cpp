@@ -272,7 +272,7 @@ std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &dat
         bool bStorage = false;
         UINT cf = FormatFromMimeType(mime.toStdString(), &bStorage);
         if (cf == 0) continue;
-        DWORD tymed = bStorage ? TYMED_ISTORAGE : ClipboardTymed(cf);
+        DWORD tymed = bStorage ? (TYMED_ISTORAGE | kByteMedia) : ClipboardTymed(cf);
         if (tymed == TYMED_HGLOBAL) tymed = kByteMedia;
         add(cf, tymed, mime, bStorage);
     }
