@@ -40,9 +40,15 @@ COleDocument::COleDocument() = default;
 
 COleDocument::~COleDocument()
 {
-    // The items are the document's: each one's destructor takes it off the list.
+    // The items are the document's (each one's destructor takes it off the
+    // list), except server items that their makers delete themselves.
     while (!m_docItemList.IsEmpty()) {
         auto *pItem = static_cast<CDocItem *>(m_docItemList.GetHead());
+        auto *pServerItem = DYNAMIC_DOWNCAST(COleServerItem, pItem);
+        if (pServerItem && !pServerItem->m_bAutoDelete) {
+            RemoveItem(pItem);
+            continue;
+        }
         delete pItem;
         if (!m_docItemList.IsEmpty() && m_docItemList.GetHead() == pItem) m_docItemList.RemoveHead();
     }

@@ -29,7 +29,8 @@ COleServerItem::COleServerItem(COleServerDoc *pServerDoc, BOOL bAutoDelete) : m_
 
 COleServerItem::~COleServerItem()
 {
-    if (COleServerDoc *pDoc = GetDocument(); pDoc && pDoc->m_pEmbeddedItem == this) pDoc->m_pEmbeddedItem = nullptr;
+    // (A document going away deletes its items when it is no server document any more.)
+    if (auto *pDoc = DYNAMIC_DOWNCAST(COleServerDoc, m_pDocument); pDoc && pDoc->m_pEmbeddedItem == this) pDoc->m_pEmbeddedItem = nullptr;
     // Sources still on the clipboard or in a drag render nothing from here on.
     POSITION pos = LiveSources().GetHeadPosition();
     while (pos != nullptr) {
