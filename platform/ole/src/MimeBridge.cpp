@@ -284,7 +284,8 @@ std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &dat
         add(CF_DIB, TYMED_HGLOBAL, QString(), false);
         add(CF_BITMAP, TYMED_GDI, QString(), false);
     }
-    if (data.hasUrls() && !LocalFiles(data).empty()) add(CF_HDROP, TYMED_HGLOBAL, QString(), false);
+    // Whether the list holds local files is known only once it is read.
+    if (data.hasUrls()) add(CF_HDROP, TYMED_HGLOBAL, QString(), false);
     return formats;
 }
 

@@ -242,6 +242,11 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         e->Delete();
         return FALSE;
     }
+    // Kept open for reading as after opening it, so others may read it too.
+    m_lpRootStg->Release();
+    m_lpRootStg = nullptr;
+    if (FAILED(StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_TRANSACTED | STGM_SHARE_DENY_WRITE, nullptr, 0, &m_lpRootStg)))
+        m_lpRootStg = nullptr;
     SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -272,6 +272,16 @@ TEST(ClientItems, SaveAndLoadWithTheirStorageExtentAndPicture)
     EXPECT_EQ(GetPixel(canvas.hdc, 5, 15), RGB(255, 255, 255));
     // Verbs would need the object's program.
     EXPECT_FALSE(pItem->DoVerb(0, nullptr));
+
+    // Saved over the file it came from, and read back.
+    pItem->SetExtent(CSize(1000, 500));
+    ASSERT_TRUE(loaded.OnSaveDocument(path.c_str()));
+    TestContainerDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path.c_str()));
+    ASSERT_NE(again.First(), nullptr);
+    ASSERT_TRUE(again.First()->GetExtent(&extent));
+    EXPECT_EQ(extent, CSize(1000, 500));
+    EXPECT_EQ(StreamText(again.First()->GetStorage(), L"Contents"), "embedded object's data");
 }
 
 TEST(ClientItems, StaticItemsKeepAPictureInTheDocumentsOwnArchive)
