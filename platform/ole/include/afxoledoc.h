@@ -228,6 +228,7 @@ protected:
     BOOL m_bAutoDelete;
     COleDataSource *m_pDataSource { nullptr };  // ours while it lives; see GetDataSource
     friend class CItemDataSource;
+    friend class COleDocument;
 
 private:
     CSize DrawingExtent();

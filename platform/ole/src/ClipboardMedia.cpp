@@ -250,14 +250,15 @@ bool MediumToBytes(UINT format, const STGMEDIUM &medium, std::string &bytes)
 bool BytesToMedium(UINT format, const std::string &bytes, DWORD tymed, bool bStorage, STGMEDIUM &medium)
 {
     medium = STGMEDIUM {};
-    if (bStorage) {
-        if (!(tymed & TYMED_ISTORAGE)) return false;
+    if (bStorage && (tymed & TYMED_ISTORAGE)) {
         IStorage *pstg = BytesToStorage(bytes);
         if (pstg == nullptr) return false;
         medium.tymed = TYMED_ISTORAGE;
         medium.pstg = pstg;
         return true;
     }
+    // Otherwise a storage is handed over as its compound file's bytes, as
+    // the Win32 clipboard calls have it.
     if (format == CF_ENHMETAFILE) {
         if (!(tymed & TYMED_ENHMF) || bytes.empty() || bytes.size() > std::numeric_limits<UINT>::max()) return false;
         HENHMETAFILE h = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE *>(bytes.data()));

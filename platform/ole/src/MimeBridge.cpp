@@ -272,7 +272,7 @@ std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &dat
         bool bStorage = false;
         UINT cf = FormatFromMimeType(mime.toStdString(), &bStorage);
         if (cf == 0) continue;
-        DWORD tymed = bStorage ? TYMED_ISTORAGE : ClipboardTymed(cf);
+        DWORD tymed = bStorage ? (TYMED_ISTORAGE | kByteMedia) : ClipboardTymed(cf);
         if (tymed == TYMED_HGLOBAL) tymed = kByteMedia;
         add(cf, tymed, mime, bStorage);
     }
@@ -284,7 +284,8 @@ std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &dat
         add(CF_DIB, TYMED_HGLOBAL, QString(), false);
         add(CF_BITMAP, TYMED_GDI, QString(), false);
     }
-    if (data.hasUrls() && !LocalFiles(data).empty()) add(CF_HDROP, TYMED_HGLOBAL, QString(), false);
+    // Whether the list holds local files is known only once it is read.
+    if (data.hasUrls()) add(CF_HDROP, TYMED_HGLOBAL, QString(), false);
     return formats;
 }
 

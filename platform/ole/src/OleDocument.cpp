@@ -40,9 +40,15 @@ COleDocument::COleDocument() = default;
 
 COleDocument::~COleDocument()
 {
-    // The items are the document's: each one's destructor takes it off the list.
+    // The items are the document's (each one's destructor takes it off the
+    // list), except server items that their makers delete themselves.
     while (!m_docItemList.IsEmpty()) {
         auto *pItem = static_cast<CDocItem *>(m_docItemList.GetHead());
+        auto *pServerItem = DYNAMIC_DOWNCAST(COleServerItem, pItem);
+        if (pServerItem && !pServerItem->m_bAutoDelete) {
+            RemoveItem(pItem);
+            continue;
+        }
         delete pItem;
         if (!m_docItemList.IsEmpty() && m_docItemList.GetHead() == pItem) m_docItemList.RemoveHead();
     }
@@ -236,6 +242,11 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         e->Delete();
         return FALSE;
     }
+    // Kept open for reading as after opening it, so others may read it too.
+    m_lpRootStg->Release();
+    m_lpRootStg = nullptr;
+    if (FAILED(StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_TRANSACTED | STGM_SHARE_DENY_WRITE, nullptr, 0, &m_lpRootStg)))
+        m_lpRootStg = nullptr;
     SetModifiedFlag(FALSE);
     return TRUE;
 }

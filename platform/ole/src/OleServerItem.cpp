@@ -29,7 +29,8 @@ COleServerItem::COleServerItem(COleServerDoc *pServerDoc, BOOL bAutoDelete) : m_
 
 COleServerItem::~COleServerItem()
 {
-    if (COleServerDoc *pDoc = GetDocument(); pDoc && pDoc->m_pEmbeddedItem == this) pDoc->m_pEmbeddedItem = nullptr;
+    // (A document going away deletes its items when it is no server document any more.)
+    if (auto *pDoc = DYNAMIC_DOWNCAST(COleServerDoc, m_pDocument); pDoc && pDoc->m_pEmbeddedItem == this) pDoc->m_pEmbeddedItem = nullptr;
     // Sources still on the clipboard or in a drag render nothing from here on.
     POSITION pos = LiveSources().GetHeadPosition();
     while (pos != nullptr) {
@@ -96,9 +97,12 @@ HENHMETAFILE COleServerItem::GetEnhMetaFile()
     if (hdc == nullptr) return nullptr;
     CDC dc;
     dc.Attach(hdc);
+    // The item draws in HIMETRIC over its extent; the picture's records are
+    // in the screen's pixels, as the frame is on the screen.
     dc.SetMapMode(MM_ANISOTROPIC);
     dc.SetWindowOrg(0, 0);
     dc.SetWindowExt(size.cx, size.cy);
+    dc.SetViewportExt(std::max(1, MulDiv(size.cx, kDibDpi, 2540)), std::max(1, MulDiv(size.cy, kDibDpi, 2540)));
     BOOL bDrawn = FALSE;
     try {
         bDrawn = OnDraw(&dc, size);
@@ -118,19 +122,29 @@ HENHMETAFILE COleServerItem::GetEnhMetaFile()
 
 HGLOBAL COleServerItem::GetMetafilePictData()
 {
-    HENHMETAFILE hEmf = GetEnhMetaFile();
-    if (hEmf == nullptr) return nullptr;
     CSize size = DrawingExtent();
-    HDC hdcScreen = GetDC(nullptr);
-    UINT n = GetWinMetaFileBits(hEmf, 0, nullptr, MM_ANISOTROPIC, hdcScreen);
-    HMETAFILE hmf = nullptr;
-    if (n > 0) {
-        std::vector<BYTE> bits(n);
-        if (GetWinMetaFileBits(hEmf, n, bits.data(), MM_ANISOTROPIC, hdcScreen) == n) hmf = SetMetaFileBitsEx(n, bits.data());
+    HDC hdc = CreateMetaFileW(nullptr);
+    if (hdc == nullptr) return nullptr;
+    // Only the window is set: the reader's viewport places the picture.
+    CDC dc;
+    dc.Attach(hdc);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 0);
+    dc.SetWindowExt(size.cx, size.cy);
+    BOOL bDrawn = FALSE;
+    try {
+        bDrawn = OnDraw(&dc, size);
+    } catch (CException *) {
+        dc.Detach();
+        DeleteMetaFile(CloseMetaFile(hdc));
+        throw;
     }
-    ReleaseDC(nullptr, hdcScreen);
-    DeleteEnhMetaFile(hEmf);
-    if (hmf == nullptr) return nullptr;
+    dc.Detach();
+    HMETAFILE hmf = CloseMetaFile(hdc);
+    if (!bDrawn || hmf == nullptr) {
+        if (hmf) DeleteMetaFile(hmf);
+        return nullptr;
+    }
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
     auto *pict = h ? static_cast<METAFILEPICT *>(GlobalLock(h)) : nullptr;
     if (pict == nullptr) {

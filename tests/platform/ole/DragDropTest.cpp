@@ -355,3 +355,43 @@ TEST(DragDrop, ADragThatThePlatformCannotRunIsCancelled)
     EXPECT_EQ(dropSource.QueryContinueDrag(TRUE, MK_LBUTTON), DRAGDROP_S_CANCEL);
     pSource->InternalRelease();
 }
+
+namespace {
+
+class ScrollingView : public CScrollView {
+public:
+    void OnDraw(CDC *) override {}
+};
+
+} // namespace
+
+TEST(DragDrop, ADragRestingNearAViewsEdgeScrollsItAfterTheDelay)
+{
+    HWND frame = MakeWindow();
+    CWnd parent;
+    parent.Attach(frame);
+    auto *pView = new ScrollingView;
+    ASSERT_TRUE(pView->Create(nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &parent, 1));
+    pView->SetScrollSizes(MM_TEXT, CSize(1000, 1000));
+    TestDropTarget target;
+    const UINT delay = COleDropTarget::nScrollDelay;
+    COleDropTarget::nScrollDelay = 20;
+
+    CRect client;
+    pView->GetClientRect(&client);
+    const CPoint nearBottom(client.CenterPoint().x, client.bottom - 3);
+    // Inside the inset of the bottom edge: scrolling, but only once the delay passed.
+    EXPECT_EQ(target.OnDragScroll(pView, 0, nearBottom), static_cast<DROPEFFECT>(DROPEFFECT_SCROLL | DROPEFFECT_MOVE));
+    EXPECT_EQ(pView->GetScrollPosition().y, 0);
+    Sleep(40);
+    EXPECT_EQ(target.OnDragScroll(pView, MK_CONTROL, nearBottom), static_cast<DROPEFFECT>(DROPEFFECT_SCROLL | DROPEFFECT_COPY));
+    EXPECT_GT(pView->GetScrollPosition().y, 0);
+    EXPECT_EQ(pView->GetScrollPosition().x, 0);
+    // Away from the edges: no scrolling.
+    EXPECT_EQ(target.OnDragScroll(pView, 0, client.CenterPoint()), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
+
+    COleDropTarget::nScrollDelay = delay;
+    pView->DestroyWindow();
+    parent.Detach();
+    DestroyWindow(frame);
+}
