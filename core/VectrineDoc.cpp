@@ -218,6 +218,20 @@ void CVectrineDoc::ApplyPreferences(int snapping, int rulers, int grid, int undo
     }
 }
 
+void CVectrineDoc::SaveSettingsAsDefaults()
+{
+    // The page model, print settings, object defaults and colour table join
+    // these groups as the document comes to hold them; the preferences are
+    // saved whatever the categories say.
+    CPreferences::Instance()->SaveAll();
+}
+
+void CVectrineDoc::SaveSettingsAsDefaultsIfEnabled()
+{
+    if (CPreferences::Instance()->IsSaveOnExit())
+        SaveSettingsAsDefaults();
+}
+
 void CVectrineDoc::MakeUntitled()
 {
     ClearPathName();

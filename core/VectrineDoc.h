@@ -66,6 +66,12 @@ public:
     void ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
                           int pageHints, int redraw, int redrawEffects);
 
+    // The document's settings become the application's defaults, group by
+    // group as the preferences' save categories allow; the second only when
+    // "Save On Exit" is on.
+    void SaveSettingsAsDefaults();
+    void SaveSettingsAsDefaultsIfEnabled();
+
     // Idle time for the text engine; true when it wants more.
     bool OnIdleText();
 

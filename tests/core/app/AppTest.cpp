@@ -5,6 +5,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/Preferences.h"
 #include "core/IdleHelper.h"
 #include "core/IdleTasks.h"
 #include "core/ShellFileTypes.h"
@@ -583,6 +584,22 @@ TEST_F(VectrineApp, SplashGoesOnceTheMainWindowIsThere)
     CSplashWnd::ShowSplash(nullptr);
     EXPECT_FALSE(CSplashWnd::IsSplashShowing());
     CSplashWnd::EnableSplash(true);
+}
+
+TEST_F(VectrineApp, DocumentSavesItsSettingsAsDefaultsOnlyWhenSaveOnExitIsOn)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    CPreferences* pPrefs = CPreferences::Instance();
+    const BOOL saveOnExit = pPrefs->IsSaveOnExit();
+    user.DeleteValue(L"Preferences", L"Undo Ordering Level");
+    pPrefs->SetSaveOnExit(FALSE);
+    pDoc->SaveSettingsAsDefaultsIfEnabled();
+    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), -1);
+    pPrefs->SetSaveOnExit(TRUE);
+    pDoc->SaveSettingsAsDefaultsIfEnabled();
+    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), pPrefs->GetUndoOrderingLevel());
+    pPrefs->SetSaveOnExit(saveOnExit);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)
