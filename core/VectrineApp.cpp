@@ -36,6 +36,7 @@
 
 #include <afxole.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -66,7 +67,7 @@ constexpr const wchar_t* kServerClassId = L"{614C7740-57C8-11CE-A50E-00002133662
 // becomes WM_CLOSE to the main window, through a pipe, since a signal
 // handler may do nothing more than write.
 int g_closePipe[2] = { -1, -1 };
-HWND g_hCloseTarget = nullptr;
+std::atomic<HWND> g_hCloseTarget { nullptr };
 
 void OnCloseSignal(int)
 {
@@ -82,8 +83,8 @@ void WatchCloseRequests()
     std::thread([] {
         char byte;
         while (::read(g_closePipe[0], &byte, 1) == 1)
-            if (g_hCloseTarget)
-                ::PostMessageW(g_hCloseTarget, WM_CLOSE, 0, 0);
+            if (HWND hWnd = g_hCloseTarget.load())
+                ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
     }).detach();
     struct sigaction action {};
     action.sa_handler = &OnCloseSignal;
