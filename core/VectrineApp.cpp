@@ -139,19 +139,19 @@ CVectrineApp::~CVectrineApp()
 
 BOOL CVectrineApp::InitInstance()
 {
-    // 1. The localised resources, else the program's own.
+    // The localised resources, else the program's own.
     m_hResourceLibrary = ::LoadLibraryW(L"VectrineLoc.dll");
     if (m_hResourceLibrary)
         AfxSetResourceHandle(m_hResourceLibrary);
 
-    // 2-4. The command line.
+    // The command line.
     auto cmdInfo = std::make_unique<CVectrineCli>();
     ParseCommandLine(*cmdInfo);
     CSplashWnd::EnableSplash(cmdInfo->m_bShowSplash != FALSE);
     m_bAuthoringMode = cmdInfo->m_bAuthoringMode;
     const bool serving = cmdInfo->m_bRunEmbedded || cmdInfo->m_bRunAutomated;
 
-    // 5. One running program per user: a later start hands its command line
+    // One running program per user: a later start hands its command line
     // over and stops.
     if (!serving) {
         QCSingleInstance& guard = QCSingleInstance::Instance();
@@ -163,18 +163,18 @@ BOOL CVectrineApp::InitInstance()
             return FALSE;
     }
 
-    // 6. OLE.
+    // OLE.
     if (!AfxOleInit()) {
         AfxMessageBox(LoadVersionString(IDS_OLE_INIT_FAILED));
         return FALSE;
     }
 
-    // 7. The registry.
+    // The registry.
     InitRegistryKeys(kProduct, kVersion);
     SetRegistryKey(L"Quarn\\Vectrine");
     QCAppRegistry::Instance().InitInstance(kMakerKey, kCommonKey, kProduct, kVersion, L"Misc");
 
-    // 8. The installation folder and the per-user files.
+    // The installation folder and the per-user files.
     CString defaultTarget;
     defaultTarget.Format(L"C:\\Program Files\\%s\\%s\\%s", kMaker, kProduct, kVersion);
     const CString target =
@@ -183,21 +183,21 @@ BOOL CVectrineApp::InitInstance()
     userFolder.Format(L"%s\\%s\\%s", kMaker, kProduct, kVersion);
     QCAppUserFile::Instance().InitInstance(target, userFolder);
 
-    // 9. Spot colours.
+    // Spot colours.
     QCPantonePalettes::CreateFromDirectory(
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).GetString(L"Directories", L"PantoneDir"));
 
-    // 10. The user's settings from the machine's defaults when these are newer.
+    // The user's settings from the machine's defaults when these are newer.
     const bool registering = cmdInfo->m_nShellCommand == CCommandLineInfo::AppRegister
                              || cmdInfo->m_nShellCommand == CCommandLineInfo::AppUnregister;
     if (!serving && !registering)
         QCResetUserRegistry();
 
-    // 11. The profile name is the version.
+    // The profile name is the version.
     m_strProfileName = kVersion;
     m_pszProfileName = m_strProfileName;
 
-    // 12. The default shared bitmap; the splash screen.
+    // The default shared bitmap; the splash screen.
     if (CSharedBitmap* pDefault =
             CSharedBitmap::FromResource(AfxGetResourceHandle(), IDB_DEFAULT_SHARED_BITMAP, L"Default")) {
         CBitmapTableVn& table = CBitmapTableVn::Instance();
@@ -205,34 +205,34 @@ BOOL CVectrineApp::InitInstance()
     }
     CSplashWnd::ShowSplash(nullptr);
 
-    // 13. The CMYK mapping table stays for the whole run.
+    // The CMYK mapping table stays for the whole run.
     QuarnGDI::CCMYK_Mapper::Instance(GetCmykMappingTablePath());
     QuarnGDI::CCMYK_Mapper::SetSemiPerm(true);
 
-    // 14. Tab palettes and the stroke-brush library.
+    // Tab palettes and the stroke-brush library.
     if (CTabPaletteManager::GetList().empty())
         CTabPaletteManager::Create();
     StrokeBrushManager_App::Instance();
 
-    // 15-16. The random generator, the units.
+    // The random generator, the units.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     QCUnit::SetupTable(72000);
 
-    // 17. The recent files.
+    // The recent files.
     const int recentFiles =
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
     LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
 
-    // 18. The preferences.
+    // The preferences.
     CPreferences::Instance()->LoadAll();
 
-    // 19. The web sites of the Help menu.
+    // The web sites of the Help menu.
     ReadWebSites();
 
-    // 20. Fonts.
+    // Fonts.
     QCPanoseMapper::Instance().Open();
 
-    // 21. The document template.
+    // The document template.
     m_pDocTemplate = new CVNTemplate(IDR_VECTRINETYPE, RUNTIME_CLASS(CVectrineDoc), RUNTIME_CLASS(CChildFrame),
                                      RUNTIME_CLASS(CVectrineView));
     m_pDocTemplate->SetServerInfo(IDR_SRVR_EMBEDDED);
@@ -241,7 +241,7 @@ BOOL CVectrineApp::InitInstance()
     ::CLSIDFromString(kServerClassId, &clsid);
     m_server.ConnectTemplate(clsid, m_pDocTemplate, FALSE);
 
-    // 22. The main frame.
+    // The main frame.
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         delete pMainFrame;
@@ -251,11 +251,11 @@ BOOL CVectrineApp::InitInstance()
     g_hCloseTarget = pMainFrame->m_hWnd;
     WatchCloseRequests();
 
-    // 23. The document types, for this user.
+    // The document types, for this user.
     if (!serving)
         RegisterUserFileTypes(*m_pDocTemplate);
 
-    // 24. A file to open by its long name.
+    // A file to open by its long name.
     if (cmdInfo->m_nShellCommand == CCommandLineInfo::FileOpen) {
         wchar_t longName[520];
         const DWORD length = ::GetLongPathNameW(cmdInfo->m_strFileName, longName, 520);
@@ -263,7 +263,7 @@ BOOL CVectrineApp::InitInstance()
             cmdInfo->m_strFileName = longName;
     }
 
-    // 25. A server start ends here: its documents come from the client.
+    // A server start ends here: its documents come from the client.
     if (serving) {
         COleTemplateServer::RegisterAll();
         m_pCmdInfo = cmdInfo.release();
@@ -271,7 +271,7 @@ BOOL CVectrineApp::InitInstance()
         return TRUE;
     }
 
-    // 26. The server's entries, when the user's class key can be had.
+    // The server's entries, when the user's class key can be had.
     CString fileTypeId;
     if (m_pDocTemplate->GetDocString(fileTypeId, CDocTemplate::regFileTypeId) && !fileTypeId.IsEmpty()) {
         HKEY hKey = nullptr;
@@ -283,7 +283,7 @@ BOOL CVectrineApp::InitInstance()
         }
     }
 
-    // 27. Show the main window.
+    // Show the main window.
     QCFPExcept::SetFPExceptions(0, true);
     pMainFrame->DragAcceptFiles();
     pMainFrame->ShowWindow(m_nCmdShow == -1 ? SW_SHOW : m_nCmdShow);
@@ -292,7 +292,7 @@ BOOL CVectrineApp::InitInstance()
     if (OpenTablet())
         EnableTablet(true);
 
-    // 28. The shell command; hand-overs that came early follow.
+    // The shell command; hand-overs that came early follow.
     const BOOL started = ProcessShellCommand(*cmdInfo);
     m_pCmdInfo = cmdInfo.release();
     if (!started)
