@@ -367,6 +367,11 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
             EXPECT_FALSE(s.pageHints);
         }
     }
+    // A preference set through the preferences takes the same way.
+    CPreferences::Instance()->SetShowRulers(TRUE);
+    for (CVectrineDoc* pDoc : documents)
+        for (CVectrineView* pView : Views(pDoc))
+            EXPECT_TRUE(pView->GetSettings().rulers);
     // All unchanged: nothing moves, the undo levels included.
     theApp.ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, -1, -1, -1);
     for (CVectrineDoc* pDoc : documents) {
