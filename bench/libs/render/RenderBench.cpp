@@ -338,3 +338,70 @@ void BM_RasteriseScene(benchmark::State &state)
 BENCHMARK(BM_RasteriseScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The screen context redrawing the scene as the view does: the renderer
+// draws only the shapes that meet the visible rectangle of each tile.
+class CSceneRenderer : public CRenderer {
+public:
+    explicit CSceneRenderer(LibraryScene &scene) : m_scene(scene)
+    {
+        for (const Shape &s : scene.shapes)
+            m_boxes.emplace_back(LONG((s.cx - s.rx - 3) * kUnits), LONG((s.cy - s.ry - 3) * kUnits),
+                                 LONG((s.cx + s.rx + 3) * kUnits), LONG((s.cy + s.ry + 3) * kUnits));
+    }
+    void Render(CRenderContextStack *pStack) override
+    {
+        const CRect visible = pStack->GetVisibleRect();
+        CRect meet;
+        for (size_t i = 0; i < m_boxes.size(); ++i) {
+            if (!meet.IntersectRect(&m_boxes[i], &visible)) continue;
+            CBrushSession brush(pStack, m_scene.fills[i].get(), nullptr);
+            CPenSession pen(pStack, &m_scene.ink, nullptr, m_scene.lines[i].get());
+            pStack->DrawPolyCurve(*m_scene.curves[i]);
+        }
+    }
+
+private:
+    LibraryScene &m_scene;
+    std::vector<CRect> m_boxes;
+};
+
+// A whole-window redraw by tiles of the given side.
+void BM_ScreenRedrawByTiles(benchmark::State &state)
+{
+    LibraryScene scene;
+    CSceneRenderer renderer(scene);
+    CScreenRC screen;
+    screen.SetScreenRect(CRect(0, 0, kSize, kSize));
+    screen.SetViewTransform(Q2DLtGeneral(1 / kUnits, 0, 0, 0, 1 / kUnits, 0));
+    screen.SetTileSize(int(state.range(0)));
+    for (auto _ : state) {
+        screen.InvalidateAll(TRUE);
+        screen.UpdateInvalidRegions(&renderer);
+        benchmark::DoNotOptimize(screen.GetBitmap()->GetBits());
+    }
+}
+BENCHMARK(BM_ScreenRedrawByTiles)->Arg(128)->Arg(256)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Scrolling by 40 pixels: the buffer moves and only the uncovered strip is drawn.
+void BM_ScreenScrollStrip(benchmark::State &state)
+{
+    LibraryScene scene;
+    CSceneRenderer renderer(scene);
+    CScreenRC screen;
+    screen.SetScreenRect(CRect(0, 0, kSize, kSize));
+    screen.SetViewTransform(Q2DLtGeneral(1 / kUnits, 0, 0, 0, 1 / kUnits, 0));
+    screen.UpdateInvalidRegions(&renderer);
+    int step = 40;
+    for (auto _ : state) {
+        screen.Scroll(0, step);
+        screen.UpdateInvalidRegions(&renderer);
+        step = -step;
+        benchmark::DoNotOptimize(screen.GetBitmap()->GetBits());
+    }
+}
+BENCHMARK(BM_ScreenScrollStrip)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <QuarnGDI/LineStyleVisitor.h>
 #include <Q2DArrayPoint.h>
 #include <Q2DLtGeneral.h>
+#include <Q2DMath.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>

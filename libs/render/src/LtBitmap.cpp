@@ -9,7 +9,7 @@
 #include <libloaderapi.h>
 #include <vnpath.h>
 #include <vntext.h>
-#include <wingdi.h>
+#include <vngdi.h>
 #include <winbase.h>
 
 namespace QuarnGDI {

@@ -1,3 +1,4 @@
+#include <vngdi.h>
 #include <QuarnGDI/Chain.h>
 #include <QuarnGDI/DrawState.h>
 #include <QuarnGDI/Fill.h>
@@ -9,7 +10,9 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include "GDIInternal.h"
+#include "TextOutline.h"
 #include <algorithm>
+#include <cmath>
 
 namespace QuarnGDI {
 
@@ -81,6 +84,123 @@ void CRenderContext::SetColourTransform(CGDIColourTransform *pTransform)
     m_colourTransform = pTransform;
 }
 
+HGDIOBJ CRenderContext::DeviceSelectObject(HGDIOBJ hObject)
+{
+    HDC dc = GetDeviceDC();
+    return dc && hObject ? ::SelectObject(dc, hObject) : nullptr;
+}
+
+int CRenderContext::DeviceSetROP2(int rop2)
+{
+    HDC dc = GetDeviceDC();
+    return dc ? ::SetROP2(dc, rop2) : 0;
+}
+
+int CRenderContext::DeviceSetBkMode(int mode)
+{
+    HDC dc = GetDeviceDC();
+    return dc ? ::SetBkMode(dc, mode) : 0;
+}
+
+void CRenderContext::DrawOnDevice(const Q2DPolyCurve &curves, const CDrawState &state)
+{
+    HDC dc = GetDeviceDC();
+    if (!dc) return;
+    const CPoint origin = GetDeviceOrigin();
+    const double tolerance = DocumentTolerance(state.toDevice);
+    const Q2DLtGeneral &t = state.toDevice;
+    std::vector<POINT> closedPts, openPts;
+    std::vector<INT> closedCounts;
+    std::vector<DWORD> openCounts;
+    Q2DArrayPoint pts;
+    const double lim = 1 << 28;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        pts.RemoveAll();
+        c->ExpandAdaptive(pts, tolerance);
+        if (pts.GetSize() < 2) continue;
+        const bool closed = c->IsClosed() != FALSE;
+        auto &out = closed ? closedPts : openPts;
+        const size_t start = out.size();
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            const double x = t.GetM11() * pts[k].x + t.GetM12() * pts[k].y + t.GetM13();
+            const double y = t.GetM21() * pts[k].x + t.GetM22() * pts[k].y + t.GetM23();
+            // Whole pixels, as GDI draws them; far points are held to what GDI takes.
+            POINT p { LONG(std::floor(Detail::ClampDbl(x, -lim, lim))) + origin.x,
+                      LONG(std::floor(Detail::ClampDbl(y, -lim, lim))) + origin.y };
+            if (out.size() > start && out.back().x == p.x && out.back().y == p.y) continue;
+            out.push_back(p);
+        }
+        const size_t n = out.size() - start;
+        if (n < 2) {
+            out.resize(start);
+            continue;
+        }
+        if (closed)
+            closedCounts.push_back(INT(n));
+        else
+            openCounts.push_back(DWORD(n));
+    }
+    if (!closedCounts.empty()) {
+        const int oldMode = ::SetPolyFillMode(dc, state.fillMode == PolyFill_Alternate ? ALTERNATE : WINDING);
+        ::PolyPolygon(dc, closedPts.data(), closedCounts.data(), int(closedCounts.size()));
+        if (oldMode) ::SetPolyFillMode(dc, oldMode);
+    }
+    if (!openCounts.empty()) ::PolyPolyline(dc, openPts.data(), openCounts.data(), DWORD(openCounts.size()));
+}
+
+bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    if (!state.pFont || !run.text || run.count <= 0) return false;
+    if (state.clip.IsRectEmpty()) return true;
+    CDevicePath path;
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, state.clip, path)) return true;
+    if (path.IsEmpty()) return true;
+    if (InDeviceSession()) {
+        // Feedback text: the outlines through the session's pen and brush.
+        Q2DPolyCurve curves;
+        const double *p = path.xy.data();
+        for (int n : path.counts) {
+            auto *c = new Q2DCurve;
+            for (int k = 0; k < n; ++k) {
+                const POINT pt { LONG(std::lround(p[2 * k])), LONG(std::lround(p[2 * k + 1])) };
+                k == 0 ? c->StartCurve(pt) : c->AddLine(pt);
+            }
+            c->SetIsClosed(TRUE);
+            curves.Add(c);
+            p += 2 * n;
+        }
+        CDrawState device = state;
+        device.toDevice = Q2DLtGeneral();
+        device.fillMode = PolyFill_Winding;
+        DrawOnDevice(curves, device);
+        return true;
+    }
+    const CFill *fill = state.brush.GetFill();
+    if (fill && !fill->IsNone()) FillDevicePath(path, false, *fill, state.brush.GetTransparency(), state);
+    // A pen outlines the glyphs as it would any shape.
+    const CLineStyle *style = state.pen.GetLineStyle();
+    if (style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone() && state.toDevice.HasInverse()) {
+        const Q2DLtGeneral back = state.toDevice.GetInverse();
+        std::vector<std::vector<double>> lines;
+        std::vector<bool> closed;
+        const double *p = path.xy.data();
+        for (int n : path.counts) {
+            std::vector<double> ring(size_t(2 * n));
+            for (int k = 0; k < n; ++k) {
+                ring[size_t(2 * k)] = back.GetM11() * p[2 * k] + back.GetM12() * p[2 * k + 1] + back.GetM13();
+                ring[size_t(2 * k + 1)] = back.GetM21() * p[2 * k] + back.GetM22() * p[2 * k + 1] + back.GetM23();
+            }
+            lines.push_back(std::move(ring));
+            closed.push_back(true);
+            p += 2 * n;
+        }
+        StrokeLines(lines, closed, state);
+    }
+    return true;
+}
+
 void CRenderContext::StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
                                  const CDrawState &state)
 {
@@ -98,6 +218,10 @@ void CRenderContext::StrokeLines(const std::vector<std::vector<double>> &lines, 
 
 void CRenderContext::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
 {
+    if (InDeviceSession()) {
+        DrawOnDevice(curves, state);
+        return;
+    }
     if (curves.IsEmpty() || state.clip.IsRectEmpty()) return;
     const CLineStyle *style = state.pen.GetLineStyle();
     const bool line = style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone();
@@ -156,7 +280,7 @@ void CRenderContext::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, c
 
 void CRenderContext::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
 {
-    if (!bitmap.IsValid() || worldRect.IsRectEmpty()) return;
+    if (!bitmap.IsValid() || worldRect.IsRectEmpty() || InDeviceSession()) return;
     // Pixel space -> world rectangle -> device.
     Q2DLtGeneral pixels(static_cast<const RECT &>(worldRect), CRect(0, 0, bitmap.Width(), bitmap.Height()));
     pixels += state.toDevice;

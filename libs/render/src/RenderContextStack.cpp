@@ -1,3 +1,4 @@
+#include <vngdi.h>
 #include <QuarnGDI/Colour.h>
 #include <QuarnGDI/RenderContext.h>
 #include <QuarnGDI/RenderContextStack.h>
@@ -8,6 +9,7 @@
 #include "ClipMask.h"
 #include "GDIInternal.h"
 #include "ScanConverter.h"
+#include "TextOutline.h"
 #include <cmath>
 
 namespace QuarnGDI {
@@ -241,6 +243,22 @@ void CRenderContextStack::PushAreaMask(const std::vector<double> &rings, const s
     m_clips.push_back(std::move(entry));
 }
 
+void CRenderContextStack::PushDeviceClipRects(const CRect *pRects, int count)
+{
+    std::vector<double> rings;
+    std::vector<int> counts;
+    for (int i = 0; pRects && i < count; ++i) {
+        const CRect &r = pRects[i];
+        if (r.IsRectEmpty()) continue;
+        const double ring[8] = { double(r.left), double(r.top), double(r.right), double(r.top),
+                                 double(r.right), double(r.bottom), double(r.left), double(r.bottom) };
+        rings.insert(rings.end(), ring, ring + 8);
+        counts.push_back(4);
+    }
+    // Whole-pixel edges: every quality gives exact coverage.
+    PushAreaMask(rings, counts, false);
+}
+
 void CRenderContextStack::PopClip()
 {
     if (m_clips.empty()) return;
@@ -284,6 +302,110 @@ bool CRenderContextStack::IsVisible(const CRect &worldRect) const
     return meet.IntersectRect(&r, &clip) != FALSE;
 }
 
+void CRenderContextStack::PushFont(const LOGFONTW *pFont)
+{
+    m_fonts.push_back(pFont ? std::make_unique<LOGFONTW>(*pFont) : nullptr);
+}
+
+void CRenderContextStack::PopFont()
+{
+    if (!m_fonts.empty()) m_fonts.pop_back();
+}
+
+const LOGFONTW *CRenderContextStack::GetFont() const
+{
+    return m_fonts.empty() ? nullptr : m_fonts.back().get();
+}
+
+BOOL CRenderContextStack::TextOutW(int x, int y, LPCWSTR lpszString, int nCount, const int *pAdvances,
+                                   const CRect *pRunBox, UINT nOptions, BOOL bKindFlag)
+{
+    if (!lpszString || nCount <= 0) return FALSE;
+    std::vector<double> advances;
+    if (pAdvances) advances.assign(pAdvances, pAdvances + nCount);
+    CTextRun run;
+    run.x = x;
+    run.y = y;
+    run.text = lpszString;
+    run.count = nCount;
+    run.advances = pAdvances ? advances.data() : nullptr;
+    if (pRunBox) run.box = *pRunBox;
+    run.options = nOptions | (pAdvances ? UINT(TextRun_Advances) : 0u);
+    run.kindFlag = bKindFlag != FALSE;
+    return TextOutW(run);
+}
+
+BOOL CRenderContextStack::TextOutW(const CTextRun &run)
+{
+    CRenderContext *rc = GetContext();
+    if (!rc || !GetFont()) return FALSE;
+    return rc->DrawTextRun(run, GetDrawState()) ? TRUE : FALSE;
+}
+
+BOOL CRenderContextStack::GetTextExtent(LPCWSTR lpszString, int nCount, double &width, double *pAdvances) const
+{
+    const LOGFONTW *font = GetFont();
+    width = 0;
+    if (!font || nCount < 0 || (nCount > 0 && !lpszString)) return FALSE;
+    return Detail::MeasureRun(*font, lpszString, nCount, width, pAdvances) ? TRUE : FALSE;
+}
+
+BOOL CRenderContextStack::GetTextExtent(LPCWSTR lpszString, int nCount, SIZE *pSize) const
+{
+    double width = 0, ascent = 0, descent = 0;
+    if (!pSize || !GetTextExtent(lpszString, nCount, width) || !GetFontMetrics(ascent, descent)) return FALSE;
+    pSize->cx = LONG(std::lround(width));
+    pSize->cy = LONG(std::lround(ascent + descent));
+    return TRUE;
+}
+
+BOOL CRenderContextStack::GetFontMetrics(double &ascent, double &descent) const
+{
+    ascent = descent = 0;
+    const LOGFONTW *font = GetFont();
+    return font && Detail::FontMetrics(*font, ascent, descent) ? TRUE : FALSE;
+}
+
+HDC CRenderContextStack::GetDeviceDC() const
+{
+    return GetContext() ? GetContext()->GetDeviceDC() : nullptr;
+}
+
+BOOL CRenderContextStack::LPtoDP(POINT *pPoints, int nCount) const
+{
+    const CRenderContext *rc = GetContext();
+    if (!rc || (!pPoints && nCount > 0)) return FALSE;
+    const Q2DLtGeneral t = GetDeviceTransform();
+    const CPoint origin = rc->GetDeviceOrigin();
+    const double lim = 1 << 30;
+    for (int i = 0; i < nCount; ++i) {
+        const double x = t.GetM11() * pPoints[i].x + t.GetM12() * pPoints[i].y + t.GetM13();
+        const double y = t.GetM21() * pPoints[i].x + t.GetM22() * pPoints[i].y + t.GetM23();
+        pPoints[i].x = LONG(std::floor(Detail::ClampDbl(x, -lim, lim) + 0.5)) + origin.x;
+        pPoints[i].y = LONG(std::floor(Detail::ClampDbl(y, -lim, lim) + 0.5)) + origin.y;
+    }
+    return TRUE;
+}
+
+BOOL CRenderContextStack::DPtoLP(POINT *pPoints, int nCount) const
+{
+    const CRenderContext *rc = GetContext();
+    if (!rc || (!pPoints && nCount > 0)) return FALSE;
+    const Q2DLtGeneral t = GetDeviceTransform();
+    if (!t.HasInverse()) return FALSE;
+    const Q2DLtGeneral back = t.GetInverse();
+    const CPoint origin = rc->GetDeviceOrigin();
+    const double lim = 2147483000.0;
+    for (int i = 0; i < nCount; ++i) {
+        const double dx = double(pPoints[i].x) - origin.x, dy = double(pPoints[i].y) - origin.y;
+        const double x = back.GetM11() * dx + back.GetM12() * dy + back.GetM13();
+        const double y = back.GetM21() * dx + back.GetM22() * dy + back.GetM23();
+        pPoints[i].x = LONG(std::floor(Detail::ClampDbl(x, -lim, lim) + 0.5));
+        pPoints[i].y = LONG(std::floor(Detail::ClampDbl(y, -lim, lim) + 0.5));
+    }
+    return TRUE;
+}
+
 CDrawState CRenderContextStack::GetDrawState() const
 {
     CDrawState s;
@@ -298,6 +420,7 @@ CDrawState CRenderContextStack::GetDrawState() const
     s.clip = GetDeviceClip();
     s.pClipMask = m_clips.empty() ? nullptr : m_clips.back().mask;
     s.pStack = const_cast<CRenderContextStack *>(this);
+    s.pFont = GetFont();
     return s;
 }
 

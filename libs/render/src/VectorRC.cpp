@@ -3,6 +3,9 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include "TextOutline.h"
+#include <climits>
+#include <cmath>
 
 namespace QuarnGDI {
 
@@ -42,8 +45,11 @@ void CVectorRC::DrawOutline(const Q2DPolyPolyCurve &curves)
         if (curves.GetAt(i)) PolyCurve(*curves.GetAt(i));
 }
 
+// Device sessions (tool feedback) have no device here: nothing of them is
+// handed on as drawing.
 void CVectorRC::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     Q2DPolyCurve device(curves);
     device.Transform(state.toDevice);
@@ -52,6 +58,7 @@ void CVectorRC::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
 
 void CVectorRC::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     Q2DPolyPolygon device(polygons);
     state.toDevice.ApplyTo(device);
@@ -68,10 +75,39 @@ void CVectorRC::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const 
 
 void CVectorRC::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
 {
+    if (InDeviceSession()) return;
     m_state = state;
     CRect r = worldRect;
     state.toDevice.ApplyToMaxRect(r);
     DrawBitmap(bitmap, r);
+}
+
+bool CVectorRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    if (!state.pFont || !run.text || run.count <= 0) return false;
+    if (InDeviceSession()) return true;
+    CDevicePath path;
+    // Vector output keeps every glyph.
+    const CRect all(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, all, path)) return true;
+    // Text reaches the subclass as its outlines, filled by the winding rule.
+    Q2DPolyCurve curves;
+    const double *p = path.xy.data();
+    for (int n : path.counts) {
+        auto *c = new Q2DCurve;
+        for (int k = 0; k < n; ++k) {
+            const POINT pt { LONG(std::lround(p[2 * k])), LONG(std::lround(p[2 * k + 1])) };
+            k == 0 ? c->StartCurve(pt) : c->AddLine(pt);
+        }
+        c->SetIsClosed(TRUE);
+        curves.Add(c);
+        p += 2 * n;
+    }
+    m_state = state;
+    m_state.fillMode = PolyFill_Winding;
+    m_state.pen = CGDIPen();
+    PolyCurve(curves);
+    return true;
 }
 
 void CVectorRC::BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice)

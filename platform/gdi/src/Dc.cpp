@@ -5,7 +5,7 @@
 #include <errhandlingapi.h>
 #include <winerror.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -34,7 +34,10 @@ void EnsureGuiApp()
         static int argc = 1;
         static char name[] = "vectrine";
         static char *argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+        // The widget application: windows made after the first text still
+        // need it, and a process has only one application object.
+        new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
     });
 }
 

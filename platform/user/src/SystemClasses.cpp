@@ -6,11 +6,17 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterControlClasses();
+void RegisterDialogClass();
+void RegisterCommonControlClasses();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterControlClasses();
+    RegisterDialogClass();
+    RegisterCommonControlClasses();
 }
 
 } // namespace vn::user

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstring>
-#include <wingdi.h>
+#include <vngdi.h>
 
 using namespace QuarnGDI;
 using namespace rendercheck;

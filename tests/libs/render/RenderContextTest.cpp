@@ -1,6 +1,8 @@
 // The bitmap render context and the stack: curves filled and stroked with
 // line styles, sessions, and what shows.
+#include <vngdi.h>
 #include "RenderCheck.h"
+#include <cwchar>
 #include <gtest/gtest.h>
 
 using namespace QuarnGDI;
@@ -199,6 +201,32 @@ TEST(QuarnGDIRenderContext, VectorContextReceivesDeviceCurvesWithTheBrush)
     ASSERT_EQ(rec.curves.size(), 2u);
     EXPECT_EQ(rec.curves[1], CRect(100, 100, 150, 200));
     EXPECT_EQ(rec.fills[0], RGB(255, 0, 0));
+
+    // Text arrives as glyph outlines in device units; feedback drawn in a
+    // device session is no drawing of the page and never arrives.
+    LOGFONTW lf {};
+    lf.lfHeight = -80;
+    std::wcsncpy(lf.lfFaceName, L"DejaVu Sans", LF_FACESIZE - 1);
+    {
+        CFontSession font(&stack, lf);
+        rec.curves.clear();
+        ASSERT_TRUE(stack.TextOutW(100, 200, L"O", 1));
+        ASSERT_EQ(rec.curves.size(), 2u);  // the O's outer and inner rings
+        CRect all;
+        all.UnionRect(&rec.curves[0], &rec.curves[1]);
+        // Round letters reach a little past the baseline (y 100 on the device).
+        EXPECT_NEAR(all.bottom, 100, 2);
+        EXPECT_GT(all.Width(), 20);
+    }
+    rec.curves.clear();
+    {
+        CDeviceSession feedback(&stack, nullptr, nullptr, 10);
+        EXPECT_EQ(feedback.GetDC(), nullptr);
+        stack.DrawPolyCurve(two);
+        CFontSession font(&stack, lf);
+        stack.TextOutW(0, 0, L"O", 1);
+    }
+    EXPECT_TRUE(rec.curves.empty());
 }
 
 TEST(QuarnGDILineStyle, GenerateGivesClosedPiecesInDocumentUnits)

@@ -33,6 +33,7 @@ public:
     DWORD GetPixel(int x, int y) const;
 
     CRect GetDeviceRect() const override;
+    bool IsBitmapContext() const override { return true; }
 
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,

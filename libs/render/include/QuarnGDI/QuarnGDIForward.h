@@ -99,5 +99,18 @@ class CPenSession;
 class CClipSession;
 class CRecolourSession;
 class CClipMask;
+class CScreenRC;
+class CLocalScreenRC;
+class CDeviceSession;
+class CFontSession;
+class CDeviceContextRC;
+class CWindowsMetaFileRC;
+class CMetafile;
+class CEnhMetafile;
+class CPrinterRC;
+class CPdfRC;
+class CColourRC;
+class CPickedColourStack;
+struct CTextRun;
 
 }  // namespace QuarnGDI

@@ -12,6 +12,16 @@
 // fill by the winding rule; then FillDevicePath paints. Raster contexts
 // implement FillDevicePath and PaintDeviceBitmap; vector contexts override
 // the higher-level calls instead (CVectorRC).
+//
+// A context that shows through a device context (a window, a printer, a
+// metafile recorder) answers GetDeviceDC. While a device session is open on
+// it (CDeviceSession), what the stack draws goes to that DC instead, with the
+// GDI pen, brush and raster operation the session selected: the inverting
+// feedback of tools, drawn twice to erase it.
+//
+// Text arrives as runs (DrawTextRun): the base turns the glyph outlines of
+// the current font into curves and fills them with the brush, so text takes
+// every fill and transparency kind and stays anti-aliased.
 #pragma once
 #include <Kernel/Ptr.h>
 #include <Q2DLtGeneral.h>
@@ -24,6 +34,31 @@
 namespace QuarnGDI {
 
 struct CDrawState;
+
+// Flags of a render context (GetFlags/SetFlags).
+enum : DWORD {
+    // Text is shown as text where the device can (small text on bitmaps is
+    // drawn from hinted glyphs, which read better than exact outlines).
+    RCFlag_TextAsText = 64,
+};
+
+// Options of a text run.
+enum : UINT {
+    TextRun_Decorations = 0x01,  // underline and strike-out of the font are drawn
+    TextRun_Advances = 0x10,     // the advances given place the characters
+};
+
+// One run of text as the stack hands it over: characters placed from the
+// baseline origin along the world x axis.
+struct CTextRun {
+    double x { 0 }, y { 0 };           // baseline origin, world units
+    const wchar_t *text { nullptr };
+    int count { 0 };
+    const double *advances { nullptr };  // world units a character, or null: the font's own
+    CRect box;                           // the run's box (world), empty when not known
+    UINT options { 0 };
+    bool kindFlag { false };             // the caller's character-kind flag (symbol fonts)
+};
 
 class CRenderContext {
 public:
@@ -38,6 +73,8 @@ public:
     // Where drawing may change pixels: within the device rectangle.
     CRect GetClipRect() const;
     void SetClipRect(const CRect &clip);
+    // Back to the whole device rectangle.
+    void ResetClipRect() { m_clipSet = false; }
     // Whether a device rectangle meets the clip.
     virtual BOOL RectVisible(const CRect *pRect) const;
 
@@ -51,6 +88,28 @@ public:
     void SetColourTransform(CGDIColourTransform *pTransform);
     int GetBlendMode() const { return m_blendMode; }
     void SetBlendMode(int mode) { m_blendMode = mode; }
+    DWORD GetFlags() const { return m_flags; }
+    void SetFlags(DWORD flags) { m_flags = flags; }
+    // Whether drawing goes into a bitmap of this process (flag 64 may then
+    // draw small text from hinted glyphs).
+    virtual bool IsBitmapContext() const { return false; }
+
+    // The device context the context shows through, null when none.
+    virtual HDC GetDeviceDC() const { return nullptr; }
+    // Where the context's pixel (0, 0) lies on the device DC.
+    virtual CPoint GetDeviceOrigin() const { return CPoint(0, 0); }
+    // Device operations: on the device DC, returning what was there before
+    // (null, 0 when there is no DC).
+    HGDIOBJ DeviceSelectObject(HGDIOBJ hObject);
+    int DeviceSetROP2(int rop2);
+    int DeviceSetBkMode(int mode);
+    // Device sessions nest; while one is open the stack's drawing goes to the device DC.
+    void BeginDeviceSession() { ++m_deviceSessions; }
+    void EndDeviceSession()
+    {
+        if (m_deviceSessions > 0) --m_deviceSessions;
+    }
+    bool InDeviceSession() const { return m_deviceSessions > 0; }
 
     // What the stack draws.
     virtual void DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state);
@@ -58,6 +117,9 @@ public:
     // The bitmap stretched over a world rectangle, through the brush's
     // transparency and the stack's shade and re-colour.
     virtual void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state);
+    // A run of text in the state's font, filled with its brush (outlined
+    // with its pen when it has one). False without a font.
+    virtual bool DrawTextRun(const CTextRun &run, const CDrawState &state);
 
     // A clip area the stack pushed while this context was on top (world
     // curves, each closed, and the map to the device), and its pop. Raster
@@ -80,6 +142,9 @@ protected:
                                    const CDrawState &state)
     {
     }
+    // The stack's drawing while a device session is open: GDI polygons and
+    // polylines with what the session selected, at whole device pixels.
+    virtual void DrawOnDevice(const Q2DPolyCurve &curves, const CDrawState &state);
     // Strokes the flattened sub-curves (document units) with the pen.
     void StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
                      const CDrawState &state);
@@ -92,6 +157,8 @@ private:
     TagDrawQuality m_quality { DrawQuality_High };
     int m_dpi { 96 };
     int m_blendMode { 0 };
+    DWORD m_flags { 0 };
+    int m_deviceSessions { 0 };
     Kernel::CPtr<CGDIColourTransform> m_colourTransform;
 };
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 #include "DrawState.h"
+#include "RenderContext.h"
 #include "PolygonFill.h"
 #include "QuarnGDIForward.h"
 
@@ -87,6 +88,10 @@ public:
     // The same for curves, each sub-curve taken as closed.
     void PushClipCurveArea(const Q2DPolyCurve &curves);
     void PushClipCurveArea(const Q2DPolyCurve &curves, TagPolyFillMode mode);
+    // Drawing is limited to these rectangles of the top context's pixels
+    // (disjoint ones: where they overlap the coverage would only add up to
+    // full), within any clip already pushed. Popped with PopClip.
+    void PushDeviceClipRects(const CRect *pRects, int count);
     // Pops the last clip of either kind.
     void PopClip();
     // The device clip in force (the top context's clip within pushed clips).
@@ -110,6 +115,33 @@ public:
     // The bitmap stretched over a world rectangle, through the brush's transparency.
     void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect);
 
+    // The font of text (a LOGFONTW whose sizes are world units; the caller's
+    // copy is taken). Null pushes "no font".
+    void PushFont(const LOGFONTW *pFont);
+    void PopFont();
+    // The font in force, null when none.
+    const LOGFONTW *GetFont() const;
+    // A run of text with the current font and brush (and pen, when it has a
+    // line), the baseline starting at the world point; advances (world units
+    // a character) place the characters when given, else the font's own.
+    // False without a font or a context.
+    BOOL TextOutW(int x, int y, LPCWSTR lpszString, int nCount, const int *pAdvances = nullptr,
+                  const CRect *pRunBox = nullptr, UINT nOptions = 0, BOOL bKindFlag = FALSE);
+    BOOL TextOutW(const CTextRun &run);
+    // Measuring with the current font (world units): the run's advance
+    // width and the font's ascent and descent; each character's advance
+    // when asked. False without a font.
+    BOOL GetTextExtent(LPCWSTR lpszString, int nCount, SIZE *pSize) const;
+    BOOL GetTextExtent(LPCWSTR lpszString, int nCount, double &width, double *pAdvances = nullptr) const;
+    BOOL GetFontMetrics(double &ascent, double &descent) const;
+
+    // The top context's device DC (null when none) and the map between
+    // world points and that DC's coordinates (rounded to whole units);
+    // false when there is no context or the transform cannot be inverted.
+    HDC GetDeviceDC() const;
+    BOOL LPtoDP(POINT *pPoints, int nCount) const;
+    BOOL DPtoLP(POINT *pPoints, int nCount) const;
+
     // The state the top context draws with now.
     CDrawState GetDrawState() const;
 
@@ -122,6 +154,7 @@ private:
     std::vector<TagDrawQuality> m_qualities;
     std::vector<int> m_shades;
     std::vector<CRecolourEntry> m_recolours;
+    std::vector<std::unique_ptr<LOGFONTW>> m_fonts;  // null entries: no font
 
     struct CClipEntry;
     void PushAreaMask(const std::vector<double> &deviceRings, const std::vector<int> &counts, bool evenOdd);

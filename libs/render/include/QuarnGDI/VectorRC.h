@@ -36,6 +36,8 @@ public:
     void DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state) override;
     void DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state) override;
     void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state) override;
+    // Text arrives as its glyph outlines (device units) through PolyCurve.
+    bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
     void BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice) override;
     void EndClipArea() override { EndClip(); }
 
