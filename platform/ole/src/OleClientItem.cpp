@@ -538,6 +538,10 @@ void COleClientItem::ReadItem(CArchive &ar)
 void COleClientItem::Serialize(CArchive &ar)
 {
     CDocItem::Serialize(ar);
+    // An item made by the archive (or whose document was let go before
+    // loading) belongs to the archive's document.
+    if (m_pDocument == nullptr)
+        if (auto *pDoc = DYNAMIC_DOWNCAST(COleDocument, ar.m_pDocument)) pDoc->AddItem(this);
     if (ar.IsStoring()) {
         if (m_dwItemNumber == 0 && m_pDocument) m_dwItemNumber = m_pDocument->GetNewItemNumber();
         ar << static_cast<DWORD>(m_dwItemNumber) << static_cast<DWORD>(m_nDrawAspect) << static_cast<LONG>(m_nItemType);

@@ -61,7 +61,8 @@ public:
         } else {
             DWORD n = 0;
             ar >> n;
-            for (DWORD i = 0; i < n; ++i) (new COleClientItem(this))->Serialize(ar);
+            // Made as the archive makes objects: the item joins the archive's document.
+            for (DWORD i = 0; i < n; ++i) (new COleClientItem)->Serialize(ar);
         }
     }
     COleClientItem *First()
@@ -321,6 +322,7 @@ TEST(ClientItems, StaticItemsKeepAPictureInTheDocumentsOwnArchive)
     loaded.EnableCompoundFile(FALSE);
     {
         CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &loaded;
         loaded.Serialize(ar);
         ar.Close();
     }
