@@ -318,6 +318,10 @@ public:
     // the document's root storage (or the archive when it has none).
     void Serialize(CArchive &ar) override;
 
+    // The object while the item holds one (not empty): it draws, tells its
+    // extent and class and hands its data over; it does not run.
+    LPOLEOBJECT m_lpObject { nullptr };
+
 protected:
     // The item's storage in the document: created, or opened when loading.
     LPSTORAGE OpenItemStorage(BOOL bCreate);

@@ -1,7 +1,7 @@
 // COleClientItem: an object a container holds, as it was handed over: its
 // storage, its extent and a picture that draws it, saved and loaded with
 // the document.
-#include <afxole.h>
+#include "HeldObject.h"
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -123,6 +123,10 @@ COleClientItem::~COleClientItem() { FreeItem(); }
 
 void COleClientItem::FreeItem()
 {
+    if (m_lpObject) {
+        AfxOleReleaseHeldObject(m_lpObject);
+        m_lpObject = nullptr;
+    }
     if (m_lpStorage) {
         m_lpStorage->Release();
         m_lpStorage = nullptr;
@@ -213,6 +217,7 @@ BOOL COleClientItem::TakeData(COleDataObject *pDataObject, BOOL bStatic)
     m_sizeExtent = extent;
     m_nItemType = lpStorage ? OT_EMBEDDED : OT_STATIC;
     m_nItemState = loadedState;
+    m_lpObject = AfxOleNewHeldObject(this);
     m_bModified = TRUE;
     return TRUE;
 }
@@ -257,6 +262,7 @@ BOOL COleClientItem::CreateCloneFrom(const COleClientItem *pSrcItem)
     m_nItemType = pSrcItem->m_nItemType;
     m_nDrawAspect = pSrcItem->m_nDrawAspect;
     m_nItemState = loadedState;
+    m_lpObject = AfxOleNewHeldObject(this);
     m_bModified = TRUE;
     return TRUE;
 }
@@ -293,6 +299,7 @@ void COleClientItem::SetPresentation(HENHMETAFILE hPicture)
     if (m_nItemState == emptyState && hPicture) {
         m_nItemState = loadedState;
         if (m_nItemType == OT_UNKNOWN) m_nItemType = OT_STATIC;
+        if (m_lpObject == nullptr) m_lpObject = AfxOleNewHeldObject(this);
     }
     m_bModified = TRUE;
 }
@@ -525,11 +532,16 @@ void COleClientItem::ReadItem(CArchive &ar)
     }
     lpSource->Release();
     m_nItemState = loadedState;
+    if (m_lpObject == nullptr) m_lpObject = AfxOleNewHeldObject(this);
 }
 
 void COleClientItem::Serialize(CArchive &ar)
 {
     CDocItem::Serialize(ar);
+    // An item made by the archive (or whose document was let go before
+    // loading) belongs to the archive's document.
+    if (m_pDocument == nullptr)
+        if (auto *pDoc = DYNAMIC_DOWNCAST(COleDocument, ar.m_pDocument)) pDoc->AddItem(this);
     if (ar.IsStoring()) {
         if (m_dwItemNumber == 0 && m_pDocument) m_dwItemNumber = m_pDocument->GetNewItemNumber();
         ar << static_cast<DWORD>(m_dwItemNumber) << static_cast<DWORD>(m_nDrawAspect) << static_cast<LONG>(m_nItemType);

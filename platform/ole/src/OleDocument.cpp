@@ -58,9 +58,9 @@ COleDocument::~COleDocument()
 void COleDocument::AddItem(CDocItem *pItem)
 {
     ENSURE(pItem != nullptr);
-    if (pItem->m_pDocument == this) return;
-    if (pItem->m_pDocument) pItem->m_pDocument->RemoveItem(pItem);
-    m_docItemList.AddTail(pItem);
+    if (pItem->m_pDocument && pItem->m_pDocument != this) pItem->m_pDocument->RemoveItem(pItem);
+    // Once only, also for an item that let go of its document pointer.
+    if (m_docItemList.Find(pItem) == nullptr) m_docItemList.AddTail(pItem);
     pItem->m_pDocument = this;
 }
 

@@ -43,8 +43,9 @@ bool FileDropEvent(HWND hwnd, QEvent *event)
     auto *drop = static_cast<QDropEvent *>(event);
     if (event->type() == QEvent::DragLeave)
         return true;
-    if (!AcceptsFiles(hwnd) || LocalFiles(drop->mimeData()).empty())
+    if (!AcceptsFiles(hwnd) || drop->mimeData() == nullptr || !drop->mimeData()->hasUrls())
         return true;
+    // The list itself is read only when dropped.
     if (event->type() != QEvent::Drop) {
         drop->acceptProposedAction();
         return true;
@@ -56,7 +57,8 @@ bool FileDropEvent(HWND hwnd, QEvent *event)
             insets = window->ncInsets;
     }
     const QPoint local = drop->position().toPoint();
-    HGLOBAL hDrop = MakeDropFiles(LocalFiles(drop->mimeData()), POINT { local.x() - insets.left, local.y() - insets.top }, FALSE);
+    const std::vector<std::wstring> files = LocalFiles(drop->mimeData());
+    HGLOBAL hDrop = files.empty() ? nullptr : MakeDropFiles(files, POINT { local.x() - insets.left, local.y() - insets.top }, FALSE);
     if (hDrop == nullptr)
         return true;
     drop->acceptProposedAction();

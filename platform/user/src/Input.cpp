@@ -241,7 +241,6 @@ wchar_t CharOfKey(int vk)
     }
 }
 
-
 } // namespace
 
 int VirtualKeyFromQt(int key)

@@ -173,7 +173,8 @@ void CreateWidget(HWND hwnd)
         own = true;
     }
     widget->setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
-    if (WindowAcceptsDrops(hwnd)) widget->setAcceptDrops(true);  // a drop target or files, kept across a new widget
+    if (WindowAcceptsDrops(hwnd))
+        widget->setAcceptDrops(true);  // a drop target or files, kept across a new widget
     {
         Guard guard(Lock());
         window->widget = widget;

@@ -61,7 +61,8 @@ public:
         } else {
             DWORD n = 0;
             ar >> n;
-            for (DWORD i = 0; i < n; ++i) (new COleClientItem(this))->Serialize(ar);
+            // Made as the archive makes objects: the item joins the archive's document.
+            for (DWORD i = 0; i < n; ++i) (new COleClientItem)->Serialize(ar);
         }
     }
     COleClientItem *First()
@@ -321,6 +322,7 @@ TEST(ClientItems, StaticItemsKeepAPictureInTheDocumentsOwnArchive)
     loaded.EnableCompoundFile(FALSE);
     {
         CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &loaded;
         loaded.Serialize(ar);
         ar.Close();
     }
@@ -391,4 +393,51 @@ TEST(TemplateServer, RegisteringSucceedsAndDoesNothing)
     EXPECT_EQ(server.GetClassID(), clsid);
     EXPECT_EQ(AfxOleTemplateClassID(nullptr), clsid);
     EXPECT_TRUE(AfxOleInit());
+}
+
+TEST(ClientItems, TheirObjectDrawsAndAnswersButDoesNotRun)
+{
+    auto *pServer = new TestServerDoc;
+    auto *pSource = new COleDataSource;
+    pServer->GetEmbeddedItem()->GetClipboardData(pSource);
+    COleDataObject data;
+    data.Attach(DataObjectOf(pSource), FALSE);
+    TestContainerDoc doc;
+    auto *pItem = new COleClientItem(&doc);
+    EXPECT_EQ(pItem->m_lpObject, nullptr);
+    ASSERT_TRUE(pItem->CreateFromData(&data));
+    data.Release();
+    pSource->InternalRelease();
+    delete pServer;
+    ASSERT_NE(pItem->m_lpObject, nullptr);
+
+    CComQIPtr<IViewObject2> view(pItem->m_lpObject);
+    ASSERT_TRUE(view);
+    SIZEL extent {};
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 2540);
+    {
+        Canvas canvas(20, 20);
+        RECTL bounds = { 0, 0, 20, 20 };
+        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, canvas.hdc, &bounds, nullptr, nullptr, 0), S_OK);
+        EXPECT_EQ(GetPixel(canvas.hdc, 10, 10), kRed);
+    }
+    // Bringing the picture up to date or telling the object anything needs its program.
+    CComQIPtr<IOleCache2> cache(pItem->m_lpObject);
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(OleIsRunning(pItem->m_lpObject));
+    EXPECT_EQ(OleRun(pItem->m_lpObject), CO_E_APPNOTFOUND);
+    EXPECT_EQ(cache->UpdateCache(nullptr, UPDFCACHE_ALL, nullptr), OLE_E_NOTRUNNING);
+    CComQIPtr<IDataObject> objectData(pItem->m_lpObject);
+    FORMATETC fmt = { CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    EXPECT_EQ(objectData->SetData(&fmt, &medium, FALSE), OLE_E_NOTRUNNING);
+    EXPECT_EQ(pItem->m_lpObject->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr), CO_E_APPNOTFOUND);
+
+    // Kept past the item's end, the object holds nothing and says so.
+    pItem->Delete();
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), OLE_E_BLANK);
+    fmt = { CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF };
+    EXPECT_EQ(objectData->GetData(&fmt, &medium), OLE_E_BLANK);
 }
