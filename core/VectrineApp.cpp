@@ -7,6 +7,7 @@
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "studio/TabPaletteManager.h"
 #include "tables/AppLineStyleTable.h"
@@ -49,6 +50,7 @@ IMPLEMENT_DYNCREATE(CVectrineApp, CWinApp)
 BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
 END_MESSAGE_MAP()
 
 namespace {
@@ -386,6 +388,12 @@ BOOL CVectrineApp::OnIdle(LONG lCount)
     if (CWinApp::OnIdle(lCount))
         return TRUE;
     return RunIdleTasks(m_idleTasks) ? TRUE : FALSE;
+}
+
+void CVectrineApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
 }
 
 void CVectrineApp::LoadStdProfileSettings(UINT nMaxMRU)

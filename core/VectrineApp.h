@@ -73,6 +73,7 @@ public:
     void ProcessHandOvers();
 
 protected:
+    afx_msg void OnAppAbout();
     void ReadWebSites();
     void DeleteWebSites();
     bool OpenTablet();

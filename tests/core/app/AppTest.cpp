@@ -12,6 +12,7 @@
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "tables/AppLineStyleTable.h"
 #include "view/MainFrame.h"
@@ -605,6 +606,39 @@ TEST_F(VectrineApp, DocumentSavesItsSettingsAsDefaultsOnlyWhenSaveOnExitIsOn)
     pDoc->SaveSettingsAsDefaultsIfEnabled();
     EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), pPrefs->GetUndoOrderingLevel());
     pPrefs->SetSaveOnExit(saveOnExit);
+}
+
+namespace {
+
+// The About box, clicked as soon as it is open; notes what it showed.
+class CClickedAbout : public CAboutDlg
+{
+public:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CAboutDlg::OnInitDialog();
+        GetWindowRect(&shownRect);
+        okVisible = GetDlgItem(IDOK) && GetDlgItem(IDOK)->IsWindowVisible();
+        PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        return result;
+    }
+    CRect shownRect;
+    bool okVisible { true };
+};
+
+} // namespace
+
+TEST_F(VectrineApp, AboutBoxShowsTheVersionAndClosesOnAClick)
+{
+    const CString line = CAboutDlg::GetVersionLine();
+    EXPECT_EQ(line.Left(13), CString(L"Vectrine 8.0 "));
+    EXPECT_EQ(line.Find(L"%"), -1);
+    EXPECT_NE(line.Find(L"Quarn"), -1);
+    CClickedAbout about;
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(about.shownRect.Width(), CAboutDlg::kWidth);
+    EXPECT_EQ(about.shownRect.Height(), CAboutDlg::kHeight);
+    EXPECT_FALSE(about.okVisible);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)
