@@ -5,3 +5,6 @@ target_link_libraries(VectrineProgram PUBLIC QuarnUIU)
 add_executable(Vectrine ${PROJECT_SOURCE_DIR}/core/main.cpp)
 target_link_libraries(Vectrine PRIVATE VectrineProgram)
 add_dependencies(Vectrine VectrineLoc)
+# The program's own copy of its resources, used when the localised library
+# cannot be loaded.
+vn_target_resources(Vectrine ${PROJECT_SOURCE_DIR}/resources/Vectrine/Vectrine.rc)

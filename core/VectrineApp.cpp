@@ -2,10 +2,12 @@
 
 #include "browser/VNTemplate.h"
 #include "core/IdleWorker.h"
+#include "core/Preferences.h"
 #include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "studio/TabPaletteManager.h"
 #include "tables/AppLineStyleTable.h"
@@ -35,6 +37,7 @@
 
 #include <afxole.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -47,6 +50,7 @@ IMPLEMENT_DYNCREATE(CVectrineApp, CWinApp)
 BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
 END_MESSAGE_MAP()
 
 namespace {
@@ -65,7 +69,7 @@ constexpr const wchar_t* kServerClassId = L"{614C7740-57C8-11CE-A50E-00002133662
 // becomes WM_CLOSE to the main window, through a pipe, since a signal
 // handler may do nothing more than write.
 int g_closePipe[2] = { -1, -1 };
-HWND g_hCloseTarget = nullptr;
+std::atomic<HWND> g_hCloseTarget { nullptr };
 
 void OnCloseSignal(int)
 {
@@ -81,8 +85,8 @@ void WatchCloseRequests()
     std::thread([] {
         char byte;
         while (::read(g_closePipe[0], &byte, 1) == 1)
-            if (g_hCloseTarget)
-                ::PostMessageW(g_hCloseTarget, WM_CLOSE, 0, 0);
+            if (HWND hWnd = g_hCloseTarget.load())
+                ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
     }).detach();
     struct sigaction action {};
     action.sa_handler = &OnCloseSignal;
@@ -137,19 +141,19 @@ CVectrineApp::~CVectrineApp()
 
 BOOL CVectrineApp::InitInstance()
 {
-    // 1. The localised resources, else the program's own.
+    // The localised resources, else the program's own.
     m_hResourceLibrary = ::LoadLibraryW(L"VectrineLoc.dll");
     if (m_hResourceLibrary)
         AfxSetResourceHandle(m_hResourceLibrary);
 
-    // 2-4. The command line.
+    // The command line.
     auto cmdInfo = std::make_unique<CVectrineCli>();
     ParseCommandLine(*cmdInfo);
-    CSplashWnd::EnableSplashScreen(cmdInfo->m_bShowSplash != FALSE);
+    CSplashWnd::EnableSplash(cmdInfo->m_bShowSplash != FALSE);
     m_bAuthoringMode = cmdInfo->m_bAuthoringMode;
     const bool serving = cmdInfo->m_bRunEmbedded || cmdInfo->m_bRunAutomated;
 
-    // 5. One running program per user: a later start hands its command line
+    // One running program per user: a later start hands its command line
     // over and stops.
     if (!serving) {
         QCSingleInstance& guard = QCSingleInstance::Instance();
@@ -161,18 +165,18 @@ BOOL CVectrineApp::InitInstance()
             return FALSE;
     }
 
-    // 6. OLE.
+    // OLE.
     if (!AfxOleInit()) {
         AfxMessageBox(LoadVersionString(IDS_OLE_INIT_FAILED));
         return FALSE;
     }
 
-    // 7. The registry.
+    // The registry.
     InitRegistryKeys(kProduct, kVersion);
     SetRegistryKey(L"Quarn\\Vectrine");
     QCAppRegistry::Instance().InitInstance(kMakerKey, kCommonKey, kProduct, kVersion, L"Misc");
 
-    // 8. The installation folder and the per-user files.
+    // The installation folder and the per-user files.
     CString defaultTarget;
     defaultTarget.Format(L"C:\\Program Files\\%s\\%s\\%s", kMaker, kProduct, kVersion);
     const CString target =
@@ -181,59 +185,65 @@ BOOL CVectrineApp::InitInstance()
     userFolder.Format(L"%s\\%s\\%s", kMaker, kProduct, kVersion);
     QCAppUserFile::Instance().InitInstance(target, userFolder);
 
-    // 9. Spot colours.
+    // Spot colours.
     QCPantonePalettes::CreateFromDirectory(
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).GetString(L"Directories", L"PantoneDir"));
 
-    // 10. The user's settings from the machine's defaults when these are newer.
+    // The user's settings from the machine's defaults when these are newer.
     const bool registering = cmdInfo->m_nShellCommand == CCommandLineInfo::AppRegister
                              || cmdInfo->m_nShellCommand == CCommandLineInfo::AppUnregister;
     if (!serving && !registering)
         QCResetUserRegistry();
 
-    // 11. The profile name is the version.
+    // The profile name is the version.
     m_strProfileName = kVersion;
     m_pszProfileName = m_strProfileName;
 
-    // 12. The default shared bitmap; the splash screen.
+    // The default shared bitmap; the splash screen.
     if (CSharedBitmap* pDefault =
             CSharedBitmap::FromResource(AfxGetResourceHandle(), IDB_DEFAULT_SHARED_BITMAP, L"Default")) {
         CBitmapTableVn& table = CBitmapTableVn::Instance();
         table.SetDefault(table.Add(pDefault));
     }
-    CSplashWnd::ShowSplashScreen(nullptr);
+    CSplashWnd::ShowSplash(nullptr);
 
-    // 13. The CMYK mapping table stays for the whole run.
+    // The CMYK mapping table stays for the whole run.
     QuarnGDI::CCMYK_Mapper::Instance(GetCmykMappingTablePath());
     QuarnGDI::CCMYK_Mapper::SetSemiPerm(true);
 
-    // 14. Tab palettes and the stroke-brush library.
+    // Tab palettes and the stroke-brush library.
     if (CTabPaletteManager::GetList().empty())
         CTabPaletteManager::Create();
     StrokeBrushManager_App::Instance();
 
-    // 15-16. The random generator, the units.
+    // The random generator, the units.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     QCUnit::SetupTable(72000);
 
-    // 17. The recent files.
+    // The recent files.
     const int recentFiles =
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
     LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
 
-    // 19. The web sites of the Help menu.
+    // The preferences.
+    CPreferences::Instance()->LoadAll();
+
+    // The web sites of the Help menu.
     ReadWebSites();
 
-    // 20. Fonts.
+    // Fonts.
     QCPanoseMapper::Instance().Open();
 
-    // 21. The document template.
+    // The document template.
     m_pDocTemplate = new CVNTemplate(IDR_VECTRINETYPE, RUNTIME_CLASS(CVectrineDoc), RUNTIME_CLASS(CChildFrame),
                                      RUNTIME_CLASS(CVectrineView));
     m_pDocTemplate->SetServerInfo(IDR_SRVR_EMBEDDED);
     AddDocTemplate(m_pDocTemplate);
+    CLSID clsid {};
+    ::CLSIDFromString(kServerClassId, &clsid);
+    m_server.ConnectTemplate(clsid, m_pDocTemplate, FALSE);
 
-    // 22. The main frame.
+    // The main frame.
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         delete pMainFrame;
@@ -243,11 +253,11 @@ BOOL CVectrineApp::InitInstance()
     g_hCloseTarget = pMainFrame->m_hWnd;
     WatchCloseRequests();
 
-    // 23. The document types, for this user.
+    // The document types, for this user.
     if (!serving)
         RegisterUserFileTypes(*m_pDocTemplate);
 
-    // 24. A file to open by its long name.
+    // A file to open by its long name.
     if (cmdInfo->m_nShellCommand == CCommandLineInfo::FileOpen) {
         wchar_t longName[520];
         const DWORD length = ::GetLongPathNameW(cmdInfo->m_strFileName, longName, 520);
@@ -255,14 +265,27 @@ BOOL CVectrineApp::InitInstance()
             cmdInfo->m_strFileName = longName;
     }
 
-    // 25. A server start ends here: its documents come from the client.
+    // A server start ends here: its documents come from the client.
     if (serving) {
+        COleTemplateServer::RegisterAll();
         m_pCmdInfo = cmdInfo.release();
         m_bStarted = true;
         return TRUE;
     }
 
-    // 27. Show the main window.
+    // The server's entries, when the user's class key can be had.
+    CString fileTypeId;
+    if (m_pDocTemplate->GetDocString(fileTypeId, CDocTemplate::regFileTypeId) && !fileTypeId.IsEmpty()) {
+        HKEY hKey = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\" + fileTypeId, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &hKey, nullptr)
+            == ERROR_SUCCESS) {
+            ::RegCloseKey(hKey);
+            m_server.UpdateRegistry(OAT_INPLACE_SERVER, nullptr, nullptr, TRUE);
+        }
+    }
+
+    // Show the main window.
     QCFPExcept::SetFPExceptions(0, true);
     pMainFrame->DragAcceptFiles();
     pMainFrame->ShowWindow(m_nCmdShow == -1 ? SW_SHOW : m_nCmdShow);
@@ -271,7 +294,7 @@ BOOL CVectrineApp::InitInstance()
     if (OpenTablet())
         EnableTablet(true);
 
-    // 28. The shell command; hand-overs that came early follow.
+    // The shell command; hand-overs that came early follow.
     const BOOL started = ProcessShellCommand(*cmdInfo);
     m_pCmdInfo = cmdInfo.release();
     if (!started)
@@ -288,14 +311,15 @@ BOOL CVectrineApp::InitInstance()
 
 int CVectrineApp::ExitInstance()
 {
+    if (m_bStarted && CPreferences::Instance()->IsSaveOnExit())
+        CPreferences::Instance()->SaveAll();
     {
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         m_hHandOverTarget = nullptr;
     }
     g_hCloseTarget = nullptr;
     QCSingleInstance::Instance().Close();
-    CSplashWnd::HideSplashScreen();
-    CSplashWnd::EnableSplashScreen(false);
+    CSplashWnd::EnableSplash(false);
     DeleteWebSites();
     ReleaseWizardFillTable();
     if (m_hTabletContext)
@@ -364,6 +388,12 @@ BOOL CVectrineApp::OnIdle(LONG lCount)
     if (CWinApp::OnIdle(lCount))
         return TRUE;
     return RunIdleTasks(m_idleTasks) ? TRUE : FALSE;
+}
+
+void CVectrineApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
 }
 
 void CVectrineApp::LoadStdProfileSettings(UINT nMaxMRU)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxole.h>
 
 #include "core/IdleTasks.h"
 
@@ -72,6 +73,7 @@ public:
     void ProcessHandOvers();
 
 protected:
+    afx_msg void OnAppAbout();
     void ReadWebSites();
     void DeleteWebSites();
     bool OpenTablet();
@@ -106,6 +108,7 @@ protected:
     HINSTANCE m_hResourceLibrary { nullptr };
     CVNTemplate* m_pDocTemplate { nullptr };
     CVectrineCli* m_pCmdInfo { nullptr };
+    COleTemplateServer m_server;
 
     std::mutex m_handOverMutex;
     struct HandOver {

@@ -2,20 +2,21 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/Preferences.h"
+#include "core/VectrineSrvrItem.h"
 #include "studio/StudioManager.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
-#include <Common/AppRegistry.h>
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
 
 #include <memory>
 
-IMPLEMENT_DYNCREATE(CVectrineDoc, CDocument)
+IMPLEMENT_DYNCREATE(CVectrineDoc, COleServerDoc)
 
-BEGIN_MESSAGE_MAP(CVectrineDoc, CDocument)
+BEGIN_MESSAGE_MAP(CVectrineDoc, COleServerDoc)
 END_MESSAGE_MAP()
 
 namespace {
@@ -23,7 +24,6 @@ namespace {
 // The number of undo levels a new document starts with, until the
 // preferences say otherwise.
 constexpr int kCmdStackCapacity = 1000;
-constexpr int kDefaultUndoLevels = 8;
 
 CStudioManager* StudioManager()
 {
@@ -39,11 +39,11 @@ CVectrineDoc::CVectrineDoc()
     // what was built before the exception leaves.
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
-    cmdStack->SetStackSize(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
-        L"Preferences", L"Undo Ordering Level", kDefaultUndoLevels));
+    cmdStack->SetStackSize(CPreferences::Instance()->GetUndoOrderingLevel());
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
+    EnableCompoundFile();
 }
 
 CVectrineDoc::~CVectrineDoc()
@@ -70,15 +70,15 @@ void CVectrineDoc::Serialize(CArchive&)
 
 BOOL CVectrineDoc::IsModified()
 {
-    return CDocument::IsModified() || m_pCmdStack->ChangeCount() != m_nSavedChangeCount;
+    return COleServerDoc::IsModified() || m_pCmdStack->ChangeCount() != m_nSavedChangeCount;
 }
 
-void CVectrineDoc::SetModifiedFlag(BOOL bModified) { CDocument::SetModifiedFlag(bModified); }
+void CVectrineDoc::SetModifiedFlag(BOOL bModified) { COleServerDoc::SetModifiedFlag(bModified); }
 
 void CVectrineDoc::MarkSaved()
 {
     m_nSavedChangeCount = m_pCmdStack->ChangeCount();
-    CDocument::SetModifiedFlag(FALSE);
+    COleServerDoc::SetModifiedFlag(FALSE);
 }
 
 void CVectrineDoc::DeleteContents()
@@ -86,12 +86,12 @@ void CVectrineDoc::DeleteContents()
     if (m_pCmdStack)
         m_pCmdStack->Clear();
     m_nPageCount = 0;
-    CDocument::DeleteContents();
+    COleServerDoc::DeleteContents();
 }
 
 BOOL CVectrineDoc::OnNewDocument()
 {
-    if (!CDocument::OnNewDocument())
+    if (!COleServerDoc::OnNewDocument())
         return FALSE;
     m_nOrigin = OriginNative;
     m_nFileVersion = kCurrentFileVersion;
@@ -117,10 +117,37 @@ void CVectrineDoc::OnCloseDocument()
         if (CStudioManager* pStudio = StudioManager())
             pStudio->SaveLayout();
     }
-    CDocument::OnCloseDocument();
+    COleServerDoc::OnCloseDocument();
 }
 
-HMENU CVectrineDoc::GetDefaultMenu() { return m_hMenu; }
+BOOL CVectrineDoc::SaveModified() { return COleServerDoc::SaveModified(); }
+
+COleServerItem* CVectrineDoc::OnGetEmbeddedItem() { return new CVectrineSrvrItem(this); }
+
+void CVectrineDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
+{
+    OpenCmdGroup();
+    BroadcastHint(DocHint::RefreshAll);
+    CloseCmdGroup();
+    COleServerDoc::OnSetItemRects(lpPosRect, lpClipRect);
+}
+
+void CVectrineDoc::CreateScratchStorage()
+{
+    if (m_lpRootStg) {
+        m_lpRootStg->Release();
+        m_lpRootStg = nullptr;
+    }
+    LPSTORAGE lpStorage = nullptr;
+    const SCODE sc = ::StgCreateDocfile(nullptr,
+                                        STGM_DELETEONRELEASE | STGM_READWRITE | STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_CREATE,
+                                        0, &lpStorage);
+    if (FAILED(sc))
+        AfxThrowOleException(sc);
+    m_lpRootStg = lpStorage;
+}
+
+HMENU CVectrineDoc::GetDefaultMenu() { return m_hMenu ? m_hMenu : COleServerDoc::GetDefaultMenu(); }
 
 void CVectrineDoc::SetMenu(HMENU hMenu)
 {
@@ -151,6 +178,7 @@ void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
     // The selection and the object defaults hear of hints before the views;
     // they join when the drawing objects exist.
     UpdateAllViews(nullptr, static_cast<LPARAM>(flags), hint);
+    UpdateAllItems(nullptr, static_cast<LPARAM>(flags), hint, DVASPECT_CONTENT);
 }
 
 void CVectrineDoc::OpenCmdGroup() { m_pCmdStack->Open(); }
@@ -188,6 +216,20 @@ void CVectrineDoc::ApplyPreferences(int snapping, int rulers, int grid, int undo
             pView->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
                                     redrawEffects);
     }
+}
+
+void CVectrineDoc::SaveSettingsAsDefaults()
+{
+    // The page model, print settings, object defaults and colour table join
+    // these groups as the document comes to hold them; the preferences are
+    // saved whatever the categories say.
+    CPreferences::Instance()->SaveAll();
+}
+
+void CVectrineDoc::SaveSettingsAsDefaultsIfEnabled()
+{
+    if (CPreferences::Instance()->IsSaveOnExit())
+        SaveSettingsAsDefaults();
 }
 
 void CVectrineDoc::MakeUntitled()

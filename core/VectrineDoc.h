@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxole.h>
 
 #include <Kernel/Ptr.h>
 
@@ -13,7 +14,7 @@ class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
 
-class CVectrineDoc : public CDocument, public CColourManagement
+class CVectrineDoc : public COleServerDoc, public CColourManagement
 {
     DECLARE_DYNCREATE(CVectrineDoc)
 public:
@@ -33,8 +34,13 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     void OnCloseDocument() override;
-    virtual HMENU GetDefaultMenu();
-    virtual void UpdateModifiedFlag();
+    BOOL SaveModified() override;
+    HMENU GetDefaultMenu() override;
+    void UpdateModifiedFlag() override;
+    void OnSetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect) override;
+    // A new temporary compound file as the root storage; raises the OLE
+    // exception with the storage's error when none can be made.
+    void CreateScratchStorage();
 
     // Titles.
     void SetTitleText(LPCTSTR title);
@@ -60,6 +66,12 @@ public:
     void ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
                           int pageHints, int redraw, int redrawEffects);
 
+    // The document's settings become the application's defaults, group by
+    // group as the preferences' save categories allow; the second only when
+    // "Save On Exit" is on.
+    void SaveSettingsAsDefaults();
+    void SaveSettingsAsDefaultsIfEnabled();
+
     // Idle time for the text engine; true when it wants more.
     bool OnIdleText();
 
@@ -74,6 +86,8 @@ public:
     StrokeBrushManager_Doc& GetStrokeBrushes() { return *m_pStrokeBrushes; }
 
 protected:
+    COleServerItem* OnGetEmbeddedItem() override;
+
     HMENU m_hMenu { nullptr };
     int m_nOrigin { OriginConstructed };
     int m_nPageCount { 0 };

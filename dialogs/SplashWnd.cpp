@@ -8,8 +8,10 @@ namespace {
 
 bool g_enabled = false;
 CSplashWnd* g_pSplash = nullptr;
-constexpr UINT_PTR kHideTimer = 1;
-constexpr UINT kShowMs = 2500;
+// The splash looks for the main window this often.
+constexpr UINT_PTR kHideTimer = 104;
+constexpr UINT kCheckMs = 750;
+constexpr UINT kIdsLoading = 1327;
 constexpr int kWidth = 360;
 constexpr int kHeight = 180;
 
@@ -21,13 +23,18 @@ BEGIN_MESSAGE_MAP(CSplashWnd, CWnd)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-void CSplashWnd::EnableSplashScreen(bool enable) { g_enabled = enable; }
+void CSplashWnd::EnableSplash(bool enable)
+{
+    g_enabled = enable;
+    if (!enable)
+        HideSplash();
+}
 
-bool CSplashWnd::IsEnabled() { return g_enabled; }
+bool CSplashWnd::IsSplashEnabled() { return g_enabled; }
 
-bool CSplashWnd::IsShowing() { return g_pSplash != nullptr; }
+bool CSplashWnd::IsSplashShowing() { return g_pSplash != nullptr; }
 
-void CSplashWnd::ShowSplashScreen(CWnd* pParentWnd)
+void CSplashWnd::ShowSplash(CWnd* pParentWnd)
 {
     if (!g_enabled || g_pSplash)
         return;
@@ -40,10 +47,13 @@ void CSplashWnd::ShowSplashScreen(CWnd* pParentWnd)
     g_pSplash->UpdateWindow();
 }
 
-void CSplashWnd::HideSplashScreen()
+void CSplashWnd::HideSplash()
 {
-    if (g_pSplash && g_pSplash->GetSafeHwnd())
-        g_pSplash->DestroyWindow();
+    if (!g_pSplash || !g_pSplash->GetSafeHwnd())
+        return;
+    g_pSplash->DestroyWindow();
+    if (CWnd* pMainWnd = AfxGetMainWnd(); pMainWnd && pMainWnd->GetSafeHwnd())
+        pMainWnd->UpdateWindow();
 }
 
 CSplashWnd::~CSplashWnd()
@@ -56,7 +66,10 @@ BOOL CSplashWnd::Create(CWnd* pParentWnd)
 {
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    return CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE | WS_BORDER, x, y, kWidth, kHeight,
+    CString title;
+    title.LoadString(kIdsLoading);
+    return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), QCVersionString::Expand(title),
+                    WS_POPUP | WS_VISIBLE | WS_BORDER, x, y, kWidth, kHeight,
                     pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
 }
 
@@ -66,7 +79,7 @@ int CSplashWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    SetTimer(kHideTimer, kShowMs, nullptr);
+    SetTimer(kHideTimer, kCheckMs, nullptr);
     return 0;
 }
 
@@ -84,6 +97,11 @@ void CSplashWnd::OnPaint()
 
 void CSplashWnd::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kHideTimer)
-        HideSplashScreen();
+    if (nIDEvent != kHideTimer)
+        return;
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if ((pMainWnd && pMainWnd->GetSafeHwnd()) || ::GetActiveWindow()) {
+        KillTimer(kHideTimer);
+        HideSplash();
+    }
 }

@@ -1,5 +1,5 @@
-// The splash screen shown while the program starts: a small window with the
-// product's name, gone at the first input or after a few seconds.
+// The splash window shown while the program starts: the product's name on
+// a small captionless window, gone once the main window is there.
 #pragma once
 
 #include <afxwin.h>
@@ -7,12 +7,13 @@
 class CSplashWnd : public CWnd
 {
 public:
-    // The command line's splash switch decides whether it shows at all.
-    static void EnableSplashScreen(bool enable);
-    static bool IsEnabled();
-    static void ShowSplashScreen(CWnd* pParentWnd);
-    static void HideSplashScreen();
-    static bool IsShowing();
+    // The command line's splash switch; clearing it hides a splash at once.
+    static void EnableSplash(bool enable);
+    static bool IsSplashEnabled();
+    // Shows one splash (none when disabled or one is showing).
+    static void ShowSplash(CWnd* pParentWnd);
+    static void HideSplash();
+    static bool IsSplashShowing();
 
 protected:
     CSplashWnd() = default;

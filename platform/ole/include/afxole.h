@@ -1,8 +1,9 @@
-// The framework's OLE classes: start-up of OLE, error checks, and
-// COleStreamFile, a CFile over an IStream so that CArchive reads and writes
-// streams of compound files and memory.
+// The framework's OLE classes: start-up of OLE, error checks,
+// COleStreamFile (a CFile over an IStream so that CArchive reads and writes
+// streams of compound files and memory), data sources and data objects, drag
+// and drop, and (afxoledoc.h) OLE documents and their items.
 #pragma once
-#include <afx.h>
+#include <afxwin.h>
 #include "ole2.h"
 #include <atomic>
 #include <vector>
@@ -77,9 +78,9 @@ typedef DWORD DROPEFFECT;
 // reader asks for them (delayed rendering). Reference counted like the
 // framework's command targets: made with new, it starts with one reference,
 // which SetClipboard hands to the clipboard; the last release deletes it.
-// (It derives from CObject until the window layer's CCmdTarget is here;
-// GetInterface, InternalAddRef and the others are CCmdTarget's calls.)
-class COleDataSource : public CObject {
+class COleDropSource;
+
+class COleDataSource : public CCmdTarget {
     DECLARE_DYNAMIC(COleDataSource)
 public:
     COleDataSource();
@@ -98,6 +99,12 @@ public:
 
     // Puts this source on the clipboard (which takes the source's first reference).
     void SetClipboard();
+    // Drags the data until it is dropped: the effect the target chose,
+    // DROPEFFECT_NONE when cancelled. With lpRectStartDrag the drag begins
+    // only once the mouse leaves the rectangle (screen coordinates) with the
+    // button held. pDropSource null: a default source.
+    DROPEFFECT DoDragDrop(DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, LPCRECT lpRectStartDrag = nullptr,
+        COleDropSource *pDropSource = nullptr);
     // Renders what the clipboard's source offers, so that it stays when the source goes.
     static void PASCAL FlushClipboard();
     // The source of this process on the clipboard, if any.
@@ -180,3 +187,98 @@ protected:
     LPENUMFORMATETC m_lpEnumerator { nullptr };
     BOOL m_bAutoRelease { TRUE };
 };
+
+// The source side of a drag: asked whether the drag goes on and what the
+// cursor shows. Usually on the stack of the code that starts the drag.
+class COleDropSource : public CCmdTarget {
+    DECLARE_DYNAMIC(COleDropSource)
+public:
+    COleDropSource();
+    ~COleDropSource() override;
+
+    // DRAGDROP_S_CANCEL on Escape or the cancel button, DRAGDROP_S_DROP when
+    // the drop button is let go (after the drag started), else S_OK.
+    virtual SCODE QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState);
+    // DRAGDROP_S_USEDEFAULTCURSORS once the drag started, else S_OK.
+    virtual SCODE GiveFeedback(DROPEFFECT dropEffect);
+    // Waits with the button held until the mouse leaves m_rectStartDrag:
+    // TRUE to drag, FALSE when the button was let go first.
+    virtual BOOL OnBeginDrag(CWnd *pWnd);
+
+    LPDROPSOURCE GetDropSource() { return &m_xDropSource; }
+
+    BOOL m_bDragStarted { FALSE };
+    DWORD m_dwButtonCancel { 0 };
+    DWORD m_dwButtonDrop { 0 };
+    CRect m_rectStartDrag;
+
+protected:
+    class XDropSource : public IDropSource {
+    public:
+        STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState) override;
+        STDMETHODIMP GiveFeedback(DWORD dwEffect) override;
+        COleDropSource *m_pOwner { nullptr };
+    } m_xDropSource;
+    std::atomic<LONG> m_dwRef { 1 };
+    friend class COleDataSource;
+};
+
+// The target side: a window's drop target, registered on the window. The
+// points handed to the handlers are in the window's client coordinates.
+class COleDropTarget : public CCmdTarget {
+    DECLARE_DYNAMIC(COleDropTarget)
+public:
+    COleDropTarget();
+    ~COleDropTarget() override;
+
+    BOOL Register(CWnd *pWnd);
+    virtual void Revoke();
+
+    virtual DROPEFFECT OnDragEnter(CWnd *pWnd, COleDataObject *pDataObject, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(CWnd *pWnd, COleDataObject *pDataObject, DWORD dwKeyState, CPoint point);
+    virtual BOOL OnDrop(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropEffect, CPoint point);
+    // (DROPEFFECT)-1 (the default): OnDrop handles the drop.
+    virtual DROPEFFECT OnDropEx(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList, CPoint point);
+    virtual void OnDragLeave(CWnd *pWnd);
+    // Scrolls a scroll view while the point rests within nScrollInset of its
+    // client edges (after nScrollDelay, then every nScrollInterval
+    // milliseconds): DROPEFFECT_SCROLL with the drop effect, else
+    // DROPEFFECT_NONE.
+    virtual DROPEFFECT OnDragScroll(CWnd *pWnd, DWORD dwKeyState, CPoint point);
+
+    LPDROPTARGET GetDropTarget() { return &m_xDropTarget; }
+    HWND GetRegisteredWindow() const { return m_hWnd; }
+
+    static int nScrollInset;
+    static UINT nScrollDelay;
+    static UINT nScrollInterval;
+
+protected:
+    class XDropTarget : public IDropTarget {
+    public:
+        STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP DragEnter(IDataObject *pDataObj, DWORD grfKeyState, POINTL pt, DWORD *pdwEffect) override;
+        STDMETHODIMP DragOver(DWORD grfKeyState, POINTL pt, DWORD *pdwEffect) override;
+        STDMETHODIMP DragLeave() override;
+        STDMETHODIMP Drop(IDataObject *pDataObj, DWORD grfKeyState, POINTL pt, DWORD *pdwEffect) override;
+        COleDropTarget *m_pOwner { nullptr };
+    } m_xDropTarget;
+
+    HWND m_hWnd { nullptr };
+    LPDATAOBJECT m_lpDataObject { nullptr };
+    // Drag scrolling: the direction being scrolled, since when, and the wait.
+    WORD m_nScrollCode { 0xFFFF };
+    DWORD m_dwLastTick { 0 };
+    UINT m_nWait { 0 };
+    std::atomic<LONG> m_dwRef { 1 };
+
+private:
+    CWnd *Window() const;
+};
+
+#include "afxoledoc.h"

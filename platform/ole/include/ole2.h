@@ -3,6 +3,7 @@
 #include "objbase.h"
 #include "oleauto.h"
 #include "winuserclip.h"
+#include "oleidl.h"
 
 #ifndef OLE_E_ADVISENOTSUPPORTED
 #define OLE_E_ADVISENOTSUPPORTED _HRESULT_TYPEDEF_(0x80040003L)

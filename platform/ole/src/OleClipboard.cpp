@@ -2,6 +2,7 @@
 // put there with OleSetClipboard; each side reads what the other put.
 #include "ComInternal.h"
 #include "DataTransfer.h"
+#include "DesktopClipboard.h"
 #include "GlobalMemory.h"
 #include <algorithm>
 #include <atomic>
@@ -136,6 +137,13 @@ struct ClipboardState {
     HWND hwndOpen = nullptr;
     UINT renderingFormat = 0;
     std::atomic<VN_CLIPBOARD_RENDER_HOOK> pfnRenderHook { nullptr };
+    // The desktop's side: what is here was offered there (bPublished), or
+    // is what another program offers there (bForeign, as of generation);
+    // bChanged: the opener changed what is here, offered at CloseClipboard.
+    bool bPublished = false;
+    bool bForeign = false;
+    bool bChanged = false;
+    unsigned generation = 0;
 };
 
 ClipboardState &Clipboard()
@@ -151,8 +159,11 @@ bool OpenedHere(const ClipboardState &cb) { return cb.bOpen && cb.openThread == 
 struct Leftovers {
     IUnknown *pOld = nullptr;
     std::map<UINT, STGMEDIUM> rendered;
+    bool bRevoke = false;  // the desktop was offered the old contents
     void Release()
     {
+        if (bRevoke) DesktopRevoke();
+        bRevoke = false;
         for (auto &[format, medium] : rendered) ReleaseStgMedium(&medium);
         rendered.clear();
         if (pOld) pOld->Release();
@@ -168,7 +179,62 @@ Leftovers TakeContents(ClipboardState &cb)
     cb.pStore = nullptr;
     cb.pDataObject = nullptr;
     left.rendered.swap(cb.rendered);
+    left.bRevoke = cb.bPublished;
+    cb.bForeign = false;
+    cb.bPublished = false;
     return left;
+}
+
+// When another program has taken the desktop's clipboard, what it holds
+// becomes the clipboard here. Called without the lock, on any thread (only
+// the user-interface thread sees the desktop).
+void SyncWithDesktop()
+{
+    if (!DesktopUsable()) return;
+    ClipboardState &cb = Clipboard();
+    {
+        std::lock_guard<std::mutex> lock(cb.mutex);
+        // What never reached the desktop stays the process's own, and so
+        // do changes not yet offered.
+        if (cb.bChanged || (!cb.bForeign && !cb.bPublished && (cb.pStore || cb.pDataObject))) return;
+    }
+    if (DesktopHoldsOurs()) return;
+    unsigned generation = DesktopGeneration();
+    IDataObject *pDesktop = DesktopDataObject();
+    Leftovers left;
+    {
+        std::lock_guard<std::mutex> lock(cb.mutex);
+        if (!(cb.bForeign && cb.generation == generation) && !cb.bChanged) {
+            left = TakeContents(cb);
+            cb.pDataObject = pDesktop;
+            pDesktop = nullptr;
+            cb.hwndOwner = nullptr;
+            cb.bForeign = true;
+            cb.generation = generation;
+        }
+    }
+    left.Release();
+    if (pDesktop) pDesktop->Release();
+}
+
+// Offers what the clipboard holds now on the desktop's clipboard.
+void PublishToDesktop()
+{
+    if (!DesktopUsable()) return;
+    ClipboardState &cb = Clipboard();
+    IDataObject *pData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(cb.mutex);
+        pData = cb.pStore ? static_cast<IDataObject *>(cb.pStore) : cb.pDataObject;
+        if (pData) pData->AddRef();
+    }
+    bool bPublished = DesktopPublish(pData);
+    {
+        std::lock_guard<std::mutex> lock(cb.mutex);
+        IDataObject *pNow = cb.pStore ? static_cast<IDataObject *>(cb.pStore) : cb.pDataObject;
+        if (pNow == pData) cb.bPublished = bPublished;
+    }
+    if (pData) pData->Release();
 }
 
 bool ClipboardStore::Serves(const FORMATETC &asked) const
@@ -243,6 +309,7 @@ std::vector<UINT> DataObjectFormats(IDataObject *pData)
 // a data object.
 std::vector<UINT> CurrentFormats()
 {
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     IDataObject *pData = nullptr;
     {
@@ -271,6 +338,7 @@ void VnSetClipboardRenderHook(VN_CLIPBOARD_RENDER_HOOK pfnHook) { Clipboard().pf
 
 BOOL OpenClipboard(HWND hWndNewOwner)
 {
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     std::lock_guard<std::mutex> lock(cb.mutex);
     if (cb.bOpen && cb.openThread != std::this_thread::get_id()) {
@@ -286,13 +354,17 @@ BOOL OpenClipboard(HWND hWndNewOwner)
 BOOL CloseClipboard()
 {
     ClipboardState &cb = Clipboard();
-    std::lock_guard<std::mutex> lock(cb.mutex);
+    std::unique_lock<std::mutex> lock(cb.mutex);
     if (!OpenedHere(cb)) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
     }
     cb.bOpen = false;
     cb.hwndOpen = nullptr;
+    if (!cb.bChanged) return TRUE;
+    cb.bChanged = false;
+    lock.unlock();
+    PublishToDesktop();
     return TRUE;
 }
 
@@ -315,6 +387,7 @@ BOOL EmptyClipboard()
         left = TakeContents(cb);
         cb.pStore = pStore;
         cb.hwndOwner = cb.hwndOpen;
+        cb.bChanged = true;
     }
     left.Release();
     return TRUE;
@@ -349,6 +422,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
             cb.hwndOwner = cb.hwndOpen;
         }
         cb.pStore->Set(uFormat, hMem);
+        if (!bRendering) cb.bChanged = true;
     }
     left.Release();
     return hMem;
@@ -356,6 +430,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
 
 HANDLE GetClipboardData(UINT uFormat)
 {
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     IDataObject *pData = nullptr;
     {
@@ -442,6 +517,7 @@ UINT EnumClipboardFormats(UINT format)
 
 HWND GetClipboardOwner()
 {
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     std::lock_guard<std::mutex> lock(cb.mutex);
     return cb.hwndOwner;
@@ -465,8 +541,10 @@ STDAPI OleSetClipboard(LPDATAOBJECT pDataObj)
         if (pDataObj) pDataObj->AddRef();
         cb.pDataObject = pDataObj;
         cb.hwndOwner = nullptr;
+        cb.bChanged = false;
     }
     left.Release();
+    PublishToDesktop();
     return S_OK;
 }
 
@@ -474,6 +552,7 @@ STDAPI OleGetClipboard(LPDATAOBJECT *ppDataObj)
 {
     if (ppDataObj == nullptr) return E_INVALIDARG;
     *ppDataObj = nullptr;
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     {
         std::lock_guard<std::mutex> lock(cb.mutex);
@@ -493,11 +572,12 @@ STDAPI OleGetClipboard(LPDATAOBJECT *ppDataObj)
 
 STDAPI OleFlushClipboard()
 {
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     IDataObject *pData = nullptr;
     {
         std::lock_guard<std::mutex> lock(cb.mutex);
-        if (cb.pDataObject == nullptr) return S_OK;
+        if (cb.pDataObject == nullptr || cb.bForeign) return S_OK;
         pData = cb.pDataObject;
         pData->AddRef();
     }
@@ -520,15 +600,19 @@ STDAPI OleFlushClipboard()
         if (h) pStore->Set(format, h);
     }
     Leftovers left;
+    bool bFlushed = false;
     {
         std::lock_guard<std::mutex> lock(cb.mutex);
         if (cb.pDataObject == pData) {
             left = TakeContents(cb);
             cb.pStore = pStore;
             pStore = nullptr;
+            bFlushed = true;
         }
     }
+    // The desktop lets the object go and is offered the rendered data.
     left.Release();
+    if (bFlushed) PublishToDesktop();
     if (pStore) pStore->Release();
     pData->Release();
     return S_OK;
@@ -537,6 +621,7 @@ STDAPI OleFlushClipboard()
 STDAPI OleIsCurrentClipboard(LPDATAOBJECT pDataObj)
 {
     if (pDataObj == nullptr) return S_FALSE;
+    SyncWithDesktop();
     ClipboardState &cb = Clipboard();
     std::lock_guard<std::mutex> lock(cb.mutex);
     return cb.pDataObject == pDataObj ? S_OK : S_FALSE;

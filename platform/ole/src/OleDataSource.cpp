@@ -4,7 +4,7 @@
 #include "GlobalMemory.h"
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(COleDataSource, CObject)
+IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
 
 using namespace oleimpl;
 

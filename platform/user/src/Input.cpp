@@ -2,6 +2,7 @@
 // under the mouse (or with the capture) and of the focus window; activation,
 // focus and capture; key state, cursors and TranslateMessage.
 #include "Input.h"
+#include "DragDrop.h"
 #include "Cursor.h"
 #include <src/MessageQueue.h>
 #include <QApplication>
@@ -240,8 +241,6 @@ wchar_t CharOfKey(int vk)
     }
 }
 
-void DropEvent(HWND hwnd, QDropEvent *event);
-
 } // namespace
 
 int VirtualKeyFromQt(int key)
@@ -351,15 +350,10 @@ bool HandleWindowEvent(HWND hwnd, QWidget *widget, QEvent *event)
         }
         return false;
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDropEvent *>(event);
-        if ((GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) && drag->mimeData()->hasUrls())
-            drag->acceptProposedAction();
-        return true;
-    }
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
     case QEvent::Drop:
-        DropEvent(hwnd, static_cast<QDropEvent *>(event));
-        return true;
+        return DragEvent(hwnd, event);
     default:
         return false;
     }
@@ -448,83 +442,9 @@ void ForgetWindowInput(HWND hwnd)
         g_hoverWindow = nullptr;
 }
 
-namespace {
-
-// A dropped set of files: what HDROP stands for.
-struct DropFiles {
-    std::vector<std::wstring> files;
-    POINT point {};
-};
-
-void DropEvent(HWND hwnd, QDropEvent *event)
-{
-    if (!(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) || !event->mimeData()->hasUrls())
-        return;
-    auto *drop = new DropFiles;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            drop->files.push_back(url.toLocalFile().toStdWString());
-    if (drop->files.empty()) {
-        delete drop;
-        return;
-    }
-    RECT insets {};
-    {
-        Guard guard(Lock());
-        if (Window *window = FindLocked(hwnd))
-            insets = window->ncInsets;
-    }
-    const QPoint local = event->position().toPoint();
-    drop->point = { local.x() - insets.left, local.y() - insets.top };
-    event->acceptProposedAction();
-    PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-}
-
-} // namespace
-
 } // namespace vn::user
 
 using namespace vn::user;
-
-UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
-{
-    auto *drop = static_cast<DropFiles *>(hDrop);
-    if (!drop)
-        return 0;
-    if (iFile == 0xFFFFFFFF)
-        return static_cast<UINT>(drop->files.size());
-    if (iFile >= drop->files.size())
-        return 0;
-    const std::wstring &file = drop->files[iFile];
-    if (!lpszFile)
-        return static_cast<UINT>(file.size());
-    if (cch == 0)
-        return 0;
-    const size_t n = std::min<size_t>(file.size(), cch - 1);
-    wmemcpy(lpszFile, file.data(), n);
-    lpszFile[n] = 0;
-    return static_cast<UINT>(n);
-}
-
-BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt)
-{
-    auto *drop = static_cast<DropFiles *>(hDrop);
-    if (!drop || !lppt)
-        return FALSE;
-    *lppt = drop->point;
-    return TRUE;
-}
-
-void DragFinish(HDROP hDrop) { delete static_cast<DropFiles *>(hDrop); }
-
-void DragAcceptFiles(HWND hWnd, BOOL fAccept)
-{
-    const LONG ex = GetWindowLongW(hWnd, GWL_EXSTYLE);
-    SetWindowLongW(hWnd, GWL_EXSTYLE, fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES));
-    if (OnGuiThread())
-        if (QWidget *widget = WidgetOf(hWnd))
-            widget->setAcceptDrops(fAccept != FALSE);
-}
 
 BOOL TranslateMessage(const MSG *lpMsg)
 {

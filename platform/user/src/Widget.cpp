@@ -4,6 +4,7 @@
 // the widget its class makes, watched for focus.
 #include "Window.h"
 #include "Input.h"
+#include "DragDrop.h"
 #include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -172,6 +173,8 @@ void CreateWidget(HWND hwnd)
         own = true;
     }
     widget->setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
+    if (WindowAcceptsDrops(hwnd))
+        widget->setAcceptDrops(true);  // a drop target or files, kept across a new widget
     {
         Guard guard(Lock());
         window->widget = widget;

@@ -5,12 +5,15 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/Preferences.h"
 #include "core/IdleHelper.h"
 #include "core/IdleTasks.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/SplashWnd.h"
 #include "tables/AppLineStyleTable.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
@@ -33,12 +36,16 @@ namespace {
 
 PrivateWorld g_world;
 std::vector<std::wstring> g_boxes;
+int g_boxAnswer = IDOK;
+bool g_splashAtStart = false;
 
 int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
     g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
+    return g_boxAnswer;
 }
+
+} // namespace
 
 class VectrineApp : public ::testing::Test {
 protected:
@@ -47,6 +54,7 @@ protected:
         g_world.Create(TestMachineRegistry());
         VnSetMessageBoxHook(&AnswerBox);
         ASSERT_TRUE(StartApplication(theApp, {}));
+        g_splashAtStart = CSplashWnd::IsSplashShowing();
     }
 
     static void TearDownTestSuite() { g_world.Remove(); }
@@ -56,6 +64,7 @@ protected:
     {
         PumpMessages(theApp);
         g_boxes.clear();
+        g_boxAnswer = IDOK;
         if (Documents().empty())
             Command(ID_FILE_NEW);
         KeepOneDocument();
@@ -99,6 +108,8 @@ protected:
         PumpMessages(theApp);
     }
 };
+
+namespace {
 
 // A command that adds to a number, undoably.
 class CCountCmd : public QCCmd
@@ -357,6 +368,11 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
             EXPECT_FALSE(s.pageHints);
         }
     }
+    // A preference set through the preferences takes the same way.
+    CPreferences::Instance()->SetShowRulers(TRUE);
+    for (CVectrineDoc* pDoc : documents)
+        for (CVectrineView* pView : Views(pDoc))
+            EXPECT_TRUE(pView->GetSettings().rulers);
     // All unchanged: nothing moves, the undo levels included.
     theApp.ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, -1, -1, -1);
     for (CVectrineDoc* pDoc : documents) {
@@ -438,6 +454,43 @@ TEST_F(VectrineApp, HintsReachEveryViewWhateverTheirObject)
         EXPECT_EQ(pView->GetLastHint(), 0u);
 }
 
+namespace {
+
+// A server item of the document that notes the hints it hears.
+class CRecordingItem : public COleServerItem
+{
+public:
+    explicit CRecordingItem(COleServerDoc* pDoc) : COleServerItem(pDoc, FALSE) {}
+    BOOL OnDraw(CDC*, CSize&) override { return FALSE; }
+    void OnUpdate(COleServerItem*, LPARAM lHint, CObject*, DVASPECT) override { hints.push_back(static_cast<unsigned>(lHint)); }
+    std::vector<unsigned> hints;
+};
+
+} // namespace
+
+TEST_F(VectrineApp, HintsReachTheServerItemsAndItemRectsRefreshEverything)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    auto item = std::make_unique<CRecordingItem>(pDoc);
+    pDoc->BroadcastHint(DocHint::LayersChanged);
+    EXPECT_EQ(item->hints, (std::vector<unsigned> { DocHint::LayersChanged }));
+
+    const long changes = pDoc->GetCmdStack().ChangeCount();
+    const CRect rect(0, 0, 100, 80);
+    pDoc->OnSetItemRects(&rect, &rect);
+    EXPECT_EQ(item->hints.back(), static_cast<unsigned>(DocHint::RefreshAll));
+    EXPECT_EQ(Views(pDoc)[0]->GetLastHint(), static_cast<unsigned>(DocHint::RefreshAll));
+    // Its command group held nothing, so the history did not move.
+    EXPECT_EQ(pDoc->GetCmdStack().ChangeCount(), changes);
+    EXPECT_FALSE(pDoc->IsModified());
+    item.reset();
+
+    // The document serves itself through its embedded item.
+    COleServerItem* pEmbedded = pDoc->GetEmbeddedItem();
+    ASSERT_NE(pEmbedded, nullptr);
+    EXPECT_EQ(pEmbedded, pDoc->GetEmbeddedItem());
+}
+
 TEST_F(VectrineApp, ClosingTheLastDocumentHidesTheStudioPanes)
 {
     // A pane of the studio, showing.
@@ -497,6 +550,95 @@ TEST_F(VectrineApp, DocumentTypesAreRegisteredForTheUser)
         << odd;
     const std::string named = MakeDesktopEntry("/x", "Name\nExec=evil");
     EXPECT_EQ(named.find("\nExec=evil"), std::string::npos);
+}
+
+TEST_F(VectrineApp, SessionMayEndUnlessAChangedDocumentIsKept)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    EXPECT_TRUE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    EXPECT_TRUE(g_boxes.empty());
+
+    // The user keeps a changed document open: the session may not end, and
+    // the program says why.
+    pDoc->SetModifiedFlag(TRUE);
+    g_boxAnswer = IDCANCEL;
+    EXPECT_FALSE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(CString(g_boxes[1].c_str()), LoadVersionString(IDS_SESSION_DIALOG_OPEN));
+    EXPECT_FALSE(Frame()->GetEndSessionAnswer());
+
+    // While the start-up wizard shows, the session may end at once.
+    g_boxes.clear();
+    Frame()->SetStartupWizardShown(true);
+    EXPECT_TRUE(Frame()->SendMessage(WM_QUERYENDSESSION));
+    EXPECT_TRUE(g_boxes.empty());
+    Frame()->SetStartupWizardShown(false);
+    pDoc->SetModifiedFlag(FALSE);
+}
+
+TEST_F(VectrineApp, SplashGoesOnceTheMainWindowIsThere)
+{
+    EXPECT_TRUE(g_splashAtStart);
+    EXPECT_TRUE(PumpUntil(theApp, [] { return !CSplashWnd::IsSplashShowing(); }));
+    EXPECT_TRUE(CSplashWnd::IsSplashEnabled());
+
+    // Turning splashes off takes a showing one away, and shows no more.
+    CSplashWnd::ShowSplash(nullptr);
+    EXPECT_TRUE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::EnableSplash(false);
+    EXPECT_FALSE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::ShowSplash(nullptr);
+    EXPECT_FALSE(CSplashWnd::IsSplashShowing());
+    CSplashWnd::EnableSplash(true);
+}
+
+TEST_F(VectrineApp, DocumentSavesItsSettingsAsDefaultsOnlyWhenSaveOnExitIsOn)
+{
+    CVectrineDoc* pDoc = Documents().front();
+    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    CPreferences* pPrefs = CPreferences::Instance();
+    const BOOL saveOnExit = pPrefs->IsSaveOnExit();
+    user.DeleteValue(L"Preferences", L"Undo Ordering Level");
+    pPrefs->SetSaveOnExit(FALSE);
+    pDoc->SaveSettingsAsDefaultsIfEnabled();
+    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), -1);
+    pPrefs->SetSaveOnExit(TRUE);
+    pDoc->SaveSettingsAsDefaultsIfEnabled();
+    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), pPrefs->GetUndoOrderingLevel());
+    pPrefs->SetSaveOnExit(saveOnExit);
+}
+
+namespace {
+
+// The About box, clicked as soon as it is open; notes what it showed.
+class CClickedAbout : public CAboutDlg
+{
+public:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CAboutDlg::OnInitDialog();
+        GetWindowRect(&shownRect);
+        okVisible = GetDlgItem(IDOK) && GetDlgItem(IDOK)->IsWindowVisible();
+        PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        return result;
+    }
+    CRect shownRect;
+    bool okVisible { true };
+};
+
+} // namespace
+
+TEST_F(VectrineApp, AboutBoxShowsTheVersionAndClosesOnAClick)
+{
+    const CString line = CAboutDlg::GetVersionLine();
+    EXPECT_EQ(line.Left(13), CString(L"Vectrine 8.0 "));
+    EXPECT_EQ(line.Find(L"%"), -1);
+    EXPECT_NE(line.Find(L"Quarn"), -1);
+    CClickedAbout about;
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(about.shownRect.Width(), CAboutDlg::kWidth);
+    EXPECT_EQ(about.shownRect.Height(), CAboutDlg::kHeight);
+    EXPECT_FALSE(about.okVisible);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)

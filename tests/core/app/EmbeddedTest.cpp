@@ -6,6 +6,7 @@
 #include "browser/VNTemplate.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineApp.h"
+#include "dialogs/SplashWnd.h"
 #include "view/MainFrame.h"
 
 #include <Common/AppRegistry.h>
@@ -16,13 +17,14 @@ namespace {
 
 PrivateWorld g_world;
 
+} // namespace
+
 class EmbeddedStart : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { g_world.Create(TestMachineRegistry()); }
     static void TearDownTestSuite() { g_world.Remove(); }
 };
 
-} // namespace
 
 TEST_F(EmbeddedStart, SkipsTheGuardTheFileTypesAndTheSettingsReset)
 {
@@ -37,6 +39,9 @@ TEST_F(EmbeddedStart, SkipsTheGuardTheFileTypesAndTheSettingsReset)
     EXPECT_EQ(theApp.GetDocTemplate()->GetFirstDocPosition(), nullptr);
     EXPECT_EQ(theApp.GetDocTemplate()->GetEmbeddingResource(), 5u);
 
+    // No splash for a server.
+    EXPECT_FALSE(CSplashWnd::IsSplashEnabled());
+    EXPECT_FALSE(CSplashWnd::IsSplashShowing());
     // No guard: nothing in the runtime folder.
     EXPECT_TRUE(std::filesystem::is_empty(g_world.root / "runtime"));
     // No file types.

@@ -1,6 +1,10 @@
 // The program itself, started as a process in a private world: its main
 // window's picture, a second start handing its command line to the first,
 // and an orderly end through WM_CLOSE when the session asks it to stop.
+#include <windows.h>
+#include <src/RegistryInternal.h>
+#include <vnpath.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -83,6 +87,8 @@ private:
     bool m_ended { false };
 };
 
+} // namespace
+
 class VectrineProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,14 +118,22 @@ protected:
         fs::remove_all(m_root, ignored);
     }
 
+    // The user's settings before the program starts.
+    void WriteUserRegistry(const std::string& sections) const
+    {
+        std::ofstream(m_root / "registry" / "HKCU.reg", std::ios::binary) << "QuarnRegistry 1\n" << sections;
+    }
+
+    std::string UserRegistry() const { return Read(m_root / "registry" / "HKCU.reg"); }
+
     fs::path m_root;
     fs::path m_picture;
 };
 
-} // namespace
 
 TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequest)
 {
+    WriteUserRegistry("[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n\"Save On Exit\"=dword:00000001\n");
     Program first;
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); })) << "no picture of the main window";
@@ -146,9 +160,11 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     // which keeps the window's placement.
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
-    const std::string user = Read(m_root / "registry" / "HKCU.reg");
+    const std::string user = UserRegistry();
     EXPECT_NE(user.find("[Software\\Quarn\\Vectrine\\8.0\\Settings]"), std::string::npos) << user;
     EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    // "Save On Exit" was on: the preferences were saved.
+    EXPECT_NE(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
     // The document types were registered for the user.
     EXPECT_TRUE(fs::exists(m_root / "data" / "mime" / "packages" / "quarn-vectrine.xml"));
     EXPECT_TRUE(fs::exists(m_root / "data" / "applications" / "quarn-vectrine.desktop"));
@@ -159,4 +175,36 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); }));
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
+}
+
+TEST_F(VectrineProgram, PreferencesStayUnsavedWhenSaveOnExitIsOff)
+{
+    WriteUserRegistry("[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n\"Save On Exit\"=dword:00000000\n");
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); }));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const std::string user = UserRegistry();
+    EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    EXPECT_EQ(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
+}
+
+TEST_F(VectrineProgram, InstallationRegistryNamesTheBuildTreesDataFolder)
+{
+    // The registry the program reads beside itself, as this test (beside it
+    // too) reads it.
+    vn::win32::ResetRegistryForTests();
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Quarn\\Vectrine\\8.0\\Install", 0, KEY_READ, &hKey),
+              ERROR_SUCCESS);
+    wchar_t target[1024] = {};
+    DWORD size = sizeof target - sizeof(wchar_t);
+    DWORD type = 0;
+    EXPECT_EQ(::RegQueryValueExW(hKey, L"Target", nullptr, &type, reinterpret_cast<BYTE*>(target), &size), ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::wstring(target), VnFromNativePath(VN_DATA_DIR));
+    EXPECT_TRUE(fs::is_directory(VN_DATA_DIR));
+    vn::win32::ResetRegistryForTests();
 }

@@ -1,0 +1,8 @@
+// The object behind a container item (HeldObject.cpp). Internal.
+#pragma once
+#include <afxole.h>
+
+// A new object for the item, with one reference for the caller.
+LPOLEOBJECT AfxOleNewHeldObject(COleClientItem *pItem);
+// Lets the item's object go; others holding it find it empty.
+void AfxOleReleaseHeldObject(LPOLEOBJECT lpObject);
