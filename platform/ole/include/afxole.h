@@ -67,12 +67,7 @@ private:
 
 // --- data transfer --------------------------------------------------------------
 
-typedef DWORD DROPEFFECT;
-#define DROPEFFECT_NONE 0
-#define DROPEFFECT_COPY 1
-#define DROPEFFECT_MOVE 2
-#define DROPEFFECT_LINK 4
-#define DROPEFFECT_SCROLL 0x80000000
+typedef DWORD DROPEFFECT;  // DROPEFFECT_ values, in oleidl.h
 
 // Data offered to others: formats held in a cache, or rendered when a
 // reader asks for them (delayed rendering). Reference counted like the

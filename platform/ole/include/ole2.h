@@ -60,9 +60,13 @@ void STDAPICALLTYPE ReleaseStgMedium(LPSTGMEDIUM pmedium);
 STDAPI_(HANDLE) OleDuplicateData(HANDLE hSrc, CLIPFORMAT cfFormat, UINT uiFlags);
 
 // The clipboard of data objects. Within the process it holds the data object
-// put on it; OleFlushClipboard renders every format it offers in global
-// memory and lets the object go. (Exchanging it with other programs through
-// the desktop's clipboard is the window layer's part.)
+// put on it; OleFlushClipboard renders every format it offers and lets the
+// object go. On the user-interface thread it is also the desktop's
+// clipboard: each format is offered to other programs as a MIME type
+// (registered formats as "application/x-vn-format;name=<name>", text, DIB
+// and file lists also as text/plain, image/png and text/uri-list) and
+// rendered only when one of them pastes; what another program offers is
+// read through the same calls.
 STDAPI OleSetClipboard(LPDATAOBJECT pDataObj);
 // A data object for what the clipboard holds (none of its formats when empty).
 STDAPI OleGetClipboard(LPDATAOBJECT *ppDataObj);

@@ -15,6 +15,15 @@ DEFINE_GUID(IID_IDropTarget, 0x00000122, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00,
 #define DRAGDROP_E_INVALIDHWND _HRESULT_TYPEDEF_(0x80040102L)
 #endif
 
+// What a drop does.
+#ifndef DROPEFFECT_NONE
+#define DROPEFFECT_NONE 0
+#define DROPEFFECT_COPY 1
+#define DROPEFFECT_MOVE 2
+#define DROPEFFECT_LINK 4
+#define DROPEFFECT_SCROLL 0x80000000
+#endif
+
 // The key state of drag and drop calls: MK_ flags of the mouse messages,
 // with MK_ALT for the Alt key.
 #ifndef MK_ALT

@@ -3,8 +3,8 @@
 // winuser.h; kept here until the window layer's winuser.h includes it.
 //
 // The clipboard is one with the clipboard of data objects (OleSetClipboard):
-// what one puts there the other reads. It is the process's own until the
-// window layer carries it to the desktop's clipboard; delayed rendering
+// what one puts there the other reads, and what it holds at CloseClipboard
+// is offered on the desktop's clipboard (see ole2.h). Delayed rendering
 // (SetClipboardData with a null handle) asks the owner through the hook
 // below, which the window layer sets to send WM_RENDERFORMAT.
 #pragma once

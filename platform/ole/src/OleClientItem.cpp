@@ -2,6 +2,7 @@
 // storage, its extent and a picture that draws it, saved and loaded with
 // the document.
 #include "HeldObject.h"
+#include <vngdi_backend.h>
 #include <cstring>
 #include <limits>
 #include <vector>

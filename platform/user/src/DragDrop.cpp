@@ -91,8 +91,11 @@ std::vector<std::wstring> DropNames(HDROP hDrop)
         return names;
     const BYTE *base = reinterpret_cast<const BYTE *>(drop);
     if (drop->fWide) {
-        const auto *p = reinterpret_cast<const wchar_t *>(base + drop->pFiles);
-        const auto *end = reinterpret_cast<const wchar_t *>(base + drop->pFiles + (size - drop->pFiles) / sizeof(wchar_t) * sizeof(wchar_t));
+        // Copied out: the names need not lie on a character boundary.
+        std::wstring chars((size - drop->pFiles) / sizeof(wchar_t), L'\0');
+        memcpy(chars.data(), base + drop->pFiles, chars.size() * sizeof(wchar_t));
+        const wchar_t *p = chars.data();
+        const wchar_t *end = p + chars.size();
         while (p < end && *p) {
             const wchar_t *start = p;
             while (p < end && *p)

@@ -363,3 +363,63 @@ TEST(DesktopClipboard, TwoProcessesExchangeAPrivateFormatRenderedOnPaste)
     owner.Say("quit");
     EXPECT_EQ(owner.Wait(), 0);
 }
+
+TEST(DesktopClipboard, StoragesAndMetafilesTravelWholeToAnotherInstance)
+{
+    // What one instance offers...
+    const CLIPFORMAT cfEmbed = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"Embed Source"));
+    CComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    IStorage *pStorage = nullptr;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, kCreate, 0, &pStorage), S_OK);
+    {
+        CComPtr<IStream> stream;
+        ASSERT_EQ(pStorage->CreateStream(L"Contents", kCreate, 0, 0, &stream), S_OK);
+        stream->Write("object data", 11, nullptr);
+    }
+    pStorage->Commit(STGC_DEFAULT);
+    HDC hdc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(hdc, 0, 0, 10, 10);
+    HENHMETAFILE hEmf = CloseEnhMetaFile(hdc);
+    UINT emfSize = GetEnhMetaFileBits(hEmf, 0, nullptr);
+
+    auto *pSource = new COleDataSource;
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = pStorage;
+    pSource->CacheData(cfEmbed, &medium);
+    medium = STGMEDIUM {};
+    medium.tymed = TYMED_ENHMF;
+    medium.hEnhMetaFile = hEmf;
+    pSource->CacheData(CF_ENHMETAFILE, &medium);
+    pSource->SetClipboard();
+    const QMimeData *offered = Desktop()->mimeData();
+    const QString storageType = QStringLiteral("application/x-vn-format;name=Embed%20Source;medium=storage");
+    const QString emfType = QStringLiteral("application/x-vn-format;id=14");
+    ASSERT_TRUE(offered->hasFormat(storageType));
+    ASSERT_TRUE(offered->hasFormat(emfType));
+
+    // ...the other reads, from the bytes that crossed.
+    auto *arrived = new QMimeData;
+    arrived->setData(storageType, offered->data(storageType));
+    arrived->setData(emfType, offered->data(emfType));
+    Desktop()->setMimeData(arrived);
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    FORMATETC fmt = { cfEmbed, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE };
+    ASSERT_TRUE(data.GetData(cfEmbed, &medium, &fmt));
+    ASSERT_EQ(medium.tymed, static_cast<DWORD>(TYMED_ISTORAGE));
+    {
+        CComPtr<IStream> stream;
+        ASSERT_EQ(medium.pstg->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream), S_OK);
+        char buf[16] = {};
+        ULONG got = 0;
+        stream->Read(buf, sizeof(buf), &got);
+        EXPECT_EQ(std::string(buf, got), "object data");
+    }
+    ReleaseStgMedium(&medium);
+    fmt = { CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF };
+    ASSERT_TRUE(data.GetData(CF_ENHMETAFILE, &medium, &fmt));
+    EXPECT_EQ(GetEnhMetaFileBits(medium.hEnhMetaFile, 0, nullptr), emfSize);
+    ReleaseStgMedium(&medium);
+}

@@ -332,6 +332,14 @@ TEST(DragDrop, DamagedDropMemoryReadsAsNoFiles)
     POINT pt;
     EXPECT_FALSE(DragQueryPoint(farOffset, &pt));
     DragFinish(farOffset);
+    // Names off a character boundary are read all the same.
+    HDROP offBoundary = make(sizeof(DROPFILES) + 2, std::wstring(L"\0/x\0\0", 5), 4);
+    UINT n = DragQueryFileW(offBoundary, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+        wchar_t name[8];
+        EXPECT_LT(DragQueryFileW(offBoundary, i, name, 8), 8u);
+    }
+    DragFinish(offBoundary);
     HGLOBAL tiny = GlobalAlloc(GMEM_MOVEABLE, 3);
     EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(tiny), 0xFFFFFFFF, nullptr, 0), 0u);
     DragFinish(static_cast<HDROP>(tiny));
