@@ -1,6 +1,7 @@
 #include "WndState.h"
 #include "afxpriv.h"
 #include "afxbars.h"
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
