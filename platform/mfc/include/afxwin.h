@@ -11,3 +11,4 @@
 #include "afxthread.h"
 #include "afxdocview.h"
 #include "afxframe.h"
+#include "afxdialog.h"

@@ -6,11 +6,13 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterDialogClass();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterDialogClass();
 }
 
 } // namespace vn::user

@@ -72,3 +72,4 @@ DWORD GetMessagePos();
 #define PostThreadMessage PostThreadMessageW
 
 #include "winuser_window.h"
+#include "winuser_dialog.h"
