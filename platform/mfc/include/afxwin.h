@@ -12,3 +12,4 @@
 #include "afxdocview.h"
 #include "afxframe.h"
 #include "afxdialog.h"
+#include "afxdlgs.h"

@@ -25,16 +25,41 @@ bool IsFolderPath(const std::wstring &path)
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-HWND CreateHookChild(LPCDLGTEMPLATE, HINSTANCE, HWND, DLGPROC, LPARAM, DWORD &error)
+HWND CreateHookChild(LPCDLGTEMPLATE lpTemplate, HINSTANCE hInstance, HWND parent, DLGPROC proc, LPARAM lParam,
+                     DWORD &error)
 {
-    error = CDERR_DIALOGFAILURE;   // PENDING: the dialog manager
-    return nullptr;
+    error = 0;
+    // A hook without a template gets an empty child dialog of no size.
+    static const WORD empty[] = {
+        LOWORD(WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_3DLOOK), HIWORD(WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_3DLOOK),
+        0, 0,           // extended style
+        0,              // no items
+        0, 0, 0, 0,     // x, y, cx, cy
+        0, 0, 0,        // no menu, the dialog class, no title
+    };
+    const void *dialogTemplate = lpTemplate ? static_cast<const void *>(lpTemplate) : empty;
+    HWND child = CreateDialogIndirectParamW(hInstance, dialogTemplate, parent, proc, lParam);
+    if (!child)
+        error = CDERR_DIALOGFAILURE;
+    return child;
 }
 
-HWND CreateHookChildFromResource(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM, DWORD &error)
+HWND CreateHookChildFromResource(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND parent, DLGPROC proc,
+                                 LPARAM lParam, DWORD &error)
 {
-    error = CDERR_DIALOGFAILURE;
-    return nullptr;
+    error = 0;
+    if (!lpTemplateName) {
+        error = CDERR_NOTEMPLATE;
+        return nullptr;
+    }
+    if (!FindResourceW(hInstance, lpTemplateName, RT_DIALOG)) {
+        error = CDERR_FINDRESFAILURE;
+        return nullptr;
+    }
+    HWND child = CreateDialogParamW(hInstance, lpTemplateName, parent, proc, lParam);
+    if (!child)
+        error = CDERR_DIALOGFAILURE;
+    return child;
 }
 
 } // namespace vn::user

@@ -4,9 +4,6 @@
 #include "Window.h"
 #include <commdlg.h>
 
-// Until the dialog manager comes: the dialog procedure type it declares.
-typedef INT_PTR (CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-
 namespace vn::user {
 
 void SetCommDlgError(DWORD error);
