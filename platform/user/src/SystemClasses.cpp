@@ -6,12 +6,14 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterControlClasses();
 void RegisterDialogClass();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterControlClasses();
     RegisterDialogClass();
 }
 
