@@ -64,6 +64,63 @@ bool BridgeReadBitmap(HBITMAP hbm, QImage &image)
     return !image.isNull();
 }
 
+// Image lists hand over premultiplied pixels; the alpha blend takes them as they are.
+bool BridgeDrawImage(HDC hdc, int x, int y, const QImage &image)
+{
+    if (image.isNull()) return false;
+    const QImage premul = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage raw(premul.constBits(), premul.width(), premul.height(), premul.bytesPerLine(), QImage::Format_ARGB32);
+    HBITMAP bitmap = BitmapFromImage(raw);
+    HDC memory = CreateCompatibleDC(hdc);
+    if (!bitmap || !memory) {
+        if (bitmap) DeleteObject(bitmap);
+        if (memory) DeleteDC(memory);
+        return false;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const BOOL ok = AlphaBlend(hdc, x, y, image.width(), image.height(), memory, 0, 0, image.width(), image.height(), blend);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return ok != FALSE;
+}
+
+bool BridgeReadIcon(HICON hicon, QImage &image)
+{
+    image = ImageFromIcon(hicon);
+    return !image.isNull();
+}
+
+HICON BridgeMakeIcon(const QImage &image)
+{
+    if (image.isNull()) return nullptr;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // The mask: set where the image shows nothing, rows padded to words.
+    const int stride = ((argb.width() + 15) / 16) * 2;
+    std::vector<BYTE> maskBits((size_t)stride * argb.height(), 0);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) == 0) maskBits[(size_t)y * stride + x / 8] |= (BYTE)(0x80 >> (x % 8));
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = CreateBitmap(argb.width(), argb.height(), 1, 1, maskBits.data());
+    info.hbmColor = BitmapFromImage(argb);
+    HICON icon = info.hbmMask && info.hbmColor ? CreateIconIndirect(&info) : nullptr;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return icon;
+}
+
+bool BridgeLoadBitmap(HINSTANCE hInstance, LPCWSTR name, QImage &image)
+{
+    HBITMAP bitmap = LoadBitmapW(hInstance, name);
+    if (!bitmap) return false;
+    image = ImageFromBitmap(bitmap);
+    DeleteObject(bitmap);
+    return !image.isNull();
+}
+
 const bool g_installed = [] {
     vn::user::WindowDCBridge bridge;
     bridge.create = &BridgeCreate;
@@ -73,6 +130,10 @@ const bool g_installed = [] {
     bridge.readRegion = &BridgeReadRegion;
     bridge.writeRegion = &BridgeWriteRegion;
     bridge.readBitmap = &BridgeReadBitmap;
+    bridge.drawImage = &BridgeDrawImage;
+    bridge.readIcon = &BridgeReadIcon;
+    bridge.makeIcon = &BridgeMakeIcon;
+    bridge.loadBitmap = &BridgeLoadBitmap;
     vn::user::SetWindowDCBridge(bridge);
     return true;
 }();

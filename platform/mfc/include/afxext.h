@@ -2,4 +2,5 @@
 #pragma once
 #include "afxwin.h"
 #include "afxbars.h"
+#include "afxcmn.h"
 #include "afxsplitter.h"

@@ -8,6 +8,7 @@ void RegisterMdiClientClass();
 void RegisterBarClasses();
 void RegisterControlClasses();
 void RegisterDialogClass();
+void RegisterCommonControlClasses();
 
 void EnsureSystemClasses()
 {
@@ -15,6 +16,7 @@ void EnsureSystemClasses()
     RegisterBarClasses();
     RegisterControlClasses();
     RegisterDialogClass();
+    RegisterCommonControlClasses();
 }
 
 } // namespace vn::user

@@ -26,6 +26,12 @@ struct WindowDCBridge {
     bool (*writeRegion)(HRGN hrgn, const QRegion &region) = nullptr;
     // A bitmap handle's pixels (tool bar images).
     bool (*readBitmap)(HBITMAP hbitmap, QImage &image) = nullptr;
+    // Image lists: a premultiplied image laid over a DC at a logical point;
+    // an icon's pixels and an icon made of pixels; a bitmap resource.
+    bool (*drawImage)(HDC hdc, int x, int y, const QImage &image) = nullptr;
+    bool (*readIcon)(HICON hicon, QImage &image) = nullptr;
+    HICON (*makeIcon)(const QImage &image) = nullptr;
+    bool (*loadBitmap)(HINSTANCE hInstance, LPCWSTR name, QImage &image) = nullptr;
 };
 
 void SetWindowDCBridge(const WindowDCBridge &bridge);

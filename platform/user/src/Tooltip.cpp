@@ -1,0 +1,473 @@
+// The tool tip control. Tools are windows or rectangles of windows; mouse
+// messages relayed to the control (or seen through subclassing with
+// TTF_SUBCLASS) find the tool under the mouse, and after the initial delay
+// its text, asked of the owner when given as a callback, shows in Qt's tool
+// tip.
+#include "CommonControls.h"
+#include <QToolTip>
+#include <map>
+
+namespace vn::user {
+
+namespace tooltip {
+
+struct Tool {
+    UINT flags { 0 };
+    HWND hwnd { nullptr };
+    UINT_PTR id { 0 };
+    RECT rect {};
+    HINSTANCE hinst { nullptr };
+    std::wstring text;
+    bool callback { false };
+    bool resource { false };
+    LPARAM lParam { 0 };
+};
+
+struct TtState : ControlRecord {
+    std::vector<Tool> tools;
+    bool active { true };
+    int maxWidth { -1 };
+    int current { -1 };         // the tool under the mouse
+    bool shown { false };
+    std::wstring shownText;
+    int delays[4] { 500, 100, 5000, 500 };   // automatic, reshow, autopop, initial
+    COLORREF bk { CLR_DEFAULT }, fg { CLR_DEFAULT };
+    POINT lastPoint {};
+};
+
+TtState *State(HWND hwnd) { return reinterpret_cast<TtState *>(GetWindowLongPtrW(hwnd, 0)); }
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kPopTimer = 2;
+
+HWND ToolWindow(const Tool &tool)
+{
+    return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
+}
+
+int Find(const TtState &state, HWND hwnd, UINT_PTR id)
+{
+    for (size_t i = 0; i < state.tools.size(); ++i)
+        if (state.tools[i].hwnd == hwnd && state.tools[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SetText(Tool &tool, const TTTOOLINFOW &info)
+{
+    tool.callback = info.lpszText == LPSTR_TEXTCALLBACKW;
+    tool.resource = info.lpszText && IS_INTRESOURCE(info.lpszText) && !tool.callback;
+    tool.hinst = info.hinst;
+    if (tool.resource) {
+        wchar_t buffer[512] {};
+        LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText)), buffer, 512);
+        tool.text = buffer;
+    } else {
+        tool.text = TextFrom(info.lpszText);
+    }
+}
+
+void Fill(const Tool &tool, TTTOOLINFOW &out, bool withText)
+{
+    out.uFlags = tool.flags;
+    out.hwnd = tool.hwnd;
+    out.uId = tool.id;
+    out.rect = tool.rect;
+    out.hinst = tool.hinst;
+    out.lParam = tool.lParam;
+    if (withText && out.lpszText && out.lpszText != LPSTR_TEXTCALLBACKW)
+        CopyText(tool.text, out.lpszText, 80);
+}
+
+// The text to show: the tool's own, or what its owner answers.
+std::wstring TextOf(HWND hwnd, Tool &tool)
+{
+    if (!tool.callback)
+        return tool.text;
+    NMTTDISPINFOW info {};
+    info.hdr.hwndFrom = hwnd;
+    info.hdr.idFrom = tool.id;
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = tool.flags;
+    info.lParam = tool.lParam;
+    if (tool.hwnd)
+        SendMessageW(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
+    std::wstring text;
+    if (info.lpszText && IS_INTRESOURCE(info.lpszText) && info.lpszText != LPSTR_TEXTCALLBACKW && info.hinst) {
+        wchar_t buffer[512] {};
+        LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText)), buffer, 512);
+        text = buffer;
+    } else if (info.lpszText && !IS_INTRESOURCE(info.lpszText) && info.lpszText != LPSTR_TEXTCALLBACKW) {
+        text = info.lpszText;
+    } else {
+        text.assign(info.szText, wcsnlen(info.szText, 80));
+    }
+    if (info.uFlags & TTF_DI_SETITEM) {
+        tool.text = text;
+        tool.callback = false;
+    }
+    return text;
+}
+
+void Pop(HWND hwnd, TtState &state)
+{
+    KillTimer(hwnd, kShowTimer);
+    KillTimer(hwnd, kPopTimer);
+    if (!state.shown)
+        return;
+    state.shown = false;
+    state.shownText.clear();
+    if (OnGuiThread())
+        QToolTip::hideText();
+    if (state.current >= 0 && state.current < static_cast<int>(state.tools.size())) {
+        NMHDR header { hwnd, state.tools[static_cast<size_t>(state.current)].id, TTN_POP };
+        SendMessageW(state.tools[static_cast<size_t>(state.current)].hwnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    }
+}
+
+void Show(HWND hwnd, TtState &state)
+{
+    if (state.current < 0 || state.current >= static_cast<int>(state.tools.size()) || !state.active)
+        return;
+    Tool &tool = state.tools[static_cast<size_t>(state.current)];
+    const std::wstring text = TextOf(hwnd, tool);
+    if (text.empty())
+        return;
+    NMHDR header { hwnd, tool.id, TTN_SHOW };
+    SendMessageW(tool.hwnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    state.shown = true;
+    state.shownText = text;
+    if (OnGuiThread()) {
+        POINT at;
+        GetCursorPos(&at);
+        QString shown = ToQString(text);
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QToolTip::showText(QPoint(at.x + 2, at.y + 20), shown);
+    }
+    SetTimer(hwnd, kPopTimer, static_cast<UINT>(std::max(state.delays[TTDT_AUTOPOP], 1)), nullptr);
+}
+
+// The tool under a point of a window, -1 for none.
+int ToolAt(const TtState &state, HWND window, POINT pt)
+{
+    for (size_t i = 0; i < state.tools.size(); ++i) {
+        const Tool &tool = state.tools[i];
+        if (tool.flags & TTF_IDISHWND) {
+            if (reinterpret_cast<HWND>(tool.id) == window)
+                return static_cast<int>(i);
+        } else if (tool.hwnd == window && PtInRect(&tool.rect, pt)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Relay(HWND hwnd, TtState &state, const MSG &msg)
+{
+    switch (msg.message) {
+    case WM_MOUSEMOVE: {
+        const POINT pt { GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam) };
+        const int tool = ToolAt(state, msg.hwnd, pt);
+        if (tool == state.current && (pt.x == state.lastPoint.x && pt.y == state.lastPoint.y))
+            return;
+        state.lastPoint = pt;
+        if (tool != state.current) {
+            const bool wasShown = state.shown;
+            Pop(hwnd, state);
+            state.current = tool;
+            if (tool >= 0 && state.active)
+                SetTimer(hwnd, kShowTimer, static_cast<UINT>(std::max(state.delays[wasShown ? TTDT_RESHOW : TTDT_INITIAL], 1)),
+                         nullptr);
+        }
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSELEAVE:
+        Pop(hwnd, state);
+        if (msg.message == WM_MOUSELEAVE)
+            state.current = -1;
+        return;
+    default:
+        return;
+    }
+}
+
+// Windows whose mouse messages reach tool tips without the program's help.
+std::mutex g_subclassMutex;
+struct Subclass {
+    WNDPROC previous { nullptr };
+    std::vector<HWND> tips;
+};
+std::map<HWND, Subclass> g_subclassed;
+
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC previous = nullptr;
+    std::vector<HWND> tips;
+    {
+        std::lock_guard lock(g_subclassMutex);
+        auto found = g_subclassed.find(hwnd);
+        if (found != g_subclassed.end()) {
+            previous = found->second.previous;
+            tips = found->second.tips;
+            if (message == WM_NCDESTROY)
+                g_subclassed.erase(found);
+        }
+    }
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE) {
+        MSG msg { hwnd, message, wParam, lParam, 0, {} };
+        for (HWND tip : tips)
+            if (IsWindow(tip))
+                SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    }
+    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void Hook(HWND tip, HWND window)
+{
+    if (!window || !IsWindow(window))
+        return;
+    std::lock_guard lock(g_subclassMutex);
+    auto found = g_subclassed.find(window);
+    if (found == g_subclassed.end()) {
+        Subclass entry;
+        entry.previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+        entry.tips.push_back(tip);
+        g_subclassed[window] = entry;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
+    } else if (std::find(found->second.tips.begin(), found->second.tips.end(), tip) == found->second.tips.end()) {
+        found->second.tips.push_back(tip);
+    }
+}
+
+void Unhook(HWND tip, HWND window)
+{
+    std::lock_guard lock(g_subclassMutex);
+    auto found = g_subclassed.find(window);
+    if (found == g_subclassed.end())
+        return;
+    auto &tips = found->second.tips;
+    tips.erase(std::remove(tips.begin(), tips.end(), tip), tips.end());
+    // The procedure goes back only if nobody subclassed the window after us.
+    if (tips.empty() && IsWindow(window)
+        && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == &SubclassProc) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second.previous));
+        g_subclassed.erase(found);
+    }
+}
+
+LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TtState *state = State(hwnd);
+    RecordScope scope(state);
+    if (!state && message != WM_NCCREATE)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TtState));
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_DESTROY:
+        Pop(hwnd, *state);
+        for (const Tool &tool : state->tools)
+            if (tool.flags & TTF_SUBCLASS)
+                Unhook(hwnd, ToolWindow(tool));
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, 0, 0);
+        Retire(state);
+        return 0;
+    case WM_PAINT:
+        ValidateRect(hwnd, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kShowTimer) {
+            KillTimer(hwnd, kShowTimer);
+            Show(hwnd, *state);
+        } else if (wParam == kPopTimer) {
+            Pop(hwnd, *state);
+        }
+        return 0;
+    case TTM_ADDTOOLW: {
+        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
+        if (!info)
+            return FALSE;
+        Tool tool;
+        tool.flags = info->uFlags;
+        tool.hwnd = info->hwnd;
+        tool.id = info->uId;
+        tool.rect = info->rect;
+        if (info->cbSize > TTTOOLINFOW_V1_SIZE)
+            tool.lParam = info->lParam;
+        SetText(tool, *info);
+        const int existing = Find(*state, tool.hwnd, tool.id);
+        if (existing >= 0)
+            state->tools[static_cast<size_t>(existing)] = tool;
+        else
+            state->tools.push_back(tool);
+        if (tool.flags & TTF_SUBCLASS)
+            Hook(hwnd, ToolWindow(tool));
+        return TRUE;
+    }
+    case TTM_DELTOOLW: {
+        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
+        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
+        if (at < 0)
+            return 0;
+        if (at == state->current) {
+            Pop(hwnd, *state);
+            state->current = -1;
+        } else if (at < state->current) {
+            --state->current;
+        }
+        const Tool tool = state->tools[static_cast<size_t>(at)];
+        state->tools.erase(state->tools.begin() + at);
+        if (tool.flags & TTF_SUBCLASS) {
+            bool stillUsed = false;
+            for (const Tool &other : state->tools)
+                stillUsed = stillUsed || ((other.flags & TTF_SUBCLASS) && ToolWindow(other) == ToolWindow(tool));
+            if (!stillUsed)
+                Unhook(hwnd, ToolWindow(tool));
+        }
+        return 0;
+    }
+    case TTM_UPDATETIPTEXTW:
+    case TTM_NEWTOOLRECTW:
+    case TTM_SETTOOLINFOW: {
+        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
+        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
+        if (at < 0)
+            return 0;
+        Tool &tool = state->tools[static_cast<size_t>(at)];
+        if (message == TTM_NEWTOOLRECTW || message == TTM_SETTOOLINFOW)
+            tool.rect = info->rect;
+        if (message == TTM_UPDATETIPTEXTW || message == TTM_SETTOOLINFOW)
+            SetText(tool, *info);
+        if (message == TTM_SETTOOLINFOW)
+            tool.flags = info->uFlags;
+        if (state->shown && at == state->current) {
+            state->shownText = TextOf(hwnd, tool);
+            if (OnGuiThread()) {
+                POINT pt;
+                GetCursorPos(&pt);
+                QToolTip::showText(QPoint(pt.x + 2, pt.y + 20), ToQString(state->shownText));
+            }
+        }
+        return 0;
+    }
+    case TTM_GETTOOLINFOW: {
+        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
+        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
+        if (at < 0)
+            return FALSE;
+        Fill(state->tools[static_cast<size_t>(at)], *info, true);
+        return TRUE;
+    }
+    case TTM_GETTEXTW: {
+        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
+        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
+        if (at < 0 || !info->lpszText)
+            return 0;
+        const std::wstring text = TextOf(hwnd, state->tools[static_cast<size_t>(at)]);
+        CopyText(text, info->lpszText, wParam ? static_cast<int>(wParam) : 80);
+        return static_cast<LRESULT>(wcslen(info->lpszText));
+    }
+    case TTM_GETTOOLCOUNT:
+        return static_cast<LRESULT>(state->tools.size());
+    case TTM_ENUMTOOLSW: {
+        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
+        if (!info || wParam >= state->tools.size())
+            return FALSE;
+        Fill(state->tools[wParam], *info, true);
+        return TRUE;
+    }
+    case TTM_GETCURRENTTOOLW: {
+        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
+        if (!state->shown || state->current < 0)
+            return FALSE;
+        if (info)
+            Fill(state->tools[static_cast<size_t>(state->current)], *info, true);
+        return TRUE;
+    }
+    case TTM_HITTESTW: {
+        auto *info = reinterpret_cast<TTHITTESTINFOW *>(lParam);
+        if (!info)
+            return FALSE;
+        const int at = ToolAt(*state, info->hwnd, info->pt);
+        if (at < 0)
+            return FALSE;
+        Fill(state->tools[static_cast<size_t>(at)], info->ti, false);
+        return TRUE;
+    }
+    case TTM_RELAYEVENT:
+        if (lParam && state->active)
+            Relay(hwnd, *state, *reinterpret_cast<const MSG *>(lParam));
+        return 0;
+    case TTM_ACTIVATE:
+        state->active = wParam != 0;
+        if (!state->active)
+            Pop(hwnd, *state);
+        return 0;
+    case TTM_POP:
+        Pop(hwnd, *state);
+        return 0;
+    case TTM_POPUP:
+        Show(hwnd, *state);
+        return 0;
+    case TTM_UPDATE:
+        if (state->shown)
+            Show(hwnd, *state);
+        return 0;
+    case TTM_SETMAXTIPWIDTH: {
+        const LRESULT old = state->maxWidth;
+        state->maxWidth = static_cast<int>(lParam);
+        return old;
+    }
+    case TTM_GETMAXTIPWIDTH:
+        return state->maxWidth;
+    case TTM_SETDELAYTIME: {
+        const int value = static_cast<short>(LOWORD(lParam));
+        if (wParam == TTDT_AUTOMATIC) {
+            const int initial = value < 0 ? 500 : value;
+            state->delays[TTDT_INITIAL] = initial;
+            state->delays[TTDT_RESHOW] = initial / 5;
+            state->delays[TTDT_AUTOPOP] = initial * 10;
+        } else if (wParam <= TTDT_INITIAL) {
+            state->delays[wParam] = value < 0 ? (wParam == TTDT_AUTOPOP ? 5000 : wParam == TTDT_RESHOW ? 100 : 500) : value;
+        }
+        return 0;
+    }
+    case TTM_GETDELAYTIME:
+        return wParam <= TTDT_INITIAL ? state->delays[wParam] : 0;
+    case TTM_SETTIPBKCOLOR:
+        state->bk = static_cast<COLORREF>(wParam);
+        return 0;
+    case TTM_SETTIPTEXTCOLOR:
+        state->fg = static_cast<COLORREF>(wParam);
+        return 0;
+    case TTM_GETTIPBKCOLOR:
+        return state->bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : state->bk;
+    case TTM_GETTIPTEXTCOLOR:
+        return state->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : state->fg;
+    case TTM_WINDOWFROMPOINT:
+        return lParam ? reinterpret_cast<LRESULT>(WindowFromPoint(*reinterpret_cast<const POINT *>(lParam))) : 0;
+    case TTM_TRACKACTIVATE:
+    case TTM_TRACKPOSITION:
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace tooltip
+
+void RegisterTooltipClass()
+{
+    RegisterSystemClass(TOOLTIPS_CLASSW, &tooltip::TooltipProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW),
+                        nullptr, nullptr);
+}
+
+} // namespace vn::user
