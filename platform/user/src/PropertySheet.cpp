@@ -263,7 +263,7 @@ void ShowPage(Sheet &s, int index)
     HWND page = s.pages[index].hwnd;
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     if (s.tab)
-        SendMessageW(s.tab, kTcmSetCurSel, static_cast<WPARAM>(index), 0);
+        SendMessageW(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     // The focus goes into the new page when the sheet has it.
     HWND focus = GetFocus();
     if (!focus || focus == s.hwnd || (Valid(s, old) && IsChild(s.pages[old].hwnd, focus)))
@@ -305,7 +305,7 @@ bool SetCurrent(Sheet &s, int index, int direction, bool askCurrent)
     if (Valid(s, s.current) && s.pages[s.current].hwnd)
         Notify(s, s.current, PSN_SETACTIVE);
     if (s.tab && Valid(s, s.current))
-        SendMessageW(s.tab, kTcmSetCurSel, static_cast<WPARAM>(s.current), 0);
+        SendMessageW(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(s.current), 0);
     return false;
 }
 
@@ -314,10 +314,10 @@ void InsertTab(Sheet &s, int index)
     if (!s.tab)
         return;
     std::wstring title = TitleOf(s.pages[index].page);
-    TabItem item {};
-    item.mask = kTcifText;
+    TCITEMW item {};
+    item.mask = TCIF_TEXT;
     item.pszText = title.data();
-    SendMessageW(s.tab, kTcmInsertItemW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(s.tab, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
 bool InsertPage(Sheet &s, int index, HPROPSHEETPAGE page)
@@ -361,7 +361,7 @@ void RemovePage(Sheet &s, int index)
     if (s.current > index)
         --s.current;
     if (s.tab)
-        SendMessageW(s.tab, kTcmDeleteItem, static_cast<WPARAM>(index), 0);
+        SendMessageW(s.tab, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
     if (slot.hwnd)
         DestroyWindow(slot.hwnd);
     ReleasePage(slot.page);
@@ -494,7 +494,7 @@ void Layout(Sheet &s)
     } else {
         RECT display { margin, marginY, margin + page.right, marginY + page.bottom };
         RECT tabRect = display;
-        const bool adjusted = s.tab && SendMessageW(s.tab, kTcmAdjustRect, TRUE, reinterpret_cast<LPARAM>(&tabRect)) != 0
+        const bool adjusted = s.tab && SendMessageW(s.tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&tabRect)) != 0
                               && tabRect.top < display.top;
         if (!adjusted) {
             tabRect = { display.left - 4, display.top - MulDiv(14, dy, 8) - 2, display.right + 4, display.bottom + 4 };
@@ -556,7 +556,7 @@ void Layout(Sheet &s)
 void InitSheet(Sheet &s)
 {
     if (!s.wizard) {
-        s.tab = CreateWindowExW(0, kTabControlClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0,
+        s.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0,
                                 0, 0, s.hwnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDC_TAB_CONTROL)),
                                 s.hInstance, nullptr);
         if (s.tab) {
@@ -637,10 +637,10 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         const auto *hdr = reinterpret_cast<const NMHDR *>(lParam);
         if (!hdr || hdr->hwndFrom != s->tab || !s->tab)
             return FALSE;
-        if (hdr->code == kTcnSelChanging)
+        if (hdr->code == TCN_SELCHANGING)
             return Answer(hwnd, Valid(*s, s->current) && Notify(*s, s->current, PSN_KILLACTIVE) != 0);
-        if (hdr->code == kTcnSelChange) {
-            const int index = static_cast<int>(SendMessageW(s->tab, kTcmGetCurSel, 0, 0));
+        if (hdr->code == TCN_SELCHANGE) {
+            const int index = static_cast<int>(SendMessageW(s->tab, TCM_GETCURSEL, 0, 0));
             // The page left has agreed already (TCN_SELCHANGING).
             SetCurrent(*s, index, 1, false);
             return Answer(hwnd, 0);

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace commdlgtest {
 
 // What message boxes were asked, and what they answer.
 std::vector<std::wstring> g_boxTexts;
@@ -529,4 +529,4 @@ TEST_F(CommonDialogs, FolderPickerStartsWhereTheCallbackSaysAndGivesTheFolder)
     EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
 }
 
-} // namespace
+} // namespace commdlgtest
