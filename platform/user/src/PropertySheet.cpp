@@ -491,6 +491,10 @@ void Layout(Sheet &s)
         s.pageRect = { margin, marginY, margin + page.right, marginY + page.bottom };
         buttonsTop = s.pageRect.bottom + 2 * marginY;
         width = s.pageRect.right + margin;
+        // An etched line parts the pages from the buttons.
+        const int lineY = s.pageRect.bottom + marginY;
+        CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, lineY, width, 2, s.hwnd,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), s.hInstance, nullptr);
     } else {
         RECT display { margin, marginY, margin + page.right, marginY + page.bottom };
         RECT tabRect = display;

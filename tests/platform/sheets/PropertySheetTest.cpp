@@ -196,6 +196,11 @@ TEST_F(Sheets, WizardWalksItsPagesAsItsButtonsAndPagesSay)
     EXPECT_EQ(wizard.GetActiveIndex(), 0);
 
     SetDlgItemTextW(page, IDC_NAME, L"Poster");
+    // A picture of the first page, as a person sees it.
+    Pump();
+    QWidget *widget = WidgetOf(sheet);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->grab().toImage().save(QStringLiteral(VN_TEST_OUTPUT "/wizard_page.png")));
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActiveIndex(), 1);
     EXPECT_EQ(wizard.m_name.m_name, CString(L"Poster"));   // the page left saved its data
@@ -222,12 +227,6 @@ TEST_F(Sheets, WizardWalksItsPagesAsItsButtonsAndPagesSay)
     wizard.PressButton(PSBTN_BACK);
     EXPECT_EQ(wizard.GetActiveIndex(), 2);
     wizard.PressButton(PSBTN_NEXT);
-
-    Pump();
-    QWidget *widget = WidgetOf(sheet);
-    ASSERT_NE(widget, nullptr);
-    const QImage image = widget->grab().toImage();
-    EXPECT_TRUE(image.save(QStringLiteral(VN_TEST_OUTPUT "/wizard_page.png")));
 
     wizard.PressButton(PSBTN_FINISH);
     EXPECT_EQ(wizard.m_done.m_finished, 1);
