@@ -377,8 +377,10 @@ bool PressOK(Session &s)
 
 class EmbeddedFileDialog final : public QFileDialog {
 public:
-    EmbeddedFileDialog(Session &session, QWidget *parent) : QFileDialog(parent, Qt::Widget), m_session(session)
+    EmbeddedFileDialog(Session &session, QWidget *parent) : QFileDialog(parent), m_session(session)
     {
+        // A part of the window, not a window of its own.
+        setWindowFlags(Qt::Widget);
         setOption(QFileDialog::DontUseNativeDialog, true);
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setAcceptMode(session.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
