@@ -309,6 +309,8 @@ public:
         return CPropertyPage::OnApply();
     }
     void OnReset() override { g_log.push_back(m_name + ":reset"); }
+    BOOL OnQueryCancel() override { return m_allowCancel; }
+    BOOL m_allowCancel { TRUE };
     BOOL OnKillActive() override
     {
         g_log.push_back(m_name + ":killactive");
@@ -422,6 +424,30 @@ TEST_F(Sheets, APageThatFailsValidationStaysCurrent)
     sheet.DestroyWindow();
 }
 
+TEST_F(Sheets, CancellingAsksTheCurrentPageAndCancelToCloseEndsIt)
+{
+    OptionsSheet sheet;
+    ASSERT_TRUE(sheet.Create());
+    HWND hwnd = sheet.GetSafeHwnd();
+    sheet.m_general.m_allowCancel = FALSE;
+    g_log.clear();
+    sheet.PressButton(PSBTN_CANCEL);
+    EXPECT_NE(PropSheet_GetCurrentPageHwnd(hwnd), nullptr);
+    EXPECT_TRUE(g_log.empty());
+
+    // After CancelToClose there is nothing to cancel: Cancel is off, OK says Close.
+    sheet.m_general.CancelToClose();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, IDCANCEL)));
+    wchar_t text[32] {};
+    GetDlgItemTextW(hwnd, IDOK, text, 32);
+    EXPECT_EQ(std::wstring(text), L"Close");
+    sheet.PressButton(PSBTN_CANCEL);
+    EXPECT_NE(PropSheet_GetCurrentPageHwnd(hwnd), nullptr);
+    sheet.PressButton(PSBTN_OK);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(hwnd), nullptr);
+    sheet.DestroyWindow();
+}
+
 TEST_F(Sheets, PagesComeAndGoWhileTheSheetShows)
 {
     OptionsSheet sheet;
@@ -498,5 +524,94 @@ TEST_F(Sheets, ASheetLivesInsideADialog)
     host.DestroyWindow();
     EXPECT_EQ(host.m_sheet.GetSafeHwnd(), nullptr);
 }
+
+
+// ---------------------------------------------------------------------------
+// The window layer's sheet by itself: pages with dialog procedures that
+// answer through DWLP_MSGRESULT, and a caller's larger page structure.
+
+namespace sheetapi {
+
+struct BigPage {
+    PROPSHEETPAGEW psp;
+    int tag;                          // the caller's own data after the structure
+};
+
+std::vector<std::string> g_heard;
+int g_tagSeen = 0;
+BOOL g_refuseLeaving = FALSE;
+
+INT_PTR CALLBACK PageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        const auto *page = reinterpret_cast<const BigPage *>(lParam);
+        g_tagSeen = page->tag;
+        SetWindowLongPtrW(hwnd, DWLP_USER, page->tag);
+        return TRUE;
+    }
+    if (message != WM_NOTIFY)
+        return FALSE;
+    const auto *notify = reinterpret_cast<const PSHNOTIFY *>(lParam);
+    const int tag = static_cast<int>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    const std::string name = "page" + std::to_string(tag);
+    switch (notify->hdr.code) {
+    case PSN_SETACTIVE:
+        g_heard.push_back(name + ":setactive");
+        PropSheet_SetWizButtons(GetParent(hwnd), tag == 3 ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT);
+        // The second page passes itself over.
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, tag == 2 ? -1 : 0);
+        return TRUE;
+    case PSN_KILLACTIVE:
+        g_heard.push_back(name + ":killactive");
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, g_refuseLeaving);
+        return TRUE;
+    case PSN_WIZFINISH:
+        g_heard.push_back(name + ":finish");
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, FALSE);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+TEST_F(Sheets, PagesAnswerTheSheetThroughTheirMessageResult)
+{
+    g_heard.clear();
+    BigPage pages[3] {};
+    const UINT templates[] = { IDD_WIZ_NAME, IDD_WIZ_OPTIONS, IDD_WIZ_DONE };
+    for (int i = 0; i < 3; ++i) {
+        pages[i].psp.dwSize = sizeof(BigPage);
+        pages[i].psp.hInstance = AfxGetResourceHandle();
+        pages[i].psp.pszTemplate = MAKEINTRESOURCEW(templates[i]);
+        pages[i].psp.pfnDlgProc = &PageProc;
+        pages[i].tag = i + 1;
+    }
+    PROPSHEETHEADERW header {};
+    header.dwSize = sizeof(header);
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_WIZARD | PSH_MODELESS;
+    header.hInstance = AfxGetResourceHandle();
+    header.pszCaption = L"Pages";
+    header.nPages = 3;
+    header.ppsp = &pages[0].psp;
+    HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet, reinterpret_cast<HWND>(-1));
+    EXPECT_EQ(g_tagSeen, 1);
+
+    // A page that refuses to be left keeps the wizard where it is.
+    g_refuseLeaving = TRUE;
+    PropSheet_PressButton(sheet, PSBTN_NEXT);
+    EXPECT_EQ(PropSheet_HwndToIndex(sheet, PropSheet_GetCurrentPageHwnd(sheet)), 0);
+    g_refuseLeaving = FALSE;
+    // The second page passes itself over: Next lands on the third.
+    PropSheet_PressButton(sheet, PSBTN_NEXT);
+    EXPECT_EQ(PropSheet_HwndToIndex(sheet, PropSheet_GetCurrentPageHwnd(sheet)), 2);
+    PropSheet_PressButton(sheet, PSBTN_FINISH);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), nullptr);
+    EXPECT_EQ(g_heard, (std::vector<std::string> { "page1:setactive", "page1:killactive", "page1:killactive",
+                                                   "page2:setactive", "page3:setactive", "page3:finish" }));
+    DestroyWindow(sheet);
+}
+
+} // namespace sheetapi
 
 } // namespace sheettest
