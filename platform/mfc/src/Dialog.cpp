@@ -77,6 +77,9 @@ CDialog::~CDialog()
 
 BOOL CDialog::CreateDlg(HWND hWndParent)
 {
+    // The user interface comes up first (the dialog font is measured with
+    // it), so that no window of its own is what the hook below attaches.
+    ::GetDialogBaseUnits();
     AfxHookWindowCreate(this);
     HWND hWnd = nullptr;
     if (m_lpszTemplateName) {
@@ -201,7 +204,11 @@ INT_PTR CDialog::DoModal()
 INT_PTR CDialog::RunModalLoop()
 {
     HWND hWnd = m_hWnd;
-    bool shown = ::IsWindowVisible(hWnd) != FALSE;
+    // Shown now that it is ready, whatever its initialisation left in the queue.
+    if (!::VnGetDialogResult(hWnd, nullptr) && !::IsWindowVisible(hWnd)) {
+        ::ShowWindow(hWnd, SW_SHOWNORMAL);
+        ::UpdateWindow(hWnd);
+    }
     LONG lIdleCount = 0;
     for (;;) {
         INT_PTR nResult;
@@ -211,13 +218,6 @@ INT_PTR CDialog::RunModalLoop()
             return nResult;
         MSG msg;
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!shown) {
-                // Shown once everything before it is done.
-                shown = true;
-                ::ShowWindow(hWnd, SW_SHOWNORMAL);
-                ::UpdateWindow(hWnd);
-                continue;
-            }
             if (!(GetStyle() & DS_NOIDLEMSG) && m_hWndTop)
                 ::SendMessageW(m_hWndTop, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(hWnd));
             ::SendMessageW(hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount++);
