@@ -271,6 +271,12 @@ TEST(DialogData, ListAndComboSelectionsMoveBothWays)
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMBO, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_DROPLIST, CB_GETCURSEL, 0, 0), 2);
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_LIST, LB_GETCURSEL, 0, 0), 1);
+        // The template's DLGINIT items come after the ones the dialog added.
+        ASSERT_EQ(SendDlgItemMessageW(dlg, IDC_DROPLIST, CB_GETCOUNT, 0, 0), 5);
+        wchar_t item[16] {};
+        SendDlgItemMessageW(dlg, IDC_DROPLIST, CB_GETLBTEXT, 4, reinterpret_cast<LPARAM>(item));
+        EXPECT_STREQ(item, L"Caf\u00e9s");
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMBO, CB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(dialog.m_list.m_hWnd, GetDlgItem(dlg, IDC_LIST));
         SendDlgItemMessageW(dlg, IDC_COMBO, CB_SETCURSEL, 0, 0);
         SendDlgItemMessageW(dlg, IDC_DROPLIST, CB_SETCURSEL, 1, 0);
