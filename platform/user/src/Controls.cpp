@@ -240,6 +240,10 @@ bool DeliverKey(QWidget *widget, UINT message, WPARAM wParam, LPARAM lParam, boo
         text = QString::fromUcs4(&ch, 1);
         key = text.toUpper().at(0).unicode();
     } else {
+        // Tab, Return and Escape are the dialog's keys; a control left
+        // alone with them does nothing (Qt would move focus or click).
+        if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE)
+            return false;
         key = QtKeyOfVirtual(wParam);
         if (!key)
             return false;

@@ -88,15 +88,22 @@ void Action(HWND hwnd, int action)
     case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
     case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
     case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
+    default: return; // the thumb's moves come by Track
     }
-    const int track = bar->sliderPosition();
-    if (code != SB_THUMBTRACK)
-        bar->setSliderPosition(state->info.nPos);
-    state->info.nTrackPos = track;
+    state->info.nTrackPos = bar->sliderPosition();
+    bar->setSliderPosition(state->info.nPos);
     state->scrolled = true;
-    Send(hwnd, code, code == SB_THUMBTRACK ? track : 0);
+    Send(hwnd, code);
+}
+
+void Track(HWND hwnd, int position)
+{
+    BarState *state = State(hwnd);
+    if (!state || state->syncing)
+        return;
+    state->info.nTrackPos = position;
+    state->scrolled = true;
+    Send(hwnd, SB_THUMBTRACK, position);
 }
 
 void EndThumb(HWND hwnd)
@@ -142,6 +149,7 @@ QWidget *MakeBarWidget(Window &window, QWidget *parent)
     auto *bar = new QScrollBar((window.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
     bar->setTracking(false);
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hwnd](int action) { Action(hwnd, action); });
+    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [hwnd](int position) { Track(hwnd, position); });
     QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [hwnd] { EndThumb(hwnd); });
     bar->installEventFilter(new ReleaseWatcher(hwnd, bar));
     RouteKeys(hwnd, bar);
