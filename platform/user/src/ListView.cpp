@@ -68,9 +68,13 @@ struct LvState : ControlRecord {
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
+    int editCandidate { -1 };             // a click on the selected item's label edits it, unless a double click follows
+    std::wstring search;                  // typed so far to find an item
+    DWORD searchTime { 0 };
 };
 
 LvState *State(HWND hwnd) { return reinterpret_cast<LvState *>(GetWindowLongPtrW(hwnd, 0)); }
+constexpr UINT_PTR kEditTimer = 1;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
 int ViewType(HWND hwnd) { return static_cast<int>(Style(hwnd) & LVS_TYPEMASK); }
@@ -1195,6 +1199,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (message == WM_RBUTTONDOWN && item >= 0 && (StateOf(hwnd, *state, item) & LVIS_SELECTED))
             return 0;
+        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL) && (Style(hwnd) & LVS_EDITLABELS)
+                                       && !(wParam & (MK_CONTROL | MK_SHIFT))
+                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)
+                                   ? item
+                                   : -1;
         const bool onRow = item >= 0 && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
                                          || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON))
                                          || (flags & LVHT_ONITEMLABEL));
@@ -1211,6 +1220,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         state->buttonDown = false;
         state->downItem = -1;
+        state->editCandidate = -1;
         NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0, ParamOf(hwnd, *state, item),
                    state->downPoint);
         return 0;
@@ -1233,9 +1243,44 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         NotifyActivate(hwnd, NM_CLICK, item, sub, pt, wParam);
+        if (item >= 0 && item == state->editCandidate)
+            SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam != kEditTimer)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        KillTimer(hwnd, kEditTimer);
+        if (state->editCandidate >= 0 && state->editCandidate < Count(hwnd, *state)
+            && (StateOf(hwnd, *state, state->editCandidate) & LVIS_FOCUSED))
+            BeginEdit(hwnd, *state, state->editCandidate);
+        state->editCandidate = -1;
+        return 0;
+    case WM_CHAR: {
+        const int count = Count(hwnd, *state);
+        if (wParam < 32 || count == 0)
+            return 0;
+        // Typing finds the next item that starts with what was typed.
+        const DWORD now = GetTickCount();
+        if (now - state->searchTime > 1000)
+            state->search.clear();
+        state->searchTime = now;
+        state->search += static_cast<wchar_t>(wParam);
+        const int focus = std::max(FocusedItem(hwnd, *state), 0);
+        const int start = state->search.size() == 1 ? focus + 1 : focus;
+        for (int n = 0; n < count && n < 100000; ++n) {
+            const int i = (start + n) % count;
+            const std::wstring text = ItemText(hwnd, *state, i, 0);
+            if (text.size() >= state->search.size() && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
+                ClickSelect(hwnd, *state, i, 0);
+                break;
+            }
+        }
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
+        KillTimer(hwnd, kEditTimer);
+        state->editCandidate = -1;
         const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         UINT flags = 0;
         int sub = 0;
@@ -1622,6 +1667,21 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, static_cast<int>(wParam)));
+    case LVM_CREATEDRAGIMAGE: {
+        const int i = static_cast<int>(wParam);
+        if (i < 0 || i >= Count(hwnd, *state))
+            return 0;
+        const bool icons = ViewType(hwnd) == LVS_ICON;
+        const HIMAGELIST images = state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL];
+        const QImage icon = images ? ImageListImage(images, ItemImage(hwnd, *state, i)) : QImage();
+        RECT bounds {};
+        bounds.left = LVIR_BOUNDS;
+        if (lParam && CellRect(hwnd, *state, i, -1, LVIR_SELECTBOUNDS, bounds))
+            *reinterpret_cast<POINT *>(lParam) = { bounds.left, bounds.top };
+        const QFont font = state->widget ? state->widget->font() : QFont();
+        const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
+        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
+    }
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(state->editor.EditWindow());
     case LVM_GETVIEWRECT: {

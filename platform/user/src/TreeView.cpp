@@ -55,9 +55,13 @@ struct TreeState : ControlRecord {
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
+    Item *editCandidate { nullptr };      // a click on the selected item's label edits it, unless a double click follows
+    std::wstring search;                  // typed so far to find an item
+    DWORD searchTime { 0 };
 };
 
 TreeState *State(HWND hwnd) { return reinterpret_cast<TreeState *>(GetWindowLongPtrW(hwnd, 0)); }
+constexpr UINT_PTR kEditTimer = 1;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 Item *Resolve(TreeState &state, HTREEITEM h)
@@ -546,6 +550,8 @@ void DeleteItem(HWND hwnd, TreeState &state, Item *item)
         state.drop = nullptr;
     if (state.downItem == item)
         state.downItem = nullptr;
+    if (state.editCandidate == item)
+        state.editCandidate = nullptr;
     Item *parent = item->parent;
     const int row = item->row;
     TreeModel *model = Model(state);
@@ -977,7 +983,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             delete item;
         state->live.clear();
         state->root.kids.clear();
-        state->caret = state->drop = state->downItem = state->editing = nullptr;
+        state->caret = state->drop = state->downItem = state->editing = state->editCandidate = nullptr;
         Retire(state);
         return 0;
     case WM_PAINT:
@@ -1018,7 +1024,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             state->downItem = nullptr;
         } else if ((flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))
                    || ((Style(hwnd) & TVS_FULLROWSELECT) && (flags & TVHT_ONITEMRIGHT))) {
+            const bool wasSelected = item == state->caret;
             Select(hwnd, *state, item, TVC_BYMOUSE);
+            state->editCandidate = wasSelected && (flags & TVHT_ONITEMLABEL) && (Style(hwnd) & TVS_EDITLABELS) ? item : nullptr;
         }
         return 0;
     }
@@ -1054,11 +1062,49 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         // The parent hears of the click before a check box changes, as it always has.
         SendSimpleNotify(hwnd, NM_CLICK);
+        if (state->editCandidate && state->editCandidate == item)
+            SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
         if (item && (flags & TVHT_ONITEMSTATEICON) && state->live.count(item))
             ToggleStateImage(hwnd, *state, item);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam != kEditTimer)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        KillTimer(hwnd, kEditTimer);
+        if (state->editCandidate && state->editCandidate == state->caret && state->live.count(state->editCandidate))
+            BeginEdit(hwnd, *state, state->editCandidate);
+        state->editCandidate = nullptr;
+        return 0;
+    case WM_CHAR:
+        if (wParam >= 32 && state->caret) {
+            // Typing finds the next shown item that starts with what was typed.
+            const DWORD now = GetTickCount();
+            if (now - state->searchTime > 1000)
+                state->search.clear();
+            state->searchTime = now;
+            state->search += static_cast<wchar_t>(wParam);
+            Item *start = state->search.size() == 1 ? NextVisible(state->caret) : state->caret;
+            if (!start)
+                start = NextItem(*state, TVGN_ROOT, nullptr);
+            for (Item *i = start; i;) {
+                const std::wstring text = DisplayText(hwnd, i);
+                if (text.size() >= state->search.size()
+                    && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
+                    Select(hwnd, *state, i, TVC_BYKEYBOARD);
+                    break;
+                }
+                i = NextVisible(i);
+                if (!i)
+                    i = NextItem(*state, TVGN_ROOT, nullptr);
+                if (i == start)
+                    break;
+            }
+        }
+        return 0;
     case WM_LBUTTONDBLCLK: {
+        KillTimer(hwnd, kEditTimer);
+        state->editCandidate = nullptr;
         const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         UINT flags = 0;
         Item *item = HitTest(hwnd, *state, pt, flags);
@@ -1225,6 +1271,15 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (state->widget && state->live.count(item))
             state->widget->scrollTo(Model(*state)->IndexOf(item));
         return TRUE;
+    }
+    case TVM_CREATEDRAGIMAGE: {
+        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item)
+            return 0;
+        const QImage icon = state->normal ? ImageListImage(state->normal, DisplayImage(hwnd, item, false)) : QImage();
+        const QFont font = state->widget ? state->widget->font() : QFont();
+        const int height = state->widget ? state->widget->sizeHintForRow(0) : 18;
+        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(DisplayText(hwnd, item)), font, height));
     }
     case TVM_EDITLABELW:
         return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, Resolve(*state, reinterpret_cast<HTREEITEM>(lParam))));

@@ -303,6 +303,33 @@ TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
     EXPECT_TRUE(Recorded().Of(WM_NOTIFY, NM_CLICK).empty());
 }
 
+TEST_F(ListViewTest, TypingAndClickingTheSelectedLabelFindAndEdit)
+{
+    HWND list = Report(LVS_EDITLABELS | LVS_SINGLESEL);
+    int at = 0;
+    for (LPCWSTR text : { L"apple", L"banana", L"cherry", L"blue" })
+        Add(list, at++, text, L"", 0);
+    SendMessageW(list, WM_CHAR, L'b', 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    SendMessageW(list, WM_CHAR, L'L', 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+
+    Pump();
+    RECT label {};
+    label.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&label)));
+    Click(list, label.left + 4, label.top + 3);
+    ASSERT_TRUE(PumpUntil([&] { return !Recorded().Of(WM_NOTIFY, LVN_BEGINLABELEDITW).empty(); }));
+    // A double click does not edit.
+    Recorded().Clear();
+    SendMessageW(list, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0);
+    Click(list, label.left + 4, label.top + 3);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(label.left + 4, label.top + 3));
+    PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
+    EXPECT_TRUE(Recorded().Of(WM_NOTIFY, LVN_BEGINLABELEDITW).empty());
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, NM_DBLCLK).size(), 1u);
+}
+
 TEST_F(ListViewTest, CustomDrawColoursAreHonoured)
 {
     HWND list = Report(LVS_NOCOLUMNHEADER);

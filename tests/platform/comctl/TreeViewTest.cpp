@@ -6,6 +6,7 @@
 #include <functional>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -274,6 +275,18 @@ TEST_F(TreeViewTest, ClickOnCheckBoxTogglesItAndTellsTheParent)
               INDEXTOSTATEIMAGEMASK(1));
 }
 
+// The text being edited, in the edit window or the line edit standing in for it.
+void SetEditText(HWND tree, const wchar_t *text)
+{
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0))) {
+        SetWindowTextW(edit, text);
+        return;
+    }
+    auto *line = WidgetOf(tree)->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    line->setText(QString::fromWCharArray(text));
+}
+
 TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
 {
     HWND tree = Tree(TVS_EDITLABELS | TVS_HASBUTTONS);
@@ -284,7 +297,8 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
     insert.item.pszText = LPSTR_TEXTCALLBACKW;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     HTREEITEM plain = Insert(tree, L"Old name");
-    Recorded().answer = [](NMHDR *header, LRESULT &result) {
+    std::wstring edited;
+    Recorded().answer = [&](NMHDR *header, LRESULT &result) {
         if (header->code == TVN_GETDISPINFOW) {
             auto *info = reinterpret_cast<NMTVDISPINFOW *>(header);
             if (info->item.mask & TVIF_TEXT)
@@ -292,17 +306,46 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
             return true;
         }
         if (header->code == TVN_ENDLABELEDITW) {
+            auto *info = reinterpret_cast<NMTVDISPINFOW *>(header);
+            edited = info->item.pszText ? info->item.pszText : L"(cancelled)";
             result = TRUE;     // accept the new text
             return true;
         }
         return false;
     };
     EXPECT_EQ(Text(tree, item), L"From parent");
-    SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
-    EXPECT_EQ(Recorded().Of(WM_NOTIFY, TVN_BEGINLABELEDITW).size(), 1u);
+
+    // A click on the selected item's label starts editing once no double click came.
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(plain));
+    Pump();
+    RECT label {};
+    *reinterpret_cast<HTREEITEM *>(&label) = plain;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    Click(tree, label.left + 4, label.top + 4);
+    ASSERT_TRUE(PumpUntil([&] { return !Recorded().Of(WM_NOTIFY, TVN_BEGINLABELEDITW).empty(); }));
+    SetEditText(tree, L"New name");
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));
-    EXPECT_EQ(Recorded().Of(WM_NOTIFY, TVN_ENDLABELEDITW).size(), 1u);
-    EXPECT_EQ(Text(tree, plain), L"Old name");   // accepted unchanged
+    EXPECT_EQ(edited, L"New name");
+    EXPECT_EQ(Text(tree, plain), L"New name");
+    // Cancelled: the parent hears of no text, and the item keeps its own.
+    SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
+    SetEditText(tree, L"Thrown away");
+    ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0));
+    EXPECT_EQ(edited, L"(cancelled)");
+    EXPECT_EQ(Text(tree, plain), L"New name");
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));   // nothing is being edited
+}
+
+TEST_F(TreeViewTest, TypingSelectsTheNextItemStartingSo)
+{
+    HWND tree = Tree();
+    for (LPCWSTR text : { L"apple", L"banana", L"cherry", L"blue" })
+        Insert(tree, text);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(Next(tree, TVGN_ROOT)));
+    SendMessageW(tree, WM_CHAR, L'B', 1);
+    EXPECT_EQ(Text(tree, Next(tree, TVGN_CARET)), L"banana");
+    SendMessageW(tree, WM_CHAR, L'l', 1);
+    EXPECT_EQ(Text(tree, Next(tree, TVGN_CARET)), L"blue");
 }
 
 TEST_F(TreeViewTest, ParentMayDestroyTheControlWhileBeingTold)
