@@ -448,6 +448,39 @@ TEST_F(Sheets, CancellingAsksTheCurrentPageAndCancelToCloseEndsIt)
     sheet.DestroyWindow();
 }
 
+void ClickTab(HWND tab, int index)
+{
+    RECT r {};
+    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tab, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(Sheets, ClickingATabSwitchesPagesUnlessThePageRefuses)
+{
+    OptionsSheet sheet;
+    ASSERT_TRUE(sheet.Create());
+    Pump();
+    HWND tab = PropSheet_GetTabControl(sheet.GetSafeHwnd());
+    ASSERT_NE(tab, nullptr);
+    ClickTab(tab, 2);
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    EXPECT_TRUE(IsWindowVisible(sheet.m_export.GetSafeHwnd()));
+    Pump();
+    if (QWidget *widget = WidgetOf(sheet.GetSafeHwnd()))
+        EXPECT_TRUE(widget->grab().toImage().save(QStringLiteral(VN_TEST_OUTPUT "/tabbed_sheet.png")));
+
+    ClickTab(tab, 0);
+    ASSERT_EQ(sheet.GetActiveIndex(), 0);
+    SetDlgItemTextW(sheet.m_general.GetSafeHwnd(), IDC_VALUE, L"0");
+    ClickTab(tab, 1);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(g_boxTexts.size(), 1u);
+    sheet.DestroyWindow();
+}
+
 TEST_F(Sheets, PagesComeAndGoWhileTheSheetShows)
 {
     OptionsSheet sheet;
