@@ -52,6 +52,7 @@ struct Sheet {
     INT_PTR restartBits { 0 };              // PSM_RESTARTWINDOWS, PSM_REBOOTSYSTEM
     SIZE pageUnits { 0, 0 };                // the largest page, in dialog units
     RECT pageRect {};                       // where pages go, in the sheet's client area
+    int creating { -1 };                    // the page whose window is being made
     VnRes::DialogTemplate frameFont;        // the first page's font, for the sheet's own units
 };
 
@@ -131,6 +132,9 @@ int IndexOfHwnd(const Sheet &s, HWND hwnd)
     for (size_t i = 0; i < s.pages.size(); ++i)
         if (hwnd && s.pages[i].hwnd == hwnd)
             return static_cast<int>(i);
+    // A page still starting (SetModified in its WM_INITDIALOG) is the one being made.
+    if (hwnd && s.creating >= 0 && GetParent(hwnd) == s.hwnd)
+        return s.creating;
     return -1;
 }
 
@@ -222,10 +226,11 @@ RECT PixelsOf(HWND hwnd, int x, int y, int cx, int cy)
 
 bool CreatePageWindow(Sheet &s, int index)
 {
-    Slot &slot = s.pages[index];
-    if (slot.hwnd)
+    if (s.pages[index].hwnd)
         return true;
-    PROPSHEETPAGEW &psp = slot.page->Psp();
+    // The page's start may add or remove pages: it is found again by its handle.
+    const HPROPSHEETPAGE handle = s.pages[index].page;
+    PROPSHEETPAGEW &psp = handle->Psp();
     if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback && !psp.pfnCallback(nullptr, PSPCB_CREATE, &psp))
         return false;
     VnRes::DialogTemplate tpl;
@@ -240,11 +245,14 @@ bool CreatePageWindow(Sheet &s, int index)
     tpl.x = 0;
     tpl.y = 0;
     const std::vector<BYTE> bytes = WriteDialogTemplate(tpl);
+    s.creating = index;
     HWND page = CreateDialogIndirectParamW(psp.hInstance, bytes.data(), s.hwnd, psp.pfnDlgProc,
                                            reinterpret_cast<LPARAM>(&psp));
+    s.creating = -1;
     if (!page)
         return false;
-    if (!IsWindow(s.hwnd) || !Valid(s, index) || s.pages[index].page != slot.page) {
+    index = IndexOfPage(s, handle);
+    if (!IsWindow(s.hwnd) || index < 0) {
         DestroyWindow(page);
         return false;
     }

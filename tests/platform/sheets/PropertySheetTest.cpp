@@ -392,6 +392,30 @@ TEST_F(Sheets, ApplyNowAppliesTheChangedPagesAndOkEveryPage)
     sheet.DestroyWindow();
 }
 
+// A page changed from the start: it says so while it starts.
+class EagerPage : public RecordingPage {
+public:
+    EagerPage() : RecordingPage(IDD_PAGE_COLOUR, "eager") {}
+    BOOL OnInitDialog() override
+    {
+        RecordingPage::OnInitDialog();
+        SetModified();
+        return TRUE;
+    }
+};
+
+TEST_F(Sheets, APageChangedWhileStartingIsApplied)
+{
+    CPropertySheet sheet(L"Eager");
+    EagerPage page;
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create());
+    g_log.clear();
+    sheet.PressButton(PSBTN_APPLYNOW);
+    EXPECT_EQ(Applied(), std::vector<std::string> { "eager:apply" });
+    sheet.DestroyWindow();
+}
+
 TEST_F(Sheets, APageThatFailsValidationStaysCurrent)
 {
     OptionsSheet sheet;
@@ -468,8 +492,9 @@ TEST_F(Sheets, ClickingATabSwitchesPagesUnlessThePageRefuses)
     EXPECT_EQ(sheet.GetActiveIndex(), 2);
     EXPECT_TRUE(IsWindowVisible(sheet.m_export.GetSafeHwnd()));
     Pump();
-    if (QWidget *widget = WidgetOf(sheet.GetSafeHwnd()))
-        EXPECT_TRUE(widget->grab().toImage().save(QStringLiteral(VN_TEST_OUTPUT "/tabbed_sheet.png")));
+    QWidget *widget = WidgetOf(sheet.GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->grab().toImage().save(QStringLiteral(VN_TEST_OUTPUT "/tabbed_sheet.png")));
 
     ClickTab(tab, 0);
     ASSERT_EQ(sheet.GetActiveIndex(), 0);
