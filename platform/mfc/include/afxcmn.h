@@ -52,6 +52,16 @@ public:
     BOOL DrawIndirect(IMAGELISTDRAWPARAMS *pimldp) { return ImageList_DrawIndirect(pimldp); }
     BOOL SetOverlayImage(int nImage, int nOverlay) { return ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay); }
     BOOL Copy(int iDst, int iSrc, UINT uFlags = ILCF_MOVE) { return ImageList_Copy(m_hImageList, iDst, m_hImageList, iSrc, uFlags); }
+
+    // Dragging one of the images over a window.
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot) { return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y); }
+    static void PASCAL EndDrag() { ImageList_EndDrag(); }
+    static BOOL PASCAL DragEnter(CWnd *pWndLock, CPoint point) { return ImageList_DragEnter(pWndLock->GetSafeHwnd(), point.x, point.y); }
+    static BOOL PASCAL DragLeave(CWnd *pWndLock) { return ImageList_DragLeave(pWndLock->GetSafeHwnd()); }
+    static BOOL PASCAL DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
+    static BOOL PASCAL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
+    BOOL SetDragCursorImage(int nDrag, CPoint ptHotSpot) { return ImageList_SetDragCursorImage(m_hImageList, nDrag, ptHotSpot.x, ptHotSpot.y); }
+    static CImageList *PASCAL GetDragImage(LPPOINT lpPoint, LPPOINT lpPointHotSpot) { return FromHandle(ImageList_GetDragImage(lpPoint, lpPointHotSpot)); }
 };
 
 // --- CListCtrl -----------------------------------------------------------------
@@ -133,6 +143,8 @@ public:
     int InsertColumn(int nCol, const LVCOLUMN *pColumn) { return static_cast<int>(Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn))); }
     int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
     BOOL DeleteColumn(int nCol) { return static_cast<BOOL>(Send(LVM_DELETECOLUMN, static_cast<WPARAM>(nCol))); }
+    // A new image list the caller deletes, and where the item's picture starts.
+    CImageList *CreateDragImage(int nItem, LPPOINT lpPoint);
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return static_cast<BOOL>(Send(LVM_SORTITEMS, dwData, reinterpret_cast<LPARAM>(pfnCompare))); }
     BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return static_cast<BOOL>(Send(LVM_SORTITEMSEX, dwData, reinterpret_cast<LPARAM>(pfnCompare))); }
 
@@ -208,6 +220,8 @@ public:
     CEdit *EditLabel(HTREEITEM hItem);
     HTREEITEM HitTest(CPoint pt, UINT *pFlags = nullptr) const;
     HTREEITEM HitTest(TVHITTESTINFO *pHitTestInfo) const { return reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo))); }
+    // A new image list the caller deletes.
+    CImageList *CreateDragImage(HTREEITEM hItem);
     BOOL SortChildren(HTREEITEM hItem) { return static_cast<BOOL>(Send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(hItem))); }
     BOOL SortChildrenCB(LPTVSORTCB pSort) { return static_cast<BOOL>(Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(pSort))); }
     BOOL EnsureVisible(HTREEITEM hItem) { return static_cast<BOOL>(Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hItem))); }

@@ -88,6 +88,10 @@ public:
 
     virtual BOOL OnInitDialog();
     virtual void OnSetFont(CFont *pFont);
+    // Fills list and combo boxes from a DLGINIT resource (the template's
+    // name) or from such data in memory; records that do not fit are left out.
+    BOOL ExecuteDlgInit(LPCTSTR lpszResourceName);
+    BOOL ExecuteDlgInit(LPVOID lpResource);
     BOOL PreTranslateMessage(MSG *pMsg) override;
 
     LPCTSTR m_lpszTemplateName { nullptr };

@@ -13,3 +13,4 @@
 #include "afxdocview.h"
 #include "afxframe.h"
 #include "afxdialog.h"
+#include "afxdlgs.h"

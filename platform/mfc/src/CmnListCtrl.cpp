@@ -210,3 +210,13 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
     }
     return InsertColumn(nCol, &column);
 }
+
+CImageList *CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint)
+{
+    HIMAGELIST handle = reinterpret_cast<HIMAGELIST>(Send(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpPoint)));
+    if (!handle)
+        return nullptr;
+    auto *images = new CImageList;
+    images->Attach(handle);
+    return images;
+}

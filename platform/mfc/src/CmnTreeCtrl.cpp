@@ -143,3 +143,13 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT *pFlags) const
         *pFlags = info.flags;
     return item;
 }
+
+CImageList *CTreeCtrl::CreateDragImage(HTREEITEM hItem)
+{
+    HIMAGELIST handle = reinterpret_cast<HIMAGELIST>(Send(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(hItem)));
+    if (!handle)
+        return nullptr;
+    auto *images = new CImageList;
+    images->Attach(handle);
+    return images;
+}

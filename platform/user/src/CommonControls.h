@@ -75,6 +75,8 @@ int ImageListCount(HIMAGELIST himl);
 QImage ImageListImage(HIMAGELIST himl, int index, UINT style = ILD_TRANSPARENT);
 // A masked list of the given images (the check boxes a control makes itself).
 HIMAGELIST ImageListFromImages(int cx, int cy, const std::vector<QImage> &images);
+// A one-image list of an icon and a label, as drag images show an item.
+HIMAGELIST MakeItemDragImage(const QImage &icon, const QString &text, const QFont &font, int height);
 // Check box state images: blank, unchecked, checked (state index 1 and 2).
 HIMAGELIST MakeCheckBoxImageList();
 

@@ -5,6 +5,8 @@
 #include "CommonControls.h"
 #include "WindowDC.h"
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 #include <unordered_set>
 
 struct _IMAGELIST {
@@ -266,6 +268,24 @@ HIMAGELIST ImageListFromImages(int cx, int cy, const std::vector<QImage> &images
         list->masks.push_back(mask);
     }
     return result;
+}
+
+HIMAGELIST MakeItemDragImage(const QImage &icon, const QString &text, const QFont &font, int height)
+{
+    const QFontMetrics metrics(font);
+    const int iconWidth = icon.isNull() ? 0 : icon.width() + 2;
+    const int width = std::max(1, iconWidth + metrics.horizontalAdvance(text) + 6);
+    height = std::max({ height, icon.isNull() ? 0 : icon.height(), metrics.height(), 1 });
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    if (!icon.isNull())
+        painter.drawImage(0, (height - icon.height()) / 2, icon);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(iconWidth + 3, 0, width - iconWidth - 3, height), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.end();
+    return ImageListFromImages(width, height, { image });
 }
 
 HIMAGELIST MakeCheckBoxImageList()
@@ -601,4 +621,169 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int, COLORR
         return nullptr;
     }
     return result;
+}
+
+// --- The drag image ------------------------------------------------------------
+
+
+namespace vn::user::imagelist {
+
+class DragWidget final : public QWidget {
+public:
+    explicit DragWidget(const QImage &image)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), m_image(image)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        resize(image.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(0.6);
+        painter.drawImage(0, 0, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+// One drag at a time, on the user-interface thread, as on Windows.
+struct DragState {
+    QImage image;
+    QPoint hotspot;
+    HIMAGELIST list { nullptr };
+    HWND lock { nullptr };
+    POINT pos {};
+    bool entered { false };
+    bool shown { false };
+    QPointer<DragWidget> widget;
+};
+
+DragState &Drag()
+{
+    static DragState drag;
+    return drag;
+}
+
+void PlaceDrag()
+{
+    DragState &drag = Drag();
+    if (!vn::user::OnGuiThread())
+        return;
+    if (!drag.entered || !drag.shown || drag.image.isNull()) {
+        if (drag.widget)
+            drag.widget->hide();
+        return;
+    }
+    if (!drag.widget)
+        drag.widget = new DragWidget(drag.image);
+    // Positions are relative to the locked window's top-left corner (the screen's without one).
+    RECT origin {};
+    if (drag.lock)
+        GetWindowRect(drag.lock, &origin);
+    drag.widget->move(origin.left + drag.pos.x - drag.hotspot.x(), origin.top + drag.pos.y - drag.hotspot.y());
+    drag.widget->show();
+}
+
+void ResetDrag()
+{
+    DragState &drag = Drag();
+    if (drag.widget)
+        drag.widget->deleteLater();
+    if (drag.list)
+        ImageList_Destroy(drag.list);
+    drag = DragState();
+}
+
+} // namespace vn::user::imagelist
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot)
+{
+    const QImage image = vn::user::ImageListImage(himlTrack, iTrack, ILD_TRANSPARENT);
+    if (image.isNull())
+        return FALSE;
+    ResetDrag();
+    DragState &drag = Drag();
+    drag.image = image;
+    drag.hotspot = QPoint(dxHotspot, dyHotspot);
+    drag.list = vn::user::ImageListFromImages(image.width(), image.height(), { image });
+    return TRUE;
+}
+
+void ImageList_EndDrag() { ResetDrag(); }
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y)
+{
+    DragState &drag = Drag();
+    if (drag.image.isNull())
+        return FALSE;
+    drag.lock = hwndLock;
+    drag.pos = { x, y };
+    drag.entered = drag.shown = true;
+    PlaceDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND)
+{
+    DragState &drag = Drag();
+    drag.entered = false;
+    PlaceDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y)
+{
+    DragState &drag = Drag();
+    if (drag.image.isNull())
+        return FALSE;
+    drag.pos = { x, y };
+    PlaceDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow)
+{
+    DragState &drag = Drag();
+    drag.shown = fShow != FALSE;
+    PlaceDrag();
+    return TRUE;
+}
+
+BOOL ImageList_SetDragCursorImage(HIMAGELIST himlDrag, int iDrag, int dxHotspot, int dyHotspot)
+{
+    DragState &drag = Drag();
+    const QImage cursor = vn::user::ImageListImage(himlDrag, iDrag, ILD_TRANSPARENT);
+    if (cursor.isNull() || drag.image.isNull())
+        return FALSE;
+    // The cursor's picture joins the drag image, their hot spots together.
+    const QPoint at = drag.hotspot - QPoint(dxHotspot, dyHotspot);
+    const QRect bounds = QRect(QPoint(0, 0), drag.image.size()).united(QRect(at, cursor.size()));
+    QImage joined(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    joined.fill(0);
+    QPainter painter(&joined);
+    painter.drawImage(-bounds.topLeft(), drag.image);
+    painter.drawImage(at - bounds.topLeft(), cursor);
+    painter.end();
+    drag.image = joined;
+    drag.hotspot -= bounds.topLeft();
+    if (drag.widget) {
+        drag.widget->deleteLater();
+        drag.widget = nullptr;
+    }
+    PlaceDrag();
+    return TRUE;
+}
+
+HIMAGELIST ImageList_GetDragImage(POINT *ppt, POINT *pptHotspot)
+{
+    DragState &drag = Drag();
+    if (ppt)
+        *ppt = drag.pos;
+    if (pptHotspot)
+        *pptHotspot = { drag.hotspot.x(), drag.hotspot.y() };
+    return drag.list;
 }

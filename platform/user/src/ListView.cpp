@@ -1667,6 +1667,21 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, static_cast<int>(wParam)));
+    case LVM_CREATEDRAGIMAGE: {
+        const int i = static_cast<int>(wParam);
+        if (i < 0 || i >= Count(hwnd, *state))
+            return 0;
+        const bool icons = ViewType(hwnd) == LVS_ICON;
+        const HIMAGELIST images = state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL];
+        const QImage icon = images ? ImageListImage(images, ItemImage(hwnd, *state, i)) : QImage();
+        RECT bounds {};
+        bounds.left = LVIR_BOUNDS;
+        if (lParam && CellRect(hwnd, *state, i, -1, LVIR_SELECTBOUNDS, bounds))
+            *reinterpret_cast<POINT *>(lParam) = { bounds.left, bounds.top };
+        const QFont font = state->widget ? state->widget->font() : QFont();
+        const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
+        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
+    }
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(state->editor.EditWindow());
     case LVM_GETVIEWRECT: {

@@ -33,6 +33,8 @@ struct TtState : ControlRecord {
     int delays[4] { 500, 100, 5000, 500 };   // automatic, reshow, autopop, initial
     COLORREF bk { CLR_DEFAULT }, fg { CLR_DEFAULT };
     POINT lastPoint {};
+    bool tracking { false };    // a TTF_TRACK tool shown where the program says
+    POINT trackPoint {};
 };
 
 TtState *State(HWND hwnd) { return reinterpret_cast<TtState *>(GetWindowLongPtrW(hwnd, 0)); }
@@ -124,6 +126,26 @@ void Pop(HWND hwnd, TtState &state)
     }
 }
 
+// Shows the current tool's text at a screen point.
+void ShowAt(HWND hwnd, TtState &state, POINT at)
+{
+    if (state.current < 0 || state.current >= static_cast<int>(state.tools.size()))
+        return;
+    Tool &tool = state.tools[static_cast<size_t>(state.current)];
+    const std::wstring text = TextOf(hwnd, tool);
+    state.shown = !text.empty();
+    state.shownText = text;
+    if (!OnGuiThread())
+        return;
+    if (text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QString shown = ToQString(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QToolTip::showText(QPoint(at.x, at.y), shown);
+}
+
 void Show(HWND hwnd, TtState &state)
 {
     if (state.current < 0 || state.current >= static_cast<int>(state.tools.size()) || !state.active)
@@ -151,6 +173,8 @@ int ToolAt(const TtState &state, HWND window, POINT pt)
 {
     for (size_t i = 0; i < state.tools.size(); ++i) {
         const Tool &tool = state.tools[i];
+        if (tool.flags & TTF_TRACK)
+            continue;           // shown only when the program asks
         if (tool.flags & TTF_IDISHWND) {
             if (reinterpret_cast<HWND>(tool.id) == window)
                 return static_cast<int>(i);
@@ -163,6 +187,8 @@ int ToolAt(const TtState &state, HWND window, POINT pt)
 
 void Relay(HWND hwnd, TtState &state, const MSG &msg)
 {
+    if (state.tracking)
+        return;                 // a tracking tip stays until the program moves or ends it
     switch (msg.message) {
     case WM_MOUSEMOVE: {
         const POINT pt { GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam) };
@@ -348,7 +374,9 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             SetText(tool, *info);
         if (message == TTM_SETTOOLINFOW)
             tool.flags = info->uFlags;
-        if (state->shown && at == state->current) {
+        if (state->shown && at == state->current && state->tracking) {
+            ShowAt(hwnd, *state, state->trackPoint);
+        } else if (state->shown && at == state->current) {
             state->shownText = TextOf(hwnd, tool);
             if (OnGuiThread()) {
                 POINT pt;
@@ -454,8 +482,27 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return state->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : state->fg;
     case TTM_WINDOWFROMPOINT:
         return lParam ? reinterpret_cast<LRESULT>(WindowFromPoint(*reinterpret_cast<const POINT *>(lParam))) : 0;
-    case TTM_TRACKACTIVATE:
+    case TTM_TRACKACTIVATE: {
+        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
+        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
+        if (!wParam) {
+            if (state->tracking)
+                Pop(hwnd, *state);
+            state->tracking = false;
+            return 0;
+        }
+        if (at < 0)
+            return 0;
+        Pop(hwnd, *state);
+        state->tracking = true;
+        state->current = at;
+        ShowAt(hwnd, *state, state->trackPoint);
+        return 0;
+    }
     case TTM_TRACKPOSITION:
+        state->trackPoint = { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        if (state->tracking)
+            ShowAt(hwnd, *state, state->trackPoint);
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -1272,6 +1272,15 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             state->widget->scrollTo(Model(*state)->IndexOf(item));
         return TRUE;
     }
+    case TVM_CREATEDRAGIMAGE: {
+        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item)
+            return 0;
+        const QImage icon = state->normal ? ImageListImage(state->normal, DisplayImage(hwnd, item, false)) : QImage();
+        const QFont font = state->widget ? state->widget->font() : QFont();
+        const int height = state->widget ? state->widget->sizeHintForRow(0) : 18;
+        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(DisplayText(hwnd, item)), font, height));
+    }
     case TVM_EDITLABELW:
         return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, Resolve(*state, reinterpret_cast<HTREEITEM>(lParam))));
     case TVM_ENDEDITLABELNOW:

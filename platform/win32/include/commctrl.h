@@ -358,6 +358,15 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, 
 #define ImageList_LoadImage ImageList_LoadImageW
 #define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask) ImageList_LoadImage(hi, lpbmp, cx, cGrow, crMask, 0, 0)
 HIMAGELIST ImageList_Merge(HIMAGELIST himl1, int i1, HIMAGELIST himl2, int i2, int dx, int dy);
+// The drag image: one image of a list following the mouse over a window.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+void ImageList_EndDrag();
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragLeave(HWND hwndLock);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+BOOL ImageList_SetDragCursorImage(HIMAGELIST himlDrag, int iDrag, int dxHotspot, int dyHotspot);
+HIMAGELIST ImageList_GetDragImage(POINT *ppt, POINT *pptHotspot);
 
 // ---------------------------------------------------------------------------
 // Header control
@@ -649,6 +658,7 @@ typedef int(CALLBACK *PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_ARRANGE (LVM_FIRST + 22)
 #define LVM_GETEDITCONTROL (LVM_FIRST + 24)
+#define LVM_CREATEDRAGIMAGE (LVM_FIRST + 33)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)

@@ -3,6 +3,7 @@
 #include "ComctlTestSupport.h"
 #include <afxcmn.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace comctltest;
 
@@ -81,6 +82,24 @@ TEST_F(FrameworkClassesTest, TreeCtrlBuildsAndReadsItsItems)
     EXPECT_TRUE(tree.SelectItem(child));
     EXPECT_EQ(tree.GetSelectedItem(), child);
     EXPECT_EQ(tree.GetCount(), 2u);
+    // Dragging the item: its picture follows the mouse over the parent.
+    std::unique_ptr<CImageList> drag(tree.CreateDragImage(child));
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+    int cx = 0, cy = 0;
+    drag->GetIconSize(&cx, &cy);
+    EXPECT_GT(cx, 20);
+    ASSERT_TRUE(drag->BeginDrag(0, CPoint(4, 4)));
+    ASSERT_TRUE(CImageList::DragEnter(m_parent, CPoint(30, 40)));
+    ASSERT_TRUE(CImageList::DragMove(CPoint(50, 60)));
+    CPoint at, hotspot;
+    EXPECT_TRUE(CImageList::GetDragImage(&at, &hotspot));
+    EXPECT_EQ(at, CPoint(50, 60));
+    EXPECT_EQ(hotspot, CPoint(4, 4));
+    CImageList::DragLeave(m_parent);
+    CImageList::EndDrag();
+    EXPECT_FALSE(CImageList::GetDragImage(nullptr, nullptr));
+    EXPECT_FALSE(CImageList::DragMove(CPoint(1, 1)));
     tree.DeleteAllItems();
     EXPECT_EQ(tree.GetCount(), 0u);
 }

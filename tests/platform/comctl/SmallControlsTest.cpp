@@ -297,6 +297,26 @@ TEST_F(SmallControlsTest, ToolTipAsksTheOwnerForCallbackText)
     msg.message = WM_LBUTTONDOWN;
     SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     EXPECT_FALSE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
+
+    // A tracking tool shows where and while the program says, whatever the mouse does.
+    TTTOOLINFOW track {};
+    track.cbSize = sizeof(track);
+    track.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    track.hwnd = m_parent;
+    track.uId = 9;
+    track.lpszText = const_cast<LPWSTR>(L"50%");
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&track)));
+    SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(200, 150));
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&track));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("50%"));
+    msg.message = WM_MOUSEMOVE;
+    msg.lParam = MAKELPARAM(5, 5);
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    track.lpszText = const_cast<LPWSTR>(L"75%");
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&track));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("75%"));
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&track));
+    EXPECT_FALSE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
     DestroyWindow(tip);
 }
 
