@@ -1,6 +1,7 @@
 // Printer device contexts over Qt's print support: system print queues, and
 // PDF files as an output device.
 #include "GdiInternal.h"
+#include <vnpath.h>
 
 #include <errhandlingapi.h>
 #include <winerror.h>
@@ -146,8 +147,14 @@ int StartDocW(HDC hdc, const DOCINFOW *di)
     PrintJob &job = *dc->job;
     if (di->lpszDocName) job.printer->setDocName(QString::fromWCharArray(di->lpszDocName));
     if (di->lpszOutput) {
-        // Output to a file: the file is a PDF.
-        job.outFile = QString::fromWCharArray(di->lpszOutput);
+        // Output to a file: the file is a PDF. The name is the program's
+        // (C:\... with backslashes), made a path of this system first.
+        const std::string native = VnToNativePath(di->lpszOutput);
+        if (native.empty()) {
+            SetBadParam();
+            return SP_ERROR;
+        }
+        job.outFile = QFile::decodeName(native.c_str());
         job.printer->setOutputFormat(QPrinter::PdfFormat);
         job.printer->setOutputFileName(job.outFile);
     } else if (job.pdf) {

@@ -95,6 +95,27 @@ TEST(Print, AbortedJobsLeaveNoFile)
     DeleteDC(dc);
 }
 
+TEST(Print, OutputNamesInTheProgramsFormReachTheirFile)
+{
+    // The program's file dialogs answer with "C:\\folder\\name.pdf".
+    const std::string path = ::testing::TempDir() + "windows-form.pdf";
+    std::remove(path.c_str());
+    std::wstring wpath = L"C:";
+    for (char c : path)
+        wpath += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    HDC dc = CreateDCW(L"WINSPOOL", L"PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof di, L"Windows form", wpath.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    Rectangle(dc, 0, 0, 100, 100);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(std::ifstream(path).good());
+    std::remove(path.c_str());
+}
+
 TEST(Print, PagesAreNeededInOrder)
 {
     HDC dc = CreateDCW(L"WINSPOOL", L"PDF", nullptr, nullptr);
