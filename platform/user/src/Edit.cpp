@@ -380,8 +380,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(state->text.size());
-    case WM_GETDLGCODE:
-        return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS | ((style & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        if (style & ES_MULTILINE) {
+            code |= DLGC_WANTALLKEYS;
+            // Tab and Escape stay the dialog's, and Return too unless ES_WANTRETURN.
+            const auto *msg = reinterpret_cast<const MSG *>(lParam);
+            if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)
+                && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE
+                    || (msg->wParam == VK_RETURN && !(style & ES_WANTRETURN))))
+                code &= ~DLGC_WANTALLKEYS;
+        }
+        return code;
+    }
     case WM_SETFOCUS:
         Notify(hwnd, EN_SETFOCUS);
         return 0;

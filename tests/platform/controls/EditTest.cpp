@@ -180,6 +180,29 @@ TEST(EditTest, MultiLineLineCalls)
     EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 99, 0), -1);
 }
 
+TEST(EditTest, MultiLineEditsLeaveTheDialogItsKeys)
+{
+    Parent parent;
+    HWND plain = parent.Make(L"Edit", ES_MULTILINE, 1);
+    HWND wants = parent.Make(L"Edit", ES_MULTILINE | ES_WANTRETURN, 2);
+    HWND single = parent.Make(L"Edit", 0, 3);
+    struct Case {
+        HWND edit;
+        WPARAM key;
+        bool wantsAll;
+    };
+    const Case cases[] = {
+        { plain, VK_RETURN, false }, { plain, VK_TAB, false }, { plain, VK_ESCAPE, false }, { plain, 'A', true },
+        { wants, VK_RETURN, true },  { wants, VK_TAB, false }, { single, 'A', false },
+    };
+    for (const Case &c : cases) {
+        MSG msg { c.edit, WM_KEYDOWN, c.key, 0, 0, {} };
+        const LRESULT code = SendMessageW(c.edit, WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&msg));
+        EXPECT_EQ((code & DLGC_WANTALLKEYS) != 0, c.wantsAll) << "key " << c.key;
+        EXPECT_TRUE(code & DLGC_HASSETSEL);
+    }
+}
+
 TEST(EditTest, EditsMadeByQtComeBackWithChangeCodes)
 {
     Parent parent;
