@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +101,19 @@ TEST(EditTest, ReadOnlyAndCaseStyles)
     Type(fixed, L"s");
     EXPECT_EQ(Text(fixed), L"keeps");
     EXPECT_FALSE(qobject_cast<QLineEdit *>(WidgetOf(fixed))->isReadOnly());
+
+    // A password edit hides its text and gives none of it away.
+    HWND secret = parent.Make(L"Edit", ES_PASSWORD, 4, L"hidden");
+    auto *line = qobject_cast<QLineEdit *>(WidgetOf(secret));
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(SendMessageW(secret, EM_GETPASSWORDCHAR, 0, 0), L'*');
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    SendMessageW(secret, EM_SETSEL, 0, -1);
+    SendMessageW(secret, WM_COPY, 0, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    SendMessageW(secret, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(GetWindowLongW(secret, GWL_STYLE) & ES_PASSWORD);
 }
 
 TEST(EditTest, SelectionReplaceAndUndo)
