@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <vnresformat.h>
 
 namespace {
 
@@ -557,4 +558,24 @@ TEST(DialogTemplates, TemplatesInMemoryMakeDialogsToo)
     g_initParam = 0;
     EXPECT_EQ(DialogBoxIndirectParamW(Module(), tpl.data(), nullptr, &RecordInitProc, 1234), 7);
     EXPECT_EQ(g_initParam, 1234);
+}
+
+TEST(DialogTemplates, EveryTruncationOfATemplateIsRefused)
+{
+    // The reader the dialog manager makes its dialogs with, on each shorter
+    // copy of a template with every kind of field (each copy its own
+    // allocation, so a read past the end would show).
+    for (int id : { IDD_ALL_CONTROLS, IDD_LAYOUT_CLASSIC }) {
+        SCOPED_TRACE(id);
+        HRSRC found = FindResourceW(Module(), MAKEINTRESOURCEW(id), RT_DIALOG);
+        ASSERT_NE(found, nullptr);
+        const auto *bytes = static_cast<const BYTE *>(LockResource(LoadResource(Module(), found)));
+        const size_t size = SizeofResource(Module(), found);
+        VnRes::DialogTemplate tpl;
+        ASSERT_TRUE(VnRes::ParseDialogTemplate(bytes, size, tpl));
+        for (size_t n = 0; n < size; ++n) {
+            std::vector<BYTE> part(bytes, bytes + n);
+            EXPECT_FALSE(VnRes::ParseDialogTemplate(part.data(), part.size(), tpl)) << n << " of " << size;
+        }
+    }
 }
