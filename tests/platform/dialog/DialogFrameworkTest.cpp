@@ -392,6 +392,11 @@ TEST(DialogModeless, CreateShowsNothingUntilAskedAndEndDialogHides)
     // Focus moves the dialog's way.
     dialog.GotoDlgCtrl(dialog.GetDlgItem(IDC_NAME));
     EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_NAME)->m_hWnd);
+    // An edit reached the dialog's way has its text selected.
+    DWORD start = 1, end = 0;
+    dialog.SendDlgItemMessage(IDC_NAME, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 7u);
     dialog.NextDlgCtrl();
     EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_COUNT)->m_hWnd);
     dialog.PrevDlgCtrl();
