@@ -29,6 +29,7 @@ struct ComboState {
     bool dropped { false };
     bool chosen { false };        // an item was picked while the list was down
     bool closing { false };       // the list went up; its codes are still to come
+    int listHeight { 0 };         // the height asked for, which includes the drop-down list
     int syncing { 0 };
 };
 
@@ -142,6 +143,16 @@ void Push(HWND hwnd)
     }
     combo->update();
     --state->syncing;
+}
+
+// A drop-down combo's window is as tall as its selection field; the height
+// it was given is the height of the control with its list down.
+int ClosedHeight(HWND hwnd, const ComboState &state)
+{
+    int height = static_cast<int>(state.fieldHeight) + 6;
+    if (QComboBox *combo = ComboOf(hwnd))
+        height = std::max(height, combo->sizeHint().height());
+    return height;
 }
 
 std::wstring CurrentText(const ComboState &state)
@@ -322,7 +333,24 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 state->itemHeight = MeasureItem(hwnd, ODT_COMBOBOX, 0, 0, state->itemHeight);
         }
         Push(hwnd);
+        if (state && Kind(style) != CBS_SIMPLE) {
+            RECT rect;
+            GetWindowRect(hwnd, &rect);
+            state->listHeight = rect.bottom - rect.top;
+            SetWindowPos(hwnd, nullptr, 0, 0, rect.right - rect.left, ClosedHeight(hwnd, *state),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        auto *pos = reinterpret_cast<WINDOWPOS *>(lParam);
+        if (state && pos && !(pos->flags & SWP_NOSIZE) && Kind(style) != CBS_SIMPLE) {
+            const int closed = ClosedHeight(hwnd, *state);
+            if (pos->cy != closed)
+                state->listHeight = pos->cy;
+            pos->cy = closed;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     case WM_DESTROY:
         if (state && OwnerDraw(style))
             Reset(hwnd);
@@ -490,7 +518,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         {
             RECT *rect = reinterpret_cast<RECT *>(lParam);
             GetWindowRect(hwnd, rect);
-            rect->bottom += static_cast<LONG>(std::min(count, 30) * static_cast<int>(state->itemHeight) + 2);
+            rect->bottom = rect->top + std::max<LONG>(state->listHeight, rect->bottom - rect->top);
         }
         return TRUE;
     case CB_LIMITTEXT:

@@ -251,8 +251,10 @@ bool DeliverKey(QWidget *widget, UINT message, WPARAM wParam, LPARAM lParam, boo
             text = QStringLiteral(" ");
     }
     QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, key, modifiers, text, ((lParam >> 30) & 1) && !up);
+    // Straight to the widget: a key it does not take must not travel on to
+    // the parent's widget, which would post it to the focus window again.
     ++g_delivering;
-    QCoreApplication::sendEvent(widget, &event);
+    static_cast<QObject *>(widget)->event(&event);
     --g_delivering;
     return true;
 }

@@ -1,6 +1,6 @@
 // The standard controls: the "Button", "Edit", "Static", "ListBox",
 // "ComboBox" and "ScrollBar" window classes, their styles, messages and
-// notifications, owner-draw structures and the dialog codes they answer.
+// notifications and owner-draw structures.
 // Implemented by platform/user over Qt widgets.
 #pragma once
 #include "windef.h"
@@ -12,18 +12,7 @@
 #define WM_CHARTOITEM 0x002F
 #define WM_COMPAREITEM 0x0039
 
-// WM_GETDLGCODE answers.
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
+// WM_GETDLGCODE answers (DLGC_) are the dialog manager's (winuser_dialog.h).
 
 // Owner draw.
 #define ODT_MENU 1

@@ -49,6 +49,13 @@ TEST(ComboBoxTest, SortedItemsFindAndSelect)
     EXPECT_EQ(SendMessageW(combo, CB_DELETESTRING, 0, 0), 2);
     // Messages change nothing the user did.
     EXPECT_TRUE(parent.Codes(combo).empty());
+    // The window is the closed combo; the height given is the list's.
+    RECT closed {}, dropped {};
+    GetWindowRect(combo, &closed);
+    EXPECT_LT(closed.bottom - closed.top, 60);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.bottom - dropped.top, 200);
+    EXPECT_EQ(dropped.top, closed.top);
 }
 
 TEST(ComboBoxTest, KeysOnTheClosedListChangeTheSelection)

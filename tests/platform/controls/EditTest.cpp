@@ -169,6 +169,15 @@ TEST(EditTest, MultiLineLineCalls)
     Type(edit, L"\b");
     EXPECT_EQ(Text(edit), L"ab\r\ncdef\r\n\r\ng");
     EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+
+    // Positions and characters map both ways, lines below lines.
+    const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+    const LRESULT third = SendMessageW(edit, EM_POSFROMCHAR, 10, 0);
+    EXPECT_GT(static_cast<short>(HIWORD(third)), static_cast<short>(HIWORD(first)));
+    const LRESULT back = SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(third) + 1, HIWORD(third) + 3));
+    EXPECT_EQ(LOWORD(back), 10);
+    EXPECT_EQ(HIWORD(back), 2);
+    EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 99, 0), -1);
 }
 
 TEST(EditTest, EditsMadeByQtComeBackWithChangeCodes)
