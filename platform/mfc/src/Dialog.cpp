@@ -77,6 +77,9 @@ CDialog::~CDialog()
 
 BOOL CDialog::CreateDlg(HWND hWndParent)
 {
+    // The user interface comes up first (the dialog font is measured with
+    // it), so that no window of its own is what the hook below attaches.
+    ::GetDialogBaseUnits();
     AfxHookWindowCreate(this);
     HWND hWnd = nullptr;
     if (m_lpszTemplateName) {
@@ -186,7 +189,8 @@ INT_PTR CDialog::DoModal()
     // The owner comes back before the dialog goes, so that it takes the activation.
     if (enableOwner && ::IsWindow(hWndOwner)) {
         ::EnableWindow(hWndOwner, TRUE);
-        if (m_hWnd && ::GetActiveWindow() == m_hWnd)
+        HWND hWndActive = ::GetActiveWindow();
+        if (!hWndActive || hWndActive == m_hWnd)
             ::SetActiveWindow(hWndOwner);
     }
     if (m_hWnd) {
@@ -201,7 +205,11 @@ INT_PTR CDialog::DoModal()
 INT_PTR CDialog::RunModalLoop()
 {
     HWND hWnd = m_hWnd;
-    bool shown = ::IsWindowVisible(hWnd) != FALSE;
+    // Shown now that it is ready, whatever its initialisation left in the queue.
+    if (!::VnGetDialogResult(hWnd, nullptr) && !::IsWindowVisible(hWnd)) {
+        ::ShowWindow(hWnd, SW_SHOWNORMAL);
+        ::UpdateWindow(hWnd);
+    }
     LONG lIdleCount = 0;
     for (;;) {
         INT_PTR nResult;
@@ -211,13 +219,6 @@ INT_PTR CDialog::RunModalLoop()
             return nResult;
         MSG msg;
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!shown) {
-                // Shown once everything before it is done.
-                shown = true;
-                ::ShowWindow(hWnd, SW_SHOWNORMAL);
-                ::UpdateWindow(hWnd);
-                continue;
-            }
             if (!(GetStyle() & DS_NOIDLEMSG) && m_hWndTop)
                 ::SendMessageW(m_hWndTop, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(hWnd));
             ::SendMessageW(hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount++);
@@ -258,6 +259,17 @@ BOOL CDialog::PreTranslateMessage(MSG *pMsg)
     return ::IsDialogMessageW(m_hWnd, pMsg);
 }
 
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if ((nCode != static_cast<int>(CN_COMMAND) && nCode != static_cast<int>(CN_UPDATE_COMMAND_UI)) || nID < 0x8000
+        || nID >= 0xF000)
+        return FALSE;
+    CWinThread *pThread = AfxGetThread();
+    return pThread && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CDialog::PreInitDialog() {}
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
@@ -275,8 +287,84 @@ LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM)
 
 BOOL CDialog::OnInitDialog()
 {
+    if (m_lpDialogInit)
+        ExecuteDlgInit(m_lpDialogInit);
+    else if (m_lpszTemplateName)
+        ExecuteDlgInit(m_lpszTemplateName);
     UpdateData(FALSE);
     return TRUE;
+}
+
+namespace {
+
+// DLGINIT data: records of a control id, a message (the 16-bit list and
+// combo box "add string" numbers), a length and that many bytes of 8-bit
+// text, up to an id of 0.
+constexpr WORD kOldLbAddString = 0x0401;
+constexpr WORD kOldCbAddString = 0x0403;
+constexpr UINT kLbAddString = 0x0180;
+constexpr UINT kCbAddString = 0x0143;
+
+bool ApplyDlgInit(HWND hWnd, const BYTE *data, size_t size)
+{
+    size_t pos = 0;
+    auto word = [&](WORD &value) {
+        if (size - pos < 2)
+            return false;
+        value = static_cast<WORD>(data[pos] | data[pos + 1] << 8);
+        pos += 2;
+        return true;
+    };
+    for (;;) {
+        WORD id, message, lengthLow, lengthHigh;
+        if (!word(id))
+            return false;
+        if (id == 0)
+            return true;
+        if (!word(message) || !word(lengthLow) || !word(lengthHigh))
+            return false;
+        const size_t length = lengthLow | static_cast<size_t>(lengthHigh) << 16;
+        if (length > size - pos)
+            return false;
+        const char *text = reinterpret_cast<const char *>(data + pos);
+        pos += length;
+        const UINT add = message == kOldLbAddString ? kLbAddString : message == kOldCbAddString ? kCbAddString : 0;
+        HWND hWndCtrl = ::GetDlgItem(hWnd, id);
+        if (!add || !hWndCtrl)
+            continue;
+        // The text ends at its terminator or at the record's end.
+        size_t n = 0;
+        while (n < length && text[n])
+            ++n;
+        CString wide;
+        const int chars = ::MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0);
+        if (chars > 0) {
+            ::MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), wide.GetBufferSetLength(chars), chars);
+            wide.ReleaseBuffer(chars);
+        }
+        ::SendMessageW(hWndCtrl, add, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(wide)));
+    }
+}
+
+} // namespace
+
+BOOL CDialog::ExecuteDlgInit(LPCTSTR lpszResourceName)
+{
+    if (!lpszResourceName)
+        return TRUE;
+    HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_DLGINIT);
+    HRSRC hResource = ::FindResourceW(hInst, lpszResourceName, RT_DLGINIT);
+    if (!hResource)
+        return TRUE;  // nothing to do
+    HGLOBAL hData = ::LoadResource(hInst, hResource);
+    const auto *data = hData ? static_cast<const BYTE *>(::LockResource(hData)) : nullptr;
+    return data && ApplyDlgInit(m_hWnd, data, ::SizeofResource(hInst, hResource));
+}
+
+BOOL CDialog::ExecuteDlgInit(LPVOID lpResource)
+{
+    // Data in memory has no size: its terminating record says where it ends.
+    return !lpResource || ApplyDlgInit(m_hWnd, static_cast<const BYTE *>(lpResource), 0x100000);
 }
 
 void CDialog::OnSetFont(CFont *) {}

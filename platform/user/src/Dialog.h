@@ -11,6 +11,7 @@ struct DialogInfo {
     SIZE baseUnits { 6, 13 };             // of the dialog's font
     UINT defId { 0 };                     // DM_SETDEFID; 0 for none set
     HWND savedFocus { nullptr };          // the control that had the focus when the dialog lost it
+    bool modal { false };                 // in DialogBox's loop
     bool ended { false };                 // EndDialog was called
     INT_PTR result { 0 };
 };

@@ -321,6 +321,11 @@ INT_PTR RunDialog(HWND dialog, HWND parent)
     if (!dialog)
         return -1;
     const HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    {
+        std::lock_guard lock(DialogLock());
+        if (DialogInfo *info = FindDialog(dialog))
+            info->modal = true;
+    }
     const auto ended = [dialog] {
         std::lock_guard lock(DialogLock());
         const DialogInfo *info = FindDialog(dialog);

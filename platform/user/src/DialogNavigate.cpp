@@ -49,8 +49,9 @@ ptrdiff_t IndexIn(const std::vector<HWND> &controls, HWND hwnd)
 
 bool IsTabStop(HWND hwnd)
 {
+    // Visibility is the control's own: a dialog not shown yet has its tab order too.
     const DWORD style = StyleOf(hwnd);
-    return (style & WS_TABSTOP) && !(style & WS_DISABLED) && IsWindowVisible(hwnd);
+    return (style & WS_TABSTOP) && !(style & WS_DISABLED) && (style & WS_VISIBLE);
 }
 
 // The character after a single '&' of a control's text, 0 for none.

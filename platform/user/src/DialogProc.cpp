@@ -272,6 +272,7 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult)
 {
+    bool modal;
     {
         std::lock_guard lock(DialogLock());
         DialogInfo *info = FindDialog(hDlg);
@@ -281,11 +282,12 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
         }
         info->ended = true;
         info->result = nResult;
+        modal = info->modal;
     }
     if (GetWindowThreadProcessId(hDlg, nullptr) == CurrentThreadId()) {
-        // The owner comes back before the dialog hides, so that it is what
-        // gets activated.
-        if (HWND owner = GetWindow(hDlg, GW_OWNER); owner && !(GetWindowLongW(hDlg, GWL_STYLE) & WS_CHILD))
+        // The owner of a modal dialog comes back before the dialog hides, so
+        // that it is what gets activated.
+        if (HWND owner = GetWindow(hDlg, GW_OWNER); modal && owner)
             EnableWindow(owner, TRUE);
         ShowWindow(hDlg, SW_HIDE);
     }
