@@ -93,6 +93,9 @@ public:
     BOOL ExecuteDlgInit(LPCTSTR lpszResourceName);
     BOOL ExecuteDlgInit(LPVOID lpResource);
     BOOL PreTranslateMessage(MSG *pMsg) override;
+    // Commands (ids from 0x8000) the dialog does not handle go on to the
+    // thread, the application, so that its Help and the like work here too.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
 
     LPCTSTR m_lpszTemplateName { nullptr };
     UINT m_nIDHelp { 0 };

@@ -259,6 +259,17 @@ BOOL CDialog::PreTranslateMessage(MSG *pMsg)
     return ::IsDialogMessageW(m_hWnd, pMsg);
 }
 
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if ((nCode != static_cast<int>(CN_COMMAND) && nCode != static_cast<int>(CN_UPDATE_COMMAND_UI)) || nID < 0x8000
+        || nID >= 0xF000)
+        return FALSE;
+    CWinThread *pThread = AfxGetThread();
+    return pThread && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CDialog::PreInitDialog() {}
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)

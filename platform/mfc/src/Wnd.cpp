@@ -683,8 +683,19 @@ afx_msg void CWnd::OnGetMinMaxInfo(MINMAXINFO *) { Default(); }
 afx_msg void CWnd::OnWindowPosChanging(WINDOWPOS *) { Default(); }
 afx_msg void CWnd::OnWindowPosChanged(WINDOWPOS *) { Default(); }
 afx_msg void CWnd::OnContextMenu(CWnd *, CPoint) { Default(); }
-afx_msg void CWnd::OnHScroll(UINT, UINT, CScrollBar *) { Default(); }
-afx_msg void CWnd::OnVScroll(UINT, UINT, CScrollBar *) { Default(); }
+// A control's scroll codes and colour requests go back to its own object first.
+afx_msg void CWnd::OnHScroll(UINT, UINT, CScrollBar *)
+{
+    const MSG &msg = State().lastSentMsg;
+    if (!ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, nullptr))
+        Default();
+}
+afx_msg void CWnd::OnVScroll(UINT, UINT, CScrollBar *)
+{
+    const MSG &msg = State().lastSentMsg;
+    if (!ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, nullptr))
+        Default();
+}
 afx_msg void CWnd::OnInitMenu(CMenu *) { Default(); }
 afx_msg void CWnd::OnInitMenuPopup(CMenu *, UINT, BOOL) { Default(); }
 afx_msg void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
@@ -706,7 +717,14 @@ afx_msg UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 afx_msg void CWnd::OnEnterSizeMove() { Default(); }
 afx_msg void CWnd::OnExitSizeMove() { Default(); }
 afx_msg void CWnd::OnEnterIdle(UINT, CWnd *) { Default(); }
-afx_msg HBRUSH CWnd::OnCtlColor(CDC *, CWnd *, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+afx_msg HBRUSH CWnd::OnCtlColor(CDC *, CWnd *, UINT)
+{
+    const MSG &msg = State().lastSentMsg;
+    LRESULT lResult = 0;
+    if (ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, &lResult))
+        return reinterpret_cast<HBRUSH>(lResult);
+    return reinterpret_cast<HBRUSH>(Default());
+}
 
 afx_msg void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT)
 {

@@ -380,8 +380,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(state->text.size());
-    case WM_GETDLGCODE:
-        return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS | ((style & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        if (style & ES_MULTILINE) {
+            code |= DLGC_WANTALLKEYS;
+            // Tab and Escape stay the dialog's, and Return too unless ES_WANTRETURN.
+            const auto *msg = reinterpret_cast<const MSG *>(lParam);
+            if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)
+                && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE
+                    || (msg->wParam == VK_RETURN && !(style & ES_WANTRETURN))))
+                code &= ~DLGC_WANTALLKEYS;
+        }
+        return code;
+    }
     case WM_SETFOCUS:
         Notify(hwnd, EN_SETFOCUS);
         return 0;
@@ -540,6 +551,38 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             rect->right -= HIWORD(state->margins);
         }
         return 0;
+    case EM_POSFROMCHAR: {
+        // Where the character is drawn, from the widget's own layout.
+        if (wParam > state->text.size())
+            return -1;
+        const int pos = ToQtPos(state->text, static_cast<DWORD>(wParam));
+        QPoint at;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd))) {
+            QTextCursor cursor = plain->textCursor();
+            cursor.setPosition(pos);
+            at = plain->viewport()->mapTo(plain, plain->cursorRect(cursor).topLeft());
+        } else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(hwnd))) {
+            const QMargins margins = line->textMargins();
+            at = QPoint(margins.left() + (line->hasFrame() ? 2 : 0) + 1
+                            + line->fontMetrics().horizontalAdvance(line->displayText().left(pos)),
+                        (line->height() - line->fontMetrics().height()) / 2);
+        } else {
+            return -1;
+        }
+        return MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+    }
+    case EM_CHARFROMPOS: {
+        const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        int pos = 0;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd)))
+            pos = plain->cursorForPosition(plain->viewport()->mapFrom(plain, pt)).position();
+        else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(hwnd)))
+            pos = line->cursorPositionAt(pt);
+        else
+            return -1;
+        const DWORD index = FromQtPos(state->text, pos);
+        return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(LineOf(state->text, index)));
+    }
     case WM_COPY:
     case WM_CUT: {
         const DWORD start = std::min(state->selStart, state->selEnd), end = std::max(state->selStart, state->selEnd);

@@ -138,9 +138,9 @@ LRESULT Insert(HWND hwnd, int index, LPARAM lParam, bool sorted)
         auto *qitem = new QListWidgetItem(ToQ(state->items[static_cast<size_t>(index)].text));
         if (state->columnWidth > 0)
             qitem->setSizeHint(QSize(state->columnWidth, RowHeight(*state, style, index)));
+        // Qt moves its selection along with the rows, as the record does.
         list->insertItem(index, qitem);
         --state->syncing;
-        PushSelection(hwnd);
     }
     return index;
 }

@@ -68,7 +68,11 @@ typedef INT_PTR (CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 // resources (RT_DIALOG); the indirect forms take one in memory, which the
 // caller vouches for (it has no size). A modeless dialog is shown when its
 // template has WS_VISIBLE. Controls whose class does not exist fail the
-// dialog unless the template has DS_NOFAILCREATE.
+// dialog unless the template has DS_NOFAILCREATE. A control whose title in
+// the template is an ordinal (a static's icon or bitmap) gets the text
+// 0xFFFF followed by the ordinal, and its creation data (if any) as the
+// lpParam of its creation. Controls keep template order as their z-order,
+// which is the tab order.
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam);
 HWND CreateDialogIndirectParamW(HINSTANCE hInstance, const void *lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +101,19 @@ TEST(EditTest, ReadOnlyAndCaseStyles)
     Type(fixed, L"s");
     EXPECT_EQ(Text(fixed), L"keeps");
     EXPECT_FALSE(qobject_cast<QLineEdit *>(WidgetOf(fixed))->isReadOnly());
+
+    // A password edit hides its text and gives none of it away.
+    HWND secret = parent.Make(L"Edit", ES_PASSWORD, 4, L"hidden");
+    auto *line = qobject_cast<QLineEdit *>(WidgetOf(secret));
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(SendMessageW(secret, EM_GETPASSWORDCHAR, 0, 0), L'*');
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    SendMessageW(secret, EM_SETSEL, 0, -1);
+    SendMessageW(secret, WM_COPY, 0, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    SendMessageW(secret, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(GetWindowLongW(secret, GWL_STYLE) & ES_PASSWORD);
 }
 
 TEST(EditTest, SelectionReplaceAndUndo)
@@ -169,6 +183,38 @@ TEST(EditTest, MultiLineLineCalls)
     Type(edit, L"\b");
     EXPECT_EQ(Text(edit), L"ab\r\ncdef\r\n\r\ng");
     EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+
+    // Positions and characters map both ways, lines below lines.
+    const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+    const LRESULT third = SendMessageW(edit, EM_POSFROMCHAR, 10, 0);
+    EXPECT_GT(static_cast<short>(HIWORD(third)), static_cast<short>(HIWORD(first)));
+    const LRESULT back = SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(third) + 1, HIWORD(third) + 3));
+    EXPECT_EQ(LOWORD(back), 10);
+    EXPECT_EQ(HIWORD(back), 2);
+    EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 99, 0), -1);
+}
+
+TEST(EditTest, MultiLineEditsLeaveTheDialogItsKeys)
+{
+    Parent parent;
+    HWND plain = parent.Make(L"Edit", ES_MULTILINE, 1);
+    HWND wants = parent.Make(L"Edit", ES_MULTILINE | ES_WANTRETURN, 2);
+    HWND single = parent.Make(L"Edit", 0, 3);
+    struct Case {
+        HWND edit;
+        WPARAM key;
+        bool wantsAll;
+    };
+    const Case cases[] = {
+        { plain, VK_RETURN, false }, { plain, VK_TAB, false }, { plain, VK_ESCAPE, false }, { plain, 'A', true },
+        { wants, VK_RETURN, true },  { wants, VK_TAB, false }, { single, 'A', false },
+    };
+    for (const Case &c : cases) {
+        MSG msg { c.edit, WM_KEYDOWN, c.key, 0, 0, {} };
+        const LRESULT code = SendMessageW(c.edit, WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&msg));
+        EXPECT_EQ((code & DLGC_WANTALLKEYS) != 0, c.wantsAll) << "key " << c.key;
+        EXPECT_TRUE(code & DLGC_HASSETSEL);
+    }
 }
 
 TEST(EditTest, EditsMadeByQtComeBackWithChangeCodes)

@@ -61,6 +61,11 @@ TEST(ListBoxTest, SortedListOrdersWithoutCaseAndFindsByPrefixOrWhole)
     EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"ch")), 3);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
     EXPECT_TRUE(widget->item(3)->isSelected());
+    // An item sorted in before the selection moves it down, here and in the widget.
+    EXPECT_EQ(Add(list, L"aaa"), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_TRUE(widget->item(4)->isSelected());
+    EXPECT_EQ(widget->selectedItems().size(), 1);
     // Selecting by message is no user's change.
     EXPECT_TRUE(parent.Codes(list).empty());
 }

@@ -70,6 +70,23 @@ public:
     }
 };
 
+// A bar that handles its own scroll codes (reflected from the parent).
+class CSelfScrollBar : public CScrollBar {
+public:
+    std::vector<UINT> m_codes;
+    afx_msg void HScroll(UINT nSBCode, UINT nPos)
+    {
+        m_codes.push_back(nSBCode);
+        if (nSBCode == SB_THUMBPOSITION)
+            SetScrollPos(static_cast<int>(nPos));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfScrollBar, CScrollBar)
+    ON_WM_HSCROLL_REFLECT()
+END_MESSAGE_MAP()
+
 class MfcControlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -183,6 +200,17 @@ TEST_F(MfcControlsTest, WrappersSpeakTheControlsMessages)
     EXPECT_EQ(bar.GetScrollLimit(), 40);
     bar.SetScrollPos(45);
     EXPECT_EQ(bar.GetScrollPos(), 40);
+}
+
+TEST_F(MfcControlsTest, ScrollCodesReachABarThatHandlesThemItself)
+{
+    CSelfScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(10, 10, 200, 26), &m_parent, 90));
+    bar.SetScrollRange(0, 100);
+    m_parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    m_parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    EXPECT_EQ(bar.m_codes, (std::vector<UINT> { SB_THUMBPOSITION, SB_ENDSCROLL }));
+    EXPECT_EQ(bar.GetScrollPos(), 30);
 }
 
 TEST_F(MfcControlsTest, BitmapButtonLoadsItsBitmapsByCaptionAndDrawsByState)

@@ -224,6 +224,64 @@ TEST(DialogData, MaxCharsLimitsTheEditWhenLoading)
 
 namespace {
 
+class InnerDialog : public ScriptedDialog {
+public:
+    explicit InnerDialog(CWnd *pParent) : ScriptedDialog(IDD_INNER, pParent) {}
+    CString m_name;
+
+protected:
+    void DoDataExchange(CDataExchange *pDX) override { DDX_Text(pDX, IDC_NAME, m_name); }
+};
+
+class OuterDialog : public ScriptedDialog {
+public:
+    OuterDialog() : ScriptedDialog(IDD_OUTER) {}
+    std::function<void(InnerDialog &)> m_prepareInner;
+    INT_PTR m_innerResult { 0 };
+    CString m_innerName;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) != IDC_NESTED || HIWORD(wParam) != BN_CLICKED)
+            return ScriptedDialog::OnCommand(wParam, lParam);
+        InnerDialog inner(this);
+        m_prepareInner(inner);
+        m_innerResult = inner.DoModal();
+        m_innerName = inner.m_name;
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST(DialogModal, FrameworkDialogsNestAndEachEndsWithItsOwnResult)
+{
+    OuterDialog outer;
+    bool outerDisabled = false;
+    outer.m_prepareInner = [&](InnerDialog &inner) {
+        inner.m_name = L"first";
+        inner.m_script.Add([&](HWND dlg) {
+            outerDisabled = !outer.IsWindowEnabled();
+            EXPECT_EQ(ItemText(dlg, IDC_NAME), L"first");
+            SetDlgItemTextW(dlg, IDC_NAME, L"second");
+            PressKey(VK_RETURN);
+        });
+    };
+    outer.m_script.Add([](HWND) { PressAlt(L'm'); });
+    outer.m_script.AddWait([&](HWND) { return outer.m_innerResult != 0; });
+    outer.m_script.Add([](HWND dlg) {
+        EXPECT_TRUE(IsWindowEnabled(dlg));
+        PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_EQ(outer.m_innerResult, IDOK);
+    EXPECT_EQ(outer.m_innerName, L"second");
+    EXPECT_TRUE(outerDisabled);
+}
+
+namespace {
+
 class ChoicesDialog : public ScriptedDialog {
 public:
     ChoicesDialog() : ScriptedDialog(IDD_CHOICES) {}
@@ -334,6 +392,11 @@ TEST(DialogModeless, CreateShowsNothingUntilAskedAndEndDialogHides)
     // Focus moves the dialog's way.
     dialog.GotoDlgCtrl(dialog.GetDlgItem(IDC_NAME));
     EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_NAME)->m_hWnd);
+    // An edit reached the dialog's way has its text selected.
+    DWORD start = 1, end = 0;
+    dialog.SendDlgItemMessage(IDC_NAME, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 7u);
     dialog.NextDlgCtrl();
     EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_COUNT)->m_hWnd);
     dialog.PrevDlgCtrl();

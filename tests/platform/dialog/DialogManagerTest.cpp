@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <vnresformat.h>
 
 namespace {
 
@@ -484,4 +485,97 @@ TEST(DialogItems, ButtonHelpersCheckAndReport)
     EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_RED), TRUE), GetDlgItem(dialog, IDC_BLUE));
     EXPECT_FALSE(CheckDlgButton(dialog, 4711, BST_CHECKED));
     DestroyWindow(dialog);
+}
+
+namespace {
+
+// A classic template made in memory: a caption and one push button.
+std::vector<WORD> MemoryTemplate()
+{
+    std::vector<WORD> t;
+    auto dword = [&t](DWORD v) {
+        t.push_back(LOWORD(v));
+        t.push_back(HIWORD(v));
+    };
+    auto text = [&t](const wchar_t *s) {
+        for (; *s; ++s)
+            t.push_back(static_cast<WORD>(*s));
+        t.push_back(0);
+    };
+    dword(WS_POPUP | WS_CAPTION);
+    dword(0);
+    t.push_back(1);                                  // one item
+    for (WORD v : { 0, 0, 100, 50 })
+        t.push_back(v);
+    t.push_back(0);                                  // no menu
+    t.push_back(0);                                  // the dialog class
+    text(L"In memory");
+    if (t.size() % 2)
+        t.push_back(0);                              // items start on a DWORD
+    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
+    dword(0);
+    for (WORD v : { 25, 30, 50, 14 })
+        t.push_back(v);
+    t.push_back(IDOK);
+    t.push_back(0xFFFF);
+    t.push_back(0x0080);                             // Button
+    text(L"OK");
+    t.push_back(0);                                  // no creation data
+    return t;
+}
+
+LPARAM g_initParam = 0;
+
+INT_PTR CALLBACK RecordInitProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        g_initParam = lParam;
+        PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        EndDialog(hDlg, 7);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST(DialogTemplates, TemplatesInMemoryMakeDialogsToo)
+{
+    const std::vector<WORD> tpl = MemoryTemplate();
+    HWND dialog = CreateDialogIndirectParamW(Module(), tpl.data(), nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    wchar_t text[32];
+    GetWindowTextW(dialog, text, 32);
+    EXPECT_STREQ(text, L"In memory");
+    GetWindowTextW(GetDlgItem(dialog, IDOK), text, 32);
+    EXPECT_STREQ(text, L"OK");
+    EXPECT_EQ(ClassOf(GetDlgItem(dialog, IDOK)), L"Button");
+    DestroyWindow(dialog);
+
+    g_initParam = 0;
+    EXPECT_EQ(DialogBoxIndirectParamW(Module(), tpl.data(), nullptr, &RecordInitProc, 1234), 7);
+    EXPECT_EQ(g_initParam, 1234);
+}
+
+TEST(DialogTemplates, EveryTruncationOfATemplateIsRefused)
+{
+    // The reader the dialog manager makes its dialogs with, on each shorter
+    // copy of a template with every kind of field (each copy its own
+    // allocation, so a read past the end would show).
+    for (int id : { IDD_ALL_CONTROLS, IDD_LAYOUT_CLASSIC }) {
+        SCOPED_TRACE(id);
+        HRSRC found = FindResourceW(Module(), MAKEINTRESOURCEW(id), RT_DIALOG);
+        ASSERT_NE(found, nullptr);
+        const auto *bytes = static_cast<const BYTE *>(LockResource(LoadResource(Module(), found)));
+        const size_t size = SizeofResource(Module(), found);
+        VnRes::DialogTemplate tpl;
+        ASSERT_TRUE(VnRes::ParseDialogTemplate(bytes, size, tpl));
+        for (size_t n = 0; n < size; ++n) {
+            std::vector<BYTE> part(bytes, bytes + n);
+            EXPECT_FALSE(VnRes::ParseDialogTemplate(part.data(), part.size(), tpl)) << n << " of " << size;
+        }
+    }
 }
