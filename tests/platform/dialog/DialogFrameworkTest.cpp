@@ -336,7 +336,8 @@ TEST(DialogData, ListAndComboSelectionsMoveBothWays)
         EXPECT_STREQ(item, L"Caf\u00e9s");
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMBO, CB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(dialog.m_list.m_hWnd, GetDlgItem(dlg, IDC_LIST));
-        SendDlgItemMessageW(dlg, IDC_COMBO, CB_SETCURSEL, 0, 0);
+        // The edit of a drop-down combo box holds any text, the list's or not.
+        SetDlgItemTextW(dlg, IDC_COMBO, L"Hexagon");
         SendDlgItemMessageW(dlg, IDC_DROPLIST, CB_SETCURSEL, 1, 0);
         SendDlgItemMessageW(dlg, IDC_LIST, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         CDataExchange dx(&dialog, TRUE);
@@ -346,7 +347,7 @@ TEST(DialogData, ListAndComboSelectionsMoveBothWays)
         PressKey(VK_RETURN);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(dialog.m_combo, L"Circle");
+    EXPECT_EQ(dialog.m_combo, L"Hexagon");
     EXPECT_EQ(dialog.m_exact, L"Triangle");
     EXPECT_EQ(dialog.m_listIndex, -1);
 }
