@@ -249,6 +249,9 @@ TEST(ResourceCompiler, ControlStatementsGetTheirDefaultStyles)
                              "  CONTROL \"x\", 18, \"button\", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 0, 1, 1, WS_EX_CLIENTEDGE\n"
                              "  CONTROL \"\", 19, \"msctls_trackbar32\", TBS_AUTOTICKS, 0, 0, 1, 1\n"
                              "  CONTROL 2, IDC_STATIC, STATIC, SS_BITMAP, 0, 0, 1, 1\n"
+                             "  COMBOBOX 21, 0, 0, 1, 1, CBS_DROPDOWN | WS_VSCROLL\n"
+                             "  RADIOBUTTON \"a\", 22, 0, 0, 1, 1, BS_AUTORADIOBUTTON\n"
+                             "  GROUPBOX \"a\", 23, 0, 0, 1, 1, WS_TABSTOP\n"
                              "END\n");
     ASSERT_EQ(c.error, "");
     Bytes d = DataOf(c, 5, 1);
@@ -269,6 +272,8 @@ TEST(ResourceCompiler, ControlStatementsGetTheirDefaultStyles)
         { base | 0x00010000 | 0x4, 0x81 }, { base | 0x00210000 | 0x3, 0x85 }, { base | 0x00800000 | 0x1, 0x83 },
         { base | 0x1, 0x84 },              { base | 0x3, 0x82 },              { base | 0x00010000 | 0x3, 0x80 },
         { base | 0x1, 0 },                 { base | 0xE, 0x82 },
+        // A style naming a type replaces the statement's default type.
+        { base | 0x00210000 | 0x2, 0x85 }, { base | 0x00010000 | 0x9, 0x80 }, { base | 0x00010000 | 0x7, 0x80 },
     };
     ASSERT_EQ(t.items.size(), std::size(expected));
     for (size_t i = 0; i < t.items.size(); ++i) {

@@ -164,7 +164,12 @@ Control ParseControl(TokenCursor &c, bool extended)
             ctl.cy = c.Short("height");
         }
         if (more && c.AcceptPunct(",")) {
-            ctl.style = c.Flags(ctl.style, "control style");
+            // A style naming the control's type (CBS_DROPDOWN, BS_AUTORADIOBUTTON)
+            // replaces the statement's default type instead of mixing with it.
+            const uint32_t typeMask = kind->atom == kComboBox ? 0x3u : kind->atom == kButton ? 0xFu : 0u;
+            ctl.style = c.Flags(ctl.style & ~typeMask, "control style");
+            if (!(ctl.style & typeMask))
+                ctl.style |= kind->style & typeMask;
             if (c.AcceptPunct(",")) {
                 ctl.exStyle = c.Flags(0, "extended style");
                 if (extended && c.AcceptPunct(",")) ctl.helpId = c.Dword("help id");
