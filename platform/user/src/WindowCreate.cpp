@@ -134,7 +134,10 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
     {
         Guard guard(Lock());
         if (child) {
-            FindLocked(hWndParent)->children.insert(FindLocked(hWndParent)->children.begin(), hwnd);
+            // A new child goes below its siblings: walking the children from
+            // the top (GW_CHILD, GW_HWNDNEXT) follows creation order, which
+            // is the tab order programs rely on.
+            FindLocked(hWndParent)->children.push_back(hwnd);
         } else if (!messageOnly) {
             auto &list = TopLevelListLocked();
             // Topmost windows stay above the rest.
@@ -183,8 +186,12 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
             w->created = true;
     }
     RecalcNonClient(hwnd);
-    if (!messageOnly && EnsureGuiApplication())
+    if (!messageOnly && EnsureGuiApplication()) {
         CreateWidget(hwnd);
+        if (child)
+            if (QWidget *widget = WidgetOf(hwnd))
+                widget->lower();
+    }
     ResizeBacking(hwnd);
     if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
         return fail();

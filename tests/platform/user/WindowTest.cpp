@@ -129,12 +129,13 @@ TEST_F(WindowTest, RelationsAndZOrderFollowSetWindowPos)
     EXPECT_TRUE(IsChild(top, second));
     EXPECT_EQ(GetDlgItem(top, 2), second);
     EXPECT_EQ(GetDlgCtrlID(first), 1);
-    // The newest child is on top.
-    EXPECT_EQ(GetWindow(top, GW_CHILD), second);
-    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
-    SetWindowPos(second, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // A new child goes below its siblings, so children walk in creation order.
     EXPECT_EQ(GetWindow(top, GW_CHILD), first);
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
     EXPECT_EQ(WindowFromPoint({ 12, 12 }), first);
+    SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), second);
+    EXPECT_EQ(WindowFromPoint({ 12, 12 }), second);
     EXPECT_EQ(GetAncestor(first, GA_ROOT), top);
 
     HWND owned = Keep(CreateWindowExW(0, TestClass(), L"Owned", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, top, nullptr,
