@@ -168,7 +168,11 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         DestroyWindow(hwnd);
         return static_cast<HWND>(nullptr);
     };
-    if (CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) != 0)
+    // The layer's own hidden windows (made while starting the user interface,
+    // perhaps inside another window's creation) are no business of the hooks:
+    // a framework hook armed for the program's window must not take them.
+    const bool layerOwn = messageOnly && cls->system;
+    if (!layerOwn && CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) != 0)
         return fail();
     if (!IsWindow(hwnd))
         return nullptr;
