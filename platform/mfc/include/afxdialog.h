@@ -39,12 +39,6 @@ public:
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
 
-    // Data exchange: DoDataExchange moves the members to the controls
-    // (FALSE) or back with validation (TRUE); a failed validation answers
-    // FALSE with the focus on the failing control.
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-    virtual void DoDataExchange(CDataExchange *pDX);
-
     // Focus and the default button.
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
@@ -53,30 +47,6 @@ public:
     DWORD GetDefID() const;
     void MapDialogRect(LPRECT lpRect) const;
 
-    // The dialog item helpers.
-    void SetDlgItemText(int nID, LPCTSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
-    int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
-    {
-        return static_cast<int>(::GetDlgItemTextW(m_hWnd, nID, lpStr, nMaxCount));
-    }
-    int GetDlgItemText(int nID, CString &rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
-    UINT GetDlgItemInt(int nID, BOOL *lpTrans = nullptr, BOOL bSigned = TRUE) const
-    {
-        return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
-    }
-    void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
-    UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
-    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
-    {
-        ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
-    }
-    // The id of the checked button of the range, 0 for none.
-    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
-    {
-        return ::SendDlgItemMessageW(m_hWnd, nID, message, wParam, lParam);
-    }
     CWnd *GetNextDlgTabItem(CWnd *pWndCtl, BOOL bPrevious = FALSE) const
     {
         return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));

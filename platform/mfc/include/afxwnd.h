@@ -22,6 +22,8 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS *lpWndClass);
 // Deletes the temporary objects FromHandle made for windows without one.
 void AFXAPI AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
 
+class CDataExchange;
+class CFont;
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -100,6 +102,9 @@ public:
     int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
     void SetFont(HFONT hFont, BOOL bRedraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw); }
     HFONT GetFontHandle() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+    void SetFont(CFont *pFont, BOOL bRedraw = TRUE);
+    // The window's font as a temporary object; null when it has none.
+    CFont *GetFont() const;
 
     // Size and position.
     void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
@@ -134,6 +139,38 @@ public:
     CFrameWnd *GetTopLevelFrame() const;
     CFrameWnd *EnsureParentFrame() const;
     CWnd *GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+
+    // The dialog item helpers.
+    void SetDlgItemText(int nID, LPCTSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
+    int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
+    {
+        return static_cast<int>(::GetDlgItemTextW(m_hWnd, nID, lpStr, nMaxCount));
+    }
+    int GetDlgItemText(int nID, CString &rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+    UINT GetDlgItemInt(int nID, BOOL *lpTrans = nullptr, BOOL bSigned = TRUE) const
+    {
+        return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+    }
+    void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+    UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+    {
+        ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+    }
+    // The id of the checked button of the range, 0 for none.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::SendDlgItemMessageW(m_hWnd, nID, message, wParam, lParam);
+    }
+
+    // Data exchange: DoDataExchange moves the members to the controls
+    // (FALSE) or back with validation (TRUE); a failed validation answers
+    // FALSE with the focus on the failing control.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange *pDX);
+
     CWnd *GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
     CWnd *GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
     CWnd *GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }

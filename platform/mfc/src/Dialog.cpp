@@ -378,7 +378,7 @@ void CDialog::OnOK()
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 {
     CDataExchange dx(this, bSaveAndValidate);
     try {
@@ -394,7 +394,7 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     return FALSE;
 }
 
-void CDialog::DoDataExchange(CDataExchange *) {}
+void CWnd::DoDataExchange(CDataExchange *) {}
 
 void CDialog::NextDlgCtrl() const { ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
 
@@ -412,7 +412,7 @@ DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageW(m_hWn
 
 void CDialog::MapDialogRect(LPRECT lpRect) const { ::MapDialogRect(m_hWnd, lpRect); }
 
-int CDialog::GetDlgItemText(int nID, CString &rString) const
+int CWnd::GetDlgItemText(int nID, CString &rString) const
 {
     rString.Empty();
     HWND hWnd = ::GetDlgItem(m_hWnd, nID);
@@ -424,7 +424,18 @@ int CDialog::GetDlgItemText(int nID, CString &rString) const
     return rString.GetLength();
 }
 
-int CDialog::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
+void CWnd::SetFont(CFont *pFont, BOOL bRedraw)
+{
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->GetSafeHandle() : nullptr), bRedraw);
+}
+
+CFont *CWnd::GetFont() const
+{
+    HFONT hFont = GetFontHandle();
+    return hFont ? CFont::FromHandle(hFont) : nullptr;
+}
+
+int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
 {
     for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID)
         if (IsDlgButtonChecked(nID))

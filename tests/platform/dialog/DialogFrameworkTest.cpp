@@ -453,3 +453,48 @@ TEST(DialogPicture, EveryControlKindLaidOutFromTheTemplate)
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
     dialog.DestroyWindow();
 }
+
+namespace {
+
+// Forms and bars exchange data like dialogs: the item helpers and data
+// exchange belong to every window.
+class CNameForm : public CWnd {
+public:
+    CString m_name { L"Ellipse 1" };
+    int m_sides { 5 };
+    void DoDataExchange(CDataExchange *pDX) override
+    {
+        DDX_Text(pDX, 10, m_name);
+        DDX_Text(pDX, 11, m_sides);
+    }
+};
+
+TEST(FrameworkWindows, AnyWindowExchangesDataWithItsControls)
+{
+    CNameForm form;
+    ASSERT_TRUE(form.CreateEx(0, AfxRegisterWndClass(0), L"Form", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    for (int id : { 10, 11 })
+        ASSERT_TRUE(::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 30 * (id - 10), 100, 24, form.m_hWnd,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr));
+    ASSERT_TRUE(form.UpdateData(FALSE));
+    CString text;
+    form.GetDlgItemText(10, text);
+    EXPECT_EQ(text, L"Ellipse 1");
+    EXPECT_EQ(form.GetDlgItemInt(11), 5u);
+
+    form.SetDlgItemText(10, L"Star");
+    form.SetDlgItemInt(11, 7);
+    ASSERT_TRUE(form.UpdateData(TRUE));
+    EXPECT_EQ(form.m_name, L"Star");
+    EXPECT_EQ(form.m_sides, 7);
+
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, L"Sans"));
+    CWnd *edit = form.GetDlgItem(10);
+    edit->SetFont(&font);
+    ASSERT_TRUE(edit->GetFont());
+    EXPECT_EQ(edit->GetFont()->GetSafeHandle(), font.GetSafeHandle());
+    form.DestroyWindow();
+}
+
+} // namespace
