@@ -5,6 +5,7 @@
 #include "GdiInternal.h"
 #include "WindowDC.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace VnGdi {
@@ -121,6 +122,20 @@ bool BridgeLoadBitmap(HINSTANCE hInstance, LPCWSTR name, QImage &image)
     return !image.isNull();
 }
 
+// Dialogs give their controls font handles of this library.
+HFONT MakeDialogFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE charset)
+{
+    LOGFONTW lf {};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = charset;
+    if (face) wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&lf);
+}
+
+void DeleteDialogFont(HFONT font) { DeleteObject(font); }
+
 const bool g_installed = [] {
     vn::user::WindowDCBridge bridge;
     bridge.create = &BridgeCreate;
@@ -135,6 +150,7 @@ const bool g_installed = [] {
     bridge.makeIcon = &BridgeMakeIcon;
     bridge.loadBitmap = &BridgeLoadBitmap;
     vn::user::SetWindowDCBridge(bridge);
+    VnSetDialogFontMaker(&MakeDialogFont, &DeleteDialogFont);
     return true;
 }();
 

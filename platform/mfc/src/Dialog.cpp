@@ -7,23 +7,6 @@
 
 namespace {
 
-// Dialogs give their controls font handles of the drawing layer.
-HFONT MakeDialogFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE charset)
-{
-    LOGFONTW lf {};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic ? 1 : 0;
-    lf.lfCharSet = charset;
-    if (face)
-        wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return ::CreateFontIndirectW(&lf);
-}
-
-void DeleteDialogFont(HFONT font) { ::DeleteObject(font); }
-
-[[maybe_unused]] const int g_fontMaker = (VnSetDialogFontMaker(&MakeDialogFont, &DeleteDialogFont), 0);
-
 // The window a modal dialog belongs to: the top-level window of the given
 // parent, else of the main window.
 HWND SafeOwner(CWnd *pParent)
