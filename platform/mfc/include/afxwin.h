@@ -8,6 +8,8 @@
 #include "afxwnd.h"
 // Device contexts and GDI objects: the drawing layer's.
 #include "afxgdi.h"
+#include "afxctl.h"
 #include "afxthread.h"
 #include "afxdocview.h"
 #include "afxframe.h"
+#include "afxdialog.h"

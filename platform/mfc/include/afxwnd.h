@@ -263,6 +263,11 @@ public:
     afx_msg void OnExitSizeMove();
     afx_msg void OnEnterIdle(UINT nWhy, CWnd *pWho);
     afx_msg HBRUSH OnCtlColor(CDC *pDC, CWnd *pWnd, UINT nCtlColor);
+    // Owner drawing: the defaults hand the message to the control's own object.
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    afx_msg int OnCompareItem(int nIDCtl, LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+    afx_msg void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpDeleteItemStruct);
 
 protected:
     WNDPROC m_pfnSuper { nullptr };

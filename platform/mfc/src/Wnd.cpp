@@ -199,6 +199,43 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return lResult;
 }
 
+namespace {
+
+// The control a control-to-parent message is about, null for others (menus).
+HWND ControlOfMessage(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!lParam)
+        return nullptr;
+    switch (message) {
+    case WM_DRAWITEM:
+        return wParam ? reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)->hwndItem : nullptr;
+    case WM_MEASUREITEM:
+        return wParam ? ::GetDlgItem(hWndParent, static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam)->CtlID)) : nullptr;
+    case WM_COMPAREITEM:
+        return reinterpret_cast<const COMPAREITEMSTRUCT *>(lParam)->hwndItem;
+    case WM_DELETEITEM:
+        return reinterpret_cast<const DELETEITEMSTRUCT *>(lParam)->hwndItem;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        return reinterpret_cast<HWND>(lParam);
+    default:
+        return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC ? reinterpret_cast<HWND>(lParam) : nullptr;
+    }
+}
+
+BOOL ReflectToControl(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    HWND hWndCtrl = ControlOfMessage(hWndParent, message, wParam, lParam);
+    LRESULT lResult = 0;
+    if (!hWndCtrl || !CWnd::ReflectLastMsg(hWndCtrl, &lResult))
+        return FALSE;
+    if (pResult)
+        *pResult = lResult;
+    return TRUE;
+}
+
+} // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
     LRESULT lResult = 0;
@@ -228,7 +265,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
             *pResult = call.lResult;
         return TRUE;
     }
-    return FALSE;
+    // Not taken by the map: what a control sent goes back to its own object.
+    return ReflectToControl(m_hWnd, message, wParam, lParam, pResult);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -304,9 +342,17 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         AFX_NOTIFY notify { pResult, pNMHDR };
         return CWnd::OnCmdMsg(0, MAKELONG(static_cast<int>(pNMHDR->code), WM_REFLECT_BASE + WM_NOTIFY), &notify, nullptr);
     }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // The control's own map may take it (ON_WM_..._REFLECT).
+        return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, pResult);
     default:
         if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
-            return FALSE;
+            return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, pResult);
         return FALSE;
     }
 }
@@ -661,3 +707,33 @@ afx_msg void CWnd::OnEnterSizeMove() { Default(); }
 afx_msg void CWnd::OnExitSizeMove() { Default(); }
 afx_msg void CWnd::OnEnterIdle(UINT, CWnd *) { Default(); }
 afx_msg HBRUSH CWnd::OnCtlColor(CDC *, CWnd *, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+
+afx_msg void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT)
+{
+    const MSG &msg = State().lastSentMsg;
+    if (!ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, nullptr))
+        Default();
+}
+
+afx_msg void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT)
+{
+    const MSG &msg = State().lastSentMsg;
+    if (!ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, nullptr))
+        Default();
+}
+
+afx_msg int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT)
+{
+    const MSG &msg = State().lastSentMsg;
+    LRESULT lResult = 0;
+    if (ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, &lResult))
+        return static_cast<int>(lResult);
+    return static_cast<int>(Default());
+}
+
+afx_msg void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT)
+{
+    const MSG &msg = State().lastSentMsg;
+    if (!ReflectToControl(m_hWnd, msg.message, msg.wParam, msg.lParam, nullptr))
+        Default();
+}

@@ -346,6 +346,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 {
+    if (nBar == SB_CTL) // a scroll bar control keeps its own
+        return lpsi ? static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(lpsi))) : 0;
     if (!lpsi || (nBar != SB_HORZ && nBar != SB_VERT))
         return 0;
     SetScroll(hwnd, nBar, *lpsi, redraw != FALSE);
@@ -354,6 +356,8 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 
 BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi)
 {
+    if (nBar == SB_CTL)
+        return lpsi ? static_cast<BOOL>(SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi))) : FALSE;
     if (!lpsi || (nBar != SB_HORZ && nBar != SB_VERT))
         return FALSE;
     Guard guard(Lock());

@@ -2,6 +2,7 @@
 #include "Window.h"
 #include "Modal.h"
 #include <src/MessageQueue.h>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>

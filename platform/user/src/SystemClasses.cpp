@@ -6,12 +6,16 @@ namespace vn::user {
 
 void RegisterMdiClientClass();
 void RegisterBarClasses();
+void RegisterControlClasses();
+void RegisterDialogClass();
 void RegisterCommonControlClasses();
 
 void EnsureSystemClasses()
 {
     RegisterMdiClientClass();
     RegisterBarClasses();
+    RegisterControlClasses();
+    RegisterDialogClass();
     RegisterCommonControlClasses();
 }
 

@@ -72,3 +72,5 @@ DWORD GetMessagePos();
 #define PostThreadMessage PostThreadMessageW
 
 #include "winuser_window.h"
+#include "winuser_controls.h"
+#include "winuser_dialog.h"
