@@ -68,6 +68,7 @@ struct LvState : ControlRecord {
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
+    int ownerDrawHeight { 0 };            // LVS_OWNERDRAWFIXED: the row height the parent measured
     int editCandidate { -1 };             // a click on the selected item's label edits it, unless a double click follows
     std::wstring search;                  // typed so far to find an item
     DWORD searchTime { 0 };
@@ -292,6 +293,8 @@ private:
     LvWidget *m_owner;
 };
 
+LPARAM ParamOf(HWND hwnd, LvState &state, int i);
+
 class LvDelegate final : public QStyledItemDelegate {
 public:
     explicit LvDelegate(LvWidget *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
@@ -309,6 +312,8 @@ public:
         int height = std::max(option.fontMetrics.height() + 3, 16);
         if (state->lists[LVSIL_SMALL])
             height = std::max(height, ImageListSize(state->lists[LVSIL_SMALL]).height() + 1);
+        if (state->ownerDrawHeight > 0 && ViewType(m_owner->Hwnd()) == LVS_REPORT && (Style(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
+            height = state->ownerDrawHeight;
         return QSize(parts.label.left() + textWidth, height);
     }
 
@@ -325,6 +330,12 @@ public:
         const bool focused = GetFocus() == hwnd;
         const bool selected = (itemState & (LVIS_SELECTED | LVIS_DROPHILITED))
                               && (focused || (Style(hwnd) & LVS_SHOWSELALWAYS) || (itemState & LVIS_DROPHILITED));
+        if ((Style(hwnd) & LVS_OWNERDRAWFIXED) && ViewType(hwnd) == LVS_REPORT) {
+            // The parent draws the whole row, once, when its first cell comes up.
+            if (column == 0)
+                OwnerDraw(painter, hwnd, *state, row, itemState, focused, option.rect);
+            return;
+        }
         const bool fullRow = (state->exStyle & LVS_EX_FULLROWSELECT) != 0;
         QColor textColour = state->text == CLR_NONE ? option.palette.color(QPalette::Text) : FromColorRef(state->text);
         QColor backColour;
@@ -390,6 +401,31 @@ public:
     }
 
 private:
+    void OwnerDraw(QPainter *painter, HWND hwnd, LvState &state, int row, UINT itemState, bool focused, const QRect &rect) const
+    {
+        QAbstractItemView *view = m_owner->Current();
+        const POINT tl = WidgetToClient(hwnd, m_owner, view->viewport(), rect.topLeft());
+        const QPoint offset = rect.topLeft() - QPoint(tl.x, tl.y);
+        int width = 0;
+        for (const LvColumn &column : state.columns)
+            width += column.cx;
+        const QRect area(tl.x, tl.y, std::max(width, rect.width()), rect.height());
+        DRAWITEMSTRUCT draw {};
+        draw.CtlType = ODT_LISTVIEW;
+        draw.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        draw.itemID = static_cast<UINT>(row);
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = ((itemState & LVIS_SELECTED) ? ODS_SELECTED : 0u) | ((itemState & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0u);
+        draw.hwndItem = hwnd;
+        draw.hDC = state.surface.Dc();
+        draw.rcItem = { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() };
+        draw.itemData = static_cast<ULONG_PTR>(ParamOf(hwnd, state, row));
+        state.surface.Clear(area);
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+        state.surface.Composite(painter, area, offset);
+    }
+
     RowDraw Ask(QPainter *painter, HWND hwnd, LvState &state, int row, int sub, UINT itemState, bool selected,
                 const QRect &rect, const QColor &text, const QColor &back) const
     {
@@ -1145,6 +1181,16 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // The header the program reaches with LVM_GETHEADER: it follows the
         // columns; the report view shows its own.
         state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        if (Style(hwnd) & LVS_OWNERDRAWFIXED) {
+            // The parent says how tall its rows are.
+            MEASUREITEMSTRUCT measure {};
+            measure.CtlType = ODT_LISTVIEW;
+            measure.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+            measure.itemHeight = static_cast<UINT>(state->widget ? state->widget->fontMetrics().height() + 3 : 17);
+            if (HWND parent = GetParent(hwnd))
+                SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+            state->ownerDrawHeight = static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 1024));
+        }
         return 0;
     case WM_DESTROY:
         state->editor.End(false);

@@ -215,6 +215,11 @@ typedef struct {
 // Notifications and custom draw shared by the item controls
 
 #define NM_HOVER (NM_FIRST - 13)
+
+// Owner-drawn common controls (WM_DRAWITEM's CtlType).
+#define ODT_HEADER 100
+#define ODT_TAB 101
+#define ODT_LISTVIEW 102
 #define NM_RDBLCLK (NM_FIRST - 6)
 
 typedef struct tagNMMOUSE {
