@@ -62,7 +62,7 @@ TEST(ScreenshotTest, EveryCommonControlDrawsIntoTheWindowImage)
     HWND slider = MakeControl(parent, TRACKBAR_CLASSW, TBS_AUTOTICKS, 320, 170, 300, 36, 4);
     SendMessageW(slider, TBM_SETTICFREQ, 10, 0);
     SendMessageW(slider, TBM_SETPOS, TRUE, 35);
-    HWND buddy = MakeControl(parent, L"ComctlTestParent", WS_BORDER, 320, 220, 80, 22, 5);
+    HWND buddy = MakeControl(parent, L"Edit", WS_BORDER, 320, 220, 80, 22, 5);
     HWND spin = MakeControl(parent, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 0, 0, 16, 22, 6);
     SendMessageW(spin, UDM_SETPOS32, 0, 12);
     HWND progress = MakeControl(parent, PROGRESS_CLASSW, 0, 320, 260, 300, 18, 7);

@@ -149,7 +149,7 @@ TEST_F(SmallControlsTest, TrackbarClicksPageAndDragsTrack)
 
 TEST_F(SmallControlsTest, UpDownAsksBeforeStepping)
 {
-    HWND buddy = MakeControl(m_parent, L"ComctlTestParent", 0, 10, 10, 80, 22, 200);
+    HWND buddy = MakeControl(m_parent, L"Edit", WS_BORDER, 10, 10, 80, 22, 200);
     HWND spin = MakeControl(m_parent, UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0,
                             0, 16, 22, 201);
     ASSERT_TRUE(buddy && spin);

@@ -327,12 +327,21 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));
     EXPECT_EQ(edited, L"New name");
     EXPECT_EQ(Text(tree, plain), L"New name");
+    // In the edit window, Enter ends the editing as accepted.
+    SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0));
+    ASSERT_TRUE(edit);
+    SetWindowTextW(edit, L"Entered");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(Text(tree, plain), L"Entered");
     // Cancelled: the parent hears of no text, and the item keeps its own.
     SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
     SetEditText(tree, L"Thrown away");
+    const std::wstring before = Text(tree, plain);
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0));
     EXPECT_EQ(edited, L"(cancelled)");
-    EXPECT_EQ(Text(tree, plain), L"New name");
+    EXPECT_EQ(Text(tree, plain), before);
     EXPECT_FALSE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));   // nothing is being edited
 }
 
