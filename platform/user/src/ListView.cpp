@@ -239,6 +239,12 @@ public:
     LvState *StateRecord() const { return m_state; }
     void PrePaint();
     void PostPaint();
+    QSize IconGrid() const { return m_list->gridSize().isValid() ? m_list->gridSize() : m_list->sizeHintForIndex(m_model->index(0, 0)); }
+    void SetIconGrid(const QSize &grid)
+    {
+        m_list->setGridSize(grid);
+        m_list->doItemsLayout();
+    }
     void Detach()
     {
         m_report->setModel(nullptr);
@@ -603,6 +609,19 @@ void LvWidget::PrePaint()
     m_answer = SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     m_state->itemDraw = (m_answer & CDRF_NOTIFYITEMDRAW) != 0;
     m_state->rowDraw.clear();
+    if ((Style(m_hwnd) & LVS_OWNERDATA) && m_state->ownerCount > 0) {
+        // The parent may gather the rows about to be shown in one go.
+        QWidget *viewport = m_current->viewport();
+        const QModelIndex first = m_current->indexAt(QPoint(1, 1));
+        const int rowHeight = std::max(1, m_current->sizeHintForRow(0));
+        const int perColumn = viewport->height() / rowHeight + 1;
+        const int columns = ViewType(m_hwnd) == LVS_REPORT ? 1 : std::max(1, viewport->width() / std::max(1, m_current->sizeHintForColumn(0))) + 1;
+        NMLVCACHEHINT hint {};
+        hint.iFrom = first.isValid() ? first.row() : 0;
+        hint.iTo = static_cast<int>(std::min<long long>(m_state->ownerCount - 1, static_cast<long long>(hint.iFrom) + perColumn * columns));
+        if (hint.iTo >= hint.iFrom)
+            SendNotify(m_hwnd, LVN_ODCACHEHINT, &hint.hdr);
+    }
     if (m_state->bk != CLR_NONE) {
         QPainter painter(m_current->viewport());
         painter.fillRect(m_current->viewport()->rect(), FromColorRef(m_state->bk));
@@ -1650,6 +1669,27 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 header->moveSection(header->visualIndex(order[c]), static_cast<int>(c));
             }
         return TRUE;
+    }
+    case LVM_GETITEMPOSITION: {
+        RECT bounds {};
+        bounds.left = LVIR_BOUNDS;
+        auto *point = reinterpret_cast<POINT *>(lParam);
+        if (!point || !CellRect(hwnd, *state, static_cast<int>(wParam), -1, LVIR_BOUNDS, bounds))
+            return FALSE;
+        *point = { bounds.left, bounds.top };
+        return TRUE;
+    }
+    case LVM_SETITEMPOSITION:
+        // Items keep the places the layout gives them.
+        return FALSE;
+    case LVM_SETICONSPACING:
+    case LVM_GETITEMSPACING: {
+        const QSize old = state->widget ? state->widget->IconGrid() : QSize();
+        if (message == LVM_SETICONSPACING && state->widget) {
+            const int cx = static_cast<short>(LOWORD(lParam)), cy = static_cast<short>(HIWORD(lParam));
+            state->widget->SetIconGrid(cx > 0 && cy > 0 ? QSize(cx, cy) : QSize());
+        }
+        return MAKELONG(std::max(old.width(), 0), std::max(old.height(), 0));
     }
     case LVM_GETSELECTIONMARK:
         return state->selectionMark;

@@ -266,6 +266,12 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     const auto asked = Recorded().Of(WM_NOTIFY, LVN_GETDISPINFOW);
     EXPECT_FALSE(asked.empty());
     EXPECT_LT(asked.size(), 200u);
+    // Told first which rows are coming.
+    const auto hint = Recorded().Of(WM_NOTIFY, LVN_ODCACHEHINT);
+    ASSERT_FALSE(hint.empty());
+    EXPECT_EQ(hint[0].item, 0);
+    EXPECT_GT(hint[0].value, 3);
+    EXPECT_LT(hint[0].value, 100);
 }
 
 TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
@@ -285,6 +291,18 @@ TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
         hit.pt = { second.left + 4, (second.top + second.bottom) / 2 };
         EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1) << type;
     }
+    // Icons on a grid the program sets.
+    SetWindowLongW(list, GWL_STYLE, static_cast<LONG>((GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_ICON));
+    SendMessageW(list, LVM_SETICONSPACING, 0, MAKELPARAM(100, 90));
+    Pump();
+    POINT first {}, second {};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMPOSITION, 1, reinterpret_cast<LPARAM>(&second)));
+    EXPECT_EQ(second.x - first.x, 100);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0), MAKELONG(100, 90));
+    SetWindowLongW(list, GWL_STYLE, static_cast<LONG>((GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_REPORT));
+    Pump();
+
     // Dragging an item past the drag distance tells the parent once.
     RECT item {};
     item.left = LVIR_LABEL;
