@@ -27,7 +27,7 @@ struct LvItem {
     LPARAM lParam { 0 };
     UINT state { 0 };
     int indent { 0 };
-    std::map<int, std::wstring> subitems;    // by subitem number
+    std::map<int, std::wstring> subitems; // by subitem number
     std::map<int, bool> subCallbacks;
 };
 
@@ -49,7 +49,7 @@ struct RowDraw {
 
 struct LvState : ControlRecord {
     std::vector<LvItem> items;
-    std::map<int, UINT> ownerStates;      // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
+    std::map<int, UINT> ownerStates; // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
     int ownerCount { 0 };
     std::vector<LvColumn> columns;
     HIMAGELIST lists[3] {};
@@ -61,16 +61,16 @@ struct LvState : ControlRecord {
     QPointer<LvWidget> widget;
     bool itemDraw { false };
     CustomDrawSurface surface;
-    std::map<int, RowDraw> rowDraw;       // this paint pass's answers by row
+    std::map<int, RowDraw> rowDraw; // this paint pass's answers by row
     LabelEditor editor;
     int editing { -1 };
     int downItem { -1 };
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
-    int ownerDrawHeight { 0 };            // LVS_OWNERDRAWFIXED: the row height the parent measured
-    int editCandidate { -1 };             // a click on the selected item's label edits it, unless a double click follows
-    std::wstring search;                  // typed so far to find an item
+    int ownerDrawHeight { 0 }; // LVS_OWNERDRAWFIXED: the row height the parent measured
+    int editCandidate { -1 };  // a click on the selected item's label edits it, unless a double click follows
+    std::wstring search;       // typed so far to find an item
     DWORD searchTime { 0 };
 };
 
@@ -182,15 +182,17 @@ public:
         if (role == Qt::DisplayRole)
             return ToQString(column.text);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
-                                       : (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER ? Qt::AlignCenter
-                                                                                              : Qt::AlignLeft | Qt::AlignVCenter);
+            return QVariant::fromValue(
+                (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
+                : (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER ? Qt::AlignCenter
+                                                                     : Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant();
     }
     int SubItemOf(int column) const
     {
-        return column >= 0 && column < static_cast<int>(m_state->columns.size()) ? m_state->columns[static_cast<size_t>(column)].subItem
-                                                                                 : column;
+        return column >= 0 && column < static_cast<int>(m_state->columns.size())
+                   ? m_state->columns[static_cast<size_t>(column)].subItem
+                   : column;
     }
     void Reset()
     {
@@ -221,7 +223,10 @@ class LvWidget final : public QWidget {
 public:
     LvWidget(HWND hwnd, LvState *state, QWidget *parent);
     LvModel *Model() const { return m_model; }
-    QAbstractItemView *View() const { return m_report->isVisible() || !m_list->isVisible() ? static_cast<QAbstractItemView *>(m_report) : m_list; }
+    QAbstractItemView *View() const
+    {
+        return m_report->isVisible() || !m_list->isVisible() ? static_cast<QAbstractItemView *>(m_report) : m_list;
+    }
     QAbstractItemView *Current() const { return m_current; }
     QTreeView *Report() const { return m_report; }
     void SyncMode();
@@ -239,7 +244,10 @@ public:
     LvState *StateRecord() const { return m_state; }
     void PrePaint();
     void PostPaint();
-    QSize IconGrid() const { return m_list->gridSize().isValid() ? m_list->gridSize() : m_list->sizeHintForIndex(m_model->index(0, 0)); }
+    QSize IconGrid() const
+    {
+        return m_list->gridSize().isValid() ? m_list->gridSize() : m_list->sizeHintForIndex(m_model->index(0, 0));
+    }
     void SetIconGrid(const QSize &grid)
     {
         m_list->setGridSize(grid);
@@ -267,7 +275,8 @@ private:
 // Runs a function when the mouse button goes up over a widget.
 class ReleaseWatcher final : public QObject {
 public:
-    ReleaseWatcher(QObject *parent, std::function<void()> released) : QObject(parent), m_released(std::move(released)) {}
+    ReleaseWatcher(QObject *parent, std::function<void()> released) : QObject(parent), m_released(std::move(released))
+    {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -312,13 +321,15 @@ public:
         const int textWidth = option.fontMetrics.horizontalAdvance(text) + 8;
         if (ViewType(m_owner->Hwnd()) == LVS_ICON) {
             const QSize icon = state->lists[LVSIL_NORMAL] ? ImageListSize(state->lists[LVSIL_NORMAL]) : QSize(32, 32);
-            return QSize(std::max(icon.width() + 16, std::min(textWidth, 96)), icon.height() + option.fontMetrics.height() + 8);
+            return QSize(std::max(icon.width() + 16, std::min(textWidth, 96)),
+                         icon.height() + option.fontMetrics.height() + 8);
         }
         const Parts parts = m_owner->Layout(index.column() == 0 ? index.row() : -1, QRect(0, 0, 0, 0));
         int height = std::max(option.fontMetrics.height() + 3, 16);
         if (state->lists[LVSIL_SMALL])
             height = std::max(height, ImageListSize(state->lists[LVSIL_SMALL]).height() + 1);
-        if (state->ownerDrawHeight > 0 && ViewType(m_owner->Hwnd()) == LVS_REPORT && (Style(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
+        if (state->ownerDrawHeight > 0 && ViewType(m_owner->Hwnd()) == LVS_REPORT
+            && (Style(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
             height = state->ownerDrawHeight;
         return QSize(parts.label.left() + textWidth, height);
     }
@@ -350,7 +361,10 @@ public:
         if (state->itemDraw) {
             auto found = state->rowDraw.find(row);
             if (found == state->rowDraw.end())
-                found = state->rowDraw.emplace(row, Ask(painter, hwnd, *state, row, -1, itemState, selected, option.rect, textColour, backColour)).first;
+                found = state->rowDraw
+                            .emplace(row, Ask(painter, hwnd, *state, row, -1, itemState, selected, option.rect,
+                                              textColour, backColour))
+                            .first;
             RowDraw draw = found->second;
             if (draw.subitems)
                 draw = Ask(painter, hwnd, *state, row, sub, itemState, selected, option.rect, textColour, backColour);
@@ -372,8 +386,9 @@ public:
             if (!parts.state.isEmpty() && stateIndex > 0)
                 painter->drawImage(parts.state.topLeft(), ImageListImage(state->lists[LVSIL_STATE], stateIndex));
             if (!parts.icon.isEmpty()) {
-                const QImage image = ImageListImage(state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL], ItemImage(hwnd, *state, row),
-                                                    ILD_TRANSPARENT | ((itemState & LVIS_OVERLAYMASK)));
+                const QImage image
+                    = ImageListImage(state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL], ItemImage(hwnd, *state, row),
+                                     ILD_TRANSPARENT | ((itemState & LVIS_OVERLAYMASK)));
                 if (!image.isNull())
                     painter->drawImage(parts.icon.left() + (parts.icon.width() - image.width()) / 2,
                                        parts.icon.top() + (parts.icon.height() - image.height()) / 2, image);
@@ -384,7 +399,9 @@ public:
         if (column == 0 && !fullRow && !icons)
             label.setWidth(std::min(label.width(), option.fontMetrics.horizontalAdvance(text) + 8));
         if (backColour.isValid())
-            painter->fillRect(fullRow && selected && column == 0 ? label.united(QRect(label.topLeft(), option.rect.bottomRight())) : label,
+            painter->fillRect(fullRow && selected && column == 0
+                                  ? label.united(QRect(label.topLeft(), option.rect.bottomRight()))
+                                  : label,
                               backColour);
         painter->setPen(textColour);
         int align = Qt::AlignVCenter;
@@ -407,7 +424,8 @@ public:
     }
 
 private:
-    void OwnerDraw(QPainter *painter, HWND hwnd, LvState &state, int row, UINT itemState, bool focused, const QRect &rect) const
+    void OwnerDraw(QPainter *painter, HWND hwnd, LvState &state, int row, UINT itemState, bool focused,
+                   const QRect &rect) const
     {
         QAbstractItemView *view = m_owner->Current();
         const POINT tl = WidgetToClient(hwnd, m_owner, view->viewport(), rect.topLeft());
@@ -421,7 +439,8 @@ private:
         draw.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
         draw.itemID = static_cast<UINT>(row);
         draw.itemAction = ODA_DRAWENTIRE;
-        draw.itemState = ((itemState & LVIS_SELECTED) ? ODS_SELECTED : 0u) | ((itemState & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0u);
+        draw.itemState = ((itemState & LVIS_SELECTED) ? ODS_SELECTED : 0u)
+                         | ((itemState & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0u);
         draw.hwndItem = hwnd;
         draw.hDC = state.surface.Dc();
         draw.rcItem = { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() };
@@ -484,7 +503,8 @@ LvWidget::LvWidget(HWND hwnd, LvState *state, QWidget *parent)
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
     auto *delegate = new LvDelegate(this);
-    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_list) }) {
+    for (QAbstractItemView *view :
+         { static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_list) }) {
         view->setModel(m_model);
         view->setItemDelegate(delegate);
         view->setSelectionMode(QAbstractItemView::NoSelection);
@@ -580,8 +600,10 @@ Parts LvWidget::Layout(int row, const QRect &rect) const
     const int type = ViewType(m_hwnd);
     if (type == LVS_ICON) {
         const QSize size = m_state->lists[LVSIL_NORMAL] ? ImageListSize(m_state->lists[LVSIL_NORMAL]) : QSize(32, 32);
-        parts.icon = QRect(rect.left() + (rect.width() - size.width()) / 2, rect.top() + 2, size.width(), size.height());
-        parts.label = QRect(rect.left(), parts.icon.bottom() + 3, rect.width(), std::max(0, rect.bottom() - parts.icon.bottom() - 2));
+        parts.icon
+            = QRect(rect.left() + (rect.width() - size.width()) / 2, rect.top() + 2, size.width(), size.height());
+        parts.label = QRect(rect.left(), parts.icon.bottom() + 3, rect.width(),
+                            std::max(0, rect.bottom() - parts.icon.bottom() - 2));
         return parts;
     }
     int x = rect.left();
@@ -615,10 +637,13 @@ void LvWidget::PrePaint()
         const QModelIndex first = m_current->indexAt(QPoint(1, 1));
         const int rowHeight = std::max(1, m_current->sizeHintForRow(0));
         const int perColumn = viewport->height() / rowHeight + 1;
-        const int columns = ViewType(m_hwnd) == LVS_REPORT ? 1 : std::max(1, viewport->width() / std::max(1, m_current->sizeHintForColumn(0))) + 1;
+        const int columns = ViewType(m_hwnd) == LVS_REPORT
+                                ? 1
+                                : std::max(1, viewport->width() / std::max(1, m_current->sizeHintForColumn(0))) + 1;
         NMLVCACHEHINT hint {};
         hint.iFrom = first.isValid() ? first.row() : 0;
-        hint.iTo = static_cast<int>(std::min<long long>(m_state->ownerCount - 1, static_cast<long long>(hint.iFrom) + perColumn * columns));
+        hint.iTo = static_cast<int>(
+            std::min<long long>(m_state->ownerCount - 1, static_cast<long long>(hint.iFrom) + perColumn * columns));
         if (hint.iTo >= hint.iFrom)
             SendNotify(m_hwnd, LVN_ODCACHEHINT, &hint.hdr);
     }
@@ -694,7 +719,9 @@ std::vector<int> ItemsWith(HWND hwnd, const LvState &state, UINT bits)
 
 LPARAM ParamOf(HWND hwnd, LvState &state, int i)
 {
-    return !OwnerData(hwnd) && i >= 0 && i < static_cast<int>(state.items.size()) ? state.items[static_cast<size_t>(i)].lParam : 0;
+    return !OwnerData(hwnd) && i >= 0 && i < static_cast<int>(state.items.size())
+               ? state.items[static_cast<size_t>(i)].lParam
+               : 0;
 }
 
 // Changes an item's state bits, telling the parent before and after.
@@ -746,7 +773,8 @@ bool ChangeState(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 int CompareText(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                          static_cast<int>(b.size())) - CSTR_EQUAL;
+                          static_cast<int>(b.size()))
+           - CSTR_EQUAL;
 }
 
 int InsertItem(HWND hwnd, LvState &state, const LVITEMW &in)
@@ -900,10 +928,14 @@ bool GetItem(HWND hwnd, LvState &state, LVITEMW &out)
         if (out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT)) {
             wchar_t buffer[4];
             LVITEMW asked {};
-            AskDisplay(hwnd, state, i, out.iSubItem, out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT), asked, buffer, 4);
-            if (out.mask & LVIF_IMAGE) out.iImage = asked.iImage;
-            if (out.mask & LVIF_PARAM) out.lParam = asked.lParam;
-            if (out.mask & LVIF_INDENT) out.iIndent = asked.iIndent;
+            AskDisplay(hwnd, state, i, out.iSubItem, out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT), asked, buffer,
+                       4);
+            if (out.mask & LVIF_IMAGE)
+                out.iImage = asked.iImage;
+            if (out.mask & LVIF_PARAM)
+                out.lParam = asked.lParam;
+            if (out.mask & LVIF_INDENT)
+                out.iIndent = asked.iIndent;
         }
         return true;
     }
@@ -953,10 +985,14 @@ int HitTest(HWND hwnd, LvState &state, POINT pt, UINT &flags, int *sub)
         *sub = -1;
     RECT client;
     GetClientRect(hwnd, &client);
-    if (pt.x < client.left) flags |= LVHT_TOLEFT;
-    if (pt.x >= client.right) flags |= LVHT_TORIGHT;
-    if (pt.y < client.top) flags |= LVHT_ABOVE;
-    if (pt.y >= client.bottom) flags |= LVHT_BELOW;
+    if (pt.x < client.left)
+        flags |= LVHT_TOLEFT;
+    if (pt.x >= client.right)
+        flags |= LVHT_TORIGHT;
+    if (pt.y < client.top)
+        flags |= LVHT_ABOVE;
+    if (pt.y >= client.bottom)
+        flags |= LVHT_BELOW;
     if (flags)
         return -1;
     if (!state.widget) {
@@ -1065,7 +1101,8 @@ void ClickSelect(HWND hwnd, LvState &state, int i, WPARAM keys)
         ChangeOne(hwnd, state, i, (on ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         state.selectionMark = i;
     } else if (!single && (keys & MK_SHIFT) && state.selectionMark >= 0) {
-        const int a = std::min(state.selectionMark, i), b = std::min(std::max(state.selectionMark, i), Count(hwnd, state) - 1);
+        const int a = std::min(state.selectionMark, i),
+                  b = std::min(std::max(state.selectionMark, i), Count(hwnd, state) - 1);
         for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
             if ((j < a || j > b) && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
@@ -1122,14 +1159,32 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
     }
     const bool columnsFlow = ViewType(hwnd) == LVS_LIST;
     switch (vk) {
-    case VK_UP: target = columnsFlow || ViewType(hwnd) == LVS_REPORT ? focus - 1 : focus - 1; break;
-    case VK_DOWN: target = focus + 1; break;
-    case VK_LEFT: if (ViewType(hwnd) != LVS_REPORT) target = focus - (columnsFlow ? page : 1); break;
-    case VK_RIGHT: if (ViewType(hwnd) != LVS_REPORT) target = focus + (columnsFlow ? page : 1); break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = count - 1; break;
-    case VK_PRIOR: target = std::max(0, focus - page); break;
-    case VK_NEXT: target = std::min(count - 1, focus + page); break;
+    case VK_UP:
+        target = columnsFlow || ViewType(hwnd) == LVS_REPORT ? focus - 1 : focus - 1;
+        break;
+    case VK_DOWN:
+        target = focus + 1;
+        break;
+    case VK_LEFT:
+        if (ViewType(hwnd) != LVS_REPORT)
+            target = focus - (columnsFlow ? page : 1);
+        break;
+    case VK_RIGHT:
+        if (ViewType(hwnd) != LVS_REPORT)
+            target = focus + (columnsFlow ? page : 1);
+        break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = count - 1;
+        break;
+    case VK_PRIOR:
+        target = std::max(0, focus - page);
+        break;
+    case VK_NEXT:
+        target = std::min(count - 1, focus + page);
+        break;
     case VK_SPACE:
         if (focus >= 0 && (state.exStyle & LVS_EX_CHECKBOXES))
             ToggleCheck(hwnd, state, focus);
@@ -1155,7 +1210,9 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
     target = std::clamp(target, 0, count - 1);
     if (focus < 0 && (vk == VK_UP || vk == VK_DOWN))
         target = 0;
-    const WPARAM keys = (GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : (GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0;
+    const WPARAM keys = (GetKeyState(VK_SHIFT) & 0x8000)     ? MK_SHIFT
+                        : (GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL
+                                                             : 0;
     if (keys == MK_CONTROL)
         ChangeOne(hwnd, state, target, LVIS_FOCUSED, LVIS_FOCUSED);
     else
@@ -1199,7 +1256,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         // The header the program reaches with LVM_GETHEADER: it follows the
         // columns; the report view shows its own.
-        state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr,
+                                        nullptr, nullptr);
         if (Style(hwnd) & LVS_OWNERDRAWFIXED) {
             // The parent says how tall its rows are.
             MEASUREITEMSTRUCT measure {};
@@ -1258,20 +1316,22 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->downFlags = flags;
         state->downPoint = pt;
         state->buttonDown = true;
-        if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN && (state->exStyle & LVS_EX_CHECKBOXES)) {
+        if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN
+            && (state->exStyle & LVS_EX_CHECKBOXES)) {
             ToggleCheck(hwnd, *state, item);
             return 0;
         }
         if (message == WM_RBUTTONDOWN && item >= 0 && (StateOf(hwnd, *state, item) & LVIS_SELECTED))
             return 0;
-        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL) && (Style(hwnd) & LVS_EDITLABELS)
-                                       && !(wParam & (MK_CONTROL | MK_SHIFT))
-                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)
+        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL)
+                                       && (Style(hwnd) & LVS_EDITLABELS) && !(wParam & (MK_CONTROL | MK_SHIFT))
+                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED))
+                                              == (LVIS_SELECTED | LVIS_FOCUSED)
                                    ? item
                                    : -1;
-        const bool onRow = item >= 0 && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
-                                         || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON))
-                                         || (flags & LVHT_ONITEMLABEL));
+        const bool onRow = item >= 0
+                           && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
+                               || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON)) || (flags & LVHT_ONITEMLABEL));
         ClickSelect(hwnd, *state, onRow ? item : -1, wParam);
         return 0;
     }
@@ -1286,8 +1346,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->buttonDown = false;
         state->downItem = -1;
         state->editCandidate = -1;
-        NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0, ParamOf(hwnd, *state, item),
-                   state->downPoint);
+        NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0,
+                   ParamOf(hwnd, *state, item), state->downPoint);
         return 0;
     }
     case WM_LBUTTONUP:
@@ -1336,7 +1396,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         for (int n = 0; n < count && n < 100000; ++n) {
             const int i = (start + n) % count;
             const std::wstring text = ItemText(hwnd, *state, i, 0);
-            if (text.size() >= state->search.size() && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
+            if (text.size() >= state->search.size()
+                && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
                 ClickSelect(hwnd, *state, i, 0);
                 break;
             }
@@ -1574,7 +1635,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (in->mask & LVCF_TEXT)
             column.text = TextFrom(in->pszText);
         if (in->mask & LVCF_FMT)
-            column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt;   // the first column is always left-aligned
+            column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt; // the first column is always left-aligned
         if (in->mask & LVCF_WIDTH)
             column.cx = std::max(in->cx, 0);
         column.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : at;
@@ -1593,19 +1654,30 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         LvColumn &column = state->columns[static_cast<size_t>(at)];
         if (message == LVM_GETCOLUMNW) {
-            if (in->mask & LVCF_TEXT) CopyText(column.text, in->pszText, in->cchTextMax);
-            if (in->mask & LVCF_FMT) in->fmt = column.fmt;
-            if (in->mask & LVCF_WIDTH) in->cx = column.cx;
-            if (in->mask & LVCF_SUBITEM) in->iSubItem = column.subItem;
-            if (in->mask & LVCF_IMAGE) in->iImage = column.image;
-            if (in->mask & LVCF_ORDER) in->iOrder = at;
+            if (in->mask & LVCF_TEXT)
+                CopyText(column.text, in->pszText, in->cchTextMax);
+            if (in->mask & LVCF_FMT)
+                in->fmt = column.fmt;
+            if (in->mask & LVCF_WIDTH)
+                in->cx = column.cx;
+            if (in->mask & LVCF_SUBITEM)
+                in->iSubItem = column.subItem;
+            if (in->mask & LVCF_IMAGE)
+                in->iImage = column.image;
+            if (in->mask & LVCF_ORDER)
+                in->iOrder = at;
             return TRUE;
         }
-        if (in->mask & LVCF_TEXT) column.text = TextFrom(in->pszText);
-        if (in->mask & LVCF_FMT) column.fmt = in->fmt;
-        if (in->mask & LVCF_WIDTH) column.cx = std::max(in->cx, 0);
-        if (in->mask & LVCF_SUBITEM) column.subItem = in->iSubItem;
-        if (in->mask & LVCF_IMAGE) column.image = in->iImage;
+        if (in->mask & LVCF_TEXT)
+            column.text = TextFrom(in->pszText);
+        if (in->mask & LVCF_FMT)
+            column.fmt = in->fmt;
+        if (in->mask & LVCF_WIDTH)
+            column.cx = std::max(in->cx, 0);
+        if (in->mask & LVCF_SUBITEM)
+            column.subItem = in->iSubItem;
+        if (in->mask & LVCF_IMAGE)
+            column.image = in->iImage;
         SyncHeaderItem(hwnd, *state, at, false);
         if (auto *model = Model(*state)) {
             model->HeaderChanged();
@@ -1638,9 +1710,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             int best = 0;
             QFontMetrics metrics(state->widget ? state->widget->font() : QFont());
             for (int j = 0; j < Count(hwnd, *state); ++j)
-                best = std::max(best, metrics.horizontalAdvance(ToQString(ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
+                best = std::max(best, metrics.horizontalAdvance(ToQString(
+                                          ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
             if (width == LVSCW_AUTOSIZE_USEHEADER)
-                best = std::max(best, metrics.horizontalAdvance(ToQString(state->columns[static_cast<size_t>(at)].text)) + 8);
+                best = std::max(best,
+                                metrics.horizontalAdvance(ToQString(state->columns[static_cast<size_t>(at)].text)) + 8);
             if (at == 0 && state->lists[LVSIL_SMALL])
                 best += ImageListSize(state->lists[LVSIL_SMALL]).width() + 2;
             if (at == 0 && state->lists[LVSIL_STATE])
@@ -1662,7 +1736,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         if (message == LVM_GETCOLUMNORDERARRAY)
             for (size_t c = 0; c < wParam; ++c)
-                order[c] = state->widget ? state->widget->Report()->header()->logicalIndex(static_cast<int>(c)) : static_cast<int>(c);
+                order[c] = state->widget ? state->widget->Report()->header()->logicalIndex(static_cast<int>(c))
+                                         : static_cast<int>(c);
         else if (state->widget)
             for (size_t c = 0; c < wParam; ++c) {
                 QHeaderView *header = state->widget->Report()->header();
@@ -1729,7 +1804,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_SETBKCOLOR:
     case LVM_SETTEXTCOLOR:
     case LVM_SETTEXTBKCOLOR: {
-        COLORREF &slot = message == LVM_SETBKCOLOR ? state->bk : message == LVM_SETTEXTCOLOR ? state->text : state->textBk;
+        COLORREF &slot = message == LVM_SETBKCOLOR     ? state->bk
+                         : message == LVM_SETTEXTCOLOR ? state->text
+                                                       : state->textBk;
         slot = static_cast<COLORREF>(lParam);
         Refresh(*state);
         return TRUE;
@@ -1766,7 +1843,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<POINT *>(lParam) = { bounds.left, bounds.top };
         const QFont font = state->widget ? state->widget->font() : QFont();
         const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
-        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
+        return reinterpret_cast<LRESULT>(
+            MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
     }
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(state->editor.EditWindow());
@@ -1790,8 +1868,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterListViewClass()
 {
-    RegisterSystemClass(WC_LISTVIEWW, &listview::ListProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW),
-                        nullptr, &listview::MakeListWidget);
+    RegisterSystemClass(WC_LISTVIEWW, &listview::ListProc, CS_DBLCLKS, sizeof(LONG_PTR),
+                        LoadCursorW(nullptr, IDC_ARROW), nullptr, &listview::MakeListWidget);
 }
 
 } // namespace vn::user

@@ -16,7 +16,7 @@ struct TbState : ControlRecord {
     int max { 100 };
     int pos { 0 };
     int line { 1 };
-    int page { -1 };            // -1: a fifth of the range
+    int page { -1 }; // -1: a fifth of the range
     int ticFreq { 1 };
     std::vector<int> tics;
     int selStart { 0 }, selEnd { 0 };
@@ -61,7 +61,8 @@ public:
             setTickPosition(QSlider::TicksAbove);
         else
             setTickPosition(QSlider::TicksBelow);
-        setTickInterval((style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq) : std::max(1, m_state->max - m_state->min));
+        setTickInterval((style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq)
+                                                : std::max(1, m_state->max - m_state->min));
     }
     QRect Part(QStyle::SubControl part) const
     {
@@ -77,7 +78,8 @@ public:
         const QRect handle = Part(QStyle::SC_SliderHandle);
         const bool horizontal = orientation() == Qt::Horizontal;
         const int span = horizontal ? groove.width() - handle.width() : groove.height() - handle.height();
-        const int offset = horizontal ? p.x() - groove.x() - handle.width() / 2 : p.y() - groove.y() - handle.height() / 2;
+        const int offset
+            = horizontal ? p.x() - groove.x() - handle.width() / 2 : p.y() - groove.y() - handle.height() / 2;
         return QStyle::sliderValueFromPosition(minimum(), maximum(), offset, std::max(span, 1), option.upsideDown);
     }
 
@@ -116,13 +118,26 @@ void Tell(HWND hwnd, TbState &state, int code)
 void Move(HWND hwnd, TbState &state, int code)
 {
     switch (code) {
-    case TB_LINEUP: state.pos -= state.line; break;
-    case TB_LINEDOWN: state.pos += state.line; break;
-    case TB_PAGEUP: state.pos -= Page(state); break;
-    case TB_PAGEDOWN: state.pos += Page(state); break;
-    case TB_TOP: state.pos = state.min; break;
-    case TB_BOTTOM: state.pos = state.max; break;
-    default: break;
+    case TB_LINEUP:
+        state.pos -= state.line;
+        break;
+    case TB_LINEDOWN:
+        state.pos += state.line;
+        break;
+    case TB_PAGEUP:
+        state.pos -= Page(state);
+        break;
+    case TB_PAGEDOWN:
+        state.pos += Page(state);
+        break;
+    case TB_TOP:
+        state.pos = state.min;
+        break;
+    case TB_BOTTOM:
+        state.pos = state.max;
+        break;
+    default:
+        break;
     }
     Clamp(state);
     Sync(state);
@@ -175,15 +190,32 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN: {
         const bool downIsLeft = (Style(hwnd) & TBS_DOWNISLEFT) != 0;
         switch (wParam) {
-        case VK_LEFT: Move(hwnd, *state, TB_LINEUP); break;
-        case VK_RIGHT: Move(hwnd, *state, TB_LINEDOWN); break;
-        case VK_UP: Move(hwnd, *state, downIsLeft ? TB_LINEDOWN : TB_LINEUP); break;
-        case VK_DOWN: Move(hwnd, *state, downIsLeft ? TB_LINEUP : TB_LINEDOWN); break;
-        case VK_PRIOR: Move(hwnd, *state, TB_PAGEUP); break;
-        case VK_NEXT: Move(hwnd, *state, TB_PAGEDOWN); break;
-        case VK_HOME: Move(hwnd, *state, TB_TOP); break;
-        case VK_END: Move(hwnd, *state, TB_BOTTOM); break;
-        default: break;
+        case VK_LEFT:
+            Move(hwnd, *state, TB_LINEUP);
+            break;
+        case VK_RIGHT:
+            Move(hwnd, *state, TB_LINEDOWN);
+            break;
+        case VK_UP:
+            Move(hwnd, *state, downIsLeft ? TB_LINEDOWN : TB_LINEUP);
+            break;
+        case VK_DOWN:
+            Move(hwnd, *state, downIsLeft ? TB_LINEUP : TB_LINEDOWN);
+            break;
+        case VK_PRIOR:
+            Move(hwnd, *state, TB_PAGEUP);
+            break;
+        case VK_NEXT:
+            Move(hwnd, *state, TB_PAGEDOWN);
+            break;
+        case VK_HOME:
+            Move(hwnd, *state, TB_TOP);
+            break;
+        case VK_END:
+            Move(hwnd, *state, TB_BOTTOM);
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -223,7 +255,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_MOUSEMOVE:
         if (state->tracking && state->widget) {
-            const QPoint p = ClientToWidget(hwnd, state->widget, state->widget, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            const QPoint p
+                = ClientToWidget(hwnd, state->widget, state->widget, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
             const int value = std::clamp(state->widget->ValueAt(p), state->min, state->max);
             if (value != state->pos) {
                 state->pos = value;
@@ -336,7 +369,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case TBM_GETCHANNELRECT:
         if (lParam) {
             if (state->widget)
-                *reinterpret_cast<RECT *>(lParam) = ToClient(hwnd, *state, state->widget->Part(QStyle::SC_SliderGroove));
+                *reinterpret_cast<RECT *>(lParam)
+                    = ToClient(hwnd, *state, state->widget->Part(QStyle::SC_SliderGroove));
             else
                 GetClientRect(hwnd, reinterpret_cast<RECT *>(lParam));
         }

@@ -67,7 +67,8 @@ TEST_F(FrameworkClassesTest, ListCtrlItemsSubitemsSelectionAndChecks)
 TEST_F(FrameworkClassesTest, TreeCtrlBuildsAndReadsItsItems)
 {
     CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES, CRect(0, 0, 200, 200), m_parent, 11));
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES, CRect(0, 0, 200, 200), m_parent, 11));
     HTREEITEM root = tree.InsertItem(L"Layers");
     HTREEITEM child = tree.InsertItem(L"Background", root);
     tree.SetItemData(child, 42);
@@ -162,8 +163,8 @@ public:
 TEST_F(FrameworkClassesTest, OwnerDrawnListRowsAreDrawnByTheListsObject)
 {
     CWnd frame;
-    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-                               nullptr));
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                               nullptr, nullptr));
     PaintedList list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER,
                             CRect(0, 0, 300, 200), &frame, 20));

@@ -35,7 +35,8 @@ protected:
             column.pszText = const_cast<LPWSTR>(titles[i]);
             column.cx = 100;
             column.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-            EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)), i);
+            EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)),
+                      i);
         }
         return list;
     }
@@ -70,13 +71,13 @@ TEST_F(ListViewTest, ReportKeepsColumnsItemsAndSubitems)
 {
     HWND list = Report();
     EXPECT_EQ(Add(list, 0, L"circle", L"12", 1), 0);
-    EXPECT_EQ(Add(list, 5, L"square", L"7", 2), 1);      // past the end: appended
+    EXPECT_EQ(Add(list, 5, L"square", L"7", 2), 1); // past the end: appended
     EXPECT_EQ(Add(list, 0, L"arc", L"3", 3), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(Text(list, 1, 0), L"circle");
     EXPECT_EQ(Text(list, 1, 1), L"12");
     EXPECT_EQ(Text(list, 1, 2), L"");
-    EXPECT_EQ(Text(list, 9, 0), L"");                     // no such item
+    EXPECT_EQ(Text(list, 9, 0), L""); // no such item
 
     LVCOLUMNW column {};
     wchar_t title[16] {};
@@ -286,7 +287,8 @@ TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
         first.left = second.left = LVIR_BOUNDS;
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first))) << type;
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second))) << type;
-        EXPECT_NE(first.left == second.left, first.top == second.top) << type << ": side by side or one under the other";
+        EXPECT_NE(first.left == second.left, first.top == second.top)
+            << type << ": side by side or one under the other";
         LVHITTESTINFO hit {};
         hit.pt = { second.left + 4, (second.top + second.bottom) / 2 };
         EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1) << type;

@@ -37,8 +37,8 @@ TEST(ScreenshotTest, EveryCommonControlDrawsIntoTheWindowImage)
     select.state = select.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
 
-    HWND tree = MakeControl(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 320, 10,
-                            300, 150, 2);
+    HWND tree = MakeControl(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 320,
+                            10, 300, 150, 2);
     TVINSERTSTRUCTW insert {};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
