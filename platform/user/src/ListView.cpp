@@ -76,6 +76,7 @@ struct LvState : ControlRecord {
 
 LvState *State(HWND hwnd) { return reinterpret_cast<LvState *>(GetWindowLongPtrW(hwnd, 0)); }
 constexpr UINT_PTR kEditTimer = 1;
+constexpr WPARAM kMaxOwnerItems = 10000000;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
 int ViewType(HWND hwnd) { return static_cast<int>(Style(hwnd) & LVS_TYPEMASK); }
@@ -759,6 +760,20 @@ bool ChangeOne(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 
 bool ChangeState(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 {
+    if (i == -1 && OwnerData(hwnd)) {
+        // Every item of a list the parent owns: one change, told once.
+        if ((value & mask) == 0) {
+            for (int j : ItemsWith(hwnd, state, mask))
+                SetStateOf(hwnd, state, j, StateOf(hwnd, state, j) & ~mask);
+        } else {
+            for (int j = 0; j < Count(hwnd, state); ++j)
+                SetStateOf(hwnd, state, j, (StateOf(hwnd, state, j) & ~mask) | (value & mask));
+        }
+        if (auto *model = Model(state))
+            model->Reset();
+        NotifyList(hwnd, LVN_ITEMCHANGED, -1, 0, value & mask, 0, LVIF_STATE, 0);
+        return true;
+    }
     if (i == -1) {
         bool ok = true;
         for (int j = 0; j < Count(hwnd, state); ++j)
@@ -1393,6 +1408,17 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->search += static_cast<wchar_t>(wParam);
         const int focus = std::max(FocusedItem(hwnd, *state), 0);
         const int start = state->search.size() == 1 ? focus + 1 : focus;
+        if (OwnerData(hwnd)) {
+            // The parent knows its items: it is asked to find one.
+            NMLVFINDITEMW find {};
+            find.iStart = start % count;
+            find.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+            find.lvfi.psz = state->search.c_str();
+            const int found = static_cast<int>(SendNotify(hwnd, LVN_ODFINDITEMW, &find.hdr));
+            if (found >= 0 && found < Count(hwnd, *state))
+                ClickSelect(hwnd, *state, found, 0);
+            return 0;
+        }
         for (int n = 0; n < count && n < 100000; ++n) {
             const int i = (start + n) % count;
             const std::wstring text = ItemText(hwnd, *state, i, 0);
@@ -1426,12 +1452,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return Count(hwnd, *state);
     case LVM_SETITEMCOUNT:
         if (OwnerData(hwnd)) {
-            state->ownerCount = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+            // The views lay out every row: beyond this many they would take too much.
+            if (wParam > kMaxOwnerItems)
+                return FALSE;
+            state->ownerCount = static_cast<int>(wParam);
             state->ownerStates.erase(state->ownerStates.lower_bound(state->ownerCount), state->ownerStates.end());
             if (auto *model = Model(*state))
                 model->Reset();
         } else {
-            state->items.reserve(std::min<size_t>(wParam, 1000000));
+            state->items.reserve(std::min<size_t>(wParam, 100000));
         }
         return TRUE;
     case LVM_INSERTITEMW:
@@ -1597,7 +1626,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 state->lists[LVSIL_STATE] = MakeCheckBoxImageList();
                 state->ownStateList = true;
             }
-            for (int j = 0; j < Count(hwnd, *state); ++j)
+            for (int j = 0; j < (OwnerData(hwnd) ? 0 : Count(hwnd, *state)); ++j)
                 if (!(StateOf(hwnd, *state, j) & LVIS_STATEIMAGEMASK))
                     SetStateOf(hwnd, *state, j, StateOf(hwnd, *state, j) | INDEXTOSTATEIMAGEMASK(1));
         }
@@ -1709,7 +1738,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
             int best = 0;
             QFontMetrics metrics(state->widget ? state->widget->font() : QFont());
-            for (int j = 0; j < Count(hwnd, *state); ++j)
+            // A list the parent owns is measured by its first rows only.
+            const int measured = OwnerData(hwnd) ? std::min(Count(hwnd, *state), 10000) : Count(hwnd, *state);
+            for (int j = 0; j < measured; ++j)
                 best = std::max(best, metrics.horizontalAdvance(ToQString(
                                           ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
             if (width == LVSCW_AUTOSIZE_USEHEADER)

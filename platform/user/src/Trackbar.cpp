@@ -2,7 +2,9 @@
 // control's record; keys and clicks move the position and send the parent
 // WM_HSCROLL (WM_VSCROLL when vertical) with the TB_ codes.
 #include "CommonControls.h"
+#include <QResizeEvent>
 #include <QSlider>
+#include <climits>
 #include <QStyleOptionSlider>
 
 namespace vn::user {
@@ -31,7 +33,11 @@ struct TbState : ControlRecord {
 TbState *State(HWND hwnd) { return reinterpret_cast<TbState *>(GetWindowLongPtrW(hwnd, 0)); }
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool Vertical(HWND hwnd) { return (Style(hwnd) & TBS_VERT) != 0; }
-int Page(const TbState &state) { return state.page >= 0 ? state.page : std::max(1, (state.max - state.min) / 5); }
+int Page(const TbState &state)
+{
+    const long long range = static_cast<long long>(state.max) - state.min;
+    return state.page >= 0 ? state.page : static_cast<int>(std::clamp<long long>(range / 5, 1, INT_MAX));
+}
 constexpr UINT_PTR kPageTimer = 1;
 
 class SliderWidget final : public QSlider {
@@ -61,8 +67,17 @@ public:
             setTickPosition(QSlider::TicksAbove);
         else
             setTickPosition(QSlider::TicksBelow);
-        setTickInterval((style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq)
-                                                : std::max(1, m_state->max - m_state->min));
+        // Never more ticks than there are pixels to draw them in.
+        const long long range = std::max<long long>(1, static_cast<long long>(m_state->max) - m_state->min);
+        const long long pixels = std::max(1, (style & TBS_VERT) ? height() : width());
+        long long interval = (style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq) : range;
+        interval = std::max(interval, range / pixels + 1);
+        setTickInterval(static_cast<int>(std::min<long long>(interval, INT_MAX)));
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QSlider::resizeEvent(event);
+        Sync();
     }
     QRect Part(QStyle::SubControl part) const
     {
@@ -117,28 +132,30 @@ void Tell(HWND hwnd, TbState &state, int code)
 
 void Move(HWND hwnd, TbState &state, int code)
 {
+    long long pos = state.pos;
     switch (code) {
     case TB_LINEUP:
-        state.pos -= state.line;
+        pos -= state.line;
         break;
     case TB_LINEDOWN:
-        state.pos += state.line;
+        pos += state.line;
         break;
     case TB_PAGEUP:
-        state.pos -= Page(state);
+        pos -= Page(state);
         break;
     case TB_PAGEDOWN:
-        state.pos += Page(state);
+        pos += Page(state);
         break;
     case TB_TOP:
-        state.pos = state.min;
+        pos = state.min;
         break;
     case TB_BOTTOM:
-        state.pos = state.max;
+        pos = state.max;
         break;
     default:
         break;
     }
+    state.pos = static_cast<int>(std::clamp<long long>(pos, INT_MIN, INT_MAX));
     Clamp(state);
     Sync(state);
     Tell(hwnd, state, code);
@@ -159,8 +176,8 @@ RECT ThumbRect(HWND hwnd, TbState &state)
     GetClientRect(hwnd, &client);
     const bool vertical = Vertical(hwnd);
     const int length = (vertical ? client.bottom : client.right) - 11;
-    const int range = std::max(1, state.max - state.min);
-    const int at = (state.pos - state.min) * std::max(length, 0) / range;
+    const long long range = std::max<long long>(1, static_cast<long long>(state.max) - state.min);
+    const int at = static_cast<int>((static_cast<long long>(state.pos) - state.min) * std::max(length, 0) / range);
     return vertical ? RECT { 0, at, client.right, at + 11 } : RECT { at, 0, at + 11, client.bottom };
 }
 
@@ -326,7 +343,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         int n = 2 + static_cast<int>(state->tics.size());
         if (Style(hwnd) & TBS_AUTOTICKS)
-            n = 2 + std::max(0, (state->max - state->min - 1) / std::max(1, state->ticFreq));
+            n = 2 + static_cast<int>(std::clamp<long long>((static_cast<long long>(state->max) - state->min - 1) / std::max(1, state->ticFreq), 0, INT_MAX - 2));
         return n;
     }
     case TBM_SETPAGESIZE: {

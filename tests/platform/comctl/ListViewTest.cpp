@@ -250,6 +250,9 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     };
     ASSERT_TRUE(SendMessageW(list, LVM_SETITEMCOUNT, 100000, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100000);
+    // More than the control can show is refused, the count stays.
+    EXPECT_FALSE(SendMessageW(list, LVM_SETITEMCOUNT, 0x7FFFFFFF, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100000);
     EXPECT_EQ(Text(list, 99999, 1), L"row 99999 col 1");
     // Inserting is the parent's business under owner data.
     LVITEMW item {};
@@ -261,6 +264,17 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     select.state = select.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 4242, reinterpret_cast<LPARAM>(&select));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 4242);
+    // Selecting every item is one change for the parent to hear of.
+    Recorded().Clear();
+    LVITEMW all {};
+    all.state = all.stateMask = LVIS_SELECTED;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all)));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 100000);
+    ASSERT_EQ(Recorded().Of(WM_NOTIFY, LVN_ITEMCHANGED).size(), 1u);
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, LVN_ITEMCHANGED)[0].item, -1);
+    all.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
     // Painting asks only for what shows.
     Recorded().Clear();
     WidgetOf(list)->grab();
