@@ -147,6 +147,11 @@ public:
     CImageList *CreateDragImage(int nItem, LPPOINT lpPoint);
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return static_cast<BOOL>(Send(LVM_SORTITEMS, dwData, reinterpret_cast<LPARAM>(pfnCompare))); }
     BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return static_cast<BOOL>(Send(LVM_SORTITEMSEX, dwData, reinterpret_cast<LPARAM>(pfnCompare))); }
+    // An owner-drawn (LVS_OWNERDRAWFIXED) list draws its rows here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
 
 private:
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }

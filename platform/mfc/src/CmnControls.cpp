@@ -32,7 +32,8 @@ CImageList *CTabCtrl::GetImageList() const
 
 CImageList *CTabCtrl::SetImageList(CImageList *pImageList)
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Send(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pImageList->GetSafeHandle()))));
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(Send(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pImageList->GetSafeHandle()))));
 }
 
 CSize CTabCtrl::SetItemSize(CSize size)
@@ -99,7 +100,8 @@ CString CStatusBarCtrl::GetText(int nPane, int *pType) const
 {
     const int length = GetTextLength(nPane);
     CString text;
-    const DWORD result = static_cast<DWORD>(Send(SB_GETTEXTW, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(text.GetBuffer(length + 1))));
+    const DWORD result = static_cast<DWORD>(
+        Send(SB_GETTEXTW, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(text.GetBuffer(length + 1))));
     text.ReleaseBuffer(length);
     if (pType)
         *pType = HIWORD(result);
@@ -108,7 +110,8 @@ CString CStatusBarCtrl::GetText(int nPane, int *pType) const
 
 int CStatusBarCtrl::GetText(LPTSTR lpszText, int nPane, int *pType) const
 {
-    const DWORD result = static_cast<DWORD>(Send(SB_GETTEXTW, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(lpszText)));
+    const DWORD result
+        = static_cast<DWORD>(Send(SB_GETTEXTW, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(lpszText)));
     if (pType)
         *pType = HIWORD(result);
     return LOWORD(result);

@@ -17,13 +17,14 @@ BOOL CListCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT &rect, CWnd 
 
 CImageList *CListCtrl::GetImageList(int nImageList) const
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Send(LVM_GETIMAGELIST, static_cast<WPARAM>(nImageList))));
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(Send(LVM_GETIMAGELIST, static_cast<WPARAM>(nImageList))));
 }
 
 CImageList *CListCtrl::SetImageList(CImageList *pImageList, int nImageListType)
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-        Send(LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType), reinterpret_cast<LPARAM>(pImageList->GetSafeHandle()))));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Send(
+        LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType), reinterpret_cast<LPARAM>(pImageList->GetSafeHandle()))));
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
@@ -84,7 +85,8 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect &ref) c
 {
     ref.top = iSubItem;
     ref.left = nArea;
-    return static_cast<BOOL>(Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem), reinterpret_cast<LPARAM>(static_cast<RECT *>(&ref))));
+    return static_cast<BOOL>(
+        Send(LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem), reinterpret_cast<LPARAM>(static_cast<RECT *>(&ref))));
 }
 
 CEdit *CListCtrl::GetEditControl() const
@@ -94,7 +96,8 @@ CEdit *CListCtrl::GetEditControl() const
 
 CEdit *CListCtrl::EditLabel(int nItem)
 {
-    return reinterpret_cast<CEdit *>(CWnd::FromHandle(reinterpret_cast<HWND>(Send(LVM_EDITLABELW, static_cast<WPARAM>(nItem)))));
+    return reinterpret_cast<CEdit *>(
+        CWnd::FromHandle(reinterpret_cast<HWND>(Send(LVM_EDITLABELW, static_cast<WPARAM>(nItem)))));
 }
 
 BOOL CListCtrl::GetColumnOrderArray(LPINT piArray, int iCount)
@@ -103,7 +106,8 @@ BOOL CListCtrl::GetColumnOrderArray(LPINT piArray, int iCount)
         CHeaderCtrl *header = GetHeaderCtrl();
         iCount = header ? header->GetItemCount() : 0;
     }
-    return static_cast<BOOL>(Send(LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(iCount), reinterpret_cast<LPARAM>(piArray)));
+    return static_cast<BOOL>(
+        Send(LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(iCount), reinterpret_cast<LPARAM>(piArray)));
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
@@ -123,7 +127,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const
         item.iSubItem = nSubItem;
         item.cchTextMax = size;
         item.pszText = text.GetBuffer(size);
-        const int length = static_cast<int>(Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        const int length
+            = static_cast<int>(Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
         text.ReleaseBuffer(length);
         if (length < size - 1 || size >= (1 << 20))
             return text;
@@ -161,17 +166,15 @@ CHeaderCtrl *CListCtrl::GetHeaderCtrl() const
     return reinterpret_cast<CHeaderCtrl *>(CWnd::FromHandle(reinterpret_cast<HWND>(Send(LVM_GETHEADER))));
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
-{
-    return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
-}
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 {
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
 }
 
-int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam)
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam)
 {
     LVITEMW item {};
     item.mask = nMask;
@@ -213,10 +216,23 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
 
 CImageList *CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint)
 {
-    HIMAGELIST handle = reinterpret_cast<HIMAGELIST>(Send(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpPoint)));
+    HIMAGELIST handle = reinterpret_cast<HIMAGELIST>(
+        Send(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpPoint)));
     if (!handle)
         return nullptr;
     auto *images = new CImageList;
     images->Attach(handle);
     return images;
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
 }

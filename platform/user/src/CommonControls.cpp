@@ -73,7 +73,9 @@ QPoint InsetOrigin(HWND hwnd)
 
 class InputRouter final : public QObject {
 public:
-    InputRouter(HWND hwnd, QWidget *control, bool wheel) : QObject(control), m_hwnd(hwnd), m_control(control), m_wheel(wheel) {}
+    InputRouter(HWND hwnd, QWidget *control, bool wheel)
+        : QObject(control), m_hwnd(hwnd), m_control(control), m_wheel(wheel)
+    {}
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
@@ -87,8 +89,9 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPointF local = target == m_control ? mouse->position()
-                                                      : QPointF(target->mapTo(m_control.data(), mouse->position().toPoint()));
+            const QPointF local = target == m_control
+                                      ? mouse->position()
+                                      : QPointF(target->mapTo(m_control.data(), mouse->position().toPoint()));
             QMouseEvent mapped(mouse->type(), local, mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
                                mouse->buttons(), mouse->modifiers());
             HandleWindowEvent(m_hwnd, m_control, &mapped);
@@ -186,7 +189,7 @@ const wchar_t *const kEditorProp = L"vn_label_editor";
 // The edit control's values (its header belongs to the standard controls).
 constexpr DWORD kEsAutoHScroll = 0x0080;
 constexpr UINT kEmSetSel = 0x00B1;
-}
+} // namespace
 
 LabelEditor::~LabelEditor()
 {
@@ -202,14 +205,15 @@ bool LabelEditor::Begin(HWND owner, QWidget *host, const QRect &rect, const std:
     m_done = std::move(done);
     // The program may talk to the edit window (limits, text): make a real one when the class exists.
     QWidget *control = WidgetOf(owner);
-    const POINT topLeft = host && control ? WidgetToClient(owner, control, host, rect.topLeft())
-                                          : POINT { rect.left(), rect.top() };
-    m_edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_BORDER | kEsAutoHScroll, topLeft.x,
-                             topLeft.y, rect.width(), rect.height(), owner, nullptr, nullptr, nullptr);
+    const POINT topLeft
+        = host && control ? WidgetToClient(owner, control, host, rect.topLeft()) : POINT { rect.left(), rect.top() };
+    m_edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_BORDER | kEsAutoHScroll, topLeft.x, topLeft.y,
+                             rect.width(), rect.height(), owner, nullptr, nullptr, nullptr);
     m_active = true;
     if (m_edit) {
         SetPropW(m_edit, kEditorProp, this);
-        m_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+        m_previous
+            = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
         SendMessageW(m_edit, WM_SETFONT, SendMessageW(owner, WM_GETFONT, 0, 0), FALSE);
         SendMessageW(m_edit, kEmSetSel, 0, -1);
         ShowWindow(m_edit, SW_SHOW);
@@ -272,7 +276,8 @@ LRESULT CALLBACK LabelEditor::EditProc(HWND hwnd, UINT message, WPARAM wParam, L
             return result;
         }
     }
-    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                    : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 } // namespace vn::user

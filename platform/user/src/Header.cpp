@@ -21,7 +21,7 @@ class HeaderWidget;
 
 struct HdState : ControlRecord {
     std::vector<HdItem> items;
-    std::vector<int> order;          // display position to index
+    std::vector<int> order; // display position to index
     HIMAGELIST images { nullptr };
     QPointer<HeaderWidget> widget;
     bool tracking { false };
@@ -52,7 +52,7 @@ public:
             return QPixmap::fromImage(ImageListImage(m_state->images, item.image));
         if (role == Qt::TextAlignmentRole) {
             const int j = item.fmt & HDF_JUSTIFYMASK;
-            return QVariant::fromValue(j == HDF_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
+            return QVariant::fromValue(j == HDF_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
                                        : j == HDF_CENTER ? Qt::AlignCenter
                                                          : Qt::AlignLeft | Qt::AlignVCenter);
         }
@@ -94,9 +94,8 @@ public:
         setSectionsClickable(true);
         setStretchLastSection(false);
         setHighlightSections(false);
-        QObject::connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
-            NotifyHeader(m_hwnd, HDN_ITEMCLICKW, section);
-        });
+        QObject::connect(this, &QHeaderView::sectionClicked, this,
+                         [this](int section) { NotifyHeader(m_hwnd, HDN_ITEMCLICKW, section); });
         QObject::connect(this, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
             if (m_state->syncing || section < 0 || section >= static_cast<int>(m_state->items.size()))
                 return;
@@ -126,10 +125,13 @@ protected:
             m_state->tracking = false;
             const int section = m_state->tracked;
             // The drag is over once the button is up: the parent lays out again.
-            QMetaObject::invokeMethod(this, [this, section] {
-                NotifyHeader(m_hwnd, HDN_ENDTRACKW, section);
-                NotifyHeader(m_hwnd, HDN_ITEMCHANGEDW, section);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, section] {
+                    NotifyHeader(m_hwnd, HDN_ENDTRACKW, section);
+                    NotifyHeader(m_hwnd, HDN_ITEMCHANGEDW, section);
+                },
+                Qt::QueuedConnection);
         }
         return QHeaderView::eventFilter(object, event);
     }
@@ -216,7 +218,8 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         for (int &o : state->order)
             if (o >= at)
                 ++o;
-        const int position = (in->mask & HDI_ORDER) ? std::clamp<int>(in->iOrder, 0, static_cast<int>(state->order.size())) : at;
+        const int position
+            = (in->mask & HDI_ORDER) ? std::clamp<int>(in->iOrder, 0, static_cast<int>(state->order.size())) : at;
         state->order.insert(state->order.begin() + std::min<int>(position, static_cast<int>(state->order.size())), at);
         Sync(*state);
         return at;
@@ -248,13 +251,19 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             NotifyHeader(hwnd, HDN_ITEMCHANGEDW, at);
             return TRUE;
         }
-        if (in->mask & HDI_TEXT) CopyText(item.text, in->pszText, in->cchTextMax);
-        if (in->mask & HDI_WIDTH) in->cxy = item.cxy;
-        if (in->mask & HDI_FORMAT) in->fmt = item.fmt;
-        if (in->mask & HDI_LPARAM) in->lParam = item.lParam;
-        if (in->mask & HDI_IMAGE) in->iImage = item.image;
+        if (in->mask & HDI_TEXT)
+            CopyText(item.text, in->pszText, in->cchTextMax);
+        if (in->mask & HDI_WIDTH)
+            in->cxy = item.cxy;
+        if (in->mask & HDI_FORMAT)
+            in->fmt = item.fmt;
+        if (in->mask & HDI_LPARAM)
+            in->lParam = item.lParam;
+        if (in->mask & HDI_IMAGE)
+            in->iImage = item.image;
         if (in->mask & HDI_ORDER)
-            in->iOrder = static_cast<int>(std::find(state->order.begin(), state->order.end(), at) - state->order.begin());
+            in->iOrder
+                = static_cast<int>(std::find(state->order.begin(), state->order.end(), at) - state->order.begin());
         return TRUE;
     }
     case HDM_LAYOUT: {
@@ -262,7 +271,8 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (!layout || !layout->prc || !layout->pwpos)
             return FALSE;
         const int height = (GetWindowLongW(hwnd, GWL_STYLE) & HDS_HIDDEN) ? 0
-                           : state->widget ? std::max(state->widget->sizeHint().height(), 1) : kHeight;
+                           : state->widget ? std::max(state->widget->sizeHint().height(), 1)
+                                           : kHeight;
         *layout->pwpos = {};
         layout->pwpos->hwnd = hwnd;
         layout->pwpos->x = layout->prc->left;

@@ -14,13 +14,12 @@ struct _IMAGELIST {
     int cy { 16 };
     UINT flags { 0 };
     COLORREF bk { CLR_NONE };
-    std::vector<QImage> images;   // Format_ARGB32, the colours as added
-    std::vector<QImage> masks;    // Format_Grayscale8, 255 where transparent; empty without ILC_MASK
-    int overlays[16] {};          // overlay index (1-15) to image index + 1
+    std::vector<QImage> images; // Format_ARGB32, the colours as added
+    std::vector<QImage> masks;  // Format_Grayscale8, 255 where transparent; empty without ILC_MASK
+    int overlays[16] {};        // overlay index (1-15) to image index + 1
 };
 
 namespace vn::user::imagelist {
-
 
 std::mutex g_listsMutex;
 std::unordered_set<HIMAGELIST> &Lists()
@@ -30,10 +29,7 @@ std::unordered_set<HIMAGELIST> &Lists()
 }
 
 // The live list, or null; the caller holds g_listsMutex.
-_IMAGELIST *Live(HIMAGELIST himl)
-{
-    return himl && Lists().count(himl) ? himl : nullptr;
-}
+_IMAGELIST *Live(HIMAGELIST himl) { return himl && Lists().count(himl) ? himl : nullptr; }
 
 bool HasMask(const _IMAGELIST &list) { return (list.flags & ILC_MASK) != 0; }
 
@@ -179,7 +175,8 @@ QImage Compose(const _IMAGELIST &list, int index, COLORREF bk, COLORREF fg, UINT
             if (!transparent) {
                 // Over the background colour: opaque.
                 const int a = alpha;
-                c = qRgb((qRed(c) * a + qRed(bkRgb) * (255 - a)) / 255, (qGreen(c) * a + qGreen(bkRgb) * (255 - a)) / 255,
+                c = qRgb((qRed(c) * a + qRed(bkRgb) * (255 - a)) / 255,
+                         (qGreen(c) * a + qGreen(bkRgb) * (255 - a)) / 255,
                          (qBlue(c) * a + qBlue(bkRgb) * (255 - a)) / 255);
                 alpha = 255;
             }
@@ -609,8 +606,8 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int, COLORR
     if (uType != 0 /* IMAGE_BITMAP */ || !load || cx <= 0 || !load(hi, lpbmp, strip) || strip.width() < cx)
         return nullptr;
     strip = strip.convertToFormat(QImage::Format_ARGB32);
-    HIMAGELIST result = ImageList_Create(cx, strip.height(), crMask == CLR_NONE ? ILC_COLOR32 : (ILC_COLOR24 | ILC_MASK),
-                                         strip.width() / cx, 4);
+    HIMAGELIST result = ImageList_Create(
+        cx, strip.height(), crMask == CLR_NONE ? ILC_COLOR32 : (ILC_COLOR24 | ILC_MASK), strip.width() / cx, 4);
     std::lock_guard lock(g_listsMutex);
     _IMAGELIST *list = Live(result);
     if (!list)
@@ -624,7 +621,6 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int, COLORR
 }
 
 // --- The drag image ------------------------------------------------------------
-
 
 namespace vn::user::imagelist {
 

@@ -27,7 +27,7 @@ struct LvItem {
     LPARAM lParam { 0 };
     UINT state { 0 };
     int indent { 0 };
-    std::map<int, std::wstring> subitems;    // by subitem number
+    std::map<int, std::wstring> subitems; // by subitem number
     std::map<int, bool> subCallbacks;
 };
 
@@ -49,7 +49,7 @@ struct RowDraw {
 
 struct LvState : ControlRecord {
     std::vector<LvItem> items;
-    std::map<int, UINT> ownerStates;      // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
+    std::map<int, UINT> ownerStates; // LVS_OWNERDATA: the states the control keeps, by item, none kept when 0
     int ownerCount { 0 };
     std::vector<LvColumn> columns;
     HIMAGELIST lists[3] {};
@@ -61,20 +61,22 @@ struct LvState : ControlRecord {
     QPointer<LvWidget> widget;
     bool itemDraw { false };
     CustomDrawSurface surface;
-    std::map<int, RowDraw> rowDraw;       // this paint pass's answers by row
+    std::map<int, RowDraw> rowDraw; // this paint pass's answers by row
     LabelEditor editor;
     int editing { -1 };
     int downItem { -1 };
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
-    int editCandidate { -1 };             // a click on the selected item's label edits it, unless a double click follows
-    std::wstring search;                  // typed so far to find an item
+    int ownerDrawHeight { 0 }; // LVS_OWNERDRAWFIXED: the row height the parent measured
+    int editCandidate { -1 };  // a click on the selected item's label edits it, unless a double click follows
+    std::wstring search;       // typed so far to find an item
     DWORD searchTime { 0 };
 };
 
 LvState *State(HWND hwnd) { return reinterpret_cast<LvState *>(GetWindowLongPtrW(hwnd, 0)); }
 constexpr UINT_PTR kEditTimer = 1;
+constexpr WPARAM kMaxOwnerItems = 10000000;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
 int ViewType(HWND hwnd) { return static_cast<int>(Style(hwnd) & LVS_TYPEMASK); }
@@ -181,15 +183,17 @@ public:
         if (role == Qt::DisplayRole)
             return ToQString(column.text);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
-                                       : (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER ? Qt::AlignCenter
-                                                                                              : Qt::AlignLeft | Qt::AlignVCenter);
+            return QVariant::fromValue(
+                (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
+                : (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER ? Qt::AlignCenter
+                                                                     : Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant();
     }
     int SubItemOf(int column) const
     {
-        return column >= 0 && column < static_cast<int>(m_state->columns.size()) ? m_state->columns[static_cast<size_t>(column)].subItem
-                                                                                 : column;
+        return column >= 0 && column < static_cast<int>(m_state->columns.size())
+                   ? m_state->columns[static_cast<size_t>(column)].subItem
+                   : column;
     }
     void Reset()
     {
@@ -220,7 +224,10 @@ class LvWidget final : public QWidget {
 public:
     LvWidget(HWND hwnd, LvState *state, QWidget *parent);
     LvModel *Model() const { return m_model; }
-    QAbstractItemView *View() const { return m_report->isVisible() || !m_list->isVisible() ? static_cast<QAbstractItemView *>(m_report) : m_list; }
+    QAbstractItemView *View() const
+    {
+        return m_report->isVisible() || !m_list->isVisible() ? static_cast<QAbstractItemView *>(m_report) : m_list;
+    }
     QAbstractItemView *Current() const { return m_current; }
     QTreeView *Report() const { return m_report; }
     void SyncMode();
@@ -238,6 +245,15 @@ public:
     LvState *StateRecord() const { return m_state; }
     void PrePaint();
     void PostPaint();
+    QSize IconGrid() const
+    {
+        return m_list->gridSize().isValid() ? m_list->gridSize() : m_list->sizeHintForIndex(m_model->index(0, 0));
+    }
+    void SetIconGrid(const QSize &grid)
+    {
+        m_list->setGridSize(grid);
+        m_list->doItemsLayout();
+    }
     void Detach()
     {
         m_report->setModel(nullptr);
@@ -260,7 +276,8 @@ private:
 // Runs a function when the mouse button goes up over a widget.
 class ReleaseWatcher final : public QObject {
 public:
-    ReleaseWatcher(QObject *parent, std::function<void()> released) : QObject(parent), m_released(std::move(released)) {}
+    ReleaseWatcher(QObject *parent, std::function<void()> released) : QObject(parent), m_released(std::move(released))
+    {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -292,6 +309,8 @@ private:
     LvWidget *m_owner;
 };
 
+LPARAM ParamOf(HWND hwnd, LvState &state, int i);
+
 class LvDelegate final : public QStyledItemDelegate {
 public:
     explicit LvDelegate(LvWidget *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
@@ -303,12 +322,16 @@ public:
         const int textWidth = option.fontMetrics.horizontalAdvance(text) + 8;
         if (ViewType(m_owner->Hwnd()) == LVS_ICON) {
             const QSize icon = state->lists[LVSIL_NORMAL] ? ImageListSize(state->lists[LVSIL_NORMAL]) : QSize(32, 32);
-            return QSize(std::max(icon.width() + 16, std::min(textWidth, 96)), icon.height() + option.fontMetrics.height() + 8);
+            return QSize(std::max(icon.width() + 16, std::min(textWidth, 96)),
+                         icon.height() + option.fontMetrics.height() + 8);
         }
         const Parts parts = m_owner->Layout(index.column() == 0 ? index.row() : -1, QRect(0, 0, 0, 0));
         int height = std::max(option.fontMetrics.height() + 3, 16);
         if (state->lists[LVSIL_SMALL])
             height = std::max(height, ImageListSize(state->lists[LVSIL_SMALL]).height() + 1);
+        if (state->ownerDrawHeight > 0 && ViewType(m_owner->Hwnd()) == LVS_REPORT
+            && (Style(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
+            height = state->ownerDrawHeight;
         return QSize(parts.label.left() + textWidth, height);
     }
 
@@ -325,6 +348,12 @@ public:
         const bool focused = GetFocus() == hwnd;
         const bool selected = (itemState & (LVIS_SELECTED | LVIS_DROPHILITED))
                               && (focused || (Style(hwnd) & LVS_SHOWSELALWAYS) || (itemState & LVIS_DROPHILITED));
+        if ((Style(hwnd) & LVS_OWNERDRAWFIXED) && ViewType(hwnd) == LVS_REPORT) {
+            // The parent draws the whole row, once, when its first cell comes up.
+            if (column == 0)
+                OwnerDraw(painter, hwnd, *state, row, itemState, focused, option.rect);
+            return;
+        }
         const bool fullRow = (state->exStyle & LVS_EX_FULLROWSELECT) != 0;
         QColor textColour = state->text == CLR_NONE ? option.palette.color(QPalette::Text) : FromColorRef(state->text);
         QColor backColour;
@@ -333,7 +362,10 @@ public:
         if (state->itemDraw) {
             auto found = state->rowDraw.find(row);
             if (found == state->rowDraw.end())
-                found = state->rowDraw.emplace(row, Ask(painter, hwnd, *state, row, -1, itemState, selected, option.rect, textColour, backColour)).first;
+                found = state->rowDraw
+                            .emplace(row, Ask(painter, hwnd, *state, row, -1, itemState, selected, option.rect,
+                                              textColour, backColour))
+                            .first;
             RowDraw draw = found->second;
             if (draw.subitems)
                 draw = Ask(painter, hwnd, *state, row, sub, itemState, selected, option.rect, textColour, backColour);
@@ -355,8 +387,9 @@ public:
             if (!parts.state.isEmpty() && stateIndex > 0)
                 painter->drawImage(parts.state.topLeft(), ImageListImage(state->lists[LVSIL_STATE], stateIndex));
             if (!parts.icon.isEmpty()) {
-                const QImage image = ImageListImage(state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL], ItemImage(hwnd, *state, row),
-                                                    ILD_TRANSPARENT | ((itemState & LVIS_OVERLAYMASK)));
+                const QImage image
+                    = ImageListImage(state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL], ItemImage(hwnd, *state, row),
+                                     ILD_TRANSPARENT | ((itemState & LVIS_OVERLAYMASK)));
                 if (!image.isNull())
                     painter->drawImage(parts.icon.left() + (parts.icon.width() - image.width()) / 2,
                                        parts.icon.top() + (parts.icon.height() - image.height()) / 2, image);
@@ -367,7 +400,9 @@ public:
         if (column == 0 && !fullRow && !icons)
             label.setWidth(std::min(label.width(), option.fontMetrics.horizontalAdvance(text) + 8));
         if (backColour.isValid())
-            painter->fillRect(fullRow && selected && column == 0 ? label.united(QRect(label.topLeft(), option.rect.bottomRight())) : label,
+            painter->fillRect(fullRow && selected && column == 0
+                                  ? label.united(QRect(label.topLeft(), option.rect.bottomRight()))
+                                  : label,
                               backColour);
         painter->setPen(textColour);
         int align = Qt::AlignVCenter;
@@ -390,6 +425,33 @@ public:
     }
 
 private:
+    void OwnerDraw(QPainter *painter, HWND hwnd, LvState &state, int row, UINT itemState, bool focused,
+                   const QRect &rect) const
+    {
+        QAbstractItemView *view = m_owner->Current();
+        const POINT tl = WidgetToClient(hwnd, m_owner, view->viewport(), rect.topLeft());
+        const QPoint offset = rect.topLeft() - QPoint(tl.x, tl.y);
+        int width = 0;
+        for (const LvColumn &column : state.columns)
+            width += column.cx;
+        const QRect area(tl.x, tl.y, std::max(width, rect.width()), rect.height());
+        DRAWITEMSTRUCT draw {};
+        draw.CtlType = ODT_LISTVIEW;
+        draw.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        draw.itemID = static_cast<UINT>(row);
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = ((itemState & LVIS_SELECTED) ? ODS_SELECTED : 0u)
+                         | ((itemState & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0u);
+        draw.hwndItem = hwnd;
+        draw.hDC = state.surface.Dc();
+        draw.rcItem = { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() };
+        draw.itemData = static_cast<ULONG_PTR>(ParamOf(hwnd, state, row));
+        state.surface.Clear(area);
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+        state.surface.Composite(painter, area, offset);
+    }
+
     RowDraw Ask(QPainter *painter, HWND hwnd, LvState &state, int row, int sub, UINT itemState, bool selected,
                 const QRect &rect, const QColor &text, const QColor &back) const
     {
@@ -442,7 +504,8 @@ LvWidget::LvWidget(HWND hwnd, LvState *state, QWidget *parent)
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
     auto *delegate = new LvDelegate(this);
-    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_list) }) {
+    for (QAbstractItemView *view :
+         { static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_list) }) {
         view->setModel(m_model);
         view->setItemDelegate(delegate);
         view->setSelectionMode(QAbstractItemView::NoSelection);
@@ -538,8 +601,10 @@ Parts LvWidget::Layout(int row, const QRect &rect) const
     const int type = ViewType(m_hwnd);
     if (type == LVS_ICON) {
         const QSize size = m_state->lists[LVSIL_NORMAL] ? ImageListSize(m_state->lists[LVSIL_NORMAL]) : QSize(32, 32);
-        parts.icon = QRect(rect.left() + (rect.width() - size.width()) / 2, rect.top() + 2, size.width(), size.height());
-        parts.label = QRect(rect.left(), parts.icon.bottom() + 3, rect.width(), std::max(0, rect.bottom() - parts.icon.bottom() - 2));
+        parts.icon
+            = QRect(rect.left() + (rect.width() - size.width()) / 2, rect.top() + 2, size.width(), size.height());
+        parts.label = QRect(rect.left(), parts.icon.bottom() + 3, rect.width(),
+                            std::max(0, rect.bottom() - parts.icon.bottom() - 2));
         return parts;
     }
     int x = rect.left();
@@ -567,6 +632,22 @@ void LvWidget::PrePaint()
     m_answer = SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     m_state->itemDraw = (m_answer & CDRF_NOTIFYITEMDRAW) != 0;
     m_state->rowDraw.clear();
+    if ((Style(m_hwnd) & LVS_OWNERDATA) && m_state->ownerCount > 0) {
+        // The parent may gather the rows about to be shown in one go.
+        QWidget *viewport = m_current->viewport();
+        const QModelIndex first = m_current->indexAt(QPoint(1, 1));
+        const int rowHeight = std::max(1, m_current->sizeHintForRow(0));
+        const int perColumn = viewport->height() / rowHeight + 1;
+        const int columns = ViewType(m_hwnd) == LVS_REPORT
+                                ? 1
+                                : std::max(1, viewport->width() / std::max(1, m_current->sizeHintForColumn(0))) + 1;
+        NMLVCACHEHINT hint {};
+        hint.iFrom = first.isValid() ? first.row() : 0;
+        hint.iTo = static_cast<int>(
+            std::min<long long>(m_state->ownerCount - 1, static_cast<long long>(hint.iFrom) + perColumn * columns));
+        if (hint.iTo >= hint.iFrom)
+            SendNotify(m_hwnd, LVN_ODCACHEHINT, &hint.hdr);
+    }
     if (m_state->bk != CLR_NONE) {
         QPainter painter(m_current->viewport());
         painter.fillRect(m_current->viewport()->rect(), FromColorRef(m_state->bk));
@@ -639,7 +720,9 @@ std::vector<int> ItemsWith(HWND hwnd, const LvState &state, UINT bits)
 
 LPARAM ParamOf(HWND hwnd, LvState &state, int i)
 {
-    return !OwnerData(hwnd) && i >= 0 && i < static_cast<int>(state.items.size()) ? state.items[static_cast<size_t>(i)].lParam : 0;
+    return !OwnerData(hwnd) && i >= 0 && i < static_cast<int>(state.items.size())
+               ? state.items[static_cast<size_t>(i)].lParam
+               : 0;
 }
 
 // Changes an item's state bits, telling the parent before and after.
@@ -677,6 +760,20 @@ bool ChangeOne(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 
 bool ChangeState(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 {
+    if (i == -1 && OwnerData(hwnd)) {
+        // Every item of a list the parent owns: one change, told once.
+        if ((value & mask) == 0) {
+            for (int j : ItemsWith(hwnd, state, mask))
+                SetStateOf(hwnd, state, j, StateOf(hwnd, state, j) & ~mask);
+        } else {
+            for (int j = 0; j < Count(hwnd, state); ++j)
+                SetStateOf(hwnd, state, j, (StateOf(hwnd, state, j) & ~mask) | (value & mask));
+        }
+        if (auto *model = Model(state))
+            model->Reset();
+        NotifyList(hwnd, LVN_ITEMCHANGED, -1, 0, value & mask, 0, LVIF_STATE, 0);
+        return true;
+    }
     if (i == -1) {
         bool ok = true;
         for (int j = 0; j < Count(hwnd, state); ++j)
@@ -691,7 +788,8 @@ bool ChangeState(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
 int CompareText(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                          static_cast<int>(b.size())) - CSTR_EQUAL;
+                          static_cast<int>(b.size()))
+           - CSTR_EQUAL;
 }
 
 int InsertItem(HWND hwnd, LvState &state, const LVITEMW &in)
@@ -845,10 +943,14 @@ bool GetItem(HWND hwnd, LvState &state, LVITEMW &out)
         if (out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT)) {
             wchar_t buffer[4];
             LVITEMW asked {};
-            AskDisplay(hwnd, state, i, out.iSubItem, out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT), asked, buffer, 4);
-            if (out.mask & LVIF_IMAGE) out.iImage = asked.iImage;
-            if (out.mask & LVIF_PARAM) out.lParam = asked.lParam;
-            if (out.mask & LVIF_INDENT) out.iIndent = asked.iIndent;
+            AskDisplay(hwnd, state, i, out.iSubItem, out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT), asked, buffer,
+                       4);
+            if (out.mask & LVIF_IMAGE)
+                out.iImage = asked.iImage;
+            if (out.mask & LVIF_PARAM)
+                out.lParam = asked.lParam;
+            if (out.mask & LVIF_INDENT)
+                out.iIndent = asked.iIndent;
         }
         return true;
     }
@@ -898,10 +1000,14 @@ int HitTest(HWND hwnd, LvState &state, POINT pt, UINT &flags, int *sub)
         *sub = -1;
     RECT client;
     GetClientRect(hwnd, &client);
-    if (pt.x < client.left) flags |= LVHT_TOLEFT;
-    if (pt.x >= client.right) flags |= LVHT_TORIGHT;
-    if (pt.y < client.top) flags |= LVHT_ABOVE;
-    if (pt.y >= client.bottom) flags |= LVHT_BELOW;
+    if (pt.x < client.left)
+        flags |= LVHT_TOLEFT;
+    if (pt.x >= client.right)
+        flags |= LVHT_TORIGHT;
+    if (pt.y < client.top)
+        flags |= LVHT_ABOVE;
+    if (pt.y >= client.bottom)
+        flags |= LVHT_BELOW;
     if (flags)
         return -1;
     if (!state.widget) {
@@ -1010,7 +1116,8 @@ void ClickSelect(HWND hwnd, LvState &state, int i, WPARAM keys)
         ChangeOne(hwnd, state, i, (on ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         state.selectionMark = i;
     } else if (!single && (keys & MK_SHIFT) && state.selectionMark >= 0) {
-        const int a = std::min(state.selectionMark, i), b = std::min(std::max(state.selectionMark, i), Count(hwnd, state) - 1);
+        const int a = std::min(state.selectionMark, i),
+                  b = std::min(std::max(state.selectionMark, i), Count(hwnd, state) - 1);
         for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
             if ((j < a || j > b) && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
@@ -1067,14 +1174,32 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
     }
     const bool columnsFlow = ViewType(hwnd) == LVS_LIST;
     switch (vk) {
-    case VK_UP: target = columnsFlow || ViewType(hwnd) == LVS_REPORT ? focus - 1 : focus - 1; break;
-    case VK_DOWN: target = focus + 1; break;
-    case VK_LEFT: if (ViewType(hwnd) != LVS_REPORT) target = focus - (columnsFlow ? page : 1); break;
-    case VK_RIGHT: if (ViewType(hwnd) != LVS_REPORT) target = focus + (columnsFlow ? page : 1); break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = count - 1; break;
-    case VK_PRIOR: target = std::max(0, focus - page); break;
-    case VK_NEXT: target = std::min(count - 1, focus + page); break;
+    case VK_UP:
+        target = columnsFlow || ViewType(hwnd) == LVS_REPORT ? focus - 1 : focus - 1;
+        break;
+    case VK_DOWN:
+        target = focus + 1;
+        break;
+    case VK_LEFT:
+        if (ViewType(hwnd) != LVS_REPORT)
+            target = focus - (columnsFlow ? page : 1);
+        break;
+    case VK_RIGHT:
+        if (ViewType(hwnd) != LVS_REPORT)
+            target = focus + (columnsFlow ? page : 1);
+        break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = count - 1;
+        break;
+    case VK_PRIOR:
+        target = std::max(0, focus - page);
+        break;
+    case VK_NEXT:
+        target = std::min(count - 1, focus + page);
+        break;
     case VK_SPACE:
         if (focus >= 0 && (state.exStyle & LVS_EX_CHECKBOXES))
             ToggleCheck(hwnd, state, focus);
@@ -1100,7 +1225,9 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
     target = std::clamp(target, 0, count - 1);
     if (focus < 0 && (vk == VK_UP || vk == VK_DOWN))
         target = 0;
-    const WPARAM keys = (GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : (GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0;
+    const WPARAM keys = (GetKeyState(VK_SHIFT) & 0x8000)     ? MK_SHIFT
+                        : (GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL
+                                                             : 0;
     if (keys == MK_CONTROL)
         ChangeOne(hwnd, state, target, LVIS_FOCUSED, LVIS_FOCUSED);
     else
@@ -1144,7 +1271,18 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         // The header the program reaches with LVM_GETHEADER: it follows the
         // columns; the report view shows its own.
-        state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr,
+                                        nullptr, nullptr);
+        if (Style(hwnd) & LVS_OWNERDRAWFIXED) {
+            // The parent says how tall its rows are.
+            MEASUREITEMSTRUCT measure {};
+            measure.CtlType = ODT_LISTVIEW;
+            measure.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+            measure.itemHeight = static_cast<UINT>(state->widget ? state->widget->fontMetrics().height() + 3 : 17);
+            if (HWND parent = GetParent(hwnd))
+                SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+            state->ownerDrawHeight = static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 1024));
+        }
         return 0;
     case WM_DESTROY:
         state->editor.End(false);
@@ -1193,20 +1331,22 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->downFlags = flags;
         state->downPoint = pt;
         state->buttonDown = true;
-        if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN && (state->exStyle & LVS_EX_CHECKBOXES)) {
+        if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN
+            && (state->exStyle & LVS_EX_CHECKBOXES)) {
             ToggleCheck(hwnd, *state, item);
             return 0;
         }
         if (message == WM_RBUTTONDOWN && item >= 0 && (StateOf(hwnd, *state, item) & LVIS_SELECTED))
             return 0;
-        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL) && (Style(hwnd) & LVS_EDITLABELS)
-                                       && !(wParam & (MK_CONTROL | MK_SHIFT))
-                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)
+        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL)
+                                       && (Style(hwnd) & LVS_EDITLABELS) && !(wParam & (MK_CONTROL | MK_SHIFT))
+                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED))
+                                              == (LVIS_SELECTED | LVIS_FOCUSED)
                                    ? item
                                    : -1;
-        const bool onRow = item >= 0 && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
-                                         || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON))
-                                         || (flags & LVHT_ONITEMLABEL));
+        const bool onRow = item >= 0
+                           && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
+                               || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON)) || (flags & LVHT_ONITEMLABEL));
         ClickSelect(hwnd, *state, onRow ? item : -1, wParam);
         return 0;
     }
@@ -1221,8 +1361,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->buttonDown = false;
         state->downItem = -1;
         state->editCandidate = -1;
-        NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0, ParamOf(hwnd, *state, item),
-                   state->downPoint);
+        NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0,
+                   ParamOf(hwnd, *state, item), state->downPoint);
         return 0;
     }
     case WM_LBUTTONUP:
@@ -1268,10 +1408,22 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->search += static_cast<wchar_t>(wParam);
         const int focus = std::max(FocusedItem(hwnd, *state), 0);
         const int start = state->search.size() == 1 ? focus + 1 : focus;
+        if (OwnerData(hwnd)) {
+            // The parent knows its items: it is asked to find one.
+            NMLVFINDITEMW find {};
+            find.iStart = start % count;
+            find.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+            find.lvfi.psz = state->search.c_str();
+            const int found = static_cast<int>(SendNotify(hwnd, LVN_ODFINDITEMW, &find.hdr));
+            if (found >= 0 && found < Count(hwnd, *state))
+                ClickSelect(hwnd, *state, found, 0);
+            return 0;
+        }
         for (int n = 0; n < count && n < 100000; ++n) {
             const int i = (start + n) % count;
             const std::wstring text = ItemText(hwnd, *state, i, 0);
-            if (text.size() >= state->search.size() && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
+            if (text.size() >= state->search.size()
+                && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
                 ClickSelect(hwnd, *state, i, 0);
                 break;
             }
@@ -1300,12 +1452,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return Count(hwnd, *state);
     case LVM_SETITEMCOUNT:
         if (OwnerData(hwnd)) {
-            state->ownerCount = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+            // The views lay out every row: beyond this many they would take too much.
+            if (wParam > kMaxOwnerItems)
+                return FALSE;
+            state->ownerCount = static_cast<int>(wParam);
             state->ownerStates.erase(state->ownerStates.lower_bound(state->ownerCount), state->ownerStates.end());
             if (auto *model = Model(*state))
                 model->Reset();
         } else {
-            state->items.reserve(std::min<size_t>(wParam, 1000000));
+            state->items.reserve(std::min<size_t>(wParam, 100000));
         }
         return TRUE;
     case LVM_INSERTITEMW:
@@ -1471,7 +1626,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 state->lists[LVSIL_STATE] = MakeCheckBoxImageList();
                 state->ownStateList = true;
             }
-            for (int j = 0; j < Count(hwnd, *state); ++j)
+            for (int j = 0; j < (OwnerData(hwnd) ? 0 : Count(hwnd, *state)); ++j)
                 if (!(StateOf(hwnd, *state, j) & LVIS_STATEIMAGEMASK))
                     SetStateOf(hwnd, *state, j, StateOf(hwnd, *state, j) | INDEXTOSTATEIMAGEMASK(1));
         }
@@ -1509,7 +1664,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (in->mask & LVCF_TEXT)
             column.text = TextFrom(in->pszText);
         if (in->mask & LVCF_FMT)
-            column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt;   // the first column is always left-aligned
+            column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt; // the first column is always left-aligned
         if (in->mask & LVCF_WIDTH)
             column.cx = std::max(in->cx, 0);
         column.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : at;
@@ -1528,19 +1683,30 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         LvColumn &column = state->columns[static_cast<size_t>(at)];
         if (message == LVM_GETCOLUMNW) {
-            if (in->mask & LVCF_TEXT) CopyText(column.text, in->pszText, in->cchTextMax);
-            if (in->mask & LVCF_FMT) in->fmt = column.fmt;
-            if (in->mask & LVCF_WIDTH) in->cx = column.cx;
-            if (in->mask & LVCF_SUBITEM) in->iSubItem = column.subItem;
-            if (in->mask & LVCF_IMAGE) in->iImage = column.image;
-            if (in->mask & LVCF_ORDER) in->iOrder = at;
+            if (in->mask & LVCF_TEXT)
+                CopyText(column.text, in->pszText, in->cchTextMax);
+            if (in->mask & LVCF_FMT)
+                in->fmt = column.fmt;
+            if (in->mask & LVCF_WIDTH)
+                in->cx = column.cx;
+            if (in->mask & LVCF_SUBITEM)
+                in->iSubItem = column.subItem;
+            if (in->mask & LVCF_IMAGE)
+                in->iImage = column.image;
+            if (in->mask & LVCF_ORDER)
+                in->iOrder = at;
             return TRUE;
         }
-        if (in->mask & LVCF_TEXT) column.text = TextFrom(in->pszText);
-        if (in->mask & LVCF_FMT) column.fmt = in->fmt;
-        if (in->mask & LVCF_WIDTH) column.cx = std::max(in->cx, 0);
-        if (in->mask & LVCF_SUBITEM) column.subItem = in->iSubItem;
-        if (in->mask & LVCF_IMAGE) column.image = in->iImage;
+        if (in->mask & LVCF_TEXT)
+            column.text = TextFrom(in->pszText);
+        if (in->mask & LVCF_FMT)
+            column.fmt = in->fmt;
+        if (in->mask & LVCF_WIDTH)
+            column.cx = std::max(in->cx, 0);
+        if (in->mask & LVCF_SUBITEM)
+            column.subItem = in->iSubItem;
+        if (in->mask & LVCF_IMAGE)
+            column.image = in->iImage;
         SyncHeaderItem(hwnd, *state, at, false);
         if (auto *model = Model(*state)) {
             model->HeaderChanged();
@@ -1572,10 +1738,14 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
             int best = 0;
             QFontMetrics metrics(state->widget ? state->widget->font() : QFont());
-            for (int j = 0; j < Count(hwnd, *state); ++j)
-                best = std::max(best, metrics.horizontalAdvance(ToQString(ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
+            // A list the parent owns is measured by its first rows only.
+            const int measured = OwnerData(hwnd) ? std::min(Count(hwnd, *state), 10000) : Count(hwnd, *state);
+            for (int j = 0; j < measured; ++j)
+                best = std::max(best, metrics.horizontalAdvance(ToQString(
+                                          ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
             if (width == LVSCW_AUTOSIZE_USEHEADER)
-                best = std::max(best, metrics.horizontalAdvance(ToQString(state->columns[static_cast<size_t>(at)].text)) + 8);
+                best = std::max(best,
+                                metrics.horizontalAdvance(ToQString(state->columns[static_cast<size_t>(at)].text)) + 8);
             if (at == 0 && state->lists[LVSIL_SMALL])
                 best += ImageListSize(state->lists[LVSIL_SMALL]).width() + 2;
             if (at == 0 && state->lists[LVSIL_STATE])
@@ -1597,13 +1767,35 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         if (message == LVM_GETCOLUMNORDERARRAY)
             for (size_t c = 0; c < wParam; ++c)
-                order[c] = state->widget ? state->widget->Report()->header()->logicalIndex(static_cast<int>(c)) : static_cast<int>(c);
+                order[c] = state->widget ? state->widget->Report()->header()->logicalIndex(static_cast<int>(c))
+                                         : static_cast<int>(c);
         else if (state->widget)
             for (size_t c = 0; c < wParam; ++c) {
                 QHeaderView *header = state->widget->Report()->header();
                 header->moveSection(header->visualIndex(order[c]), static_cast<int>(c));
             }
         return TRUE;
+    }
+    case LVM_GETITEMPOSITION: {
+        RECT bounds {};
+        bounds.left = LVIR_BOUNDS;
+        auto *point = reinterpret_cast<POINT *>(lParam);
+        if (!point || !CellRect(hwnd, *state, static_cast<int>(wParam), -1, LVIR_BOUNDS, bounds))
+            return FALSE;
+        *point = { bounds.left, bounds.top };
+        return TRUE;
+    }
+    case LVM_SETITEMPOSITION:
+        // Items keep the places the layout gives them.
+        return FALSE;
+    case LVM_SETICONSPACING:
+    case LVM_GETITEMSPACING: {
+        const QSize old = state->widget ? state->widget->IconGrid() : QSize();
+        if (message == LVM_SETICONSPACING && state->widget) {
+            const int cx = static_cast<short>(LOWORD(lParam)), cy = static_cast<short>(HIWORD(lParam));
+            state->widget->SetIconGrid(cx > 0 && cy > 0 ? QSize(cx, cy) : QSize());
+        }
+        return MAKELONG(std::max(old.width(), 0), std::max(old.height(), 0));
     }
     case LVM_GETSELECTIONMARK:
         return state->selectionMark;
@@ -1643,7 +1835,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_SETBKCOLOR:
     case LVM_SETTEXTCOLOR:
     case LVM_SETTEXTBKCOLOR: {
-        COLORREF &slot = message == LVM_SETBKCOLOR ? state->bk : message == LVM_SETTEXTCOLOR ? state->text : state->textBk;
+        COLORREF &slot = message == LVM_SETBKCOLOR     ? state->bk
+                         : message == LVM_SETTEXTCOLOR ? state->text
+                                                       : state->textBk;
         slot = static_cast<COLORREF>(lParam);
         Refresh(*state);
         return TRUE;
@@ -1680,7 +1874,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<POINT *>(lParam) = { bounds.left, bounds.top };
         const QFont font = state->widget ? state->widget->font() : QFont();
         const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
-        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
+        return reinterpret_cast<LRESULT>(
+            MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
     }
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(state->editor.EditWindow());
@@ -1704,8 +1899,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterListViewClass()
 {
-    RegisterSystemClass(WC_LISTVIEWW, &listview::ListProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW),
-                        nullptr, &listview::MakeListWidget);
+    RegisterSystemClass(WC_LISTVIEWW, &listview::ListProc, CS_DBLCLKS, sizeof(LONG_PTR),
+                        LoadCursorW(nullptr, IDC_ARROW), nullptr, &listview::MakeListWidget);
 }
 
 } // namespace vn::user

@@ -119,7 +119,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         // Past the end, the bar starts over from the beginning.
         long long next = static_cast<long long>(state->pos) + state->step;
         if (next > state->high)
-            next = state->low + (next - state->high) % std::max(1, state->high - state->low);
+            next = state->low + (next - state->high) % std::max<long long>(1, static_cast<long long>(state->high) - state->low);
         else if (next < state->low)
             next = state->high;
         SetPos(hwnd, *state, next);

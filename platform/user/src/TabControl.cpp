@@ -45,7 +45,10 @@ public:
         Sync();
     }
     QTabBar *Bar() const { return m_bar; }
-    int BarHeight() const { return m_bar->count() ? m_bar->sizeHint().height() : std::max(m_bar->sizeHint().height(), 20); }
+    int BarHeight() const
+    {
+        return m_bar->count() ? m_bar->sizeHint().height() : std::max(m_bar->sizeHint().height(), 20);
+    }
     void Sync()
     {
         const QSignalBlocker blocker(m_bar);
@@ -53,9 +56,12 @@ public:
             m_bar->removeTab(m_bar->count() - 1);
         for (size_t i = 0; i < m_state->items.size(); ++i) {
             const TabItem &item = m_state->items[i];
-            const QString text = ToQString(item.text).replace(QLatin1String("&&"), QLatin1String("\x01"))
-                                     .remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
-            const QImage image = m_state->images && item.image >= 0 ? ImageListImage(m_state->images, item.image) : QImage();
+            const QString text = ToQString(item.text)
+                                     .replace(QLatin1String("&&"), QLatin1String("\x01"))
+                                     .remove(QLatin1Char('&'))
+                                     .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            const QImage image
+                = m_state->images && item.image >= 0 ? ImageListImage(m_state->images, item.image) : QImage();
             const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
             if (static_cast<int>(i) >= m_bar->count())
                 m_bar->addTab(icon, text);
@@ -81,7 +87,8 @@ protected:
         QStyleOptionTabWidgetFrame frame;
         frame.initFrom(this);
         const int h = BarHeight();
-        frame.rect = (Style(m_hwnd) & TCS_BOTTOM) ? QRect(0, 0, width(), height() - h) : QRect(0, h - 1, width(), height() - h + 1);
+        frame.rect = (Style(m_hwnd) & TCS_BOTTOM) ? QRect(0, 0, width(), height() - h)
+                                                  : QRect(0, h - 1, width(), height() - h + 1);
         frame.shape = m_bar->shape();
         frame.tabBarSize = m_bar->sizeHint();
         style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
@@ -91,7 +98,8 @@ private:
     void LayoutBar()
     {
         const int h = BarHeight();
-        m_bar->setGeometry((Style(m_hwnd) & TCS_BOTTOM) ? QRect(2, height() - h, width() - 4, h) : QRect(2, 0, width() - 4, h));
+        m_bar->setGeometry((Style(m_hwnd) & TCS_BOTTOM) ? QRect(2, height() - h, width() - 4, h)
+                                                        : QRect(2, 0, width() - 4, h));
     }
 
     HWND m_hwnd;
@@ -115,10 +123,7 @@ void Sync(TabState &state)
         state.widget->Sync();
 }
 
-int TabHeight(TabState &state)
-{
-    return state.widget ? state.widget->BarHeight() : 22;
-}
+int TabHeight(TabState &state) { return state.widget ? state.widget->BarHeight() : 22; }
 
 RECT ItemRect(HWND hwnd, TabState &state, int i)
 {
@@ -217,10 +222,14 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return -1;
         const int at = std::min<int>(static_cast<int>(wParam), static_cast<int>(state->items.size()));
         TabItem item;
-        if (in->mask & TCIF_TEXT) item.text = TextFrom(in->pszText);
-        if (in->mask & TCIF_IMAGE) item.image = in->iImage;
-        if (in->mask & TCIF_PARAM) item.lParam = in->lParam;
-        if (in->mask & TCIF_STATE) item.state = in->dwState & in->dwStateMask;
+        if (in->mask & TCIF_TEXT)
+            item.text = TextFrom(in->pszText);
+        if (in->mask & TCIF_IMAGE)
+            item.image = in->iImage;
+        if (in->mask & TCIF_PARAM)
+            item.lParam = in->lParam;
+        if (in->mask & TCIF_STATE)
+            item.state = in->dwState & in->dwStateMask;
         state->items.insert(state->items.begin() + at, item);
         // The first tab is selected; later ones leave the selection where it is.
         if (state->current < 0)
@@ -255,16 +264,24 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         TabItem &item = state->items[static_cast<size_t>(at)];
         if (message == TCM_GETITEMW) {
-            if (in->mask & TCIF_TEXT) CopyText(item.text, in->pszText, in->cchTextMax);
-            if (in->mask & TCIF_IMAGE) in->iImage = item.image;
-            if (in->mask & TCIF_PARAM) in->lParam = item.lParam;
-            if (in->mask & TCIF_STATE) in->dwState = item.state & in->dwStateMask;
+            if (in->mask & TCIF_TEXT)
+                CopyText(item.text, in->pszText, in->cchTextMax);
+            if (in->mask & TCIF_IMAGE)
+                in->iImage = item.image;
+            if (in->mask & TCIF_PARAM)
+                in->lParam = item.lParam;
+            if (in->mask & TCIF_STATE)
+                in->dwState = item.state & in->dwStateMask;
             return TRUE;
         }
-        if (in->mask & TCIF_TEXT) item.text = TextFrom(in->pszText);
-        if (in->mask & TCIF_IMAGE) item.image = in->iImage;
-        if (in->mask & TCIF_PARAM) item.lParam = in->lParam;
-        if (in->mask & TCIF_STATE) item.state = (item.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
+        if (in->mask & TCIF_TEXT)
+            item.text = TextFrom(in->pszText);
+        if (in->mask & TCIF_IMAGE)
+            item.image = in->iImage;
+        if (in->mask & TCIF_PARAM)
+            item.lParam = in->lParam;
+        if (in->mask & TCIF_STATE)
+            item.state = (item.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
         Sync(*state);
         return TRUE;
     }
@@ -350,8 +367,9 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterTabControlClass()
 {
-    RegisterSystemClass(WC_TABCONTROLW, &tabcontrol::TabProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW),
-                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), &tabcontrol::MakeTabWidget);
+    RegisterSystemClass(WC_TABCONTROLW, &tabcontrol::TabProc, CS_DBLCLKS, sizeof(LONG_PTR),
+                        LoadCursorW(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                        &tabcontrol::MakeTabWidget);
 }
 
 } // namespace vn::user

@@ -27,13 +27,13 @@ struct TtState : ControlRecord {
     std::vector<Tool> tools;
     bool active { true };
     int maxWidth { -1 };
-    int current { -1 };         // the tool under the mouse
+    int current { -1 }; // the tool under the mouse
     bool shown { false };
     std::wstring shownText;
-    int delays[4] { 500, 100, 5000, 500 };   // automatic, reshow, autopop, initial
+    int delays[4] { 500, 100, 5000, 500 }; // automatic, reshow, autopop, initial
     COLORREF bk { CLR_DEFAULT }, fg { CLR_DEFAULT };
     POINT lastPoint {};
-    bool tracking { false };    // a TTF_TRACK tool shown where the program says
+    bool tracking { false }; // a TTF_TRACK tool shown where the program says
     POINT trackPoint {};
 };
 
@@ -41,10 +41,7 @@ TtState *State(HWND hwnd) { return reinterpret_cast<TtState *>(GetWindowLongPtrW
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
 
-HWND ToolWindow(const Tool &tool)
-{
-    return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
-}
+HWND ToolWindow(const Tool &tool) { return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd; }
 
 int Find(const TtState &state, HWND hwnd, UINT_PTR id)
 {
@@ -122,7 +119,8 @@ void Pop(HWND hwnd, TtState &state)
         QToolTip::hideText();
     if (state.current >= 0 && state.current < static_cast<int>(state.tools.size())) {
         NMHDR header { hwnd, state.tools[static_cast<size_t>(state.current)].id, TTN_POP };
-        SendMessageW(state.tools[static_cast<size_t>(state.current)].hwnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        SendMessageW(state.tools[static_cast<size_t>(state.current)].hwnd, WM_NOTIFY, header.idFrom,
+                     reinterpret_cast<LPARAM>(&header));
     }
 }
 
@@ -174,7 +172,7 @@ int ToolAt(const TtState &state, HWND window, POINT pt)
     for (size_t i = 0; i < state.tools.size(); ++i) {
         const Tool &tool = state.tools[i];
         if (tool.flags & TTF_TRACK)
-            continue;           // shown only when the program asks
+            continue; // shown only when the program asks
         if (tool.flags & TTF_IDISHWND) {
             if (reinterpret_cast<HWND>(tool.id) == window)
                 return static_cast<int>(i);
@@ -188,7 +186,7 @@ int ToolAt(const TtState &state, HWND window, POINT pt)
 void Relay(HWND hwnd, TtState &state, const MSG &msg)
 {
     if (state.tracking)
-        return;                 // a tracking tip stays until the program moves or ends it
+        return; // a tracking tip stays until the program moves or ends it
     switch (msg.message) {
     case WM_MOUSEMOVE: {
         const POINT pt { GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam) };
@@ -201,8 +199,8 @@ void Relay(HWND hwnd, TtState &state, const MSG &msg)
             Pop(hwnd, state);
             state.current = tool;
             if (tool >= 0 && state.active)
-                SetTimer(hwnd, kShowTimer, static_cast<UINT>(std::max(state.delays[wasShown ? TTDT_RESHOW : TTDT_INITIAL], 1)),
-                         nullptr);
+                SetTimer(hwnd, kShowTimer,
+                         static_cast<UINT>(std::max(state.delays[wasShown ? TTDT_RESHOW : TTDT_INITIAL], 1)), nullptr);
         }
         return;
     }
@@ -250,7 +248,8 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (IsWindow(tip))
                 SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     }
-    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                    : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void Hook(HWND tip, HWND window)
@@ -464,7 +463,10 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             state->delays[TTDT_RESHOW] = initial / 5;
             state->delays[TTDT_AUTOPOP] = initial * 10;
         } else if (wParam <= TTDT_INITIAL) {
-            state->delays[wParam] = value < 0 ? (wParam == TTDT_AUTOPOP ? 5000 : wParam == TTDT_RESHOW ? 100 : 500) : value;
+            state->delays[wParam] = value < 0 ? (wParam == TTDT_AUTOPOP  ? 5000
+                                                 : wParam == TTDT_RESHOW ? 100
+                                                                         : 500)
+                                              : value;
         }
         return 0;
     }
@@ -513,8 +515,8 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 void RegisterTooltipClass()
 {
-    RegisterSystemClass(TOOLTIPS_CLASSW, &tooltip::TooltipProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW),
-                        nullptr, nullptr);
+    RegisterSystemClass(TOOLTIPS_CLASSW, &tooltip::TooltipProc, CS_DBLCLKS, sizeof(LONG_PTR),
+                        LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr);
 }
 
 } // namespace vn::user

@@ -2,7 +2,9 @@
 // control's record; keys and clicks move the position and send the parent
 // WM_HSCROLL (WM_VSCROLL when vertical) with the TB_ codes.
 #include "CommonControls.h"
+#include <QResizeEvent>
 #include <QSlider>
+#include <climits>
 #include <QStyleOptionSlider>
 
 namespace vn::user {
@@ -16,7 +18,7 @@ struct TbState : ControlRecord {
     int max { 100 };
     int pos { 0 };
     int line { 1 };
-    int page { -1 };            // -1: a fifth of the range
+    int page { -1 }; // -1: a fifth of the range
     int ticFreq { 1 };
     std::vector<int> tics;
     int selStart { 0 }, selEnd { 0 };
@@ -31,7 +33,11 @@ struct TbState : ControlRecord {
 TbState *State(HWND hwnd) { return reinterpret_cast<TbState *>(GetWindowLongPtrW(hwnd, 0)); }
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool Vertical(HWND hwnd) { return (Style(hwnd) & TBS_VERT) != 0; }
-int Page(const TbState &state) { return state.page >= 0 ? state.page : std::max(1, (state.max - state.min) / 5); }
+int Page(const TbState &state)
+{
+    const long long range = static_cast<long long>(state.max) - state.min;
+    return state.page >= 0 ? state.page : static_cast<int>(std::clamp<long long>(range / 5, 1, INT_MAX));
+}
 constexpr UINT_PTR kPageTimer = 1;
 
 class SliderWidget final : public QSlider {
@@ -61,7 +67,17 @@ public:
             setTickPosition(QSlider::TicksAbove);
         else
             setTickPosition(QSlider::TicksBelow);
-        setTickInterval((style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq) : std::max(1, m_state->max - m_state->min));
+        // Never more ticks than there are pixels to draw them in.
+        const long long range = std::max<long long>(1, static_cast<long long>(m_state->max) - m_state->min);
+        const long long pixels = std::max(1, (style & TBS_VERT) ? height() : width());
+        long long interval = (style & TBS_AUTOTICKS) ? std::max(1, m_state->ticFreq) : range;
+        interval = std::max(interval, range / pixels + 1);
+        setTickInterval(static_cast<int>(std::min<long long>(interval, INT_MAX)));
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QSlider::resizeEvent(event);
+        Sync();
     }
     QRect Part(QStyle::SubControl part) const
     {
@@ -77,7 +93,8 @@ public:
         const QRect handle = Part(QStyle::SC_SliderHandle);
         const bool horizontal = orientation() == Qt::Horizontal;
         const int span = horizontal ? groove.width() - handle.width() : groove.height() - handle.height();
-        const int offset = horizontal ? p.x() - groove.x() - handle.width() / 2 : p.y() - groove.y() - handle.height() / 2;
+        const int offset
+            = horizontal ? p.x() - groove.x() - handle.width() / 2 : p.y() - groove.y() - handle.height() / 2;
         return QStyle::sliderValueFromPosition(minimum(), maximum(), offset, std::max(span, 1), option.upsideDown);
     }
 
@@ -115,15 +132,30 @@ void Tell(HWND hwnd, TbState &state, int code)
 
 void Move(HWND hwnd, TbState &state, int code)
 {
+    long long pos = state.pos;
     switch (code) {
-    case TB_LINEUP: state.pos -= state.line; break;
-    case TB_LINEDOWN: state.pos += state.line; break;
-    case TB_PAGEUP: state.pos -= Page(state); break;
-    case TB_PAGEDOWN: state.pos += Page(state); break;
-    case TB_TOP: state.pos = state.min; break;
-    case TB_BOTTOM: state.pos = state.max; break;
-    default: break;
+    case TB_LINEUP:
+        pos -= state.line;
+        break;
+    case TB_LINEDOWN:
+        pos += state.line;
+        break;
+    case TB_PAGEUP:
+        pos -= Page(state);
+        break;
+    case TB_PAGEDOWN:
+        pos += Page(state);
+        break;
+    case TB_TOP:
+        pos = state.min;
+        break;
+    case TB_BOTTOM:
+        pos = state.max;
+        break;
+    default:
+        break;
     }
+    state.pos = static_cast<int>(std::clamp<long long>(pos, INT_MIN, INT_MAX));
     Clamp(state);
     Sync(state);
     Tell(hwnd, state, code);
@@ -144,8 +176,8 @@ RECT ThumbRect(HWND hwnd, TbState &state)
     GetClientRect(hwnd, &client);
     const bool vertical = Vertical(hwnd);
     const int length = (vertical ? client.bottom : client.right) - 11;
-    const int range = std::max(1, state.max - state.min);
-    const int at = (state.pos - state.min) * std::max(length, 0) / range;
+    const long long range = std::max<long long>(1, static_cast<long long>(state.max) - state.min);
+    const int at = static_cast<int>((static_cast<long long>(state.pos) - state.min) * std::max(length, 0) / range);
     return vertical ? RECT { 0, at, client.right, at + 11 } : RECT { at, 0, at + 11, client.bottom };
 }
 
@@ -175,15 +207,32 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN: {
         const bool downIsLeft = (Style(hwnd) & TBS_DOWNISLEFT) != 0;
         switch (wParam) {
-        case VK_LEFT: Move(hwnd, *state, TB_LINEUP); break;
-        case VK_RIGHT: Move(hwnd, *state, TB_LINEDOWN); break;
-        case VK_UP: Move(hwnd, *state, downIsLeft ? TB_LINEDOWN : TB_LINEUP); break;
-        case VK_DOWN: Move(hwnd, *state, downIsLeft ? TB_LINEUP : TB_LINEDOWN); break;
-        case VK_PRIOR: Move(hwnd, *state, TB_PAGEUP); break;
-        case VK_NEXT: Move(hwnd, *state, TB_PAGEDOWN); break;
-        case VK_HOME: Move(hwnd, *state, TB_TOP); break;
-        case VK_END: Move(hwnd, *state, TB_BOTTOM); break;
-        default: break;
+        case VK_LEFT:
+            Move(hwnd, *state, TB_LINEUP);
+            break;
+        case VK_RIGHT:
+            Move(hwnd, *state, TB_LINEDOWN);
+            break;
+        case VK_UP:
+            Move(hwnd, *state, downIsLeft ? TB_LINEDOWN : TB_LINEUP);
+            break;
+        case VK_DOWN:
+            Move(hwnd, *state, downIsLeft ? TB_LINEUP : TB_LINEDOWN);
+            break;
+        case VK_PRIOR:
+            Move(hwnd, *state, TB_PAGEUP);
+            break;
+        case VK_NEXT:
+            Move(hwnd, *state, TB_PAGEDOWN);
+            break;
+        case VK_HOME:
+            Move(hwnd, *state, TB_TOP);
+            break;
+        case VK_END:
+            Move(hwnd, *state, TB_BOTTOM);
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -223,7 +272,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_MOUSEMOVE:
         if (state->tracking && state->widget) {
-            const QPoint p = ClientToWidget(hwnd, state->widget, state->widget, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            const QPoint p
+                = ClientToWidget(hwnd, state->widget, state->widget, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
             const int value = std::clamp(state->widget->ValueAt(p), state->min, state->max);
             if (value != state->pos) {
                 state->pos = value;
@@ -293,7 +343,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         int n = 2 + static_cast<int>(state->tics.size());
         if (Style(hwnd) & TBS_AUTOTICKS)
-            n = 2 + std::max(0, (state->max - state->min - 1) / std::max(1, state->ticFreq));
+            n = 2 + static_cast<int>(std::clamp<long long>((static_cast<long long>(state->max) - state->min - 1) / std::max(1, state->ticFreq), 0, INT_MAX - 2));
         return n;
     }
     case TBM_SETPAGESIZE: {
@@ -336,7 +386,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case TBM_GETCHANNELRECT:
         if (lParam) {
             if (state->widget)
-                *reinterpret_cast<RECT *>(lParam) = ToClient(hwnd, *state, state->widget->Part(QStyle::SC_SliderGroove));
+                *reinterpret_cast<RECT *>(lParam)
+                    = ToClient(hwnd, *state, state->widget->Part(QStyle::SC_SliderGroove));
             else
                 GetClientRect(hwnd, reinterpret_cast<RECT *>(lParam));
         }

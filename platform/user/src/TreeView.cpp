@@ -20,7 +20,7 @@ struct _TREEITEM {
     bool textCallback { false };
     int image { 0 };
     int selectedImage { 0 };
-    int children { 0 };            // cChildren as given: 0, 1 or I_CHILDRENCALLBACK
+    int children { 0 }; // cChildren as given: 0, 1 or I_CHILDRENCALLBACK
     UINT state { 0 };
     LPARAM lParam { 0 };
 };
@@ -55,8 +55,8 @@ struct TreeState : ControlRecord {
     UINT downFlags { 0 };
     POINT downPoint {};
     bool buttonDown { false };
-    Item *editCandidate { nullptr };      // a click on the selected item's label edits it, unless a double click follows
-    std::wstring search;                  // typed so far to find an item
+    Item *editCandidate { nullptr }; // a click on the selected item's label edits it, unless a double click follows
+    std::wstring search;             // typed so far to find an item
     DWORD searchTime { 0 };
 };
 
@@ -64,10 +64,7 @@ TreeState *State(HWND hwnd) { return reinterpret_cast<TreeState *>(GetWindowLong
 constexpr UINT_PTR kEditTimer = 1;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
-Item *Resolve(TreeState &state, HTREEITEM h)
-{
-    return h && state.live.count(h) ? h : nullptr;
-}
+Item *Resolve(TreeState &state, HTREEITEM h) { return h && state.live.count(h) ? h : nullptr; }
 
 std::wstring DisplayText(HWND hwnd, Item *item)
 {
@@ -132,7 +129,8 @@ void Renumber(Item *parent, size_t from = 0)
 
 class TreeModel final : public QAbstractItemModel {
 public:
-    TreeModel(HWND hwnd, TreeState *state, QObject *parent) : QAbstractItemModel(parent), m_hwnd(hwnd), m_state(state) {}
+    TreeModel(HWND hwnd, TreeState *state, QObject *parent) : QAbstractItemModel(parent), m_hwnd(hwnd), m_state(state)
+    {}
 
     QModelIndex IndexOf(Item *item) const
     {
@@ -233,8 +231,9 @@ public:
         Item *item = m_view->Model()->ItemOf(index);
         const DWORD style = Style(hwnd);
         const bool focused = GetFocus() == hwnd;
-        const bool selected = (item->state & TVIS_DROPHILITED)
-                              || ((item->state & TVIS_SELECTED) && (focused || (style & TVS_SHOWSELALWAYS)) && !state->drop);
+        const bool selected
+            = (item->state & TVIS_DROPHILITED)
+              || ((item->state & TVIS_SELECTED) && (focused || (style & TVS_SHOWSELALWAYS)) && !state->drop);
         QColor textColour = state->text == CLR_NONE ? option.palette.color(QPalette::Text) : FromColorRef(state->text);
         QColor backColour;
         if (selected) {
@@ -252,12 +251,14 @@ public:
             rowClient = QRect(-offset.x(), tl.y, m_view->viewport()->width(), option.rect.height());
             draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
             draw.nmcd.hdc = state->surface.Dc();
-            draw.nmcd.rc = { rowClient.left(), rowClient.top(), rowClient.left() + rowClient.width(), rowClient.top() + rowClient.height() };
+            draw.nmcd.rc = { rowClient.left(), rowClient.top(), rowClient.left() + rowClient.width(),
+                             rowClient.top() + rowClient.height() };
             draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
             draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | (focused && item == state->caret ? CDIS_FOCUS : 0);
             draw.nmcd.lItemlParam = item->lParam;
             draw.clrText = RGB(textColour.red(), textColour.green(), textColour.blue());
-            draw.clrTextBk = backColour.isValid() ? RGB(backColour.red(), backColour.green(), backColour.blue()) : CLR_NONE;
+            draw.clrTextBk
+                = backColour.isValid() ? RGB(backColour.red(), backColour.green(), backColour.blue()) : CLR_NONE;
             draw.iLevel = Level(item);
             state->surface.Clear(rowClient);
             answer = SendNotify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
@@ -291,9 +292,11 @@ private:
                 painter->drawImage(parts.state.topLeft(), ImageListImage(state->states, index));
         }
         if (!parts.icon.isEmpty()) {
-            const QImage image = ImageListImage(state->normal, DisplayImage(hwnd, item, (item->state & TVIS_SELECTED) != 0));
+            const QImage image
+                = ImageListImage(state->normal, DisplayImage(hwnd, item, (item->state & TVIS_SELECTED) != 0));
             if (!image.isNull())
-                painter->drawImage(parts.icon.left(), parts.icon.top() + (parts.icon.height() - image.height()) / 2, image);
+                painter->drawImage(parts.icon.left(), parts.icon.top() + (parts.icon.height() - image.height()) / 2,
+                                   image);
         }
         const QString text = index.data().toString();
         QRect label = parts.label;
@@ -570,7 +573,8 @@ void DeleteItem(HWND hwnd, TreeState &state, Item *item)
 int CompareText(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                          static_cast<int>(b.size())) - CSTR_EQUAL;
+                          static_cast<int>(b.size()))
+           - CSTR_EQUAL;
 }
 
 void ApplyItem(HWND hwnd, TreeState &state, Item *item, const TVITEMW &in)
@@ -665,9 +669,8 @@ void SortKids(HWND hwnd, TreeState &state, Item *parent, bool recurse, const TVS
             return callback->lpfnCompare(a->lParam, b->lParam, callback->lParam) < 0;
         });
     else
-        SafeStableSort(parent->kids, [&](Item *a, Item *b) {
-            return CompareText(DisplayText(hwnd, a), DisplayText(hwnd, b)) < 0;
-        });
+        SafeStableSort(parent->kids,
+                       [&](Item *a, Item *b) { return CompareText(DisplayText(hwnd, a), DisplayText(hwnd, b)) < 0; });
     Renumber(parent);
     if (recurse)
         for (Item *kid : parent->kids)
@@ -738,8 +741,9 @@ Item *NextItem(TreeState &state, UINT code, Item *item)
         return nullptr;
     switch (code) {
     case TVGN_NEXT:
-        return item->row + 1 < static_cast<int>(item->parent->kids.size()) ? item->parent->kids[static_cast<size_t>(item->row + 1)]
-                                                                           : nullptr;
+        return item->row + 1 < static_cast<int>(item->parent->kids.size())
+                   ? item->parent->kids[static_cast<size_t>(item->row + 1)]
+                   : nullptr;
     case TVGN_PREVIOUS:
         return item->row > 0 ? item->parent->kids[static_cast<size_t>(item->row - 1)] : nullptr;
     case TVGN_PARENT:
@@ -782,10 +786,14 @@ Item *HitTest(HWND hwnd, TreeState &state, POINT pt, UINT &flags)
     flags = 0;
     RECT client;
     GetClientRect(hwnd, &client);
-    if (pt.x < client.left) flags |= TVHT_TOLEFT;
-    if (pt.x >= client.right) flags |= TVHT_TORIGHT;
-    if (pt.y < client.top) flags |= TVHT_ABOVE;
-    if (pt.y >= client.bottom) flags |= TVHT_BELOW;
+    if (pt.x < client.left)
+        flags |= TVHT_TOLEFT;
+    if (pt.x >= client.right)
+        flags |= TVHT_TORIGHT;
+    if (pt.y < client.top)
+        flags |= TVHT_ABOVE;
+    if (pt.y >= client.bottom)
+        flags |= TVHT_BELOW;
     if (flags || !state.widget)
         return flags ? nullptr : (flags = TVHT_NOWHERE, nullptr);
     TreeWidget *view = state.widget;
@@ -800,7 +808,8 @@ Item *HitTest(HWND hwnd, TreeState &state, POINT pt, UINT &flags)
     const Parts parts = view->Layout(item, rect);
     const int labelRight = parts.label.left() + view->fontMetrics().horizontalAdvance(index.data().toString()) + 6;
     if (p.x() < rect.left())
-        flags = p.x() >= rect.left() - view->indentation() && MayHaveChildren(hwnd, item) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+        flags = p.x() >= rect.left() - view->indentation() && MayHaveChildren(hwnd, item) ? TVHT_ONITEMBUTTON
+                                                                                          : TVHT_ONITEMINDENT;
     else if (parts.state.isValid() && !parts.state.isEmpty() && p.x() < parts.state.right() + 1)
         flags = TVHT_ONITEMSTATEICON;
     else if (!parts.icon.isEmpty() && p.x() < parts.icon.right() + 1)
@@ -1026,7 +1035,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                    || ((Style(hwnd) & TVS_FULLROWSELECT) && (flags & TVHT_ONITEMRIGHT))) {
             const bool wasSelected = item == state->caret;
             Select(hwnd, *state, item, TVC_BYMOUSE);
-            state->editCandidate = wasSelected && (flags & TVHT_ONITEMLABEL) && (Style(hwnd) & TVS_EDITLABELS) ? item : nullptr;
+            state->editCandidate
+                = wasSelected && (flags & TVHT_ONITEMLABEL) && (Style(hwnd) & TVS_EDITLABELS) ? item : nullptr;
         }
         return 0;
     }
@@ -1118,7 +1128,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         return KeyDown(hwnd, *state, wParam);
     case TVM_INSERTITEMW:
-        return lParam ? reinterpret_cast<LRESULT>(Insert(hwnd, *state, *reinterpret_cast<const TVINSERTSTRUCTW *>(lParam))) : 0;
+        return lParam
+                   ? reinterpret_cast<LRESULT>(Insert(hwnd, *state, *reinterpret_cast<const TVINSERTSTRUCTW *>(lParam)))
+                   : 0;
     case TVM_DELETEITEM: {
         const auto h = reinterpret_cast<HTREEITEM>(lParam);
         if (!h || h == TVI_ROOT) {
@@ -1329,8 +1341,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterTreeViewClass()
 {
-    RegisterSystemClass(WC_TREEVIEWW, &treeview::TreeProc, CS_DBLCLKS, sizeof(LONG_PTR), LoadCursorW(nullptr, IDC_ARROW), nullptr,
-                        &treeview::MakeTreeWidget);
+    RegisterSystemClass(WC_TREEVIEWW, &treeview::TreeProc, CS_DBLCLKS, sizeof(LONG_PTR),
+                        LoadCursorW(nullptr, IDC_ARROW), nullptr, &treeview::MakeTreeWidget);
 }
 
 } // namespace vn::user

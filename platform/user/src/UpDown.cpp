@@ -14,13 +14,13 @@ namespace updown {
 class ArrowsWidget;
 
 struct UdState : ControlRecord {
-    int lower { 100 };          // the control's default range runs from 100 down to 0
+    int lower { 100 }; // the control's default range runs from 100 down to 0
     int upper { 0 };
     int pos { 0 };
     int base { 10 };
     std::vector<UDACCEL> accel { { 0, 1 } };
     HWND buddy { nullptr };
-    int pressed { 0 };          // +1 up, -1 down, 0 none
+    int pressed { 0 }; // +1 up, -1 down, 0 none
     DWORD pressTime { 0 };
     QPointer<ArrowsWidget> widget;
 };
@@ -177,7 +177,7 @@ void Step(HWND hwnd, UdState &state, bool up)
 
 // Arrow keys on the buddy step the control (UDS_ARROWKEYS).
 std::mutex g_buddyMutex;
-std::map<HWND, std::pair<HWND, WNDPROC>> g_buddies;    // buddy -> (up-down, its procedure)
+std::map<HWND, std::pair<HWND, WNDPROC>> g_buddies; // buddy -> (up-down, its procedure)
 
 LRESULT CALLBACK BuddyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -201,7 +201,8 @@ LRESULT CALLBACK BuddyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         std::lock_guard lock(g_buddyMutex);
         g_buddies.erase(hwnd);
     }
-    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                    : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void Unhook(HWND buddy)
@@ -347,7 +348,8 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case UDM_SETPOS:
     case UDM_SETPOS32: {
         const int old = state->pos;
-        state->pos = Clamp(*state, message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam));
+        state->pos
+            = Clamp(*state, message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam));
         WriteBuddy(hwnd, *state);
         return message == UDM_SETPOS ? static_cast<LRESULT>(static_cast<short>(old)) : old;
     }
@@ -412,8 +414,8 @@ void RegisterUpDownClass()
 
 } // namespace vn::user
 
-HWND CreateUpDownControl(DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent, int nID, HINSTANCE hInst, HWND hBuddy,
-                         int nUpper, int nLower, int nPos)
+HWND CreateUpDownControl(DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent, int nID, HINSTANCE hInst,
+                         HWND hBuddy, int nUpper, int nLower, int nPos)
 {
     HWND hwnd = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, dwStyle, x, y, cx, cy, hParent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(nID)), hInst, nullptr);

@@ -215,6 +215,11 @@ typedef struct {
 // Notifications and custom draw shared by the item controls
 
 #define NM_HOVER (NM_FIRST - 13)
+
+// Owner-drawn common controls (WM_DRAWITEM's CtlType).
+#define ODT_HEADER 100
+#define ODT_TAB 101
+#define ODT_LISTVIEW 102
 #define NM_RDBLCLK (NM_FIRST - 6)
 
 typedef struct tagNMMOUSE {
@@ -682,6 +687,8 @@ typedef int(CALLBACK *PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_SETCOLUMNORDERARRAY (LVM_FIRST + 58)
 #define LVM_GETCOLUMNORDERARRAY (LVM_FIRST + 59)
+#define LVM_GETITEMSPACING (LVM_FIRST + 51)
+#define LVM_SETICONSPACING (LVM_FIRST + 53)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
 #define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
 #define LVM_GETITEMW (LVM_FIRST + 75)

@@ -32,6 +32,12 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 note.value = nm->iSubItem;
             break;
         }
+        case LVN_ODCACHEHINT: {
+            auto *nm = reinterpret_cast<NMLVCACHEHINT *>(lParam);
+            note.item = nm->iFrom;
+            note.value = nm->iTo;
+            break;
+        }
         case LVN_GETDISPINFOW: {
             auto *nm = reinterpret_cast<NMLVDISPINFOW *>(lParam);
             note.item = nm->item.iItem;

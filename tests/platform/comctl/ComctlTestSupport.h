@@ -14,11 +14,11 @@ namespace comctltest {
 // out of the notification while it was valid.
 struct Note {
     UINT message { 0 };
-    UINT code { 0 };              // WM_NOTIFY code; the scroll code for WM_HSCROLL / WM_VSCROLL
+    UINT code { 0 }; // WM_NOTIFY code; the scroll code for WM_HSCROLL / WM_VSCROLL
     HWND from { nullptr };
-    int item { 0 };               // list item, tree action, up-down position, scroll position
-    int value { 0 };              // new state, delta
-    int old { 0 };                // old state
+    int item { 0 };  // list item, tree action, up-down position, scroll position
+    int value { 0 }; // new state, delta
+    int old { 0 };   // old state
     UINT changed { 0 };
     HTREEITEM treeItem { nullptr };
     HTREEITEM treeOld { nullptr };

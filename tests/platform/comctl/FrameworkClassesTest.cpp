@@ -4,6 +4,8 @@
 #include <afxcmn.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QImage>
+#include <QWidget>
 
 using namespace comctltest;
 
@@ -65,7 +67,8 @@ TEST_F(FrameworkClassesTest, ListCtrlItemsSubitemsSelectionAndChecks)
 TEST_F(FrameworkClassesTest, TreeCtrlBuildsAndReadsItsItems)
 {
     CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES, CRect(0, 0, 200, 200), m_parent, 11));
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES, CRect(0, 0, 200, 200), m_parent, 11));
     HTREEITEM root = tree.InsertItem(L"Layers");
     HTREEITEM child = tree.InsertItem(L"Background", root);
     tree.SetItemData(child, 42);
@@ -143,6 +146,42 @@ TEST_F(FrameworkClassesTest, RangesOfSpinSliderAndProgress)
     EXPECT_EQ(tabs.GetItemCount(), 2);
     EXPECT_EQ(tabs.SetCurSel(1), 0);
     EXPECT_EQ(tabs.GetCurSel(), 1);
+}
+
+// A list whose rows its object draws: red for the second, green for the rest.
+class PaintedList : public CListCtrl {
+public:
+    void DrawItem(LPDRAWITEMSTRUCT draw) override
+    {
+        ++drawn;
+        CDC *dc = CDC::FromHandle(draw->hDC);
+        dc->FillSolidRect(&draw->rcItem, draw->itemID == 1 ? RGB(255, 0, 0) : RGB(0, 255, 0));
+    }
+    int drawn { 0 };
+};
+
+TEST_F(FrameworkClassesTest, OwnerDrawnListRowsAreDrawnByTheListsObject)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                               nullptr, nullptr));
+    PaintedList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER,
+                            CRect(0, 0, 300, 200), &frame, 20));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, L"Value", LVCFMT_LEFT, 80);
+    for (int i = 0; i < 3; ++i)
+        list.InsertItem(i, L"row");
+    Pump();
+    const QImage image = WidgetOf(list.m_hWnd)->grab().toImage();
+    EXPECT_GE(list.drawn, 3);
+    CRect second;
+    ASSERT_TRUE(list.GetItemRect(1, &second, LVIR_BOUNDS));
+    // The whole row, across both columns, is the object's drawing.
+    EXPECT_EQ(image.pixelColor(second.left + 2, second.CenterPoint().y), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(150, second.CenterPoint().y), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(150, second.top - 3), QColor(0, 255, 0));
+    frame.DestroyWindow();
 }
 
 } // namespace

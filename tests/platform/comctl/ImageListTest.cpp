@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kMagenta = 0x00FF00FF;   // DIB pixels are 0x00RRGGBB
+constexpr uint32_t kMagenta = 0x00FF00FF; // DIB pixels are 0x00RRGGBB
 constexpr uint32_t kRed = 0x00FF0000;
 constexpr uint32_t kBlue = 0x000000FF;
 constexpr uint32_t kGreen = 0x0000FF00;
@@ -54,8 +54,8 @@ struct DrawCase {
     const char *name;
     COLORREF listBk;
     UINT style;
-    uint32_t hole;      // where the mask lets the background through
-    uint32_t inside;    // inside the red square
+    uint32_t hole;   // where the mask lets the background through
+    uint32_t inside; // inside the red square
 };
 
 TEST(ImageListTest, MaskedDrawingStylesGiveTheirPixels)
@@ -103,7 +103,7 @@ TEST(ImageListTest, AddWithMaskBitmapRemoveAndStaleHandles)
     HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 1, 1);
     Dib image(8, 4, kRed);
     Dib mask(8, 4, 0x00000000);
-    mask.At(0, 0) = 0x00FFFFFF;   // white in the mask: transparent
+    mask.At(0, 0) = 0x00FFFFFF; // white in the mask: transparent
     EXPECT_EQ(ImageList_Add(list, image.bitmap, mask.bitmap), 0);
     EXPECT_EQ(ImageList_GetImageCount(list), 2);
     Dib target(4, 4, kBlue);
@@ -144,7 +144,8 @@ TEST(ImageListTest, LoadsAStripFromBitmapResources)
     EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, kBlue);
     EXPECT_EQ(target.At(3, 3) & 0xFFFFFF, kRed);
     ImageList_Destroy(list);
-    EXPECT_EQ(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(999), 8, 1, CLR_NONE, IMAGE_BITMAP, 0), nullptr);
+    EXPECT_EQ(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(999), 8, 1, CLR_NONE, IMAGE_BITMAP, 0),
+              nullptr);
 }
 
 TEST(ImageListTest, FrameworkClassOwnsItsList)
@@ -162,7 +163,7 @@ TEST(ImageListTest, FrameworkClassOwnsItsList)
         bitmap.Detach();
         EXPECT_EQ(images.GetImageCount(), 2);
     }
-    EXPECT_EQ(ImageList_GetImageCount(handle), 0);   // destroyed with its object
+    EXPECT_EQ(ImageList_GetImageCount(handle), 0); // destroyed with its object
 }
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
             column.pszText = const_cast<LPWSTR>(titles[i]);
             column.cx = 100;
             column.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-            EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)), i);
+            EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)),
+                      i);
         }
         return list;
     }
@@ -70,13 +71,13 @@ TEST_F(ListViewTest, ReportKeepsColumnsItemsAndSubitems)
 {
     HWND list = Report();
     EXPECT_EQ(Add(list, 0, L"circle", L"12", 1), 0);
-    EXPECT_EQ(Add(list, 5, L"square", L"7", 2), 1);      // past the end: appended
+    EXPECT_EQ(Add(list, 5, L"square", L"7", 2), 1); // past the end: appended
     EXPECT_EQ(Add(list, 0, L"arc", L"3", 3), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(Text(list, 1, 0), L"circle");
     EXPECT_EQ(Text(list, 1, 1), L"12");
     EXPECT_EQ(Text(list, 1, 2), L"");
-    EXPECT_EQ(Text(list, 9, 0), L"");                     // no such item
+    EXPECT_EQ(Text(list, 9, 0), L""); // no such item
 
     LVCOLUMNW column {};
     wchar_t title[16] {};
@@ -249,6 +250,9 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     };
     ASSERT_TRUE(SendMessageW(list, LVM_SETITEMCOUNT, 100000, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100000);
+    // More than the control can show is refused, the count stays.
+    EXPECT_FALSE(SendMessageW(list, LVM_SETITEMCOUNT, 0x7FFFFFFF, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100000);
     EXPECT_EQ(Text(list, 99999, 1), L"row 99999 col 1");
     // Inserting is the parent's business under owner data.
     LVITEMW item {};
@@ -260,12 +264,29 @@ TEST_F(ListViewTest, OwnerDataAsksTheParentForWhatItShows)
     select.state = select.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 4242, reinterpret_cast<LPARAM>(&select));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 4242);
+    // Selecting every item is one change for the parent to hear of.
+    Recorded().Clear();
+    LVITEMW all {};
+    all.state = all.stateMask = LVIS_SELECTED;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all)));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 100000);
+    ASSERT_EQ(Recorded().Of(WM_NOTIFY, LVN_ITEMCHANGED).size(), 1u);
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, LVN_ITEMCHANGED)[0].item, -1);
+    all.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
     // Painting asks only for what shows.
     Recorded().Clear();
     WidgetOf(list)->grab();
     const auto asked = Recorded().Of(WM_NOTIFY, LVN_GETDISPINFOW);
     EXPECT_FALSE(asked.empty());
     EXPECT_LT(asked.size(), 200u);
+    // Told first which rows are coming.
+    const auto hint = Recorded().Of(WM_NOTIFY, LVN_ODCACHEHINT);
+    ASSERT_FALSE(hint.empty());
+    EXPECT_EQ(hint[0].item, 0);
+    EXPECT_GT(hint[0].value, 3);
+    EXPECT_LT(hint[0].value, 100);
 }
 
 TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
@@ -280,11 +301,24 @@ TEST_F(ListViewTest, IconAndListViewsLayOutHitTestAndDrag)
         first.left = second.left = LVIR_BOUNDS;
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first))) << type;
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second))) << type;
-        EXPECT_NE(first.left == second.left, first.top == second.top) << type << ": side by side or one under the other";
+        EXPECT_NE(first.left == second.left, first.top == second.top)
+            << type << ": side by side or one under the other";
         LVHITTESTINFO hit {};
         hit.pt = { second.left + 4, (second.top + second.bottom) / 2 };
         EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1) << type;
     }
+    // Icons on a grid the program sets.
+    SetWindowLongW(list, GWL_STYLE, static_cast<LONG>((GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_ICON));
+    SendMessageW(list, LVM_SETICONSPACING, 0, MAKELPARAM(100, 90));
+    Pump();
+    POINT first {}, second {};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMPOSITION, 1, reinterpret_cast<LPARAM>(&second)));
+    EXPECT_EQ(second.x - first.x, 100);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0), MAKELONG(100, 90));
+    SetWindowLongW(list, GWL_STYLE, static_cast<LONG>((GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_REPORT));
+    Pump();
+
     // Dragging an item past the drag distance tells the parent once.
     RECT item {};
     item.left = LVIR_LABEL;

@@ -37,8 +37,8 @@ TEST(ScreenshotTest, EveryCommonControlDrawsIntoTheWindowImage)
     select.state = select.stateMask = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
 
-    HWND tree = MakeControl(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 320, 10,
-                            300, 150, 2);
+    HWND tree = MakeControl(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES, 320,
+                            10, 300, 150, 2);
     TVINSERTSTRUCTW insert {};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
@@ -62,7 +62,7 @@ TEST(ScreenshotTest, EveryCommonControlDrawsIntoTheWindowImage)
     HWND slider = MakeControl(parent, TRACKBAR_CLASSW, TBS_AUTOTICKS, 320, 170, 300, 36, 4);
     SendMessageW(slider, TBM_SETTICFREQ, 10, 0);
     SendMessageW(slider, TBM_SETPOS, TRUE, 35);
-    HWND buddy = MakeControl(parent, L"ComctlTestParent", WS_BORDER, 320, 220, 80, 22, 5);
+    HWND buddy = MakeControl(parent, L"Edit", WS_BORDER, 320, 220, 80, 22, 5);
     HWND spin = MakeControl(parent, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 0, 0, 16, 22, 6);
     SendMessageW(spin, UDM_SETPOS32, 0, 12);
     HWND progress = MakeControl(parent, PROGRESS_CLASSW, 0, 320, 260, 300, 18, 7);

@@ -65,7 +65,8 @@ TEST_F(SmallControlsTest, TabSelectionAsksTheParentWhichMayRefuse)
     Recorded().Clear();
     Click(tab, hit.pt.x, hit.pt.y);
     EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
-    EXPECT_EQ(Recorded().Codes({ TCN_SELCHANGING, TCN_SELCHANGE }), (std::vector<UINT> { TCN_SELCHANGING, TCN_SELCHANGE }));
+    EXPECT_EQ(Recorded().Codes({ TCN_SELCHANGING, TCN_SELCHANGE }),
+              (std::vector<UINT> { TCN_SELCHANGING, TCN_SELCHANGE }));
 
     // The display area lies inside the control, below the tabs, and back again.
     RECT client;
@@ -93,9 +94,10 @@ TEST_F(SmallControlsTest, TrackbarKeysSendTheirScrollCodes)
         int pos;
     };
     const Case cases[] = {
-        { VK_RIGHT, TB_LINEDOWN, 51 }, { VK_LEFT, TB_LINEUP, 50 }, { VK_DOWN, TB_LINEDOWN, 51 }, { VK_UP, TB_LINEUP, 50 },
-        { VK_NEXT, TB_PAGEDOWN, 60 },  { VK_PRIOR, TB_PAGEUP, 50 }, { VK_HOME, TB_TOP, 0 },        { VK_LEFT, TB_LINEUP, 0 },
-        { VK_END, TB_BOTTOM, 100 },    { VK_NEXT, TB_PAGEDOWN, 100 },
+        { VK_RIGHT, TB_LINEDOWN, 51 }, { VK_LEFT, TB_LINEUP, 50 },   { VK_DOWN, TB_LINEDOWN, 51 },
+        { VK_UP, TB_LINEUP, 50 },      { VK_NEXT, TB_PAGEDOWN, 60 }, { VK_PRIOR, TB_PAGEUP, 50 },
+        { VK_HOME, TB_TOP, 0 },        { VK_LEFT, TB_LINEUP, 0 },    { VK_END, TB_BOTTOM, 100 },
+        { VK_NEXT, TB_PAGEDOWN, 100 },
     };
     for (const Case &c : cases) {
         Recorded().Clear();
@@ -144,14 +146,14 @@ TEST_F(SmallControlsTest, TrackbarClicksPageAndDragsTrack)
         codes.push_back(n.code);
     EXPECT_EQ(codes, (std::vector<UINT> { TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK }));
     EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(Recorded().notes[1].item, 0);   // the position rides with the thumb codes
+    EXPECT_EQ(Recorded().notes[1].item, 0); // the position rides with the thumb codes
 }
 
 TEST_F(SmallControlsTest, UpDownAsksBeforeStepping)
 {
-    HWND buddy = MakeControl(m_parent, L"ComctlTestParent", 0, 10, 10, 80, 22, 200);
-    HWND spin = MakeControl(m_parent, UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0,
-                            0, 16, 22, 201);
+    HWND buddy = MakeControl(m_parent, L"Edit", WS_BORDER, 10, 10, 80, 22, 200);
+    HWND spin = MakeControl(m_parent, UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
+                            0, 0, 16, 22, 201);
     ASSERT_TRUE(buddy && spin);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), buddy);
     // Aligned to the buddy's right edge, which gives up the room.
@@ -167,7 +169,7 @@ TEST_F(SmallControlsTest, UpDownAsksBeforeStepping)
     GetWindowTextW(buddy, text, 32);
     EXPECT_STREQ(text, L"999");
     Recorded().Clear();
-    Click(spin, 8, 3);    // the upper arrow
+    Click(spin, 8, 3); // the upper arrow
     const auto delta = Recorded().Of(WM_NOTIFY, UDN_DELTAPOS);
     ASSERT_EQ(delta.size(), 1u);
     EXPECT_EQ(delta[0].item, 999);
@@ -185,7 +187,7 @@ TEST_F(SmallControlsTest, UpDownAsksBeforeStepping)
     };
     SetWindowTextW(buddy, L"1,500");
     Recorded().Clear();
-    Click(spin, 8, 19);    // the lower arrow
+    Click(spin, 8, 19); // the lower arrow
     EXPECT_EQ(Recorded().Of(WM_NOTIFY, UDN_DELTAPOS).at(0).item, 1500);
     EXPECT_EQ(Recorded().Of(WM_NOTIFY, UDN_DELTAPOS).at(0).value, -1);
     EXPECT_TRUE(Recorded().Of(WM_VSCROLL, SB_THUMBPOSITION).empty());
@@ -227,12 +229,12 @@ TEST_F(SmallControlsTest, ProgressBarStepsWithinItsRange)
     const Case cases[] = {
         { PBM_SETRANGE32, 0, 200, MAKELONG(0, 100), 0 },
         { PBM_SETPOS, 150, 0, 0, 150 },
-        { PBM_DELTAPOS, 100, 0, 150, 200 },     // held at the top
+        { PBM_DELTAPOS, 100, 0, 150, 200 }, // held at the top
         { PBM_SETPOS, static_cast<WPARAM>(-5), 0, 200, 0 },
         { PBM_SETSTEP, 30, 0, 10, 0 },
         { PBM_STEPIT, 0, 0, 0, 30 },
         { PBM_SETPOS, 190, 0, 30, 190 },
-        { PBM_STEPIT, 0, 0, 190, 20 },           // past the end it starts over
+        { PBM_STEPIT, 0, 0, 190, 20 }, // past the end it starts over
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SendMessageW(bar, c.message, c.wParam, c.lParam), c.result) << c.message;
@@ -246,8 +248,8 @@ TEST_F(SmallControlsTest, ProgressBarStepsWithinItsRange)
 TEST_F(SmallControlsTest, ToolTipAsksTheOwnerForCallbackText)
 {
     HWND button = MakeControl(m_parent, L"ComctlTestParent", 0, 10, 10, 60, 24, 300);
-    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, m_parent, nullptr, nullptr,
-                               nullptr);
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, m_parent, nullptr,
+                               nullptr, nullptr);
     ASSERT_TRUE(tip);
     TTTOOLINFOW tool {};
     tool.cbSize = sizeof(tool);
@@ -385,9 +387,11 @@ TEST_F(SmallControlsTest, ListHeaderClicksReachTheListsParent)
     ASSERT_TRUE(view);
     Recorded().Clear();
     ClickSection(view->header(), 1);
-    EXPECT_EQ(Recorded().Codes({ HDN_ITEMCLICKW, LVN_COLUMNCLICK }), (std::vector<UINT> { HDN_ITEMCLICKW, LVN_COLUMNCLICK }));
+    EXPECT_EQ(Recorded().Codes({ HDN_ITEMCLICKW, LVN_COLUMNCLICK }),
+              (std::vector<UINT> { HDN_ITEMCLICKW, LVN_COLUMNCLICK }));
     EXPECT_EQ(Recorded().Of(WM_NOTIFY, LVN_COLUMNCLICK).at(0).value, 1);
-    EXPECT_EQ(Recorded().Of(WM_NOTIFY, HDN_ITEMCLICKW).at(0).from, reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)));
+    EXPECT_EQ(Recorded().Of(WM_NOTIFY, HDN_ITEMCLICKW).at(0).from,
+              reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)));
     // Widths set by the program reach the header without telling anyone.
     Recorded().Clear();
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(140, 0));

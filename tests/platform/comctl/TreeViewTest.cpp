@@ -35,7 +35,8 @@ protected:
         EXPECT_TRUE(tree);
         return tree;
     }
-    static HTREEITEM Insert(HWND tree, LPCWSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST, LPARAM data = 0)
+    static HTREEITEM Insert(HWND tree, LPCWSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST,
+                            LPARAM data = 0)
     {
         TVINSERTSTRUCTW insert {};
         insert.hParent = parent;
@@ -81,10 +82,12 @@ TEST_F(TreeViewTest, NavigationCodesWalkTheTreeAsExpanded)
     };
     // Collapsed: the visible order skips A's children.
     const Case collapsed[] = {
-        { TVGN_ROOT, nullptr, a },        { TVGN_NEXT, a, b },           { TVGN_PREVIOUS, b, a },
-        { TVGN_NEXT, b, nullptr },        { TVGN_CHILD, a, first },      { TVGN_PARENT, a1, a },
-        { TVGN_PARENT, a, nullptr },      { TVGN_NEXT, first, a1 },      { TVGN_NEXTVISIBLE, a, b },
-        { TVGN_PREVIOUSVISIBLE, b, a },   { TVGN_LASTVISIBLE, nullptr, b }, { TVGN_CARET, nullptr, nullptr },
+        { TVGN_ROOT, nullptr, a },         { TVGN_NEXT, a, b },
+        { TVGN_PREVIOUS, b, a },           { TVGN_NEXT, b, nullptr },
+        { TVGN_CHILD, a, first },          { TVGN_PARENT, a1, a },
+        { TVGN_PARENT, a, nullptr },       { TVGN_NEXT, first, a1 },
+        { TVGN_NEXTVISIBLE, a, b },        { TVGN_PREVIOUSVISIBLE, b, a },
+        { TVGN_LASTVISIBLE, nullptr, b },  { TVGN_CARET, nullptr, nullptr },
         { TVGN_NEXTVISIBLE, a1, nullptr },
     };
     for (const Case &c : collapsed)
@@ -92,7 +95,7 @@ TEST_F(TreeViewTest, NavigationCodesWalkTheTreeAsExpanded)
 
     ASSERT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)));
     const Case expanded[] = {
-        { TVGN_NEXTVISIBLE, a, first },   { TVGN_NEXTVISIBLE, a2, b },   { TVGN_PREVIOUSVISIBLE, b, a2 },
+        { TVGN_NEXTVISIBLE, a, first },     { TVGN_NEXTVISIBLE, a2, b },      { TVGN_PREVIOUSVISIBLE, b, a2 },
         { TVGN_PREVIOUSVISIBLE, first, a }, { TVGN_LASTVISIBLE, nullptr, b }, { TVGN_FIRSTVISIBLE, nullptr, a },
     };
     for (const Case &c : expanded)
@@ -308,7 +311,7 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
         if (header->code == TVN_ENDLABELEDITW) {
             auto *info = reinterpret_cast<NMTVDISPINFOW *>(header);
             edited = info->item.pszText ? info->item.pszText : L"(cancelled)";
-            result = TRUE;     // accept the new text
+            result = TRUE; // accept the new text
             return true;
         }
         return false;
@@ -327,13 +330,22 @@ TEST_F(TreeViewTest, TextCallbackAndLabelEditAskTheParent)
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));
     EXPECT_EQ(edited, L"New name");
     EXPECT_EQ(Text(tree, plain), L"New name");
+    // In the edit window, Enter ends the editing as accepted.
+    SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0));
+    ASSERT_TRUE(edit);
+    SetWindowTextW(edit, L"Entered");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(Text(tree, plain), L"Entered");
     // Cancelled: the parent hears of no text, and the item keeps its own.
     SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(plain));
     SetEditText(tree, L"Thrown away");
+    const std::wstring before = Text(tree, plain);
     ASSERT_TRUE(SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0));
     EXPECT_EQ(edited, L"(cancelled)");
-    EXPECT_EQ(Text(tree, plain), L"New name");
-    EXPECT_FALSE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0));   // nothing is being edited
+    EXPECT_EQ(Text(tree, plain), before);
+    EXPECT_FALSE(SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0)); // nothing is being edited
 }
 
 TEST_F(TreeViewTest, TypingSelectsTheNextItemStartingSo)
@@ -357,8 +369,10 @@ TEST_F(TreeViewTest, ParentMayDestroyTheControlWhileBeingTold)
     };
     const Case cases[] = {
         { TVN_SELCHANGEDW, [](HWND tree, HTREEITEM) { Key(tree, VK_DOWN); } },
-        { TVN_ITEMEXPANDINGW, [](HWND tree, HTREEITEM a) { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)); } },
-        { TVN_DELETEITEMW, [](HWND tree, HTREEITEM) { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); } },
+        { TVN_ITEMEXPANDINGW,
+          [](HWND tree, HTREEITEM a) { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)); } },
+        { TVN_DELETEITEMW,
+          [](HWND tree, HTREEITEM) { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); } },
     };
     for (const Case &c : cases) {
         HWND tree = Tree();
@@ -392,7 +406,8 @@ TEST_F(TreeViewTest, CustomDrawShowsWhatTheParentPaintsAndItsColours)
         result = CDRF_DODEFAULT;
         if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
             result = CDRF_NOTIFYITEMDRAW;
-        } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == reinterpret_cast<DWORD_PTR>(painted)) {
+        } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT
+                   && draw->nmcd.dwItemSpec == reinterpret_cast<DWORD_PTR>(painted)) {
             HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
             FillRect(draw->nmcd.hdc, &draw->nmcd.rc, red);
             DeleteObject(red);
