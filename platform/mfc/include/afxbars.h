@@ -3,6 +3,9 @@
 #include "afxframe.h"
 #include <commctrl.h>
 
+class CToolBarCtrl;
+class CStatusBarCtrl;
+
 // Bar styles.
 #define CBRS_ALIGN_LEFT 0x1000L
 #define CBRS_ALIGN_TOP 0x2000L
@@ -103,6 +106,8 @@ class CToolBar : public CControlBar {
 public:
     CToolBar();
     ~CToolBar() override;
+    // The bar's window as the common control it is (afxcmn.h).
+    CToolBarCtrl &GetToolBarCtrl() const;
 
     virtual BOOL Create(CWnd *pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = 0xE800);
     virtual BOOL CreateEx(CWnd *pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
@@ -148,6 +153,7 @@ class CStatusBar : public CControlBar {
 public:
     CStatusBar();
     ~CStatusBar() override;
+    CStatusBarCtrl &GetStatusBarCtrl() const;
 
     virtual BOOL Create(CWnd *pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = 0xE801);
     virtual BOOL CreateEx(CWnd *pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,

@@ -1,6 +1,7 @@
 // The smaller common control classes: tabs, sliders, spin buttons, progress
 // bars, tool tips, headers and the bar controls used directly.
 #include "afxcmn.h"
+#include "afxbars.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
@@ -235,4 +236,16 @@ BOOL CToolTipCtrl::HitTest(CWnd *pWnd, CPoint pt, LPTOOLINFO lpToolInfo) const
     if (lpToolInfo)
         *lpToolInfo = hit.ti;
     return TRUE;
+}
+
+// The bars' objects are their controls' window objects: the controls' calls
+// read nothing of an object but its window handle.
+CToolBarCtrl &CToolBar::GetToolBarCtrl() const
+{
+    return *reinterpret_cast<CToolBarCtrl *>(const_cast<CToolBar *>(this));
+}
+
+CStatusBarCtrl &CStatusBar::GetStatusBarCtrl() const
+{
+    return *reinterpret_cast<CStatusBarCtrl *>(const_cast<CStatusBar *>(this));
 }

@@ -3,6 +3,7 @@
 // with changes, threads, settings, and a picture of the main window.
 #include <algorithm>
 #include "TestDraw.h"
+#include <afxcmn.h>
 #include <commdlg.h>
 #include <src/MessageQueue.h>
 #include <gtest/gtest.h>
@@ -182,6 +183,8 @@ TEST_F(TestDraw, UpdateHandlersDisableAndCheckMenuItemsAndToolBarButtons)
     EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_EDIT_CUT));
     EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_VIEW_GRID));
     EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_FILE_SAVE));
+    EXPECT_TRUE(bar.GetToolBarCtrl().IsButtonEnabled(ID_FILE_SAVE));
+    EXPECT_EQ(bar.GetToolBarCtrl().GetButtonCount(), static_cast<int>(bar.SendMessage(TB_BUTTONCOUNT)));
     EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(ID_EDIT_CUT)) & TBBS_DISABLED, static_cast<UINT>(TBBS_DISABLED));
     Command(ID_VIEW_GRID);
     theApp.OnIdle(0);
