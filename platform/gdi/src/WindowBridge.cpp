@@ -122,6 +122,13 @@ bool BridgeLoadBitmap(HINSTANCE hInstance, LPCWSTR name, QImage &image)
     return !image.isNull();
 }
 
+bool BridgeReadFont(HFONT hfont, QFont &font)
+{
+    if (GetObjectType(hfont) != OBJ_FONT) return false;
+    font = FontFromHandle(hfont);
+    return true;
+}
+
 // Dialogs give their controls font handles of this library.
 HFONT MakeDialogFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE charset)
 {
@@ -149,6 +156,7 @@ const bool g_installed = [] {
     bridge.readIcon = &BridgeReadIcon;
     bridge.makeIcon = &BridgeMakeIcon;
     bridge.loadBitmap = &BridgeLoadBitmap;
+    bridge.readFont = &BridgeReadFont;
     vn::user::SetWindowDCBridge(bridge);
     VnSetDialogFontMaker(&MakeDialogFont, &DeleteDialogFont);
     return true;

@@ -1,5 +1,6 @@
 // DefWindowProc: what a window does with the messages its procedure passes on.
 #include "Window.h"
+#include <QFont>
 #include "WindowDC.h"
 #include "Modal.h"
 #include <cstring>
@@ -248,9 +249,25 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETFONT: {
-        Guard guard(Lock());
-        if (Window *window = FindLocked(hwnd))
-            window->font = reinterpret_cast<HFONT>(wParam);
+        QPointer<QWidget> control;
+        {
+            Guard guard(Lock());
+            if (Window *window = FindLocked(hwnd)) {
+                window->font = reinterpret_cast<HFONT>(wParam);
+                if (!window->ownWidget)
+                    control = window->widget;
+            }
+        }
+        // A control backed by a Qt widget shows its text in the font given.
+        const auto &bridge = GetWindowDCBridge();
+        if (control && wParam && bridge.readFont && OnGuiThread()) {
+            QFont font;
+            if (bridge.readFont(reinterpret_cast<HFONT>(wParam), font)) {
+                control->setFont(font);
+                if (LOWORD(lParam))
+                    control->update();
+            }
+        }
         return 0;
     }
     case WM_GETFONT: {

@@ -7,6 +7,7 @@
 // alone. Nothing else in the window layer knows what an HDC is.
 #pragma once
 #include <windows.h>
+#include <QFont>
 #include <QImage>
 #include <QRegion>
 
@@ -32,6 +33,8 @@ struct WindowDCBridge {
     bool (*readIcon)(HICON hicon, QImage &image) = nullptr;
     HICON (*makeIcon)(const QImage &image) = nullptr;
     bool (*loadBitmap)(HINSTANCE hInstance, LPCWSTR name, QImage &image) = nullptr;
+    // A font handle as Qt's font (WM_SETFONT on the Qt-backed controls).
+    bool (*readFont)(HFONT hfont, QFont &font) = nullptr;
 };
 
 void SetWindowDCBridge(const WindowDCBridge &bridge);

@@ -25,6 +25,24 @@ TEST(StaticTest, TextShowsWithoutItsMnemonicMarksUnlessNoPrefix)
     EXPECT_EQ(SendMessageW(label, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
 }
 
+TEST(StaticTest, TextShowsInTheFontGiven)
+{
+    Parent parent;
+    HWND label = parent.Make(L"Static", SS_LEFT, 1, L"Heading");
+    LOGFONTW lf {};
+    lf.lfHeight = -20;
+    lf.lfWeight = FW_BOLD;
+    wcscpy(lf.lfFaceName, L"DejaVu Sans");
+    HFONT bold = CreateFontIndirectW(&lf);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(bold), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), bold);
+    const QFont shown = WidgetOf(label)->font();
+    EXPECT_TRUE(shown.bold());
+    EXPECT_EQ(shown.pixelSize(), 20);
+    DestroyWindow(label);
+    DeleteObject(bold);
+}
+
 TEST(StaticTest, ClicksReachTheParentOnlyWithNotify)
 {
     Parent parent;
