@@ -2,8 +2,7 @@
 // with an "Insertable" key) that this process can create, by their user
 // type names; or a file.
 #include "OleDialogs.h"
-#include <windows.h>
-#include <commdlg.h>
+#include <afxdlgs.h>
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
@@ -144,15 +143,10 @@ void Browse(HWND hDlg, InsertState &st)
 {
     wchar_t sz[MAX_PATH] {};
     GetDlgItemTextW(hDlg, IDC_IO_FILEDISPLAY, sz, MAX_PATH);
-    OPENFILENAMEW ofn {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = hDlg;
-    ofn.lpstrFilter = L"All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = sz;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = L"Browse";
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (GetOpenFileNameW(&ofn)) SetDlgItemTextW(hDlg, IDC_IO_FILEDISPLAY, sz);
+    CFileDialog dlg(TRUE, nullptr, sz, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, L"All Files (*.*)|*.*||",
+                    CWnd::FromHandle(hDlg));
+    dlg.m_ofn.lpstrTitle = L"Browse";
+    if (dlg.DoModal() == IDOK) SetDlgItemTextW(hDlg, IDC_IO_FILEDISPLAY, dlg.GetPathName());
     UpdateControls(hDlg, st);
 }
 

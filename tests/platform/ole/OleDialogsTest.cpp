@@ -4,6 +4,7 @@
 #include "OleTestUtil.h"
 #include "../dialog/DialogScript.h"
 #include <afxole.h>
+#include <vncommdlg.h>
 #include <algorithm>
 #include <cstring>
 
@@ -306,6 +307,40 @@ TEST_F(OleDialogs, PasteSpecialRunsThroughItsControls)
     EXPECT_TRUE(std::filesystem::exists(ShotFolder() / "ole-paste-special.png"));
 }
 
+TEST_F(OleDialogs, PasteLinkRadioSwitchesTheListToLinkEntries)
+{
+    Source source({ Cf(L"Embed Source"), Cf(L"Link Source"), CF_DIB }, L"Quarn Chart");
+    COlePasteSpecialDialog dlg(PSF_SELECTPASTE, source.Data());
+    dlg.AddStandardFormats(TRUE);
+    DialogScript script;
+    g_script = &script;
+    dlg.m_ps.lpfnHook = &ScriptHook;
+    int pasteCount = -1, linkCount = -1;
+    BOOL linkEnabled = FALSE;
+    std::wstring linkEntry;
+    script.Add([&](HWND h) {
+        pasteCount = static_cast<int>(SendDlgItemMessageW(h, IDC_PS_PASTELIST, LB_GETCOUNT, 0, 0));
+        linkEnabled = IsWindowEnabled(GetDlgItem(h, IDC_PS_PASTELINK));
+        SendDlgItemMessageW(h, IDC_PS_PASTELINK, BM_CLICK, 0, 0);
+    });
+    script.Add([&](HWND h) {
+        linkCount = static_cast<int>(SendDlgItemMessageW(h, IDC_PS_PASTELIST, LB_GETCOUNT, 0, 0));
+        wchar_t sz[128] {};
+        SendDlgItemMessageW(h, IDC_PS_PASTELIST, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(sz));
+        linkEntry = sz;
+        SendDlgItemMessageW(h, IDOK, BM_CLICK, 0, 0);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(pasteCount, 2);
+    EXPECT_TRUE(linkEnabled);
+    EXPECT_EQ(linkCount, 1);
+    // "%s" is the source's type name.
+    EXPECT_EQ(linkEntry, L"Quarn Chart");
+    EXPECT_TRUE(dlg.m_ps.fLink);
+    EXPECT_EQ(dlg.GetPasteIndex(), 1);
+    EXPECT_EQ(dlg.GetSelectionType(), static_cast<UINT>(COlePasteSpecialDialog::pasteLink));
+}
+
 // --- Insert Object ----------------------------------------------------------------
 
 // {6C1A8E20-0D57-4E0B-9B1C-3F2A5D7E9A01} and neighbours.
@@ -472,6 +507,43 @@ TEST_F(InsertObject, RunsThroughItsControls)
     EXPECT_EQ(listed, 2);
     EXPECT_TRUE(createNew);
     EXPECT_TRUE(dlg.GetClassID() == kDrawing);
+}
+
+std::wstring g_browseTo;
+void AnswerBrowse(HWND hwnd, const OPENFILENAMEW *, BOOL)
+{
+    const LPCWSTR names[] = { g_browseTo.c_str() };
+    VnFileDialogSelect(hwnd, names, 1);
+    VnFileDialogOK(hwnd);
+}
+
+TEST_F(InsertObject, CreateFromFileTakesTheFileChosenByBrowse)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.Native("chart.dat"), "chart");
+    g_browseTo = folder.Wide("chart.dat");
+    VnSetFileDialogAnswer(&AnswerBrowse);
+    COleInsertDialog dlg(0x0502);
+    DialogScript script;
+    g_script = &script;
+    dlg.m_io.lpfnHook = &ScriptHook;
+    BOOL okBeforeFile = TRUE, linkShown = TRUE;
+    script.Add([](HWND h) { SendDlgItemMessageW(h, IDC_IO_CREATEFROMFILE, BM_CLICK, 0, 0); });
+    script.Add([&](HWND h) {
+        okBeforeFile = IsWindowEnabled(GetDlgItem(h, IDOK));
+        linkShown = IsWindowVisible(GetDlgItem(h, IDC_IO_LINKFILE));
+        SendDlgItemMessageW(h, IDC_IO_BROWSE, BM_CLICK, 0, 0);
+    });
+    script.Add([](HWND h) { SendDlgItemMessageW(h, IDOK, BM_CLICK, 0, 0); });
+    const INT_PTR result = dlg.DoModal();
+    VnSetFileDialogAnswer(nullptr);
+    ASSERT_EQ(result, IDOK);
+    EXPECT_FALSE(okBeforeFile);
+    // Linking is disabled by the caller's flags.
+    EXPECT_FALSE(linkShown);
+    EXPECT_EQ(dlg.GetSelectionType(), static_cast<UINT>(COleInsertDialog::insertFromFile));
+    EXPECT_EQ(dlg.GetPathName().Right(9), CString(L"chart.dat"));
+    EXPECT_NE(GetFileAttributesW(dlg.GetPathName()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(InsertObject, NoCreatableClassesLeaveOKDisabled)
