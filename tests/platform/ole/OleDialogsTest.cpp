@@ -36,6 +36,21 @@ HGLOBAL MakeDescriptor(const std::wstring &typeName)
     return MakeGlobal(bytes.data(), bytes.size());
 }
 
+// A 2 by 2 bitmap, 32 bits a pixel.
+HGLOBAL MakeDib()
+{
+    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + 16, 0x80);
+    BITMAPINFOHEADER bih {};
+    bih.biSize = sizeof(bih);
+    bih.biWidth = 2;
+    bih.biHeight = 2;
+    bih.biPlanes = 1;
+    bih.biBitCount = 32;
+    bih.biCompression = BI_RGB;
+    memcpy(bytes.data(), &bih, sizeof(bih));
+    return MakeGlobal(bytes.data(), bytes.size());
+}
+
 CLIPFORMAT Cf(LPCWSTR name) { return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(name)); }
 
 // A source with the given formats (global memory each), owned by the test.
@@ -55,6 +70,10 @@ public:
                 pBytes->Release();
                 FORMATETC fmt = { cf, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE };
                 m_pSource->CacheData(cf, &medium, &fmt);
+                continue;
+            }
+            if (cf == CF_DIB) {
+                m_pSource->CacheGlobalData(cf, MakeDib());
                 continue;
             }
             const char bytes[] = "data";
@@ -233,7 +252,88 @@ TEST_F(OleDialogs, LinkEntriesEnablePasteLinkOnlyWhenTheLinkIsOffered)
         EXPECT_TRUE(run.linkList.empty());
         EXPECT_FALSE(run.preLink);
         EXPECT_EQ(dlg.GetSelectionType(), static_cast<UINT>(COlePasteSpecialDialog::pasteNormal));
+        COleDocument doc;
+        COleClientItem item(&doc);
+        ASSERT_TRUE(dlg.CreateItem(&item));
+        EXPECT_EQ(item.GetType(), OT_EMBEDDED);
     }
+}
+
+TEST_F(OleDialogs, PictureEntriesMakeStaticItems)
+{
+    Source source({ CF_DIB });
+    COlePasteSpecialDialog dlg(PSF_SELECTPASTE, source.Data());
+    dlg.AddStandardFormats(FALSE);
+    PasteRun run;
+    run.choose = 3;  // the bitmap
+    g_pasteRun = &run;
+    VnSetPasteSpecialAnswer(&RecordPaste);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(run.pasteList, (std::vector<int> { 3 }));
+    EXPECT_EQ(run.source, L"Unknown Source");
+    EXPECT_EQ(dlg.GetSelectionType(), static_cast<UINT>(COlePasteSpecialDialog::pasteStatic));
+    COleDocument doc;
+    COleClientItem item(&doc);
+    ASSERT_TRUE(dlg.CreateItem(&item));
+    EXPECT_EQ(item.GetType(), OT_STATIC);
+}
+
+// A source's description of itself is outside input: read within its bounds.
+TEST_F(OleDialogs, DamagedObjectDescriptorsGiveNoName)
+{
+    struct Case {
+        const char *what;
+        size_t cb;
+        DWORD nameOffset;
+        const wchar_t *expected;
+    } cases[] = {
+        { "shorter than the descriptor", sizeof(OBJECTDESCRIPTOR) - 4, sizeof(OBJECTDESCRIPTOR), L"Unknown Source" },
+        { "name past the end", sizeof(OBJECTDESCRIPTOR) + 8, 0x7FFFFFF0, L"Unknown Source" },
+        { "name inside the header", sizeof(OBJECTDESCRIPTOR) + 8, 4, L"Unknown Source" },
+        { "name without its end", sizeof(OBJECTDESCRIPTOR) + 2 * sizeof(wchar_t), sizeof(OBJECTDESCRIPTOR), L"AB" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> bytes(std::max(c.cb, sizeof(OBJECTDESCRIPTOR)), 0);
+        OBJECTDESCRIPTOR od {};
+        od.cbSize = static_cast<ULONG>(c.cb);
+        od.dwFullUserTypeName = c.nameOffset;
+        memcpy(bytes.data(), &od, sizeof(od));
+        if (c.cb > sizeof(OBJECTDESCRIPTOR)) {
+            const wchar_t name[] = { L'A', L'B' };
+            memcpy(bytes.data() + sizeof(OBJECTDESCRIPTOR), name, std::min(sizeof(name), c.cb - sizeof(OBJECTDESCRIPTOR)));
+        }
+        auto *pSource = new COleDataSource;
+        pSource->CacheGlobalData(Cf(L"Object Descriptor"), MakeGlobal(bytes.data(), c.cb));
+        pSource->CacheGlobalData(CF_DIB, MakeDib());
+        COleDataObject data;
+        data.Attach(static_cast<LPDATAOBJECT>(pSource->GetInterface(&IID_IDataObject)), FALSE);
+        COlePasteSpecialDialog dlg(PSF_SELECTPASTE, &data);
+        dlg.AddStandardFormats(FALSE);
+        PasteRun run;
+        run.choose = 3;
+        g_pasteRun = &run;
+        VnSetPasteSpecialAnswer(&RecordPaste);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(run.source, c.expected);
+        data.Release();
+        pSource->InternalRelease();
+    }
+}
+
+TEST_F(OleDialogs, AStringThatIsNotThereIsAResourceFailure)
+{
+    Source source({ CF_DIB });
+    COlePasteSpecialDialog dlg(PSF_SELECTPASTE, source.Data());
+    bool thrown = false;
+    try {
+        dlg.AddFormat(CF_DIB, TYMED_HGLOBAL, 0xBEEFu, FALSE, FALSE);
+    } catch (CResourceException *e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(dlg.m_ps.cPasteEntries, 0);
 }
 
 // --- real runs, driven through the controls ---------------------------------------
