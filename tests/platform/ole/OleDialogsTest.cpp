@@ -475,7 +475,7 @@ Factory g_factory;
 HRESULT STDAPICALLTYPE GetFactory(REFCLSID, REFIID riid, LPVOID *ppv) { return g_factory.QueryInterface(riid, ppv); }
 
 // The registration of a class as insertable, or not, with its name.
-void RegisterClass(REFCLSID clsid, LPCWSTR name, bool insertable)
+void RegisterTestClass(REFCLSID clsid, LPCWSTR name, bool insertable)
 {
     const std::wstring key = L"CLSID\\" + GuidString(clsid);
     HKEY hKey = nullptr;
@@ -506,10 +506,10 @@ protected:
     }
     void RegisterAll()
     {
-        RegisterClass(kDrawing, L"Quarn Test Drawing", true);
-        RegisterClass(kAlpha, L"Alpha Sketch", true);
-        RegisterClass(kAbsent, L"Absent Chart", true);
-        RegisterClass(kHidden, L"Hidden Helper", false);
+        RegisterTestClass(kDrawing, L"Quarn Test Drawing", true);
+        RegisterTestClass(kAlpha, L"Alpha Sketch", true);
+        RegisterTestClass(kAbsent, L"Absent Chart", true);
+        RegisterTestClass(kHidden, L"Hidden Helper", false);
     }
     VN_CLASS_ENTRY m_drawing { &kDrawing, L"Quarn.TestDrawing.1", nullptr, &GetFactory };
     VN_CLASS_ENTRY m_alpha { &kAlpha, nullptr, nullptr, &GetFactory };
@@ -649,7 +649,7 @@ TEST_F(InsertObject, CreateFromFileTakesTheFileChosenByBrowse)
 TEST_F(InsertObject, NoCreatableClassesLeaveOKDisabled)
 {
     // Registered as insertable, but nothing in this process makes it.
-    RegisterClass(kAbsent, L"Absent Chart", true);
+    RegisterTestClass(kAbsent, L"Absent Chart", true);
     COleInsertDialog dlg(0x0502);
     DialogScript script;
     g_script = &script;
