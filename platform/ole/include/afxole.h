@@ -277,3 +277,4 @@ private:
 };
 
 #include "afxoledoc.h"
+#include "afxodlgs.h"
