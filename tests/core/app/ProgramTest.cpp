@@ -106,7 +106,9 @@ protected:
         // The installation's own machine registry, beside the program.
         unsetenv("VN_INSTALL_REGISTRY");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_picture = fs::path(VN_TEST_OUTPUT) / "vectrine-main-window.png";
+        // Each test's own picture: tests run side by side, and one must not
+        // take another's picture for its program's.
+        m_picture = m_root / "main-window.png";
         fs::remove(m_picture);
         setenv("VECTRINE_SCREENSHOT", m_picture.c_str(), 1);
     }
@@ -139,6 +141,8 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_picture); })) << "no picture of the main window";
     const QImage shown(QString::fromStdString(m_picture.string()));
     ASSERT_FALSE(shown.isNull());
+    fs::copy_file(m_picture, fs::path(VN_TEST_OUTPUT) / "vectrine-main-window.png",
+                  fs::copy_options::overwrite_existing);
     EXPECT_GE(shown.width(), 200);
     EXPECT_GE(shown.height(), 150);
     fs::copy_file(m_picture, fs::path(VN_TEST_OUTPUT) / "vectrine-started.png", fs::copy_options::overwrite_existing);
