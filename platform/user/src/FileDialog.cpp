@@ -165,17 +165,17 @@ LRESULT Notify(Session &s, UINT code, LPWSTR file = nullptr)
 }
 
 // The names as the dialog shows them: one name, or each quoted.
-std::wstring Spec(const Session &s)
+std::wstring ShownNames(const Session &s)
 {
     if (s.names.size() == 1)
         return s.names.front();
-    std::wstring spec;
+    std::wstring shown;
     for (const std::wstring &name : s.names) {
-        if (!spec.empty())
-            spec += L' ';
-        spec += L'"' + name + L'"';
+        if (!shown.empty())
+            shown += L' ';
+        shown += L'"' + name + L'"';
     }
-    return spec;
+    return shown;
 }
 
 // Copies text into a CDM_ caller's buffer; the answer is the length it needs.
@@ -454,12 +454,12 @@ LRESULT CALLBACK FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
-    case CDM_GETSPEC: return CopyOut(Spec(*s), wParam, lParam);
+    case CDM_GETSPEC: return CopyOut(ShownNames(*s), wParam, lParam);
     case CDM_GETFOLDERPATH: return CopyOut(s->folder, wParam, lParam);
     case CDM_GETFILEPATH: {
         std::wstring path = s->folder;
         if (!s->names.empty())
-            path = s->names.size() == 1 ? Join(s->folder, s->names.front()) : Join(path, Spec(*s));
+            path = s->names.size() == 1 ? Join(s->folder, s->names.front()) : Join(path, ShownNames(*s));
         return CopyOut(path, wParam, lParam);
     }
     case CDM_SETCONTROLTEXT: {
