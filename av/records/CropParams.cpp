@@ -1,6 +1,7 @@
 #include "CropParams.h"
 
 #include "PersistRef.h"
+#include <afx.h>
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // creation (device -> document -> frame), so non-uniform scaling, shear and
 // rotation of the view are all exact, and a span costs a few additions and a
 // table look-up per pixel.
+#include <QuarnGDI/Colour.h>
 #include <QuarnGDI/FillBitmap.h>
 #include <QuarnGDI/FillBitmapMesh.h>
 #include <QuarnGDI/FillConical.h>

@@ -5,6 +5,7 @@
 // under LVS_OWNERDATA). Mouse and keys reach the window procedure as
 // messages, which select, toggle check boxes and notify the parent.
 #include "CommonControls.h"
+#include <QEvent>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QListView>

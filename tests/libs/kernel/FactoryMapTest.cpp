@@ -1,10 +1,12 @@
 // The process-wide factory map, class factories and factories of MFC run-time
 // classes.
+// The framework's headers first, as in every file of the program: the
+// Windows headers rename some calls (GetClassName) by macro.
+#include <afx.h>
+
 #include <Kernel/Factory.h>
 #include <Kernel/FactoryMap.h>
 #include <Kernel/MFCFactory.h>
-
-#include <afx.h>
 
 #include <gtest/gtest.h>
 
