@@ -60,9 +60,6 @@ CDialog::~CDialog()
 
 BOOL CDialog::CreateDlg(HWND hWndParent)
 {
-    // The user interface comes up first (the dialog font is measured with
-    // it), so that no window of its own is what the hook below attaches.
-    ::GetDialogBaseUnits();
     AfxHookWindowCreate(this);
     HWND hWnd = nullptr;
     if (m_lpszTemplateName) {

@@ -209,9 +209,6 @@ INT_PTR CPropertySheet::DoModal()
     m_psh.dwFlags &= ~(PSH_MODELESS | PSH_USECALLBACK);
     for (int i = 0; i < GetPageCount(); ++i)
         GetPage(i)->m_bFirstSetActive = TRUE;
-    // The user interface starts (making windows of its own) before the hook
-    // waits for the sheet's window.
-    ::GetDialogBaseUnits();
     AfxHookWindowCreate(this);
     const INT_PTR nResult = ::PropertySheetW(&m_psh);
     AfxUnhookWindowCreate();
@@ -269,9 +266,6 @@ BOOL CPropertySheet::Create(CWnd *pParentWnd, DWORD dwStyle, DWORD dwExStyle)
     for (int i = 0; i < GetPageCount(); ++i)
         GetPage(i)->m_bFirstSetActive = TRUE;
     t_creatingSheet = this;
-    // The user interface starts (making windows of its own) before the hook
-    // waits for the sheet's window.
-    ::GetDialogBaseUnits();
     AfxHookWindowCreate(this);
     const INT_PTR nResult = ::PropertySheetW(&m_psh);
     AfxUnhookWindowCreate();

@@ -126,24 +126,6 @@ void CenterIn(RECT &rect, const RECT &area)
     rect.bottom = rect.top + h;
 }
 
-// Puts the controls in template order at the bottom of the dialog's
-// z-order, which is its tab order.
-void OrderControls(HWND dialog, const std::vector<HWND> &controls)
-{
-    {
-        Guard guard(Lock());
-        Window *window = FindLocked(dialog);
-        if (!window)
-            return;
-        for (HWND control : controls)
-            std::erase(window->children, control);
-        for (HWND control : controls)
-            if (FindLocked(control))
-                window->children.push_back(control);
-    }
-    SyncWidgetZOrder(dialog);
-}
-
 } // namespace
 
 // Makes the dialog of a parsed template; null when a part fails.
@@ -235,7 +217,6 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const VnRes::DialogTemplate &
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(hfont), FALSE);
     }
 
-    std::vector<HWND> controls;
     for (const VnRes::DialogItem &item : tpl.items) {
         std::wstring itemClass;
         LPCWSTR itemCls = nullptr;
@@ -265,11 +246,9 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const VnRes::DialogTemplate &
             SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
             return nullptr;
         }
-        controls.push_back(control);
         if (hfont)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(hfont), FALSE);
     }
-    OrderControls(hwnd, controls);
 
     HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
     if (SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(hwnd)) {

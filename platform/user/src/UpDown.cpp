@@ -266,13 +266,9 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE:
         if (Style(hwnd) & UDS_AUTOBUDDY) {
-            // The buddy is the sibling made just before: the control is new,
-            // so it sits at one end of its siblings' order and that sibling
-            // is its neighbour.
-            HWND first = GetWindow(hwnd, GW_HWNDFIRST);
-            HWND buddy = first == hwnd && GetWindow(hwnd, GW_HWNDLAST) != hwnd ? GetWindow(hwnd, GW_HWNDNEXT)
-                                                                               : GetWindow(hwnd, GW_HWNDPREV);
-            SetBuddy(hwnd, *state, buddy);
+            // The buddy is the sibling made just before, which a new child
+            // sits right below.
+            SetBuddy(hwnd, *state, GetWindow(hwnd, GW_HWNDPREV));
         }
         return 0;
     case WM_DESTROY:

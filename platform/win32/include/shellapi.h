@@ -23,6 +23,4 @@ BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt);
 void DragFinish(HDROP hDrop);
 // Whether the window takes files dropped on it (WS_EX_ACCEPTFILES).
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
-#ifndef DragQueryFile
 #define DragQueryFile DragQueryFileW
-#endif

@@ -8,4 +8,5 @@
 #include "libloaderapi.h"
 #include "winreg.h"
 #include "winuser.h"
+#include "shellapi.h"
 #include "tchar.h"

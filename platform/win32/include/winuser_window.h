@@ -1229,13 +1229,7 @@ BOOL VnSaveWindowImage(HWND hWnd, LPCWSTR lpszFileName);
 COLORREF VnGetWindowPixel(HWND hWnd, int x, int y);
 
 // ---------------------------------------------------------------------------
-// Drop files, scrolling, misc
-
-UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch);
-BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt);
-void DragFinish(HDROP hDrop);
-void DragAcceptFiles(HWND hWnd, BOOL fAccept);
-#define DragQueryFile DragQueryFileW
+// Scrolling, misc
 
 #define SB_HORZ 0
 #define SB_VERT 1
