@@ -1,4 +1,4 @@
-# Resources of modules, compiled by vnrc (tools/rc).
+# Resources of modules, compiled by vnrc (buildtools/rc).
 #
 # vn_add_resource_library(<Name> <script.rc> [INCLUDE dirs...] [DEPENDS files...] [DEFINES n=v...])
 #   Builds the localised resource library lib<Name>.so from a script: a

@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.
 
 # vn_add_library(<target> [SHARED|STATIC] SOURCES ... [INCLUDE dirs...] [LINK libs...] [PRIVATE_LINK libs...])
-# A library of one folder. Its include/ folder (when present) and the folder
-# itself are public include directories.
+# A library of one folder. Its include/ folder is its only public face; its
+# src/ folder is private to it. A folder internal/ holds the few headers that
+# named siblings may use: they link <target>_internal, which carries that
+# folder only.
 function(vn_add_library target)
   cmake_parse_arguments(A "STATIC" "" "SOURCES;INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
   if(A_STATIC)
@@ -13,7 +15,17 @@ function(vn_add_library target)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDE})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+    add_library(${target}_internal INTERFACE)
+    target_include_directories(${target}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+    target_link_libraries(${target} PRIVATE ${target}_internal)
+  endif()
+  if(A_INCLUDE)
+    target_include_directories(${target} PUBLIC ${A_INCLUDE})
+  endif()
   if(A_LINK)
     target_link_libraries(${target} PUBLIC ${A_LINK})
   endif()

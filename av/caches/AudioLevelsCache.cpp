@@ -1,4 +1,4 @@
-#include "AudioLevelsCache.h"
+#include "caches/AudioLevelsCache.h"
 
 namespace QuarnAV {
 

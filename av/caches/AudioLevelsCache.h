@@ -5,7 +5,7 @@
 // one lock serialises them all.
 #pragma once
 
-#include "TRange.h"
+#include "engine/time/TRange.h"
 
 #include <Kernel/RefCount.h>
 

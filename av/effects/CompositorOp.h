@@ -1,7 +1,7 @@
 // The operation a transition's parameter set configures.
 #pragma once
 
-#include "ParamsTarget.h"
+#include "records/ParamsTarget.h"
 
 namespace QuarnAV {
 

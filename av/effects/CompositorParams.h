@@ -3,8 +3,8 @@
 // plain blend.
 #pragma once
 
-#include "VideoParams.h"
-#include "VideoRenderTypes.h"
+#include "records/VideoParams.h"
+#include "records/VideoRenderTypes.h"
 
 #include <Q2DLtScale.h>
 

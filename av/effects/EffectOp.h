@@ -1,7 +1,7 @@
 // The operation an effect's parameter set configures; each effect supplies its own.
 #pragma once
 
-#include "ParamsTarget.h"
+#include "records/ParamsTarget.h"
 
 namespace QuarnAV {
 

@@ -3,7 +3,7 @@
 // nothing of its own, and neither merges with another effect nor weakens.
 #pragma once
 
-#include "VideoParams.h"
+#include "records/VideoParams.h"
 
 #include <atltypes.h>
 

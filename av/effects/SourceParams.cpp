@@ -1,4 +1,4 @@
-#include "SourceParams.h"
+#include "effects/SourceParams.h"
 
 #include <cmath>
 

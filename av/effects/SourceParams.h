@@ -2,7 +2,7 @@
 // Each kind of source supplies its own tween and comparison.
 #pragma once
 
-#include "VideoParams.h"
+#include "records/VideoParams.h"
 
 namespace QuarnAV {
 

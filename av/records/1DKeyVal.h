@@ -3,8 +3,8 @@
 // part in evaluation.
 #pragma once
 
-#include "1DParamVal.h"
-#include "KeyInterpolation.h"
+#include "records/1DParamVal.h"
+#include "engine/time/KeyInterpolation.h"
 
 namespace QuarnAV {
 

@@ -1,8 +1,8 @@
 // A value at a position: the part of a key that is not about its shape.
 #pragma once
 
-#include "EnvelopeValues.h"
-#include "TPos.h"
+#include "records/EnvelopeValues.h"
+#include "engine/time/TPos.h"
 
 #include <afx.h>
 

@@ -2,8 +2,8 @@
 // the gain, polarity, volume and pan settings pushed around them.
 #pragma once
 
-#include "RenderUser.h"
-#include "TPos.h"
+#include "records/RenderUser.h"
+#include "engine/time/TPos.h"
 
 namespace QuarnAV {
 

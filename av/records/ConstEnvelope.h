@@ -1,8 +1,8 @@
 // One number at every time: what a plain stereo pan becomes on the render side.
 #pragma once
 
-#include "Envelope.h"
-#include "PersistRef.h"
+#include "records/Envelope.h"
+#include "engine/archive/PersistRef.h"
 
 namespace QuarnAV {
 

@@ -1,6 +1,6 @@
-#include "CropParams.h"
+#include "records/CropParams.h"
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 #include <afx.h>
 
 #include <cmath>

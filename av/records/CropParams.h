@@ -2,8 +2,8 @@
 // in fractions of each frame, and how the clip is fitted.
 #pragma once
 
-#include "Params.h"
-#include "PictureGeometry.h"
+#include "records/Params.h"
+#include "engine/geometry/PictureGeometry.h"
 
 #include <Q2DDblRect.h>
 

@@ -4,8 +4,8 @@
 // and motions (over pointers to sets).
 #pragma once
 
-#include "1DFunction.h"
-#include "TPos.h"
+#include "records/1DFunction.h"
+#include "engine/time/TPos.h"
 
 #include <Kernel/Persist.h>
 

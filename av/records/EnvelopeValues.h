@@ -4,7 +4,7 @@
 // value changes, exactly when envelopes are compared.
 #pragma once
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 
 #include <Kernel/Ptr.h>
 

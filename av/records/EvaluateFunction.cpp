@@ -1,4 +1,4 @@
-#include "EvaluateFunction.h"
+#include "records/EvaluateFunction.h"
 
 namespace QuarnAV {
 

@@ -3,7 +3,7 @@
 // are shaped by the same formulas.
 #pragma once
 
-#include "KeyInterpolation.h"
+#include "engine/time/KeyInterpolation.h"
 
 namespace QuarnAV {
 

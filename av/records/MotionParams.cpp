@@ -1,7 +1,7 @@
-#include "MotionParams.h"
+#include "records/MotionParams.h"
 
-#include "DIBFormat.h"
-#include "PersistRef.h"
+#include "engine/formats/DIBFormat.h"
+#include "engine/archive/PersistRef.h"
 
 #include <Q2DLtScale.h>
 

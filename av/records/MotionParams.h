@@ -3,7 +3,7 @@
 // Position and centre are in frame units: x in square-pixel widths, y in heights.
 #pragma once
 
-#include "Params.h"
+#include "records/Params.h"
 
 #include <Q2DLtGeneral.h>
 #include <Q2DLtPlanar.h>

@@ -2,7 +2,7 @@
 // no key reaches.
 #pragma once
 
-#include "TweenEnvelope.h"
+#include "records/TweenEnvelope.h"
 
 namespace QuarnAV {
 

@@ -1,6 +1,6 @@
-#include "Params.h"
+#include "records/Params.h"
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 
 namespace QuarnAV {
 

@@ -7,7 +7,7 @@
 // once.
 #pragma once
 
-#include "RecordsForward.h"
+#include "records/RecordsForward.h"
 
 #include <Kernel/Persist.h>
 #include <Kernel/RefCount.h>

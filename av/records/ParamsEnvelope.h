@@ -6,8 +6,8 @@
 // touches the keys.
 #pragma once
 
-#include "Params.h"
-#include "TweenEnvelope.h"
+#include "records/Params.h"
+#include "records/TweenEnvelope.h"
 
 #include <Kernel/Ptr.h>
 

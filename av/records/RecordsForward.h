@@ -2,7 +2,7 @@
 // envelopes and parameter sets, for headers that only pass them on.
 #pragma once
 
-#include "EngineForward.h"
+#include "engine/EngineForward.h"
 
 namespace QuarnAV {
 

@@ -2,8 +2,8 @@
 // pushed before the calls it governs and popped after them.
 #pragma once
 
-#include "RenderBase.h"
-#include "RecordsForward.h"
+#include "records/RenderBase.h"
+#include "records/RecordsForward.h"
 
 namespace QuarnAV {
 

@@ -10,11 +10,11 @@
 // others query.
 #pragma once
 
-#include "1DKeyVal.h"
-#include "Envelope.h"
-#include "EvaluateFunction.h"
-#include "TimeXForm.h"
-#include "TRange.h"
+#include "records/1DKeyVal.h"
+#include "records/Envelope.h"
+#include "records/EvaluateFunction.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
 
 #include <Kernel/PtrMapsSession.h>
 

@@ -2,8 +2,8 @@
 // effect parameters refer to, and the effects, each an envelope of parameter sets.
 #pragma once
 
-#include "RenderBase.h"
-#include "RecordsForward.h"
+#include "records/RenderBase.h"
+#include "records/RecordsForward.h"
 
 namespace QuarnAV {
 

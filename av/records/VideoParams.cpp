@@ -1,7 +1,7 @@
-#include "VideoParams.h"
+#include "records/VideoParams.h"
 
-#include "DIBFormat.h"
-#include "PersistRef.h"
+#include "engine/formats/DIBFormat.h"
+#include "engine/archive/PersistRef.h"
 
 #include <Q2DLtGeneral.h>
 #include <Q2DLtRotate.h>

@@ -3,7 +3,7 @@
 // over from its placement.
 #pragma once
 
-#include "Params.h"
+#include "records/Params.h"
 
 #include <Q2DLtPlanar.h>
 

@@ -3,9 +3,9 @@
 // record; the render tree builds a frame's graph from the same calls.
 #pragma once
 
-#include "TPos.h"
-#include "RenderUser.h"
-#include "VideoRenderTypes.h"
+#include "engine/time/TPos.h"
+#include "records/RenderUser.h"
+#include "records/VideoRenderTypes.h"
 
 #include <atltypes.h>
 

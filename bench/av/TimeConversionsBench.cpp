@@ -1,9 +1,9 @@
 // The conversions the manufacture threads make for every frame and audio block.
-#include "Double128.h"
-#include "TimeScale.h"
-#include "TimeXForm.h"
-#include "TPos.h"
-#include "TRange.h"
+#include "engine/time/Double128.h"
+#include "engine/time/TimeScale.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TPos.h"
+#include "engine/time/TRange.h"
 
 #include <benchmark/benchmark.h>
 

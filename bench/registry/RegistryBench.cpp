@@ -2,7 +2,7 @@
 // settings code does (open the application key and a section, query, close
 // both), loading a hive file, and writing one value through a closed key.
 #include <windows.h>
-#include <src/RegistryInternal.h>
+#include <vnregistry.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>

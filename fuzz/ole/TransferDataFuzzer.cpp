@@ -5,7 +5,7 @@
 // must fail cleanly or give data that can be used.
 #include <afxole.h>
 #include <shellapi.h>
-#include <Window.h>
+#include <user/Window.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>

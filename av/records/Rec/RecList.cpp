@@ -1,9 +1,9 @@
-#include "Rec/RecList.h"
+#include "records/Rec/RecList.h"
 
-#include "Rec/RecMap.h"
-#include "Rec/Record.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/Record.h"
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 #include <Common/HashArchive.h>
 
 #include <Kernel/PtrMapsSession.h>

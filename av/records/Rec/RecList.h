@@ -4,7 +4,7 @@
 // each replays it onto its own render tree as often as it likes, also at once.
 #pragma once
 
-#include "RecordsForward.h"
+#include "records/RecordsForward.h"
 
 #include <Kernel/Persist.h>
 #include <Kernel/RefCount.h>

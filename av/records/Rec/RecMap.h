@@ -1,7 +1,7 @@
 // The users of one replay by tree id. It does not own them.
 #pragma once
 
-#include "RecordsForward.h"
+#include "records/RecordsForward.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "Rec/RecTree.h"
+#include "records/Rec/RecTree.h"
 
-#include "Rec/RecList.h"
-#include "Rec/Record.h"
+#include "records/Rec/RecList.h"
+#include "records/Rec/Record.h"
 
 #include <algorithm>
 #include <memory>

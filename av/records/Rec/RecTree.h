@@ -7,7 +7,7 @@
 // finishes, so ids that a finished child handed on are handed out again.
 #pragma once
 
-#include "RecordsForward.h"
+#include "records/RecordsForward.h"
 
 #include <Kernel/Ptr.h>
 

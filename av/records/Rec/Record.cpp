@@ -1,6 +1,6 @@
-#include "Rec/Record.h"
+#include "records/Rec/Record.h"
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 
 #include <afx.h>
 

@@ -3,7 +3,7 @@
 // arguments. Replay calls the same operation on another user.
 #pragma once
 
-#include "RecordsForward.h"
+#include "records/RecordsForward.h"
 
 #include <Kernel/Persist.h>
 

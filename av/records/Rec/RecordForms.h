@@ -3,9 +3,9 @@
 // record names its class, its interface and the operation it records.
 #pragma once
 
-#include "Rec/TRecord.h"
+#include "records/Rec/TRecord.h"
 
-#include "PersistRef.h"
+#include "engine/archive/PersistRef.h"
 
 #include <afx.h>
 

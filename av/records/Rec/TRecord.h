@@ -1,8 +1,8 @@
 // A record of a call of the interface U: replay finds U on the user it is given.
 #pragma once
 
-#include "Rec/Record.h"
-#include "RenderBase.h"
+#include "records/Rec/Record.h"
+#include "records/RenderBase.h"
 
 namespace QuarnAV::Rec {
 

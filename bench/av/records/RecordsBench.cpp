@@ -1,15 +1,15 @@
 // A recorded timeline of 10,000 records: 909 clips, each a composite with its
 // own placement, clip range, keyed opacity and keyed motion, and one base format
 // on the root. Recording, archiving, hashing, loading and replaying it.
-#include "DIBFormat.h"
-#include "MotionParams.h"
-#include "NodeEnvelope.h"
-#include "ParamsEnvelope.h"
+#include "engine/formats/DIBFormat.h"
+#include "records/MotionParams.h"
+#include "records/NodeEnvelope.h"
+#include "records/ParamsEnvelope.h"
 #include <Common/HashArchive.h>
-#include "Rec/AV/Video/RecTree.h"
-#include "Rec/RecList.h"
-#include "TimeXForm.h"
-#include "TRange.h"
+#include "records/Rec/AV/Video/RecTree.h"
+#include "records/Rec/RecList.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
 
 #include <afx.h>
 

@@ -3,7 +3,7 @@
 // clipped to what may be painted, and for region and bitmap handles as Qt
 // values. Installed when this library loads.
 #include "GdiInternal.h"
-#include "WindowDC.h"
+#include <user/WindowDC.h>
 
 #include <cwchar>
 #include <vector>

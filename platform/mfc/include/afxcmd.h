@@ -6,7 +6,7 @@
 // member-function pointer is ever cast to another type. Handlers are named
 // as pointers to members: ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew).
 #pragma once
-#include "afx.h"
+#include <afx.h>
 
 class CCmdTarget;
 class CCmdUI;

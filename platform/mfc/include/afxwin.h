@@ -2,7 +2,7 @@
 // menus, threads and the application, documents, views, frames and device
 // contexts. Includes the non-window half (afx.h).
 #pragma once
-#include "afx.h"
+#include <afx.h>
 #include "afxres.h"
 #include "afxcmd.h"
 #include "afxwnd.h"

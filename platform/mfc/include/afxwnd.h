@@ -2,7 +2,7 @@
 // messages through its message map; and CMenu over menu handles.
 #pragma once
 #include "afxcmd.h"
-#include "atltypes.h"
+#include <atltypes.h>
 
 class CScrollBar;
 class CCreateContext;

@@ -1,6 +1,6 @@
 // The audio levels cache: adding segments, the peak around a position, tidying
 // what has been played, and use from several threads.
-#include "AudioLevelsCache.h"
+#include "caches/AudioLevelsCache.h"
 
 #include <Kernel/Ptr.h>
 

@@ -1,10 +1,10 @@
 // The archive forms of the engine's values, byte for byte against the layouts
 // written out by hand.
-#include "AudioStreamInfo.h"
-#include "Gain.h"
-#include "TimeXForm.h"
-#include "TRange.h"
-#include "VideoStreamInfo.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/audio/Gain.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
+#include "engine/formats/VideoStreamInfo.h"
 
 #include "EngineArchiveTestUtil.h"
 

@@ -1,7 +1,7 @@
-#include "AudioFormatString.h"
-#include "FaderLaw.h"
-#include "Gain.h"
-#include "PanLaw.h"
+#include "engine/formats/AudioFormatString.h"
+#include "engine/audio/FaderLaw.h"
+#include "engine/audio/Gain.h"
+#include "engine/audio/PanLaw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Shared persistent objects in archives: the engine's reference form, objects in
 // MFC's own object format, class factories, and damaged data.
-#include "AudioStreamInfo.h"
-#include "Gain.h"
-#include "PersistRef.h"
-#include "TimeXForm.h"
-#include "TRange.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/audio/Gain.h"
+#include "engine/archive/PersistRef.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
 
 #include "EngineArchiveTestUtil.h"
 

@@ -1,7 +1,7 @@
-#include "KeyInterpolation.h"
-#include "PictureGeometry.h"
-#include "ResampleKernel.h"
-#include "ResampleTaps.h"
+#include "engine/time/KeyInterpolation.h"
+#include "engine/geometry/PictureGeometry.h"
+#include "engine/audio/ResampleKernel.h"
+#include "engine/audio/ResampleTaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "AudioStreamInfo.h"
-#include "AudioStreamInfoArray.h"
-#include "MediaFileStreamsInfo.h"
-#include "TimeXForm.h"
-#include "TPos.h"
-#include "VideoStreamInfo.h"
-#include "VideoStreamInfoArray.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TPos.h"
+#include "engine/formats/VideoStreamInfo.h"
+#include "engine/formats/VideoStreamInfoArray.h"
 
 #include <Kernel/Ptr.h>
 

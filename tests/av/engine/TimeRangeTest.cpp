@@ -1,5 +1,5 @@
-#include "Double128.h"
-#include "TRange.h"
+#include "engine/time/Double128.h"
+#include "engine/time/TRange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Double128.h"
-#include "Rounding.h"
-#include "TimeScale.h"
-#include "TPos.h"
+#include "engine/time/Double128.h"
+#include "engine/time/Rounding.h"
+#include "engine/time/TimeScale.h"
+#include "engine/time/TPos.h"
 
 #include <gtest/gtest.h>
 

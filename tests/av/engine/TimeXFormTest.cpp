@@ -1,5 +1,5 @@
-#include "TimeXForm.h"
-#include "TRange.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 #include "LogUsers.h"
 #include "RecordsTestUtil.h"
 
-#include "AudioLevelsCache.h"
-#include "NodeEnvelope.h"
-#include "PersistRef.h"
-#include "Rec/AV/Audio/BeginComposite.h"
-#include "Rec/AV/Audio/Compose.h"
-#include "Rec/AV/Audio/EndComposite.h"
-#include "Rec/AV/Audio/PushGain.h"
-#include "Rec/AV/Audio/PushVolumeEnvelope.h"
-#include "Rec/AV/Audio/RecTree.h"
-#include "Rec/AV/Video/Compose.h"
-#include "Rec/RecMap.h"
+#include "caches/AudioLevelsCache.h"
+#include "records/NodeEnvelope.h"
+#include "engine/archive/PersistRef.h"
+#include "records/Rec/AV/Audio/BeginComposite.h"
+#include "records/Rec/AV/Audio/Compose.h"
+#include "records/Rec/AV/Audio/EndComposite.h"
+#include "records/Rec/AV/Audio/PushGain.h"
+#include "records/Rec/AV/Audio/PushVolumeEnvelope.h"
+#include "records/Rec/AV/Audio/RecTree.h"
+#include "records/Rec/AV/Video/Compose.h"
+#include "records/Rec/RecMap.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "ParamsTestKinds.h"
 #include "RecordsTestUtil.h"
 
-#include "NodeEnvelope.h"
-#include "ParamsEnvelope.h"
-#include "Rec/FX/AddEffect.h"
-#include "Rec/FX/PushOpacity.h"
-#include "Rec/FX/PushOpacityEnvelope.h"
-#include "Rec/FX/PushParamsBaseFormat.h"
-#include "Rec/FX/RecTree.h"
-#include "Rec/RecMap.h"
-#include "Rec/RecTree.h"
+#include "records/NodeEnvelope.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/FX/AddEffect.h"
+#include "records/Rec/FX/PushOpacity.h"
+#include "records/Rec/FX/PushOpacityEnvelope.h"
+#include "records/Rec/FX/PushParamsBaseFormat.h"
+#include "records/Rec/FX/RecTree.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/RecTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // envelope from several threads at once.
 #include "RecordsTestUtil.h"
 
-#include "ConstEnvelope.h"
-#include "NodeEnvelope.h"
+#include "records/ConstEnvelope.h"
+#include "records/NodeEnvelope.h"
 
 #include <gtest/gtest.h>
 

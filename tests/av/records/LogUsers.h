@@ -3,17 +3,17 @@
 // Nested users are made by the users themselves and live as long as their maker.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "VideoEffectUser.h"
-#include "VideoRenderUser.h"
+#include "records/AudioRenderUser.h"
+#include "records/VideoEffectUser.h"
+#include "records/VideoRenderUser.h"
 
-#include "AudioStreamInfo.h"
-#include "DIBFormat.h"
-#include "Envelope.h"
-#include "Gain.h"
-#include "TimeXForm.h"
-#include "TRange.h"
-#include "VideoStreamInfo.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/formats/DIBFormat.h"
+#include "records/Envelope.h"
+#include "engine/audio/Gain.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
+#include "engine/formats/VideoStreamInfo.h"
 
 #include <Kernel/RefCount.h>
 

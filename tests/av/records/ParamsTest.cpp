@@ -3,11 +3,11 @@
 #include "ParamsTestKinds.h"
 #include "RecordsTestUtil.h"
 
-#include "CropParams.h"
-#include "DIBFormat.h"
-#include "EvaluateFunction.h"
-#include "MotionParams.h"
-#include "ParamsEnvelope.h"
+#include "records/CropParams.h"
+#include "engine/formats/DIBFormat.h"
+#include "records/EvaluateFunction.h"
+#include "records/MotionParams.h"
+#include "records/ParamsEnvelope.h"
 
 #include <Q2DDblPoint.h>
 #include <Q2DLtScale.h>

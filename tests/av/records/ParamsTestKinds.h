@@ -2,13 +2,13 @@
 // define theirs: a value that tweens linearly and archives after the base parts.
 #pragma once
 
-#include "CompositorOp.h"
-#include "CompositorParams.h"
-#include "EffectOp.h"
-#include "EffectParams.h"
-#include "PersistRef.h"
-#include "SourceOp.h"
-#include "SourceParams.h"
+#include "effects/CompositorOp.h"
+#include "effects/CompositorParams.h"
+#include "effects/EffectOp.h"
+#include "effects/EffectParams.h"
+#include "engine/archive/PersistRef.h"
+#include "effects/SourceOp.h"
+#include "effects/SourceParams.h"
 
 namespace ParamsTest {
 

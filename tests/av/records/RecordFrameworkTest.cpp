@@ -3,14 +3,14 @@
 #include "RecordsTestUtil.h"
 
 #include <Common/HashArchive.h>
-#include "Rec/AV/PopClipRange.h"
-#include "Rec/AV/PopTimelineTransform.h"
-#include "Rec/AV/PushClipRange.h"
-#include "Rec/AV/PushTimelineTransform.h"
-#include "Rec/AV/RecTree.h"
-#include "Rec/RecMap.h"
-#include "TimeXForm.h"
-#include "TRange.h"
+#include "records/Rec/AV/PopClipRange.h"
+#include "records/Rec/AV/PopTimelineTransform.h"
+#include "records/Rec/AV/PushClipRange.h"
+#include "records/Rec/AV/PushTimelineTransform.h"
+#include "records/Rec/AV/RecTree.h"
+#include "records/Rec/RecMap.h"
+#include "engine/time/TimeXForm.h"
+#include "engine/time/TRange.h"
 
 #include <gtest/gtest.h>
 

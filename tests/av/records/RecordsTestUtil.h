@@ -5,7 +5,7 @@
 
 #include "EngineArchiveTestUtil.h"
 
-#include "Rec/RecList.h"
+#include "records/Rec/RecList.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/PtrMapsSession.h>

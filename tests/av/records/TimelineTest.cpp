@@ -7,13 +7,13 @@
 #include "ParamsTestKinds.h"
 #include "RecordsTestUtil.h"
 
-#include "CropParams.h"
-#include "MotionParams.h"
-#include "NodeEnvelope.h"
-#include "ParamsEnvelope.h"
-#include "Rec/AV/Audio/RecTree.h"
-#include "Rec/AV/Video/RecTree.h"
-#include "Rec/FX/BeginComposite.h"
+#include "records/CropParams.h"
+#include "records/MotionParams.h"
+#include "records/NodeEnvelope.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/AV/Audio/RecTree.h"
+#include "records/Rec/AV/Video/RecTree.h"
+#include "records/Rec/FX/BeginComposite.h"
 #include <Common/HashArchive.h>
 
 #include <Kernel/FactoryMap.h>

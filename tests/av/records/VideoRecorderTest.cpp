@@ -4,15 +4,15 @@
 #include "ParamsTestKinds.h"
 #include "RecordsTestUtil.h"
 
-#include "NodeEnvelope.h"
-#include "ParamsEnvelope.h"
-#include "Rec/AV/Video/BeginComposite.h"
-#include "Rec/AV/Video/Compose.h"
-#include "Rec/AV/Video/PushCompositor.h"
-#include "Rec/AV/Video/PushEffects.h"
-#include "Rec/AV/Video/RecTree.h"
-#include "Rec/AV/Video/ReleaseEffectsComposite.h"
-#include "Rec/FX/RecTree.h"
+#include "records/NodeEnvelope.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/AV/Video/BeginComposite.h"
+#include "records/Rec/AV/Video/Compose.h"
+#include "records/Rec/AV/Video/PushCompositor.h"
+#include "records/Rec/AV/Video/PushEffects.h"
+#include "records/Rec/AV/Video/RecTree.h"
+#include "records/Rec/AV/Video/ReleaseEffectsComposite.h"
+#include "records/Rec/FX/RecTree.h"
 
 #include <gtest/gtest.h>
 

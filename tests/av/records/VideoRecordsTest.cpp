@@ -4,16 +4,16 @@
 #include "ParamsTestKinds.h"
 #include "RecordsTestUtil.h"
 
-#include "ParamsEnvelope.h"
-#include "Rec/AV/Video/BeginComposite.h"
-#include "Rec/AV/Video/Compose.h"
-#include "Rec/AV/Video/ComposeProcedural.h"
-#include "Rec/AV/Video/CreateEffectsComposite.h"
-#include "Rec/AV/Video/EndComposite.h"
-#include "Rec/AV/Video/PopEffects.h"
-#include "Rec/AV/Video/PushEffects.h"
-#include "Rec/AV/Video/ReleaseEffectsComposite.h"
-#include "Rec/RecMap.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/AV/Video/BeginComposite.h"
+#include "records/Rec/AV/Video/Compose.h"
+#include "records/Rec/AV/Video/ComposeProcedural.h"
+#include "records/Rec/AV/Video/CreateEffectsComposite.h"
+#include "records/Rec/AV/Video/EndComposite.h"
+#include "records/Rec/AV/Video/PopEffects.h"
+#include "records/Rec/AV/Video/PushEffects.h"
+#include "records/Rec/AV/Video/ReleaseEffectsComposite.h"
+#include "records/Rec/RecMap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
 
-#include <src/RegistryInternal.h>
+#include <vnregistry.h>
 #include <vnpath.h>
 
 #include <gtest/gtest.h>

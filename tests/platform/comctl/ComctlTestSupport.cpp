@@ -1,5 +1,5 @@
 #include "ComctlTestSupport.h"
-#include <Window.h>
+#include <user/Window.h>
 #include <algorithm>
 #include <chrono>
 

@@ -4,7 +4,7 @@
 #include "OleTestUtil.h"
 #include <afxole.h>
 #include <shellapi.h>
-#include <Window.h>
+#include <user/Window.h>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>

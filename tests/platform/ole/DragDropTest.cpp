@@ -5,7 +5,7 @@
 #include "OleTestUtil.h"
 #include <afxole.h>
 #include <shellapi.h>
-#include <Window.h>
+#include <user/Window.h>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>

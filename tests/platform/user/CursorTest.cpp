@@ -1,6 +1,6 @@
 // Cursors from their resource bytes.
 #include "UserTestSupport.h"
-#include <Cursor.h>
+#include <user/Cursor.h>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // Menus from templates and by code, accelerators, popup menus and message boxes.
 #include "UserTestSupport.h"
-#include <MenuTemplate.h>
+#include <user/MenuTemplate.h>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Modal loops keep the rest of the program alive: other windows paint and
 // timers fire while the owner waits, disabled.
 #include "UserTestSupport.h"
-#include <Modal.h>
+#include <user/Modal.h>
 #include <gtest/gtest.h>
 
 using namespace usertest;

@@ -1,5 +1,5 @@
 #include <windows.h>
-#include <src/MessageQueue.h>
+#include <win32/MessageQueue.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <future>

@@ -1,5 +1,5 @@
 #include "RegistryTestSupport.h"
-#include <src/RegistryText.h>
+#include <win32/RegistryText.h>
 #include <csignal>
 #include <ctime>
 

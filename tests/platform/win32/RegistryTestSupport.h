@@ -1,7 +1,7 @@
 // A private registry for each test: its own user folder and installation file.
 #pragma once
 #include <windows.h>
-#include <src/RegistryInternal.h>
+#include <vnregistry.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "TestDraw.h"
-#include <src/MessageQueue.h>
+#include <win32/MessageQueue.h>
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 

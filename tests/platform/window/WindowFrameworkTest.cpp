@@ -5,7 +5,7 @@
 #include "TestDraw.h"
 #include <afxcmn.h>
 #include <commdlg.h>
-#include <src/MessageQueue.h>
+#include <win32/MessageQueue.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // PopTimelineTransform.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "RenderUser.h"
+#include "records/Rec/RecordForms.h"
+#include "records/RenderUser.h"
 
 namespace QuarnAV::Rec::AV {
 

@@ -2,9 +2,9 @@
 // only, so a range read back has the flags of a default range.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "RenderUser.h"
-#include "TRange.h"
+#include "records/Rec/RecordForms.h"
+#include "records/RenderUser.h"
+#include "engine/time/TRange.h"
 
 namespace QuarnAV::Rec::AV {
 

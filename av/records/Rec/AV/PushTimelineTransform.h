@@ -1,9 +1,9 @@
 // PushTimelineTransform: the transform, copied; archived in its own form.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "RenderUser.h"
-#include "TimeXForm.h"
+#include "records/Rec/RecordForms.h"
+#include "records/RenderUser.h"
+#include "engine/time/TimeXForm.h"
 
 namespace QuarnAV::Rec::AV {
 

@@ -1,9 +1,9 @@
-#include "Rec/AV/RecTree.h"
+#include "records/Rec/AV/RecTree.h"
 
-#include "Rec/AV/PopClipRange.h"
-#include "Rec/AV/PopTimelineTransform.h"
-#include "Rec/AV/PushClipRange.h"
-#include "Rec/AV/PushTimelineTransform.h"
+#include "records/Rec/AV/PopClipRange.h"
+#include "records/Rec/AV/PopTimelineTransform.h"
+#include "records/Rec/AV/PushClipRange.h"
+#include "records/Rec/AV/PushTimelineTransform.h"
 
 namespace QuarnAV::Rec::AV {
 

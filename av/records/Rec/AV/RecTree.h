@@ -2,8 +2,8 @@
 // ranges that both media share.
 #pragma once
 
-#include "Rec/RecTree.h"
-#include "RenderUser.h"
+#include "records/Rec/RecTree.h"
+#include "records/RenderUser.h"
 
 namespace QuarnAV::Rec::AV {
 

@@ -1,7 +1,7 @@
-#include "Rec/FX/AddEffect.h"
+#include "records/Rec/FX/AddEffect.h"
 
-#include "EffectParams.h"
-#include "Rec/RecordForms.h"
+#include "effects/EffectParams.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -3,9 +3,9 @@
 // hash; a record read from an archive has none.
 #pragma once
 
-#include "Envelope.h"
-#include "Rec/TRecord.h"
-#include "VideoEffectUser.h"
+#include "records/Envelope.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoEffectUser.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>

@@ -1,7 +1,7 @@
-#include "Rec/FX/BeginComposite.h"
+#include "records/Rec/FX/BeginComposite.h"
 
-#include "Rec/RecMap.h"
-#include "Rec/RecordForms.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::FX {
 

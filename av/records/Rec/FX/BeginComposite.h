@@ -1,8 +1,8 @@
 // BeginComposite of an effect level; the child tree id names the level opened.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoEffectUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -1,8 +1,8 @@
 // EndComposite of an effect level.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoEffectUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -1,8 +1,8 @@
 // PopParamsBaseFormat of an effect level.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "VideoEffectUser.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -1,9 +1,9 @@
 // PushOpacityEnvelope of an effect level: a clone of the envelope, or null.
 #pragma once
 
-#include "Envelope.h"
-#include "Rec/RecordForms.h"
-#include "VideoEffectUser.h"
+#include "records/Envelope.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

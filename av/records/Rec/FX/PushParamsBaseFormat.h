@@ -3,9 +3,9 @@
 // of square pixels.
 #pragma once
 
-#include "DIBFormat.h"
-#include "Rec/RecordForms.h"
-#include "VideoEffectUser.h"
+#include "engine/formats/DIBFormat.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -1,14 +1,14 @@
-#include "Rec/FX/RecTree.h"
+#include "records/Rec/FX/RecTree.h"
 
-#include "Rec/FX/AddEffect.h"
-#include "Rec/FX/BeginComposite.h"
-#include "Rec/FX/EndComposite.h"
-#include "Rec/FX/PopOpacity.h"
-#include "Rec/FX/PopOpacityEnvelope.h"
-#include "Rec/FX/PopParamsBaseFormat.h"
-#include "Rec/FX/PushOpacity.h"
-#include "Rec/FX/PushOpacityEnvelope.h"
-#include "Rec/FX/PushParamsBaseFormat.h"
+#include "records/Rec/FX/AddEffect.h"
+#include "records/Rec/FX/BeginComposite.h"
+#include "records/Rec/FX/EndComposite.h"
+#include "records/Rec/FX/PopOpacity.h"
+#include "records/Rec/FX/PopOpacityEnvelope.h"
+#include "records/Rec/FX/PopParamsBaseFormat.h"
+#include "records/Rec/FX/PushOpacity.h"
+#include "records/Rec/FX/PushOpacityEnvelope.h"
+#include "records/Rec/FX/PushParamsBaseFormat.h"
 
 #include <memory>
 

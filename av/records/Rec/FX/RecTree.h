@@ -3,8 +3,8 @@
 // whose BeginComposite made it.
 #pragma once
 
-#include "Rec/RecTree.h"
-#include "VideoEffectUser.h"
+#include "records/Rec/RecTree.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::FX {
 

@@ -1,8 +1,8 @@
-#include "Rec/AV/Audio/BeginComposite.h"
+#include "records/Rec/AV/Audio/BeginComposite.h"
 
-#include "Rec/RecMap.h"
-#include "Rec/RecordForms.h"
-#include "TRange.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/RecordForms.h"
+#include "engine/time/TRange.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

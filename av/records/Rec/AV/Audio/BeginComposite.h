@@ -2,8 +2,8 @@
 // child tree id names the level opened.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/TRecord.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/TRecord.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

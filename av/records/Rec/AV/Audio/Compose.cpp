@@ -1,7 +1,7 @@
-#include "Rec/AV/Audio/Compose.h"
+#include "records/Rec/AV/Audio/Compose.h"
 
-#include "AudioStreamInfo.h"
-#include "Rec/RecordForms.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

@@ -2,9 +2,9 @@
 // replaces the stream's own (or none) and the value its sample requests carry.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/TRecord.h"
-#include "TPos.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "engine/time/TPos.h"
 
 #include <afxstr.h>
 

@@ -3,8 +3,8 @@
 // the value, since a number read from a file is no object to write levels into.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/TRecord.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/TRecord.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

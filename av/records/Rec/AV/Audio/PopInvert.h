@@ -1,8 +1,8 @@
 // PopInvert.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

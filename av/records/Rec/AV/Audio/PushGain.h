@@ -1,9 +1,9 @@
 // PushGain: a copy of the gain, in dB; archived in its own form.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Gain.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "engine/audio/Gain.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

@@ -1,8 +1,8 @@
 // PushInvert: whether the polarity flips against the one below.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

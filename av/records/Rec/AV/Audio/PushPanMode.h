@@ -1,8 +1,8 @@
 // PushPanMode: the pan law of the pan envelopes that follow.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

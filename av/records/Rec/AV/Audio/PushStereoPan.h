@@ -1,8 +1,8 @@
 // PushStereoPan: a pan position, -1 hard left to 1 hard right.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

@@ -1,9 +1,9 @@
 // PushStereoPanEnvelope: a clone of the envelope of pan positions, or null.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Envelope.h"
-#include "Rec/RecordForms.h"
+#include "records/AudioRenderUser.h"
+#include "records/Envelope.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

@@ -3,8 +3,8 @@
 // which its EndComposite ends.
 #pragma once
 
-#include "AudioRenderUser.h"
-#include "Rec/AV/RecTree.h"
+#include "records/AudioRenderUser.h"
+#include "records/Rec/AV/RecTree.h"
 
 namespace QuarnAV::Rec::AV::Audio {
 

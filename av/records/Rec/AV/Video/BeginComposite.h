@@ -2,8 +2,8 @@
 // frame. The child tree id names the level opened.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoRenderUser.h"
 
 #include <atltypes.h>
 

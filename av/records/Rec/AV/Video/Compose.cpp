@@ -1,7 +1,7 @@
-#include "Rec/AV/Video/Compose.h"
+#include "records/Rec/AV/Video/Compose.h"
 
-#include "Rec/RecordForms.h"
-#include "VideoStreamInfo.h"
+#include "records/Rec/RecordForms.h"
+#include "engine/formats/VideoStreamInfo.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

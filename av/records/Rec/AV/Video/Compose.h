@@ -2,9 +2,9 @@
 // replaces the stream's own, or none.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "TPos.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "engine/time/TPos.h"
+#include "records/VideoRenderUser.h"
 
 #include <afxstr.h>
 

@@ -1,9 +1,9 @@
-#include "Rec/AV/Video/ComposeProcedural.h"
+#include "records/Rec/AV/Video/ComposeProcedural.h"
 
-#include "ParamsEnvelope.h"
-#include "Rec/RecordForms.h"
-#include "SourceOp.h"
-#include "SourceParams.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/RecordForms.h"
+#include "effects/SourceOp.h"
+#include "effects/SourceParams.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -2,8 +2,8 @@
 // reference on the attached object (or null), which is not archived.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoRenderUser.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>

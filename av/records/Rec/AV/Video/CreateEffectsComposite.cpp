@@ -1,8 +1,8 @@
-#include "Rec/AV/Video/CreateEffectsComposite.h"
+#include "records/Rec/AV/Video/CreateEffectsComposite.h"
 
-#include "Rec/RecMap.h"
-#include "Rec/RecordForms.h"
-#include "VideoEffectUser.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoEffectUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

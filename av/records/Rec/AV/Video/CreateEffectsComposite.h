@@ -1,8 +1,8 @@
 // CreateEffectsComposite: the child tree id names the effect recorder made.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,7 +1,7 @@
-#include "Rec/AV/Video/EndComposite.h"
+#include "records/Rec/AV/Video/EndComposite.h"
 
-#include "Rec/RecMap.h"
-#include "Rec/RecordForms.h"
+#include "records/Rec/RecMap.h"
+#include "records/Rec/RecordForms.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,8 +1,8 @@
 // EndComposite of a video level.
 #pragma once
 
-#include "Rec/TRecord.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

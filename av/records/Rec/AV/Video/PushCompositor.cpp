@@ -1,10 +1,10 @@
-#include "Rec/AV/Video/PushCompositor.h"
+#include "records/Rec/AV/Video/PushCompositor.h"
 
-#include "CompositorOp.h"
-#include "CompositorParams.h"
-#include "ParamsEnvelope.h"
-#include "Rec/RecordForms.h"
-#include "TRange.h"
+#include "effects/CompositorOp.h"
+#include "effects/CompositorParams.h"
+#include "records/ParamsEnvelope.h"
+#include "records/Rec/RecordForms.h"
+#include "engine/time/TRange.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

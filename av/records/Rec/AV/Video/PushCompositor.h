@@ -3,9 +3,9 @@
 // on the attached object (or null), which is not archived.
 #pragma once
 
-#include "KeyInterpolation.h"
-#include "Rec/TRecord.h"
-#include "VideoRenderUser.h"
+#include "engine/time/KeyInterpolation.h"
+#include "records/Rec/TRecord.h"
+#include "records/VideoRenderUser.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>

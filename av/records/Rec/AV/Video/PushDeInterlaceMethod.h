@@ -1,9 +1,9 @@
 // PushDeInterlaceMethod: how interlaced sources are made whole.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "VideoRenderTypes.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderTypes.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,10 +1,10 @@
 // PushMotionEnvelope: a clone of the motion envelope, or null.
 #pragma once
 
-#include "ParamsEnvelope.h"
-#include "ParamsTarget.h"
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "records/ParamsEnvelope.h"
+#include "records/ParamsTarget.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,9 +1,9 @@
 // PushOpacityEnvelope: a clone of the opacity envelope, or null.
 #pragma once
 
-#include "Envelope.h"
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "records/Envelope.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,9 +1,9 @@
 // PushParamsBaseFormat: the picture that parameter sets refer to, copied; archived in its own form without a class tag.
 #pragma once
 
-#include "DIBFormat.h"
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "engine/formats/DIBFormat.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -1,8 +1,8 @@
 // PushSamplingRate: the rate a source is sampled at, at most; -1 when none is pushed yet.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

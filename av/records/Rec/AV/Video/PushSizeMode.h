@@ -1,9 +1,9 @@
 // PushSizeMode: how the clips that follow are fitted.
 #pragma once
 
-#include "PictureGeometry.h"
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "engine/geometry/PictureGeometry.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

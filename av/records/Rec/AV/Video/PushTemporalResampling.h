@@ -1,8 +1,8 @@
 // PushTemporalResampling: the code of how frames are resampled in time.
 #pragma once
 
-#include "Rec/RecordForms.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/RecordForms.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::AV::Video {
 

@@ -3,8 +3,8 @@
 // composite makes a child, which its EndComposite ends.
 #pragma once
 
-#include "Rec/AV/RecTree.h"
-#include "VideoRenderUser.h"
+#include "records/Rec/AV/RecTree.h"
+#include "records/VideoRenderUser.h"
 
 namespace QuarnAV::Rec::FX {
 class CRecTree;

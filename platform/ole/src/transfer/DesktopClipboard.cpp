@@ -1,0 +1,85 @@
+// The desktop's clipboard behind the process's own, through QClipboard.
+#include "DesktopClipboard.h"
+#include "MimeBridge.h"
+#include <user/Window.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QThread>
+#include <atomic>
+
+namespace oleimpl {
+
+namespace {
+
+// What this process offered last; forgotten when Qt deletes it, so that a
+// new object at the same address is never taken for ours.
+const QObject *g_published = nullptr;
+std::atomic<unsigned> g_generation { 0 };
+bool g_connected = false;
+
+// The desktop's clipboard, seen through Qt each time.
+class DesktopData final : public MimeDataObject {
+protected:
+    const QMimeData *Source() const override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    }
+};
+
+} // namespace
+
+bool DesktopUsable()
+{
+    // The window layer starts the user interface on first use (on the
+    // program's main thread only).
+    if (!vn::user::EnsureGuiApplication()) return false;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (app == nullptr || QThread::currentThread() != app->thread()) return false;
+    if (!g_connected) {
+        g_connected = true;
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { ++g_generation; });
+    }
+    return true;
+}
+
+bool DesktopPublish(IDataObject *pData)
+{
+    if (!DesktopUsable()) return false;
+    QMimeData *mime = pData ? static_cast<QMimeData *>(new VnMimeData(pData)) : new QMimeData;
+    QObject::connect(mime, &QObject::destroyed, [mime] {
+        if (g_published == mime) g_published = nullptr;
+    });
+    // The clipboard owns it from here on.
+    g_published = mime;
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    return true;
+}
+
+void DesktopRevoke()
+{
+    if (!DesktopUsable() || g_published == nullptr) return;
+    if (auto *ours = dynamic_cast<VnMimeData *>(const_cast<QObject *>(g_published))) ours->Detach();
+}
+
+bool DesktopHoldsOurs()
+{
+    if (!DesktopUsable() || g_published == nullptr) return false;
+    const QMimeData *now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return now == g_published;
+}
+
+IDataObject *DesktopDataObject()
+{
+    static DesktopData *s_desktop = [] {
+        auto *p = new DesktopData;
+        p->AddRef();  // kept for the process's life
+        return p;
+    }();
+    s_desktop->AddRef();
+    return s_desktop;
+}
+
+unsigned DesktopGeneration() { return g_generation.load(); }
+
+} // namespace oleimpl

@@ -1,0 +1,652 @@
+// Invalid regions, WM_PAINT and WM_ERASEBKGND, and the backing images that
+// painting draws into.
+//
+// Each window keeps the part of its client area that needs painting. WM_PAINT
+// is made when its thread finds no other message and one of its visible
+// windows has something invalid; BeginPaint hands out a DC over the window's
+// backing image clipped to exactly that part and validates it, and EndPaint
+// shows the result. Qt draws the widgets from the backing images, so a window
+// covered and uncovered needs no WM_PAINT.
+#include <user/Window.h>
+#include <user/WindowDC.h>
+#include <win32/MessageQueue.h>
+#include <QPainter>
+#include <set>
+
+namespace vn::user {
+
+namespace {
+
+// Windows with something to paint, in creation order (parents first).
+std::set<HWND> &Pending()
+{
+    static std::set<HWND> *pending = new std::set<HWND>;
+    return *pending;
+}
+
+QRect ToQRect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+RECT ToRect(const QRect &r) { return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() }; }
+
+bool VisibleLocked(const Window &window)
+{
+    for (const Window *w = &window; w; w = FindLocked(w->parent))
+        if (!(w->style & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+void NotePendingLocked(Window &window)
+{
+    if (!window.update.isEmpty() || window.internalPaint) {
+        Pending().insert(window.handle);
+        if (auto queue = win32::MessageQueue::ForThread(window.threadId))
+            queue->SetStatusBits(QS_PAINT);
+    } else {
+        Pending().erase(window.handle);
+    }
+}
+
+void ShowPainted(HWND hwnd, const QRect &clientRect)
+{
+    if (!OnGuiThread())
+        return;
+    auto window = Find(hwnd);
+    if (!window || !window->widget || !window->ownWidget)
+        return;
+    window->widget->update(clientRect.translated(window->ncInsets.left, window->ncInsets.top));
+}
+
+void InvalidateTree(HWND hwnd, const QRegion *region, bool erase, bool validate, bool children, bool internal)
+{
+    std::vector<HWND> kids;
+    {
+        Guard guard(Lock());
+        Window *window = FindLocked(hwnd);
+        if (!window)
+            return;
+        const QRegion all(ToQRect(window->ClientRect()));
+        if (validate) {
+            window->update = region ? window->update.subtracted(*region) : QRegion();
+            if (!region)
+                window->erase = false;
+            if (internal)
+                window->internalPaint = false;
+            NotePendingLocked(*window);
+        } else {
+            InvalidateLocked(*window, region ? *region : all, erase);
+            if (internal && VisibleLocked(*window)) {
+                window->internalPaint = true;
+                NotePendingLocked(*window);
+            }
+        }
+        if (children)
+            kids = window->children;
+    }
+    for (HWND child : kids) {
+        if (region) {
+            // The part of the region over the child, in its client coordinates.
+            RECT childRect {}, insets {};
+            {
+                Guard guard(Lock());
+                Window *c = FindLocked(child);
+                if (!c)
+                    continue;
+                childRect = c->rect;
+                insets = c->ncInsets;
+            }
+            QRegion part = region->intersected(ToQRect(childRect))
+                               .translated(-childRect.left - insets.left, -childRect.top - insets.top);
+            if (!part.isEmpty())
+                InvalidateTree(child, &part, erase, validate, true, internal);
+        } else {
+            InvalidateTree(child, nullptr, erase, validate, true, internal);
+        }
+    }
+}
+
+void PaintNow(HWND hwnd, bool children)
+{
+    bool needed = false;
+    std::vector<HWND> kids;
+    {
+        Guard guard(Lock());
+        Window *window = FindLocked(hwnd);
+        if (!window)
+            return;
+        needed = VisibleLocked(*window) && (!window->update.isEmpty() || window->internalPaint);
+        if (children)
+            kids = window->children;
+    }
+    if (needed)
+        Send(hwnd, WM_PAINT, 0, 0);
+    for (HWND child : kids)
+        PaintNow(child, true);
+}
+
+} // namespace
+
+void InvalidateLocked(Window &window, const QRegion &region, bool erase)
+{
+    if (window.redrawOff || !VisibleLocked(window))
+        return;
+    const QRegion part = region.intersected(ToQRect(window.ClientRect()));
+    if (part.isEmpty())
+        return;
+    window.update += part;
+    window.erase = window.erase || erase;
+    NotePendingLocked(window);
+}
+
+bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg)
+{
+    Guard guard(Lock());
+    for (auto it = Pending().begin(); it != Pending().end();) {
+        Window *window = FindLocked(*it);
+        if (!window || (!VisibleLocked(*window))) {
+            if (window) {
+                window->update = QRegion();
+                window->internalPaint = false;
+            }
+            it = Pending().erase(it);
+            continue;
+        }
+        if (window->threadId == threadId && win32::WindowPassesFilter(filter, window->handle)) {
+            msg = MSG {};
+            msg.hwnd = window->handle;
+            msg.message = WM_PAINT;
+            msg.time = win32::MessageClock();
+            msg.pt = CursorPos();
+            return true;
+        }
+        ++it;
+    }
+    // Nothing of this thread's is left to paint.
+    bool any = false;
+    for (HWND hwnd : Pending())
+        if (Window *window = FindLocked(hwnd); window && window->threadId == threadId)
+            any = true;
+    if (!any)
+        if (auto queue = win32::MessageQueue::ForThread(threadId))
+            queue->ClearStatusBits(QS_PAINT);
+    return false;
+}
+
+void ResizeBacking(HWND hwnd)
+{
+    Guard guard(Lock());
+    Window *window = FindLocked(hwnd);
+    if (!window || window->messageOnly)
+        return;
+    const RECT client = window->ClientRect();
+    const QSize size(client.right, client.bottom);
+    if (window->backing.size() == size)
+        return;
+    QImage image(size, QImage::Format_RGB32);
+    if (!image.isNull()) {
+        image.fill(Qt::white);
+        if (!window->backing.isNull()) {
+            QPainter painter(&image);
+            painter.drawImage(0, 0, window->backing);
+        }
+    }
+    const QSize old = window->backing.size();
+    window->backing = std::move(image);
+    // A class that redraws on resizing repaints all; otherwise the newly
+    // uncovered strips only.
+    const bool all = (window->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0;
+    QRegion invalid(QRect(QPoint(0, 0), size));
+    if (!all)
+        invalid -= QRegion(QRect(QPoint(0, 0), old));
+    window->update = window->update.intersected(QRect(QPoint(0, 0), size));
+    InvalidateLocked(*window, invalid, true);
+    if (window->update.isEmpty() && !window->internalPaint)
+        Pending().erase(hwnd);
+}
+
+void FlushPaint(HWND hwnd, bool children) { PaintNow(hwnd, children); }
+
+void PaintNonClient(HWND hwnd, QPainter &painter)
+{
+    DWORD style, exStyle;
+    RECT rect, insets;
+    std::wstring text;
+    bool active;
+    SCROLLINFO scroll[2];
+    {
+        Guard guard(Lock());
+        Window *window = FindLocked(hwnd);
+        if (!window)
+            return;
+        style = window->style;
+        exStyle = window->exStyle;
+        rect = window->rect;
+        insets = window->ncInsets;
+        text = window->text;
+        active = window->ncActive;
+        scroll[0] = window->scroll[0];
+        scroll[1] = window->scroll[1];
+    }
+    if (!(style & WS_CHILD))
+        return;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const QColor face = QColor::fromRgb(SysColorRgb(COLOR_BTNFACE));
+    const QColor shadow = QColor::fromRgb(SysColorRgb(COLOR_BTNSHADOW));
+    const QColor dark = QColor::fromRgb(SysColorRgb(COLOR_3DDKSHADOW));
+    const QColor light = QColor::fromRgb(SysColorRgb(COLOR_BTNHIGHLIGHT));
+    QRect outer(0, 0, width, height);
+    QRegion frame = QRegion(outer) - QRegion(insets.left, insets.top, width - insets.left - insets.right,
+                                             height - insets.top - insets.bottom);
+    if (frame.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRegion(frame);
+    painter.fillRect(outer, face);
+    if (style & (WS_THICKFRAME | WS_DLGFRAME)) {
+        painter.setPen(light);
+        painter.drawLine(0, 0, width - 1, 0);
+        painter.drawLine(0, 0, 0, height - 1);
+        painter.setPen(dark);
+        painter.drawLine(0, height - 1, width - 1, height - 1);
+        painter.drawLine(width - 1, 0, width - 1, height - 1);
+    } else if (style & WS_BORDER) {
+        painter.setPen(dark);
+        painter.drawRect(0, 0, width - 1, height - 1);
+    }
+    int captionBottom = 0;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        const int border = (style & WS_THICKFRAME) ? 4 : (style & WS_DLGFRAME) ? 3 : 1;
+        QRect caption(border, border, width - 2 * border, kCaptionHeight);
+        captionBottom = caption.bottom() + 1;
+        QLinearGradient gradient(caption.topLeft(), caption.topRight());
+        gradient.setColorAt(0, QColor::fromRgb(SysColorRgb(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
+        gradient.setColorAt(1, QColor::fromRgb(
+                                   SysColorRgb(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION)));
+        painter.fillRect(caption, gradient);
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgb(SysColorRgb(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)));
+        painter.drawText(caption.adjusted(6, 0, -60, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
+        if (style & WS_SYSMENU) {
+            // Close, maximize and minimize boxes, right to left.
+            int x = caption.right() - 17;
+            for (int box = 0; box < 3; ++box) {
+                if (box == 1 && !(style & WS_MAXIMIZEBOX))
+                    continue;
+                if (box == 2 && !(style & WS_MINIMIZEBOX))
+                    continue;
+                QRect button(x, caption.top() + 2, 16, kCaptionHeight - 4);
+                painter.fillRect(button, face);
+                painter.setPen(dark);
+                painter.drawRect(button.adjusted(0, 0, -1, -1));
+                painter.setPen(Qt::black);
+                const QRect glyph = button.adjusted(4, 3, -5, -4);
+                if (box == 0) {
+                    painter.drawLine(glyph.topLeft(), glyph.bottomRight());
+                    painter.drawLine(glyph.topRight(), glyph.bottomLeft());
+                } else if (box == 1) {
+                    painter.drawRect(glyph);
+                } else {
+                    painter.drawLine(glyph.bottomLeft(), glyph.bottomRight());
+                }
+                x -= 18;
+            }
+        }
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        const int scrollRight = (style & WS_VSCROLL) ? kScrollBarSize : 0;
+        const int scrollBottom = (style & WS_HSCROLL) ? kScrollBarSize : 0;
+        QRect edge(insets.left - 2, insets.top - 2, width - insets.left - insets.right + 4 + scrollRight,
+                   height - insets.top - insets.bottom + 4 + scrollBottom);
+        painter.setPen(shadow);
+        painter.drawLine(edge.topLeft(), edge.topRight());
+        painter.drawLine(edge.topLeft(), edge.bottomLeft());
+        painter.setPen(light);
+        painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+        painter.drawLine(edge.topRight(), edge.bottomRight());
+    }
+    // Scroll bars: a track and a thumb sized by the page.
+    for (int bar = 0; bar < 2; ++bar) {
+        const bool vertical = bar == SB_VERT;
+        if (!(style & (vertical ? WS_VSCROLL : WS_HSCROLL)))
+            continue;
+        QRect track = vertical ? QRect(width - insets.right, insets.top, kScrollBarSize,
+                                       height - insets.top - insets.bottom)
+                               : QRect(insets.left, height - insets.bottom, width - insets.left - insets.right,
+                                       kScrollBarSize);
+        painter.fillRect(track, QColor::fromRgb(SysColorRgb(COLOR_SCROLLBAR)));
+        const SCROLLINFO &info = scroll[bar];
+        const int range = std::max(1, info.nMax - info.nMin + 1);
+        const int length = vertical ? track.height() : track.width();
+        const int thumb = info.nPage ? std::max(8, static_cast<int>(length * static_cast<long long>(info.nPage) / range))
+                                     : 16;
+        const int span = std::max(1, range - static_cast<int>(std::max<UINT>(info.nPage, 1)) + 1);
+        const int pos = static_cast<int>((length - thumb) * static_cast<long long>(info.nPos - info.nMin) / span);
+        QRect thumbRect = vertical ? QRect(track.left(), track.top() + pos, track.width(), thumb)
+                                   : QRect(track.left() + pos, track.top(), thumb, track.height());
+        painter.fillRect(thumbRect, face);
+        painter.setPen(shadow);
+        painter.drawRect(thumbRect.adjusted(0, 0, -1, -1));
+    }
+    (void)captionBottom;
+    painter.restore();
+}
+
+} // namespace vn::user
+
+using namespace vn::user;
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
+{
+    if (!lpPaint)
+        return nullptr;
+    *lpPaint = PAINTSTRUCT {};
+    auto window = Find(hWnd);
+    if (!window || window->threadId != vn::user::CurrentThreadId()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    QRegion region;
+    bool erase;
+    {
+        Guard guard(Lock());
+        region = window->update;
+        erase = window->erase;
+        window->update = QRegion();
+        window->erase = false;
+        window->internalPaint = false;
+        NotePendingLocked(*window);
+    }
+    HDC hdc = GetWindowDCBridge().create(&window->backing, region, hWnd);
+    lpPaint->hdc = hdc;
+    lpPaint->rcPaint = ToRect(region.boundingRect());
+    lpPaint->fErase = TRUE;
+    if (erase && !region.isEmpty())
+        lpPaint->fErase = Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+    return hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint)
+{
+    if (!lpPaint)
+        return FALSE;
+    if (lpPaint->hdc)
+        GetWindowDCBridge().release(lpPaint->hdc);
+    ShowPainted(hWnd, ToQRect(lpPaint->rcPaint));
+    return TRUE;
+}
+
+HDC GetDC(HWND hWnd)
+{
+    // No window: a DC of the screen, which only the drawing layer can make.
+    if (!hWnd)
+        return GetWindowDCBridge().create(nullptr, QRegion(), nullptr);
+    auto window = Find(hWnd);
+    if (!window)
+        return nullptr;
+    return GetWindowDCBridge().create(&window->backing, QRegion(ToQRect(window->ClientRect())), hWnd);
+}
+
+HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+
+int ReleaseDC(HWND hWnd, HDC hDC)
+{
+    if (!hDC)
+        return 0;
+    GetWindowDCBridge().release(hDC);
+    if (hWnd) {
+        RECT client {};
+        GetClientRect(hWnd, &client);
+        ShowPainted(hWnd, ToQRect(client));
+    }
+    return 1;
+}
+
+HWND WindowFromDC(HDC hDC)
+{
+    const auto window = GetWindowDCBridge().window;
+    return window ? window(hDC) : nullptr;
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase)
+{
+    if (!hWnd) {
+        for (HWND top : TopLevelWindows())
+            RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        return TRUE;
+    }
+    Guard guard(Lock());
+    Window *window = FindLocked(hWnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    InvalidateLocked(*window, lpRect ? QRegion(ToQRect(*lpRect)) : QRegion(ToQRect(window->ClientRect())),
+                     bErase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT *lpRect)
+{
+    Guard guard(Lock());
+    Window *window = FindLocked(hWnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (lpRect) {
+        window->update -= QRegion(ToQRect(*lpRect));
+    } else {
+        window->update = QRegion();
+        window->erase = false;
+        window->internalPaint = false;
+    }
+    NotePendingLocked(*window);
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    if (!hRgn)
+        return InvalidateRect(hWnd, nullptr, bErase);
+    QRegion region;
+    const auto read = GetWindowDCBridge().readRegion;
+    if (!read || !read(hRgn, region)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Guard guard(Lock());
+    Window *window = FindLocked(hWnd);
+    if (!window)
+        return FALSE;
+    InvalidateLocked(*window, region, bErase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
+{
+    if (!hRgn)
+        return ValidateRect(hWnd, nullptr);
+    QRegion region;
+    const auto read = GetWindowDCBridge().readRegion;
+    if (!read || !read(hRgn, region)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Guard guard(Lock());
+    Window *window = FindLocked(hWnd);
+    if (!window)
+        return FALSE;
+    window->update -= region;
+    NotePendingLocked(*window);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    if (!IsWindow(hWnd))
+        return FALSE;
+    PaintNow(hWnd, false);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (!hWnd) {
+        for (HWND top : TopLevelWindows())
+            RedrawWindow(top, lprcUpdate, hrgnUpdate, flags);
+        return TRUE;
+    }
+    if (!IsWindow(hWnd))
+        return FALSE;
+    QRegion region;
+    const QRegion *part = nullptr;
+    if (hrgnUpdate) {
+        const auto read = GetWindowDCBridge().readRegion;
+        if (!read || !read(hrgnUpdate, region)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        part = &region;
+    } else if (lprcUpdate) {
+        region = QRegion(ToQRect(*lprcUpdate));
+        part = &region;
+    }
+    const bool children = (flags & RDW_ALLCHILDREN) != 0;
+    if (flags & (RDW_INVALIDATE | RDW_INTERNALPAINT))
+        InvalidateTree(hWnd, (flags & RDW_INVALIDATE) ? part : &region, (flags & RDW_ERASE) != 0, false, children,
+                       (flags & RDW_INTERNALPAINT) != 0);
+    if (flags & RDW_VALIDATE)
+        InvalidateTree(hWnd, part, false, true, children, (flags & RDW_NOINTERNALPAINT) != 0);
+    if ((flags & RDW_FRAME) && OnGuiThread())
+        if (QWidget *widget = WidgetOf(hWnd))
+            widget->update();
+    if (flags & RDW_UPDATENOW)
+        PaintNow(hWnd, children);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
+{
+    Guard guard(Lock());
+    Window *window = FindLocked(hWnd);
+    if (!window)
+        return FALSE;
+    if (lpRect)
+        *lpRect = ToRect(window->update.boundingRect());
+    return !window->update.isEmpty();
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    QRegion region;
+    {
+        Guard guard(Lock());
+        Window *window = FindLocked(hWnd);
+        if (!window)
+            return ERROR;
+        region = window->update;
+    }
+    const auto write = GetWindowDCBridge().writeRegion;
+    if (!write || !write(hRgn, region))
+        return ERROR;
+    return region.isEmpty() ? NULLREGION : region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll, const RECT *prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags)
+{
+    auto window = Find(hWnd);
+    if (!window)
+        return ERROR;
+    QRegion uncovered;
+    std::vector<HWND> children;
+    {
+        Guard guard(Lock());
+        const QRect client = ToQRect(window->ClientRect());
+        const QRect area = prcScroll ? ToQRect(*prcScroll).intersected(client) : client;
+        const QRect clip = prcClip ? ToQRect(*prcClip).intersected(client) : client;
+        if (!window->backing.isNull() && !area.isEmpty()) {
+            const QImage copy = window->backing.copy(area);
+            QPainter painter(&window->backing);
+            painter.setClipRect(clip.intersected(area));
+            painter.drawImage(area.topLeft() + QPoint(dx, dy), copy);
+        }
+        // What moved in from outside, and invalid parts carried along.
+        uncovered = QRegion(area) - QRegion(area.translated(dx, dy));
+        uncovered &= clip;
+        const QRegion moved = window->update.intersected(area).translated(dx, dy).intersected(area);
+        window->update = (window->update - area) + moved;
+        if (flags & SW_SCROLLCHILDREN)
+            children = window->children;
+        if (flags & SW_INVALIDATE)
+            InvalidateLocked(*window, uncovered, (flags & SW_ERASE) != 0);
+        NotePendingLocked(*window);
+    }
+    for (HWND child : children) {
+        RECT r;
+        {
+            Guard guard(Lock());
+            Window *c = FindLocked(child);
+            if (!c)
+                continue;
+            r = c->rect;
+        }
+        SetWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (prcUpdate)
+        *prcUpdate = ToRect(uncovered.boundingRect());
+    if (hrgnUpdate)
+        if (const auto write = GetWindowDCBridge().writeRegion)
+            write(hrgnUpdate, uncovered);
+    ShowPainted(hWnd, ToQRect(window->ClientRect()));
+    return uncovered.isEmpty() ? NULLREGION : uncovered.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT *lpRect, const RECT *lpClipRect)
+{
+    return ScrollWindowEx(hWnd, XAmount, YAmount, lpRect, lpClipRect, nullptr, nullptr,
+                          SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+// FillRect itself is the drawing layer's; the window layer's own fills
+// (WM_ERASEBKGND) go through the bridge so that it needs no drawing library.
+namespace vn::user {
+bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr)
+{
+    const auto fill = GetWindowDCBridge().fillRect;
+    return hDC && hbr && fill && fill(hDC, rect, hbr);
+}
+} // namespace vn::user
+
+namespace {
+
+// The classic palette of system colours.
+constexpr QRgb kSysColors[] = {
+    0xC8C8C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
+    0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080, 0x000000, 0xD4D0C8,
+    0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0, 0xC0C0C0, 0x0A246A,
+    0xD4D0C8,
+};
+
+} // namespace
+
+namespace vn::user {
+QRgb SysColorRgb(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kSysColors)))
+        return 0;
+    return kSysColors[index];
+}
+} // namespace vn::user
+
+DWORD GetSysColor(int nIndex)
+{
+    const QRgb rgb = SysColorRgb(nIndex);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+

@@ -1,0 +1,189 @@
+#include <win32/HiveKey.h>
+#include <algorithm>
+#include <cstring>
+
+namespace vn::win32 {
+
+namespace {
+
+wchar_t UpperRegistryChar(wchar_t c)
+{
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') ? static_cast<wchar_t>(u - 0x20) : c;
+    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7))
+        return static_cast<wchar_t>(u - 0x20);
+    if (u == 0xFF)
+        return static_cast<wchar_t>(0x178);
+    // Latin Extended-A pairs upper/lower case as even/odd, with two runs the
+    // other way round.
+    if (u >= 0x100 && u <= 0x17F && u != 0x130 && u != 0x131 && u != 0x138 && u != 0x149 && u != 0x17F) {
+        const bool oddUpper = (u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E);
+        if (oddUpper)
+            return (u % 2 == 0) ? static_cast<wchar_t>(u - 1) : c;
+        return (u % 2 == 1) ? static_cast<wchar_t>(u - 1) : c;
+    }
+    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2)
+        return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x430 && u <= 0x44F)
+        return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x450 && u <= 0x45F)
+        return static_cast<wchar_t>(u - 0x50);
+    return c;
+}
+
+} // namespace
+
+std::wstring FoldRegistryName(std::wstring_view name)
+{
+    std::wstring folded(name);
+    for (wchar_t &c : folded)
+        c = UpperRegistryChar(c);
+    return folded;
+}
+
+RegistryKey::RegistryKey(const RegistryKey &other)
+    : name(other.name), values(other.values), masked(other.masked), deleted(other.deleted), opaque(other.opaque)
+{
+    for (const auto &[folded, child] : other.children)
+        children.emplace(folded, std::make_unique<RegistryKey>(*child));
+}
+
+RegistryKey &RegistryKey::operator=(const RegistryKey &other)
+{
+    if (this != &other) {
+        RegistryKey copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+const RegistryKey *RegistryKey::Child(const std::wstring &folded) const
+{
+    auto it = children.find(folded);
+    return it == children.end() ? nullptr : it->second.get();
+}
+
+RegistryKey *RegistryKey::Child(const std::wstring &folded)
+{
+    auto it = children.find(folded);
+    return it == children.end() ? nullptr : it->second.get();
+}
+
+RegistryKey &RegistryKey::Ensure(const RegistryName &child)
+{
+    auto &slot = children[child.folded];
+    if (!slot) {
+        slot = std::make_unique<RegistryKey>(child.text);
+    } else if (slot->deleted) {
+        slot->deleted = false;
+        slot->opaque = true;
+        slot->name = child.text;
+    }
+    return *slot;
+}
+
+RegistryKey &RegistryKey::EnsurePath(const RegistryPath &path)
+{
+    RegistryKey *key = this;
+    for (const RegistryName &part : path)
+        key = &key->Ensure(part);
+    return *key;
+}
+
+RegistryKey *RegistryKey::Find(const RegistryPath &path)
+{
+    RegistryKey *key = this;
+    for (const RegistryName &part : path) {
+        key = key->Child(part.folded);
+        if (!key)
+            return nullptr;
+    }
+    return key;
+}
+
+bool RegistryKey::Remove(const RegistryPath &path)
+{
+    if (path.empty())
+        return false;
+    RegistryPath parentPath(path.begin(), path.end() - 1);
+    RegistryKey *parent = Find(parentPath);
+    return parent && parent->children.erase(path.back().folded) > 0;
+}
+
+void RegistryKey::MakeDeletedMark()
+{
+    children.clear();
+    values.clear();
+    masked.clear();
+    opaque = false;
+    deleted = true;
+}
+
+const RegistryValue *RegistryKey::FindValue(const std::wstring &folded) const
+{
+    for (const RegistryValue &value : values)
+        if (value.folded == folded)
+            return &value;
+    return nullptr;
+}
+
+void RegistryKey::SetValue(RegistryValue value)
+{
+    SetMasked(value.folded, false);
+    for (RegistryValue &existing : values) {
+        if (existing.folded == value.folded) {
+            // The name keeps the case it was made with, as on Windows.
+            value.name = std::move(existing.name);
+            existing = std::move(value);
+            return;
+        }
+    }
+    values.push_back(std::move(value));
+}
+
+bool RegistryKey::RemoveValue(const std::wstring &folded)
+{
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegistryValue &v) { return v.folded == folded; });
+    if (it == values.end())
+        return false;
+    values.erase(it);
+    return true;
+}
+
+bool RegistryKey::IsMasked(const std::wstring &folded) const
+{
+    return std::find(masked.begin(), masked.end(), folded) != masked.end();
+}
+
+void RegistryKey::SetMasked(const std::wstring &folded, bool on)
+{
+    auto it = std::find(masked.begin(), masked.end(), folded);
+    if (on && it == masked.end())
+        masked.push_back(folded);
+    else if (!on && it != masked.end())
+        masked.erase(it);
+}
+
+bool IsRegistryStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::vector<BYTE> NormaliseRegistryData(DWORD type, const BYTE *data, size_t size)
+{
+    if (!IsRegistryStringType(type))
+        return std::vector<BYTE>(data, data + size);
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), data, text.size() * sizeof(wchar_t));
+    if (text.empty() || text.back() != L'\0')
+        text.push_back(L'\0');
+    if (type == REG_MULTI_SZ && text.size() >= 2 && text[text.size() - 2] != L'\0')
+        text.push_back(L'\0');
+    std::vector<BYTE> out(text.size() * sizeof(wchar_t));
+    std::memcpy(out.data(), text.data(), out.size());
+    return out;
+}
+
+} // namespace vn::win32

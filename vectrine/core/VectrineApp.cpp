@@ -1,0 +1,572 @@
+#include "core/VectrineApp.h"
+
+#include "browser/VNTemplate.h"
+#include "core/IdleWorker.h"
+#include "core/Preferences.h"
+#include "core/RegistryKey.h"
+#include "core/ShellFileTypes.h"
+#include "core/VectrineCli.h"
+#include "core/VectrineDoc.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/SplashWnd.h"
+#include "studio/TabPaletteManager.h"
+#include "tables/AppLineStyleTable.h"
+#include "tables/BitmapTableVn.h"
+#include "tables/CmykMappingTable.h"
+#include "tables/StrokeBrushManager_App.h"
+#include "tables/WizardFillTable.h"
+#include "view/ChildFrame.h"
+#include "view/MainFrame.h"
+#include "view/VectrineView.h"
+
+#include <Vectrine/resource.h>
+
+#include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
+#include <Common/FPExcept.h>
+#include <Common/PanoseMapper.h>
+#include <Common/PantonePalettes.h>
+#include <Common/RecordExceptionInfo.h>
+#include <Common/ResetUserRegistry.h>
+#include <Common/SingleInstance.h>
+#include <Common/Unit.h>
+#include <Common/VersionString.h>
+#include <QUI/ControlBarMgr.h>
+#include <QUI/MenuMgr.h>
+#include <QuarnGDI/CMYK_Mapper.h>
+
+#include <afxole.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <thread>
+#include <unistd.h>
+
+IMPLEMENT_DYNCREATE(CVectrineApp, CWinApp)
+
+BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
+    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr const wchar_t* kMakerKey = L"Software\\Quarn";
+constexpr const wchar_t* kCommonKey = L"Software\\Quarn\\Common";
+constexpr const wchar_t* kMaker = L"Quarn";
+constexpr const wchar_t* kProduct = L"Vectrine";
+constexpr const wchar_t* kVersion = L"8.0";
+constexpr const wchar_t* kPreferences = L"Preferences";
+constexpr UINT kSingleInstanceId = 128;
+// The class identifier the program's documents are served under.
+constexpr const wchar_t* kServerClassId = L"{614C7740-57C8-11CE-A50E-000021336621}";
+
+// A request to end the program from outside (the session ending, a kill)
+// becomes WM_CLOSE to the main window, through a pipe, since a signal
+// handler may do nothing more than write.
+int g_closePipe[2] = { -1, -1 };
+std::atomic<HWND> g_hCloseTarget { nullptr };
+
+void OnCloseSignal(int)
+{
+    const char byte = 1;
+    if (g_closePipe[1] >= 0)
+        [[maybe_unused]] const ssize_t n = ::write(g_closePipe[1], &byte, 1);
+}
+
+void WatchCloseRequests()
+{
+    if (g_closePipe[0] >= 0 || ::pipe(g_closePipe) != 0)
+        return;
+    std::thread([] {
+        char byte;
+        while (::read(g_closePipe[0], &byte, 1) == 1)
+            if (HWND hWnd = g_hCloseTarget.load())
+                ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    }).detach();
+    struct sigaction action {};
+    action.sa_handler = &OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// The registry keys a crash record dumps, as the common library reads them.
+std::string CrashRegistryKeys()
+{
+    const auto narrow = [](const CString& text) {
+        std::string out;
+        for (int i = 0; i < text.GetLength() && out.size() < 2047; ++i)
+            out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+        return out;
+    };
+    QCAppRegistry& registry = QCAppRegistry::Instance();
+    const std::string user = narrow(registry.GetRegistry(QCAppRegistry::User).GetKeyName());
+    const std::string machine = narrow(registry.GetRegistry(QCAppRegistry::Machine).GetKeyName());
+    char text[2048];
+    std::snprintf(text, sizeof text, "CurrentUserReg.txt;HKCU\\%s;LocalMachineReg.txt;HKLM\\%s", user.c_str(),
+                  machine.c_str());
+    return text;
+}
+
+} // namespace
+
+CVectrineApp* GetVectrineApp() { return dynamic_cast<CVectrineApp*>(AfxGetApp()); }
+
+CString LoadVersionString(UINT nID)
+{
+    CString text;
+    text.LoadString(nID);
+    return QCVersionString::Expand(text);
+}
+
+CVectrineApp::CVectrineApp() : CWinApp(nullptr)
+{
+    QUIControlBarMgr::SetRegSubKey(L"QUIControlBarMgrInfo.1");
+    QCFPExcept::SetFPExceptions(0, true);
+}
+
+CVectrineApp::~CVectrineApp()
+{
+    m_webSites.clear();
+    ClearIdleTasks(m_idleTasks);
+    delete m_pCmdInfo;
+    m_pCmdInfo = nullptr;
+}
+
+BOOL CVectrineApp::InitInstance()
+{
+    // The localised resources, else the program's own.
+    m_hResourceLibrary = ::LoadLibraryW(L"VectrineLoc.dll");
+    if (m_hResourceLibrary)
+        AfxSetResourceHandle(m_hResourceLibrary);
+
+    // The command line.
+    auto cmdInfo = std::make_unique<CVectrineCli>();
+    ParseCommandLine(*cmdInfo);
+    CSplashWnd::EnableSplash(cmdInfo->m_bShowSplash != FALSE);
+    m_bAuthoringMode = cmdInfo->m_bAuthoringMode;
+    const bool serving = cmdInfo->m_bRunEmbedded || cmdInfo->m_bRunAutomated;
+
+    // One running program per user: a later start hands its command line
+    // over and stops.
+    if (!serving) {
+        QCSingleInstance& guard = QCSingleInstance::Instance();
+        guard.SetName(L"Quarn-Vectrine-8.0");
+        guard.SetHandler([this](const std::vector<CString>& arguments, const CString& folder) {
+            QueueHandOver(arguments, folder);
+        });
+        if (!guard.Create(kSingleInstanceId, TRUE, FALSE))
+            return FALSE;
+    }
+
+    // OLE.
+    if (!AfxOleInit()) {
+        AfxMessageBox(LoadVersionString(IDS_OLE_INIT_FAILED));
+        return FALSE;
+    }
+
+    // The registry.
+    InitRegistryKeys(kProduct, kVersion);
+    SetRegistryKey(L"Quarn\\Vectrine");
+    QCAppRegistry::Instance().InitInstance(kMakerKey, kCommonKey, kProduct, kVersion, L"Misc");
+
+    // The installation folder and the per-user files.
+    CString defaultTarget;
+    defaultTarget.Format(L"C:\\Program Files\\%s\\%s\\%s", kMaker, kProduct, kVersion);
+    const CString target =
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).GetString(L"Install", L"Target", defaultTarget);
+    CString userFolder;
+    userFolder.Format(L"%s\\%s\\%s", kMaker, kProduct, kVersion);
+    QCAppUserFile::Instance().InitInstance(target, userFolder);
+
+    // Spot colours.
+    QCPantonePalettes::CreateFromDirectory(
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).GetString(L"Directories", L"PantoneDir"));
+
+    // The user's settings from the machine's defaults when these are newer.
+    const bool registering = cmdInfo->m_nShellCommand == CCommandLineInfo::AppRegister
+                             || cmdInfo->m_nShellCommand == CCommandLineInfo::AppUnregister;
+    if (!serving && !registering)
+        QCResetUserRegistry();
+
+    // The profile name is the version.
+    m_strProfileName = kVersion;
+    m_pszProfileName = m_strProfileName;
+
+    // The default shared bitmap; the splash screen.
+    if (CSharedBitmap* pDefault =
+            CSharedBitmap::FromResource(AfxGetResourceHandle(), IDB_DEFAULT_SHARED_BITMAP, L"Default")) {
+        CBitmapTableVn& table = CBitmapTableVn::Instance();
+        table.SetDefault(table.Add(pDefault));
+    }
+    CSplashWnd::ShowSplash(nullptr);
+
+    // The CMYK mapping table stays for the whole run.
+    QuarnGDI::CCMYK_Mapper::Instance(GetCmykMappingTablePath());
+    QuarnGDI::CCMYK_Mapper::SetSemiPerm(true);
+
+    // Tab palettes and the stroke-brush library.
+    if (CTabPaletteManager::GetList().empty())
+        CTabPaletteManager::Create();
+    StrokeBrushManager_App::Instance();
+
+    // The random generator, the units.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    QCUnit::SetupTable(72000);
+
+    // The recent files.
+    const int recentFiles =
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
+    LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
+
+    // The preferences.
+    CPreferences::Instance()->LoadAll();
+
+    // The web sites of the Help menu.
+    ReadWebSites();
+
+    // Fonts.
+    QCPanoseMapper::Instance().Open();
+
+    // The document template.
+    m_pDocTemplate = new CVNTemplate(IDR_VECTRINETYPE, RUNTIME_CLASS(CVectrineDoc), RUNTIME_CLASS(CChildFrame),
+                                     RUNTIME_CLASS(CVectrineView));
+    m_pDocTemplate->SetServerInfo(IDR_SRVR_EMBEDDED);
+    AddDocTemplate(m_pDocTemplate);
+    CLSID clsid {};
+    ::CLSIDFromString(kServerClassId, &clsid);
+    m_server.ConnectTemplate(clsid, m_pDocTemplate, FALSE);
+
+    // The main frame.
+    auto* pMainFrame = new CMainFrame;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete pMainFrame;
+        return FALSE;
+    }
+    m_pMainWnd = pMainFrame;
+    g_hCloseTarget = pMainFrame->m_hWnd;
+    WatchCloseRequests();
+
+    // The document types, for this user.
+    if (!serving)
+        RegisterUserFileTypes(*m_pDocTemplate);
+
+    // A file to open by its long name.
+    if (cmdInfo->m_nShellCommand == CCommandLineInfo::FileOpen) {
+        wchar_t longName[520];
+        const DWORD length = ::GetLongPathNameW(cmdInfo->m_strFileName, longName, 520);
+        if (length > 0 && length < 520)
+            cmdInfo->m_strFileName = longName;
+    }
+
+    // A server start ends here: its documents come from the client.
+    if (serving) {
+        COleTemplateServer::RegisterAll();
+        m_pCmdInfo = cmdInfo.release();
+        m_bStarted = true;
+        return TRUE;
+    }
+
+    // The server's entries, when the user's class key can be had.
+    CString fileTypeId;
+    if (m_pDocTemplate->GetDocString(fileTypeId, CDocTemplate::regFileTypeId) && !fileTypeId.IsEmpty()) {
+        HKEY hKey = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\" + fileTypeId, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &hKey, nullptr)
+            == ERROR_SUCCESS) {
+            ::RegCloseKey(hKey);
+            m_server.UpdateRegistry(OAT_INPLACE_SERVER, nullptr, nullptr, TRUE);
+        }
+    }
+
+    // Show the main window.
+    QCFPExcept::SetFPExceptions(0, true);
+    pMainFrame->DragAcceptFiles();
+    pMainFrame->ShowWindow(m_nCmdShow == -1 ? SW_SHOW : m_nCmdShow);
+    pMainFrame->UpdateWindow();
+    ClearTabletState();
+    if (OpenTablet())
+        EnableTablet(true);
+
+    // The shell command; hand-overs that came early follow.
+    const BOOL started = ProcessShellCommand(*cmdInfo);
+    m_pCmdInfo = cmdInfo.release();
+    if (!started)
+        return FALSE;
+    m_bStarted = true;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        m_hHandOverTarget = pMainFrame->m_hWnd;
+        if (!m_handOvers.empty())
+            ::PostMessageW(m_hHandOverTarget, WM_VN_HANDOVER, 0, 0);
+    }
+    return TRUE;
+}
+
+int CVectrineApp::ExitInstance()
+{
+    if (m_bStarted && CPreferences::Instance()->IsSaveOnExit())
+        CPreferences::Instance()->SaveAll();
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        m_hHandOverTarget = nullptr;
+    }
+    g_hCloseTarget = nullptr;
+    QCSingleInstance::Instance().Close();
+    CSplashWnd::EnableSplash(false);
+    DeleteWebSites();
+    ReleaseWizardFillTable();
+    if (m_hTabletContext)
+        m_hTabletContext = nullptr;
+    QCPanoseMapper::Instance().Close();
+    // Only the start that ran keeps its table: a later start that handed
+    // over must not overwrite the running one's.
+    if (m_bStarted)
+        CAppLineStyleTable::Instance().Store();
+    CTabPaletteManager::DeleteAll();
+    // Updates are not fetched or run by the program: nothing downloaded is
+    // ever started from here.
+    const int result = CWinApp::ExitInstance();
+    if (m_hResourceLibrary) {
+        AfxSetResourceHandle(nullptr);
+        ::FreeLibrary(m_hResourceLibrary);
+        m_hResourceLibrary = nullptr;
+    }
+    FreeRegistryKeys();
+    return result;
+}
+
+int CVectrineApp::Run()
+{
+    const std::string keys = CrashRegistryKeys();
+    QCInstallCrashRecorder(keys.c_str());
+    try {
+        return CWinApp::Run();
+    } catch (const std::exception& e) {
+        QCExceptionInfo info;
+        info.what = e.what();
+        QCRecordExceptionInfo(&info, keys.c_str());
+    } catch (CException* e) {
+        wchar_t message[512] = {};
+        e->GetErrorMessage(message, 511);
+        std::string text;
+        for (const wchar_t* p = message; *p; ++p)
+            text += *p < 0x80 ? static_cast<char>(*p) : '?';
+        e->Delete();
+        QCExceptionInfo info;
+        info.what = text.c_str();
+        QCRecordExceptionInfo(&info, keys.c_str());
+    } catch (...) {
+        QCExceptionInfo info;
+        info.what = "unknown exception";
+        QCRecordExceptionInfo(&info, keys.c_str());
+    }
+    return 0;
+}
+
+BOOL CVectrineApp::OnIdle(LONG lCount)
+{
+    if (lCount == 0) {
+        CWinApp::OnIdle(lCount);
+        return TRUE;
+    }
+    for (POSITION tpos = GetFirstDocTemplatePosition(); tpos;) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(tpos);
+        for (POSITION dpos = pTemplate->GetFirstDocPosition(); dpos;) {
+            auto* pDoc = dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(dpos));
+            if (pDoc && pDoc->OnIdleText())
+                return TRUE;
+        }
+    }
+    QUIMenuMgr::Instance().OnIdle(lCount);
+    if (CWinApp::OnIdle(lCount))
+        return TRUE;
+    return RunIdleTasks(m_idleTasks) ? TRUE : FALSE;
+}
+
+void CVectrineApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
+
+void CVectrineApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    if (nMaxMRU != 0 && !m_pRecentFileList) {
+        m_pRecentFileList = new CRecentFileList(0, L"Recent File List", L"File%d", static_cast<int>(nMaxMRU), 30);
+        m_pRecentFileList->ReadList();
+    }
+    m_nNumPreviewPages = GetProfileInt(L"Settings", L"PreviewPages", 0);
+}
+
+void CVectrineApp::ApplyPreferenceChange(int snapping, int rulers, int grid, int undoLevels, int scrollBars,
+                                         int guides, int pageHints, int redraw, int redrawEffects)
+{
+    // The list is made first: applying a preference must not meet a list
+    // that changes under it.
+    std::vector<CDocument*> documents;
+    for (POSITION tpos = GetFirstDocTemplatePosition(); tpos;) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(tpos);
+        for (POSITION dpos = pTemplate->GetFirstDocPosition(); dpos;)
+            documents.push_back(pTemplate->GetNextDoc(dpos));
+    }
+    for (CDocument* pDocument : documents)
+        if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument))
+            pDoc->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
+                                   redrawEffects);
+}
+
+void CVectrineApp::AddIdleTask(CIdleWorker* worker)
+{
+    if (worker)
+        m_idleTasks.push_back(worker);
+}
+
+bool CVectrineApp::IsSynchronizeDefaultsOn()
+{
+    return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetBool(
+        kPreferences, LoadVersionString(IDS_SYNCHRONIZE_DEFAULTS), true);
+}
+
+void CVectrineApp::SetSynchronizeDefaults(bool on)
+{
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetBool(kPreferences,
+                                                                       LoadVersionString(IDS_SYNCHRONIZE_DEFAULTS), on);
+}
+
+void CVectrineApp::ReadWebSites()
+{
+    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    const CString section = LoadVersionString(IDS_WEBSITES_SECTION);
+    std::vector<CString> names;
+    if (section.IsEmpty() || !user.GetValueNameList(section, names))
+        return;
+    const CString hintName = LoadVersionString(IDS_WEBSITE_HINT).Left(4);
+    const CString radioHintName = LoadVersionString(IDS_WEBSITE_RADIOHINT);
+    const CString urlName = LoadVersionString(IDS_WEBSITE_URL);
+    for (const CString& name : names) {
+        if (name.IsEmpty())
+            continue;
+        CString keyName;
+        keyName.Format(L"Software\\%s\\%s\\%s\\%s", m_strRegistryKey.GetString(), kVersion, section.GetString(),
+                       name.GetString());
+        HKEY hKey = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+            continue;
+        const auto read = [hKey](const CString& value) {
+            wchar_t buffer[2048] = {};
+            DWORD size = sizeof buffer - sizeof(wchar_t);
+            DWORD type = 0;
+            if (::RegQueryValueExW(hKey, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS
+                || type != REG_SZ)
+                return CString();
+            return CString(buffer);
+        };
+        auto* site = new WebSite { name, read(hintName), read(radioHintName), read(urlName) };
+        ::RegCloseKey(hKey);
+        m_webSites.push_back(site);
+    }
+}
+
+void CVectrineApp::DeleteWebSites()
+{
+    for (WebSite* site : m_webSites)
+        delete site;
+    m_webSites.clear();
+}
+
+// The pen tablet. No tablet driver is loaded on this system: the Linux
+// tablet events reach the views through the window layer, so the program's
+// own tablet context never opens and the queries answer as without a tablet.
+bool CVectrineApp::OpenTablet()
+{
+    m_hTabletContext = nullptr;
+    return false;
+}
+
+void CVectrineApp::ClearTabletState()
+{
+    m_tabletPacket = TabletPacket {};
+    m_nPressureMin = m_nPressureMax = 0;
+    m_nTabletExtentX = m_nTabletExtentY = 0;
+    m_bTabletPacketSeen = false;
+    m_bTabletWide = false;
+}
+
+void CVectrineApp::EnableTablet(bool) {}
+
+bool CVectrineApp::TakeTabletPacket() { return m_hTabletContext && m_bTabletPacketSeen; }
+
+bool CVectrineApp::IsTabletEraser() const
+{
+    return m_hTabletContext && m_bTabletPacketSeen && m_tabletPacket.cursor % 3 != 0;
+}
+
+bool CVectrineApp::SetTabletButtons(int buttons)
+{
+    if (!m_hTabletContext || !m_bTabletPacketSeen)
+        return false;
+    m_tabletPacket.buttons = buttons;
+    return true;
+}
+
+bool CVectrineApp::RemoveTabletPackets(int) { return false; }
+
+// Hand-overs arrive on the guard's thread; the user-interface thread takes
+// them through the main frame.
+void CVectrineApp::QueueHandOver(const std::vector<CString>& arguments, const CString& folder)
+{
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
+    m_handOvers.push_back({ arguments, folder });
+    if (m_hHandOverTarget)
+        ::PostMessageW(m_hHandOverTarget, WM_VN_HANDOVER, 0, 0);
+}
+
+void CVectrineApp::ProcessHandOvers()
+{
+    std::vector<HandOver> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        waiting.swap(m_handOvers);
+    }
+    for (const HandOver& handOver : waiting)
+        ProcessCommandLine(handOver.arguments, handOver.folder);
+}
+
+void CVectrineApp::ProcessCommandLine(const std::vector<CString>& arguments, const CString& folder)
+{
+    CVectrineCli cmdInfo;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const CString& argument = arguments[i];
+        const bool flag = !argument.IsEmpty() && (argument[0] == L'-' || argument[0] == L'/');
+        cmdInfo.ParseParam(flag ? argument.Mid(1).GetString() : argument.GetString(), flag,
+                           i + 1 == arguments.size());
+    }
+    // Another start cannot make this one a server, register it, or change
+    // its mode; it only asks for a document.
+    switch (cmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+        CString path = cmdInfo.m_strFileName;
+        // A relative name is the second start's, from its own folder.
+        if (!path.IsEmpty() && path[0] != L'/' && path[0] != L'\\' && !(path.GetLength() > 1 && path[1] == L':')
+            && !folder.IsEmpty())
+            path = folder + L"\\" + path;
+        if (!path.IsEmpty())
+            OpenDocumentFile(path);
+        break;
+    }
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        break;
+    default:
+        break;
+    }
+}
