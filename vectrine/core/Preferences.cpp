@@ -2,6 +2,7 @@
 
 #include "core/AutoSave.h"
 #include "core/Misc.h"
+#include "core/PreferenceChange.h"
 #include "core/VectrineApp.h"
 #include "dialogs/TipMan.h"
 #include "view/SnapGrid.h"
@@ -259,67 +260,67 @@ void CPreferences::SetSaveCategory(int category, BOOL on)
 void CPreferences::SetSnapping(BOOL on)
 {
     m_bSnapping = on;
-    ApplyPreferenceChange(on, -1, -1, -1, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .snapping = on });
 }
 
 void CPreferences::SetSnapGrid(BOOL on)
 {
     m_bSnapGrid = on;
-    ApplyPreferenceChange(m_bSnapping, -1, -1, -1, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .snapping = m_bSnapping });
 }
 
 void CPreferences::SetSnapGuides(BOOL on)
 {
     m_bSnapGuides = on;
-    ApplyPreferenceChange(m_bSnapping, -1, -1, -1, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .snapping = m_bSnapping });
 }
 
 void CPreferences::SetShowRulers(BOOL on)
 {
     m_bShowRulers = on;
-    ApplyPreferenceChange(-1, on, -1, -1, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .rulers = on != FALSE });
 }
 
 void CPreferences::SetGridEnabled(BOOL on)
 {
     m_bGridEnabled = on;
-    ApplyPreferenceChange(-1, -1, on, -1, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .grid = on != FALSE });
 }
 
 void CPreferences::SetUndoOrderingLevel(int levels)
 {
     m_nUndoOrderingLevel = levels;
-    ApplyPreferenceChange(-1, -1, -1, levels, -1, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .undoLevels = levels });
 }
 
 void CPreferences::SetShowScrollbars(BOOL on)
 {
     m_bShowScrollbars = on;
-    ApplyPreferenceChange(-1, -1, -1, -1, on, -1, -1, 0, 0);
+    ApplyPreferenceChange({ .scrollBars = on != FALSE });
 }
 
 void CPreferences::SetShowGuides(BOOL on)
 {
     m_bShowGuides = on;
-    ApplyPreferenceChange(-1, -1, -1, -1, -1, on, -1, 0, 0);
+    ApplyPreferenceChange({ .guides = on });
 }
 
 void CPreferences::SetGuidesColour(COLORREF colour)
 {
     m_nGuidesColour = static_cast<int>(colour);
-    ApplyPreferenceChange(-1, -1, -1, -1, -1, m_bShowGuides, -1, 0, 0);
+    ApplyPreferenceChange({ .guides = m_bShowGuides });
 }
 
 void CPreferences::SetPageHints(BOOL on)
 {
     m_bPageHints = on;
-    ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, on, 0, 0);
+    ApplyPreferenceChange({ .pageHints = on != FALSE });
 }
 
 void CPreferences::SetGridBehind(BOOL on)
 {
     m_bGridBehind = on;
-    ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, -1, 1, 0);
+    ApplyPreferenceChange({ .redraw = true });
 }
 
 void CPreferences::SetDrawFilterEffects(BOOL on)
@@ -327,7 +328,7 @@ void CPreferences::SetDrawFilterEffects(BOOL on)
     if ((m_bDrawFilterEffects != FALSE) == (on != FALSE))
         return;
     m_bDrawFilterEffects = on;
-    ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, -1, 1, 1);
+    ApplyPreferenceChange({ .redraw = true, .redrawEffects = true });
 }
 
 void CPreferences::SetDefaultSnapGrid(const CSnapGrid& grid)
@@ -362,15 +363,12 @@ void CPreferences::SetCurveCreateMode(int mode)
     m_nCurveCreateMode = mode < 0 || mode > 2 ? 2 : mode;
 }
 
-void CPreferences::ApplyPreferenceChange(int snapping, int showRulers, int gridEnabled, int undoLevels,
-                                         int showScrollbars, int showGuides, int pageHints, int redraw,
-                                         int refreshGrid)
+void CPreferences::ApplyPreferenceChange(const PreferenceChange& change)
 {
     // Settings changed before the application runs (or by a tool without
     // one) reach no document: there is none.
     if (auto* app = dynamic_cast<CVectrineApp*>(AfxGetApp()))
-        app->ApplyPreferenceChange(snapping, showRulers, gridEnabled, undoLevels, showScrollbars, showGuides,
-                                   pageHints, redraw, refreshGrid);
+        app->ApplyPreferenceChange(change);
 }
 
 void CPreferences::RestartAutosave() const

@@ -12,6 +12,7 @@
 #include <atltypes.h>
 
 class CSnapGrid;
+struct PreferenceChange;
 
 class CPreferences : public CObject, public CConfigurable
 {
@@ -213,10 +214,8 @@ private:
     struct Stored;
     static const Stored s_stored[];
 
-    // Tells every open document and view; -1 (0 for the last two) is "unchanged".
-    static void ApplyPreferenceChange(int snapping, int showRulers, int gridEnabled, int undoLevels,
-                                      int showScrollbars, int showGuides, int pageHints, int redraw,
-                                      int refreshGrid);
+    // Tells every open document and view.
+    static void ApplyPreferenceChange(const PreferenceChange& change);
     void RestartAutosave() const;
 
     BOOL m_bSaveOnExit { FALSE };

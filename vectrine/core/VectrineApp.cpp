@@ -405,8 +405,7 @@ void CVectrineApp::LoadStdProfileSettings(UINT nMaxMRU)
     m_nNumPreviewPages = GetProfileInt(L"Settings", L"PreviewPages", 0);
 }
 
-void CVectrineApp::ApplyPreferenceChange(int snapping, int rulers, int grid, int undoLevels, int scrollBars,
-                                         int guides, int pageHints, int redraw, int redrawEffects)
+void CVectrineApp::ApplyPreferenceChange(const PreferenceChange& change)
 {
     // The list is made first: applying a preference must not meet a list
     // that changes under it.
@@ -418,8 +417,7 @@ void CVectrineApp::ApplyPreferenceChange(int snapping, int rulers, int grid, int
     }
     for (CDocument* pDocument : documents)
         if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument))
-            pDoc->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
-                                   redrawEffects);
+            pDoc->ApplyPreferences(change);
 }
 
 void CVectrineApp::AddIdleTask(CIdleWorker* worker)

@@ -15,6 +15,7 @@
 class CIdleWorker;
 class CVectrineCli;
 class CVNTemplate;
+struct PreferenceChange;
 
 class CVectrineApp : public CWinApp
 {
@@ -40,11 +41,8 @@ public:
     // of print-preview pages.
     void LoadStdProfileSettings(UINT nMaxMRU);
 
-    // Preference values (-1: unchanged) for every open document and its
-    // views: snapping, rulers, grid, undo levels, scroll bars, guides, page
-    // hints, redraw, redraw with effects.
-    void ApplyPreferenceChange(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
-                               int pageHints, int redraw, int redrawEffects);
+    // Passes a change of preferences to every open document and its views.
+    void ApplyPreferenceChange(const PreferenceChange& change);
 
     // Idle tasks.
     void AddIdleTask(CIdleWorker* worker);

@@ -2,6 +2,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/VectrineSrvrItem.h"
 #include "studio/StudioManager.h"
@@ -206,15 +207,13 @@ void CVectrineDoc::AddCmd(const Kernel::CPtr<QCCmd>& cmd)
     m_pCmdStack->Close();
 }
 
-void CVectrineDoc::ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
-                                    int pageHints, int redraw, int redrawEffects)
+void CVectrineDoc::ApplyPreferences(const PreferenceChange& change)
 {
-    if (undoLevels != -1)
-        m_pCmdStack->SetStackSize(undoLevels);
+    if (change.undoLevels)
+        m_pCmdStack->SetStackSize(*change.undoLevels);
     for (POSITION pos = GetFirstViewPosition(); pos;) {
         if (auto* pView = dynamic_cast<CVectrineView*>(GetNextView(pos)))
-            pView->ApplyPreferences(snapping, rulers, grid, undoLevels, scrollBars, guides, pageHints, redraw,
-                                    redrawEffects);
+            pView->ApplyPreferences(change);
     }
 }
 

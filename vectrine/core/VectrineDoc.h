@@ -13,6 +13,7 @@
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
+struct PreferenceChange;
 
 class CVectrineDoc : public COleServerDoc, public CColourManagement
 {
@@ -61,10 +62,9 @@ public:
     // The command stack's state counts as saved from now on.
     void MarkSaved();
 
-    // Preferences (-1: unchanged): snapping, rulers, grid, undo levels,
-    // scroll bars, guides, page hints, redraw, redraw with effects.
-    void ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
-                          int pageHints, int redraw, int redrawEffects);
+    // Takes the undo depth of a change of preferences and passes the change
+    // on to the views.
+    void ApplyPreferences(const PreferenceChange& change);
 
     // The document's settings become the application's defaults, group by
     // group as the preferences' save categories allow; the second only when

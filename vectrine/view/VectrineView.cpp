@@ -1,5 +1,6 @@
 #include "view/VectrineView.h"
 
+#include "core/PreferenceChange.h"
 #include "core/VectrineDoc.h"
 
 IMPLEMENT_DYNCREATE(CVectrineView, CView)
@@ -25,23 +26,17 @@ void CVectrineView::OnUpdate(CView*, LPARAM lHint, CObject*)
     Invalidate(FALSE);
 }
 
-void CVectrineView::ApplyPreferences(int snapping, int rulers, int grid, int, int scrollBars, int guides,
-                                     int pageHints, int redraw, int redrawEffects)
+void CVectrineView::ApplyPreferences(const PreferenceChange& change)
 {
-    if (snapping != -1)
-        m_settings.snapping = snapping;
-    if (rulers != -1)
-        m_settings.rulers = rulers != 0;
-    if (grid != -1)
-        m_settings.grid = grid != 0;
-    if (scrollBars != -1)
-        m_settings.scrollBars = scrollBars != 0;
-    if (guides != -1)
-        m_settings.guides = guides;
-    if (pageHints != -1)
-        m_settings.pageHints = pageHints != 0;
-    const bool changedLook = rulers != -1 || grid != -1 || scrollBars != -1 || guides != -1 || pageHints != -1;
-    if (GetSafeHwnd() && (changedLook || redraw > 0 || redrawEffects > 0))
+    m_settings.snapping = change.snapping.value_or(m_settings.snapping);
+    m_settings.rulers = change.rulers.value_or(m_settings.rulers);
+    m_settings.grid = change.grid.value_or(m_settings.grid);
+    m_settings.scrollBars = change.scrollBars.value_or(m_settings.scrollBars);
+    m_settings.guides = change.guides.value_or(m_settings.guides);
+    m_settings.pageHints = change.pageHints.value_or(m_settings.pageHints);
+    // Snapping and the undo depth change nothing drawn.
+    const bool changedLook = change.rulers || change.grid || change.scrollBars || change.guides || change.pageHints;
+    if (GetSafeHwnd() && (changedLook || change.redraw || change.redrawEffects))
         Invalidate(FALSE);
 }
 

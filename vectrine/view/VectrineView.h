@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 class CVectrineDoc;
+struct PreferenceChange;
 
 class CVectrineView : public CView
 {
@@ -22,9 +23,8 @@ public:
 
     CVectrineDoc* GetDocument() const;
 
-    // The preference values (-1: unchanged), as the document passes them on.
-    void ApplyPreferences(int snapping, int rulers, int grid, int undoLevels, int scrollBars, int guides,
-                          int pageHints, int redraw, int redrawEffects);
+    // The settings a change of preferences sets, as the document passes it on.
+    void ApplyPreferences(const PreferenceChange& change);
     const Settings& GetSettings() const { return m_settings; }
     // The hints the view was sent, for the panes that follow the view.
     unsigned GetLastHint() const { return m_lastHint; }

@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "core/IdleHelper.h"
 #include "core/IdleTasks.h"
+#include "core/PreferenceChange.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
@@ -355,7 +356,8 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
     ASSERT_EQ(Views(documents[0]).size(), 2u);
     ASSERT_EQ(Views(documents[1]).size(), 1u);
 
-    theApp.ApplyPreferenceChange(2, 0, 1, 3, -1, 4, 0, 1, 0);
+    theApp.ApplyPreferenceChange(
+        { .snapping = 2, .rulers = false, .grid = true, .undoLevels = 3, .guides = 4, .pageHints = false, .redraw = true });
     for (CVectrineDoc* pDoc : documents) {
         EXPECT_EQ(pDoc->GetCmdStack().GetStackSize(), 3);
         for (CVectrineView* pView : Views(pDoc)) {
@@ -363,7 +365,7 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
             EXPECT_EQ(s.snapping, 2);
             EXPECT_FALSE(s.rulers);
             EXPECT_TRUE(s.grid);
-            EXPECT_TRUE(s.scrollBars);  // -1 left it
+            EXPECT_TRUE(s.scrollBars);  // not in the change: left as it was
             EXPECT_EQ(s.guides, 4);
             EXPECT_FALSE(s.pageHints);
         }
@@ -374,7 +376,7 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
         for (CVectrineView* pView : Views(pDoc))
             EXPECT_TRUE(pView->GetSettings().rulers);
     // All unchanged: nothing moves, the undo levels included.
-    theApp.ApplyPreferenceChange(-1, -1, -1, -1, -1, -1, -1, -1, -1);
+    theApp.ApplyPreferenceChange({});
     for (CVectrineDoc* pDoc : documents) {
         EXPECT_EQ(pDoc->GetCmdStack().GetStackSize(), 3);
         for (CVectrineView* pView : Views(pDoc))

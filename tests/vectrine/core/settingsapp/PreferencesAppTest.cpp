@@ -4,6 +4,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/AutoSave.h"
+#include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -142,6 +143,45 @@ TEST_F(PreferencesApp, DrawFilterEffectsRedrawsOnlyWhenItChanges)
     validateAll();
     preferences.SetGridBehind(preferences.IsGridBehind());
     EXPECT_TRUE(anyInvalid());
+}
+
+TEST_F(PreferencesApp, ViewsRepaintOnlyForChangesOfWhatTheyShow)
+{
+    const std::vector<CVectrineView*> views = AllViews();
+    ASSERT_FALSE(views.empty());
+    const CVectrineView::Settings before = views.front()->GetSettings();
+    const int undoLevels = CPreferences::Instance()->GetUndoOrderingLevel();
+    struct Case {
+        const char* name;
+        PreferenceChange change;
+        bool repaints;
+    };
+    // A setting given its present value still repaints: the change says it was set.
+    const Case cases[] = {
+        { "nothing", {}, false },
+        { "snapping", { .snapping = before.snapping }, false },
+        { "undo levels", { .undoLevels = undoLevels }, false },
+        { "rulers", { .rulers = before.rulers }, true },
+        { "grid", { .grid = before.grid }, true },
+        { "scroll bars", { .scrollBars = before.scrollBars }, true },
+        { "guides", { .guides = before.guides }, true },
+        { "page hints", { .pageHints = before.pageHints }, true },
+        { "redraw", { .redraw = true }, true },
+        { "redraw effects", { .redrawEffects = true }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PumpMessages(theApp);
+        for (CVectrineView* pView : views)
+            pView->ValidateRect(nullptr);
+        theApp.ApplyPreferenceChange(c.change);
+        for (CVectrineView* pView : views) {
+            CRect update;
+            EXPECT_EQ(pView->GetUpdateRect(&update) && !update.IsRectEmpty(), c.repaints);
+            EXPECT_EQ(pView->GetSettings().rulers, before.rulers);
+            EXPECT_EQ(pView->GetSettings().guides, before.guides);
+        }
+    }
 }
 
 TEST_F(PreferencesApp, LoadingRestartsAutosaveWithTheStoredOptions)
