@@ -16,20 +16,19 @@ void CAudioLevelsCache::AddToCache(DWORD key, const SegLevel& segment)
 CAudioLevelsCache::CSegSet::const_iterator CAudioLevelsCache::GetSegContaining(const CSegSet& segments,
                                                                               const CTPos& t, int mode) const
 {
-    const LONGLONG time = LONGLONG(t);
     switch (mode) {
     case Seg_Containing:
     case Seg_StartingAtOrBefore: {
-        auto after = segments.upper_bound(time);
+        auto after = segments.upper_bound(t);
         if (after == segments.begin())
             return segments.end();
         auto found = std::prev(after);
-        if (mode == Seg_Containing && time >= End(*found))
+        if (mode == Seg_Containing && t >= End(*found))
             return segments.end();
         return found;
     }
     case Seg_StartingAtOrAfter:
-        return segments.lower_bound(time);
+        return segments.lower_bound(t);
     default:
         return segments.end();
     }
@@ -48,10 +47,10 @@ bool CAudioLevelsCache::GetCacheLevel(DWORD key, float* level, const CTPos& posi
     auto last = GetSegContaining(segments, position + window, Seg_StartingAtOrBefore);
     if (last == segments.end())
         return false;
-    const LONGLONG start = Start(*last);
+    const LONGLONG start = Start(*last).Ticks();
     // In 128 bits, so that a span over half the tick range still halves.
-    const LONGLONG middle = start + LONGLONG((__int128(End(*last)) - start) >> 1);
-    auto first = GetSegContaining(segments, CTPos(middle) - window, Seg_StartingAtOrAfter);
+    const CTPos middle(start + LONGLONG((__int128(End(*last).Ticks()) - start) >> 1));
+    auto first = GetSegContaining(segments, middle - window, Seg_StartingAtOrAfter);
     if (first == segments.end())
         first = last;
     float peak = 0.0f;
@@ -74,7 +73,7 @@ void CAudioLevelsCache::TidyCache(const CTPos& position)
         auto last = GetSegContaining(segments, position, Seg_StartingAtOrBefore);
         if (last == segments.end())
             continue;
-        const bool played = LONGLONG(position) >= End(*last);
+        const bool played = position >= End(*last);
         segments.erase(segments.begin(), played ? std::next(last) : last);
     }
 }

@@ -47,13 +47,13 @@ private:
     {
         using is_transparent = void;
         bool operator()(const SegLevel& a, const SegLevel& b) const { return Start(a) < Start(b); }
-        bool operator()(const SegLevel& a, LONGLONG b) const { return Start(a) < b; }
-        bool operator()(LONGLONG a, const SegLevel& b) const { return a < Start(b); }
+        bool operator()(const SegLevel& a, const CTPos& b) const { return Start(a) < b; }
+        bool operator()(const CTPos& a, const SegLevel& b) const { return a < Start(b); }
     };
     using CSegSet = std::set<SegLevel, ByStart>;
 
-    static LONGLONG Start(const SegLevel& s) { return LONGLONG(s.m_range.GetLeft()); }
-    static LONGLONG End(const SegLevel& s) { return LONGLONG(s.m_range.GetRight()); }
+    static const CTPos& Start(const SegLevel& s) { return s.m_range.GetLeft(); }
+    static const CTPos& End(const SegLevel& s) { return s.m_range.GetRight(); }
 
     enum SegSearch { Seg_Containing = 0, Seg_StartingAtOrBefore = 1, Seg_StartingAtOrAfter = 2 };
     // Under the lock. The end of the set for none.

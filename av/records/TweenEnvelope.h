@@ -140,11 +140,11 @@ const std::vector<UINT>& CTweenEnvelope<Y, V>::Index() const
             // Stable, so that of keys at one time the first in the list comes first
             // and is the one kept.
             std::stable_sort(index.begin(), index.end(), [this](UINT a, UINT b) {
-                return LONGLONG(m_keys[a].GetTime()) < LONGLONG(m_keys[b].GetTime());
+                return m_keys[a].GetTime() < m_keys[b].GetTime();
             });
             index.erase(std::unique(index.begin(), index.end(),
                                     [this](UINT a, UINT b) {
-                                        return LONGLONG(m_keys[a].GetTime()) == LONGLONG(m_keys[b].GetTime());
+                                        return m_keys[a].GetTime() == m_keys[b].GetTime();
                                     }),
                         index.end());
             m_index.swap(index);
@@ -157,8 +157,8 @@ const std::vector<UINT>& CTweenEnvelope<Y, V>::Index() const
 template <class Y, class V>
 size_t CTweenEnvelope<Y, V>::UpperBound(const std::vector<UINT>& index, const CTPos& t) const
 {
-    auto found = std::upper_bound(index.begin(), index.end(), LONGLONG(t), [this](LONGLONG time, UINT key) {
-        return time < LONGLONG(m_keys[key].GetTime());
+    auto found = std::upper_bound(index.begin(), index.end(), t, [this](const CTPos& time, UINT key) {
+        return time < m_keys[key].GetTime();
     });
     return size_t(found - index.begin());
 }
@@ -166,12 +166,12 @@ size_t CTweenEnvelope<Y, V>::UpperBound(const std::vector<UINT>& index, const CT
 template <class Y, class V>
 double CTweenEnvelope<Y, V>::Fraction(const CTPos& t, const CTPos& t1, const CTPos& t2)
 {
-    if (LONGLONG(t1) == LONGLONG(t2))
+    if (t1 == t2)
         return 0.0;
     // Differences of times far apart do not fit in 64 bits; in 128 they are exact,
     // and extended precision holds them exactly up to 64 bits.
-    const long double num = (long double)(__int128(LONGLONG(t)) - __int128(LONGLONG(t1)));
-    const long double den = (long double)(__int128(LONGLONG(t2)) - __int128(LONGLONG(t1)));
+    const long double num = (long double)(__int128(t.Ticks()) - __int128(t1.Ticks()));
+    const long double den = (long double)(__int128(t2.Ticks()) - __int128(t1.Ticks()));
     return double(num / den);
 }
 
@@ -342,7 +342,7 @@ bool CTweenEnvelope<Y, V>::IsEqual(const CTweenEnvelope& other) const
     for (size_t i = 0; i < m_keys.size(); ++i) {
         const Key& a = m_keys[i];
         const Key& b = other.m_keys[i];
-        if (LONGLONG(a.GetTime()) != LONGLONG(b.GetTime()) || !EnvelopeValues::IsEqual(a.GetValue(), b.GetValue())
+        if (a.GetTime() != b.GetTime() || !EnvelopeValues::IsEqual(a.GetValue(), b.GetValue())
             || a.GetKind() != b.GetKind() || a.GetKeyFlag() != b.GetKeyFlag()
             || std::fabs(a.GetKeyParam() - b.GetKeyParam()) > 1e-6)
             return false;

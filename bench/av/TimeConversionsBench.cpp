@@ -55,10 +55,10 @@ BENCHMARK(QuantizeToFrameStart)->Arg(1)->Arg(0);
 
 static void MapRangeThroughTransform(benchmark::State& state)
 {
-    CTimeXForm x(CTRange(8820000000000LL, 8820352800000LL), CTRange(0, 1));
+    CTimeXForm x(CTRange(CTPos(8820000000000LL), CTPos(8820352800000LL)), CTRange(CTPos(0), CTPos(1)));
     LONGLONG frame = 0;
     for (auto _ : state) {
-        CTRange r(frame, frame + 1);
+        CTRange r(CTPos(frame), CTPos(frame + 1));
         ++frame;
         x.ApplyMax(r);
         benchmark::DoNotOptimize(r);

@@ -34,7 +34,7 @@ bool CVideoStreamInfo::operator==(const CMediaStreamInfo& other) const
     auto* video = dynamic_cast<const CVideoStreamInfo*>(&other);
     return video && BaseEquals(other) && m_interlacing == video->m_interlacing
         && std::fabs(m_frameRate - video->m_frameRate) <= 1e-6 && m_format == video->m_format
-        && LONGLONG(m_duration) == LONGLONG(video->m_duration);
+        && m_duration == video->m_duration;
 }
 
 bool CVideoStreamInfo::operator<(const CMediaStreamInfo& other) const
@@ -48,8 +48,8 @@ bool CVideoStreamInfo::operator<(const CMediaStreamInfo& other) const
         return m_interlacing < video->m_interlacing;
     if (m_frameRate != video->m_frameRate)
         return m_frameRate < video->m_frameRate;
-    if (LONGLONG(m_duration) != LONGLONG(video->m_duration))
-        return LONGLONG(m_duration) < LONGLONG(video->m_duration);
+    if (m_duration != video->m_duration)
+        return m_duration < video->m_duration;
     return m_format < video->m_format;
 }
 
@@ -69,7 +69,7 @@ CTDur CVideoStreamInfo::GetDuration() const
 CTPos CVideoStreamInfo::GetMediaEnd() const
 {
     if (IsVariableRate())
-        return CTPos(m_duration);
+        return CTPos() + m_duration;
     return CTPos(GetSampleCount());
 }
 

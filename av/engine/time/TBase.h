@@ -12,7 +12,9 @@ class CTBase
 public:
     static constexpr LONGLONG TicksPerSecond = 8820000000LL;
 
-    operator LONGLONG() const { return m_ticks; }
+    // The tick count. A time never becomes a number by itself: sums of positions
+    // and scaled positions are mistakes the types catch.
+    LONGLONG Ticks() const { return m_ticks; }
     LONGLONG GetSamples() const { return m_ticks; }
     void SetSamples(const LONGLONG& ticks) { m_ticks = ticks; }
 

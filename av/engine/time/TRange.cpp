@@ -15,15 +15,21 @@ constexpr LONGLONG kFullEnd = std::numeric_limits<LONGLONG>::max();
 // Exact difference: the full range's length does not fit in 64 bits.
 double Span(const CTPos& from, const CTPos& to)
 {
-    return double(__int128(LONGLONG(to)) - __int128(LONGLONG(from)));
+    return double(__int128(to.Ticks()) - __int128(from.Ticks()));
 }
 
 } // namespace
 
-CTRange CTRange::operator+(const CTBase& shift) const
+void CTRange::Offset(const CTDur& by)
+{
+    m_left += by;
+    m_right += by;
+}
+
+CTRange CTRange::operator+(const CTDur& shift) const
 {
     CTRange moved(*this);
-    moved.Offset(CTPos(shift));
+    moved.Offset(shift);
     return moved;
 }
 
@@ -31,23 +37,23 @@ CTPos CTRange::Centre() const
 {
     // The sum in 128 bits cannot overflow, so the centre of a range near the ends of
     // time is still between its ends.
-    return CTPos(LONGLONG((__int128(LONGLONG(m_left)) + LONGLONG(m_right)) / 2));
+    return CTPos(LONGLONG((__int128(m_left.Ticks()) + m_right.Ticks()) / 2));
 }
 
 void CTRange::Centre(CDouble128& centre) const
 {
-    centre = CDouble128(Detail::WrapAdd(m_left, m_right)) * CDouble128(0.5);
+    centre = CDouble128(Detail::WrapAdd(m_left.Ticks(), m_right.Ticks())) * CDouble128(0.5);
 }
 
 CTPos CTRange::Interpolate(double t) const
 {
-    return CTPos(RoundTiesUp(double(LONGLONG(m_left)) + t * Span(m_left, m_right)));
+    return CTPos(RoundTiesUp(double(m_left.Ticks()) + t * Span(m_left, m_right)));
 }
 
 double CTRange::GetParam(const CTPos& pos) const
 {
-    if (LONGLONG(m_left) == LONGLONG(m_right))
-        return LONGLONG(pos) <= LONGLONG(m_left) ? 0.0 : 1.0;
+    if (m_left == m_right)
+        return pos <= m_left ? 0.0 : 1.0;
     return Span(m_left, pos) / Span(m_left, m_right);
 }
 
@@ -58,7 +64,7 @@ CTPos CTRange::EvaluatePos(const CTPos& pos, const CTRange& other) const
 
 bool CTRange::IsFull() const
 {
-    return LONGLONG(m_left) == kFullStart && LONGLONG(m_right) == kFullEnd;
+    return m_left == CTPos(kFullStart) && m_right == CTPos(kFullEnd);
 }
 
 void CTRange::SetFull()

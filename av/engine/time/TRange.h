@@ -6,13 +6,13 @@
 #include "engine/time/TPos.h"
 
 #include <Kernel/Persist.h>
-#include <Kernel/Range.h>
+#include <Kernel/Interval.h>
 
 namespace QuarnAV {
 
-class CTRange : public CPersist, public Kernel::CRange<CTPos, CTDur>
+class CTRange : public CPersist, public Kernel::CInterval<CTPos>
 {
-    using Base = Kernel::CRange<CTPos, CTDur>;
+    using Base = Kernel::CInterval<CTPos>;
 
 public:
     CTRange() = default;
@@ -30,7 +30,11 @@ public:
     CTRange operator|(const CTRange& other) const { return CTRange(Base::operator|(other)); }
     CTRange& operator|=(const CTRange& other) { return *this = *this | other; }
 
-    CTRange operator+(const CTBase& shift) const;
+    // Right end less left end; wraps for the full range.
+    CTDur Size() const { return m_right - m_left; }
+    // Moves both ends by the duration.
+    void Offset(const CTDur& by);
+    CTRange operator+(const CTDur& shift) const;
     CTPos Centre() const;
     // Keeps the half tick.
     void Centre(CDouble128& centre) const;

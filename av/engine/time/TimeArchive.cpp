@@ -17,7 +17,7 @@ constexpr LONG kTimeSchema = 10;
 CArchive& operator<<(CArchive& ar, const CTBase& value)
 {
     ar << kTickFormTag;
-    ar << LONGLONG(value);
+    ar << value.Ticks();
     return ar;
 }
 

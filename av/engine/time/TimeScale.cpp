@@ -103,14 +103,14 @@ void QuantizeToFrames(CTPos& pos, double rate, QuantizeType type)
         // Frames = pos * count / ticks. Whole-number arithmetic, because the scales
         // as doubles put a position exactly on a boundary a hair to either side of it.
         __int128 halves = 0;
-        if (!QuantizeHalfFrames(__int128(LONGLONG(pos)) * row->count, row->ticks, type, halves))
+        if (!QuantizeHalfFrames(__int128(pos.Ticks()) * row->count, row->ticks, type, halves))
             return;
         // ticks = halves * ticks / (2 * count), the remainder rounded with ties upward.
         __int128 twiceCount = 2 * __int128(row->count);
         pos = CTPos(Detail::Wrap128(Detail::FloorDiv(halves * row->ticks + row->count, twiceCount)));
         return;
     }
-    CDouble128 h = CDouble128::Multiply(GetScaleFromStandard(rate), LONGLONG(pos));
+    CDouble128 h = CDouble128::Multiply(GetScaleFromStandard(rate), pos.Ticks());
     CDouble128 f;
     if (!QuantizeExtended(h, type, f))
         return;

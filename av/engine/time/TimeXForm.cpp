@@ -35,7 +35,7 @@ CTimeXForm& CTimeXForm::operator+=(const CTimeXForm& other)
 
 CTPos CTimeXForm::MapPosition(const CTPos& pos, Round_Mode mode) const
 {
-    double scaled = double(LONGLONG(pos)) * m_scale;
+    double scaled = double(pos.Ticks()) * m_scale;
     return CTPos((m_translation + scaled).Round(mode));
 }
 
@@ -46,7 +46,7 @@ CTPos CTimeXForm::ApplyTo(const CTPos& pos, Round_Mode mode) const
 
 CTDur CTimeXForm::ApplyTo(const CTDur& dur, Round_Mode mode) const
 {
-    return CTDur(Round(double(LONGLONG(dur)) * m_scale, mode));
+    return CTDur(Round(double(dur.Ticks()) * m_scale, mode));
 }
 
 void CTimeXForm::ApplyTo(CDouble128& value) const
@@ -82,19 +82,19 @@ void CTimeXForm::ApplyMin(CTRange& range) const
 void CTimeXForm::SetFromAB(double scale, const CTPos& a, const CTPos& b)
 {
     m_scale = scale;
-    m_translation = CDouble128(LONGLONG(a)) - CDouble128::Multiply(scale, LONGLONG(b));
+    m_translation = CDouble128(a.Ticks()) - CDouble128::Multiply(scale, b.Ticks());
 }
 
 void CTimeXForm::SetFromRanges(const CTRange& r1, const CTRange& r2)
 {
-    LONGLONG s2 = r2.GetLeft(), e2 = r2.GetRight();
-    if (s2 == e2)
+    const LONGLONG s2 = r2.GetLeft().Ticks();
+    if (r2.GetLeft() == r2.GetRight())
         return;
-    LONGLONG d1 = LONGLONG(ULONGLONG(LONGLONG(r1.GetLeft())) - ULONGLONG(LONGLONG(r1.GetRight())));
-    LONGLONG d2 = LONGLONG(ULONGLONG(s2) - ULONGLONG(e2));
+    const LONGLONG d1 = (r1.GetLeft() - r1.GetRight()).Ticks();
+    const LONGLONG d2 = (r2.GetLeft() - r2.GetRight()).Ticks();
     CDouble128 reciprocal = 1 / CDouble128(d2);
     m_scale = double(CDouble128(d1) * reciprocal);
-    m_translation = CDouble128(LONGLONG(r1.GetLeft())) - CDouble128::Multiply(m_scale, s2);
+    m_translation = CDouble128(r1.GetLeft().Ticks()) - CDouble128::Multiply(m_scale, s2);
 }
 
 bool CTimeXForm::GetInverse(CTimeXForm& out) const

@@ -29,13 +29,13 @@ struct CClipEnvelopes
 {
     CClipEnvelopes()
     {
-        fade.AddKey(0, 0.0, KeyInterpolation_EaseIn);
-        fade.AddKey(kSecond / 2, 1.0);
+        fade.AddKey(CTPos(0), 0.0, KeyInterpolation_EaseIn);
+        fade.AddKey(CTPos(kSecond / 2), 1.0);
         Kernel::CPtr<CMotionParams> from(new CMotionParams), to(new CMotionParams);
         to->SetPosX(0.25);
         to->SetRotation(0.1);
-        motion.AddKey(0, Kernel::CPtr<CParams>(from.Get()));
-        motion.AddKey(4 * kSecond, Kernel::CPtr<CParams>(to.Get()), KeyInterpolation_EaseInOut);
+        motion.AddKey(CTPos(0), Kernel::CPtr<CParams>(from.Get()));
+        motion.AddKey(CTPos(4 * kSecond), Kernel::CPtr<CParams>(to.Get()), KeyInterpolation_EaseInOut);
     }
     CNodeEnvelope<double> fade { 1.0 };
     CParamsEnvelope<CParams, CParamsTarget> motion;
@@ -48,10 +48,10 @@ Kernel::CPtr<Rec::CRecList> RecordTimeline(const CClipEnvelopes& envelopes)
     for (int clip = 0; clip < kClips; ++clip) {
         CVideoRenderUser* composite = root.BeginComposite(nullptr);
         composite->PushTimelineTransform(CTimeXForm(1.0, CDouble128(LONGLONG(clip) * 4 * kSecond)));
-        composite->PushClipRange(CTRange(0, 4 * kSecond));
+        composite->PushClipRange(CTRange(CTPos(0), CTPos(4 * kSecond)));
         composite->PushOpacityEnvelope(&envelopes.fade);
         composite->PushMotionEnvelope(&envelopes.motion);
-        composite->Compose(L"clip.avi", 0, 0, 4 * kSecond, false, nullptr);
+        composite->Compose(L"clip.avi", 0, CTPos(0), CTPos(4 * kSecond), false, nullptr);
         composite->PopMotionEnvelope();
         composite->PopOpacityEnvelope();
         composite->PopClipRange();

@@ -16,7 +16,7 @@ namespace {
 CAudioLevelsCache::SegLevel Segment(LONGLONG start, LONGLONG end, float left, float right = 0.0f)
 {
     CAudioLevelsCache::SegLevel s;
-    s.m_range = CTRange(start, end, true, false);
+    s.m_range = CTRange(CTPos(start), CTPos(end), true, false);
     s.m_level[0] = left;
     s.m_level[1] = right;
     return s;
@@ -50,13 +50,13 @@ TEST(AudioLevelsCache, PeakAroundAPosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         float level = -1.0f;
-        EXPECT_TRUE(cache->GetCacheLevel(7, &level, c.position, c.channel, c.window));
+        EXPECT_TRUE(cache->GetCacheLevel(7, &level, CTPos(c.position), c.channel, CTDur(c.window)));
         EXPECT_EQ(level, c.level);
     }
     float untouched = -1.0f;
-    EXPECT_FALSE(cache->GetCacheLevel(8, &untouched, 50, 0, 0));
-    EXPECT_FALSE(cache->GetCacheLevel(7, &untouched, -10, 0, 0));
-    EXPECT_FALSE(cache->GetCacheLevel(7, &untouched, 50, 2, 0));
+    EXPECT_FALSE(cache->GetCacheLevel(8, &untouched, CTPos(50), 0, CTDur(0)));
+    EXPECT_FALSE(cache->GetCacheLevel(7, &untouched, CTPos(-10), 0, CTDur(0)));
+    EXPECT_FALSE(cache->GetCacheLevel(7, &untouched, CTPos(50), 2, CTDur(0)));
     EXPECT_EQ(untouched, -1.0f);
 }
 
@@ -65,7 +65,7 @@ TEST(AudioLevelsCache, ASegmentAtAStartAlreadyHeldIsDropped)
     Kernel::CPtr<CAudioLevelsCache> cache = TwoSegments();
     cache->AddToCache(7, Segment(100, 150, 1.0f));
     float level = 0.0f;
-    EXPECT_TRUE(cache->GetCacheLevel(7, &level, 120, 0, 0));
+    EXPECT_TRUE(cache->GetCacheLevel(7, &level, CTPos(120), 0, CTDur(0)));
     EXPECT_EQ(level, 0.5f);
 }
 
@@ -79,10 +79,10 @@ TEST(AudioLevelsCache, TidyingDropsWhatHasBeenPlayed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         Kernel::CPtr<CAudioLevelsCache> cache = TwoSegments();
-        cache->TidyCache(c.position);
+        cache->TidyCache(CTPos(c.position));
         float level = 0.0f;
-        EXPECT_EQ(cache->GetCacheLevel(7, &level, 0, 0, 50) && level == 0.2f, c.first);
-        EXPECT_EQ(cache->GetCacheLevel(7, &level, 150, 0, 0), c.second);
+        EXPECT_EQ(cache->GetCacheLevel(7, &level, CTPos(0), 0, CTDur(50)) && level == 0.2f, c.first);
+        EXPECT_EQ(cache->GetCacheLevel(7, &level, CTPos(150), 0, CTDur(0)), c.second);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(AudioLevelsCache, FlushForgetsEveryKey)
     cache->AddToCache(9, Segment(0, 10, 0.3f));
     cache->Flush();
     float level = 0.0f;
-    EXPECT_FALSE(cache->GetCacheLevel(7, &level, 150, 0, 0));
-    EXPECT_FALSE(cache->GetCacheLevel(9, &level, 5, 0, 0));
+    EXPECT_FALSE(cache->GetCacheLevel(7, &level, CTPos(150), 0, CTDur(0)));
+    EXPECT_FALSE(cache->GetCacheLevel(9, &level, CTPos(5), 0, CTDur(0)));
 }
 
 TEST(AudioLevelsCache, MetersTidierAndReadersAtOnce)
@@ -108,16 +108,16 @@ TEST(AudioLevelsCache, MetersTidierAndReadersAtOnce)
     }
     threads.emplace_back([&] {
         for (LONGLONG i = 0; i < 2000; ++i)
-            cache->TidyCache(i * 5);
+            cache->TidyCache(CTPos(i * 5));
     });
     threads.emplace_back([&] {
         float level = 0.0f;
         for (LONGLONG i = 0; i < 2000; ++i)
-            cache->GetCacheLevel(DWORD(i % 4), &level, i * 10, 0, 100);
+            cache->GetCacheLevel(DWORD(i % 4), &level, CTPos(i * 10), 0, CTDur(100));
     });
     for (std::thread& t : threads)
         t.join();
     float level = 0.0f;
-    EXPECT_TRUE(cache->GetCacheLevel(0, &level, 19995, 0, 0));
+    EXPECT_TRUE(cache->GetCacheLevel(0, &level, CTPos(19995), 0, CTDur(0)));
     EXPECT_EQ(level, 0.5f);
 }

@@ -19,7 +19,7 @@ TEST(ArchiveForms, TicksAndExtendedValues)
     EXPECT_EQ(Hex(ticks), "01000000" "0807060504030201");
     CTPos pos;
     Load(ticks, [&](CArchive& ar) { ar >> pos; });
-    EXPECT_EQ(LONGLONG(pos), 0x0102030405060708LL);
+    EXPECT_EQ(pos.Ticks(), 0x0102030405060708LL);
 
     Bytes extended = Store([](CArchive& ar) { ar << CDouble128::FromParts(5, -0.25); });
     EXPECT_EQ(Hex(extended), "01000000" "0500000000000000" "000000000000d0bf");
@@ -33,18 +33,18 @@ TEST(ArchiveForms, TicksAndExtendedValues)
 
 TEST(ArchiveForms, RangeWritesEndsAndKeepsTheLoadedFlags)
 {
-    CTRange closed(10, 20, true, true);
+    CTRange closed(CTPos(10), CTPos(20), true, true);
     Bytes bytes = Store([&](CArchive& ar) { ar << closed; });
     EXPECT_EQ(Hex(bytes), "0a000000" "01000000" "0a00000000000000" "01000000" "1400000000000000");
-    CTRange back(0, 0, false, false);
+    CTRange back(CTPos(0), CTPos(0), false, false);
     Load(bytes, [&](CArchive& ar) { ar >> back; });
-    EXPECT_EQ(back, CTRange(10, 20, false, false));
+    EXPECT_EQ(back, CTRange(CTPos(10), CTPos(20), false, false));
 
     Bytes older = bytes;
     older[0] = 9;
     CTRange fromOlder;
     Load(older, [&](CArchive& ar) { ar >> fromOlder; });
-    EXPECT_EQ(LONGLONG(fromOlder.GetRight()), 20);
+    EXPECT_EQ(fromOlder.GetRight().Ticks(), 20);
 }
 
 TEST(ArchiveForms, TransformAndGain)
@@ -149,7 +149,7 @@ TEST(ArchiveForms, StreamDescriptions)
     fromSchema1.SetDuration(CTDur(5));
     Load(schema1, [&](CArchive& ar) { fromSchema1.Serialize(ar); });
     fromSchema1.SetFrameRate(-1.0);
-    EXPECT_EQ(LONGLONG(fromSchema1.GetDuration()), 5);
+    EXPECT_EQ(fromSchema1.GetDuration().Ticks(), 5);
 
     // The picture format's byte replaces only the low byte of the field.
     CDIBFormat wide;

@@ -172,14 +172,14 @@ TEST(PersistRef, SharedGraphReloadsWithSharingIntact)
 
 TEST(PersistRef, WithoutASessionEachReferenceStandsAlone)
 {
-    CTRange range(5, 6);
+    CTRange range(CTPos(5), CTPos(6));
     Bytes bytes = Store([&](CArchive& ar) { ar << &range << &range; });
     CTRange *first = nullptr, *second = nullptr;
     Load(bytes, [&](CArchive& ar) { ar >> first >> second; });
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(*first, *second);
-    EXPECT_EQ(LONGLONG(second->GetRight()), 6);
+    EXPECT_EQ(second->GetRight().Ticks(), 6);
     delete first;
     delete second;
 }
@@ -203,7 +203,7 @@ TEST(PersistRef, FactoriesCreateByTypeAndShortName)
     }
     std::unique_ptr<CTRange> range(CreateObject<CTRange>("CTRange"));
     ASSERT_NE(range, nullptr);
-    EXPECT_EQ(*range, CTRange(0, 0, true, false));
+    EXPECT_EQ(*range, CTRange(CTPos(0), CTPos(0), true, false));
     EXPECT_EQ(CreateObject<CGain>("CTRange"), nullptr);
     EXPECT_EQ(CreateObject<CGain>("CNoSuchClass"), nullptr);
     // The writer names objects by their registered type name only.
@@ -438,7 +438,7 @@ TEST(PersistRef, TruncatedAndMutatedArchivesNeverCrash)
     root->m_left->m_right = root->m_right;
     root->m_right->m_left = root;
     CGain gain(-6.0);
-    CTRange range(10, 20);
+    CTRange range(CTPos(10), CTPos(20));
     CTimeXForm transform(0.5, CDouble128(3));
     Bytes valid = Store([&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);

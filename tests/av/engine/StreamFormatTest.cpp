@@ -172,20 +172,20 @@ TEST(VideoStreamInfo, DurationAndMediaEndFollowTheRate)
     CVideoStreamInfo v;
     v.SetFrameRate(25.0);
     v.SetSampleCount(250);
-    EXPECT_EQ(LONGLONG(v.GetDuration()), 88200000000LL);
-    EXPECT_EQ(LONGLONG(v.GetMediaEnd()), 250);
+    EXPECT_EQ(v.GetDuration().Ticks(), 88200000000LL);
+    EXPECT_EQ(v.GetMediaEnd().Ticks(), 250);
     EXPECT_DOUBLE_EQ(v.GetScaleMedia2Std().GetScale(), 352800000.0);
 
     v.SetFrameRate(-1.0);
     v.SetDuration(CTDur(123456789));
-    EXPECT_EQ(LONGLONG(v.GetDuration()), 123456789);
-    EXPECT_EQ(LONGLONG(v.GetMediaEnd()), 123456789);
+    EXPECT_EQ(v.GetDuration().Ticks(), 123456789);
+    EXPECT_EQ(v.GetMediaEnd().Ticks(), 123456789);
     EXPECT_TRUE(v.GetScaleMedia2Std().IsIdentity());
 
     v.SetFrameRate(0.0);
     EXPECT_TRUE(v.IsStatic());
     EXPECT_EQ(v.GetScaleMedia2Std().GetScale(), 1.0);
-    EXPECT_EQ(LONGLONG(v.GetDuration()), 250);
+    EXPECT_EQ(v.GetDuration().Ticks(), 250);
 }
 
 TEST(VideoStreamInfo, RateTests)
@@ -222,8 +222,8 @@ TEST(AudioStreamInfo, DurationScaleAndReadOnlyCopy)
 {
     CAudioStreamInfo a(CPCMFormat(44100, 16, 2));
     a.SetSampleCount(44100);
-    EXPECT_EQ(LONGLONG(a.GetDuration()), 8820000000LL);
-    EXPECT_EQ(LONGLONG(a.GetMediaEnd()), 44100);
+    EXPECT_EQ(a.GetDuration().Ticks(), 8820000000LL);
+    EXPECT_EQ(a.GetMediaEnd().Ticks(), 44100);
     EXPECT_DOUBLE_EQ(a.GetScaleMedia2Std().GetScale(), 200000.0);
 
     CAudioStreamInfo b(CPCMFormat(48000, 24, 6));

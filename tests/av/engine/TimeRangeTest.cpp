@@ -11,9 +11,9 @@ using namespace QuarnAV;
 namespace {
 
 // [l, r], [l, r), (l, r], (l, r)
-CTRange Closed(LONGLONG l, LONGLONG r) { return CTRange(l, r, true, true); }
-CTRange RightOpen(LONGLONG l, LONGLONG r) { return CTRange(l, r, true, false); }
-CTRange LeftOpen(LONGLONG l, LONGLONG r) { return CTRange(l, r, false, true); }
+CTRange Closed(LONGLONG l, LONGLONG r) { return CTRange(CTPos(l), CTPos(r), true, true); }
+CTRange RightOpen(LONGLONG l, LONGLONG r) { return CTRange(CTPos(l), CTPos(r), true, false); }
+CTRange LeftOpen(LONGLONG l, LONGLONG r) { return CTRange(CTPos(l), CTPos(r), false, true); }
 
 constexpr LONGLONG kLatest = std::numeric_limits<LONGLONG>::max();
 constexpr LONGLONG kEarliest = std::numeric_limits<LONGLONG>::min();
@@ -104,7 +104,7 @@ TEST(TimeRange, SubtractKeepsTheHullOfWhatRemains)
     };
     const Case cases[] = {
         { RightOpen(0, 10), RightOpen(5, 20), RightOpen(0, 5) },
-        { RightOpen(0, 10), Closed(-5, 5), CTRange(5, 10, false, false) },
+        { RightOpen(0, 10), Closed(-5, 5), CTRange(CTPos(5), CTPos(10), false, false) },
         { RightOpen(0, 10), RightOpen(3, 5), RightOpen(0, 10) }, // a hole is not split out
         { RightOpen(0, 10), RightOpen(-5, 20), CTRange() },
         { RightOpen(0, 10), RightOpen(20, 30), RightOpen(0, 10) },
@@ -119,30 +119,30 @@ TEST(TimeRange, SubtractKeepsTheHullOfWhatRemains)
 TEST(TimeRange, SizeOffsetAndShift)
 {
     CTRange r = LeftOpen(10, 30);
-    EXPECT_EQ(LONGLONG(r.Size()), 20);
-    r.Offset(CTPos(-15));
+    EXPECT_EQ(r.Size().Ticks(), 20);
+    r.Offset(CTDur(-15));
     EXPECT_EQ(r, LeftOpen(-5, 15));
     EXPECT_EQ(r + CTDur(5), LeftOpen(0, 20));
-    EXPECT_EQ(LONGLONG(RightOpen(kLatest, kLatest).Size()), 0);
-    EXPECT_EQ(LONGLONG(RightOpen(kEarliest, kLatest).Size()), -1); // the full range's size wraps
+    EXPECT_EQ(RightOpen(kLatest, kLatest).Size().Ticks(), 0);
+    EXPECT_EQ(RightOpen(kEarliest, kLatest).Size().Ticks(), -1); // the full range's size wraps
 }
 
 TEST(TimeRange, CentreInterpolateAndParameters)
 {
-    EXPECT_EQ(LONGLONG(RightOpen(0, 11).Centre()), 5);
-    EXPECT_EQ(LONGLONG(RightOpen(-11, 0).Centre()), -5);
-    EXPECT_EQ(LONGLONG(RightOpen(kLatest - 4, kLatest).Centre()), kLatest - 2);
+    EXPECT_EQ(RightOpen(0, 11).Centre().Ticks(), 5);
+    EXPECT_EQ(RightOpen(-11, 0).Centre().Ticks(), -5);
+    EXPECT_EQ(RightOpen(kLatest - 4, kLatest).Centre().Ticks(), kLatest - 2);
     CDouble128 centre;
     RightOpen(0, 11).Centre(centre);
     EXPECT_EQ(double(centre), 5.5);
 
     CTRange r = RightOpen(100, 200);
-    EXPECT_EQ(LONGLONG(r.Interpolate(0.25)), 125);
-    EXPECT_EQ(LONGLONG(RightOpen(0, 5).Interpolate(0.5)), 3); // 2.5 ties upward
-    EXPECT_EQ(LONGLONG(RightOpen(0, -5).Interpolate(0.5)), -2);
+    EXPECT_EQ(r.Interpolate(0.25).Ticks(), 125);
+    EXPECT_EQ(RightOpen(0, 5).Interpolate(0.5).Ticks(), 3); // 2.5 ties upward
+    EXPECT_EQ(RightOpen(0, -5).Interpolate(0.5).Ticks(), -2);
     EXPECT_DOUBLE_EQ(r.GetParam(CTPos(150)), 0.5);
     EXPECT_DOUBLE_EQ(r.GetParam(CTPos(50)), -0.5);
-    EXPECT_EQ(LONGLONG(RightOpen(0, 1000).EvaluatePos(CTPos(150), r)), 500);
+    EXPECT_EQ(RightOpen(0, 1000).EvaluatePos(CTPos(150), r).Ticks(), 500);
 }
 
 // A range with no length has no fraction to divide by: a position at or before it
@@ -154,9 +154,9 @@ TEST(TimeRange, ZeroLengthRangeGivesDefinedParameters)
     EXPECT_EQ(point.GetParam(CTPos(10)), 0.0);
     EXPECT_EQ(point.GetParam(CTPos(41)), 1.0);
     CTRange target = RightOpen(1000, 2000);
-    EXPECT_EQ(LONGLONG(target.EvaluatePos(CTPos(40), point)), 1000);
-    EXPECT_EQ(LONGLONG(target.EvaluatePos(CTPos(99), point)), 2000);
-    EXPECT_EQ(LONGLONG(point.Interpolate(0.7)), 40);
+    EXPECT_EQ(target.EvaluatePos(CTPos(40), point).Ticks(), 1000);
+    EXPECT_EQ(target.EvaluatePos(CTPos(99), point).Ticks(), 2000);
+    EXPECT_EQ(point.Interpolate(0.7).Ticks(), 40);
 }
 
 TEST(TimeRange, FullRangeIgnoresFlags)
@@ -178,6 +178,6 @@ TEST(TimeRange, StandardRateConversionAndHash)
     EXPECT_EQ(frames, RightOpen(25 * 352800000LL, 50 * 352800000LL));
     frames.SetFromStandardRate(25.0);
     EXPECT_EQ(frames, RightOpen(25, 50));
-    EXPECT_EQ(CTRange(0x100000002LL, 0x400000008LL).GetHash(), 1u ^ 2u ^ 4u ^ 8u);
+    EXPECT_EQ(CTRange(CTPos(0x100000002LL), CTPos(0x400000008LL)).GetHash(), 1u ^ 2u ^ 4u ^ 8u);
     EXPECT_EQ(Closed(1, 2).GetHash(), RightOpen(1, 2).GetHash());
 }

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 using namespace QuarnAV;
 
@@ -134,15 +133,15 @@ TEST(TickValues, SecondsRoundHalfTicksUpward)
 {
     CTPos p;
     p.SetSeconds(1.0);
-    EXPECT_EQ(LONGLONG(p), kSecond);
+    EXPECT_EQ(p.Ticks(), kSecond);
     EXPECT_DOUBLE_EQ(p.GetSeconds(), 1.0);
     p.SetSeconds(2.5 / 8.82e9);
-    EXPECT_EQ(LONGLONG(p), 3);
+    EXPECT_EQ(p.Ticks(), 3);
     p.SetSeconds(-2.5 / 8.82e9);
-    EXPECT_EQ(LONGLONG(p), -2);
-    EXPECT_EQ(LONGLONG(CTDur(0.5)), kSecond / 2);
+    EXPECT_EQ(p.Ticks(), -2);
+    EXPECT_EQ(CTDur(0.5).Ticks(), kSecond / 2);
     p.SetSeconds(std::nan(""));
-    EXPECT_EQ(LONGLONG(p), 0);
+    EXPECT_EQ(p.Ticks(), 0);
 }
 
 TEST(TickValues, UnitConversionsTruncateTowardZero)
@@ -153,26 +152,46 @@ TEST(TickValues, UnitConversionsTruncateTowardZero)
     EXPECT_EQ(CTPos(1763).Get100Nanoseconds(), 1);
     CTPos p;
     p.Set100Nanoseconds(10);
-    EXPECT_EQ(LONGLONG(p), 8820);
+    EXPECT_EQ(p.Ticks(), 8820);
 }
 
 TEST(TickValues, ConstructorsExtendBySignednessAndSumsWrap)
 {
-    EXPECT_EQ(LONGLONG(CTPos(LONG(-1))), -1);
-    EXPECT_EQ(LONGLONG(CTPos(DWORD(0xFFFFFFFF))), 0xFFFFFFFFLL);
+    EXPECT_EQ(CTPos(LONG(-1)).Ticks(), -1);
+    EXPECT_EQ(CTPos(DWORD(0xFFFFFFFF)).Ticks(), 0xFFFFFFFFLL);
     CTPos p(kMax);
     p += CTDur(1);
-    EXPECT_EQ(LONGLONG(p), kMin);
+    EXPECT_EQ(p.Ticks(), kMin);
     ++p;
-    EXPECT_EQ(LONGLONG(p), kMin + 1);
+    EXPECT_EQ(p.Ticks(), kMin + 1);
     p--;
     --p;
-    EXPECT_EQ(LONGLONG(p), kMax);
-    static_assert(std::is_same_v<decltype(CTPos(5) - CTPos(2)), CTDur>);
-    static_assert(std::is_same_v<decltype(CTPos(5) + CTDur(2)), CTPos>);
-    static_assert(std::is_same_v<decltype(CTDur(5) + CTDur(2)), CTDur>);
-    EXPECT_EQ(LONGLONG(CTPos(kMin) - CTPos(1)), kMax);
-    EXPECT_EQ(LONGLONG(CTPos(5) + 3), 8); // plain integers mix through the tick count
+    EXPECT_EQ(p.Ticks(), kMax);
+}
+
+// Which mixes compile is checked beside the types; here, what the allowed ones give.
+TEST(TickValues, TypedArithmeticWrapsLikeTheTickCounts)
+{
+    EXPECT_EQ((CTPos(kMin) - CTPos(1)).Ticks(), kMax);
+    EXPECT_EQ((CTPos(-3) - CTPos(5)).Ticks(), -8);
+    EXPECT_EQ((CTPos(kMax) + CTDur(1)).Ticks(), kMin);
+    EXPECT_EQ((CTDur(5) + CTPos(3)).Ticks(), 8);
+    EXPECT_EQ((CTPos(3) - CTDur(5)).Ticks(), -2);
+    EXPECT_EQ((CTDur(kMin) - CTDur(1)).Ticks(), kMax);
+    EXPECT_EQ((CTDur(kMax / 2 + 1) * 2).Ticks(), kMin);
+    EXPECT_EQ((3 * CTDur(-7)).Ticks(), -21);
+    EXPECT_EQ((CTDur(kSecond) * DWORD(3)).Ticks(), 3 * kSecond);
+    EXPECT_EQ((-CTDur(5)).Ticks(), -5);
+    EXPECT_EQ((-CTDur(kMin)).Ticks(), kMin);
+    CTDur frames(352800000);
+    frames *= 25;
+    EXPECT_TRUE(frames == CTDur(kSecond));
+    // Order is that of the tick counts, negative ones included.
+    EXPECT_TRUE(CTPos(-1) < CTPos(0));
+    EXPECT_TRUE(CTPos(kMin) < CTPos(kMax));
+    EXPECT_TRUE(CTDur(kMax) > CTDur(kMin));
+    EXPECT_TRUE(CTPos(7) <= CTPos(7) && CTPos(7) >= CTPos(7));
+    EXPECT_TRUE(CTDur(7) != CTDur(8));
 }
 
 TEST(TickValues, HashFoldsTheTwoHalves)
@@ -206,13 +225,13 @@ TEST(StandardRates, EveryRowConvertsExactlyBothWays)
         ASSERT_NE(FindStandardRate(row.rate), nullptr);
         CTDur d;
         d.SetSamplesAtRate(row.count, row.rate);
-        EXPECT_EQ(LONGLONG(d), row.ticks);
+        EXPECT_EQ(d.Ticks(), row.ticks);
         EXPECT_EQ(d.GetSamplesAtRate(row.rate), row.count);
         CTDur c(row.count);
         c.SetToStandardRate(row.rate);
-        EXPECT_EQ(LONGLONG(c), row.ticks);
+        EXPECT_EQ(c.Ticks(), row.ticks);
         c.SetFromStandardRate(row.rate);
-        EXPECT_EQ(LONGLONG(c), row.count);
+        EXPECT_EQ(c.Ticks(), row.count);
         EXPECT_EQ(GetScaleToStandard(row.rate), row.scale);
         EXPECT_NEAR(GetScaleFromStandard(row.rate) * row.scale, 1.0, 1e-15);
     }
@@ -236,29 +255,29 @@ TEST(StandardRates, MatchWithinATolerance)
     EXPECT_EQ(CTPos(kSecond).GetSamplesAtRate(29.972), 30);
     CTDur d;
     d.SetSamplesAtRate(29972, 29.972);
-    EXPECT_EQ(LONGLONG(d), 1000 * kSecond);
+    EXPECT_EQ(d.Ticks(), 1000 * kSecond);
 }
 
 TEST(StandardRates, RateZeroLeavesValuesAndScalesAtOne)
 {
     CTPos p(12345);
     p.SetToStandardRate(0.0);
-    EXPECT_EQ(LONGLONG(p), 12345);
+    EXPECT_EQ(p.Ticks(), 12345);
     p.SetFromStandardRate(0.0);
-    EXPECT_EQ(LONGLONG(p), 12345);
+    EXPECT_EQ(p.Ticks(), 12345);
     EXPECT_EQ(GetScaleToStandard(0.0), 1.0);
     EXPECT_EQ(GetScaleFromStandard(0.0), 1.0);
     p.SetSamplesAtRate(77, 0.0);
-    EXPECT_EQ(LONGLONG(p), 77);
+    EXPECT_EQ(p.Ticks(), 77);
 }
 
 TEST(StandardRates, NonStandardRatesGoThroughExtendedValues)
 {
     CTDur d(25);
     d.SetToStandardRate(12.5);
-    EXPECT_EQ(LONGLONG(d), 2 * kSecond);
+    EXPECT_EQ(d.Ticks(), 2 * kSecond);
     d.SetFromStandardRate(12.5);
-    EXPECT_EQ(LONGLONG(d), 25);
+    EXPECT_EQ(d.Ticks(), 25);
     EXPECT_EQ(GetScaleToStandard(12.5), 705600000.0);
 }
 
@@ -281,14 +300,14 @@ TEST(StandardRates, LongPositionsConvertWithoutOverflow)
         const LONGLONG ticks = c.frames * c.ticksPerFrame;
         CTPos p;
         p.SetSamplesAtRate(c.frames, c.rate);
-        EXPECT_EQ(LONGLONG(p), ticks);
+        EXPECT_EQ(p.Ticks(), ticks);
         EXPECT_EQ(p.GetSamplesAtRate(c.rate), c.frames);
         EXPECT_EQ(CTPos(ticks + c.ticksPerFrame - 1).GetSamplesAtRate(c.rate), c.frames);
         CTPos q(c.frames);
         q.SetToStandardRate(c.rate);
-        EXPECT_EQ(LONGLONG(q), ticks);
+        EXPECT_EQ(q.Ticks(), ticks);
         q.SetFromStandardRate(c.rate);
-        EXPECT_EQ(LONGLONG(q), c.frames);
+        EXPECT_EQ(q.Ticks(), c.frames);
     }
 }
 
@@ -314,12 +333,12 @@ TEST(QuantizeToFrames, EachTypeAtTwentyFiveFramesPerSecond)
             SCOPED_TRACE(testing::Message() << "pos " << c.pos << " type " << type);
             CTPos p(c.pos);
             QuantizeToFrames(p, 25.0, QuantizeType(type));
-            EXPECT_EQ(LONGLONG(p), c.want[type]);
+            EXPECT_EQ(p.Ticks(), c.want[type]);
         }
     }
     CTPos p(5 * F / 4);
     QuantizeToFrames(p, 25.0, QuantizeType(8));
-    EXPECT_EQ(LONGLONG(p), 5 * F / 4);
+    EXPECT_EQ(p.Ticks(), 5 * F / 4);
 }
 
 // Frame boundaries at 29.97 are whole ticks, but the scale from ticks to frames is
@@ -337,11 +356,11 @@ TEST(QuantizeToFrames, ExactFrameBoundariesStayPut)
             for (QuantizeType type : { Quantize_Floor, Quantize_Ceiling, Quantize_Nearest }) {
                 CTPos p(frame * r.ticksPerFrame);
                 QuantizeToFrames(p, r.rate, type);
-                EXPECT_EQ(LONGLONG(p), frame * r.ticksPerFrame);
+                EXPECT_EQ(p.Ticks(), frame * r.ticksPerFrame);
             }
             CTPos centre(frame * r.ticksPerFrame);
             QuantizeToFrames(centre, r.rate, Quantize_NearestCentre);
-            EXPECT_EQ(LONGLONG(centre), frame * r.ticksPerFrame + r.ticksPerFrame / 2);
+            EXPECT_EQ(centre.Ticks(), frame * r.ticksPerFrame + r.ticksPerFrame / 2);
         }
     }
 }
@@ -351,11 +370,11 @@ TEST(QuantizeToFrames, OtherRatesUseTheirScales)
     constexpr LONGLONG F = 705600000; // one frame at 12.5 per second
     CTPos p(3 * F / 2);
     QuantizeToFrames(p, 12.5, Quantize_Floor);
-    EXPECT_EQ(LONGLONG(p), F);
+    EXPECT_EQ(p.Ticks(), F);
     p = CTPos(3 * F / 2);
     QuantizeToFrames(p, 12.5, Quantize_Nearest);
-    EXPECT_EQ(LONGLONG(p), 2 * F);
+    EXPECT_EQ(p.Ticks(), 2 * F);
     p = CTPos(5 * F / 4);
     QuantizeToFrames(p, 12.5, Quantize_NearestCentre);
-    EXPECT_EQ(LONGLONG(p), 3 * F / 2);
+    EXPECT_EQ(p.Ticks(), 3 * F / 2);
 }

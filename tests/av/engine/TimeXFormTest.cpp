@@ -26,7 +26,7 @@ TEST(TimeXForm, ComposesThisTransformFirst)
     x += Make(3, 1);
     EXPECT_DOUBLE_EQ(x.GetScale(), 6.0);
     EXPECT_EQ(x.GetTranslate(), CDouble128(31));
-    EXPECT_EQ(LONGLONG(x.ApplyTo(CTPos(5), Round_NearestEven)), 61);
+    EXPECT_EQ(x.ApplyTo(CTPos(5), Round_NearestEven).Ticks(), 61);
 }
 
 TEST(TimeXForm, InverseUndoesTheTransform)
@@ -62,19 +62,19 @@ TEST(TimeXForm, PositionsRoundByMode)
     };
     for (const Case& c : cases)
         for (int mode = 0; mode < 5; ++mode)
-            EXPECT_EQ(LONGLONG(Make(0.5, 0).ApplyTo(CTPos(c.pos), Round_Mode(mode))), c.want[mode])
+            EXPECT_EQ(Make(0.5, 0).ApplyTo(CTPos(c.pos), Round_Mode(mode)).Ticks(), c.want[mode])
                 << c.pos << " mode " << mode;
-    EXPECT_EQ(LONGLONG(Make(0.5, 0).ApplyTo(CTPos(3), Round_Mode(9))), 0);
+    EXPECT_EQ(Make(0.5, 0).ApplyTo(CTPos(3), Round_Mode(9)).Ticks(), 0);
     // Durations ignore the translation.
-    EXPECT_EQ(LONGLONG(Make(0.5, 1000).ApplyTo(CTDur(5), Round_Up)), 3);
+    EXPECT_EQ(Make(0.5, 1000).ApplyTo(CTDur(5), Round_Up).Ticks(), 3);
 }
 
 TEST(TimeXForm, TowardZeroTruncatesTheWholeMappedValue)
 {
     // A translation of 5 - 0.3 ticks maps 0 to 4.7 ticks, which truncates to 4.
     CTimeXForm x(1.0, CDouble128::FromParts(5, -0.3));
-    EXPECT_EQ(LONGLONG(x.ApplyTo(CTPos(0), Round_TowardZero)), 4);
-    EXPECT_EQ(LONGLONG(x.ApplyTo(CTPos(0), Round_Down)), 4);
+    EXPECT_EQ(x.ApplyTo(CTPos(0), Round_TowardZero).Ticks(), 4);
+    EXPECT_EQ(x.ApplyTo(CTPos(0), Round_Down).Ticks(), 4);
 }
 
 TEST(TimeXForm, ExtendedValuesKeepTheirFraction)
@@ -87,26 +87,26 @@ TEST(TimeXForm, ExtendedValuesKeepTheirFraction)
 
 TEST(TimeXForm, RangesMapEndByEnd)
 {
-    CTRange r(0, 10);
+    CTRange r(CTPos(0), CTPos(10));
     Make(-1, 0).ApplyTo(r, Round_NearestEven);
-    EXPECT_EQ(LONGLONG(r.GetLeft()), 0);
-    EXPECT_EQ(LONGLONG(r.GetRight()), -10);
+    EXPECT_EQ(r.GetLeft().Ticks(), 0);
+    EXPECT_EQ(r.GetRight().Ticks(), -10);
     EXPECT_TRUE(r.IsEmpty());
     r.Normalize();
     EXPECT_FALSE(r.IsEmpty());
 
-    CTRange flipped(0, 10);
+    CTRange flipped(CTPos(0), CTPos(10));
     Make(-1, 0).ApplyMax(flipped);
-    EXPECT_EQ(flipped, CTRange(-10, 0));
+    EXPECT_EQ(flipped, CTRange(CTPos(-10), CTPos(0)));
 
     struct Case {
         double scale;
         CTRange in, max, min;
     };
     const Case cases[] = {
-        { 0.5, CTRange(1, 4), CTRange(0, 2), CTRange(1, 2) },
-        { 0.5, CTRange(1, 4, false, true), CTRange(0, 2), CTRange(1, 2) },
-        { 2.0, CTRange(1, 4), CTRange(2, 8), CTRange(2, 8) },
+        { 0.5, CTRange(CTPos(1), CTPos(4)), CTRange(CTPos(0), CTPos(2)), CTRange(CTPos(1), CTPos(2)) },
+        { 0.5, CTRange(CTPos(1), CTPos(4), false, true), CTRange(CTPos(0), CTPos(2)), CTRange(CTPos(1), CTPos(2)) },
+        { 2.0, CTRange(CTPos(1), CTPos(4)), CTRange(CTPos(2), CTPos(8)), CTRange(CTPos(2), CTPos(8)) },
     };
     for (const Case& c : cases) {
         CTRange outward = c.in, inward = c.in;
@@ -121,21 +121,21 @@ TEST(TimeXForm, FromPointsAndRanges)
 {
     CTimeXForm ab;
     ab.SetFromAB(2.0, CTPos(100), CTPos(30));
-    EXPECT_EQ(LONGLONG(ab.ApplyTo(CTPos(30), Round_NearestEven)), 100);
+    EXPECT_EQ(ab.ApplyTo(CTPos(30), Round_NearestEven).Ticks(), 100);
 
-    CTimeXForm x(CTRange(100, 200), CTRange(0, 50));
+    CTimeXForm x(CTRange(CTPos(100), CTPos(200)), CTRange(CTPos(0), CTPos(50)));
     EXPECT_DOUBLE_EQ(x.GetScale(), 2.0);
     EXPECT_EQ(double(x.GetTranslate()), 100.0);
-    EXPECT_EQ(LONGLONG(x.ApplyTo(CTPos(25), Round_NearestEven)), 150);
+    EXPECT_EQ(x.ApplyTo(CTPos(25), Round_NearestEven).Ticks(), 150);
 
     CTimeXForm kept = Make(3, 4);
-    kept.SetFromRanges(CTRange(0, 10), CTRange(5, 5, true, true));
+    kept.SetFromRanges(CTRange(CTPos(0), CTPos(10)), CTRange(CTPos(5), CTPos(5), true, true));
     EXPECT_EQ(kept, Make(3, 4));
 
     // One frame period mapped onto ticks: a long offset keeps its whole ticks.
-    CTimeXForm frames(CTRange(8820000000000LL, 8820352800000LL), CTRange(0, 1));
+    CTimeXForm frames(CTRange(CTPos(8820000000000LL), CTPos(8820352800000LL)), CTRange(CTPos(0), CTPos(1)));
     EXPECT_DOUBLE_EQ(frames.GetScale(), 352800000.0);
-    EXPECT_EQ(LONGLONG(frames.ApplyTo(CTPos(25), Round_NearestEven)), 8820000000000LL + 25 * 352800000LL);
+    EXPECT_EQ(frames.ApplyTo(CTPos(25), Round_NearestEven).Ticks(), 8820000000000LL + 25 * 352800000LL);
 }
 
 TEST(TimeXForm, AndTranslateAddsExactly)

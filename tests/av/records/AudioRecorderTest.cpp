@@ -37,7 +37,7 @@ CAudioStreamInfo Format48k()
 TEST(AudioRecorder, CompositeIdsAreReusedAfterTheyEnd)
 {
     Audio::CRecTree root;
-    const CTRange span(0, 1000);
+    const CTRange span(CTPos(0), CTPos(1000));
     CAudioRenderUser* outer = root.BeginComposite(&span);
     CAudioRenderUser* inner = outer->BeginComposite(nullptr);
     inner->PushGain(CGain(-6.0));
@@ -124,7 +124,7 @@ TEST(AudioRecorder, ComposeArchivesBareTickCounts)
     EXPECT_EQ(Hex(StoreRecord(made)), defaults);
 
     const CAudioStreamInfo format = Format48k();
-    Audio::CCompose compose(L"s.wav", 1, 0, 0x3FFFFFFFFFFFFFFFLL, false, &format, 77);
+    Audio::CCompose compose(L"s.wav", 1, CTPos(0), CTPos(0x3FFFFFFFFFFFFFFFLL), false, &format, 77);
     const std::string hex = Head(0, 0) + "fffeff05" + "73002e00770061007600" + I32(1) + I64(0)
         + I64(0x3FFFFFFFFFFFFFFFLL) + "00"
         + "ffff" + "0100" + "1000" + TextHex("CAudioStreamInfo")   // a new MFC class, schema 1
@@ -135,8 +135,8 @@ TEST(AudioRecorder, ComposeArchivesBareTickCounts)
     EXPECT_EQ(Hex(bytes), hex);
     Audio::CCompose back;
     LoadRecord(bytes, back);
-    EXPECT_EQ(LONGLONG(back.GetStart()), 0);
-    EXPECT_EQ(LONGLONG(back.GetEnd()), 0x3FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ(back.GetStart().Ticks(), 0);
+    EXPECT_EQ(back.GetEnd().Ticks(), 0x3FFFFFFFFFFFFFFFLL);
     EXPECT_EQ(back.GetRequestValue(), 77u);
     ASSERT_NE(back.GetFormat(), nullptr);
     EXPECT_TRUE(*back.GetFormat() == format);
@@ -146,7 +146,7 @@ TEST(AudioRecorder, RangesAndEnvelopesArchiveBehindTheirMarkers)
 {
     Audio::CBeginComposite none(nullptr);
     EXPECT_EQ(Hex(StoreRecord(none)), Head(0, 0) + I32(0));
-    const CTRange span(10, 20);
+    const CTRange span(CTPos(10), CTPos(20));
     Audio::CBeginComposite some(&span);
     const Bytes bytes = StoreRecord(some);
     EXPECT_EQ(Hex(bytes), Head(0, 0) + I32(1) + I32(10) + Ticks(10) + Ticks(20));
@@ -195,8 +195,8 @@ TEST(AudioRecorder, CallersKeepWhatTheyPassAndEveryCallReplays)
         root.PushStereoPanEnvelope(&pan);
         root.PushStereoPan(-1.0);
         root.PushPanMode(3);
-        root.Compose(L"music.wav", 0, 5, 10, true, &format, 0);
-        root.Compose(L"voice.wav", 2, 0, 8, false, nullptr, 9);
+        root.Compose(L"music.wav", 0, CTPos(5), CTPos(10), true, &format, 0);
+        root.Compose(L"voice.wav", 2, CTPos(0), CTPos(8), false, nullptr, 9);
     }
     root.PushVolumeEnvelope(nullptr);
     root.PopVolumeEnvelope();
@@ -235,8 +235,8 @@ TEST(AudioRecorder, CallersKeepWhatTheyPassAndEveryCallReplays)
 TEST(AudioRecorder, AudioAndVideoComposeReadBackIntoTheirOwnClasses)
 {
     Rec::CRecList list;
-    list.Append(0, new Audio::CCompose(L"a", 0, 0, 1, true, nullptr, 0), 0);
-    list.Append(0, new Rec::AV::Video::CCompose(L"v", 0, 0, 1, true, nullptr), 0);
+    list.Append(0, new Audio::CCompose(L"a", 0, CTPos(0), CTPos(1), true, nullptr, 0), 0);
+    list.Append(0, new Rec::AV::Video::CCompose(L"v", 0, CTPos(0), CTPos(1), true, nullptr), 0);
     Kernel::CPtr<Rec::CRecList> back = LoadList(StoreList(list));
     EXPECT_NE(dynamic_cast<const Audio::CCompose*>(back->GetRecord(0)), nullptr);
     EXPECT_NE(dynamic_cast<const Rec::AV::Video::CCompose*>(back->GetRecord(1)), nullptr);

@@ -131,7 +131,7 @@ TEST(EffectRecorder, RecordsKeepTheirOwnEnvelopes)
         effects->PushOpacityEnvelope(&fade);
         Kernel::CPtr<CEffectParams> blur(new ParamsTest::CBlurParams(2.0));
         CParamsEnvelope<CEffectParams, CEffectOp> blurs;
-        blurs.AddKey(0, blur);
+        blurs.AddKey(CTPos(0), blur);
         effects->AddEffect(&blurs, nullptr);
     }
     Log log;
@@ -139,7 +139,7 @@ TEST(EffectRecorder, RecordsKeepTheirOwnEnvelopes)
     Replay(*root.GetRecList(), 1, &user);
     EXPECT_EQ(log[0], "fx PushOpacityEnvelope env(0.3)");
     ASSERT_EQ(user.m_effects.size(), 1u);
-    Kernel::CPtr<CEffectParams> at0(user.m_effects[0]->Evaluate(0));
+    Kernel::CPtr<CEffectParams> at0(user.m_effects[0]->Evaluate(CTPos(0)));
     EXPECT_EQ(dynamic_cast<ParamsTest::CBlurParams*>(at0.Get())->m_value, 2.0);
 }
 
@@ -199,11 +199,11 @@ TEST(EffectRecorder, EveryEffectRecordReadsBackAsWritten)
     CRoot root;
     Rec::FX::CRecTree* effects = root.CreateEffects();
     CNodeEnvelope<double> fade(0.25);
-    fade.AddKey(0, 0.0);
-    fade.AddKey(100, 1.0, KeyInterpolation_EaseOut);
+    fade.AddKey(CTPos(0), 0.0);
+    fade.AddKey(CTPos(100), 1.0, KeyInterpolation_EaseOut);
     CParamsEnvelope<CEffectParams, CEffectOp> blurs;
-    blurs.AddKey(0, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(1.0)));
-    blurs.AddKey(50, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(3.0)));
+    blurs.AddKey(CTPos(0), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(1.0)));
+    blurs.AddKey(CTPos(50), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(3.0)));
     CDIBFormat format(CSize(640, 480));
     format.SetBottomUp(false);
     effects->PushOpacity(0.5);
@@ -228,6 +228,6 @@ TEST(EffectRecorder, EveryEffectRecordReadsBackAsWritten)
     Replay(*back, 1, &b);
     EXPECT_EQ(recorded, loaded);
     ASSERT_EQ(b.m_nested.size(), 1u);
-    Kernel::CPtr<CEffectParams> mid(b.m_nested[0]->m_effects[0]->Evaluate(25));
+    Kernel::CPtr<CEffectParams> mid(b.m_nested[0]->m_effects[0]->Evaluate(CTPos(25)));
     EXPECT_EQ(dynamic_cast<ParamsTest::CBlurParams*>(mid.Get())->m_value, 2.0);
 }

@@ -30,8 +30,8 @@ inline std::string Describe(const QuarnAV::CTRange* r)
 {
     if (!r)
         return "none";
-    return std::to_string(LONGLONG(r->GetLeft())) + (r->IsClosedOnLeft() ? "[" : "(")
-        + std::to_string(LONGLONG(r->GetRight())) + (r->IsClosedOnRight() ? "]" : ")");
+    return std::to_string(r->GetLeft().Ticks()) + (r->IsClosedOnLeft() ? "[" : "(")
+        + std::to_string(r->GetRight().Ticks()) + (r->IsClosedOnRight() ? "]" : ")");
 }
 
 inline std::string Describe(double value)
@@ -43,7 +43,7 @@ inline std::string Describe(double value)
 
 inline std::string Describe(const QuarnAV::CEnvelope<double>* e)
 {
-    return e ? "env(" + Describe(e->Evaluate(0)) + ")" : "null";
+    return e ? "env(" + Describe(e->Evaluate(QuarnAV::CTPos(0))) + ")" : "null";
 }
 
 inline std::string Describe(const QuarnAV::CDIBFormat& f)
@@ -149,8 +149,8 @@ public:
         std::string narrow;
         for (const wchar_t* p = path; p && *p; ++p)
             narrow += char(*p);
-        Write("Compose " + narrow + " " + std::to_string(stream) + " " + std::to_string(LONGLONG(start)) + " "
-              + std::to_string(LONGLONG(end)) + (loop ? " loop " : " once ")
+        Write("Compose " + narrow + " " + std::to_string(stream) + " " + std::to_string(start.Ticks()) + " "
+              + std::to_string(end.Ticks()) + (loop ? " loop " : " once ")
               + (format ? Describe(format->GetDIBFormat()) : std::string("no format")));
     }
     void ComposeProcedural(const QuarnAV::CParamsEnvelope<QuarnAV::CSourceParams, QuarnAV::CSourceOp>* e,
@@ -236,8 +236,8 @@ public:
         std::string narrow;
         for (const wchar_t* p = path; p && *p; ++p)
             narrow += char(*p);
-        Write("Compose " + narrow + " " + std::to_string(stream) + " " + std::to_string(LONGLONG(start)) + " "
-              + std::to_string(LONGLONG(end)) + (loop ? " loop " : " once ")
+        Write("Compose " + narrow + " " + std::to_string(stream) + " " + std::to_string(start.Ticks()) + " "
+              + std::to_string(end.Ticks()) + (loop ? " loop " : " once ")
               + (format ? std::to_string(format->GetPCMFormat().GetSampleRate()) + "Hz" : std::string("no format"))
               + " " + std::to_string(request));
     }

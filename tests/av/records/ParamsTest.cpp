@@ -264,15 +264,15 @@ TEST(ParamsEnvelope, EvaluationCopiesAndTweensTheKeysSets)
 {
     Kernel::CPtr<CEffectParams> a(new CBlurParams(2.0)), b(new CBlurParams(4.0));
     CEffectEnvelope e;
-    e.AddKey(0, a, KeyInterpolation_Linear);
-    e.AddKey(100, b);
-    Kernel::CPtr<CEffectParams> at0(e.Evaluate(0));
+    e.AddKey(CTPos(0), a, KeyInterpolation_Linear);
+    e.AddKey(CTPos(100), b);
+    Kernel::CPtr<CEffectParams> at0(e.Evaluate(CTPos(0)));
     EXPECT_NE(at0.Get(), a.Get());
     EXPECT_TRUE(*at0 == *a);
     EXPECT_EQ(at0->GetRefCount(), 1);
-    EXPECT_EQ(BlurOf(e.Evaluate(50)), 3.0);
-    EXPECT_EQ(BlurOf(e.Evaluate(200)), 4.0);
-    EXPECT_EQ(BlurOf(e.Evaluate(-10)), 2.0);
+    EXPECT_EQ(BlurOf(e.Evaluate(CTPos(50))), 3.0);
+    EXPECT_EQ(BlurOf(e.Evaluate(CTPos(200))), 4.0);
+    EXPECT_EQ(BlurOf(e.Evaluate(CTPos(-10))), 2.0);
     // The keys are untouched by what the results go through.
     EXPECT_EQ(a->GetRefCount(), 2);
 }
@@ -282,14 +282,14 @@ TEST(ParamsEnvelope, BaseSetStandsWhereNoKeyReaches)
     CBlurParams base(7.0);
     CEffectEnvelope e(&base);
     EXPECT_NE(e.GetBaseParams(), &base);
-    EXPECT_EQ(BlurOf(e.Evaluate(5)), 7.0);
+    EXPECT_EQ(BlurOf(e.Evaluate(CTPos(5))), 7.0);
     EXPECT_EQ(BlurOf(e.GetDefaultValue()), 7.0);
     CEffectParams* value = nullptr;
-    EXPECT_TRUE(e.IsConstant(CTRange(0, 10), value));
+    EXPECT_TRUE(e.IsConstant(CTRange(CTPos(0), CTPos(10)), value));
     EXPECT_EQ(BlurOf(value), 7.0);
     // No base: nothing.
     CEffectEnvelope bare;
-    EXPECT_EQ(bare.Evaluate(5), nullptr);
+    EXPECT_EQ(bare.Evaluate(CTPos(5)), nullptr);
     std::unique_ptr<CEffectEnvelope> empty(e.CreateEmpty());
     EXPECT_EQ(empty->GetBaseParams(), nullptr);
 }
@@ -297,23 +297,23 @@ TEST(ParamsEnvelope, BaseSetStandsWhereNoKeyReaches)
 TEST(ParamsEnvelope, SetsOfKindsThatDoNotTweenGiveNothingBetweenKeys)
 {
     CEffectEnvelope e;
-    e.AddKey(0, Held<CEffectParams>(new CBlurParams(1.0)));
-    e.AddKey(100, Held<CEffectParams>(new CGlowParams(1.0)));
-    EXPECT_EQ(e.Evaluate(50), nullptr);
-    EXPECT_EQ(BlurOf(e.Evaluate(0)), 1.0);
+    e.AddKey(CTPos(0), Held<CEffectParams>(new CBlurParams(1.0)));
+    e.AddKey(CTPos(100), Held<CEffectParams>(new CGlowParams(1.0)));
+    EXPECT_EQ(e.Evaluate(CTPos(50)), nullptr);
+    EXPECT_EQ(BlurOf(e.Evaluate(CTPos(0))), 1.0);
 }
 
 TEST(ParamsEnvelope, ConstancyAndEqualityCompareSetsAsObjects)
 {
     Kernel::CPtr<CEffectParams> a(new CBlurParams(1.0)), twin(new CBlurParams(1.0));
     CEffectEnvelope separate, same;
-    separate.AddKey(0, a);
-    separate.AddKey(100, twin);
-    same.AddKey(0, a);
-    same.AddKey(100, a);
+    separate.AddKey(CTPos(0), a);
+    separate.AddKey(CTPos(100), twin);
+    same.AddKey(CTPos(0), a);
+    same.AddKey(CTPos(100), a);
     CEffectParams* value = nullptr;
-    EXPECT_FALSE(separate.IsConstant(CTRange(0, 100), value));
-    EXPECT_TRUE(same.IsConstant(CTRange(0, 100), value));
+    EXPECT_FALSE(separate.IsConstant(CTRange(CTPos(0), CTPos(100)), value));
+    EXPECT_TRUE(same.IsConstant(CTRange(CTPos(0), CTPos(100)), value));
     EXPECT_NE(value, a.Get());
     EXPECT_EQ(BlurOf(value), 1.0);
 
@@ -321,7 +321,7 @@ TEST(ParamsEnvelope, ConstancyAndEqualityCompareSetsAsObjects)
     EXPECT_FALSE(same.IsEqual(*clone));
     EXPECT_NE(clone->GetKey(0).GetValue().Get(), a.Get());
     EXPECT_NE(clone->GetKey(0).GetValue().Get(), clone->GetKey(1).GetValue().Get());
-    EXPECT_EQ(BlurOf(clone->Evaluate(50)), 1.0);
+    EXPECT_EQ(BlurOf(clone->Evaluate(CTPos(50))), 1.0);
     CEffectEnvelope none;
     std::unique_ptr<CEffectEnvelope> noneClone(none.Clone());
     EXPECT_TRUE(none.IsEqual(*noneClone));
@@ -332,10 +332,10 @@ TEST(ParamsEnvelope, ExtractCopiesTheSetsOfTheReachingKeys)
     CBlurParams base(9.0);
     CEffectEnvelope e(&base);
     Kernel::CPtr<CEffectParams> a(new CBlurParams(1.0)), b(new CBlurParams(2.0)), c(new CBlurParams(3.0));
-    e.AddKey(0, a);
-    e.AddKey(100, b);
-    e.AddKey(200, c);
-    std::unique_ptr<CEnvelope<CEffectParams*>> part(e.Extract(CTimeXForm(), CTRange(120, 150)));
+    e.AddKey(CTPos(0), a);
+    e.AddKey(CTPos(100), b);
+    e.AddKey(CTPos(200), c);
+    std::unique_ptr<CEnvelope<CEffectParams*>> part(e.Extract(CTimeXForm(), CTRange(CTPos(120), CTPos(150))));
     auto* keys = dynamic_cast<CEffectEnvelope*>(part.get());
     ASSERT_NE(keys, nullptr);
     ASSERT_EQ(keys->GetKeyCount(), 2);
@@ -349,8 +349,8 @@ TEST(ParamsEnvelope, SharedSetsArchiveOnceAndLoadShared)
     CBlurParams baseSet(5.0);
     CEffectEnvelope e(&baseSet);
     Kernel::CPtr<CEffectParams> a(new CBlurParams(1.0));
-    e.AddKey(0, a);
-    e.AddKey(100, a, KeyInterpolation_Hold);
+    e.AddKey(CTPos(0), a);
+    e.AddKey(CTPos(100), a, KeyInterpolation_Hold);
     const std::string blurBody = I32(10) + I32(12) + I32(10) + I32(1) + F64(-1.0); // schemas, set part, progress
     const std::string hex = I32(10)                                                     // envelope schema
         + NewRef("class ParamsTest::CBlurParams", 1) + blurBody + F64(5.0)              // base set
@@ -366,7 +366,7 @@ TEST(ParamsEnvelope, SharedSetsArchiveOnceAndLoadShared)
     ASSERT_EQ(back.GetKeyCount(), 2);
     EXPECT_EQ(back.GetKey(0).GetValue().Get(), back.GetKey(1).GetValue().Get());
     EXPECT_EQ(back.GetKey(0).GetValue()->GetRefCount(), 2);
-    EXPECT_EQ(BlurOf(back.Evaluate(1000)), 1.0);
+    EXPECT_EQ(BlurOf(back.Evaluate(CTPos(1000))), 1.0);
     EXPECT_EQ(BlurOf(back.GetDefaultValue()), 5.0);
     EXPECT_EQ(Hex(StoreObject(back)), hex);
 }
@@ -378,13 +378,13 @@ TEST(ParamsEnvelope, MissingSetsInAFileGiveNothingRatherThanACrash)
     const std::string key1 = I32(2) + I32(1) + Ticks(100) + NullRef() + I32(2) + F64(0) + "00";
     CEffectEnvelope e;
     EngineTest::Load(FromHex(I32(10) + NullRef() + I32(10) + I32(2) + key0 + key1), [&](CArchive& ar) { e.Serialize(ar); });
-    EXPECT_EQ(e.Evaluate(0), nullptr);
-    EXPECT_EQ(e.Evaluate(50), nullptr);
+    EXPECT_EQ(e.Evaluate(CTPos(0)), nullptr);
+    EXPECT_EQ(e.Evaluate(CTPos(50)), nullptr);
     CEffectParams* value = nullptr;
-    EXPECT_TRUE(e.IsConstant(CTRange(0, 100), value));
+    EXPECT_TRUE(e.IsConstant(CTRange(CTPos(0), CTPos(100)), value));
     EXPECT_EQ(value, nullptr);
     std::unique_ptr<CEffectEnvelope> clone(e.Clone());
-    EXPECT_EQ(clone->Evaluate(0), nullptr);
+    EXPECT_EQ(clone->Evaluate(CTPos(0)), nullptr);
 }
 
 TEST(ParamsEnvelope, DamagedEnvelopesFailTheLoad)
@@ -415,14 +415,14 @@ TEST(ParamsEnvelope, ClipSetsKeyedTogether)
     CClipEnvelope motion;
     Kernel::CPtr<CMotionParams> from(new CMotionParams), to(new CMotionParams);
     to->SetPosX(1.0);
-    motion.AddKey(0, Kernel::CPtr<CParams>(from.Get()), KeyInterpolation_EaseIn);
-    motion.AddKey(100, Kernel::CPtr<CParams>(to.Get()));
-    Kernel::CPtr<CParams> mid(motion.Evaluate(50));
+    motion.AddKey(CTPos(0), Kernel::CPtr<CParams>(from.Get()), KeyInterpolation_EaseIn);
+    motion.AddKey(CTPos(100), Kernel::CPtr<CParams>(to.Get()));
+    Kernel::CPtr<CParams> mid(motion.Evaluate(CTPos(50)));
     auto* m = dynamic_cast<CMotionParams*>(mid.Get());
     ASSERT_NE(m, nullptr);
     EXPECT_DOUBLE_EQ(m->GetPosX(), 0.25);
     CClipEnvelope back;
     EngineTest::Load(StoreObject(motion), [&](CArchive& ar) { back.Serialize(ar); });
-    Kernel::CPtr<CParams> again(back.Evaluate(50));
+    Kernel::CPtr<CParams> again(back.Evaluate(CTPos(50)));
     EXPECT_TRUE(*again == *mid);
 }

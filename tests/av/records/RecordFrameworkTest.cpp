@@ -49,7 +49,7 @@ public:
 
 std::string Describe(const CTRange& r)
 {
-    return std::to_string(LONGLONG(r.GetLeft())) + (r.IsClosedOnLeft() ? "[" : "(") + std::to_string(LONGLONG(r.GetRight()))
+    return std::to_string(r.GetLeft().Ticks()) + (r.IsClosedOnLeft() ? "[" : "(") + std::to_string(r.GetRight().Ticks())
         + (r.IsClosedOnRight() ? "]" : ")");
 }
 
@@ -85,7 +85,7 @@ Kernel::CPtr<Rec::CRecList> SmallList()
 {
     CTestRecorder root;
     root.PushTimelineTransform(CTimeXForm(2.0, CDouble128(5)));
-    root.PushClipRange(CTRange(3, 9, true, true));
+    root.PushClipRange(CTRange(CTPos(3), CTPos(9), true, true));
     root.PopClipRange();
     root.PopTimelineTransform();
     Kernel::CPtr<Rec::CRecList> list;
@@ -227,7 +227,7 @@ TEST(RecordFramework, CommonRecordsArchiveByteForByte)
     const CTRange defaults;
     EXPECT_EQ(range->GetValue().IsClosedOnLeft(), defaults.IsClosedOnLeft());
     EXPECT_EQ(range->GetValue().IsClosedOnRight(), defaults.IsClosedOnRight());
-    EXPECT_EQ(LONGLONG(range->GetValue().GetRight()), 9);
+    EXPECT_EQ(range->GetValue().GetRight().Ticks(), 9);
 }
 
 TEST(RecordFramework, RecordWithoutFieldsIsItsSixteenByteHead)
@@ -245,7 +245,7 @@ TEST(RecordFramework, HashFollowsTheArchiveForm)
 
     CTestRecorder root;
     root.PushTimelineTransform(CTimeXForm(2.0, CDouble128(5)));
-    root.PushClipRange(CTRange(3, 10, true, true));
+    root.PushClipRange(CTRange(CTPos(3), CTPos(10), true, true));
     root.PopClipRange();
     root.PopTimelineTransform();
     EXPECT_NE(root.GetRecList()->GetHash(), a->GetHash());
@@ -253,7 +253,7 @@ TEST(RecordFramework, HashFollowsTheArchiveForm)
     // The flags are not archived, so they do not count.
     CTestRecorder open;
     open.PushTimelineTransform(CTimeXForm(2.0, CDouble128(5)));
-    open.PushClipRange(CTRange(3, 9, false, false));
+    open.PushClipRange(CTRange(CTPos(3), CTPos(9), false, false));
     open.PopClipRange();
     open.PopTimelineTransform();
     EXPECT_EQ(open.GetRecList()->GetHash(), a->GetHash());

@@ -37,24 +37,24 @@ constexpr LONGLONG kSecond = CTBase::TicksPerSecond;
 Kernel::CPtr<Rec::CRecList> RecordVideo(double blurAtEnd = 4.0, Kernel::CRefCount* attached = nullptr)
 {
     CNodeEnvelope<double> fade(1.0);
-    fade.AddKey(0, 0.0, KeyInterpolation_EaseIn);
-    fade.AddKey(kSecond, 1.0);
+    fade.AddKey(CTPos(0), 0.0, KeyInterpolation_EaseIn);
+    fade.AddKey(CTPos(kSecond), 1.0);
     CParamsEnvelope<CEffectParams, CEffectOp> blur;
-    blur.AddKey(0, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(0.0)));
-    blur.AddKey(2 * kSecond, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(blurAtEnd)), KeyInterpolation_EaseOut);
+    blur.AddKey(CTPos(0), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(0.0)));
+    blur.AddKey(CTPos(2 * kSecond), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(blurAtEnd)), KeyInterpolation_EaseOut);
     CParamsEnvelope<CCompositorParams, CCompositorOp> wipe;
-    wipe.AddKey(0, Kernel::CPtr<CCompositorParams>(new ParamsTest::CWipeParams(0.0)));
+    wipe.AddKey(CTPos(0), Kernel::CPtr<CCompositorParams>(new ParamsTest::CWipeParams(0.0)));
     CParamsEnvelope<CParams, CParamsTarget> crop, motion;
     Kernel::CPtr<CCropParams> cropSet(new CCropParams);
     cropSet->SetSizeMode(CCropParams::kExplicitRects);
-    crop.AddKey(0, Kernel::CPtr<CParams>(cropSet.Get()));
+    crop.AddKey(CTPos(0), Kernel::CPtr<CParams>(cropSet.Get()));
     Kernel::CPtr<CMotionParams> from(new CMotionParams), to(new CMotionParams);
     to->SetPosX(0.5);
     to->SetRotation(0.25);
-    motion.AddKey(0, Kernel::CPtr<CParams>(from.Get()));
-    motion.AddKey(3 * kSecond, Kernel::CPtr<CParams>(to.Get()), KeyInterpolation_EaseInOut);
+    motion.AddKey(CTPos(0), Kernel::CPtr<CParams>(from.Get()));
+    motion.AddKey(CTPos(3 * kSecond), Kernel::CPtr<CParams>(to.Get()), KeyInterpolation_EaseInOut);
     CParamsEnvelope<CSourceParams, CSourceOp> title;
-    title.AddKey(0, Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
+    title.AddKey(CTPos(0), Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
     CVideoStreamInfo format;
     format.SetFrameRate(25.0);
     format.GetDIBFormat().SetFrameSize(CSize(720, 576));
@@ -76,21 +76,21 @@ Kernel::CPtr<Rec::CRecList> RecordVideo(double blurAtEnd = 4.0, Kernel::CRefCoun
     effects->PopOpacityEnvelope();
     effects->PopParamsBaseFormat();
     track->PushEffects(effects);
-    track->PushClipRange(CTRange(0, 2 * kSecond, true, false));
+    track->PushClipRange(CTRange(CTPos(0), CTPos(2 * kSecond), true, false));
     track->PushCropEnvelope(&crop);
     track->PushMotionEnvelope(&motion);
     track->PushDeInterlaceMethod(DeInterlace_FieldInterpolate);
-    track->Compose(L"first.avi", 0, 0, 2 * kSecond, false, &format);
+    track->Compose(L"first.avi", 0, CTPos(0), CTPos(2 * kSecond), false, &format);
     track->PopDeInterlaceMethod();
     track->PopMotionEnvelope();
     track->PopCropEnvelope();
     track->PopClipRange();
-    const CTRange overlap(kSecond, 2 * kSecond);
+    const CTRange overlap(CTPos(kSecond), CTPos(2 * kSecond));
     track->PushCompositor(&wipe, &overlap, KeyInterpolation_EaseInOut, false, attached);
     track->PushTimelineTransform(CTimeXForm(1.0, CDouble128(kSecond)));
     track->PushSamplingRate(25.0);
     track->PushSizeMode(SizeMode_Fit);
-    track->Compose(L"second.avi", 0, 0, 3 * kSecond, true, nullptr);
+    track->Compose(L"second.avi", 0, CTPos(0), CTPos(3 * kSecond), true, nullptr);
     track->PopSizeMode();
     track->PopSamplingRate();
     track->PopTimelineTransform();
@@ -116,18 +116,18 @@ Kernel::CPtr<Rec::CRecList> RecordVideo(double blurAtEnd = 4.0, Kernel::CRefCoun
 Kernel::CPtr<Rec::CRecList> RecordAudio()
 {
     CNodeEnvelope<double> volume(0.0), pan(0.0);
-    volume.AddKey(0, -1.0, KeyInterpolation_EaseOut);
-    volume.AddKey(kSecond, 0.0);
-    pan.AddKey(0, -0.5);
-    pan.AddKey(2 * kSecond, 0.5);
+    volume.AddKey(CTPos(0), -1.0, KeyInterpolation_EaseOut);
+    volume.AddKey(CTPos(kSecond), 0.0);
+    pan.AddKey(CTPos(0), -0.5);
+    pan.AddKey(CTPos(2 * kSecond), 0.5);
     const CAudioStreamInfo format(CPCMFormat(44100, 16, 2));
 
     Rec::AV::Audio::CRecTree root;
-    const CTRange span(0, 4 * kSecond);
+    const CTRange span(CTPos(0), CTPos(4 * kSecond));
     CAudioRenderUser* music = root.BeginComposite(&span);
     music->PushGain(CGain(-6.0));
     music->PushVolumeEnvelope(&volume);
-    music->Compose(L"music.wav", 0, 0, 4 * kSecond, true, &format, 0);
+    music->Compose(L"music.wav", 0, CTPos(0), CTPos(4 * kSecond), true, &format, 0);
     music->PopVolumeEnvelope();
     music->PopGain();
     music->EndComposite(nullptr);
@@ -136,7 +136,7 @@ Kernel::CPtr<Rec::CRecList> RecordAudio()
     voice->PushPanMode(2);
     voice->PushStereoPanEnvelope(&pan);
     voice->PushInvert(true);
-    voice->Compose(L"voice.wav", 1, 0, 2 * kSecond, false, nullptr, 5);
+    voice->Compose(L"voice.wav", 1, CTPos(0), CTPos(2 * kSecond), false, nullptr, 5);
     voice->PopInvert();
     voice->PopStereoPanEnvelope();
     voice->PushStereoPan(0.25);
@@ -166,10 +166,10 @@ const std::string kA = "class QuarnAV::Rec::AV::Audio::";
 TEST(Timeline, SmallVideoListArchivesAsWrittenByHand)
 {
     CNodeEnvelope<double> fade(1.0);
-    fade.AddKey(0, 0.0);
-    fade.AddKey(kSecond, 1.0, KeyInterpolation_Hold);
+    fade.AddKey(CTPos(0), 0.0);
+    fade.AddKey(CTPos(kSecond), 1.0, KeyInterpolation_Hold);
     CParamsEnvelope<CEffectParams, CEffectOp> blur;
-    blur.AddKey(0, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(2.0)));
+    blur.AddKey(CTPos(0), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(2.0)));
 
     Rec::AV::Video::CRecTree root;
     const CRect bounds(0, 0, 320, 240);
@@ -178,7 +178,7 @@ TEST(Timeline, SmallVideoListArchivesAsWrittenByHand)
     effects->PushOpacityEnvelope(&fade);
     effects->AddEffect(&blur, nullptr);
     track->PushEffects(effects);
-    track->Compose(L"a.avi", 0, 0, kSecond, false, nullptr);
+    track->Compose(L"a.avi", 0, CTPos(0), CTPos(kSecond), false, nullptr);
     track->PopEffects();
     track->ReleaseEffectsComposite(effects);
     track->EndComposite();
@@ -256,10 +256,10 @@ TEST(Timeline, SmallVideoListArchivesAsWrittenByHand)
 TEST(Timeline, SmallAudioListArchivesAsWrittenByHand)
 {
     Rec::AV::Audio::CRecTree root;
-    const CTRange span(0, kSecond);
+    const CTRange span(CTPos(0), CTPos(kSecond));
     CAudioRenderUser* clip = root.BeginComposite(&span);
     clip->PushGain(CGain(-6.0));
-    clip->Compose(L"s.wav", 0, 0, kSecond, true, nullptr, 3);
+    clip->Compose(L"s.wav", 0, CTPos(0), CTPos(kSecond), true, nullptr, 3);
     clip->PopGain();
     clip->EndComposite(nullptr);
 
@@ -409,9 +409,9 @@ public:
     void PushOpacityEnvelope(const CEnvelope<double>* e) override
     {
         for (LONGLONG t = 0; t < 3 * kSecond; t += kSecond / 25) {
-            m_sum += e->Evaluate(t);
+            m_sum += e->Evaluate(CTPos(t));
             double value = 0;
-            if (e->IsConstant(CTRange(t, t + kSecond / 25), value))
+            if (e->IsConstant(CTRange(CTPos(t), CTPos(t + kSecond / 25)), value))
                 m_sum += value;
         }
     }
@@ -421,7 +421,7 @@ public:
     void AddEffect(const CEnvelope<CEffectParams*>* e, Kernel::CRefCount*) override
     {
         for (LONGLONG t = 0; t < 3 * kSecond; t += kSecond / 25) {
-            Kernel::CPtr<CEffectParams> set(e->Evaluate(t));
+            Kernel::CPtr<CEffectParams> set(e->Evaluate(CTPos(t)));
             m_sum += dynamic_cast<ParamsTest::CBlurParams*>(set.Get())->m_value;
         }
     }
@@ -455,7 +455,7 @@ public:
     void PopBlendMode() override {}
     void PushOpacity(double) override {}
     void PopOpacity() override {}
-    void PushOpacityEnvelope(const CEnvelope<double>* e) override { m_sum += e->Evaluate(kSecond / 3); }
+    void PushOpacityEnvelope(const CEnvelope<double>* e) override { m_sum += e->Evaluate(CTPos(kSecond / 3)); }
     void PopOpacityEnvelope() override {}
     void PushCompositor(const CParamsEnvelope<CCompositorParams, CCompositorOp>*, const CTRange*, KeyInterpolation,
                         bool, Kernel::CRefCount*) override
@@ -469,7 +469,7 @@ public:
     void PushMotionEnvelope(const CParamsEnvelope<CParams, CParamsTarget>* e) override
     {
         for (LONGLONG t = 0; t < 3 * kSecond; t += kSecond / 25) {
-            Kernel::CPtr<CParams> set(e->Evaluate(t));
+            Kernel::CPtr<CParams> set(e->Evaluate(CTPos(t)));
             m_sum += dynamic_cast<CMotionParams*>(set.Get())->GetPosX();
         }
     }

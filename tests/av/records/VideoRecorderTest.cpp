@@ -43,7 +43,7 @@ TEST(VideoRecorder, AnimationFrameRecordsFiveCallsOnTheRoot)
 {
     Video::CRecTree root;
     const double start = 0.16, delay = 0.08;
-    CTimeXForm place(1.0, CDouble128(CTPos(start)));
+    CTimeXForm place(1.0, CDouble128(CTPos(start).Ticks()));
     root.PushTimelineTransform(place);
     root.PushClipRange(CTRange(CTPos(0.0), CTPos(delay)));
     root.Compose(L"/tmp/3.png", 0, CTPos(0.0), CTPos(delay), true, nullptr);
@@ -141,7 +141,7 @@ TEST(VideoRecorder, CallersKeepWhatTheyPass)
     {
         CVideoStreamInfo format;
         format.GetDIBFormat().SetFrameSize(CSize(100, 50));
-        root.Compose(L"clip.avi", 0, 0, 10, false, &format);
+        root.Compose(L"clip.avi", 0, CTPos(0), CTPos(10), false, &format);
         CNodeEnvelope<double> fade(0.4);
         root.PushOpacityEnvelope(&fade);
     }
@@ -174,7 +174,7 @@ TEST(VideoRecorder, ATimelineReplaysCallForCall)
 {
     Kernel::CPtr<CAttached> object(new CAttached);
     CParamsEnvelope<CEffectParams, CEffectOp> blurs;
-    blurs.AddKey(0, Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(1.0)));
+    blurs.AddKey(CTPos(0), Kernel::CPtr<CEffectParams>(new ParamsTest::CBlurParams(1.0)));
     CNodeEnvelope<double> fade(1.0);
 
     Video::CRecTree root;
@@ -185,8 +185,8 @@ TEST(VideoRecorder, ATimelineReplaysCallForCall)
     effects->AddEffect(&blurs, object);
     effects->PopOpacityEnvelope();
     track->PushEffects(effects);
-    track->PushClipRange(CTRange(0, 50));
-    track->Compose(L"a.avi", 0, 0, 50, false, nullptr);
+    track->PushClipRange(CTRange(CTPos(0), CTPos(50)));
+    track->Compose(L"a.avi", 0, CTPos(0), CTPos(50), false, nullptr);
     track->PopClipRange();
     track->PopEffects();
     track->ReleaseEffectsComposite(effects);

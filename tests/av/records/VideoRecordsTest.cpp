@@ -83,7 +83,7 @@ TEST(VideoRecords, RecordsWithoutFieldsAreSixteenBytes)
 
 TEST(VideoRecords, ComposeOfTheWholeStreamArchivesAsADefaultOne)
 {
-    Video::CCompose recorded(L"", 0, 0, 0x7FFFFFFFFFFFFFFFLL, true, nullptr);
+    Video::CCompose recorded(L"", 0, CTPos(0), CTPos(0x7FFFFFFFFFFFFFFFLL), true, nullptr);
     Video::CCompose made;
     const std::string hex = Head(0, 0) + "fffeff00"  // empty path: the Unicode marker and length 0
         + I32(0) + Ticks(0) + Ticks(0x7FFFFFFFFFFFFFFFLL) + "01" + "0000";
@@ -94,7 +94,7 @@ TEST(VideoRecords, ComposeOfTheWholeStreamArchivesAsADefaultOne)
 TEST(VideoRecords, ComposeKeepsItsOwnFormatAndReadsItBack)
 {
     CVideoStreamInfo* format = new CVideoStreamInfo(Format640());
-    Video::CCompose compose(L"a.png", 1, 25, 50, false, format);
+    Video::CCompose compose(L"a.png", 1, CTPos(25), CTPos(50), false, format);
     delete format;
     ASSERT_NE(compose.GetFormat(), nullptr);
     const std::string hex = Head(0, 0) + "fffeff05" + "61002e0070006e006700" // "a.png" in UTF-16
@@ -106,7 +106,7 @@ TEST(VideoRecords, ComposeKeepsItsOwnFormatAndReadsItBack)
     Video::CCompose back;
     LoadRecord(bytes, back);
     EXPECT_EQ(back.GetPath(), CString(L"a.png"));
-    EXPECT_EQ(LONGLONG(back.GetEnd()), 50);
+    EXPECT_EQ(back.GetEnd().Ticks(), 50);
     EXPECT_FALSE(back.IsLoop());
     ASSERT_NE(back.GetFormat(), nullptr);
     EXPECT_TRUE(*back.GetFormat() == Format640());
@@ -142,7 +142,7 @@ TEST(VideoRecords, DamagedComposeRecordsFailTheLoad)
     }
 
     // Two compose records whose second format refers back to the first one's.
-    Video::CCompose first(L"a", 0, 0, 1, true, std::unique_ptr<CVideoStreamInfo>(new CVideoStreamInfo(Format640())).get());
+    Video::CCompose first(L"a", 0, CTPos(0), CTPos(1), true, std::unique_ptr<CVideoStreamInfo>(new CVideoStreamInfo(Format640())).get());
     Bytes shared = StoreRecord(first);
     const Bytes again = FromHex(start + "0200"); // object index 2: the first record's format
     shared.insert(shared.end(), again.begin(), again.end());
@@ -159,7 +159,7 @@ TEST(VideoRecords, ProceduralSourcesAndEffectsReferenceTheirUsers)
 {
     Kernel::CPtr<CAttached> object(new CAttached);
     CParamsEnvelope<CSourceParams, CSourceOp> colours;
-    colours.AddKey(0, Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
+    colours.AddKey(CTPos(0), Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
 
     Rec::CRecList list;
     const CRect quarter(0, 0, 160, 120);
@@ -207,13 +207,13 @@ TEST(VideoRecords, LevelsWithoutAUserKeepTheMapInStep)
 {
     Rec::CRecList list;
     list.Append(0, new Video::CBeginComposite(nullptr), 1);
-    list.Append(1, new Video::CCompose(L"x", 0, 0, 1, true, nullptr), 0);
+    list.Append(1, new Video::CCompose(L"x", 0, CTPos(0), CTPos(1), true, nullptr), 0);
     list.Append(1, new Video::CEndComposite, 0);
     list.Append(0, new Video::CCreateEffectsComposite, 1);
     list.Append(0, new Video::CPushEffects(1), 0);
     list.Append(0, new Video::CReleaseEffectsComposite(1), 0);
     list.Append(0, new Video::CBeginComposite(nullptr), 1);
-    list.Append(1, new Video::CCompose(L"y", 0, 0, 1, true, nullptr), 0);
+    list.Append(1, new Video::CCompose(L"y", 0, CTPos(0), CTPos(1), true, nullptr), 0);
     list.Append(1, new Video::CEndComposite, 0);
 
     // A user that renders no composite and makes no effects.
@@ -247,13 +247,13 @@ TEST(VideoRecords, EveryCompositionRecordReadsBackAsWritten)
 {
     Kernel::CPtr<CAttached> object(new CAttached);
     CParamsEnvelope<CSourceParams, CSourceOp> colours;
-    colours.AddKey(0, Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
+    colours.AddKey(CTPos(0), Kernel::CPtr<CSourceParams>(new ParamsTest::CColourParams(0.5)));
     const CRect bounds(1, 2, 3, 4);
     CVideoStreamInfo format = Format640();
     Rec::CRecList list;
     list.Append(0, new Video::CBeginComposite(&bounds), 1);
-    list.Append(1, new Video::CCompose(L"one.avi", 2, 10, 20, false, &format), 0);
-    list.Append(1, new Video::CCompose(L"two.avi", 0, 0, 5, true, &format), 0);
+    list.Append(1, new Video::CCompose(L"one.avi", 2, CTPos(10), CTPos(20), false, &format), 0);
+    list.Append(1, new Video::CCompose(L"two.avi", 0, CTPos(0), CTPos(5), true, &format), 0);
     list.Append(1, new Video::CComposeProcedural(nullptr, object), 0);
     list.Append(1, new Video::CComposeProcedural(&colours, nullptr), 0);
     list.Append(1, new Video::CEndComposite, 0);

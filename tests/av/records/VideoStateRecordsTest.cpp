@@ -105,7 +105,7 @@ TEST(VideoStateRecords, TransitionSpanArchivesBehindAPresenceFlag)
     CAttached* object = new CAttached;
     Kernel::CPtr<CAttached> held(object);
     CParamsEnvelope<CCompositorParams, CCompositorOp> wipes;
-    wipes.AddKey(0, Kernel::CPtr<CCompositorParams>(new ParamsTest::CWipeParams(0.25)));
+    wipes.AddKey(CTPos(0), Kernel::CPtr<CCompositorParams>(new ParamsTest::CWipeParams(0.25)));
 
     Video::CPushCompositor without(&wipes, nullptr, KeyInterpolation_EaseInOut, true, object);
     const std::string envelope = NewRef("class QuarnAV::CParamsEnvelope<class QuarnAV::CCompositorParams,class "
@@ -124,21 +124,21 @@ TEST(VideoStateRecords, TransitionSpanArchivesBehindAPresenceFlag)
     EXPECT_EQ(back.GetAttached(), nullptr);
     ASSERT_NE(back.GetEnvelope(), nullptr);
 
-    const CTRange span(100, 200, true, true);
+    const CTRange span(CTPos(100), CTPos(200), true, true);
     Video::CPushCompositor with(nullptr, &span, KeyInterpolation_Linear, false, nullptr);
     const Bytes withBytes = StoreRecord(with);
     EXPECT_EQ(Hex(withBytes), Head(0, 0) + NullRef() + I32(1) + I32(10) + Ticks(100) + Ticks(200) + I32(2) + "00");
     LoadRecord(withBytes, back);
     ASSERT_NE(back.GetRange(), nullptr);
-    EXPECT_EQ(LONGLONG(back.GetRange()->GetLeft()), 100);
-    EXPECT_EQ(LONGLONG(back.GetRange()->GetRight()), 200);
+    EXPECT_EQ(back.GetRange()->GetLeft().Ticks(), 100);
+    EXPECT_EQ(back.GetRange()->GetRight().Ticks(), 200);
     EXPECT_EQ(back.GetEnvelope(), nullptr);
 }
 
 TEST(VideoStateRecords, AttachedTransitionObjectsDoNotCount)
 {
     Kernel::CPtr<CAttached> object(new CAttached);
-    const CTRange span(0, 10);
+    const CTRange span(CTPos(0), CTPos(10));
     Rec::CRecList with, without;
     with.Append(0, new Video::CPushCompositor(nullptr, &span, KeyInterpolation_Linear, false, object), 0);
     without.Append(0, new Video::CPushCompositor(nullptr, &span, KeyInterpolation_Linear, false, nullptr), 0);
@@ -151,9 +151,9 @@ TEST(VideoStateRecords, PushesAndPopsReplayWithTheirValues)
 {
     CNodeEnvelope<double> fade(0.5);
     CParamsEnvelope<CParams, CParamsTarget> crops;
-    crops.AddKey(0, Kernel::CPtr<CParams>(new CCropParams));
+    crops.AddKey(CTPos(0), Kernel::CPtr<CParams>(new CCropParams));
     Kernel::CPtr<CAttached> object(new CAttached);
-    const CTRange span(5, 15, true, false);
+    const CTRange span(CTPos(5), CTPos(15), true, false);
 
     Rec::CRecList list;
     auto add = [&](Rec::CRecord* record) { list.Append(0, record, 0); };

@@ -28,12 +28,13 @@ void CCompose::Serialize(CArchive& ar)
 {
     SerializeRecordHead(ar, *this);
     if (ar.IsStoring()) {
-        ar << m_path << m_stream << LONGLONG(m_start) << LONGLONG(m_end);
+        // Bare tick counts here, not the tagged tick form.
+        ar << m_path << m_stream << m_start.Ticks() << m_end.Ticks();
     } else {
         LONGLONG start = 0, end = 0;
         ar >> m_path >> m_stream >> start >> end;
-        m_start = start;
-        m_end = end;
+        m_start = CTPos(start);
+        m_end = CTPos(end);
     }
     Detail::SerializeField(ar, m_loop);
     Detail::SerializeOwnedObject(ar, m_format);
