@@ -37,7 +37,9 @@ public:
     friend std::strong_ordering operator<=>(const CTPos& a, const CTPos& b) { return a.m_ticks <=> b.m_ticks; }
 };
 
-// What the two types must refuse, checked wherever they are used.
+// What the two types allow and what they refuse (a sum of positions, a scaled
+// position such as `CTDur d = pos * 3`, a silent trip to or from a number),
+// checked wherever they are used.
 namespace Detail {
 template <class A, class B>
 concept CanAdd = requires(A a, B b) { a + b; };
@@ -50,6 +52,8 @@ concept CanOrder = requires(A a, B b) { a < b; };
 static_assert(std::is_same_v<decltype(CTPos() - CTPos()), CTDur>);
 static_assert(std::is_same_v<decltype(CTPos() + CTDur()), CTPos>);
 static_assert(std::is_same_v<decltype(CTDur() * 3), CTDur>);
+static_assert(Detail::CanAdd<CTDur, CTDur> && Detail::CanMultiply<CTDur, int> && Detail::CanOrder<CTPos, CTPos>);
+static_assert(std::is_constructible_v<CTPos, LONGLONG> && std::is_constructible_v<CTDur, int>);
 static_assert(!Detail::CanAdd<CTPos, CTPos>);
 static_assert(!Detail::CanMultiply<CTPos, int>);
 static_assert(!Detail::CanMultiply<CTDur, double>);
