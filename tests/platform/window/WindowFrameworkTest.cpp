@@ -6,6 +6,8 @@
 #include <afxcmn.h>
 #include <commdlg.h>
 #include <win32/MessageQueue.h>
+#include <TestSupport/Sandbox.h>
+#include <memory>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
@@ -42,16 +44,16 @@ BOOL AnswerFile(LPOPENFILENAMEW ofn, BOOL bOpen)
     return TRUE;
 }
 
+// One sandbox for the suite: the program starts once.
+std::unique_ptr<TestSupport::Sandbox> g_sandbox;
 std::filesystem::path g_folder;
 
 class TestDraw : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vntestdraw-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        g_folder = pattern;
-        setenv("VN_REGISTRY_DIR", (g_folder / "registry").c_str(), 1);
+        g_sandbox = std::make_unique<TestSupport::Sandbox>();
+        g_folder = g_sandbox->Root();
         static wchar_t arg0[] = L"testdraw";
         static wchar_t *argv[] = { arg0, nullptr };
         __argc = 1;
@@ -63,11 +65,7 @@ protected:
         ASSERT_TRUE(theApp.InitInstance());
     }
 
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    }
+    static void TearDownTestSuite() { g_sandbox.reset(); }
 
     void SetUp() override
     {
