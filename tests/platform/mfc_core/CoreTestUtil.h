@@ -1,11 +1,15 @@
-// Small helpers shared by the framework core tests.
+// Small helpers shared by the framework core tests, beside the shared
+// test-support library.
 #pragma once
 #include <afx.h>
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/Files.h>
 #include <TestSupport/PrintCString.h>
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,40 +35,18 @@ template <typename F> int FileCause(F f)
 
 // A fresh folder for a test, removed afterwards. Win() gives a path in it
 // the way the program writes paths: drive letter and backslashes.
-struct TempFolder {
-    std::string native;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/vn_mfc_core_XXXXXX";
-        native = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(native); }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    std::string Native(const char *name) const { return native + "/" + name; }
+struct TempFolder : TestSupport::TempFolder {
     CString Win(const char *name = "") const
     {
-        std::string p = "C:" + native + (*name ? std::string("/") + name : std::string());
+        std::string p = "C:" + Root().string() + (*name ? std::string("/") + name : std::string());
         for (char &c : p)
             if (c == '/') c = '\\';
         return CString(p.c_str());
     }
-    void Put(const char *name, const std::string &contents) const
-    {
-        FILE *f = fopen(Native(name).c_str(), "wb");
-        fwrite(contents.data(), 1, contents.size(), f);
-        fclose(f);
-    }
+    void Put(const char *name, const std::string &contents) const { TestSupport::WriteFileBytes(Native(name), contents); }
     std::string Get(const char *name) const
     {
-        std::string out;
-        FILE *f = fopen(Native(name).c_str(), "rb");
-        if (!f) return "<missing>";
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-        fclose(f);
-        return out;
+        if (!std::ifstream(Native(name), std::ios::binary)) return "<missing>";
+        return TestSupport::ReadFileBytes(Native(name));
     }
 };

@@ -3,20 +3,13 @@
 
 #include <vnregistry.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <sys/stat.h>
 
 namespace TestSupport {
 
 Sandbox::Sandbox(MachineRegistry machine)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vntest-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("no temporary folder for the sandbox: " + std::string(std::strerror(errno)));
-    m_root = pattern;
     for (const std::filesystem::path& folder : { Home(), DataHome(), RuntimeDir() })
         std::filesystem::create_directories(folder);
     // The runtime folder is the user's alone, as the session manager makes it.
@@ -36,9 +29,8 @@ Sandbox::Sandbox(MachineRegistry machine)
 
 Sandbox::~Sandbox()
 {
+    // The folder goes after this, with the member that holds it.
     vn::win32::ResetRegistryForTests();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
 }
 
 void Sandbox::WriteMachineRegistry(const std::string& text) const

@@ -3,6 +3,8 @@
 // temporary folder. Tests that run side by side each have their own.
 #pragma once
 
+#include <TestSupport/TempFolder.h>
+
 #include <filesystem>
 #include <string>
 
@@ -28,22 +30,22 @@ public:
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::filesystem::path& Root() const { return m_root; }
-    std::filesystem::path Home() const { return m_root / "home"; }
-    std::filesystem::path DataHome() const { return m_root / "data"; }
-    std::filesystem::path ConfigHome() const { return m_root / "config"; }
-    std::filesystem::path RuntimeDir() const { return m_root / "runtime"; }
+    const std::filesystem::path& Root() const { return m_folder.Root(); }
+    std::filesystem::path Home() const { return Root() / "home"; }
+    std::filesystem::path DataHome() const { return Root() / "data"; }
+    std::filesystem::path ConfigHome() const { return Root() / "config"; }
+    std::filesystem::path RuntimeDir() const { return Root() / "runtime"; }
     // The user's registry files; the registry makes the folder when it first
     // writes.
-    std::filesystem::path RegistryFolder() const { return m_root / "registry"; }
+    std::filesystem::path RegistryFolder() const { return Root() / "registry"; }
     std::filesystem::path UserRegistryFile() const { return RegistryFolder() / "HKCU.reg"; }
-    std::filesystem::path MachineRegistryFile() const { return m_root / "install" / "HKLM.reg"; }
+    std::filesystem::path MachineRegistryFile() const { return Root() / "install" / "HKLM.reg"; }
 
     // The installation's registry text, as an installer seeds it.
     void WriteMachineRegistry(const std::string& text) const;
 
 private:
-    std::filesystem::path m_root;
+    TempFolder m_folder;
 };
 
 } // namespace TestSupport
