@@ -5,7 +5,6 @@
 #include "TestDraw.h"
 #include <afxcmn.h>
 #include <commdlg.h>
-#include <win32/MessageQueue.h>
 #include <TestSupport/Sandbox.h>
 #include <memory>
 #include <gtest/gtest.h>
@@ -225,7 +224,7 @@ TEST_F(TestDraw, PostedMessageComesAfterALaterSentOneAndSendReturnsTheOtherThrea
     ::SetWindowLongPtrW(hFrame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
     EXPECT_EQ(order, (std::vector<WPARAM> { 20, 1 }));
     EXPECT_EQ(answer, 41);
-    EXPECT_EQ(answeredOn, vn::win32::CurrentThreadId());
+    EXPECT_EQ(answeredOn, ::GetCurrentThreadId());
 }
 
 } // namespace
@@ -242,7 +241,7 @@ protected:
     afx_msg void OnEcho(WPARAM wParam, LPARAM)
     {
         s_received = wParam;
-        s_thread = vn::win32::CurrentThreadId();
+        s_thread = ::GetCurrentThreadId();
         ::PostQuitMessage(0);
     }
     DECLARE_MESSAGE_MAP()
@@ -262,7 +261,7 @@ TEST_F(TestDraw, ThreadsRunFunctionsAndAnswerThreadMessages)
     ASSERT_TRUE(pThread);
     pThread->m_bAutoDelete = FALSE;
     EXPECT_EQ(pThread->GetThreadPriority(), THREAD_PRIORITY_BELOW_NORMAL);
-    EXPECT_NE(pThread->m_nThreadID, vn::win32::CurrentThreadId());
+    EXPECT_NE(pThread->m_nThreadID, ::GetCurrentThreadId());
     pThread->ResumeThread();
     // The thread makes its queue before it runs; posting waits for nothing.
     ASSERT_TRUE(PumpUntil([&] { return pThread->PostThreadMessage(WM_APP + 7, 42, 0) != FALSE; }));
