@@ -133,11 +133,11 @@ TEST(Q2DArchive, NewerSchemaIsRefused)
     auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
     bytes[6 + 12] = 7;
     EXPECT_EQ(LoadCause(bytes,
-                          [](CArchive &ar) {
-                              CObject *p = nullptr;
-                              ar >> p;
-                              delete p;
-                          }),
+                        [](CArchive &ar) {
+                            CObject *p = nullptr;
+                            ar >> p;
+                            delete p;
+                        }),
               CArchiveException::badSchema);
 }
 
