@@ -49,3 +49,12 @@ function(vn_add_test target)
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vn_add_test_support()
+# The library the tests share (tests/support): vn_test_support and
+# vn_test_support_mfc_core. Made once, for the tests and the benchmarks alike.
+function(vn_add_test_support)
+  if(NOT TARGET vn_test_support)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_BINARY_DIR}/tests/support)
+  endif()
+endfunction()

@@ -3,9 +3,8 @@
 // both), loading a hive file, and writing one value through a closed key.
 #include <windows.h>
 #include <vnregistry.h>
+#include <TestSupport/Sandbox.h>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -15,14 +14,9 @@ constexpr int kSections = 20, kValuesEach = 100;
 
 // A private registry with kSections x kValuesEach values, written to its file.
 struct BenchRegistry {
-    std::filesystem::path folder;
+    TestSupport::Sandbox sandbox;
     BenchRegistry()
     {
-        folder = std::filesystem::temp_directory_path() / ("vnreg-bench-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        setenv("VN_REGISTRY_DIR", folder.c_str(), 1);
-        setenv("VN_INSTALL_REGISTRY", (folder / "none.reg").c_str(), 1);
-        vn::win32::ResetRegistryForTests();
         HKEY app;
         RegCreateKeyExW(HKEY_CURRENT_USER, kApp, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr);
         for (int s = 0; s < kSections; ++s) {
@@ -41,11 +35,6 @@ struct BenchRegistry {
             RegCloseKey(section);
         }
         RegCloseKey(app);
-    }
-    ~BenchRegistry()
-    {
-        vn::win32::ResetRegistryForTests();
-        std::filesystem::remove_all(folder);
     }
 };
 

@@ -6,10 +6,9 @@
 
 #include <afx.h>
 
-#include <benchmark/benchmark.h>
+#include <TestSupport/Sandbox.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -51,9 +50,7 @@ BENCHMARK(BM_RecordUndoRedo)->Arg(8)->Arg(1000);
 
 void BM_ReadPreference(benchmark::State& state)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vncommon-bench";
-    std::filesystem::create_directories(folder);
-    setenv("VN_REGISTRY_DIR", folder.c_str(), 1);
+    TestSupport::Sandbox sandbox;
     QCAppRegistry& app = QCAppRegistry::Instance();
     app.InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0", L"Misc");
     QCRegistry& reg = app.GetRegistry(0);

@@ -6,27 +6,27 @@
 #include "engine/time/TRange.h"
 #include "engine/formats/VideoStreamInfo.h"
 
-#include "EngineArchiveTestUtil.h"
+#include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
 
 using namespace QuarnAV;
-using namespace EngineTest;
+using namespace TestSupport;
 
 TEST(ArchiveForms, TicksAndExtendedValues)
 {
-    Bytes ticks = Store([](CArchive& ar) { ar << CTPos(0x0102030405060708LL); });
+    Bytes ticks = StoreArchive([](CArchive& ar) { ar << CTPos(0x0102030405060708LL); });
     EXPECT_EQ(Hex(ticks), "01000000" "0807060504030201");
     CTPos pos;
-    Load(ticks, [&](CArchive& ar) { ar >> pos; });
+    LoadArchive(ticks, [&](CArchive& ar) { ar >> pos; });
     EXPECT_EQ(pos.Ticks(), 0x0102030405060708LL);
 
-    Bytes extended = Store([](CArchive& ar) { ar << CDouble128::FromParts(5, -0.25); });
+    Bytes extended = StoreArchive([](CArchive& ar) { ar << CDouble128::FromParts(5, -0.25); });
     EXPECT_EQ(Hex(extended), "01000000" "0500000000000000" "000000000000d0bf");
     // Read back as written, without normalising.
-    Bytes loose = Store([](CArchive& ar) { ar << LONG(1) << LONGLONG(0) << 2.5; });
+    Bytes loose = StoreArchive([](CArchive& ar) { ar << LONG(1) << LONGLONG(0) << 2.5; });
     CDouble128 value;
-    Load(loose, [&](CArchive& ar) { ar >> value; });
+    LoadArchive(loose, [&](CArchive& ar) { ar >> value; });
     EXPECT_EQ(value.GetInteger(), 0);
     EXPECT_EQ(value.GetFraction(), 2.5);
 }
@@ -34,33 +34,33 @@ TEST(ArchiveForms, TicksAndExtendedValues)
 TEST(ArchiveForms, RangeWritesEndsAndKeepsTheLoadedFlags)
 {
     CTRange closed(CTPos(10), CTPos(20), true, true);
-    Bytes bytes = Store([&](CArchive& ar) { ar << closed; });
+    Bytes bytes = StoreArchive([&](CArchive& ar) { ar << closed; });
     EXPECT_EQ(Hex(bytes), "0a000000" "01000000" "0a00000000000000" "01000000" "1400000000000000");
     CTRange back(CTPos(0), CTPos(0), false, false);
-    Load(bytes, [&](CArchive& ar) { ar >> back; });
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> back; });
     EXPECT_EQ(back, CTRange(CTPos(10), CTPos(20), false, false));
 
     Bytes older = bytes;
     older[0] = 9;
     CTRange fromOlder;
-    Load(older, [&](CArchive& ar) { ar >> fromOlder; });
+    LoadArchive(older, [&](CArchive& ar) { ar >> fromOlder; });
     EXPECT_EQ(fromOlder.GetRight().Ticks(), 20);
 }
 
 TEST(ArchiveForms, TransformAndGain)
 {
     CTimeXForm x(2.0, CDouble128::FromParts(7, 0.5));
-    Bytes bytes = Store([&](CArchive& ar) { ar << x; });
+    Bytes bytes = StoreArchive([&](CArchive& ar) { ar << x; });
     EXPECT_EQ(Hex(bytes), "0a000000" "0000000000000040" "01000000" "0700000000000000" "000000000000e03f");
     CTimeXForm y;
-    Load(bytes, [&](CArchive& ar) { ar >> y; });
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> y; });
     EXPECT_EQ(y, x);
 
     CGain silence = CGain::GetMinusInf();
-    Bytes gain = Store([&](CArchive& ar) { ar << silence; });
+    Bytes gain = StoreArchive([&](CArchive& ar) { ar << silence; });
     EXPECT_EQ(Hex(gain), "0a000000" "000000000000f0ff");
     CGain loaded(3.0);
-    Load(gain, [&](CArchive& ar) { ar >> loaded; });
+    LoadArchive(gain, [&](CArchive& ar) { ar >> loaded; });
     EXPECT_TRUE(loaded.IsMinusInf());
 }
 
@@ -89,7 +89,7 @@ TEST(ArchiveForms, PersistentValuesRejectANewerSchemaAndTheWrongDirection)
                   int(CArchiveException::readOnly));
         int cause = -1;
         try {
-            Store([&](CArchive& ar) { ar >> *c.object; });
+            StoreArchive([&](CArchive& ar) { ar >> *c.object; });
         } catch (CArchiveException* e) {
             cause = e->m_cause;
             e->Delete();
@@ -102,11 +102,11 @@ TEST(ArchiveForms, StreamDescriptions)
 {
     CAudioStreamInfo audio(CPCMFormat(48000, 24, 6));
     audio.SetSampleCount(5);
-    Bytes bytes = Store([&](CArchive& ar) { audio.Serialize(ar); });
+    Bytes bytes = StoreArchive([&](CArchive& ar) { audio.Serialize(ar); });
     EXPECT_EQ(Hex(bytes), "0a000000" "0c000000" "05000000" "00000000" "00000000" "00000000"
                           "0a000000" "80bb0000" "18000000" "06000000");
     CAudioStreamInfo audioBack;
-    Load(bytes, [&](CArchive& ar) { audioBack.Serialize(ar); });
+    LoadArchive(bytes, [&](CArchive& ar) { audioBack.Serialize(ar); });
     EXPECT_TRUE(audioBack == audio);
 
     CVideoStreamInfo video;
@@ -121,7 +121,7 @@ TEST(ArchiveForms, StreamDescriptions)
     format.SetPixelAspectRatio(1.0925925925925926);
     video.SetDIBFormat(format);
     video.SetDuration(CTDur(99));
-    Bytes videoBytes = Store([&](CArchive& ar) { video.Serialize(ar); });
+    Bytes videoBytes = StoreArchive([&](CArchive& ar) { video.Serialize(ar); });
     EXPECT_EQ(Hex(videoBytes), "02000000"                                         // schema
                                "0c000000" "fa000000" "07000000" "01000000" "02000000" // common part
                                "0000000000003940"                                 // 25 frames a second
@@ -129,7 +129,7 @@ TEST(ArchiveForms, StreamDescriptions)
                                "0a000000" "04" "d0020000" "40020000" "b497d05e427bf13f" "00" // picture
                                "01000000" "6300000000000000");                    // duration
     CVideoStreamInfo videoBack;
-    Load(videoBytes, [&](CArchive& ar) { videoBack.Serialize(ar); });
+    LoadArchive(videoBytes, [&](CArchive& ar) { videoBack.Serialize(ar); });
     EXPECT_TRUE(videoBack == video);
 
     // A common part of schema 10 leaves the reader kind and the time as they were.
@@ -137,7 +137,7 @@ TEST(ArchiveForms, StreamDescriptions)
     CVideoStreamInfo kept;
     kept.SetMinerType(MinerType(4));
     kept.SetModifiedTime(FILETIME { 8, 9 });
-    Load(old, [&](CArchive& ar) { kept.CMediaStreamInfo::Serialize(ar); });
+    LoadArchive(old, [&](CArchive& ar) { kept.CMediaStreamInfo::Serialize(ar); });
     EXPECT_EQ(kept.GetSampleCount(), 3);
     EXPECT_EQ(kept.GetMinerType(), MinerType(4));
     EXPECT_EQ(kept.GetModifiedTime().dwHighDateTime, 9u);
@@ -147,14 +147,14 @@ TEST(ArchiveForms, StreamDescriptions)
     schema1[0] = 1;
     CVideoStreamInfo fromSchema1;
     fromSchema1.SetDuration(CTDur(5));
-    Load(schema1, [&](CArchive& ar) { fromSchema1.Serialize(ar); });
+    LoadArchive(schema1, [&](CArchive& ar) { fromSchema1.Serialize(ar); });
     fromSchema1.SetFrameRate(-1.0);
     EXPECT_EQ(fromSchema1.GetDuration().Ticks(), 5);
 
     // The picture format's byte replaces only the low byte of the field.
     CDIBFormat wide;
     wide.SetPixelFormat(PixelFormat(0x105));
-    Load(FromHex("0a000000 04 10000000 10000000 000000000000f03f 01"), [&](CArchive& ar) { wide.Serialize(ar); });
+    LoadArchive(FromHex("0a000000 04 10000000 10000000 000000000000f03f 01"), [&](CArchive& ar) { wide.Serialize(ar); });
     EXPECT_EQ(LONG(wide.GetPixelFormat()), 0x104);
     EXPECT_TRUE(wide.IsBottomUp());
 }
@@ -163,12 +163,12 @@ TEST(ArchiveForms, DescriptionsAsMFCObjects)
 {
     CAudioStreamInfo audio(CPCMFormat(44100, 16, 2));
     audio.SetSampleCount(7);
-    Bytes bytes = Store([&](CArchive& ar) { ar << static_cast<const CObject*>(&audio); });
+    Bytes bytes = StoreArchive([&](CArchive& ar) { ar << static_cast<const CObject*>(&audio); });
     EXPECT_EQ(Hex(bytes), "ffff" "0100" "1000" + TextHex("CAudioStreamInfo") +
                               "0a000000" "0c000000" "07000000" "00000000" "00000000" "00000000"
                               "0a000000" "44ac0000" "10000000" "02000000");
     CAudioStreamInfo* back = nullptr;
-    Load(bytes, [&](CArchive& ar) { ar >> back; });
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> back; });
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(*back == audio);
     delete back;
@@ -179,10 +179,10 @@ TEST(ArchiveForms, DescriptionsAsMFCObjects)
     EXPECT_EQ(wrong, nullptr);
 
     CVideoStreamInfo video;
-    Bytes videoBytes = Store([&](CArchive& ar) { ar << static_cast<const CObject*>(&video); });
+    Bytes videoBytes = StoreArchive([&](CArchive& ar) { ar << static_cast<const CObject*>(&video); });
     EXPECT_EQ(Hex(Bytes(videoBytes.begin(), videoBytes.begin() + 22)), "ffff" "0100" "1000" + TextHex("CVideoStreamInfo"));
     CVideoStreamInfo* videoBack = nullptr;
-    Load(videoBytes, [&](CArchive& ar) { ar >> videoBack; });
+    LoadArchive(videoBytes, [&](CArchive& ar) { ar >> videoBack; });
     ASSERT_NE(videoBack, nullptr);
     EXPECT_TRUE(*videoBack == video);
     delete videoBack;

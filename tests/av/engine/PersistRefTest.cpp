@@ -6,7 +6,7 @@
 #include "engine/time/TimeXForm.h"
 #include "engine/time/TRange.h"
 
-#include "EngineArchiveTestUtil.h"
+#include <TestSupport/ArchiveBytes.h>
 
 #include <Kernel/FactoryMap.h>
 #include <Kernel/PtrMap.h>
@@ -20,7 +20,7 @@
 #include <typeinfo>
 
 using namespace QuarnAV;
-using namespace EngineTest;
+using namespace TestSupport;
 
 namespace PersistTest {
 
@@ -121,7 +121,7 @@ void Unlink(CNode* node)
 TEST(PersistRef, SameObjectTwiceIsWrittenInFullOnceThenByNumber)
 {
     CGain gain(3.0);
-    Bytes bytes = Store([&](CArchive& ar) {
+    Bytes bytes = StoreArchive([&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         ar << &gain << &gain << static_cast<const CGain*>(nullptr);
     });
@@ -129,7 +129,7 @@ TEST(PersistRef, SameObjectTwiceIsWrittenInFullOnceThenByNumber)
                               "0080" "01000000"
                               "0080" "00000000");
     CGain *first = nullptr, *second = nullptr, *none = &gain;
-    Load(bytes, [&](CArchive& ar) {
+    LoadArchive(bytes, [&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         ar >> first >> second >> none;
     });
@@ -147,14 +147,14 @@ TEST(PersistRef, SharedGraphReloadsWithSharingIntact)
     root->m_right = new CNode(3);
     root->m_left->m_left = root->m_right; // shared
     root->m_right->m_right = root;        // a loop back to the top
-    Bytes bytes = Store([&](CArchive& ar) {
+    Bytes bytes = StoreArchive([&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         ar << root << root;
     });
     Unlink(root);
 
     Kernel::CPtr<CNode> back, again;
-    Load(bytes, [&](CArchive& ar) {
+    LoadArchive(bytes, [&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         ar >> back >> again;
     });
@@ -173,9 +173,9 @@ TEST(PersistRef, SharedGraphReloadsWithSharingIntact)
 TEST(PersistRef, WithoutASessionEachReferenceStandsAlone)
 {
     CTRange range(CTPos(5), CTPos(6));
-    Bytes bytes = Store([&](CArchive& ar) { ar << &range << &range; });
+    Bytes bytes = StoreArchive([&](CArchive& ar) { ar << &range << &range; });
     CTRange *first = nullptr, *second = nullptr;
-    Load(bytes, [&](CArchive& ar) { ar >> first >> second; });
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> first >> second; });
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(*first, *second);
@@ -234,7 +234,7 @@ TEST(PersistRef, MFCFormatObjectsOfShortNamesReadAsEngineObjects)
         COwned owned;
         CGain marker;
         CPersist *first = nullptr, *second = nullptr, *again = nullptr, *none = &marker;
-        Load(bytes, [&](CArchive& ar) {
+        LoadArchive(bytes, [&](CArchive& ar) {
             Persist::CPtrMapsSession session(ar);
             ar >> owned(first) >> owned(second) >> again >> none;
         });
@@ -248,7 +248,7 @@ TEST(PersistRef, MFCFormatObjectsOfShortNamesReadAsEngineObjects)
     }
     // The values arrive as the classes read them.
     CTimeXForm* transform = nullptr;
-    Load(FromHex("ffff 0100 0a00" + TextHex("CTimeXForm") + cases[1].body), [&](CArchive& ar) { ar >> transform; });
+    LoadArchive(FromHex("ffff 0100 0a00" + TextHex("CTimeXForm") + cases[1].body), [&](CArchive& ar) { ar >> transform; });
     ASSERT_NE(transform, nullptr);
     EXPECT_EQ(*transform, CTimeXForm(2.0, CDouble128(7)));
     delete transform;
@@ -261,7 +261,7 @@ TEST(PersistRef, MFCClassesWithoutFactory)
     // A persistent MFC serial class gets a factory of its run-time class.
     ASSERT_EQ(factories.GetFactory("CSerialProbe"), nullptr);
     CPersist* probe = nullptr;
-    Load(FromHex("ffff 0100 0c00" + TextHex("CSerialProbe") + "000000000000f83f"), [&](CArchive& ar) { ar >> probe; });
+    LoadArchive(FromHex("ffff 0100 0c00" + TextHex("CSerialProbe") + "000000000000f83f"), [&](CArchive& ar) { ar >> probe; });
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(dynamic_cast<PersistTest::CSerialProbe*>(probe)->m_value, 1.5);
     EXPECT_NE(factories.GetFactory("CSerialProbe"), nullptr);
@@ -270,7 +270,7 @@ TEST(PersistRef, MFCClassesWithoutFactory)
     // A stream description is an MFC class but not a persistent one: its factory
     // makes nothing the reader can take.
     CAudioStreamInfo audio;
-    Bytes audioBytes = Store([&](CArchive& ar) { ar << static_cast<const CObject*>(&audio); });
+    Bytes audioBytes = StoreArchive([&](CArchive& ar) { ar << static_cast<const CObject*>(&audio); });
     CPersist* object = nullptr;
     EXPECT_EQ(LoadCause(audioBytes, [&](CArchive& ar) { ar >> object; }), int(CArchiveException::badClass));
     EXPECT_EQ(object, nullptr);
@@ -288,7 +288,7 @@ TEST(PersistRef, Tag7FFEIsTheEngineFormUntilTheLoadListReachesIt)
         SCOPED_TRACE(entries);
         CGain marker(-1.0);
         CGain* read = nullptr;
-        Load(FromHex("fe7f" + gain), [&](CArchive& ar) {
+        LoadArchive(FromHex("fe7f" + gain), [&](CArchive& ar) {
             Persist::CPtrMapsSession session(ar);
             Persist::CPtrMap& map = session.GetMap();
             while (map.GetLoadMapPtrCount() < entries)
@@ -371,7 +371,7 @@ TEST(PersistRef, DamagedReferencesRaiseArchiveExceptions)
     std::string wideName;
     for (char ch : std::string("class QuarnAV::CGain"))
         wideName += TextHex(std::string(1, ch)) + "00";
-    Load(FromHex("0080 ffffffff fffeff 14" + wideName + "01000000" + gainBody), [&](CArchive& ar) { ar >> wide; });
+    LoadArchive(FromHex("0080 ffffffff fffeff 14" + wideName + "01000000" + gainBody), [&](CArchive& ar) { ar >> wide; });
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->GetdB(), 3.0);
     delete wide;
@@ -385,7 +385,7 @@ TEST(PersistRef, WritingNeedsARegisteredClassAndAStoringArchive)
     CUnnamed unnamed;
     int cause = -1;
     try {
-        Store([&](CArchive& ar) { ar << static_cast<const CGain*>(&unnamed); });
+        StoreArchive([&](CArchive& ar) { ar << static_cast<const CGain*>(&unnamed); });
     } catch (CArchiveException* e) {
         cause = e->m_cause;
         e->Delete();
@@ -397,7 +397,7 @@ TEST(PersistRef, WritingNeedsARegisteredClassAndAStoringArchive)
     cause = -1;
     try {
         CGain* read = nullptr;
-        Store([&](CArchive& ar) { ar >> read; });
+        StoreArchive([&](CArchive& ar) { ar >> read; });
     } catch (CArchiveException* e) {
         cause = e->m_cause;
         e->Delete();
@@ -420,7 +420,7 @@ TEST(PersistRef, NestingWithoutEndStops)
         return FromHex(hex);
     };
     Kernel::CPtr<CNode> root;
-    Load(chain(100), [&](CArchive& ar) { ar >> root; });
+    LoadArchive(chain(100), [&](CArchive& ar) { ar >> root; });
     int length = 0;
     for (CNode* node = root; node; node = node->m_left)
         ++length;
@@ -440,7 +440,7 @@ TEST(PersistRef, TruncatedAndMutatedArchivesNeverCrash)
     CGain gain(-6.0);
     CTRange range(CTPos(10), CTPos(20));
     CTimeXForm transform(0.5, CDouble128(3));
-    Bytes valid = Store([&](CArchive& ar) {
+    Bytes valid = StoreArchive([&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         ar << root << &gain << &range << &transform << &gain;
     });

@@ -40,7 +40,7 @@ std::vector<std::pair<LONGLONG, LONG>> TimesAndKinds(const CNumbers& e)
 
 Bytes StoreEnvelope(const CEnvelope<double>& e)
 {
-    return EngineTest::Store([&](CArchive& ar) { const_cast<CEnvelope<double>&>(e).Serialize(ar); });
+    return TestSupport::StoreArchive([&](CArchive& ar) { const_cast<CEnvelope<double>&>(e).Serialize(ar); });
 }
 
 // A key in its archive form: version 2, the value part, kind, parameter, flag.
@@ -287,7 +287,7 @@ TEST(Envelope, NodeEnvelopeArchivesTwentyBytesAndFortyOneAKey)
                                  + F64(1.0);  // default value
     EXPECT_EQ(Hex(StoreEnvelope(empty)), emptyHex);
     CNumbers back(0.0);
-    EngineTest::Load(FromHex(emptyHex), [&](CArchive& ar) { back.Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(emptyHex), [&](CArchive& ar) { back.Serialize(ar); });
     EXPECT_EQ(back.GetDefaultValue(), 1.0);
 
     CNumbers e(0.5);
@@ -299,7 +299,7 @@ TEST(Envelope, NodeEnvelopeArchivesTwentyBytesAndFortyOneAKey)
     EXPECT_EQ(Hex(bytes), hex);
     EXPECT_EQ(bytes.size(), 20u + 2 * 41u);
     CNumbers loaded;
-    EngineTest::Load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
     EXPECT_TRUE(loaded.IsEqual(e));
     EXPECT_EQ(loaded.Evaluate(CTPos(4410000000LL)), e.Evaluate(CTPos(4410000000LL)));
 }
@@ -310,7 +310,7 @@ TEST(Envelope, OlderKeysLoadWithoutParameterAndFlag)
         + I32(1) + I32(1) + Ticks(40) + F64(0.5) + I32(4) // version 1: no parameter, no flag
         + F64(2.0);
     CNumbers e;
-    EngineTest::Load(FromHex(hex), [&](CArchive& ar) { e.Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(hex), [&](CArchive& ar) { e.Serialize(ar); });
     ASSERT_EQ(e.GetKeyCount(), 1);
     EXPECT_EQ(e.GetKey(0).GetTime().Ticks(), 40);
     EXPECT_EQ(e.GetKey(0).GetKind(), KeyInterpolation_EaseOut);
@@ -325,7 +325,7 @@ TEST(Envelope, LoadingReadsOverTheKeysItHad)
     for (LONGLONG t : { 1, 2, 3 })
         e.AddKey(CTPos(t), double(t));
     const std::string hex = I32(10) + I32(10) + I32(1) + KeyBytes(9, 4.0, 2) + F64(0.0);
-    EngineTest::Load(FromHex(hex), [&](CArchive& ar) { e.Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(hex), [&](CArchive& ar) { e.Serialize(ar); });
     ASSERT_EQ(e.GetKeyCount(), 1);
     EXPECT_EQ(e.Evaluate(CTPos(0)), 4.0);
 }
@@ -345,7 +345,7 @@ TEST(Envelope, DamagedNodeEnvelopesFailTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CNumbers e;
-        EXPECT_EQ(EngineTest::LoadCause(FromHex(c.hex), [&](CArchive& ar) { e.Serialize(ar); }), c.cause);
+        EXPECT_EQ(TestSupport::LoadCause(FromHex(c.hex), [&](CArchive& ar) { e.Serialize(ar); }), c.cause);
     }
 }
 
@@ -370,7 +370,7 @@ TEST(Envelope, OneEnvelopeAnswersSeveralThreadsAtOnce)
     const Bytes bytes = StoreEnvelope(source);
     for (int round = 0; round < 20; ++round) {
         CNumbers shared;
-        EngineTest::Load(bytes, [&](CArchive& ar) { shared.Serialize(ar); });
+        TestSupport::LoadArchive(bytes, [&](CArchive& ar) { shared.Serialize(ar); });
         std::vector<std::thread> threads;
         std::vector<int> mismatches(8, 0);
         for (int n = 0; n < 8; ++n) {

@@ -43,7 +43,7 @@ double BlurOf(CEffectParams* p)
 template <class T>
 Bytes StoreObject(const T& object)
 {
-    return EngineTest::Store([&](CArchive& ar) { const_cast<T&>(object).Serialize(ar); });
+    return TestSupport::StoreArchive([&](CArchive& ar) { const_cast<T&>(object).Serialize(ar); });
 }
 
 } // namespace
@@ -115,7 +115,7 @@ TEST(Params, VideoSetSchemasReadTheirOwnFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Kernel::CPtr<CBlurParams> back(new CBlurParams);
-        EXPECT_EQ(EngineTest::LoadCause(FromHex(c.hex), [&](CArchive& ar) { back->Serialize(ar); }), c.cause);
+        EXPECT_EQ(TestSupport::LoadCause(FromHex(c.hex), [&](CArchive& ar) { back->Serialize(ar); }), c.cause);
         if (c.cause < 0) {
             EXPECT_EQ(back->GetProgress(), c.progress);
             EXPECT_EQ(back->m_value, 1.5);
@@ -169,7 +169,7 @@ TEST(Params, CropSetArchivesDestinationFirst)
                             + I32(3);                                 // size mode
     EXPECT_EQ(Hex(StoreObject(*crop)), hex);
     Kernel::CPtr<CCropParams> back(new CCropParams);
-    EngineTest::Load(FromHex(hex), [&](CArchive& ar) { back->Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(hex), [&](CArchive& ar) { back->Serialize(ar); });
     EXPECT_TRUE(*back == *crop);
 }
 
@@ -240,7 +240,7 @@ TEST(Params, MotionArchivesAndReadsOlderSchemas)
     m->SetRotation(1.0);
     const Bytes bytes = StoreObject(*m);
     Kernel::CPtr<CMotionParams> back(new CMotionParams);
-    EngineTest::Load(bytes, [&](CArchive& ar) { back->Serialize(ar); });
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { back->Serialize(ar); });
     EXPECT_TRUE(*back == *m);
     EXPECT_EQ(Hex(StoreObject(*back)), Hex(bytes));
 
@@ -252,11 +252,11 @@ TEST(Params, MotionArchivesAndReadsOlderSchemas)
     const std::string schema10 = I32(10) + I32(10) + I32(1) + translate + scale + rotate + rotate + scale + F64(0) + F64(0);
     Kernel::CPtr<CMotionParams> old(new CMotionParams);
     old->SetCentreX(0.9);
-    EngineTest::Load(FromHex(schema10), [&](CArchive& ar) { old->Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(schema10), [&](CArchive& ar) { old->Serialize(ar); });
     EXPECT_EQ(old->GetPosX(), 0.25);
     EXPECT_EQ(old->GetCentreX(), 0.9);
     EXPECT_EQ(old->GetRotation(), 1.0);
-    EXPECT_EQ(EngineTest::LoadCause(FromHex(I32(14)), [&](CArchive& ar) { old->Serialize(ar); }),
+    EXPECT_EQ(TestSupport::LoadCause(FromHex(I32(14)), [&](CArchive& ar) { old->Serialize(ar); }),
               CArchiveException::badSchema);
 }
 
@@ -362,7 +362,7 @@ TEST(ParamsEnvelope, SharedSetsArchiveOnceAndLoadShared)
     EXPECT_EQ(Hex(bytes), hex);
 
     CEffectEnvelope back;
-    EngineTest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); });
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { back.Serialize(ar); });
     ASSERT_EQ(back.GetKeyCount(), 2);
     EXPECT_EQ(back.GetKey(0).GetValue().Get(), back.GetKey(1).GetValue().Get());
     EXPECT_EQ(back.GetKey(0).GetValue()->GetRefCount(), 2);
@@ -377,7 +377,7 @@ TEST(ParamsEnvelope, MissingSetsInAFileGiveNothingRatherThanACrash)
     const std::string key0 = I32(2) + I32(1) + Ticks(0) + NullRef() + I32(2) + F64(0) + "00";
     const std::string key1 = I32(2) + I32(1) + Ticks(100) + NullRef() + I32(2) + F64(0) + "00";
     CEffectEnvelope e;
-    EngineTest::Load(FromHex(I32(10) + NullRef() + I32(10) + I32(2) + key0 + key1), [&](CArchive& ar) { e.Serialize(ar); });
+    TestSupport::LoadArchive(FromHex(I32(10) + NullRef() + I32(10) + I32(2) + key0 + key1), [&](CArchive& ar) { e.Serialize(ar); });
     EXPECT_EQ(e.Evaluate(CTPos(0)), nullptr);
     EXPECT_EQ(e.Evaluate(CTPos(50)), nullptr);
     CEffectParams* value = nullptr;
@@ -405,7 +405,7 @@ TEST(ParamsEnvelope, DamagedEnvelopesFailTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CEffectEnvelope e;
-        EXPECT_EQ(EngineTest::LoadCause(FromHex(c.hex), [&](CArchive& ar) { e.Serialize(ar); }), c.cause);
+        EXPECT_EQ(TestSupport::LoadCause(FromHex(c.hex), [&](CArchive& ar) { e.Serialize(ar); }), c.cause);
     }
 }
 
@@ -422,7 +422,7 @@ TEST(ParamsEnvelope, ClipSetsKeyedTogether)
     ASSERT_NE(m, nullptr);
     EXPECT_DOUBLE_EQ(m->GetPosX(), 0.25);
     CClipEnvelope back;
-    EngineTest::Load(StoreObject(motion), [&](CArchive& ar) { back.Serialize(ar); });
+    TestSupport::LoadArchive(StoreObject(motion), [&](CArchive& ar) { back.Serialize(ar); });
     Kernel::CPtr<CParams> again(back.Evaluate(CTPos(50)));
     EXPECT_TRUE(*again == *mid);
 }

@@ -351,6 +351,6 @@ TEST(RecordFramework, RecordsReadBeforeADamagedOneStayInTheList)
     const Bytes bytes = FromHex(I32(10) + I32(1) + I32(0) + I32(2) + pop
                                 + NewRef("class QuarnAV::Rec::AV::CPopClipRange", 2) + I32(11));
     Kernel::CPtr<Rec::CRecList> list(new Rec::CRecList);
-    EXPECT_EQ(EngineTest::LoadCause(bytes, [&](CArchive& ar) { list->Serialize(ar); }), CArchiveException::badSchema);
+    EXPECT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) { list->Serialize(ar); }), CArchiveException::badSchema);
     EXPECT_EQ(list->GetCount(), 1);
 }

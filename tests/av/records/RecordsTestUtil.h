@@ -3,7 +3,7 @@
 // that were recorded.
 #pragma once
 
-#include "EngineArchiveTestUtil.h"
+#include <TestSupport/ArchiveBytes.h>
 
 #include "records/Rec/RecList.h"
 
@@ -15,20 +15,20 @@
 
 namespace RecordsTest {
 
-using EngineTest::Bytes;
-using EngineTest::FromHex;
-using EngineTest::Hex;
-using EngineTest::TextHex;
+using TestSupport::Bytes;
+using TestSupport::FromHex;
+using TestSupport::Hex;
+using TestSupport::TextHex;
 
 inline Bytes StoreList(const QuarnAV::Rec::CRecList& list)
 {
-    return EngineTest::Store([&](CArchive& ar) { const_cast<QuarnAV::Rec::CRecList&>(list).Serialize(ar); });
+    return TestSupport::StoreArchive([&](CArchive& ar) { const_cast<QuarnAV::Rec::CRecList&>(list).Serialize(ar); });
 }
 
 inline Kernel::CPtr<QuarnAV::Rec::CRecList> LoadList(const Bytes& bytes)
 {
     Kernel::CPtr<QuarnAV::Rec::CRecList> list(new QuarnAV::Rec::CRecList);
-    EngineTest::Load(bytes, [&](CArchive& ar) { list->Serialize(ar); });
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { list->Serialize(ar); });
     return list;
 }
 
@@ -37,14 +37,14 @@ inline Kernel::CPtr<QuarnAV::Rec::CRecList> LoadList(const Bytes& bytes)
 inline int LoadListCause(const Bytes& bytes)
 {
     Kernel::CPtr<QuarnAV::Rec::CRecList> list(new QuarnAV::Rec::CRecList);
-    return EngineTest::LoadCause(bytes, [&](CArchive& ar) { list->Serialize(ar); });
+    return TestSupport::LoadCause(bytes, [&](CArchive& ar) { list->Serialize(ar); });
 }
 
 // One record alone, in a session of its own as the list would open.
 template <class T>
 Bytes StoreRecord(const T& record)
 {
-    return EngineTest::Store([&](CArchive& ar) {
+    return TestSupport::StoreArchive([&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         const_cast<T&>(record).Serialize(ar);
     });
@@ -53,7 +53,7 @@ Bytes StoreRecord(const T& record)
 template <class T>
 void LoadRecord(const Bytes& bytes, T& record)
 {
-    EngineTest::Load(bytes, [&](CArchive& ar) {
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
         Persist::CPtrMapsSession session(ar);
         record.Serialize(ar);
     });
@@ -62,26 +62,17 @@ void LoadRecord(const Bytes& bytes, T& record)
 // Little-endian hex of values, to write fixtures field by field.
 inline std::string I32(long value)
 {
-    Bytes b;
-    for (int i = 0; i < 4; ++i)
-        b.push_back(BYTE(unsigned(value) >> (8 * i)));
-    return Hex(b);
+    return Hex(Bytes().Dword(DWORD(value)));
 }
 
 inline std::string I64(long long value)
 {
-    Bytes b;
-    for (int i = 0; i < 8; ++i)
-        b.push_back(BYTE((unsigned long long)(value) >> (8 * i)));
-    return Hex(b);
+    return Hex(Bytes().Qword(ULONGLONG(value)));
 }
 
 inline std::string F64(double value)
 {
-    unsigned long long bits = 0;
-    static_assert(sizeof bits == sizeof value);
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    return I64((long long)bits);
+    return Hex(Bytes().Double(value));
 }
 
 // A tick value: the 32-bit 1, then the count.
@@ -93,8 +84,7 @@ inline std::string Ticks(long long ticks)
 // A class name as the engine's writer puts it: a length byte and the characters.
 inline std::string Name(const std::string& name)
 {
-    Bytes b { BYTE(name.size()) };
-    return Hex(b) + TextHex(name);
+    return Hex(Bytes().Byte(BYTE(name.size())).Ascii(name));
 }
 
 // A new object in the shared-object form: tag, -1, its class name and number.

@@ -138,7 +138,7 @@ TEST(VideoRecords, DamagedComposeRecordsFailTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Video::CCompose record;
-        EXPECT_EQ(EngineTest::LoadCause(FromHex(c.hex), [&](CArchive& ar) { record.Serialize(ar); }), c.cause);
+        EXPECT_EQ(TestSupport::LoadCause(FromHex(c.hex), [&](CArchive& ar) { record.Serialize(ar); }), c.cause);
     }
 
     // Two compose records whose second format refers back to the first one's.
@@ -147,7 +147,7 @@ TEST(VideoRecords, DamagedComposeRecordsFailTheLoad)
     const Bytes again = FromHex(start + "0200"); // object index 2: the first record's format
     shared.insert(shared.end(), again.begin(), again.end());
     Video::CCompose a, b;
-    EXPECT_EQ(EngineTest::LoadCause(shared, [&](CArchive& ar) {
+    EXPECT_EQ(TestSupport::LoadCause(shared, [&](CArchive& ar) {
                   Persist::CPtrMapsSession session(ar);
                   a.Serialize(ar);
                   b.Serialize(ar);

@@ -4,35 +4,17 @@
 
 #include <afx.h>
 
+#include <TestSupport/ArchiveBytes.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+using namespace TestSupport;
+
 namespace {
-
-std::vector<BYTE> Store(const std::function<void(CArchive&)>& body)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        body(ar);
-        ar.Close();
-    }
-    const auto size = static_cast<size_t>(file.GetLength());
-    BYTE* bytes = file.Detach();
-    std::vector<BYTE> out(bytes, bytes + size);
-    free(bytes);
-    return out;
-}
-
-void Load(std::vector<BYTE> bytes, const std::function<void(CArchive&)>& body)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    body(ar);
-}
 
 class CPair : public CObject
 {
@@ -61,11 +43,11 @@ TEST(FF, SerializeSchemaRejectsSchemasOutsideItsRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         int stored = c.stored;
-        const std::vector<BYTE> bytes = Store([&](CArchive& ar) { QCFF::SerializeSchema(ar, stored); });
+        const std::vector<BYTE> bytes = StoreArchive([&](CArchive& ar) { QCFF::SerializeSchema(ar, stored); });
         ASSERT_EQ(bytes.size(), 4u);
         int got = -99;
         try {
-            Load(bytes, [&](CArchive& ar) { got = QCFF::SerializeSchema(ar, c.lowest, c.current); });
+            LoadArchive(bytes, [&](CArchive& ar) { got = QCFF::SerializeSchema(ar, c.lowest, c.current); });
             EXPECT_TRUE(c.accepted);
             EXPECT_EQ(got, c.stored);
         } catch (CArchiveException* e) {
@@ -76,7 +58,7 @@ TEST(FF, SerializeSchemaRejectsSchemasOutsideItsRange)
     }
     // Storing writes the current schema and answers it.
     int written = 0;
-    EXPECT_EQ(Store([&](CArchive& ar) { written = QCFF::SerializeSchema(ar, 10, 18); }),
+    EXPECT_EQ(StoreArchive([&](CArchive& ar) { written = QCFF::SerializeSchema(ar, 10, 18); }),
               (std::vector<BYTE> { 18, 0, 0, 0 }));
     EXPECT_EQ(written, 18);
 }
@@ -116,7 +98,7 @@ TEST(FF, ValuesTravelInTheirStatedWidths)
         QCFF::SerializeAsBool(ar, asBool);
         QCFF::Serialize(ar, static_cast<CObject&>(pair));
     };
-    const std::vector<BYTE> bytes = Store(body);
+    const std::vector<BYTE> bytes = StoreArchive(body);
     const std::vector<BYTE> expected {
         0x01,                                            // bool: one byte
         0, 0, 0, 0, 0, 0, 0xF8, 0x3F,                    // 1.5
@@ -143,7 +125,7 @@ TEST(FF, ValuesTravelInTheirStatedWidths)
     i32 = wide = i16 = u16 = asByte = asWord = asDWord = asBool = 0;
     ulong = 0;
     pair.m_a = pair.m_b = 0;
-    Load(bytes, body);
+    LoadArchive(bytes, body);
     EXPECT_TRUE(flag);
     EXPECT_EQ(real, 1.5);
     EXPECT_STREQ(text, L"h\u00E9");
@@ -168,7 +150,7 @@ TEST(FF, TruncatedDataRaisesTheArchiveException)
     double real = 0;
     int cause = CArchiveException::none;
     try {
-        Load({ 1, 2, 3 }, [&](CArchive& ar) { QCFF::Serialize(ar, real); });
+        LoadArchive({ 1, 2, 3 }, [&](CArchive& ar) { QCFF::Serialize(ar, real); });
     } catch (CArchiveException* e) {
         cause = e->m_cause;
         e->Delete();

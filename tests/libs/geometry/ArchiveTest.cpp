@@ -1,5 +1,6 @@
 #include <afx.h>
 #include <Quarn2D.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <functional>
@@ -7,42 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace TestSupport;
+
 namespace {
-
-template <typename Fn> std::vector<BYTE> Store(Fn &&store)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        store(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.Seek(0, CFile::begin);
-    if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-}
-
-template <typename Fn> void Load(std::vector<BYTE> bytes, Fn &&load)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    load(ar);
-    ar.Close();
-}
-
-// The archive exception's cause, or -1 when loading went through.
-template <typename Fn> int LoadFailure(std::vector<BYTE> bytes, Fn &&load)
-{
-    try {
-        Load(std::move(bytes), load);
-    } catch (CArchiveException *e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
 
 bool SameCurve(const Q2DCurve &a, const Q2DCurve &b)
 {
@@ -76,10 +44,10 @@ TEST(Q2DArchive, EverySavedClassLoadsBackEqual)
     const Q2DLtTranslate move(-12.75, 1e12);
     const Q2DLtRotate turn(0.75, Q2DLtRotate::Radians);
     const std::vector<const Q2DLtBase *> transforms = { &general, &planar, &scale, &move, &turn };
-    const auto bytes = Store([&](CArchive &ar) {
+    const auto bytes = StoreArchive([&](CArchive &ar) {
         for (auto *t : transforms) ar << static_cast<const CObject *>(t);
     });
-    Load(bytes, [&](CArchive &ar) {
+    LoadArchive(bytes, [&](CArchive &ar) {
         for (auto *t : transforms) {
             CObject *p = nullptr;
             ar >> p;
@@ -96,7 +64,7 @@ TEST(Q2DArchive, EverySavedClassLoadsBackEqual)
     pts.Add(INT32_MIN, INT32_MAX);
     Q2DDblRect rect(0.1, 0.9, -0.25, 1e-300);
     Q2DDblPoint point(-1.5, 2.75);
-    const auto geometry = Store([&](CArchive &ar) {
+    const auto geometry = StoreArchive([&](CArchive &ar) {
         path.Serialize(ar);
         pts.Serialize(ar);
         rect.Serialize(ar);
@@ -107,7 +75,7 @@ TEST(Q2DArchive, EverySavedClassLoadsBackEqual)
     Q2DArrayPoint pts2;
     Q2DDblRect rect2;
     Q2DDblPoint point2;
-    Load(geometry, [&](CArchive &ar) {
+    LoadArchive(geometry, [&](CArchive &ar) {
         path2.Serialize(ar);
         pts2.Serialize(ar);
         rect2.Serialize(ar);
@@ -124,7 +92,7 @@ TEST(Q2DArchive, EverySavedClassLoadsBackEqual)
 TEST(Q2DArchive, GeneralTransformIsStoredUnderItsOwnNameWithItsSchemaFirst)
 {
     const Q2DLtGeneral t(1, 0, 0.5, 0, 1, -2);
-    const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
+    const auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
     const std::string name = "Q2DLtGeneral";
     std::vector<BYTE> expected = { 0xFF, 0xFF, 1, 0, BYTE(name.size()), 0 };
     expected.insert(expected.end(), name.begin(), name.end());
@@ -156,36 +124,36 @@ TEST(Q2DArchive, NewerSchemaIsRefused)
         SCOPED_TRACE(c.name);
         std::vector<BYTE> newer = { 2, 0, 0, 0 };
         newer.resize(200, 0);
-        EXPECT_EQ(LoadFailure(newer, c.load), CArchiveException::badSchema);
+        EXPECT_EQ(LoadCause(newer, c.load), CArchiveException::badSchema);
         std::vector<BYTE> none(200, 0);  // schema 0 was never written
-        EXPECT_EQ(LoadFailure(none, c.load), CArchiveException::badSchema);
+        EXPECT_EQ(LoadCause(none, c.load), CArchiveException::badSchema);
     }
     // Inside an object: the object's own record is refused the same way.
     Q2DLtGeneral t;
-    auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
+    auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&t); });
     bytes[6 + 12] = 7;
-    EXPECT_EQ(LoadFailure(bytes,
-                          [](CArchive &ar) {
-                              CObject *p = nullptr;
-                              ar >> p;
-                              delete p;
-                          }),
+    EXPECT_EQ(LoadCause(bytes,
+                        [](CArchive &ar) {
+                            CObject *p = nullptr;
+                            ar >> p;
+                            delete p;
+                        }),
               CArchiveException::badSchema);
 }
 
 TEST(Q2DArchive, DamagedPathsFailCleanly)
 {
     Q2DPolyCurve path = SamplePath();
-    const auto bytes = Store([&](CArchive &ar) { path.Serialize(ar); });
+    const auto bytes = StoreArchive([&](CArchive &ar) { path.Serialize(ar); });
     // Every cut short of the end is an end-of-file, never a crash or a huge allocation.
     for (size_t cut = 0; cut < bytes.size(); cut += 7) {
         std::vector<BYTE> part(bytes.begin(), bytes.begin() + cut);
-        EXPECT_EQ(LoadFailure(part, [](CArchive &ar) { Q2DPolyCurve p; p.Serialize(ar); }), CArchiveException::endOfFile)
+        EXPECT_EQ(LoadCause(part, [](CArchive &ar) { Q2DPolyCurve p; p.Serialize(ar); }), CArchiveException::endOfFile)
             << cut;
     }
     // A count far beyond the data.
     std::vector<BYTE> lying = { 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F };
-    EXPECT_NE(LoadFailure(lying, [](CArchive &ar) { Q2DCurve c; c.Serialize(ar); }), -1);
+    EXPECT_NE(LoadCause(lying, [](CArchive &ar) { Q2DCurve c; c.Serialize(ar); }), -1);
 }
 
 }  // namespace

@@ -269,15 +269,15 @@ TEST(QuarnGDIArchive, EveryValueObjectLoadsBackEqual)
     for (const Case &c : Cases()) {
         SCOPED_TRACE(c.name);
         CObject *original = c.make();
-        const auto bytes = Store([&](CArchive &ar) { ar << original; });
+        const auto bytes = StoreArchive([&](CArchive &ar) { ar << original; });
         CObject *loaded = nullptr;
-        Load(bytes, [&](CArchive &ar) { ar >> loaded; });
+        LoadArchive(bytes, [&](CArchive &ar) { ar >> loaded; });
         EXPECT_TRUE(SameValue(original, loaded));
         // The default object equals itself after a trip too.
         CObject *fresh = original->GetRuntimeClass()->CreateObject();
-        const auto freshBytes = Store([&](CArchive &ar) { ar << fresh; });
+        const auto freshBytes = StoreArchive([&](CArchive &ar) { ar << fresh; });
         CObject *freshLoaded = nullptr;
-        Load(freshBytes, [&](CArchive &ar) { ar >> freshLoaded; });
+        LoadArchive(freshBytes, [&](CArchive &ar) { ar >> freshLoaded; });
         EXPECT_TRUE(SameValue(fresh, freshLoaded));
         for (CObject *o : { original, loaded, fresh, freshLoaded }) Free(o);
     }
@@ -288,13 +288,13 @@ TEST(QuarnGDIArchive, NewerSchemaIsRefused)
     for (const Case &c : Cases()) {
         SCOPED_TRACE(c.name);
         CObject *original = c.make();
-        auto bytes = Store([&](CArchive &ar) { ar << original; });
+        auto bytes = StoreArchive([&](CArchive &ar) { ar << original; });
         // New-class tag, class schema, name length, name; then the class's own schema.
         const size_t nameLength = bytes[4] | (bytes[5] << 8);
         const size_t at = 6 + nameLength;
         ASSERT_EQ(bytes[at], 1) << "own schema first";
         bytes[at] = 2;
-        EXPECT_EQ(LoadFailure(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }),
+        EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }),
                   CArchiveException::badSchema);
         Free(original);
     }
@@ -303,7 +303,7 @@ TEST(QuarnGDIArchive, NewerSchemaIsRefused)
 TEST(QuarnGDIArchive, ClassesAreStoredUnderTheirQualifiedNames)
 {
     CFillLinear fill;
-    const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&fill); });
+    const auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&fill); });
     const std::string name(reinterpret_cast<const char *>(bytes.data()) + 6, bytes[4]);
     EXPECT_EQ(name, "QuarnGDI::CFillLinear");
 }
@@ -313,10 +313,10 @@ TEST(QuarnGDIArchive, TruncatedFillsFailWithoutCrashing)
     for (const Case &c : Cases()) {
         SCOPED_TRACE(c.name);
         CObject *original = c.make();
-        const auto bytes = Store([&](CArchive &ar) { ar << original; });
+        const auto bytes = StoreArchive([&](CArchive &ar) { ar << original; });
         for (size_t cut : { bytes.size() / 3, bytes.size() / 2, bytes.size() - 1 }) {
             std::vector<BYTE> part(bytes.begin(), bytes.begin() + long(cut));
-            EXPECT_NE(LoadFailure(part, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), -1);
+            EXPECT_NE(LoadCause(part, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), -1);
         }
         Free(original);
     }
@@ -354,7 +354,7 @@ TEST(QuarnGDIArchive, ObjectReferencedTwiceIsNeverOwnedTwice)
     // A crafted archive: a second solid fill whose colour refers back to the
     // first fill's colour object. Each fill must end up with a colour of its own.
     CFillSolid first(RGB(1, 2, 3));
-    const auto bytes = Store([&](CArchive &ar) {
+    const auto bytes = StoreArchive([&](CArchive &ar) {
         ar << static_cast<const CObject *>(&first);
         ar.WriteClass(RUNTIME_CLASS(CFillSolid));
         ar << DWORD(1);                     // the solid fill's schema
@@ -362,7 +362,7 @@ TEST(QuarnGDIArchive, ObjectReferencedTwiceIsNeverOwnedTwice)
         ar << static_cast<const CObject *>(first.GetColour());
     });
     CObject *a = nullptr, *b = nullptr;
-    Load(bytes, [&](CArchive &ar) { ar >> a >> b; });
+    LoadArchive(bytes, [&](CArchive &ar) { ar >> a >> b; });
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(*static_cast<CFill *>(a) == *static_cast<CFill *>(b));
     EXPECT_NE(static_cast<CFillSolid *>(a)->GetColour(), static_cast<CFillSolid *>(b)->GetColour());

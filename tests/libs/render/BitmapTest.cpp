@@ -100,12 +100,12 @@ TEST(QuarnGDIBitmap, FilesSaveAndLoadBack)
 TEST(QuarnGDIBitmap, ArchivedSizesBeyondTheDataAreRefused)
 {
     CLtBitmap b(4, 4, 24);
-    auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&b); });
+    auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&b); });
     // Class header, then own schema, the base bitmap's part (schema, order,
     // origin), then width and height.
     const size_t at = 6 + bytes[4] + 4 + 12;
     bytes[at] = 0xFF;  // width 255: more pixels than the archive holds
-    EXPECT_EQ(LoadFailure(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::endOfFile);
+    EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::endOfFile);
     bytes[at + 2] = 0x7F;  // width beyond any bitmap
-    EXPECT_EQ(LoadFailure(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::badIndex);
+    EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::badIndex);
 }

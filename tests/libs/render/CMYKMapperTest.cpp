@@ -4,6 +4,8 @@
 
 #include <vnpath.h>
 
+#include <TestSupport/TempFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,16 +19,13 @@ class CMYKMapper : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vncmyk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder = m_temp.Root();
         CCMYK_Mapper::SetSemiPerm(false);
         CCMYK_Mapper::Instance().Unload();
     }
     void TearDown() override
     {
         CCMYK_Mapper::Instance().Unload();
-        std::filesystem::remove_all(m_folder);
     }
 
     // A 2-point grid whose colour at each corner is given by a function of
@@ -54,6 +53,7 @@ protected:
         return bytes;
     }
 
+    TestSupport::TempFolder m_temp;
     std::filesystem::path m_folder;
 };
 

@@ -1,48 +1,18 @@
-// Small helpers of the rendering tests: archives in memory, canvases and
-// pixel reading.
+// Small helpers of the rendering tests: canvases and pixel reading, and the
+// shared archives in memory.
 #pragma once
 #include <afx.h>
 #include <QuarnGDI/QuarnGDI.h>
 #include <Quarn2D.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <cstdlib>
 #include <vector>
 
 namespace rendercheck {
 
-template <typename Fn> std::vector<BYTE> Store(Fn &&store)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        store(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.Seek(0, CFile::begin);
-    if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-}
-
-template <typename Fn> void Load(std::vector<BYTE> bytes, Fn &&load)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    load(ar);
-    ar.Close();
-}
-
-// The archive exception's cause, or -1 when loading went through.
-template <typename Fn> int LoadFailure(std::vector<BYTE> bytes, Fn &&load)
-{
-    try {
-        Load(std::move(bytes), load);
-    } catch (CArchiveException *e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
+using TestSupport::LoadArchive;
+using TestSupport::LoadCause;
+using TestSupport::StoreArchive;
 
 // A 32-bit canvas of premultiplied pixels, every pixel the colour (0xAARRGGBB).
 inline Kernel::CPtr<QuarnGDI::CLtBitmap> Canvas(int w, int h, DWORD argb = 0xFFFFFFFF)

@@ -134,9 +134,9 @@ TEST(QuarnGDIStroke, StrokesShareTheirBrushThroughAnArchive)
     CLineStyleStroke a(300), b(500);
     a.GetStroke().SetBrush(brush);
     b.GetStroke().SetBrush(brush);
-    const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(&a) << static_cast<const CObject *>(&b); });
+    const auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(&a) << static_cast<const CObject *>(&b); });
     CObject *la = nullptr, *lb = nullptr;
-    Load(bytes, [&](CArchive &ar) { ar >> la >> lb; });
+    LoadArchive(bytes, [&](CArchive &ar) { ar >> la >> lb; });
     auto *sa = dynamic_cast<CLineStyleStroke *>(la), *sb = dynamic_cast<CLineStyleStroke *>(lb);
     ASSERT_TRUE(sa && sb);
     EXPECT_TRUE(*sa == a && *sb == b);

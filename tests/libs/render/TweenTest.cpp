@@ -227,8 +227,8 @@ TEST(QuarnGDITween, DeeplyNestedTweensInAnArchiveAreRefused)
     // must fail cleanly instead of running the stack out.
     std::unique_ptr<CFill> f(new CFillSolid(RGB(1, 2, 3)));
     for (int i = 0; i < 40; ++i) f.reset(new CFillTween(f.get(), nullptr, 0.5));
-    const auto bytes = Store([&](CArchive &ar) { ar << static_cast<const CObject *>(f.get()); });
-    EXPECT_EQ(LoadFailure(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; delete o; }),
+    const auto bytes = StoreArchive([&](CArchive &ar) { ar << static_cast<const CObject *>(f.get()); });
+    EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; delete o; }),
               CArchiveException::badIndex);
 }
 

@@ -4,16 +4,10 @@
 #include "DialogScript.h"
 #include "resource.h"
 #include <afxwin.h>
+#include <TestSupport/PrintCString.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
-
-// Failures show the text.
-void PrintTo(const CString &text, std::ostream *os)
-{
-    const wchar_t *p = text;
-    *os << '"' << std::string(p, p + text.GetLength()) << '"';
-}
 
 namespace {
 

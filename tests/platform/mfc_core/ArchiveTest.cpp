@@ -119,9 +119,10 @@ IMPLEMENT_SERIAL(CArForgiving, CObject, 1)
 
 namespace {
 
-Bytes W(WORD w) { return { static_cast<BYTE>(w), static_cast<BYTE>(w >> 8) }; }
-Bytes D(DWORD d) { return { static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16), static_cast<BYTE>(d >> 24) }; }
-Bytes NewClass(WORD schema, const char *name) { return Concat({ W(0xFFFF), W(schema), W(static_cast<WORD>(strlen(name))), Ascii(name) }); }
+// Short names for the fields of expected bytes.
+Bytes W(WORD w) { return Bytes().Word(w); }
+Bytes D(DWORD d) { return Bytes().Dword(d); }
+Bytes NewClass(WORD schema, const char *name) { return Bytes().NewClass(schema, name); }
 
 } // namespace
 

@@ -5,12 +5,9 @@
 #include "../dialog/DialogScript.h"
 #include <afxole.h>
 #include <vncommdlg.h>
+#include <TestSupport/SandboxTest.h>
 #include <algorithm>
 #include <cstring>
-
-namespace vn::win32 {
-void ResetRegistryForTests();
-}
 
 namespace {
 
@@ -134,26 +131,16 @@ BOOL RecordPaste(const OLEUIPASTESPECIALW *, VNPASTESPECIALANSWER *a)
     return r.ok;
 }
 
-class OleDialogs : public ::testing::Test {
+class OleDialogs : public TestSupport::SandboxTest {
 protected:
-    void SetUp() override
-    {
-        m_registry = std::make_unique<TempFolder>();
-        setenv("VN_REGISTRY_DIR", m_registry->Native("user").c_str(), 1);
-        setenv("VN_INSTALL_REGISTRY", m_registry->Native("HKLM.reg").c_str(), 1);
-        vn::win32::ResetRegistryForTests();
-    }
     void TearDown() override
     {
         VnSetPasteSpecialAnswer(nullptr);
         VnSetInsertObjectAnswer(nullptr);
         g_pasteRun = nullptr;
-        vn::win32::ResetRegistryForTests();
-        unsetenv("VN_REGISTRY_DIR");
-        unsetenv("VN_INSTALL_REGISTRY");
+        SandboxTest::TearDown();
     }
     ComScope m_com;
-    std::unique_ptr<TempFolder> m_registry;
 };
 
 TEST_F(OleDialogs, PasteSpecialListsOnlyOfferedFormatsInOrderAddedWithPastePreselected)

@@ -1,6 +1,8 @@
 // Helpers shared by the OLE tests.
 #pragma once
 #include <atlbase.h>
+#include <TestSupport/Files.h>
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -22,39 +24,18 @@ struct ComScope {
 };
 
 // A folder of its own for a test, removed afterwards.
-class TempFolder {
+class TempFolder : public TestSupport::TempFolder {
 public:
-    TempFolder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vn-ole-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        m_path = mkdtemp(buf.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::string Native(const std::string &name) const { return m_path + "/" + name; }
     std::wstring Wide(const std::string &name) const
     {
         std::string n = Native(name);
         return std::wstring(n.begin(), n.end());
     }
-    std::string Path() const { return m_path; }
-
-private:
-    std::string m_path;
+    std::string Path() const { return Root().string(); }
 };
 
-inline std::string ReadFileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
 
 // Bytes that differ from position to position, so misplaced sectors show.
 inline std::string Pattern(size_t n, unsigned seed)

@@ -8,6 +8,7 @@
 #include <vngdi.h>
 #include <vngdi_print.h>
 #include <vngdi_text.h>
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <array>
 #include <cstdlib>
@@ -46,9 +47,7 @@ class CommonDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vncommdlg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder = m_temp.Root();
         for (const char *name : { "a.vec", "b.vec", "c.txt" })
             std::ofstream(m_folder / name) << "x";
         fs::create_directory(m_folder / "sub");
@@ -67,8 +66,6 @@ protected:
         VnSetChooseFontAnswer(nullptr);
         VnSetPrintDlgAnswer(nullptr);
         VnSetBrowseFolderAnswer(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
     }
 
     OPENFILENAMEW Ofn(DWORD flags)
@@ -85,6 +82,7 @@ protected:
         return ofn;
     }
 
+    TestSupport::TempFolder m_temp;
     fs::path m_folder;
     std::wstring m_initialDir;
     std::vector<wchar_t> m_file = std::vector<wchar_t>(1024, 0);

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 #include <vncommdlg.h>
 #include <vnpath.h>
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
@@ -78,9 +79,7 @@ class FrameworkDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vnfwdlg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder = m_temp.Root();
         for (const char *name : { "a.vec", "b.vec", "c.txt" })
             std::ofstream(m_folder / name) << "x";
         VnSetFileDialogAnswer(&AnswerFile);
@@ -92,9 +91,8 @@ protected:
         VnSetChooseFontAnswer(nullptr);
         VnSetPrintDlgAnswer(nullptr);
         g_fileAnswer = nullptr;
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
     }
+    TestSupport::TempFolder m_temp;
     fs::path m_folder;
 };
 

@@ -2,6 +2,7 @@
 #include <vnpath.h>
 #include <windows.h>
 
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +18,9 @@ class Files : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/vn-files-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_native = folder;
+        m_native = m_temp.Root().string();
         m_folder = VnFromNativePath(m_native);
     }
-    void TearDown() override { std::system(("rm -rf '" + m_native + "'").c_str()); }
 
     std::wstring At(const std::wstring &name) const { return m_folder + L"\\" + name; }
     std::string NativeAt(const std::string &name) const { return m_native + "/" + name; }
@@ -45,6 +43,7 @@ protected:
         return CreateFileW(At(name).c_str(), access, share, nullptr, disposition, flags, nullptr);
     }
 
+    TestSupport::TempFolder m_temp;
     std::string m_native;
     std::wstring m_folder;
 };

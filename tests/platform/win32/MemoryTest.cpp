@@ -1,6 +1,7 @@
 // Global, local and heap memory, and file mappings.
 #include <windows.h>
 
+#include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,21 +139,15 @@ class FileMappings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/vn-mapping-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        m_folder = m_temp.Root().string();
         m_path = L"C:" + std::wstring(m_folder.begin(), m_folder.end()) + L"\\data.bin";
-    }
-    void TearDown() override
-    {
-        DeleteFileW(m_path.c_str());
-        rmdir(m_folder.c_str());
     }
     HANDLE OpenData(DWORD access, DWORD disposition = OPEN_ALWAYS)
     {
         return CreateFileW(m_path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, 0,
                            nullptr);
     }
+    TestSupport::TempFolder m_temp;
     std::string m_folder;
     std::wstring m_path;
 };

@@ -1,7 +1,10 @@
-// A private registry for each test: its own user folder and installation file.
+// A private registry for each test, in a sandbox of its own: its own user
+// folder and installation file. Helpers write and read values as the
+// program's settings code does.
 #pragma once
 #include <windows.h>
 #include <vnregistry.h>
+#include <TestSupport/SandboxTest.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -13,46 +16,18 @@
 #include <unistd.h>
 #include <vector>
 
-class RegistryTestBase : public ::testing::Test {
+class RegistryTestBase : public TestSupport::SandboxTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vnreg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_userFolder = m_root / "user";
-        m_installFile = m_root / "install" / "HKLM.reg";
-        setenv("VN_REGISTRY_DIR", m_userFolder.c_str(), 1);
-        setenv("VN_INSTALL_REGISTRY", m_installFile.c_str(), 1);
-        vn::win32::ResetRegistryForTests();
-    }
-
-    void TearDown() override
-    {
-        vn::win32::ResetRegistryForTests();
-        unsetenv("VN_REGISTRY_DIR");
-        unsetenv("VN_INSTALL_REGISTRY");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        SandboxTest::SetUp();
+        m_userFolder = GetSandbox().RegistryFolder();
+        m_installFile = GetSandbox().MachineRegistryFile();
     }
 
     std::filesystem::path UserFile() const { return m_userFolder / "HKCU.reg"; }
     std::filesystem::path MachineCopyFile() const { return m_userFolder / "HKLM.reg"; }
     std::filesystem::path InstallFile() const { return m_installFile; }
-
-    static void WriteText(const std::filesystem::path &path, const std::string &text)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static std::string ReadText(const std::filesystem::path &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     std::vector<std::filesystem::path> UserFolderEntries(const std::string &prefix) const
     {
@@ -124,7 +99,6 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::filesystem::path m_root;
     std::filesystem::path m_userFolder;
     std::filesystem::path m_installFile;
 };

@@ -1,5 +1,4 @@
 #include "TestDraw.h"
-#include <win32/MessageQueue.h>
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
@@ -52,7 +51,7 @@ LRESULT CMainFrame::OnPing(WPARAM, LPARAM) { return 99; }
 LRESULT CMainFrame::OnAsk(WPARAM wParam, LPARAM lParam)
 {
     if (lParam)
-        *reinterpret_cast<DWORD *>(lParam) = vn::win32::CurrentThreadId();
+        *reinterpret_cast<DWORD *>(lParam) = ::GetCurrentThreadId();
     return static_cast<LRESULT>(wParam * 2 + 1);
 }
 

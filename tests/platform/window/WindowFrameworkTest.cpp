@@ -5,7 +5,8 @@
 #include "TestDraw.h"
 #include <afxcmn.h>
 #include <commdlg.h>
-#include <win32/MessageQueue.h>
+#include <TestSupport/Sandbox.h>
+#include <memory>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
@@ -42,16 +43,16 @@ BOOL AnswerFile(LPOPENFILENAMEW ofn, BOOL bOpen)
     return TRUE;
 }
 
+// One sandbox for the suite: the program starts once.
+std::unique_ptr<TestSupport::Sandbox> g_sandbox;
 std::filesystem::path g_folder;
 
 class TestDraw : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vntestdraw-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        g_folder = pattern;
-        setenv("VN_REGISTRY_DIR", (g_folder / "registry").c_str(), 1);
+        g_sandbox = std::make_unique<TestSupport::Sandbox>();
+        g_folder = g_sandbox->Root();
         static wchar_t arg0[] = L"testdraw";
         static wchar_t *argv[] = { arg0, nullptr };
         __argc = 1;
@@ -63,11 +64,7 @@ protected:
         ASSERT_TRUE(theApp.InitInstance());
     }
 
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    }
+    static void TearDownTestSuite() { g_sandbox.reset(); }
 
     void SetUp() override
     {
@@ -227,7 +224,7 @@ TEST_F(TestDraw, PostedMessageComesAfterALaterSentOneAndSendReturnsTheOtherThrea
     ::SetWindowLongPtrW(hFrame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
     EXPECT_EQ(order, (std::vector<WPARAM> { 20, 1 }));
     EXPECT_EQ(answer, 41);
-    EXPECT_EQ(answeredOn, vn::win32::CurrentThreadId());
+    EXPECT_EQ(answeredOn, ::GetCurrentThreadId());
 }
 
 } // namespace
@@ -244,7 +241,7 @@ protected:
     afx_msg void OnEcho(WPARAM wParam, LPARAM)
     {
         s_received = wParam;
-        s_thread = vn::win32::CurrentThreadId();
+        s_thread = ::GetCurrentThreadId();
         ::PostQuitMessage(0);
     }
     DECLARE_MESSAGE_MAP()
@@ -264,7 +261,7 @@ TEST_F(TestDraw, ThreadsRunFunctionsAndAnswerThreadMessages)
     ASSERT_TRUE(pThread);
     pThread->m_bAutoDelete = FALSE;
     EXPECT_EQ(pThread->GetThreadPriority(), THREAD_PRIORITY_BELOW_NORMAL);
-    EXPECT_NE(pThread->m_nThreadID, vn::win32::CurrentThreadId());
+    EXPECT_NE(pThread->m_nThreadID, ::GetCurrentThreadId());
     pThread->ResumeThread();
     // The thread makes its queue before it runs; posting waits for nothing.
     ASSERT_TRUE(PumpUntil([&] { return pThread->PostThreadMessage(WM_APP + 7, 42, 0) != FALSE; }));

@@ -1,5 +1,5 @@
-// Each test of the program's core gets a registry, a per-user data folder
-// and a runtime folder of its own, removed afterwards; the program's
+// Each test of the program's core gets a sandbox of its own (home, per-user
+// data, runtime folder and registry), removed afterwards; the program's
 // registry, registry key records and per-user area are set up as start-up
 // does.
 #pragma once
@@ -9,46 +9,25 @@
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
 
-#include <vnregistry.h>
-#include <vnpath.h>
-#include <vntext.h>
+#include <TestSupport/PrintCString.h>
+#include <TestSupport/SandboxTest.h>
 
-#include <gtest/gtest.h>
+#include <vnpath.h>
+#include <vnregistry.h>
+#include <vntext.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
-// Texts in failure messages.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << VnWideToUtf8(text.GetString()) << '"';
-}
-
-class CoreTest : public ::testing::Test
+class CoreTest : public TestSupport::SandboxTest
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vncore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "registry");
-        std::filesystem::create_directories(m_root / "data");
-        std::filesystem::create_directories(m_root / "runtime");
-        std::filesystem::create_directories(m_root / "home");
-        chmod((m_root / "runtime").c_str(), 0700);
-        setenv("VN_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("VN_INSTALL_REGISTRY", (m_root / "install" / "HKLM.reg").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        if (const char* home = std::getenv("HOME"))
-            m_oldHome = home;
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        vn::win32::ResetRegistryForTests();
+        SandboxTest::SetUp();
         ASSERT_TRUE(QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common",
                                                            L"Vectrine", L"8.0", L"Misc"));
         ASSERT_TRUE(QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0",
@@ -59,26 +38,12 @@ protected:
     void TearDown() override
     {
         FreeRegistryKeys();
-        vn::win32::ResetRegistryForTests();
-        for (const char* name : { "VN_REGISTRY_DIR", "VN_INSTALL_REGISTRY", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" })
-            unsetenv(name);
-        setenv("HOME", m_oldHome.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        SandboxTest::TearDown();
     }
 
     // The per-user area in native form.
-    std::filesystem::path UserArea() const { return m_root / "data" / "Quarn" / "Vectrine" / "8.0"; }
+    std::filesystem::path UserArea() const { return GetSandbox().DataHome() / "Quarn" / "Vectrine" / "8.0"; }
 
     // A native path in the program's form.
     static CString Win(const std::filesystem::path& path) { return CString(VnFromNativePath(path.string()).c_str()); }
-
-    static void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path m_root;
-    std::string m_oldHome;
 };

@@ -1,6 +1,8 @@
 #include "CollectionTestSupport.h"
-#include "ArchiveBytes.h"
+#include <TestSupport/ArchiveBytes.h>
 #include <afxcoll.h>
+
+using namespace TestSupport;
 
 IMPLEMENT_SERIAL(CTestItem, CObject, 1)
 IMPLEMENT_SERIAL(COtherItem, CObject, 1)
@@ -12,14 +14,14 @@ Bytes &FirstItem(Bytes &b, LONG n) { return b.NewClass(1, "CTestItem").Dword(sta
 
 template <class Collection> void LoadInto(Collection &target, const std::vector<BYTE> &bytes)
 {
-    LoadFromBytes(bytes, [&](CArchive &ar) { target.Serialize(ar); });
+    LoadArchive(bytes, [&](CArchive &ar) { target.Serialize(ar); });
 }
 
 template <class Collection> void RoundTrip(Collection &source, Collection &target, const std::vector<BYTE> &expected)
 {
-    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { source.Serialize(ar); });
+    const std::vector<BYTE> bytes = StoreArchive([&](CArchive &ar) { source.Serialize(ar); });
     EXPECT_EQ(bytes, expected);
-    LoadFromBytes(bytes, [&](CArchive &ar) { target.Serialize(ar); });
+    LoadArchive(bytes, [&](CArchive &ar) { target.Serialize(ar); });
 }
 
 TEST(CollectionArchive, ValueArraysAreCountThenRawValues)
@@ -28,45 +30,45 @@ TEST(CollectionArchive, ValueArraysAreCountThenRawValues)
     bytes.Add(1);
     bytes.Add(0xFE);
     bytes.Add(3);
-    RoundTrip(bytes, bytesBack, Bytes().Word(3).Byte(1).Byte(0xFE).Byte(3).v);
+    RoundTrip(bytes, bytesBack, Bytes().Word(3).Byte(1).Byte(0xFE).Byte(3));
     ASSERT_EQ(bytesBack.GetSize(), 3);
     EXPECT_EQ(bytesBack[1], 0xFE);
 
     CWordArray words, wordsBack;
     words.Add(0x1234);
     words.Add(0xFFFF);
-    RoundTrip(words, wordsBack, Bytes().Word(2).Word(0x1234).Word(0xFFFF).v);
+    RoundTrip(words, wordsBack, Bytes().Word(2).Word(0x1234).Word(0xFFFF));
     ASSERT_EQ(wordsBack.GetSize(), 2);
     EXPECT_EQ(wordsBack[0], 0x1234);
 
     CDWordArray dwords, dwordsBack;
     dwords.Add(0x12345678);
-    RoundTrip(dwords, dwordsBack, Bytes().Word(1).Dword(0x12345678).v);
+    RoundTrip(dwords, dwordsBack, Bytes().Word(1).Dword(0x12345678));
     ASSERT_EQ(dwordsBack.GetSize(), 1);
     EXPECT_EQ(dwordsBack[0], 0x12345678u);
 
     // The templates write numbers with the widths of the 32-bit program.
     CArray<LONG, LONG> longs, longsBack;
     longs.Add(-2);
-    RoundTrip(longs, longsBack, Bytes().Word(1).Dword(0xFFFFFFFE).v);
+    RoundTrip(longs, longsBack, Bytes().Word(1).Dword(0xFFFFFFFE));
     EXPECT_EQ(longsBack[0], -2);
     CArray<LONGLONG, LONGLONG> wide, wideBack;
     wide.Add(-3);
-    RoundTrip(wide, wideBack, Bytes().Word(1).Qword(0xFFFFFFFFFFFFFFFDULL).v);
+    RoundTrip(wide, wideBack, Bytes().Word(1).Qword(0xFFFFFFFFFFFFFFFDULL));
     EXPECT_EQ(wideBack[0], -3);
     CArray<wchar_t, wchar_t> chars, charsBack;
     chars.Add(L'\x20AC');
-    RoundTrip(chars, charsBack, Bytes().Word(1).Word(0x20AC).v);
+    RoundTrip(chars, charsBack, Bytes().Word(1).Word(0x20AC));
     EXPECT_EQ(charsBack[0], L'\x20AC');
     CArray<CPoint, CPoint> points, pointsBack;
     points.Add(CPoint(-1, 2));
-    RoundTrip(points, pointsBack, Bytes().Word(1).Dword(0xFFFFFFFF).Dword(2).v);
+    RoundTrip(points, pointsBack, Bytes().Word(1).Dword(0xFFFFFFFF).Dword(2));
     EXPECT_EQ(pointsBack[0], CPoint(-1, 2));
 }
 
 TEST(CollectionArchive, StringCollectionsAreCountThenStrings)
 {
-    const std::vector<BYTE> expected = Bytes().Word(2).WideString(u"ab").WideString(u"").v;
+    const std::vector<BYTE> expected = Bytes().Word(2).WideString(u"ab").WideString(u"");
 
     CStringArray array, arrayBack;
     array.Add(L"ab");
@@ -95,7 +97,7 @@ TEST(CollectionArchive, ObjectCollectionsWriteEachObjectOnce)
     array.Add(item);
     array.Add(nullptr);
     array.Add(item);
-    RoundTrip(array, arrayBack, expectedBytes.v);
+    RoundTrip(array, arrayBack, expectedBytes);
     ASSERT_EQ(arrayBack.GetSize(), 3);
     EXPECT_EQ(arrayBack[1], nullptr);
     EXPECT_EQ(arrayBack[0], arrayBack[2]);
@@ -107,7 +109,7 @@ TEST(CollectionArchive, ObjectCollectionsWriteEachObjectOnce)
     list.AddTail(item);
     list.AddTail(static_cast<CObject *>(nullptr));
     list.AddTail(item);
-    RoundTrip(list, listBack, expectedBytes.v);
+    RoundTrip(list, listBack, expectedBytes);
     ASSERT_EQ(listBack.GetCount(), 3);
     EXPECT_EQ(listBack.GetHead(), listBack.GetTail());
     delete listBack.GetHead();
@@ -123,7 +125,7 @@ TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
     strings[L"b"] = L"3";
     RoundTrip(strings, stringsBack,
               Bytes().Word(3).WideString(u"r").WideString(u"2").WideString(u"a").WideString(u"1")
-                  .WideString(u"b").WideString(u"3").v);
+                  .WideString(u"b").WideString(u"3"));
     CString value;
     EXPECT_EQ(stringsBack.GetCount(), 3);
     EXPECT_TRUE(stringsBack.Lookup(L"r", value));
@@ -134,7 +136,7 @@ TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
     objects[L"k"] = item;
     Bytes objectBytes;
     objectBytes.Word(1).WideString(u"k");
-    RoundTrip(objects, objectsBack, FirstItem(objectBytes, -3).v);
+    RoundTrip(objects, objectsBack, FirstItem(objectBytes, -3));
     CObject *loaded = nullptr;
     ASSERT_TRUE(objectsBack.Lookup(L"k", loaded));
     EXPECT_EQ(static_cast<CTestItem *>(loaded)->m_n, -3);
@@ -144,7 +146,7 @@ TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
     byWord[0x0102] = item;
     Bytes wordBytes;
     wordBytes.Word(1).Word(0x0102);
-    RoundTrip(byWord, byWordBack, FirstItem(wordBytes, -3).v);
+    RoundTrip(byWord, byWordBack, FirstItem(wordBytes, -3));
     ASSERT_TRUE(byWordBack.Lookup(0x0102, loaded));
     EXPECT_EQ(static_cast<CTestItem *>(loaded)->m_n, -3);
     delete loaded;
@@ -153,7 +155,7 @@ TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
     // The template map writes its keys and values through SerializeElements.
     CMap<CString, LPCTSTR, int, int> counts, countsBack;
     counts[L"z"] = 0x01020304;
-    RoundTrip(counts, countsBack, Bytes().Word(1).WideString(u"z").Dword(0x01020304).v);
+    RoundTrip(counts, countsBack, Bytes().Word(1).WideString(u"z").Dword(0x01020304));
     EXPECT_EQ(countsBack[L"z"], 0x01020304);
 }
 
@@ -163,11 +165,11 @@ TEST(CollectionArchive, LargeCountsUseTheEscape)
         CByteArray source, loaded;
         source.SetSize(n);
         source[n - 1] = 0x5A;
-        const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { source.Serialize(ar); });
-        std::vector<BYTE> prefix = n < 0xFFFF ? Bytes().Word(WORD(n)).v : Bytes().Word(0xFFFF).Dword(DWORD(n)).v;
+        const std::vector<BYTE> bytes = StoreArchive([&](CArchive &ar) { source.Serialize(ar); });
+        std::vector<BYTE> prefix = n < 0xFFFF ? Bytes().Word(WORD(n)) : Bytes().Word(0xFFFF).Dword(DWORD(n));
         ASSERT_EQ(bytes.size(), prefix.size() + static_cast<size_t>(n));
         EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), bytes.begin())) << n;
-        LoadFromBytes(bytes, [&](CArchive &ar) { loaded.Serialize(ar); });
+        LoadArchive(bytes, [&](CArchive &ar) { loaded.Serialize(ar); });
         ASSERT_EQ(loaded.GetSize(), n);
         EXPECT_EQ(loaded[n - 1], 0x5A);
     }
@@ -176,14 +178,14 @@ TEST(CollectionArchive, LargeCountsUseTheEscape)
 TEST(CollectionArchive, DamagedDataRaisesArchiveErrors)
 {
     // A count promising more than the data holds, for each kind of collection.
-    const std::vector<BYTE> shortData = Bytes().Word(50).Byte(1).v;
+    const std::vector<BYTE> shortData = Bytes().Word(50).Byte(1);
     CByteArray bytes;
     EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(bytes, shortData); }));
     CStringList strings;
     EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(strings, shortData); }));
     CMapStringToString map;
     EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(map, shortData); }));
-    const std::vector<BYTE> hugeCount = Bytes().Word(0xFFFF).Dword(0xFFFFFFFF).Dword(0).v;
+    const std::vector<BYTE> hugeCount = Bytes().Word(0xFFFF).Dword(0xFFFFFFFF).Dword(0);
     CArray<double, double> doubles;
     EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(doubles, hugeCount); }));
 
@@ -191,7 +193,7 @@ TEST(CollectionArchive, DamagedDataRaisesArchiveErrors)
     COtherItem other;
     CObArray mixed;
     mixed.Add(&other);
-    const std::vector<BYTE> otherBytes = StoreToBytes([&](CArchive &ar) { mixed.Serialize(ar); });
+    const std::vector<BYTE> otherBytes = StoreArchive([&](CArchive &ar) { mixed.Serialize(ar); });
     CArray<CTestItem *, CTestItem *> typed;
     EXPECT_TRUE(ThrowsFramework<CArchiveException>([&] { LoadInto(typed, otherBytes); }));
 }
@@ -201,10 +203,10 @@ TEST(CollectionArchive, PointerCollectionsAreNotSerialisable)
     int x = 0;
     CPtrArray pointers;
     pointers.Add(&x);
-    EXPECT_TRUE(StoreToBytes([&](CArchive &ar) { pointers.Serialize(ar); }).empty());
+    EXPECT_TRUE(StoreArchive([&](CArchive &ar) { pointers.Serialize(ar); }).empty());
     CUIntArray uints;
     uints.Add(1);
-    EXPECT_TRUE(StoreToBytes([&](CArchive &ar) { uints.Serialize(ar); }).empty());
+    EXPECT_TRUE(StoreArchive([&](CArchive &ar) { uints.Serialize(ar); }).empty());
     EXPECT_FALSE(RUNTIME_CLASS(CPtrArray)->IsSerializable());
     EXPECT_TRUE(RUNTIME_CLASS(CStringArray)->IsSerializable());
 
@@ -212,7 +214,7 @@ TEST(CollectionArchive, PointerCollectionsAreNotSerialisable)
     CArray<int *, int *> raw;
     raw.Add(&x);
     EXPECT_TRUE(
-        ThrowsFramework<CNotSupportedException>([&] { StoreToBytes([&](CArchive &ar) { raw.Serialize(ar); }); }));
+        ThrowsFramework<CNotSupportedException>([&] { StoreArchive([&](CArchive &ar) { raw.Serialize(ar); }); }));
 }
 
 TEST(CollectionArchive, CollectionsAreSerialClassesByTheirFrameworkNames)
@@ -229,12 +231,12 @@ TEST(CollectionArchive, CollectionsAreSerialClassesByTheirFrameworkNames)
     // Written through the archive as an object, a collection comes back as one.
     CStringArray *array = new CStringArray;
     array->Add(L"x");
-    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { ar << array; });
+    const std::vector<BYTE> bytes = StoreArchive([&](CArchive &ar) { ar << array; });
     Bytes expected;
     expected.NewClass(0, "CStringArray").Word(1).WideString(u"x");
-    EXPECT_EQ(bytes, expected.v);
+    EXPECT_EQ(bytes, expected);
     CObject *loaded = nullptr;
-    LoadFromBytes(bytes, [&](CArchive &ar) { ar >> loaded; });
+    LoadArchive(bytes, [&](CArchive &ar) { ar >> loaded; });
     ASSERT_NE(loaded, nullptr);
     ASSERT_TRUE(loaded->IsKindOf(RUNTIME_CLASS(CStringArray)));
     EXPECT_STREQ(static_cast<CStringArray *>(loaded)->GetAt(0).GetString(), L"x");

@@ -2,10 +2,12 @@
 #include <atlcomtime.h>
 #include <afxtempl.h>
 #include <gtest/gtest.h>
-#include "ArchiveBytes.h"
+#include <TestSupport/ArchiveBytes.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+using namespace TestSupport;
 
 namespace {
 
@@ -288,26 +290,26 @@ TEST(OleDateTime, ArchiveFormsMatchTheFramework)
 {
     COleDateTime date(0.5);
     COleDateTimeSpan span(-1.5);
-    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { ar << date << span; });
-    EXPECT_EQ(bytes, Bytes().Dword(0).Qword(0x3FE0000000000000ULL).Dword(0).Qword(0xBFF8000000000000ULL).v);
+    const std::vector<BYTE> bytes = StoreArchive([&](CArchive &ar) { ar << date << span; });
+    EXPECT_EQ(bytes, Bytes().Dword(0).Qword(0x3FE0000000000000ULL).Dword(0).Qword(0xBFF8000000000000ULL));
 
     // In a collection each goes bit for bit: double, status, four bytes of padding.
     CArray<COleDateTime, const COleDateTime &> dates;
     dates.Add(COleDateTime(0.5));
     dates.Add(COleDateTime());
     dates[1].SetStatus(COleDateTime::null);
-    const std::vector<BYTE> arrayBytes = StoreToBytes([&](CArchive &ar) { dates.Serialize(ar); });
-    EXPECT_EQ(arrayBytes, Bytes().Word(2).Qword(0x3FE0000000000000ULL).Dword(0).Dword(0).Qword(0).Dword(2).Dword(0).v);
+    const std::vector<BYTE> arrayBytes = StoreArchive([&](CArchive &ar) { dates.Serialize(ar); });
+    EXPECT_EQ(arrayBytes, Bytes().Word(2).Qword(0x3FE0000000000000ULL).Dword(0).Dword(0).Qword(0).Dword(2).Dword(0));
 
     CArray<COleDateTime, const COleDateTime &> loaded;
-    LoadFromBytes(arrayBytes, [&](CArchive &ar) { loaded.Serialize(ar); });
+    LoadArchive(arrayBytes, [&](CArchive &ar) { loaded.Serialize(ar); });
     ASSERT_EQ(loaded.GetSize(), 2);
     EXPECT_EQ(loaded[0], COleDateTime(0.5));
     EXPECT_EQ(loaded[1].GetStatus(), COleDateTime::null);
 
     // A status no program writes reads as invalid.
     COleDateTime odd;
-    LoadFromBytes(Bytes().Dword(77).Qword(0).v, [&](CArchive &ar) { ar >> odd; });
+    LoadArchive(Bytes().Dword(77).Qword(0), [&](CArchive &ar) { ar >> odd; });
     EXPECT_EQ(odd.GetStatus(), COleDateTime::invalid);
 }
 

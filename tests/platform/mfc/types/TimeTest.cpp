@@ -1,10 +1,12 @@
 #include <afx.h>
 #include <atltime.h>
 #include <gtest/gtest.h>
-#include "ArchiveBytes.h"
+#include <TestSupport/ArchiveBytes.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+using namespace TestSupport;
 
 namespace {
 
@@ -201,12 +203,12 @@ TEST_F(CTimeTest, ArchiveFormIsSixtyFourBitSeconds)
 {
     const CTime before1970(-626014800);
     const CTimeSpan span(-5);
-    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive &ar) { ar << before1970 << span; });
-    EXPECT_EQ(bytes, Bytes().Qword(static_cast<ULONGLONG>(-626014800LL)).Qword(static_cast<ULONGLONG>(-5LL)).v);
+    const std::vector<BYTE> bytes = StoreArchive([&](CArchive &ar) { ar << before1970 << span; });
+    EXPECT_EQ(bytes, Bytes().Qword(static_cast<ULONGLONG>(-626014800LL)).Qword(static_cast<ULONGLONG>(-5LL)));
 
     CTime loaded;
     CTimeSpan loadedSpan;
-    LoadFromBytes(bytes, [&](CArchive &ar) { ar >> loaded >> loadedSpan; });
+    LoadArchive(bytes, [&](CArchive &ar) { ar >> loaded >> loadedSpan; });
     EXPECT_EQ(loaded, before1970);
     EXPECT_EQ(loadedSpan, span);
 }

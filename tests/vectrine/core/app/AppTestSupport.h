@@ -5,8 +5,12 @@
 
 #include <afxwin.h>
 
-#include <vnregistry.h>
+#include <TestSupport/Files.h>
+#include <TestSupport/PrintCString.h>
+#include <TestSupport/Sandbox.h>
+
 #include <vnpath.h>
+#include <vnregistry.h>
 #include <vntext.h>
 
 #include <gtest/gtest.h>
@@ -16,48 +20,29 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
-inline void PrintTo(const CString& text, std::ostream* os) { *os << '"' << VnWideToUtf8(text.GetString()) << '"'; }
-
+// The sandbox of a test program, made once for its suite.
 struct PrivateWorld {
     std::filesystem::path root;
 
-    // Makes the folders and points the environment at them; machineRegistry
-    // is the installation's registry text.
+    // machineRegistry is the installation's registry text.
     void Create(const std::string& machineRegistry)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vnapp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (const char* folder : { "home", "data", "runtime", "registry", "install" })
-            std::filesystem::create_directories(root / folder);
-        chmod((root / "runtime").c_str(), 0700);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        setenv("VN_REGISTRY_DIR", (root / "registry").c_str(), 1);
-        setenv("VN_INSTALL_REGISTRY", (root / "install" / "HKLM.reg").c_str(), 1);
-        std::ofstream(root / "install" / "HKLM.reg", std::ios::binary) << machineRegistry;
-        vn::win32::ResetRegistryForTests();
+        m_sandbox = std::make_unique<TestSupport::Sandbox>();
+        m_sandbox->WriteMachineRegistry(machineRegistry);
+        root = m_sandbox->Root();
     }
 
-    void Remove()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
-    }
+    void Remove() { m_sandbox.reset(); }
 
-    static std::string Read(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::filesystem::path& path) { return TestSupport::ReadFileBytes(path); }
+
+private:
+    std::unique_ptr<TestSupport::Sandbox> m_sandbox;
 };
 
 // The machine registry of the tests: an installation folder, a request to

@@ -5,6 +5,8 @@
 #include <vnregistry.h>
 #include <vnpath.h>
 
+#include <TestSupport/SandboxTest.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -39,14 +41,6 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class Program {
@@ -89,46 +83,34 @@ private:
 
 } // namespace
 
-class VectrineProgram : public ::testing::Test {
+class VectrineProgram : public TestSupport::SandboxTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vnprogram-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        for (const char* folder : { "home", "data", "runtime", "registry" })
-            fs::create_directories(m_root / folder);
-        chmod((m_root / "runtime").c_str(), 0700);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        setenv("VN_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
         // The installation's own machine registry, beside the program.
-        unsetenv("VN_INSTALL_REGISTRY");
+        m_machineRegistry = TestSupport::Sandbox::MachineRegistry::Installed;
+        SandboxTest::SetUp();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // Each test's own picture: tests run side by side, and one must not
         // take another's picture for its program's.
         m_picture = m_root / "main-window.png";
-        fs::remove(m_picture);
         setenv("VECTRINE_SCREENSHOT", m_picture.c_str(), 1);
     }
 
     void TearDown() override
     {
         unsetenv("VECTRINE_SCREENSHOT");
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        SandboxTest::TearDown();
     }
 
     // The user's settings before the program starts.
     void WriteUserRegistry(const std::string& sections) const
     {
-        std::ofstream(m_root / "registry" / "HKCU.reg", std::ios::binary) << "QuarnRegistry 1\n" << sections;
+        WriteText(GetSandbox().UserRegistryFile(), "QuarnRegistry 1\n" + sections);
     }
 
-    std::string UserRegistry() const { return Read(m_root / "registry" / "HKCU.reg"); }
+    std::string UserRegistry() const { return ReadText(GetSandbox().UserRegistryFile()); }
 
-    fs::path m_root;
     fs::path m_picture;
 };
 

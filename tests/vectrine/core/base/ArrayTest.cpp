@@ -303,19 +303,19 @@ TEST(ArrayTest, ClassElementsAreMadeCopiedAndEnded)
 TEST(ArraySerialiseTest, ByteImagesOfTheIntegerAndPointArrays)
 {
     CArrayLong longs = MakeLongs({ 7, -1 });
-    EXPECT_EQ(StoreToBytes(longs), (std::vector<BYTE> { 2, 0, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(StoreArchive(longs), (std::vector<BYTE> { 2, 0, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }));
 
     CArrayShort shorts;
     shorts.Add(static_cast<short>(-2));
     shorts.Add(static_cast<short>(0x102));
-    EXPECT_EQ(StoreToBytes(shorts), (std::vector<BYTE> { 2, 0, 0, 0, 0xFE, 0xFF, 2, 1 }));
+    EXPECT_EQ(StoreArchive(shorts), (std::vector<BYTE> { 2, 0, 0, 0, 0xFE, 0xFF, 2, 1 }));
 
     CArrayPoint points;
     points.Add(CPoint(1, -2));
-    EXPECT_EQ(StoreToBytes(points), (std::vector<BYTE> { 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(StoreArchive(points), (std::vector<BYTE> { 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF }));
 
     CArrayPoint back;
-    LoadFromBytes(back, StoreToBytes(points));
+    LoadArchive(StoreArchive(points), back);
     ASSERT_EQ(back.GetSize(), 1);
     EXPECT_EQ(back[0], CPoint(1, -2));
 }
@@ -323,13 +323,13 @@ TEST(ArraySerialiseTest, ByteImagesOfTheIntegerAndPointArrays)
 TEST(ArraySerialiseTest, TaggedImages)
 {
     CArrayLong array = MakeLongs({ 3 });
-    LoadFromBytes(array, { 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 });  // tag 5, count 0
+    LoadArchive({ 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0 }, array);  // tag 5, count 0
     EXPECT_EQ(array.GetSize(), 0);
 
     // A tag that is not the array's own refuses the elements before reading any.
     array = MakeLongs({ 3 });
     try {
-        LoadFromBytes(array, { 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 9, 0, 0, 0 });
+        LoadArchive({ 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 9, 0, 0, 0 }, array);
         FAIL() << "no exception";
     } catch (CArchiveException* e) {
         EXPECT_EQ(e->m_cause, CArchiveException::badSchema);
@@ -340,18 +340,18 @@ TEST(ArraySerialiseTest, TaggedImages)
     // An array with a tag of its own writes it ahead of the count.
     CArrayLong tagged = MakeLongs({ 6 });
     tagged.SetTypeTag(5);
-    const std::vector<BYTE> bytes = StoreToBytes(tagged);
+    const std::vector<BYTE> bytes = StoreArchive(tagged);
     EXPECT_EQ(bytes, (std::vector<BYTE> { 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 6, 0, 0, 0 }));
     CArrayLong reread;
     reread.SetTypeTag(5);
-    LoadFromBytes(reread, bytes);
+    LoadArchive(bytes, reread);
     EXPECT_EQ(Values(reread), (std::vector<LONG> { 6 }));
 
     // Without a tag the array cannot be written faithfully.
     CArrayLong untagged;
     untagged.SetTypeTag(-1);
     try {
-        StoreToBytes(untagged);
+        StoreArchive(untagged);
         ADD_FAILURE() << "an untagged array was written";
     } catch (CArchiveException* e) {
         e->Delete();
@@ -369,7 +369,7 @@ TEST(ArraySerialiseTest, DamagedImagesFailWithoutAllocating)
     for (const auto& bytes : damaged) {
         CArrayLong array = MakeLongs({ 1 });
         try {
-            LoadFromBytes(array, bytes);
+            LoadArchive(bytes, array);
             ADD_FAILURE() << "no exception for " << bytes.size() << " bytes";
         } catch (CArchiveException* e) {
             e->Delete();

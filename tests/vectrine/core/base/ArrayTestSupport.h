@@ -1,4 +1,5 @@
-// Archive bytes in memory, and the failure report's answer for the tests.
+// The failure report's answer for the tests, and the shared archives in
+// memory.
 #pragma once
 
 #include <afx.h>
@@ -11,35 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <vntext.h>
+#include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/PrintCString.h>
 
-// Texts in failure messages.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << VnWideToUtf8(text.GetString()) << '"';
-}
-
-inline std::vector<BYTE> StoreToBytes(CObject& object)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    const ULONGLONG length = file.GetLength();
-    BYTE* data = file.Detach();
-    std::vector<BYTE> bytes(data, data + length);
-    free(data);
-    return bytes;
-}
-
-inline void LoadFromBytes(CObject& object, const std::vector<BYTE>& bytes)
-{
-    CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    object.Serialize(ar);
-}
+using TestSupport::StoreArchive;
+using TestSupport::LoadArchive;
 
 // Answers every failure report with one button and keeps the texts shown.
 class ReportAnswer

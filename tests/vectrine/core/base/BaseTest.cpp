@@ -222,10 +222,10 @@ TEST(TransformTest, AppendAndInverse)
 TEST(TransformTest, ArchiveFormIsThirtyTwoBytes)
 {
     CLtGeneral transform(2, 0.5f, 10.25, -1, 4, 8);
-    const std::vector<BYTE> bytes = StoreToBytes(transform);
+    const std::vector<BYTE> bytes = StoreArchive(transform);
     EXPECT_EQ(bytes.size(), 32u);
     CLtGeneral back;
-    LoadFromBytes(back, bytes);
+    LoadArchive(bytes, back);
     EXPECT_EQ(back.GetXY(), 0.5);
     EXPECT_EQ(back.GetXOffset(), 10.25);
     EXPECT_EQ(back.GetYX(), -1);

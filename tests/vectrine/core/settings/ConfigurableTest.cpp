@@ -133,7 +133,7 @@ TEST_F(ConfigurableTest, FileSettingsLiveInTheirPerUserFolder)
 
 TEST_F(ConfigurableTest, ADamagedFileGivesTheDefaults)
 {
-    WriteBytes(UserArea() / "Tables" / "test.tbl", "\x01");
+    WriteText(UserArea() / "Tables" / "test.tbl", "\x01");
     CFileSettings table;
     table.m_entries = 99;
     table.Load();
@@ -143,7 +143,7 @@ TEST_F(ConfigurableTest, ADamagedFileGivesTheDefaults)
 TEST_F(ConfigurableTest, AFolderThatCannotBeHadGivesTheDefaults)
 {
     // A plain file where the folder should be.
-    WriteBytes(UserArea() / "Blocked", "file");
+    WriteText(UserArea() / "Blocked", "file");
     CFileSettings table;
     table.m_valueName = L"BlockedDir";
     EXPECT_TRUE(table.GetFilePath(L"Directories").IsEmpty());
@@ -155,10 +155,10 @@ TEST_F(ConfigurableTest, AFolderThatCannotBeHadGivesTheDefaults)
 
 TEST_F(ConfigurableTest, ListingsSeparateFilesFromFolders)
 {
-    WriteBytes(UserArea() / "Tables" / "a.tbl", "a");
-    WriteBytes(UserArea() / "Tables" / "b.tbl", "b");
-    WriteBytes(UserArea() / "Tables" / "Sub" / "c.tbl", "c");
-    WriteBytes(UserArea() / "secret.txt", "secret");
+    WriteText(UserArea() / "Tables" / "a.tbl", "a");
+    WriteText(UserArea() / "Tables" / "b.tbl", "b");
+    WriteText(UserArea() / "Tables" / "Sub" / "c.tbl", "c");
+    WriteText(UserArea() / "secret.txt", "secret");
 
     CStringList files;
     ASSERT_TRUE(CConfigurableFromFile::ListFiles(files, L"TablesDir"));

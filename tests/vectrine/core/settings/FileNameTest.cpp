@@ -89,8 +89,8 @@ class FileNameDiskTest : public CoreTest
 
 TEST_F(FileNameDiskTest, ExistenceAndNonEmptyFiles)
 {
-    WriteBytes(m_root / "files" / "full.txt", "x");
-    WriteBytes(m_root / "files" / "empty.txt", "");
+    WriteText(m_root / "files" / "full.txt", "x");
+    WriteText(m_root / "files" / "empty.txt", "");
     EXPECT_TRUE(CFileName(Win(m_root / "files" / "full.txt")).IsNonEmptyFile());
     EXPECT_FALSE(CFileName(Win(m_root / "files" / "empty.txt")).IsNonEmptyFile());
     EXPECT_TRUE(CFileName(Win(m_root / "files" / "empty.txt")).Exists());
@@ -131,9 +131,9 @@ protected:
     {
         CoreTest::SetUp();
         std::filesystem::create_directories(m_root / "shapes");
-        WriteBytes(m_root / "shapes" / "star.shp", "star");
-        WriteBytes(m_root / "shapes" / "sub" / "empty.shp", "");
-        WriteBytes(m_root / "secret.txt", "secret");
+        WriteText(m_root / "shapes" / "star.shp", "star");
+        WriteText(m_root / "shapes" / "sub" / "empty.shp", "");
+        WriteText(m_root / "secret.txt", "secret");
         m_folder = Win(m_root / "shapes");
         ASSERT_TRUE(GetRegistryKey(REGKEY_MACHINE_PRODUCT)->SetString(L"Directories", L"ShapesDir", m_folder));
     }
