@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,7 @@ const wchar_t kFatalWithinFatal[] = L"Fatal within Fatal\n";
 void BreakIntoDebugger()
 {
     if (IsDebuggerPresent())
-        std::raise(SIGTRAP);
+        DebugBreak();
 }
 
 // The framework's abnormal end: no clean-up runs, as after an abort.

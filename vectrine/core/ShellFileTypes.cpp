@@ -1,18 +1,14 @@
 #include "core/ShellFileTypes.h"
 
 #include <afxwin.h>
+#include <vnfolders.h>
+#include <vnprocess.h>
+#include <vntext.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -31,15 +27,13 @@ const DocumentType kDocumentTypes[] = {
     { "application/x-vectrine-template", "Vectrine template", "vnx" },
 };
 
+constexpr DWORD kToolTimeoutMs = 30000;
+
 bool MakeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
 }
 
 std::string ReadFile(const std::string& path)
@@ -69,17 +63,15 @@ bool WriteIfChanged(const std::string& folder, const std::string& name, const st
 }
 
 // A tool of the desktop, by its name on the search path, with fixed
-// arguments and no shell; nothing happens when it is not installed.
-void RunTool(const char* tool, const std::string& argument)
+// arguments and no shell; nothing happens when it is not installed. A tool
+// that hangs is left to finish on its own rather than hold up the start.
+void RunTool(const wchar_t* tool, const std::string& argument)
 {
-    std::string program = tool;
-    char* const argv[] = { program.data(), const_cast<char*>(argument.c_str()), nullptr };
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, tool, nullptr, nullptr, argv, environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    PROCESS_INFORMATION process {};
+    if (!VnCreateProcess(tool, { tool, VnFileNameToWide(argument) }, &process))
+        return;
+    ::WaitForSingleObject(process.hProcess, kToolTimeoutMs);
+    ::CloseHandle(process.hProcess);
 }
 
 // A desktop entry's Exec argument: quoted, with the characters the format
@@ -118,27 +110,20 @@ std::string EscapeXml(const std::string& text)
 
 std::string ExecutablePath()
 {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
+    wchar_t path[4096];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, 4096);
+    if (length == 0 || length >= 4096)
         return std::string();
-    path[n] = '\0';
-    return path;
+    return VnWideToFileName(std::wstring_view(path, length));
 }
 
 } // namespace
 
 UserFileTypeFolders GetUserFileTypeFolders()
 {
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        data = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        data = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
+    const std::string data = VnGetUserFolder(VnUserFolder::DataHome);
+    if (data.empty())
+        return {};
     return { data + "/mime/packages", data + "/applications" };
 }
 
@@ -193,6 +178,8 @@ bool RegisterUserFileTypes(const CDocTemplate& docTemplate)
         name += title[i] < 0x80 ? static_cast<char>(title[i]) : '?';
 
     const UserFileTypeFolders folders = GetUserFileTypeFolders();
+    if (folders.mimePackages.empty())
+        return false;
     const std::string package = MakeMimePackage();
     const std::string entry = MakeDesktopEntry(exePath, name);
     const bool packageChanged = ReadFile(folders.mimePackages + "/" + kPackageName) != package;
@@ -201,8 +188,8 @@ bool RegisterUserFileTypes(const CDocTemplate& docTemplate)
         || !WriteIfChanged(folders.applications, kDesktopName, entry))
         return false;
     if (packageChanged)
-        RunTool("update-mime-database", folders.mimePackages.substr(0, folders.mimePackages.rfind('/')));
+        RunTool(L"update-mime-database", folders.mimePackages.substr(0, folders.mimePackages.rfind('/')));
     if (entryChanged)
-        RunTool("update-desktop-database", folders.applications);
+        RunTool(L"update-desktop-database", folders.applications);
     return true;
 }

@@ -12,13 +12,15 @@ struct UserFileTypeFolders {
     std::string applications;  // <data>/applications
 };
 
-// The folders of $XDG_DATA_HOME (else ~/.local/share).
+// The folders of the user's data folder (vnfolders.h); both empty when the
+// user has no home.
 UserFileTypeFolders GetUserFileTypeFolders();
 
 // Writes the package (drawings, animations and templates by their
 // extensions) and the desktop entry, each only when it differs from what is
 // there; then asks the desktop's databases to refresh when their tools are
-// installed. False when a file could not be written.
+// installed. False when the user has no data folder or a file could not be
+// written.
 bool RegisterUserFileTypes(const CDocTemplate& docTemplate);
 
 // The texts written, for the program at exePath.

@@ -37,13 +37,10 @@
 
 #include <afxole.h>
 
-#include <atomic>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <thread>
-#include <unistd.h>
 
 IMPLEMENT_DYNCREATE(CVectrineApp, CWinApp)
 
@@ -64,37 +61,6 @@ constexpr const wchar_t* kPreferences = L"Preferences";
 constexpr UINT kSingleInstanceId = 128;
 // The class identifier the program's documents are served under.
 constexpr const wchar_t* kServerClassId = L"{614C7740-57C8-11CE-A50E-000021336621}";
-
-// A request to end the program from outside (the session ending, a kill)
-// becomes WM_CLOSE to the main window, through a pipe, since a signal
-// handler may do nothing more than write.
-int g_closePipe[2] = { -1, -1 };
-std::atomic<HWND> g_hCloseTarget { nullptr };
-
-void OnCloseSignal(int)
-{
-    const char byte = 1;
-    if (g_closePipe[1] >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(g_closePipe[1], &byte, 1);
-}
-
-void WatchCloseRequests()
-{
-    if (g_closePipe[0] >= 0 || ::pipe(g_closePipe) != 0)
-        return;
-    std::thread([] {
-        char byte;
-        while (::read(g_closePipe[0], &byte, 1) == 1)
-            if (HWND hWnd = g_hCloseTarget.load())
-                ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-    }).detach();
-    struct sigaction action {};
-    action.sa_handler = &OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 // The registry keys a crash record dumps, as the common library reads them.
 std::string CrashRegistryKeys()
@@ -250,8 +216,6 @@ BOOL CVectrineApp::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
-    g_hCloseTarget = pMainFrame->m_hWnd;
-    WatchCloseRequests();
 
     // The document types, for this user.
     if (!serving)
@@ -317,7 +281,6 @@ int CVectrineApp::ExitInstance()
         std::lock_guard<std::mutex> lock(m_handOverMutex);
         m_hHandOverTarget = nullptr;
     }
-    g_hCloseTarget = nullptr;
     QCSingleInstance::Instance().Close();
     CSplashWnd::EnableSplash(false);
     DeleteWebSites();

@@ -4,28 +4,21 @@
 #include "Common/FileName.h"
 
 #include <afx.h>
+#include <shlobj.h>
 #include <vnpath.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
-std::string DataHome()
+// The user's application data folder (the XDG data folder here); empty when
+// the user has none.
+CString DataFolder()
 {
-    // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return data;
-    std::string home;
-    if (const char* value = std::getenv("HOME"); value && value[0] == '/')
-        home = value;
-    else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        home = entry->pw_dir;
-    if (home.empty())
-        return std::string();
-    return home + "/.local/share";
+    wchar_t path[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return CString();
+    return CString(path);
 }
 
 // Whether path lies in folder (or is it), comparing the native forms by
@@ -79,10 +72,10 @@ BOOL QCAppUserFile::GetUserFolder(CString& folder, BOOL create) const
 {
     if (!IsInitialised())
         return FALSE;
-    const std::string data = DataHome();
-    if (data.empty())
+    const CString data = DataFolder();
+    if (data.IsEmpty())
         return FALSE;
-    const CString area = QCFileName::Join(VnFromNativePath(data).c_str(), m_userSubFolder);
+    const CString area = QCFileName::Join(data, m_userSubFolder);
     if (area.IsEmpty() || !(create ? QCFileName::CreateFolder(area) : IsFolder(area)))
         return FALSE;
     folder = area;

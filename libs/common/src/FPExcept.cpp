@@ -1,6 +1,7 @@
 #include "Common/FPExcept.h"
 
-#include <cfenv>
+#include <crtfloat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -8,31 +9,29 @@ namespace {
 
 struct Flag {
     int ours;
-    int native;
+    unsigned int mask;  // the control word's bit
 };
 
 constexpr Flag kFlags[] = {
-    { QCFPExcept::Invalid, FE_INVALID },
-    { QCFPExcept::DivideByZero, FE_DIVBYZERO },
-    { QCFPExcept::Overflow, FE_OVERFLOW },
-    { QCFPExcept::Underflow, FE_UNDERFLOW },
-    { QCFPExcept::Inexact, FE_INEXACT },
+    { QCFPExcept::Invalid, _EM_INVALID },     { QCFPExcept::DivideByZero, _EM_ZERODIVIDE },
+    { QCFPExcept::Overflow, _EM_OVERFLOW },   { QCFPExcept::Underflow, _EM_UNDERFLOW },
+    { QCFPExcept::Inexact, _EM_INEXACT },
 };
 
-int ToNative(int ours)
+unsigned int ToMasks(int ours)
 {
-    int native = 0;
+    unsigned int masks = 0;
     for (const Flag& flag : kFlags)
         if (ours & flag.ours)
-            native |= flag.native;
-    return native;
+            masks |= flag.mask;
+    return masks;
 }
 
-int FromNative(int native)
+int FromMasks(unsigned int masks)
 {
     int ours = 0;
     for (const Flag& flag : kFlags)
-        if (native & flag.native)
+        if (masks & flag.mask)
             ours |= flag.ours;
     return ours;
 }
@@ -44,18 +43,15 @@ int QCFPExcept::SetFPExceptions(int trapped, bool clearPending)
     const int before = GetFPExceptions();
     // Pending flags go first, or unmasking one would raise it at once.
     if (clearPending)
-        std::feclearexcept(FE_ALL_EXCEPT);
-    const int wanted = ToNative(trapped);
-    fedisableexcept(FE_ALL_EXCEPT & ~wanted);
-    if (wanted)
-        feenableexcept(wanted);
+        _clearfp();
+    // A set bit masks the exception: everything not trapped is masked.
+    _controlfp(_MCW_EM & ~ToMasks(trapped), _MCW_EM);
     return before;
 }
 
 int QCFPExcept::GetFPExceptions()
 {
-    const int enabled = fegetexcept();
-    return enabled < 0 ? 0 : FromNative(enabled);
+    return FromMasks(_MCW_EM & ~_controlfp(0, 0));
 }
 
 double QCFPExcept::GetInfinityDouble(bool negative)

@@ -4,14 +4,12 @@
 #include <vnpath.h>
 #include <windows.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,17 +32,15 @@ int ExtensionDot(const CString& title)
     return title.ReverseFind(L'.');
 }
 
-bool WriteAll(int fd, const BYTE* data, size_t size)
+bool WriteAll(HANDLE hFile, const BYTE* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(hFile, data, chunk, &written, nullptr) || written == 0)
             return false;
-        }
         data += written;
-        size -= static_cast<size_t>(written);
+        size -= written;
     }
     return true;
 }
@@ -244,47 +240,43 @@ BOOL QCFileName::Save(CObject& object) const
         e->Delete();
         return FALSE;
     }
-    const std::string target = VnToNativePath(m_path);
-    if (target.empty() || target.back() == '/')
+    const DWORD attributes = ::GetFileAttributesW(m_path);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // A read-only file stays as it is, as it would on Windows.
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return FALSE;
-    // A read-only file (no write permission for its owner, as the file layer
-    // sees it) stays as it is, as it would on Windows.
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !(old.st_mode & S_IWUSR))
-        return FALSE;
-    const std::string folder = target.substr(0, target.rfind('/') + 1);
-    std::string temp = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    const int slash = LastSeparator(m_path);
+    if (slash == m_path.GetLength() - 1)
         return FALSE;
 
-    // The new file keeps the old one's permissions, else the usual ones.
-    mode_t mode;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    // The new form is written whole beside the file, then put in its place.
+    static std::atomic<unsigned> s_counter { 0 };
+    CString temp;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && hFile == INVALID_HANDLE_VALUE; ++attempt) {
+        temp.Format(L"%s.%s.%x-%x", m_path.Left(slash + 1).GetString(), m_path.Mid(slash + 1).GetString(),
+                    ::GetCurrentProcessId(), ++s_counter ^ (::GetTickCount() * 2654435761u));
+        hFile = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS
+            && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return FALSE;
     }
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
 
     const auto size = static_cast<size_t>(memory.GetLength());
     BYTE* bytes = memory.Detach();
-    bool ok = WriteAll(fd, bytes, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool ok = WriteAll(hFile, bytes, size) && ::FlushFileBuffers(hFile);
     std::free(bytes);
-    ok = close(fd) == 0 && ok;
+    ok = ::CloseHandle(hFile) && ok;
+    // The replaced file's permissions stay; the rename reaches the disk with
+    // the folder.
     if (ok)
-        ok = rename(temp.c_str(), target.c_str()) == 0;
+        ok = exists ? ::ReplaceFileW(m_path, temp, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+                    : ::MoveFileExW(temp, m_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
-        unlink(temp.c_str());
+        ::DeleteFileW(temp);
         return FALSE;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     return TRUE;
 }

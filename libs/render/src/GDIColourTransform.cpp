@@ -4,7 +4,6 @@
 #include <lcms2.h>
 #include <vnpath.h>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace QuarnGDI {
 
@@ -36,9 +35,11 @@ void QuietLcms(cmsContext, cmsUInt32Number, const char *) {}
 Profile OpenProfile(const CString &path, long &hr)
 {
     hr = S_OK;
+    // Only a plain file: a folder or a device is no profile.
+    const DWORD attributes = ::GetFileAttributesW(path.GetString());
     const std::string native = VnToNativePath(path.GetString());
-    struct stat st {};
-    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (native.empty() || attributes == INVALID_FILE_ATTRIBUTES
+        || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM))) {
         hr = CT_E_PROFILE_NOT_FOUND;
         return nullptr;
     }

@@ -5,5 +5,7 @@
 void OutputDebugStringW(LPCWSTR lpOutputString);
 void OutputDebugStringA(LPCSTR lpOutputString);
 BOOL IsDebuggerPresent();
+// Stops in the debugger; without one the program ends, as on Windows.
+void DebugBreak();
 
 #define OutputDebugString OutputDebugStringW

@@ -77,6 +77,10 @@
 #define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 
+#define REPLACEFILE_WRITE_THROUGH 0x00000001
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004
+
 #define FIND_FIRST_EX_CASE_SENSITIVE 0x00000001
 #define FIND_FIRST_EX_LARGE_FETCH 0x00000002
 
@@ -152,6 +156,12 @@ BOOL DeleteFileW(LPCWSTR lpFileName);
 BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+// The replacement takes the replaced file's name, permissions and (where
+// this process may give it) owner, in one step: whoever opens the name gets
+// the old file or the new one whole. With a backup name the old file stays
+// there too. A read-only replaced file is refused.
+BOOL ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileName, LPCWSTR lpBackupFileName,
+                  DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved);
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR lpPathName);
@@ -174,6 +184,7 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName);
 #define DeleteFile DeleteFileW
 #define MoveFile MoveFileW
 #define MoveFileEx MoveFileExW
+#define ReplaceFile ReplaceFileW
 #define CopyFile CopyFileW
 #define CreateDirectory CreateDirectoryW
 #define RemoveDirectory RemoveDirectoryW

@@ -30,6 +30,15 @@
 
 #define TLS_OUT_OF_INDEXES ((DWORD)0xFFFFFFFF)
 
+// What starting a process gives (vnprocess.h starts them). hThread is null:
+// the other process's threads are not reachable from here.
+typedef struct _PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+} PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                     LPDWORD lpThreadId);
@@ -49,6 +58,9 @@ DWORD GetThreadId(HANDLE Thread);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 DWORD GetProcessId(HANDLE Process);
+// STILL_ACTIVE while the process runs; then its exit status, or 128 plus the
+// signal that ended it.
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 [[noreturn]] void ExitProcess(UINT uExitCode);
 BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 int GetThreadPriority(HANDLE hThread);

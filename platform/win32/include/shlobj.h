@@ -74,3 +74,22 @@ UINT ILGetSize(PCIDLIST_ABSOLUTE pidl);
 #define SHBrowseForFolder SHBrowseForFolderW
 #define SHGetPathFromIDList SHGetPathFromIDListW
 #define ILCreateFromPath ILCreateFromPathW
+
+// The user's special folders. The profile is the home folder; the roaming and
+// the local application data are both the XDG data folder, since nothing
+// roams here. CSIDL_FLAG_CREATE makes the folder when it is missing.
+#define CSIDL_APPDATA 0x001a
+#define CSIDL_LOCAL_APPDATA 0x001c
+#define CSIDL_PROFILE 0x0028
+#define CSIDL_FLAG_CREATE 0x8000
+#define CSIDL_FLAG_MASK 0xFF00
+#define SHGFP_TYPE_CURRENT 0
+#define SHGFP_TYPE_DEFAULT 1
+
+// pszPath holds MAX_PATH characters and gets the folder in the program's
+// form, without a trailing backslash. E_INVALIDARG for a folder not known
+// here; E_FAIL when the user has no home (see vnfolders.h) or the folder
+// cannot be made; HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) when the
+// path is too long.
+HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
+#define SHGetFolderPath SHGetFolderPathW

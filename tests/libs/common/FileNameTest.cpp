@@ -147,6 +147,24 @@ TEST_F(FileNameFileTest, FailedSaveLeavesTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(m_root / "escaped.dat"));
 }
 
+TEST_F(FileNameFileTest, SaveKeepsTheFilesPermissions)
+{
+    const QCFileName file(Win(m_root / "data"), L"shared", L"dat");
+    CBlob blob;
+    blob.m_text = L"first";
+    ASSERT_TRUE(file.Save(blob));
+    namespace fs = std::filesystem;
+    const fs::path path = m_root / "data" / "shared.dat";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    blob.m_text = L"second";
+    ASSERT_TRUE(file.Save(blob));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    CBlob loaded;
+    ASSERT_TRUE(file.Load(loaded));
+    EXPECT_STREQ(loaded.m_text, L"second");
+    EXPECT_EQ(Entries(m_root / "data"), (std::vector<std::string> { "shared.dat" })) << "no temporary left";
+}
+
 TEST_F(FileNameFileTest, DamagedFilesDoNotLoad)
 {
     const std::filesystem::path path = m_root / "data" / "damaged.dat";

@@ -1,19 +1,15 @@
 // The single-instance guard: a second start hands its command line to the
-// first; a guard left by a crashed instance is taken over; strangers and
-// garbage are not heard.
+// first; what is no hand-over is not taken. (The channel under it is tested
+// with the platform.)
 #include "CommonTestSupport.h"
 
 #include <Common/SingleInstance.h>
 
 #include <afx.h>
+#include <vninstance.h>
 #include <vnpath.h>
 
-#include <atomic>
-#include <cstring>
 #include <mutex>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -36,21 +32,6 @@ struct Received {
         };
     }
 };
-
-// Connects to the guard's socket as a client of our own making.
-int Connect(const CString& socketPath)
-{
-    const std::string native = VnToNativePath(socketPath);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, native.c_str(), sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 } // namespace
 
@@ -93,91 +74,23 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsCommandLineToTheFirst)
     EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
-TEST_F(SingleInstanceTest, GuardOfACrashedInstanceIsTakenOver)
-{
-    // An instance that ends without closing its guard leaves its socket.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QCSingleInstance crashed;
-        crashed.SetName(L"CrashTest");
-        _exit(crashed.Create(7) && crashed.IsGuarding() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const CString socketPath = QCSingleInstance::GetSocketPath(L"CrashTest", 7);
-    ASSERT_TRUE(std::filesystem::exists(VnToNativePath(socketPath))) << "the stale socket is there";
-
-    Received received;
-    QCSingleInstance next;
-    next.SetName(L"CrashTest");
-    next.SetHandler(received.Handler());
-    ASSERT_TRUE(next.Create(7)) << "a dead instance's guard does not stop a new start";
-
-    QCSingleInstance second;
-    second.SetName(L"CrashTest");
-    second.SetCommandLine({ CString(L"a.vnd") });
-    EXPECT_FALSE(second.Create(7));
-    std::lock_guard lock(received.mutex);
-    EXPECT_EQ(received.count, 1);
-}
-
-TEST_F(SingleInstanceTest, GarbageAndStrangersAreNotHeard)
+TEST_F(SingleInstanceTest, WhatIsNoHandOverIsNotTaken)
 {
     Received received;
     QCSingleInstance first;
     first.SetName(L"NoiseTest");
     first.SetHandler(received.Handler());
     ASSERT_TRUE(first.Create(1));
-    const CString socketPath = QCSingleInstance::GetSocketPath(L"NoiseTest", 1);
 
-    const std::string garbage[] = {
-        std::string("hello"),
-        std::string("VNSI\x01\x00\x00\x00\xFF\xFF\xFF\x7F", 12),  // a body larger than allowed
-        std::string("VNSI\x01\x00\x00\x00\x08\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\x00\x00", 20),  // string longer than the body
+    // Well delivered by the channel, but no hand-over of strings.
+    const std::string bodies[] = {
+        std::string(),
+        std::string("\x00\x00\x00\x00", 4),                  // no strings at all, not even the folder
+        std::string("\x01\x00\x00\x00\xFF\xFF\x00\x00", 8),  // a string longer than the body
+        std::string("\x01\x00\x00\x00\x00\x00\x00\x00!", 9), // bytes after the last string
     };
-    for (const std::string& message : garbage) {
-        const int fd = Connect(socketPath);
-        ASSERT_GE(fd, 0);
-        send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-        shutdown(fd, SHUT_WR);
-        char ack = 0;
-        EXPECT_LE(recv(fd, &ack, 1, 0), 0) << "no acknowledgement for garbage";
-        close(fd);
-    }
-
-    // Another user is not heard even where the file system would let it in:
-    // the guard asks the kernel who is calling.
-    if (geteuid() == 0) {
-        chmod(m_root.c_str(), 0711);
-        chmod((m_root / "runtime").c_str(), 0711);
-        chmod(VnToNativePath(socketPath).c_str(), 0666);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(2);
-            const int fd = Connect(socketPath);
-            if (fd < 0)
-                _exit(3);
-            // A well-formed hand-over of one empty folder and the argument "x".
-            const std::string message("VNSI\x01\x00\x00\x00\x0E\x00\x00\x00"
-                                      "\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00x\x00",
-                                      26);
-            send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-            char ack = 0;
-            const bool heard = recv(fd, &ack, 1, 0) == 1;
-            close(fd);
-            _exit(heard ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a stranger was heard; 3: it could not connect";
-        chmod((m_root / "runtime").c_str(), 0700);
-        chmod(m_root.c_str(), 0700);
-    }
+    for (const std::string& body : bodies)
+        EXPECT_FALSE(vn::win32::InstanceChannel::Send(L"NoiseTest-1", body)) << "no acknowledgement";
     {
         std::lock_guard lock(received.mutex);
         EXPECT_EQ(received.count, 0);

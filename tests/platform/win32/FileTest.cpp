@@ -364,6 +364,33 @@ TEST_F(Files, MoveCopyAndDelete)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(Files, ReplaceKeepsTheReplacedFilesPermissions)
+{
+    Make("doc.vnd", "old");
+    Make("doc.new", "new");
+    chmod(NativeAt("doc.vnd").c_str(), 0640);
+    chmod(NativeAt("doc.new").c_str(), 0600);
+    EXPECT_TRUE(ReplaceFileW(At(L"DOC.vnd").c_str(), At(L"doc.new").c_str(), At(L"doc.bak").c_str(),
+                             REPLACEFILE_WRITE_THROUGH, nullptr, nullptr));
+    EXPECT_EQ(Read("doc.vnd"), "new");
+    EXPECT_EQ(Read("doc.bak"), "old");
+    EXPECT_FALSE(Exists("doc.new"));
+    struct stat st;
+    ASSERT_EQ(stat(NativeAt("doc.vnd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A read-only file, or one that is not there, is not replaced.
+    Make("doc.new", "newer");
+    chmod(NativeAt("doc.vnd").c_str(), 0440);
+    SetLastError(0);
+    EXPECT_FALSE(ReplaceFileW(At(L"doc.vnd").c_str(), At(L"doc.new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Read("doc.vnd"), "new");
+    EXPECT_FALSE(ReplaceFileW(At(L"none.vnd").c_str(), At(L"doc.new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Read("doc.new"), "newer");
+}
+
 TEST_F(Files, FoldersAndTheCurrentFolder)
 {
     EXPECT_TRUE(CreateDirectoryW(At(L"one").c_str(), nullptr));

@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,4 +136,53 @@ TEST(NamedObjects, ANamedMappingIsSharedWithAnotherProcess)
     EXPECT_STREQ(view, "from the peer");
     UnmapViewOfFile(view);
     CloseHandle(mapping);
+}
+
+TEST(NamedObjects, AMutexIsOwnedAcrossProcesses)
+{
+    std::wstring name = UniqueName(L"mutex");
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(RunPeer({ "mutex", VnWideToUtf8(name), "try" }), 0) << "ours, so not the peer's";
+    ASSERT_TRUE(ReleaseMutex(mutex));
+
+    // The peer takes it and lets go while we wait: the wait ends then.
+    std::wstring taken = UniqueName(L"taken");
+    HANDLE told = CreateEventW(nullptr, FALSE, FALSE, taken.c_str());
+    int peerResult = -1;
+    std::thread peer([&] { peerResult = RunPeer({ "mutex", VnWideToUtf8(name), "hold:" + VnWideToUtf8(taken) }); });
+    ASSERT_EQ(WaitForSingleObject(told, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_OBJECT_0);
+    peer.join();
+    EXPECT_EQ(peerResult, 0);
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(told);
+    CloseHandle(mutex);
+}
+
+TEST(NamedObjects, AMutexWhoseOwnerEndedIsAbandoned)
+{
+    std::wstring name = UniqueName(L"abandoned");
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_EQ(RunPeer({ "mutex", VnWideToUtf8(name), "leave" }), 0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_ABANDONED_0);
+    // Ours now, and whole again for the next owner.
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    ReleaseMutex(mutex);
+
+    // A waiter that was already waiting hears of it too.
+    std::wstring taken = UniqueName(L"dying");
+    HANDLE told = CreateEventW(nullptr, FALSE, FALSE, taken.c_str());
+    int peerResult = -1;
+    std::thread peer([&] { peerResult = RunPeer({ "mutex", VnWideToUtf8(name), "die:" + VnWideToUtf8(taken) }); });
+    ASSERT_EQ(WaitForSingleObject(told, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_ABANDONED_0);
+    peer.join();
+    EXPECT_EQ(peerResult, 0);
+    ReleaseMutex(mutex);
+    CloseHandle(told);
+    CloseHandle(mutex);
 }

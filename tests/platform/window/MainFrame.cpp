@@ -7,6 +7,7 @@ const UINT g_testDrawPing = ::RegisterWindowMessageW(L"TestDraw.Ping");
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_REGISTERED_MESSAGE(g_testDrawPing, &CMainFrame::OnPing)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
     ON_COMMAND_EX(ID_DRAW_ROUTE, &CMainFrame::OnRoute)
     ON_MESSAGE(WM_TESTDRAW_ASK, &CMainFrame::OnAsk)
 END_MESSAGE_MAP()
@@ -20,6 +21,16 @@ const UINT kIndicators[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, 
 } // namespace
 
 CMainFrame::CMainFrame() = default;
+
+void CMainFrame::OnClose()
+{
+    if (!m_bHoldClose) {
+        CMDIFrameWnd::OnClose();
+        return;
+    }
+    ++m_nCloses;
+    ::PostQuitMessage(12);
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {

@@ -66,9 +66,14 @@ public:
     CMainFrame();
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
+    // While set, WM_CLOSE is counted and ends the message loop with 12
+    // instead of closing the window.
+    BOOL m_bHoldClose { FALSE };
+    int m_nCloses { 0 };
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnClose();
     afx_msg BOOL OnRoute(UINT nID);
     afx_msg LRESULT OnAsk(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPing(WPARAM wParam, LPARAM lParam);

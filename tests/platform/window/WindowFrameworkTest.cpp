@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,27 @@ TEST_F(TestDraw, IdleTimeRunsWithRisingCountsAndStopsWhenOnIdleSaysSo)
     }
     EXPECT_GE(std::count(counts.begin(), counts.end(), 0), 2) << "the first tick starts a new spell";
     EXPECT_GE(std::count(counts.begin(), counts.end(), 2), 1) << "a quiet spell reaches the limit";
+}
+
+TEST_F(TestDraw, AKillClosesTheMainWindowWhileTheLoopRuns)
+{
+    auto *pFrame = static_cast<CMainFrame *>(theApp.m_pMainWnd);
+    pFrame->m_bHoldClose = TRUE;
+    pFrame->m_nCloses = 0;
+    static UINT_PTR timer = 0;
+    static const TIMERPROC kill = [](HWND, UINT, UINT_PTR, DWORD) {
+        ::KillTimer(nullptr, timer);
+        std::raise(SIGTERM);
+    };
+    timer = ::SetTimer(nullptr, 0, 20, kill);
+    const int exitCode = theApp.Run();
+    pFrame->m_bHoldClose = FALSE;
+    EXPECT_EQ(exitCode, 12);
+    EXPECT_EQ(pFrame->m_nCloses, 1);
+    // Once the loop has ended, a kill ends the process again.
+    struct sigaction action {};
+    sigaction(SIGTERM, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
 TEST_F(TestDraw, ViewTimerFires)

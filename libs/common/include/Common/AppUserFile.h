@@ -1,5 +1,5 @@
-// The per-user file area: $XDG_DATA_HOME (~/.local/share when unset) joined
-// with the program's user folder (maker, product and version), and the named
+// The per-user file area: the user's application data folder (SHGetFolderPath;
+// $XDG_DATA_HOME, else ~/.local/share) joined with the program's user folder (maker, product and version), and the named
 // folders and files in it. Paths are in the program's Windows form. A name
 // taken from the registry or the caller never leads out of the area.
 #pragma once

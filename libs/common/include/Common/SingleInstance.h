@@ -1,9 +1,8 @@
-// Keeps one running instance of the program per user. The first start takes a
-// lock and listens on a local socket beside it (in $XDG_RUNTIME_DIR, or a
-// private folder under /tmp); a second start connects, hands over its command
-// line and working folder, and stops. A socket left by an instance that
-// crashed is replaced, since the lock died with its holder. Only processes of
-// the same user are heard.
+// Keeps one running instance of the program per user, over the platform's
+// single-instance channel (vninstance.h): the first start takes the guard and
+// listens; a second start hands over its command line and working folder,
+// and stops. A guard left by an instance that crashed is taken over. Only
+// processes of the same user are heard.
 #pragma once
 
 #include "CommonForward.h"

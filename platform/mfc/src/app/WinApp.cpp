@@ -3,6 +3,9 @@
 #include <win32/MessageQueue.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <vnsignals.h>
+
+#include <atomic>
 #include <cstdio>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -23,6 +26,15 @@ CWinApp *g_pApp = nullptr;
 HINSTANCE g_hInstance = nullptr;
 HINSTANCE g_hResource = nullptr;
 #endif
+
+// The main window that a request from outside to end the program closes.
+std::atomic<HWND> g_hEndRequestTarget { nullptr };
+
+void CALLBACK CloseMainWindow(UINT, LPVOID)
+{
+    if (HWND hWnd = g_hEndRequestTarget.load())
+        ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+}
 
 // Exceptions tell the user through the application's message box.
 int ReportThroughMessageBox(LPCTSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType); }
@@ -156,6 +168,22 @@ int CWinApp::Run()
     // A program whose start made no main window has nothing to run.
     if (!m_pMainWnd)
         AfxPostQuitMessage(0);
+    // While the loop runs, the session ending or a kill closes the main window
+    // as the user would, so that unsaved work is asked about; afterwards
+    // they end the process again.
+    struct EndRequests {
+        explicit EndRequests(HWND hWnd)
+        {
+            g_hEndRequestTarget = hWnd;
+            if (hWnd)
+                VnSetEndRequestHandler(&CloseMainWindow, nullptr);
+        }
+        ~EndRequests()
+        {
+            if (g_hEndRequestTarget.exchange(nullptr))
+                VnSetEndRequestHandler(nullptr, nullptr);
+        }
+    } endRequests(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
     return CWinThread::Run();
 }
 

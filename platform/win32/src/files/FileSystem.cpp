@@ -319,6 +319,48 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
     return TRUE;
 }
 
+BOOL ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileName, LPCWSTR lpBackupFileName,
+                  DWORD dwReplaceFlags, LPVOID, LPVOID)
+{
+    const std::string replaced = NativeArg(lpReplacedFileName);
+    const std::string replacement = NativeArg(lpReplacementFileName);
+    if (replaced.empty() || replacement.empty())
+        return FALSE;
+    struct stat old, fresh;
+    if (stat(replaced.c_str(), &old) != 0) {
+        VnSetLastErrorFromErrno(errno, replaced);
+        return FALSE;
+    }
+    if (stat(replacement.c_str(), &fresh) != 0) {
+        VnSetLastErrorFromErrno(errno, replacement);
+        return FALSE;
+    }
+    if (S_ISDIR(old.st_mode) || S_ISDIR(fresh.st_mode) || IsReadOnlyFile(old)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // The file keeps its identity: the replaced one's permissions, and its
+    // owner where this process may give it.
+    if (chmod(replacement.c_str(), old.st_mode & 07777) != 0) {
+        VnSetLastErrorFromErrno(errno, replacement);
+        return FALSE;
+    }
+    if (old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid)
+        [[maybe_unused]] const int ignored = chown(replacement.c_str(), old.st_uid, old.st_gid);
+    if (lpBackupFileName) {
+        const std::string backup = NativeArg(lpBackupFileName, false);
+        if (backup.empty())
+            return FALSE;
+        unlink(backup.c_str());
+        if (link(replaced.c_str(), backup.c_str()) != 0 && !CopyInto(replaced, backup))
+            return FALSE;
+    }
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH)
+        flags |= MOVEFILE_WRITE_THROUGH;
+    return MoveFileExW(lpReplacementFileName, lpReplacedFileName, flags);
+}
+
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
 {
     return MoveFileExW(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);

@@ -57,21 +57,13 @@ Slot *FindSlot(Table &table, HANDLE h)
     return &slot;
 }
 
-class Process : public Waitable {
-public:
-    Process() : Waitable(Kind::Process) {}
-    // The process runs as long as anyone could wait for it.
-    bool IsSignalledFor(const Thread &) const override { return false; }
-    bool TryAcquire(Thread &, bool &) override { return false; }
-};
+} // namespace
 
-std::shared_ptr<Process> TheProcess()
+std::shared_ptr<Process> CurrentProcess()
 {
-    static auto *process = new std::shared_ptr<Process>(std::make_shared<Process>());
+    static auto *process = new std::shared_ptr<Process>(std::make_shared<Process>(static_cast<DWORD>(getpid())));
     return *process;
 }
-
-} // namespace
 
 HANDLE InsertHandle(std::shared_ptr<Object> object)
 {
@@ -100,7 +92,7 @@ std::shared_ptr<Object> ResolveHandle(HANDLE h)
     if (h == kCurrentThread)
         return CurrentThread();
     if (h == kCurrentProcess)
-        return TheProcess();
+        return CurrentProcess();
     Table &table = TheTable();
     std::lock_guard guard(table.lock);
     Slot *slot = FindSlot(table, h);
@@ -167,8 +159,7 @@ BOOL DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE h
     auto isThisProcess = [](HANDLE h) {
         if (h == kCurrentProcess)
             return true;
-        auto object = ResolveHandle(h);
-        return object && object->kind() == Kind::Process;
+        return ResolveHandle(h) == CurrentProcess();
     };
     if (!isThisProcess(hSourceProcessHandle) || !isThisProcess(hTargetProcessHandle)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -235,10 +226,9 @@ DWORD GetCurrentProcessId()
 
 DWORD GetProcessId(HANDLE Process)
 {
-    auto object = ResolveHandle(Process);
-    if (!object || object->kind() != Kind::Process) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto process = ResolveAs<vn::kernel::Process>(Process, Kind::Process);
+    if (!process)
         return 0;
-    }
-    return static_cast<DWORD>(getpid());
+    // This process's own id is asked afresh: a forked copy has its own.
+    return process == CurrentProcess() ? static_cast<DWORD>(getpid()) : process->m_id;
 }

@@ -116,10 +116,18 @@ void ApplyPriority(Thread &t);
 // With WaitLock held: queues a call for the thread's next alertable wait.
 void QueueApcLocked(Thread &t, std::function<void()> call);
 
+class SharedSegment;
+class SharedWatch;
+
+// A mutex of this process, or one shared with others by name (the segment):
+// ownership across processes is a lock the kernel drops with a process that
+// ends, and the shared state says whether the last owner ended holding it.
 class Mutex : public Waitable {
 public:
-    Mutex() : Waitable(Kind::Mutex) {}
-    bool IsSignalledFor(const Thread &t) const override { return m_owner == nullptr || m_owner == &t; }
+    Mutex();
+    explicit Mutex(std::unique_ptr<SharedSegment> segment);
+    ~Mutex() override;
+    bool IsSignalledFor(const Thread &t) const override;
     bool TryAcquire(Thread &t, bool &abandoned) override;
     void Unacquire(Thread &t) override;
     // With WaitLock held; false when the caller does not own it.
@@ -129,8 +137,33 @@ public:
 
     Thread *m_owner = nullptr;
     LONG m_recursion = 0;
-    bool m_abandoned = false;
+    bool m_abandoned = false;  // of this process's own mutexes
+
+private:
+    // Gives ownership back to the other processes; the state left says
+    // whether it was abandoned.
+    void GiveShared(int state);
+
+    std::unique_ptr<SharedSegment> m_segment;
+    std::unique_ptr<SharedWatch> m_watch;  // last: stopped before the segment goes
+    int m_sharedStateBefore = 0;           // for undoing an acquisition
 };
+
+// A process: this one (never signalled while anyone could wait) or one it
+// started, signalled when that one has ended.
+class Process : public Waitable {
+public:
+    explicit Process(DWORD id) : Waitable(Kind::Process), m_id(id) {}
+    bool IsSignalledFor(const Thread &) const override { return m_exited; }
+    bool TryAcquire(Thread &, bool &) override { return true; }
+
+    const DWORD m_id;
+    // Guarded by WaitLock.
+    bool m_exited = false;
+    DWORD m_exitCode = STILL_ACTIVE;
+};
+
+std::shared_ptr<Process> CurrentProcess();
 
 // Handle table.
 HANDLE InsertHandle(std::shared_ptr<Object> object);

@@ -170,7 +170,40 @@ void SharedSegment::Notify()
     FutexWake(&m_header->seq, INT_MAX, true);
 }
 
-SharedWatch::SharedWatch(SharedSegment &segment, Waitable &owner) : m_segment(segment), m_owner(owner)
+bool SharedSegment::TryLockOwnership()
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
+}
+
+void SharedSegment::UnlockOwnership()
+{
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    fcntl(m_fd, F_OFD_SETLK, &lock);
+}
+
+bool SharedSegment::OwnershipHeldElsewhere() const
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    // Our own lock never conflicts with itself: an answer of "locked" is
+    // another process's.
+    return fcntl(m_fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+SharedWatch::SharedWatch(SharedSegment &segment, Waitable &owner, int pollEvery)
+    : m_segment(segment), m_owner(owner), m_pollEvery(pollEvery)
 {
     m_thread = std::thread([this] {
         std::atomic<int> *seq = &m_segment.header().seq;
@@ -178,12 +211,20 @@ SharedWatch::SharedWatch(SharedSegment &segment, Waitable &owner) : m_segment(se
             int seen = seq->load();
             if (m_stop)
                 return;
+            bool waiting;
             {
                 std::lock_guard guard(WaitLock());
-                if (!m_owner.m_waiters.empty())
+                waiting = !m_owner.m_waiters.empty();
+                if (waiting)
                     m_owner.WakeWaiters();
             }
-            FutexWait(seq, seen, true);
+            if (m_pollEvery <= 0) {
+                FutexWait(seq, seen, true);
+                continue;
+            }
+            const int ms = waiting ? m_pollEvery : 20 * m_pollEvery;
+            const struct timespec interval = { ms / 1000, (ms % 1000) * 1000000L };
+            FutexWait(seq, seen, true, &interval);
         }
     });
 }

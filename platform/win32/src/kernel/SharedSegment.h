@@ -14,12 +14,12 @@
 
 namespace vn::kernel {
 
-enum class SharedKind : uint32_t { Event = 1, Semaphore = 2, Mapping = 3 };
+enum class SharedKind : uint32_t { Event = 1, Semaphore = 2, Mapping = 3, Mutex = 4 };
 
 struct SharedHeader {
     uint32_t magic;
     uint32_t kind;
-    std::atomic<int> state;  // event: 0 or 1; semaphore: the count
+    std::atomic<int> state;  // event: 0 or 1; semaphore: the count; mutex: 1 while owned or abandoned
     int32_t maximum;         // semaphore
     uint32_t manualReset;    // event
     std::atomic<int> seq;    // bumped on every change; a futex word
@@ -45,6 +45,13 @@ public:
     // Wakes every process watching the segment.
     void Notify();
 
+    // The ownership of a shared mutex: a lock on the segment's first byte,
+    // held by one process at a time and dropped by the kernel when the
+    // holder ends. Neither waits.
+    bool TryLockOwnership();
+    void UnlockOwnership();
+    bool OwnershipHeldElsewhere() const;
+
 private:
     SharedSegment() = default;
     int m_fd = -1;
@@ -53,15 +60,19 @@ private:
 };
 
 // Runs a thread that, whenever another process changes the segment, gives
-// this process's waiters on the owner a chance. Destroy before the segment.
+// this process's waiters on the owner a chance. With pollEvery (ms), it also
+// looks that often while there are waiters, and now and then otherwise: an
+// owner that ends without a word is noticed that way. Destroy before the
+// segment.
 class SharedWatch {
 public:
-    SharedWatch(SharedSegment &segment, Waitable &owner);
+    SharedWatch(SharedSegment &segment, Waitable &owner, int pollEvery = 0);
     ~SharedWatch();
 
 private:
     SharedSegment &m_segment;
     Waitable &m_owner;
+    const int m_pollEvery;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };

@@ -94,16 +94,43 @@ void Semaphore::NotifyOthers()
         m_segment->Notify();
 }
 
+constexpr int kMutexPollMs = 50;
+
+Mutex::Mutex() : Waitable(Kind::Mutex) {}
+
+Mutex::Mutex(std::unique_ptr<SharedSegment> segment) : Waitable(Kind::Mutex), m_segment(std::move(segment))
+{
+    m_watch = std::make_unique<SharedWatch>(*m_segment, *this, kMutexPollMs);
+}
+
+Mutex::~Mutex() = default;
+
+bool Mutex::IsSignalledFor(const Thread &t) const
+{
+    if (m_owner)
+        return m_owner == &t;
+    return !m_segment || !m_segment->OwnershipHeldElsewhere();
+}
+
 bool Mutex::TryAcquire(Thread &t, bool &abandoned)
 {
     if (m_owner == &t) {
         ++m_recursion;
         return true;
     }
+    if (m_segment) {
+        if (!m_segment->TryLockOwnership())
+            return false;
+        // Still marked owned with nobody holding the lock: the owner ended
+        // without releasing it.
+        m_sharedStateBefore = m_segment->header().state.exchange(1);
+        abandoned = m_sharedStateBefore != 0;
+    } else {
+        abandoned = m_abandoned;
+        m_abandoned = false;
+    }
     m_owner = &t;
     m_recursion = 1;
-    abandoned = m_abandoned;
-    m_abandoned = false;
     t.m_owned.push_back(std::static_pointer_cast<Mutex>(shared_from_this()));
     return true;
 }
@@ -113,6 +140,8 @@ void Mutex::Unacquire(Thread &t)
     if (m_owner == &t && --m_recursion == 0) {
         m_owner = nullptr;
         Disown(t);
+        if (m_segment)
+            GiveShared(m_sharedStateBefore);
     }
 }
 
@@ -123,9 +152,18 @@ bool Mutex::Release(Thread &t)
     if (--m_recursion == 0) {
         m_owner = nullptr;
         Disown(t);
+        if (m_segment)
+            GiveShared(0);
         WakeWaiters();
     }
     return true;
+}
+
+void Mutex::GiveShared(int state)
+{
+    m_segment->header().state.store(state);
+    m_segment->UnlockOwnership();
+    m_segment->Notify();
 }
 
 void Mutex::Disown(Thread &t)
@@ -143,7 +181,10 @@ void Mutex::Abandon()
 {
     m_owner = nullptr;
     m_recursion = 0;
-    m_abandoned = true;
+    if (m_segment)
+        GiveShared(1);
+    else
+        m_abandoned = true;
     WakeWaiters();
 }
 
@@ -280,15 +321,19 @@ HANDLE MakeSemaphore(const wchar_t *name, bool create, LONG initial, LONG maximu
                        });
 }
 
-// Named objects that live in this process only.
-HANDLE MakeLocalNamed(const wchar_t *name, Kind kind, bool create, const std::function<std::shared_ptr<Object>()> &make)
+HANDLE MakeMutex(const wchar_t *name, bool create)
 {
-    return NamedObject(name, kind, create, [&](const std::wstring &, bool &) -> std::shared_ptr<Object> {
-        if (!create) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return nullptr;
-        }
-        return make();
+    return NamedObject(name, Kind::Mutex, create, [&](const std::wstring &key, bool &existed) -> std::shared_ptr<Object> {
+        if (key.empty())
+            return std::make_shared<Mutex>();
+        DWORD error = 0;
+        auto segment = SharedSegment::Open(key, SharedKind::Mutex, create, 0, {}, existed, error);
+        if (segment)
+            return std::make_shared<Mutex>(std::move(segment));
+        if (create && SharedMemoryUnusable(error))
+            return std::make_shared<Mutex>();
+        SetLastError(error);
+        return nullptr;
     });
 }
 
@@ -351,27 +396,24 @@ BOOL PulseEvent(HANDLE hEvent)
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
 {
-    auto self = CurrentThread();
-    bool made = false;
-    std::shared_ptr<Mutex> mutex;
-    HANDLE h = MakeLocalNamed(lpName, Kind::Mutex, true, [&] {
-        mutex = std::make_shared<Mutex>();
-        made = true;
-        return mutex;
-    });
-    if (h && made && bInitialOwner) {
-        DWORD error = GetLastError();
+    HANDLE h = MakeMutex(lpName, true);
+    // Only the creator may own it from the start; a mutex that existed is
+    // just opened.
+    if (h && bInitialOwner && GetLastError() != ERROR_ALREADY_EXISTS) {
+        auto mutex = ResolveAs<Mutex>(h, Kind::Mutex);
+        auto self = CurrentThread();
         std::lock_guard guard(WaitLock());
         bool abandoned = false;
-        mutex->TryAcquire(*self, abandoned);
-        SetLastError(error);
+        if (mutex->IsSignalledFor(*self))
+            mutex->TryAcquire(*self, abandoned);
+        SetLastError(ERROR_SUCCESS);
     }
     return h;
 }
 
 HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName)
 {
-    return MakeLocalNamed(lpName, Kind::Mutex, false, nullptr);
+    return MakeMutex(lpName, false);
 }
 
 BOOL ReleaseMutex(HANDLE hMutex)

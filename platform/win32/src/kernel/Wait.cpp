@@ -69,7 +69,10 @@ bool TrySatisfy(Waiter &w)
     // process, so they go first and are given back if one of them fails.
     DWORD order[MAXIMUM_WAIT_OBJECTS];
     DWORD n = 0;
-    auto mayFail = [&](DWORD i) { return w.objects[i]->kind() == Kind::Event || w.objects[i]->kind() == Kind::Semaphore; };
+    auto mayFail = [&](DWORD i) {
+        const Kind kind = w.objects[i]->kind();
+        return kind == Kind::Event || kind == Kind::Semaphore || kind == Kind::Mutex;
+    };
     for (DWORD i = 0; i < w.count; ++i)
         if (mayFail(i))
             order[n++] = i;

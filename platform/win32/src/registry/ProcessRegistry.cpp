@@ -1,11 +1,12 @@
 #include "ProcessRegistry.h"
+#include <vnfolders.h>
 #include <vnregistry.h>
 #include <winerror.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <pthread.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,23 +60,22 @@ RegistryPath Join(const RegistryPath &a, const RegistryPath &b)
     return joined;
 }
 
-std::string HomeFolder()
-{
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/tmp";
-}
-
+// Empty when the user has no home for the files (reported once).
 std::string UserRegistryFolder()
 {
     std::string folder;
     if (const char *dir = std::getenv("VN_REGISTRY_DIR"); dir && *dir) {
         folder = dir;
     } else {
-        const char *config = std::getenv("XDG_CONFIG_HOME");
-        folder = (config && config[0] == '/') ? std::string(config) : HomeFolder() + "/.config";
+        folder = VnGetUserFolder(VnUserFolder::ConfigHome);
+        if (folder.empty()) {
+            static bool reported = false;
+            if (!reported)
+                std::fprintf(stderr, "Registry: the user has no home folder (HOME is unset and there is no passwd "
+                                     "entry); this user's settings last for this run only\n");
+            reported = true;
+            return folder;
+        }
         folder += "/Quarn/registry";
     }
     while (folder.size() > 1 && folder.back() == '/')
@@ -184,10 +184,13 @@ void Registry::EnsureHives()
 {
     if (m_user)
         return;
+    // Without a folder the user's hives have no file: changes hold for this
+    // run and every flush fails, rather than landing somewhere unexpected.
     const std::string folder = UserRegistryFolder();
-    m_user = std::make_unique<RegistryHive>(folder + "/HKCU.reg", true, "HKEY_CURRENT_USER");
-    m_machineCopy = std::make_unique<RegistryHive>(
-        folder + "/HKLM.reg", true, "HKEY_LOCAL_MACHINE: this user's changes over the installation's file");
+    const bool kept = !folder.empty();
+    m_user = std::make_unique<RegistryHive>(kept ? folder + "/HKCU.reg" : std::string(), kept, "HKEY_CURRENT_USER");
+    m_machineCopy = std::make_unique<RegistryHive>(kept ? folder + "/HKLM.reg" : std::string(), kept,
+                                                   "HKEY_LOCAL_MACHINE: this user's changes over the installation's file");
     m_machineInstalled = std::make_unique<RegistryHive>(InstalledMachineFile(), false, "HKEY_LOCAL_MACHINE");
     const RegistryPath classes = { { L"Software", L"SOFTWARE" }, { L"Classes", L"CLASSES" } };
     m_stacks[static_cast<int>(Root::CurrentUser)] = { Stack { m_user.get(), nullptr, {} } };

@@ -1,11 +1,13 @@
 // Environment variables, system and memory information, names of the
 // machine and the user, the version, and debugger output.
+#include <vnfolders.h>
 #include <vnpath.h>
 #include <vntext.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,18 +68,6 @@ std::string UserName()
     return "user";
 }
 
-std::string HomeFolder()
-{
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    passwd pw;
-    passwd *found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
-
 std::wstring ComputerName()
 {
     char host[256] = {};
@@ -102,7 +92,12 @@ bool WindowsDefault(const std::string &name, std::wstring &value)
         return !value.empty();
     }
     if (is("USERPROFILE") || is("HOMEPATH")) {
-        value = VnFromNativePath(HomeFolder());
+        // Without a home the variable is missing, as it would be on Windows
+        // without a profile: nothing stands in for it.
+        const std::string home = VnGetUserFolder(VnUserFolder::Home);
+        if (home.empty())
+            return false;
+        value = VnFromNativePath(home);
         return true;
     }
     if (is("USERNAME")) {
@@ -366,6 +361,11 @@ void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (lpOutputString)
         OutputDebugStringW(VnAnsiToWide(lpOutputString).c_str());
+}
+
+void DebugBreak()
+{
+    std::raise(SIGTRAP);
 }
 
 BOOL IsDebuggerPresent()

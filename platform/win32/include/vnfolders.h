@@ -1,0 +1,21 @@
+// The user's folders on this system: the home folder and the XDG base
+// folders, in native form. They are worked out here and nowhere else;
+// SHGetFolderPath, the registry's files and the single-instance channel all
+// ask this.
+#pragma once
+#include "windef.h"
+#include <string>
+
+enum class VnUserFolder {
+    Home,        // $HOME when absolute, else the folder of the user's passwd entry
+    DataHome,    // $XDG_DATA_HOME when absolute, else <home>/.local/share
+    ConfigHome,  // $XDG_CONFIG_HOME when absolute, else <home>/.config
+    RuntimeDir,  // $XDG_RUNTIME_DIR when a private folder of the user, else a private folder made under /tmp
+};
+
+// The folder's native path, without a trailing slash; it need not exist yet
+// (except the runtime folder, which is checked or made). Read afresh on each
+// call. Empty, with the last error ERROR_PATH_NOT_FOUND, when there is none:
+// without a usable home the folders under it are not made up, and never lie
+// in a temporary folder instead.
+std::string VnGetUserFolder(VnUserFolder folder);
