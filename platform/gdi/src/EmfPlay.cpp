@@ -265,7 +265,9 @@ BOOL CreatePenRecord(EmfRecord &m)
     DWORD idx = m.r.U32();
     LOGPEN lp;
     lp.lopnStyle = m.r.U32();
-    lp.lopnWidth.x = m.r.I32();
+    // Widths from a file are bounded as for the extended pen: no width of
+    // any use is larger, and the pen code may negate it.
+    lp.lopnWidth.x = std::clamp<LONG>(m.r.I32(), -(1 << 20), 1 << 20);
     lp.lopnWidth.y = m.r.I32();
     lp.lopnColor = m.r.U32();
     if (!m.r.ok) return FALSE;
