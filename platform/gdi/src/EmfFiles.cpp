@@ -2,6 +2,7 @@
 #include "GdiInternal.h"
 
 #include <errhandlingapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 namespace VnGdi {
@@ -103,7 +104,7 @@ UINT GetEnhMetaFileDescriptionW(HENHMETAFILE h, UINT cch, LPWSTR out)
     if (!m) return GDI_ERROR;
     DWORD n = Le32(m->bytes.data() + 60), off = Le32(m->bytes.data() + 64);
     if (!n) return 0;
-    std::wstring s = FromUtf16(m->bytes.data() + off, n);
+    std::wstring s = VnUtf16LeToWide(m->bytes.data() + off, n);
     if (!out) return (UINT)s.size();
     UINT k = std::min<UINT>(cch, (UINT)s.size());
     std::memcpy(out, s.data(), k * sizeof(WCHAR));

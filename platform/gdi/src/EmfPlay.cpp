@@ -1,13 +1,18 @@
 // Enhanced metafiles: checking bits handed in, and playing records back
-// through the drawing calls. Every field read is bounded by its record,
-// every record by the data; records that cannot be used are skipped.
+// through the drawing calls, one small handler per record kind found
+// through a table by the record's type. Every field read is bounded by its
+// record, every record by the data; records that cannot be used are skipped.
 #include "GdiInternal.h"
 
 #include <errhandlingapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
+#include <string_view>
 
 namespace VnGdi {
 
@@ -154,6 +159,577 @@ HRGN NewRgn(const QRegion &q)
     return (HRGN)AddHandle(o);
 }
 
+// One record being played, with the DC and the metafile's object table; the
+// reader stands at the payload after the record's eight-byte header.
+struct EmfRecord {
+    HDC hdc;
+    HANDLETABLE *ht;
+    UINT nHandles;
+    DWORD type;
+    const BYTE *rec;
+    size_t size;
+    Reader r;
+
+    HGDIOBJ Lookup(DWORD idx) const { return VnGdi::Lookup(ht, nHandles, idx); }
+    void Store(DWORD idx, HGDIOBJ obj) const { VnGdi::Store(ht, nHandles, idx, obj); }
+    POINT Point()
+    {
+        LONG x = r.I32(), y = r.I32();
+        return POINT{x, y};
+    }
+};
+
+using EmfHandler = BOOL (*)(EmfRecord &);
+
+struct EmfEntry {
+    DWORD type;
+    EmfHandler handler;
+};
+
+// ---- state
+
+BOOL SetMiterLimitRecord(EmfRecord &m)
+{
+    FLOAT f = m.r.F32();
+    // Some writers store the limit as an integer.
+    if (!(f >= 1.0f && f < 1e6f)) f = (FLOAT)Le32(m.rec + 8);
+    return SetMiterLimit(m.hdc, f, nullptr);
+}
+
+BOOL ScaleExtRecord(EmfRecord &m)
+{
+    LONG a = m.r.I32(), b = m.r.I32(), c = m.r.I32(), d = m.r.I32();
+    return m.type == EMR_SCALEVIEWPORTEXTEX ? ScaleViewportExtEx(m.hdc, a, b, c, d, nullptr)
+                                            : ScaleWindowExtEx(m.hdc, a, b, c, d, nullptr);
+}
+
+BOOL SetPixelRecord(EmfRecord &m)
+{
+    POINT p = m.Point();
+    COLORREF c = m.r.U32();
+    return SetPixelV(m.hdc, p.x, p.y, c);
+}
+
+BOOL RestoreDcRecord(EmfRecord &m)
+{
+    LONG rel = m.r.I32();
+    auto dc = GetDc(m.hdc);
+    if (!dc) return FALSE;
+    int target = rel < 0 ? (int)dc->saved.size() + 1 + rel : rel;
+    if (t_player && target <= t_player->saveFloor) return FALSE;
+    return RestoreDC(m.hdc, rel);
+}
+
+BOOL WorldTransformRecord(EmfRecord &m)
+{
+    XFORM x;
+    x.eM11 = m.r.F32(); x.eM12 = m.r.F32(); x.eM21 = m.r.F32(); x.eM22 = m.r.F32(); x.eDx = m.r.F32(); x.eDy = m.r.F32();
+    if (!m.r.ok) return FALSE;
+    if (m.type == EMR_SETWORLDTRANSFORM) return SetWorldTransform(m.hdc, &x);
+    return ModifyWorldTransform(m.hdc, &x, m.r.U32());
+}
+
+BOOL ClipRectRecord(EmfRecord &m)
+{
+    RECT q = m.r.Rect();
+    if (!m.r.ok) return FALSE;
+    return (m.type == EMR_INTERSECTCLIPRECT ? IntersectClipRect(m.hdc, q.left, q.top, q.right, q.bottom)
+                                            : ExcludeClipRect(m.hdc, q.left, q.top, q.right, q.bottom)) != ERROR;
+}
+
+BOOL SelectClipRgnRecord(EmfRecord &m)
+{
+    DWORD cb = m.r.U32();
+    int mode = (int)m.r.U32();
+    if (!m.r.ok) return FALSE;
+    if (cb == 0) return ExtSelectClipRgn(m.hdc, nullptr, mode) != ERROR;
+    HRGN h = NewRgn(RegionData(m.r, cb));
+    int res = ExtSelectClipRgn(m.hdc, h, mode);
+    DeleteObject(h);
+    return res != ERROR;
+}
+
+// ---- objects
+
+BOOL DeleteObjectRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    if (!m.ht || idx == 0 || idx >= m.nHandles || !m.ht->objectHandle[idx]) return FALSE;
+    DeleteObject(m.ht->objectHandle[idx]);
+    m.ht->objectHandle[idx] = nullptr;
+    return TRUE;
+}
+
+BOOL CreatePenRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    LOGPEN lp;
+    lp.lopnStyle = m.r.U32();
+    // Widths from a file are bounded as for the extended pen: no width of
+    // any use is larger, and the pen code may negate it.
+    lp.lopnWidth.x = std::clamp<LONG>(m.r.I32(), -(1 << 20), 1 << 20);
+    lp.lopnWidth.y = m.r.I32();
+    lp.lopnColor = m.r.U32();
+    if (!m.r.ok) return FALSE;
+    m.Store(idx, CreatePenIndirect(&lp));
+    return TRUE;
+}
+
+BOOL ExtCreatePenRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    m.r.Skip(16);  // a brush bitmap, if any, is not used for lines here
+    DWORD style = m.r.U32(), width = m.r.U32();
+    LOGBRUSH lb;
+    lb.lbStyle = m.r.U32();
+    lb.lbColor = m.r.U32();
+    lb.lbHatch = m.r.U32();
+    DWORD n = m.r.U32();
+    if (!m.r.ok || n > 16 || !m.r.Has((size_t)n * 4)) return FALSE;
+    std::vector<DWORD> entries;
+    for (DWORD i = 0; i < n; ++i) entries.push_back(m.r.U32());
+    if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
+    HPEN p = ExtCreatePen(style, width, &lb, (style & PS_STYLE_MASK) == PS_USERSTYLE ? n : 0,
+                          entries.empty() ? nullptr : entries.data());
+    if (!p) p = CreatePen((int)(style & PS_STYLE_MASK) <= PS_INSIDEFRAME ? (int)(style & PS_STYLE_MASK) : PS_SOLID,
+                          (int)std::min<DWORD>(width, 1 << 20), lb.lbColor);
+    m.Store(idx, p);
+    return TRUE;
+}
+
+BOOL CreateBrushRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    LOGBRUSH lb;
+    lb.lbStyle = m.r.U32();
+    lb.lbColor = m.r.U32();
+    lb.lbHatch = m.r.U32();
+    if (!m.r.ok) return FALSE;
+    if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
+    m.Store(idx, CreateBrushIndirect(&lb));
+    return TRUE;
+}
+
+BOOL PatternBrushRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32(), usage = m.r.U32(), offBmi = m.r.U32(), cbBmi = m.r.U32(), offBits = m.r.U32(), cbBits = m.r.U32();
+    if (!m.r.ok) return FALSE;
+    DibInfo info;
+    if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
+    if (!RecordDib(m.rec, m.size, offBmi, cbBmi, offBits, cbBits, usage, info, m.hdc)) return FALSE;
+    std::vector<BYTE> packed(m.rec + offBmi, m.rec + offBmi + cbBmi);
+    packed.insert(packed.end(), m.rec + offBits, m.rec + offBits + info.imageBytes);
+    DibInfo again;
+    if (!ParseDibHeader(packed.data(), packed.size(), usage, again)) return FALSE;
+    auto pat = std::make_shared<PixelBuffer>();
+    if (!DecodeDibBits(again, packed.data() + again.headerSize + again.colorBytes,
+                       packed.size() - again.headerSize - again.colorBytes, *pat))
+        return FALSE;
+    if (m.type == EMR_CREATEMONOBRUSH && pat->bpp == 1) pat->monoDDB = true;
+    auto b = std::make_shared<Brush>();
+    b->style = m.type == EMR_CREATEMONOBRUSH ? BS_PATTERN : BS_DIBPATTERNPT;
+    b->pattern = pat;
+    b->packedDib = std::move(packed);
+    m.Store(idx, AddHandle(b));
+    return TRUE;
+}
+
+BOOL CreateFontRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    if (!m.r.Has(92)) return FALSE;
+    LOGFONTW lf{};
+    lf.lfHeight = m.r.I32(); lf.lfWidth = m.r.I32(); lf.lfEscapement = m.r.I32(); lf.lfOrientation = m.r.I32();
+    lf.lfWeight = m.r.I32();
+    lf.lfItalic = m.r.U8(); lf.lfUnderline = m.r.U8(); lf.lfStrikeOut = m.r.U8(); lf.lfCharSet = m.r.U8();
+    lf.lfOutPrecision = m.r.U8(); lf.lfClipPrecision = m.r.U8(); lf.lfQuality = m.r.U8(); lf.lfPitchAndFamily = m.r.U8();
+    std::wstring face = VnUtf16LeToWide(m.rec + 8 + m.r.pos, LF_FACESIZE);
+    size_t z = face.find(L'\0');
+    if (z != std::wstring::npos) face.resize(z);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    m.Store(idx, CreateFontIndirectW(&lf));
+    return TRUE;
+}
+
+BOOL CreatePaletteRecord(EmfRecord &m)
+{
+    DWORD idx = m.r.U32();
+    WORD ver = m.r.U16(), n = m.r.U16();
+    if (!m.r.ok || !m.r.Has((size_t)n * 4) || n == 0) return FALSE;
+    std::vector<BYTE> buf(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
+    auto *lp = reinterpret_cast<LOGPALETTE *>(buf.data());
+    lp->palVersion = ver ? 0x300 : 0x300;
+    lp->palNumEntries = n;
+    for (WORD i = 0; i < n; ++i) {
+        lp->palPalEntry[i].peRed = m.r.U8();
+        lp->palPalEntry[i].peGreen = m.r.U8();
+        lp->palPalEntry[i].peBlue = m.r.U8();
+        lp->palPalEntry[i].peFlags = m.r.U8();
+    }
+    m.Store(idx, CreatePalette(lp));
+    return TRUE;
+}
+
+// ---- shapes
+
+BOOL BoxRecord(EmfRecord &m)
+{
+    RECT q = m.r.Rect();
+    if (!m.r.ok) return FALSE;
+    return m.type == EMR_RECTANGLE ? Rectangle(m.hdc, q.left, q.top, q.right, q.bottom)
+                                   : Ellipse(m.hdc, q.left, q.top, q.right, q.bottom);
+}
+
+BOOL RoundRectRecord(EmfRecord &m)
+{
+    RECT q = m.r.Rect();
+    LONG w = m.r.I32(), h = m.r.I32();
+    if (!m.r.ok) return FALSE;
+    return RoundRect(m.hdc, q.left, q.top, q.right, q.bottom, w, h);
+}
+
+BOOL ArcRecord(EmfRecord &m)
+{
+    RECT q = m.r.Rect();
+    LONG x1 = m.r.I32(), y1 = m.r.I32(), x2 = m.r.I32(), y2 = m.r.I32();
+    if (!m.r.ok) return FALSE;
+    switch (m.type) {
+    case EMR_ARC: return Arc(m.hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
+    case EMR_CHORD: return Chord(m.hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
+    case EMR_PIE: return Pie(m.hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
+    default: return ArcTo(m.hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
+    }
+}
+
+BOOL AngleArcRecord(EmfRecord &m)
+{
+    LONG x = m.r.I32(), y = m.r.I32();
+    DWORD rad = m.r.U32();
+    FLOAT a = m.r.F32(), s = m.r.F32();
+    if (!m.r.ok || !std::isfinite(a) || !std::isfinite(s)) return FALSE;
+    return AngleArc(m.hdc, x, y, rad, a, s);
+}
+
+BOOL PolyRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    DWORD count = m.r.U32();
+    bool small = m.type >= EMR_POLYBEZIER16;
+    std::vector<POINT> v = Points(m.r, small, count);
+    if (v.size() != count) return FALSE;
+    switch (m.type) {
+    case EMR_POLYLINE: case EMR_POLYLINE16: return Polyline(m.hdc, v.data(), (int)v.size());
+    case EMR_POLYGON: case EMR_POLYGON16: return Polygon(m.hdc, v.data(), (int)v.size());
+    case EMR_POLYBEZIER: case EMR_POLYBEZIER16: return PolyBezier(m.hdc, v.data(), (DWORD)v.size());
+    case EMR_POLYLINETO: case EMR_POLYLINETO16: return PolylineTo(m.hdc, v.data(), (DWORD)v.size());
+    default: return PolyBezierTo(m.hdc, v.data(), (DWORD)v.size());
+    }
+}
+
+BOOL PolyPolyRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    DWORD nPolys = m.r.U32(), total = m.r.U32();
+    if (!m.r.ok || nPolys == 0 || nPolys > (m.r.n - m.r.pos) / 4) return FALSE;
+    std::vector<DWORD> counts;
+    uint64_t sum = 0;
+    for (DWORD i = 0; i < nPolys; ++i) {
+        counts.push_back(m.r.U32());
+        sum += counts.back();
+    }
+    if (sum != total) return FALSE;
+    bool small = m.type == EMR_POLYPOLYLINE16 || m.type == EMR_POLYPOLYGON16;
+    std::vector<POINT> v = Points(m.r, small, total);
+    if (v.size() != total) return FALSE;
+    if (m.type == EMR_POLYPOLYLINE || m.type == EMR_POLYPOLYLINE16)
+        return PolyPolyline(m.hdc, v.data(), counts.data(), nPolys);
+    std::vector<INT> ic(counts.begin(), counts.end());
+    return PolyPolygon(m.hdc, v.data(), ic.data(), (int)nPolys);
+}
+
+BOOL PolyDrawRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    DWORD count = m.r.U32();
+    bool small = m.type == EMR_POLYDRAW16;
+    std::vector<POINT> v = Points(m.r, small, count);
+    if (v.size() != count || !m.r.Has(count)) return FALSE;
+    std::vector<BYTE> types(m.rec + 8 + m.r.pos, m.rec + 8 + m.r.pos + count);
+    return PolyDraw(m.hdc, v.data(), types.data(), (int)count);
+}
+
+BOOL ExtFloodFillRecord(EmfRecord &m)
+{
+    LONG x = m.r.I32(), y = m.r.I32();
+    COLORREF c = m.r.U32();
+    DWORD mode = m.r.U32();
+    return ExtFloodFill(m.hdc, x, y, c, mode);
+}
+
+BOOL RegionRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    DWORD cb = m.r.U32();
+    HGDIOBJ brush = nullptr;
+    LONG w = 0, h = 0;
+    if (m.type == EMR_FILLRGN || m.type == EMR_FRAMERGN) brush = m.Lookup(m.r.U32());
+    if (m.type == EMR_FRAMERGN) { w = m.r.I32(); h = m.r.I32(); }
+    if (!m.r.ok) return FALSE;
+    HRGN rgn = NewRgn(RegionData(m.r, cb));
+    BOOL ok = FALSE;
+    switch (m.type) {
+    case EMR_FILLRGN: ok = brush && FillRgn(m.hdc, rgn, (HBRUSH)brush); break;
+    case EMR_FRAMERGN: ok = brush && FrameRgn(m.hdc, rgn, (HBRUSH)brush, w, h); break;
+    case EMR_INVERTRGN: ok = InvertRgn(m.hdc, rgn); break;
+    default: ok = PaintRgn(m.hdc, rgn); break;
+    }
+    DeleteObject(rgn);
+    return ok;
+}
+
+// ---- text
+
+BOOL ExtTextOutRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    m.r.U32();  // graphics mode
+    m.r.F32();
+    m.r.F32();
+    LONG x = m.r.I32(), y = m.r.I32();
+    DWORD nChars = m.r.U32(), offString = m.r.U32(), options = m.r.U32();
+    RECT rc = m.r.Rect();
+    DWORD offDx = m.r.U32();
+    if (!m.r.ok) return FALSE;
+    const BYTE *rec = m.rec;
+    size_t size = m.size;
+    size_t unit = m.type == EMR_EXTTEXTOUTW ? 2 : 1;
+    if (nChars > size || (uint64_t)offString + (uint64_t)nChars * unit > size) return FALSE;
+    bool haveDx = offDx && (uint64_t)offDx + (uint64_t)nChars * 4 <= size;
+    std::wstring s;
+    std::vector<INT> dx;
+    if (unit == 2) {
+        for (DWORD i = 0; i < nChars; ++i) {
+            uint32_t c = Le16(rec + offString + 2 * i);
+            INT d = haveDx ? (INT)Le32(rec + offDx + 4 * i) : 0;
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < nChars) {
+                uint32_t lo = Le16(rec + offString + 2 * (i + 1));
+                if (lo >= 0xDC00 && lo < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                    if (haveDx) d += (INT)Le32(rec + offDx + 4 * (i + 1));
+                    ++i;
+                }
+            }
+            s.push_back((wchar_t)c);
+            dx.push_back(d);
+        }
+    } else {
+        // Bytes in the code page of the selected font, one character each.
+        s = VnCodePageToWide(TextCodePage(m.hdc), std::string_view(reinterpret_cast<const char *>(rec + offString), nChars));
+        for (DWORD i = 0; i < nChars; ++i) dx.push_back(haveDx ? (INT)Le32(rec + offDx + 4 * i) : 0);
+    }
+    const RECT *prc = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr;
+    return ExtTextOutW(m.hdc, x, y, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING), prc, s.c_str(), (UINT)s.size(),
+                       haveDx ? dx.data() : nullptr);
+}
+
+// ---- bitmaps
+
+BOOL BltRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    LONG xd = m.r.I32(), yd = m.r.I32(), wd = m.r.I32(), hd = m.r.I32();
+    DWORD rop = m.r.U32();
+    LONG xs = m.r.I32(), ys = m.r.I32();
+    m.r.Skip(24);  // the source transform: sources are recorded in their own pixels
+    COLORREF bk = m.r.U32();
+    DWORD usage = m.r.U32(), offBmi = m.r.U32(), cbBmi = m.r.U32(), offBits = m.r.U32(), cbBits = m.r.U32();
+    LONG ws = wd, hs = hd;
+    if (m.type != EMR_BITBLT) { ws = m.r.I32(); hs = m.r.I32(); }
+    if (!m.r.ok) return FALSE;
+    if (cbBmi == 0) {
+        if (m.type != EMR_BITBLT && m.type != EMR_STRETCHBLT) return FALSE;
+        return PatBlt(m.hdc, xd, yd, wd, hd, rop);
+    }
+    DibInfo info;
+    if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
+    if (!RecordDib(m.rec, m.size, offBmi, cbBmi, offBits, cbBits, usage, info, m.hdc)) return FALSE;
+    auto bm = std::make_shared<Bitmap>();
+    if (!DecodeDibBits(info, m.rec + offBits, cbBits, bm->px)) return FALSE;
+    HBITMAP hbm = NewBitmap(bm);
+    HDC mem = CreateCompatibleDC(m.hdc);
+    SelectObject(mem, hbm);
+    SetBkColor(mem, bk);
+    BOOL ok;
+    if (m.type == EMR_ALPHABLEND) {
+        BLENDFUNCTION bf{BYTE(rop), BYTE(rop >> 8), BYTE(rop >> 16), BYTE(rop >> 24)};
+        ok = AlphaBlend(m.hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, bf);
+    } else if (m.type == EMR_TRANSPARENTBLT) {
+        ok = TransparentBlt(m.hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, rop);
+    } else {
+        ok = StretchBlt(m.hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, rop);
+    }
+    DeleteDC(mem);
+    DeleteObject(hbm);
+    return ok;
+}
+
+BOOL StretchDibitsRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    LONG xd = m.r.I32(), yd = m.r.I32(), xs = m.r.I32(), ys = m.r.I32(), ws = m.r.I32(), hs = m.r.I32();
+    DWORD offBmi = m.r.U32(), cbBmi = m.r.U32(), offBits = m.r.U32(), cbBits = m.r.U32(), usage = m.r.U32(), rop = m.r.U32();
+    LONG wd = m.r.I32(), hd = m.r.I32();
+    if (!m.r.ok) return FALSE;
+    if (!cbBmi) return PatBlt(m.hdc, xd, yd, wd, hd, rop);
+    DibInfo info;
+    if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
+    if (!RecordDib(m.rec, m.size, offBmi, cbBmi, offBits, cbBits, usage, info, m.hdc)) return FALSE;
+    return StretchDIBits(m.hdc, xd, yd, wd, hd, xs, ys, ws, hs, m.rec + offBits,
+                         reinterpret_cast<const BITMAPINFO *>(m.rec + offBmi), usage, rop) != 0;
+}
+
+BOOL SetDibitsRecord(EmfRecord &m)
+{
+    m.r.Skip(16);
+    LONG xd = m.r.I32(), yd = m.r.I32(), xs = m.r.I32(), ys = m.r.I32(), ws = m.r.I32(), hs = m.r.I32();
+    DWORD offBmi = m.r.U32(), cbBmi = m.r.U32(), offBits = m.r.U32(), cbBits = m.r.U32(), usage = m.r.U32();
+    DWORD start = m.r.U32(), scans = m.r.U32();
+    if (!m.r.ok || ws < 0 || hs < 0) return FALSE;
+    DibInfo info;
+    if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
+    if (!cbBmi || (uint64_t)offBmi + cbBmi > m.size || (uint64_t)offBits + cbBits > m.size) return FALSE;
+    auto dc = GetDc(m.hdc);
+    if (!ParseDibHeader(m.rec + offBmi, cbBmi, usage, info, dc.get())) return FALSE;
+    bool rle = info.compression == BI_RLE8 || info.compression == BI_RLE4;
+    size_t need = rle ? info.imageBytes : DibStride(info.width, info.bpp) * (size_t)scans;
+    if (cbBits < need || scans > (DWORD)info.height) return FALSE;
+    return SetDIBitsToDevice(m.hdc, xd, yd, (DWORD)ws, (DWORD)hs, xs, ys, start, scans, m.rec + offBits,
+                             reinterpret_cast<const BITMAPINFO *>(m.rec + offBmi), usage) != 0;
+}
+
+BOOL Ignored(EmfRecord &) { return TRUE; }
+
+// clang-format off
+const EmfEntry kEmfHandlers[] = {
+    {EMR_HEADER, Ignored},
+    {EMR_EOF, Ignored},
+    {EMR_GDICOMMENT, Ignored},
+    {EMR_SETICMMODE, Ignored},
+    {EMR_SETCOLORADJUSTMENT, Ignored},
+    {EMR_SETMAPMODE, [](EmfRecord &m) -> BOOL { return SetMapMode(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETBKMODE, [](EmfRecord &m) -> BOOL { return SetBkMode(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETPOLYFILLMODE, [](EmfRecord &m) -> BOOL { return SetPolyFillMode(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETROP2, [](EmfRecord &m) -> BOOL { return SetROP2(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETSTRETCHBLTMODE, [](EmfRecord &m) -> BOOL { return SetStretchBltMode(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETTEXTALIGN, [](EmfRecord &m) -> BOOL { return SetTextAlign(m.hdc, m.r.U32()) != GDI_ERROR; }},
+    {EMR_SETTEXTCOLOR, [](EmfRecord &m) -> BOOL { return SetTextColor(m.hdc, m.r.U32()) != CLR_INVALID; }},
+    {EMR_SETBKCOLOR, [](EmfRecord &m) -> BOOL { return SetBkColor(m.hdc, m.r.U32()) != CLR_INVALID; }},
+    {EMR_SETARCDIRECTION, [](EmfRecord &m) -> BOOL { return SetArcDirection(m.hdc, (int)m.r.U32()) != 0; }},
+    {EMR_SETMAPPERFLAGS, [](EmfRecord &m) -> BOOL { return SetMapperFlags(m.hdc, m.r.U32()) != GDI_ERROR; }},
+    {EMR_SETLAYOUT, [](EmfRecord &m) -> BOOL { return SetLayout(m.hdc, m.r.U32()) != GDI_ERROR; }},
+    {EMR_SETMITERLIMIT, SetMiterLimitRecord},
+    {EMR_SETWINDOWEXTEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return SetWindowExtEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_SETWINDOWORGEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return SetWindowOrgEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_SETVIEWPORTEXTEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return SetViewportExtEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_SETVIEWPORTORGEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return SetViewportOrgEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_SETBRUSHORGEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return SetBrushOrgEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_SCALEVIEWPORTEXTEX, ScaleExtRecord},
+    {EMR_SCALEWINDOWEXTEX, ScaleExtRecord},
+    {EMR_MOVETOEX, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return MoveToEx(m.hdc, p.x, p.y, nullptr); }},
+    {EMR_LINETO, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return LineTo(m.hdc, p.x, p.y); }},
+    {EMR_SETPIXELV, SetPixelRecord},
+    {EMR_SAVEDC, [](EmfRecord &m) -> BOOL { return SaveDC(m.hdc) != 0; }},
+    {EMR_RESTOREDC, RestoreDcRecord},
+    {EMR_SETWORLDTRANSFORM, WorldTransformRecord},
+    {EMR_MODIFYWORLDTRANSFORM, WorldTransformRecord},
+    {EMR_INTERSECTCLIPRECT, ClipRectRecord},
+    {EMR_EXCLUDECLIPRECT, ClipRectRecord},
+    {EMR_OFFSETCLIPRGN, [](EmfRecord &m) -> BOOL { POINT p = m.Point(); return OffsetClipRgn(m.hdc, p.x, p.y) != ERROR; }},
+    {EMR_SETMETARGN, [](EmfRecord &m) -> BOOL { return SetMetaRgn(m.hdc) != ERROR; }},
+    {EMR_EXTSELECTCLIPRGN, SelectClipRgnRecord},
+    {EMR_SELECTCLIPPATH, [](EmfRecord &m) -> BOOL { return SelectClipPath(m.hdc, (int)m.r.U32()); }},
+    {EMR_BEGINPATH, [](EmfRecord &m) -> BOOL { return BeginPath(m.hdc); }},
+    {EMR_ENDPATH, [](EmfRecord &m) -> BOOL { return EndPath(m.hdc); }},
+    {EMR_CLOSEFIGURE, [](EmfRecord &m) -> BOOL { return CloseFigure(m.hdc); }},
+    {EMR_ABORTPATH, [](EmfRecord &m) -> BOOL { return AbortPath(m.hdc); }},
+    {EMR_FILLPATH, [](EmfRecord &m) -> BOOL { return FillPath(m.hdc); }},
+    {EMR_STROKEPATH, [](EmfRecord &m) -> BOOL { return StrokePath(m.hdc); }},
+    {EMR_STROKEANDFILLPATH, [](EmfRecord &m) -> BOOL { return StrokeAndFillPath(m.hdc); }},
+    {EMR_FLATTENPATH, [](EmfRecord &m) -> BOOL { return FlattenPath(m.hdc); }},
+    {EMR_WIDENPATH, [](EmfRecord &m) -> BOOL { return WidenPath(m.hdc); }},
+    {EMR_REALIZEPALETTE, [](EmfRecord &m) -> BOOL { return RealizePalette(m.hdc) != GDI_ERROR; }},
+    {EMR_SELECTOBJECT, [](EmfRecord &m) -> BOOL {
+        HGDIOBJ o = m.Lookup(m.r.U32());
+        return o && SelectObject(m.hdc, o) != nullptr;
+    }},
+    {EMR_SELECTPALETTE, [](EmfRecord &m) -> BOOL {
+        HGDIOBJ o = m.Lookup(m.r.U32());
+        return o && SelectPalette(m.hdc, (HPALETTE)o, FALSE) != nullptr;
+    }},
+    {EMR_DELETEOBJECT, DeleteObjectRecord},
+    {EMR_CREATEPEN, CreatePenRecord},
+    {EMR_EXTCREATEPEN, ExtCreatePenRecord},
+    {EMR_CREATEBRUSHINDIRECT, CreateBrushRecord},
+    {EMR_CREATEDIBPATTERNBRUSHPT, PatternBrushRecord},
+    {EMR_CREATEMONOBRUSH, PatternBrushRecord},
+    {EMR_EXTCREATEFONTINDIRECTW, CreateFontRecord},
+    {EMR_CREATEPALETTE, CreatePaletteRecord},
+    {EMR_SETPALETTEENTRIES, Ignored},
+    {EMR_RESIZEPALETTE, Ignored},
+    {EMR_RECTANGLE, BoxRecord},
+    {EMR_ELLIPSE, BoxRecord},
+    {EMR_ROUNDRECT, RoundRectRecord},
+    {EMR_ARC, ArcRecord},
+    {EMR_CHORD, ArcRecord},
+    {EMR_PIE, ArcRecord},
+    {EMR_ARCTO, ArcRecord},
+    {EMR_ANGLEARC, AngleArcRecord},
+    {EMR_POLYLINE, PolyRecord},
+    {EMR_POLYLINE16, PolyRecord},
+    {EMR_POLYGON, PolyRecord},
+    {EMR_POLYGON16, PolyRecord},
+    {EMR_POLYBEZIER, PolyRecord},
+    {EMR_POLYBEZIER16, PolyRecord},
+    {EMR_POLYLINETO, PolyRecord},
+    {EMR_POLYLINETO16, PolyRecord},
+    {EMR_POLYBEZIERTO, PolyRecord},
+    {EMR_POLYBEZIERTO16, PolyRecord},
+    {EMR_POLYPOLYLINE, PolyPolyRecord},
+    {EMR_POLYPOLYLINE16, PolyPolyRecord},
+    {EMR_POLYPOLYGON, PolyPolyRecord},
+    {EMR_POLYPOLYGON16, PolyPolyRecord},
+    {EMR_POLYDRAW, PolyDrawRecord},
+    {EMR_POLYDRAW16, PolyDrawRecord},
+    {EMR_EXTFLOODFILL, ExtFloodFillRecord},
+    {EMR_FILLRGN, RegionRecord},
+    {EMR_FRAMERGN, RegionRecord},
+    {EMR_INVERTRGN, RegionRecord},
+    {EMR_PAINTRGN, RegionRecord},
+    {EMR_EXTTEXTOUTW, ExtTextOutRecord},
+    {EMR_EXTTEXTOUTA, ExtTextOutRecord},
+    {EMR_BITBLT, BltRecord},
+    {EMR_STRETCHBLT, BltRecord},
+    {EMR_ALPHABLEND, BltRecord},
+    {EMR_TRANSPARENTBLT, BltRecord},
+    {EMR_STRETCHDIBITS, StretchDibitsRecord},
+    {EMR_SETDIBITSTODEVICE, SetDibitsRecord},
+};
+// clang-format on
+
+// The handler of a record type, or null for one not drawn here.
+EmfHandler EmfHandlerFor(DWORD type)
+{
+    static const std::array<EmfHandler, EMR_MAX + 1> table = [] {
+        std::array<EmfHandler, EMR_MAX + 1> t{};
+        for (const EmfEntry &e : kEmfHandlers) {
+            assert(!t[e.type]);
+            t[e.type] = e.handler;
+        }
+        return t;
+    }();
+    return type <= EMR_MAX ? table[type] : nullptr;
+}
+
 }  // namespace
 
 BOOL PlayEmfRecord(HDC hdc, HANDLETABLE *ht, UINT nHandles, const BYTE *rec, size_t size)
@@ -162,438 +738,10 @@ BOOL PlayEmfRecord(HDC hdc, HANDLETABLE *ht, UINT nHandles, const BYTE *rec, siz
     DWORD type = Le32(rec);
     DWORD nSize = Le32(rec + 4);
     if (nSize < 8 || nSize > size) return FALSE;
-    size = nSize;
-    Reader r(rec + 8, size - 8);
-    switch (type) {
-    case EMR_HEADER:
-    case EMR_EOF:
-    case EMR_GDICOMMENT:
-    case EMR_SETICMMODE:
-    case EMR_SETCOLORADJUSTMENT:
-        return TRUE;
-    case EMR_SETMAPMODE: return SetMapMode(hdc, (int)r.U32()) != 0;
-    case EMR_SETBKMODE: return SetBkMode(hdc, (int)r.U32()) != 0;
-    case EMR_SETPOLYFILLMODE: return SetPolyFillMode(hdc, (int)r.U32()) != 0;
-    case EMR_SETROP2: return SetROP2(hdc, (int)r.U32()) != 0;
-    case EMR_SETSTRETCHBLTMODE: return SetStretchBltMode(hdc, (int)r.U32()) != 0;
-    case EMR_SETTEXTALIGN: return SetTextAlign(hdc, r.U32()) != GDI_ERROR;
-    case EMR_SETTEXTCOLOR: return SetTextColor(hdc, r.U32()) != CLR_INVALID;
-    case EMR_SETBKCOLOR: return SetBkColor(hdc, r.U32()) != CLR_INVALID;
-    case EMR_SETARCDIRECTION: return SetArcDirection(hdc, (int)r.U32()) != 0;
-    case EMR_SETMAPPERFLAGS: return SetMapperFlags(hdc, r.U32()) != GDI_ERROR;
-    case EMR_SETLAYOUT: return SetLayout(hdc, r.U32()) != GDI_ERROR;
-    case EMR_SETMITERLIMIT: {
-        FLOAT f = r.F32();
-        // Some writers store the limit as an integer.
-        if (!(f >= 1.0f && f < 1e6f)) f = (FLOAT)Le32(rec + 8);
-        return SetMiterLimit(hdc, f, nullptr);
-    }
-    case EMR_SETWINDOWEXTEX: { LONG x = r.I32(), y = r.I32(); return SetWindowExtEx(hdc, x, y, nullptr); }
-    case EMR_SETWINDOWORGEX: { LONG x = r.I32(), y = r.I32(); return SetWindowOrgEx(hdc, x, y, nullptr); }
-    case EMR_SETVIEWPORTEXTEX: { LONG x = r.I32(), y = r.I32(); return SetViewportExtEx(hdc, x, y, nullptr); }
-    case EMR_SETVIEWPORTORGEX: { LONG x = r.I32(), y = r.I32(); return SetViewportOrgEx(hdc, x, y, nullptr); }
-    case EMR_SETBRUSHORGEX: { LONG x = r.I32(), y = r.I32(); return SetBrushOrgEx(hdc, x, y, nullptr); }
-    case EMR_SCALEVIEWPORTEXTEX:
-    case EMR_SCALEWINDOWEXTEX: {
-        LONG a = r.I32(), b = r.I32(), c = r.I32(), d = r.I32();
-        return type == EMR_SCALEVIEWPORTEXTEX ? ScaleViewportExtEx(hdc, a, b, c, d, nullptr)
-                                              : ScaleWindowExtEx(hdc, a, b, c, d, nullptr);
-    }
-    case EMR_MOVETOEX: { LONG x = r.I32(), y = r.I32(); return MoveToEx(hdc, x, y, nullptr); }
-    case EMR_LINETO: { LONG x = r.I32(), y = r.I32(); return LineTo(hdc, x, y); }
-    case EMR_SETPIXELV: { LONG x = r.I32(), y = r.I32(); COLORREF c = r.U32(); return SetPixelV(hdc, x, y, c); }
-    case EMR_SAVEDC: return SaveDC(hdc) != 0;
-    case EMR_RESTOREDC: {
-        LONG rel = r.I32();
-        auto dc = GetDc(hdc);
-        if (!dc) return FALSE;
-        int target = rel < 0 ? (int)dc->saved.size() + 1 + rel : rel;
-        if (t_player && target <= t_player->saveFloor) return FALSE;
-        return RestoreDC(hdc, rel);
-    }
-    case EMR_SETWORLDTRANSFORM:
-    case EMR_MODIFYWORLDTRANSFORM: {
-        XFORM x;
-        x.eM11 = r.F32(); x.eM12 = r.F32(); x.eM21 = r.F32(); x.eM22 = r.F32(); x.eDx = r.F32(); x.eDy = r.F32();
-        if (!r.ok) return FALSE;
-        if (type == EMR_SETWORLDTRANSFORM) return SetWorldTransform(hdc, &x);
-        return ModifyWorldTransform(hdc, &x, r.U32());
-    }
-    case EMR_INTERSECTCLIPRECT:
-    case EMR_EXCLUDECLIPRECT: {
-        RECT q = r.Rect();
-        if (!r.ok) return FALSE;
-        return (type == EMR_INTERSECTCLIPRECT ? IntersectClipRect(hdc, q.left, q.top, q.right, q.bottom)
-                                              : ExcludeClipRect(hdc, q.left, q.top, q.right, q.bottom)) != ERROR;
-    }
-    case EMR_OFFSETCLIPRGN: { LONG x = r.I32(), y = r.I32(); return OffsetClipRgn(hdc, x, y) != ERROR; }
-    case EMR_SETMETARGN: return SetMetaRgn(hdc) != ERROR;
-    case EMR_EXTSELECTCLIPRGN: {
-        DWORD cb = r.U32();
-        int mode = (int)r.U32();
-        if (!r.ok) return FALSE;
-        if (cb == 0) return ExtSelectClipRgn(hdc, nullptr, mode) != ERROR;
-        HRGN h = NewRgn(RegionData(r, cb));
-        int res = ExtSelectClipRgn(hdc, h, mode);
-        DeleteObject(h);
-        return res != ERROR;
-    }
-    case EMR_SELECTCLIPPATH: return SelectClipPath(hdc, (int)r.U32());
-    case EMR_BEGINPATH: return BeginPath(hdc);
-    case EMR_ENDPATH: return EndPath(hdc);
-    case EMR_CLOSEFIGURE: return CloseFigure(hdc);
-    case EMR_ABORTPATH: return AbortPath(hdc);
-    case EMR_FILLPATH: return FillPath(hdc);
-    case EMR_STROKEPATH: return StrokePath(hdc);
-    case EMR_STROKEANDFILLPATH: return StrokeAndFillPath(hdc);
-    case EMR_FLATTENPATH: return FlattenPath(hdc);
-    case EMR_WIDENPATH: return WidenPath(hdc);
-    case EMR_REALIZEPALETTE: return RealizePalette(hdc) != GDI_ERROR;
-
-    // ---- objects
-    case EMR_SELECTOBJECT: {
-        HGDIOBJ o = Lookup(ht, nHandles, r.U32());
-        return o && SelectObject(hdc, o) != nullptr;
-    }
-    case EMR_SELECTPALETTE: {
-        HGDIOBJ o = Lookup(ht, nHandles, r.U32());
-        return o && SelectPalette(hdc, (HPALETTE)o, FALSE) != nullptr;
-    }
-    case EMR_DELETEOBJECT: {
-        DWORD idx = r.U32();
-        if (!ht || idx == 0 || idx >= nHandles || !ht->objectHandle[idx]) return FALSE;
-        DeleteObject(ht->objectHandle[idx]);
-        ht->objectHandle[idx] = nullptr;
-        return TRUE;
-    }
-    case EMR_CREATEPEN: {
-        DWORD idx = r.U32();
-        LOGPEN lp;
-        lp.lopnStyle = r.U32();
-        lp.lopnWidth.x = r.I32();
-        lp.lopnWidth.y = r.I32();
-        lp.lopnColor = r.U32();
-        if (!r.ok) return FALSE;
-        Store(ht, nHandles, idx, CreatePenIndirect(&lp));
-        return TRUE;
-    }
-    case EMR_EXTCREATEPEN: {
-        DWORD idx = r.U32();
-        r.Skip(16);  // a brush bitmap, if any, is not used for lines here
-        DWORD style = r.U32(), width = r.U32();
-        LOGBRUSH lb;
-        lb.lbStyle = r.U32();
-        lb.lbColor = r.U32();
-        lb.lbHatch = r.U32();
-        DWORD n = r.U32();
-        if (!r.ok || n > 16 || !r.Has((size_t)n * 4)) return FALSE;
-        std::vector<DWORD> entries;
-        for (DWORD i = 0; i < n; ++i) entries.push_back(r.U32());
-        if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
-        HPEN p = ExtCreatePen(style, width, &lb, (style & PS_STYLE_MASK) == PS_USERSTYLE ? n : 0,
-                              entries.empty() ? nullptr : entries.data());
-        if (!p) p = CreatePen((int)(style & PS_STYLE_MASK) <= PS_INSIDEFRAME ? (int)(style & PS_STYLE_MASK) : PS_SOLID,
-                              (int)std::min<DWORD>(width, 1 << 20), lb.lbColor);
-        Store(ht, nHandles, idx, p);
-        return TRUE;
-    }
-    case EMR_CREATEBRUSHINDIRECT: {
-        DWORD idx = r.U32();
-        LOGBRUSH lb;
-        lb.lbStyle = r.U32();
-        lb.lbColor = r.U32();
-        lb.lbHatch = r.U32();
-        if (!r.ok) return FALSE;
-        if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
-        Store(ht, nHandles, idx, CreateBrushIndirect(&lb));
-        return TRUE;
-    }
-    case EMR_CREATEDIBPATTERNBRUSHPT:
-    case EMR_CREATEMONOBRUSH: {
-        DWORD idx = r.U32(), usage = r.U32(), offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
-        if (!r.ok) return FALSE;
-        DibInfo info;
-        if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
-        if (!RecordDib(rec, size, offBmi, cbBmi, offBits, cbBits, usage, info, hdc)) return FALSE;
-        std::vector<BYTE> packed(rec + offBmi, rec + offBmi + cbBmi);
-        packed.insert(packed.end(), rec + offBits, rec + offBits + info.imageBytes);
-        PixelBuffer px;
-        DibInfo again;
-        if (!ParseDibHeader(packed.data(), packed.size(), usage, again)) return FALSE;
-        auto pat = std::make_shared<PixelBuffer>();
-        if (!DecodeDibBits(again, packed.data() + again.headerSize + again.colorBytes,
-                           packed.size() - again.headerSize - again.colorBytes, *pat))
-            return FALSE;
-        if (type == EMR_CREATEMONOBRUSH && pat->bpp == 1) pat->monoDDB = true;
-        auto b = std::make_shared<Brush>();
-        b->style = type == EMR_CREATEMONOBRUSH ? BS_PATTERN : BS_DIBPATTERNPT;
-        b->pattern = pat;
-        b->packedDib = std::move(packed);
-        Store(ht, nHandles, idx, AddHandle(b));
-        return TRUE;
-    }
-    case EMR_EXTCREATEFONTINDIRECTW: {
-        DWORD idx = r.U32();
-        if (!r.Has(92)) return FALSE;
-        LOGFONTW lf{};
-        lf.lfHeight = r.I32(); lf.lfWidth = r.I32(); lf.lfEscapement = r.I32(); lf.lfOrientation = r.I32();
-        lf.lfWeight = r.I32();
-        lf.lfItalic = r.U8(); lf.lfUnderline = r.U8(); lf.lfStrikeOut = r.U8(); lf.lfCharSet = r.U8();
-        lf.lfOutPrecision = r.U8(); lf.lfClipPrecision = r.U8(); lf.lfQuality = r.U8(); lf.lfPitchAndFamily = r.U8();
-        std::wstring face = FromUtf16(rec + 8 + r.pos, LF_FACESIZE);
-        size_t z = face.find(L'\0');
-        if (z != std::wstring::npos) face.resize(z);
-        wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        Store(ht, nHandles, idx, CreateFontIndirectW(&lf));
-        return TRUE;
-    }
-    case EMR_CREATEPALETTE: {
-        DWORD idx = r.U32();
-        WORD ver = r.U16(), n = r.U16();
-        if (!r.ok || !r.Has((size_t)n * 4) || n == 0) return FALSE;
-        std::vector<BYTE> buf(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
-        auto *lp = reinterpret_cast<LOGPALETTE *>(buf.data());
-        lp->palVersion = ver ? 0x300 : 0x300;
-        lp->palNumEntries = n;
-        for (WORD i = 0; i < n; ++i) {
-            lp->palPalEntry[i].peRed = r.U8();
-            lp->palPalEntry[i].peGreen = r.U8();
-            lp->palPalEntry[i].peBlue = r.U8();
-            lp->palPalEntry[i].peFlags = r.U8();
-        }
-        Store(ht, nHandles, idx, CreatePalette(lp));
-        return TRUE;
-    }
-    case EMR_SETPALETTEENTRIES:
-    case EMR_RESIZEPALETTE:
-        return TRUE;
-
-    // ---- shapes
-    case EMR_RECTANGLE:
-    case EMR_ELLIPSE: {
-        RECT q = r.Rect();
-        if (!r.ok) return FALSE;
-        return type == EMR_RECTANGLE ? Rectangle(hdc, q.left, q.top, q.right, q.bottom)
-                                     : Ellipse(hdc, q.left, q.top, q.right, q.bottom);
-    }
-    case EMR_ROUNDRECT: {
-        RECT q = r.Rect();
-        LONG w = r.I32(), h = r.I32();
-        if (!r.ok) return FALSE;
-        return RoundRect(hdc, q.left, q.top, q.right, q.bottom, w, h);
-    }
-    case EMR_ARC:
-    case EMR_CHORD:
-    case EMR_PIE:
-    case EMR_ARCTO: {
-        RECT q = r.Rect();
-        LONG x1 = r.I32(), y1 = r.I32(), x2 = r.I32(), y2 = r.I32();
-        if (!r.ok) return FALSE;
-        switch (type) {
-        case EMR_ARC: return Arc(hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
-        case EMR_CHORD: return Chord(hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
-        case EMR_PIE: return Pie(hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
-        default: return ArcTo(hdc, q.left, q.top, q.right, q.bottom, x1, y1, x2, y2);
-        }
-    }
-    case EMR_ANGLEARC: {
-        LONG x = r.I32(), y = r.I32();
-        DWORD rad = r.U32();
-        FLOAT a = r.F32(), s = r.F32();
-        if (!r.ok || !std::isfinite(a) || !std::isfinite(s)) return FALSE;
-        return AngleArc(hdc, x, y, rad, a, s);
-    }
-    case EMR_POLYLINE: case EMR_POLYLINE16: case EMR_POLYGON: case EMR_POLYGON16: case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16: case EMR_POLYLINETO: case EMR_POLYLINETO16: case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16: {
-        r.Skip(16);
-        DWORD count = r.U32();
-        bool small = type >= EMR_POLYBEZIER16;
-        std::vector<POINT> v = Points(r, small, count);
-        if (v.size() != count) return FALSE;
-        switch (type) {
-        case EMR_POLYLINE: case EMR_POLYLINE16: return Polyline(hdc, v.data(), (int)v.size());
-        case EMR_POLYGON: case EMR_POLYGON16: return Polygon(hdc, v.data(), (int)v.size());
-        case EMR_POLYBEZIER: case EMR_POLYBEZIER16: return PolyBezier(hdc, v.data(), (DWORD)v.size());
-        case EMR_POLYLINETO: case EMR_POLYLINETO16: return PolylineTo(hdc, v.data(), (DWORD)v.size());
-        default: return PolyBezierTo(hdc, v.data(), (DWORD)v.size());
-        }
-    }
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON: case EMR_POLYPOLYGON16: {
-        r.Skip(16);
-        DWORD nPolys = r.U32(), total = r.U32();
-        if (!r.ok || nPolys == 0 || nPolys > (r.n - r.pos) / 4) return FALSE;
-        std::vector<DWORD> counts;
-        uint64_t sum = 0;
-        for (DWORD i = 0; i < nPolys; ++i) {
-            counts.push_back(r.U32());
-            sum += counts.back();
-        }
-        if (sum != total) return FALSE;
-        bool small = type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16;
-        std::vector<POINT> v = Points(r, small, total);
-        if (v.size() != total) return FALSE;
-        if (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16)
-            return PolyPolyline(hdc, v.data(), counts.data(), nPolys);
-        std::vector<INT> ic(counts.begin(), counts.end());
-        return PolyPolygon(hdc, v.data(), ic.data(), (int)nPolys);
-    }
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: {
-        r.Skip(16);
-        DWORD count = r.U32();
-        bool small = type == EMR_POLYDRAW16;
-        std::vector<POINT> v = Points(r, small, count);
-        if (v.size() != count || !r.Has(count)) return FALSE;
-        std::vector<BYTE> types(rec + 8 + r.pos, rec + 8 + r.pos + count);
-        return PolyDraw(hdc, v.data(), types.data(), (int)count);
-    }
-    case EMR_EXTFLOODFILL: {
-        LONG x = r.I32(), y = r.I32();
-        COLORREF c = r.U32();
-        DWORD mode = r.U32();
-        return ExtFloodFill(hdc, x, y, c, mode);
-    }
-    case EMR_FILLRGN:
-    case EMR_FRAMERGN:
-    case EMR_INVERTRGN:
-    case EMR_PAINTRGN: {
-        r.Skip(16);
-        DWORD cb = r.U32();
-        HGDIOBJ brush = nullptr;
-        LONG w = 0, h = 0;
-        if (type == EMR_FILLRGN || type == EMR_FRAMERGN) brush = Lookup(ht, nHandles, r.U32());
-        if (type == EMR_FRAMERGN) { w = r.I32(); h = r.I32(); }
-        if (!r.ok) return FALSE;
-        HRGN rgn = NewRgn(RegionData(r, cb));
-        BOOL ok = FALSE;
-        switch (type) {
-        case EMR_FILLRGN: ok = brush && FillRgn(hdc, rgn, (HBRUSH)brush); break;
-        case EMR_FRAMERGN: ok = brush && FrameRgn(hdc, rgn, (HBRUSH)brush, w, h); break;
-        case EMR_INVERTRGN: ok = InvertRgn(hdc, rgn); break;
-        default: ok = PaintRgn(hdc, rgn); break;
-        }
-        DeleteObject(rgn);
-        return ok;
-    }
-
-    // ---- text
-    case EMR_EXTTEXTOUTW:
-    case EMR_EXTTEXTOUTA: {
-        r.Skip(16);
-        r.U32();  // graphics mode
-        r.F32();
-        r.F32();
-        LONG x = r.I32(), y = r.I32();
-        DWORD nChars = r.U32(), offString = r.U32(), options = r.U32();
-        RECT rc = r.Rect();
-        DWORD offDx = r.U32();
-        if (!r.ok) return FALSE;
-        size_t unit = type == EMR_EXTTEXTOUTW ? 2 : 1;
-        if (nChars > size || (uint64_t)offString + (uint64_t)nChars * unit > size) return FALSE;
-        bool haveDx = offDx && (uint64_t)offDx + (uint64_t)nChars * 4 <= size;
-        std::wstring s;
-        std::vector<INT> dx;
-        if (unit == 2) {
-            for (DWORD i = 0; i < nChars; ++i) {
-                uint32_t c = Le16(rec + offString + 2 * i);
-                INT d = haveDx ? (INT)Le32(rec + offDx + 4 * i) : 0;
-                if (c >= 0xD800 && c < 0xDC00 && i + 1 < nChars) {
-                    uint32_t lo = Le16(rec + offString + 2 * (i + 1));
-                    if (lo >= 0xDC00 && lo < 0xE000) {
-                        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                        if (haveDx) d += (INT)Le32(rec + offDx + 4 * (i + 1));
-                        ++i;
-                    }
-                }
-                s.push_back((wchar_t)c);
-                dx.push_back(d);
-            }
-        } else {
-            for (DWORD i = 0; i < nChars; ++i) {
-                s.push_back((wchar_t)rec[offString + i]);
-                dx.push_back(haveDx ? (INT)Le32(rec + offDx + 4 * i) : 0);
-            }
-        }
-        const RECT *prc = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr;
-        return ExtTextOutW(hdc, x, y, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING), prc, s.c_str(),
-                           (UINT)s.size(), haveDx ? dx.data() : nullptr);
-    }
-
-    // ---- bitmaps
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_ALPHABLEND:
-    case EMR_TRANSPARENTBLT: {
-        r.Skip(16);
-        LONG xd = r.I32(), yd = r.I32(), wd = r.I32(), hd = r.I32();
-        DWORD rop = r.U32();
-        LONG xs = r.I32(), ys = r.I32();
-        r.Skip(24);  // the source transform: sources are recorded in their own pixels
-        COLORREF bk = r.U32();
-        DWORD usage = r.U32(), offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
-        LONG ws = wd, hs = hd;
-        if (type != EMR_BITBLT) { ws = r.I32(); hs = r.I32(); }
-        if (!r.ok) return FALSE;
-        if (cbBmi == 0) {
-            if (type != EMR_BITBLT && type != EMR_STRETCHBLT) return FALSE;
-            return PatBlt(hdc, xd, yd, wd, hd, rop);
-        }
-        DibInfo info;
-        if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
-        if (!RecordDib(rec, size, offBmi, cbBmi, offBits, cbBits, usage, info, hdc)) return FALSE;
-        auto bm = std::make_shared<Bitmap>();
-        if (!DecodeDibBits(info, rec + offBits, cbBits, bm->px)) return FALSE;
-        HBITMAP hbm = NewBitmap(bm);
-        HDC mem = CreateCompatibleDC(hdc);
-        SelectObject(mem, hbm);
-        SetBkColor(mem, bk);
-        BOOL ok;
-        if (type == EMR_ALPHABLEND) {
-            BLENDFUNCTION bf{BYTE(rop), BYTE(rop >> 8), BYTE(rop >> 16), BYTE(rop >> 24)};
-            ok = AlphaBlend(hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, bf);
-        } else if (type == EMR_TRANSPARENTBLT) {
-            ok = TransparentBlt(hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, rop);
-        } else {
-            ok = StretchBlt(hdc, xd, yd, wd, hd, mem, xs, ys, ws, hs, rop);
-        }
-        DeleteDC(mem);
-        DeleteObject(hbm);
-        return ok;
-    }
-    case EMR_STRETCHDIBITS: {
-        r.Skip(16);
-        LONG xd = r.I32(), yd = r.I32(), xs = r.I32(), ys = r.I32(), ws = r.I32(), hs = r.I32();
-        DWORD offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32(), usage = r.U32(), rop = r.U32();
-        LONG wd = r.I32(), hd = r.I32();
-        if (!r.ok) return FALSE;
-        if (!cbBmi) return PatBlt(hdc, xd, yd, wd, hd, rop);
-        DibInfo info;
-        if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
-        if (!RecordDib(rec, size, offBmi, cbBmi, offBits, cbBits, usage, info, hdc)) return FALSE;
-        return StretchDIBits(hdc, xd, yd, wd, hd, xs, ys, ws, hs, rec + offBits,
-                             reinterpret_cast<const BITMAPINFO *>(rec + offBmi), usage, rop) != 0;
-    }
-    case EMR_SETDIBITSTODEVICE: {
-        r.Skip(16);
-        LONG xd = r.I32(), yd = r.I32(), xs = r.I32(), ys = r.I32(), ws = r.I32(), hs = r.I32();
-        DWORD offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32(), usage = r.U32();
-        DWORD start = r.U32(), scans = r.U32();
-        if (!r.ok || ws < 0 || hs < 0) return FALSE;
-        DibInfo info;
-        if (usage > DIB_PAL_COLORS) usage = DIB_RGB_COLORS;
-        if (!cbBmi || (uint64_t)offBmi + cbBmi > size || (uint64_t)offBits + cbBits > size) return FALSE;
-        auto dc = GetDc(hdc);
-        if (!ParseDibHeader(rec + offBmi, cbBmi, usage, info, dc.get())) return FALSE;
-        bool rle = info.compression == BI_RLE8 || info.compression == BI_RLE4;
-        size_t need = rle ? info.imageBytes : DibStride(info.width, info.bpp) * (size_t)scans;
-        if (cbBits < need || scans > (DWORD)info.height) return FALSE;
-        return SetDIBitsToDevice(hdc, xd, yd, (DWORD)ws, (DWORD)hs, xs, ys, start, scans, rec + offBits,
-                                 reinterpret_cast<const BITMAPINFO *>(rec + offBmi), usage) != 0;
-    }
-    default:
-        return FALSE;  // not drawn here; enumeration still hands it over
-    }
+    EmfHandler handler = EmfHandlerFor(type);
+    if (!handler) return FALSE;  // not drawn here; enumeration still hands it over
+    EmfRecord m{hdc, ht, nHandles, type, rec, nSize, Reader(rec + 8, nSize - 8)};
+    return handler(m);
 }
 
 }  // namespace VnGdi

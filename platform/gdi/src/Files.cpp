@@ -58,22 +58,4 @@ bool WriteWholeFile(const std::wstring &path, const std::vector<BYTE> &bytes)
     return true;
 }
 
-std::wstring FromUtf16(const BYTE *p, size_t chars)
-{
-    std::wstring s;
-    s.reserve(chars);
-    for (size_t i = 0; i < chars; ++i) {
-        uint32_t c = Le16(p + 2 * i);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < chars) {
-            uint32_t d = Le16(p + 2 * (i + 1));
-            if (d >= 0xDC00 && d < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-                ++i;
-            }
-        }
-        s.push_back((wchar_t)c);
-    }
-    return s;
-}
-
 }  // namespace VnGdi

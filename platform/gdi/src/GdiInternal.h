@@ -497,11 +497,20 @@ struct EmfHeader {
 };
 bool CheckEmf(const BYTE *p, size_t n, EmfHeader &h);
 std::shared_ptr<MetaFileData> GetEmf(HENHMETAFILE h);
+// One record played onto a DC with the metafile's object table; FALSE for a
+// record that could not be used (the rest of the metafile still plays).
+BOOL PlayEmfRecord(HDC hdc, HANDLETABLE *ht, UINT nHandles, const BYTE *rec, size_t size);
+BOOL PlayWmfRecord(HDC hdc, HANDLETABLE *ht, UINT nObjs, const BYTE *rec, size_t bytes);
 
 // Files read whole, with a size limit.
 bool ReadWholeFile(const std::wstring &path, std::vector<BYTE> &out, size_t limit);
 bool WriteWholeFile(const std::wstring &path, const std::vector<BYTE> &bytes);
-std::string ToUtf8(const std::wstring &s);
-std::wstring FromUtf16(const BYTE *p, size_t chars);
+
+// The code page that single-byte text of a font's character set is in (the
+// 16-bit metafile records and the enhanced ANSI text record): OEM text is
+// 437, everything else the ANSI page 1252, the only other one converted here.
+UINT CodePageOfCharset(BYTE charset);
+// The page of the font selected into a DC.
+UINT TextCodePage(HDC hdc);
 
 }  // namespace VnGdi

@@ -16,6 +16,17 @@
 
 namespace VnGdi {
 
+UINT CodePageOfCharset(BYTE charset)
+{
+    return charset == OEM_CHARSET ? 437 : 1252;
+}
+
+UINT TextCodePage(HDC hdc)
+{
+    auto dc = GetDc(hdc);
+    return CodePageOfCharset(dc && dc->st.font ? dc->st.font->lf.lfCharSet : (BYTE)ANSI_CHARSET);
+}
+
 static QString FaceName(const LOGFONTW &lf)
 {
     size_t n = 0;

@@ -1,8 +1,9 @@
 // Windows metafiles: the recorder (records of the enhanced form translated
-// to 16-bit ones), the checker and the player.
+// to 16-bit ones), the checker and the file calls. The player is WmfPlay.cpp.
 #include "GdiInternal.h"
 
 #include <errhandlingapi.h>
+#include <vntext.h>
 #include <winerror.h>
 
 #include <algorithm>
@@ -12,19 +13,10 @@
 namespace VnGdi {
 HDC NewDc(std::shared_ptr<Dc> dc);
 void InitDisplayCaps(Dc &dc);
-BOOL PlayEmfRecord(HDC hdc, HANDLETABLE *ht, UINT nHandles, const BYTE *rec, size_t size);
 
 namespace {
 
 WORD S16(LONG v) { return (WORD)(SHORT)std::clamp<LONG>(v, -32768, 32767); }
-
-// Text of a 16-bit record: Latin-1, what has no Latin-1 form becomes '?'.
-std::string Narrow(const std::wstring &s)
-{
-    std::string out;
-    for (wchar_t c : s) out.push_back((uint32_t)c < 256 ? (char)c : '?');
-    return out;
-}
 
 class WmfRecorder : public Recorder {
 public:
@@ -64,8 +56,16 @@ public:
             Rec(META_SETPIXEL, {LOWORD(c), HIWORD(c), S16(y), S16(x)});
             break;
         }
-        case EMR_SAVEDC: Rec(META_SAVEDC, {}); break;
-        case EMR_RESTOREDC: Rec(META_RESTOREDC, {S16(r.I32())}); break;
+        case EMR_SAVEDC:
+            Rec(META_SAVEDC, {});
+            m_savedPages.push_back(m_textPage);
+            break;
+        case EMR_RESTOREDC: {
+            LONG level = r.I32();
+            Rec(META_RESTOREDC, {S16(level)});
+            RestorePage(level);
+            break;
+        }
         case EMR_INTERSECTCLIPRECT: Box(META_INTERSECTCLIPRECT, r, {}); break;
         case EMR_EXCLUDECLIPRECT: Box(META_EXCLUDECLIPRECT, r, {}); break;
         case EMR_RECTANGLE: Box(META_RECTANGLE, r, {}); break;
@@ -292,6 +292,7 @@ private:
         Reader r(payload.data(), payload.size());
         DWORD emfIdx = r.U32();
         int kind = KOther;
+        UINT fontPage = 0;
         Writer w;
         WORD f = 0;
         switch (type) {
@@ -342,10 +343,13 @@ private:
             LONG h = r.I32(), wd = r.I32(), esc = r.I32(), ori = r.I32(), weight = r.I32();
             f = META_CREATEFONTINDIRECT;
             w.U16(S16(h)); w.U16(S16(wd)); w.U16(S16(esc)); w.U16(S16(ori)); w.U16(S16(weight));
-            for (int i = 0; i < 8; ++i) w.U8(r.U8());
-            std::wstring face = r.Has(64) ? FromUtf16(payload.data() + r.pos, 32) : std::wstring();
+            BYTE style[8];
+            for (BYTE &b : style) w.U8(b = r.U8());
+            fontPage = CodePageOfCharset(style[3]);
+            std::wstring face = r.Has(64) ? VnUtf16LeToWide(payload.data() + r.pos, 32) : std::wstring();
             face.resize(wcsnlen(face.c_str(), face.size()));
-            std::string n = Narrow(face);
+            // The face name is in the font's own character set.
+            std::string n = VnWideToCodePage(fontPage, face);
             n.resize(32, '\0');
             n[31] = '\0';
             w.Bytes(n.data(), 32);
@@ -364,13 +368,29 @@ private:
         }
         RecBytes(f, w.b);
         m_kind[emfIdx] = kind;
-        return Slot();
+        int slot = Slot();
+        if (kind == KFont) m_fontPages[slot] = fontPage;
+        return slot;
+    }
+
+    // The text page comes back with the DC state it was saved with, as the
+    // font does (a level below zero counts back from the last save).
+    void RestorePage(LONG level)
+    {
+        LONG target = level < 0 ? (LONG)m_savedPages.size() + 1 + level : level;
+        if (target < 1 || target > (LONG)m_savedPages.size()) return;
+        m_textPage = m_savedPages[(size_t)target - 1];
+        m_savedPages.resize((size_t)target - 1);
     }
 
     // Remembers what is selected of each kind; a stock stand-in is deleted once replaced.
     void Note(int slot, int kind)
     {
         if (kind > KFont) return;
+        if (kind == KFont) {
+            auto it = m_fontPages.find(slot);
+            m_textPage = it == m_fontPages.end() ? 1252 : it->second;
+        }
         if (m_stockTemp[kind] >= 0 && m_stockTemp[kind] != slot) {
             Rec(META_DELETEOBJECT, {WORD(m_stockTemp[kind])});
             m_used[(size_t)m_stockTemp[kind]] = false;
@@ -405,8 +425,9 @@ private:
         RECT rc = r.Rect();
         DWORD offDx = r.U32();
         if (!r.ok || offString < 8 || (uint64_t)offString - 8 + 2ull * n > payload.size()) return;
-        std::wstring s = FromUtf16(payload.data() + offString - 8, n);
-        std::string a = Narrow(s);
+        // One byte for each character, in the code page of the selected font.
+        std::wstring s = VnUtf16LeToWide(payload.data() + offString - 8, n);
+        std::string a = VnWideToCodePage(m_textPage, s);
         Writer w;
         w.U16(S16(y)); w.U16(S16(x)); w.U16((WORD)a.size()); w.U16(WORD(options & (ETO_OPAQUE | ETO_CLIPPED)));
         if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
@@ -508,6 +529,11 @@ private:
     std::unordered_map<DWORD, int> m_map;  // enhanced index to slot
     std::unordered_map<DWORD, int> m_kind;
     int m_stockTemp[3] = {-1, -1, -1};
+    // The code page of the selected font's character set, for text records;
+    // the stock font is ANSI.
+    UINT m_textPage = 1252;
+    std::vector<UINT> m_savedPages;
+    std::unordered_map<int, UINT> m_fontPages;  // slot to code page
     int m_brush = -1;
     POINT m_cur{0, 0};
     std::wstring m_file;
@@ -517,7 +543,7 @@ private:
 
 std::unique_ptr<Recorder> MakeWmfRecorder(const std::wstring &file) { return std::make_unique<WmfRecorder>(file); }
 
-// ---- checking and playing ---------------------------------------------------------------------
+// ---- checking ---------------------------------------------------------------------------------
 static bool BadData()
 {
     SetLastError(ERROR_INVALID_DATA);
@@ -547,309 +573,6 @@ bool CheckWmf(const BYTE *p, size_t n, size_t &used, WORD &objects)
         }
     }
     return BadData();
-}
-
-namespace {
-
-struct WmfParams {
-    const BYTE *p;
-    size_t n;  // words
-    WORD W(size_t i) const { return i < n ? Le16(p + 2 * i) : 0; }
-    SHORT S(size_t i) const { return (SHORT)W(i); }
-    DWORD D(size_t i) const { return (DWORD)W(i) | ((DWORD)W(i + 1) << 16); }
-    bool Has(size_t words) const { return n >= words; }
-};
-
-void StoreObject(HANDLETABLE *ht, UINT n, HGDIOBJ obj)
-{
-    if (!ht) {
-        if (obj) DeleteObject(obj);
-        return;
-    }
-    for (UINT i = 0; i < n; ++i)
-        if (!ht->objectHandle[i]) {
-            // A creation that failed still takes its slot, as later indices count on it.
-            ht->objectHandle[i] = obj ? obj : (HGDIOBJ)CreateRectRgn(0, 0, 0, 0);
-            return;
-        }
-    if (obj) DeleteObject(obj);
-}
-
-HGDIOBJ Obj(HANDLETABLE *ht, UINT n, WORD i) { return ht && i < n ? ht->objectHandle[i] : nullptr; }
-
-// A DIB at word `at` to the record's end, checked.
-bool DibAt(const WmfParams &pr, size_t at, UINT usage, HDC hdc, const BITMAPINFO *&bmi, const BYTE *&bits, DibInfo &info)
-{
-    if (at >= pr.n) return false;
-    const BYTE *d = pr.p + at * 2;
-    size_t size = (pr.n - at) * 2;
-    auto dc = hdc ? GetDc(hdc) : nullptr;
-    if (!ParseDibHeader(d, size, usage, info, dc.get())) return false;
-    size_t off = info.headerSize + info.colorBytes;
-    if (size - off < info.imageBytes) return false;
-    bmi = reinterpret_cast<const BITMAPINFO *>(d);
-    bits = d + off;
-    return true;
-}
-
-std::wstring Widen(const BYTE *s, size_t n)
-{
-    std::wstring w;
-    for (size_t i = 0; i < n; ++i) w.push_back((wchar_t)s[i]);
-    return w;
-}
-
-}  // namespace
-
-BOOL PlayWmfRecord(HDC hdc, HANDLETABLE *ht, UINT nObjs, const BYTE *rec, size_t bytes)
-{
-    if (!rec || bytes < 6) return FALSE;
-    DWORD words = Le32(rec);
-    WORD f = Le16(rec + 4);
-    if (words < 3 || (uint64_t)words * 2 > bytes) return FALSE;
-    WmfParams pr{rec + 6, words - 3};
-    switch (f) {
-    case 0: return TRUE;
-    case META_SETBKCOLOR: return SetBkColor(hdc, pr.D(0)) != CLR_INVALID;
-    case META_SETTEXTCOLOR: return SetTextColor(hdc, pr.D(0)) != CLR_INVALID;
-    case META_SETBKMODE: return SetBkMode(hdc, pr.W(0)) != 0;
-    case META_SETMAPMODE: return SetMapMode(hdc, pr.W(0)) != 0;
-    case META_SETROP2: return SetROP2(hdc, pr.W(0)) != 0;
-    case META_SETPOLYFILLMODE: return SetPolyFillMode(hdc, pr.W(0)) != 0;
-    case META_SETSTRETCHBLTMODE: return SetStretchBltMode(hdc, pr.W(0)) != 0;
-    case META_SETTEXTALIGN: return SetTextAlign(hdc, pr.W(0)) != GDI_ERROR;
-    case META_SETTEXTCHAREXTRA: SetTextCharacterExtra(hdc, pr.S(0)); return TRUE;
-    case META_SETTEXTJUSTIFICATION: return SetTextJustification(hdc, pr.S(1), pr.S(0));
-    case META_SETMAPPERFLAGS: return SetMapperFlags(hdc, pr.D(0)) != GDI_ERROR;
-    case META_SETRELABS: return TRUE;
-    case META_SETLAYOUT: return SetLayout(hdc, pr.D(0)) != GDI_ERROR;
-    case META_SETWINDOWORG: return SetWindowOrgEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_SETWINDOWEXT: return SetWindowExtEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_SETVIEWPORTORG: return SetViewportOrgEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_SETVIEWPORTEXT: return SetViewportExtEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_OFFSETWINDOWORG: return OffsetWindowOrgEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_OFFSETVIEWPORTORG: return OffsetViewportOrgEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_SCALEWINDOWEXT: return ScaleWindowExtEx(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0), nullptr);
-    case META_SCALEVIEWPORTEXT: return ScaleViewportExtEx(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0), nullptr);
-    case META_LINETO: return LineTo(hdc, pr.S(1), pr.S(0));
-    case META_MOVETO: return MoveToEx(hdc, pr.S(1), pr.S(0), nullptr);
-    case META_EXCLUDECLIPRECT: return ExcludeClipRect(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0)) != ERROR;
-    case META_INTERSECTCLIPRECT: return IntersectClipRect(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0)) != ERROR;
-    case META_OFFSETCLIPRGN: return OffsetClipRgn(hdc, pr.S(1), pr.S(0)) != ERROR;
-    case META_ARC: return Arc(hdc, pr.S(7), pr.S(6), pr.S(5), pr.S(4), pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_CHORD: return Chord(hdc, pr.S(7), pr.S(6), pr.S(5), pr.S(4), pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_PIE: return Pie(hdc, pr.S(7), pr.S(6), pr.S(5), pr.S(4), pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_ELLIPSE: return Ellipse(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_RECTANGLE: return Rectangle(hdc, pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_ROUNDRECT: return RoundRect(hdc, pr.S(5), pr.S(4), pr.S(3), pr.S(2), pr.S(1), pr.S(0));
-    case META_PATBLT: return PatBlt(hdc, pr.S(5), pr.S(4), pr.S(3), pr.S(2), pr.D(0));
-    case META_SAVEDC: return SaveDC(hdc) != 0;
-    case META_RESTOREDC: return RestoreDC(hdc, pr.S(0));
-    case META_SETPIXEL: return SetPixelV(hdc, pr.S(3), pr.S(2), pr.D(0));
-    case META_FLOODFILL: return FloodFill(hdc, pr.S(3), pr.S(2), pr.D(0));
-    case META_EXTFLOODFILL: return ExtFloodFill(hdc, pr.S(4), pr.S(3), pr.D(1), pr.W(0));
-    case META_POLYLINE:
-    case META_POLYGON: {
-        WORD n = pr.W(0);
-        if (!pr.Has(1 + 2 * (size_t)n)) return FALSE;
-        std::vector<POINT> v;
-        for (WORD i = 0; i < n; ++i) v.push_back(POINT{pr.S(1 + 2 * i), pr.S(2 + 2 * i)});
-        return f == META_POLYLINE ? Polyline(hdc, v.data(), n) : Polygon(hdc, v.data(), n);
-    }
-    case META_POLYPOLYGON: {
-        WORD np = pr.W(0);
-        if (!pr.Has(1 + (size_t)np)) return FALSE;
-        std::vector<INT> counts;
-        size_t total = 0;
-        for (WORD i = 0; i < np; ++i) {
-            counts.push_back(pr.W(1 + i));
-            total += counts.back();
-        }
-        if (!pr.Has(1 + np + 2 * total)) return FALSE;
-        std::vector<POINT> v;
-        for (size_t i = 0; i < total; ++i) v.push_back(POINT{pr.S(1 + np + 2 * i), pr.S(2 + np + 2 * i)});
-        return PolyPolygon(hdc, v.data(), counts.data(), np);
-    }
-    case META_TEXTOUT: {
-        WORD n = pr.W(0);
-        size_t strWords = ((size_t)n + 1) / 2;
-        if (!pr.Has(1 + strWords + 2)) return FALSE;
-        std::wstring s = Widen(pr.p + 2, n);
-        return TextOutW(hdc, pr.S(2 + strWords), pr.S(1 + strWords), s.c_str(), (int)s.size());
-    }
-    case META_EXTTEXTOUT: {
-        if (!pr.Has(4)) return FALSE;
-        SHORT y = pr.S(0), x = pr.S(1);
-        WORD n = pr.W(2), opts = pr.W(3);
-        size_t at = 4;
-        RECT rc{};
-        if (opts & (ETO_OPAQUE | ETO_CLIPPED)) {
-            if (!pr.Has(8)) return FALSE;
-            rc = RECT{pr.S(4), pr.S(5), pr.S(6), pr.S(7)};
-            at = 8;
-        }
-        size_t strWords = ((size_t)n + 1) / 2;
-        if (!pr.Has(at + strWords)) return FALSE;
-        std::wstring s = Widen(pr.p + at * 2, n);
-        std::vector<INT> dx;
-        if (pr.Has(at + strWords + n))
-            for (WORD i = 0; i < n; ++i) dx.push_back(pr.S(at + strWords + i));
-        return ExtTextOutW(hdc, x, y, opts & (ETO_OPAQUE | ETO_CLIPPED), (opts & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr,
-                           s.c_str(), (UINT)s.size(), dx.empty() ? nullptr : dx.data());
-    }
-    case META_SELECTOBJECT: {
-        HGDIOBJ o = Obj(ht, nObjs, pr.W(0));
-        return o && SelectObject(hdc, o) != nullptr;
-    }
-    case META_SELECTPALETTE: {
-        HGDIOBJ o = Obj(ht, nObjs, pr.W(0));
-        return o && SelectPalette(hdc, (HPALETTE)o, FALSE) != nullptr;
-    }
-    case META_REALIZEPALETTE: return RealizePalette(hdc) != GDI_ERROR;
-    case META_SELECTCLIPREGION: {
-        HGDIOBJ o = Obj(ht, nObjs, pr.W(0));
-        return SelectClipRgn(hdc, o && GetObjectType(o) == OBJ_REGION ? (HRGN)o : nullptr) != ERROR;
-    }
-    case META_DELETEOBJECT: {
-        WORD i = pr.W(0);
-        if (!ht || i >= nObjs || !ht->objectHandle[i]) return FALSE;
-        DeleteObject(ht->objectHandle[i]);
-        ht->objectHandle[i] = nullptr;
-        return TRUE;
-    }
-    case META_CREATEPENINDIRECT: {
-        LOGPEN lp{pr.W(0), POINT{pr.S(1), pr.S(2)}, pr.D(3)};
-        HPEN p = nullptr;
-        if (pr.Has(5)) p = CreatePen((int)(lp.lopnStyle & PS_STYLE_MASK) <= PS_INSIDEFRAME ? (int)(lp.lopnStyle & PS_STYLE_MASK) : PS_SOLID,
-                                     lp.lopnWidth.x, lp.lopnColor);
-        StoreObject(ht, nObjs, p);
-        return p != nullptr;
-    }
-    case META_CREATEBRUSHINDIRECT: {
-        LOGBRUSH lb{pr.W(0), pr.D(1), pr.W(3)};
-        if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
-        HBRUSH b = pr.Has(4) ? CreateBrushIndirect(&lb) : nullptr;
-        StoreObject(ht, nObjs, b);
-        return b != nullptr;
-    }
-    case META_DIBCREATEPATTERNBRUSH: {
-        const BITMAPINFO *bmi;
-        const BYTE *bits;
-        DibInfo info;
-        WORD usage = pr.W(1) <= DIB_PAL_COLORS ? pr.W(1) : DIB_RGB_COLORS;
-        HBRUSH b = nullptr;
-        if (DibAt(pr, 2, usage, hdc, bmi, bits, info)) {
-            std::vector<BYTE> packed((const BYTE *)bmi, bits + info.imageBytes);
-            b = CreateDIBPatternBrushPt(packed.data(), usage);
-        }
-        StoreObject(ht, nObjs, b);
-        return b != nullptr;
-    }
-    case META_CREATEFONTINDIRECT: {
-        if (!pr.Has(9)) {
-            StoreObject(ht, nObjs, nullptr);
-            return FALSE;
-        }
-        LOGFONTW lf{};
-        lf.lfHeight = pr.S(0); lf.lfWidth = pr.S(1); lf.lfEscapement = pr.S(2); lf.lfOrientation = pr.S(3);
-        lf.lfWeight = pr.S(4);
-        const BYTE *b = pr.p + 10;
-        lf.lfItalic = b[0]; lf.lfUnderline = b[1]; lf.lfStrikeOut = b[2]; lf.lfCharSet = b[3];
-        lf.lfOutPrecision = b[4]; lf.lfClipPrecision = b[5]; lf.lfQuality = b[6]; lf.lfPitchAndFamily = b[7];
-        size_t faceBytes = std::min<size_t>(32, pr.n * 2 - 18);
-        for (size_t i = 0; i < faceBytes && b[8 + i]; ++i) lf.lfFaceName[i] = (wchar_t)b[8 + i];
-        HFONT font = CreateFontIndirectW(&lf);
-        StoreObject(ht, nObjs, font);
-        return TRUE;
-    }
-    case META_CREATEPALETTE: {
-        WORD n = pr.W(1);
-        HPALETTE h = nullptr;
-        if (n && pr.Has(2 + 2 * (size_t)n)) {
-            std::vector<BYTE> buf(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
-            auto *lp = reinterpret_cast<LOGPALETTE *>(buf.data());
-            lp->palVersion = 0x300;
-            lp->palNumEntries = n;
-            std::memcpy(lp->palPalEntry, pr.p + 4, (size_t)n * 4);
-            h = CreatePalette(lp);
-        }
-        StoreObject(ht, nObjs, h);
-        return h != nullptr;
-    }
-    case META_CREATEPATTERNBRUSH:
-    case META_CREATEREGION: {
-        // Old-style bitmaps and region records: their slot is kept with a stand-in.
-        StoreObject(ht, nObjs, f == META_CREATEREGION ? (HGDIOBJ)CreateRectRgn(0, 0, 0, 0) : CreateSolidBrush(0));
-        return TRUE;
-    }
-    case META_FILLREGION: {
-        HGDIOBJ r = Obj(ht, nObjs, pr.W(1)), b = Obj(ht, nObjs, pr.W(0));
-        return r && b && FillRgn(hdc, (HRGN)r, (HBRUSH)b);
-    }
-    case META_FRAMEREGION: {
-        HGDIOBJ r = Obj(ht, nObjs, pr.W(3)), b = Obj(ht, nObjs, pr.W(2));
-        return r && b && FrameRgn(hdc, (HRGN)r, (HBRUSH)b, pr.S(1), pr.S(0));
-    }
-    case META_INVERTREGION: {
-        HGDIOBJ r = Obj(ht, nObjs, pr.W(0));
-        return r && InvertRgn(hdc, (HRGN)r);
-    }
-    case META_PAINTREGION: {
-        HGDIOBJ r = Obj(ht, nObjs, pr.W(0));
-        return r && PaintRgn(hdc, (HRGN)r);
-    }
-    case META_STRETCHDIB: {
-        if (!pr.Has(11)) return FALSE;
-        DWORD rop = pr.D(0);
-        WORD usage = pr.W(2) <= DIB_PAL_COLORS ? pr.W(2) : DIB_RGB_COLORS;
-        const BITMAPINFO *bmi;
-        const BYTE *bits;
-        DibInfo info;
-        if (!DibAt(pr, 11, usage, hdc, bmi, bits, info)) return FALSE;
-        return StretchDIBits(hdc, pr.S(10), pr.S(9), pr.S(8), pr.S(7), pr.S(6), pr.S(5), pr.S(4), pr.S(3), bits, bmi,
-                             usage, rop) != 0;
-    }
-    case META_DIBSTRETCHBLT:
-    case META_DIBBITBLT: {
-        bool stretch = f == META_DIBSTRETCHBLT;
-        DWORD rop = pr.D(0);
-        if (pr.n == (size_t)(f >> 8)) {
-            // No bitmap: a pattern operation.
-            if (stretch) return PatBlt(hdc, pr.S(10), pr.S(9), pr.S(8), pr.S(7), rop);
-            return PatBlt(hdc, pr.S(8), pr.S(7), pr.S(6), pr.S(5), rop);
-        }
-        size_t dibAt = stretch ? 10 : 8;
-        const BITMAPINFO *bmi;
-        const BYTE *bits;
-        DibInfo info;
-        if (!DibAt(pr, dibAt, DIB_RGB_COLORS, hdc, bmi, bits, info)) return FALSE;
-        SHORT ySrc = pr.S(stretch ? 4 : 2), xSrc = pr.S(stretch ? 5 : 3);
-        SHORT hs, ws, hd, wd, yd, xd;
-        if (stretch) { hs = pr.S(2); ws = pr.S(3); hd = pr.S(6); wd = pr.S(7); yd = pr.S(8); xd = pr.S(9); }
-        else { hd = hs = pr.S(4); wd = ws = pr.S(5); yd = pr.S(6); xd = pr.S(7); }
-        int dibY = info.topDown ? ySrc : info.height - ySrc - hs;
-        return StretchDIBits(hdc, xd, yd, wd, hd, xSrc, dibY, ws, hs, bits, bmi, DIB_RGB_COLORS, rop) != 0;
-    }
-    case META_SETDIBTODEV: {
-        if (!pr.Has(9)) return FALSE;
-        WORD usage = pr.W(0) <= DIB_PAL_COLORS ? pr.W(0) : DIB_RGB_COLORS;
-        const BITMAPINFO *bmi;
-        const BYTE *bits;
-        DibInfo info;
-        if (!DibAt(pr, 9, usage, hdc, bmi, bits, info)) return FALSE;
-        UINT scans = std::min<UINT>(pr.W(1), (UINT)info.height);
-        return SetDIBitsToDevice(hdc, pr.S(8), pr.S(7), (DWORD)std::max<SHORT>(0, pr.S(6)),
-                                 (DWORD)std::max<SHORT>(0, pr.S(5)), pr.S(4), pr.S(3), pr.W(2), scans, bits, bmi,
-                                 usage) != 0;
-    }
-    case META_ESCAPE:
-    case META_SETPALENTRIES:
-    case META_ANIMATEPALETTE:
-    case META_RESIZEPALETTE:
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 }  // namespace VnGdi

@@ -222,11 +222,17 @@ public:
     }
 };
 
-// A heap object that does not count in the module (class factories).
+// A heap object that does not count in the module (class factories, and
+// the objects of the platform itself).
 template <class Base> class CComObjectNoLock : public Base {
 public:
     typedef Base _BaseClass;
     explicit CComObjectNoLock(void * = nullptr) {}
+    // An object whose class takes its state when made.
+    template <class... Args>
+    explicit CComObjectNoLock(std::in_place_t, Args &&...args) : Base(std::forward<Args>(args)...)
+    {
+    }
     virtual ~CComObjectNoLock()
     {
         this->m_dwRef = -(INT32_MAX / 2);

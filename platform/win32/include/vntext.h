@@ -26,6 +26,16 @@ std::string VnWideToAnsi(std::wstring_view text);
 // change; a surrogate value stands alone here and becomes '?'.
 wchar_t VnAnsiCharToWide(char c);
 char VnWideCharToAnsi(wchar_t c);
+// Text in a code page that a file or record names (1252, 437, 28591 or
+// UTF-8; CP_ACP and CP_OEMCP are 1252 and 437, and a page not known here
+// reads as 1252). A single-byte page keeps one byte for one character, and
+// what it cannot write becomes '?'.
+std::wstring VnCodePageToWide(UINT codePage, std::string_view bytes);
+std::string VnWideToCodePage(UINT codePage, std::wstring_view text);
+// UTF-16 units as the little-endian bytes files and streams hold, and back
+// from `units` units at any alignment.
+std::string VnUtf16ToLeBytes(std::u16string_view text);
+std::u16string VnLeBytesToUtf16(const void *bytes, size_t units);
 
 // File names: UTF-8 on disk, but a byte that is not valid UTF-8 reads as
 // U+DC80 + byte and writes back as that byte, so that any name survives the

@@ -437,6 +437,119 @@ TEST(Metafile, AnotherReaderDrawsOurWindowsMetafiles)
     EXPECT_NE(text.find(">x</text>"), std::string::npos);
 }
 
+// The strings of the 16-bit text records of a Windows metafile.
+std::vector<std::string> WmfTexts(HMETAFILE wmf)
+{
+    std::vector<BYTE> b(GetMetaFileBitsEx(wmf, 0, nullptr));
+    GetMetaFileBitsEx(wmf, (UINT)b.size(), b.data());
+    std::vector<std::string> texts;
+    for (size_t pos = 18; pos + 6 <= b.size();) {
+        size_t words = b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16);
+        WORD f = WORD(b[pos + 4] | (b[pos + 5] << 8));
+        if (f == 0 || words < 3) break;
+        const BYTE *p = b.data() + pos + 6;
+        if (f == META_EXTTEXTOUT) {
+            WORD n = WORD(p[4] | (p[5] << 8)), opts = WORD(p[6] | (p[7] << 8));
+            const BYTE *text = p + ((opts & (ETO_OPAQUE | ETO_CLIPPED)) ? 16 : 8);
+            texts.emplace_back(reinterpret_cast<const char *>(text), n);
+        }
+        pos += words * 2;
+    }
+    return texts;
+}
+
+// The strings of the text records of an enhanced metafile.
+std::vector<std::wstring> EmfTexts(HENHMETAFILE emf)
+{
+    std::vector<std::wstring> texts;
+    EnumEnhMetaFile(nullptr, emf, [](HDC, HANDLETABLE *, const ENHMETARECORD *r, int, LPARAM p) -> int {
+        if (r->iType != EMR_EXTTEXTOUTW) return 1;
+        const BYTE *rec = reinterpret_cast<const BYTE *>(r);
+        DWORD n = rec[44] | (rec[45] << 8), off = rec[48] | (rec[49] << 8);
+        std::wstring s;
+        for (DWORD i = 0; i < n; ++i) s += (wchar_t)(rec[off + 2 * i] | (rec[off + 2 * i + 1] << 8));
+        reinterpret_cast<std::vector<std::wstring> *>(p)->push_back(s);
+        return 1;
+    }, &texts, nullptr);
+    return texts;
+}
+
+HFONT FontOfCharset(BYTE charset)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = charset;
+    wcscpy(lf.lfFaceName, L"DejaVu Sans");
+    return CreateFontIndirectW(&lf);
+}
+
+TEST(Metafile, WindowsTextIsInTheCodePageOfTheFontsCharacterSet)
+{
+    struct Case {
+        BYTE charset;
+        const wchar_t *text;
+        std::string bytes;
+        const wchar_t *played;
+    };
+    const Case cases[] = {
+        {ANSI_CHARSET, L"\u20AC", "\x80", L"\u20AC"},
+        {DEFAULT_CHARSET, L"\u20AC\u00E9\u2019", "\x80\xE9\x92", L"\u20AC\u00E9\u2019"},
+        {OEM_CHARSET, L"\u00E9\u2500", "\x82\xC4", L"\u00E9\u2500"},
+        {SYMBOL_CHARSET, L"\u20AC", "\x80", L"\u20AC"},  // a page not converted here: the ANSI one
+        {ANSI_CHARSET, L"\u4E2Da", "?a", L"?a"},           // one byte for each character
+    };
+    for (const Case &c : cases) {
+        auto scene = [&](HDC dc) {
+            HFONT font = FontOfCharset(c.charset);
+            SelectObject(dc, font);
+            TextOutW(dc, 2, 2, c.text, (int)wcslen(c.text));
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            DeleteObject(font);
+        };
+        HDC rec = CreateMetaFileW(nullptr);
+        scene(rec);
+        HMETAFILE wmf = CloseMetaFile(rec);
+        ASSERT_NE(wmf, nullptr);
+        EXPECT_EQ(WmfTexts(wmf), std::vector<std::string>{c.bytes}) << c.bytes;
+        // Played back, the bytes are read through the same page.
+        HDC again = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(PlayMetaFile(again, wmf));
+        HENHMETAFILE emf = CloseEnhMetaFile(again);
+        EXPECT_EQ(EmfTexts(emf), std::vector<std::wstring>{c.played}) << c.bytes;
+        DeleteEnhMetaFile(emf);
+        DeleteMetaFile(wmf);
+        // An enhanced recording converted to the 16-bit form writes the same bytes.
+        rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        scene(rec);
+        emf = CloseEnhMetaFile(rec);
+        std::vector<BYTE> bits(GetWinMetaFileBits(emf, 0, nullptr, MM_TEXT, nullptr));
+        GetWinMetaFileBits(emf, (UINT)bits.size(), bits.data(), MM_TEXT, nullptr);
+        wmf = SetMetaFileBitsEx((UINT)bits.size(), bits.data());
+        EXPECT_EQ(WmfTexts(wmf), std::vector<std::string>{c.bytes}) << c.bytes;
+        DeleteMetaFile(wmf);
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+TEST(Metafile, WindowsTextPageComesBackWithRestoredState)
+{
+    HDC rec = CreateMetaFileW(nullptr);
+    HFONT oem = FontOfCharset(OEM_CHARSET), ansi = FontOfCharset(ANSI_CHARSET);
+    SelectObject(rec, oem);
+    SaveDC(rec);
+    SelectObject(rec, ansi);
+    TextOutW(rec, 2, 2, L"\u00E9", 1);
+    RestoreDC(rec, -1);
+    TextOutW(rec, 2, 2, L"\u00E9", 1);
+    SelectObject(rec, GetStockObject(SYSTEM_FONT));
+    TextOutW(rec, 2, 2, L"\u00E9", 1);
+    HMETAFILE wmf = CloseMetaFile(rec);
+    EXPECT_EQ(WmfTexts(wmf), (std::vector<std::string>{"\xE9", "\x82", "\xE9"}));
+    DeleteMetaFile(wmf);
+    DeleteObject(oem);
+    DeleteObject(ansi);
+}
+
 TEST(Metafile, FilesWrittenAreReadBack)
 {
     std::string dir = ::testing::TempDir();

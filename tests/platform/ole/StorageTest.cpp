@@ -1,6 +1,7 @@
 // Compound files: creating, reading back, names, elements, streams,
 // transactions, copying, byte arrays and sharing.
 #include "OleTestUtil.h"
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -490,6 +491,41 @@ TEST(StorageMemory, StreamsOnGlobalMemoryShareBytesBetweenClones)
     EXPECT_EQ(ReadClassStm(spClass, &back), STG_E_READFAULT);
 }
 
+TEST(StorageMemory, ObjectsCountTheirReferencesButKeepNoModuleLoaded)
+{
+    LONG locks = _pAtlModule->GetLockCount();
+    IStream *pStream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &pStream), S_OK);
+    ILockBytes *pBytes = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes), S_OK);
+    IStorage *pStorage = nullptr;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(pBytes, kCreate, 0, &pStorage), S_OK);
+    IEnumSTATSTG *pEnum = nullptr;
+    ASSERT_EQ(pStorage->EnumElements(0, nullptr, 0, &pEnum), S_OK);
+    EXPECT_EQ(_pAtlModule->GetLockCount(), locks);
+    for (IUnknown *p : std::initializer_list<IUnknown *>{ pStream, pStorage, pEnum }) {
+        EXPECT_EQ(p->AddRef(), 2u);
+        // Every interface answers for the one object.
+        IUnknown *pUnk = nullptr;
+        ASSERT_EQ(p->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&pUnk)), S_OK);
+        EXPECT_EQ(pUnk, p);
+        EXPECT_EQ(pUnk->Release(), 2u);
+        void *pv = reinterpret_cast<void *>(1);
+        EXPECT_EQ(p->QueryInterface(IID_IDataObject, &pv), E_NOINTERFACE);
+        EXPECT_EQ(pv, nullptr);
+        EXPECT_EQ(p->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+        EXPECT_EQ(p->Release(), 1u);
+    }
+    ISequentialStream *pSeq = nullptr;
+    ASSERT_EQ(pStream->QueryInterface(IID_ISequentialStream, reinterpret_cast<void **>(&pSeq)), S_OK);
+    EXPECT_EQ(static_cast<IUnknown *>(pSeq), static_cast<IUnknown *>(pStream));
+    EXPECT_EQ(pSeq->Release(), 1u);
+    EXPECT_EQ(pEnum->Release(), 0u);
+    EXPECT_EQ(pStorage->Release(), 0u);
+    EXPECT_EQ(pStream->Release(), 0u);
+    pBytes->Release();
+}
+
 TEST(StorageFile, StatTellsNamesTimesClassAndMode)
 {
     TempFolder dir;
@@ -567,6 +603,27 @@ TEST(StorageFile, OpeningAndCreatingReportTheFilesState)
     ASSERT_EQ(WriteStream(spTemp, L"Scratch", "x"), S_OK);
     spTemp.Release();
     EXPECT_NE(access(native.c_str(), F_OK), 0);
+}
+
+TEST(StorageFile, NamesAreWindowsPathsAsTheFileLayerMapsThem)
+{
+    TempFolder dir;
+    std::wstring windows = L"C:" + dir.Wide("Doc.vn");
+    std::replace(windows.begin(), windows.end(), L'/', L'\\');
+    CComPtr<IStorage> sp;
+    ASSERT_EQ(StgCreateDocfile(windows.c_str(), kCreate, 0, &sp), S_OK);
+    sp.Release();
+    EXPECT_EQ(access(dir.Native("Doc.vn").c_str(), F_OK), 0);
+    // Names compare without case, as on Windows.
+    std::wstring otherCase = windows.substr(0, windows.size() - 6) + L"DOC.vn";
+    EXPECT_EQ(StgIsStorageFile(otherCase.c_str()), S_OK);
+    EXPECT_EQ(StgOpenStorage(otherCase.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &sp), S_OK);
+    sp.Release();
+    // Names that cannot be a local file are refused.
+    for (const wchar_t *bad : { L"\\\\server\\share\\doc.vn", L"\\\\.\\pipe\\doc", L"" }) {
+        EXPECT_EQ(StgIsStorageFile(bad), STG_E_INVALIDNAME) << bad;
+        EXPECT_EQ(StgCreateDocfile(bad, kCreate, 0, &sp), STG_E_INVALIDNAME) << bad;
+    }
 }
 
 TEST(StorageFile, SavingKeepsPermissionsAndReplacesTheLinkedFile)

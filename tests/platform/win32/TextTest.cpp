@@ -212,6 +212,43 @@ TEST(TextHelpers, LittleEndianUtf16AtAnyAlignment)
     EXPECT_EQ(VnUtf16LeToWide(bytes, 0), L"");
 }
 
+TEST(TextHelpers, NamedCodePagesConvertBothWays)
+{
+    struct Case {
+        UINT page;
+        const char *bytes;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        { 1252, "\x80\xE9", L"\u20AC\u00E9" },
+        { CP_ACP, "\x80", L"\u20AC" },
+        { 437, "\x82\xE1", L"\u00E9\u00DF" },
+        { CP_OEMCP, "\xC4", L"\u2500" },
+        { 28591, "\x80\xE9", L"\u0080\u00E9" },
+        { CP_UTF8, "\xE2\x82\xAC", L"\u20AC" },
+        { 932, "\x80", L"\u20AC" },  // not known here: the ANSI page
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VnCodePageToWide(c.page, c.bytes), c.wide) << c.page;
+        EXPECT_EQ(VnWideToCodePage(c.page, c.wide), c.bytes) << c.page;
+    }
+    // One byte for one character, whatever the page lacks.
+    EXPECT_EQ(VnWideToCodePage(437, L"\u20ACa\u4E2D"), "?a?");
+    EXPECT_EQ(VnWideToCodePage(28591, L"\u20AC"), "?");
+}
+
+TEST(TextHelpers, Utf16UnitsAsLittleEndianBytes)
+{
+    std::u16string units = u"A\U0001F600";
+    units += static_cast<char16_t>(0xDC00);  // lone, kept
+    const std::string bytes("A\0\x3D\xD8\x00\xDE\x00\xDC", 8);
+    EXPECT_EQ(VnUtf16ToLeBytes(units), bytes);
+    // From an odd address too.
+    std::string shifted = "x" + bytes;
+    EXPECT_EQ(VnLeBytesToUtf16(shifted.data() + 1, 4), units);
+    EXPECT_EQ(VnLeBytesToUtf16(bytes.data(), 0), u"");
+}
+
 TEST(TextHelpers, ExactUtf8RefusesWhatHasNoEncoding)
 {
     std::string out;

@@ -2,7 +2,7 @@
 // CComBSTR's conversions and stream form, and variant comparison.
 #include <afx.h>
 #include <atlbase.h>
-#include "OleText.h"
+#include <vntext.h>
 
 namespace ATL {
 
@@ -36,7 +36,7 @@ BOOL AtlBstrLoadString(HINSTANCE hInst, UINT nID, BSTR *pbstr)
 HRESULT AtlBstrWriteToStream(BSTR bstr, IStream *pStream)
 {
     if (pStream == nullptr) return E_INVALIDARG;
-    std::u16string text = oleimpl::ToUtf16(bstr ? bstr : L"", SysStringLen(bstr));
+    std::u16string text = VnWideToUtf16(std::wstring_view(bstr ? bstr : L"", SysStringLen(bstr)));
     ULONG cb = bstr ? static_cast<ULONG>((text.size() + 1) * 2) : 0;
     BYTE len[4] = { static_cast<BYTE>(cb), static_cast<BYTE>(cb >> 8), static_cast<BYTE>(cb >> 16), static_cast<BYTE>(cb >> 24) };
     ULONG cbWritten = 0;
@@ -44,7 +44,7 @@ HRESULT AtlBstrWriteToStream(BSTR bstr, IStream *pStream)
     if (FAILED(hr)) return hr;
     if (cbWritten != 4) return STG_E_MEDIUMFULL;
     if (cb == 0) return S_OK;
-    std::string bytes = oleimpl::Utf16Bytes(text);
+    std::string bytes = VnUtf16ToLeBytes(text);
     bytes.push_back(0);
     bytes.push_back(0);
     hr = pStream->Write(bytes.data(), cb, &cbWritten);
@@ -73,9 +73,9 @@ HRESULT AtlBstrReadFromStream(IStream *pStream, BSTR *pbstr)
         if (cbRead == 0) return STG_E_READFAULT;
         bytes.append(chunk, cbRead);
     }
-    std::u16string text = oleimpl::FromUtf16Bytes(bytes.data(), bytes.size());
+    std::u16string text = VnLeBytesToUtf16(bytes.data(), bytes.size() / 2);
     while (!text.empty() && text.back() == 0) text.pop_back();
-    std::wstring wide = oleimpl::FromUtf16(text);
+    std::wstring wide = VnUtf16ToWide(text);
     *pbstr = SysAllocStringLen(wide.c_str(), static_cast<UINT>(wide.size()));
     return *pbstr ? S_OK : E_OUTOFMEMORY;
 }

@@ -1,5 +1,6 @@
 // Task memory: the allocator that COM hands text and arrays across calls with.
 #include "ComInternal.h"
+#include "ComObject.h"
 #include <chrono>
 #include <cstdlib>
 #include <cwchar>
@@ -8,21 +9,12 @@
 
 namespace {
 
-class TaskMalloc final : public IMalloc {
+class TaskMalloc : public IMalloc, public oleimpl::ObjectRoot {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMalloc) {
-            *ppv = static_cast<IMalloc *>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    // One object for the life of the process.
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    BEGIN_COM_MAP(TaskMalloc)
+        COM_INTERFACE_ENTRY_IID(IID_IMalloc, IMalloc)
+    END_COM_MAP()
+
     void *STDMETHODCALLTYPE Alloc(SIZE_T cb) override { return CoTaskMemAlloc(cb); }
     void *STDMETHODCALLTYPE Realloc(void *pv, SIZE_T cb) override { return CoTaskMemRealloc(pv, cb); }
     void STDMETHODCALLTYPE Free(void *pv) override { CoTaskMemFree(pv); }
@@ -31,7 +23,8 @@ public:
     void STDMETHODCALLTYPE HeapMinimize() override { malloc_trim(0); }
 };
 
-TaskMalloc g_taskMalloc;
+// One object for the life of the process: references are counted but never free it.
+ATL::CComObjectGlobal<TaskMalloc> g_taskMalloc;
 
 } // namespace
 
@@ -68,6 +61,7 @@ STDAPI CoGetMalloc(DWORD dwMemContext, LPMALLOC *ppMalloc)
         *ppMalloc = nullptr;
         return E_INVALIDARG;
     }
+    g_taskMalloc.AddRef();
     *ppMalloc = &g_taskMalloc;
     return S_OK;
 }

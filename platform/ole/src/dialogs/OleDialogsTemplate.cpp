@@ -2,6 +2,7 @@
 // the dialog manager reads.
 #include "OleDialogs.h"
 #include <windows.h>
+#include <vntext.h>
 
 namespace oleimpl {
 
@@ -47,16 +48,8 @@ void DialogTemplateWriter::Dword(DWORD value)
 // Templates hold UTF-16.
 void DialogTemplateWriter::Text(const std::wstring &text)
 {
-    for (wchar_t ch : text) {
-        const auto c = static_cast<char32_t>(ch);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            const char32_t v = c - 0x10000;
-            m_words.push_back(static_cast<WORD>(0xD800 + (v >> 10)));
-            m_words.push_back(static_cast<WORD>(0xDC00 + (v & 0x3FF)));
-        } else if (c != 0) {
-            m_words.push_back(c > 0xFFFF ? 0xFFFD : static_cast<WORD>(c));
-        }
-    }
+    for (char16_t unit : VnWideToUtf16(text))
+        if (unit != 0) m_words.push_back(unit);  // the template's own terminator ends it
     m_words.push_back(0);
 }
 

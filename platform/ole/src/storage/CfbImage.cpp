@@ -1,6 +1,7 @@
 #include "CfbImage.h"
 #include "CfbFormat.h"
-#include "com/OleText.h"
+#include "ElementNames.h"
+#include <vntext.h>
 #include <algorithm>
 
 namespace oleimpl {
@@ -64,7 +65,7 @@ bool ParseEntry(const BYTE *p, unsigned majorVersion, DirEntry &e)
     uint16_t nameBytes = Get16(p + kOffNameLength);
     if (nameBytes < 4 || nameBytes > 64 || nameBytes % 2 != 0) return false;
     size_t units = nameBytes / 2 - 1;
-    e.name = FromUtf16Bytes(reinterpret_cast<const char *>(p + kOffName), units * 2);
+    e.name = VnLeBytesToUtf16(p + kOffName, units);
     // A terminator inside the stated length ends the name early.
     size_t nul = e.name.find(u'\0');
     if (nul != std::u16string::npos) e.name.resize(nul);

@@ -1,6 +1,7 @@
 #include "CfbWriter.h"
 #include "CfbFormat.h"
-#include "com/OleText.h"
+#include "ElementNames.h"
+#include <vntext.h>
 #include <algorithm>
 
 namespace oleimpl {
@@ -208,7 +209,7 @@ HRESULT WriteCompoundFile(const Node &root, unsigned sectorShift, ByteSink &sink
             const Node &n = *e.node;
             std::u16string name = e.type == kTypeRoot ? std::u16string(u"Root Entry") : n.name;
             name.resize(std::min<size_t>(name.size(), kMaxNameUnits));
-            std::string nameBytes = Utf16Bytes(name);
+            std::string nameBytes = VnUtf16ToLeBytes(name);
             memcpy(raw + kOffName, nameBytes.data(), nameBytes.size());
             Put16(raw + kOffNameLength, static_cast<uint16_t>(nameBytes.size() + 2));
             raw[kOffType] = e.type;

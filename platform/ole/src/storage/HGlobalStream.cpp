@@ -1,7 +1,7 @@
 // IStream and ILockBytes over global memory.
 #include "transfer/HGlobalBuffer.h"
 #include "com/ComInternal.h"
-#include <atomic>
+#include "com/ComObject.h"
 #include <memory>
 
 namespace oleimpl {
@@ -12,32 +12,24 @@ DEFINE_GUID(IID_VnHGlobalBuffer, 0x5F0C2D3E, 0x8B1A, 0x4E27, 0x9C, 0x55, 0x7A, 0
 
 namespace {
 
-class HGlobalStream final : public IStream {
+// The buffer behind either object, for the private identity; not counted.
+template <class T> HRESULT WINAPI BufferOfObject(void *pv, REFIID, void **ppv, DWORD_PTR)
+{
+    *ppv = static_cast<T *>(pv)->Buffer();
+    return S_OK;
+}
+
+class HGlobalStream : public IStream, public ObjectRoot {
 public:
     explicit HGlobalStream(std::shared_ptr<HGlobalBuffer> buffer) : m_buffer(std::move(buffer)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
-            *ppv = static_cast<IStream *>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (riid == IID_VnHGlobalBuffer) {
-            *ppv = m_buffer.get();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
+    BEGIN_COM_MAP(HGlobalStream)
+        COM_INTERFACE_ENTRY_IID(IID_IStream, IStream)
+        COM_INTERFACE_ENTRY_IID(IID_ISequentialStream, IStream)
+        COM_INTERFACE_ENTRY_FUNC(IID_VnHGlobalBuffer, 0, BufferOfObject<HGlobalStream>)
+    END_COM_MAP()
+
+    HGlobalBuffer *Buffer() const { return m_buffer.get(); }
 
     STDMETHODIMP Read(void *pv, ULONG cb, ULONG *pcbRead) override
     {
@@ -114,46 +106,28 @@ public:
     STDMETHODIMP Clone(IStream **ppstm) override
     {
         if (ppstm == nullptr) return STG_E_INVALIDPOINTER;
-        auto *p = new (std::nothrow) HGlobalStream(m_buffer);
+        auto *p = NewObject<HGlobalStream>(m_buffer);
         if (p == nullptr) return E_OUTOFMEMORY;
         p->m_pos = m_pos;
-        p->AddRef();
         *ppstm = p;
         return S_OK;
     }
 
 private:
-    std::atomic<ULONG> m_refs { 0 };
     std::shared_ptr<HGlobalBuffer> m_buffer;
     ULONGLONG m_pos = 0;
 };
 
-class HGlobalLockBytes final : public ILockBytes {
+class HGlobalLockBytes : public ILockBytes, public ObjectRoot {
 public:
     explicit HGlobalLockBytes(std::shared_ptr<HGlobalBuffer> buffer) : m_buffer(std::move(buffer)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ILockBytes) {
-            *ppv = static_cast<ILockBytes *>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (riid == IID_VnHGlobalBuffer) {
-            *ppv = m_buffer.get();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
+    BEGIN_COM_MAP(HGlobalLockBytes)
+        COM_INTERFACE_ENTRY_IID(IID_ILockBytes, ILockBytes)
+        COM_INTERFACE_ENTRY_FUNC(IID_VnHGlobalBuffer, 0, BufferOfObject<HGlobalLockBytes>)
+    END_COM_MAP()
+
+    HGlobalBuffer *Buffer() const { return m_buffer.get(); }
     STDMETHODIMP ReadAt(ULARGE_INTEGER ulOffset, void *pv, ULONG cb, ULONG *pcbRead) override
     {
         if (pv == nullptr && cb != 0) return STG_E_INVALIDPOINTER;
@@ -183,7 +157,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs { 0 };
     std::shared_ptr<HGlobalBuffer> m_buffer;
 };
 
@@ -217,9 +190,8 @@ STDAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream **p
     std::shared_ptr<HGlobalBuffer> buffer;
     HRESULT hr = MakeBuffer(hGlobal, fDeleteOnRelease, buffer);
     if (FAILED(hr)) return hr;
-    auto *p = new (std::nothrow) HGlobalStream(std::move(buffer));
+    auto *p = NewObject<HGlobalStream>(std::move(buffer));
     if (p == nullptr) return E_OUTOFMEMORY;
-    p->AddRef();
     *ppstm = p;
     return S_OK;
 }
@@ -233,9 +205,8 @@ STDAPI CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBy
     std::shared_ptr<HGlobalBuffer> buffer;
     HRESULT hr = MakeBuffer(hGlobal, fDeleteOnRelease, buffer);
     if (FAILED(hr)) return hr;
-    auto *p = new (std::nothrow) HGlobalLockBytes(std::move(buffer));
+    auto *p = NewObject<HGlobalLockBytes>(std::move(buffer));
     if (p == nullptr) return E_OUTOFMEMORY;
-    p->AddRef();
     *pplkbyt = p;
     return S_OK;
 }

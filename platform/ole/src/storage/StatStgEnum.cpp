@@ -1,35 +1,21 @@
 // The enumerator of a storage's elements: a snapshot taken when asked for.
 #include "com/ComInternal.h"
+#include "com/ComObject.h"
 #include "StatStgEnum.h"
-#include <atomic>
 #include <memory>
 
 namespace oleimpl {
 
 namespace {
 
-class StatStgEnum final : public IEnumSTATSTG {
+class StatStgEnum : public IEnumSTATSTG, public ObjectRoot {
 public:
     explicit StatStgEnum(std::shared_ptr<const std::vector<StatItem>> items) : m_items(std::move(items)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumSTATSTG) {
-            *ppv = static_cast<IEnumSTATSTG *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
+    BEGIN_COM_MAP(StatStgEnum)
+        COM_INTERFACE_ENTRY_IID(IID_IEnumSTATSTG, IEnumSTATSTG)
+    END_COM_MAP()
+
     STDMETHODIMP Next(ULONG celt, STATSTG *rgelt, ULONG *pceltFetched) override
     {
         if (pceltFetched) *pceltFetched = 0;
@@ -67,16 +53,14 @@ public:
     STDMETHODIMP Clone(IEnumSTATSTG **ppenum) override
     {
         if (ppenum == nullptr) return STG_E_INVALIDPOINTER;
-        auto *p = new (std::nothrow) StatStgEnum(m_items);
+        auto *p = NewObject<StatStgEnum>(m_items);
         if (p == nullptr) return E_OUTOFMEMORY;
         p->m_pos = m_pos;
-        p->AddRef();
         *ppenum = p;
         return S_OK;
     }
 
 private:
-    std::atomic<ULONG> m_refs { 0 };
     std::shared_ptr<const std::vector<StatItem>> m_items;
     size_t m_pos = 0;
 };
@@ -85,9 +69,8 @@ private:
 
 HRESULT MakeStatStgEnum(std::vector<StatItem> items, IEnumSTATSTG **ppenum)
 {
-    auto *p = new (std::nothrow) StatStgEnum(std::make_shared<const std::vector<StatItem>>(std::move(items)));
+    auto *p = NewObject<StatStgEnum>(std::make_shared<const std::vector<StatItem>>(std::move(items)));
     if (p == nullptr) return E_OUTOFMEMORY;
-    p->AddRef();
     *ppenum = p;
     return S_OK;
 }

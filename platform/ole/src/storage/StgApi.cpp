@@ -2,7 +2,8 @@
 #include "CfbWriter.h"
 #include "com/ComInternal.h"
 #include "StorageImpl.h"
-#include "com/OleText.h"
+#include <vnpath.h>
+#include <vntext.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,6 +19,15 @@ namespace {
 
 constexpr DWORD kRootModeBits = 0x3 | 0x70 | STGM_CREATE | STGM_TRANSACTED | STGM_CONVERT | STGM_PRIORITY | STGM_DELETEONRELEASE |
     STGM_NOSCRATCH | STGM_NOSNAPSHOT | STGM_SIMPLE | STGM_DIRECT_SWMR;
+
+// The file a name from the program means, through the file layer's own
+// mapping; a name that cannot be a local file (a network or device path) is
+// refused.
+HRESULT NativeFileOf(const OLECHAR *pwcsName, std::string &path)
+{
+    path = *pwcsName ? VnToNativePath(pwcsName) : std::string();
+    return path.empty() ? STG_E_INVALIDNAME : S_OK;
+}
 
 HRESULT CheckRootMode(DWORD mode, bool bCreate)
 {
@@ -90,7 +100,7 @@ std::wstring DisplayNameOf(const OLECHAR *pwcsName)
     if (bAbsolute) return name;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof(cwd)) == nullptr) return name;
-    std::wstring dir = Utf8ToWide(cwd);
+    std::wstring dir = VnFileNameToWide(cwd);
     if (dir.empty() || dir.back() != L'/') dir += L'/';
     return dir + name;
 }
@@ -98,9 +108,8 @@ std::wstring DisplayNameOf(const OLECHAR *pwcsName)
 HRESULT MakeRoot(std::shared_ptr<Docfile> doc, IStorage **ppstg)
 {
     std::lock_guard<std::recursive_mutex> lock(doc->mutex);
-    auto *p = new (std::nothrow) StorageImpl(doc, doc->root, nullptr, doc->rootMode, true, 0);
+    IStorage *p = NewObject<StorageImpl>(doc, doc->root, nullptr, doc->rootMode, true, 0);
     if (p == nullptr) return STG_E_INSUFFICIENTMEMORY;
-    p->AddRef();
     *ppstg = p;
     return S_OK;
 }
@@ -134,10 +143,11 @@ HRESULT CreateDocfile(const OLECHAR *pwcsName, DWORD grfMode, unsigned sectorShi
         doc->file = std::make_shared<FileHandle>(fd);
         flock(fd, LOCK_EX | LOCK_NB);
         doc->nativePath = name.data();
-        doc->displayName = Utf8ToWide(doc->nativePath);
+        doc->displayName = VnFileNameToWide(doc->nativePath);
         doc->deleteOnRelease = true;
     } else {
-        doc->nativePath = NativePath(pwcsName);
+        hr = NativeFileOf(pwcsName, doc->nativePath);
+        if (FAILED(hr)) return hr;
         doc->displayName = DisplayNameOf(pwcsName);
         doc->deleteOnRelease = (grfMode & STGM_DELETEONRELEASE) != 0;
         hr = OpenLocked(doc->nativePath, O_RDWR | O_CREAT | O_EXCL, grfMode, doc->file);
@@ -184,7 +194,8 @@ HRESULT OpenDocfile(const OLECHAR *pwcsName, IStorage *pstgPriority, DWORD grfMo
     HRESULT hr = CheckRootMode(grfMode, false);
     if (FAILED(hr)) return hr;
     auto doc = NewDocfile(grfMode, 9);
-    doc->nativePath = NativePath(pwcsName);
+    hr = NativeFileOf(pwcsName, doc->nativePath);
+    if (FAILED(hr)) return hr;
     doc->displayName = DisplayNameOf(pwcsName);
     hr = OpenLocked(doc->nativePath, (grfMode & 3) == STGM_READ ? O_RDONLY : O_RDWR, grfMode, doc->file);
     if (FAILED(hr)) return hr;
@@ -260,7 +271,9 @@ STDAPI StgOpenStorageOnILockBytes(ILockBytes *plkbyt, IStorage *pstgPriority, DW
 STDAPI StgIsStorageFile(const WCHAR *pwcsName)
 {
     if (pwcsName == nullptr) return STG_E_INVALIDNAME;
-    std::string path = NativePath(pwcsName);
+    std::string path;
+    HRESULT hr = NativeFileOf(pwcsName, path);
+    if (FAILED(hr)) return hr;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return OpenErrorOf(errno, path);
     auto file = std::make_shared<FileHandle>(fd);
@@ -319,7 +332,9 @@ STDAPI StgSetTimes(const OLECHAR *lpszName, const FILETIME *pctime, const FILETI
         return ts;
     };
     timespec times[2] = { toSpec(patime), toSpec(pmtime) };
-    std::string path = NativePath(lpszName);
+    std::string path;
+    HRESULT hr = NativeFileOf(lpszName, path);
+    if (FAILED(hr)) return hr;
     if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return OpenErrorOf(errno, path);
     return S_OK;
 }

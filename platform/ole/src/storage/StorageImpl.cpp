@@ -4,7 +4,8 @@
 #include "StorageImpl.h"
 #include "StatStgEnum.h"
 #include "StreamImpl.h"
-#include "com/OleText.h"
+#include "ElementNames.h"
+#include <vntext.h>
 #include <algorithm>
 #include <cwchar>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ HRESULT ElementName(const OLECHAR *psz, std::u16string &name)
     if (n == 0) return STG_E_INVALIDNAME;
     for (size_t i = 0; i < n; ++i)
         if (psz[i] == L'/' || psz[i] == L'\\' || psz[i] == L':' || psz[i] == L'!') return STG_E_INVALIDNAME;
-    name = ToUtf16(psz, n);
+    name = VnWideToUtf16(std::wstring_view(psz, n));
     if (name.size() > cfb::kMaxNameUnits) return STG_E_INVALIDNAME;
     return S_OK;
 }
@@ -63,36 +64,19 @@ StorageImpl::StorageImpl(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> nod
     m_base = std::move(base);
 }
 
-STDMETHODIMP StorageImpl::QueryInterface(REFIID riid, void **ppv)
+HRESULT WINAPI StorageImpl::Self(void *pv, REFIID, void **ppv, DWORD_PTR)
 {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IStorage) {
-        *ppv = static_cast<IStorage *>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (riid == IID_VnStorageImpl) {
-        *ppv = this;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    *ppv = static_cast<StorageImpl *>(pv);
+    return S_OK;
 }
 
-STDMETHODIMP_(ULONG) StorageImpl::AddRef() { return ++m_refs; }
-
-STDMETHODIMP_(ULONG) StorageImpl::Release()
+void StorageImpl::FinalRelease()
 {
-    ULONG n = --m_refs;
-    if (n != 0) return n;
-    if (m_bRoot) {
-        std::lock_guard<std::recursive_mutex> lock(m_doc->mutex);
-        m_doc->rootReleased = true;
-        // A direct-mode file is complete when its root goes.
-        if (!m_bReverted && !m_doc->Transacted() && m_doc->Writable() && m_doc->dirty && !m_doc->deleteOnRelease) m_doc->Save(STGC_DEFAULT);
-    }
-    delete this;
-    return 0;
+    if (!m_bRoot) return;
+    std::lock_guard<std::recursive_mutex> lock(m_doc->mutex);
+    m_doc->rootReleased = true;
+    // A direct-mode file is complete when its root goes.
+    if (!m_bReverted && !m_doc->Transacted() && m_doc->Writable() && m_doc->dirty && !m_doc->deleteOnRelease) m_doc->Save(STGC_DEFAULT);
 }
 
 void StorageImpl::Touch()
@@ -139,15 +123,15 @@ HRESULT StorageImpl::OpenChild(const OLECHAR *pwcsName, DWORD grfMode, bool bStr
             if (m_doc->FindOpen(node.get())) return STG_E_ACCESSDENIED;
         }
         if (bStream) {
-            auto *p = new StreamImpl(m_doc, node, grfMode);
-            p->AddRef();
-            *ppv = static_cast<IStream *>(p);
+            IStream *p = NewObject<StreamImpl>(m_doc, node, grfMode);
+            if (p == nullptr) return STG_E_INSUFFICIENTMEMORY;
+            *ppv = p;
         } else {
             bool bTransacted = (grfMode & STGM_TRANSACTED) != 0;
             std::shared_ptr<Node> work = bTransacted ? node->Clone() : node;
-            auto *p = new StorageImpl(m_doc, work, bTransacted ? node : nullptr, grfMode, false, m_depth + 1);
-            p->AddRef();
-            *ppv = static_cast<IStorage *>(p);
+            IStorage *p = NewObject<StorageImpl>(m_doc, work, bTransacted ? node : nullptr, grfMode, false, m_depth + 1);
+            if (p == nullptr) return STG_E_INSUFFICIENTMEMORY;
+            *ppv = p;
         }
     } catch (const std::bad_alloc &) {
         return STG_E_INSUFFICIENTMEMORY;
@@ -202,7 +186,7 @@ HRESULT CopyStorageContents(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> 
             if (std::find(excludedKeys.begin(), excludedKeys.end(), key) != excludedKeys.end()) continue;
             bool bStream = child->type == STGTY_STREAM;
             if ((bStream && !bStreams) || (!bStream && !bStorages)) continue;
-            items.push_back({ FromUtf16(child->name), child, bStream, child->clsid, child->stateBits, child->ctime, child->mtime });
+            items.push_back({ VnUtf16ToWide(child->name), child, bStream, child->clsid, child->stateBits, child->ctime, child->mtime });
         }
     }
     HRESULT hr = pDest->SetClass(clsid);
@@ -256,7 +240,7 @@ STDMETHODIMP StorageImpl::CopyTo(DWORD ciidExclude, const IID *rgiidExclude, SNB
         else if (rgiidExclude[i] == IID_IStorage) bStorages = false;
     }
     std::vector<std::u16string> excluded;
-    for (SNB p = snbExclude; p != nullptr && *p != nullptr; ++p) excluded.push_back(UpperCase(ToUtf16(*p, wcslen(*p))));
+    for (SNB p = snbExclude; p != nullptr && *p != nullptr; ++p) excluded.push_back(UpperCase(VnWideToUtf16(*p)));
     std::shared_ptr<Node> source;
     {
         std::lock_guard<std::recursive_mutex> lock(m_doc->mutex);
@@ -296,7 +280,7 @@ STDMETHODIMP StorageImpl::MoveElementTo(const OLECHAR *pwcsName, IStorage *pstgD
         if (m_doc->FindOpen(node.get())) return STG_E_ACCESSDENIED;
     }
     const DWORD mode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
-    std::wstring wideNew = FromUtf16(newName);
+    std::wstring wideNew = VnUtf16ToWide(newName);
     if (node->type == STGTY_STREAM) {
         IStream *pSrc = nullptr;
         hr = OpenStream(pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pSrc);
@@ -375,7 +359,7 @@ STDMETHODIMP StorageImpl::EnumElements(DWORD reserved1, void *reserved2, DWORD r
         std::sort(kids.begin(), kids.end(), [](const Node *a, const Node *b) { return CompareElementNames(a->name, b->name) < 0; });
         for (const Node *kid : kids) {
             StatItem item {};
-            item.name = FromUtf16(kid->name);
+            item.name = VnUtf16ToWide(kid->name);
             item.st.type = kid->type;
             if (kid->type == STGTY_STREAM) {
                 item.st.cbSize.QuadPart = kid->content.Size();
@@ -482,7 +466,7 @@ STDMETHODIMP StorageImpl::Stat(STATSTG *pstatstg, DWORD grfStatFlag)
     if (m_bReverted) return STG_E_REVERTED;
     *pstatstg = STATSTG {};
     if (!(grfStatFlag & STATFLAG_NONAME)) {
-        std::wstring name = m_bRoot ? m_doc->displayName : FromUtf16(m_node->name);
+        std::wstring name = m_bRoot ? m_doc->displayName : VnUtf16ToWide(m_node->name);
         if (!m_bRoot || !name.empty()) {
             pstatstg->pwcsName = TaskStringDup(name);
             if (pstatstg->pwcsName == nullptr) return STG_E_INSUFFICIENTMEMORY;

@@ -1,33 +1,12 @@
 // A stream of a compound file.
 #include "com/ComInternal.h"
 #include "StreamImpl.h"
-#include "com/OleText.h"
+#include <vntext.h>
 #include <algorithm>
 
 namespace oleimpl {
 
 StreamImpl::StreamImpl(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode) : ElementBase(std::move(doc), std::move(node), mode) {}
-
-STDMETHODIMP StreamImpl::QueryInterface(REFIID riid, void **ppv)
-{
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
-        *ppv = static_cast<IStream *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) StreamImpl::AddRef() { return ++m_refs; }
-
-STDMETHODIMP_(ULONG) StreamImpl::Release()
-{
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-}
 
 HRESULT StreamImpl::CheckSize(ULONGLONG size) const
 {
@@ -151,7 +130,7 @@ STDMETHODIMP StreamImpl::Stat(STATSTG *pstatstg, DWORD grfStatFlag)
     if (m_bReverted) return STG_E_REVERTED;
     *pstatstg = STATSTG {};
     if (!(grfStatFlag & STATFLAG_NONAME)) {
-        pstatstg->pwcsName = TaskStringDup(FromUtf16(m_node->name));
+        pstatstg->pwcsName = TaskStringDup(VnUtf16ToWide(m_node->name));
         if (pstatstg->pwcsName == nullptr) return STG_E_INSUFFICIENTMEMORY;
     }
     pstatstg->type = STGTY_STREAM;
@@ -166,10 +145,9 @@ STDMETHODIMP StreamImpl::Clone(IStream **ppstm)
     *ppstm = nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_doc->mutex);
     if (m_bReverted) return STG_E_REVERTED;
-    auto *p = new (std::nothrow) StreamImpl(m_doc, m_node, m_mode);
+    auto *p = NewObject<StreamImpl>(m_doc, m_node, m_mode);
     if (p == nullptr) return STG_E_INSUFFICIENTMEMORY;
     p->m_pos = m_pos;
-    p->AddRef();
     *ppstm = p;
     return S_OK;
 }

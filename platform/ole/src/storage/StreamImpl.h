@@ -1,17 +1,19 @@
 // A stream of a compound file. Internal.
 #pragma once
 #include "ElementBase.h"
-#include <atomic>
+#include "com/ComObject.h"
 
 namespace oleimpl {
 
-class StreamImpl final : public IStream, public ElementBase {
+class StreamImpl : public IStream, public ElementBase, public ObjectRoot {
 public:
     StreamImpl(std::shared_ptr<Docfile> doc, std::shared_ptr<Node> node, DWORD mode);
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    BEGIN_COM_MAP(StreamImpl)
+        COM_INTERFACE_ENTRY_IID(IID_IStream, IStream)
+        COM_INTERFACE_ENTRY_IID(IID_ISequentialStream, IStream)
+    END_COM_MAP()
+
     STDMETHODIMP Read(void *pv, ULONG cb, ULONG *pcbRead) override;
     STDMETHODIMP Write(const void *pv, ULONG cb, ULONG *pcbWritten) override;
     STDMETHODIMP Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER *plibNewPosition) override;
@@ -27,7 +29,6 @@ public:
 private:
     HRESULT CheckSize(ULONGLONG size) const;
 
-    std::atomic<ULONG> m_refs { 0 };
     ULONGLONG m_pos = 0;
 };
 

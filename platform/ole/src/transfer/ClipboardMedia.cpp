@@ -3,7 +3,7 @@
 #include "DesktopClipboard.h"
 #include "DataTransfer.h"
 #include "GlobalMemory.h"
-#include "com/OleText.h"
+#include <vntext.h>
 #include <vngdi.h>
 #include <winnls.h>
 #include <cstring>
@@ -170,7 +170,7 @@ std::string FormatMimeType(UINT format, bool bStorage)
         wchar_t name[256];
         int n = GetClipboardFormatNameW(format, name, 256);
         if (n <= 0) return std::string();
-        mime += "name=" + PercentEncode(WideToUtf8(std::wstring(name, static_cast<size_t>(n))));
+        mime += "name=" + PercentEncode(VnWideToUtf8(std::wstring_view(name, static_cast<size_t>(n))));
     } else {
         mime += "id=" + std::to_string(format);
     }
@@ -193,7 +193,7 @@ UINT FormatFromMimeType(const std::string &mime, bool *pbStorage)
     if (rest.compare(0, 5, "name=") == 0) {
         std::string name;
         if (!PercentDecode(rest.substr(5), name) || name.empty() || name.size() > 255 || name.find('\0') != std::string::npos) return 0;
-        format = RegisterClipboardFormatW(Utf8ToWide(name).c_str());
+        format = RegisterClipboardFormatW(VnUtf8ToWide(name).c_str());
     } else if (rest.compare(0, 3, "id=") == 0) {
         std::string digits = rest.substr(3);
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
@@ -325,7 +325,7 @@ std::string UnicodeTextToUtf8(const STGMEDIUM &medium)
         text.assign(p, len);
     }
     GlobalBlockUnlock(medium.hGlobal);
-    return WideToUtf8(text);
+    return VnWideToUtf8(text);
 }
 
 std::string AnsiTextToUtf8(const STGMEDIUM &medium)
@@ -338,18 +338,18 @@ std::string AnsiTextToUtf8(const STGMEDIUM &medium)
     if (n <= 0) return std::string();
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-    return WideToUtf8(wide);
+    return VnWideToUtf8(wide);
 }
 
 HGLOBAL Utf8ToUnicodeText(const std::string &utf8)
 {
-    std::wstring wide = Utf8ToWide(utf8);
+    std::wstring wide = VnUtf8ToWide(utf8);
     return BytesToGlobal(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
 }
 
 HGLOBAL Utf8ToAnsiText(const std::string &utf8)
 {
-    std::wstring wide = Utf8ToWide(utf8);
+    std::wstring wide = VnUtf8ToWide(utf8);
     if (wide.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 4)) return nullptr;
     int n = wide.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<size_t>(std::max(n, 0)), '\0');

@@ -18,7 +18,7 @@ std::atomic<unsigned> g_generation { 0 };
 bool g_connected = false;
 
 // The desktop's clipboard, seen through Qt each time.
-class DesktopData final : public MimeDataObject {
+class DesktopData : public MimeDataObject {
 protected:
     const QMimeData *Source() const override
     {
@@ -72,8 +72,9 @@ bool DesktopHoldsOurs()
 IDataObject *DesktopDataObject()
 {
     static DesktopData *s_desktop = [] {
-        auto *p = new DesktopData;
-        p->AddRef();  // kept for the process's life
+        // Kept for the process's life: its first reference is never given back.
+        DesktopData *p = NewObject<DesktopData>();
+        if (p == nullptr) throw std::bad_alloc();
         return p;
     }();
     s_desktop->AddRef();

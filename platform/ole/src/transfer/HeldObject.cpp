@@ -3,16 +3,27 @@
 // tells its extent and class, and hands its data over; nothing runs it.
 #include "HeldObject.h"
 #include "DataTransfer.h"
-#include <atomic>
+#include "com/ComObject.h"
+#include <new>
 
 namespace {
 
 // {4B7E2D19-6C3A-4F05-9E81-2A5D7C0B3F92}: answered only by held objects.
 DEFINE_GUID(IID_VnHeldObject, 0x4B7E2D19, 0x6C3A, 0x4F05, 0x9E, 0x81, 0x2A, 0x5D, 0x7C, 0x0B, 0x3F, 0x92);
 
-class HeldObject final : public IOleObject, public IOleCache2, public IViewObject2, public IDataObject {
+class HeldObject : public IOleObject, public IOleCache2, public IViewObject2, public IDataObject, public oleimpl::ObjectRoot {
 public:
     explicit HeldObject(COleClientItem *pItem) : m_pItem(pItem) {}
+
+    BEGIN_COM_MAP(HeldObject)
+        COM_INTERFACE_ENTRY_IID(IID_IOleObject, IOleObject)
+        COM_INTERFACE_ENTRY_IID(IID_IOleCache, IOleCache2)
+        COM_INTERFACE_ENTRY_IID(IID_IOleCache2, IOleCache2)
+        COM_INTERFACE_ENTRY_IID(IID_IViewObject, IViewObject2)
+        COM_INTERFACE_ENTRY_IID(IID_IViewObject2, IViewObject2)
+        COM_INTERFACE_ENTRY_IID(IID_IDataObject, IDataObject)
+        COM_INTERFACE_ENTRY_FUNC(IID_VnHeldObject, 0, Self)
+    END_COM_MAP()
 
     void Detach()
     {
@@ -21,33 +32,8 @@ public:
         m_pSite = nullptr;
     }
 
-    // IUnknown, for every face.
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_VnHeldObject) {
-            *ppv = this;
-            return S_OK;
-        }
-        if (riid == IID_IUnknown || riid == IID_IOleObject) *ppv = static_cast<IOleObject *>(this);
-        else if (riid == IID_IOleCache || riid == IID_IOleCache2) *ppv = static_cast<IOleCache2 *>(this);
-        else if (riid == IID_IViewObject || riid == IID_IViewObject2) *ppv = static_cast<IViewObject2 *>(this);
-        else if (riid == IID_IDataObject) *ppv = static_cast<IDataObject *>(this);
-        else return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) {
-            Detach();
-            delete this;
-        }
-        return n;
-    }
+    // The last reference lets the site go.
+    void FinalRelease() { Detach(); }
 
     // IOleObject.
     STDMETHODIMP SetClientSite(IOleClientSite *pClientSite) override
@@ -250,10 +236,17 @@ public:
     STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_NOCONNECTION; }
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA **) override { return OLE_E_ADVISENOTSUPPORTED; }
 
-private:
+protected:
     ~HeldObject() = default;
 
-    std::atomic<ULONG> m_refs { 0 };
+private:
+    // The object itself, for those of this file only; not counted.
+    static HRESULT WINAPI Self(void *pv, REFIID, void **ppv, DWORD_PTR)
+    {
+        *ppv = static_cast<HeldObject *>(pv);
+        return S_OK;
+    }
+
     COleClientItem *m_pItem;
     IOleClientSite *m_pSite { nullptr };
 };
@@ -269,8 +262,8 @@ HeldObject *HeldObjectOf(IUnknown *pUnknown)
 
 LPOLEOBJECT AfxOleNewHeldObject(COleClientItem *pItem)
 {
-    auto *pObject = new HeldObject(pItem);
-    pObject->AddRef();
+    auto *pObject = oleimpl::NewObject<HeldObject>(pItem);
+    if (pObject == nullptr) throw std::bad_alloc();
     return pObject;
 }
 

@@ -3,7 +3,7 @@
 #include "DataTransfer.h"
 #include "DesktopClipboard.h"
 #include "GlobalMemory.h"
-#include "com/OleText.h"
+#include <vnpath.h>
 #include <user/DragDrop.h>
 #include <shellapi.h>
 #include <vngdi.h>
@@ -227,7 +227,8 @@ QVariant VnMimeData::retrieveData(const QString &mimeType, QMetaType type) const
             std::wstring name(n + 1, L'\0');
             DragQueryFileW(medium.hGlobal, i, name.data(), n + 1);
             name.resize(n);
-            std::string path = NativePath(name.c_str());
+            std::string path = VnToNativePath(name);
+            if (path.empty()) continue;  // a network or device path has no local file
             list += QUrl::fromLocalFile(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).toEncoded() + "\r\n";
         }
         result = list;
@@ -239,25 +240,6 @@ QVariant VnMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 }
 
 // --- MIME data read as a data object ------------------------------------------------
-
-STDMETHODIMP MimeDataObject::QueryInterface(REFIID riid, void **ppv)
-{
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-        *ppv = static_cast<IDataObject *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) MimeDataObject::Release()
-{
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-}
 
 std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &data) const
 {
@@ -388,8 +370,8 @@ IDataObject *DataObjectForMime(const QMimeData *data, DragMimeDataObject **ppFor
         pData->AddRef();
         return pData;
     }
-    auto *pForeign = new DragMimeDataObject(data);
-    pForeign->AddRef();
+    DragMimeDataObject *pForeign = NewObject<DragMimeDataObject>(data);
+    if (pForeign == nullptr) throw std::bad_alloc();
     pForeign->AddRef();
     *ppForeign = pForeign;
     return pForeign;

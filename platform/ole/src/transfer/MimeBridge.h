@@ -1,10 +1,9 @@
 // Data objects as Qt's MIME data and back, for the desktop's clipboard and
 // drag and drop. Internal; the only header of the library with Qt in it.
 #pragma once
-#include <ole2.h>
+#include "com/ComObject.h"
 #include <QMimeData>
 #include <QStringList>
-#include <atomic>
 #include <vector>
 
 namespace oleimpl {
@@ -44,11 +43,12 @@ private:
 // A data object over MIME data of another program (or of Qt): its MIME
 // types as clipboard formats, converted when asked. Source() says where the
 // data is now; null means it is gone.
-class MimeDataObject : public IDataObject {
+class MimeDataObject : public IDataObject, public ObjectRoot {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
+    BEGIN_COM_MAP(MimeDataObject)
+        COM_INTERFACE_ENTRY_IID(IID_IDataObject, IDataObject)
+    END_COM_MAP()
+
     STDMETHODIMP GetData(FORMATETC *pformatetcIn, STGMEDIUM *pmedium) override;
     STDMETHODIMP GetDataHere(FORMATETC *, STGMEDIUM *) override { return E_NOTIMPL; }
     STDMETHODIMP QueryGetData(FORMATETC *pformatetc) override;
@@ -73,12 +73,10 @@ private:
     };
     std::vector<Format> Formats(const QMimeData &data) const;
     bool Render(const QMimeData &data, const Format &format, DWORD tymed, STGMEDIUM &medium) const;
-
-    std::atomic<ULONG> m_refs { 0 };
 };
 
 // The data of a drag, valid while the drag goes on: Forget() after it.
-class DragMimeDataObject final : public MimeDataObject {
+class DragMimeDataObject : public MimeDataObject {
 public:
     explicit DragMimeDataObject(const QMimeData *data) : m_data(data) {}
     void Forget() { m_data = nullptr; }

@@ -1,6 +1,7 @@
 // The clipboard of the process: Win32 formats and handles, or a data object
 // put there with OleSetClipboard; each side reads what the other put.
 #include "com/ComInternal.h"
+#include "com/ComObject.h"
 #include "DataTransfer.h"
 #include "DesktopClipboard.h"
 #include "GlobalMemory.h"
@@ -48,8 +49,12 @@ void FreeClipboardHandle(UINT format, HANDLE h)
 // Handles by format, owned until the store goes: what SetClipboardData
 // puts on the clipboard and what a flushed data object leaves there. Its
 // data object face serves OleGetClipboard.
-class ClipboardStore final : public IDataObject {
+class ClipboardStore : public IDataObject, public ObjectRoot {
 public:
+    BEGIN_COM_MAP(ClipboardStore)
+        COM_INTERFACE_ENTRY_IID(IID_IDataObject, IDataObject)
+    END_COM_MAP()
+
     struct Entry {
         UINT format;
         HANDLE h;  // null: offered for delayed rendering
@@ -80,24 +85,6 @@ public:
     }
     const std::vector<Entry> &Entries() const { return m_entries; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDataObject) {
-            *ppv = static_cast<IDataObject *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     STDMETHODIMP GetData(FORMATETC *pformatetcIn, STGMEDIUM *pmedium) override;
     STDMETHODIMP GetDataHere(FORMATETC *, STGMEDIUM *) override { return E_NOTIMPL; }
     STDMETHODIMP QueryGetData(FORMATETC *pformatetc) override
@@ -119,7 +106,6 @@ public:
 private:
     bool Serves(const FORMATETC &asked) const;
 
-    std::atomic<ULONG> m_refs { 0 };
     std::vector<Entry> m_entries;
 };
 
@@ -378,12 +364,11 @@ BOOL EmptyClipboard()
             SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
             return FALSE;
         }
-        auto *pStore = new (std::nothrow) ClipboardStore;
+        ClipboardStore *pStore = NewObject<ClipboardStore>();
         if (pStore == nullptr) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;
         }
-        pStore->AddRef();
         left = TakeContents(cb);
         cb.pStore = pStore;
         cb.hwndOwner = cb.hwndOpen;
@@ -411,12 +396,11 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
         }
         if (cb.pStore == nullptr) {
             // A data object's offers give way to the handles put here.
-            auto *pStore = new (std::nothrow) ClipboardStore;
+            ClipboardStore *pStore = NewObject<ClipboardStore>();
             if (pStore == nullptr) {
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 return nullptr;
             }
-            pStore->AddRef();
             left = TakeContents(cb);
             cb.pStore = pStore;
             cb.hwndOwner = cb.hwndOpen;
@@ -563,9 +547,8 @@ STDAPI OleGetClipboard(LPDATAOBJECT *ppDataObj)
             return S_OK;
         }
     }
-    auto *pEmpty = new (std::nothrow) ClipboardStore;
+    IDataObject *pEmpty = NewObject<ClipboardStore>();
     if (pEmpty == nullptr) return E_OUTOFMEMORY;
-    pEmpty->AddRef();
     *ppDataObj = pEmpty;
     return S_OK;
 }
@@ -583,12 +566,11 @@ STDAPI OleFlushClipboard()
     }
     // Every format the object offers, rendered now into handles the
     // clipboard owns.
-    auto *pStore = new (std::nothrow) ClipboardStore;
+    ClipboardStore *pStore = NewObject<ClipboardStore>();
     if (pStore == nullptr) {
         pData->Release();
         return E_OUTOFMEMORY;
     }
-    pStore->AddRef();
     for (UINT format : DataObjectFormats(pData)) {
         FORMATETC fmt = { static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TymedOf(format) };
         STGMEDIUM medium {};

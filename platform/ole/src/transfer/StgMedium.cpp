@@ -1,9 +1,9 @@
 // Media of data transfer: freeing and copying them, and the enumerator of
 // formats that data objects hand out.
 #include "com/ComInternal.h"
+#include "com/ComObject.h"
 #include "DataTransfer.h"
 #include "GlobalMemory.h"
-#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -26,28 +26,14 @@ struct MetafilePictLayout {
     HMETAFILE hMF;
 };
 
-class FormatEtcEnum final : public IEnumFORMATETC {
+class FormatEtcEnum : public IEnumFORMATETC, public ObjectRoot {
 public:
     explicit FormatEtcEnum(std::shared_ptr<const std::vector<FORMATETC>> formats) : m_formats(std::move(formats)) {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumFORMATETC) {
-            *ppv = static_cast<IEnumFORMATETC *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
+    BEGIN_COM_MAP(FormatEtcEnum)
+        COM_INTERFACE_ENTRY_IID(IID_IEnumFORMATETC, IEnumFORMATETC)
+    END_COM_MAP()
+
     STDMETHODIMP Next(ULONG celt, FORMATETC *rgelt, ULONG *pceltFetched) override
     {
         if (pceltFetched) *pceltFetched = 0;
@@ -75,16 +61,14 @@ public:
     STDMETHODIMP Clone(IEnumFORMATETC **ppenum) override
     {
         if (ppenum == nullptr) return E_POINTER;
-        auto *p = new (std::nothrow) FormatEtcEnum(m_formats);
+        auto *p = NewObject<FormatEtcEnum>(m_formats);
         if (p == nullptr) return E_OUTOFMEMORY;
         p->m_pos = m_pos;
-        p->AddRef();
         *ppenum = p;
         return S_OK;
     }
 
 private:
-    std::atomic<ULONG> m_refs { 0 };
     std::shared_ptr<const std::vector<FORMATETC>> m_formats;
     size_t m_pos = 0;
 };
@@ -94,9 +78,8 @@ private:
 HRESULT MakeFormatEtcEnum(std::vector<FORMATETC> formats, IEnumFORMATETC **ppenum)
 {
     if (ppenum == nullptr) return E_POINTER;
-    auto *p = new (std::nothrow) FormatEtcEnum(std::make_shared<const std::vector<FORMATETC>>(std::move(formats)));
+    auto *p = NewObject<FormatEtcEnum>(std::make_shared<const std::vector<FORMATETC>>(std::move(formats)));
     if (p == nullptr) return E_OUTOFMEMORY;
-    p->AddRef();
     *ppenum = p;
     return S_OK;
 }

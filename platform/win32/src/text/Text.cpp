@@ -481,6 +481,65 @@ std::string VnWideToAnsi(std::wstring_view text)
     return out;
 }
 
+namespace {
+
+// A page the module does not know is read and written as the ANSI page.
+Page KnownPage(UINT codePage)
+{
+    Page page = PageOf(codePage);
+    return page == Page::Unknown ? Page::W1252 : page;
+}
+
+} // namespace
+
+std::wstring VnCodePageToWide(UINT codePage, std::string_view bytes)
+{
+    Page page = KnownPage(codePage);
+    if (page == Page::Utf8)
+        return VnUtf8ToWide(bytes);
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out += static_cast<wchar_t>(ByteToChar(page, static_cast<unsigned char>(b)));
+    return out;
+}
+
+std::string VnWideToCodePage(UINT codePage, std::wstring_view text)
+{
+    Page page = KnownPage(codePage);
+    if (page == Page::Utf8)
+        return VnWideToUtf8(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        int b = NextWide(text.data(), text.size(), i, c) ? CharToByte(page, c) : -1;
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string VnUtf16ToLeBytes(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+std::u16string VnLeBytesToUtf16(const void *bytes, size_t units)
+{
+    const auto *p = static_cast<const unsigned char *>(bytes);
+    std::u16string out;
+    out.reserve(units);
+    for (size_t i = 0; i < units; ++i)
+        out += static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+    return out;
+}
+
 wchar_t VnAnsiCharToWide(char c)
 {
     return static_cast<wchar_t>(ByteToChar(Page::W1252, static_cast<unsigned char>(c)));
