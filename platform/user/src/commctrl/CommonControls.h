@@ -2,6 +2,7 @@
 // as Qt images, Qt input turned into the control's own messages, custom draw
 // and in-place label editing.
 #pragma once
+#include "controls/ControlWindow.h"
 #include <user/Window.h>
 #include <commctrl.h>
 #include <QColor>
@@ -28,32 +29,6 @@ void CopyText(const std::wstring &text, LPWSTR buffer, int cch);
 // Text from a caller: null and the callback marker give nothing.
 std::wstring TextFrom(LPCWSTR text);
 
-// A control's record stays alive while its procedure runs: a parent that
-// destroys the control from inside a notification has the record freed when
-// the outermost call returns, not under the control's feet.
-struct ControlRecord {
-    int depth { 0 };
-    bool retired { false };
-    virtual ~ControlRecord() = default;
-};
-class RecordScope {
-public:
-    explicit RecordScope(ControlRecord *record) : m_record(record)
-    {
-        if (m_record)
-            ++m_record->depth;
-    }
-    ~RecordScope()
-    {
-        if (m_record && --m_record->depth == 0 && m_record->retired)
-            delete m_record;
-    }
-    RecordScope(const RecordScope &) = delete;
-    RecordScope &operator=(const RecordScope &) = delete;
-
-private:
-    ControlRecord *m_record;
-};
 // At WM_NCDESTROY, inside the procedure's own scope.
 inline void Retire(ControlRecord *record)
 {
