@@ -29,13 +29,6 @@ void CopyText(const std::wstring &text, LPWSTR buffer, int cch);
 // Text from a caller: null and the callback marker give nothing.
 std::wstring TextFrom(LPCWSTR text);
 
-// At WM_NCDESTROY, inside the procedure's own scope.
-inline void Retire(ControlRecord *record)
-{
-    if (record)
-        record->retired = true;
-}
-
 // WM_NOTIFY to the window a control reports to (its parent unless told
 // otherwise); fills the header.
 LRESULT SendNotify(HWND control, UINT code, NMHDR *header, HWND to = nullptr);
@@ -54,11 +47,6 @@ HIMAGELIST ImageListFromImages(int cx, int cy, const std::vector<QImage> &images
 HIMAGELIST MakeItemDragImage(const QImage &icon, const QString &text, const QFont &font, int height);
 // Check box state images: blank, unchecked, checked (state index 1 and 2).
 HIMAGELIST MakeCheckBoxImageList();
-
-// WM_GETDLGCODE answers (their names live with the dialog manager's header).
-constexpr LRESULT kDlgcWantArrows = 0x0001;
-constexpr LRESULT kDlgcWantAllKeys = 0x0004;
-constexpr LRESULT kDlgcWantChars = 0x0080;
 
 // Qt's mouse and key input on a control's widgets becomes messages of its
 // window (posted as for any window), so the control's procedure, and any
