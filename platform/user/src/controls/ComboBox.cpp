@@ -33,7 +33,7 @@ struct ComboState {
     int syncing { 0 };
 };
 
-ComboState *State(HWND hwnd) { return StateOf<ComboState>(hwnd); }
+ComboState *State(HWND hwnd) { return RecordOf<ComboState>(hwnd); }
 
 UINT Kind(DWORD style) { return style & 3; }
 bool Editable(DWORD style) { return Kind(style) == CBS_SIMPLE || Kind(style) == CBS_DROPDOWN; }

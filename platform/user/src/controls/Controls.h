@@ -4,9 +4,11 @@
 // and keys that reach a control's widget through the message queue.
 //
 // Each control keeps its state in a record hung on its window (extra bytes)
-// and answers its messages from it; its Qt widget shows that state and hands
-// what the user does back as the same state changes and notifications.
+// and answers its messages from it (ControlWindow.h); its Qt widget shows
+// that state and hands what the user does back as the same state changes and
+// notifications.
 #pragma once
+#include "ControlWindow.h"
 #include <user/Window.h>
 #include <QObject>
 #include <QString>
@@ -20,13 +22,7 @@ namespace vn::user::ctl {
 
 inline QString ToQ(const std::wstring &s) { return QString::fromWCharArray(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::wstring FromQ(const QString &s) { return s.toStdWString(); }
-inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
-template <class T>
-T *StateOf(HWND hwnd)
-{
-    return reinterpret_cast<T *>(GetWindowLongPtrW(hwnd, 0));
-}
+inline DWORD StyleOf(HWND hwnd) { return ControlStyle(hwnd); }
 
 // The widget of a control, on the thread that may touch it; null elsewhere.
 QWidget *LiveWidget(HWND hwnd);

@@ -24,7 +24,7 @@ struct ListState {
     int syncing { 0 };
 };
 
-ListState *State(HWND hwnd) { return StateOf<ListState>(hwnd); }
+ListState *State(HWND hwnd) { return RecordOf<ListState>(hwnd); }
 
 bool OwnerDraw(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & LBS_HASSTRINGS); }
