@@ -3,6 +3,7 @@
 // user interface sets one from the environment), so a value typed in one
 // place reads back the same everywhere.
 #include "afxwin.h"
+#include <commctrl.h>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -11,30 +12,6 @@
 #include <string>
 
 namespace {
-
-// Messages of the controls the exchange talks to (their classes are the
-// controls' own).
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr UINT kEmLimitText = 0x00C5;
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kLbSetCurSel = 0x0186;
-constexpr UINT kLbGetCurSel = 0x0188;
-constexpr UINT kLbGetText = 0x0189;
-constexpr UINT kLbGetTextLen = 0x018A;
-constexpr UINT kLbSelectString = 0x018C;
-constexpr UINT kLbFindStringExact = 0x01A2;
-constexpr UINT kCbLimitText = 0x0141;
-constexpr UINT kCbGetCurSel = 0x0147;
-constexpr UINT kCbGetLbText = 0x0148;
-constexpr UINT kCbGetLbTextLen = 0x0149;
-constexpr UINT kCbSelectString = 0x014D;
-constexpr UINT kCbSetCurSel = 0x014E;
-constexpr UINT kCbFindStringExact = 0x0158;
-constexpr UINT kTbmGetPos = WM_USER;
-constexpr UINT kTbmSetPos = WM_USER + 5;
-constexpr LRESULT kErr = -1;
-constexpr DWORD kCbsDropDownList = 0x3;
 
 struct Prompt {
     UINT id;
@@ -225,7 +202,7 @@ CString ListText(HWND hWnd, UINT lenMessage, UINT textMessage, LRESULT index)
 {
     CString text;
     const LRESULT nLen = ::SendMessageW(hWnd, lenMessage, static_cast<WPARAM>(index), 0);
-    if (nLen == kErr || nLen < 0)
+    if (nLen < 0) // LB_ERR, CB_ERR
         return text;
     ::SendMessageW(hWnd, textMessage, static_cast<WPARAM>(index),
                    reinterpret_cast<LPARAM>(text.GetBufferSetLength(static_cast<int>(nLen))));
@@ -237,9 +214,10 @@ CString ListText(HWND hWnd, UINT lenMessage, UINT textMessage, LRESULT index)
 // the edit's otherwise.
 CString ComboText(HWND hWnd)
 {
-    if ((::GetWindowLongW(hWnd, GWL_STYLE) & 0x3) == kCbsDropDownList) {
-        const LRESULT index = ::SendMessageW(hWnd, kCbGetCurSel, 0, 0);
-        return index == kErr ? CString() : ListText(hWnd, kCbGetLbTextLen, kCbGetLbText, index);
+    const DWORD kind = static_cast<DWORD>(::GetWindowLongW(hWnd, GWL_STYLE)) & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST);
+    if (kind == CBS_DROPDOWNLIST) {
+        const LRESULT index = ::SendMessageW(hWnd, CB_GETCURSEL, 0, 0);
+        return index == CB_ERR ? CString() : ListText(hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
     }
     return WindowText(hWnd);
 }
@@ -277,7 +255,7 @@ void CDataExchange::Fail()
         if (::GetFocus() != m_hWndLastControl)
             ::SetFocus(m_hWndLastControl);
         if (m_bEditLastControl)
-            ::SendMessageW(m_hWndLastControl, kEmSetSel, 0, -1);
+            ::SendMessageW(m_hWndLastControl, EM_SETSEL, 0, -1);
     }
     AfxThrowUserException();
 }
@@ -310,11 +288,11 @@ void AFXAPI DDX_Check(CDataExchange *pDX, int nIDC, int &value)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate) {
-        value = static_cast<int>(::SendMessageW(hWnd, kBmGetCheck, 0, 0));
+        value = static_cast<int>(::SendMessageW(hWnd, BM_GETCHECK, 0, 0));
     } else {
         if (value < 0 || value > 2)
             value = 0;
-        ::SendMessageW(hWnd, kBmSetCheck, static_cast<WPARAM>(value), 0);
+        ::SendMessageW(hWnd, BM_SETCHECK, static_cast<WPARAM>(value), 0);
     }
 }
 
@@ -333,10 +311,10 @@ void AFXAPI DDX_Radio(CDataExchange *pDX, int nIDC, int &value)
         if (!(::SendMessageW(hWnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
             continue;
         if (pDX->m_bSaveAndValidate) {
-            if (::SendMessageW(hWnd, kBmGetCheck, 0, 0) == BST_CHECKED)
+            if (::SendMessageW(hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
                 value = index;
         } else {
-            ::SendMessageW(hWnd, kBmSetCheck, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+            ::SendMessageW(hWnd, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
         }
         ++index;
     }
@@ -348,9 +326,9 @@ void AFXAPI DDX_CBIndex(CDataExchange *pDX, int nIDC, int &index)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageW(hWnd, kCbGetCurSel, 0, 0));
+        index = static_cast<int>(::SendMessageW(hWnd, CB_GETCURSEL, 0, 0));
     else
-        ::SendMessageW(hWnd, kCbSetCurSel, static_cast<WPARAM>(index), 0);
+        ::SendMessageW(hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void AFXAPI DDX_CBString(CDataExchange *pDX, int nIDC, CString &value)
@@ -363,7 +341,7 @@ void AFXAPI DDX_CBString(CDataExchange *pDX, int nIDC, CString &value)
         return;
     }
     // The first item starting with the text; else the text itself, in the edit.
-    if (::SendMessageW(hWnd, kCbSelectString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == kErr)
+    if (::SendMessageW(hWnd, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR)
         SetText(hWnd, value);
 }
 
@@ -376,12 +354,12 @@ void AFXAPI DDX_CBStringExact(CDataExchange *pDX, int nIDC, CString &value)
         value = ComboText(hWnd);
         return;
     }
-    const LRESULT index = ::SendMessageW(hWnd, kCbFindStringExact, static_cast<WPARAM>(-1),
+    const LRESULT index = ::SendMessageW(hWnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value)));
-    if (index == kErr)
+    if (index == CB_ERR)
         SetText(hWnd, value);
     else
-        ::SendMessageW(hWnd, kCbSetCurSel, static_cast<WPARAM>(index), 0);
+        ::SendMessageW(hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void AFXAPI DDX_LBIndex(CDataExchange *pDX, int nIDC, int &index)
@@ -390,9 +368,9 @@ void AFXAPI DDX_LBIndex(CDataExchange *pDX, int nIDC, int &index)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageW(hWnd, kLbGetCurSel, 0, 0));
+        index = static_cast<int>(::SendMessageW(hWnd, LB_GETCURSEL, 0, 0));
     else
-        ::SendMessageW(hWnd, kLbSetCurSel, static_cast<WPARAM>(index), 0);
+        ::SendMessageW(hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void AFXAPI DDX_LBString(CDataExchange *pDX, int nIDC, CString &value)
@@ -401,12 +379,12 @@ void AFXAPI DDX_LBString(CDataExchange *pDX, int nIDC, CString &value)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate) {
-        const LRESULT index = ::SendMessageW(hWnd, kLbGetCurSel, 0, 0);
-        value = index == kErr ? CString() : ListText(hWnd, kLbGetTextLen, kLbGetText, index);
+        const LRESULT index = ::SendMessageW(hWnd, LB_GETCURSEL, 0, 0);
+        value = index == LB_ERR ? CString() : ListText(hWnd, LB_GETTEXTLEN, LB_GETTEXT, index);
         return;
     }
-    if (::SendMessageW(hWnd, kLbSelectString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == kErr)
-        ::SendMessageW(hWnd, kLbSetCurSel, static_cast<WPARAM>(-1), 0);
+    if (::SendMessageW(hWnd, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == LB_ERR)
+        ::SendMessageW(hWnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 void AFXAPI DDX_LBStringExact(CDataExchange *pDX, int nIDC, CString &value)
@@ -415,13 +393,13 @@ void AFXAPI DDX_LBStringExact(CDataExchange *pDX, int nIDC, CString &value)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate) {
-        const LRESULT index = ::SendMessageW(hWnd, kLbGetCurSel, 0, 0);
-        value = index == kErr ? CString() : ListText(hWnd, kLbGetTextLen, kLbGetText, index);
+        const LRESULT index = ::SendMessageW(hWnd, LB_GETCURSEL, 0, 0);
+        value = index == LB_ERR ? CString() : ListText(hWnd, LB_GETTEXTLEN, LB_GETTEXT, index);
         return;
     }
-    const LRESULT index = ::SendMessageW(hWnd, kLbFindStringExact, static_cast<WPARAM>(-1),
+    const LRESULT index = ::SendMessageW(hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value)));
-    ::SendMessageW(hWnd, kLbSetCurSel, static_cast<WPARAM>(index == kErr ? -1 : index), 0);
+    ::SendMessageW(hWnd, LB_SETCURSEL, static_cast<WPARAM>(index == LB_ERR ? -1 : index), 0);
 }
 
 void AFXAPI DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl)
@@ -438,9 +416,9 @@ void AFXAPI DDX_Slider(CDataExchange *pDX, int nIDC, int &value)
     if (!hWnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessageW(hWnd, kTbmGetPos, 0, 0));
+        value = static_cast<int>(::SendMessageW(hWnd, TBM_GETPOS, 0, 0));
     else
-        ::SendMessageW(hWnd, kTbmSetPos, TRUE, value);
+        ::SendMessageW(hWnd, TBM_SETPOS, TRUE, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,7 +452,7 @@ void AFXAPI DDV_MaxChars(CDataExchange *pDX, const CString &value, int nChars)
             wchar_t cls[16] {};
             ::GetClassNameW(hWnd, cls, 16);
             const bool combo = CString(cls).CompareNoCase(L"ComboBox") == 0;
-            ::SendMessageW(hWnd, combo ? kCbLimitText : kEmLimitText, static_cast<WPARAM>(std::max(nChars, 0)), 0);
+            ::SendMessageW(hWnd, combo ? CB_LIMITTEXT : EM_LIMITTEXT, static_cast<WPARAM>(std::max(nChars, 0)), 0);
         }
         return;
     }

@@ -1,6 +1,7 @@
 // The tool bar and status bar controls over Qt widgets. Each keeps its state
 // in a record hung on its window (extra bytes), so it answers its messages on
 // any thread; its widget shows that state.
+#include "controls/ControlWindow.h"
 #include <user/Window.h>
 #include <user/WindowDC.h>
 #include <commctrl.h>
@@ -23,7 +24,7 @@ struct ToolButton {
     std::wstring text;
 };
 
-struct ToolbarState {
+struct ToolbarState : ControlRecord {
     std::vector<ToolButton> buttons;
     std::vector<std::wstring> strings;
     HWND notify { nullptr };
@@ -35,7 +36,7 @@ struct ToolbarState {
     std::vector<QPointer<QAction>> actions;
 };
 
-ToolbarState *Toolbar(HWND hwnd) { return reinterpret_cast<ToolbarState *>(GetWindowLongPtrW(hwnd, 0)); }
+ToolbarState *Toolbar(HWND hwnd) { return RecordOf<ToolbarState>(hwnd); }
 
 int IndexOfCommand(const ToolbarState &state, int id)
 {
@@ -193,205 +194,261 @@ QWidget *MakeToolbarWidget(Window &window, QWidget *parent)
     return bar;
 }
 
+using ToolbarControl = ControlWindow<ToolbarState>;
+using ToolbarMsg = ToolbarControl::Msg;
+
+LRESULT OnToolbarNcCreate(const ToolbarMsg &m)
+{
+    m.state.notify = m.Pointer<const CREATESTRUCTW>()->hwndParent;
+    return TRUE;
+}
+
+LRESULT OnToolbarCreate(const ToolbarMsg &m)
+{
+    RebuildToolbar(m.hwnd);
+    return 0;
+}
+
+LRESULT OnAddButtons(const ToolbarMsg &m)
+{
+    ToolbarState &state = m.state;
+    if (!m.lParam)
+        return FALSE;
+    const auto *buttons = reinterpret_cast<LPCTBBUTTON>(m.lParam);
+    const size_t count = m.message == TB_ADDBUTTONSW ? m.wParam : 1;
+    size_t at = m.message == TB_ADDBUTTONSW ? state.buttons.size() : std::min<size_t>(m.wParam, state.buttons.size());
+    for (size_t i = 0; i < count; ++i) {
+        ToolButton entry;
+        entry.button = buttons[i];
+        const INT_PTR s = buttons[i].iString;
+        if (s >= 0 && static_cast<size_t>(s) < state.strings.size())
+            entry.text = state.strings[static_cast<size_t>(s)];
+        else if (s > 0xFFFF)
+            entry.text = reinterpret_cast<LPCWSTR>(s);
+        state.buttons.insert(state.buttons.begin() + static_cast<ptrdiff_t>(at++), entry);
+    }
+    RebuildToolbar(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnDeleteButton(const ToolbarMsg &m)
+{
+    if (m.wParam >= m.state.buttons.size())
+        return FALSE;
+    m.state.buttons.erase(m.state.buttons.begin() + static_cast<ptrdiff_t>(m.wParam));
+    RebuildToolbar(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnButtonCount(const ToolbarMsg &m) { return static_cast<LRESULT>(m.state.buttons.size()); }
+
+LRESULT OnGetButton(const ToolbarMsg &m)
+{
+    if (m.wParam >= m.state.buttons.size() || !m.lParam)
+        return FALSE;
+    *m.Pointer<TBBUTTON>() = m.state.buttons[m.wParam].button;
+    return TRUE;
+}
+
+LRESULT OnCommandToIndex(const ToolbarMsg &m) { return IndexOfCommand(m.state, static_cast<int>(m.wParam)); }
+
+// TB_ENABLEBUTTON and its kind: one state bit of the button with the command in wParam.
+template <BYTE Bit> LRESULT SetStateBit(const ToolbarMsg &m)
+{
+    const int index = IndexOfCommand(m.state, static_cast<int>(m.wParam));
+    if (index < 0)
+        return FALSE;
+    BYTE &fs = m.state.buttons[static_cast<size_t>(index)].button.fsState;
+    fs = LOWORD(m.lParam) != 0 ? (fs | Bit) : (fs & ~Bit);
+    UpdateButton(m.hwnd, static_cast<size_t>(index));
+    return TRUE;
+}
+
+// TB_ISBUTTONENABLED and its kind.
+template <BYTE Bit> LRESULT GetStateBit(const ToolbarMsg &m)
+{
+    const int index = IndexOfCommand(m.state, static_cast<int>(m.wParam));
+    return index >= 0 && (m.state.buttons[static_cast<size_t>(index)].button.fsState & Bit) ? TRUE : FALSE;
+}
+
+LRESULT OnSetState(const ToolbarMsg &m)
+{
+    const int index = IndexOfCommand(m.state, static_cast<int>(m.wParam));
+    if (index < 0)
+        return FALSE;
+    m.state.buttons[static_cast<size_t>(index)].button.fsState = static_cast<BYTE>(LOWORD(m.lParam));
+    UpdateButton(m.hwnd, static_cast<size_t>(index));
+    return TRUE;
+}
+
+LRESULT OnGetState(const ToolbarMsg &m)
+{
+    const int index = IndexOfCommand(m.state, static_cast<int>(m.wParam));
+    return index < 0 ? -1 : m.state.buttons[static_cast<size_t>(index)].button.fsState;
+}
+
+// The button TB_GETBUTTONINFO and TB_SETBUTTONINFO name, by command or by index.
+ToolButton *ButtonOf(const ToolbarMsg &m, const TBBUTTONINFOW *info, int &index)
+{
+    if (!info)
+        return nullptr;
+    index = (info->dwMask & TBIF_BYINDEX) ? static_cast<int>(m.wParam)
+                                          : IndexOfCommand(m.state, static_cast<int>(m.wParam));
+    if (index < 0 || static_cast<size_t>(index) >= m.state.buttons.size())
+        return nullptr;
+    return &m.state.buttons[static_cast<size_t>(index)];
+}
+
+LRESULT OnGetButtonInfo(const ToolbarMsg &m)
+{
+    auto *info = m.Pointer<TBBUTTONINFOW>();
+    int index = -1;
+    const ToolButton *entry = ButtonOf(m, info, index);
+    if (!entry)
+        return -1;
+    if (info->dwMask & TBIF_COMMAND) info->idCommand = entry->button.idCommand;
+    if (info->dwMask & TBIF_IMAGE) info->iImage = entry->button.iBitmap;
+    if (info->dwMask & TBIF_STATE) info->fsState = entry->button.fsState;
+    if (info->dwMask & TBIF_STYLE) info->fsStyle = entry->button.fsStyle;
+    if (info->dwMask & TBIF_LPARAM) info->lParam = entry->button.dwData;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+        const size_t n = std::min<size_t>(entry->text.size(), static_cast<size_t>(info->cchText - 1));
+        wmemcpy(info->pszText, entry->text.data(), n);
+        info->pszText[n] = 0;
+    }
+    return index;
+}
+
+LRESULT OnSetButtonInfo(const ToolbarMsg &m)
+{
+    const auto *info = m.Pointer<const TBBUTTONINFOW>();
+    int index = -1;
+    ToolButton *entry = ButtonOf(m, info, index);
+    if (!entry)
+        return FALSE;
+    if (info->dwMask & TBIF_COMMAND) entry->button.idCommand = info->idCommand;
+    if (info->dwMask & TBIF_IMAGE) entry->button.iBitmap = info->iImage;
+    if (info->dwMask & TBIF_STATE) entry->button.fsState = info->fsState;
+    if (info->dwMask & TBIF_STYLE) entry->button.fsStyle = info->fsStyle;
+    if (info->dwMask & TBIF_LPARAM) entry->button.dwData = info->lParam;
+    if ((info->dwMask & TBIF_TEXT) && info->pszText) entry->text = info->pszText;
+    RebuildToolbar(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnAddString(const ToolbarMsg &m)
+{
+    if (!m.lParam || m.wParam)
+        return -1;
+    // Strings one after another, an empty one ending the list.
+    const int first = static_cast<int>(m.state.strings.size());
+    for (auto p = reinterpret_cast<LPCWSTR>(m.lParam); *p; p += wcslen(p) + 1)
+        m.state.strings.emplace_back(p);
+    return first;
+}
+
+LRESULT OnAddBitmap(const ToolbarMsg &m)
+{
+    ToolbarState &state = m.state;
+    const auto *add = m.Pointer<const TBADDBITMAP>();
+    const auto read = GetWindowDCBridge().readBitmap;
+    QImage image;
+    if (!add || add->hInst || !read || !read(reinterpret_cast<HBITMAP>(add->nID), image))
+        return -1;
+    const int first = state.imageCount;
+    state.images = image;
+    state.imageCount = std::max<int>(1, image.width() / std::max<LONG>(1, state.bitmapSize.cx));
+    RebuildToolbar(m.hwnd);
+    return first;
+}
+
+LRESULT OnSetButtonSize(const ToolbarMsg &m)
+{
+    m.state.buttonSize = { std::max<LONG>(1, LOWORD(m.lParam)), std::max<LONG>(1, HIWORD(m.lParam)) };
+    RebuildToolbar(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnGetButtonSize(const ToolbarMsg &m) { return MAKELONG(m.state.buttonSize.cx, m.state.buttonSize.cy); }
+
+LRESULT OnSetBitmapSize(const ToolbarMsg &m)
+{
+    m.state.bitmapSize = { std::max<LONG>(1, LOWORD(m.lParam)), std::max<LONG>(1, HIWORD(m.lParam)) };
+    return TRUE;
+}
+
+LRESULT OnGetItemRect(const ToolbarMsg &m)
+{
+    if (m.wParam >= m.state.buttons.size() || !m.lParam)
+        return FALSE;
+    *m.Pointer<RECT>() = ItemRect(m.hwnd, m.state, m.wParam);
+    return TRUE;
+}
+
+LRESULT OnSetParent(const ToolbarMsg &m)
+{
+    HWND old = m.state.notify;
+    m.state.notify = reinterpret_cast<HWND>(m.wParam);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetExtendedStyle(const ToolbarMsg &m)
+{
+    const DWORD old = m.state.extendedStyle;
+    m.state.extendedStyle = static_cast<DWORD>(m.lParam);
+    return old;
+}
+
+LRESULT OnSetStyle(const ToolbarMsg &m)
+{
+    SetWindowLongW(m.hwnd, GWL_STYLE, static_cast<LONG>(m.lParam));
+    return 0;
+}
+
 LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ToolbarState *state = Toolbar(hwnd);
-    auto setState = [&](int id, BYTE mask, bool on) -> LRESULT {
-        const int index = state ? IndexOfCommand(*state, id) : -1;
-        if (index < 0)
-            return FALSE;
-        BYTE &fs = state->buttons[static_cast<size_t>(index)].button.fsState;
-        fs = on ? (fs | mask) : (fs & ~mask);
-        UpdateButton(hwnd, static_cast<size_t>(index));
-        return TRUE;
+    static const ToolbarControl control {
+        { WM_NCCREATE, &OnToolbarNcCreate },
+        { WM_CREATE, &OnToolbarCreate },
+        { WM_PAINT, &ToolbarControl::PaintedByWidget },
+        { TB_BUTTONSTRUCTSIZE, [](const ToolbarMsg &) -> LRESULT { return 0; } },
+        { TB_ADDBUTTONSW, &OnAddButtons },
+        { TB_INSERTBUTTONW, &OnAddButtons },
+        { TB_DELETEBUTTON, &OnDeleteButton },
+        { TB_BUTTONCOUNT, &OnButtonCount },
+        { TB_GETBUTTON, &OnGetButton },
+        { TB_COMMANDTOINDEX, &OnCommandToIndex },
+        { TB_ENABLEBUTTON, &SetStateBit<TBSTATE_ENABLED> },
+        { TB_CHECKBUTTON, &SetStateBit<TBSTATE_CHECKED> },
+        { TB_PRESSBUTTON, &SetStateBit<TBSTATE_PRESSED> },
+        { TB_HIDEBUTTON, &SetStateBit<TBSTATE_HIDDEN> },
+        { TB_INDETERMINATE, &SetStateBit<TBSTATE_INDETERMINATE> },
+        { TB_ISBUTTONENABLED, &GetStateBit<TBSTATE_ENABLED> },
+        { TB_ISBUTTONCHECKED, &GetStateBit<TBSTATE_CHECKED> },
+        { TB_ISBUTTONPRESSED, &GetStateBit<TBSTATE_PRESSED> },
+        { TB_ISBUTTONHIDDEN, &GetStateBit<TBSTATE_HIDDEN> },
+        { TB_ISBUTTONINDETERMINATE, &GetStateBit<TBSTATE_INDETERMINATE> },
+        { TB_SETSTATE, &OnSetState },
+        { TB_GETSTATE, &OnGetState },
+        { TB_SETBUTTONINFOW, &OnSetButtonInfo },
+        { TB_GETBUTTONINFOW, &OnGetButtonInfo },
+        { TB_ADDSTRINGW, &OnAddString },
+        { TB_ADDBITMAP, &OnAddBitmap },
+        { TB_SETBUTTONSIZE, &OnSetButtonSize },
+        { TB_GETBUTTONSIZE, &OnGetButtonSize },
+        { TB_SETBITMAPSIZE, &OnSetBitmapSize },
+        { TB_GETITEMRECT, &OnGetItemRect },
+        { TB_SETPARENT, &OnSetParent },
+        { TB_SETEXTENDEDSTYLE, &OnSetExtendedStyle },
+        { TB_GETEXTENDEDSTYLE, [](const ToolbarMsg &m) -> LRESULT { return m.state.extendedStyle; } },
+        { TB_SETSTYLE, &OnSetStyle },
+        { TB_GETSTYLE, [](const ToolbarMsg &m) -> LRESULT { return GetWindowLongW(m.hwnd, GWL_STYLE); } },
+        { TB_AUTOSIZE, [](const ToolbarMsg &) -> LRESULT { return TRUE; } },
+        { TB_SETMAXTEXTROWS, [](const ToolbarMsg &) -> LRESULT { return TRUE; } },
+        { TB_SETROWS, [](const ToolbarMsg &) -> LRESULT { return TRUE; } },
+        { TB_GETTOOLTIPS, [](const ToolbarMsg &) -> LRESULT { return 0; } },
     };
-    auto getState = [&](int id, BYTE mask) -> LRESULT {
-        const int index = state ? IndexOfCommand(*state, id) : -1;
-        return index >= 0 && (state->buttons[static_cast<size_t>(index)].button.fsState & mask) ? TRUE : FALSE;
-    };
-    switch (message) {
-    case WM_NCCREATE: {
-        auto *created = new ToolbarState;
-        created->notify = reinterpret_cast<const CREATESTRUCTW *>(lParam)->hwndParent;
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
-        return TRUE;
-    }
-    case WM_CREATE:
-        RebuildToolbar(hwnd);
-        return 0;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case TB_BUTTONSTRUCTSIZE:
-        return 0;
-    case TB_ADDBUTTONSW:
-    case TB_INSERTBUTTONW: {
-        if (!state || !lParam)
-            return FALSE;
-        const auto *buttons = reinterpret_cast<LPCTBBUTTON>(lParam);
-        const size_t count = message == TB_ADDBUTTONSW ? wParam : 1;
-        size_t at = message == TB_ADDBUTTONSW ? state->buttons.size() : std::min<size_t>(wParam, state->buttons.size());
-        for (size_t i = 0; i < count; ++i) {
-            ToolButton entry;
-            entry.button = buttons[i];
-            const INT_PTR s = buttons[i].iString;
-            if (s >= 0 && static_cast<size_t>(s) < state->strings.size())
-                entry.text = state->strings[static_cast<size_t>(s)];
-            else if (s > 0xFFFF)
-                entry.text = reinterpret_cast<LPCWSTR>(s);
-            state->buttons.insert(state->buttons.begin() + static_cast<ptrdiff_t>(at++), entry);
-        }
-        RebuildToolbar(hwnd);
-        return TRUE;
-    }
-    case TB_DELETEBUTTON:
-        if (!state || wParam >= state->buttons.size())
-            return FALSE;
-        state->buttons.erase(state->buttons.begin() + static_cast<ptrdiff_t>(wParam));
-        RebuildToolbar(hwnd);
-        return TRUE;
-    case TB_BUTTONCOUNT:
-        return state ? static_cast<LRESULT>(state->buttons.size()) : 0;
-    case TB_GETBUTTON:
-        if (!state || wParam >= state->buttons.size() || !lParam)
-            return FALSE;
-        *reinterpret_cast<TBBUTTON *>(lParam) = state->buttons[wParam].button;
-        return TRUE;
-    case TB_COMMANDTOINDEX:
-        return state ? IndexOfCommand(*state, static_cast<int>(wParam)) : -1;
-    case TB_ENABLEBUTTON:
-        return setState(static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(lParam) != 0);
-    case TB_CHECKBUTTON:
-        return setState(static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(lParam) != 0);
-    case TB_PRESSBUTTON:
-        return setState(static_cast<int>(wParam), TBSTATE_PRESSED, LOWORD(lParam) != 0);
-    case TB_HIDEBUTTON:
-        return setState(static_cast<int>(wParam), TBSTATE_HIDDEN, LOWORD(lParam) != 0);
-    case TB_INDETERMINATE:
-        return setState(static_cast<int>(wParam), TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
-    case TB_ISBUTTONENABLED:
-        return getState(static_cast<int>(wParam), TBSTATE_ENABLED);
-    case TB_ISBUTTONCHECKED:
-        return getState(static_cast<int>(wParam), TBSTATE_CHECKED);
-    case TB_ISBUTTONPRESSED:
-        return getState(static_cast<int>(wParam), TBSTATE_PRESSED);
-    case TB_ISBUTTONHIDDEN:
-        return getState(static_cast<int>(wParam), TBSTATE_HIDDEN);
-    case TB_ISBUTTONINDETERMINATE:
-        return getState(static_cast<int>(wParam), TBSTATE_INDETERMINATE);
-    case TB_SETSTATE: {
-        const int index = state ? IndexOfCommand(*state, static_cast<int>(wParam)) : -1;
-        if (index < 0)
-            return FALSE;
-        state->buttons[static_cast<size_t>(index)].button.fsState = static_cast<BYTE>(LOWORD(lParam));
-        UpdateButton(hwnd, static_cast<size_t>(index));
-        return TRUE;
-    }
-    case TB_GETSTATE: {
-        const int index = state ? IndexOfCommand(*state, static_cast<int>(wParam)) : -1;
-        return index < 0 ? -1 : state->buttons[static_cast<size_t>(index)].button.fsState;
-    }
-    case TB_SETBUTTONINFOW:
-    case TB_GETBUTTONINFOW: {
-        auto *info = reinterpret_cast<TBBUTTONINFOW *>(lParam);
-        if (!state || !info)
-            return message == TB_SETBUTTONINFOW ? FALSE : -1;
-        const int index = (info->dwMask & TBIF_BYINDEX) ? static_cast<int>(wParam)
-                                                         : IndexOfCommand(*state, static_cast<int>(wParam));
-        if (index < 0 || static_cast<size_t>(index) >= state->buttons.size())
-            return message == TB_SETBUTTONINFOW ? FALSE : -1;
-        ToolButton &entry = state->buttons[static_cast<size_t>(index)];
-        if (message == TB_GETBUTTONINFOW) {
-            if (info->dwMask & TBIF_COMMAND) info->idCommand = entry.button.idCommand;
-            if (info->dwMask & TBIF_IMAGE) info->iImage = entry.button.iBitmap;
-            if (info->dwMask & TBIF_STATE) info->fsState = entry.button.fsState;
-            if (info->dwMask & TBIF_STYLE) info->fsStyle = entry.button.fsStyle;
-            if (info->dwMask & TBIF_LPARAM) info->lParam = entry.button.dwData;
-            if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
-                const size_t n = std::min<size_t>(entry.text.size(), static_cast<size_t>(info->cchText - 1));
-                wmemcpy(info->pszText, entry.text.data(), n);
-                info->pszText[n] = 0;
-            }
-            return index;
-        }
-        if (info->dwMask & TBIF_COMMAND) entry.button.idCommand = info->idCommand;
-        if (info->dwMask & TBIF_IMAGE) entry.button.iBitmap = info->iImage;
-        if (info->dwMask & TBIF_STATE) entry.button.fsState = info->fsState;
-        if (info->dwMask & TBIF_STYLE) entry.button.fsStyle = info->fsStyle;
-        if (info->dwMask & TBIF_LPARAM) entry.button.dwData = info->lParam;
-        if ((info->dwMask & TBIF_TEXT) && info->pszText) entry.text = info->pszText;
-        RebuildToolbar(hwnd);
-        return TRUE;
-    }
-    case TB_ADDSTRINGW: {
-        if (!state || !lParam || wParam)
-            return -1;
-        // Strings one after another, an empty one ending the list.
-        const int first = static_cast<int>(state->strings.size());
-        for (auto p = reinterpret_cast<LPCWSTR>(lParam); *p; p += wcslen(p) + 1)
-            state->strings.emplace_back(p);
-        return first;
-    }
-    case TB_ADDBITMAP: {
-        const auto *add = reinterpret_cast<const TBADDBITMAP *>(lParam);
-        const auto read = GetWindowDCBridge().readBitmap;
-        QImage image;
-        if (!state || !add || add->hInst || !read || !read(reinterpret_cast<HBITMAP>(add->nID), image))
-            return -1;
-        const int first = state->imageCount;
-        state->images = image;
-        state->imageCount = std::max<int>(1, image.width() / std::max<LONG>(1, state->bitmapSize.cx));
-        RebuildToolbar(hwnd);
-        return first;
-    }
-    case TB_SETBUTTONSIZE:
-        if (state)
-            state->buttonSize = { std::max<LONG>(1, LOWORD(lParam)), std::max<LONG>(1, HIWORD(lParam)) };
-        RebuildToolbar(hwnd);
-        return TRUE;
-    case TB_GETBUTTONSIZE:
-        return state ? MAKELONG(state->buttonSize.cx, state->buttonSize.cy) : 0;
-    case TB_SETBITMAPSIZE:
-        if (state)
-            state->bitmapSize = { std::max<LONG>(1, LOWORD(lParam)), std::max<LONG>(1, HIWORD(lParam)) };
-        return TRUE;
-    case TB_GETITEMRECT:
-        if (!state || wParam >= state->buttons.size() || !lParam)
-            return FALSE;
-        *reinterpret_cast<RECT *>(lParam) = ItemRect(hwnd, *state, wParam);
-        return TRUE;
-    case TB_SETPARENT: {
-        HWND old = state ? state->notify : nullptr;
-        if (state)
-            state->notify = reinterpret_cast<HWND>(wParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TB_SETEXTENDEDSTYLE: {
-        const DWORD old = state ? state->extendedStyle : 0;
-        if (state)
-            state->extendedStyle = static_cast<DWORD>(lParam);
-        return old;
-    }
-    case TB_GETEXTENDEDSTYLE:
-        return state ? state->extendedStyle : 0;
-    case TB_SETSTYLE:
-        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(lParam));
-        return 0;
-    case TB_GETSTYLE:
-        return GetWindowLongW(hwnd, GWL_STYLE);
-    case TB_AUTOSIZE:
-    case TB_SETMAXTEXTROWS:
-    case TB_SETROWS:
-        return TRUE;
-    case TB_GETTOOLTIPS:
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 // --- Status bar --------------------------------------------------------------
@@ -402,14 +459,14 @@ struct StatusPart {
     UINT flags { 0 };
 };
 
-struct StatusState {
+struct StatusState : ControlRecord {
     std::vector<StatusPart> parts { StatusPart {} };
     bool simple { false };
     StatusPart simplePart;
     int minHeight { 0 };
 };
 
-StatusState *Status(HWND hwnd) { return reinterpret_cast<StatusState *>(GetWindowLongPtrW(hwnd, 0)); }
+StatusState *Status(HWND hwnd) { return RecordOf<StatusState>(hwnd); }
 
 class StatusWidget final : public QWidget {
 public:
@@ -459,100 +516,113 @@ void RepaintStatus(HWND hwnd)
             widget->update();
 }
 
+using StatusControl = ControlWindow<StatusState>;
+using StatusMsg = StatusControl::Msg;
+
+LRESULT OnSetParts(const StatusMsg &m)
+{
+    const int count = static_cast<int>(m.wParam);
+    if (count <= 0 || count > 256 || !m.lParam)
+        return FALSE;
+    const int *rights = m.Pointer<const int>();
+    m.state.parts.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m.state.parts[static_cast<size_t>(i)].right = rights[i];
+    RepaintStatus(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnGetParts(const StatusMsg &m)
+{
+    const int count = static_cast<int>(m.state.parts.size());
+    if (auto *rights = m.Pointer<int>())
+        for (int i = 0; i < std::min<int>(count, static_cast<int>(m.wParam)); ++i)
+            rights[i] = m.state.parts[static_cast<size_t>(i)].right;
+    return count;
+}
+
+LRESULT OnSetText(const StatusMsg &m)
+{
+    StatusState &state = m.state;
+    const UINT index = m.message == WM_SETTEXT ? 0 : LOBYTE(m.wParam);
+    StatusPart *part = index == SB_SIMPLEID         ? &state.simplePart
+                       : index < state.parts.size() ? &state.parts[index]
+                                                    : nullptr;
+    if (!part)
+        return FALSE;
+    part->text = m.lParam ? m.Pointer<const wchar_t>() : L"";
+    part->flags = m.message == WM_SETTEXT ? 0 : (m.wParam & 0xFF00);
+    RepaintStatus(m.hwnd);
+    if (m.message == WM_SETTEXT)
+        m.Default();
+    return TRUE;
+}
+
+LRESULT OnGetText(const StatusMsg &m)
+{
+    if (m.wParam >= m.state.parts.size())
+        return 0;
+    const StatusPart &part = m.state.parts[m.wParam];
+    if (m.message == SB_GETTEXTW && m.lParam) {
+        wmemcpy(m.Pointer<wchar_t>(), part.text.data(), part.text.size());
+        m.Pointer<wchar_t>()[part.text.size()] = 0;
+    }
+    return MAKELONG(part.text.size(), part.flags);
+}
+
+LRESULT OnGetRect(const StatusMsg &m)
+{
+    const std::vector<StatusPart> &parts = m.state.parts;
+    if (m.wParam >= parts.size() || !m.lParam)
+        return FALSE;
+    RECT client;
+    GetClientRect(m.hwnd, &client);
+    const int left = m.wParam == 0 ? 0 : parts[m.wParam - 1].right;
+    const int right = parts[m.wParam].right < 0 ? client.right : parts[m.wParam].right;
+    *m.Pointer<RECT>() = { left, 2, right - 2, client.bottom - 1 };
+    return TRUE;
+}
+
+LRESULT OnGetBorders(const StatusMsg &m)
+{
+    if (int *borders = m.Pointer<int>()) {
+        borders[0] = 0;
+        borders[1] = 2;
+        borders[2] = 2;
+    }
+    return TRUE;
+}
+
+LRESULT OnSetMinHeight(const StatusMsg &m)
+{
+    m.state.minHeight = static_cast<int>(m.wParam);
+    return 0;
+}
+
+LRESULT OnSimple(const StatusMsg &m)
+{
+    m.state.simple = m.wParam != 0;
+    RepaintStatus(m.hwnd);
+    return 0;
+}
+
 LRESULT CALLBACK StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StatusState *state = Status(hwnd);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new StatusState));
-        return TRUE;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case SB_SETPARTS: {
-        const int count = static_cast<int>(wParam);
-        if (!state || count <= 0 || count > 256 || !lParam)
-            return FALSE;
-        const int *rights = reinterpret_cast<const int *>(lParam);
-        state->parts.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            state->parts[static_cast<size_t>(i)].right = rights[i];
-        RepaintStatus(hwnd);
-        return TRUE;
-    }
-    case SB_GETPARTS: {
-        if (!state)
-            return 0;
-        const int count = static_cast<int>(state->parts.size());
-        if (lParam)
-            for (int i = 0; i < std::min<int>(count, static_cast<int>(wParam)); ++i)
-                reinterpret_cast<int *>(lParam)[i] = state->parts[static_cast<size_t>(i)].right;
-        return count;
-    }
-    case SB_SETTEXTW:
-    case WM_SETTEXT: {
-        if (!state)
-            return FALSE;
-        const UINT index = message == WM_SETTEXT ? 0 : LOBYTE(wParam);
-        StatusPart *part = index == SB_SIMPLEID ? &state->simplePart
-                           : index < state->parts.size() ? &state->parts[index]
-                                                          : nullptr;
-        if (!part)
-            return FALSE;
-        part->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        part->flags = message == WM_SETTEXT ? 0 : (wParam & 0xFF00);
-        RepaintStatus(hwnd);
-        if (message == WM_SETTEXT)
-            DefWindowProcW(hwnd, message, wParam, lParam);
-        return TRUE;
-    }
-    case SB_GETTEXTW:
-    case SB_GETTEXTLENGTHW: {
-        if (!state || wParam >= state->parts.size())
-            return 0;
-        const StatusPart &part = state->parts[wParam];
-        if (message == SB_GETTEXTW && lParam) {
-            wmemcpy(reinterpret_cast<LPWSTR>(lParam), part.text.data(), part.text.size());
-            reinterpret_cast<LPWSTR>(lParam)[part.text.size()] = 0;
-        }
-        return MAKELONG(part.text.size(), part.flags);
-    }
-    case SB_GETRECT: {
-        if (!state || wParam >= state->parts.size() || !lParam)
-            return FALSE;
-        RECT client;
-        GetClientRect(hwnd, &client);
-        const int left = wParam == 0 ? 0 : state->parts[wParam - 1].right;
-        const int right = state->parts[wParam].right < 0 ? client.right : state->parts[wParam].right;
-        *reinterpret_cast<RECT *>(lParam) = { left, 2, right - 2, client.bottom - 1 };
-        return TRUE;
-    }
-    case SB_GETBORDERS:
-        if (lParam) {
-            int *borders = reinterpret_cast<int *>(lParam);
-            borders[0] = 0;
-            borders[1] = 2;
-            borders[2] = 2;
-        }
-        return TRUE;
-    case SB_SETMINHEIGHT:
-        if (state)
-            state->minHeight = static_cast<int>(wParam);
-        return 0;
-    case SB_SIMPLE:
-        if (state)
-            state->simple = wParam != 0;
-        RepaintStatus(hwnd);
-        return 0;
-    case SB_ISSIMPLE:
-        return state && state->simple;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const StatusControl control {
+        { WM_PAINT, &StatusControl::PaintedByWidget },
+        { SB_SETPARTS, &OnSetParts },
+        { SB_GETPARTS, &OnGetParts },
+        { SB_SETTEXTW, &OnSetText },
+        { WM_SETTEXT, &OnSetText },
+        { SB_GETTEXTW, &OnGetText },
+        { SB_GETTEXTLENGTHW, &OnGetText },
+        { SB_GETRECT, &OnGetRect },
+        { SB_GETBORDERS, &OnGetBorders },
+        { SB_SETMINHEIGHT, &OnSetMinHeight },
+        { SB_SIMPLE, &OnSimple },
+        { SB_ISSIMPLE, [](const StatusMsg &m) -> LRESULT { return m.state.simple; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace

@@ -186,9 +186,6 @@ void CustomDrawSurface::Composite(QPainter *painter, const QRect &clientRect, co
 
 namespace {
 const wchar_t *const kEditorProp = L"vn_label_editor";
-// The edit control's values (its header belongs to the standard controls).
-constexpr DWORD kEsAutoHScroll = 0x0080;
-constexpr UINT kEmSetSel = 0x00B1;
 } // namespace
 
 LabelEditor::~LabelEditor()
@@ -207,7 +204,7 @@ bool LabelEditor::Begin(HWND owner, QWidget *host, const QRect &rect, const std:
     QWidget *control = WidgetOf(owner);
     const POINT topLeft
         = host && control ? WidgetToClient(owner, control, host, rect.topLeft()) : POINT { rect.left(), rect.top() };
-    m_edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_BORDER | kEsAutoHScroll, topLeft.x, topLeft.y,
+    m_edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, topLeft.x, topLeft.y,
                              rect.width(), rect.height(), owner, nullptr, nullptr, nullptr);
     m_active = true;
     if (m_edit) {
@@ -215,7 +212,7 @@ bool LabelEditor::Begin(HWND owner, QWidget *host, const QRect &rect, const std:
         m_previous
             = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
         SendMessageW(m_edit, WM_SETFONT, SendMessageW(owner, WM_GETFONT, 0, 0), FALSE);
-        SendMessageW(m_edit, kEmSetSel, 0, -1);
+        SendMessageW(m_edit, EM_SETSEL, 0, -1);
         ShowWindow(m_edit, SW_SHOW);
         SetFocus(m_edit);
         return true;
@@ -265,7 +262,7 @@ LRESULT CALLBACK LabelEditor::EditProc(HWND hwnd, UINT message, WPARAM wParam, L
     const WNDPROC previous = editor ? editor->m_previous : nullptr;
     if (editor) {
         if (message == WM_GETDLGCODE)
-            return kDlgcWantAllKeys;
+            return DLGC_WANTALLKEYS;
         if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
             editor->End(wParam == VK_RETURN);
             return 0;

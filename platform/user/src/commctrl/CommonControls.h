@@ -2,6 +2,7 @@
 // as Qt images, Qt input turned into the control's own messages, custom draw
 // and in-place label editing.
 #pragma once
+#include "controls/ControlWindow.h"
 #include <user/Window.h>
 #include <commctrl.h>
 #include <QColor>
@@ -28,39 +29,6 @@ void CopyText(const std::wstring &text, LPWSTR buffer, int cch);
 // Text from a caller: null and the callback marker give nothing.
 std::wstring TextFrom(LPCWSTR text);
 
-// A control's record stays alive while its procedure runs: a parent that
-// destroys the control from inside a notification has the record freed when
-// the outermost call returns, not under the control's feet.
-struct ControlRecord {
-    int depth { 0 };
-    bool retired { false };
-    virtual ~ControlRecord() = default;
-};
-class RecordScope {
-public:
-    explicit RecordScope(ControlRecord *record) : m_record(record)
-    {
-        if (m_record)
-            ++m_record->depth;
-    }
-    ~RecordScope()
-    {
-        if (m_record && --m_record->depth == 0 && m_record->retired)
-            delete m_record;
-    }
-    RecordScope(const RecordScope &) = delete;
-    RecordScope &operator=(const RecordScope &) = delete;
-
-private:
-    ControlRecord *m_record;
-};
-// At WM_NCDESTROY, inside the procedure's own scope.
-inline void Retire(ControlRecord *record)
-{
-    if (record)
-        record->retired = true;
-}
-
 // WM_NOTIFY to the window a control reports to (its parent unless told
 // otherwise); fills the header.
 LRESULT SendNotify(HWND control, UINT code, NMHDR *header, HWND to = nullptr);
@@ -79,11 +47,6 @@ HIMAGELIST ImageListFromImages(int cx, int cy, const std::vector<QImage> &images
 HIMAGELIST MakeItemDragImage(const QImage &icon, const QString &text, const QFont &font, int height);
 // Check box state images: blank, unchecked, checked (state index 1 and 2).
 HIMAGELIST MakeCheckBoxImageList();
-
-// WM_GETDLGCODE answers (their names live with the dialog manager's header).
-constexpr LRESULT kDlgcWantArrows = 0x0001;
-constexpr LRESULT kDlgcWantAllKeys = 0x0004;
-constexpr LRESULT kDlgcWantChars = 0x0080;
 
 // Qt's mouse and key input on a control's widgets becomes messages of its
 // window (posted as for any window), so the control's procedure, and any

@@ -29,7 +29,7 @@ struct HdState : ControlRecord {
     bool syncing { false };
 };
 
-HdState *State(HWND hwnd) { return reinterpret_cast<HdState *>(GetWindowLongPtrW(hwnd, 0)); }
+HdState *State(HWND hwnd) { return RecordOf<HdState>(hwnd); }
 constexpr int kHeight = 22;
 
 class HdModel final : public QAbstractTableModel {
@@ -188,155 +188,184 @@ RECT ItemRect(HWND hwnd, HdState &state, int index)
     return {};
 }
 
+using Control = ControlWindow<HdState>;
+using Msg = Control::Msg;
+
+LRESULT OnInsertItem(const Msg &m)
+{
+    HdState &state = m.state;
+    const auto *in = m.Pointer<const HDITEMW>();
+    if (!in)
+        return -1;
+    const int at = std::clamp<int>(static_cast<int>(m.wParam), 0, static_cast<int>(state.items.size()));
+    HdItem item;
+    ApplyItem(item, *in);
+    state.items.insert(state.items.begin() + at, item);
+    for (int &o : state.order)
+        if (o >= at)
+            ++o;
+    const int position
+        = (in->mask & HDI_ORDER) ? std::clamp<int>(in->iOrder, 0, static_cast<int>(state.order.size())) : at;
+    state.order.insert(state.order.begin() + std::min<int>(position, static_cast<int>(state.order.size())), at);
+    Sync(state);
+    return at;
+}
+
+LRESULT OnDeleteItem(const Msg &m)
+{
+    HdState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (at < 0 || at >= static_cast<int>(state.items.size()))
+        return FALSE;
+    state.items.erase(state.items.begin() + at);
+    state.order.erase(std::find(state.order.begin(), state.order.end(), at));
+    for (int &o : state.order)
+        if (o > at)
+            --o;
+    Sync(state);
+    return TRUE;
+}
+
+LRESULT OnSetItem(const Msg &m)
+{
+    const auto *in = m.Pointer<const HDITEMW>();
+    const int at = static_cast<int>(m.wParam);
+    if (!in || at < 0 || at >= static_cast<int>(m.state.items.size()))
+        return FALSE;
+    // The parent may change the items while it is asked.
+    if (NotifyHeader(m.hwnd, HDN_ITEMCHANGINGW, at) || at >= static_cast<int>(m.state.items.size()))
+        return FALSE;
+    ApplyItem(m.state.items[static_cast<size_t>(at)], *in);
+    Sync(m.state);
+    NotifyHeader(m.hwnd, HDN_ITEMCHANGEDW, at);
+    return TRUE;
+}
+
+LRESULT OnGetItem(const Msg &m)
+{
+    HdState &state = m.state;
+    auto *in = m.Pointer<HDITEMW>();
+    const int at = static_cast<int>(m.wParam);
+    if (!in || at < 0 || at >= static_cast<int>(state.items.size()))
+        return FALSE;
+    const HdItem &item = state.items[static_cast<size_t>(at)];
+    if (in->mask & HDI_TEXT)
+        CopyText(item.text, in->pszText, in->cchTextMax);
+    if (in->mask & HDI_WIDTH)
+        in->cxy = item.cxy;
+    if (in->mask & HDI_FORMAT)
+        in->fmt = item.fmt;
+    if (in->mask & HDI_LPARAM)
+        in->lParam = item.lParam;
+    if (in->mask & HDI_IMAGE)
+        in->iImage = item.image;
+    if (in->mask & HDI_ORDER)
+        in->iOrder = static_cast<int>(std::find(state.order.begin(), state.order.end(), at) - state.order.begin());
+    return TRUE;
+}
+
+LRESULT OnLayout(const Msg &m)
+{
+    auto *layout = m.Pointer<HDLAYOUT>();
+    if (!layout || !layout->prc || !layout->pwpos)
+        return FALSE;
+    const int height = (m.Style() & HDS_HIDDEN) ? 0
+                       : m.state.widget        ? std::max(m.state.widget->sizeHint().height(), 1)
+                                               : kHeight;
+    *layout->pwpos = {};
+    layout->pwpos->hwnd = m.hwnd;
+    layout->pwpos->x = layout->prc->left;
+    layout->pwpos->y = layout->prc->top;
+    layout->pwpos->cx = layout->prc->right - layout->prc->left;
+    layout->pwpos->cy = height;
+    layout->pwpos->flags = SWP_NOZORDER;
+    layout->prc->top += height;
+    return TRUE;
+}
+
+LRESULT OnGetItemRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    const int at = static_cast<int>(m.wParam);
+    if (!rect || at < 0 || at >= static_cast<int>(m.state.items.size()))
+        return FALSE;
+    *rect = ItemRect(m.hwnd, m.state, at);
+    return TRUE;
+}
+
+LRESULT OnHitTest(const Msg &m)
+{
+    auto *info = m.Pointer<HDHITTESTINFO>();
+    if (!info)
+        return -1;
+    info->iItem = -1;
+    info->flags = HHT_NOWHERE;
+    for (int i = 0; i < static_cast<int>(m.state.items.size()); ++i) {
+        const RECT r = ItemRect(m.hwnd, m.state, i);
+        if (info->pt.x >= r.left && info->pt.x < r.right) {
+            info->iItem = i;
+            info->flags = r.right - info->pt.x <= 4 ? HHT_ONDIVIDER : HHT_ONHEADER;
+        }
+    }
+    return info->iItem;
+}
+
+LRESULT OnSetImageList(const Msg &m)
+{
+    HIMAGELIST old = m.state.images;
+    m.state.images = reinterpret_cast<HIMAGELIST>(m.lParam);
+    Sync(m.state);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnOrderToIndex(const Msg &m)
+{
+    return m.wParam < m.state.order.size() ? m.state.order[m.wParam] : static_cast<LRESULT>(m.wParam);
+}
+
+LRESULT OnGetOrderArray(const Msg &m)
+{
+    auto *order = m.Pointer<int>();
+    if (!order || m.wParam != m.state.items.size())
+        return FALSE;
+    std::copy(m.state.order.begin(), m.state.order.end(), order);
+    return TRUE;
+}
+
+LRESULT OnSetOrderArray(const Msg &m)
+{
+    const auto *order = m.Pointer<const int>();
+    if (!order || m.wParam != m.state.items.size())
+        return FALSE;
+    std::vector<int> next(order, order + m.wParam);
+    std::vector<int> sorted = next;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != static_cast<int>(i))
+            return FALSE;
+    m.state.order = next;
+    return TRUE;
+}
+
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HdState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new HdState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case HDM_GETITEMCOUNT:
-        return static_cast<LRESULT>(state->items.size());
-    case HDM_INSERTITEMW: {
-        const auto *in = reinterpret_cast<const HDITEMW *>(lParam);
-        if (!in)
-            return -1;
-        const int at = std::clamp<int>(static_cast<int>(wParam), 0, static_cast<int>(state->items.size()));
-        HdItem item;
-        ApplyItem(item, *in);
-        state->items.insert(state->items.begin() + at, item);
-        for (int &o : state->order)
-            if (o >= at)
-                ++o;
-        const int position
-            = (in->mask & HDI_ORDER) ? std::clamp<int>(in->iOrder, 0, static_cast<int>(state->order.size())) : at;
-        state->order.insert(state->order.begin() + std::min<int>(position, static_cast<int>(state->order.size())), at);
-        Sync(*state);
-        return at;
-    }
-    case HDM_DELETEITEM: {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(state->items.size()))
-            return FALSE;
-        state->items.erase(state->items.begin() + at);
-        state->order.erase(std::find(state->order.begin(), state->order.end(), at));
-        for (int &o : state->order)
-            if (o > at)
-                --o;
-        Sync(*state);
-        return TRUE;
-    }
-    case HDM_GETITEMW:
-    case HDM_SETITEMW: {
-        auto *in = reinterpret_cast<HDITEMW *>(lParam);
-        const int at = static_cast<int>(wParam);
-        if (!in || at < 0 || at >= static_cast<int>(state->items.size()))
-            return FALSE;
-        HdItem &item = state->items[static_cast<size_t>(at)];
-        if (message == HDM_SETITEMW) {
-            if (NotifyHeader(hwnd, HDN_ITEMCHANGINGW, at))
-                return FALSE;
-            ApplyItem(item, *in);
-            Sync(*state);
-            NotifyHeader(hwnd, HDN_ITEMCHANGEDW, at);
-            return TRUE;
-        }
-        if (in->mask & HDI_TEXT)
-            CopyText(item.text, in->pszText, in->cchTextMax);
-        if (in->mask & HDI_WIDTH)
-            in->cxy = item.cxy;
-        if (in->mask & HDI_FORMAT)
-            in->fmt = item.fmt;
-        if (in->mask & HDI_LPARAM)
-            in->lParam = item.lParam;
-        if (in->mask & HDI_IMAGE)
-            in->iImage = item.image;
-        if (in->mask & HDI_ORDER)
-            in->iOrder
-                = static_cast<int>(std::find(state->order.begin(), state->order.end(), at) - state->order.begin());
-        return TRUE;
-    }
-    case HDM_LAYOUT: {
-        auto *layout = reinterpret_cast<HDLAYOUT *>(lParam);
-        if (!layout || !layout->prc || !layout->pwpos)
-            return FALSE;
-        const int height = (GetWindowLongW(hwnd, GWL_STYLE) & HDS_HIDDEN) ? 0
-                           : state->widget ? std::max(state->widget->sizeHint().height(), 1)
-                                           : kHeight;
-        *layout->pwpos = {};
-        layout->pwpos->hwnd = hwnd;
-        layout->pwpos->x = layout->prc->left;
-        layout->pwpos->y = layout->prc->top;
-        layout->pwpos->cx = layout->prc->right - layout->prc->left;
-        layout->pwpos->cy = height;
-        layout->pwpos->flags = SWP_NOZORDER;
-        layout->prc->top += height;
-        return TRUE;
-    }
-    case HDM_GETITEMRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        if (!rect || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= static_cast<int>(state->items.size()))
-            return FALSE;
-        *rect = ItemRect(hwnd, *state, static_cast<int>(wParam));
-        return TRUE;
-    }
-    case HDM_HITTEST: {
-        auto *info = reinterpret_cast<HDHITTESTINFO *>(lParam);
-        if (!info)
-            return -1;
-        info->iItem = -1;
-        info->flags = HHT_NOWHERE;
-        for (int i = 0; i < static_cast<int>(state->items.size()); ++i) {
-            const RECT r = ItemRect(hwnd, *state, i);
-            if (info->pt.x >= r.left && info->pt.x < r.right) {
-                info->iItem = i;
-                info->flags = r.right - info->pt.x <= 4 ? HHT_ONDIVIDER : HHT_ONHEADER;
-            }
-        }
-        return info->iItem;
-    }
-    case HDM_SETIMAGELIST:
-    case HDM_GETIMAGELIST: {
-        HIMAGELIST old = state->images;
-        if (message == HDM_SETIMAGELIST) {
-            state->images = reinterpret_cast<HIMAGELIST>(lParam);
-            Sync(*state);
-        }
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case HDM_ORDERTOINDEX:
-        return wParam < state->order.size() ? state->order[wParam] : static_cast<LRESULT>(wParam);
-    case HDM_GETORDERARRAY:
-    case HDM_SETORDERARRAY: {
-        auto *order = reinterpret_cast<int *>(lParam);
-        if (!order || wParam != state->items.size())
-            return FALSE;
-        if (message == HDM_GETORDERARRAY) {
-            std::copy(state->order.begin(), state->order.end(), order);
-            return TRUE;
-        }
-        std::vector<int> next(order, order + wParam);
-        std::vector<int> sorted = next;
-        std::sort(sorted.begin(), sorted.end());
-        for (size_t i = 0; i < sorted.size(); ++i)
-            if (sorted[i] != static_cast<int>(i))
-                return FALSE;
-        state->order = next;
-        return TRUE;
-    }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_PAINT, &Control::PaintedByWidget },
+        { HDM_GETITEMCOUNT, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.items.size()); } },
+        { HDM_INSERTITEMW, &OnInsertItem },
+        { HDM_DELETEITEM, &OnDeleteItem },
+        { HDM_GETITEMW, &OnGetItem },
+        { HDM_SETITEMW, &OnSetItem },
+        { HDM_LAYOUT, &OnLayout },
+        { HDM_GETITEMRECT, &OnGetItemRect },
+        { HDM_HITTEST, &OnHitTest },
+        { HDM_SETIMAGELIST, &OnSetImageList },
+        { HDM_GETIMAGELIST, [](const Msg &m) -> LRESULT { return reinterpret_cast<LRESULT>(m.state.images); } },
+        { HDM_ORDERTOINDEX, &OnOrderToIndex },
+        { HDM_GETORDERARRAY, &OnGetOrderArray },
+        { HDM_SETORDERARRAY, &OnSetOrderArray },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace header

@@ -75,12 +75,11 @@ struct LvState : ControlRecord {
     DWORD searchTime { 0 };
 };
 
-LvState *State(HWND hwnd) { return reinterpret_cast<LvState *>(GetWindowLongPtrW(hwnd, 0)); }
+LvState *State(HWND hwnd) { return RecordOf<LvState>(hwnd); }
 constexpr UINT_PTR kEditTimer = 1;
 constexpr WPARAM kMaxOwnerItems = 10000000;
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
-int ViewType(HWND hwnd) { return static_cast<int>(Style(hwnd) & LVS_TYPEMASK); }
+bool OwnerData(HWND hwnd) { return (ControlStyle(hwnd) & LVS_OWNERDATA) != 0; }
+int ViewType(HWND hwnd) { return static_cast<int>(ControlStyle(hwnd) & LVS_TYPEMASK); }
 
 int Count(HWND hwnd, const LvState &state)
 {
@@ -331,7 +330,7 @@ public:
         if (state->lists[LVSIL_SMALL])
             height = std::max(height, ImageListSize(state->lists[LVSIL_SMALL]).height() + 1);
         if (state->ownerDrawHeight > 0 && ViewType(m_owner->Hwnd()) == LVS_REPORT
-            && (Style(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
+            && (ControlStyle(m_owner->Hwnd()) & LVS_OWNERDRAWFIXED))
             height = state->ownerDrawHeight;
         return QSize(parts.label.left() + textWidth, height);
     }
@@ -348,8 +347,8 @@ public:
         const UINT itemState = StateOf(hwnd, *state, row);
         const bool focused = GetFocus() == hwnd;
         const bool selected = (itemState & (LVIS_SELECTED | LVIS_DROPHILITED))
-                              && (focused || (Style(hwnd) & LVS_SHOWSELALWAYS) || (itemState & LVIS_DROPHILITED));
-        if ((Style(hwnd) & LVS_OWNERDRAWFIXED) && ViewType(hwnd) == LVS_REPORT) {
+                              && (focused || (ControlStyle(hwnd) & LVS_SHOWSELALWAYS) || (itemState & LVIS_DROPHILITED));
+        if ((ControlStyle(hwnd) & LVS_OWNERDRAWFIXED) && ViewType(hwnd) == LVS_REPORT) {
             // The parent draws the whole row, once, when its first cell comes up.
             if (column == 0)
                 OwnerDraw(painter, hwnd, *state, row, itemState, focused, option.rect);
@@ -520,7 +519,7 @@ LvWidget::LvWidget(HWND hwnd, LvState *state, QWidget *parent)
         m_stack->addWidget(view);
     }
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
-    if (!(Style(hwnd) & WS_BORDER) && !(exStyle & WS_EX_CLIENTEDGE)) {
+    if (!(ControlStyle(hwnd) & WS_BORDER) && !(exStyle & WS_EX_CLIENTEDGE)) {
         m_report->setFrameShape(QFrame::NoFrame);
         m_list->setFrameShape(QFrame::NoFrame);
     }
@@ -540,7 +539,7 @@ LvWidget::LvWidget(HWND hwnd, LvState *state, QWidget *parent)
         return SendNotify(m_state->header, code, &nm.hdr, GetParent(m_hwnd));
     };
     QObject::connect(header, &QHeaderView::sectionClicked, this, [this, tellHeader](int section) {
-        if (Style(m_hwnd) & LVS_NOSORTHEADER)
+        if (ControlStyle(m_hwnd) & LVS_NOSORTHEADER)
             return;
         tellHeader(HDN_ITEMCLICKW, section);
         NMLISTVIEW nm {};
@@ -573,8 +572,8 @@ void LvWidget::SyncMode()
     m_stack->setCurrentWidget(m_current);
     // The window's focus is the shown view's.
     setFocusProxy(m_current);
-    m_report->setHeaderHidden((Style(m_hwnd) & LVS_NOCOLUMNHEADER) != 0);
-    m_report->header()->setSectionsClickable(!(Style(m_hwnd) & LVS_NOSORTHEADER));
+    m_report->setHeaderHidden((ControlStyle(m_hwnd) & LVS_NOCOLUMNHEADER) != 0);
+    m_report->header()->setSectionsClickable(!(ControlStyle(m_hwnd) & LVS_NOSORTHEADER));
     if (type == LVS_ICON) {
         m_list->setViewMode(QListView::IconMode);
         m_list->setFlow(QListView::LeftToRight);
@@ -633,7 +632,7 @@ void LvWidget::PrePaint()
     m_answer = SendNotify(m_hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     m_state->itemDraw = (m_answer & CDRF_NOTIFYITEMDRAW) != 0;
     m_state->rowDraw.clear();
-    if ((Style(m_hwnd) & LVS_OWNERDATA) && m_state->ownerCount > 0) {
+    if ((ControlStyle(m_hwnd) & LVS_OWNERDATA) && m_state->ownerCount > 0) {
         // The parent may gather the rows about to be shown in one go.
         QWidget *viewport = m_current->viewport();
         const QModelIndex first = m_current->indexAt(QPoint(1, 1));
@@ -744,7 +743,7 @@ bool ChangeOne(HWND hwnd, LvState &state, int i, UINT value, UINT mask)
         for (int j : ItemsWith(hwnd, state, LVIS_FOCUSED))
             if (j != i && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_FOCUSED);
-    if ((next & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (Style(hwnd) & LVS_SINGLESEL))
+    if ((next & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (ControlStyle(hwnd) & LVS_SINGLESEL))
         for (int j : ItemsWith(hwnd, state, LVIS_SELECTED))
             if (j != i && j < Count(hwnd, state))
                 ChangeOne(hwnd, state, j, 0, LVIS_SELECTED);
@@ -813,7 +812,7 @@ int InsertItem(HWND hwnd, LvState &state, const LVITEMW &in)
     if ((state.exStyle & LVS_EX_CHECKBOXES) && !(item.state & LVIS_STATEIMAGEMASK))
         item.state |= INDEXTOSTATEIMAGEMASK(1);
     int at = std::clamp(in.iItem, 0, static_cast<int>(state.items.size()));
-    const DWORD style = Style(hwnd);
+    const DWORD style = ControlStyle(hwnd);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         const bool descending = (style & LVS_SORTDESCENDING) != 0;
         at = 0;
@@ -1106,7 +1105,7 @@ void SelectOnly(HWND hwnd, LvState &state, int i)
 
 void ClickSelect(HWND hwnd, LvState &state, int i, WPARAM keys)
 {
-    const bool single = (Style(hwnd) & LVS_SINGLESEL) != 0;
+    const bool single = (ControlStyle(hwnd) & LVS_SINGLESEL) != 0;
     if (i < 0) {
         if (!(keys & (MK_CONTROL | MK_SHIFT)))
             SelectOnly(hwnd, state, -1);
@@ -1206,7 +1205,7 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
             ToggleCheck(hwnd, state, focus);
         return;
     case VK_F2:
-        if (focus >= 0 && (Style(hwnd) & LVS_EDITLABELS))
+        if (focus >= 0 && (ControlStyle(hwnd) & LVS_EDITLABELS))
             BeginEdit(hwnd, state, focus);
         return;
     case VK_RETURN:
@@ -1215,7 +1214,7 @@ void KeyDown(HWND hwnd, LvState &state, WPARAM vk)
             NotifyActivate(hwnd, LVN_ITEMACTIVATE, focus, 0, {}, 0);
         return;
     case 'A':
-        if ((GetKeyState(VK_CONTROL) & 0x8000) && !(Style(hwnd) & LVS_SINGLESEL))
+        if ((GetKeyState(VK_CONTROL) & 0x8000) && !(ControlStyle(hwnd) & LVS_SINGLESEL))
             ChangeState(hwnd, state, -1, LVIS_SELECTED, LVIS_SELECTED);
         return;
     default:
@@ -1259,641 +1258,846 @@ void ColumnsChanged(LvState &state)
         state.widget->ResetColumns();
 }
 
+using Control = ControlWindow<LvState>;
+using Msg = Control::Msg;
+
+LRESULT OnCreate(const Msg &m)
+{
+    LvState &state = m.state;
+    // The header the program reaches with LVM_GETHEADER: it follows the
+    // columns; the report view shows its own.
+    state.header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, m.hwnd, nullptr,
+                                    nullptr, nullptr);
+    if (m.Style() & LVS_OWNERDRAWFIXED) {
+        // The parent says how tall its rows are.
+        MEASUREITEMSTRUCT measure {};
+        measure.CtlType = ODT_LISTVIEW;
+        measure.CtlID = static_cast<UINT>(GetDlgCtrlID(m.hwnd));
+        measure.itemHeight = static_cast<UINT>(state.widget ? state.widget->fontMetrics().height() + 3 : 17);
+        if (HWND parent = GetParent(m.hwnd))
+            SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+        state.ownerDrawHeight = static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 1024));
+    }
+    return 0;
+}
+
+LRESULT OnDestroy(const Msg &m)
+{
+    m.state.editor.End(false);
+    DeleteAll(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnNcDestroy(const Msg &m)
+{
+    LvState &state = m.state;
+    // The views may outlive the record a little; they show nothing of it from now on.
+    if (state.widget)
+        state.widget->Detach();
+    if (state.ownStateList)
+        ImageList_Destroy(state.lists[LVSIL_STATE]);
+    // Without LVS_SHAREIMAGELISTS the control owns its lists.
+    if (!(m.Style() & LVS_SHAREIMAGELISTS))
+        for (int i = 0; i < 3; ++i)
+            if (!(i == LVSIL_STATE && state.ownStateList))
+                ImageList_Destroy(state.lists[i]);
+    for (HIMAGELIST &list : state.lists)
+        list = nullptr;
+    return 0;
+}
+
+LRESULT OnFocus(const Msg &m)
+{
+    Refresh(m.state);
+    SendSimpleNotify(m.hwnd, m.message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnStyleChanged(const Msg &m)
+{
+    if (m.state.widget)
+        m.state.widget->SyncMode();
+    return 0;
+}
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    LvState &state = m.state;
+    SetFocus(m.hwnd);
+    if (state.editor.Active())
+        state.editor.End(true);
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    UINT flags = 0;
+    const int item = HitTest(m.hwnd, state, pt, flags, nullptr);
+    state.downItem = item;
+    state.downFlags = flags;
+    state.downPoint = pt;
+    state.buttonDown = true;
+    if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && m.message == WM_LBUTTONDOWN
+        && (state.exStyle & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(m.hwnd, state, item);
+        return 0;
+    }
+    if (m.message == WM_RBUTTONDOWN && item >= 0 && (StateOf(m.hwnd, state, item) & LVIS_SELECTED))
+        return 0;
+    state.editCandidate = m.message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL)
+                                  && (m.Style() & LVS_EDITLABELS) && !(m.wParam & (MK_CONTROL | MK_SHIFT))
+                                  && (StateOf(m.hwnd, state, item) & (LVIS_SELECTED | LVIS_FOCUSED))
+                                         == (LVIS_SELECTED | LVIS_FOCUSED)
+                              ? item
+                              : -1;
+    const bool onRow = item >= 0
+                       && (ViewType(m.hwnd) != LVS_REPORT || (state.exStyle & LVS_EX_FULLROWSELECT)
+                           || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON)) || (flags & LVHT_ONITEMLABEL));
+    ClickSelect(m.hwnd, state, onRow ? item : -1, m.wParam);
+    return 0;
+}
+
+LRESULT OnMouseMove(const Msg &m)
+{
+    LvState &state = m.state;
+    const int item = state.downItem;
+    if (!state.buttonDown || item < 0 || item >= Count(m.hwnd, state) || !(m.wParam & (MK_LBUTTON | MK_RBUTTON)))
+        return 0;
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    if (std::abs(pt.x - state.downPoint.x) < GetSystemMetrics(SM_CXDRAG)
+        && std::abs(pt.y - state.downPoint.y) < GetSystemMetrics(SM_CYDRAG))
+        return 0;
+    state.buttonDown = false;
+    state.downItem = -1;
+    state.editCandidate = -1;
+    NotifyList(m.hwnd, (m.wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0,
+               ParamOf(m.hwnd, state, item), state.downPoint);
+    return 0;
+}
+
+LRESULT OnButtonUp(const Msg &m)
+{
+    LvState &state = m.state;
+    if (!state.buttonDown)
+        return 0;
+    state.buttonDown = false;
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    UINT flags = 0;
+    int sub = 0;
+    const int item = HitTest(m.hwnd, state, state.downPoint, flags, &sub);
+    if (m.message == WM_RBUTTONUP) {
+        if (!NotifyActivate(m.hwnd, NM_RCLICK, item, sub, pt, m.wParam)) {
+            POINT screen = pt;
+            ClientToScreen(m.hwnd, &screen);
+            SendMessageW(m.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(screen.x, screen.y));
+        }
+        return 0;
+    }
+    NotifyActivate(m.hwnd, NM_CLICK, item, sub, pt, m.wParam);
+    if (item >= 0 && item == state.editCandidate)
+        SetTimer(m.hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+    return 0;
+}
+
+LRESULT OnTimer(const Msg &m)
+{
+    LvState &state = m.state;
+    if (m.wParam != kEditTimer)
+        return m.Default();
+    KillTimer(m.hwnd, kEditTimer);
+    if (state.editCandidate >= 0 && state.editCandidate < Count(m.hwnd, state)
+        && (StateOf(m.hwnd, state, state.editCandidate) & LVIS_FOCUSED))
+        BeginEdit(m.hwnd, state, state.editCandidate);
+    state.editCandidate = -1;
+    return 0;
+}
+
+LRESULT OnChar(const Msg &m)
+{
+    LvState &state = m.state;
+    const int count = Count(m.hwnd, state);
+    if (m.wParam < 32 || count == 0)
+        return 0;
+    // Typing finds the next item that starts with what was typed.
+    const DWORD now = GetTickCount();
+    if (now - state.searchTime > 1000)
+        state.search.clear();
+    state.searchTime = now;
+    state.search += static_cast<wchar_t>(m.wParam);
+    const int focus = std::max(FocusedItem(m.hwnd, state), 0);
+    const int start = state.search.size() == 1 ? focus + 1 : focus;
+    if (OwnerData(m.hwnd)) {
+        // The parent knows its items: it is asked to find one.
+        NMLVFINDITEMW find {};
+        find.iStart = start % count;
+        find.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+        find.lvfi.psz = state.search.c_str();
+        const int found = static_cast<int>(SendNotify(m.hwnd, LVN_ODFINDITEMW, &find.hdr));
+        if (found >= 0 && found < Count(m.hwnd, state))
+            ClickSelect(m.hwnd, state, found, 0);
+        return 0;
+    }
+    for (int n = 0; n < count && n < 100000; ++n) {
+        const int i = (start + n) % count;
+        const std::wstring text = ItemText(m.hwnd, state, i, 0);
+        if (text.size() >= state.search.size()
+            && CompareText(text.substr(0, state.search.size()), state.search) == 0) {
+            ClickSelect(m.hwnd, state, i, 0);
+            break;
+        }
+    }
+    return 0;
+}
+
+LRESULT OnDoubleClick(const Msg &m)
+{
+    KillTimer(m.hwnd, kEditTimer);
+    m.state.editCandidate = -1;
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    UINT flags = 0;
+    int sub = 0;
+    const int item = HitTest(m.hwnd, m.state, pt, flags, &sub);
+    NotifyActivate(m.hwnd, NM_DBLCLK, item, sub, pt, m.wParam);
+    if (item >= 0)
+        NotifyActivate(m.hwnd, LVN_ITEMACTIVATE, item, sub, pt, m.wParam);
+    return 0;
+}
+
+LRESULT OnRightDoubleClick(const Msg &m)
+{
+    SendSimpleNotify(m.hwnd, NM_RDBLCLK);
+    return 0;
+}
+
+LRESULT OnKeyDown(const Msg &m)
+{
+    KeyDown(m.hwnd, m.state, m.wParam);
+    return 0;
+}
+
+LRESULT OnSetItemCount(const Msg &m)
+{
+    LvState &state = m.state;
+    if (OwnerData(m.hwnd)) {
+        // The views lay out every row: beyond this many they would take too much.
+        if (m.wParam > kMaxOwnerItems)
+            return FALSE;
+        state.ownerCount = static_cast<int>(m.wParam);
+        state.ownerStates.erase(state.ownerStates.lower_bound(state.ownerCount), state.ownerStates.end());
+        if (auto *model = Model(state))
+            model->Reset();
+    } else {
+        state.items.reserve(std::min<size_t>(m.wParam, 100000));
+    }
+    return TRUE;
+}
+
+LRESULT OnInsertItem(const Msg &m)
+{
+    return m.lParam ? InsertItem(m.hwnd, m.state, *m.Pointer<const LVITEMW>()) : -1;
+}
+
+LRESULT OnDeleteItem(const Msg &m)
+{
+    return DeleteItem(m.hwnd, m.state, static_cast<int>(m.wParam));
+}
+
+LRESULT OnDeleteAllItems(const Msg &m)
+{
+    DeleteAll(m.hwnd, m.state);
+    return TRUE;
+}
+
+LRESULT OnSetItem(const Msg &m)
+{
+    return m.lParam && SetItem(m.hwnd, m.state, *m.Pointer<const LVITEMW>());
+}
+
+LRESULT OnGetItem(const Msg &m)
+{
+    return m.lParam && GetItem(m.hwnd, m.state, *m.Pointer<LVITEMW>());
+}
+
+LRESULT OnSetItemText(const Msg &m)
+{
+    auto *in = m.Pointer<LVITEMW>();
+    if (!in)
+        return FALSE;
+    LVITEMW set = *in;
+    set.mask = LVIF_TEXT;
+    set.iItem = static_cast<int>(m.wParam);
+    return SetItem(m.hwnd, m.state, set);
+}
+
+LRESULT OnGetItemText(const Msg &m)
+{
+    auto *out = m.Pointer<LVITEMW>();
+    if (!out || static_cast<int>(m.wParam) < 0 || static_cast<int>(m.wParam) >= Count(m.hwnd, m.state))
+        return 0;
+    const std::wstring text = ItemText(m.hwnd, m.state, static_cast<int>(m.wParam), out->iSubItem);
+    CopyText(text, out->pszText, out->cchTextMax);
+    return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(wcslen(out->pszText)) : 0;
+}
+
+LRESULT OnSetItemState(const Msg &m)
+{
+    auto *in = m.Pointer<const LVITEMW>();
+    return in && ChangeState(m.hwnd, m.state, static_cast<int>(m.wParam), in->state, in->stateMask);
+}
+
+LRESULT OnGetItemState(const Msg &m)
+{
+    const int i = static_cast<int>(m.wParam);
+    return i >= 0 && i < Count(m.hwnd, m.state) ? (StateOf(m.hwnd, m.state, i) & static_cast<UINT>(m.lParam)) : 0;
+}
+
+LRESULT OnGetSelectedCount(const Msg &m)
+{
+    return static_cast<LRESULT>(ItemsWith(m.hwnd, m.state, LVIS_SELECTED).size());
+}
+
+LRESULT OnGetNextItem(const Msg &m)
+{
+    LvState &state = m.state;
+    const int start = static_cast<int>(m.wParam);
+    const UINT flags = LOWORD(m.lParam);
+    const UINT want = (flags & LVNI_FOCUSED ? LVIS_FOCUSED : 0) | (flags & LVNI_SELECTED ? LVIS_SELECTED : 0)
+                      | (flags & LVNI_CUT ? LVIS_CUT : 0) | (flags & LVNI_DROPHILITED ? LVIS_DROPHILITED : 0);
+    const int count = Count(m.hwnd, state);
+    const bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
+    if (want && OwnerData(m.hwnd)) {
+        // Only items with a kept state can match.
+        const std::vector<int> candidates = ItemsWith(m.hwnd, state, want);
+        if (up) {
+            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+                if (*it < start && *it < count && (StateOf(m.hwnd, state, *it) & want) == want)
+                    return *it;
+        } else {
+            for (int j : candidates)
+                if (j > start && j < count && (StateOf(m.hwnd, state, j) & want) == want)
+                    return j;
+        }
+        return -1;
+    }
+    for (int j = up ? start - 1 : std::max(start + 1, 0); j >= 0 && j < count; j += up ? -1 : 1)
+        if ((StateOf(m.hwnd, state, j) & want) == want)
+            return j;
+    return -1;
+}
+
+LRESULT OnFindItem(const Msg &m)
+{
+    LvState &state = m.state;
+    const auto *find = m.Pointer<const LVFINDINFOW>();
+    if (!find)
+        return -1;
+    const int count = Count(m.hwnd, state);
+    const int start = static_cast<int>(m.wParam) + 1;
+    const std::wstring wanted = (find->flags & (LVFI_STRING | LVFI_PARTIAL)) ? TextFrom(find->psz) : std::wstring();
+    if (OwnerData(m.hwnd)) {
+        NMLVFINDITEMW nm {};
+        nm.iStart = std::max(start, 0);
+        nm.lvfi = *find;
+        return SendNotify(m.hwnd, LVN_ODFINDITEMW, &nm.hdr);
+    }
+    for (int n = 0; n < count; ++n) {
+        const int j = std::max(start, 0) + n;
+        if (j >= count && !(find->flags & LVFI_WRAP))
+            break;
+        const int i = j % count;
+        const LvItem &item = state.items[static_cast<size_t>(i)];
+        if ((find->flags & LVFI_PARAM) && item.lParam == find->lParam)
+            return i;
+        if (find->flags & (LVFI_STRING | LVFI_PARTIAL)) {
+            const std::wstring text = ItemText(m.hwnd, state, i, 0);
+            const std::wstring head = (find->flags & LVFI_PARTIAL) ? text.substr(0, wanted.size()) : text;
+            if (CompareText(head, wanted) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+LRESULT OnEnsureVisible(const Msg &m)
+{
+    EnsureVisible(m.state, static_cast<int>(m.wParam));
+    return static_cast<int>(m.wParam) >= 0 && static_cast<int>(m.wParam) < Count(m.hwnd, m.state);
+}
+
+LRESULT OnGetItemRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    return rect && CellRect(m.hwnd, m.state, static_cast<int>(m.wParam), -1, rect->left, *rect);
+}
+
+LRESULT OnGetSubItemRect(const Msg &m)
+{
+    LvState &state = m.state;
+    auto *rect = m.Pointer<RECT>();
+    if (!rect)
+        return FALSE;
+    int column = -1;
+    for (size_t c = 0; c < state.columns.size(); ++c)
+        if (state.columns[c].subItem == rect->top)
+            column = static_cast<int>(c);
+    if (rect->top == 0)
+        return CellRect(m.hwnd, state, static_cast<int>(m.wParam), -1, rect->left, *rect);
+    return column >= 0 && CellRect(m.hwnd, state, static_cast<int>(m.wParam), column, LVIR_BOUNDS, *rect);
+}
+
+LRESULT OnHitTest(const Msg &m)
+{
+    auto *info = m.Pointer<LVHITTESTINFO>();
+    if (!info)
+        return -1;
+    int sub = 0;
+    info->iItem = HitTest(m.hwnd, m.state, info->pt, info->flags, &sub);
+    if (m.message == LVM_SUBITEMHITTEST)
+        info->iSubItem = info->iItem >= 0 ? sub : -1;
+    return info->iItem;
+}
+
+LRESULT OnSortItems(const Msg &m)
+{
+    LvState &state = m.state;
+    const auto compare = reinterpret_cast<PFNLVCOMPARE>(m.lParam);
+    if (!compare || OwnerData(m.hwnd))
+        return FALSE;
+    const LPARAM sortParam = static_cast<LPARAM>(m.wParam);
+    // Sorting by index asks about positions as they were before the sort.
+    std::vector<size_t> order(state.items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    SafeStableSort(order, [&](size_t a, size_t b) {
+        if (m.message == LVM_SORTITEMSEX)
+            return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sortParam) < 0;
+        return compare(state.items[a].lParam, state.items[b].lParam, sortParam) < 0;
+    });
+    std::vector<LvItem> sorted;
+    sorted.reserve(order.size());
+    int mark = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<int>(order[i]) == state.selectionMark)
+            mark = static_cast<int>(i);
+        sorted.push_back(std::move(state.items[order[i]]));
+    }
+    state.items = std::move(sorted);
+    state.selectionMark = mark;
+    if (auto *model = Model(state))
+        model->Reset();
+    return TRUE;
+}
+
+LRESULT OnSetExtendedListViewStyle(const Msg &m)
+{
+    LvState &state = m.state;
+    const DWORD old = state.exStyle;
+    const DWORD mask = m.wParam ? static_cast<DWORD>(m.wParam) : 0xFFFFFFFFu;
+    state.exStyle = (old & ~mask) | (static_cast<DWORD>(m.lParam) & mask);
+    if ((state.exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
+        if (!state.lists[LVSIL_STATE]) {
+            state.lists[LVSIL_STATE] = MakeCheckBoxImageList();
+            state.ownStateList = true;
+        }
+        for (int j = 0; j < (OwnerData(m.hwnd) ? 0 : Count(m.hwnd, state)); ++j)
+            if (!(StateOf(m.hwnd, state, j) & LVIS_STATEIMAGEMASK))
+                SetStateOf(m.hwnd, state, j, StateOf(m.hwnd, state, j) | INDEXTOSTATEIMAGEMASK(1));
+    }
+    if (state.widget)
+        state.widget->Current()->doItemsLayout();
+    Refresh(state);
+    return old;
+}
+
+LRESULT OnGetImageList(const Msg &m)
+{
+    return m.wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(m.state.lists[m.wParam]) : 0;
+}
+
+LRESULT OnSetImageList(const Msg &m)
+{
+    LvState &state = m.state;
+    if (m.wParam > LVSIL_STATE)
+        return 0;
+    HIMAGELIST old = state.lists[m.wParam];
+    if (m.wParam == LVSIL_STATE && state.ownStateList) {
+        ImageList_Destroy(old);
+        state.ownStateList = false;
+        old = nullptr;
+    }
+    state.lists[m.wParam] = reinterpret_cast<HIMAGELIST>(m.lParam);
+    if (state.widget)
+        state.widget->Current()->doItemsLayout();
+    Refresh(state);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnInsertColumn(const Msg &m)
+{
+    LvState &state = m.state;
+    const auto *in = m.Pointer<const LVCOLUMNW>();
+    if (!in)
+        return -1;
+    LvColumn column;
+    const int at = std::clamp<int>(static_cast<int>(m.wParam), 0, static_cast<int>(state.columns.size()));
+    if (in->mask & LVCF_TEXT)
+        column.text = TextFrom(in->pszText);
+    if (in->mask & LVCF_FMT)
+        column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt; // the first column is always left-aligned
+    if (in->mask & LVCF_WIDTH)
+        column.cx = std::max(in->cx, 0);
+    column.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : at;
+    if (in->mask & LVCF_IMAGE)
+        column.image = in->iImage;
+    state.columns.insert(state.columns.begin() + at, column);
+    SyncHeaderItem(m.hwnd, state, at, true);
+    ColumnsChanged(state);
+    return at;
+}
+
+// The column LVM_GETCOLUMN and LVM_SETCOLUMN name, null when there is none.
+LvColumn *ColumnOf(const Msg &m, const LVCOLUMNW *in)
+{
+    const int at = static_cast<int>(m.wParam);
+    return in && at >= 0 && at < static_cast<int>(m.state.columns.size()) ? &m.state.columns[static_cast<size_t>(at)]
+                                                                            : nullptr;
+}
+
+LRESULT OnGetColumn(const Msg &m)
+{
+    auto *in = m.Pointer<LVCOLUMNW>();
+    const LvColumn *column = ColumnOf(m, in);
+    if (!column)
+        return FALSE;
+    if (in->mask & LVCF_TEXT)
+        CopyText(column->text, in->pszText, in->cchTextMax);
+    if (in->mask & LVCF_FMT)
+        in->fmt = column->fmt;
+    if (in->mask & LVCF_WIDTH)
+        in->cx = column->cx;
+    if (in->mask & LVCF_SUBITEM)
+        in->iSubItem = column->subItem;
+    if (in->mask & LVCF_IMAGE)
+        in->iImage = column->image;
+    if (in->mask & LVCF_ORDER)
+        in->iOrder = static_cast<int>(m.wParam);
+    return TRUE;
+}
+
+LRESULT OnSetColumn(const Msg &m)
+{
+    const auto *in = m.Pointer<const LVCOLUMNW>();
+    LvColumn *column = ColumnOf(m, in);
+    if (!column)
+        return FALSE;
+    if (in->mask & LVCF_TEXT)
+        column->text = TextFrom(in->pszText);
+    if (in->mask & LVCF_FMT)
+        column->fmt = in->fmt;
+    if (in->mask & LVCF_WIDTH)
+        column->cx = std::max(in->cx, 0);
+    if (in->mask & LVCF_SUBITEM)
+        column->subItem = in->iSubItem;
+    if (in->mask & LVCF_IMAGE)
+        column->image = in->iImage;
+    SyncHeaderItem(m.hwnd, m.state, static_cast<int>(m.wParam), false);
+    if (auto *model = Model(m.state)) {
+        model->HeaderChanged();
+        m.state.widget->SyncColumns();
+    }
+    return TRUE;
+}
+
+LRESULT OnDeleteColumn(const Msg &m)
+{
+    LvState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (at < 0 || at >= static_cast<int>(state.columns.size()))
+        return FALSE;
+    state.columns.erase(state.columns.begin() + at);
+    if (state.header)
+        SendMessageW(state.header, HDM_DELETEITEM, static_cast<WPARAM>(at), 0);
+    ColumnsChanged(state);
+    return TRUE;
+}
+
+LRESULT OnGetColumnWidth(const Msg &m)
+{
+    LvState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (ViewType(m.hwnd) == LVS_LIST)
+        return state.widget ? state.widget->Current()->sizeHintForColumn(0) : 100;
+    return at >= 0 && at < static_cast<int>(state.columns.size()) ? state.columns[static_cast<size_t>(at)].cx : 0;
+}
+
+LRESULT OnSetColumnWidth(const Msg &m)
+{
+    LvState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (at < 0 || at >= static_cast<int>(state.columns.size()))
+        return ViewType(m.hwnd) == LVS_LIST;
+    int width = static_cast<short>(LOWORD(m.lParam));
+    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+        int best = 0;
+        QFontMetrics metrics(state.widget ? state.widget->font() : QFont());
+        // A list the parent owns is measured by its first rows only.
+        const int measured = OwnerData(m.hwnd) ? std::min(Count(m.hwnd, state), 10000) : Count(m.hwnd, state);
+        const LvColumn &column = state.columns[static_cast<size_t>(at)];
+        for (int j = 0; j < measured; ++j)
+            best = std::max(best, metrics.horizontalAdvance(ToQString(ItemText(m.hwnd, state, j, column.subItem))));
+        if (width == LVSCW_AUTOSIZE_USEHEADER)
+            best = std::max(best, metrics.horizontalAdvance(ToQString(column.text)) + 8);
+        if (at == 0 && state.lists[LVSIL_SMALL])
+            best += ImageListSize(state.lists[LVSIL_SMALL]).width() + 2;
+        if (at == 0 && state.lists[LVSIL_STATE])
+            best += ImageListSize(state.lists[LVSIL_STATE]).width() + 2;
+        width = best + 12;
+    }
+    state.columns[static_cast<size_t>(at)].cx = std::max(width, 0);
+    SyncHeaderItem(m.hwnd, state, at, false);
+    if (state.widget)
+        state.widget->SyncColumns();
+    return TRUE;
+}
+
+LRESULT OnColumnOrderArray(const Msg &m)
+{
+    LvState &state = m.state;
+    auto *order = m.Pointer<int>();
+    if (!order || m.wParam != state.columns.size())
+        return FALSE;
+    if (m.message == LVM_GETCOLUMNORDERARRAY)
+        for (size_t c = 0; c < m.wParam; ++c)
+            order[c] = state.widget ? state.widget->Report()->header()->logicalIndex(static_cast<int>(c))
+                                    : static_cast<int>(c);
+    else if (state.widget)
+        for (size_t c = 0; c < m.wParam; ++c) {
+            QHeaderView *header = state.widget->Report()->header();
+            header->moveSection(header->visualIndex(order[c]), static_cast<int>(c));
+        }
+    return TRUE;
+}
+
+LRESULT OnGetItemPosition(const Msg &m)
+{
+    RECT bounds {};
+    bounds.left = LVIR_BOUNDS;
+    auto *point = m.Pointer<POINT>();
+    if (!point || !CellRect(m.hwnd, m.state, static_cast<int>(m.wParam), -1, LVIR_BOUNDS, bounds))
+        return FALSE;
+    *point = { bounds.left, bounds.top };
+    return TRUE;
+}
+
+LRESULT OnIconSpacing(const Msg &m)
+{
+    LvState &state = m.state;
+    const QSize old = state.widget ? state.widget->IconGrid() : QSize();
+    if (m.message == LVM_SETICONSPACING && state.widget) {
+        const int cx = static_cast<short>(LOWORD(m.lParam)), cy = static_cast<short>(HIWORD(m.lParam));
+        state.widget->SetIconGrid(cx > 0 && cy > 0 ? QSize(cx, cy) : QSize());
+    }
+    return MAKELONG(std::max(old.width(), 0), std::max(old.height(), 0));
+}
+
+LRESULT OnSetSelectionMark(const Msg &m)
+{
+    const LRESULT old = m.state.selectionMark;
+    m.state.selectionMark = static_cast<int>(m.lParam);
+    return old;
+}
+
+LRESULT OnGetTopIndex(const Msg &m)
+{
+    if (!m.state.widget)
+        return 0;
+    const QModelIndex top = m.state.widget->Current()->indexAt(QPoint(2, 2));
+    return top.isValid() ? top.row() : 0;
+}
+
+LRESULT OnGetCountPerPage(const Msg &m)
+{
+    LvState &state = m.state;
+    if (!state.widget)
+        return Count(m.hwnd, state);
+    QAbstractItemView *view = state.widget->Current();
+    const int row = std::max(1, view->sizeHintForRow(0));
+    return std::max(1, view->viewport()->height() / row);
+}
+
+LRESULT OnRedrawItems(const Msg &m)
+{
+    Refresh(m.state);
+    return TRUE;
+}
+
+LRESULT OnArrange(const Msg &m)
+{
+    if (m.state.widget)
+        m.state.widget->Current()->doItemsLayout();
+    return TRUE;
+}
+
+LRESULT OnScroll(const Msg &m)
+{
+    if (m.state.widget) {
+        QAbstractItemView *view = m.state.widget->Current();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + static_cast<int>(m.wParam));
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + static_cast<int>(m.lParam));
+    }
+    return TRUE;
+}
+
+LRESULT OnSetColour(const Msg &m)
+{
+    LvState &state = m.state;
+    COLORREF &slot = m.message == LVM_SETBKCOLOR     ? state.bk
+                     : m.message == LVM_SETTEXTCOLOR ? state.text
+                                                     : state.textBk;
+    slot = static_cast<COLORREF>(m.lParam);
+    Refresh(state);
+    return TRUE;
+}
+
+LRESULT OnGetBkColor(const Msg &m)
+{
+    return m.state.bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : m.state.bk;
+}
+
+LRESULT OnGetTextColor(const Msg &m)
+{
+    return m.state.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : m.state.text;
+}
+
+LRESULT OnGetStringWidth(const Msg &m)
+{
+    const auto *text = reinterpret_cast<LPCWSTR>(m.lParam);
+    if (!text)
+        return 0;
+    QFontMetrics metrics(m.state.widget ? m.state.widget->font() : QFont());
+    return metrics.horizontalAdvance(QString::fromWCharArray(text));
+}
+
+LRESULT OnEditLabel(const Msg &m)
+{
+    if (static_cast<int>(m.wParam) == -1) {
+        m.state.editor.End(true);
+        return 0;
+    }
+    return reinterpret_cast<LRESULT>(BeginEdit(m.hwnd, m.state, static_cast<int>(m.wParam)));
+}
+
+LRESULT OnCreateDragImage(const Msg &m)
+{
+    LvState &state = m.state;
+    const int i = static_cast<int>(m.wParam);
+    if (i < 0 || i >= Count(m.hwnd, state))
+        return 0;
+    const bool icons = ViewType(m.hwnd) == LVS_ICON;
+    const HIMAGELIST images = state.lists[icons ? LVSIL_NORMAL : LVSIL_SMALL];
+    const QImage icon = images ? ImageListImage(images, ItemImage(m.hwnd, state, i)) : QImage();
+    RECT bounds {};
+    bounds.left = LVIR_BOUNDS;
+    if (m.lParam && CellRect(m.hwnd, state, i, -1, LVIR_SELECTBOUNDS, bounds))
+        *m.Pointer<POINT>() = { bounds.left, bounds.top };
+    const QFont font = state.widget ? state.widget->font() : QFont();
+    const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
+    return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(ItemText(m.hwnd, state, i, 0)), font, height));
+}
+
+LRESULT OnGetEditControl(const Msg &m)
+{
+    return reinterpret_cast<LRESULT>(m.state.editor.EditWindow());
+}
+
+LRESULT OnGetViewRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    if (!rect)
+        return FALSE;
+    GetClientRect(m.hwnd, rect);
+    return TRUE;
+}
+
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LvState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new LvState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_CREATE:
-        // The header the program reaches with LVM_GETHEADER: it follows the
-        // columns; the report view shows its own.
-        state->header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, hwnd, nullptr,
-                                        nullptr, nullptr);
-        if (Style(hwnd) & LVS_OWNERDRAWFIXED) {
-            // The parent says how tall its rows are.
-            MEASUREITEMSTRUCT measure {};
-            measure.CtlType = ODT_LISTVIEW;
-            measure.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-            measure.itemHeight = static_cast<UINT>(state->widget ? state->widget->fontMetrics().height() + 3 : 17);
-            if (HWND parent = GetParent(hwnd))
-                SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-            state->ownerDrawHeight = static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 1024));
-        }
-        return 0;
-    case WM_DESTROY:
-        state->editor.End(false);
-        DeleteAll(hwnd, *state);
-        return 0;
-    case WM_NCDESTROY: {
-        SetWindowLongPtrW(hwnd, 0, 0);
-        // The views may outlive the record a little; they show nothing of it from now on.
-        if (state->widget)
-            state->widget->Detach();
-        if (state->ownStateList)
-            ImageList_Destroy(state->lists[LVSIL_STATE]);
-        // Without LVS_SHAREIMAGELISTS the control owns its lists.
-        if (!(Style(hwnd) & LVS_SHAREIMAGELISTS))
-            for (int i = 0; i < 3; ++i)
-                if (!(i == LVSIL_STATE && state->ownStateList))
-                    ImageList_Destroy(state->lists[i]);
-        for (HIMAGELIST &list : state->lists)
-            list = nullptr;
-        Retire(state);
-        return 0;
-    }
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_GETDLGCODE:
-        return kDlgcWantArrows | kDlgcWantChars;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Refresh(*state);
-        SendSimpleNotify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
-    case WM_STYLECHANGED:
-        if (state->widget)
-            state->widget->SyncMode();
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        SetFocus(hwnd);
-        if (state->editor.Active())
-            state->editor.End(true);
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        UINT flags = 0;
-        const int item = HitTest(hwnd, *state, pt, flags, nullptr);
-        state->downItem = item;
-        state->downFlags = flags;
-        state->downPoint = pt;
-        state->buttonDown = true;
-        if (item >= 0 && (flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN
-            && (state->exStyle & LVS_EX_CHECKBOXES)) {
-            ToggleCheck(hwnd, *state, item);
-            return 0;
-        }
-        if (message == WM_RBUTTONDOWN && item >= 0 && (StateOf(hwnd, *state, item) & LVIS_SELECTED))
-            return 0;
-        state->editCandidate = message == WM_LBUTTONDOWN && item >= 0 && (flags & LVHT_ONITEMLABEL)
-                                       && (Style(hwnd) & LVS_EDITLABELS) && !(wParam & (MK_CONTROL | MK_SHIFT))
-                                       && (StateOf(hwnd, *state, item) & (LVIS_SELECTED | LVIS_FOCUSED))
-                                              == (LVIS_SELECTED | LVIS_FOCUSED)
-                                   ? item
-                                   : -1;
-        const bool onRow = item >= 0
-                           && (ViewType(hwnd) != LVS_REPORT || (state->exStyle & LVS_EX_FULLROWSELECT)
-                               || (flags & (LVHT_ONITEMICON | LVHT_ONITEMSTATEICON)) || (flags & LVHT_ONITEMLABEL));
-        ClickSelect(hwnd, *state, onRow ? item : -1, wParam);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        const int item = state->downItem;
-        if (!state->buttonDown || item < 0 || item >= Count(hwnd, *state) || !(wParam & (MK_LBUTTON | MK_RBUTTON)))
-            return 0;
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (std::abs(pt.x - state->downPoint.x) < GetSystemMetrics(SM_CXDRAG)
-            && std::abs(pt.y - state->downPoint.y) < GetSystemMetrics(SM_CYDRAG))
-            return 0;
-        state->buttonDown = false;
-        state->downItem = -1;
-        state->editCandidate = -1;
-        NotifyList(hwnd, (wParam & MK_LBUTTON) ? LVN_BEGINDRAG : LVN_BEGINRDRAG, item, 0, 0, 0, 0,
-                   ParamOf(hwnd, *state, item), state->downPoint);
-        return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        if (!state->buttonDown)
-            return 0;
-        state->buttonDown = false;
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        UINT flags = 0;
-        int sub = 0;
-        const int item = HitTest(hwnd, *state, state->downPoint, flags, &sub);
-        if (message == WM_RBUTTONUP) {
-            if (!NotifyActivate(hwnd, NM_RCLICK, item, sub, pt, wParam)) {
-                POINT screen = pt;
-                ClientToScreen(hwnd, &screen);
-                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(screen.x, screen.y));
-            }
-            return 0;
-        }
-        NotifyActivate(hwnd, NM_CLICK, item, sub, pt, wParam);
-        if (item >= 0 && item == state->editCandidate)
-            SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam != kEditTimer)
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        KillTimer(hwnd, kEditTimer);
-        if (state->editCandidate >= 0 && state->editCandidate < Count(hwnd, *state)
-            && (StateOf(hwnd, *state, state->editCandidate) & LVIS_FOCUSED))
-            BeginEdit(hwnd, *state, state->editCandidate);
-        state->editCandidate = -1;
-        return 0;
-    case WM_CHAR: {
-        const int count = Count(hwnd, *state);
-        if (wParam < 32 || count == 0)
-            return 0;
-        // Typing finds the next item that starts with what was typed.
-        const DWORD now = GetTickCount();
-        if (now - state->searchTime > 1000)
-            state->search.clear();
-        state->searchTime = now;
-        state->search += static_cast<wchar_t>(wParam);
-        const int focus = std::max(FocusedItem(hwnd, *state), 0);
-        const int start = state->search.size() == 1 ? focus + 1 : focus;
-        if (OwnerData(hwnd)) {
-            // The parent knows its items: it is asked to find one.
-            NMLVFINDITEMW find {};
-            find.iStart = start % count;
-            find.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
-            find.lvfi.psz = state->search.c_str();
-            const int found = static_cast<int>(SendNotify(hwnd, LVN_ODFINDITEMW, &find.hdr));
-            if (found >= 0 && found < Count(hwnd, *state))
-                ClickSelect(hwnd, *state, found, 0);
-            return 0;
-        }
-        for (int n = 0; n < count && n < 100000; ++n) {
-            const int i = (start + n) % count;
-            const std::wstring text = ItemText(hwnd, *state, i, 0);
-            if (text.size() >= state->search.size()
-                && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
-                ClickSelect(hwnd, *state, i, 0);
-                break;
-            }
-        }
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-        KillTimer(hwnd, kEditTimer);
-        state->editCandidate = -1;
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        UINT flags = 0;
-        int sub = 0;
-        const int item = HitTest(hwnd, *state, pt, flags, &sub);
-        NotifyActivate(hwnd, NM_DBLCLK, item, sub, pt, wParam);
-        if (item >= 0)
-            NotifyActivate(hwnd, LVN_ITEMACTIVATE, item, sub, pt, wParam);
-        return 0;
-    }
-    case WM_RBUTTONDBLCLK:
-        SendSimpleNotify(hwnd, NM_RDBLCLK);
-        return 0;
-    case WM_KEYDOWN:
-        KeyDown(hwnd, *state, wParam);
-        return 0;
-    case LVM_GETITEMCOUNT:
-        return Count(hwnd, *state);
-    case LVM_SETITEMCOUNT:
-        if (OwnerData(hwnd)) {
-            // The views lay out every row: beyond this many they would take too much.
-            if (wParam > kMaxOwnerItems)
-                return FALSE;
-            state->ownerCount = static_cast<int>(wParam);
-            state->ownerStates.erase(state->ownerStates.lower_bound(state->ownerCount), state->ownerStates.end());
-            if (auto *model = Model(*state))
-                model->Reset();
-        } else {
-            state->items.reserve(std::min<size_t>(wParam, 100000));
-        }
-        return TRUE;
-    case LVM_INSERTITEMW:
-        return lParam ? InsertItem(hwnd, *state, *reinterpret_cast<const LVITEMW *>(lParam)) : -1;
-    case LVM_DELETEITEM:
-        return DeleteItem(hwnd, *state, static_cast<int>(wParam));
-    case LVM_DELETEALLITEMS:
-        DeleteAll(hwnd, *state);
-        return TRUE;
-    case LVM_SETITEMW:
-        return lParam && SetItem(hwnd, *state, *reinterpret_cast<const LVITEMW *>(lParam));
-    case LVM_GETITEMW:
-        return lParam && GetItem(hwnd, *state, *reinterpret_cast<LVITEMW *>(lParam));
-    case LVM_SETITEMTEXTW: {
-        auto *in = reinterpret_cast<LVITEMW *>(lParam);
-        if (!in)
-            return FALSE;
-        LVITEMW set = *in;
-        set.mask = LVIF_TEXT;
-        set.iItem = static_cast<int>(wParam);
-        return SetItem(hwnd, *state, set);
-    }
-    case LVM_GETITEMTEXTW: {
-        auto *out = reinterpret_cast<LVITEMW *>(lParam);
-        if (!out || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= Count(hwnd, *state))
-            return 0;
-        const std::wstring text = ItemText(hwnd, *state, static_cast<int>(wParam), out->iSubItem);
-        CopyText(text, out->pszText, out->cchTextMax);
-        return out->pszText && out->cchTextMax > 0 ? static_cast<LRESULT>(wcslen(out->pszText)) : 0;
-    }
-    case LVM_SETITEMSTATE: {
-        auto *in = reinterpret_cast<const LVITEMW *>(lParam);
-        return in && ChangeState(hwnd, *state, static_cast<int>(wParam), in->state, in->stateMask);
-    }
-    case LVM_GETITEMSTATE: {
-        const int i = static_cast<int>(wParam);
-        return i >= 0 && i < Count(hwnd, *state) ? (StateOf(hwnd, *state, i) & static_cast<UINT>(lParam)) : 0;
-    }
-    case LVM_GETSELECTEDCOUNT: {
-        return static_cast<LRESULT>(ItemsWith(hwnd, *state, LVIS_SELECTED).size());
-    }
-    case LVM_GETNEXTITEM: {
-        const int start = static_cast<int>(wParam);
-        const UINT flags = LOWORD(lParam);
-        const UINT want = (flags & LVNI_FOCUSED ? LVIS_FOCUSED : 0) | (flags & LVNI_SELECTED ? LVIS_SELECTED : 0)
-                          | (flags & LVNI_CUT ? LVIS_CUT : 0) | (flags & LVNI_DROPHILITED ? LVIS_DROPHILITED : 0);
-        const int count = Count(hwnd, *state);
-        const bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
-        if (want && OwnerData(hwnd)) {
-            // Only items with a kept state can match.
-            const std::vector<int> candidates = ItemsWith(hwnd, *state, want);
-            if (up) {
-                for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
-                    if (*it < start && *it < count && (StateOf(hwnd, *state, *it) & want) == want)
-                        return *it;
-            } else {
-                for (int j : candidates)
-                    if (j > start && j < count && (StateOf(hwnd, *state, j) & want) == want)
-                        return j;
-            }
-            return -1;
-        }
-        for (int j = up ? start - 1 : std::max(start + 1, 0); j >= 0 && j < count; j += up ? -1 : 1)
-            if ((StateOf(hwnd, *state, j) & want) == want)
-                return j;
-        return -1;
-    }
-    case LVM_FINDITEMW: {
-        const auto *find = reinterpret_cast<const LVFINDINFOW *>(lParam);
-        if (!find)
-            return -1;
-        const int count = Count(hwnd, *state);
-        const int start = static_cast<int>(wParam) + 1;
-        const std::wstring wanted = (find->flags & (LVFI_STRING | LVFI_PARTIAL)) ? TextFrom(find->psz) : std::wstring();
-        if (OwnerData(hwnd)) {
-            NMLVFINDITEMW nm {};
-            nm.iStart = std::max(start, 0);
-            nm.lvfi = *find;
-            return SendNotify(hwnd, LVN_ODFINDITEMW, &nm.hdr);
-        }
-        for (int n = 0; n < count; ++n) {
-            const int j = std::max(start, 0) + n;
-            if (j >= count && !(find->flags & LVFI_WRAP))
-                break;
-            const int i = j % count;
-            const LvItem &item = state->items[static_cast<size_t>(i)];
-            if ((find->flags & LVFI_PARAM) && item.lParam == find->lParam)
-                return i;
-            if (find->flags & (LVFI_STRING | LVFI_PARTIAL)) {
-                const std::wstring text = ItemText(hwnd, *state, i, 0);
-                const std::wstring head = (find->flags & LVFI_PARTIAL) ? text.substr(0, wanted.size()) : text;
-                if (CompareText(head, wanted) == 0)
-                    return i;
-            }
-        }
-        return -1;
-    }
-    case LVM_ENSUREVISIBLE:
-        EnsureVisible(*state, static_cast<int>(wParam));
-        return static_cast<int>(wParam) >= 0 && static_cast<int>(wParam) < Count(hwnd, *state);
-    case LVM_GETITEMRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        return rect && CellRect(hwnd, *state, static_cast<int>(wParam), -1, rect->left, *rect);
-    }
-    case LVM_GETSUBITEMRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        if (!rect)
-            return FALSE;
-        int column = -1;
-        for (size_t c = 0; c < state->columns.size(); ++c)
-            if (state->columns[c].subItem == rect->top)
-                column = static_cast<int>(c);
-        if (rect->top == 0)
-            return CellRect(hwnd, *state, static_cast<int>(wParam), -1, rect->left, *rect);
-        return column >= 0 && CellRect(hwnd, *state, static_cast<int>(wParam), column, LVIR_BOUNDS, *rect);
-    }
-    case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-        auto *info = reinterpret_cast<LVHITTESTINFO *>(lParam);
-        if (!info)
-            return -1;
-        int sub = 0;
-        info->iItem = HitTest(hwnd, *state, info->pt, info->flags, &sub);
-        if (message == LVM_SUBITEMHITTEST)
-            info->iSubItem = info->iItem >= 0 ? sub : -1;
-        return info->iItem;
-    }
-    case LVM_SORTITEMS:
-    case LVM_SORTITEMSEX: {
-        const auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-        if (!compare || OwnerData(hwnd))
-            return FALSE;
-        const LPARAM sortParam = static_cast<LPARAM>(wParam);
-        // Sorting by index asks about positions as they were before the sort.
-        std::vector<size_t> order(state->items.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        SafeStableSort(order, [&](size_t a, size_t b) {
-            if (message == LVM_SORTITEMSEX)
-                return compare(static_cast<LPARAM>(a), static_cast<LPARAM>(b), sortParam) < 0;
-            return compare(state->items[a].lParam, state->items[b].lParam, sortParam) < 0;
-        });
-        std::vector<LvItem> sorted;
-        sorted.reserve(order.size());
-        int mark = -1;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (static_cast<int>(order[i]) == state->selectionMark)
-                mark = static_cast<int>(i);
-            sorted.push_back(std::move(state->items[order[i]]));
-        }
-        state->items = std::move(sorted);
-        state->selectionMark = mark;
-        if (auto *model = Model(*state))
-            model->Reset();
-        return TRUE;
-    }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD old = state->exStyle;
-        const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-        state->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        if ((state->exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
-            if (!state->lists[LVSIL_STATE]) {
-                state->lists[LVSIL_STATE] = MakeCheckBoxImageList();
-                state->ownStateList = true;
-            }
-            for (int j = 0; j < (OwnerData(hwnd) ? 0 : Count(hwnd, *state)); ++j)
-                if (!(StateOf(hwnd, *state, j) & LVIS_STATEIMAGEMASK))
-                    SetStateOf(hwnd, *state, j, StateOf(hwnd, *state, j) | INDEXTOSTATEIMAGEMASK(1));
-        }
-        if (state->widget)
-            state->widget->Current()->doItemsLayout();
-        Refresh(*state);
-        return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-        return state->exStyle;
-    case LVM_SETIMAGELIST:
-    case LVM_GETIMAGELIST: {
-        if (wParam > LVSIL_STATE)
-            return 0;
-        HIMAGELIST old = state->lists[wParam];
-        if (message == LVM_SETIMAGELIST) {
-            if (wParam == LVSIL_STATE && state->ownStateList) {
-                ImageList_Destroy(old);
-                state->ownStateList = false;
-                old = nullptr;
-            }
-            state->lists[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
-            if (state->widget)
-                state->widget->Current()->doItemsLayout();
-            Refresh(*state);
-        }
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case LVM_INSERTCOLUMNW: {
-        const auto *in = reinterpret_cast<const LVCOLUMNW *>(lParam);
-        if (!in)
-            return -1;
-        LvColumn column;
-        const int at = std::clamp<int>(static_cast<int>(wParam), 0, static_cast<int>(state->columns.size()));
-        if (in->mask & LVCF_TEXT)
-            column.text = TextFrom(in->pszText);
-        if (in->mask & LVCF_FMT)
-            column.fmt = at == 0 ? (in->fmt & ~LVCFMT_JUSTIFYMASK) : in->fmt; // the first column is always left-aligned
-        if (in->mask & LVCF_WIDTH)
-            column.cx = std::max(in->cx, 0);
-        column.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : at;
-        if (in->mask & LVCF_IMAGE)
-            column.image = in->iImage;
-        state->columns.insert(state->columns.begin() + at, column);
-        SyncHeaderItem(hwnd, *state, at, true);
-        ColumnsChanged(*state);
-        return at;
-    }
-    case LVM_SETCOLUMNW:
-    case LVM_GETCOLUMNW: {
-        auto *in = reinterpret_cast<LVCOLUMNW *>(lParam);
-        const int at = static_cast<int>(wParam);
-        if (!in || at < 0 || at >= static_cast<int>(state->columns.size()))
-            return FALSE;
-        LvColumn &column = state->columns[static_cast<size_t>(at)];
-        if (message == LVM_GETCOLUMNW) {
-            if (in->mask & LVCF_TEXT)
-                CopyText(column.text, in->pszText, in->cchTextMax);
-            if (in->mask & LVCF_FMT)
-                in->fmt = column.fmt;
-            if (in->mask & LVCF_WIDTH)
-                in->cx = column.cx;
-            if (in->mask & LVCF_SUBITEM)
-                in->iSubItem = column.subItem;
-            if (in->mask & LVCF_IMAGE)
-                in->iImage = column.image;
-            if (in->mask & LVCF_ORDER)
-                in->iOrder = at;
-            return TRUE;
-        }
-        if (in->mask & LVCF_TEXT)
-            column.text = TextFrom(in->pszText);
-        if (in->mask & LVCF_FMT)
-            column.fmt = in->fmt;
-        if (in->mask & LVCF_WIDTH)
-            column.cx = std::max(in->cx, 0);
-        if (in->mask & LVCF_SUBITEM)
-            column.subItem = in->iSubItem;
-        if (in->mask & LVCF_IMAGE)
-            column.image = in->iImage;
-        SyncHeaderItem(hwnd, *state, at, false);
-        if (auto *model = Model(*state)) {
-            model->HeaderChanged();
-            state->widget->SyncColumns();
-        }
-        return TRUE;
-    }
-    case LVM_DELETECOLUMN: {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(state->columns.size()))
-            return FALSE;
-        state->columns.erase(state->columns.begin() + at);
-        if (state->header)
-            SendMessageW(state->header, HDM_DELETEITEM, static_cast<WPARAM>(at), 0);
-        ColumnsChanged(*state);
-        return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH: {
-        const int at = static_cast<int>(wParam);
-        if (ViewType(hwnd) == LVS_LIST)
-            return state->widget ? state->widget->Current()->sizeHintForColumn(0) : 100;
-        return at >= 0 && at < static_cast<int>(state->columns.size()) ? state->columns[static_cast<size_t>(at)].cx : 0;
-    }
-    case LVM_SETCOLUMNWIDTH: {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(state->columns.size()))
-            return ViewType(hwnd) == LVS_LIST;
-        int width = static_cast<short>(LOWORD(lParam));
-        if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
-            int best = 0;
-            QFontMetrics metrics(state->widget ? state->widget->font() : QFont());
-            // A list the parent owns is measured by its first rows only.
-            const int measured = OwnerData(hwnd) ? std::min(Count(hwnd, *state), 10000) : Count(hwnd, *state);
-            for (int j = 0; j < measured; ++j)
-                best = std::max(best, metrics.horizontalAdvance(ToQString(
-                                          ItemText(hwnd, *state, j, state->columns[static_cast<size_t>(at)].subItem))));
-            if (width == LVSCW_AUTOSIZE_USEHEADER)
-                best = std::max(best,
-                                metrics.horizontalAdvance(ToQString(state->columns[static_cast<size_t>(at)].text)) + 8);
-            if (at == 0 && state->lists[LVSIL_SMALL])
-                best += ImageListSize(state->lists[LVSIL_SMALL]).width() + 2;
-            if (at == 0 && state->lists[LVSIL_STATE])
-                best += ImageListSize(state->lists[LVSIL_STATE]).width() + 2;
-            width = best + 12;
-        }
-        state->columns[static_cast<size_t>(at)].cx = std::max(width, 0);
-        SyncHeaderItem(hwnd, *state, at, false);
-        if (state->widget)
-            state->widget->SyncColumns();
-        return TRUE;
-    }
-    case LVM_GETHEADER:
-        return reinterpret_cast<LRESULT>(state->header);
-    case LVM_SETCOLUMNORDERARRAY:
-    case LVM_GETCOLUMNORDERARRAY: {
-        auto *order = reinterpret_cast<int *>(lParam);
-        if (!order || wParam != state->columns.size())
-            return FALSE;
-        if (message == LVM_GETCOLUMNORDERARRAY)
-            for (size_t c = 0; c < wParam; ++c)
-                order[c] = state->widget ? state->widget->Report()->header()->logicalIndex(static_cast<int>(c))
-                                         : static_cast<int>(c);
-        else if (state->widget)
-            for (size_t c = 0; c < wParam; ++c) {
-                QHeaderView *header = state->widget->Report()->header();
-                header->moveSection(header->visualIndex(order[c]), static_cast<int>(c));
-            }
-        return TRUE;
-    }
-    case LVM_GETITEMPOSITION: {
-        RECT bounds {};
-        bounds.left = LVIR_BOUNDS;
-        auto *point = reinterpret_cast<POINT *>(lParam);
-        if (!point || !CellRect(hwnd, *state, static_cast<int>(wParam), -1, LVIR_BOUNDS, bounds))
-            return FALSE;
-        *point = { bounds.left, bounds.top };
-        return TRUE;
-    }
-    case LVM_SETITEMPOSITION:
+    static const Control control {
+        { WM_CREATE, &OnCreate },
+        { WM_DESTROY, &OnDestroy },
+        { WM_NCDESTROY, &OnNcDestroy },
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; } },
+        { WM_SETFOCUS, &OnFocus },
+        { WM_KILLFOCUS, &OnFocus },
+        { WM_STYLECHANGED, &OnStyleChanged },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_RBUTTONDOWN, &OnButtonDown },
+        { WM_MOUSEMOVE, &OnMouseMove },
+        { WM_LBUTTONUP, &OnButtonUp },
+        { WM_RBUTTONUP, &OnButtonUp },
+        { WM_TIMER, &OnTimer },
+        { WM_CHAR, &OnChar },
+        { WM_LBUTTONDBLCLK, &OnDoubleClick },
+        { WM_RBUTTONDBLCLK, &OnRightDoubleClick },
+        { WM_KEYDOWN, &OnKeyDown },
+        { LVM_GETITEMCOUNT, [](const Msg &m) -> LRESULT { return Count(m.hwnd, m.state); } },
+        { LVM_SETITEMCOUNT, &OnSetItemCount },
+        { LVM_INSERTITEMW, &OnInsertItem },
+        { LVM_DELETEITEM, &OnDeleteItem },
+        { LVM_DELETEALLITEMS, &OnDeleteAllItems },
+        { LVM_SETITEMW, &OnSetItem },
+        { LVM_GETITEMW, &OnGetItem },
+        { LVM_SETITEMTEXTW, &OnSetItemText },
+        { LVM_GETITEMTEXTW, &OnGetItemText },
+        { LVM_SETITEMSTATE, &OnSetItemState },
+        { LVM_GETITEMSTATE, &OnGetItemState },
+        { LVM_GETSELECTEDCOUNT, &OnGetSelectedCount },
+        { LVM_GETNEXTITEM, &OnGetNextItem },
+        { LVM_FINDITEMW, &OnFindItem },
+        { LVM_ENSUREVISIBLE, &OnEnsureVisible },
+        { LVM_GETITEMRECT, &OnGetItemRect },
+        { LVM_GETSUBITEMRECT, &OnGetSubItemRect },
+        { LVM_HITTEST, &OnHitTest },
+        { LVM_SUBITEMHITTEST, &OnHitTest },
+        { LVM_SORTITEMS, &OnSortItems },
+        { LVM_SORTITEMSEX, &OnSortItems },
+        { LVM_SETEXTENDEDLISTVIEWSTYLE, &OnSetExtendedListViewStyle },
+        { LVM_GETEXTENDEDLISTVIEWSTYLE, [](const Msg &m) -> LRESULT { return m.state.exStyle; } },
+        { LVM_SETIMAGELIST, &OnSetImageList },
+        { LVM_GETIMAGELIST, &OnGetImageList },
+        { LVM_INSERTCOLUMNW, &OnInsertColumn },
+        { LVM_SETCOLUMNW, &OnSetColumn },
+        { LVM_GETCOLUMNW, &OnGetColumn },
+        { LVM_DELETECOLUMN, &OnDeleteColumn },
+        { LVM_GETCOLUMNWIDTH, &OnGetColumnWidth },
+        { LVM_SETCOLUMNWIDTH, &OnSetColumnWidth },
+        { LVM_GETHEADER, [](const Msg &m) -> LRESULT { return reinterpret_cast<LRESULT>(m.state.header); } },
+        { LVM_SETCOLUMNORDERARRAY, &OnColumnOrderArray },
+        { LVM_GETCOLUMNORDERARRAY, &OnColumnOrderArray },
+        { LVM_GETITEMPOSITION, &OnGetItemPosition },
         // Items keep the places the layout gives them.
-        return FALSE;
-    case LVM_SETICONSPACING:
-    case LVM_GETITEMSPACING: {
-        const QSize old = state->widget ? state->widget->IconGrid() : QSize();
-        if (message == LVM_SETICONSPACING && state->widget) {
-            const int cx = static_cast<short>(LOWORD(lParam)), cy = static_cast<short>(HIWORD(lParam));
-            state->widget->SetIconGrid(cx > 0 && cy > 0 ? QSize(cx, cy) : QSize());
-        }
-        return MAKELONG(std::max(old.width(), 0), std::max(old.height(), 0));
-    }
-    case LVM_GETSELECTIONMARK:
-        return state->selectionMark;
-    case LVM_SETSELECTIONMARK: {
-        const LRESULT old = state->selectionMark;
-        state->selectionMark = static_cast<int>(lParam);
-        return old;
-    }
-    case LVM_GETTOPINDEX: {
-        if (!state->widget)
-            return 0;
-        const QModelIndex top = state->widget->Current()->indexAt(QPoint(2, 2));
-        return top.isValid() ? top.row() : 0;
-    }
-    case LVM_GETCOUNTPERPAGE: {
-        if (!state->widget)
-            return Count(hwnd, *state);
-        QAbstractItemView *view = state->widget->Current();
-        const int row = std::max(1, view->sizeHintForRow(0));
-        return std::max(1, view->viewport()->height() / row);
-    }
-    case LVM_REDRAWITEMS:
-    case LVM_UPDATE:
-        Refresh(*state);
-        return TRUE;
-    case LVM_ARRANGE:
-        if (state->widget)
-            state->widget->Current()->doItemsLayout();
-        return TRUE;
-    case LVM_SCROLL:
-        if (state->widget) {
-            QAbstractItemView *view = state->widget->Current();
-            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + static_cast<int>(wParam));
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + static_cast<int>(lParam));
-        }
-        return TRUE;
-    case LVM_SETBKCOLOR:
-    case LVM_SETTEXTCOLOR:
-    case LVM_SETTEXTBKCOLOR: {
-        COLORREF &slot = message == LVM_SETBKCOLOR     ? state->bk
-                         : message == LVM_SETTEXTCOLOR ? state->text
-                                                       : state->textBk;
-        slot = static_cast<COLORREF>(lParam);
-        Refresh(*state);
-        return TRUE;
-    }
-    case LVM_GETBKCOLOR:
-        return state->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : state->bk;
-    case LVM_GETTEXTCOLOR:
-        return state->text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : state->text;
-    case LVM_GETTEXTBKCOLOR:
-        return state->textBk;
-    case LVM_GETSTRINGWIDTHW: {
-        const auto *text = reinterpret_cast<LPCWSTR>(lParam);
-        if (!text)
-            return 0;
-        QFontMetrics metrics(state->widget ? state->widget->font() : QFont());
-        return metrics.horizontalAdvance(QString::fromWCharArray(text));
-    }
-    case LVM_EDITLABELW:
-        if (static_cast<int>(wParam) == -1) {
-            state->editor.End(true);
-            return 0;
-        }
-        return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, static_cast<int>(wParam)));
-    case LVM_CREATEDRAGIMAGE: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= Count(hwnd, *state))
-            return 0;
-        const bool icons = ViewType(hwnd) == LVS_ICON;
-        const HIMAGELIST images = state->lists[icons ? LVSIL_NORMAL : LVSIL_SMALL];
-        const QImage icon = images ? ImageListImage(images, ItemImage(hwnd, *state, i)) : QImage();
-        RECT bounds {};
-        bounds.left = LVIR_BOUNDS;
-        if (lParam && CellRect(hwnd, *state, i, -1, LVIR_SELECTBOUNDS, bounds))
-            *reinterpret_cast<POINT *>(lParam) = { bounds.left, bounds.top };
-        const QFont font = state->widget ? state->widget->font() : QFont();
-        const int height = bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 18;
-        return reinterpret_cast<LRESULT>(
-            MakeItemDragImage(icon, ToQString(ItemText(hwnd, *state, i, 0)), font, height));
-    }
-    case LVM_GETEDITCONTROL:
-        return reinterpret_cast<LRESULT>(state->editor.EditWindow());
-    case LVM_GETVIEWRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        if (!rect)
-            return FALSE;
-        GetClientRect(hwnd, rect);
-        return TRUE;
-    }
-    case LVM_GETCALLBACKMASK:
-        return 0;
-    case LVM_SETCALLBACKMASK:
-        return TRUE;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+        { LVM_SETITEMPOSITION, [](const Msg &) -> LRESULT { return FALSE; } },
+        { LVM_SETICONSPACING, &OnIconSpacing },
+        { LVM_GETITEMSPACING, &OnIconSpacing },
+        { LVM_GETSELECTIONMARK, [](const Msg &m) -> LRESULT { return m.state.selectionMark; } },
+        { LVM_SETSELECTIONMARK, &OnSetSelectionMark },
+        { LVM_GETTOPINDEX, &OnGetTopIndex },
+        { LVM_GETCOUNTPERPAGE, &OnGetCountPerPage },
+        { LVM_REDRAWITEMS, &OnRedrawItems },
+        { LVM_UPDATE, &OnRedrawItems },
+        { LVM_ARRANGE, &OnArrange },
+        { LVM_SCROLL, &OnScroll },
+        { LVM_SETBKCOLOR, &OnSetColour },
+        { LVM_SETTEXTCOLOR, &OnSetColour },
+        { LVM_SETTEXTBKCOLOR, &OnSetColour },
+        { LVM_GETBKCOLOR, &OnGetBkColor },
+        { LVM_GETTEXTCOLOR, &OnGetTextColor },
+        { LVM_GETTEXTBKCOLOR, [](const Msg &m) -> LRESULT { return m.state.textBk; } },
+        { LVM_GETSTRINGWIDTHW, &OnGetStringWidth },
+        { LVM_EDITLABELW, &OnEditLabel },
+        { LVM_CREATEDRAGIMAGE, &OnCreateDragImage },
+        { LVM_GETEDITCONTROL, &OnGetEditControl },
+        { LVM_GETVIEWRECT, &OnGetViewRect },
+        { LVM_GETCALLBACKMASK, [](const Msg &) -> LRESULT { return 0; } },
+        { LVM_SETCALLBACKMASK, [](const Msg &) -> LRESULT { return TRUE; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace listview

@@ -17,16 +17,15 @@ struct PbState : ControlRecord {
     QPointer<QProgressBar> widget;
 };
 
-PbState *State(HWND hwnd) { return reinterpret_cast<PbState *>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+PbState *State(HWND hwnd) { return RecordOf<PbState>(hwnd); }
 
 void Sync(HWND hwnd, PbState &state)
 {
     QProgressBar *bar = state.widget;
     if (!bar)
         return;
-    bar->setOrientation((Style(hwnd) & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
-    if (Style(hwnd) & PBS_MARQUEE) {
+    bar->setOrientation((ControlStyle(hwnd) & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+    if (ControlStyle(hwnd) & PBS_MARQUEE) {
         bar->setRange(0, 0);
         return;
     }
@@ -58,88 +57,101 @@ void SetPos(HWND hwnd, PbState &state, long long pos)
     Sync(hwnd, state);
 }
 
+using Control = ControlWindow<PbState>;
+using Msg = Control::Msg;
+
+LRESULT OnStyleChanged(const Msg &m)
+{
+    Sync(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnSetRange(const Msg &m)
+{
+    PbState &state = m.state;
+    const LRESULT old = MAKELONG(static_cast<WORD>(state.low), static_cast<WORD>(state.high));
+    if (m.message == PBM_SETRANGE) {
+        state.low = LOWORD(m.lParam);
+        state.high = HIWORD(m.lParam);
+    } else {
+        state.low = static_cast<int>(m.wParam);
+        state.high = static_cast<int>(m.lParam);
+    }
+    SetPos(m.hwnd, state, state.pos);
+    return old;
+}
+
+LRESULT OnGetRange(const Msg &m)
+{
+    if (auto *range = m.Pointer<PBRANGE>()) {
+        range->iLow = m.state.low;
+        range->iHigh = m.state.high;
+    }
+    return m.wParam ? m.state.low : m.state.high;
+}
+
+LRESULT OnSetPos(const Msg &m)
+{
+    const LRESULT old = m.state.pos;
+    SetPos(m.hwnd, m.state, static_cast<int>(m.wParam));
+    return old;
+}
+
+LRESULT OnDeltaPos(const Msg &m)
+{
+    const LRESULT old = m.state.pos;
+    SetPos(m.hwnd, m.state, static_cast<long long>(m.state.pos) + static_cast<int>(m.wParam));
+    return old;
+}
+
+LRESULT OnSetStep(const Msg &m)
+{
+    const LRESULT old = m.state.step;
+    m.state.step = static_cast<int>(m.wParam);
+    return old;
+}
+
+LRESULT OnStepIt(const Msg &m)
+{
+    PbState &state = m.state;
+    const LRESULT old = state.pos;
+    // Past the end, the bar starts over from the beginning.
+    long long next = static_cast<long long>(state.pos) + state.step;
+    if (next > state.high)
+        next = state.low + (next - state.high) % std::max<long long>(1, static_cast<long long>(state.high) - state.low);
+    else if (next < state.low)
+        next = state.high;
+    SetPos(m.hwnd, state, next);
+    return old;
+}
+
+LRESULT OnSetColour(const Msg &m)
+{
+    COLORREF &slot = m.message == PBM_SETBARCOLOR ? m.state.bar : m.state.back;
+    const COLORREF old = slot;
+    slot = static_cast<COLORREF>(m.lParam);
+    Sync(m.hwnd, m.state);
+    return static_cast<LRESULT>(old);
+}
+
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    PbState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new PbState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_STYLECHANGED:
-        Sync(hwnd, *state);
-        return 0;
-    case PBM_SETRANGE:
-    case PBM_SETRANGE32: {
-        const LRESULT old = MAKELONG(static_cast<WORD>(state->low), static_cast<WORD>(state->high));
-        if (message == PBM_SETRANGE) {
-            state->low = LOWORD(lParam);
-            state->high = HIWORD(lParam);
-        } else {
-            state->low = static_cast<int>(wParam);
-            state->high = static_cast<int>(lParam);
-        }
-        SetPos(hwnd, *state, state->pos);
-        return old;
-    }
-    case PBM_GETRANGE: {
-        if (lParam) {
-            auto *range = reinterpret_cast<PBRANGE *>(lParam);
-            range->iLow = state->low;
-            range->iHigh = state->high;
-        }
-        return wParam ? state->low : state->high;
-    }
-    case PBM_SETPOS: {
-        const LRESULT old = state->pos;
-        SetPos(hwnd, *state, static_cast<int>(wParam));
-        return old;
-    }
-    case PBM_DELTAPOS: {
-        const LRESULT old = state->pos;
-        SetPos(hwnd, *state, static_cast<long long>(state->pos) + static_cast<int>(wParam));
-        return old;
-    }
-    case PBM_SETSTEP: {
-        const LRESULT old = state->step;
-        state->step = static_cast<int>(wParam);
-        return old;
-    }
-    case PBM_STEPIT: {
-        const LRESULT old = state->pos;
-        // Past the end, the bar starts over from the beginning.
-        long long next = static_cast<long long>(state->pos) + state->step;
-        if (next > state->high)
-            next = state->low + (next - state->high) % std::max<long long>(1, static_cast<long long>(state->high) - state->low);
-        else if (next < state->low)
-            next = state->high;
-        SetPos(hwnd, *state, next);
-        return old;
-    }
-    case PBM_GETPOS:
-        return state->pos;
-    case PBM_SETBARCOLOR:
-    case PBM_SETBKCOLOR: {
-        COLORREF &slot = message == PBM_SETBARCOLOR ? state->bar : state->back;
-        const COLORREF old = slot;
-        slot = static_cast<COLORREF>(lParam);
-        Sync(hwnd, *state);
-        return static_cast<LRESULT>(old);
-    }
-    case PBM_SETMARQUEE:
-        return TRUE;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_STYLECHANGED, &OnStyleChanged },
+        { PBM_SETRANGE, &OnSetRange },
+        { PBM_SETRANGE32, &OnSetRange },
+        { PBM_GETRANGE, &OnGetRange },
+        { PBM_SETPOS, &OnSetPos },
+        { PBM_DELTAPOS, &OnDeltaPos },
+        { PBM_SETSTEP, &OnSetStep },
+        { PBM_STEPIT, &OnStepIt },
+        { PBM_GETPOS, [](const Msg &m) -> LRESULT { return m.state.pos; } },
+        { PBM_SETBARCOLOR, &OnSetColour },
+        { PBM_SETBKCOLOR, &OnSetColour },
+        { PBM_SETMARQUEE, [](const Msg &) -> LRESULT { return TRUE; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace progress

@@ -28,8 +28,7 @@ struct TabState : ControlRecord {
     QPointer<TabWidget> widget;
 };
 
-TabState *State(HWND hwnd) { return reinterpret_cast<TabState *>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+TabState *State(HWND hwnd) { return RecordOf<TabState>(hwnd); }
 
 class TabWidget final : public QWidget {
 public:
@@ -70,7 +69,7 @@ public:
                 m_bar->setTabIcon(static_cast<int>(i), icon);
             }
         }
-        m_bar->setShape((Style(m_hwnd) & TCS_BOTTOM) ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+        m_bar->setShape((ControlStyle(m_hwnd) & TCS_BOTTOM) ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
         if (m_state->current >= 0 && m_state->current < m_bar->count())
             m_bar->setCurrentIndex(m_state->current);
         LayoutBar();
@@ -81,13 +80,13 @@ protected:
     void resizeEvent(QResizeEvent *) override { LayoutBar(); }
     void paintEvent(QPaintEvent *) override
     {
-        if (Style(m_hwnd) & TCS_BUTTONS)
+        if (ControlStyle(m_hwnd) & TCS_BUTTONS)
             return;
         QPainter painter(this);
         QStyleOptionTabWidgetFrame frame;
         frame.initFrom(this);
         const int h = BarHeight();
-        frame.rect = (Style(m_hwnd) & TCS_BOTTOM) ? QRect(0, 0, width(), height() - h)
+        frame.rect = (ControlStyle(m_hwnd) & TCS_BOTTOM) ? QRect(0, 0, width(), height() - h)
                                                   : QRect(0, h - 1, width(), height() - h + 1);
         frame.shape = m_bar->shape();
         frame.tabBarSize = m_bar->sizeHint();
@@ -98,7 +97,7 @@ private:
     void LayoutBar()
     {
         const int h = BarHeight();
-        m_bar->setGeometry((Style(m_hwnd) & TCS_BOTTOM) ? QRect(2, height() - h, width() - 4, h)
+        m_bar->setGeometry((ControlStyle(m_hwnd) & TCS_BOTTOM) ? QRect(2, height() - h, width() - 4, h)
                                                         : QRect(2, 0, width() - 4, h));
     }
 
@@ -163,204 +162,238 @@ void UserSelect(HWND hwnd, TabState &state, int i)
     SendSimpleNotify(hwnd, TCN_SELCHANGE);
 }
 
+using Control = ControlWindow<TabState>;
+using Msg = Control::Msg;
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    const int i = HitTest(m.hwnd, m.state, { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) });
+    if (i >= 0 && !(m.Style() & TCS_FOCUSNEVER))
+        SetFocus(m.hwnd);
+    UserSelect(m.hwnd, m.state, i);
+    return 0;
+}
+
+LRESULT OnKeyDown(const Msg &m)
+{
+    TabState &state = m.state;
+    NMKEY key {};
+    key.nVKey = static_cast<UINT>(m.wParam);
+    SendNotify(m.hwnd, TCN_KEYDOWN, &key.hdr);
+    const int count = static_cast<int>(state.items.size());
+    if (m.wParam == VK_LEFT || m.wParam == VK_UP)
+        UserSelect(m.hwnd, state, std::max(0, state.current - 1));
+    else if (m.wParam == VK_RIGHT || m.wParam == VK_DOWN)
+        UserSelect(m.hwnd, state, std::min(count - 1, state.current + 1));
+    else if (m.wParam == VK_HOME)
+        UserSelect(m.hwnd, state, 0);
+    else if (m.wParam == VK_END)
+        UserSelect(m.hwnd, state, count - 1);
+    return 0;
+}
+
+LRESULT OnStyleOrFont(const Msg &m)
+{
+    Sync(m.state);
+    return m.Default();
+}
+
+LRESULT OnInsertItem(const Msg &m)
+{
+    TabState &state = m.state;
+    const auto *in = m.Pointer<const TCITEMW>();
+    if (!in || static_cast<int>(m.wParam) < 0)
+        return -1;
+    const int at = std::min<int>(static_cast<int>(m.wParam), static_cast<int>(state.items.size()));
+    TabItem item;
+    if (in->mask & TCIF_TEXT)
+        item.text = TextFrom(in->pszText);
+    if (in->mask & TCIF_IMAGE)
+        item.image = in->iImage;
+    if (in->mask & TCIF_PARAM)
+        item.lParam = in->lParam;
+    if (in->mask & TCIF_STATE)
+        item.state = in->dwState & in->dwStateMask;
+    state.items.insert(state.items.begin() + at, item);
+    // The first tab is selected; later ones leave the selection where it is.
+    if (state.current < 0)
+        state.current = 0;
+    else if (at <= state.current)
+        ++state.current;
+    Sync(state);
+    return at;
+}
+
+LRESULT OnDeleteItem(const Msg &m)
+{
+    TabState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (at < 0 || at >= static_cast<int>(state.items.size()))
+        return FALSE;
+    state.items.erase(state.items.begin() + at);
+    if (state.current == at)
+        state.current = -1;
+    else if (state.current > at)
+        --state.current;
+    Sync(state);
+    return TRUE;
+}
+
+LRESULT OnDeleteAllItems(const Msg &m)
+{
+    m.state.items.clear();
+    m.state.current = -1;
+    Sync(m.state);
+    return TRUE;
+}
+
+// The item TCM_GETITEM and TCM_SETITEM name, null when there is none.
+TabItem *ItemOf(const Msg &m, TCITEMW *in)
+{
+    const int at = static_cast<int>(m.wParam);
+    return in && at >= 0 && at < static_cast<int>(m.state.items.size()) ? &m.state.items[static_cast<size_t>(at)]
+                                                                          : nullptr;
+}
+
+LRESULT OnGetItem(const Msg &m)
+{
+    auto *in = m.Pointer<TCITEMW>();
+    const TabItem *item = ItemOf(m, in);
+    if (!item)
+        return FALSE;
+    if (in->mask & TCIF_TEXT)
+        CopyText(item->text, in->pszText, in->cchTextMax);
+    if (in->mask & TCIF_IMAGE)
+        in->iImage = item->image;
+    if (in->mask & TCIF_PARAM)
+        in->lParam = item->lParam;
+    if (in->mask & TCIF_STATE)
+        in->dwState = item->state & in->dwStateMask;
+    return TRUE;
+}
+
+LRESULT OnSetItem(const Msg &m)
+{
+    auto *in = m.Pointer<TCITEMW>();
+    TabItem *item = ItemOf(m, in);
+    if (!item)
+        return FALSE;
+    if (in->mask & TCIF_TEXT)
+        item->text = TextFrom(in->pszText);
+    if (in->mask & TCIF_IMAGE)
+        item->image = in->iImage;
+    if (in->mask & TCIF_PARAM)
+        item->lParam = in->lParam;
+    if (in->mask & TCIF_STATE)
+        item->state = (item->state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
+    Sync(m.state);
+    return TRUE;
+}
+
+LRESULT OnSetCurSel(const Msg &m)
+{
+    TabState &state = m.state;
+    const int at = static_cast<int>(m.wParam);
+    if (at < 0 || at >= static_cast<int>(state.items.size()))
+        return -1;
+    const int old = state.current;
+    state.current = at;
+    state.focus = at;
+    Sync(state);
+    return old;
+}
+
+LRESULT OnGetCurFocus(const Msg &m) { return m.state.focus >= 0 ? m.state.focus : m.state.current; }
+
+LRESULT OnAdjustRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    if (!rect)
+        return 0;
+    // The display area lies inside the pane's frame, under (or over) the tabs.
+    const int tabs = TabHeight(m.state);
+    const bool bottom = (m.Style() & TCS_BOTTOM) != 0;
+    const int sign = m.wParam ? -1 : 1;
+    rect->left += sign * 4;
+    rect->right -= sign * 4;
+    if (bottom) {
+        rect->top += sign * 4;
+        rect->bottom -= sign * (tabs + 2);
+    } else {
+        rect->top += sign * (tabs + 2);
+        rect->bottom -= sign * 4;
+    }
+    return 0;
+}
+
+LRESULT OnGetItemRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    const int at = static_cast<int>(m.wParam);
+    if (!rect || at < 0 || at >= static_cast<int>(m.state.items.size()))
+        return FALSE;
+    *rect = ItemRect(m.hwnd, m.state, at);
+    return TRUE;
+}
+
+LRESULT OnHitTest(const Msg &m)
+{
+    auto *info = m.Pointer<TCHITTESTINFO>();
+    if (!info)
+        return -1;
+    const int i = HitTest(m.hwnd, m.state, info->pt);
+    info->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
+    return i;
+}
+
+LRESULT OnSetImageList(const Msg &m)
+{
+    HIMAGELIST old = m.state.images;
+    m.state.images = reinterpret_cast<HIMAGELIST>(m.lParam);
+    Sync(m.state);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetItemSize(const Msg &m)
+{
+    const LRESULT old = MAKELONG(m.state.itemSize.cx, m.state.itemSize.cy);
+    m.state.itemSize = { LOWORD(m.lParam), HIWORD(m.lParam) };
+    return old;
+}
+
 LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TabState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TabState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_GETDLGCODE:
-        return kDlgcWantArrows | kDlgcWantChars;
-    case WM_LBUTTONDOWN: {
-        const int i = HitTest(hwnd, *state, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
-        if (i >= 0 && !(Style(hwnd) & TCS_FOCUSNEVER))
-            SetFocus(hwnd);
-        UserSelect(hwnd, *state, i);
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        SendSimpleNotify(hwnd, NM_CLICK);
-        return 0;
-    case WM_RBUTTONUP:
-        SendSimpleNotify(hwnd, NM_RCLICK);
-        return 0;
-    case WM_KEYDOWN: {
-        NMKEY key {};
-        key.nVKey = static_cast<UINT>(wParam);
-        SendNotify(hwnd, TCN_KEYDOWN, &key.hdr);
-        const int count = static_cast<int>(state->items.size());
-        if (wParam == VK_LEFT || wParam == VK_UP)
-            UserSelect(hwnd, *state, std::max(0, state->current - 1));
-        else if (wParam == VK_RIGHT || wParam == VK_DOWN)
-            UserSelect(hwnd, *state, std::min(count - 1, state->current + 1));
-        else if (wParam == VK_HOME)
-            UserSelect(hwnd, *state, 0);
-        else if (wParam == VK_END)
-            UserSelect(hwnd, *state, count - 1);
-        return 0;
-    }
-    case WM_STYLECHANGED:
-    case WM_SETFONT:
-        Sync(*state);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case TCM_GETITEMCOUNT:
-        return static_cast<LRESULT>(state->items.size());
-    case TCM_INSERTITEMW: {
-        const auto *in = reinterpret_cast<const TCITEMW *>(lParam);
-        if (!in || static_cast<int>(wParam) < 0)
-            return -1;
-        const int at = std::min<int>(static_cast<int>(wParam), static_cast<int>(state->items.size()));
-        TabItem item;
-        if (in->mask & TCIF_TEXT)
-            item.text = TextFrom(in->pszText);
-        if (in->mask & TCIF_IMAGE)
-            item.image = in->iImage;
-        if (in->mask & TCIF_PARAM)
-            item.lParam = in->lParam;
-        if (in->mask & TCIF_STATE)
-            item.state = in->dwState & in->dwStateMask;
-        state->items.insert(state->items.begin() + at, item);
-        // The first tab is selected; later ones leave the selection where it is.
-        if (state->current < 0)
-            state->current = 0;
-        else if (at <= state->current)
-            ++state->current;
-        Sync(*state);
-        return at;
-    }
-    case TCM_DELETEITEM: {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(state->items.size()))
-            return FALSE;
-        state->items.erase(state->items.begin() + at);
-        if (state->current == at)
-            state->current = -1;
-        else if (state->current > at)
-            --state->current;
-        Sync(*state);
-        return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-        state->items.clear();
-        state->current = -1;
-        Sync(*state);
-        return TRUE;
-    case TCM_GETITEMW:
-    case TCM_SETITEMW: {
-        auto *in = reinterpret_cast<TCITEMW *>(lParam);
-        const int at = static_cast<int>(wParam);
-        if (!in || at < 0 || at >= static_cast<int>(state->items.size()))
-            return FALSE;
-        TabItem &item = state->items[static_cast<size_t>(at)];
-        if (message == TCM_GETITEMW) {
-            if (in->mask & TCIF_TEXT)
-                CopyText(item.text, in->pszText, in->cchTextMax);
-            if (in->mask & TCIF_IMAGE)
-                in->iImage = item.image;
-            if (in->mask & TCIF_PARAM)
-                in->lParam = item.lParam;
-            if (in->mask & TCIF_STATE)
-                in->dwState = item.state & in->dwStateMask;
-            return TRUE;
-        }
-        if (in->mask & TCIF_TEXT)
-            item.text = TextFrom(in->pszText);
-        if (in->mask & TCIF_IMAGE)
-            item.image = in->iImage;
-        if (in->mask & TCIF_PARAM)
-            item.lParam = in->lParam;
-        if (in->mask & TCIF_STATE)
-            item.state = (item.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
-        Sync(*state);
-        return TRUE;
-    }
-    case TCM_GETCURSEL:
-        return state->current;
-    case TCM_SETCURSEL: {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at >= static_cast<int>(state->items.size()))
-            return -1;
-        const int old = state->current;
-        state->current = at;
-        state->focus = at;
-        Sync(*state);
-        return old;
-    }
-    case TCM_GETCURFOCUS:
-        return state->focus >= 0 ? state->focus : state->current;
-    case TCM_SETCURFOCUS:
-        state->focus = static_cast<int>(wParam);
-        return 0;
-    case TCM_ADJUSTRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        if (!rect)
-            return 0;
-        // The display area lies inside the pane's frame, under (or over) the tabs.
-        const int tabs = TabHeight(*state);
-        const bool bottom = (Style(hwnd) & TCS_BOTTOM) != 0;
-        const int sign = wParam ? -1 : 1;
-        rect->left += sign * 4;
-        rect->right -= sign * 4;
-        if (bottom) {
-            rect->top += sign * 4;
-            rect->bottom -= sign * (tabs + 2);
-        } else {
-            rect->top += sign * (tabs + 2);
-            rect->bottom -= sign * 4;
-        }
-        return 0;
-    }
-    case TCM_GETITEMRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        const int at = static_cast<int>(wParam);
-        if (!rect || at < 0 || at >= static_cast<int>(state->items.size()))
-            return FALSE;
-        *rect = ItemRect(hwnd, *state, at);
-        return TRUE;
-    }
-    case TCM_HITTEST: {
-        auto *info = reinterpret_cast<TCHITTESTINFO *>(lParam);
-        if (!info)
-            return -1;
-        const int i = HitTest(hwnd, *state, info->pt);
-        info->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
-        return i;
-    }
-    case TCM_SETIMAGELIST:
-    case TCM_GETIMAGELIST: {
-        HIMAGELIST old = state->images;
-        if (message == TCM_SETIMAGELIST) {
-            state->images = reinterpret_cast<HIMAGELIST>(lParam);
-            Sync(*state);
-        }
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TCM_SETITEMSIZE: {
-        const LRESULT old = MAKELONG(state->itemSize.cx, state->itemSize.cy);
-        state->itemSize = { LOWORD(lParam), HIWORD(lParam) };
-        return old;
-    }
-    case TCM_GETROWCOUNT:
-        return 1;
-    case TCM_SETITEMEXTRA:
+    static const Control control {
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; } },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_LBUTTONUP, [](const Msg &m) -> LRESULT { SendSimpleNotify(m.hwnd, NM_CLICK); return 0; } },
+        { WM_RBUTTONUP, [](const Msg &m) -> LRESULT { SendSimpleNotify(m.hwnd, NM_RCLICK); return 0; } },
+        { WM_KEYDOWN, &OnKeyDown },
+        { WM_STYLECHANGED, &OnStyleOrFont },
+        { WM_SETFONT, &OnStyleOrFont },
+        { TCM_GETITEMCOUNT, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.items.size()); } },
+        { TCM_INSERTITEMW, &OnInsertItem },
+        { TCM_DELETEITEM, &OnDeleteItem },
+        { TCM_DELETEALLITEMS, &OnDeleteAllItems },
+        { TCM_GETITEMW, &OnGetItem },
+        { TCM_SETITEMW, &OnSetItem },
+        { TCM_GETCURSEL, [](const Msg &m) -> LRESULT { return m.state.current; } },
+        { TCM_SETCURSEL, &OnSetCurSel },
+        { TCM_GETCURFOCUS, &OnGetCurFocus },
+        { TCM_SETCURFOCUS, [](const Msg &m) -> LRESULT { m.state.focus = static_cast<int>(m.wParam); return 0; } },
+        { TCM_ADJUSTRECT, &OnAdjustRect },
+        { TCM_GETITEMRECT, &OnGetItemRect },
+        { TCM_HITTEST, &OnHitTest },
+        { TCM_SETIMAGELIST, &OnSetImageList },
+        { TCM_GETIMAGELIST, [](const Msg &m) -> LRESULT { return reinterpret_cast<LRESULT>(m.state.images); } },
+        { TCM_SETITEMSIZE, &OnSetItemSize },
+        { TCM_GETROWCOUNT, [](const Msg &) -> LRESULT { return 1; } },
         // Items carry one LPARAM here; more bytes per item are refused.
-        return wParam <= sizeof(LPARAM);
-    case TCM_SETPADDING:
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+        { TCM_SETITEMEXTRA, [](const Msg &m) -> LRESULT { return m.wParam <= sizeof(LPARAM); } },
+        { TCM_SETPADDING, [](const Msg &) -> LRESULT { return 0; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace tabcontrol

@@ -37,7 +37,6 @@ struct TtState : ControlRecord {
     POINT trackPoint {};
 };
 
-TtState *State(HWND hwnd) { return reinterpret_cast<TtState *>(GetWindowLongPtrW(hwnd, 0)); }
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
 
@@ -285,230 +284,299 @@ void Unhook(HWND tip, HWND window)
     }
 }
 
+using Control = ControlWindow<TtState>;
+using Msg = Control::Msg;
+
+LRESULT OnDestroy(const Msg &m)
+{
+    Pop(m.hwnd, m.state);
+    for (const Tool &tool : m.state.tools)
+        if (tool.flags & TTF_SUBCLASS)
+            Unhook(m.hwnd, ToolWindow(tool));
+    return 0;
+}
+
+LRESULT OnTimer(const Msg &m)
+{
+    if (m.wParam == kShowTimer) {
+        KillTimer(m.hwnd, kShowTimer);
+        Show(m.hwnd, m.state);
+    } else if (m.wParam == kPopTimer) {
+        Pop(m.hwnd, m.state);
+    }
+    return 0;
+}
+
+// The tool a TTTOOLINFO in lParam names, -1 for none.
+int ToolOf(const Msg &m)
+{
+    const auto *info = m.Pointer<const TTTOOLINFOW>();
+    return info ? Find(m.state, info->hwnd, info->uId) : -1;
+}
+
+LRESULT OnAddTool(const Msg &m)
+{
+    TtState &state = m.state;
+    const auto *info = m.Pointer<const TTTOOLINFOW>();
+    if (!info)
+        return FALSE;
+    Tool tool;
+    tool.flags = info->uFlags;
+    tool.hwnd = info->hwnd;
+    tool.id = info->uId;
+    tool.rect = info->rect;
+    if (info->cbSize > TTTOOLINFOW_V1_SIZE)
+        tool.lParam = info->lParam;
+    SetText(tool, *info);
+    const int existing = Find(state, tool.hwnd, tool.id);
+    if (existing >= 0)
+        state.tools[static_cast<size_t>(existing)] = tool;
+    else
+        state.tools.push_back(tool);
+    if (tool.flags & TTF_SUBCLASS)
+        Hook(m.hwnd, ToolWindow(tool));
+    return TRUE;
+}
+
+LRESULT OnDelTool(const Msg &m)
+{
+    TtState &state = m.state;
+    const int at = ToolOf(m);
+    if (at < 0)
+        return 0;
+    if (at == state.current) {
+        Pop(m.hwnd, state);
+        state.current = -1;
+    } else if (at < state.current) {
+        --state.current;
+    }
+    const Tool tool = state.tools[static_cast<size_t>(at)];
+    state.tools.erase(state.tools.begin() + at);
+    if (tool.flags & TTF_SUBCLASS) {
+        bool stillUsed = false;
+        for (const Tool &other : state.tools)
+            stillUsed = stillUsed || ((other.flags & TTF_SUBCLASS) && ToolWindow(other) == ToolWindow(tool));
+        if (!stillUsed)
+            Unhook(m.hwnd, ToolWindow(tool));
+    }
+    return 0;
+}
+
+// TTM_UPDATETIPTEXT, TTM_NEWTOOLRECT and TTM_SETTOOLINFO.
+LRESULT OnChangeTool(const Msg &m)
+{
+    TtState &state = m.state;
+    const auto *info = m.Pointer<const TTTOOLINFOW>();
+    const int at = ToolOf(m);
+    if (at < 0)
+        return 0;
+    Tool &tool = state.tools[static_cast<size_t>(at)];
+    if (m.message == TTM_NEWTOOLRECTW || m.message == TTM_SETTOOLINFOW)
+        tool.rect = info->rect;
+    if (m.message == TTM_UPDATETIPTEXTW || m.message == TTM_SETTOOLINFOW)
+        SetText(tool, *info);
+    if (m.message == TTM_SETTOOLINFOW)
+        tool.flags = info->uFlags;
+    if (state.shown && at == state.current && state.tracking) {
+        ShowAt(m.hwnd, state, state.trackPoint);
+    } else if (state.shown && at == state.current) {
+        state.shownText = TextOf(m.hwnd, tool);
+        if (OnGuiThread()) {
+            POINT pt;
+            GetCursorPos(&pt);
+            QToolTip::showText(QPoint(pt.x + 2, pt.y + 20), ToQString(state.shownText));
+        }
+    }
+    return 0;
+}
+
+LRESULT OnGetToolInfo(const Msg &m)
+{
+    const int at = ToolOf(m);
+    if (at < 0)
+        return FALSE;
+    Fill(m.state.tools[static_cast<size_t>(at)], *m.Pointer<TTTOOLINFOW>(), true);
+    return TRUE;
+}
+
+LRESULT OnGetText(const Msg &m)
+{
+    auto *info = m.Pointer<TTTOOLINFOW>();
+    const int at = ToolOf(m);
+    if (at < 0 || !info->lpszText)
+        return 0;
+    const std::wstring text = TextOf(m.hwnd, m.state.tools[static_cast<size_t>(at)]);
+    CopyText(text, info->lpszText, m.wParam ? static_cast<int>(m.wParam) : 80);
+    return static_cast<LRESULT>(wcslen(info->lpszText));
+}
+
+LRESULT OnEnumTools(const Msg &m)
+{
+    auto *info = m.Pointer<TTTOOLINFOW>();
+    if (!info || m.wParam >= m.state.tools.size())
+        return FALSE;
+    Fill(m.state.tools[m.wParam], *info, true);
+    return TRUE;
+}
+
+LRESULT OnGetCurrentTool(const Msg &m)
+{
+    if (!m.state.shown || m.state.current < 0)
+        return FALSE;
+    if (auto *info = m.Pointer<TTTOOLINFOW>())
+        Fill(m.state.tools[static_cast<size_t>(m.state.current)], *info, true);
+    return TRUE;
+}
+
+LRESULT OnHitTest(const Msg &m)
+{
+    auto *info = m.Pointer<TTHITTESTINFOW>();
+    if (!info)
+        return FALSE;
+    const int at = ToolAt(m.state, info->hwnd, info->pt);
+    if (at < 0)
+        return FALSE;
+    Fill(m.state.tools[static_cast<size_t>(at)], info->ti, false);
+    return TRUE;
+}
+
+LRESULT OnRelayEvent(const Msg &m)
+{
+    if (m.lParam && m.state.active)
+        Relay(m.hwnd, m.state, *m.Pointer<const MSG>());
+    return 0;
+}
+
+LRESULT OnActivate(const Msg &m)
+{
+    m.state.active = m.wParam != 0;
+    if (!m.state.active)
+        Pop(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnUpdate(const Msg &m)
+{
+    if (m.state.shown)
+        Show(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnSetMaxTipWidth(const Msg &m)
+{
+    const LRESULT old = m.state.maxWidth;
+    m.state.maxWidth = static_cast<int>(m.lParam);
+    return old;
+}
+
+LRESULT OnSetDelayTime(const Msg &m)
+{
+    int *delays = m.state.delays;
+    const int value = static_cast<short>(LOWORD(m.lParam));
+    if (m.wParam == TTDT_AUTOMATIC) {
+        const int initial = value < 0 ? 500 : value;
+        delays[TTDT_INITIAL] = initial;
+        delays[TTDT_RESHOW] = initial / 5;
+        delays[TTDT_AUTOPOP] = initial * 10;
+    } else if (m.wParam <= TTDT_INITIAL) {
+        const int standard = m.wParam == TTDT_AUTOPOP ? 5000 : m.wParam == TTDT_RESHOW ? 100 : 500;
+        delays[m.wParam] = value < 0 ? standard : value;
+    }
+    return 0;
+}
+
+LRESULT OnGetDelayTime(const Msg &m) { return m.wParam <= TTDT_INITIAL ? m.state.delays[m.wParam] : 0; }
+
+LRESULT OnSetTipBkColor(const Msg &m)
+{
+    m.state.bk = static_cast<COLORREF>(m.wParam);
+    return 0;
+}
+
+LRESULT OnSetTipTextColor(const Msg &m)
+{
+    m.state.fg = static_cast<COLORREF>(m.wParam);
+    return 0;
+}
+
+LRESULT OnGetTipBkColor(const Msg &m)
+{
+    return m.state.bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : m.state.bk;
+}
+
+LRESULT OnGetTipTextColor(const Msg &m)
+{
+    return m.state.fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : m.state.fg;
+}
+
+LRESULT OnWindowFromPoint(const Msg &m)
+{
+    const auto *pt = m.Pointer<const POINT>();
+    return pt ? reinterpret_cast<LRESULT>(WindowFromPoint(*pt)) : 0;
+}
+
+LRESULT OnTrackActivate(const Msg &m)
+{
+    TtState &state = m.state;
+    const int at = ToolOf(m);
+    if (!m.wParam) {
+        if (state.tracking)
+            Pop(m.hwnd, state);
+        state.tracking = false;
+        return 0;
+    }
+    if (at < 0)
+        return 0;
+    Pop(m.hwnd, state);
+    state.tracking = true;
+    state.current = at;
+    ShowAt(m.hwnd, state, state.trackPoint);
+    return 0;
+}
+
+LRESULT OnTrackPosition(const Msg &m)
+{
+    m.state.trackPoint = { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    if (m.state.tracking)
+        ShowAt(m.hwnd, m.state, m.state.trackPoint);
+    return 0;
+}
+
 LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TtState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TtState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_DESTROY:
-        Pop(hwnd, *state);
-        for (const Tool &tool : state->tools)
-            if (tool.flags & TTF_SUBCLASS)
-                Unhook(hwnd, ToolWindow(tool));
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_TIMER:
-        if (wParam == kShowTimer) {
-            KillTimer(hwnd, kShowTimer);
-            Show(hwnd, *state);
-        } else if (wParam == kPopTimer) {
-            Pop(hwnd, *state);
-        }
-        return 0;
-    case TTM_ADDTOOLW: {
-        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
-        if (!info)
-            return FALSE;
-        Tool tool;
-        tool.flags = info->uFlags;
-        tool.hwnd = info->hwnd;
-        tool.id = info->uId;
-        tool.rect = info->rect;
-        if (info->cbSize > TTTOOLINFOW_V1_SIZE)
-            tool.lParam = info->lParam;
-        SetText(tool, *info);
-        const int existing = Find(*state, tool.hwnd, tool.id);
-        if (existing >= 0)
-            state->tools[static_cast<size_t>(existing)] = tool;
-        else
-            state->tools.push_back(tool);
-        if (tool.flags & TTF_SUBCLASS)
-            Hook(hwnd, ToolWindow(tool));
-        return TRUE;
-    }
-    case TTM_DELTOOLW: {
-        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
-        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
-        if (at < 0)
-            return 0;
-        if (at == state->current) {
-            Pop(hwnd, *state);
-            state->current = -1;
-        } else if (at < state->current) {
-            --state->current;
-        }
-        const Tool tool = state->tools[static_cast<size_t>(at)];
-        state->tools.erase(state->tools.begin() + at);
-        if (tool.flags & TTF_SUBCLASS) {
-            bool stillUsed = false;
-            for (const Tool &other : state->tools)
-                stillUsed = stillUsed || ((other.flags & TTF_SUBCLASS) && ToolWindow(other) == ToolWindow(tool));
-            if (!stillUsed)
-                Unhook(hwnd, ToolWindow(tool));
-        }
-        return 0;
-    }
-    case TTM_UPDATETIPTEXTW:
-    case TTM_NEWTOOLRECTW:
-    case TTM_SETTOOLINFOW: {
-        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
-        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
-        if (at < 0)
-            return 0;
-        Tool &tool = state->tools[static_cast<size_t>(at)];
-        if (message == TTM_NEWTOOLRECTW || message == TTM_SETTOOLINFOW)
-            tool.rect = info->rect;
-        if (message == TTM_UPDATETIPTEXTW || message == TTM_SETTOOLINFOW)
-            SetText(tool, *info);
-        if (message == TTM_SETTOOLINFOW)
-            tool.flags = info->uFlags;
-        if (state->shown && at == state->current && state->tracking) {
-            ShowAt(hwnd, *state, state->trackPoint);
-        } else if (state->shown && at == state->current) {
-            state->shownText = TextOf(hwnd, tool);
-            if (OnGuiThread()) {
-                POINT pt;
-                GetCursorPos(&pt);
-                QToolTip::showText(QPoint(pt.x + 2, pt.y + 20), ToQString(state->shownText));
-            }
-        }
-        return 0;
-    }
-    case TTM_GETTOOLINFOW: {
-        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
-        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
-        if (at < 0)
-            return FALSE;
-        Fill(state->tools[static_cast<size_t>(at)], *info, true);
-        return TRUE;
-    }
-    case TTM_GETTEXTW: {
-        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
-        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
-        if (at < 0 || !info->lpszText)
-            return 0;
-        const std::wstring text = TextOf(hwnd, state->tools[static_cast<size_t>(at)]);
-        CopyText(text, info->lpszText, wParam ? static_cast<int>(wParam) : 80);
-        return static_cast<LRESULT>(wcslen(info->lpszText));
-    }
-    case TTM_GETTOOLCOUNT:
-        return static_cast<LRESULT>(state->tools.size());
-    case TTM_ENUMTOOLSW: {
-        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
-        if (!info || wParam >= state->tools.size())
-            return FALSE;
-        Fill(state->tools[wParam], *info, true);
-        return TRUE;
-    }
-    case TTM_GETCURRENTTOOLW: {
-        auto *info = reinterpret_cast<TTTOOLINFOW *>(lParam);
-        if (!state->shown || state->current < 0)
-            return FALSE;
-        if (info)
-            Fill(state->tools[static_cast<size_t>(state->current)], *info, true);
-        return TRUE;
-    }
-    case TTM_HITTESTW: {
-        auto *info = reinterpret_cast<TTHITTESTINFOW *>(lParam);
-        if (!info)
-            return FALSE;
-        const int at = ToolAt(*state, info->hwnd, info->pt);
-        if (at < 0)
-            return FALSE;
-        Fill(state->tools[static_cast<size_t>(at)], info->ti, false);
-        return TRUE;
-    }
-    case TTM_RELAYEVENT:
-        if (lParam && state->active)
-            Relay(hwnd, *state, *reinterpret_cast<const MSG *>(lParam));
-        return 0;
-    case TTM_ACTIVATE:
-        state->active = wParam != 0;
-        if (!state->active)
-            Pop(hwnd, *state);
-        return 0;
-    case TTM_POP:
-        Pop(hwnd, *state);
-        return 0;
-    case TTM_POPUP:
-        Show(hwnd, *state);
-        return 0;
-    case TTM_UPDATE:
-        if (state->shown)
-            Show(hwnd, *state);
-        return 0;
-    case TTM_SETMAXTIPWIDTH: {
-        const LRESULT old = state->maxWidth;
-        state->maxWidth = static_cast<int>(lParam);
-        return old;
-    }
-    case TTM_GETMAXTIPWIDTH:
-        return state->maxWidth;
-    case TTM_SETDELAYTIME: {
-        const int value = static_cast<short>(LOWORD(lParam));
-        if (wParam == TTDT_AUTOMATIC) {
-            const int initial = value < 0 ? 500 : value;
-            state->delays[TTDT_INITIAL] = initial;
-            state->delays[TTDT_RESHOW] = initial / 5;
-            state->delays[TTDT_AUTOPOP] = initial * 10;
-        } else if (wParam <= TTDT_INITIAL) {
-            state->delays[wParam] = value < 0 ? (wParam == TTDT_AUTOPOP  ? 5000
-                                                 : wParam == TTDT_RESHOW ? 100
-                                                                         : 500)
-                                              : value;
-        }
-        return 0;
-    }
-    case TTM_GETDELAYTIME:
-        return wParam <= TTDT_INITIAL ? state->delays[wParam] : 0;
-    case TTM_SETTIPBKCOLOR:
-        state->bk = static_cast<COLORREF>(wParam);
-        return 0;
-    case TTM_SETTIPTEXTCOLOR:
-        state->fg = static_cast<COLORREF>(wParam);
-        return 0;
-    case TTM_GETTIPBKCOLOR:
-        return state->bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : state->bk;
-    case TTM_GETTIPTEXTCOLOR:
-        return state->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : state->fg;
-    case TTM_WINDOWFROMPOINT:
-        return lParam ? reinterpret_cast<LRESULT>(WindowFromPoint(*reinterpret_cast<const POINT *>(lParam))) : 0;
-    case TTM_TRACKACTIVATE: {
-        const auto *info = reinterpret_cast<const TTTOOLINFOW *>(lParam);
-        const int at = info ? Find(*state, info->hwnd, info->uId) : -1;
-        if (!wParam) {
-            if (state->tracking)
-                Pop(hwnd, *state);
-            state->tracking = false;
-            return 0;
-        }
-        if (at < 0)
-            return 0;
-        Pop(hwnd, *state);
-        state->tracking = true;
-        state->current = at;
-        ShowAt(hwnd, *state, state->trackPoint);
-        return 0;
-    }
-    case TTM_TRACKPOSITION:
-        state->trackPoint = { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (state->tracking)
-            ShowAt(hwnd, *state, state->trackPoint);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_DESTROY, &OnDestroy },
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_TIMER, &OnTimer },
+        { TTM_ADDTOOLW, &OnAddTool },
+        { TTM_DELTOOLW, &OnDelTool },
+        { TTM_UPDATETIPTEXTW, &OnChangeTool },
+        { TTM_NEWTOOLRECTW, &OnChangeTool },
+        { TTM_SETTOOLINFOW, &OnChangeTool },
+        { TTM_GETTOOLINFOW, &OnGetToolInfo },
+        { TTM_GETTEXTW, &OnGetText },
+        { TTM_GETTOOLCOUNT, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.tools.size()); } },
+        { TTM_ENUMTOOLSW, &OnEnumTools },
+        { TTM_GETCURRENTTOOLW, &OnGetCurrentTool },
+        { TTM_HITTESTW, &OnHitTest },
+        { TTM_RELAYEVENT, &OnRelayEvent },
+        { TTM_ACTIVATE, &OnActivate },
+        { TTM_POP, [](const Msg &m) -> LRESULT { Pop(m.hwnd, m.state); return 0; } },
+        { TTM_POPUP, [](const Msg &m) -> LRESULT { Show(m.hwnd, m.state); return 0; } },
+        { TTM_UPDATE, &OnUpdate },
+        { TTM_SETMAXTIPWIDTH, &OnSetMaxTipWidth },
+        { TTM_GETMAXTIPWIDTH, [](const Msg &m) -> LRESULT { return m.state.maxWidth; } },
+        { TTM_SETDELAYTIME, &OnSetDelayTime },
+        { TTM_GETDELAYTIME, &OnGetDelayTime },
+        { TTM_SETTIPBKCOLOR, &OnSetTipBkColor },
+        { TTM_SETTIPTEXTCOLOR, &OnSetTipTextColor },
+        { TTM_GETTIPBKCOLOR, &OnGetTipBkColor },
+        { TTM_GETTIPTEXTCOLOR, &OnGetTipTextColor },
+        { TTM_WINDOWFROMPOINT, &OnWindowFromPoint },
+        { TTM_TRACKACTIVATE, &OnTrackActivate },
+        { TTM_TRACKPOSITION, &OnTrackPosition },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace tooltip

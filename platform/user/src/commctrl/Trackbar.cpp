@@ -30,9 +30,8 @@ struct TbState : ControlRecord {
     QPointer<SliderWidget> widget;
 };
 
-TbState *State(HWND hwnd) { return reinterpret_cast<TbState *>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-bool Vertical(HWND hwnd) { return (Style(hwnd) & TBS_VERT) != 0; }
+TbState *State(HWND hwnd) { return RecordOf<TbState>(hwnd); }
+bool Vertical(HWND hwnd) { return (ControlStyle(hwnd) & TBS_VERT) != 0; }
 int Page(const TbState &state)
 {
     const long long range = static_cast<long long>(state.max) - state.min;
@@ -51,7 +50,7 @@ public:
     void Sync()
     {
         const QSignalBlocker blocker(this);
-        const DWORD style = Style(m_hwnd);
+        const DWORD style = ControlStyle(m_hwnd);
         setOrientation((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
         // A vertical trackbar has its minimum at the top.
         setInvertedAppearance(((style & TBS_VERT) != 0) != ((style & TBS_REVERSED) != 0));
@@ -181,235 +180,279 @@ RECT ThumbRect(HWND hwnd, TbState &state)
     return vertical ? RECT { 0, at, client.right, at + 11 } : RECT { at, 0, at + 11, client.bottom };
 }
 
+using Control = ControlWindow<TbState>;
+using Msg = Control::Msg;
+
+LRESULT OnStyleChanged(const Msg &m)
+{
+    Sync(m.state);
+    return 0;
+}
+
+LRESULT OnKeyDown(const Msg &m)
+{
+    const bool downIsLeft = (m.Style() & TBS_DOWNISLEFT) != 0;
+    int code;
+    switch (m.wParam) {
+    case VK_LEFT: code = TB_LINEUP; break;
+    case VK_RIGHT: code = TB_LINEDOWN; break;
+    case VK_UP: code = downIsLeft ? TB_LINEDOWN : TB_LINEUP; break;
+    case VK_DOWN: code = downIsLeft ? TB_LINEUP : TB_LINEDOWN; break;
+    case VK_PRIOR: code = TB_PAGEUP; break;
+    case VK_NEXT: code = TB_PAGEDOWN; break;
+    case VK_HOME: code = TB_TOP; break;
+    case VK_END: code = TB_BOTTOM; break;
+    default: return 0;
+    }
+    Move(m.hwnd, m.state, code);
+    return 0;
+}
+
+LRESULT OnKeyUp(const Msg &m)
+{
+    const WPARAM vk = m.wParam;
+    if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT
+        || vk == VK_HOME || vk == VK_END)
+        Tell(m.hwnd, m.state, TB_ENDTRACK);
+    return 0;
+}
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    TbState &state = m.state;
+    const HWND hwnd = m.hwnd;
+    SetFocus(hwnd);
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    const RECT thumb = ThumbRect(hwnd, state);
+    SetCapture(hwnd);
+    if (PtInRect(&thumb, pt) && !(m.Style() & TBS_NOTHUMB)) {
+        state.tracking = true;
+        return 0;
+    }
+    // A click beside the thumb pages toward the click, and again while held.
+    const bool before = Vertical(hwnd) ? pt.y < thumb.top : pt.x < thumb.left;
+    const bool reversed = Vertical(hwnd) ? false : (m.Style() & TBS_REVERSED) != 0;
+    state.pageCode = (before != reversed) ? TB_PAGEUP : TB_PAGEDOWN;
+    state.paging = true;
+    Move(hwnd, state, state.pageCode);
+    SetTimer(hwnd, kPageTimer, 300, nullptr);
+    return 0;
+}
+
+LRESULT OnTimer(const Msg &m)
+{
+    if (m.wParam == kPageTimer && m.state.paging) {
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(m.hwnd, &pt);
+        const RECT thumb = ThumbRect(m.hwnd, m.state);
+        if (!PtInRect(&thumb, pt))
+            Move(m.hwnd, m.state, m.state.pageCode);
+        SetTimer(m.hwnd, kPageTimer, 100, nullptr);
+    }
+    return 0;
+}
+
+LRESULT OnMouseMove(const Msg &m)
+{
+    TbState &state = m.state;
+    if (state.tracking && state.widget) {
+        const QPoint p
+            = ClientToWidget(m.hwnd, state.widget, state.widget, { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) });
+        const int value = std::clamp(state.widget->ValueAt(p), state.min, state.max);
+        if (value != state.pos) {
+            state.pos = value;
+            Sync(state);
+            Tell(m.hwnd, state, TB_THUMBTRACK);
+        }
+    }
+    return 0;
+}
+
+LRESULT OnButtonUp(const Msg &m)
+{
+    TbState &state = m.state;
+    if (state.tracking) {
+        state.tracking = false;
+        Tell(m.hwnd, state, TB_THUMBPOSITION);
+        Tell(m.hwnd, state, TB_ENDTRACK);
+    } else if (state.paging) {
+        state.paging = false;
+        KillTimer(m.hwnd, kPageTimer);
+        Tell(m.hwnd, state, TB_ENDTRACK);
+    }
+    if (m.message == WM_LBUTTONUP && GetCapture() == m.hwnd)
+        ReleaseCapture();
+    return 0;
+}
+
+// A new position or range keeps the position inside the range.
+LRESULT Placed(TbState &state)
+{
+    Clamp(state);
+    Sync(state);
+    return 0;
+}
+
+LRESULT OnSetPos(const Msg &m)
+{
+    m.state.pos = static_cast<int>(m.lParam);
+    return Placed(m.state);
+}
+
+LRESULT OnSetRange(const Msg &m)
+{
+    m.state.min = static_cast<short>(LOWORD(m.lParam));
+    m.state.max = static_cast<short>(HIWORD(m.lParam));
+    return Placed(m.state);
+}
+
+LRESULT OnSetRangeMin(const Msg &m)
+{
+    m.state.min = static_cast<int>(m.lParam);
+    return Placed(m.state);
+}
+
+LRESULT OnSetRangeMax(const Msg &m)
+{
+    m.state.max = static_cast<int>(m.lParam);
+    return Placed(m.state);
+}
+
+LRESULT OnSetTicFreq(const Msg &m)
+{
+    m.state.ticFreq = std::max(1, static_cast<int>(m.wParam));
+    Sync(m.state);
+    return 0;
+}
+
+LRESULT OnGetTic(const Msg &m) { return m.wParam < m.state.tics.size() ? m.state.tics[m.wParam] : -1; }
+
+LRESULT OnSetTic(const Msg &m)
+{
+    const int at = static_cast<int>(m.lParam);
+    if (at < m.state.min || at > m.state.max)
+        return FALSE;
+    m.state.tics.push_back(at);
+    return TRUE;
+}
+
+LRESULT OnGetNumTics(const Msg &m)
+{
+    const TbState &state = m.state;
+    if (m.Style() & TBS_NOTICKS)
+        return 0;
+    if (!(m.Style() & TBS_AUTOTICKS))
+        return 2 + static_cast<int>(state.tics.size());
+    const long long between = (static_cast<long long>(state.max) - state.min - 1) / std::max(1, state.ticFreq);
+    return 2 + static_cast<int>(std::clamp<long long>(between, 0, INT_MAX - 2));
+}
+
+LRESULT OnSetPageSize(const Msg &m)
+{
+    const LRESULT old = Page(m.state);
+    m.state.page = static_cast<int>(m.lParam);
+    Sync(m.state);
+    return old;
+}
+
+LRESULT OnSetLineSize(const Msg &m)
+{
+    const LRESULT old = m.state.line;
+    m.state.line = static_cast<int>(m.lParam);
+    Sync(m.state);
+    return old;
+}
+
+LRESULT OnSetSel(const Msg &m)
+{
+    m.state.selStart = static_cast<short>(LOWORD(m.lParam));
+    m.state.selEnd = static_cast<short>(HIWORD(m.lParam));
+    return 0;
+}
+
+LRESULT OnGetThumbRect(const Msg &m)
+{
+    if (auto *rect = m.Pointer<RECT>())
+        *rect = ThumbRect(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnGetChannelRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    if (rect && m.state.widget)
+        *rect = ToClient(m.hwnd, m.state, m.state.widget->Part(QStyle::SC_SliderGroove));
+    else if (rect)
+        GetClientRect(m.hwnd, rect);
+    return 0;
+}
+
+LRESULT OnSetThumbLength(const Msg &m)
+{
+    m.state.thumbLength = static_cast<int>(m.wParam);
+    return 0;
+}
+
+LRESULT OnGetThumbLength(const Msg &m)
+{
+    const RECT thumb = ThumbRect(m.hwnd, m.state);
+    return Vertical(m.hwnd) ? thumb.right - thumb.left : thumb.bottom - thumb.top;
+}
+
+LRESULT OnSetBuddy(const Msg &m)
+{
+    HWND &slot = m.state.buddies[m.wParam ? 0 : 1];
+    const HWND old = slot;
+    slot = reinterpret_cast<HWND>(m.lParam);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnGetBuddy(const Msg &m) { return reinterpret_cast<LRESULT>(m.state.buddies[m.wParam ? 0 : 1]); }
+
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TbState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    const bool redraw = wParam != 0;
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TbState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_GETDLGCODE:
-        return kDlgcWantArrows;
-    case WM_STYLECHANGED:
-        Sync(*state);
-        return 0;
-    case WM_KEYDOWN: {
-        const bool downIsLeft = (Style(hwnd) & TBS_DOWNISLEFT) != 0;
-        switch (wParam) {
-        case VK_LEFT:
-            Move(hwnd, *state, TB_LINEUP);
-            break;
-        case VK_RIGHT:
-            Move(hwnd, *state, TB_LINEDOWN);
-            break;
-        case VK_UP:
-            Move(hwnd, *state, downIsLeft ? TB_LINEDOWN : TB_LINEUP);
-            break;
-        case VK_DOWN:
-            Move(hwnd, *state, downIsLeft ? TB_LINEUP : TB_LINEDOWN);
-            break;
-        case VK_PRIOR:
-            Move(hwnd, *state, TB_PAGEUP);
-            break;
-        case VK_NEXT:
-            Move(hwnd, *state, TB_PAGEDOWN);
-            break;
-        case VK_HOME:
-            Move(hwnd, *state, TB_TOP);
-            break;
-        case VK_END:
-            Move(hwnd, *state, TB_BOTTOM);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-    case WM_KEYUP:
-        if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR
-            || wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
-            Tell(hwnd, *state, TB_ENDTRACK);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(hwnd);
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        const RECT thumb = ThumbRect(hwnd, *state);
-        SetCapture(hwnd);
-        if (PtInRect(&thumb, pt) && !(Style(hwnd) & TBS_NOTHUMB)) {
-            state->tracking = true;
-            return 0;
-        }
-        // A click beside the thumb pages toward the click, and again while held.
-        const bool before = Vertical(hwnd) ? pt.y < thumb.top : pt.x < thumb.left;
-        const bool reversed = Vertical(hwnd) ? false : (Style(hwnd) & TBS_REVERSED) != 0;
-        state->pageCode = (before != reversed) ? TB_PAGEUP : TB_PAGEDOWN;
-        state->paging = true;
-        Move(hwnd, *state, state->pageCode);
-        SetTimer(hwnd, kPageTimer, 300, nullptr);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam == kPageTimer && state->paging) {
-            POINT pt;
-            GetCursorPos(&pt);
-            ScreenToClient(hwnd, &pt);
-            const RECT thumb = ThumbRect(hwnd, *state);
-            if (!PtInRect(&thumb, pt))
-                Move(hwnd, *state, state->pageCode);
-            SetTimer(hwnd, kPageTimer, 100, nullptr);
-        }
-        return 0;
-    case WM_MOUSEMOVE:
-        if (state->tracking && state->widget) {
-            const QPoint p
-                = ClientToWidget(hwnd, state->widget, state->widget, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
-            const int value = std::clamp(state->widget->ValueAt(p), state->min, state->max);
-            if (value != state->pos) {
-                state->pos = value;
-                Sync(*state);
-                Tell(hwnd, *state, TB_THUMBTRACK);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (state->tracking) {
-            state->tracking = false;
-            Tell(hwnd, *state, TB_THUMBPOSITION);
-            Tell(hwnd, *state, TB_ENDTRACK);
-        } else if (state->paging) {
-            state->paging = false;
-            KillTimer(hwnd, kPageTimer);
-            Tell(hwnd, *state, TB_ENDTRACK);
-        }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd)
-            ReleaseCapture();
-        return 0;
-    case TBM_GETPOS:
-        return state->pos;
-    case TBM_GETRANGEMIN:
-        return state->min;
-    case TBM_GETRANGEMAX:
-        return state->max;
-    case TBM_SETPOS:
-        state->pos = static_cast<int>(lParam);
-        Clamp(*state);
-        Sync(*state);
-        return 0;
-    case TBM_SETRANGE:
-        state->min = static_cast<short>(LOWORD(lParam));
-        state->max = static_cast<short>(HIWORD(lParam));
-        Clamp(*state);
-        Sync(*state);
-        (void)redraw;
-        return 0;
-    case TBM_SETRANGEMIN:
-        state->min = static_cast<int>(lParam);
-        Clamp(*state);
-        Sync(*state);
-        return 0;
-    case TBM_SETRANGEMAX:
-        state->max = static_cast<int>(lParam);
-        Clamp(*state);
-        Sync(*state);
-        return 0;
-    case TBM_SETTICFREQ:
-        state->ticFreq = std::max(1, static_cast<int>(wParam));
-        Sync(*state);
-        return 0;
-    case TBM_SETTIC:
-        if (static_cast<int>(lParam) < state->min || static_cast<int>(lParam) > state->max)
-            return FALSE;
-        state->tics.push_back(static_cast<int>(lParam));
-        return TRUE;
-    case TBM_GETTIC:
-        return wParam < state->tics.size() ? state->tics[wParam] : -1;
-    case TBM_CLEARTICS:
-        state->tics.clear();
-        return 0;
-    case TBM_GETNUMTICS: {
-        if (Style(hwnd) & TBS_NOTICKS)
-            return 0;
-        int n = 2 + static_cast<int>(state->tics.size());
-        if (Style(hwnd) & TBS_AUTOTICKS)
-            n = 2 + static_cast<int>(std::clamp<long long>((static_cast<long long>(state->max) - state->min - 1) / std::max(1, state->ticFreq), 0, INT_MAX - 2));
-        return n;
-    }
-    case TBM_SETPAGESIZE: {
-        const LRESULT old = Page(*state);
-        state->page = static_cast<int>(lParam);
-        Sync(*state);
-        return old;
-    }
-    case TBM_GETPAGESIZE:
-        return Page(*state);
-    case TBM_SETLINESIZE: {
-        const LRESULT old = state->line;
-        state->line = static_cast<int>(lParam);
-        Sync(*state);
-        return old;
-    }
-    case TBM_GETLINESIZE:
-        return state->line;
-    case TBM_SETSEL:
-        state->selStart = static_cast<short>(LOWORD(lParam));
-        state->selEnd = static_cast<short>(HIWORD(lParam));
-        return 0;
-    case TBM_SETSELSTART:
-        state->selStart = static_cast<int>(lParam);
-        return 0;
-    case TBM_SETSELEND:
-        state->selEnd = static_cast<int>(lParam);
-        return 0;
-    case TBM_GETSELSTART:
-        return state->selStart;
-    case TBM_GETSELEND:
-        return state->selEnd;
-    case TBM_CLEARSEL:
-        state->selStart = state->selEnd = 0;
-        return 0;
-    case TBM_GETTHUMBRECT:
-        if (lParam)
-            *reinterpret_cast<RECT *>(lParam) = ThumbRect(hwnd, *state);
-        return 0;
-    case TBM_GETCHANNELRECT:
-        if (lParam) {
-            if (state->widget)
-                *reinterpret_cast<RECT *>(lParam)
-                    = ToClient(hwnd, *state, state->widget->Part(QStyle::SC_SliderGroove));
-            else
-                GetClientRect(hwnd, reinterpret_cast<RECT *>(lParam));
-        }
-        return 0;
-    case TBM_SETTHUMBLENGTH:
-        state->thumbLength = static_cast<int>(wParam);
-        return 0;
-    case TBM_GETTHUMBLENGTH: {
-        const RECT thumb = ThumbRect(hwnd, *state);
-        return Vertical(hwnd) ? thumb.right - thumb.left : thumb.bottom - thumb.top;
-    }
-    case TBM_SETBUDDY: {
-        HWND &slot = state->buddies[wParam ? 0 : 1];
-        const HWND old = slot;
-        slot = reinterpret_cast<HWND>(lParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TBM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(state->buddies[wParam ? 0 : 1]);
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS; } },
+        { WM_STYLECHANGED, &OnStyleChanged },
+        { WM_KEYDOWN, &OnKeyDown },
+        { WM_KEYUP, &OnKeyUp },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_TIMER, &OnTimer },
+        { WM_MOUSEMOVE, &OnMouseMove },
+        { WM_LBUTTONUP, &OnButtonUp },
+        { WM_CAPTURECHANGED, &OnButtonUp },
+        { TBM_GETPOS, [](const Msg &m) -> LRESULT { return m.state.pos; } },
+        { TBM_GETRANGEMIN, [](const Msg &m) -> LRESULT { return m.state.min; } },
+        { TBM_GETRANGEMAX, [](const Msg &m) -> LRESULT { return m.state.max; } },
+        { TBM_SETPOS, &OnSetPos },
+        { TBM_SETRANGE, &OnSetRange },
+        { TBM_SETRANGEMIN, &OnSetRangeMin },
+        { TBM_SETRANGEMAX, &OnSetRangeMax },
+        { TBM_SETTICFREQ, &OnSetTicFreq },
+        { TBM_SETTIC, &OnSetTic },
+        { TBM_GETTIC, &OnGetTic },
+        { TBM_CLEARTICS, [](const Msg &m) -> LRESULT { m.state.tics.clear(); return 0; } },
+        { TBM_GETNUMTICS, &OnGetNumTics },
+        { TBM_SETPAGESIZE, &OnSetPageSize },
+        { TBM_GETPAGESIZE, [](const Msg &m) -> LRESULT { return Page(m.state); } },
+        { TBM_SETLINESIZE, &OnSetLineSize },
+        { TBM_GETLINESIZE, [](const Msg &m) -> LRESULT { return m.state.line; } },
+        { TBM_SETSEL, &OnSetSel },
+        { TBM_SETSELSTART, [](const Msg &m) -> LRESULT { m.state.selStart = static_cast<int>(m.lParam); return 0; } },
+        { TBM_SETSELEND, [](const Msg &m) -> LRESULT { m.state.selEnd = static_cast<int>(m.lParam); return 0; } },
+        { TBM_GETSELSTART, [](const Msg &m) -> LRESULT { return m.state.selStart; } },
+        { TBM_GETSELEND, [](const Msg &m) -> LRESULT { return m.state.selEnd; } },
+        { TBM_CLEARSEL, [](const Msg &m) -> LRESULT { m.state.selStart = m.state.selEnd = 0; return 0; } },
+        { TBM_GETTHUMBRECT, &OnGetThumbRect },
+        { TBM_GETCHANNELRECT, &OnGetChannelRect },
+        { TBM_SETTHUMBLENGTH, &OnSetThumbLength },
+        { TBM_GETTHUMBLENGTH, &OnGetThumbLength },
+        { TBM_SETBUDDY, &OnSetBuddy },
+        { TBM_GETBUDDY, &OnGetBuddy },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace trackbar

@@ -60,9 +60,8 @@ struct TreeState : ControlRecord {
     DWORD searchTime { 0 };
 };
 
-TreeState *State(HWND hwnd) { return reinterpret_cast<TreeState *>(GetWindowLongPtrW(hwnd, 0)); }
+TreeState *State(HWND hwnd) { return RecordOf<TreeState>(hwnd); }
 constexpr UINT_PTR kEditTimer = 1;
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 Item *Resolve(TreeState &state, HTREEITEM h) { return h && state.live.count(h) ? h : nullptr; }
 
@@ -229,7 +228,7 @@ public:
         const HWND hwnd = m_view->Hwnd();
         TreeState *state = m_view->StateRecord();
         Item *item = m_view->Model()->ItemOf(index);
-        const DWORD style = Style(hwnd);
+        const DWORD style = ControlStyle(hwnd);
         const bool focused = GetFocus() == hwnd;
         const bool selected
             = (item->state & TVIS_DROPHILITED)
@@ -285,7 +284,7 @@ private:
     {
         const HWND hwnd = m_view->Hwnd();
         TreeState *state = m_view->StateRecord();
-        const DWORD style = Style(hwnd);
+        const DWORD style = ControlStyle(hwnd);
         if (!parts.state.isEmpty()) {
             const int index = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12);
             if (index > 0)
@@ -329,7 +328,7 @@ TreeWidget::TreeWidget(HWND hwnd, TreeState *state, QWidget *parent)
     setItemsExpandable(true);
     setUniformRowHeights(true);
     setMouseTracking(true);
-    const DWORD style = Style(hwnd);
+    const DWORD style = ControlStyle(hwnd);
     setRootIsDecorated((style & TVS_LINESATROOT) != 0);
     setIndentation(state->indent);
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
@@ -343,7 +342,7 @@ Parts TreeWidget::Layout(Item *item, const QRect &rect) const
 {
     Parts parts;
     int x = rect.left();
-    if (m_state->states && ((item->state & TVIS_STATEIMAGEMASK) || (Style(m_hwnd) & TVS_CHECKBOXES))) {
+    if (m_state->states && ((item->state & TVIS_STATEIMAGEMASK) || (ControlStyle(m_hwnd) & TVS_CHECKBOXES))) {
         const QSize size = ImageListSize(m_state->states);
         parts.state = QRect(x, rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
         x += size.width();
@@ -630,7 +629,7 @@ Item *Insert(HWND hwnd, TreeState &state, const TVINSERTSTRUCTW &in)
     if (!(in.item.mask & TVIF_STATE))
         item->state = 0;
     item->state &= ~(TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE);
-    if ((Style(hwnd) & TVS_CHECKBOXES) && !(item->state & TVIS_STATEIMAGEMASK))
+    if ((ControlStyle(hwnd) & TVS_CHECKBOXES) && !(item->state & TVIS_STATEIMAGEMASK))
         item->state |= INDEXTOSTATEIMAGEMASK(1);
     size_t at = parent->kids.size();
     if (in.hInsertAfter == TVI_FIRST) {
@@ -875,7 +874,7 @@ void ToggleStateImage(HWND hwnd, TreeState &state, Item *item)
         return;
     // Check boxes go between unchecked and checked; other state lists cycle.
     UINT next = index + 1;
-    if (next >= static_cast<UINT>(count) || ((Style(hwnd) & TVS_CHECKBOXES) && next > 2))
+    if (next >= static_cast<UINT>(count) || ((ControlStyle(hwnd) & TVS_CHECKBOXES) && next > 2))
         next = 1;
     // The parent may refuse the change, and hears of it once made.
     NMTVITEMCHANGE change {};
@@ -942,11 +941,11 @@ LRESULT KeyDown(HWND hwnd, TreeState &state, WPARAM vk)
             Expand(hwnd, state, caret, TVE_COLLAPSE, true);
         break;
     case VK_SPACE:
-        if (caret && (Style(hwnd) & TVS_CHECKBOXES))
+        if (caret && (ControlStyle(hwnd) & TVS_CHECKBOXES))
             ToggleStateImage(hwnd, state, caret);
         break;
     case VK_F2:
-        if (caret && (Style(hwnd) & TVS_EDITLABELS))
+        if (caret && (ControlStyle(hwnd) & TVS_EDITLABELS))
             BeginEdit(hwnd, state, caret);
         break;
     case VK_RETURN:
@@ -960,381 +959,505 @@ LRESULT KeyDown(HWND hwnd, TreeState &state, WPARAM vk)
     return 0;
 }
 
+using Control = ControlWindow<TreeState>;
+using Msg = Control::Msg;
+
+LRESULT OnNcCreate(const Msg &m)
+{
+    if (m.Pointer<const CREATESTRUCTW>()->style & TVS_CHECKBOXES) {
+        m.state.states = MakeCheckBoxImageList();
+        m.state.ownStates = true;
+    }
+    return m.Default();
+}
+
+LRESULT OnDestroy(const Msg &m)
+{
+    TreeState &state = m.state;
+    state.editor.End(false);
+    DeleteChildren(m.hwnd, state, &state.root);
+    return 0;
+}
+
+LRESULT OnNcDestroy(const Msg &m)
+{
+    TreeState &state = m.state;
+    // The view may outlive the record a little; it shows nothing of it from now on.
+    if (state.widget)
+        state.widget->setModel(nullptr);
+    if (state.ownStates)
+        ImageList_Destroy(state.states);
+    state.states = nullptr;
+    for (Item *item : state.live)
+        delete item;
+    state.live.clear();
+    state.root.kids.clear();
+    state.caret = state.drop = state.downItem = state.editing = state.editCandidate = nullptr;
+    return 0;
+}
+
+LRESULT OnFocus(const Msg &m)
+{
+    Refresh(m.state);
+    Click(m.hwnd, m.state, m.message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnStyleChanged(const Msg &m)
+{
+    TreeState &state = m.state;
+    if (state.widget)
+        state.widget->setRootIsDecorated((ControlStyle(m.hwnd) & TVS_LINESATROOT) != 0);
+    if ((ControlStyle(m.hwnd) & TVS_CHECKBOXES) && !state.states) {
+        state.states = MakeCheckBoxImageList();
+        state.ownStates = true;
+    }
+    Refresh(state);
+    return 0;
+}
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    TreeState &state = m.state;
+    SetFocus(m.hwnd);
+    if (state.editor.Active())
+        state.editor.End(true);
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    UINT flags = 0;
+    Item *item = HitTest(m.hwnd, state, pt, flags);
+    state.downItem = item;
+    state.downFlags = flags;
+    state.downPoint = pt;
+    state.buttonDown = true;
+    if (m.message == WM_RBUTTONDOWN || !item)
+        return 0;
+    if (flags & TVHT_ONITEMBUTTON) {
+        Expand(m.hwnd, state, item, TVE_TOGGLE, true);
+        state.downItem = nullptr;
+    } else if ((flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))
+               || ((ControlStyle(m.hwnd) & TVS_FULLROWSELECT) && (flags & TVHT_ONITEMRIGHT))) {
+        const bool wasSelected = item == state.caret;
+        Select(m.hwnd, state, item, TVC_BYMOUSE);
+        state.editCandidate
+            = wasSelected && (flags & TVHT_ONITEMLABEL) && (ControlStyle(m.hwnd) & TVS_EDITLABELS) ? item : nullptr;
+    }
+    return 0;
+}
+
+LRESULT OnMouseMove(const Msg &m)
+{
+    TreeState &state = m.state;
+    Item *item = state.downItem && state.live.count(state.downItem) ? state.downItem : nullptr;
+    if (!state.buttonDown || !item || !(m.wParam & (MK_LBUTTON | MK_RBUTTON)) || (m.Style() & TVS_DISABLEDRAGDROP)
+        || !(state.downFlags & TVHT_ONITEM))
+        return 0;
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    if (std::abs(pt.x - state.downPoint.x) < GetSystemMetrics(SM_CXDRAG)
+        && std::abs(pt.y - state.downPoint.y) < GetSystemMetrics(SM_CYDRAG))
+        return 0;
+    state.downItem = nullptr;
+    state.buttonDown = false;
+    NotifyTree(m.hwnd, (m.wParam & MK_LBUTTON) ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, item, state.downPoint);
+    return 0;
+}
+
+LRESULT OnButtonUp(const Msg &m)
+{
+    TreeState &state = m.state;
+    if (!state.buttonDown)
+        return 0;
+    state.buttonDown = false;
+    Item *item = state.downItem && state.live.count(state.downItem) ? state.downItem : nullptr;
+    const UINT flags = state.downFlags;
+    state.downItem = nullptr;
+    if (m.message == WM_RBUTTONUP) {
+        if (!SendSimpleNotify(m.hwnd, NM_RCLICK)) {
+            POINT screen { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+            ClientToScreen(m.hwnd, &screen);
+            SendMessageW(m.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(screen.x, screen.y));
+        }
+        return 0;
+    }
+    // The parent hears of the click before a check box changes, as it always has.
+    SendSimpleNotify(m.hwnd, NM_CLICK);
+    if (state.editCandidate && state.editCandidate == item)
+        SetTimer(m.hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+    if (item && (flags & TVHT_ONITEMSTATEICON) && state.live.count(item))
+        ToggleStateImage(m.hwnd, state, item);
+    return 0;
+}
+
+LRESULT OnTimer(const Msg &m)
+{
+    TreeState &state = m.state;
+    if (m.wParam != kEditTimer)
+        return m.Default();
+    KillTimer(m.hwnd, kEditTimer);
+    if (state.editCandidate && state.editCandidate == state.caret && state.live.count(state.editCandidate))
+        BeginEdit(m.hwnd, state, state.editCandidate);
+    state.editCandidate = nullptr;
+    return 0;
+}
+
+LRESULT OnChar(const Msg &m)
+{
+    TreeState &state = m.state;
+    if (m.wParam >= 32 && state.caret) {
+        // Typing finds the next shown item that starts with what was typed.
+        const DWORD now = GetTickCount();
+        if (now - state.searchTime > 1000)
+            state.search.clear();
+        state.searchTime = now;
+        state.search += static_cast<wchar_t>(m.wParam);
+        Item *start = state.search.size() == 1 ? NextVisible(state.caret) : state.caret;
+        if (!start)
+            start = NextItem(state, TVGN_ROOT, nullptr);
+        for (Item *i = start; i;) {
+            const std::wstring text = DisplayText(m.hwnd, i);
+            if (text.size() >= state.search.size()
+                && CompareText(text.substr(0, state.search.size()), state.search) == 0) {
+                Select(m.hwnd, state, i, TVC_BYKEYBOARD);
+                break;
+            }
+            i = NextVisible(i);
+            if (!i)
+                i = NextItem(state, TVGN_ROOT, nullptr);
+            if (i == start)
+                break;
+        }
+    }
+    return 0;
+}
+
+LRESULT OnDoubleClick(const Msg &m)
+{
+    TreeState &state = m.state;
+    KillTimer(m.hwnd, kEditTimer);
+    state.editCandidate = nullptr;
+    const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+    UINT flags = 0;
+    Item *item = HitTest(m.hwnd, state, pt, flags);
+    if (!SendSimpleNotify(m.hwnd, NM_DBLCLK) && item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)))
+        Expand(m.hwnd, state, item, TVE_TOGGLE, true);
+    return 0;
+}
+
+LRESULT OnRightDoubleClick(const Msg &m)
+{
+    SendSimpleNotify(m.hwnd, NM_RDBLCLK);
+    return 0;
+}
+
+LRESULT OnInsertItem(const Msg &m)
+{
+    const auto *in = m.Pointer<const TVINSERTSTRUCTW>();
+    return in ? reinterpret_cast<LRESULT>(Insert(m.hwnd, m.state, *in)) : 0;
+}
+
+LRESULT OnDeleteItem(const Msg &m)
+{
+    TreeState &state = m.state;
+    const auto h = reinterpret_cast<HTREEITEM>(m.lParam);
+    if (!h || h == TVI_ROOT) {
+        DeleteChildren(m.hwnd, state, &state.root);
+        return TRUE;
+    }
+    Item *item = Resolve(state, h);
+    if (!item)
+        return FALSE;
+    DeleteItem(m.hwnd, state, item);
+    return TRUE;
+}
+
+LRESULT OnExpand(const Msg &m)
+{
+    TreeState &state = m.state;
+    Item *item = Resolve(state, reinterpret_cast<HTREEITEM>(m.lParam));
+    if (!item)
+        return FALSE;
+    if (m.wParam & TVE_COLLAPSERESET) {
+        Expand(m.hwnd, state, item, TVE_COLLAPSE, false);
+        DeleteChildren(m.hwnd, state, item);
+        item->state &= ~(TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+        return TRUE;
+    }
+    return Expand(m.hwnd, state, item, static_cast<UINT>(m.wParam), false);
+}
+
+LRESULT OnGetNextItem(const Msg &m)
+{
+    const auto h = reinterpret_cast<HTREEITEM>(m.lParam);
+    Item *item = h == TVI_ROOT ? nullptr : Resolve(m.state, h);
+    if (h && h != TVI_ROOT && !item)
+        return 0;
+    return reinterpret_cast<LRESULT>(NextItem(m.state, static_cast<UINT>(m.wParam), item));
+}
+
+LRESULT OnSelectItem(const Msg &m)
+{
+    TreeState &state = m.state;
+    Item *item = m.lParam ? Resolve(state, reinterpret_cast<HTREEITEM>(m.lParam)) : nullptr;
+    if (m.lParam && !item)
+        return FALSE;
+    switch (m.wParam & 0xFF) {
+    case TVGN_CARET:
+        return Select(m.hwnd, state, item, TVC_UNKNOWN);
+    case TVGN_DROPHILITE:
+        if (state.drop && state.live.count(state.drop))
+            state.drop->state &= ~TVIS_DROPHILITED;
+        state.drop = item;
+        if (item)
+            item->state |= TVIS_DROPHILITED;
+        Refresh(state);
+        return TRUE;
+    case TVGN_FIRSTVISIBLE:
+        if (item && state.widget)
+            state.widget->scrollTo(Model(state)->IndexOf(item), QAbstractItemView::PositionAtTop);
+        return item != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT OnGetItem(const Msg &m)
+{
+    auto *in = m.Pointer<TVITEMW>();
+    Item *item = in ? Resolve(m.state, in->hItem) : nullptr;
+    if (!item)
+        return FALSE;
+    if (in->mask & TVIF_TEXT)
+        CopyText(DisplayText(m.hwnd, item), in->pszText, in->cchTextMax);
+    if (in->mask & TVIF_IMAGE)
+        in->iImage = item->image;
+    if (in->mask & TVIF_SELECTEDIMAGE)
+        in->iSelectedImage = item->selectedImage;
+    if (in->mask & TVIF_PARAM)
+        in->lParam = item->lParam;
+    if (in->mask & TVIF_STATE)
+        in->state = item->state & (in->stateMask ? in->stateMask : 0xFFFFu);
+    if (in->mask & TVIF_CHILDREN)
+        in->cChildren = item->kids.empty() ? item->children : 1;
+    return TRUE;
+}
+
+LRESULT OnSetItem(const Msg &m)
+{
+    const auto *in = m.Pointer<const TVITEMW>();
+    Item *item = in ? Resolve(m.state, in->hItem) : nullptr;
+    if (!item)
+        return FALSE;
+    ApplyItem(m.hwnd, m.state, item, *in);
+    return TRUE;
+}
+
+LRESULT OnGetItemState(const Msg &m)
+{
+    Item *item = Resolve(m.state, reinterpret_cast<HTREEITEM>(m.wParam));
+    return item ? (item->state & static_cast<UINT>(m.lParam)) : 0;
+}
+
+LRESULT OnGetItemRect(const Msg &m)
+{
+    auto *rect = m.Pointer<RECT>();
+    if (!rect)
+        return FALSE;
+    Item *item = Resolve(m.state, *m.Pointer<HTREEITEM>());
+    return item && ItemRect(m.hwnd, m.state, item, m.wParam != 0, *rect);
+}
+
+LRESULT OnHitTest(const Msg &m)
+{
+    auto *info = m.Pointer<TVHITTESTINFO>();
+    if (!info)
+        return 0;
+    info->hItem = HitTest(m.hwnd, m.state, info->pt, info->flags);
+    return reinterpret_cast<LRESULT>(info->hItem);
+}
+
+LRESULT OnGetVisibleCount(const Msg &m)
+{
+    RECT client;
+    GetClientRect(m.hwnd, &client);
+    const int row = m.state.widget ? std::max(1, m.state.widget->sizeHintForRow(0)) : 18;
+    return (client.bottom - client.top) / std::max(row, 1);
+}
+
+LRESULT OnImageList(const Msg &m)
+{
+    TreeState &state = m.state;
+    HIMAGELIST &slot = m.wParam == TVSIL_STATE ? state.states : state.normal;
+    HIMAGELIST old = slot;
+    if (m.message == TVM_SETIMAGELIST) {
+        if (m.wParam == TVSIL_STATE && state.ownStates) {
+            // The program's list replaces the one the control made.
+            ImageList_Destroy(state.states);
+            state.ownStates = false;
+            old = nullptr;
+        }
+        slot = reinterpret_cast<HIMAGELIST>(m.lParam);
+        if (state.widget)
+            state.widget->doItemsLayout();
+        Refresh(state);
+    }
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSortChildren(const Msg &m)
+{
+    TreeState &state = m.state;
+    const TVSORTCB *callback = m.message == TVM_SORTCHILDRENCB ? m.Pointer<const TVSORTCB>() : nullptr;
+    const HTREEITEM h = callback ? callback->hParent : reinterpret_cast<HTREEITEM>(m.lParam);
+    Item *parent = !h || h == TVI_ROOT ? &state.root : Resolve(state, h);
+    if (!parent || (m.message == TVM_SORTCHILDRENCB && (!callback || !callback->lpfnCompare)))
+        return FALSE;
+    TreeModel *model = Model(state);
+    if (model)
+        model->BeginReset();
+    SortKids(m.hwnd, state, parent, m.message == TVM_SORTCHILDREN && m.wParam, callback);
+    if (model) {
+        model->EndReset();
+        SyncExpansion(state, &state.root);
+    }
+    return TRUE;
+}
+
+LRESULT OnEnsureVisible(const Msg &m)
+{
+    TreeState &state = m.state;
+    Item *item = Resolve(state, reinterpret_cast<HTREEITEM>(m.lParam));
+    if (!item)
+        return FALSE;
+    std::vector<Item *> chain;
+    for (Item *p = item->parent; p && p->parent; p = p->parent)
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!((*it)->state & TVIS_EXPANDED))
+            Expand(m.hwnd, state, *it, TVE_EXPAND, false);
+    if (state.widget && state.live.count(item))
+        state.widget->scrollTo(Model(state)->IndexOf(item));
+    return TRUE;
+}
+
+LRESULT OnCreateDragImage(const Msg &m)
+{
+    TreeState &state = m.state;
+    Item *item = Resolve(state, reinterpret_cast<HTREEITEM>(m.lParam));
+    if (!item)
+        return 0;
+    const QImage icon = state.normal ? ImageListImage(state.normal, DisplayImage(m.hwnd, item, false)) : QImage();
+    const QFont font = state.widget ? state.widget->font() : QFont();
+    const int height = state.widget ? state.widget->sizeHintForRow(0) : 18;
+    return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(DisplayText(m.hwnd, item)), font, height));
+}
+
+LRESULT OnEditLabel(const Msg &m)
+{
+    Item *item = Resolve(m.state, reinterpret_cast<HTREEITEM>(m.lParam));
+    return reinterpret_cast<LRESULT>(BeginEdit(m.hwnd, m.state, item));
+}
+
+LRESULT OnEndEditLabelNow(const Msg &m)
+{
+    if (!m.state.editor.Active())
+        return FALSE;
+    m.state.editor.End(m.wParam == 0);
+    return TRUE;
+}
+
+LRESULT OnGetEditControl(const Msg &m)
+{
+    return reinterpret_cast<LRESULT>(m.state.editor.EditWindow());
+}
+
+LRESULT OnSetIndent(const Msg &m)
+{
+    TreeState &state = m.state;
+    state.indent = std::max<int>(static_cast<int>(m.wParam), 5);
+    if (state.widget)
+        state.widget->setIndentation(state.indent);
+    return 0;
+}
+
+LRESULT OnGetItemHeight(const Msg &m)
+{
+    TreeState &state = m.state;
+    return state.itemHeight > 0 ? state.itemHeight : state.widget ? state.widget->sizeHintForRow(0) : 18;
+}
+
+LRESULT OnSetItemHeight(const Msg &m)
+{
+    TreeState &state = m.state;
+    const LRESULT old = state.itemHeight;
+    state.itemHeight = static_cast<short>(m.wParam) > 0 ? static_cast<short>(m.wParam) : -1;
+    if (state.widget) {
+        state.widget->setUniformRowHeights(true);
+        state.widget->doItemsLayout();
+    }
+    return old;
+}
+
+LRESULT OnSetColour(const Msg &m)
+{
+    TreeState &state = m.state;
+    COLORREF &slot = m.message == TVM_SETBKCOLOR ? state.bk : state.text;
+    const COLORREF old = slot;
+    slot = static_cast<COLORREF>(m.lParam);
+    Refresh(state);
+    return static_cast<LRESULT>(old == CLR_NONE ? static_cast<COLORREF>(-1) : old);
+}
+
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TreeState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE: {
-        auto *created = new TreeState;
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
-        if (reinterpret_cast<const CREATESTRUCTW *>(lParam)->style & TVS_CHECKBOXES) {
-            created->states = MakeCheckBoxImageList();
-            created->ownStates = true;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_DESTROY:
-        state->editor.End(false);
-        DeleteChildren(hwnd, *state, &state->root);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        // The view may outlive the record a little; it shows nothing of it from now on.
-        if (state->widget)
-            state->widget->setModel(nullptr);
-        if (state->ownStates)
-            ImageList_Destroy(state->states);
-        state->states = nullptr;
-        for (Item *item : state->live)
-            delete item;
-        state->live.clear();
-        state->root.kids.clear();
-        state->caret = state->drop = state->downItem = state->editing = state->editCandidate = nullptr;
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_GETDLGCODE:
-        return kDlgcWantArrows | kDlgcWantChars;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Refresh(*state);
-        Click(hwnd, *state, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
-    case WM_STYLECHANGED:
-        if (state->widget)
-            state->widget->setRootIsDecorated((Style(hwnd) & TVS_LINESATROOT) != 0);
-        if ((Style(hwnd) & TVS_CHECKBOXES) && !state->states) {
-            state->states = MakeCheckBoxImageList();
-            state->ownStates = true;
-        }
-        Refresh(*state);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        SetFocus(hwnd);
-        if (state->editor.Active())
-            state->editor.End(true);
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        UINT flags = 0;
-        Item *item = HitTest(hwnd, *state, pt, flags);
-        state->downItem = item;
-        state->downFlags = flags;
-        state->downPoint = pt;
-        state->buttonDown = true;
-        if (message == WM_RBUTTONDOWN || !item)
-            return 0;
-        if (flags & TVHT_ONITEMBUTTON) {
-            Expand(hwnd, *state, item, TVE_TOGGLE, true);
-            state->downItem = nullptr;
-        } else if ((flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))
-                   || ((Style(hwnd) & TVS_FULLROWSELECT) && (flags & TVHT_ONITEMRIGHT))) {
-            const bool wasSelected = item == state->caret;
-            Select(hwnd, *state, item, TVC_BYMOUSE);
-            state->editCandidate
-                = wasSelected && (flags & TVHT_ONITEMLABEL) && (Style(hwnd) & TVS_EDITLABELS) ? item : nullptr;
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        Item *item = state->downItem && state->live.count(state->downItem) ? state->downItem : nullptr;
-        if (!state->buttonDown || !item || !(wParam & (MK_LBUTTON | MK_RBUTTON)) || (Style(hwnd) & TVS_DISABLEDRAGDROP)
-            || !(state->downFlags & TVHT_ONITEM))
-            return 0;
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (std::abs(pt.x - state->downPoint.x) < GetSystemMetrics(SM_CXDRAG)
-            && std::abs(pt.y - state->downPoint.y) < GetSystemMetrics(SM_CYDRAG))
-            return 0;
-        state->downItem = nullptr;
-        state->buttonDown = false;
-        NotifyTree(hwnd, (wParam & MK_LBUTTON) ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, item, state->downPoint);
-        return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        if (!state->buttonDown)
-            return 0;
-        state->buttonDown = false;
-        Item *item = state->downItem && state->live.count(state->downItem) ? state->downItem : nullptr;
-        const UINT flags = state->downFlags;
-        state->downItem = nullptr;
-        if (message == WM_RBUTTONUP) {
-            if (!SendSimpleNotify(hwnd, NM_RCLICK)) {
-                POINT screen { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-                ClientToScreen(hwnd, &screen);
-                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(screen.x, screen.y));
-            }
-            return 0;
-        }
-        // The parent hears of the click before a check box changes, as it always has.
-        SendSimpleNotify(hwnd, NM_CLICK);
-        if (state->editCandidate && state->editCandidate == item)
-            SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
-        if (item && (flags & TVHT_ONITEMSTATEICON) && state->live.count(item))
-            ToggleStateImage(hwnd, *state, item);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam != kEditTimer)
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        KillTimer(hwnd, kEditTimer);
-        if (state->editCandidate && state->editCandidate == state->caret && state->live.count(state->editCandidate))
-            BeginEdit(hwnd, *state, state->editCandidate);
-        state->editCandidate = nullptr;
-        return 0;
-    case WM_CHAR:
-        if (wParam >= 32 && state->caret) {
-            // Typing finds the next shown item that starts with what was typed.
-            const DWORD now = GetTickCount();
-            if (now - state->searchTime > 1000)
-                state->search.clear();
-            state->searchTime = now;
-            state->search += static_cast<wchar_t>(wParam);
-            Item *start = state->search.size() == 1 ? NextVisible(state->caret) : state->caret;
-            if (!start)
-                start = NextItem(*state, TVGN_ROOT, nullptr);
-            for (Item *i = start; i;) {
-                const std::wstring text = DisplayText(hwnd, i);
-                if (text.size() >= state->search.size()
-                    && CompareText(text.substr(0, state->search.size()), state->search) == 0) {
-                    Select(hwnd, *state, i, TVC_BYKEYBOARD);
-                    break;
-                }
-                i = NextVisible(i);
-                if (!i)
-                    i = NextItem(*state, TVGN_ROOT, nullptr);
-                if (i == start)
-                    break;
-            }
-        }
-        return 0;
-    case WM_LBUTTONDBLCLK: {
-        KillTimer(hwnd, kEditTimer);
-        state->editCandidate = nullptr;
-        const POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        UINT flags = 0;
-        Item *item = HitTest(hwnd, *state, pt, flags);
-        if (!SendSimpleNotify(hwnd, NM_DBLCLK) && item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)))
-            Expand(hwnd, *state, item, TVE_TOGGLE, true);
-        return 0;
-    }
-    case WM_RBUTTONDBLCLK:
-        SendSimpleNotify(hwnd, NM_RDBLCLK);
-        return 0;
-    case WM_KEYDOWN:
-        return KeyDown(hwnd, *state, wParam);
-    case TVM_INSERTITEMW:
-        return lParam
-                   ? reinterpret_cast<LRESULT>(Insert(hwnd, *state, *reinterpret_cast<const TVINSERTSTRUCTW *>(lParam)))
-                   : 0;
-    case TVM_DELETEITEM: {
-        const auto h = reinterpret_cast<HTREEITEM>(lParam);
-        if (!h || h == TVI_ROOT) {
-            DeleteChildren(hwnd, *state, &state->root);
-            return TRUE;
-        }
-        Item *item = Resolve(*state, h);
-        if (!item)
-            return FALSE;
-        DeleteItem(hwnd, *state, item);
-        return TRUE;
-    }
-    case TVM_EXPAND: {
-        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(lParam));
-        if (!item)
-            return FALSE;
-        if (wParam & TVE_COLLAPSERESET) {
-            Expand(hwnd, *state, item, TVE_COLLAPSE, false);
-            DeleteChildren(hwnd, *state, item);
-            item->state &= ~(TVIS_EXPANDED | TVIS_EXPANDEDONCE);
-            return TRUE;
-        }
-        return Expand(hwnd, *state, item, static_cast<UINT>(wParam), false);
-    }
-    case TVM_GETNEXTITEM: {
-        const auto h = reinterpret_cast<HTREEITEM>(lParam);
-        Item *item = h == TVI_ROOT ? nullptr : Resolve(*state, h);
-        if (h && h != TVI_ROOT && !item)
-            return 0;
-        return reinterpret_cast<LRESULT>(NextItem(*state, static_cast<UINT>(wParam), item));
-    }
-    case TVM_SELECTITEM: {
-        Item *item = lParam ? Resolve(*state, reinterpret_cast<HTREEITEM>(lParam)) : nullptr;
-        if (lParam && !item)
-            return FALSE;
-        switch (wParam & 0xFF) {
-        case TVGN_CARET:
-            return Select(hwnd, *state, item, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-            if (state->drop && state->live.count(state->drop))
-                state->drop->state &= ~TVIS_DROPHILITED;
-            state->drop = item;
-            if (item)
-                item->state |= TVIS_DROPHILITED;
-            Refresh(*state);
-            return TRUE;
-        case TVGN_FIRSTVISIBLE:
-            if (item && state->widget)
-                state->widget->scrollTo(Model(*state)->IndexOf(item), QAbstractItemView::PositionAtTop);
-            return item != nullptr;
-        default:
-            return FALSE;
-        }
-    }
-    case TVM_GETITEMW:
-    case TVM_SETITEMW: {
-        auto *in = reinterpret_cast<TVITEMW *>(lParam);
-        Item *item = in ? Resolve(*state, in->hItem) : nullptr;
-        if (!item)
-            return FALSE;
-        if (message == TVM_SETITEMW) {
-            ApplyItem(hwnd, *state, item, *in);
-            return TRUE;
-        }
-        if (in->mask & TVIF_TEXT)
-            CopyText(DisplayText(hwnd, item), in->pszText, in->cchTextMax);
-        if (in->mask & TVIF_IMAGE)
-            in->iImage = item->image;
-        if (in->mask & TVIF_SELECTEDIMAGE)
-            in->iSelectedImage = item->selectedImage;
-        if (in->mask & TVIF_PARAM)
-            in->lParam = item->lParam;
-        if (in->mask & TVIF_STATE)
-            in->state = item->state & (in->stateMask ? in->stateMask : 0xFFFFu);
-        if (in->mask & TVIF_CHILDREN)
-            in->cChildren = item->kids.empty() ? item->children : 1;
-        return TRUE;
-    }
-    case TVM_GETITEMSTATE: {
-        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(wParam));
-        return item ? (item->state & static_cast<UINT>(lParam)) : 0;
-    }
-    case TVM_GETITEMRECT: {
-        auto *rect = reinterpret_cast<RECT *>(lParam);
-        if (!rect)
-            return FALSE;
-        Item *item = Resolve(*state, *reinterpret_cast<HTREEITEM *>(lParam));
-        return item && ItemRect(hwnd, *state, item, wParam != 0, *rect);
-    }
-    case TVM_HITTEST: {
-        auto *info = reinterpret_cast<TVHITTESTINFO *>(lParam);
-        if (!info)
-            return 0;
-        info->hItem = HitTest(hwnd, *state, info->pt, info->flags);
-        return reinterpret_cast<LRESULT>(info->hItem);
-    }
-    case TVM_GETCOUNT:
-        return static_cast<LRESULT>(state->live.size());
-    case TVM_GETVISIBLECOUNT: {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        const int row = state->widget ? std::max(1, state->widget->sizeHintForRow(0)) : 18;
-        return (client.bottom - client.top) / std::max(row, 1);
-    }
-    case TVM_SETIMAGELIST:
-    case TVM_GETIMAGELIST: {
-        HIMAGELIST &slot = wParam == TVSIL_STATE ? state->states : state->normal;
-        HIMAGELIST old = slot;
-        if (message == TVM_SETIMAGELIST) {
-            if (wParam == TVSIL_STATE && state->ownStates) {
-                // The program's list replaces the one the control made.
-                ImageList_Destroy(state->states);
-                state->ownStates = false;
-                old = nullptr;
-            }
-            slot = reinterpret_cast<HIMAGELIST>(lParam);
-            if (state->widget)
-                state->widget->doItemsLayout();
-            Refresh(*state);
-        }
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TVM_SORTCHILDREN:
-    case TVM_SORTCHILDRENCB: {
-        const TVSORTCB *callback = message == TVM_SORTCHILDRENCB ? reinterpret_cast<const TVSORTCB *>(lParam) : nullptr;
-        const HTREEITEM h = callback ? callback->hParent : reinterpret_cast<HTREEITEM>(lParam);
-        Item *parent = !h || h == TVI_ROOT ? &state->root : Resolve(*state, h);
-        if (!parent || (message == TVM_SORTCHILDRENCB && (!callback || !callback->lpfnCompare)))
-            return FALSE;
-        TreeModel *model = Model(*state);
-        if (model)
-            model->BeginReset();
-        SortKids(hwnd, *state, parent, message == TVM_SORTCHILDREN && wParam, callback);
-        if (model) {
-            model->EndReset();
-            SyncExpansion(*state, &state->root);
-        }
-        return TRUE;
-    }
-    case TVM_ENSUREVISIBLE: {
-        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(lParam));
-        if (!item)
-            return FALSE;
-        std::vector<Item *> chain;
-        for (Item *p = item->parent; p && p->parent; p = p->parent)
-            chain.push_back(p);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if (!((*it)->state & TVIS_EXPANDED))
-                Expand(hwnd, *state, *it, TVE_EXPAND, false);
-        if (state->widget && state->live.count(item))
-            state->widget->scrollTo(Model(*state)->IndexOf(item));
-        return TRUE;
-    }
-    case TVM_CREATEDRAGIMAGE: {
-        Item *item = Resolve(*state, reinterpret_cast<HTREEITEM>(lParam));
-        if (!item)
-            return 0;
-        const QImage icon = state->normal ? ImageListImage(state->normal, DisplayImage(hwnd, item, false)) : QImage();
-        const QFont font = state->widget ? state->widget->font() : QFont();
-        const int height = state->widget ? state->widget->sizeHintForRow(0) : 18;
-        return reinterpret_cast<LRESULT>(MakeItemDragImage(icon, ToQString(DisplayText(hwnd, item)), font, height));
-    }
-    case TVM_EDITLABELW:
-        return reinterpret_cast<LRESULT>(BeginEdit(hwnd, *state, Resolve(*state, reinterpret_cast<HTREEITEM>(lParam))));
-    case TVM_ENDEDITLABELNOW:
-        if (!state->editor.Active())
-            return FALSE;
-        state->editor.End(wParam == 0);
-        return TRUE;
-    case TVM_GETEDITCONTROL:
-        return reinterpret_cast<LRESULT>(state->editor.EditWindow());
-    case TVM_GETINDENT:
-        return state->indent;
-    case TVM_SETINDENT:
-        state->indent = std::max<int>(static_cast<int>(wParam), 5);
-        if (state->widget)
-            state->widget->setIndentation(state->indent);
-        return 0;
-    case TVM_GETITEMHEIGHT:
-        return state->itemHeight > 0 ? state->itemHeight : state->widget ? state->widget->sizeHintForRow(0) : 18;
-    case TVM_SETITEMHEIGHT: {
-        const LRESULT old = state->itemHeight;
-        state->itemHeight = static_cast<short>(wParam) > 0 ? static_cast<short>(wParam) : -1;
-        if (state->widget) {
-            state->widget->setUniformRowHeights(true);
-            state->widget->doItemsLayout();
-        }
-        return old;
-    }
-    case TVM_SETBKCOLOR:
-    case TVM_SETTEXTCOLOR: {
-        COLORREF &slot = message == TVM_SETBKCOLOR ? state->bk : state->text;
-        const COLORREF old = slot;
-        slot = static_cast<COLORREF>(lParam);
-        Refresh(*state);
-        return static_cast<LRESULT>(old == CLR_NONE ? static_cast<COLORREF>(-1) : old);
-    }
-    case TVM_GETBKCOLOR:
-        return static_cast<LRESULT>(state->bk);
-    case TVM_GETTEXTCOLOR:
-        return static_cast<LRESULT>(state->text);
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_NCCREATE, &OnNcCreate },
+        { WM_DESTROY, &OnDestroy },
+        { WM_NCDESTROY, &OnNcDestroy },
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; } },
+        { WM_SETFOCUS, &OnFocus },
+        { WM_KILLFOCUS, &OnFocus },
+        { WM_STYLECHANGED, &OnStyleChanged },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_RBUTTONDOWN, &OnButtonDown },
+        { WM_MOUSEMOVE, &OnMouseMove },
+        { WM_LBUTTONUP, &OnButtonUp },
+        { WM_RBUTTONUP, &OnButtonUp },
+        { WM_TIMER, &OnTimer },
+        { WM_CHAR, &OnChar },
+        { WM_LBUTTONDBLCLK, &OnDoubleClick },
+        { WM_RBUTTONDBLCLK, &OnRightDoubleClick },
+        { WM_KEYDOWN, [](const Msg &m) -> LRESULT { return KeyDown(m.hwnd, m.state, m.wParam); } },
+        { TVM_INSERTITEMW, &OnInsertItem },
+        { TVM_DELETEITEM, &OnDeleteItem },
+        { TVM_EXPAND, &OnExpand },
+        { TVM_GETNEXTITEM, &OnGetNextItem },
+        { TVM_SELECTITEM, &OnSelectItem },
+        { TVM_GETITEMW, &OnGetItem },
+        { TVM_SETITEMW, &OnSetItem },
+        { TVM_GETITEMSTATE, &OnGetItemState },
+        { TVM_GETITEMRECT, &OnGetItemRect },
+        { TVM_HITTEST, &OnHitTest },
+        { TVM_GETCOUNT, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.live.size()); } },
+        { TVM_GETVISIBLECOUNT, &OnGetVisibleCount },
+        { TVM_SETIMAGELIST, &OnImageList },
+        { TVM_GETIMAGELIST, &OnImageList },
+        { TVM_SORTCHILDREN, &OnSortChildren },
+        { TVM_SORTCHILDRENCB, &OnSortChildren },
+        { TVM_ENSUREVISIBLE, &OnEnsureVisible },
+        { TVM_CREATEDRAGIMAGE, &OnCreateDragImage },
+        { TVM_EDITLABELW, &OnEditLabel },
+        { TVM_ENDEDITLABELNOW, &OnEndEditLabelNow },
+        { TVM_GETEDITCONTROL, &OnGetEditControl },
+        { TVM_GETINDENT, [](const Msg &m) -> LRESULT { return m.state.indent; } },
+        { TVM_SETINDENT, &OnSetIndent },
+        { TVM_GETITEMHEIGHT, &OnGetItemHeight },
+        { TVM_SETITEMHEIGHT, &OnSetItemHeight },
+        { TVM_SETBKCOLOR, &OnSetColour },
+        { TVM_SETTEXTCOLOR, &OnSetColour },
+        { TVM_GETBKCOLOR, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.bk); } },
+        { TVM_GETTEXTCOLOR, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.text); } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace treeview

@@ -25,8 +25,7 @@ struct UdState : ControlRecord {
     QPointer<ArrowsWidget> widget;
 };
 
-UdState *State(HWND hwnd) { return reinterpret_cast<UdState *>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+UdState *State(HWND hwnd) { return RecordOf<UdState>(hwnd); }
 constexpr UINT_PTR kRepeatTimer = 1;
 
 class ArrowsWidget final : public QWidget {
@@ -40,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const bool horizontal = (Style(m_hwnd) & UDS_HORZ) != 0;
+        const bool horizontal = (ControlStyle(m_hwnd) & UDS_HORZ) != 0;
         const QRect first = horizontal ? QRect(0, 0, width() / 2, height()) : QRect(0, 0, width(), height() / 2);
         const QRect second = horizontal ? QRect(width() / 2, 0, width() - width() / 2, height())
                                         : QRect(0, height() / 2, width(), height() - height() / 2);
@@ -93,7 +92,7 @@ std::wstring Format(HWND hwnd, const UdState &state, int value)
         return text;
     }
     std::wstring digits = std::to_wstring(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
-    if (!(Style(hwnd) & UDS_NOTHOUSANDS))
+    if (!(ControlStyle(hwnd) & UDS_NOTHOUSANDS))
         for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
             digits.insert(static_cast<size_t>(at), 1, L',');
     return value < 0 ? L"-" + digits : digits;
@@ -122,7 +121,7 @@ bool ParseBuddy(const UdState &state, int &value)
 
 void WriteBuddy(HWND hwnd, UdState &state)
 {
-    if ((Style(hwnd) & UDS_SETBUDDYINT) && state.buddy && IsWindow(state.buddy))
+    if ((ControlStyle(hwnd) & UDS_SETBUDDYINT) && state.buddy && IsWindow(state.buddy))
         SetWindowTextW(state.buddy, Format(hwnd, state, state.pos).c_str());
 }
 
@@ -145,7 +144,7 @@ int Increment(const UdState &state)
 // One step toward the upper end (up) or the lower end.
 void Step(HWND hwnd, UdState &state, bool up)
 {
-    if (Style(hwnd) & UDS_SETBUDDYINT) {
+    if (ControlStyle(hwnd) & UDS_SETBUDDYINT) {
         int value;
         if (ParseBuddy(state, value))
             state.pos = Clamp(state, value);
@@ -163,7 +162,7 @@ void Step(HWND hwnd, UdState &state, bool up)
     const int low = std::min(state.lower, state.upper), high = std::max(state.lower, state.upper);
     long long next = static_cast<long long>(state.pos) + nm.iDelta;
     if (next < low || next > high) {
-        if (Style(hwnd) & UDS_WRAP)
+        if (ControlStyle(hwnd) & UDS_WRAP)
             next = next < low ? high : low;
         else
             next = std::clamp<long long>(next, low, high);
@@ -171,7 +170,7 @@ void Step(HWND hwnd, UdState &state, bool up)
     state.pos = static_cast<int>(next);
     WriteBuddy(hwnd, state);
     if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, (Style(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+        SendMessageW(parent, (ControlStyle(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
                      MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(state.pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
@@ -224,7 +223,7 @@ HWND SetBuddy(HWND hwnd, UdState &state, HWND buddy)
     state.buddy = buddy && IsWindow(buddy) ? buddy : nullptr;
     if (!state.buddy)
         return old;
-    const DWORD style = Style(hwnd);
+    const DWORD style = ControlStyle(hwnd);
     if (style & UDS_ARROWKEYS) {
         std::lock_guard lock(g_buddyMutex);
         if (!g_buddies.count(buddy)) {
@@ -254,150 +253,196 @@ HWND SetBuddy(HWND hwnd, UdState &state, HWND buddy)
     return old;
 }
 
+using Control = ControlWindow<UdState>;
+using Msg = Control::Msg;
+
+LRESULT OnCreate(const Msg &m)
+{
+    // The buddy is the sibling made just before, which a new child sits right below.
+    if (m.Style() & UDS_AUTOBUDDY)
+        SetBuddy(m.hwnd, m.state, GetWindow(m.hwnd, GW_HWNDPREV));
+    return 0;
+}
+
+LRESULT OnDestroy(const Msg &m)
+{
+    if (m.state.buddy)
+        Unhook(m.state.buddy);
+    return 0;
+}
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    UdState &state = m.state;
+    if (!IsWindowEnabled(m.hwnd))
+        return 0;
+    RECT client;
+    GetClientRect(m.hwnd, &client);
+    const int x = GET_X_LPARAM(m.lParam), y = GET_Y_LPARAM(m.lParam);
+    const bool up = (m.Style() & UDS_HORZ) ? x >= client.right / 2 : y < client.bottom / 2;
+    state.pressed = up ? 1 : -1;
+    state.pressTime = GetTickCount();
+    SetCapture(m.hwnd);
+    if (state.buddy && IsWindow(state.buddy))
+        SetFocus(state.buddy);
+    Repaint(state);
+    Step(m.hwnd, state, up);
+    SetTimer(m.hwnd, kRepeatTimer, 400, nullptr);
+    return 0;
+}
+
+LRESULT OnTimer(const Msg &m)
+{
+    if (m.wParam == kRepeatTimer && m.state.pressed) {
+        Step(m.hwnd, m.state, m.state.pressed > 0);
+        SetTimer(m.hwnd, kRepeatTimer, 80, nullptr);
+    }
+    return 0;
+}
+
+LRESULT OnButtonUp(const Msg &m)
+{
+    UdState &state = m.state;
+    if (state.pressed) {
+        state.pressed = 0;
+        state.pressTime = 0;
+        KillTimer(m.hwnd, kRepeatTimer);
+        Repaint(state);
+        if (HWND parent = GetParent(m.hwnd))
+            SendMessageW(parent, (m.Style() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                         MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(state.pos)), reinterpret_cast<LPARAM>(m.hwnd));
+    }
+    if (m.message == WM_LBUTTONUP && GetCapture() == m.hwnd)
+        ReleaseCapture();
+    return 0;
+}
+
+LRESULT OnKeyDown(const Msg &m)
+{
+    if (m.wParam == VK_UP || m.wParam == VK_DOWN)
+        Step(m.hwnd, m.state, m.wParam == VK_UP);
+    return 0;
+}
+
+LRESULT OnSetRange(const Msg &m)
+{
+    m.state.upper = static_cast<short>(LOWORD(m.lParam));
+    m.state.lower = static_cast<short>(HIWORD(m.lParam));
+    m.state.pos = Clamp(m.state, m.state.pos);
+    return 0;
+}
+
+LRESULT OnGetRange(const Msg &m)
+{
+    return MAKELONG(static_cast<WORD>(m.state.upper), static_cast<WORD>(m.state.lower));
+}
+
+LRESULT OnSetRange32(const Msg &m)
+{
+    m.state.lower = static_cast<int>(m.wParam);
+    m.state.upper = static_cast<int>(m.lParam);
+    m.state.pos = Clamp(m.state, m.state.pos);
+    return 0;
+}
+
+LRESULT OnGetRange32(const Msg &m)
+{
+    if (m.wParam)
+        *reinterpret_cast<int *>(m.wParam) = m.state.lower;
+    if (auto *upper = m.Pointer<int>())
+        *upper = m.state.upper;
+    return 0;
+}
+
+LRESULT OnSetPos(const Msg &m)
+{
+    UdState &state = m.state;
+    const int old = state.pos;
+    const int wanted = m.message == UDM_SETPOS ? static_cast<short>(LOWORD(m.lParam)) : static_cast<int>(m.lParam);
+    state.pos = Clamp(state, wanted);
+    WriteBuddy(m.hwnd, state);
+    return m.message == UDM_SETPOS ? static_cast<LRESULT>(static_cast<short>(old)) : old;
+}
+
+LRESULT OnGetPos(const Msg &m)
+{
+    UdState &state = m.state;
+    // With a number in the buddy, the buddy's text is the position.
+    bool error = false;
+    if (m.Style() & UDS_SETBUDDYINT) {
+        int value;
+        if (ParseBuddy(state, value))
+            state.pos = Clamp(state, value);
+        else
+            error = true;
+    }
+    if (m.message == UDM_GETPOS32) {
+        if (auto *failed = m.Pointer<BOOL>())
+            *failed = error ? TRUE : FALSE;
+        return state.pos;
+    }
+    return MAKELONG(static_cast<WORD>(state.pos), error ? 1 : 0);
+}
+
+LRESULT OnSetBuddy(const Msg &m)
+{
+    return reinterpret_cast<LRESULT>(SetBuddy(m.hwnd, m.state, reinterpret_cast<HWND>(m.wParam)));
+}
+
+LRESULT OnSetAccel(const Msg &m)
+{
+    const auto *accel = m.Pointer<const UDACCEL>();
+    if (!accel || m.wParam == 0 || m.wParam > 64)
+        return FALSE;
+    m.state.accel.assign(accel, accel + m.wParam);
+    return TRUE;
+}
+
+LRESULT OnGetAccel(const Msg &m)
+{
+    if (auto *accel = m.Pointer<UDACCEL>())
+        for (size_t i = 0; i < std::min<size_t>(m.wParam, m.state.accel.size()); ++i)
+            accel[i] = m.state.accel[i];
+    return static_cast<LRESULT>(m.state.accel.size());
+}
+
+LRESULT OnSetBase(const Msg &m)
+{
+    if (m.wParam != 10 && m.wParam != 16)
+        return 0;
+    const LRESULT old = m.state.base;
+    m.state.base = static_cast<int>(m.wParam);
+    WriteBuddy(m.hwnd, m.state);
+    return old;
+}
+
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    UdState *state = State(hwnd);
-    RecordScope scope(state);
-    if (!state && message != WM_NCCREATE)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new UdState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_CREATE:
-        if (Style(hwnd) & UDS_AUTOBUDDY) {
-            // The buddy is the sibling made just before, which a new child
-            // sits right below.
-            SetBuddy(hwnd, *state, GetWindow(hwnd, GW_HWNDPREV));
-        }
-        return 0;
-    case WM_DESTROY:
-        if (state->buddy)
-            Unhook(state->buddy);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        Retire(state);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        if (!IsWindowEnabled(hwnd))
-            return 0;
-        RECT client;
-        GetClientRect(hwnd, &client);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        const bool up = (Style(hwnd) & UDS_HORZ) ? x >= client.right / 2 : y < client.bottom / 2;
-        state->pressed = up ? 1 : -1;
-        state->pressTime = GetTickCount();
-        SetCapture(hwnd);
-        if (state->buddy && IsWindow(state->buddy))
-            SetFocus(state->buddy);
-        Repaint(*state);
-        Step(hwnd, *state, up);
-        SetTimer(hwnd, kRepeatTimer, 400, nullptr);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam == kRepeatTimer && state->pressed) {
-            Step(hwnd, *state, state->pressed > 0);
-            SetTimer(hwnd, kRepeatTimer, 80, nullptr);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (state->pressed) {
-            state->pressed = 0;
-            state->pressTime = 0;
-            KillTimer(hwnd, kRepeatTimer);
-            Repaint(*state);
-            if (HWND parent = GetParent(hwnd))
-                SendMessageW(parent, (Style(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
-                             MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(state->pos)), reinterpret_cast<LPARAM>(hwnd));
-        }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd)
-            ReleaseCapture();
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_UP || wParam == VK_DOWN)
-            Step(hwnd, *state, wParam == VK_UP);
-        return 0;
-    case UDM_SETRANGE:
-        state->upper = static_cast<short>(LOWORD(lParam));
-        state->lower = static_cast<short>(HIWORD(lParam));
-        state->pos = Clamp(*state, state->pos);
-        return 0;
-    case UDM_GETRANGE:
-        return MAKELONG(static_cast<WORD>(state->upper), static_cast<WORD>(state->lower));
-    case UDM_SETRANGE32:
-        state->lower = static_cast<int>(wParam);
-        state->upper = static_cast<int>(lParam);
-        state->pos = Clamp(*state, state->pos);
-        return 0;
-    case UDM_GETRANGE32:
-        if (wParam)
-            *reinterpret_cast<int *>(wParam) = state->lower;
-        if (lParam)
-            *reinterpret_cast<int *>(lParam) = state->upper;
-        return 0;
-    case UDM_SETPOS:
-    case UDM_SETPOS32: {
-        const int old = state->pos;
-        state->pos
-            = Clamp(*state, message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam));
-        WriteBuddy(hwnd, *state);
-        return message == UDM_SETPOS ? static_cast<LRESULT>(static_cast<short>(old)) : old;
-    }
-    case UDM_GETPOS:
-    case UDM_GETPOS32: {
-        // With a number in the buddy, the buddy's text is the position.
-        bool error = false;
-        if (Style(hwnd) & UDS_SETBUDDYINT) {
-            int value;
-            if (ParseBuddy(*state, value))
-                state->pos = Clamp(*state, value);
-            else
-                error = true;
-        }
-        if (message == UDM_GETPOS32) {
-            if (lParam)
-                *reinterpret_cast<BOOL *>(lParam) = error ? TRUE : FALSE;
-            return state->pos;
-        }
-        return MAKELONG(static_cast<WORD>(state->pos), error ? 1 : 0);
-    }
-    case UDM_SETBUDDY:
-        return reinterpret_cast<LRESULT>(SetBuddy(hwnd, *state, reinterpret_cast<HWND>(wParam)));
-    case UDM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(state->buddy);
-    case UDM_SETACCEL: {
-        const auto *accel = reinterpret_cast<const UDACCEL *>(lParam);
-        if (!accel || wParam == 0 || wParam > 64)
-            return FALSE;
-        state->accel.assign(accel, accel + wParam);
-        return TRUE;
-    }
-    case UDM_GETACCEL: {
-        auto *accel = reinterpret_cast<UDACCEL *>(lParam);
-        if (accel)
-            for (size_t i = 0; i < std::min<size_t>(wParam, state->accel.size()); ++i)
-                accel[i] = state->accel[i];
-        return static_cast<LRESULT>(state->accel.size());
-    }
-    case UDM_SETBASE: {
-        if (wParam != 10 && wParam != 16)
-            return 0;
-        const LRESULT old = state->base;
-        state->base = static_cast<int>(wParam);
-        WriteBuddy(hwnd, *state);
-        return old;
-    }
-    case UDM_GETBASE:
-        return state->base;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_CREATE, &OnCreate },
+        { WM_DESTROY, &OnDestroy },
+        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_TIMER, &OnTimer },
+        { WM_LBUTTONUP, &OnButtonUp },
+        { WM_CAPTURECHANGED, &OnButtonUp },
+        { WM_KEYDOWN, &OnKeyDown },
+        { UDM_SETRANGE, &OnSetRange },
+        { UDM_GETRANGE, &OnGetRange },
+        { UDM_SETRANGE32, &OnSetRange32 },
+        { UDM_GETRANGE32, &OnGetRange32 },
+        { UDM_SETPOS, &OnSetPos },
+        { UDM_SETPOS32, &OnSetPos },
+        { UDM_GETPOS, &OnGetPos },
+        { UDM_GETPOS32, &OnGetPos },
+        { UDM_SETBUDDY, &OnSetBuddy },
+        { UDM_GETBUDDY, [](const Msg &m) -> LRESULT { return reinterpret_cast<LRESULT>(m.state.buddy); } },
+        { UDM_SETACCEL, &OnSetAccel },
+        { UDM_GETACCEL, &OnGetAccel },
+        { UDM_SETBASE, &OnSetBase },
+        { UDM_GETBASE, [](const Msg &m) -> LRESULT { return m.state.base; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace updown

@@ -20,7 +20,7 @@ namespace btn {
 constexpr UINT kImageBitmap = 0; // IMAGE_BITMAP, IMAGE_ICON of the drawing layer
 constexpr UINT kImageIcon = 1;
 
-struct ButtonState {
+struct ButtonState : ControlRecord {
     UINT check { BST_UNCHECKED };
     bool pushed { false };
     bool focus { false };
@@ -29,7 +29,7 @@ struct ButtonState {
     HANDLE icon { nullptr };
 };
 
-ButtonState *State(HWND hwnd) { return StateOf<ButtonState>(hwnd); }
+ButtonState *State(HWND hwnd) { return RecordOf<ButtonState>(hwnd); }
 UINT TypeOf(DWORD style) { return style & BS_TYPEMASK; }
 
 bool IsRadio(UINT type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
@@ -245,161 +245,208 @@ QWidget *MakeButtonWidget(Window &window, QWidget *parent)
     return button;
 }
 
+using Control = ControlWindow<ButtonState>;
+using Msg = Control::Msg;
+
+LRESULT OnPaint(const Msg &m)
+{
+    if (!OwnPainted(m.Style()))
+        return m.Default();
+    PaintOwnerDraw(m.hwnd);
+    return 0;
+}
+
+LRESULT OnEraseBackground(const Msg &m) { return OwnPainted(m.Style()) ? 1 : m.Default(); }
+
+LRESULT OnSetText(const Msg &m)
+{
+    const LRESULT result = m.Default();
+    const QString text = m.lParam ? QString::fromWCharArray(m.Pointer<const wchar_t>()) : QString();
+    QWidget *widget = LiveWidget(m.hwnd);
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        group->setTitle(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !(m.Style() & (BS_BITMAP | BS_ICON)))
+        button->setText(text);
+    else if (OwnPainted(m.Style()))
+        InvalidateRect(m.hwnd, nullptr, FALSE);
+    return result;
+}
+
+LRESULT OnGetDlgCode(const Msg &m)
+{
+    const UINT type = TypeOf(m.Style());
+    if (IsRadio(type))
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (type == BS_GROUPBOX)
+        return DLGC_STATIC;
+    if (type == BS_DEFPUSHBUTTON)
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (IsPush(type) || type == BS_OWNERDRAW)
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    return DLGC_BUTTON;
+}
+
+LRESULT OnGetCheck(const Msg &m)
+{
+    const UINT type = TypeOf(m.Style());
+    return IsCheck(type) || IsRadio(type) ? m.state.check : BST_UNCHECKED;
+}
+
+LRESULT OnGetState(const Msg &m)
+{
+    return m.state.check | (m.state.pushed ? BST_PUSHED : 0) | (m.state.focus ? BST_FOCUS : 0);
+}
+
+LRESULT OnSetStyle(const Msg &m)
+{
+    const DWORD wanted = (m.Style() & 0xFFFF0000u) | LOWORD(m.wParam);
+    SetWindowLongW(m.hwnd, GWL_STYLE, static_cast<LONG>(wanted));
+    if (auto *push = qobject_cast<QPushButton *>(LiveWidget(m.hwnd)))
+        push->setDefault(TypeOf(wanted) == BS_DEFPUSHBUTTON);
+    if (m.lParam)
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSetImage(const Msg &m)
+{
+    if (m.wParam != kImageBitmap && m.wParam != kImageIcon)
+        return 0;
+    HANDLE &slot = m.wParam == kImageBitmap ? m.state.bitmap : m.state.icon;
+    HANDLE old = slot;
+    slot = reinterpret_cast<HANDLE>(m.lParam);
+    ShowImage(m.hwnd);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnGetImage(const Msg &m)
+{
+    const HANDLE image = m.wParam == kImageBitmap ? m.state.bitmap : m.wParam == kImageIcon ? m.state.icon : nullptr;
+    return reinterpret_cast<LRESULT>(image);
+}
+
+LRESULT OnFocus(const Msg &m)
+{
+    ButtonState &state = m.state;
+    const DWORD style = m.Style();
+    state.focus = m.message == WM_SETFOCUS;
+    if (m.message == WM_KILLFOCUS && state.tracking) {
+        state.tracking = false;
+        SetPushed(m.hwnd, false);
+    }
+    if (OwnPainted(style))
+        InvalidateRect(m.hwnd, nullptr, FALSE);
+    if (style & BS_NOTIFY)
+        Notify(m.hwnd, m.message == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonDown(const Msg &m)
+{
+    if (TypeOf(m.Style()) == BS_GROUPBOX)
+        return 0;
+    m.state.tracking = true;
+    SetCapture(m.hwnd);
+    if (GetFocus() != m.hwnd)
+        SetFocus(m.hwnd);
+    SetPushed(m.hwnd, true);
+    return 0;
+}
+
+LRESULT OnDoubleClick(const Msg &m)
+{
+    if (!WantsDoubleClick(m.Style()))
+        return OnButtonDown(m);
+    Notify(m.hwnd, BN_DOUBLECLICKED);
+    return 0;
+}
+
+LRESULT OnMouseMove(const Msg &m)
+{
+    if (m.state.tracking) {
+        RECT client;
+        GetClientRect(m.hwnd, &client);
+        SetPushed(m.hwnd, PtInRect(&client, { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) }) != FALSE);
+    }
+    return 0;
+}
+
+LRESULT OnButtonUp(const Msg &m)
+{
+    if (!m.state.tracking)
+        return 0;
+    m.state.tracking = false;
+    const bool inside = m.state.pushed;
+    SetPushed(m.hwnd, false);
+    if (GetCapture() == m.hwnd)
+        ReleaseCapture();
+    if (inside)
+        Clicked(m.hwnd);
+    return 0;
+}
+
+LRESULT OnCaptureChanged(const Msg &m)
+{
+    if (m.state.tracking && reinterpret_cast<HWND>(m.lParam) != m.hwnd) {
+        m.state.tracking = false;
+        SetPushed(m.hwnd, false);
+    }
+    return 0;
+}
+
+LRESULT OnKey(const Msg &m)
+{
+    if (QWidget *widget = LiveWidget(m.hwnd); widget && !OwnPainted(m.Style())) {
+        DeliverKey(widget, m.message, m.wParam, m.lParam, false);
+        return 0;
+    }
+    // The space bar pushes and releases the layer's own buttons.
+    if (m.wParam == VK_SPACE && m.message == WM_KEYDOWN) {
+        m.state.tracking = true;
+        SetPushed(m.hwnd, true);
+    } else if (m.wParam == VK_SPACE && m.message == WM_KEYUP && m.state.tracking) {
+        m.state.tracking = false;
+        SetPushed(m.hwnd, false);
+        Clicked(m.hwnd);
+    }
+    return 0;
+}
+
+LRESULT OnEnable(const Msg &m)
+{
+    if (OwnPainted(m.Style()))
+        InvalidateRect(m.hwnd, nullptr, FALSE);
+    return 0;
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ButtonState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    const UINT type = TypeOf(style);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ButtonState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    case WM_PAINT:
-        if (OwnPainted(style)) {
-            PaintOwnerDraw(hwnd);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return OwnPainted(style) ? 1 : DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_SETTEXT: {
-        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-        const QString text = lParam ? QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)) : QString();
-        QWidget *widget = LiveWidget(hwnd);
-        if (auto *group = qobject_cast<QGroupBox *>(widget))
-            group->setTitle(text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !(style & (BS_BITMAP | BS_ICON)))
-            button->setText(text);
-        else if (OwnPainted(style))
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return result;
-    }
-    case WM_GETDLGCODE:
-        if (IsRadio(type))
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (type == BS_GROUPBOX)
-            return DLGC_STATIC;
-        if (type == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (IsPush(type) || type == BS_OWNERDRAW)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        return DLGC_BUTTON;
-    case BM_GETCHECK:
-        return state && (IsCheck(type) || IsRadio(type)) ? state->check : BST_UNCHECKED;
-    case BM_SETCHECK:
-        SetCheck(hwnd, static_cast<UINT>(wParam));
-        return 0;
-    case BM_GETSTATE:
-        return state ? (state->check | (state->pushed ? BST_PUSHED : 0) | (state->focus ? BST_FOCUS : 0)) : 0;
-    case BM_SETSTATE:
-        SetPushed(hwnd, wParam != 0);
-        return 0;
-    case BM_SETSTYLE: {
-        const DWORD wanted = (style & 0xFFFF0000u) | LOWORD(wParam);
-        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
-        if (auto *push = qobject_cast<QPushButton *>(LiveWidget(hwnd)))
-            push->setDefault(TypeOf(wanted) == BS_DEFPUSHBUTTON);
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case BM_CLICK:
-        Clicked(hwnd);
-        return 0;
-    case BM_SETIMAGE: {
-        if (!state || (wParam != kImageBitmap && wParam != kImageIcon))
-            return 0;
-        HANDLE &slot = wParam == kImageBitmap ? state->bitmap : state->icon;
-        HANDLE old = slot;
-        slot = reinterpret_cast<HANDLE>(lParam);
-        ShowImage(hwnd);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case BM_GETIMAGE:
-        if (!state)
-            return 0;
-        return reinterpret_cast<LRESULT>(wParam == kImageBitmap ? state->bitmap : wParam == kImageIcon ? state->icon : nullptr);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        if (state)
-            state->focus = message == WM_SETFOCUS;
-        if (message == WM_KILLFOCUS && state && state->tracking) {
-            state->tracking = false;
-            SetPushed(hwnd, false);
-        }
-        if (OwnPainted(style))
-            InvalidateRect(hwnd, nullptr, FALSE);
-        if (style & BS_NOTIFY)
-            Notify(hwnd, message == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (WantsDoubleClick(style)) {
-            Notify(hwnd, BN_DOUBLECLICKED);
-            return 0;
-        }
-        [[fallthrough]];
-    case WM_LBUTTONDOWN:
-        if (!state || type == BS_GROUPBOX)
-            return 0;
-        state->tracking = true;
-        SetCapture(hwnd);
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        SetPushed(hwnd, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (state && state->tracking) {
-            RECT client;
-            GetClientRect(hwnd, &client);
-            SetPushed(hwnd, PtInRect(&client, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }) != FALSE);
-        }
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!state || !state->tracking)
-            return 0;
-        state->tracking = false;
-        const bool inside = state->pushed;
-        SetPushed(hwnd, false);
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        if (inside)
-            Clicked(hwnd);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        if (state && state->tracking && reinterpret_cast<HWND>(lParam) != hwnd) {
-            state->tracking = false;
-            SetPushed(hwnd, false);
-        }
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-        if (QWidget *widget = LiveWidget(hwnd); widget && !OwnPainted(style)) {
-            DeliverKey(widget, message, wParam, lParam, false);
-            return 0;
-        }
-        // The space bar pushes and releases the layer's own buttons.
-        if (wParam == VK_SPACE && message == WM_KEYDOWN && state) {
-            state->tracking = true;
-            SetPushed(hwnd, true);
-        } else if (wParam == VK_SPACE && message == WM_KEYUP && state && state->tracking) {
-            state->tracking = false;
-            SetPushed(hwnd, false);
-            Clicked(hwnd);
-        }
-        return 0;
-    case WM_ENABLE:
-        if (OwnPainted(style))
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_PAINT, &OnPaint },
+        { WM_ERASEBKGND, &OnEraseBackground },
+        { WM_SETTEXT, &OnSetText },
+        { WM_GETDLGCODE, &OnGetDlgCode },
+        { BM_GETCHECK, &OnGetCheck },
+        { BM_SETCHECK, [](const Msg &m) -> LRESULT { SetCheck(m.hwnd, static_cast<UINT>(m.wParam)); return 0; } },
+        { BM_GETSTATE, &OnGetState },
+        { BM_SETSTATE, [](const Msg &m) -> LRESULT { SetPushed(m.hwnd, m.wParam != 0); return 0; } },
+        { BM_SETSTYLE, &OnSetStyle },
+        { BM_CLICK, [](const Msg &m) -> LRESULT { Clicked(m.hwnd); return 0; } },
+        { BM_SETIMAGE, &OnSetImage },
+        { BM_GETIMAGE, &OnGetImage },
+        { WM_SETFOCUS, &OnFocus },
+        { WM_KILLFOCUS, &OnFocus },
+        { WM_LBUTTONDBLCLK, &OnDoubleClick },
+        { WM_LBUTTONDOWN, &OnButtonDown },
+        { WM_MOUSEMOVE, &OnMouseMove },
+        { WM_LBUTTONUP, &OnButtonUp },
+        { WM_CAPTURECHANGED, &OnCaptureChanged },
+        { WM_KEYDOWN, &OnKey },
+        { WM_KEYUP, &OnKey },
+        { WM_CHAR, &OnKey },
+        { WM_ENABLE, &OnEnable },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace btn

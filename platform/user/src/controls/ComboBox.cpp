@@ -1,27 +1,26 @@
 // The "ComboBox" class over a QComboBox: drop-down lists are read-only
 // combos, drop-downs and simple combos are editable ones (a simple combo's
-// list is shown as a drop-down). The record holds the items, the current
-// item and the edit text; the widget shows them and hands back what the
-// user picks or types, with the CBN_ codes a combo box sends.
+// list is shown as a drop-down). The record holds the items (the store it
+// shares with list boxes, whose one selected item is the current one) and
+// the edit text; the widget shows them and hands back what the user picks
+// or types, with the CBN_ codes a combo box sends.
 #include "Controls.h"
+#include "ItemStore.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
-#include <new>
 
 namespace vn::user::ctl {
 
 // Named rather than anonymous: the controls share one unity source.
 namespace cbx {
 
-struct ComboState {
-    std::vector<Item> items;
-    int current { -1 };
+struct ComboState : ControlRecord {
+    ItemStore items { ODT_COMBOBOX };
     std::wstring editText;
-    UINT itemHeight { 16 };
     UINT fieldHeight { 18 };
     int limit { 0 };
     bool extendedUI { false };
@@ -33,13 +32,16 @@ struct ComboState {
     int syncing { 0 };
 };
 
-ComboState *State(HWND hwnd) { return StateOf<ComboState>(hwnd); }
+ComboState *State(HWND hwnd) { return RecordOf<ComboState>(hwnd); }
+const ItemStore *StoreOf(HWND hwnd)
+{
+    const ComboState *state = State(hwnd);
+    return state ? &state->items : nullptr;
+}
 
 UINT Kind(DWORD style) { return style & 3; }
 bool Editable(DWORD style) { return Kind(style) == CBS_SIMPLE || Kind(style) == CBS_DROPDOWN; }
-bool OwnerDraw(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
-bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & CBS_HASSTRINGS); }
-bool Valid(const ComboState &state, WPARAM index) { return static_cast<size_t>(index) < state.items.size(); }
+bool OwnerDraw(const ComboState &state, DWORD style) { return state.items.KindOf(style).ownerDraw; }
 
 QComboBox *ComboOf(HWND hwnd) { return qobject_cast<QComboBox *>(LiveWidget(hwnd)); }
 
@@ -80,7 +82,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         ComboState *state = State(m_hwnd);
-        if (!state || !OwnerDraw(StyleOf(m_hwnd)) || isEditable()) {
+        if (!state || !OwnerDraw(*state, StyleOf(m_hwnd)) || isEditable()) {
             QComboBox::paintEvent(event);
             return;
         }
@@ -100,8 +102,8 @@ protected:
         if (!isEnabled())
             itemState |= ODS_DISABLED;
         const RECT rc { field.left(), field.top(), field.right() + 1, field.bottom() + 1 };
-        const int current = state->current;
-        const ULONG_PTR data = Valid(*state, static_cast<WPARAM>(current)) ? state->items[static_cast<size_t>(current)].data : 0;
+        const int current = state->items.FirstSelected();
+        const ULONG_PTR data = current >= 0 ? state->items[static_cast<size_t>(current)].data : 0;
         DrawItem(m_hwnd, image, field, ODT_COMBOBOX, static_cast<UINT>(current), ODA_DRAWENTIRE, itemState, rc, data);
         painter.drawImage(field.topLeft(), image, field);
     }
@@ -134,7 +136,7 @@ void Push(HWND hwnd)
         return;
     ++state->syncing;
     QSignalBlocker block(combo);
-    combo->setCurrentIndex(state->current);
+    combo->setCurrentIndex(state->items.FirstSelected());
     if (QLineEdit *edit = combo->lineEdit()) {
         QSignalBlocker blockEdit(edit);
         const QString text = ToQ(state->editText);
@@ -157,15 +159,15 @@ int ClosedHeight(HWND hwnd, const ComboState &state)
 
 std::wstring CurrentText(const ComboState &state)
 {
-    return Valid(state, static_cast<WPARAM>(state.current)) ? state.items[static_cast<size_t>(state.current)].text : L"";
+    const Item *current = state.items.At(state.items.FirstSelected());
+    return current ? current->text : L"";
 }
 
-void Select(HWND hwnd, int index)
+void Select(HWND hwnd, ComboState &state, int index)
 {
-    ComboState *state = State(hwnd);
-    state->current = Valid(*state, static_cast<WPARAM>(index)) ? index : -1;
-    if (Editable(StyleOf(hwnd)) || HasStrings(StyleOf(hwnd)))
-        state->editText = CurrentText(*state);
+    state.items.SelectOnly(index);
+    if (Editable(StyleOf(hwnd)) || state.items.KindOf(StyleOf(hwnd)).hasStrings)
+        state.editText = CurrentText(state);
     Push(hwnd);
 }
 
@@ -175,7 +177,7 @@ void UserSelected(HWND hwnd, int index)
     ComboState *state = State(hwnd);
     if (!state || state->syncing)
         return;
-    state->current = index;
+    state->items.SelectOnly(index);
     state->editText = CurrentText(*state);
     if ((state->dropped || state->closing) && !state->chosen) {
         state->chosen = true;
@@ -184,96 +186,47 @@ void UserSelected(HWND hwnd, int index)
     Notify(hwnd, CBN_SELCHANGE);
 }
 
-LRESULT Insert(HWND hwnd, int index, LPARAM lParam, bool sorted)
+LRESULT Insert(HWND hwnd, ComboState &state, int index, LPARAM lParam, bool sorted)
 {
-    ComboState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    try {
-        Item item;
-        if (HasStrings(style))
-            item.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        else
-            item.data = static_cast<ULONG_PTR>(lParam);
-        if (sorted)
-            index = SortedPosition(hwnd, ODT_COMBOBOX, state->items, item, HasStrings(style));
-        else if (index < 0 || static_cast<size_t>(index) > state->items.size())
-            index = static_cast<int>(state->items.size());
-        item.height = state->itemHeight;
-        if (style & CBS_OWNERDRAWVARIABLE)
-            item.height = MeasureItem(hwnd, ODT_COMBOBOX, static_cast<UINT>(index), item.data, state->itemHeight);
-        state->items.insert(state->items.begin() + index, item);
-    } catch (const std::bad_alloc &) {
-        Notify(hwnd, CBN_ERRSPACE);
-        return CB_ERRSPACE;
-    }
-    if (state->current >= index)
-        ++state->current;
+    const LRESULT at = state.items.Insert(hwnd, index, lParam, sorted);
+    if (at < 0)
+        return at;
     if (QComboBox *combo = ComboOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(combo);
-        combo->insertItem(index, ToQ(state->items[static_cast<size_t>(index)].text));
-        --state->syncing;
+        combo->insertItem(static_cast<int>(at), ToQ(state.items[static_cast<size_t>(at)].text));
+        --state.syncing;
         Push(hwnd);
     }
-    return index;
+    return at;
 }
 
-void Delete(HWND hwnd, int index)
+void Delete(HWND hwnd, ComboState &state, int index)
 {
-    ComboState *state = State(hwnd);
-    const Item item = state->items[static_cast<size_t>(index)];
-    state->items.erase(state->items.begin() + index);
-    if (state->current == index)
-        state->current = -1;
-    else if (state->current > index)
-        --state->current;
+    const Item item = state.items.Remove(index);
     if (QComboBox *combo = ComboOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(combo);
         combo->removeItem(index);
-        --state->syncing;
+        --state.syncing;
         Push(hwnd);
     }
-    if (OwnerDraw(StyleOf(hwnd)))
-        DeleteItemNotice(hwnd, ODT_COMBOBOX, static_cast<UINT>(index), item.data);
+    state.items.Deleted(hwnd, index, item);
 }
 
-void Reset(HWND hwnd)
+void Reset(HWND hwnd, ComboState &state)
 {
-    ComboState *state = State(hwnd);
-    std::vector<Item> old;
-    old.swap(state->items);
-    state->current = -1;
-    state->editText.clear();
+    const std::vector<Item> old = state.items.RemoveAll();
+    state.editText.clear();
     if (QComboBox *combo = ComboOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(combo);
         combo->clear();
-        --state->syncing;
+        --state.syncing;
         Push(hwnd);
     }
-    if (OwnerDraw(StyleOf(hwnd)))
-        for (size_t i = 0; i < old.size(); ++i)
-            DeleteItemNotice(hwnd, ODT_COMBOBOX, static_cast<UINT>(i), old[i].data);
+    state.items.Deleted(hwnd, old);
 }
-
-const Item *ItemAt(HWND hwnd, int row)
-{
-    ComboState *state = State(hwnd);
-    return state && Valid(*state, static_cast<WPARAM>(row)) ? &state->items[static_cast<size_t>(row)] : nullptr;
-}
-
-int HeightAt(HWND hwnd, int row)
-{
-    ComboState *state = State(hwnd);
-    if (!state)
-        return 16;
-    if ((StyleOf(hwnd) & CBS_OWNERDRAWVARIABLE) && Valid(*state, static_cast<WPARAM>(row)))
-        return static_cast<int>(state->items[static_cast<size_t>(row)].height);
-    return static_cast<int>(state->itemHeight);
-}
-
-bool IsOwnerDraw(HWND hwnd) { return OwnerDraw(StyleOf(hwnd)); }
 
 QWidget *MakeComboWidget(Window &window, QWidget *parent)
 {
@@ -283,8 +236,7 @@ QWidget *MakeComboWidget(Window &window, QWidget *parent)
     combo->setEditable(Editable(style));
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(30);
-    combo->setItemDelegate(static_cast<QAbstractItemDelegate *>(
-        MakeItemDelegate(hwnd, ODT_COMBOBOX, ItemView { &ItemAt, &HeightAt, &IsOwnerDraw }, combo)));
+    combo->setItemDelegate(static_cast<QAbstractItemDelegate *>(MakeItemDelegate(hwnd, &StoreOf, combo)));
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [hwnd](int index) { UserSelected(hwnd, index); });
     QObject::connect(combo, &QComboBox::activated, combo, [hwnd](int) {
         ComboState *state = State(hwnd);
@@ -310,274 +262,327 @@ QWidget *MakeComboWidget(Window &window, QWidget *parent)
     return combo;
 }
 
+using Control = ControlWindow<ComboState>;
+using Msg = Control::Msg;
+
+using Items = ItemMessages<ComboState>;
+
+LRESULT OnNcCreate(const Msg &m)
+{
+    ComboState &state = m.state;
+    state.items.SetItemHeight(static_cast<UINT>(DefaultItemHeight()));
+    state.fieldHeight = state.items.ItemHeight() + 2;
+    const auto *cs = m.Pointer<const CREATESTRUCTW>();
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && Editable(static_cast<DWORD>(cs->style)))
+        state.editText = cs->lpszName;
+    return m.Default();
+}
+
+LRESULT OnCreate(const Msg &m)
+{
+    ComboState &state = m.state;
+    const DWORD style = m.Style();
+    // Owner-draw combos measure their selection field, then (fixed) their items.
+    if (OwnerDraw(state, style)) {
+        state.fieldHeight = MeasureItem(m.hwnd, ODT_COMBOBOX, static_cast<UINT>(-1), 0, state.fieldHeight);
+        if (style & CBS_OWNERDRAWFIXED)
+            state.items.SetItemHeight(MeasureItem(m.hwnd, ODT_COMBOBOX, 0, 0, state.items.ItemHeight()));
+    }
+    Push(m.hwnd);
+    if (Kind(style) != CBS_SIMPLE) {
+        RECT rect;
+        GetWindowRect(m.hwnd, &rect);
+        state.listHeight = rect.bottom - rect.top;
+        SetWindowPos(m.hwnd, nullptr, 0, 0, rect.right - rect.left, ClosedHeight(m.hwnd, state),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return 0;
+}
+
+LRESULT OnWindowPosChanging(const Msg &m)
+{
+    auto *pos = m.Pointer<WINDOWPOS>();
+    if (pos && !(pos->flags & SWP_NOSIZE) && Kind(m.Style()) != CBS_SIMPLE) {
+        const int closed = ClosedHeight(m.hwnd, m.state);
+        if (pos->cy != closed)
+            m.state.listHeight = pos->cy;
+        pos->cy = closed;
+    }
+    return m.Default();
+}
+
+LRESULT OnDestroy(const Msg &m)
+{
+    if (OwnerDraw(m.state, m.Style()))
+        Reset(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnGetDlgCode(const Msg &m)
+{
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (Editable(m.Style()) ? DLGC_HASSETSEL : 0);
+}
+
+LRESULT OnKey(const Msg &m)
+{
+    DeliverKey(LiveWidget(m.hwnd), m.message, m.wParam, m.lParam, false);
+    return 0;
+}
+
+LRESULT OnSetText(const Msg &m)
+{
+    const DWORD style = m.Style();
+    const std::wstring text = m.lParam ? reinterpret_cast<LPCWSTR>(m.lParam) : L"";
+    if (!Editable(style)) {
+        // A drop-down list shows only its items.
+        const int found = m.state.items.FindText(-1, text, true, m.state.items.KindOf(style).hasStrings, 0);
+        if (found < 0)
+            return CB_ERR;
+        Select(m.hwnd, m.state, found);
+    } else {
+        m.state.editText = text;
+        Push(m.hwnd);
+    }
+    m.Default();
+    return TRUE;
+}
+
+LRESULT OnGetText(const Msg &m)
+{
+    const std::wstring text = Editable(m.Style()) ? m.state.editText : CurrentText(m.state);
+    if (m.message == WM_GETTEXTLENGTH)
+        return static_cast<LRESULT>(text.size());
+    if (!m.lParam || m.wParam == 0)
+        return 0;
+    const size_t n = std::min<size_t>(text.size(), m.wParam - 1);
+    wmemcpy(reinterpret_cast<LPWSTR>(m.lParam), text.data(), n);
+    reinterpret_cast<LPWSTR>(m.lParam)[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnAddString(const Msg &m) { return Insert(m.hwnd, m.state, -1, m.lParam, (m.Style() & CBS_SORT) != 0); }
+
+LRESULT OnInsertString(const Msg &m)
+{
+    if (static_cast<int>(m.wParam) != -1 && static_cast<int>(m.wParam) > m.state.items.Count())
+        return CB_ERR;
+    return Insert(m.hwnd, m.state, static_cast<int>(m.wParam), m.lParam, false);
+}
+
+LRESULT OnDeleteString(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam))
+        return CB_ERR;
+    Delete(m.hwnd, m.state, static_cast<int>(m.wParam));
+    return m.state.items.Count();
+}
+
+LRESULT OnResetContent(const Msg &m)
+{
+    Reset(m.hwnd, m.state);
+    return CB_OKAY;
+}
+
+LRESULT OnGetCurSel(const Msg &m)
+{
+    const int current = m.state.items.FirstSelected();
+    return current < 0 ? CB_ERR : current;
+}
+
+LRESULT OnSetCurSel(const Msg &m)
+{
+    Select(m.hwnd, m.state, static_cast<int>(m.wParam));
+    return OnGetCurSel(m);
+}
+
+// CB_FINDSTRING, CB_FINDSTRINGEXACT, and CB_SELECTSTRING, which selects what it finds.
+LRESULT OnFindString(const Msg &m)
+{
+    const int found = m.state.items.Find(m.hwnd, static_cast<int>(m.wParam), m.lParam, m.message == CB_FINDSTRINGEXACT);
+    if (found >= 0 && m.message == CB_SELECTSTRING)
+        Select(m.hwnd, m.state, found);
+    return found < 0 ? CB_ERR : found;
+}
+
+LRESULT OnSetItemData(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam))
+        return CB_ERR;
+    m.state.items[m.wParam].data = static_cast<ULONG_PTR>(m.lParam);
+    return TRUE;
+}
+
+LRESULT OnSetItemHeight(const Msg &m)
+{
+    ComboState &state = m.state;
+    const DWORD style = m.Style();
+    const UINT height = LOWORD(m.lParam);
+    if (height == 0 || height > 255)
+        return CB_ERR;
+    if (static_cast<int>(m.wParam) == -1)
+        state.fieldHeight = height;
+    else if ((style & CBS_OWNERDRAWVARIABLE) && state.items.Valid(m.wParam))
+        state.items[m.wParam].height = height;
+    else if (style & CBS_OWNERDRAWVARIABLE)
+        return CB_ERR;
+    else
+        state.items.SetItemHeight(height);
+    if (QComboBox *combo = ComboOf(m.hwnd))
+        combo->view()->doItemsLayout();
+    return 0;
+}
+
+LRESULT OnGetItemHeight(const Msg &m)
+{
+    const ComboState &state = m.state;
+    if (static_cast<int>(m.wParam) == -1)
+        return state.fieldHeight;
+    if ((m.Style() & CBS_OWNERDRAWVARIABLE) && state.items.Valid(m.wParam))
+        return state.items[m.wParam].height;
+    return state.items.ItemHeight();
+}
+
+LRESULT OnShowDropDown(const Msg &m)
+{
+    ComboState &state = m.state;
+    if (QComboBox *combo = ComboOf(m.hwnd)) {
+        if (m.wParam && !state.dropped)
+            combo->showPopup();
+        else if (!m.wParam && state.dropped)
+            combo->hidePopup();
+    } else if (state.dropped != (m.wParam != 0)) {
+        // No widget: the state and the codes still follow.
+        state.dropped = m.wParam != 0;
+        state.closing = !state.dropped;
+        if (state.dropped)
+            Notify(m.hwnd, CBN_DROPDOWN);
+        else
+            Closed(m.hwnd);
+    }
+    return TRUE;
+}
+
+LRESULT OnGetDroppedControlRect(const Msg &m)
+{
+    RECT *rect = m.Pointer<RECT>();
+    if (!rect)
+        return CB_ERR;
+    GetWindowRect(m.hwnd, rect);
+    rect->bottom = rect->top + std::max<LONG>(m.state.listHeight, rect->bottom - rect->top);
+    return TRUE;
+}
+
+LRESULT OnLimitText(const Msg &m)
+{
+    m.state.limit = static_cast<int>(m.wParam);
+    if (QComboBox *combo = ComboOf(m.hwnd); combo && combo->lineEdit())
+        combo->lineEdit()->setMaxLength(m.wParam ? static_cast<int>(std::min<WPARAM>(m.wParam, 0x7FFFFFFE)) : 32767);
+    return TRUE;
+}
+
+LRESULT OnSetEditSel(const Msg &m)
+{
+    if (!Editable(m.Style()))
+        return CB_ERR;
+    if (QComboBox *combo = ComboOf(m.hwnd); combo && combo->lineEdit()) {
+        const int length = static_cast<int>(combo->lineEdit()->text().size());
+        int start = static_cast<short>(LOWORD(m.lParam)), end = static_cast<short>(HIWORD(m.lParam));
+        if (start < 0) {
+            combo->lineEdit()->deselect();
+            return TRUE;
+        }
+        if (end < 0 || end > length)
+            end = length;
+        start = std::min(start, length);
+        combo->lineEdit()->setSelection(start, end - start);
+    }
+    return TRUE;
+}
+
+LRESULT OnGetEditSel(const Msg &m)
+{
+    DWORD start = 0, end = 0;
+    if (QComboBox *combo = ComboOf(m.hwnd); combo && combo->lineEdit()) {
+        QLineEdit *edit = combo->lineEdit();
+        start = static_cast<DWORD>(edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
+        end = start + static_cast<DWORD>(edit->selectedText().size());
+    }
+    if (m.wParam)
+        *reinterpret_cast<DWORD *>(m.wParam) = start;
+    if (m.lParam)
+        *m.Pointer<DWORD>() = end;
+    return MAKELONG(start, end);
+}
+
+LRESULT OnSetExtendedUi(const Msg &m)
+{
+    m.state.extendedUI = m.wParam != 0;
+    return CB_OKAY;
+}
+
+LRESULT OnSetDroppedWidth(const Msg &m)
+{
+    m.state.droppedWidth = static_cast<int>(m.wParam);
+    return m.state.droppedWidth;
+}
+
+LRESULT OnGetDroppedWidth(const Msg &m)
+{
+    RECT rect;
+    GetWindowRect(m.hwnd, &rect);
+    return std::max<LRESULT>(m.state.droppedWidth, rect.right - rect.left);
+}
+
+LRESULT OnSetTopIndex(const Msg &m) { return m.state.items.Valid(m.wParam) ? 0 : CB_ERR; }
+
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ComboState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    switch (message) {
-    case WM_NCCREATE: {
-        auto *created = new ComboState;
-        created->itemHeight = static_cast<UINT>(DefaultItemHeight());
-        created->fieldHeight = created->itemHeight + 2;
-        const auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && Editable(static_cast<DWORD>(cs->style)))
-            created->editText = cs->lpszName;
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_CREATE:
-        // Owner-draw combos measure their selection field, then (fixed) their items.
-        if (state && OwnerDraw(style)) {
-            state->fieldHeight = MeasureItem(hwnd, ODT_COMBOBOX, static_cast<UINT>(-1), 0, state->fieldHeight);
-            if (style & CBS_OWNERDRAWFIXED)
-                state->itemHeight = MeasureItem(hwnd, ODT_COMBOBOX, 0, 0, state->itemHeight);
-        }
-        Push(hwnd);
-        if (state && Kind(style) != CBS_SIMPLE) {
-            RECT rect;
-            GetWindowRect(hwnd, &rect);
-            state->listHeight = rect.bottom - rect.top;
-            SetWindowPos(hwnd, nullptr, 0, 0, rect.right - rect.left, ClosedHeight(hwnd, *state),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    case WM_WINDOWPOSCHANGING: {
-        auto *pos = reinterpret_cast<WINDOWPOS *>(lParam);
-        if (state && pos && !(pos->flags & SWP_NOSIZE) && Kind(style) != CBS_SIMPLE) {
-            const int closed = ClosedHeight(hwnd, *state);
-            if (pos->cy != closed)
-                state->listHeight = pos->cy;
-            pos->cy = closed;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_DESTROY:
-        if (state && OwnerDraw(style))
-            Reset(hwnd);
-        return 0;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    default:
-        break;
-    }
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    const int count = static_cast<int>(state->items.size());
-    switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (Editable(style) ? DLGC_HASSETSEL : 0);
-    case WM_SETFOCUS:
-        Notify(hwnd, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        Notify(hwnd, CBN_KILLFOCUS);
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-        DeliverKey(LiveWidget(hwnd), message, wParam, lParam, false);
-        return 0;
-    case WM_SETTEXT: {
-        const std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        if (!Editable(style)) {
-            // A drop-down list shows only its items.
-            const int found = FindItem(state->items, -1, text, true, HasStrings(style), 0);
-            if (found < 0)
-                return CB_ERR;
-            Select(hwnd, found);
-        } else {
-            state->editText = text;
-            Push(hwnd);
-        }
-        DefWindowProcW(hwnd, message, wParam, lParam);
-        return TRUE;
-    }
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH: {
-        const std::wstring text = Editable(style) ? state->editText : CurrentText(*state);
-        if (message == WM_GETTEXTLENGTH)
-            return static_cast<LRESULT>(text.size());
-        if (!lParam || wParam == 0)
-            return 0;
-        const size_t n = std::min<size_t>(text.size(), wParam - 1);
-        wmemcpy(reinterpret_cast<LPWSTR>(lParam), text.data(), n);
-        reinterpret_cast<LPWSTR>(lParam)[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case CB_ADDSTRING:
-        return Insert(hwnd, -1, lParam, (style & CBS_SORT) != 0);
-    case CB_INSERTSTRING:
-        if (static_cast<int>(wParam) != -1 && static_cast<int>(wParam) > count)
-            return CB_ERR;
-        return Insert(hwnd, static_cast<int>(wParam), lParam, false);
-    case CB_DELETESTRING:
-        if (!Valid(*state, wParam))
-            return CB_ERR;
-        Delete(hwnd, static_cast<int>(wParam));
-        return static_cast<LRESULT>(state->items.size());
-    case CB_RESETCONTENT:
-        Reset(hwnd);
-        return CB_OKAY;
-    case CB_GETCOUNT:
-        return count;
-    case CB_INITSTORAGE:
-        try {
-            state->items.reserve(state->items.size() + wParam);
-        } catch (const std::exception &) {
-            return CB_ERRSPACE;
-        }
-        return static_cast<LRESULT>(state->items.capacity());
-    case CB_GETCURSEL:
-        return state->current < 0 ? CB_ERR : state->current;
-    case CB_SETCURSEL:
-        Select(hwnd, static_cast<int>(wParam));
-        return state->current < 0 ? CB_ERR : state->current;
-    case CB_GETLBTEXT: {
-        if (!Valid(*state, wParam))
-            return CB_ERR;
-        const Item &item = state->items[wParam];
-        if (!HasStrings(style)) {
-            if (lParam)
-                memcpy(reinterpret_cast<void *>(lParam), &item.data, sizeof(item.data));
-            return sizeof(item.data);
-        }
-        if (lParam) {
-            wmemcpy(reinterpret_cast<LPWSTR>(lParam), item.text.data(), item.text.size());
-            reinterpret_cast<LPWSTR>(lParam)[item.text.size()] = 0;
-        }
-        return static_cast<LRESULT>(item.text.size());
-    }
-    case CB_GETLBTEXTLEN:
-        if (!Valid(*state, wParam))
-            return CB_ERR;
-        return HasStrings(style) ? static_cast<LRESULT>(state->items[wParam].text.size()) : sizeof(ULONG_PTR);
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-    case CB_SELECTSTRING: {
-        const bool strings = HasStrings(style);
-        const int found = FindItem(state->items, static_cast<int>(wParam), strings && lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"",
-                                   message == CB_FINDSTRINGEXACT, strings, static_cast<ULONG_PTR>(lParam));
-        if (found >= 0 && message == CB_SELECTSTRING)
-            Select(hwnd, found);
-        return found < 0 ? CB_ERR : found;
-    }
-    case CB_SETITEMDATA:
-        if (!Valid(*state, wParam))
-            return CB_ERR;
-        state->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
-    case CB_GETITEMDATA:
-        if (!Valid(*state, wParam))
-            return CB_ERR;
-        return static_cast<LRESULT>(state->items[wParam].data);
-    case CB_SETITEMHEIGHT: {
-        const UINT height = LOWORD(lParam);
-        if (height == 0 || height > 255)
-            return CB_ERR;
-        if (static_cast<int>(wParam) == -1)
-            state->fieldHeight = height;
-        else if ((style & CBS_OWNERDRAWVARIABLE) && Valid(*state, wParam))
-            state->items[wParam].height = height;
-        else if (style & CBS_OWNERDRAWVARIABLE)
-            return CB_ERR;
-        else
-            state->itemHeight = height;
-        if (QComboBox *combo = ComboOf(hwnd))
-            combo->view()->doItemsLayout();
-        return 0;
-    }
-    case CB_GETITEMHEIGHT:
-        if (static_cast<int>(wParam) == -1)
-            return state->fieldHeight;
-        if ((style & CBS_OWNERDRAWVARIABLE) && Valid(*state, wParam))
-            return state->items[wParam].height;
-        return state->itemHeight;
-    case CB_SHOWDROPDOWN:
-        if (QComboBox *combo = ComboOf(hwnd)) {
-            if (wParam && !state->dropped)
-                combo->showPopup();
-            else if (!wParam && state->dropped)
-                combo->hidePopup();
-        } else if (state->dropped != (wParam != 0)) {
-            // No widget: the state and the codes still follow.
-            state->dropped = wParam != 0;
-            state->closing = !state->dropped;
-            if (state->dropped)
-                Notify(hwnd, CBN_DROPDOWN);
-            else
-                Closed(hwnd);
-        }
-        return TRUE;
-    case CB_GETDROPPEDSTATE:
-        return state->dropped;
-    case CB_GETDROPPEDCONTROLRECT:
-        if (!lParam)
-            return CB_ERR;
-        {
-            RECT *rect = reinterpret_cast<RECT *>(lParam);
-            GetWindowRect(hwnd, rect);
-            rect->bottom = rect->top + std::max<LONG>(state->listHeight, rect->bottom - rect->top);
-        }
-        return TRUE;
-    case CB_LIMITTEXT:
-        state->limit = static_cast<int>(wParam);
-        if (QComboBox *combo = ComboOf(hwnd); combo && combo->lineEdit())
-            combo->lineEdit()->setMaxLength(wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 32767);
-        return TRUE;
-    case CB_SETEDITSEL: {
-        if (!Editable(style))
-            return CB_ERR;
-        if (QComboBox *combo = ComboOf(hwnd); combo && combo->lineEdit()) {
-            const int length = static_cast<int>(combo->lineEdit()->text().size());
-            int start = static_cast<short>(LOWORD(lParam)), end = static_cast<short>(HIWORD(lParam));
-            if (start < 0) {
-                combo->lineEdit()->deselect();
-                return TRUE;
-            }
-            if (end < 0 || end > length)
-                end = length;
-            start = std::min(start, length);
-            combo->lineEdit()->setSelection(start, end - start);
-        }
-        return TRUE;
-    }
-    case CB_GETEDITSEL: {
-        DWORD start = 0, end = 0;
-        if (QComboBox *combo = ComboOf(hwnd); combo && combo->lineEdit()) {
-            QLineEdit *edit = combo->lineEdit();
-            start = static_cast<DWORD>(edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
-            end = start + static_cast<DWORD>(edit->selectedText().size());
-        }
-        if (wParam)
-            *reinterpret_cast<DWORD *>(wParam) = start;
-        if (lParam)
-            *reinterpret_cast<DWORD *>(lParam) = end;
-        return MAKELONG(start, end);
-    }
-    case CB_SETEXTENDEDUI:
-        state->extendedUI = wParam != 0;
-        return CB_OKAY;
-    case CB_GETEXTENDEDUI:
-        return state->extendedUI;
-    case CB_SETDROPPEDWIDTH:
-        state->droppedWidth = static_cast<int>(wParam);
-        return state->droppedWidth;
-    case CB_GETDROPPEDWIDTH: {
-        RECT rect;
-        GetWindowRect(hwnd, &rect);
-        return std::max<LRESULT>(state->droppedWidth, rect.right - rect.left);
-    }
-    case CB_GETTOPINDEX:
-        return 0;
-    case CB_SETTOPINDEX:
-        return Valid(*state, wParam) ? 0 : CB_ERR;
-    case CB_DIR:
-        return CB_ERR;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_NCCREATE, &OnNcCreate },
+        { WM_CREATE, &OnCreate },
+        { WM_WINDOWPOSCHANGING, &OnWindowPosChanging },
+        { WM_DESTROY, &OnDestroy },
+        { WM_GETDLGCODE, &OnGetDlgCode },
+        { WM_SETFOCUS, [](const Msg &m) -> LRESULT { Notify(m.hwnd, CBN_SETFOCUS); return 0; } },
+        { WM_KILLFOCUS, [](const Msg &m) -> LRESULT { Notify(m.hwnd, CBN_KILLFOCUS); return 0; } },
+        { WM_KEYDOWN, &OnKey },
+        { WM_KEYUP, &OnKey },
+        { WM_CHAR, &OnKey },
+        { WM_SETTEXT, &OnSetText },
+        { WM_GETTEXT, &OnGetText },
+        { WM_GETTEXTLENGTH, &OnGetText },
+        { CB_ADDSTRING, &OnAddString },
+        { CB_INSERTSTRING, &OnInsertString },
+        { CB_DELETESTRING, &OnDeleteString },
+        { CB_RESETCONTENT, &OnResetContent },
+        { CB_GETCOUNT, &Items::Count },
+        { CB_INITSTORAGE, &Items::Reserve },
+        { CB_GETCURSEL, &OnGetCurSel },
+        { CB_SETCURSEL, &OnSetCurSel },
+        { CB_GETLBTEXT, &Items::Text },
+        { CB_GETLBTEXTLEN, &Items::TextLength },
+        { CB_FINDSTRING, &OnFindString },
+        { CB_FINDSTRINGEXACT, &OnFindString },
+        { CB_SELECTSTRING, &OnFindString },
+        { CB_SETITEMDATA, &OnSetItemData },
+        { CB_GETITEMDATA, &Items::Data },
+        { CB_SETITEMHEIGHT, &OnSetItemHeight },
+        { CB_GETITEMHEIGHT, &OnGetItemHeight },
+        { CB_SHOWDROPDOWN, &OnShowDropDown },
+        { CB_GETDROPPEDSTATE, [](const Msg &m) -> LRESULT { return m.state.dropped; } },
+        { CB_GETDROPPEDCONTROLRECT, &OnGetDroppedControlRect },
+        { CB_LIMITTEXT, &OnLimitText },
+        { CB_SETEDITSEL, &OnSetEditSel },
+        { CB_GETEDITSEL, &OnGetEditSel },
+        { CB_SETEXTENDEDUI, &OnSetExtendedUi },
+        { CB_GETEXTENDEDUI, [](const Msg &m) -> LRESULT { return m.state.extendedUI; } },
+        { CB_SETDROPPEDWIDTH, &OnSetDroppedWidth },
+        { CB_GETDROPPEDWIDTH, &OnGetDroppedWidth },
+        { CB_GETTOPINDEX, [](const Msg &) -> LRESULT { return 0; } },
+        { CB_SETTOPINDEX, &OnSetTopIndex },
+        { CB_DIR, [](const Msg &) -> LRESULT { return CB_ERR; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace cbx

@@ -1,5 +1,6 @@
 // The standard controls' shared parts and their registration.
 #include "Controls.h"
+#include "ItemStore.h"
 #include "messages/Input.h"
 #include <user/WindowDC.h>
 #include <QApplication>
@@ -149,54 +150,6 @@ int DefaultItemHeight()
     return QFontMetrics(QApplication::font()).height() + 2;
 }
 
-int SortedPosition(HWND hwnd, UINT ctlType, const std::vector<Item> &items, const Item &item, bool hasStrings)
-{
-    const QString text = ToQ(item.text);
-    const UINT id = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    HWND parent = GetParent(hwnd);
-    // Negative: the new item goes before items[index].
-    auto compare = [&](size_t index) -> int {
-        if (hasStrings)
-            return QString::compare(text, ToQ(items[index].text), Qt::CaseInsensitive);
-        COMPAREITEMSTRUCT cis { ctlType, id, hwnd, static_cast<UINT>(-1), item.data, static_cast<UINT>(index),
-                                items[index].data, 0 };
-        return parent ? static_cast<int>(SendMessageW(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&cis))) : 1;
-    };
-    size_t low = 0, high = items.size();
-    while (low < high) {
-        const size_t mid = (low + high) / 2;
-        if (compare(mid) < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return static_cast<int>(low);
-}
-
-int FindItem(const std::vector<Item> &items, int start, const std::wstring &text, bool exact, bool hasStrings,
-             ULONG_PTR data)
-{
-    const int count = static_cast<int>(items.size());
-    if (count == 0)
-        return -1;
-    if (start < -1 || start >= count)
-        start = -1;
-    const QString wanted = ToQ(text);
-    for (int n = 1; n <= count; ++n) {
-        const int i = (start + n) % count;
-        const Item &item = items[static_cast<size_t>(i)];
-        if (!hasStrings) {
-            if (item.data == data)
-                return i;
-            continue;
-        }
-        const QString candidate = ToQ(item.text);
-        if (exact ? candidate.compare(wanted, Qt::CaseInsensitive) == 0 : candidate.startsWith(wanted, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
-}
-
 void DeleteItemNotice(HWND hwnd, UINT ctlType, UINT itemId, ULONG_PTR data)
 {
     HWND parent = GetParent(hwnd);
@@ -271,22 +224,24 @@ namespace {
 
 class ItemDelegate final : public QStyledItemDelegate {
 public:
-    ItemDelegate(HWND hwnd, UINT ctlType, ItemView view, QObject *parent)
-        : QStyledItemDelegate(parent), m_hwnd(hwnd), m_type(ctlType), m_view(view)
+    ItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent)
+        : QStyledItemDelegate(parent), m_hwnd(hwnd), m_store(store)
     {
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(m_view.height(m_hwnd, index.row()));
+        const ItemStore *store = m_store(m_hwnd);
+        size.setHeight(store ? store->RowHeight(StyleOf(m_hwnd), index.row()) : 16);
         return size;
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const Item *item = m_view.item(m_hwnd, index.row());
-        if (!item || !m_view.ownerDraw(m_hwnd)) {
+        const ItemStore *store = m_store(m_hwnd);
+        const Item *item = store ? store->At(index.row()) : nullptr;
+        if (!item || !store->KindOf(StyleOf(m_hwnd)).ownerDraw) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -307,22 +262,22 @@ public:
             state |= ODS_DISABLED;
         const QRect r = option.rect;
         const RECT rc { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
-        DrawItem(m_hwnd, m_image, r, m_type, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, rc, item->data);
+        DrawItem(m_hwnd, m_image, r, store->CtlType(), static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, rc,
+                 item->data);
         painter->drawImage(r.topLeft(), m_image, r);
     }
 
 private:
     HWND m_hwnd;
-    UINT m_type;
-    ItemView m_view;
+    const ItemStore *(*m_store)(HWND);
     mutable QImage m_image;
 };
 
 } // namespace
 
-QObject *MakeItemDelegate(HWND hwnd, UINT ctlType, ItemView view, QObject *parent)
+QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent)
 {
-    return new ItemDelegate(hwnd, ctlType, view, parent);
+    return new ItemDelegate(hwnd, store, parent);
 }
 
 } // namespace vn::user::ctl

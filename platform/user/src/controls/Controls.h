@@ -1,12 +1,15 @@
 // What the standard controls (Button.cpp, Edit.cpp, Static.cpp, ListBox.cpp,
 // ComboBox.cpp, ScrollBarCtl.cpp) share: notifications to the parent, owner
-// drawing through the drawing layer's DCs, items of list and combo boxes,
-// and keys that reach a control's widget through the message queue.
+// drawing through the drawing layer's DCs, the item delegate of list and
+// combo boxes (their items are an ItemStore), and keys that reach a
+// control's widget through the message queue.
 //
 // Each control keeps its state in a record hung on its window (extra bytes)
-// and answers its messages from it; its Qt widget shows that state and hands
-// what the user does back as the same state changes and notifications.
+// and answers its messages from it (ControlWindow.h); its Qt widget shows
+// that state and hands what the user does back as the same state changes and
+// notifications.
 #pragma once
+#include "ControlWindow.h"
 #include <user/Window.h>
 #include <QObject>
 #include <QString>
@@ -20,13 +23,7 @@ namespace vn::user::ctl {
 
 inline QString ToQ(const std::wstring &s) { return QString::fromWCharArray(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::wstring FromQ(const QString &s) { return s.toStdWString(); }
-inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
-template <class T>
-T *StateOf(HWND hwnd)
-{
-    return reinterpret_cast<T *>(GetWindowLongPtrW(hwnd, 0));
-}
+inline DWORD StyleOf(HWND hwnd) { return ControlStyle(hwnd); }
 
 // The widget of a control, on the thread that may touch it; null elsewhere.
 QWidget *LiveWidget(HWND hwnd);
@@ -45,30 +42,12 @@ QImage ImageOfHandle(HANDLE handle);
 // The text height of the Qt font, the default item height.
 int DefaultItemHeight();
 
-// Items of list boxes and combo boxes.
-struct Item {
-    std::wstring text;
-    ULONG_PTR data { 0 };
-    bool selected { false };
-    UINT height { 0 };
-};
-
-// Where a new item goes in a sorted list: after every item that is not greater.
-// owner-draw lists without strings ask their parent by WM_COMPAREITEM.
-int SortedPosition(HWND hwnd, UINT ctlType, const std::vector<Item> &items, const Item &item, bool hasStrings);
-// LB_FINDSTRING / FINDSTRINGEXACT: from the item after start, wrapping round;
-// without strings the item data is compared.
-int FindItem(const std::vector<Item> &items, int start, const std::wstring &text, bool exact, bool hasStrings,
-             ULONG_PTR data);
-// How an item view's delegate reads the items of its list or combo box.
-struct ItemView {
-    const Item *(*item)(HWND hwnd, int row);
-    int (*height)(HWND hwnd, int row);
-    bool (*ownerDraw)(HWND hwnd);
-};
-// Sizes rows by the record's heights; owner-draw rows are drawn by the
-// parent (WM_DRAWITEM) into the view's image, in the view's coordinates.
-QObject *MakeItemDelegate(HWND hwnd, UINT ctlType, ItemView view, QObject *parent);
+class ItemStore;
+// A delegate for the item view of a list box or combo box: it sizes rows by
+// the store's heights, and owner-draw rows are drawn by the parent
+// (WM_DRAWITEM) into the view's image, in the view's coordinates. store
+// gives the control's items, null once they are gone.
+QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND hwnd), QObject *parent);
 
 // WM_DELETEITEM for an owner-draw item going away.
 void DeleteItemNotice(HWND hwnd, UINT ctlType, UINT itemId, ULONG_PTR data);

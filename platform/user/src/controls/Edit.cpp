@@ -21,7 +21,7 @@ namespace edt {
 
 constexpr UINT kDefaultLimit = 0x7FFFFFFE;
 
-struct EditState {
+struct EditState : ControlRecord {
     std::wstring text;
     DWORD selStart { 0 };
     DWORD selEnd { 0 };
@@ -36,7 +36,7 @@ struct EditState {
     int syncing { 0 };           // the widget is being set from the record
 };
 
-EditState *State(HWND hwnd) { return StateOf<EditState>(hwnd); }
+EditState *State(HWND hwnd) { return RecordOf<EditState>(hwnd); }
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 
 // Positions between the program's text ("\r\n") and Qt's ("\n").
@@ -326,289 +326,420 @@ void CopyText(HWND hwnd, const std::wstring &text)
         QApplication::clipboard()->setText(ToQ(text));
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+using Control = ControlWindow<EditState>;
+using Msg = Control::Msg;
+
+LRESULT OnNcCreate(const Msg &m)
 {
-    EditState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    switch (message) {
-    case WM_NCCREATE: {
-        auto *created = new EditState;
-        const auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-            created->text = cs->lpszName;
-        if (!(cs && (cs->style & ES_MULTILINE)))
-            created->text = created->text.substr(0, created->text.find_first_of(L"\r\n"));
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
-        DefWindowProcW(hwnd, message, wParam, lParam);
-        StoreText(hwnd, created->text);
-        return TRUE;
-    }
-    case WM_CREATE:
-        ApplyStyle(hwnd);
-        Push(hwnd);
+    std::wstring &text = m.state.text;
+    const auto *cs = m.Pointer<const CREATESTRUCTW>();
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+        text = cs->lpszName;
+    if (!(cs && (cs->style & ES_MULTILINE)))
+        text = text.substr(0, text.find_first_of(L"\r\n"));
+    m.Default();
+    StoreText(m.hwnd, text);
+    return TRUE;
+}
+
+LRESULT OnCreate(const Msg &m)
+{
+    ApplyStyle(m.hwnd);
+    Push(m.hwnd);
+    return 0;
+}
+
+LRESULT OnSetText(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD style = m.Style();
+    std::wstring text = m.lParam ? reinterpret_cast<LPCWSTR>(m.lParam) : L"";
+    if (!(style & ES_MULTILINE))
+        text = text.substr(0, text.find_first_of(L"\r\n"));
+    state.text = text;
+    state.selStart = state.selEnd = 0;
+    state.modified = false;
+    state.canUndo = false;
+    StoreText(m.hwnd, text);
+    Push(m.hwnd);
+    Changed(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnGetText(const Msg &m)
+{
+    if (!m.lParam || m.wParam == 0)
         return 0;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    default:
-        break;
+    const size_t n = std::min<size_t>(m.state.text.size(), m.wParam - 1);
+    wmemcpy(reinterpret_cast<LPWSTR>(m.lParam), m.state.text.data(), n);
+    reinterpret_cast<LPWSTR>(m.lParam)[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnGetDlgCode(const Msg &m)
+{
+    const DWORD style = m.Style();
+    LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+    if (style & ES_MULTILINE) {
+        code |= DLGC_WANTALLKEYS;
+        // Tab and Escape stay the dialog's, and Return too unless ES_WANTRETURN.
+        const auto *msg = m.Pointer<const MSG>();
+        if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)
+            && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE
+                || (msg->wParam == VK_RETURN && !(style & ES_WANTRETURN))))
+            code &= ~DLGC_WANTALLKEYS;
     }
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case WM_SETTEXT: {
-        std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+    return code;
+}
+
+LRESULT OnSetFocus(const Msg &m)
+{
+    Notify(m.hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT OnKillFocus(const Msg &m)
+{
+    Notify(m.hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnChar(const Msg &m)
+{
+    TypeChar(m.hwnd, static_cast<wchar_t>(m.wParam));
+    return 0;
+}
+
+LRESULT OnKey(const Msg &m)
+{
+    if (QtHandlesKey(m.wParam))
+        DeliverKey(LiveWidget(m.hwnd), m.message, m.wParam, m.lParam, false);
+    return 0;
+}
+
+LRESULT OnGetSel(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD start = std::min(state.selStart, state.selEnd), end = std::max(state.selStart, state.selEnd);
+    if (m.wParam)
+        *reinterpret_cast<DWORD *>(m.wParam) = start;
+    if (m.lParam)
+        *m.Pointer<DWORD>() = end;
+    return MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+}
+
+LRESULT OnSetSel(const Msg &m)
+{
+    EditState &state = m.state;
+    const auto size = static_cast<DWORD>(state.text.size());
+    const int start = static_cast<int>(m.wParam), end = static_cast<int>(m.lParam);
+    if (start == -1) {
+        state.selStart = state.selEnd;
+    } else {
+        state.selStart = std::min<DWORD>(static_cast<DWORD>(std::max(start, 0)), size);
+        state.selEnd = end < 0 ? size : std::min<DWORD>(static_cast<DWORD>(end), size);
+        if (state.selStart > state.selEnd)
+            std::swap(state.selStart, state.selEnd);
+    }
+    Push(m.hwnd);
+    return 0;
+}
+
+LRESULT OnReplaceSel(const Msg &m)
+{
+    ReplaceSelection(m.hwnd, m.lParam ? reinterpret_cast<LPCWSTR>(m.lParam) : L"", m.wParam != 0);
+    return 0;
+}
+
+LRESULT OnLimitText(const Msg &m)
+{
+    m.state.limit = m.wParam ? static_cast<UINT>(std::min<WPARAM>(m.wParam, kDefaultLimit)) : kDefaultLimit;
+    return 0;
+}
+
+LRESULT OnSetModify(const Msg &m)
+{
+    m.state.modified = m.wParam != 0;
+    return 0;
+}
+
+LRESULT OnSetReadOnly(const Msg &m)
+{
+    const DWORD style = m.Style();
+    SetWindowLongW(m.hwnd, GWL_STYLE, static_cast<LONG>(m.wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+    ApplyStyle(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnUndo(const Msg &m)
+{
+    EditState &state = m.state;
+    if (!state.canUndo)
+        return FALSE;
+    // Undoing again gives back what was undone.
+    std::swap(state.text, state.undoText);
+    std::swap(state.selStart, state.undoStart);
+    std::swap(state.selEnd, state.undoEnd);
+    state.modified = true;
+    StoreText(m.hwnd, state.text);
+    Push(m.hwnd);
+    Changed(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnEmptyUndoBuffer(const Msg &m)
+{
+    m.state.canUndo = false;
+    m.state.undoText.clear();
+    return 0;
+}
+
+LRESULT OnGetLineCount(const Msg &m)
+{
+    const DWORD style = m.Style();
+    return (style & ES_MULTILINE) ? static_cast<LRESULT>(LineStarts(m.state.text).size()) : 1;
+}
+
+LRESULT OnLineIndex(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD style = m.Style();
+    if (!(style & ES_MULTILINE))
+        return static_cast<int>(m.wParam) <= 0 ? 0 : -1;
+    const std::vector<DWORD> starts = LineStarts(state.text);
+    const int line = static_cast<int>(m.wParam) == -1 ? LineOf(state.text, state.selEnd) : static_cast<int>(m.wParam);
+    return line >= 0 && static_cast<size_t>(line) < starts.size() ? static_cast<LRESULT>(starts[static_cast<size_t>(line)]) : -1;
+}
+
+LRESULT OnLineFromChar(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD style = m.Style();
+    if (!(style & ES_MULTILINE))
+        return 0;
+    const int index = static_cast<int>(m.wParam);
+    return LineOf(state.text, index < 0 ? std::min(state.selStart, state.selEnd)
+                                         : std::min<DWORD>(static_cast<DWORD>(index), static_cast<DWORD>(state.text.size())));
+}
+
+LRESULT OnLineLength(const Msg &m)
+{
+    EditState &state = m.state;
+    const int index = static_cast<int>(m.wParam);
+    if (index < 0) {
+        // The unselected characters on the lines the selection touches.
+        const DWORD start = std::min(state.selStart, state.selEnd), end = std::max(state.selStart, state.selEnd);
+        const int first = LineOf(state.text, start), last = LineOf(state.text, end);
+        const std::vector<DWORD> starts = LineStarts(state.text);
+        const DWORD before = start - starts[static_cast<size_t>(first)];
+        const DWORD after = starts[static_cast<size_t>(last)] + LineLength(state.text, last) - end;
+        return static_cast<LRESULT>(before + after);
+    }
+    if (static_cast<size_t>(index) > state.text.size())
+        return 0;
+    return LineLength(state.text, LineOf(state.text, static_cast<DWORD>(index)));
+}
+
+LRESULT OnGetLine(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD style = m.Style();
+    if (!m.lParam)
+        return 0;
+    auto *buffer = reinterpret_cast<LPWSTR>(m.lParam);
+    // The buffer's first word holds its size in characters.
+    const WORD size = *reinterpret_cast<const WORD *>(buffer);
+    const int line = (style & ES_MULTILINE) ? static_cast<int>(m.wParam) : 0;
+    const std::vector<DWORD> starts = LineStarts(state.text);
+    if (line < 0 || static_cast<size_t>(line) >= starts.size())
+        return 0;
+    const DWORD length = std::min<DWORD>(LineLength(state.text, line), size);
+    wmemcpy(buffer, state.text.data() + starts[static_cast<size_t>(line)], length);
+    if (length < size)
+        buffer[length] = 0;
+    return length;
+}
+
+LRESULT OnGetFirstVisibleLine(const Msg &m)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(m.hwnd)))
+        return plain->cursorForPosition(QPoint(0, 0)).blockNumber();
+    return 0;
+}
+
+LRESULT OnLineScroll(const Msg &m)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(m.hwnd)))
+        if (QScrollBar *bar = plain->verticalScrollBar())
+            bar->setValue(bar->value() + static_cast<int>(m.lParam));
+    return TRUE;
+}
+
+LRESULT OnScrollCaret(const Msg &m)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(m.hwnd)))
+        plain->ensureCursorVisible();
+    return TRUE;
+}
+
+LRESULT OnSetPasswordChar(const Msg &m)
+{
+    const DWORD style = m.Style();
+    m.state.passwordChar = static_cast<wchar_t>(m.wParam);
+    SetWindowLongW(m.hwnd, GWL_STYLE, static_cast<LONG>(m.wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+    ApplyStyle(m.hwnd);
+    return 0;
+}
+
+LRESULT OnGetPasswordChar(const Msg &m)
+{
+    const DWORD style = m.Style();
+    return (style & ES_PASSWORD) ? m.state.passwordChar : 0;
+}
+
+LRESULT OnSetMargins(const Msg &m)
+{
+    EditState &state = m.state;
+    const WORD left = (m.wParam & EC_LEFTMARGIN) ? LOWORD(m.lParam) : LOWORD(state.margins);
+    const WORD right = (m.wParam & EC_RIGHTMARGIN) ? HIWORD(m.lParam) : HIWORD(state.margins);
+    state.margins = MAKELONG(left == EC_USEFONTINFO ? 0 : left, right == EC_USEFONTINFO ? 0 : right);
+    if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(m.hwnd)))
+        line->setTextMargins(LOWORD(state.margins), 0, HIWORD(state.margins), 0);
+    return 0;
+}
+
+LRESULT OnGetRect(const Msg &m)
+{
+    if (m.lParam) {
+        RECT *rect = m.Pointer<RECT>();
+        GetClientRect(m.hwnd, rect);
+        rect->left += LOWORD(m.state.margins);
+        rect->right -= HIWORD(m.state.margins);
+    }
+    return 0;
+}
+
+LRESULT OnPosFromChar(const Msg &m)
+{
+    // Where the character is drawn, from the widget's own layout.
+    if (m.wParam > m.state.text.size())
+        return -1;
+    const int pos = ToQtPos(m.state.text, static_cast<DWORD>(m.wParam));
+    QPoint at;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(m.hwnd))) {
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(pos);
+        at = plain->viewport()->mapTo(plain, plain->cursorRect(cursor).topLeft());
+    } else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(m.hwnd))) {
+        const QMargins margins = line->textMargins();
+        at = QPoint(margins.left() + (line->hasFrame() ? 2 : 0) + 1
+                        + line->fontMetrics().horizontalAdvance(line->displayText().left(pos)),
+                    (line->height() - line->fontMetrics().height()) / 2);
+    } else {
+        return -1;
+    }
+    return MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+}
+
+LRESULT OnCharFromPos(const Msg &m)
+{
+    const QPoint pt(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+    int pos = 0;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(m.hwnd)))
+        pos = plain->cursorForPosition(plain->viewport()->mapFrom(plain, pt)).position();
+    else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(m.hwnd)))
+        pos = line->cursorPositionAt(pt);
+    else
+        return -1;
+    const DWORD index = FromQtPos(m.state.text, pos);
+    return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(LineOf(m.state.text, index)));
+}
+
+LRESULT OnCopyOrCut(const Msg &m)
+{
+    EditState &state = m.state;
+    const DWORD style = m.Style();
+    const DWORD start = std::min(state.selStart, state.selEnd), end = std::max(state.selStart, state.selEnd);
+    CopyText(m.hwnd, state.text.substr(start, end - start));
+    if (m.message == WM_CUT && !(style & ES_READONLY))
+        ReplaceSelection(m.hwnd, L"", true);
+    return 0;
+}
+
+LRESULT OnClear(const Msg &m)
+{
+    const DWORD style = m.Style();
+    if (!(style & ES_READONLY))
+        ReplaceSelection(m.hwnd, L"", true);
+    return 0;
+}
+
+LRESULT OnPaste(const Msg &m)
+{
+    const DWORD style = m.Style();
+    if (!(style & ES_READONLY) && qobject_cast<QApplication *>(QCoreApplication::instance()) && OnGuiThread()) {
+        std::wstring text = FromQtText(QApplication::clipboard()->text(), (style & ES_MULTILINE) != 0);
         if (!(style & ES_MULTILINE))
             text = text.substr(0, text.find_first_of(L"\r\n"));
-        state->text = text;
-        state->selStart = state->selEnd = 0;
-        state->modified = false;
-        state->canUndo = false;
-        StoreText(hwnd, text);
-        Push(hwnd);
-        Changed(hwnd);
-        return TRUE;
+        ReplaceSelection(m.hwnd, text, true);
     }
-    case WM_GETTEXT: {
-        if (!lParam || wParam == 0)
-            return 0;
-        const size_t n = std::min<size_t>(state->text.size(), wParam - 1);
-        wmemcpy(reinterpret_cast<LPWSTR>(lParam), state->text.data(), n);
-        reinterpret_cast<LPWSTR>(lParam)[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(state->text.size());
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-        if (style & ES_MULTILINE) {
-            code |= DLGC_WANTALLKEYS;
-            // Tab and Escape stay the dialog's, and Return too unless ES_WANTRETURN.
-            const auto *msg = reinterpret_cast<const MSG *>(lParam);
-            if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)
-                && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE
-                    || (msg->wParam == VK_RETURN && !(style & ES_WANTRETURN))))
-                code &= ~DLGC_WANTALLKEYS;
-        }
-        return code;
-    }
-    case WM_SETFOCUS:
-        Notify(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        Notify(hwnd, EN_KILLFOCUS);
-        return 0;
-    case WM_CHAR:
-        TypeChar(hwnd, static_cast<wchar_t>(wParam));
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (QtHandlesKey(wParam))
-            DeliverKey(LiveWidget(hwnd), message, wParam, lParam, false);
-        return 0;
-    case EM_GETSEL: {
-        const DWORD start = std::min(state->selStart, state->selEnd), end = std::max(state->selStart, state->selEnd);
-        if (wParam)
-            *reinterpret_cast<DWORD *>(wParam) = start;
-        if (lParam)
-            *reinterpret_cast<DWORD *>(lParam) = end;
-        return MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
-    }
-    case EM_SETSEL: {
-        const auto size = static_cast<DWORD>(state->text.size());
-        const int start = static_cast<int>(wParam), end = static_cast<int>(lParam);
-        if (start == -1) {
-            state->selStart = state->selEnd;
-        } else {
-            state->selStart = std::min<DWORD>(static_cast<DWORD>(std::max(start, 0)), size);
-            state->selEnd = end < 0 ? size : std::min<DWORD>(static_cast<DWORD>(end), size);
-            if (state->selStart > state->selEnd)
-                std::swap(state->selStart, state->selEnd);
-        }
-        Push(hwnd);
-        return 0;
-    }
-    case EM_REPLACESEL:
-        ReplaceSelection(hwnd, lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"", wParam != 0);
-        return 0;
-    case EM_LIMITTEXT:
-        state->limit = wParam ? static_cast<UINT>(std::min<WPARAM>(wParam, kDefaultLimit)) : kDefaultLimit;
-        return 0;
-    case EM_GETLIMITTEXT:
-        return state->limit;
-    case EM_GETMODIFY:
-        return state->modified;
-    case EM_SETMODIFY:
-        state->modified = wParam != 0;
-        return 0;
-    case EM_SETREADONLY:
-        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-        ApplyStyle(hwnd);
-        return TRUE;
-    case EM_CANUNDO:
-        return state->canUndo;
-    case EM_UNDO:
-    case WM_UNDO: {
-        if (!state->canUndo)
-            return FALSE;
-        // Undoing again gives back what was undone.
-        std::swap(state->text, state->undoText);
-        std::swap(state->selStart, state->undoStart);
-        std::swap(state->selEnd, state->undoEnd);
-        state->modified = true;
-        StoreText(hwnd, state->text);
-        Push(hwnd);
-        Changed(hwnd);
-        return TRUE;
-    }
-    case EM_EMPTYUNDOBUFFER:
-        state->canUndo = false;
-        state->undoText.clear();
-        return 0;
-    case EM_GETLINECOUNT:
-        return (style & ES_MULTILINE) ? static_cast<LRESULT>(LineStarts(state->text).size()) : 1;
-    case EM_LINEINDEX: {
-        if (!(style & ES_MULTILINE))
-            return static_cast<int>(wParam) <= 0 ? 0 : -1;
-        const std::vector<DWORD> starts = LineStarts(state->text);
-        const int line = static_cast<int>(wParam) == -1 ? LineOf(state->text, state->selEnd) : static_cast<int>(wParam);
-        return line >= 0 && static_cast<size_t>(line) < starts.size() ? static_cast<LRESULT>(starts[static_cast<size_t>(line)]) : -1;
-    }
-    case EM_LINEFROMCHAR: {
-        if (!(style & ES_MULTILINE))
-            return 0;
-        const int index = static_cast<int>(wParam);
-        return LineOf(state->text, index < 0 ? std::min(state->selStart, state->selEnd)
-                                             : std::min<DWORD>(static_cast<DWORD>(index), static_cast<DWORD>(state->text.size())));
-    }
-    case EM_LINELENGTH: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0) {
-            // The unselected characters on the lines the selection touches.
-            const DWORD start = std::min(state->selStart, state->selEnd), end = std::max(state->selStart, state->selEnd);
-            const int first = LineOf(state->text, start), last = LineOf(state->text, end);
-            const std::vector<DWORD> starts = LineStarts(state->text);
-            const DWORD before = start - starts[static_cast<size_t>(first)];
-            const DWORD after = starts[static_cast<size_t>(last)] + LineLength(state->text, last) - end;
-            return static_cast<LRESULT>(before + after);
-        }
-        if (static_cast<size_t>(index) > state->text.size())
-            return 0;
-        return LineLength(state->text, LineOf(state->text, static_cast<DWORD>(index)));
-    }
-    case EM_GETLINE: {
-        if (!lParam)
-            return 0;
-        auto *buffer = reinterpret_cast<LPWSTR>(lParam);
-        // The buffer's first word holds its size in characters.
-        const WORD size = *reinterpret_cast<const WORD *>(buffer);
-        const int line = (style & ES_MULTILINE) ? static_cast<int>(wParam) : 0;
-        const std::vector<DWORD> starts = LineStarts(state->text);
-        if (line < 0 || static_cast<size_t>(line) >= starts.size())
-            return 0;
-        const DWORD length = std::min<DWORD>(LineLength(state->text, line), size);
-        wmemcpy(buffer, state->text.data() + starts[static_cast<size_t>(line)], length);
-        if (length < size)
-            buffer[length] = 0;
-        return length;
-    }
-    case EM_GETFIRSTVISIBLELINE:
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd)))
-            return plain->cursorForPosition(QPoint(0, 0)).blockNumber();
-        return 0;
-    case EM_LINESCROLL:
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd)))
-            if (QScrollBar *bar = plain->verticalScrollBar())
-                bar->setValue(bar->value() + static_cast<int>(lParam));
-        return TRUE;
-    case EM_SCROLLCARET:
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd)))
-            plain->ensureCursorVisible();
-        return TRUE;
-    case EM_SETPASSWORDCHAR:
-        state->passwordChar = static_cast<wchar_t>(wParam);
-        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
-        ApplyStyle(hwnd);
-        return 0;
-    case EM_GETPASSWORDCHAR:
-        return (style & ES_PASSWORD) ? state->passwordChar : 0;
-    case EM_SETMARGINS: {
-        const WORD left = (wParam & EC_LEFTMARGIN) ? LOWORD(lParam) : LOWORD(state->margins);
-        const WORD right = (wParam & EC_RIGHTMARGIN) ? HIWORD(lParam) : HIWORD(state->margins);
-        state->margins = MAKELONG(left == EC_USEFONTINFO ? 0 : left, right == EC_USEFONTINFO ? 0 : right);
-        if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(hwnd)))
-            line->setTextMargins(LOWORD(state->margins), 0, HIWORD(state->margins), 0);
-        return 0;
-    }
-    case EM_GETMARGINS:
-        return state->margins;
-    case EM_GETRECT:
-        if (lParam) {
-            RECT *rect = reinterpret_cast<RECT *>(lParam);
-            GetClientRect(hwnd, rect);
-            rect->left += LOWORD(state->margins);
-            rect->right -= HIWORD(state->margins);
-        }
-        return 0;
-    case EM_POSFROMCHAR: {
-        // Where the character is drawn, from the widget's own layout.
-        if (wParam > state->text.size())
-            return -1;
-        const int pos = ToQtPos(state->text, static_cast<DWORD>(wParam));
-        QPoint at;
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd))) {
-            QTextCursor cursor = plain->textCursor();
-            cursor.setPosition(pos);
-            at = plain->viewport()->mapTo(plain, plain->cursorRect(cursor).topLeft());
-        } else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(hwnd))) {
-            const QMargins margins = line->textMargins();
-            at = QPoint(margins.left() + (line->hasFrame() ? 2 : 0) + 1
-                            + line->fontMetrics().horizontalAdvance(line->displayText().left(pos)),
-                        (line->height() - line->fontMetrics().height()) / 2);
-        } else {
-            return -1;
-        }
-        return MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
-    }
-    case EM_CHARFROMPOS: {
-        const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        int pos = 0;
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(LiveWidget(hwnd)))
-            pos = plain->cursorForPosition(plain->viewport()->mapFrom(plain, pt)).position();
-        else if (auto *line = qobject_cast<QLineEdit *>(LiveWidget(hwnd)))
-            pos = line->cursorPositionAt(pt);
-        else
-            return -1;
-        const DWORD index = FromQtPos(state->text, pos);
-        return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(LineOf(state->text, index)));
-    }
-    case WM_COPY:
-    case WM_CUT: {
-        const DWORD start = std::min(state->selStart, state->selEnd), end = std::max(state->selStart, state->selEnd);
-        CopyText(hwnd, state->text.substr(start, end - start));
-        if (message == WM_CUT && !(style & ES_READONLY))
-            ReplaceSelection(hwnd, L"", true);
-        return 0;
-    }
-    case WM_CLEAR:
-        if (!(style & ES_READONLY))
-            ReplaceSelection(hwnd, L"", true);
-        return 0;
-    case WM_PASTE:
-        if (!(style & ES_READONLY) && qobject_cast<QApplication *>(QCoreApplication::instance()) && OnGuiThread()) {
-            std::wstring text = FromQtText(QApplication::clipboard()->text(), (style & ES_MULTILINE) != 0);
-            if (!(style & ES_MULTILINE))
-                text = text.substr(0, text.find_first_of(L"\r\n"));
-            ReplaceSelection(hwnd, text, true);
-        }
-        return 0;
-    case WM_STYLECHANGED:
-        ApplyStyle(hwnd);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    return 0;
+}
+
+LRESULT OnStyleChanged(const Msg &m)
+{
+    ApplyStyle(m.hwnd);
+    return 0;
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const Control control {
+        { WM_NCCREATE, &OnNcCreate },
+        { WM_CREATE, &OnCreate },
+        { WM_SETTEXT, &OnSetText },
+        { WM_GETTEXT, &OnGetText },
+        { WM_GETTEXTLENGTH, [](const Msg &m) -> LRESULT { return static_cast<LRESULT>(m.state.text.size()); } },
+        { WM_GETDLGCODE, &OnGetDlgCode },
+        { WM_SETFOCUS, &OnSetFocus },
+        { WM_KILLFOCUS, &OnKillFocus },
+        { WM_CHAR, &OnChar },
+        { WM_KEYDOWN, &OnKey },
+        { WM_KEYUP, &OnKey },
+        { EM_GETSEL, &OnGetSel },
+        { EM_SETSEL, &OnSetSel },
+        { EM_REPLACESEL, &OnReplaceSel },
+        { EM_LIMITTEXT, &OnLimitText },
+        { EM_GETLIMITTEXT, [](const Msg &m) -> LRESULT { return m.state.limit; } },
+        { EM_GETMODIFY, [](const Msg &m) -> LRESULT { return m.state.modified; } },
+        { EM_SETMODIFY, &OnSetModify },
+        { EM_SETREADONLY, &OnSetReadOnly },
+        { EM_CANUNDO, [](const Msg &m) -> LRESULT { return m.state.canUndo; } },
+        { EM_UNDO, &OnUndo },
+        { WM_UNDO, &OnUndo },
+        { EM_EMPTYUNDOBUFFER, &OnEmptyUndoBuffer },
+        { EM_GETLINECOUNT, &OnGetLineCount },
+        { EM_LINEINDEX, &OnLineIndex },
+        { EM_LINEFROMCHAR, &OnLineFromChar },
+        { EM_LINELENGTH, &OnLineLength },
+        { EM_GETLINE, &OnGetLine },
+        { EM_GETFIRSTVISIBLELINE, &OnGetFirstVisibleLine },
+        { EM_LINESCROLL, &OnLineScroll },
+        { EM_SCROLLCARET, &OnScrollCaret },
+        { EM_SETPASSWORDCHAR, &OnSetPasswordChar },
+        { EM_GETPASSWORDCHAR, &OnGetPasswordChar },
+        { EM_SETMARGINS, &OnSetMargins },
+        { EM_GETMARGINS, [](const Msg &m) -> LRESULT { return m.state.margins; } },
+        { EM_GETRECT, &OnGetRect },
+        { EM_POSFROMCHAR, &OnPosFromChar },
+        { EM_CHARFROMPOS, &OnCharFromPos },
+        { WM_COPY, &OnCopyOrCut },
+        { WM_CUT, &OnCopyOrCut },
+        { WM_CLEAR, &OnClear },
+        { WM_PASTE, &OnPaste },
+        { WM_STYLECHANGED, &OnStyleChanged },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace edt

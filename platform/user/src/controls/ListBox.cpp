@@ -1,42 +1,37 @@
 // The "ListBox" class over a QListWidget. The record holds the items (text,
-// data, selection, height) and answers every LB_ message; the widget shows
-// them and hands the user's selection back. Owner-draw list boxes measure
-// their items by WM_MEASUREITEM and draw them by WM_DRAWITEM through the
-// item delegate (Controls.cpp).
+// data, selection, height; the store it shares with combo boxes) and
+// answers every LB_ message; the widget shows them and hands the user's
+// selection back. Owner-draw list boxes measure their items by
+// WM_MEASUREITEM and draw them by WM_DRAWITEM through the item delegate
+// (Controls.cpp).
 #include "Controls.h"
+#include "ItemStore.h"
 #include <QListWidget>
 #include <QScrollBar>
-#include <new>
 
 namespace vn::user::ctl {
 
 // Named rather than anonymous: the controls share one unity source.
 namespace lbx {
 
-struct ListState {
-    std::vector<Item> items;
+struct ListState : ControlRecord {
+    ItemStore items { ODT_LISTBOX };
     int caret { -1 };
     int anchor { -1 };
     int top { 0 };
-    UINT itemHeight { 16 };
     int columnWidth { 0 };
     int horizontalExtent { 0 };
     int syncing { 0 };
 };
 
-ListState *State(HWND hwnd) { return StateOf<ListState>(hwnd); }
-
-bool OwnerDraw(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
-bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & LBS_HASSTRINGS); }
-bool MultiSel(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-bool Valid(const ListState &state, WPARAM index) { return static_cast<size_t>(index) < state.items.size(); }
-
-int RowHeight(const ListState &state, DWORD style, int row)
+ListState *State(HWND hwnd) { return RecordOf<ListState>(hwnd); }
+const ItemStore *StoreOf(HWND hwnd)
 {
-    if ((style & LBS_OWNERDRAWVARIABLE) && row >= 0 && static_cast<size_t>(row) < state.items.size())
-        return static_cast<int>(state.items[static_cast<size_t>(row)].height);
-    return static_cast<int>(state.itemHeight);
+    const ListState *state = State(hwnd);
+    return state ? &state->items : nullptr;
 }
+
+bool MultiSel(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 QListWidget *ListOf(HWND hwnd) { return qobject_cast<QListWidget *>(LiveWidget(hwnd)); }
 
@@ -50,7 +45,7 @@ void PushSelection(HWND hwnd)
     ++state->syncing;
     QSignalBlocker block(list);
     QSignalBlocker blockModel(list->selectionModel());
-    for (int i = 0; i < list->count() && static_cast<size_t>(i) < state->items.size(); ++i)
+    for (int i = 0; i < list->count() && i < state->items.Count(); ++i)
         list->item(i)->setSelected(state->items[static_cast<size_t>(i)].selected);
     if (state->caret >= 0 && state->caret < list->count())
         list->setCurrentRow(state->caret, QItemSelectionModel::NoUpdate);
@@ -79,7 +74,7 @@ void PullSelection(HWND hwnd)
     QListWidget *list = ListOf(hwnd);
     if (!state || !list || state->syncing)
         return;
-    for (int i = 0; i < list->count() && static_cast<size_t>(i) < state->items.size(); ++i)
+    for (int i = 0; i < list->count() && i < state->items.Count(); ++i)
         state->items[static_cast<size_t>(i)].selected = list->item(i)->isSelected();
     state->caret = list->currentRow();
     if (!MultiSel(StyleOf(hwnd)))
@@ -89,8 +84,7 @@ void PullSelection(HWND hwnd)
 
 void SelectOnly(ListState &state, int index)
 {
-    for (size_t i = 0; i < state.items.size(); ++i)
-        state.items[i].selected = static_cast<int>(i) == index;
+    state.items.SelectOnly(index);
     state.caret = index;
     state.anchor = index;
 }
@@ -99,7 +93,7 @@ void ScrollTo(HWND hwnd, int index, bool atTop)
 {
     ListState *state = State(hwnd);
     QListWidget *list = ListOf(hwnd);
-    if (!state || index < 0 || static_cast<size_t>(index) >= state->items.size())
+    if (!state || !state->items.At(index))
         return;
     if (atTop)
         state->top = index;
@@ -107,81 +101,56 @@ void ScrollTo(HWND hwnd, int index, bool atTop)
         list->scrollToItem(list->item(index), atTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
-LRESULT Insert(HWND hwnd, int index, LPARAM lParam, bool sorted)
+LRESULT Insert(HWND hwnd, ListState &state, int index, LPARAM lParam, bool sorted)
 {
-    ListState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    try {
-        Item item;
-        if (HasStrings(style))
-            item.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        else
-            item.data = static_cast<ULONG_PTR>(lParam);
-        if (sorted)
-            index = SortedPosition(hwnd, ODT_LISTBOX, state->items, item, HasStrings(style));
-        else if (index < 0 || static_cast<size_t>(index) > state->items.size())
-            index = static_cast<int>(state->items.size());
-        item.height = state->itemHeight;
-        if (style & LBS_OWNERDRAWVARIABLE)
-            item.height = MeasureItem(hwnd, ODT_LISTBOX, static_cast<UINT>(index), item.data, state->itemHeight);
-        state->items.insert(state->items.begin() + index, item);
-    } catch (const std::bad_alloc &) {
-        Notify(hwnd, LBN_ERRSPACE);
-        return LB_ERRSPACE;
-    }
-    for (int *mark : { &state->caret, &state->anchor })
+    const LRESULT at = state.items.Insert(hwnd, index, lParam, sorted);
+    if (at < 0)
+        return at;
+    index = static_cast<int>(at);
+    for (int *mark : { &state.caret, &state.anchor })
         if (*mark >= index)
             ++*mark;
     if (QListWidget *list = ListOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(list);
-        auto *qitem = new QListWidgetItem(ToQ(state->items[static_cast<size_t>(index)].text));
-        if (state->columnWidth > 0)
-            qitem->setSizeHint(QSize(state->columnWidth, RowHeight(*state, style, index)));
+        auto *qitem = new QListWidgetItem(ToQ(state.items[static_cast<size_t>(index)].text));
+        if (state.columnWidth > 0)
+            qitem->setSizeHint(QSize(state.columnWidth, state.items.RowHeight(StyleOf(hwnd), index)));
         // Qt moves its selection along with the rows, as the record does.
         list->insertItem(index, qitem);
-        --state->syncing;
+        --state.syncing;
     }
     return index;
 }
 
-void Delete(HWND hwnd, int index)
+void Delete(HWND hwnd, ListState &state, int index)
 {
-    ListState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    const Item item = state->items[static_cast<size_t>(index)];
-    state->items.erase(state->items.begin() + index);
-    for (int *mark : { &state->caret, &state->anchor })
-        if (*mark > index || *mark >= static_cast<int>(state->items.size()))
+    const Item item = state.items.Remove(index);
+    for (int *mark : { &state.caret, &state.anchor })
+        if (*mark > index || *mark >= state.items.Count())
             --*mark;
     if (QListWidget *list = ListOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(list);
         delete list->takeItem(index);
-        --state->syncing;
+        --state.syncing;
         PushSelection(hwnd);
     }
-    if (OwnerDraw(style))
-        DeleteItemNotice(hwnd, ODT_LISTBOX, static_cast<UINT>(index), item.data);
+    state.items.Deleted(hwnd, index, item);
 }
 
-void Reset(HWND hwnd)
+void Reset(HWND hwnd, ListState &state)
 {
-    ListState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    std::vector<Item> old;
-    old.swap(state->items);
-    state->caret = state->anchor = -1;
-    state->top = 0;
+    const std::vector<Item> old = state.items.RemoveAll();
+    state.caret = state.anchor = -1;
+    state.top = 0;
     if (QListWidget *list = ListOf(hwnd)) {
-        ++state->syncing;
+        ++state.syncing;
         QSignalBlocker block(list);
         list->clear();
-        --state->syncing;
+        --state.syncing;
     }
-    if (OwnerDraw(style))
-        for (size_t i = 0; i < old.size(); ++i)
-            DeleteItemNotice(hwnd, ODT_LISTBOX, static_cast<UINT>(i), old[i].data);
+    state.items.Deleted(hwnd, old);
 }
 
 RECT ItemRect(HWND hwnd, const ListState &state, int index)
@@ -197,26 +166,12 @@ RECT ItemRect(HWND hwnd, const ListState &state, int index)
     int y = 0;
     if (index >= state.top)
         for (int i = state.top; i < index; ++i)
-            y += RowHeight(state, style, i);
+            y += state.items.RowHeight(style, i);
     else
         for (int i = index; i < state.top; ++i)
-            y -= RowHeight(state, style, i);
-    return { 0, y, client.right, y + RowHeight(state, style, index) };
+            y -= state.items.RowHeight(style, i);
+    return { 0, y, client.right, y + state.items.RowHeight(style, index) };
 }
-
-const Item *ItemAt(HWND hwnd, int row)
-{
-    ListState *state = State(hwnd);
-    return state && row >= 0 && static_cast<size_t>(row) < state->items.size() ? &state->items[static_cast<size_t>(row)] : nullptr;
-}
-
-int HeightAt(HWND hwnd, int row)
-{
-    ListState *state = State(hwnd);
-    return state ? RowHeight(*state, StyleOf(hwnd), row) : 16;
-}
-
-bool IsOwnerDraw(HWND hwnd) { return OwnerDraw(StyleOf(hwnd)); }
 
 QWidget *MakeListWidget(Window &window, QWidget *parent)
 {
@@ -239,8 +194,7 @@ QWidget *MakeListWidget(Window &window, QWidget *parent)
     if (!(style & WS_BORDER) && !(window.exStyle & WS_EX_CLIENTEDGE))
         list->setFrameStyle(QFrame::NoFrame);
     list->setUniformItemSizes(!(style & LBS_OWNERDRAWVARIABLE));
-    list->setItemDelegate(static_cast<QAbstractItemDelegate *>(
-        MakeItemDelegate(hwnd, ODT_LISTBOX, ItemView { &ItemAt, &HeightAt, &IsOwnerDraw }, list)));
+    list->setItemDelegate(static_cast<QAbstractItemDelegate *>(MakeItemDelegate(hwnd, &StoreOf, list)));
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hwnd] { PullSelection(hwnd); });
     QObject::connect(list, &QListWidget::currentRowChanged, list, [hwnd](int row) {
         ListState *state = State(hwnd);
@@ -255,296 +209,352 @@ QWidget *MakeListWidget(Window &window, QWidget *parent)
     return list;
 }
 
+using Control = ControlWindow<ListState>;
+using Msg = Control::Msg;
+using Items = ItemMessages<ListState>;
+
+LRESULT OnNcCreate(const Msg &m)
+{
+    m.state.items.SetItemHeight(static_cast<UINT>(DefaultItemHeight()));
+    return m.Default();
+}
+
+LRESULT OnCreate(const Msg &m)
+{
+    // A fixed owner-draw list measures its one item height now.
+    ItemStore &items = m.state.items;
+    if (m.Style() & LBS_OWNERDRAWFIXED)
+        items.SetItemHeight(MeasureItem(m.hwnd, ODT_LISTBOX, 0, 0, items.ItemHeight()));
+    Relayout(m.hwnd);
+    return 0;
+}
+
+LRESULT OnDestroy(const Msg &m)
+{
+    if (m.state.items.KindOf(m.Style()).ownerDraw)
+        Reset(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnFocus(const Msg &m)
+{
+    if (m.Style() & LBS_NOTIFY)
+        Notify(m.hwnd, m.message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnKey(const Msg &m)
+{
+    DeliverKey(LiveWidget(m.hwnd), m.message, m.wParam, m.lParam, false);
+    return 0;
+}
+
+LRESULT OnAddString(const Msg &m) { return Insert(m.hwnd, m.state, -1, m.lParam, (m.Style() & LBS_SORT) != 0); }
+
+LRESULT OnInsertString(const Msg &m)
+{
+    if (static_cast<int>(m.wParam) != -1 && static_cast<int>(m.wParam) > m.state.items.Count())
+        return LB_ERR;
+    return Insert(m.hwnd, m.state, static_cast<int>(m.wParam), m.lParam, false);
+}
+
+LRESULT OnDeleteString(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam))
+        return LB_ERR;
+    Delete(m.hwnd, m.state, static_cast<int>(m.wParam));
+    return m.state.items.Count();
+}
+
+LRESULT OnResetContent(const Msg &m)
+{
+    Reset(m.hwnd, m.state);
+    return 0;
+}
+
+LRESULT OnFindString(const Msg &m)
+{
+    const int found = m.state.items.Find(m.hwnd, static_cast<int>(m.wParam), m.lParam, m.message == LB_FINDSTRINGEXACT);
+    return found < 0 ? LB_ERR : found;
+}
+
+LRESULT OnSelectString(const Msg &m)
+{
+    ListState &state = m.state;
+    const int found = state.items.Find(m.hwnd, static_cast<int>(m.wParam), m.lParam, false);
+    if (found < 0)
+        return LB_ERR;
+    if (MultiSel(m.Style())) {
+        state.items[static_cast<size_t>(found)].selected = true;
+        state.caret = found;
+    } else {
+        SelectOnly(state, found);
+    }
+    PushSelection(m.hwnd);
+    ScrollTo(m.hwnd, found, false);
+    return found;
+}
+
+LRESULT OnGetCurSel(const Msg &m)
+{
+    if (MultiSel(m.Style()))
+        return m.state.caret;
+    const int first = m.state.items.FirstSelected();
+    return first < 0 ? LB_ERR : first;
+}
+
+LRESULT OnSetCurSel(const Msg &m)
+{
+    if (MultiSel(m.Style()))
+        return LB_ERR;
+    const bool valid = m.state.items.Valid(m.wParam);
+    const int index = static_cast<int>(m.wParam);
+    SelectOnly(m.state, valid ? index : -1);
+    PushSelection(m.hwnd);
+    if (!valid)
+        return LB_ERR;
+    ScrollTo(m.hwnd, index, false);
+    return index;
+}
+
+LRESULT OnGetSel(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam))
+        return LB_ERR;
+    return m.state.items[m.wParam].selected ? 1 : 0;
+}
+
+LRESULT OnSetSel(const Msg &m)
+{
+    ListState &state = m.state;
+    if (!MultiSel(m.Style()))
+        return LB_ERR;
+    const int index = static_cast<int>(m.lParam);
+    if (index == -1) {
+        for (Item &item : state.items)
+            item.selected = m.wParam != 0;
+    } else if (state.items.Valid(static_cast<WPARAM>(index))) {
+        state.items[static_cast<size_t>(index)].selected = m.wParam != 0;
+        state.caret = index;
+    } else {
+        return LB_ERR;
+    }
+    PushSelection(m.hwnd);
+    return 0;
+}
+
+LRESULT OnSelItemRange(const Msg &m)
+{
+    if (!MultiSel(m.Style()))
+        return LB_ERR;
+    const bool ex = m.message == LB_SELITEMRANGEEX;
+    int first = ex ? static_cast<int>(m.wParam) : LOWORD(m.lParam);
+    int last = ex ? static_cast<int>(m.lParam) : HIWORD(m.lParam);
+    const bool select = ex ? first <= last : m.wParam != 0;
+    if (first > last)
+        std::swap(first, last);
+    for (int i = std::max(first, 0); i <= last && i < m.state.items.Count(); ++i)
+        m.state.items[static_cast<size_t>(i)].selected = select;
+    PushSelection(m.hwnd);
+    return 0;
+}
+
+LRESULT OnGetSelCount(const Msg &m) { return MultiSel(m.Style()) ? m.state.items.SelectedCount() : LB_ERR; }
+
+LRESULT OnGetSelItems(const Msg &m)
+{
+    if (!MultiSel(m.Style()))
+        return LB_ERR;
+    auto *out = m.Pointer<int>();
+    int n = 0;
+    for (int i = 0; i < m.state.items.Count() && n < static_cast<int>(m.wParam) && out; ++i)
+        if (m.state.items[static_cast<size_t>(i)].selected)
+            out[n++] = i;
+    return n;
+}
+
+LRESULT OnSetItemData(const Msg &m)
+{
+    ItemStore &items = m.state.items;
+    if (static_cast<int>(m.wParam) == -1) {
+        for (Item &item : items)
+            item.data = static_cast<ULONG_PTR>(m.lParam);
+        return TRUE;
+    }
+    if (!items.Valid(m.wParam))
+        return LB_ERR;
+    items[m.wParam].data = static_cast<ULONG_PTR>(m.lParam);
+    return TRUE;
+}
+
+LRESULT OnSetItemHeight(const Msg &m)
+{
+    ItemStore &items = m.state.items;
+    const UINT height = LOWORD(m.lParam);
+    if (height == 0 || height > 255)
+        return LB_ERR;
+    if (m.Style() & LBS_OWNERDRAWVARIABLE) {
+        if (!items.Valid(m.wParam))
+            return LB_ERR;
+        items[m.wParam].height = height;
+    } else {
+        items.SetItemHeight(height);
+    }
+    Relayout(m.hwnd);
+    return 0;
+}
+
+LRESULT OnGetItemHeight(const Msg &m)
+{
+    const ItemStore &items = m.state.items;
+    if ((m.Style() & LBS_OWNERDRAWVARIABLE) && items.Count() > 0) {
+        if (!items.Valid(m.wParam))
+            return LB_ERR;
+        return items[m.wParam].height;
+    }
+    return items.ItemHeight();
+}
+
+LRESULT OnGetTopIndex(const Msg &m)
+{
+    if (QListWidget *list = ListOf(m.hwnd)) {
+        const QModelIndex index = list->indexAt(QPoint(2, 2));
+        return index.isValid() ? index.row() : 0;
+    }
+    return m.state.top;
+}
+
+LRESULT OnSetTopIndex(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam) && !(m.wParam == 0 && m.state.items.Count() == 0))
+        return LB_ERR;
+    ScrollTo(m.hwnd, static_cast<int>(m.wParam), true);
+    return 0;
+}
+
+LRESULT OnGetItemRect(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam) || !m.lParam)
+        return LB_ERR;
+    *m.Pointer<RECT>() = ItemRect(m.hwnd, m.state, static_cast<int>(m.wParam));
+    return TRUE;
+}
+
+LRESULT OnItemFromPoint(const Msg &m)
+{
+    const int count = m.state.items.Count();
+    const QPoint pt(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+    if (count == 0)
+        return MAKELONG(0, 1);
+    for (int i = 0; i < count; ++i) {
+        const RECT r = ItemRect(m.hwnd, m.state, i);
+        if (pt.x() >= r.left && pt.x() < r.right && pt.y() >= r.top && pt.y() < r.bottom)
+            return MAKELONG(i, 0);
+    }
+    // Outside every item: the nearest one, flagged as outside.
+    int nearest = 0;
+    long best = LONG_MAX;
+    for (int i = 0; i < count; ++i) {
+        const RECT r = ItemRect(m.hwnd, m.state, i);
+        const long d = std::labs(pt.y() - (r.top + r.bottom) / 2) + std::labs(pt.x() - (r.left + r.right) / 2);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return MAKELONG(nearest, 1);
+}
+
+LRESULT OnSetCaretIndex(const Msg &m)
+{
+    ListState &state = m.state;
+    if (!state.items.Valid(m.wParam))
+        return LB_ERR;
+    state.caret = static_cast<int>(m.wParam);
+    if (!MultiSel(m.Style()))
+        SelectOnly(state, state.caret);
+    PushSelection(m.hwnd);
+    ScrollTo(m.hwnd, state.caret, false);
+    return 0;
+}
+
+LRESULT OnSetAnchorIndex(const Msg &m)
+{
+    if (!m.state.items.Valid(m.wParam))
+        return LB_ERR;
+    m.state.anchor = static_cast<int>(m.wParam);
+    return 0;
+}
+
+LRESULT OnSetColumnWidth(const Msg &m)
+{
+    ListState &state = m.state;
+    state.columnWidth = static_cast<int>(m.wParam);
+    if (QListWidget *list = ListOf(m.hwnd))
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSizeHint(QSize(state.columnWidth, state.items.RowHeight(m.Style(), i)));
+    Relayout(m.hwnd);
+    return 0;
+}
+
+LRESULT OnSetHorizontalExtent(const Msg &m)
+{
+    m.state.horizontalExtent = static_cast<int>(m.wParam);
+    return 0;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ListState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    switch (message) {
-    case WM_NCCREATE: {
-        auto *created = new ListState;
-        created->itemHeight = static_cast<UINT>(DefaultItemHeight());
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_CREATE:
-        // A fixed owner-draw list measures its one item height now.
-        if (state && (style & LBS_OWNERDRAWFIXED))
-            state->itemHeight = MeasureItem(hwnd, ODT_LISTBOX, 0, 0, state->itemHeight);
-        Relayout(hwnd);
-        return 0;
-    case WM_DESTROY:
-        if (state && OwnerDraw(style))
-            Reset(hwnd);
-        return 0;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    default:
-        break;
-    }
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    const bool multi = MultiSel(style);
-    const int count = static_cast<int>(state->items.size());
-    switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        if (style & LBS_NOTIFY)
-            Notify(hwnd, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-        DeliverKey(LiveWidget(hwnd), message, wParam, lParam, false);
-        return 0;
-    case LB_ADDSTRING:
-        return Insert(hwnd, -1, lParam, (style & LBS_SORT) != 0);
-    case LB_INSERTSTRING:
-        if (static_cast<int>(wParam) != -1 && static_cast<int>(wParam) > count)
-            return LB_ERR;
-        return Insert(hwnd, static_cast<int>(wParam), lParam, false);
-    case LB_DELETESTRING:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        Delete(hwnd, static_cast<int>(wParam));
-        return static_cast<LRESULT>(state->items.size());
-    case LB_RESETCONTENT:
-        Reset(hwnd);
-        return 0;
-    case LB_GETCOUNT:
-        return count;
-    case LB_INITSTORAGE:
-        try {
-            state->items.reserve(state->items.size() + wParam);
-        } catch (const std::exception &) {
-            return LB_ERRSPACE;
-        }
-        return static_cast<LRESULT>(state->items.capacity());
-    case LB_GETTEXT: {
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        const Item &item = state->items[wParam];
-        if (!HasStrings(style)) {
-            // Without strings the "text" is the item data.
-            if (lParam)
-                memcpy(reinterpret_cast<void *>(lParam), &item.data, sizeof(item.data));
-            return sizeof(item.data);
-        }
-        if (lParam) {
-            wmemcpy(reinterpret_cast<LPWSTR>(lParam), item.text.data(), item.text.size());
-            reinterpret_cast<LPWSTR>(lParam)[item.text.size()] = 0;
-        }
-        return static_cast<LRESULT>(item.text.size());
-    }
-    case LB_GETTEXTLEN:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        return HasStrings(style) ? static_cast<LRESULT>(state->items[wParam].text.size()) : sizeof(ULONG_PTR);
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT: {
-        const bool strings = HasStrings(style);
-        const int found = FindItem(state->items, static_cast<int>(wParam), strings && lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"",
-                                   message == LB_FINDSTRINGEXACT, strings, static_cast<ULONG_PTR>(lParam));
-        return found < 0 ? LB_ERR : found;
-    }
-    case LB_SELECTSTRING: {
-        const bool strings = HasStrings(style);
-        const int found = FindItem(state->items, static_cast<int>(wParam), strings && lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"",
-                                   false, strings, static_cast<ULONG_PTR>(lParam));
-        if (found < 0)
-            return LB_ERR;
-        if (multi) {
-            state->items[static_cast<size_t>(found)].selected = true;
-            state->caret = found;
-        } else {
-            SelectOnly(*state, found);
-        }
-        PushSelection(hwnd);
-        ScrollTo(hwnd, found, false);
-        return found;
-    }
-    case LB_GETCURSEL:
-        if (multi)
-            return state->caret;
-        for (int i = 0; i < count; ++i)
-            if (state->items[static_cast<size_t>(i)].selected)
-                return i;
-        return LB_ERR;
-    case LB_SETCURSEL: {
-        if (multi)
-            return LB_ERR;
-        const int index = static_cast<int>(wParam);
-        SelectOnly(*state, Valid(*state, wParam) ? index : -1);
-        PushSelection(hwnd);
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        ScrollTo(hwnd, index, false);
-        return index;
-    }
-    case LB_GETSEL:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        return state->items[wParam].selected ? 1 : 0;
-    case LB_SETSEL: {
-        if (!multi)
-            return LB_ERR;
-        const int index = static_cast<int>(lParam);
-        if (index == -1) {
-            for (Item &item : state->items)
-                item.selected = wParam != 0;
-        } else if (Valid(*state, static_cast<WPARAM>(index))) {
-            state->items[static_cast<size_t>(index)].selected = wParam != 0;
-            state->caret = index;
-        } else {
-            return LB_ERR;
-        }
-        PushSelection(hwnd);
-        return 0;
-    }
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-        if (!multi)
-            return LB_ERR;
-        int first = message == LB_SELITEMRANGE ? LOWORD(lParam) : static_cast<int>(wParam);
-        int last = message == LB_SELITEMRANGE ? HIWORD(lParam) : static_cast<int>(lParam);
-        bool select = message == LB_SELITEMRANGE ? wParam != 0 : first <= last;
-        if (first > last)
-            std::swap(first, last);
-        for (int i = std::max(first, 0); i <= last && i < count; ++i)
-            state->items[static_cast<size_t>(i)].selected = select;
-        PushSelection(hwnd);
-        return 0;
-    }
-    case LB_GETSELCOUNT: {
-        if (!multi)
-            return LB_ERR;
-        return std::count_if(state->items.begin(), state->items.end(), [](const Item &item) { return item.selected; });
-    }
-    case LB_GETSELITEMS: {
-        if (!multi)
-            return LB_ERR;
-        auto *out = reinterpret_cast<int *>(lParam);
-        int n = 0;
-        for (int i = 0; i < count && n < static_cast<int>(wParam) && out; ++i)
-            if (state->items[static_cast<size_t>(i)].selected)
-                out[n++] = i;
-        return n;
-    }
-    case LB_SETITEMDATA:
-        if (static_cast<int>(wParam) == -1) {
-            for (Item &item : state->items)
-                item.data = static_cast<ULONG_PTR>(lParam);
-            return TRUE;
-        }
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        state->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
-    case LB_GETITEMDATA:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        return static_cast<LRESULT>(state->items[wParam].data);
-    case LB_SETITEMHEIGHT: {
-        const UINT height = LOWORD(lParam);
-        if (height == 0 || height > 255)
-            return LB_ERR;
-        if (style & LBS_OWNERDRAWVARIABLE) {
-            if (!Valid(*state, wParam))
-                return LB_ERR;
-            state->items[wParam].height = height;
-        } else {
-            state->itemHeight = height;
-        }
-        Relayout(hwnd);
-        return 0;
-    }
-    case LB_GETITEMHEIGHT:
-        if ((style & LBS_OWNERDRAWVARIABLE) && count > 0) {
-            if (!Valid(*state, wParam))
-                return LB_ERR;
-            return state->items[wParam].height;
-        }
-        return state->itemHeight;
-    case LB_GETTOPINDEX:
-        if (QListWidget *list = ListOf(hwnd)) {
-            const QModelIndex index = list->indexAt(QPoint(2, 2));
-            return index.isValid() ? index.row() : 0;
-        }
-        return state->top;
-    case LB_SETTOPINDEX:
-        if (!Valid(*state, wParam) && !(wParam == 0 && count == 0))
-            return LB_ERR;
-        ScrollTo(hwnd, static_cast<int>(wParam), true);
-        return 0;
-    case LB_GETITEMRECT:
-        if (!Valid(*state, wParam) || !lParam)
-            return LB_ERR;
-        *reinterpret_cast<RECT *>(lParam) = ItemRect(hwnd, *state, static_cast<int>(wParam));
-        return TRUE;
-    case LB_ITEMFROMPOINT: {
-        const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (count == 0)
-            return MAKELONG(0, 1);
-        for (int i = 0; i < count; ++i) {
-            const RECT r = ItemRect(hwnd, *state, i);
-            if (pt.x() >= r.left && pt.x() < r.right && pt.y() >= r.top && pt.y() < r.bottom)
-                return MAKELONG(i, 0);
-        }
-        // Outside every item: the nearest one, flagged as outside.
-        int nearest = 0;
-        long best = LONG_MAX;
-        for (int i = 0; i < count; ++i) {
-            const RECT r = ItemRect(hwnd, *state, i);
-            const long d = std::labs(pt.y() - (r.top + r.bottom) / 2) + std::labs(pt.x() - (r.left + r.right) / 2);
-            if (d < best) {
-                best = d;
-                nearest = i;
-            }
-        }
-        return MAKELONG(nearest, 1);
-    }
-    case LB_SETCARETINDEX:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        state->caret = static_cast<int>(wParam);
-        if (!multi)
-            SelectOnly(*state, state->caret);
-        PushSelection(hwnd);
-        ScrollTo(hwnd, state->caret, false);
-        return 0;
-    case LB_GETCARETINDEX:
-        return state->caret;
-    case LB_SETANCHORINDEX:
-        if (!Valid(*state, wParam))
-            return LB_ERR;
-        state->anchor = static_cast<int>(wParam);
-        return 0;
-    case LB_GETANCHORINDEX:
-        return state->anchor;
-    case LB_SETCOLUMNWIDTH:
-        state->columnWidth = static_cast<int>(wParam);
-        if (QListWidget *list = ListOf(hwnd))
-            for (int i = 0; i < list->count(); ++i)
-                list->item(i)->setSizeHint(QSize(state->columnWidth, RowHeight(*state, style, i)));
-        Relayout(hwnd);
-        return 0;
-    case LB_SETHORIZONTALEXTENT:
-        state->horizontalExtent = static_cast<int>(wParam);
-        return 0;
-    case LB_GETHORIZONTALEXTENT:
-        return state->horizontalExtent;
-    case LB_SETTABSTOPS:
-        return TRUE;
-    case LB_SETCOUNT:
-    case LB_DIR:
-    case LB_ADDFILE:
-        return LB_ERR;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_NCCREATE, &OnNcCreate },
+        { WM_CREATE, &OnCreate },
+        { WM_DESTROY, &OnDestroy },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; } },
+        { WM_SETFOCUS, &OnFocus },
+        { WM_KILLFOCUS, &OnFocus },
+        { WM_KEYDOWN, &OnKey },
+        { WM_KEYUP, &OnKey },
+        { WM_CHAR, &OnKey },
+        { LB_ADDSTRING, &OnAddString },
+        { LB_INSERTSTRING, &OnInsertString },
+        { LB_DELETESTRING, &OnDeleteString },
+        { LB_RESETCONTENT, &OnResetContent },
+        { LB_GETCOUNT, &Items::Count },
+        { LB_INITSTORAGE, &Items::Reserve },
+        { LB_GETTEXT, &Items::Text },
+        { LB_GETTEXTLEN, &Items::TextLength },
+        { LB_FINDSTRING, &OnFindString },
+        { LB_FINDSTRINGEXACT, &OnFindString },
+        { LB_SELECTSTRING, &OnSelectString },
+        { LB_GETCURSEL, &OnGetCurSel },
+        { LB_SETCURSEL, &OnSetCurSel },
+        { LB_GETSEL, &OnGetSel },
+        { LB_SETSEL, &OnSetSel },
+        { LB_SELITEMRANGE, &OnSelItemRange },
+        { LB_SELITEMRANGEEX, &OnSelItemRange },
+        { LB_GETSELCOUNT, &OnGetSelCount },
+        { LB_GETSELITEMS, &OnGetSelItems },
+        { LB_SETITEMDATA, &OnSetItemData },
+        { LB_GETITEMDATA, &Items::Data },
+        { LB_SETITEMHEIGHT, &OnSetItemHeight },
+        { LB_GETITEMHEIGHT, &OnGetItemHeight },
+        { LB_GETTOPINDEX, &OnGetTopIndex },
+        { LB_SETTOPINDEX, &OnSetTopIndex },
+        { LB_GETITEMRECT, &OnGetItemRect },
+        { LB_ITEMFROMPOINT, &OnItemFromPoint },
+        { LB_SETCARETINDEX, &OnSetCaretIndex },
+        { LB_GETCARETINDEX, [](const Msg &m) -> LRESULT { return m.state.caret; } },
+        { LB_SETANCHORINDEX, &OnSetAnchorIndex },
+        { LB_GETANCHORINDEX, [](const Msg &m) -> LRESULT { return m.state.anchor; } },
+        { LB_SETCOLUMNWIDTH, &OnSetColumnWidth },
+        { LB_SETHORIZONTALEXTENT, &OnSetHorizontalExtent },
+        { LB_GETHORIZONTALEXTENT, [](const Msg &m) -> LRESULT { return m.state.horizontalExtent; } },
+        { LB_SETTABSTOPS, [](const Msg &) -> LRESULT { return TRUE; } },
+        { LB_SETCOUNT, [](const Msg &) -> LRESULT { return LB_ERR; } },
+        { LB_DIR, [](const Msg &) -> LRESULT { return LB_ERR; } },
+        { LB_ADDFILE, [](const Msg &) -> LRESULT { return LB_ERR; } },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace lbx

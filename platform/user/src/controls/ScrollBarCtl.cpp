@@ -11,14 +11,14 @@ namespace vn::user::ctl {
 // Named rather than anonymous: the controls share one unity source.
 namespace sbc {
 
-struct BarState {
+struct BarState : ControlRecord {
     SCROLLINFO info { sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0 };
     bool scrolled { false };      // codes were sent since the button or key went down
     UINT arrows { ESB_ENABLE_BOTH };
     int syncing { 0 };
 };
 
-BarState *State(HWND hwnd) { return StateOf<BarState>(hwnd); }
+BarState *State(HWND hwnd) { return RecordOf<BarState>(hwnd); }
 
 int MaxPos(const SCROLLINFO &info)
 {
@@ -156,89 +156,107 @@ QWidget *MakeBarWidget(Window &window, QWidget *parent)
     return bar;
 }
 
+using Control = ControlWindow<BarState>;
+using Msg = Control::Msg;
+
+LRESULT OnShow(const Msg &m)
+{
+    Show(m.hwnd);
+    return 0;
+}
+
+LRESULT OnSetScrollInfo(const Msg &m)
+{
+    if (const auto *info = m.Pointer<const SCROLLINFO>())
+        SetInfo(m.hwnd, *info);
+    return m.state.info.nPos;
+}
+
+LRESULT OnGetScrollInfo(const Msg &m)
+{
+    const SCROLLINFO &mine = m.state.info;
+    auto *info = m.Pointer<SCROLLINFO>();
+    if (!info)
+        return FALSE;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = mine.nMin;
+        info->nMax = mine.nMax;
+    }
+    if (info->fMask & SIF_PAGE)
+        info->nPage = mine.nPage;
+    if (info->fMask & SIF_POS)
+        info->nPos = mine.nPos;
+    if (info->fMask & SIF_TRACKPOS)
+        info->nTrackPos = mine.nTrackPos;
+    return TRUE;
+}
+
+LRESULT OnSetPos(const Msg &m)
+{
+    const int old = m.state.info.nPos;
+    SCROLLINFO info { sizeof(info), SIF_POS, 0, 0, 0, static_cast<int>(m.wParam), 0 };
+    SetInfo(m.hwnd, info);
+    return old;
+}
+
+LRESULT OnSetRange(const Msg &m)
+{
+    const int old = m.state.info.nPos;
+    SCROLLINFO info { sizeof(info), SIF_RANGE, static_cast<int>(m.wParam), static_cast<int>(m.lParam), 0, 0, 0 };
+    SetInfo(m.hwnd, info);
+    return old;
+}
+
+LRESULT OnGetRange(const Msg &m)
+{
+    if (m.wParam)
+        *reinterpret_cast<LPINT>(m.wParam) = m.state.info.nMin;
+    if (m.lParam)
+        *m.Pointer<INT>() = m.state.info.nMax;
+    return 0;
+}
+
+LRESULT OnEnableArrows(const Msg &m)
+{
+    m.state.arrows = static_cast<UINT>(m.wParam);
+    Show(m.hwnd);
+    return TRUE;
+}
+
+LRESULT OnKeyDown(const Msg &m)
+{
+    DeliverKey(LiveWidget(m.hwnd), m.message, m.wParam, m.lParam, false);
+    return 0;
+}
+
+LRESULT OnKeyUp(const Msg &m)
+{
+    // Keys end their scrolling when they come up.
+    if (m.state.scrolled) {
+        m.state.scrolled = false;
+        Send(m.hwnd, SB_ENDSCROLL);
+    }
+    return 0;
+}
+
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    BarState *state = State(hwnd);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new BarState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_CREATE:
-        Show(hwnd);
-        return 0;
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    default:
-        break;
-    }
-    if (!state)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-    case SBM_SETSCROLLINFO:
-        if (lParam)
-            SetInfo(hwnd, *reinterpret_cast<const SCROLLINFO *>(lParam));
-        return state->info.nPos;
-    case SBM_GETSCROLLINFO: {
-        auto *info = reinterpret_cast<SCROLLINFO *>(lParam);
-        if (!info)
-            return FALSE;
-        if (info->fMask & SIF_RANGE) {
-            info->nMin = state->info.nMin;
-            info->nMax = state->info.nMax;
-        }
-        if (info->fMask & SIF_PAGE)
-            info->nPage = state->info.nPage;
-        if (info->fMask & SIF_POS)
-            info->nPos = state->info.nPos;
-        if (info->fMask & SIF_TRACKPOS)
-            info->nTrackPos = state->info.nTrackPos;
-        return TRUE;
-    }
-    case SBM_SETPOS: {
-        const int old = state->info.nPos;
-        SCROLLINFO info { sizeof(info), SIF_POS, 0, 0, 0, static_cast<int>(wParam), 0 };
-        SetInfo(hwnd, info);
-        return old;
-    }
-    case SBM_GETPOS:
-        return state->info.nPos;
-    case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: {
-        const int old = state->info.nPos;
-        SCROLLINFO info { sizeof(info), SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0 };
-        SetInfo(hwnd, info);
-        return old;
-    }
-    case SBM_GETRANGE:
-        if (wParam)
-            *reinterpret_cast<LPINT>(wParam) = state->info.nMin;
-        if (lParam)
-            *reinterpret_cast<LPINT>(lParam) = state->info.nMax;
-        return 0;
-    case SBM_ENABLE_ARROWS:
-        state->arrows = static_cast<UINT>(wParam);
-        Show(hwnd);
-        return TRUE;
-    case WM_ENABLE:
-        Show(hwnd);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_KEYDOWN:
-        DeliverKey(LiveWidget(hwnd), message, wParam, lParam, false);
-        return 0;
-    case WM_KEYUP:
-        // Keys end their scrolling when they come up.
-        if (state->scrolled) {
-            state->scrolled = false;
-            Send(hwnd, SB_ENDSCROLL);
-        }
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_CREATE, &OnShow },
+        { SBM_SETSCROLLINFO, &OnSetScrollInfo },
+        { SBM_GETSCROLLINFO, &OnGetScrollInfo },
+        { SBM_SETPOS, &OnSetPos },
+        { SBM_GETPOS, [](const Msg &m) -> LRESULT { return m.state.info.nPos; } },
+        { SBM_SETRANGE, &OnSetRange },
+        { SBM_SETRANGEREDRAW, &OnSetRange },
+        { SBM_GETRANGE, &OnGetRange },
+        { SBM_ENABLE_ARROWS, &OnEnableArrows },
+        { WM_ENABLE, &OnShow },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS; } },
+        { WM_KEYDOWN, &OnKeyDown },
+        { WM_KEYUP, &OnKeyUp },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace sbc

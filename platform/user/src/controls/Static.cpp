@@ -15,12 +15,12 @@ namespace stc {
 constexpr UINT kImageBitmap = 0;
 constexpr UINT kImageIcon = 1;
 
-struct StaticState {
+struct StaticState : ControlRecord {
     HANDLE bitmap { nullptr };
     HANDLE icon { nullptr };
 };
 
-StaticState *State(HWND hwnd) { return StateOf<StaticState>(hwnd); }
+StaticState *State(HWND hwnd) { return RecordOf<StaticState>(hwnd); }
 UINT TypeOf(DWORD style) { return style & SS_TYPEMASK; }
 
 bool IsText(UINT type)
@@ -173,74 +173,82 @@ void PaintOwnerDraw(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+using Control = ControlWindow<StaticState>;
+using Msg = Control::Msg;
+
+bool IsOwnerDraw(const Msg &m) { return TypeOf(m.Style()) == SS_OWNERDRAW; }
+
+LRESULT OnPaint(const Msg &m)
+{
+    if (!IsOwnerDraw(m))
+        return m.Default();
+    PaintOwnerDraw(m.hwnd);
+    return 0;
+}
+
+LRESULT OnSetText(const Msg &m)
+{
+    const LRESULT result = m.Default();
+    if (auto *label = qobject_cast<QLabel *>(LiveWidget(m.hwnd)); label && IsText(TypeOf(m.Style())))
+        label->setText(ShownText(m.lParam ? m.Pointer<const wchar_t>() : L"", m.Style()));
+    else if (IsOwnerDraw(m))
+        InvalidateRect(m.hwnd, nullptr, FALSE);
+    return result;
+}
+
+// STM_SETIMAGE, and STM_SETICON for an icon.
+LRESULT OnSetImage(const Msg &m)
+{
+    const UINT kind = m.message == STM_SETICON ? kImageIcon : static_cast<UINT>(m.wParam);
+    if (kind != kImageBitmap && kind != kImageIcon)
+        return 0;
+    HANDLE &slot = kind == kImageBitmap ? m.state.bitmap : m.state.icon;
+    HANDLE old = slot;
+    slot = reinterpret_cast<HANDLE>(m.message == STM_SETICON ? m.wParam : m.lParam);
+    ShowImage(m.hwnd);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnGetImage(const Msg &m)
+{
+    const UINT kind = m.message == STM_GETICON ? kImageIcon : static_cast<UINT>(m.wParam);
+    return reinterpret_cast<LRESULT>(kind == kImageBitmap ? m.state.bitmap : kind == kImageIcon ? m.state.icon : nullptr);
+}
+
+// A click or double click tells the parent with SS_NOTIFY.
+template <int Code> LRESULT NotifyClick(const Msg &m)
+{
+    if (m.Style() & SS_NOTIFY)
+        Notify(m.hwnd, Code);
+    return 0;
+}
+
+LRESULT OnEnable(const Msg &m)
+{
+    if (m.Style() & SS_NOTIFY)
+        Notify(m.hwnd, m.wParam ? STN_ENABLE : STN_DISABLE);
+    if (IsOwnerDraw(m))
+        InvalidateRect(m.hwnd, nullptr, FALSE);
+    return 0;
+}
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StaticState *state = State(hwnd);
-    const DWORD style = StyleOf(hwnd);
-    const UINT type = TypeOf(style);
-    switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new StaticState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return 0;
-    case WM_PAINT:
-        if (type == SS_OWNERDRAW) {
-            PaintOwnerDraw(hwnd);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return type == SS_OWNERDRAW ? 1 : DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCHITTEST:
-        return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    case WM_SETTEXT: {
-        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-        if (auto *label = qobject_cast<QLabel *>(LiveWidget(hwnd)); label && IsText(type))
-            label->setText(ShownText(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"", style));
-        else if (type == SS_OWNERDRAW)
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return result;
-    }
-    case STM_SETIMAGE:
-    case STM_SETICON: {
-        const UINT kind = message == STM_SETICON ? kImageIcon : static_cast<UINT>(wParam);
-        if (!state || (kind != kImageBitmap && kind != kImageIcon))
-            return 0;
-        HANDLE &slot = kind == kImageBitmap ? state->bitmap : state->icon;
-        HANDLE old = slot;
-        slot = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
-        ShowImage(hwnd);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case STM_GETIMAGE:
-    case STM_GETICON: {
-        const UINT kind = message == STM_GETICON ? kImageIcon : static_cast<UINT>(wParam);
-        if (!state)
-            return 0;
-        return reinterpret_cast<LRESULT>(kind == kImageBitmap ? state->bitmap : kind == kImageIcon ? state->icon : nullptr);
-    }
-    case WM_LBUTTONDOWN:
-        if (style & SS_NOTIFY)
-            Notify(hwnd, STN_CLICKED);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (style & SS_NOTIFY)
-            Notify(hwnd, STN_DBLCLK);
-        return 0;
-    case WM_ENABLE:
-        if (style & SS_NOTIFY)
-            Notify(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
-        if (type == SS_OWNERDRAW)
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    static const Control control {
+        { WM_PAINT, &OnPaint },
+        { WM_ERASEBKGND, [](const Msg &m) -> LRESULT { return IsOwnerDraw(m) ? 1 : m.Default(); } },
+        { WM_NCHITTEST, [](const Msg &m) -> LRESULT { return (m.Style() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT; } },
+        { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_STATIC; } },
+        { WM_SETTEXT, &OnSetText },
+        { STM_SETIMAGE, &OnSetImage },
+        { STM_SETICON, &OnSetImage },
+        { STM_GETIMAGE, &OnGetImage },
+        { STM_GETICON, &OnGetImage },
+        { WM_LBUTTONDOWN, &NotifyClick<STN_CLICKED> },
+        { WM_LBUTTONDBLCLK, &NotifyClick<STN_DBLCLK> },
+        { WM_ENABLE, &OnEnable },
+    };
+    return control.Dispatch(hwnd, message, wParam, lParam);
 }
 
 } // namespace stc
