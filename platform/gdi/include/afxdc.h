@@ -1,9 +1,9 @@
 // CDC: the framework's device context. Output goes to m_hDC and queries to
 // m_hAttribDC; both are the same handle except while print-previewing.
 //
-// CPaintDC, CClientDC and CWindowDC need windows: the window layer defines
-// their CWnd constructors (and CPaintDC's destructor, which ends the paint);
-// the HWND constructors of the other two work on their own.
+// CPaintDC, CClientDC and CWindowDC need windows: the framework's window
+// half (platform/mfc) defines their constructors and destructors, as the
+// window manager that makes their DCs sits above this library.
 #pragma once
 #include "afxgdiobj.h"
 
@@ -367,7 +367,7 @@ public:
 class CClientDC : public CDC {
     DECLARE_DYNAMIC(CClientDC)
 public:
-    explicit CClientDC(CWnd *pWnd);  // defined by the window layer
+    explicit CClientDC(CWnd *pWnd);
     explicit CClientDC(HWND hWnd);
     ~CClientDC() override;
 
@@ -378,7 +378,7 @@ protected:
 class CWindowDC : public CDC {
     DECLARE_DYNAMIC(CWindowDC)
 public:
-    explicit CWindowDC(CWnd *pWnd);  // defined by the window layer
+    explicit CWindowDC(CWnd *pWnd);
     explicit CWindowDC(HWND hWnd);
     ~CWindowDC() override;
 
@@ -387,12 +387,12 @@ protected:
 };
 
 // The DC of a WM_PAINT: BeginPaint in the constructor, EndPaint in the
-// destructor. The window layer implements it (IMPLEMENT_DYNAMIC included).
+// destructor.
 class CPaintDC : public CDC {
     DECLARE_DYNAMIC(CPaintDC)
 public:
-    explicit CPaintDC(CWnd *pWnd);  // defined by the window layer
-    ~CPaintDC() override;           // defined by the window layer
+    explicit CPaintDC(CWnd *pWnd);
+    ~CPaintDC() override;
 
     PAINTSTRUCT m_ps{};
 

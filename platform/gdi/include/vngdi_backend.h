@@ -7,6 +7,7 @@
 class QImage;
 class QPaintDevice;
 class QFont;
+class QRegion;
 
 namespace VnGdi {
 
@@ -28,15 +29,26 @@ BOOL SetImageDCTarget(HDC hdc, QImage *image);
 BOOL SetDCOrigin(HDC hdc, int x, int y);
 BOOL SetDCVisibleRects(HDC hdc, const RECT *rects, int count);
 BOOL SetDCWindow(HDC hdc, HWND hwnd);
+// The window a DC was made for (WindowFromDC); null for any other DC.
+HWND GetDCWindow(HDC hdc);
 
 // Called after each drawing call with the device-coordinate bounds it
 // touched, so the window layer can schedule the widget update.
 typedef void (*DamageProc)(void *context, HDC hdc, const RECT &bounds);
 BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context);
 
-// Window DCs (GetDC, BeginPaint) are the window layer's: this library makes
-// them image DCs over the window's client area through its bridge
-// (WindowBridge.cpp).
+// Window DCs (GetDC, BeginPaint) are the window layer's, which sits above this
+// library: it makes them as image DCs over a window's client area with the
+// calls above.
+
+// Region handles as Qt regions (update regions of windows); FALSE for a
+// handle that is no region.
+BOOL RegionToQRegion(HRGN hrgn, QRegion &region);
+BOOL SetRegionFromQRegion(HRGN hrgn, const QRegion &region);
+
+// The process's Qt application, made on first need (text, printing, the
+// window layer's first window), on whichever thread needs it first.
+void EnsureGuiApp();
 
 // Conversions for the window layer's own drawing (icons, fonts of controls).
 QImage ImageFromBitmap(HBITMAP hbm);          // Format_ARGB32 copy; null image on error

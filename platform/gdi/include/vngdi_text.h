@@ -2,74 +2,7 @@
 // system lacks falls back to its closest match, as font mapping does.
 #pragma once
 #include <windef.h>
-
-#define LF_FACESIZE 32
-#define LF_FULLFACESIZE 64
-
-#define FW_DONTCARE 0
-#define FW_THIN 100
-#define FW_EXTRALIGHT 200
-#define FW_ULTRALIGHT 200
-#define FW_LIGHT 300
-#define FW_NORMAL 400
-#define FW_REGULAR 400
-#define FW_MEDIUM 500
-#define FW_SEMIBOLD 600
-#define FW_DEMIBOLD 600
-#define FW_BOLD 700
-#define FW_EXTRABOLD 800
-#define FW_ULTRABOLD 800
-#define FW_HEAVY 900
-#define FW_BLACK 900
-
-#define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
-#define SYMBOL_CHARSET 2
-#define SHIFTJIS_CHARSET 128
-#define HANGUL_CHARSET 129
-#define GB2312_CHARSET 134
-#define CHINESEBIG5_CHARSET 136
-#define OEM_CHARSET 255
-#define JOHAB_CHARSET 130
-#define HEBREW_CHARSET 177
-#define ARABIC_CHARSET 178
-#define GREEK_CHARSET 161
-#define TURKISH_CHARSET 162
-#define VIETNAMESE_CHARSET 163
-#define THAI_CHARSET 222
-#define EASTEUROPE_CHARSET 238
-#define RUSSIAN_CHARSET 204
-#define MAC_CHARSET 77
-#define BALTIC_CHARSET 186
-
-#define OUT_DEFAULT_PRECIS 0
-#define OUT_STRING_PRECIS 1
-#define OUT_CHARACTER_PRECIS 2
-#define OUT_STROKE_PRECIS 3
-#define OUT_TT_PRECIS 4
-#define OUT_DEVICE_PRECIS 5
-#define OUT_RASTER_PRECIS 6
-#define OUT_TT_ONLY_PRECIS 7
-#define OUT_OUTLINE_PRECIS 8
-#define CLIP_DEFAULT_PRECIS 0
-#define CLIP_CHARACTER_PRECIS 1
-#define CLIP_STROKE_PRECIS 2
-#define CLIP_LH_ANGLES (1 << 4)
-#define DEFAULT_QUALITY 0
-#define DRAFT_QUALITY 1
-#define PROOF_QUALITY 2
-#define NONANTIALIASED_QUALITY 3
-#define ANTIALIASED_QUALITY 4
-#define CLEARTYPE_QUALITY 5
-#define DEFAULT_PITCH 0
-#define FIXED_PITCH 1
-#define VARIABLE_PITCH 2
-#define FF_DONTCARE (0 << 4)
-#define FF_ROMAN (1 << 4)
-#define FF_SWISS (2 << 4)
-#define FF_MODERN (3 << 4)
-#define FF_SCRIPT (4 << 4)
-#define FF_DECORATIVE (5 << 4)
+#include <wingdi.h>  // LOGFONTW and the values of its fields
 
 #define TMPF_FIXED_PITCH 0x01
 #define TMPF_VECTOR 0x02
@@ -79,23 +12,6 @@
 #define RASTER_FONTTYPE 0x0001
 #define DEVICE_FONTTYPE 0x0002
 #define TRUETYPE_FONTTYPE 0x0004
-
-typedef struct tagLOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE];
-} LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
 
 typedef struct tagENUMLOGFONTEXW {
     LOGFONTW elfLogFont;
@@ -356,7 +272,6 @@ BOOL RemoveFontResourceExW(LPCWSTR name, DWORD fl, PVOID pdv);
 #define FR_PRIVATE 0x10
 #define FR_NOT_ENUM 0x20
 
-typedef LOGFONTW LOGFONT, *PLOGFONT, *LPLOGFONT;
 typedef ENUMLOGFONTEXW ENUMLOGFONTEX, *LPENUMLOGFONTEX;
 typedef TEXTMETRICW TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 typedef NEWTEXTMETRICW NEWTEXTMETRIC, *LPNEWTEXTMETRIC;

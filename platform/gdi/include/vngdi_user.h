@@ -1,14 +1,16 @@
 // The window system's drawing helpers: rectangle fills and frames, edges,
-// frame controls, formatted text, icons, images and system-colour brushes.
-// Device contexts of windows, system colours and metrics are the window
-// layer's (winuser.h); its window DCs are this library's DCs (WindowBridge.cpp).
+// frame controls, formatted text, icons, images, system colours and their
+// brushes. Device contexts of windows and system metrics are the window
+// layer's (winuser.h), which sits above this library and makes its window
+// DCs as this library's image DCs.
 #pragma once
 #include <windef.h>
 #include <winuser.h>
 #include "wingdi_bitmap.h"
 
-// System colours and metrics, window DCs and PAINTSTRUCT are the window
-// layer's (winuser.h).
+// GetSysColor is declared with the system colour indices in winuser.h and
+// defined here; system metrics, window DCs and PAINTSTRUCT are the window
+// layer's.
 
 // DrawText formats.
 #define DT_TOP 0x00000000

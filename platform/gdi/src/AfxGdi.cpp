@@ -13,8 +13,6 @@ IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 IMPLEMENT_DYNCREATE(CDC, CObject)
-IMPLEMENT_DYNAMIC(CClientDC, CDC)
-IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 // Objects that own their handle, and wrappers made for handles met in passing.
@@ -109,7 +107,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCTSTR face, CDC *dc)
 BOOL CFont::CreatePointFontIndirect(const LOGFONT *in, CDC *dc)
 {
     LOGFONT lf = *in;
-    HDC hdc = dc ? dc->m_hAttribDC : ::GetDC(nullptr);
+    HDC hdc = dc ? dc->m_hAttribDC : ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     // Tenths of a point to device units, then to logical ones.
     int dpi = ::GetDeviceCaps(hdc, LOGPIXELSY);
     POINT pt{0, (LONG)(((int64_t)lf.lfHeight * dpi + 360) / 720)};
@@ -117,7 +115,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT *in, CDC *dc)
     ::DPtoLP(hdc, &pt, 1);
     ::DPtoLP(hdc, &org, 1);
     lf.lfHeight = -std::abs(pt.y - org.y);
-    if (!dc) ::ReleaseDC(nullptr, hdc);
+    if (!dc) ::DeleteDC(hdc);
     return CreateFontIndirect(&lf);
 }
 
@@ -342,13 +340,3 @@ int CDC::StartDoc(LPCTSTR name)
     return ::StartDocW(m_hDC, &di);
 }
 
-CClientDC::CClientDC(HWND hWnd) : m_hWnd(hWnd) { Attach(::GetDC(hWnd)); }
-CClientDC::~CClientDC()
-{
-    if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
-}
-CWindowDC::CWindowDC(HWND hWnd) : m_hWnd(hWnd) { Attach(::GetWindowDC(hWnd)); }
-CWindowDC::~CWindowDC()
-{
-    if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
-}

@@ -1,4 +1,5 @@
-// Device contexts over Qt images and paint devices, for the window layer.
+// Device contexts over Qt images and paint devices, and Qt values of handles,
+// for the window layer.
 #include "GdiInternal.h"
 
 #include <QPainter>
@@ -91,6 +92,12 @@ BOOL SetDCWindow(HDC hdc, HWND hwnd)
     return TRUE;
 }
 
+HWND GetDCWindow(HDC hdc)
+{
+    auto dc = GetDc(hdc);
+    return dc ? dc->hwnd : nullptr;
+}
+
 BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context)
 {
     auto dc = GetDc(hdc);
@@ -100,6 +107,21 @@ BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context)
     return TRUE;
 }
 
+BOOL RegionToQRegion(HRGN hrgn, QRegion &region)
+{
+    auto r = Get<Region>(hrgn, OBJ_REGION);
+    if (!r) return FALSE;
+    region = r->rgn;
+    return TRUE;
+}
+
+BOOL SetRegionFromQRegion(HRGN hrgn, const QRegion &region)
+{
+    auto r = Get<Region>(hrgn, OBJ_REGION);
+    if (!r) return FALSE;
+    r->rgn = region;
+    return TRUE;
+}
 
 QImage ImageFromBitmap(HBITMAP hbm)
 {

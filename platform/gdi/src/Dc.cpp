@@ -13,10 +13,6 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace vn::user {
-bool EnsureGuiApplication();
-}
-
 namespace VnGdi {
 
 void EnsureGuiApp()
@@ -24,9 +20,6 @@ void EnsureGuiApp()
     if (QCoreApplication::instance()) return;
     static std::once_flag once;
     std::call_once(once, [] {
-        // The window layer's application first, so that windows made after a
-        // first text or printing call still get their widgets.
-        vn::user::EnsureGuiApplication();
         if (QCoreApplication::instance()) return;
         // A process without a display (services, tests) still draws text.
         if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

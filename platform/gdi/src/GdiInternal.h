@@ -306,7 +306,6 @@ struct Dc : Object {
 std::shared_ptr<Dc> GetDc(HDC hdc);
 // Font of a DC resolved to a Qt font at the DC's device scale.
 QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight = nullptr);
-void EnsureGuiApp();
 
 // Device coordinates from doubles: kept within a range where sums and
 // differences of them stay in an int (damaged files give any value).

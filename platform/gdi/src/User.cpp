@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 
 namespace VnGdi {
@@ -36,8 +37,32 @@ bool ReadBmpNative(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &px
 using namespace VnGdi;
 
 // ---- system colours ---------------------------------------------------------------------------
-// Window DCs, GetSysColor and GetSystemMetrics are the window layer's; its
-// system colours become real brushes here.
+// The classic palette. The window layer, above this one, draws its frames
+// and controls in these colours too.
+namespace {
+constexpr COLORREF kSysColors[] = {
+    RGB(0xC8, 0xC8, 0xC8), RGB(0x3A, 0x6E, 0xA5), RGB(0x0A, 0x24, 0x6A), RGB(0x80, 0x80, 0x80),
+    RGB(0xD4, 0xD0, 0xC8), RGB(0xFF, 0xFF, 0xFF), RGB(0x00, 0x00, 0x00), RGB(0x00, 0x00, 0x00),
+    RGB(0x00, 0x00, 0x00), RGB(0xFF, 0xFF, 0xFF), RGB(0xD4, 0xD0, 0xC8), RGB(0xD4, 0xD0, 0xC8),
+    RGB(0x80, 0x80, 0x80), RGB(0x0A, 0x24, 0x6A), RGB(0xFF, 0xFF, 0xFF), RGB(0xD4, 0xD0, 0xC8),
+    RGB(0x80, 0x80, 0x80), RGB(0x80, 0x80, 0x80), RGB(0x00, 0x00, 0x00), RGB(0xD4, 0xD0, 0xC8),
+    RGB(0xFF, 0xFF, 0xFF), RGB(0x40, 0x40, 0x40), RGB(0xD4, 0xD0, 0xC8), RGB(0x00, 0x00, 0x00),
+    RGB(0xFF, 0xFF, 0xE1), RGB(0xB5, 0xB5, 0xB5), RGB(0x00, 0x00, 0xFF), RGB(0xA6, 0xCA, 0xF0),
+    RGB(0xC0, 0xC0, 0xC0), RGB(0x0A, 0x24, 0x6A), RGB(0xD4, 0xD0, 0xC8),
+};
+static_assert(std::size(kSysColors) == COLOR_MENUBAR + 1, "one colour for every index");
+
+// Icons drawn at the default size take the system's icon size, as
+// GetSystemMetrics(SM_CXICON) gives it.
+constexpr int kSystemIconSize = 32;
+}  // namespace
+
+DWORD GetSysColor(int nIndex)
+{
+    if (nIndex < 0 || nIndex > COLOR_MENUBAR) return 0;
+    return kSysColors[nIndex];
+}
+
 HBRUSH GetSysColorBrush(int i)
 {
     if (i < 0 || i > COLOR_MENUBAR) return nullptr;
@@ -517,8 +542,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH fli
     int w = icon->mask->width;
     int hh = icon->color ? icon->mask->height : icon->mask->height / 2;
     if (flags & DI_DEFAULTSIZE) {
-        if (!cx) cx = GetSystemMetrics(SM_CXICON);
-        if (!cy) cy = GetSystemMetrics(SM_CYICON);
+        if (!cx) cx = kSystemIconSize;
+        if (!cy) cy = kSystemIconSize;
     }
     if (!cx) cx = w;
     if (!cy) cy = hh;

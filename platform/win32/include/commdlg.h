@@ -3,8 +3,8 @@
 // a test answers them without showing anything (vncommdlg.h).
 #pragma once
 #include "windows.h"
+#include "wingdi.h"
 
-struct tagLOGFONTW;
 struct IUnknown;
 struct _PSP;
 
@@ -164,7 +164,7 @@ typedef struct tagCHOOSEFONTW {
     DWORD lStructSize;
     HWND hwndOwner;
     HDC hDC;
-    struct tagLOGFONTW *lpLogFont;
+    LPLOGFONTW lpLogFont;
     INT iPointSize;               // tenths of a point
     DWORD Flags;
     COLORREF rgbColors;
@@ -219,9 +219,18 @@ BOOL ChooseFontW(LPCHOOSEFONTW lpcf);
 #define ChooseFont ChooseFontW
 
 // ---------------------------------------------------------------------------
-// Printing. hDevMode holds a DEVMODEW and hDevNames a DEVNAMES (vngdi_print.h),
+// Printing. hDevMode holds a DEVMODEW (wingdi.h) and hDevNames a DEVNAMES,
 // both in movable global memory owned by the caller; the dialog frees and
 // replaces them when it changes printer.
+
+// Offsets are in characters from the structure's start.
+typedef struct tagDEVNAMES {
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault;
+} DEVNAMES, *LPDEVNAMES;
+#define DN_DEFAULTPRN 0x0001
 
 typedef struct tagPDW {
     DWORD lStructSize;

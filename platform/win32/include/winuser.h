@@ -4,9 +4,9 @@
 // with PM_NOREMOVE is the usual way to make one); PostThreadMessage to a
 // thread without one fails with ERROR_INVALID_THREAD_ID. Thread ids are the
 // Linux thread ids. Message times are milliseconds of the monotonic clock.
-// Windows and the messages they send and paint belong to the window layer
-// (platform/user, over Qt Widgets), which adds its part to the same queues;
-// its calls are declared below and live in that library.
+// The queues are the base layer's (platform/win32); the message calls
+// declared here, like windows and the messages they send and paint, are the
+// window layer's (platform/user, over Qt Widgets) and live in that library.
 #pragma once
 #include "windef.h"
 

@@ -130,10 +130,3 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 // Not Windows: whether EndDialog has ended hDlg, and with what result. The
 // framework's own modal loop (CDialog::DoModal) ends on it.
 BOOL VnGetDialogResult(HWND hDlg, INT_PTR *pnResult);
-// Not Windows: the drawing layer's maker of the font handles that dialogs
-// give their controls with WM_SETFONT. Without one, dialogs still lay out
-// and show their font, and WM_GETFONT answers null.
-// nHeight is as a LOGFONT's lfHeight (negative: the character height in pixels).
-typedef HFONT (*VN_DIALOGFONT_MAKER)(LPCWSTR lpszFace, int nHeight, int nWeight, BOOL bItalic, BYTE nCharSet);
-typedef void (*VN_DIALOGFONT_DELETER)(HFONT hFont);
-void VnSetDialogFontMaker(VN_DIALOGFONT_MAKER pfnMake, VN_DIALOGFONT_DELETER pfnDelete);

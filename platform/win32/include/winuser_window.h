@@ -827,9 +827,9 @@ BOOL SubtractRect(LPRECT lprcDst, const RECT *lprcSrc1, const RECT *lprcSrc2);
 #define COLOR_GRADIENTINACTIVECAPTION 28
 #define COLOR_MENUHILIGHT 29
 #define COLOR_MENUBAR 30
+// GetSysColor, GetSysColorBrush and FillRect are the drawing layer's
+// (vngdi_user.h): its brushes are real GDI brushes.
 DWORD GetSysColor(int nIndex);
-// GetSysColorBrush and FillRect are the drawing layer's (vngdi_user.h): its
-// brushes are real GDI brushes.
 
 // ---------------------------------------------------------------------------
 // Activation, focus, capture and enabling

@@ -3,6 +3,9 @@
 #include "UserTestSupport.h"
 #include <vngdi.h>
 #include <gtest/gtest.h>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 
 using namespace usertest;
 
@@ -169,6 +172,25 @@ TEST(PaintTest, TextMeasuredBeforeTheFirstWindowLeavesWindowsTheirWidgets)
     ASSERT_TRUE(hwnd);
     EXPECT_TRUE(WidgetOf(hwnd));
     DestroyWindow(hwnd);
+}
+
+// The drawing layer makes the application for text; the message loop of its
+// thread then serves Qt's events as the user-interface thread's, window or not.
+TEST(PaintTest, TextMeasuredBeforeAnyWindowLeavesTheLoopServingQt)
+{
+    HDC memory = CreateCompatibleDC(nullptr);
+    SIZE extent {};
+    EXPECT_TRUE(GetTextExtentPoint32W(memory, L"Vectrine", 8, &extent));
+    DeleteDC(memory);
+
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    MSG msg;
+    for (int look = 0; look < 100 && !fired; ++look) {
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(fired);
 }
 
 } // namespace

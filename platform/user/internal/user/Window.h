@@ -160,7 +160,7 @@ ThreadState &CurrentThread();
 std::shared_ptr<ThreadState> ThreadFor(DWORD threadId);
 DWORD CurrentThreadId();
 
-// The layer is set up (queue hooks, system classes) before first use.
+// The layer is set up (its system classes) before first use.
 void EnsureInitialized();
 
 // Qt: the application object exists and this is its thread.

@@ -1,10 +1,8 @@
-// How painting reaches the drawing layer: device contexts over a window's
-// backing image and the region handles of InvalidateRgn and GetUpdateRgn.
-//
-// The drawing layer (platform/gdi, WindowBridge.cpp) installs its own with
-// SetWindowDCBridge when it loads; WindowDC.cpp keeps a minimal one (fills
-// with system-colour brushes only) for a process with the window layer
-// alone. Nothing else in the window layer knows what an HDC is.
+// How painting reaches the drawing layer (platform/gdi, below this one): device
+// contexts over a window's backing image, and the region, bitmap, icon and
+// font handles the window layer reads or makes. WindowDC.cpp makes each call
+// with the drawing layer's own functions; the controls and common controls
+// name them through this one table.
 #pragma once
 #include <windows.h>
 #include <QFont>
@@ -37,10 +35,10 @@ struct WindowDCBridge {
     bool (*readFont)(HFONT hfont, QFont &font) = nullptr;
 };
 
-void SetWindowDCBridge(const WindowDCBridge &bridge);
+// Every entry is set.
 const WindowDCBridge &GetWindowDCBridge();
 
-// FillRect on a window DC through the bridge (the window layer's own fills).
+// FillRect on a window DC (the window layer's own fills).
 bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr);
 
 // The colour of a system colour index as Qt sees it.

@@ -2,7 +2,6 @@
 // pixels per inch, as LOGFONT heights of screen fonts are.
 #include "CommonDialogs.h"
 #include <user/Modal.h>
-#include "../../gdi/include/vngdi_text.h"
 #include <vncommdlg.h>
 #include <QFontDialog>
 #include <atomic>

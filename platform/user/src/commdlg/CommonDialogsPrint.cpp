@@ -4,8 +4,8 @@
 // there, and is the default where the system has no printer.
 #include "CommonDialogs.h"
 #include <user/Modal.h>
-#include "../../gdi/include/vngdi_print.h"
 #include <vncommdlg.h>
+#include <vngdi.h>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,12 +14,6 @@
 #include <cmath>
 #include <functional>
 #include <string>
-
-// The drawing layer sits above this one: a print dialog hands back its
-// printer DCs when that layer is loaded, and fails with
-// PDERR_CREATEICFAILURE when not.
-HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW *pdm) __attribute__((weak));
-HDC CreateICW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW *pdm) __attribute__((weak));
 
 using namespace vn::user;
 
@@ -387,8 +381,9 @@ HDC MakeDc(DWORD flags, const std::wstring &device, const DEVMODEW &dm)
 {
     if (!(flags & (PD_RETURNDC | PD_RETURNIC)))
         return nullptr;
-    auto create = (flags & PD_RETURNDC) ? CreateDCW : CreateICW;
-    HDC hdc = create ? create(L"WINSPOOL", device.c_str(), nullptr, &dm) : nullptr;
+    // The printer DCs are the drawing layer's, below this one.
+    HDC hdc = (flags & PD_RETURNDC) ? CreateDCW(L"WINSPOOL", device.c_str(), nullptr, &dm)
+                                    : CreateICW(L"WINSPOOL", device.c_str(), nullptr, &dm);
     if (!hdc)
         SetCommDlgError(PDERR_CREATEICFAILURE);
     return hdc;

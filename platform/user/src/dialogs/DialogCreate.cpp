@@ -2,20 +2,18 @@
 // and its controls, and the modal loop of DialogBox.
 #include "Dialog.h"
 #include <user/Modal.h>
+#include <vngdi.h>
 #include <vnresformat.h>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <atomic>
+#include <cwchar>
 #include <map>
 #include <tuple>
 
 namespace vn::user {
 
 namespace {
-
-std::atomic<VN_DIALOGFONT_MAKER> g_fontMaker { nullptr };
-std::atomic<VN_DIALOGFONT_DELETER> g_fontDeleter { nullptr };
 
 // The dialog font of a template: the faces Windows dialogs name are not
 // here, so they go to the metric-compatible sans serif fontconfig offers.
@@ -205,8 +203,14 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const VnRes::DialogTemplate &
 
     HFONT hfont = nullptr;
     if (tpl.hasFont) {
-        if (VN_DIALOGFONT_MAKER make = g_fontMaker.load())
-            hfont = make(font.face.c_str(), -font.pixelHeight, font.weight, font.italic, font.charset);
+        // The controls get a font handle of the drawing layer.
+        LOGFONTW lf {};
+        lf.lfHeight = -font.pixelHeight;
+        lf.lfWeight = font.weight;
+        lf.lfItalic = font.italic ? 1 : 0;
+        lf.lfCharSet = font.charset;
+        wcsncpy(lf.lfFaceName, font.face.c_str(), LF_FACESIZE - 1);
+        hfont = CreateFontIndirectW(&lf);
         if (hfont) {
             std::lock_guard lock(DialogLock());
             if (DialogInfo *info = FindDialog(hwnd)) {
@@ -341,17 +345,11 @@ INT_PTR RunDialog(HWND dialog, HWND parent)
 
 using namespace vn::user;
 
-void VnSetDialogFontMaker(VN_DIALOGFONT_MAKER pfnMake, VN_DIALOGFONT_DELETER pfnDelete)
-{
-    g_fontMaker = pfnMake;
-    g_fontDeleter = pfnDelete;
-}
-
 namespace vn::user {
 void DeleteDialogFont(HFONT font)
 {
-    if (VN_DIALOGFONT_DELETER deleter = g_fontDeleter.load(); deleter && font)
-        deleter(font);
+    if (font)
+        DeleteObject(font);
 }
 } // namespace vn::user
 

@@ -9,6 +9,7 @@
 // covered and uncovered needs no WM_PAINT.
 #include <user/Window.h>
 #include <user/WindowDC.h>
+#include "Queue.h"
 #include <win32/MessageQueue.h>
 #include <QPainter>
 #include <set>
@@ -151,7 +152,7 @@ bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg)
             it = Pending().erase(it);
             continue;
         }
-        if (window->threadId == threadId && win32::WindowPassesFilter(filter, window->handle)) {
+        if (window->threadId == threadId && WindowPassesFilter(filter, window->handle)) {
             msg = MSG {};
             msg.hwnd = window->handle;
             msg.message = WM_PAINT;
@@ -612,41 +613,3 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT *lpRect, const
 }
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }
-
-// FillRect itself is the drawing layer's; the window layer's own fills
-// (WM_ERASEBKGND) go through the bridge so that it needs no drawing library.
-namespace vn::user {
-bool FillWindowDCRect(HDC hDC, const RECT &rect, HBRUSH hbr)
-{
-    const auto fill = GetWindowDCBridge().fillRect;
-    return hDC && hbr && fill && fill(hDC, rect, hbr);
-}
-} // namespace vn::user
-
-namespace {
-
-// The classic palette of system colours.
-constexpr QRgb kSysColors[] = {
-    0xC8C8C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
-    0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080, 0x000000, 0xD4D0C8,
-    0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0, 0xC0C0C0, 0x0A246A,
-    0xD4D0C8,
-};
-
-} // namespace
-
-namespace vn::user {
-QRgb SysColorRgb(int index)
-{
-    if (index < 0 || index >= static_cast<int>(std::size(kSysColors)))
-        return 0;
-    return kSysColors[index];
-}
-} // namespace vn::user
-
-DWORD GetSysColor(int nIndex)
-{
-    const QRgb rgb = SysColorRgb(nIndex);
-    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
-}
-

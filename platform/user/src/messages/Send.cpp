@@ -6,6 +6,7 @@
 // PeekMessage (before anything posted) and while it waits in a SendMessage of
 // its own, so that two threads sending to each other do not deadlock. The
 // sender serves messages sent to itself while it waits.
+#include "Queue.h"
 #include <user/Window.h>
 #include <vnwait.h>
 #include <win32/MessageQueue.h>
@@ -311,7 +312,6 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dw
     }
     EnsureInitialized();
     auto &queue = vn::win32::MessageQueue::Current();
-    const auto &hooks = vn::win32::GetMessageQueueHooks();
     const bool waitAll = (dwFlags & MWMO_WAITALL) != 0;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -337,7 +337,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles, DWORD dw
         std::unique_ptr<vn::win32::SignalWatch> watch;
         if (nCount && (!waitAll || input))
             watch = std::make_unique<vn::win32::SignalWatch>(pHandles, nCount, waitAll, [&queue] { queue.Wake(); });
-        int moved = hooks.wait ? hooks.wait(queue, seen, left) : -1;
+        const int moved = WaitServingQt(queue, seen, left);
         if (moved < 0) {
             if (left == INFINITE)
                 queue.WaitForChange(seen);

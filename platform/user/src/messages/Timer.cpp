@@ -2,6 +2,7 @@
 // else and one of its timers is due; one service thread wakes queues whose
 // timers come due.
 #include <user/Window.h>
+#include "Queue.h"
 #include <win32/MessageQueue.h>
 #include <chrono>
 #include <condition_variable>
@@ -80,7 +81,7 @@ void StartServiceLocked(TimerTable &table)
 
 bool TakeTimerMessage(DWORD threadId, HWND filter, UINT first, UINT last, bool remove, MSG &msg)
 {
-    if (!win32::MessageInRange(WM_TIMER, first, last))
+    if (!MessageInRange(WM_TIMER, first, last))
         return false;
     TimerTable &table = Timers();
     std::unique_lock lock(table.mutex);
@@ -90,7 +91,7 @@ bool TakeTimerMessage(DWORD threadId, HWND filter, UINT first, UINT last, bool r
         if (timer.threadId != threadId || timer.due > now)
             continue;
         anyDue = true;
-        if (!win32::WindowPassesFilter(filter, timer.hwnd))
+        if (!WindowPassesFilter(filter, timer.hwnd))
             continue;
         msg = MSG {};
         msg.hwnd = timer.hwnd;

@@ -1,7 +1,9 @@
-// The tables of windows, classes and threads, and the layer's hooks into the
-// message queues.
+// The tables of windows, classes and threads, and how the user-interface
+// thread serves Qt while it looks at and waits on its queue.
 #include <user/Window.h>
 #include "messages/Input.h"
+#include "messages/Queue.h"
+#include <vngdi_backend.h>
 #include <win32/MessageQueue.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cwctype>
 #include <unordered_map>
 #include <unistd.h>
@@ -85,7 +86,9 @@ thread_local ThreadHolder t_thread;
 std::atomic<QThread *> g_guiThread { nullptr };
 std::atomic<DWORD> g_guiThreadId { 0 };
 
-int WaitWithQt(win32::MessageQueue &queue, uint64_t seen, DWORD timeoutMs)
+} // namespace
+
+int WaitServingQt(win32::MessageQueue &queue, uint64_t seen, DWORD timeoutMs)
 {
     if (!OnGuiThread())
         return -1;
@@ -104,8 +107,12 @@ int WaitWithQt(win32::MessageQueue &queue, uint64_t seen, DWORD timeoutMs)
     return 1;
 }
 
-void DeliverSentHook(win32::MessageQueue &)
+void ServeBeforeLooking()
 {
+    // An application the drawing layer made for text before any window is
+    // taken up here, so that its thread serves Qt as the user-interface thread.
+    if (!g_guiThread.load() && QCoreApplication::instance())
+        EnsureGuiApplication();
     // The user-interface thread serves Qt's events wherever it looks at its
     // queue: they become messages (input, sizes, activation) before it looks.
     if (OnGuiThread()) {
@@ -122,29 +129,23 @@ void DeliverSentHook(win32::MessageQueue &)
     DeliverSent(CurrentThread());
 }
 
-bool GenerateHook(win32::MessageQueue &queue, int phase, HWND filter, UINT first, UINT last, UINT flags, MSG &msg)
+bool MessageInRange(UINT message, UINT first, UINT last)
 {
-    if (phase == 0)
-        return false;
-    const UINT kinds = flags >> 16;
-    const bool remove = (flags & PM_REMOVE) != 0;
-    if ((kinds == 0 || (kinds & QS_PAINT)) && win32::MessageInRange(WM_PAINT, first, last)
-        && TakePaintMessage(queue.ThreadId(), filter, msg))
+    if (first == 0 && last == 0)
         return true;
-    if (kinds == 0 || (kinds & QS_TIMER))
-        return TakeTimerMessage(queue.ThreadId(), filter, first, last, remove, msg);
-    return false;
+    if (first <= last)
+        return message >= first && message <= last;
+    return message >= first || message <= last;
 }
 
-DWORD WindowThreadHook(HWND hwnd)
+// Runs under a queue's lock (the posted messages' filter): it takes only the
+// hierarchy lock, never the main one.
+bool WindowPassesFilter(HWND filter, HWND hwnd)
 {
-    Guard guard(Lock());
-    const Window *window = FindLocked(hwnd);
-    return window ? window->threadId : 0;
-}
-
-bool WindowMatchesHook(HWND filter, HWND hwnd)
-{
+    if (!filter)
+        return true;
+    if (filter == reinterpret_cast<HWND>(-1))
+        return hwnd == nullptr;
     if (hwnd == filter)
         return true;
     std::lock_guard lock(T().hierarchy);
@@ -157,8 +158,6 @@ bool WindowMatchesHook(HWND filter, HWND hwnd)
     }
     return false;
 }
-
-} // namespace
 
 std::recursive_mutex &Lock() { return T().mutex; }
 
@@ -325,18 +324,7 @@ std::shared_ptr<ThreadState> ThreadFor(DWORD threadId)
 void EnsureInitialized()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        win32::MessageQueueHooks hooks;
-        hooks.windowThread = &WindowThreadHook;
-        hooks.windowMatches = &WindowMatchesHook;
-        hooks.deliverSent = &DeliverSentHook;
-        hooks.generate = &GenerateHook;
-        hooks.cursorPos = &CursorPos;
-        hooks.wait = &WaitWithQt;
-        hooks.retrieved = &NoteRetrievedInput;
-        win32::SetMessageQueueHooks(hooks);
-        EnsureSystemClasses();
-    });
+    std::call_once(once, [] { EnsureSystemClasses(); });
     CurrentThread();
 }
 
@@ -360,15 +348,9 @@ bool EnsureGuiApplication()
                 // the main thread is the one whose kernel id is the process id.)
                 if (gettid() != getpid())
                     return false;
-                // Without a display, windows are drawn offscreen rather than failing.
-                if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-                    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-                static int argc = 1;
-                static char name[] = "vectrine";
-                static char *argv[] = { name, nullptr };
-                // Lives as long as the process: windows may outlive any owner of it.
-                new QApplication(argc, argv);
-                QApplication::setQuitOnLastWindowClosed(false);
+                // The drawing layer makes the one application object (offscreen
+                // without a display); it may have made it already for text.
+                VnGdi::EnsureGuiApp();
             }
             g_guiThread.store(QCoreApplication::instance()->thread());
         }

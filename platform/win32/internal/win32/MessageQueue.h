@@ -1,6 +1,8 @@
-// The message queue of one thread, and what the rest of the platform reaches
-// it through: waking it from elsewhere, asking what it holds, and hooks by
-// which the window layer adds sent, input, paint and timer messages.
+// The message queue of one thread: posted messages, the quit request, the
+// status bits of what waits, and waiting for any of it. It knows nothing of
+// windows: the window layer (platform_user) makes the message calls of
+// winuser.h over it, and decides itself which posted messages pass a filter
+// and what paint and timer messages to add.
 #pragma once
 #include <windef.h>
 #include <winuser.h>
@@ -22,41 +24,6 @@ DWORD CurrentThreadId();
 // Milliseconds of the monotonic clock, the time stamp of messages.
 DWORD MessageClock();
 
-class MessageQueue;
-
-// The window layer's part; any hook may be left empty. Set once, before
-// threads use their queues.
-struct MessageQueueHooks {
-    // The thread owning a window, 0 when hwnd is no window.
-    DWORD (*windowThread)(HWND hwnd) = nullptr;
-    // Whether a message for hwnd passes a window filter (the window or a child).
-    bool (*windowMatches)(HWND filter, HWND hwnd) = nullptr;
-    // Runs on the queue's thread at the start of every GetMessage and
-    // PeekMessage, with no lock held: delivers messages sent from other threads.
-    void (*deliverSent)(MessageQueue &queue) = nullptr;
-    // Produces a message when no posted one matched. Phase 0 comes before
-    // WM_QUIT (input), phase 1 after it (paint, timers).
-    bool (*generate)(MessageQueue &queue, int phase, HWND filter, UINT first, UINT last, UINT flags,
-                     MSG &msg) = nullptr;
-    // The cursor position stamped on posted messages.
-    POINT (*cursorPos)() = nullptr;
-    // Waits on the queue's own thread until Version() moves from seen or the
-    // time (ms, INFINITE for none) runs out, for a thread whose waits must
-    // also serve another event loop (the user-interface thread's Qt loop).
-    // Returns 1 when it moved, 0 on time-out, -1 to leave the wait to the
-    // queue itself.
-    int (*wait)(MessageQueue &queue, uint64_t seen, DWORD timeoutMs) = nullptr;
-    // A message has left the queue for its thread (GetMessage, or PeekMessage
-    // with PM_REMOVE): the key state GetKeyState answers moves with it.
-    void (*retrieved)(const MSG &msg) = nullptr;
-};
-void SetMessageQueueHooks(const MessageQueueHooks &hooks);
-const MessageQueueHooks &GetMessageQueueHooks();
-
-// Whether a message passes the filter of GetMessage and PeekMessage.
-bool MessageInRange(UINT message, UINT first, UINT last);
-bool WindowPassesFilter(HWND filter, HWND hwnd);
-
 class MessageQueue {
 public:
     // Windows' default limit on messages posted to one queue.
@@ -76,10 +43,13 @@ public:
     // False when the queue is full.
     bool Post(const MSG &msg);
     void PostQuit(int exitCode);
-    // The first posted message passing the filter; with remove it leaves the queue.
-    bool TakePosted(HWND filter, UINT first, UINT last, bool remove, MSG &msg);
-    // WM_QUIT once PostQuitMessage asked for it and no posted message passed.
-    bool TakeQuit(HWND filter, bool remove, MSG &msg);
+    // The first posted message the caller accepts; with remove it leaves the
+    // queue. accept runs with the queue's lock held, so it must not come back
+    // to this queue.
+    using Accept = std::function<bool(const MSG &msg)>;
+    bool TakePosted(const Accept &accept, bool remove, MSG &msg);
+    // WM_QUIT once PostQuitMessage asked for it; with remove the request is spent.
+    bool TakeQuit(bool remove, MSG &msg);
 
     // Wakes a thread waiting on this queue without adding a message, for input
     // that reaches it another way (the window layer, the Qt event loop).

@@ -11,8 +11,6 @@ namespace vn::win32 {
 
 namespace {
 
-MessageQueueHooks g_messageQueueHooks;
-
 // Every thread's queue by thread id. Never destroyed: threads may post while
 // the process winds down.
 struct QueueDirectory {
@@ -87,36 +85,6 @@ DWORD MessageClock()
     return ::GetTickCount();
 }
 
-void SetMessageQueueHooks(const MessageQueueHooks &hooks)
-{
-    g_messageQueueHooks = hooks;
-}
-
-const MessageQueueHooks &GetMessageQueueHooks()
-{
-    return g_messageQueueHooks;
-}
-
-bool MessageInRange(UINT message, UINT first, UINT last)
-{
-    if (first == 0 && last == 0)
-        return true;
-    if (first <= last)
-        return message >= first && message <= last;
-    return message >= first || message <= last;
-}
-
-bool WindowPassesFilter(HWND filter, HWND hwnd)
-{
-    if (!filter)
-        return true;
-    if (filter == reinterpret_cast<HWND>(-1))
-        return hwnd == nullptr;
-    if (g_messageQueueHooks.windowMatches)
-        return g_messageQueueHooks.windowMatches(filter, hwnd);
-    return hwnd == filter;
-}
-
 MessageQueue &MessageQueue::Current()
 {
     ThreadQueue &mine = t_threadQueue;
@@ -172,11 +140,11 @@ void MessageQueue::PostQuit(int exitCode)
     Changed(lock, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
 }
 
-bool MessageQueue::TakePosted(HWND filter, UINT first, UINT last, bool remove, MSG &msg)
+bool MessageQueue::TakePosted(const Accept &accept, bool remove, MSG &msg)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-        if (MessageInRange(it->message, first, last) && WindowPassesFilter(filter, it->hwnd)) {
+        if (accept(*it)) {
             msg = *it;
             if (remove)
                 m_posted.erase(it);
@@ -186,10 +154,8 @@ bool MessageQueue::TakePosted(HWND filter, UINT first, UINT last, bool remove, M
     return false;
 }
 
-bool MessageQueue::TakeQuit(HWND filter, bool remove, MSG &msg)
+bool MessageQueue::TakeQuit(bool remove, MSG &msg)
 {
-    if (filter && filter != reinterpret_cast<HWND>(-1))
-        return false;
     std::lock_guard lock(m_mutex);
     if (!m_quit)
         return false;

@@ -1,7 +1,10 @@
-#include <windows.h>
+// The message calls over the thread queues: posting, filters, quitting,
+// waiting and the order messages come in.
+#include "UserTestSupport.h"
 #include <win32/MessageQueue.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <sys/wait.h>
 #include <thread>
@@ -16,11 +19,7 @@ namespace {
 class MessageQueueTest : public ::testing::Test {
 protected:
     void SetUp() override { Drain(); }
-    void TearDown() override
-    {
-        vn::win32::SetMessageQueueHooks({});
-        Drain();
-    }
+    void TearDown() override { Drain(); }
 
     static void Drain()
     {
@@ -194,7 +193,7 @@ TEST_F(MessageQueueTest, PeekFilterRangeTakesTheFirstMatchAndNoRemoveLeavesIt)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
-TEST_F(MessageQueueTest, WindowHandlesNeedTheWindowLayer)
+TEST_F(MessageQueueTest, WindowMessagesNeedALiveWindowAndPassItsFilter)
 {
     const HWND bogus = reinterpret_cast<HWND>(0x1234);
     EXPECT_FALSE(PostMessageW(bogus, WM_USER, 0, 0));
@@ -203,21 +202,25 @@ TEST_F(MessageQueueTest, WindowHandlesNeedTheWindowLayer)
     EXPECT_EQ(GetMessageW(&msg, bogus, 0, 0), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 
-    // With a window layer the window's thread gets the message, and a window
-    // filter picks it out.
-    static DWORD s_owner;
-    s_owner = CurrentThreadId();
-    vn::win32::MessageQueueHooks hooks;
-    hooks.windowThread = [](HWND hwnd) { return hwnd == reinterpret_cast<HWND>(0x1234) ? s_owner : 0u; };
-    vn::win32::SetMessageQueueHooks(hooks);
+    // The window's thread gets the message; a window filter picks out the
+    // window's own and its children's, the thread filter neither.
+    const HWND window = usertest::MakeTopLevel(100, 80, WS_OVERLAPPED);
+    const HWND child = usertest::MakeChild(window, 0, 0, 10, 10, WS_CHILD);
+    ASSERT_TRUE(window && child);
     ASSERT_TRUE(PostMessageW(nullptr, WM_USER, 0, 0));
-    ASSERT_TRUE(PostMessageW(bogus, WM_USER + 1, 0, 0));
-    ASSERT_TRUE(PeekMessageW(&msg, bogus, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PostMessageW(child, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageW(window, WM_USER + 2, 0, 0));
+    EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_USER + 1, WM_USER + 2, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageW(&msg, child, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, window, WM_USER, WM_USER + 2, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
-    EXPECT_EQ(msg.hwnd, bogus);
-    EXPECT_FALSE(PeekMessageW(&msg, bogus, 0, 0, PM_REMOVE));
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+    ASSERT_TRUE(PeekMessageW(&msg, window, WM_USER, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+    EXPECT_FALSE(PeekMessageW(&msg, window, WM_USER, WM_USER + 2, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_USER, WM_USER + 2, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+    DestroyWindow(window);
 }
 
 TEST_F(MessageQueueTest, QueueStatusTellsWhatIsThereAndWhatIsNew)
@@ -308,26 +311,30 @@ TEST_F(MessageQueueTest, FullQueueRefusesMorePosts)
     EXPECT_TRUE(PostMessageW(nullptr, WM_USER, 0, 0));
 }
 
-TEST_F(MessageQueueTest, WindowLayerMessagesComeInWindowsOrder)
+TEST_F(MessageQueueTest, PostedComeBeforeQuitAndQuitBeforePaintAndTimers)
 {
-    // Input before the quit; paint and timers after it.
-    static int s_input, s_timer;
-    s_input = s_timer = 1;
-    vn::win32::MessageQueueHooks hooks;
-    hooks.generate = [](MessageQueue &, int phase, HWND, UINT, UINT, UINT flags, MSG &msg) {
-        int &pending = phase == 0 ? s_input : s_timer;
-        if (!pending)
-            return false;
-        if (flags & PM_REMOVE)
-            --pending;
-        msg = MSG {};
-        msg.message = phase == 0 ? WM_USER + 50 : WM_TIMER;
-        return true;
-    };
-    vn::win32::SetMessageQueueHooks(hooks);
+    const HWND window = usertest::MakeTopLevel(100, 80);
+    ASSERT_TRUE(window);
+    usertest::Pump();
+    ASSERT_TRUE(SetTimer(window, 1, 1, nullptr));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    InvalidateRect(window, nullptr, FALSE);
     PostQuitMessage(0);
-    ASSERT_TRUE(PostMessageW(nullptr, WM_APP, 0, 0));
-    EXPECT_EQ(TakeAll(), (std::vector<UINT> { WM_APP, WM_USER + 50, WM_QUIT, WM_TIMER }));
+    ASSERT_TRUE(PostMessageW(window, WM_APP, 0, 0));
+
+    // Painting and timers are made when asked for, so each is dispatched
+    // (painted, timer restarted) before the next look.
+    std::vector<UINT> order;
+    MSG msg;
+    for (int looks = 0; looks < 100 && order.size() < 4 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++looks) {
+        if (msg.message == WM_APP || msg.message == WM_QUIT || msg.message == WM_PAINT || msg.message == WM_TIMER)
+            order.push_back(msg.message);
+        if (msg.message != WM_QUIT)
+            DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(order, (std::vector<UINT> { WM_APP, WM_QUIT, WM_PAINT, WM_TIMER }));
+    KillTimer(window, 1);
+    DestroyWindow(window);
 }
 
 TEST_F(MessageQueueTest, ForkedChildHasItsOwnQueue)

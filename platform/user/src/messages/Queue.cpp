@@ -1,21 +1,33 @@
-// The Windows message calls over the per-thread queues.
+// The Windows message calls over the per-thread queues. The queue itself
+// (platform_win32) holds what was posted; the window layer adds what it
+// alone knows: sent messages, paint, timers, window filters, the cursor
+// position and the Qt loop of the user-interface thread.
+#include "Queue.h"
+#include <user/Window.h>
 #include <win32/MessageQueue.h>
 #include <errhandlingapi.h>
 #include <winerror.h>
 #include <winuser.h>
 
-using vn::win32::GetMessageQueueHooks;
+using namespace vn::user;
 using vn::win32::MessageQueue;
 
 namespace {
+
+// The thread owning a window, 0 when hwnd is no window.
+DWORD OwnerThread(HWND hwnd)
+{
+    Guard guard(Lock());
+    const Window *window = FindLocked(hwnd);
+    return window ? window->threadId : 0;
+}
 
 // Only null, -1 (thread messages) or a live window may filter.
 bool ValidWindowFilter(HWND hwnd)
 {
     if (!hwnd || hwnd == reinterpret_cast<HWND>(-1))
         return true;
-    const auto &hooks = GetMessageQueueHooks();
-    return hooks.windowThread && hooks.windowThread(hwnd) != 0;
+    return OwnerThread(hwnd) != 0;
 }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -26,8 +38,7 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = vn::win32::MessageClock();
-    if (const auto cursorPos = GetMessageQueueHooks().cursorPos)
-        msg.pt = cursorPos();
+    msg.pt = CursorPos();
     return msg;
 }
 
@@ -40,24 +51,31 @@ BOOL PostTo(MessageQueue &queue, const MSG &msg)
     return TRUE;
 }
 
-// One look at the queue, in the order Windows takes messages: sent, posted,
-// input, quit, then paint and timers.
+// One look at the queue, in the order Windows takes messages: sent, posted
+// (input among them, as Qt delivers it), quit, then paint and timers.
 bool Retrieve(MessageQueue &queue, HWND filter, UINT first, UINT last, UINT flags, MSG &msg)
 {
-    const auto &hooks = GetMessageQueueHooks();
-    if (hooks.deliverSent)
-        hooks.deliverSent(queue);
+    ServeBeforeLooking();
     queue.MarkSeen();
     const bool remove = (flags & PM_REMOVE) != 0;
     const UINT kinds = flags >> 16;
     const bool posted = kinds == 0 || (kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
-    if (posted && queue.TakePosted(filter, first, last, remove, msg))
+    const auto passes = [filter, first, last](const MSG &m) {
+        return MessageInRange(m.message, first, last) && WindowPassesFilter(filter, m.hwnd);
+    };
+    if (posted && queue.TakePosted(passes, remove, msg))
         return true;
-    if (hooks.generate && hooks.generate(queue, 0, filter, first, last, flags, msg))
+    // WM_QUIT passes any range and the thread-message filter, but no window's.
+    const bool quitPasses = !filter || filter == reinterpret_cast<HWND>(-1);
+    if (posted && quitPasses && queue.TakeQuit(remove, msg))
         return true;
-    if (posted && queue.TakeQuit(filter, remove, msg))
+    const DWORD thread = queue.ThreadId();
+    if ((kinds == 0 || (kinds & QS_PAINT)) && MessageInRange(WM_PAINT, first, last)
+        && TakePaintMessage(thread, filter, msg))
         return true;
-    return hooks.generate && hooks.generate(queue, 1, filter, first, last, flags, msg);
+    if (kinds == 0 || (kinds & QS_TIMER))
+        return TakeTimerMessage(thread, filter, first, last, remove, msg);
+    return false;
 }
 
 } // namespace
@@ -77,12 +95,10 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         const uint64_t seen = queue.Version();
         if (Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE, *lpMsg)) {
             queue.NoteRetrieved(*lpMsg);
-            if (const auto retrieved = GetMessageQueueHooks().retrieved)
-                retrieved(*lpMsg);
+            NoteRetrievedInput(*lpMsg);
             return lpMsg->message != WM_QUIT;
         }
-        const auto wait = GetMessageQueueHooks().wait;
-        if (!wait || wait(queue, seen, 0xFFFFFFFF) < 0)
+        if (WaitServingQt(queue, seen, INFINITE) < 0)
             queue.WaitForChange(seen);
     }
 }
@@ -101,8 +117,8 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (!Retrieve(queue, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, *lpMsg))
         return FALSE;
     queue.NoteRetrieved(*lpMsg);
-    if (const auto retrieved = GetMessageQueueHooks().retrieved; retrieved && (wRemoveMsg & PM_REMOVE))
-        retrieved(*lpMsg);
+    if (wRemoveMsg & PM_REMOVE)
+        NoteRetrievedInput(*lpMsg);
     return TRUE;
 }
 
@@ -110,8 +126,7 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (!hWnd)
         return PostTo(MessageQueue::Current(), MakeMessage(nullptr, Msg, wParam, lParam));
-    const auto &hooks = GetMessageQueueHooks();
-    const DWORD owner = hooks.windowThread ? hooks.windowThread(hWnd) : 0;
+    const DWORD owner = OwnerThread(hWnd);
     const auto queue = owner ? MessageQueue::ForThread(owner) : nullptr;
     if (!queue) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -138,25 +153,21 @@ void PostQuitMessage(int nExitCode)
 BOOL WaitMessage()
 {
     MessageQueue &queue = MessageQueue::Current();
-    // A thread that also serves another event loop waits there; anything new
-    // in the queue or a wake ends the wait, as with the queue's own.
-    if (const auto wait = GetMessageQueueHooks().wait) {
-        for (;;) {
-            const uint64_t seen = queue.Version();
-            if (queue.NewBits() != 0)
-                break;
-            const int moved = wait(queue, seen, 0xFFFFFFFF);
-            if (moved < 0) {
-                queue.WaitForNew();
-                return TRUE;
-            }
-            if (moved > 0)
-                break;
+    // The user-interface thread waits in Qt's loop; anything new in the queue
+    // or a wake ends the wait, as with the queue's own.
+    for (;;) {
+        const uint64_t seen = queue.Version();
+        if (queue.NewBits() != 0)
+            break;
+        const int moved = WaitServingQt(queue, seen, INFINITE);
+        if (moved < 0) {
+            queue.WaitForNew();
+            return TRUE;
         }
-        queue.MarkSeen();
-        return TRUE;
+        if (moved > 0)
+            break;
     }
-    queue.WaitForNew();
+    queue.MarkSeen();
     return TRUE;
 }
 
