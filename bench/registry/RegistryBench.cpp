@@ -1,12 +1,14 @@
 // What start-up and settings saves cost: reading values the way the program's
 // settings code does (open the application key and a section, query, close
-// both), loading a hive file, and writing one value through a closed key.
+// both), loading a hive file, and writing one value through a closed key,
+// also with a large value elsewhere in the file.
 #include <windows.h>
 #include <src/RegistryInternal.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int kSections = 20, kValuesEach = 100;
 // A private registry with kSections x kValuesEach values, written to its file.
 struct BenchRegistry {
     std::filesystem::path folder;
-    BenchRegistry()
+    explicit BenchRegistry(int sections = kSections)
     {
         folder = std::filesystem::temp_directory_path() / ("vnreg-bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
@@ -25,7 +27,7 @@ struct BenchRegistry {
         vn::win32::ResetRegistryForTests();
         HKEY app;
         RegCreateKeyExW(HKEY_CURRENT_USER, kApp, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr);
-        for (int s = 0; s < kSections; ++s) {
+        for (int s = 0; s < sections; ++s) {
             HKEY section;
             RegCreateKeyExW(app, (L"Section" + std::to_wstring(s)).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &section, nullptr);
@@ -94,5 +96,31 @@ void WriteSettingLikeTheProgram(benchmark::State &state)
     }
 }
 BENCHMARK(WriteSettingLikeTheProgram);
+
+// The open/set/close cycle of a settings save on a small file (argument 0),
+// and on one that also holds a binary value of that many bytes in another
+// key: a save should cost what it changes, not what the file holds.
+void WriteCycleBesideALargeValue(benchmark::State &state)
+{
+    BenchRegistry registry(1);
+    if (const auto bytes = static_cast<DWORD>(state.range(0))) {
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Vectrine\\8.0\\Cache", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        const std::vector<BYTE> large(bytes, 0x5A);
+        RegSetValueExW(key, L"Thumbnails", 0, REG_BINARY, large.data(), bytes);
+        RegCloseKey(key);
+        vn::win32::FlushRegistry();
+    }
+    DWORD counter = 0;
+    for (auto _ : state) {
+        HKEY section;
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Vectrine\\8.0\\Section0", 0, KEY_ALL_ACCESS, &section);
+        ++counter;
+        RegSetValueExW(section, L"Value1", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&counter), 4);
+        RegCloseKey(section);
+    }
+}
+BENCHMARK(WriteCycleBesideALargeValue)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
