@@ -38,6 +38,9 @@ protected:
 
     std::filesystem::path UserFile() const { return m_userFolder / "HKCU.reg"; }
     std::filesystem::path MachineCopyFile() const { return m_userFolder / "HKLM.reg"; }
+    std::filesystem::path UserJournal() const { return m_userFolder / "HKCU.reg.journal"; }
+    // Everything written of the user's hive: the file and its journal.
+    std::string UserText() const { return ReadText(UserFile()) + ReadText(UserJournal()); }
     std::filesystem::path InstallFile() const { return m_installFile; }
 
     static void WriteText(const std::filesystem::path &path, const std::string &text)
