@@ -396,6 +396,11 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // --- Status bar --------------------------------------------------------------
 
+// Space between a part's bevel and its text, and between two parts (as
+// SB_GETBORDERS tells them).
+constexpr int kStatusTextMargin = 3;
+constexpr int kStatusPartGap = 2;
+
 struct StatusPart {
     int right { -1 };
     std::wstring text;
@@ -430,7 +435,7 @@ protected:
         int left = 0;
         for (const StatusPart &part : parts) {
             const int right = part.right < 0 ? width() : std::min(part.right, width());
-            QRect box(left, 2, std::max(0, right - left - 2), height() - 3);
+            QRect box(left, 2, std::max(0, right - left - kStatusPartGap), height() - 3);
             if (!(part.flags & SBT_NOBORDERS)) {
                 painter.setPen(QColor::fromRgb(SysColorRgb(COLOR_BTNSHADOW)));
                 painter.drawLine(box.topLeft(), box.topRight());
@@ -440,7 +445,7 @@ protected:
                 painter.drawLine(box.topRight(), box.bottomRight());
             }
             painter.setPen(QColor::fromRgb(SysColorRgb(COLOR_BTNTEXT)));
-            painter.drawText(box.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.drawText(box.adjusted(kStatusTextMargin, 0, -kStatusTextMargin, 0), Qt::AlignVCenter | Qt::AlignLeft,
                              QString::fromWCharArray(part.text.data(), static_cast<qsizetype>(part.text.size())));
             left = right;
         }
@@ -528,15 +533,15 @@ LRESULT CALLBACK StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         GetClientRect(hwnd, &client);
         const int left = wParam == 0 ? 0 : state->parts[wParam - 1].right;
         const int right = state->parts[wParam].right < 0 ? client.right : state->parts[wParam].right;
-        *reinterpret_cast<RECT *>(lParam) = { left, 2, right - 2, client.bottom - 1 };
+        *reinterpret_cast<RECT *>(lParam) = { left, 2, right - kStatusPartGap, client.bottom - 1 };
         return TRUE;
     }
     case SB_GETBORDERS:
         if (lParam) {
             int *borders = reinterpret_cast<int *>(lParam);
-            borders[0] = 0;
+            borders[0] = kStatusTextMargin;
             borders[1] = 2;
-            borders[2] = 2;
+            borders[2] = kStatusPartGap;
         }
         return TRUE;
     case SB_SETMINHEIGHT:
