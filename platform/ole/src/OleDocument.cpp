@@ -291,6 +291,10 @@ void COleServerDoc::NotifyChanged()
     while (COleServerItem *pItem = GetNextServerItem(pos)) pItem->NotifyChanged(DVASPECT_CONTENT);
 }
 
+// Saving and closing are told to the containers connected to the document's
+// items. Items leave this program only as data (the clipboard, drags, static
+// copies), so no container is ever connected (IsConnected) and, as with a
+// server nobody is connected to, there is no one to tell.
 void COleServerDoc::NotifySaved() {}
 
 void COleServerDoc::NotifyClosed() {}

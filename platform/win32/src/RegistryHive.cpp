@@ -276,6 +276,11 @@ void RegistryHive::Adopt(const std::string &text, const FileIdentity &readIdenti
 bool RegistryHive::CatchUpJournal(bool lockHeld, bool pendingApplied)
 {
     const std::string path = JournalPath();
+    // Most calls find the journal as it was last read.
+    if (const FileIdentity seen = IdentifyPath(path); seen.exists && m_journal.file.exists
+        && seen.device == m_journal.file.device && seen.inode == m_journal.file.inode
+        && (seen.size == static_cast<off_t>(m_journal.end) || (!m_journal.follows && m_journal.end > 0)))
+        return true;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // Gone: nothing to read, unless what was read of it must go too.
