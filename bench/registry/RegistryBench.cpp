@@ -1,11 +1,13 @@
 // What start-up and settings saves cost: reading values the way the program's
 // settings code does (open the application key and a section, query, close
-// both), loading a hive file, and writing one value through a closed key.
+// both), loading a hive file, and writing one value through a closed key,
+// also with a large value elsewhere in the file.
 #include <windows.h>
 #include <vnregistry.h>
 #include <TestSupport/Sandbox.h>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,11 +17,11 @@ constexpr int kSections = 20, kValuesEach = 100;
 // A private registry with kSections x kValuesEach values, written to its file.
 struct BenchRegistry {
     TestSupport::Sandbox sandbox;
-    BenchRegistry()
+    explicit BenchRegistry(int sections = kSections)
     {
         HKEY app;
         RegCreateKeyExW(HKEY_CURRENT_USER, kApp, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr);
-        for (int s = 0; s < kSections; ++s) {
+        for (int s = 0; s < sections; ++s) {
             HKEY section;
             RegCreateKeyExW(app, (L"Section" + std::to_wstring(s)).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &section, nullptr);
@@ -83,5 +85,31 @@ void WriteSettingLikeTheProgram(benchmark::State &state)
     }
 }
 BENCHMARK(WriteSettingLikeTheProgram);
+
+// The open/set/close cycle of a settings save on a small file (argument 0),
+// and on one that also holds a binary value of that many bytes in another
+// key: a save should cost what it changes, not what the file holds.
+void WriteCycleBesideALargeValue(benchmark::State &state)
+{
+    BenchRegistry registry(1);
+    if (const auto bytes = static_cast<DWORD>(state.range(0))) {
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Vectrine\\8.0\\Cache", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        const std::vector<BYTE> large(bytes, 0x5A);
+        RegSetValueExW(key, L"Thumbnails", 0, REG_BINARY, large.data(), bytes);
+        RegCloseKey(key);
+        vn::win32::FlushRegistry();
+    }
+    DWORD counter = 0;
+    for (auto _ : state) {
+        HKEY section;
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Vectrine\\8.0\\Section0", 0, KEY_ALL_ACCESS, &section);
+        ++counter;
+        RegSetValueExW(section, L"Value1", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&counter), 4);
+        RegCloseKey(section);
+    }
+}
+BENCHMARK(WriteCycleBesideALargeValue)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,6 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
+// Fontconfig keeps what it loads for Qt's font database until the process
+// ends, which the leak check would otherwise report after any input. Only
+// what fontconfig itself allocates is let through: a leak of ours has our
+// own code in its stack and is still reported.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 static HDC Target()
 {
     static HDC dc = [] {

@@ -365,9 +365,9 @@ void RecordBlt(Dc &dst, DWORD emr, int x, int y, int w, int h, const PixelBuffer
                COLORREF srcBk, DWORD rop, const QRectF &bounds);
 
 // Where a logical rectangle lands on the device: position and signed size.
-static void DeviceRect(const Dc &dc, int x, int y, int w, int h, int &dx, int &dy, int &dw, int &dh)
+static void DeviceRect(const Dc &dc, double x, double y, double w, double h, int &dx, int &dy, int &dw, int &dh)
 {
-    QPointF a = dc.ToDevice(x, y), b = dc.ToDevice((double)x + w, (double)y + h);
+    QPointF a = dc.ToDevice(x, y), b = dc.ToDevice(x + w, y + h);
     dx = DeviceInt(a.x());
     dy = DeviceInt(a.y());
     dw = DeviceInt(b.x()) - dx;
@@ -551,7 +551,7 @@ static BOOL StretchCore(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc,
     }
     if (dst->rec) {
         QRect srcRect(QPoint(std::min(sdx, sdx + sdw), std::min(sdy, sdy + sdh)), QSize(std::abs(sdw), std::abs(sdh)));
-        QPointF a = dst->ToDevice(xd, yd), b = dst->ToDevice(xd + wd, yd + hd);
+        QPointF a = dst->ToDevice(xd, yd), b = dst->ToDevice((double)xd + wd, (double)yd + hd);
         RecordBlt(*dst, stretch ? EMR_STRETCHBLT : EMR_BITBLT, xd, yd, wd, hd, needSrc ? spx : nullptr, srcRect,
                   src ? src->st.bkColor : 0, rop, QRectF(a, b).normalized());
         return TRUE;
@@ -699,7 +699,7 @@ BOOL AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs,
     }
     if (dst->rec) {
         DWORD op = bf.BlendOp | (bf.BlendFlags << 8) | (bf.SourceConstantAlpha << 16) | ((DWORD)bf.AlphaFormat << 24);
-        QPointF a = dst->ToDevice(xd, yd), b = dst->ToDevice(xd + wd, yd + hd);
+        QPointF a = dst->ToDevice(xd, yd), b = dst->ToDevice((double)xd + wd, (double)yd + hd);
         RecordBlt(*dst, EMR_ALPHABLEND, xd, yd, wd, hd, spx, QRect(sdx, sdy, sdw, sdh), 0, op, QRectF(a, b).normalized());
         return TRUE;
     }
@@ -806,6 +806,32 @@ BOOL TransparentBlt(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int
 }
 
 // ---- DIBs straight to a device ---------------------------------------------------------------
+
+// One axis of a DIB drawn from numbers that may come from outside (a
+// metafile's): the source span from s over sn (negative: mirrored) onto the
+// destination span from d over dn, worked out in 64 bits. Keeps the part of
+// the source on the bitmap (0 .. limit) and the part of the destination it
+// lands on, so that what follows works with numbers of the bitmap's size;
+// false when nothing of the source is on the bitmap.
+static bool ClipDibAxis(int64_t &s, int64_t &sn, int64_t &d, int64_t &dn, int64_t limit)
+{
+    const int64_t lo = std::min(s, s + sn), hi = std::max(s, s + sn);
+    if (sn == 0) return s >= 0 && s < limit;
+    const int64_t keptLo = std::max<int64_t>(lo, 0), keptHi = std::min(hi, limit);
+    if (keptLo >= keptHi) return false;
+    if (keptLo == lo && keptHi == hi) return true;
+    auto landing = [&](int64_t p) { return d + (int64_t)std::llround((long double)(p - s) * dn / sn); };
+    const int64_t from = sn > 0 ? keptLo : keptHi, to = sn > 0 ? keptHi : keptLo;
+    const int64_t dFrom = landing(from), dTo = landing(to);
+    s = from;
+    sn = to - from;
+    d = dFrom;
+    dn = dTo - dFrom;
+    return true;
+}
+
+static int SaturatedInt(int64_t v) { return (int)std::clamp<int64_t>(v, INT_MIN, INT_MAX); }
+
 int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const VOID *bits,
                   const BITMAPINFO *bmi, UINT usage, DWORD rop)
 {
@@ -814,22 +840,28 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
     DibInfo info;
     if (!ParseDibHeader(reinterpret_cast<const BYTE *>(bmi), size_t(1) << 20, usage, info, dc.get())) return 0;
     PixelBuffer native;
+    // DIB coordinates start at the bottom-left of a bottom-up DIB.
+    int64_t sx = xs, sw = ws, sy = info.topDown ? (int64_t)ys : (int64_t)info.height - ys - hs, sh = hs;
+    int64_t dx = xd, dw = wd, dy = yd, dh = hd;
     if (RopUsesSource(rop)) {
         if (!bits) return 0;
         if (!DecodeDibBits(info, static_cast<const BYTE *>(bits), info.imageBytes, native)) return 0;
+        // Nothing of the source on the bitmap: nothing to draw.
+        if (!ClipDibAxis(sx, sw, dx, dw, native.width) || !ClipDibAxis(sy, sh, dy, dh, native.height))
+            return std::abs(hs);
     }
-    // DIB coordinates start at the bottom-left of a bottom-up DIB.
-    int sy = info.topDown ? ys : info.height - ys - hs;
     if (dc->rec) {
-        QPointF a = dc->ToDevice(xd, yd), b = dc->ToDevice(xd + wd, yd + hd);
-        RecordBlt(*dc, EMR_STRETCHDIBITS, xd, yd, wd, hd, RopUsesSource(rop) ? &native : nullptr, QRect(xs, sy, ws, hs),
-                  0, rop, QRectF(a, b).normalized());
+        QPointF a = dc->ToDevice((double)dx, (double)dy), b = dc->ToDevice((double)dx + dw, (double)dy + dh);
+        RecordBlt(*dc, EMR_STRETCHDIBITS, SaturatedInt(dx), SaturatedInt(dy), SaturatedInt(dw), SaturatedInt(dh),
+                  RopUsesSource(rop) ? &native : nullptr,
+                  RopUsesSource(rop) ? QRect((int)sx, (int)sy, (int)sw, (int)sh) : QRect(), 0, rop,
+                  QRectF(a, b).normalized());
         return hs;
     }
-    int dx, dy, dw, dh;
-    DeviceRect(*dc, xd, yd, wd, hd, dx, dy, dw, dh);
+    int ddx, ddy, ddw, ddh;
+    DeviceRect(*dc, (double)dx, (double)dy, (double)dw, (double)dh, ddx, ddy, ddw, ddh);
     if (!RopUsesSource(rop)) {
-        BltFromPixels(*dc, dx, dy, dw, dh, nullptr, 0, 0, 0, 0, rop);
+        BltFromPixels(*dc, ddx, ddy, ddw, ddh, nullptr, 0, 0, 0, 0, rop);
         return hs;
     }
     SourceView view;
@@ -838,7 +870,7 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
     view.same = native.SameFormat(*view.dst);
     view.dstText = dc->st.textColor;
     view.dstBk = dc->st.bkColor;
-    BltFromPixels(*dc, dx, dy, dw, dh, &view, xs, sy, ws, hs, rop);
+    BltFromPixels(*dc, ddx, ddy, ddw, ddh, &view, (int)sx, (int)sy, (int)sw, (int)sh, rop);
     return std::abs(hs);
 }
 
@@ -856,7 +888,12 @@ int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys,
     if (!DecodeDibBits(info, static_cast<const BYTE *>(bits), bitsSize, native, rle ? 0 : (int)startScan,
                        rle ? -1 : (int)cLines))
         return 0;
-    int sy = info.topDown ? ys : info.height - ys - (int)h;
+    // Worked out in 64 bits: a source off the bitmap draws nothing, and one
+    // on it has numbers of the bitmap's size.
+    const int64_t sy64 = info.topDown ? (int64_t)ys : (int64_t)info.height - ys - (int64_t)h;
+    if ((int64_t)xs >= info.width || (int64_t)xs + w <= 0 || sy64 >= std::abs((int64_t)info.height) || sy64 + h <= 0)
+        return (int)cLines;
+    int sy = (int)sy64;
     if (dc->rec) {
         QPoint a = dc->ToDevicePt(xd, yd);
         RecordBlt(*dc, EMR_SETDIBITSTODEVICE, xd, yd, (int)w, (int)h, &native, QRect(xs, sy, (int)w, (int)h), 0, SRCCOPY,

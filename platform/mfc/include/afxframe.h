@@ -8,6 +8,7 @@
 class CControlBar;
 class CMDIChildWnd;
 class CStatusBar;
+struct CPrintPreviewState;
 
 // Frame styles (the low bits of the window style, unused by frames otherwise).
 #define FWS_ADDTOTITLE 0x00008000L
@@ -70,7 +71,10 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext *pContext);
-    virtual void OnSetPreviewMode(BOOL bPreview, void *pState);
+    // Gives the frame over to a print preview and back: the menu,
+    // accelerators, tool bars and main pane go while the preview shows (the
+    // status bar stays for its messages), and what was there comes back.
+    virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState *pState);
 
     BOOL m_bAutoMenuEnable { TRUE };
     HMENU m_hMenuDefault { nullptr };

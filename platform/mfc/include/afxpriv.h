@@ -26,5 +26,14 @@ struct AFX_SIZEPARENTPARAMS {
     BOOL bStretch;
 };
 
+// What a frame keeps while a print preview has it (CFrameWnd::OnSetPreviewMode).
+struct CPrintPreviewState {
+    UINT nIDMainPane { AFX_IDW_PANE_FIRST }; // the pane the preview stands in for
+    HMENU hMenu { nullptr };
+    DWORD dwStates { 0 }; // the control bars that were shown: a bit each, by ID from AFX_IDW_CONTROLBAR_FIRST
+    HWND hWndFocus { nullptr };
+    HACCEL hAccelTable { nullptr };
+};
+
 // Places a child now or through a deferred set, as a layout pass does.
 void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS *lpLayout, HWND hWnd, LPCRECT lpRect);

@@ -200,11 +200,22 @@ template <class ARG_KEY> inline UINT AFXAPI HashKey(ARG_KEY key)
 }
 
 namespace AfxColl {
+// Text hashes by its UTF-16 units, as the classic platform's strings are
+// held: a character beyond 16 bits counts as its two surrogates, so that a
+// map's order (and its archived bytes) is the same as there.
 template <class CH> inline UINT HashString(const CH *key) noexcept
 {
     UINT nHash = 0;
     if (key)
-        while (*key) nHash = (nHash << 5) + nHash + static_cast<UINT>(static_cast<std::make_unsigned_t<CH>>(*key++));
+        while (*key) {
+            UINT c = static_cast<UINT>(static_cast<std::make_unsigned_t<CH>>(*key++));
+            if (sizeof(CH) == 4 && c > 0xFFFF && c <= 0x10FFFF) {
+                c -= 0x10000;
+                nHash = (nHash << 5) + nHash + (0xD800 + (c >> 10));
+                c = 0xDC00 + (c & 0x3FF);
+            }
+            nHash = (nHash << 5) + nHash + c;
+        }
     return nHash;
 }
 }  // namespace AfxColl

@@ -344,8 +344,12 @@ protected:
 };
 
 // Ties a document template to a class identifier so that containers can
-// make documents of it. Registering with the system succeeds and does
-// nothing here.
+// make documents of it. UpdateRegistry writes the class's entries under
+// HKEY_CLASSES_ROOT (the template's file type identifier and names, the
+// class identifier, the program); entries of the caller's own
+// (rglpszRegister, rglpszOverwrite) are not taken. No other process can ask
+// this one for objects, so registering the class object with the system
+// (Register, RegisterAll) fails, as it does where that service is absent.
 class COleTemplateServer : public CCmdTarget {
     DECLARE_DYNAMIC(COleTemplateServer)
 public:
@@ -355,18 +359,23 @@ public:
     void ConnectTemplate(REFCLSID clsid, CDocTemplate *pDocTemplate, BOOL bMultiInstance);
     void UpdateRegistry(OLE_APPTYPE nAppType = OAT_INPLACE_SERVER, LPCTSTR *rglpszRegister = nullptr,
         LPCTSTR *rglpszOverwrite = nullptr, BOOL bRegister = TRUE);
-    BOOL Register() { return TRUE; }
+    BOOL Register() { return FALSE; }
     void Revoke() {}
     REFCLSID GetClassID() const { return m_clsid; }
     CDocTemplate *GetDocTemplate() const { return m_pDocTemplate; }
     // A new document of the template, as a container's request would make it.
     CDocument *OpenNewDocument(BOOL bMakeVisible = FALSE);
 
-    static BOOL PASCAL RegisterAll() { return TRUE; }
+    static BOOL PASCAL RegisterAll() { return FALSE; }
     static void PASCAL RevokeAll() {}
-    static BOOL PASCAL UpdateRegistryAll(BOOL bRegister = TRUE) { return TRUE; }
+    // The entries of every template server (FALSE: removed); FALSE when one
+    // could not be written.
+    static BOOL PASCAL UpdateRegistryAll(BOOL bRegister = TRUE);
 
 protected:
+    BOOL WriteRegistration(BOOL bRegister);
+
+    OLE_APPTYPE m_nAppType { OAT_INPLACE_SERVER };
     CLSID m_clsid {};
     CDocTemplate *m_pDocTemplate { nullptr };
     BOOL m_bMultiInstance { TRUE };

@@ -137,9 +137,10 @@ public:
     virtual LONG Lock() { return static_cast<LONG>(CComGlobalsThreadModel::Increment(&m_nLockCnt)); }
     virtual LONG Unlock() { return static_cast<LONG>(CComGlobalsThreadModel::Decrement(&m_nLockCnt)); }
     virtual LONG GetLockCount() { return __atomic_load_n(&m_nLockCnt, __ATOMIC_SEQ_CST); }
-    // Registering with the system succeeds and does nothing here.
-    HRESULT WINAPI UpdateRegistryFromResourceD(UINT, BOOL, void * = nullptr) { return S_OK; }
-    HRESULT WINAPI UpdateRegistryFromResourceS(UINT, BOOL, void * = nullptr) { return S_OK; }
+    // Registration scripts need the registrar component, which this system
+    // has not: they fail as they do where it is not installed.
+    HRESULT WINAPI UpdateRegistryFromResourceD(UINT, BOOL, void * = nullptr) { return REGDB_E_CLASSNOTREG; }
+    HRESULT WINAPI UpdateRegistryFromResourceS(UINT, BOOL, void * = nullptr) { return REGDB_E_CLASSNOTREG; }
 
     LONG m_nLockCnt { 0 };
 };
@@ -158,8 +159,9 @@ public:
     void Term() {}
     HINSTANCE GetModuleInstance() const { return m_hInst; }
     HINSTANCE GetResourceInstance() const { return m_hInst; }
-    HRESULT RegisterServer(BOOL = FALSE, const CLSID * = nullptr) { return S_OK; }
-    HRESULT UnregisterServer(BOOL = FALSE, const CLSID * = nullptr) { return S_OK; }
+    // The objects register through their scripts, and fail with them.
+    HRESULT RegisterServer(BOOL = FALSE, const CLSID * = nullptr) { return REGDB_E_CLASSNOTREG; }
+    HRESULT UnregisterServer(BOOL = FALSE, const CLSID * = nullptr) { return REGDB_E_CLASSNOTREG; }
 
 private:
     HINSTANCE m_hInst { nullptr };

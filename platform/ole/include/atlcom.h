@@ -388,12 +388,15 @@ private:
 #define DECLARE_CLASSFACTORY() DECLARE_CLASSFACTORY_EX(ATL::CComClassFactory)
 #define DECLARE_CLASSFACTORY_SINGLETON(obj) DECLARE_CLASSFACTORY_EX(ATL::CComClassFactorySingleton<obj>)
 
-// Registering with the system succeeds and does nothing; DECLARE_REGISTRY
-// also names the class's ProgIDs for CLSIDFromProgID.
+// A class without registration has nothing to do; one registered by a
+// script fails as the script does (see CAtlModule); DECLARE_REGISTRY also
+// names the class's ProgIDs for CLSIDFromProgID.
 #define DECLARE_NO_REGISTRY() \
     static HRESULT WINAPI UpdateRegistry(BOOL) { return S_OK; }
-#define DECLARE_REGISTRY_RESOURCE(x) DECLARE_NO_REGISTRY()
-#define DECLARE_REGISTRY_RESOURCEID(x) DECLARE_NO_REGISTRY()
+#define DECLARE_REGISTRY_RESOURCE(x) \
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister) { return ATL::_pAtlModule->UpdateRegistryFromResourceS(0, bRegister); }
+#define DECLARE_REGISTRY_RESOURCEID(x) \
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister) { return ATL::_pAtlModule->UpdateRegistryFromResourceS(x, bRegister); }
 #define DECLARE_REGISTRY(class, pid, vpid, nid, flags) \
     DECLARE_NO_REGISTRY() \
     static LPCOLESTR WINAPI GetProgID() { return pid; } \

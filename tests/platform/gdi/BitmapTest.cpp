@@ -1,5 +1,6 @@
 // Device-independent bitmaps at every depth, .bmp files and damaged ones.
 #include "GdiTestUtil.h"
+#include <climits>
 
 #include <vngdi_backend.h>
 
@@ -308,6 +309,47 @@ TEST(Bitmap, DibsGoStraightToTheDevice)
     ASSERT_EQ(SetDIBitsToDevice(s.dc(), 5, 5, 1, 1, 1, 0, 0, 2, dib.bits, &dib.bmi, DIB_RGB_COLORS), 2);
     EXPECT_EQ(s.at(5, 5), 0x0000FF00u);
     EXPECT_EQ(s.at(6, 5), 0u);
+}
+
+TEST(Bitmap, DibsFromOutsideDrawOnlyThePartOfTheSourceOnTheBitmap)
+{
+    // Numbers as a metafile may give them: sources off the bitmap, and spans
+    // whose ends lie beyond 32 bits.
+    constexpr uint32_t kBack = 0x00123456;
+    const struct {
+        const char *what;
+        int xd, yd, wd, hd, xs, ys, ws, hs;
+        int painted;        // pixels drawn
+        uint32_t atOrigin;  // the pixel at (0, 0)
+    } cases[] = {
+        { "source right of the bitmap", 0, 0, 4, 4, INT_MAX - 1, 0, 2, 2, 0, kBack },
+        { "source right of it, not stretched", 0, 0, 4, 2, INT_MAX - 1, 0, 4, 2, 0, kBack },
+        { "source far below it", 0, 0, 4, 4, 0, INT_MIN, 2, 4, 0, kBack },
+        { "source far above it", 0, 0, 4, 4, 0, INT_MAX, 2, -4, 0, kBack },
+        { "span beyond 32 bits, its start on the bitmap", 0, 0, INT_MAX, 1, 1, 0, INT_MAX, 1, 1, 0x0000FF00 },
+        { "mirrored span beyond 32 bits", 0, 0, INT_MAX, 1, 2, 0, INT_MIN + 1, 1, 2, 0x0000FF00 },
+        { "on the bitmap", 0, 0, 4, 2, 0, 0, 2, 1, 8, 0x00FF0000 },
+    };
+    SmallDib dib;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface s(8, 8, kBack);
+        StretchDIBits(s.dc(), c.xd, c.yd, c.wd, c.hd, c.xs, c.ys, c.ws, c.hs, dib.bits, &dib.bmi, DIB_RGB_COLORS, SRCCOPY);
+        EXPECT_EQ(s.CountNot(kBack), c.painted);
+        EXPECT_EQ(s.at(0, 0), c.atOrigin);
+    }
+
+    // Recorded in a metafile, a destination near the end of the coordinates
+    // stays there: its bounds do not wrap round to the far left.
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(rec, nullptr);
+    StretchDIBits(rec, INT_MAX - 10, 0, 20, 2, 0, 0, 2, 2, dib.bits, &dib.bmi, DIB_RGB_COLORS, SRCCOPY);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(emf, sizeof header, &header), 0u);
+    EXPECT_GT(header.rclBounds.left, 0);
+    DeleteEnhMetaFile(emf);
 }
 
 TEST(Bitmap, MappedBitmapsSwapTheirColours)

@@ -149,6 +149,26 @@ TEST(AtlObject, AutoEntryMakesTheClassCreatableByIdentifierAndProgID)
     EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IStorage, reinterpret_cast<void **>(&spWrong)), E_NOINTERFACE);
 }
 
+// Registered by a script, which needs the registrar component this system has not.
+class ATL_NO_VTABLE CScripted : public CComObjectRootEx<CComMultiThreadModel> {
+public:
+    DECLARE_REGISTRY_RESOURCEID(101)
+};
+
+TEST(AtlModule, RegistrationScriptsFailAsWithoutTheRegistrar)
+{
+    EXPECT_EQ(_pAtlModule->UpdateRegistryFromResourceS(101, TRUE), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(_pAtlModule->UpdateRegistryFromResourceD(101, FALSE), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CScripted::UpdateRegistry(TRUE), REGDB_E_CLASSNOTREG);
+    {
+        CComModule module;
+        EXPECT_EQ(module.RegisterServer(TRUE), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(module.UnregisterServer(TRUE), REGDB_E_CLASSNOTREG);
+    }
+    // A class with nothing to register succeeds at it.
+    EXPECT_EQ(CShape::UpdateRegistry(TRUE), S_OK);
+}
+
 TEST(AtlPointers, AssignmentAttachDetachAndCopyKeepCountsRight)
 {
     CComObject<CShape> *p = nullptr;

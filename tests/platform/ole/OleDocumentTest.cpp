@@ -5,6 +5,10 @@
 #include <afxole.h>
 #include <cstring>
 
+namespace vn::win32 {
+void ResetRegistryForTests();
+}
+
 namespace {
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
@@ -383,16 +387,79 @@ TEST(ClientItems, ADamagedItemRecordFailsAsAnOleError)
     }
 }
 
-TEST(TemplateServer, RegisteringSucceedsAndDoesNothing)
+std::wstring ClassesValue(const std::wstring &key)
 {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return L"#missing";
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    const LONG error = RegQueryValueExW(hKey, nullptr, nullptr, nullptr, reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(hKey);
+    return error == ERROR_SUCCESS ? std::wstring(value) : L"#empty";
+}
+
+TEST(TemplateServer, UpdateRegistryWritesTheClassEntriesAndRegisteringTheObjectFails)
+{
+    TempFolder registry;
+    setenv("VN_REGISTRY_DIR", registry.Native("user").c_str(), 1);
+    setenv("VN_INSTALL_REGISTRY", registry.Native("HKLM.reg").c_str(), 1);
+    vn::win32::ResetRegistryForTests();
+
+    CMultiDocTemplate docTemplate(0, nullptr, nullptr, nullptr);
+    docTemplate.m_strDocStrings = L"\nDrawing\nQuarn Drawing\nDrawings (*.qd)\n.qd\nQuarn.TestDrawing\nQuarn Test Drawing";
     COleTemplateServer server;
-    CLSID clsid = { 0x12345678, 0x1234, 0x5678, { 1, 2, 3, 4, 5, 6, 7, 8 } };
-    server.ConnectTemplate(clsid, nullptr, FALSE);
-    server.UpdateRegistry(OAT_INPLACE_SERVER);
-    EXPECT_TRUE(COleTemplateServer::RegisterAll());
+    const CLSID clsid = { 0x12345678, 0x1234, 0x5678, { 1, 2, 3, 4, 5, 6, 7, 8 } };
+    const std::wstring guid = L"{12345678-1234-5678-0102-030405060708}", classKey = L"CLSID\\" + guid;
+    server.ConnectTemplate(clsid, &docTemplate, FALSE);
     EXPECT_EQ(server.GetClassID(), clsid);
-    EXPECT_EQ(AfxOleTemplateClassID(nullptr), clsid);
-    EXPECT_TRUE(AfxOleInit());
+    EXPECT_EQ(AfxOleTemplateClassID(&docTemplate), clsid);
+
+    // As the program does: its own class key first, then the server's entries.
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\Quarn.TestDrawing", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(hKey);
+    server.UpdateRegistry(OAT_INPLACE_SERVER);
+    const struct {
+        std::wstring key, value;
+    } entries[] = {
+        { L"Quarn.TestDrawing", L"Quarn Test Drawing" },
+        { L"Quarn.TestDrawing\\CLSID", guid },
+        { L"Quarn.TestDrawing\\Insertable", L"#empty" },
+        { classKey, L"Quarn Test Drawing" },
+        { classKey + L"\\ProgID", L"Quarn.TestDrawing" },
+        { classKey + L"\\AuxUserType\\2", L"Quarn Drawing" },
+        { classKey + L"\\Insertable", L"#empty" },
+        { classKey + L"\\verb\\0", L"&Edit,0,2" },
+    };
+    for (const auto &e : entries) EXPECT_EQ(ClassesValue(e.key), e.value) << testing::PrintToString(e.key);
+    EXPECT_EQ(ClassesValue(classKey + L"\\LocalServer32").front(), L'/');
+    // The user's class key holds the entries: nothing is left empty.
+    HKEY hUser = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\Quarn.TestDrawing", 0, KEY_READ, &hUser), ERROR_SUCCESS);
+    DWORD values = 0;
+    RegQueryInfoKeyW(hUser, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(values, 1u);
+    RegCloseKey(hUser);
+    CLSID found {};
+    EXPECT_EQ(CLSIDFromProgID(L"Quarn.TestDrawing", &found), S_OK);
+    EXPECT_EQ(found, clsid);
+
+    // No other process can ask this one for documents.
+    EXPECT_FALSE(server.Register());
+    EXPECT_FALSE(COleTemplateServer::RegisterAll());
+
+    // Unregistering takes the entries away again.
+    EXPECT_TRUE(COleTemplateServer::UpdateRegistryAll(FALSE));
+    EXPECT_EQ(ClassesValue(L"Quarn.TestDrawing"), L"#missing");
+    EXPECT_EQ(ClassesValue(classKey), L"#missing");
+    EXPECT_TRUE(COleTemplateServer::UpdateRegistryAll(TRUE));
+    EXPECT_EQ(ClassesValue(classKey + L"\\ProgID"), L"Quarn.TestDrawing");
+
+    vn::win32::ResetRegistryForTests();
+    unsetenv("VN_REGISTRY_DIR");
+    unsetenv("VN_INSTALL_REGISTRY");
 }
 
 TEST(ClientItems, TheirObjectDrawsAndAnswersButDoesNotRun)

@@ -2,7 +2,11 @@
 // before or during its commit, or a disk that fills up, leaves the previous
 // file whole.
 #include "OleTestUtil.h"
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,11 +138,77 @@ TEST(SafeSave, KilledWhileCommittingTheFileIsEitherTheOldOrTheNewOneWhole)
             ASSERT_EQ(WriteStream(spRoot, L"Contents", Pattern(20000, 1)), S_OK);
             ASSERT_EQ(spRoot->Commit(STGC_DEFAULT), S_OK);
         }
-        // A killed save leaves its scratch file beside the document; clear it.
-        for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
-            if (entry.path().filename().string().find(".save-") != std::string::npos) std::filesystem::remove(entry.path());
+        // Opening the document again cleared away what the killed save left.
+        EXPECT_EQ(ScratchFilesBeside(dir), 0);
     }
     EXPECT_EQ(sawOld + sawNew, 8);
+}
+
+TEST(SafeSave, ScratchFileOfAKilledCommitGoesAtTheNextOpenAndOnlyIt)
+{
+    TempFolder dir;
+    std::wstring path = dir.Wide("doc.vn");
+    MakeOriginal(path);
+    const TreeMap oldTree = DumpFile(path);
+    // Others' files, and one a live save holds, stay.
+    const std::vector<std::string> others = { ".doc.vn.save-ABC12", ".doc.vn.save-ABC1234", ".other.vn.save-ABC123",
+                                              "doc.vn.save-ABC123", ".doc.vn.save-held00" };
+    for (const std::string &name : others) std::ofstream(dir.Native(name)) << "not mine";
+    const int held = open(dir.Native(".doc.vn.save-held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFds[0]);
+        IStorage *pRoot = nullptr;
+        if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE, nullptr, 0, &pRoot)))
+            _exit(2);
+        WriteStream(pRoot, L"Contents", Pattern(64 * 1024 * 1024, 5));
+        Step(pipeFds[1], 'c');
+        pRoot->Commit(STGC_DEFAULT);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    close(pipeFds[0]);
+    // Killed once its scratch file has bytes in it.
+    auto scratchOfTheSave = [&] {
+        for (const auto &entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".doc.vn.save-", 0) == 0 && std::find(others.begin(), others.end(), name) == others.end() &&
+                entry.file_size() > 0)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 20000 && !scratchOfTheSave(); ++i) usleep(500);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(scratchOfTheSave()) << "the save was not caught writing";
+    ASSERT_EQ(ScratchFilesBeside(dir), static_cast<int>(others.size()) + 1);
+
+    EXPECT_EQ(DumpFile(path), oldTree);
+    EXPECT_EQ(ScratchFilesBeside(dir), static_cast<int>(others.size()));
+    for (const std::string &name : others) EXPECT_TRUE(std::filesystem::exists(dir.Native(name))) << name;
+
+    // Once its holder lets go, the held one is left over too; a commit clears it.
+    close(held);
+    {
+        CComPtr<IStorage> spRoot;
+        ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &spRoot), S_OK);
+        EXPECT_FALSE(std::filesystem::exists(dir.Native(".doc.vn.save-held00")));
+        std::ofstream(dir.Native(".doc.vn.save-left00")) << "left over";
+        ASSERT_EQ(WriteStream(spRoot, L"Contents", Pattern(1000, 6)), S_OK);
+        ASSERT_EQ(spRoot->Commit(STGC_DEFAULT), S_OK);
+        EXPECT_FALSE(std::filesystem::exists(dir.Native(".doc.vn.save-left00")));
+    }
+    EXPECT_EQ(DumpFile(path)[L"/Contents"], Pattern(1000, 6));
 }
 
 TEST(SafeSave, AFullDiskFailsTheCommitAndKeepsThePreviousFile)

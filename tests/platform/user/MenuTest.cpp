@@ -1,5 +1,6 @@
 // Menus from templates and by code, accelerators, popup menus and message boxes.
 #include "UserTestSupport.h"
+#include <QMenu>
 #include <user/MenuTemplate.h>
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -141,6 +142,34 @@ TEST(MenuTest, PopupMenusAnswerThroughTheHookAfterInitMenuPopup)
     VnSetTrackPopupMenuHook(nullptr);
     // Without a hook and without a display, the menu closes at once.
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 0);
+    DestroyMenu(popup);
+    DestroyWindow(hwnd);
+}
+
+TEST(MenuTest, EndMenuClosesTheOpenMenuWithoutAChoice)
+{
+    HWND hwnd = MakeTopLevel();
+    HMENU popup = CreatePopupMenu();
+    AppendMenuW(popup, MF_STRING, 31, L"Cut");
+    // Ended while it is open (as a timer or another window would), the
+    // tracked menu gives no command.
+    VnSetTrackPopupMenuHook([](HMENU, UINT, int, int, HWND) -> UINT {
+        EXPECT_TRUE(EndMenu());
+        return 31;
+    });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 0);
+    // The next one is not ended by the last.
+    VnSetTrackPopupMenuHook([](HMENU, UINT, int, int, HWND) -> UINT { return 31; });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 31);
+    VnSetTrackPopupMenuHook(nullptr);
+
+    // A menu of a menu bar that is open closes too.
+    QMenu open;
+    open.addAction(QStringLiteral("Item"));
+    open.popup(QPoint(10, 10));
+    ASSERT_TRUE(PumpUntil([&] { return open.isVisible(); }));
+    EXPECT_TRUE(EndMenu());
+    EXPECT_TRUE(PumpUntil([&] { return !open.isVisible(); }));
     DestroyMenu(popup);
     DestroyWindow(hwnd);
 }

@@ -78,6 +78,58 @@ TEST(PaintTest, PaintingReachesOnlyTheInvalidatedRegion)
     DestroyWindow(hwnd);
 }
 
+TEST(PaintTest, LockedWindowIsNotPaintedUntilUnlockedAndThenWhole)
+{
+    Record().Clear();
+    std::vector<std::pair<HWND, RECT>> painted;
+    Record().answer = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT &result) {
+        if (message != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        painted.emplace_back(hwnd, ps.rcPaint);
+        EndPaint(hwnd, &ps);
+        result = 0;
+        return true;
+    };
+    HWND hwnd = MakeTopLevel(120, 100);
+    HWND child = MakeChild(hwnd, 10, 10, 40, 30);
+    HWND other = MakeTopLevel(60, 60);
+    Pump();
+    painted.clear();
+
+    ASSERT_TRUE(LockWindowUpdate(hwnd));
+    // One window at a time.
+    EXPECT_FALSE(LockWindowUpdate(other));
+    const RECT part { 5, 5, 15, 15 };
+    InvalidateRect(hwnd, &part, TRUE);
+    InvalidateRect(child, nullptr, TRUE);
+    InvalidateRect(other, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    Pump();
+    ASSERT_EQ(painted.size(), 1u);  // only the window not locked
+    EXPECT_EQ(painted[0].first, other);
+    painted.clear();
+
+    ASSERT_TRUE(LockWindowUpdate(nullptr));
+    Pump();
+    RECT client;
+    GetClientRect(hwnd, &client);
+    bool window = false, inside = false;
+    for (const auto &[h, r] : painted) {
+        window |= h == hwnd && r.left == 0 && r.top == 0 && r.right == client.right && r.bottom == client.bottom;
+        inside |= h == child;
+    }
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(inside);
+    // Now another window can be locked.
+    EXPECT_TRUE(LockWindowUpdate(other));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    Record().answer = nullptr;
+    DestroyWindow(other);
+    DestroyWindow(hwnd);
+}
+
 TEST(PaintTest, EraseBackgroundFillsWithTheClassBrushBeforePaint)
 {
     Record().Clear();

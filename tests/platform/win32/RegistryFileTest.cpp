@@ -2,6 +2,7 @@
 #include <win32/RegistryText.h>
 #include <csignal>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,17 +78,35 @@ TEST_F(RegistryFile, WriterProcessesAtOnceBothKeepTheirValues)
 
 vn::win32::RegistryWriteStage g_crashStage;
 
-TEST_F(RegistryFile, CrashPartWayThroughAWriteLeavesTheOldFileWhole)
+TEST_F(RegistryFile, CrashPartWayThroughAWriteLeavesTheOldStateWhole)
 {
-    for (auto stage : { vn::win32::RegistryWriteStage::PartWritten, vn::win32::RegistryWriteStage::Written }) {
-        SCOPED_TRACE(static_cast<int>(stage));
+    // A record cut short at the end of the journal (a key closed), and a new
+    // file written in part or whole but not yet renamed over the old one (a
+    // flush folding the journal into the file).
+    const struct {
+        vn::win32::RegistryWriteStage stage;
+        bool fold;
+    } cases[] = {
+        { vn::win32::RegistryWriteStage::PartWritten, false },
+        { vn::win32::RegistryWriteStage::PartWritten, true },
+        { vn::win32::RegistryWriteStage::Written, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.stage) << (c.fold ? " folding" : " appending"));
         vn::win32::ResetRegistryForTests();
+        std::filesystem::remove_all(m_userFolder);
         HKEY key = Create(HKEY_CURRENT_USER, kKey);
         ASSERT_EQ(SetString(key, L"Value", std::wstring(2000, L'o')), ERROR_SUCCESS);
         RegCloseKey(key);
-        const std::string before = ReadText(UserFile());
+        key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetDword(key, L"Other", 1), ERROR_SUCCESS);
+        RegCloseKey(key);
+        const std::string before = ReadText(UserFile()), journalBefore = ReadText(UserJournal());
+        ASSERT_NE(journalBefore.find("\"Other\"=dword:00000001"), std::string::npos) << journalBefore;
 
-        g_crashStage = stage;
+        g_crashStage = c.stage;
+        static bool s_fold;
+        s_fold = c.fold;
         const int status = InChildProcess([] {
             vn::win32::SetRegistryWriteHookForTests([](vn::win32::RegistryWriteStage reached) {
                 if (reached == g_crashStage)
@@ -95,25 +114,39 @@ TEST_F(RegistryFile, CrashPartWayThroughAWriteLeavesTheOldFileWhole)
             });
             HKEY key = Create(HKEY_CURRENT_USER, kKey);
             SetString(key, L"Value", std::wstring(3000, L'n'));
+            if (s_fold)
+                RegFlushKey(key);
             RegCloseKey(key);
             return 0;
         });
         ASSERT_EQ(status, 42);
         EXPECT_EQ(ReadText(UserFile()), before);
-        EXPECT_FALSE(UserFolderEntries("HKCU.reg.tmp-").empty());
+        if (c.fold) {
+            EXPECT_EQ(ReadText(UserJournal()), journalBefore);
+            EXPECT_FALSE(UserFolderEntries("HKCU.reg.tmp-").empty());
+        } else {
+            EXPECT_GT(ReadText(UserJournal()).size(), journalBefore.size());
+        }
 
         vn::win32::ResetRegistryForTests();
+        testing::internal::CaptureStderr();
         HKEY reading;
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &reading), ERROR_SUCCESS);
         DWORD size = 0;
         ASSERT_EQ(RegQueryValueExW(reading, L"Value", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
         EXPECT_EQ(size, 2001 * sizeof(wchar_t));
+        EXPECT_EQ(GetDword(reading, nullptr, L"Other"), 1u);
         RegCloseKey(reading);
         key = Create(HKEY_CURRENT_USER, kKey);
         ASSERT_EQ(SetDword(key, L"After", 1), ERROR_SUCCESS);
         ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         // The next writer clears away what the dead one left.
         EXPECT_TRUE(UserFolderEntries("HKCU.reg.tmp-").empty());
+        const std::string journal = ReadText(UserJournal());
+        EXPECT_EQ(journal.substr(0, journalBefore.size()), journalBefore);
+        EXPECT_EQ(journal.find("nnnn"), std::string::npos) << journal;
+        vn::win32::ResetRegistryForTests();
         EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"After"), 1u);
     }
 }
@@ -171,7 +204,10 @@ TEST_F(RegistryFile, DamagedFileIsSetAsideReportedAndStartsEmpty)
         std::string text;
     } cases[] = {
         { "not text", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) },
-        { "unknown version", "QuarnRegistry 2\n[Software]\n" },
+        { "empty", "" },
+        { "unknown version", "QuarnRegistry 3\n[Software]\nend\n" },
+        { "no end line", "QuarnRegistry 2 stamp=0000000000000001\n[Software]\n\"N\"=dword:1\n" },
+        { "text after the end", "QuarnRegistry 2\n[Software]\nend\n[Software\\More]\n" },
         { "cut off in a string", "QuarnRegistry 1\n[Software\\Quarn]\n\"Name\"=sz:\"unfinish" },
         { "unknown type", "QuarnRegistry 1\n[Software]\n\"N\"=float:1.5\n" },
         { "bad hex", "QuarnRegistry 1\n[Software]\n\"N\"=hex:0g\n" },
@@ -367,11 +403,204 @@ TEST_F(RegistryFile, ForkedChildDoesNotWriteTheParentsPendingChanges)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadText(UserFile()).find("dword:00000002"), std::string::npos);
+    EXPECT_EQ(UserText().find("dword:00000002"), std::string::npos);
     RegCloseKey(key);
     vn::win32::ResetRegistryForTests();
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Value"), 2u);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Child"), 3u);
+}
+
+TEST_F(RegistryFile, FileCutAtEveryLineBoundaryIsSetAsideReportedAndKept)
+{
+    // A real file, written whole by a flush.
+    for (int s = 0; s < 3; ++s) {
+        HKEY key = Create(HKEY_CURRENT_USER, (std::wstring(kKey) + L"\\Section" + std::to_wstring(s)).c_str());
+        ASSERT_EQ(SetDword(key, L"Number", static_cast<DWORD>(s)), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(key, L"Text", L"some text " + std::to_wstring(s)), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    ASSERT_EQ(vn::win32::FlushRegistry(), ERROR_SUCCESS);
+    const std::string whole = ReadText(UserFile());
+    ASSERT_FALSE(std::filesystem::exists(UserJournal()));
+
+    std::vector<size_t> cuts { 0 };
+    for (size_t at = whole.find('\n'); at + 1 < whole.size(); at = whole.find('\n', at + 1))
+        cuts.push_back(at + 1);
+    ASSERT_GT(cuts.size(), 10u);
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        vn::win32::ResetRegistryForTests();
+        std::filesystem::remove_all(m_userFolder);
+        const std::string text = whole.substr(0, cut);
+        WriteText(UserFile(), text);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, L"Software\\Quarn\\Shared\\Section0", L"Number"), 0xDEADBEEFu);
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(UserFile().string() + " is damaged"), std::string::npos) << report;
+        const auto aside = UserFolderEntries("HKCU.reg.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadText(aside[0]), text);
+
+        // Writing again makes a new file and leaves the one set aside alone.
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, L"New", 1), ERROR_SUCCESS);
+        vn::win32::ResetRegistryForTests();
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"New"), 1u);
+        EXPECT_EQ(ReadText(aside[0]), text);
+    }
+
+    // The whole file reads without a word.
+    vn::win32::ResetRegistryForTests();
+    std::filesystem::remove_all(m_userFolder);
+    WriteText(UserFile(), whole);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, L"Software\\Quarn\\Shared\\Section2", L"Number"), 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(RegistryFile, JournalRecordCutShortIsNeverWrittenAndTheWholeOnesStay)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, kKey);
+    ASSERT_EQ(SetDword(key, L"First", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = Create(HKEY_CURRENT_USER, kKey);
+    ASSERT_EQ(SetDword(key, L"Second", 2), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string before = ReadText(UserJournal());
+    key = Create(HKEY_CURRENT_USER, kKey);
+    ASSERT_EQ(SetDword(key, L"Third", 3), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, L"Fourth", L"four"), ERROR_SUCCESS);
+    RegDeleteValueW(key, L"First");
+    RegCloseKey(key);
+    const std::string whole = ReadText(UserJournal());
+    ASSERT_GT(whole.size(), before.size());
+    ASSERT_EQ(whole.substr(0, before.size()), before);
+
+    // Cut at every line boundary of the last record, and inside its lines.
+    std::vector<size_t> cuts;
+    for (size_t at = before.size(); at < whole.size() - 1; ++at)
+        if (whole[at] == '\n' || at == before.size() || at % 7 == 0)
+            cuts.push_back(whole[at] == '\n' ? at + 1 : at);
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        vn::win32::ResetRegistryForTests();
+        WriteText(UserJournal(), whole.substr(0, cut));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"First"), 1u);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Second"), 2u);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Third"), 0xDEADBEEFu);
+        EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, L"Fourth"), L"#2");
+        // The next write goes after the whole records, not after the cut one.
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, L"Next", 5), ERROR_SUCCESS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        vn::win32::ResetRegistryForTests();
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Next"), 5u);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Second"), 2u);
+        EXPECT_EQ(ReadText(UserJournal()).find("Third"), std::string::npos);
+    }
+}
+
+TEST_F(RegistryFile, DamagedJournalIsSetAsideReportedAndTheChangesBeforeItKept)
+{
+    for (const wchar_t *name : { L"One", L"Two", L"Three" }) {
+        HKEY key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetString(key, name, std::wstring(L"value of ") + name), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    std::string journal = ReadText(UserJournal());
+    const size_t two = journal.find("value of Two");
+    ASSERT_NE(two, std::string::npos);
+    journal[two] = 'V';
+    vn::win32::ResetRegistryForTests();
+    WriteText(UserJournal(), journal);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, L"One"), L"value of One");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, L"Two"), L"#2");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, L"Three"), L"#2");
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(UserJournal().string() + " is damaged"), std::string::npos) << report;
+    const auto aside = UserFolderEntries("HKCU.reg.journal.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadText(aside[0]), journal);
+
+    // What was kept reaches the file at the next write.
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, L"Later", 1), ERROR_SUCCESS);
+    vn::win32::ResetRegistryForTests();
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, L"One"), L"value of One");
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, nullptr, L"Later"), 1u);
+    EXPECT_EQ(ReadText(aside[0]), journal);
+}
+
+TEST_F(RegistryFile, ClosingAKeyWritesWhatChangedNotTheWholeFile)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Quarn\\Cache");
+    const std::vector<BYTE> large(1 << 20, 0x5A);
+    ASSERT_EQ(RegSetValueExW(key, L"Large", 0, REG_BINARY, large.data(), static_cast<DWORD>(large.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(vn::win32::FlushRegistry(), ERROR_SUCCESS);
+    const auto fileSize = std::filesystem::file_size(UserFile());
+    struct stat before;
+    ASSERT_EQ(stat(UserFile().c_str(), &before), 0);
+
+    for (DWORD i = 1; i <= 50; ++i) {
+        key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetDword(key, L"Counter", i), ERROR_SUCCESS);
+        RegCloseKey(key);
+        // Seen by another process at once.
+        if (i % 25 == 0)
+            EXPECT_EQ(InChildProcess([i] { return GetDword(HKEY_CURRENT_USER, kKey, L"Counter") == i ? 0 : 1; }), 0);
+    }
+    struct stat after;
+    ASSERT_EQ(stat(UserFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was rewritten";
+    EXPECT_LT(std::filesystem::file_size(UserJournal()), 50u * 200);
+
+    // A journal grown as large as the file is folded into a new one.
+    const std::wstring padding(4000, L'p');
+    for (int i = 0; std::filesystem::exists(UserJournal()) && std::filesystem::file_size(UserJournal()) < fileSize; ++i) {
+        ASSERT_LT(i, 2000);
+        key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetString(key, L"Padding", padding + std::to_wstring(i)), ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_EQ(stat(UserFile().c_str(), &after), 0);
+        if (after.st_ino != before.st_ino)
+            break;
+    }
+    EXPECT_NE(after.st_ino, before.st_ino);
+    // and the writes after it go to a new journal again.
+    for (DWORD i = 51; i <= 60; ++i) {
+        key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetDword(key, L"Counter", i), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    struct stat folded;
+    ASSERT_EQ(stat(UserFile().c_str(), &folded), 0);
+    EXPECT_EQ(folded.st_ino, after.st_ino) << "the file was rewritten again";
+    vn::win32::ResetRegistryForTests();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, L"Counter"), 60u);
+    HKEY cache;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Cache", 0, KEY_READ, &cache), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(cache, L"Large", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, large.size());
+    RegCloseKey(cache);
+
+    // On a small file too, a journal folded once starts again.
+    vn::win32::ResetRegistryForTests();
+    std::filesystem::remove_all(m_userFolder);
+    int rewrites = 0;
+    ino_t last = 0;
+    for (DWORD i = 0; i < 1500; ++i) {
+        key = Create(HKEY_CURRENT_USER, kKey);
+        ASSERT_EQ(SetDword(key, L"Small", i), ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_EQ(stat(UserFile().c_str(), &after), 0);
+        rewrites += after.st_ino != last;
+        last = after.st_ino;
+    }
+    EXPECT_LE(rewrites, 4);
 }
 
 } // namespace

@@ -282,6 +282,87 @@ TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirFirstCase)
     RegCloseKey(parent);
 }
 
+TEST_F(Registry, NamesFoldEveryCaseOfTheBasicPlaneButNotSharpS)
+{
+    const struct {
+        const wchar_t *made;
+        const wchar_t *found;
+        bool same;
+    } cases[] = {
+        { L"\u03ac\u03bb\u03c6\u03b1", L"\u0386\u039b\u03a6\u0391", true }, // Greek with tonos
+        { L"\u03bb\u03cc\u03b3\u03bf\u03c2", L"\u039b\u038c\u0393\u039f\u03a3", true }, // final sigma
+        { L"\u03c3\u03c2", L"\u03a3\u03c3", true },
+        { L"\uff41\uff42\uff43", L"\uff21\uff22\uff23", true }, // fullwidth Latin
+        { L"\u0561\u0562", L"\u0531\u0532", true },                // Armenian
+        { L"\u01c6", L"\u01c4", true },                              // a digraph
+        { L"\u2170", L"\u2160", true },                              // Roman numerals
+        { L"stra\u00dfe", L"STRASSE", false },                        // sharp s is no double S
+        { L"\u00df", L"\u1e9e", false },
+        { L"\U00010428", L"\U00010400", false },                      // beyond 16 bits: left alone
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.found)));
+        const std::wstring made = std::wstring(L"Software\\Fold\\") + c.made;
+        const std::wstring found = std::wstring(L"software\\FOLD\\") + c.found;
+        RegCloseKey(Create(HKEY_CURRENT_USER, made.c_str()));
+        HKEY key;
+        const LONG error = RegOpenKeyExW(HKEY_CURRENT_USER, found.c_str(), 0, KEY_READ, &key);
+        EXPECT_EQ(error, c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (error == ERROR_SUCCESS)
+            RegCloseKey(key);
+        ASSERT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Fold"), ERROR_SUCCESS);
+    }
+}
+
+TEST_F(Registry, NamesOverTheirLimitsAreRefused)
+{
+    const std::wstring longest(255, L'k'), tooLong(256, L'k');
+    std::wstring deep;
+    while (deep.size() < 100000)
+        deep += L"level\\";
+    const struct {
+        std::wstring path;
+        LONG error;
+    } keys[] = {
+        { L"Software\\" + longest, ERROR_SUCCESS },
+        { L"Software\\" + tooLong, ERROR_INVALID_PARAMETER },
+        { L"Software\\" + tooLong + L"\\x", ERROR_INVALID_PARAMETER },
+        { L"Software\\" + deep, ERROR_FILENAME_EXCED_RANGE },
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.path.size());
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, k.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  k.error);
+        if (key)
+            RegCloseKey(key);
+        key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, k.path.c_str(), 0, KEY_READ, &key), k.error);
+        if (key)
+            RegCloseKey(key);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, k.path.c_str()), k.error);
+    }
+    HKEY software;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    DWORD subKeys = 9;
+    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    RegCloseKey(software);
+
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Values");
+    EXPECT_EQ(SetDword(key, std::wstring(16383, L'v').c_str(), 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, std::wstring(16384, L'v').c_str(), 1), ERROR_INVALID_PARAMETER);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 1u);
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, DeletingKeysAndTrees)
 {
     HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Delete\\Parent\\Child\\Grandchild");
@@ -482,16 +563,18 @@ TEST_F(Registry, ClassesRootShowsTheUserClassesOverTheMachineClasses)
 TEST_F(Registry, ChangesThroughARootAreWrittenAtOnceOthersWhenTheKeyCloses)
 {
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, L"AtRoot", 1), ERROR_SUCCESS);
-    EXPECT_NE(ReadText(UserFile()).find("\"AtRoot\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(UserText().find("\"AtRoot\"=dword:00000001"), std::string::npos);
 
     HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Later");
     ASSERT_EQ(SetDword(key, L"Pending", 2), ERROR_SUCCESS);
-    EXPECT_EQ(ReadText(UserFile()).find("Pending"), std::string::npos);
+    EXPECT_EQ(UserText().find("Pending"), std::string::npos);
     ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    // A flush folds everything into the file itself.
     EXPECT_NE(ReadText(UserFile()).find("\"Pending\"=dword:00000002"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(UserJournal()));
     ASSERT_EQ(SetDword(key, L"OnClose", 3), ERROR_SUCCESS);
     RegCloseKey(key);
-    EXPECT_NE(ReadText(UserFile()).find("\"OnClose\"=dword:00000003"), std::string::npos);
+    EXPECT_NE(UserText().find("\"OnClose\"=dword:00000003"), std::string::npos);
 }
 
 TEST_F(Registry, ThreadsWritingAtOnceKeepEveryValue)

@@ -27,6 +27,9 @@ protected:
 
     std::filesystem::path UserFile() const { return m_userFolder / "HKCU.reg"; }
     std::filesystem::path MachineCopyFile() const { return m_userFolder / "HKLM.reg"; }
+    std::filesystem::path UserJournal() const { return m_userFolder / "HKCU.reg.journal"; }
+    // Everything written of the user's hive: the file and its journal.
+    std::string UserText() const { return ReadText(UserFile()) + ReadText(UserJournal()); }
     std::filesystem::path InstallFile() const { return m_installFile; }
 
     std::vector<std::filesystem::path> UserFolderEntries(const std::string &prefix) const

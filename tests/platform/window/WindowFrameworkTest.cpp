@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -184,9 +185,29 @@ TEST_F(TestDraw, UpdateHandlersDisableAndCheckMenuItemsAndToolBarButtons)
     EXPECT_TRUE(bar.GetToolBarCtrl().IsButtonEnabled(ID_FILE_SAVE));
     EXPECT_EQ(bar.GetToolBarCtrl().GetButtonCount(), static_cast<int>(bar.SendMessage(TB_BUTTONCOUNT)));
     EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(ID_EDIT_CUT)) & TBBS_DISABLED, static_cast<UINT>(TBBS_DISABLED));
+
+    // Controls placed on the bar get the same updates; one that checks
+    // itself is not disabled for want of a handler.
+    const UINT kNobodysCommand = 0x7E01;
+    CButton cut, grid, save, orphan, self;
+    ASSERT_TRUE(cut.Create(L"Cut", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 8, 8), &bar, ID_EDIT_CUT));
+    ASSERT_TRUE(grid.Create(L"Grid", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, CRect(0, 0, 8, 8), &bar, ID_VIEW_GRID));
+    ASSERT_TRUE(save.Create(L"Save", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED, CRect(0, 0, 8, 8), &bar,
+                            ID_FILE_SAVE));
+    ASSERT_TRUE(orphan.Create(L"Orphan", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 8, 8), &bar, ID_DRAW_ORPHAN));
+    ASSERT_TRUE(self.Create(L"Self", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 0, 8, 8), &bar, kNobodysCommand));
+    theApp.OnIdle(0);
+    EXPECT_FALSE(cut.IsWindowEnabled());
+    EXPECT_EQ(grid.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(save.IsWindowEnabled());
+    EXPECT_FALSE(orphan.IsWindowEnabled());
+    EXPECT_TRUE(self.IsWindowEnabled());
     Command(ID_VIEW_GRID);
     theApp.OnIdle(0);
+    EXPECT_EQ(grid.GetCheck(), BST_UNCHECKED);
     EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_VIEW_GRID));
+    for (CButton *button : { &cut, &grid, &save, &orphan, &self })
+        button->DestroyWindow();
 
     // Hiding the tool bar through its command unchecks the item.
     Command(ID_VIEW_TOOLBAR);
@@ -623,6 +644,93 @@ TEST_F(TestDraw, MainWindowPictureShowsFrameBarsAndTwoDocumentWindows)
             if (image.pixel(x, y) == qRgb(0xD0, 0x30, 0x30))
                 ++red;
     EXPECT_GT(red, 100);
+}
+
+TEST_F(TestDraw, StatusBarIndicatorsShowTheirWholeText)
+{
+    CStatusBar &bar = Frame()->m_wndStatusBar;
+    QWidget *widget = nullptr;
+    for (QWidget *candidate : QApplication::allWidgets())
+        if (candidate->property("vn_hwnd").toULongLong() == reinterpret_cast<quintptr>(bar.m_hWnd))
+            widget = candidate;
+    ASSERT_TRUE(widget);
+    const UINT indicators[] = { ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
+    // Shown whatever the keys' states.
+    for (const UINT id : indicators)
+        bar.SetPaneStyle(bar.CommandToIndex(id), SBPS_NORMAL);
+    const std::filesystem::path file = std::filesystem::path(VN_TEST_OUTPUT) / "testdraw-status-bar.png";
+    ASSERT_TRUE(VnSaveWindowImage(bar.m_hWnd, file.wstring().c_str()));
+    const QImage shown(QString::fromStdString(file.string()));
+    ASSERT_FALSE(shown.isNull());
+
+    // The text's dark pixels in a part of an image.
+    auto ink = [](const QImage &image, const QRect &part) {
+        int dark = 0;
+        for (int y = std::max(0, part.top()); y <= std::min(part.bottom(), image.height() - 1); ++y)
+            for (int x = std::max(0, part.left()); x <= std::min(part.right(), image.width() - 1); ++x)
+                dark += qGray(image.pixel(x, y)) < 96;
+        return dark;
+    };
+    for (const UINT id : indicators) {
+        const int index = bar.CommandToIndex(id);
+        const CString text = bar.GetPaneText(index);
+        const QString qtext = QString::fromWCharArray(text.GetString(), text.GetLength());
+        SCOPED_TRACE(qtext.toStdString());
+        CRect rect;
+        bar.GetItemRect(index, &rect);
+        // The same text drawn whole in the bar's font, placed as in a pane.
+        QImage whole(200, rect.Height(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.setFont(widget->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(4, 0, 190, rect.Height()), Qt::AlignVCenter | Qt::AlignLeft, qtext);
+        }
+        const int expected = ink(whole, whole.rect());
+        ASSERT_GT(expected, 0);
+        // Inside the pane's bevel lines, all of it.
+        EXPECT_GE(ink(shown, QRect(rect.left + 1, rect.top + 1, rect.Width() - 2, rect.Height() - 2)), expected - 2);
+    }
+}
+
+TEST_F(TestDraw, HelpSaysThatNoHelpIsInstalled)
+{
+    theApp.WinHelp(0);
+    ASSERT_EQ(g_boxTexts.size(), 1u);
+    EXPECT_NE(g_boxTexts[0].find(L"No help is installed"), std::wstring::npos);
+    // Quitting help has nothing to close and nothing to say.
+    theApp.WinHelp(0, 0x0002);
+    EXPECT_EQ(g_boxTexts.size(), 1u);
+}
+
+TEST_F(TestDraw, PreviewModeTakesTheMenuBarsAndPaneAndGivesThemBack)
+{
+    CMainFrame *frame = Frame();
+    CToolBar &tools = frame->m_wndToolBar;
+    const HMENU menu = ::GetMenu(frame->m_hWnd);
+    const HACCEL accelerators = frame->m_hAccelTable;
+    ASSERT_TRUE(menu && tools.IsWindowVisible());
+    CPrintPreviewState state;
+    frame->OnSetPreviewMode(TRUE, &state);
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    EXPECT_EQ(frame->m_hAccelTable, nullptr);
+    EXPECT_FALSE(tools.IsWindowVisible());
+    EXPECT_TRUE(frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(frame->m_hWndMDIClient));
+    frame->OnSetPreviewMode(FALSE, &state);
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), menu);
+    EXPECT_EQ(frame->m_hAccelTable, accelerators);
+    EXPECT_TRUE(tools.IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(frame->m_hWndMDIClient));
+
+    // A bar hidden before the preview stays hidden after it.
+    frame->ShowControlBar(&tools, FALSE, FALSE);
+    CPrintPreviewState again;
+    frame->OnSetPreviewMode(TRUE, &again);
+    frame->OnSetPreviewMode(FALSE, &again);
+    EXPECT_FALSE(tools.IsWindowVisible());
+    frame->ShowControlBar(&tools, TRUE, FALSE);
 }
 
 TEST_F(TestDraw, RegisteredMessagesReachTheirHandlers)

@@ -22,6 +22,7 @@ constexpr FrameworkString kStrings[] = {
     { AFX_IDP_ASK_TO_SAVE, L"Save changes to %1?" },
     { AFX_IDP_FAILED_TO_CREATE_DOC, L"Failed to create empty document." },
     { AFX_IDP_FILE_TOO_LARGE, L"The file is too large to open." },
+    { AFX_IDP_FAILED_TO_LAUNCH_HELP, L"No help is installed for %1." },
     { AFX_IDP_INTERNAL_FAILURE, L"An unsupported operation was attempted." },
     { AFX_IDP_COMMAND_FAILURE, L"Command failed." },
     { AFX_IDP_FAILED_MEMORY_ALLOC, L"Insufficient memory to perform operation." },

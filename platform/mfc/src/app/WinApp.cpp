@@ -267,7 +267,20 @@ BOOL CWinApp::DoPromptFileName(CString &fileName, UINT nIDSTitle, DWORD lFlags, 
     return m_pDocManager && m_pDocManager->DoPromptFileName(fileName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate);
 }
 
-void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+void CWinApp::WinHelp(DWORD_PTR, UINT nCmd)
+{
+    // No help viewer comes with this system, so asking for help answers as
+    // when the program's help file is missing. Quitting help closes nothing.
+    constexpr UINT kHelpQuit = 0x0002;
+    if (nCmd == kHelpQuit)
+        return;
+    CString format, message;
+    if (!format.LoadString(AFX_IDP_FAILED_TO_LAUNCH_HELP))
+        AfxLoadFrameworkString(AFX_IDP_FAILED_TO_LAUNCH_HELP, format);
+    LPCTSTR name = m_pszAppName ? m_pszAppName : L"";
+    AfxFormatStrings(message, format, &name, 1);
+    AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
+}
 
 void CWinApp::AddDocTemplate(CDocTemplate *pTemplate)
 {

@@ -12,8 +12,31 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Text width without the drawing layer: an average character width.
-int TextWidth(const CString &text) { return text.GetLength() * 7 + 8; }
+// The width of text in the bar's font, as the control shows it.
+int TextWidth(HWND hWnd, const CString &text)
+{
+    HDC hdc = ::GetDC(hWnd);
+    if (!hdc)
+        return text.GetLength() * 8;
+    HGDIOBJ hOld = nullptr;
+    if (HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0)))
+        hOld = ::SelectObject(hdc, hFont);
+    SIZE size {};
+    ::GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
+    if (hOld)
+        ::SelectObject(hdc, hOld);
+    ::ReleaseDC(hWnd, hdc);
+    return size.cx;
+}
+
+// What a pane needs beside its text: the control's margins either side of
+// the text and the gap to the next pane.
+int PaneBorders(const CWnd &bar)
+{
+    int borders[3] = { 0, 0, 0 };
+    bar.SendMessage(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    return 2 * borders[0] + borders[2];
+}
 
 class CStatusCmdUI : public CCmdUI {
 public:
@@ -52,8 +75,12 @@ BOOL CStatusBar::CreateEx(CWnd *pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UI
     AttachToFrame(pParentWnd, dwStyle);
     const DWORD windowStyle = (dwStyle & ~CBRS_ALL) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER
                               | CCS_NORESIZE | WS_CHILD;
-    return CWnd::CreateEx(0, STATUSCLASSNAMEW, nullptr, windowStyle, 0, 0, 100, 22, pParentWnd->GetSafeHwnd(),
-                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)));
+    if (!CWnd::CreateEx(0, STATUSCLASSNAMEW, nullptr, windowStyle, 0, 0, 100, 22, pParentWnd->GetSafeHwnd(),
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))))
+        return FALSE;
+    // The bar shows its panes in the interface font, and sizes them by it.
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)));
+    return TRUE;
 }
 
 BOOL CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount)
@@ -65,7 +92,7 @@ BOOL CStatusBar::SetIndicators(const UINT *lpIDArray, int nIDCount)
             // An indicator shows its own string, sized to it.
             if (!pane.strText.LoadString(pane.nID))
                 AfxLoadFrameworkString(pane.nID, pane.strText);
-            pane.cxText = TextWidth(pane.strText);
+            pane.cxText = TextWidth(m_hWnd, pane.strText);
             if (i == 0)
                 pane.nStyle |= SBPS_STRETCH;
         } else {
@@ -88,15 +115,16 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText)
         CRect client;
         GetClientRect(&client);
         // Fixed panes at the right; the stretching one takes what is left.
+        const int borders = PaneBorders(*this);
         int fixed = 0;
         for (int i = 0; i < count; ++i)
             if (!(m_panes[i].nStyle & SBPS_STRETCH))
-                fixed += m_panes[i].cxText + 4;
+                fixed += m_panes[i].cxText + borders;
         const int stretch = std::max(0, static_cast<int>(client.Width()) - fixed - 16);
         std::vector<int> rights(static_cast<size_t>(count));
         int right = 0;
         for (int i = 0; i < count; ++i) {
-            right += (m_panes[i].nStyle & SBPS_STRETCH) ? stretch : m_panes[i].cxText + 4;
+            right += (m_panes[i].nStyle & SBPS_STRETCH) ? stretch : m_panes[i].cxText + borders;
             rights[static_cast<size_t>(i)] = right;
         }
         rights.back() = -1;

@@ -198,7 +198,50 @@ void CFrameWnd::InitialUpdateFrame(CDocument *pDoc, BOOL bMakeVisible)
     OnUpdateFrameTitle(TRUE);
 }
 
-void CFrameWnd::OnSetPreviewMode(BOOL, void *) {}
+void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState *pState)
+{
+    if (!pState)
+        return;
+    // Bars are remembered by a bit of their ID, so only those with one go.
+    auto bitOf = [](const CControlBar *pBar) -> DWORD {
+        const UINT nID = static_cast<UINT>(pBar->GetDlgCtrlID());
+        return nID >= AFX_IDW_CONTROLBAR_FIRST && nID < AFX_IDW_CONTROLBAR_FIRST + 32
+            ? DWORD(1) << (nID - AFX_IDW_CONTROLBAR_FIRST)
+            : 0;
+    };
+    CWnd *pMainPane = GetDlgItem(static_cast<int>(pState->nIDMainPane));
+    if (bPreview) {
+        pState->hMenu = ::GetMenu(m_hWnd);
+        ::SetMenu(m_hWnd, nullptr);
+        pState->hAccelTable = m_hAccelTable;
+        m_hAccelTable = nullptr;
+        pState->hWndFocus = ::GetFocus();
+        pState->dwStates = 0;
+        for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+            auto *pBar = static_cast<CControlBar *>(m_listControlBars.GetNext(pos));
+            const DWORD bit = bitOf(pBar);
+            if (!bit || pBar->GetDlgCtrlID() == AFX_IDW_STATUS_BAR || !pBar->IsWindowVisible())
+                continue;
+            pState->dwStates |= bit;
+            pBar->ShowWindow(SW_HIDE);
+        }
+        if (pMainPane)
+            pMainPane->ShowWindow(SW_HIDE);
+    } else {
+        if (pMainPane)
+            pMainPane->ShowWindow(SW_SHOW);
+        for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+            auto *pBar = static_cast<CControlBar *>(m_listControlBars.GetNext(pos));
+            if (pState->dwStates & bitOf(pBar))
+                pBar->ShowWindow(SW_SHOWNOACTIVATE);
+        }
+        ::SetMenu(m_hWnd, pState->hMenu);
+        m_hAccelTable = pState->hAccelTable;
+        if (pState->hWndFocus && ::IsWindow(pState->hWndFocus))
+            ::SetFocus(pState->hWndFocus);
+    }
+    RecalcLayout();
+}
 
 // ---------------------------------------------------------------------------
 // Routing

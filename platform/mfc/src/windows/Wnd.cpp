@@ -389,7 +389,31 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     }
 }
 
-void CWnd::UpdateDialogControls(CCmdTarget *, BOOL) {}
+void CWnd::UpdateDialogControls(CCmdTarget *pTarget, BOOL bDisableIfNoHndler)
+{
+    // Each child control gets the update of its command, as the items of a
+    // menu and the buttons of a bar do.
+    CCmdUI state;
+    for (HWND hChild = ::GetTopWindow(m_hWnd); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        state.m_nID = static_cast<UINT>(::GetDlgCtrlID(hChild));
+        state.m_pOther = CWnd::FromHandle(hChild);
+        // A control may update itself, through its own map.
+        if (CWnd *pControl = CWnd::FromHandlePermanent(hChild))
+            if (pControl->CWnd::OnCmdMsg(0, MAKELONG(static_cast<int>(CN_UPDATE_COMMAND_UI), WM_COMMAND + WM_REFLECT_BASE),
+                                         &state, nullptr))
+                continue;
+        // Buttons that check themselves and group boxes work without a
+        // handler: having none is no reason to disable them.
+        BOOL bDisable = bDisableIfNoHndler;
+        wchar_t szClass[16] = {};
+        if (bDisable && ::GetClassNameW(hChild, szClass, 16) && ::lstrcmpiW(szClass, L"Button") == 0) {
+            const UINT nStyle = static_cast<UINT>(::GetWindowLongW(hChild, GWL_STYLE)) & 0x0F;
+            if (nStyle == BS_AUTOCHECKBOX || nStyle == BS_AUTO3STATE || nStyle == BS_AUTORADIOBUTTON || nStyle == BS_GROUPBOX)
+                bDisable = FALSE;
+        }
+        state.DoUpdate(pTarget, bDisable);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Attributes and relations

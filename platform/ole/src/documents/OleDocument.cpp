@@ -3,6 +3,7 @@
 #include <afxole.h>
 #include <map>
 #include <mutex>
+#include <vector>
 
 IMPLEMENT_SERIAL(CDocItem, CCmdTarget, 1)
 IMPLEMENT_DYNAMIC(COleDocument, CDocument)
@@ -290,6 +291,10 @@ void COleServerDoc::NotifyChanged()
     while (COleServerItem *pItem = GetNextServerItem(pos)) pItem->NotifyChanged(DVASPECT_CONTENT);
 }
 
+// Saving and closing are told to the containers connected to the document's
+// items. Items leave this program only as data (the clipboard, drags, static
+// copies), so no container is ever connected (IsConnected) and, as with a
+// server nobody is connected to, there is no one to tell.
 void COleServerDoc::NotifySaved() {}
 
 void COleServerDoc::NotifyClosed() {}
@@ -341,6 +346,40 @@ std::map<const CDocTemplate *, CLSID> &ServerClasses()
     return *s_classes;
 }
 
+// The template servers alive, for UpdateRegistryAll.
+std::vector<COleTemplateServer *> &LiveServers()
+{
+    static auto *s_servers = new std::vector<COleTemplateServer *>;
+    return *s_servers;
+}
+
+bool SetClassesString(const CString &key, LPCTSTR name, const CString &value)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LONG error = RegSetValueExW(hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.GetString()),
+                                      static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hKey);
+    return error == ERROR_SUCCESS;
+}
+
+bool MakeClassesKey(const CString &key)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hKey);
+    return true;
+}
+
+CString ProgramPath()
+{
+    wchar_t path[1024] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, 1024);
+    return length > 0 && length < 1024 ? CString(path) : CString();
+}
+
 } // namespace
 
 // The class identifier a document's template was connected with.
@@ -351,11 +390,16 @@ CLSID AFXAPI AfxOleTemplateClassID(const CDocTemplate *pTemplate)
     return it == ServerClasses().end() ? CLSID_NULL : it->second;
 }
 
-COleTemplateServer::COleTemplateServer() = default;
+COleTemplateServer::COleTemplateServer()
+{
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    LiveServers().push_back(this);
+}
 
 COleTemplateServer::~COleTemplateServer()
 {
     std::lock_guard<std::mutex> lock(g_serverMutex);
+    std::erase(LiveServers(), this);
     auto it = ServerClasses().find(m_pDocTemplate);
     if (it != ServerClasses().end() && it->second == m_clsid) ServerClasses().erase(it);
 }
@@ -369,10 +413,72 @@ void COleTemplateServer::ConnectTemplate(REFCLSID clsid, CDocTemplate *pDocTempl
     ServerClasses()[pDocTemplate] = clsid;
 }
 
-void COleTemplateServer::UpdateRegistry(OLE_APPTYPE, LPCTSTR *, LPCTSTR *, BOOL)
+void COleTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType, LPCTSTR *, LPCTSTR *, BOOL bRegister)
 {
-    // Containers of other programs cannot reach this process's objects, so
-    // there is nothing to tell the system.
+    m_nAppType = nAppType;
+    WriteRegistration(bRegister);
+}
+
+BOOL COleTemplateServer::WriteRegistration(BOOL bRegister)
+{
+    CString progId, typeName, shortName;
+    if (!m_pDocTemplate || !m_pDocTemplate->GetDocString(progId, CDocTemplate::regFileTypeId) || progId.IsEmpty())
+        return FALSE;
+    wchar_t guid[40] = {};
+    if (!StringFromGUID2(m_clsid, guid, 40))
+        return FALSE;
+    const CString classKey = CString(L"CLSID\\") + guid;
+    if (!bRegister) {
+        const bool progIdGone = RegDeleteTreeW(HKEY_CLASSES_ROOT, progId) != ERROR_ACCESS_DENIED;
+        const bool classGone = RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey) != ERROR_ACCESS_DENIED;
+        return progIdGone && classGone;
+    }
+    m_pDocTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName);
+    m_pDocTemplate->GetDocString(shortName, CDocTemplate::fileNewName);
+    if (typeName.IsEmpty())
+        typeName = progId;
+    if (shortName.IsEmpty())
+        shortName = typeName;
+    const CWinApp *pApp = AfxGetApp();
+    const CString appName = pApp && pApp->m_pszAppName ? CString(pApp->m_pszAppName) : shortName;
+    const CString program = ProgramPath();
+    const bool server = m_nAppType == OAT_INPLACE_SERVER || m_nAppType == OAT_SERVER
+        || m_nAppType == OAT_DOC_OBJECT_SERVER;
+
+    // The entries by which containers know the class: its name, its
+    // identifier both ways, the program that serves it and, for a server,
+    // that documents of it can be inserted and edited.
+    bool ok = SetClassesString(progId, nullptr, typeName) && SetClassesString(progId + L"\\CLSID", nullptr, guid)
+        && SetClassesString(classKey, nullptr, typeName) && SetClassesString(classKey + L"\\ProgID", nullptr, progId)
+        && SetClassesString(classKey + L"\\AuxUserType\\2", nullptr, shortName)
+        && SetClassesString(classKey + L"\\AuxUserType\\3", nullptr, appName);
+    if (ok && !program.IsEmpty())
+        ok = SetClassesString(classKey + L"\\LocalServer32", nullptr, program);
+    if (ok && server) {
+        ok = MakeClassesKey(progId + L"\\Insertable") && MakeClassesKey(classKey + L"\\Insertable")
+            && SetClassesString(classKey + L"\\MiscStatus", nullptr, L"32")
+            && SetClassesString(classKey + L"\\verb\\0", nullptr, L"&Edit,0,2")
+            && SetClassesString(progId + L"\\protocol\\StdFileEditing\\verb\\0", nullptr, L"&Edit");
+        if (ok && m_nAppType == OAT_INPLACE_SERVER)
+            ok = SetClassesString(classKey + L"\\verb\\1", nullptr, L"&Open,0,2");
+        if (ok && !program.IsEmpty())
+            ok = SetClassesString(progId + L"\\protocol\\StdFileEditing\\server", nullptr, program);
+    }
+    return ok;
+}
+
+BOOL PASCAL COleTemplateServer::UpdateRegistryAll(BOOL bRegister)
+{
+    std::vector<COleTemplateServer *> servers;
+    {
+        std::lock_guard<std::mutex> lock(g_serverMutex);
+        servers = LiveServers();
+    }
+    BOOL bAll = TRUE;
+    for (COleTemplateServer *pServer : servers)
+        if (!pServer->WriteRegistration(bRegister))
+            bAll = FALSE;
+    return bAll;
 }
 
 CDocument *COleTemplateServer::OpenNewDocument(BOOL bMakeVisible)

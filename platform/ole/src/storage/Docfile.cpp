@@ -3,7 +3,10 @@
 #include "ElementBase.h"
 #include <cerrno>
 #include <climits>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -155,20 +158,90 @@ HRESULT Docfile::SaveToLockBytes()
     return S_OK;
 }
 
+namespace {
+
+// Where a save of a file writes: the file itself (links resolved), its
+// folder, and the start of its scratch files' names.
+struct SavePlace {
+    std::string target, dir, scratchPrefix;
+};
+
+SavePlace SavePlaceOf(const std::string &path)
+{
+    SavePlace place;
+    place.target = path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr) place.target = resolved;
+    const size_t slash = place.target.find_last_of('/');
+    place.dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : place.target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? place.target : place.target.substr(slash + 1);
+    place.scratchPrefix = "." + base + ".save-";
+    return place;
+}
+
+bool IsScratchSuffix(const char *suffix)
+{
+    // The six characters mkostemp puts in.
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(suffix[i]))) return false;
+    return suffix[6] == 0;
+}
+
+} // namespace
+
+void RemoveStaleSaveFiles(const std::string &path)
+{
+    const SavePlace place = SavePlaceOf(path);
+    struct stat document;
+    const bool haveDocument = stat(place.target.c_str(), &document) == 0;
+    DIR *dir = opendir(place.dir.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = dirfd(dir);
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strncmp(name, place.scratchPrefix.c_str(), place.scratchPrefix.size()) != 0 ||
+            !IsScratchSuffix(name + place.scratchPrefix.size()))
+            continue;
+        const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        const bool candidate = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            !(haveDocument && st.st_dev == document.st_dev && st.st_ino == document.st_ino);
+        // A save that is still running holds its scratch file locked.
+        if (candidate && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now;
+            if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+                unlinkat(dirFd, name, 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 HRESULT Docfile::SaveToFile(DWORD grfCommitFlags)
 {
     // Replace the file itself, not a link to it.
-    std::string target = nativePath;
-    char resolved[PATH_MAX];
-    if (realpath(nativePath.c_str(), resolved) != nullptr) target = resolved;
-    size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl = dir + "/." + base + ".save-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return HresultFromErrno(errno);
+    const SavePlace place = SavePlaceOf(nativePath);
+    const std::string &target = place.target;
+    RemoveStaleSaveFiles(nativePath);
+    std::vector<char> name;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 4; ++attempt) {
+        const std::string tmpl = place.dir + "/" + place.scratchPrefix + "XXXXXX";
+        name.assign(tmpl.begin(), tmpl.end());
+        name.push_back(0);
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return HresultFromErrno(errno);
+        // Held while this save lives, so that a later open or save knows the
+        // scratch file is not left over; one removed as left over before
+        // the lock was taken is made again.
+        struct stat own;
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &own) != 0 || own.st_nlink == 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return STG_E_WRITEFAULT;
     auto fail = [&](HRESULT hr) {
         close(fd);
         unlink(name.data());
@@ -178,15 +251,16 @@ HRESULT Docfile::SaveToFile(DWORD grfCommitFlags)
     mode_t mode = 0644;
     if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     fchmod(fd, mode);
-    if (lockOp) flock(fd, lockOp | LOCK_NB);
 
     auto sink = MakeFileSink(fd);
     HRESULT hr = WriteCompoundFile(*root, sectorShift, *sink);
     if (FAILED(hr)) return fail(hr);
     if (!(grfCommitFlags & STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE) && fsync(fd) != 0) return fail(HresultFromErrno(errno));
     if (rename(name.data(), target.c_str()) != 0) return fail(HresultFromErrno(errno));
+    // The new file holds the sharing lock of the mode it is open in.
+    if (lockOp == LOCK_SH) flock(fd, LOCK_SH | LOCK_NB);
     if (!(grfCommitFlags & STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE)) {
-        int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int dfd = open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             fsync(dfd);
             close(dfd);

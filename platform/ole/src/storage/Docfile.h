@@ -53,6 +53,11 @@ private:
     HRESULT Rebase(std::shared_ptr<ByteSource> source);
 };
 
+// Removes the scratch files that saves of the file at path left beside it
+// when their process died mid-way (".<name>.save-XXXXXX" that no writer
+// holds). Files of any other name, and the file itself, are left alone.
+void RemoveStaleSaveFiles(const std::string &path);
+
 // A new empty root storage node.
 std::shared_ptr<Node> NewRootNode();
 FILETIME NowFileTime();

@@ -199,6 +199,8 @@ HRESULT OpenDocfile(const OLECHAR *pwcsName, IStorage *pstgPriority, DWORD grfMo
     doc->displayName = DisplayNameOf(pwcsName);
     hr = OpenLocked(doc->nativePath, (grfMode & 3) == STGM_READ ? O_RDONLY : O_RDWR, grfMode, doc->file);
     if (FAILED(hr)) return hr;
+    // What a save killed mid-way left beside the file goes now.
+    RemoveStaleSaveFiles(doc->nativePath);
     hr = CfbImage::Load(MakeFileSource(doc->file), doc->image, doc->root);
     if (FAILED(hr)) return hr;
     doc->sectorShift = doc->image->SectorShift();

@@ -453,6 +453,11 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // --- Status bar --------------------------------------------------------------
 
+// Space between a part's bevel and its text, and between two parts (as
+// SB_GETBORDERS tells them).
+constexpr int kStatusTextMargin = 3;
+constexpr int kStatusPartGap = 2;
+
 struct StatusPart {
     int right { -1 };
     std::wstring text;
@@ -487,7 +492,7 @@ protected:
         int left = 0;
         for (const StatusPart &part : parts) {
             const int right = part.right < 0 ? width() : std::min(part.right, width());
-            QRect box(left, 2, std::max(0, right - left - 2), height() - 3);
+            QRect box(left, 2, std::max(0, right - left - kStatusPartGap), height() - 3);
             if (!(part.flags & SBT_NOBORDERS)) {
                 painter.setPen(QColor::fromRgb(SysColorRgb(COLOR_BTNSHADOW)));
                 painter.drawLine(box.topLeft(), box.topRight());
@@ -497,7 +502,7 @@ protected:
                 painter.drawLine(box.topRight(), box.bottomRight());
             }
             painter.setPen(QColor::fromRgb(SysColorRgb(COLOR_BTNTEXT)));
-            painter.drawText(box.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            painter.drawText(box.adjusted(kStatusTextMargin, 0, -kStatusTextMargin, 0), Qt::AlignVCenter | Qt::AlignLeft,
                              QString::fromWCharArray(part.text.data(), static_cast<qsizetype>(part.text.size())));
             left = right;
         }
@@ -579,16 +584,16 @@ LRESULT OnGetRect(const StatusMsg &m)
     GetClientRect(m.hwnd, &client);
     const int left = m.wParam == 0 ? 0 : parts[m.wParam - 1].right;
     const int right = parts[m.wParam].right < 0 ? client.right : parts[m.wParam].right;
-    *m.Pointer<RECT>() = { left, 2, right - 2, client.bottom - 1 };
+    *m.Pointer<RECT>() = { left, 2, right - kStatusPartGap, client.bottom - 1 };
     return TRUE;
 }
 
 LRESULT OnGetBorders(const StatusMsg &m)
 {
     if (int *borders = m.Pointer<int>()) {
-        borders[0] = 0;
+        borders[0] = kStatusTextMargin;
         borders[1] = 2;
-        borders[2] = 2;
+        borders[2] = kStatusPartGap;
     }
     return TRUE;
 }

@@ -5,8 +5,10 @@
 #include <user/MenuTemplate.h>
 #include <user/Modal.h>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 #include <atomic>
 #include <unordered_map>
 
@@ -702,6 +704,17 @@ VN_TRACKPOPUPMENU_HOOK VnSetTrackPopupMenuHook(VN_TRACKPOPUPMENU_HOOK pfnHook)
     return g_trackPopupHook.exchange(pfnHook);
 }
 
+namespace {
+
+// The popup menu this thread tracks, which EndMenu closes without a choice.
+struct MenuTracking {
+    QMenu *qmenu { nullptr };
+    bool ended { false };
+};
+thread_local MenuTracking *t_tracking = nullptr;
+
+} // namespace
+
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS)
 {
     if (!IsMenu(hMenu) || !IsWindow(hwnd)) {
@@ -709,14 +722,16 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
         return FALSE;
     }
     UINT chosen = 0;
+    MenuTracking tracking;
+    MenuTracking *const outer = std::exchange(t_tracking, &tracking);
     if (VN_TRACKPOPUPMENU_HOOK hook = g_trackPopupHook.load()) {
         if (!(uFlags & TPM_NONOTIFY)) {
             SendMessageW(hwnd, WM_ENTERMENULOOP, TRUE, 0);
             SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
         }
         chosen = hook(hMenu, uFlags, x, y, hwnd);
-        // A disabled item cannot be chosen.
-        if (chosen && (GetMenuState(hMenu, chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+        // A disabled item cannot be chosen, nor anything once the menu was ended.
+        if (tracking.ended || (chosen && (GetMenuState(hMenu, chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))))
             chosen = 0;
         if (!(uFlags & TPM_NONOTIFY))
             SendMessageW(hwnd, WM_EXITMENULOOP, TRUE, 0);
@@ -730,12 +745,16 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
             closed = true;
             PostMessageW(nullptr, WM_NULL, 0, 0);
         });
+        tracking.qmenu = &qmenu;
         qmenu.popup(QPoint(x, y));
-        RunModalLoopUntil(nullptr, MSGF_MENU, [&] { return closed || chosen != 0; });
+        RunModalLoopUntil(nullptr, MSGF_MENU, [&] { return closed || chosen != 0 || tracking.ended; });
         qmenu.hide();
+        if (tracking.ended)
+            chosen = 0;
         if (!(uFlags & TPM_NONOTIFY))
             SendMessageW(hwnd, WM_EXITMENULOOP, TRUE, 0);
     }
+    t_tracking = outer;
     if (uFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
     if (chosen)
@@ -748,7 +767,21 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     return TrackPopupMenuEx(hMenu, uFlags, x, y, hWnd, nullptr);
 }
 
-BOOL EndMenu() { return TRUE; }
+BOOL EndMenu()
+{
+    // The popup menu being tracked ends without a choice; a menu of a menu
+    // bar that is open closes.
+    if (t_tracking) {
+        t_tracking->ended = true;
+        if (t_tracking->qmenu)
+            t_tracking->qmenu->hide();
+        PostMessageW(nullptr, WM_NULL, 0, 0);
+    }
+    if (OnGuiThread())
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    return TRUE;
+}
 
 HMENU LoadMenuIndirectW(const void *lpMenuTemplate)
 {

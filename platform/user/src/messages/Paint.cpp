@@ -25,6 +25,20 @@ std::set<HWND> &Pending()
     return *pending;
 }
 
+// The window LockWindowUpdate holds, one at a time: it and its children get
+// no WM_PAINT until it is let go, and are then painted whole.
+HWND g_lockedWindow = nullptr;
+
+bool LockedLocked(const Window &window)
+{
+    if (!g_lockedWindow)
+        return false;
+    for (const Window *w = &window; w; w = FindLocked(w->parent))
+        if (w->handle == g_lockedWindow)
+            return true;
+    return false;
+}
+
 QRect ToQRect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 RECT ToRect(const QRect &r) { return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() }; }
@@ -115,7 +129,8 @@ void PaintNow(HWND hwnd, bool children)
         Window *window = FindLocked(hwnd);
         if (!window)
             return;
-        needed = VisibleLocked(*window) && (!window->update.isEmpty() || window->internalPaint);
+        needed = VisibleLocked(*window) && !LockedLocked(*window)
+            && (!window->update.isEmpty() || window->internalPaint);
         if (children)
             kids = window->children;
     }
@@ -152,6 +167,10 @@ bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg)
             it = Pending().erase(it);
             continue;
         }
+        if (LockedLocked(*window)) {
+            ++it;
+            continue;
+        }
         if (window->threadId == threadId && WindowPassesFilter(filter, window->handle)) {
             msg = MSG {};
             msg.hwnd = window->handle;
@@ -165,7 +184,7 @@ bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg)
     // Nothing of this thread's is left to paint.
     bool any = false;
     for (HWND hwnd : Pending())
-        if (Window *window = FindLocked(hwnd); window && window->threadId == threadId)
+        if (Window *window = FindLocked(hwnd); window && window->threadId == threadId && !LockedLocked(*window))
             any = true;
     if (!any)
         if (auto queue = win32::MessageQueue::ForThread(threadId))
@@ -612,4 +631,26 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT *lpRect, const
                           SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+BOOL LockWindowUpdate(HWND hWndLock)
+{
+    HWND released = nullptr;
+    {
+        Guard guard(Lock());
+        if (hWndLock) {
+            if (!FindLocked(hWndLock)) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
+            if (g_lockedWindow && FindLocked(g_lockedWindow))
+                return FALSE;
+            g_lockedWindow = hWndLock;
+            return TRUE;
+        }
+        released = g_lockedWindow;
+        g_lockedWindow = nullptr;
+    }
+    // What was held back is painted now, the whole window over.
+    if (released && IsWindow(released))
+        InvalidateTree(released, nullptr, true, false, true, false);
+    return TRUE;
+}

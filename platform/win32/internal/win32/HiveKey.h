@@ -64,6 +64,23 @@ struct RegistryKey {
     void SetMasked(const std::wstring &folded, bool masked);
 };
 
+// One change to a hive's tree, kept as data so that it can be written to the
+// hive's journal and played again onto a tree read afresh.
+struct RegistryChange {
+    enum class Kind {
+        CreateKey,   // the key, made when missing
+        SetValue,    // value, in the key made when missing
+        MaskValue,   // the value named value.folded, removed and hidden in the file below
+        RemoveValue, // the value named value.folded, removed if the key is there
+        MarkDeleted, // the key, left as the mark that hides the file below
+        RemoveKey,   // the key and everything under it
+    };
+    Kind kind { Kind::CreateKey };
+    RegistryPath path; // from the hive's root
+    RegistryValue value;
+};
+void ApplyRegistryChange(RegistryKey &root, const RegistryChange &change);
+
 // String data as the registry keeps it: whole wchar_t units, terminated once
 // (REG_SZ, REG_EXPAND_SZ) or closed by an empty string (REG_MULTI_SZ).
 bool IsRegistryStringType(DWORD type);

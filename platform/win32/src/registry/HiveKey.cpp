@@ -1,44 +1,15 @@
 #include <win32/HiveKey.h>
+#include "text/TextInternal.h"
 #include <algorithm>
 #include <cstring>
 
 namespace vn::win32 {
 
-namespace {
-
-wchar_t UpperRegistryChar(wchar_t c)
-{
-    const uint32_t u = static_cast<uint32_t>(c);
-    if (u < 0x80)
-        return (u >= 'a' && u <= 'z') ? static_cast<wchar_t>(u - 0x20) : c;
-    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7))
-        return static_cast<wchar_t>(u - 0x20);
-    if (u == 0xFF)
-        return static_cast<wchar_t>(0x178);
-    // Latin Extended-A pairs upper/lower case as even/odd, with two runs the
-    // other way round.
-    if (u >= 0x100 && u <= 0x17F && u != 0x130 && u != 0x131 && u != 0x138 && u != 0x149 && u != 0x17F) {
-        const bool oddUpper = (u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E);
-        if (oddUpper)
-            return (u % 2 == 0) ? static_cast<wchar_t>(u - 1) : c;
-        return (u % 2 == 1) ? static_cast<wchar_t>(u - 1) : c;
-    }
-    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2)
-        return static_cast<wchar_t>(u - 0x20);
-    if (u >= 0x430 && u <= 0x44F)
-        return static_cast<wchar_t>(u - 0x20);
-    if (u >= 0x450 && u <= 0x45F)
-        return static_cast<wchar_t>(u - 0x50);
-    return c;
-}
-
-} // namespace
-
 std::wstring FoldRegistryName(std::wstring_view name)
 {
     std::wstring folded(name);
     for (wchar_t &c : folded)
-        c = UpperRegistryChar(c);
+        c = static_cast<wchar_t>(vn::text::SimpleUpperCase(static_cast<char32_t>(c)));
     return folded;
 }
 
@@ -163,6 +134,27 @@ void RegistryKey::SetMasked(const std::wstring &folded, bool on)
         masked.push_back(folded);
     else if (!on && it != masked.end())
         masked.erase(it);
+}
+
+void ApplyRegistryChange(RegistryKey &root, const RegistryChange &change)
+{
+    using Kind = RegistryChange::Kind;
+    switch (change.kind) {
+    case Kind::CreateKey: root.EnsurePath(change.path); break;
+    case Kind::SetValue: root.EnsurePath(change.path).SetValue(change.value); break;
+    case Kind::MaskValue: {
+        RegistryKey &key = root.EnsurePath(change.path);
+        key.RemoveValue(change.value.folded);
+        key.SetMasked(change.value.folded, true);
+        break;
+    }
+    case Kind::RemoveValue:
+        if (RegistryKey *key = root.Find(change.path))
+            key->RemoveValue(change.value.folded);
+        break;
+    case Kind::MarkDeleted: root.EnsurePath(change.path).MakeDeletedMark(); break;
+    case Kind::RemoveKey: root.Remove(change.path); break;
+    }
 }
 
 bool IsRegistryStringType(DWORD type)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -30,16 +31,26 @@ REGSAM NormaliseAccess(REGSAM access)
     return result;
 }
 
+// The longest names Windows takes: a key's name, a value's name, and a whole
+// subkey path (the longest counted string its calls pass on).
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
+constexpr size_t kMaxSubKeyLength = 32766;
+
 LONG ParseSubKey(LPCWSTR subKey, RegistryPath &path)
 {
     path.clear();
     if (!subKey)
         return ERROR_SUCCESS;
+    if (wcsnlen(subKey, kMaxSubKeyLength + 1) > kMaxSubKeyLength)
+        return ERROR_FILENAME_EXCED_RANGE;
     if (subKey[0] == L'\\')
         return ERROR_BAD_PATHNAME;
     std::wstring part;
     for (const wchar_t *p = subKey;; ++p) {
         if (*p == L'\\' || *p == L'\0') {
+            if (part.size() > kMaxKeyNameLength)
+                return ERROR_INVALID_PARAMETER;
             // A trailing or doubled backslash names nothing more.
             if (!part.empty())
                 path.push_back({ part, FoldRegistryName(part) });
@@ -378,12 +389,8 @@ bool Registry::DeleteKeyIn(Root root, const RegistryPath &path)
             continue;
         found = true;
         const bool hideBelow = key.lower != nullptr;
-        stack.upper->Apply([full = Join(stack.prefix, path), hideBelow](RegistryKey &tree) {
-            if (hideBelow)
-                tree.EnsurePath(full).MakeDeletedMark();
-            else
-                tree.Remove(full);
-        });
+        stack.upper->Apply({ hideBelow ? RegistryChange::Kind::MarkDeleted : RegistryChange::Kind::RemoveKey,
+                             Join(stack.prefix, path), {} });
     }
     return found;
 }
@@ -397,15 +404,10 @@ bool Registry::DeleteValueIn(Root root, const RegistryPath &path, const std::wst
             = key.lower && key.lower->FindValue(folded) && !(key.upper && key.upper->IsMasked(folded));
         if (!inUpper && !inLower)
             continue;
-        stack.upper->Apply([full = Join(stack.prefix, path), folded, inLower](RegistryKey &tree) {
-            if (inLower) {
-                RegistryKey &key = tree.EnsurePath(full);
-                key.RemoveValue(folded);
-                key.SetMasked(folded, true);
-            } else if (RegistryKey *key = tree.Find(full)) {
-                key->RemoveValue(folded);
-            }
-        });
+        RegistryValue named;
+        named.folded = folded;
+        stack.upper->Apply({ inLower ? RegistryChange::Kind::MaskValue : RegistryChange::Kind::RemoveValue,
+                             Join(stack.prefix, path), std::move(named) });
         return true;
     }
     return false;
@@ -470,7 +472,7 @@ LONG Registry::OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PH
         if (!(parent->access & KEY_CREATE_SUB_KEY) || parent->root == Root::Empty)
             return ERROR_ACCESS_DENIED;
         const Stack &stack = CreationStack(parent->root, path);
-        stack.upper->Apply([full = Join(stack.prefix, path)](RegistryKey &tree) { tree.EnsurePath(full); });
+        stack.upper->Apply({ RegistryChange::Kind::CreateKey, Join(stack.prefix, path), {} });
         if (m_exiting)
             FlushDirty(true);
     }
@@ -554,6 +556,8 @@ LONG Registry::SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE *data, DW
         return ERROR_ACCESS_DENIED;
     if (!data && size)
         return ERROR_NOACCESS;
+    if (name && wcsnlen(name, kMaxValueNameLength + 1) > kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
     Refresh(record->root);
     if (!Exists(record->root, record->path))
         return ERROR_KEY_DELETED;
@@ -563,9 +567,7 @@ LONG Registry::SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE *data, DW
     value.type = type;
     value.data = NormaliseRegistryData(type, data, size);
     const Stack &stack = WriteStack(record->root, record->path);
-    stack.upper->Apply([full = Join(stack.prefix, record->path), value](RegistryKey &tree) {
-        tree.EnsurePath(full).SetValue(value);
-    });
+    stack.upper->Apply({ RegistryChange::Kind::SetValue, Join(stack.prefix, record->path), std::move(value) });
     return Changed(*record);
 }
 

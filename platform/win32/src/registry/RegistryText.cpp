@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,7 +14,10 @@ namespace vn::win32::RegistryText {
 namespace {
 
 constexpr std::string_view kMagic = "QuarnRegistry";
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
+constexpr std::string_view kEndLine = "end";
+constexpr std::string_view kJournalMagic = "QuarnRegistryJournal";
+constexpr int kJournalVersion = 1;
 
 bool IsPlainChar(uint32_t c)
 {
@@ -54,13 +58,13 @@ void WriteQuoted(std::string &out, std::wstring_view text)
     out += '"';
 }
 
-void WriteKeyName(std::string &out, std::wstring_view name)
+void WriteKeyName(std::string &out, std::wstring_view name, bool escapeBracket = false)
 {
     for (wchar_t wc : name) {
         const uint32_t c = static_cast<uint32_t>(wc);
         if (c == '%')
             out += "%%";
-        else if (c != '\\' && IsPlainChar(c))
+        else if (c != '\\' && IsPlainChar(c) && !(escapeBracket && c == ']'))
             vn::text::EncodeUtf8(c, out);
         else
             AppendHexEscape(out, '%', c);
@@ -489,7 +493,7 @@ bool ParseValueData(LineReader &reader, RegistryValue &value, std::string &why)
 }
 
 // The header line: magic, version and stamp.
-bool ParseHeader(std::string_view line, uint64_t &stamp, std::string &why)
+bool ParseHeader(std::string_view line, uint64_t &stamp, std::string &why, uint64_t *versionRead = nullptr)
 {
     LineReader reader(line);
     if (!reader.TakeWord(kMagic) || !reader.Take(' ')) {
@@ -498,7 +502,7 @@ bool ParseHeader(std::string_view line, uint64_t &stamp, std::string &why)
     }
     uint64_t version;
     reader.SkipSpaces();
-    if (!reader.ReadHexNumber(version, 4) || version != kVersion) {
+    if (!reader.ReadHexNumber(version, 4) || version < 1 || version > kVersion) {
         why = "unknown registry file version";
         return false;
     }
@@ -512,6 +516,8 @@ bool ParseHeader(std::string_view line, uint64_t &stamp, std::string &why)
         why = "unexpected text in the header";
         return false;
     }
+    if (versionRead)
+        *versionRead = version;
     return true;
 }
 
@@ -545,7 +551,12 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
 {
     root = RegistryKey();
     stamp = 0;
-    bool haveHeader = false;
+    if (text.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    bool haveHeader = false, ended = false;
+    uint64_t version = 0;
     RegistryKey *section = nullptr;
     // Where each key's values and marks are, so that a key with very many of
     // them still reads in linear time.
@@ -556,7 +567,13 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
     const bool ok = ForEachLine(text, [&](size_t lineNumber, std::string_view line) {
         failedLine = lineNumber;
         if (!haveHeader)
-            return haveHeader = ParseHeader(line, stamp, why);
+            return haveHeader = ParseHeader(line, stamp, why, &version);
+        if (ended) {
+            why = "text after the end";
+            return false;
+        }
+        if (version >= 2 && line == kEndLine)
+            return ended = true;
         LineReader reader(line);
         if (line.front() == '[') {
             const size_t close = line.rfind(']');
@@ -628,8 +645,12 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
         error = "line " + std::to_string(failedLine) + ": " + why;
         return false;
     }
-    if (!haveHeader && !text.empty()) {
+    if (!haveHeader) {
         error = "no registry header";
+        return false;
+    }
+    if (version >= 2 && !ended) {
+        error = "cut short: no end line after line " + std::to_string(failedLine);
         return false;
     }
     return true;
@@ -658,7 +679,198 @@ std::string Write(const RegistryKey &root, uint64_t stamp, std::string_view titl
     out += "\n; One section a key; strings quoted with \\ escapes, binary data in hex.\n\n";
     std::string path;
     WriteKey(out, root, path, true);
+    out += kEndLine;
+    out += '\n';
     return out;
+}
+
+namespace {
+
+uint64_t RecordChecksum(std::string_view text)
+{
+    uint64_t hash = 0xCBF29CE484222325ull; // FNV-1a
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+void WriteJournalPath(std::string &out, const RegistryPath &path)
+{
+    out += '[';
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i)
+            out += '\\';
+        WriteKeyName(out, path[i].text, true);
+    }
+    out += ']';
+}
+
+void WriteFoldedName(std::string &out, const std::wstring &folded)
+{
+    if (folded.empty())
+        out += '@';
+    else
+        WriteQuoted(out, folded);
+}
+
+// One line of a record: "word [path]" and what the word needs after it.
+bool ParseJournalLine(std::string_view line, RegistryChange &change, std::string &why)
+{
+    using Kind = RegistryChange::Kind;
+    static const struct { std::string_view word; Kind kind; } kWords[] = {
+        { "create ", Kind::CreateKey }, { "set ", Kind::SetValue },     { "mask ", Kind::MaskValue },
+        { "unset ", Kind::RemoveValue }, { "delete ", Kind::MarkDeleted }, { "remove ", Kind::RemoveKey },
+    };
+    LineReader reader(line);
+    bool known = false;
+    for (const auto &entry : kWords)
+        if (!known && reader.TakeWord(entry.word)) {
+            change.kind = entry.kind;
+            known = true;
+        }
+    if (!known) {
+        why = "unknown change";
+        return false;
+    }
+    const std::string_view rest = reader.Rest();
+    const size_t close = rest.find(']');
+    if (rest.empty() || rest.front() != '[' || close == std::string_view::npos
+        || !ParseKeyPath(rest.substr(1, close - 1), change.path)) {
+        why = "bad key path";
+        return false;
+    }
+    LineReader after(rest.substr(close + 1));
+    switch (change.kind) {
+    case Kind::SetValue:
+        if (!after.Take(' ') || !ParseValueName(after, change.value.name) || !after.Take('=')) {
+            why = "bad value name";
+            return false;
+        }
+        change.value.folded = FoldRegistryName(change.value.name);
+        return ParseValueData(after, change.value, why);
+    case Kind::MaskValue:
+    case Kind::RemoveValue:
+        if (!after.Take(' ') || !ParseValueName(after, change.value.name) || !after.RestIsBlank()) {
+            why = "bad value name";
+            return false;
+        }
+        change.value.folded = FoldRegistryName(change.value.name);
+        return true;
+    default:
+        if (!after.RestIsBlank()) {
+            why = "unexpected text after the key";
+            return false;
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+std::string WriteJournalHeader(uint64_t base)
+{
+    char header[64];
+    std::snprintf(header, sizeof header, "%.*s %d base=%016llx\n", static_cast<int>(kJournalMagic.size()),
+                  kJournalMagic.data(), kJournalVersion, static_cast<unsigned long long>(base));
+    return header;
+}
+
+std::string WriteJournalRecord(const std::vector<RegistryChange> &changes)
+{
+    using Kind = RegistryChange::Kind;
+    std::string out;
+    for (const RegistryChange &change : changes) {
+        switch (change.kind) {
+        case Kind::CreateKey: out += "create "; break;
+        case Kind::SetValue: out += "set "; break;
+        case Kind::MaskValue: out += "mask "; break;
+        case Kind::RemoveValue: out += "unset "; break;
+        case Kind::MarkDeleted: out += "delete "; break;
+        case Kind::RemoveKey: out += "remove "; break;
+        }
+        WriteJournalPath(out, change.path);
+        if (change.kind == Kind::SetValue) {
+            out += ' ';
+            WriteValue(out, change.value); // ends the line
+            continue;
+        }
+        if (change.kind == Kind::MaskValue || change.kind == Kind::RemoveValue) {
+            out += ' ';
+            WriteFoldedName(out, change.value.folded);
+        }
+        out += '\n';
+    }
+    char commit[40];
+    std::snprintf(commit, sizeof commit, "commit %016llx\n", static_cast<unsigned long long>(RecordChecksum(out)));
+    return out + commit;
+}
+
+JournalScan ScanJournal(std::string_view text, bool atStart)
+{
+    JournalScan scan;
+    size_t pos = 0;
+    // The next whole line from pos (without its newline); false at an
+    // unfinished one.
+    auto nextLine = [&](std::string_view &line) {
+        const size_t newline = text.find('\n', pos);
+        if (newline == std::string_view::npos)
+            return false;
+        line = text.substr(pos, newline - pos);
+        pos = newline + 1;
+        return true;
+    };
+    auto stop = [&](JournalScan::Tail tail, std::string why) -> JournalScan {
+        scan.tail = tail;
+        scan.error = std::move(why);
+        return std::move(scan);
+    };
+    std::string_view line;
+    if (atStart) {
+        if (!nextLine(line))
+            return stop(text.empty() ? JournalScan::Tail::None : JournalScan::Tail::Unfinished, {});
+        LineReader reader(line);
+        uint64_t version;
+        if (!reader.TakeWord(kJournalMagic) || !reader.Take(' ') || !reader.ReadHexNumber(version, 4)
+            || version != kJournalVersion || !reader.Take(' ') || !reader.TakeWord("base=")
+            || !reader.ReadHexNumber(scan.base, 16) || !reader.RestIsBlank())
+            return stop(JournalScan::Tail::Damaged, "bad journal header");
+        scan.header = true;
+        scan.end = pos;
+    }
+    while (pos < text.size()) {
+        const size_t start = pos;
+        size_t commitLine = std::string_view::npos;
+        while (nextLine(line)) {
+            if (line.substr(0, 7) == "commit ") {
+                commitLine = pos - line.size() - 1;
+                break;
+            }
+        }
+        if (commitLine == std::string_view::npos)
+            return stop(JournalScan::Tail::Unfinished, {});
+        LineReader reader(line.substr(7));
+        uint64_t checksum;
+        if (!reader.ReadHexNumber(checksum, 16) || !reader.RestIsBlank()
+            || checksum != RecordChecksum(text.substr(start, commitLine - start)))
+            return stop(JournalScan::Tail::Damaged, "a record does not match its checksum");
+        std::vector<RegistryChange> changes;
+        for (size_t at = start; at < commitLine;) {
+            const size_t newline = text.find('\n', at);
+            RegistryChange change;
+            std::string why;
+            if (!ParseJournalLine(text.substr(at, newline - at), change, why))
+                return stop(JournalScan::Tail::Damaged, why);
+            changes.push_back(std::move(change));
+            at = newline + 1;
+        }
+        scan.changes.insert(scan.changes.end(), std::make_move_iterator(changes.begin()),
+                            std::make_move_iterator(changes.end()));
+        ++scan.records;
+        scan.end = pos;
+    }
+    return scan;
 }
 
 } // namespace vn::win32::RegistryText

@@ -16,5 +16,10 @@ bool DecodeUtf8(const unsigned char *s, size_t n, size_t &i, char32_t &cp);
 void EncodeUtf8(char32_t cp, std::string &out);
 // A locale with Unicode character classes and case mapping, or 0.
 locale_t UnicodeLocale();
+// The simple upper-case mapping of a character of the basic plane, from a
+// table of our own so that it does not depend on the locales installed;
+// other characters are their own upper case, as in names compared without
+// case on Windows, which works on UTF-16 units.
+char32_t SimpleUpperCase(char32_t c);
 
 } // namespace vn::text

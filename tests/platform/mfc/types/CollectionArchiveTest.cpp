@@ -126,6 +126,19 @@ TEST(CollectionArchive, MapsAreCountThenPairsInBucketOrder)
     RoundTrip(strings, stringsBack,
               Bytes().Word(3).WideString(u"r").WideString(u"2").WideString(u"a").WideString(u"1")
                   .WideString(u"b").WideString(u"3"));
+    // A key beyond 16 bits hashes as its two UTF-16 units: U+1F600 is bucket
+    // 13 after 'a' (bucket 12), not bucket 9 before it.
+    CMapStringToString wide, wideBack;
+    wide[L"\U0001F600"] = L"x";
+    wide[L"a"] = L"1";
+    RoundTrip(wide, wideBack,
+              Bytes().Word(2).WideString(u"a").WideString(u"1").WideString(u"\U0001F600").WideString(u"x"));
+    CMap<CString, LPCTSTR, int, int> wideCounts, wideCountsBack;
+    wideCounts[L"\U0001F600"] = 7;
+    wideCounts[L"a"] = 8;
+    RoundTrip(wideCounts, wideCountsBack,
+              Bytes().Word(2).WideString(u"a").Dword(8).WideString(u"\U0001F600").Dword(7));
+
     CString value;
     EXPECT_EQ(stringsBack.GetCount(), 3);
     EXPECT_TRUE(stringsBack.Lookup(L"r", value));

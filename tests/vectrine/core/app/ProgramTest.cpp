@@ -151,6 +151,9 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
     // "Save On Exit" was on: the preferences were saved.
     EXPECT_NE(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
+    // The server's entries fill the class key the start makes for the user.
+    EXPECT_NE(user.find("[Software\\Classes\\Vectrine.Drawing]\n@=sz:\"Vectrine Drawing\"\n"), std::string::npos)
+        << user;
     // The document types were registered for the user.
     EXPECT_TRUE(fs::exists(m_root / "data" / "mime" / "packages" / "quarn-vectrine.xml"));
     EXPECT_TRUE(fs::exists(m_root / "data" / "applications" / "quarn-vectrine.desktop"));
