@@ -314,7 +314,7 @@ TEST_F(RegistryFile, MutatedFilesAreReadOrRefusedAndWhatIsReadWritesBackTheSame)
                              "[Software\\New] opaque\n";
     const std::string specials = "\"\\[]%=:,@-x{}\n\r\t \xc3\xff";
     {
-        vn::win32::RegistryKey root;
+        vn::win32::HiveKey root;
         uint64_t stamp;
         std::string error;
         ASSERT_TRUE(vn::win32::RegistryText::Parse(good, root, stamp, error)) << error;
@@ -334,7 +334,7 @@ TEST_F(RegistryFile, MutatedFilesAreReadOrRefusedAndWhatIsReadWritesBackTheSame)
             default: if (at < text.size()) text[at] = static_cast<char>(next()); break;
             }
         }
-        vn::win32::RegistryKey root, again;
+        vn::win32::HiveKey root, again;
         uint64_t stamp, stampAgain;
         std::string error;
         if (!vn::win32::RegistryText::Parse(text, root, stamp, error)) {

@@ -30,28 +30,28 @@ struct RegistryValue {
     std::vector<BYTE> data;
 };
 
-struct RegistryKey {
+struct HiveKey {
     std::wstring name;
-    std::map<std::wstring, std::unique_ptr<RegistryKey>> children; // by folded name
+    std::map<std::wstring, std::unique_ptr<HiveKey>> children; // by folded name
     std::vector<RegistryValue> values;                              // in the order they were made
     std::vector<std::wstring> masked; // folded value names hidden in the file below
     bool deleted { false };           // hides the key of the file below
     bool opaque { false };            // made again after a delete: nothing below shows through
 
-    RegistryKey() = default;
-    explicit RegistryKey(std::wstring keyName) : name(std::move(keyName)) {}
-    RegistryKey(const RegistryKey &other);
-    RegistryKey &operator=(const RegistryKey &other);
-    RegistryKey(RegistryKey &&) = default;
-    RegistryKey &operator=(RegistryKey &&) = default;
+    HiveKey() = default;
+    explicit HiveKey(std::wstring keyName) : name(std::move(keyName)) {}
+    HiveKey(const HiveKey &other);
+    HiveKey &operator=(const HiveKey &other);
+    HiveKey(HiveKey &&) = default;
+    HiveKey &operator=(HiveKey &&) = default;
 
-    const RegistryKey *Child(const std::wstring &folded) const;
-    RegistryKey *Child(const std::wstring &folded);
+    const HiveKey *Child(const std::wstring &folded) const;
+    HiveKey *Child(const std::wstring &folded);
     // The child of that name, made when missing; a deleted mark becomes a key
     // made again, which keeps the file below hidden.
-    RegistryKey &Ensure(const RegistryName &child);
-    RegistryKey &EnsurePath(const RegistryPath &path);
-    RegistryKey *Find(const RegistryPath &path);
+    HiveKey &Ensure(const RegistryName &child);
+    HiveKey &EnsurePath(const RegistryPath &path);
+    HiveKey *Find(const RegistryPath &path);
     bool Remove(const RegistryPath &path);
     // Leaves only the mark that hides the key of the file below.
     void MakeDeletedMark();
@@ -79,7 +79,7 @@ struct RegistryChange {
     RegistryPath path; // from the hive's root
     RegistryValue value;
 };
-void ApplyRegistryChange(RegistryKey &root, const RegistryChange &change);
+void ApplyRegistryChange(HiveKey &root, const RegistryChange &change);
 
 // String data as the registry keeps it: whole wchar_t units, terminated once
 // (REG_SZ, REG_EXPAND_SZ) or closed by an empty string (REG_MULTI_SZ).

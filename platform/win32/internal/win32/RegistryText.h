@@ -59,10 +59,10 @@
 namespace vn::win32::RegistryText {
 
 // Reads a whole file. On failure returns false with the line and the reason.
-bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::string &error);
+bool Parse(std::string_view text, HiveKey &root, uint64_t &stamp, std::string &error);
 // The stamp from the first line alone, 0 when there is none.
 uint64_t ReadStamp(std::string_view text);
-std::string Write(const RegistryKey &root, uint64_t stamp, std::string_view title);
+std::string Write(const HiveKey &root, uint64_t stamp, std::string_view title);
 
 std::string WriteJournalHeader(uint64_t base);
 std::string WriteJournalRecord(const std::vector<RegistryChange> &changes);

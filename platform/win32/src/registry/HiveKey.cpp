@@ -13,39 +13,39 @@ std::wstring FoldRegistryName(std::wstring_view name)
     return folded;
 }
 
-RegistryKey::RegistryKey(const RegistryKey &other)
+HiveKey::HiveKey(const HiveKey &other)
     : name(other.name), values(other.values), masked(other.masked), deleted(other.deleted), opaque(other.opaque)
 {
     for (const auto &[folded, child] : other.children)
-        children.emplace(folded, std::make_unique<RegistryKey>(*child));
+        children.emplace(folded, std::make_unique<HiveKey>(*child));
 }
 
-RegistryKey &RegistryKey::operator=(const RegistryKey &other)
+HiveKey &HiveKey::operator=(const HiveKey &other)
 {
     if (this != &other) {
-        RegistryKey copy(other);
+        HiveKey copy(other);
         *this = std::move(copy);
     }
     return *this;
 }
 
-const RegistryKey *RegistryKey::Child(const std::wstring &folded) const
+const HiveKey *HiveKey::Child(const std::wstring &folded) const
 {
     auto it = children.find(folded);
     return it == children.end() ? nullptr : it->second.get();
 }
 
-RegistryKey *RegistryKey::Child(const std::wstring &folded)
+HiveKey *HiveKey::Child(const std::wstring &folded)
 {
     auto it = children.find(folded);
     return it == children.end() ? nullptr : it->second.get();
 }
 
-RegistryKey &RegistryKey::Ensure(const RegistryName &child)
+HiveKey &HiveKey::Ensure(const RegistryName &child)
 {
     auto &slot = children[child.folded];
     if (!slot) {
-        slot = std::make_unique<RegistryKey>(child.text);
+        slot = std::make_unique<HiveKey>(child.text);
     } else if (slot->deleted) {
         slot->deleted = false;
         slot->opaque = true;
@@ -54,17 +54,17 @@ RegistryKey &RegistryKey::Ensure(const RegistryName &child)
     return *slot;
 }
 
-RegistryKey &RegistryKey::EnsurePath(const RegistryPath &path)
+HiveKey &HiveKey::EnsurePath(const RegistryPath &path)
 {
-    RegistryKey *key = this;
+    HiveKey *key = this;
     for (const RegistryName &part : path)
         key = &key->Ensure(part);
     return *key;
 }
 
-RegistryKey *RegistryKey::Find(const RegistryPath &path)
+HiveKey *HiveKey::Find(const RegistryPath &path)
 {
-    RegistryKey *key = this;
+    HiveKey *key = this;
     for (const RegistryName &part : path) {
         key = key->Child(part.folded);
         if (!key)
@@ -73,16 +73,16 @@ RegistryKey *RegistryKey::Find(const RegistryPath &path)
     return key;
 }
 
-bool RegistryKey::Remove(const RegistryPath &path)
+bool HiveKey::Remove(const RegistryPath &path)
 {
     if (path.empty())
         return false;
     RegistryPath parentPath(path.begin(), path.end() - 1);
-    RegistryKey *parent = Find(parentPath);
+    HiveKey *parent = Find(parentPath);
     return parent && parent->children.erase(path.back().folded) > 0;
 }
 
-void RegistryKey::MakeDeletedMark()
+void HiveKey::MakeDeletedMark()
 {
     children.clear();
     values.clear();
@@ -91,7 +91,7 @@ void RegistryKey::MakeDeletedMark()
     deleted = true;
 }
 
-const RegistryValue *RegistryKey::FindValue(const std::wstring &folded) const
+const RegistryValue *HiveKey::FindValue(const std::wstring &folded) const
 {
     for (const RegistryValue &value : values)
         if (value.folded == folded)
@@ -99,7 +99,7 @@ const RegistryValue *RegistryKey::FindValue(const std::wstring &folded) const
     return nullptr;
 }
 
-void RegistryKey::SetValue(RegistryValue value)
+void HiveKey::SetValue(RegistryValue value)
 {
     SetMasked(value.folded, false);
     for (RegistryValue &existing : values) {
@@ -113,7 +113,7 @@ void RegistryKey::SetValue(RegistryValue value)
     values.push_back(std::move(value));
 }
 
-bool RegistryKey::RemoveValue(const std::wstring &folded)
+bool HiveKey::RemoveValue(const std::wstring &folded)
 {
     auto it = std::find_if(values.begin(), values.end(), [&](const RegistryValue &v) { return v.folded == folded; });
     if (it == values.end())
@@ -122,12 +122,12 @@ bool RegistryKey::RemoveValue(const std::wstring &folded)
     return true;
 }
 
-bool RegistryKey::IsMasked(const std::wstring &folded) const
+bool HiveKey::IsMasked(const std::wstring &folded) const
 {
     return std::find(masked.begin(), masked.end(), folded) != masked.end();
 }
 
-void RegistryKey::SetMasked(const std::wstring &folded, bool on)
+void HiveKey::SetMasked(const std::wstring &folded, bool on)
 {
     auto it = std::find(masked.begin(), masked.end(), folded);
     if (on && it == masked.end())
@@ -136,20 +136,20 @@ void RegistryKey::SetMasked(const std::wstring &folded, bool on)
         masked.erase(it);
 }
 
-void ApplyRegistryChange(RegistryKey &root, const RegistryChange &change)
+void ApplyRegistryChange(HiveKey &root, const RegistryChange &change)
 {
     using Kind = RegistryChange::Kind;
     switch (change.kind) {
     case Kind::CreateKey: root.EnsurePath(change.path); break;
     case Kind::SetValue: root.EnsurePath(change.path).SetValue(change.value); break;
     case Kind::MaskValue: {
-        RegistryKey &key = root.EnsurePath(change.path);
+        HiveKey &key = root.EnsurePath(change.path);
         key.RemoveValue(change.value.folded);
         key.SetMasked(change.value.folded, true);
         break;
     }
     case Kind::RemoveValue:
-        if (RegistryKey *key = root.Find(change.path))
+        if (HiveKey *key = root.Find(change.path))
             key->RemoveValue(change.value.folded);
         break;
     case Kind::MarkDeleted: root.EnsurePath(change.path).MakeDeletedMark(); break;

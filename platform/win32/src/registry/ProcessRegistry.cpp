@@ -122,42 +122,42 @@ void CopyName(const std::wstring &name, LPWSTR out)
 
 } // namespace
 
-Registry &Registry::Instance()
+ProcessRegistry &ProcessRegistry::Instance()
 {
     // Never destroyed: destructors of other objects may still read settings
     // after the exit handler has written everything.
-    static Registry *registry = [] {
-        auto *created = new Registry;
-        std::atexit(&Registry::FlushAtExit);
+    static ProcessRegistry *registry = [] {
+        auto *created = new ProcessRegistry;
+        std::atexit(&ProcessRegistry::FlushAtExit);
         return created;
     }();
     return *registry;
 }
 
-void Registry::PrepareFork()
+void ProcessRegistry::PrepareFork()
 {
     Instance().m_mutex.lock();
 }
 
-void Registry::ParentAfterFork()
+void ProcessRegistry::ParentAfterFork()
 {
     Instance().m_mutex.unlock();
 }
 
-void Registry::ChildAfterFork()
+void ProcessRegistry::ChildAfterFork()
 {
     // Changes not yet written belong to the parent, which writes them itself;
     // the child reads the files afresh.
-    Registry &registry = Instance();
+    ProcessRegistry &registry = Instance();
     for (RegistryHive *hive : { registry.m_user.get(), registry.m_machineCopy.get() })
         if (hive)
             hive->Forget();
     registry.m_mutex.unlock();
 }
 
-Registry::Registry()
+ProcessRegistry::ProcessRegistry()
 {
-    pthread_atfork(&Registry::PrepareFork, &Registry::ParentAfterFork, &Registry::ChildAfterFork);
+    pthread_atfork(&ProcessRegistry::PrepareFork, &ProcessRegistry::ParentAfterFork, &ProcessRegistry::ChildAfterFork);
     for (int i = 0; i < 4; ++i) {
         m_predefined[i].root = static_cast<Root>(i);
         m_predefined[i].access = KEY_ALL_ACCESS;
@@ -165,16 +165,16 @@ Registry::Registry()
     }
 }
 
-void Registry::FlushAtExit()
+void ProcessRegistry::FlushAtExit()
 {
-    Registry &registry = Instance();
+    ProcessRegistry &registry = Instance();
     std::lock_guard lock(registry.m_mutex);
     registry.FlushDirty(true);
     // Anything changed later, by other objects going away, is written at once.
     registry.m_exiting = true;
 }
 
-void Registry::Reset()
+void ProcessRegistry::Reset()
 {
     std::lock_guard lock(m_mutex);
     m_keys.clear();
@@ -191,7 +191,7 @@ void Registry::Reset()
     m_exiting = false;
 }
 
-void Registry::EnsureHives()
+void ProcessRegistry::EnsureHives()
 {
     if (m_user)
         return;
@@ -212,12 +212,12 @@ void Registry::EnsureHives()
     };
 }
 
-const std::vector<Registry::Stack> &Registry::StacksOf(Root root) const
+const std::vector<ProcessRegistry::Stack> &ProcessRegistry::StacksOf(Root root) const
 {
     return m_stacks[static_cast<int>(root)];
 }
 
-LONG Registry::Find(HKEY key, KeyRecord *&record)
+LONG ProcessRegistry::Find(HKEY key, KeyRecord *&record)
 {
     EnsureHives();
     const auto value = reinterpret_cast<uintptr_t>(key);
@@ -239,7 +239,7 @@ LONG Registry::Find(HKEY key, KeyRecord *&record)
     return ERROR_SUCCESS;
 }
 
-void Registry::Refresh(Root root)
+void ProcessRegistry::Refresh(Root root)
 {
     for (const Stack &stack : StacksOf(root)) {
         stack.upper->Refresh();
@@ -248,9 +248,9 @@ void Registry::Refresh(Root root)
     }
 }
 
-Registry::StackKey Registry::Resolve(const Stack &stack, const RegistryPath &path) const
+ProcessRegistry::StackKey ProcessRegistry::Resolve(const Stack &stack, const RegistryPath &path) const
 {
-    const RegistryKey *upper = &stack.upper->Tree();
+    const HiveKey *upper = &stack.upper->Tree();
     bool blocked = !stack.lower || upper->opaque;
     auto walkUpper = [&](const RegistryName &part) {
         if (!upper)
@@ -268,7 +268,7 @@ Registry::StackKey Registry::Resolve(const Stack &stack, const RegistryPath &pat
     for (const RegistryName &part : path)
         if (!walkUpper(part))
             return {};
-    const RegistryKey *lower = nullptr;
+    const HiveKey *lower = nullptr;
     if (!blocked) {
         lower = &stack.lower->Tree();
         auto walkLower = [&](const RegistryName &part) {
@@ -286,7 +286,7 @@ Registry::StackKey Registry::Resolve(const Stack &stack, const RegistryPath &pat
     return { upper, lower };
 }
 
-bool Registry::Exists(Root root, const RegistryPath &path) const
+bool ProcessRegistry::Exists(Root root, const RegistryPath &path) const
 {
     if (path.empty())
         return true;
@@ -296,7 +296,7 @@ bool Registry::Exists(Root root, const RegistryPath &path) const
     return false;
 }
 
-const RegistryValue *Registry::FindValue(Root root, const RegistryPath &path, const std::wstring &folded) const
+const RegistryValue *ProcessRegistry::FindValue(Root root, const RegistryPath &path, const std::wstring &folded) const
 {
     for (const Stack &stack : StacksOf(root)) {
         const StackKey key = Resolve(stack, path);
@@ -310,7 +310,7 @@ const RegistryValue *Registry::FindValue(Root root, const RegistryPath &path, co
     return nullptr;
 }
 
-const Registry::Stack &Registry::WriteStack(Root root, const RegistryPath &path) const
+const ProcessRegistry::Stack &ProcessRegistry::WriteStack(Root root, const RegistryPath &path) const
 {
     const auto &stacks = StacksOf(root);
     if (!path.empty())
@@ -320,7 +320,7 @@ const Registry::Stack &Registry::WriteStack(Root root, const RegistryPath &path)
     return stacks.back();
 }
 
-const Registry::Stack &Registry::CreationStack(Root root, const RegistryPath &path) const
+const ProcessRegistry::Stack &ProcessRegistry::CreationStack(Root root, const RegistryPath &path) const
 {
     // A new class key goes where its nearest existing parent is, the user's
     // classes first; a new top-level one goes to the machine's.
@@ -334,7 +334,7 @@ const Registry::Stack &Registry::CreationStack(Root root, const RegistryPath &pa
     return stacks.back();
 }
 
-void Registry::Cache(KeyRecord &record)
+void ProcessRegistry::Cache(KeyRecord &record)
 {
     const uint64_t generation = RegistryHive::Generation();
     if (record.generation == generation)
@@ -380,7 +380,7 @@ void Registry::Cache(KeyRecord &record)
     record.generation = generation;
 }
 
-bool Registry::DeleteKeyIn(Root root, const RegistryPath &path)
+bool ProcessRegistry::DeleteKeyIn(Root root, const RegistryPath &path)
 {
     bool found = false;
     for (const Stack &stack : StacksOf(root)) {
@@ -395,7 +395,7 @@ bool Registry::DeleteKeyIn(Root root, const RegistryPath &path)
     return found;
 }
 
-bool Registry::DeleteValueIn(Root root, const RegistryPath &path, const std::wstring &folded)
+bool ProcessRegistry::DeleteValueIn(Root root, const RegistryPath &path, const std::wstring &folded)
 {
     for (const Stack &stack : StacksOf(root)) {
         const StackKey key = Resolve(stack, path);
@@ -413,7 +413,7 @@ bool Registry::DeleteValueIn(Root root, const RegistryPath &path, const std::wst
     return false;
 }
 
-LONG Registry::Changed(const KeyRecord &record)
+LONG ProcessRegistry::Changed(const KeyRecord &record)
 {
     // Keys the program opened are written when closed; a change made straight
     // through a root has no close to wait for. The change itself has been
@@ -424,7 +424,7 @@ LONG Registry::Changed(const KeyRecord &record)
     return ERROR_SUCCESS;
 }
 
-LONG Registry::FlushDirty(bool durable)
+LONG ProcessRegistry::FlushDirty(bool durable)
 {
     LONG result = ERROR_SUCCESS;
     for (RegistryHive *hive : { m_user.get(), m_machineCopy.get() }) {
@@ -437,20 +437,20 @@ LONG Registry::FlushDirty(bool durable)
     return result;
 }
 
-LONG Registry::FlushAll()
+LONG ProcessRegistry::FlushAll()
 {
     std::lock_guard lock(m_mutex);
     return FlushDirty(true);
 }
 
-LONG Registry::CheckKey(HKEY key)
+LONG ProcessRegistry::CheckKey(HKEY key)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
     return Find(key, record);
 }
 
-LONG Registry::OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, LPDWORD disposition)
+LONG ProcessRegistry::OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, LPDWORD disposition)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *parent;
@@ -489,7 +489,7 @@ LONG Registry::OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PH
     return ERROR_SUCCESS;
 }
 
-LONG Registry::CloseKey(HKEY key)
+LONG ProcessRegistry::CloseKey(HKEY key)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -506,7 +506,7 @@ LONG Registry::CloseKey(HKEY key)
     return ERROR_SUCCESS;
 }
 
-LONG Registry::FlushKey(HKEY key)
+LONG ProcessRegistry::FlushKey(HKEY key)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -515,7 +515,7 @@ LONG Registry::FlushKey(HKEY key)
     return FlushDirty(true);
 }
 
-LONG Registry::QueryValue(HKEY key, LPCWSTR name, LPDWORD type, LPBYTE data, LPDWORD size)
+LONG ProcessRegistry::QueryValue(HKEY key, LPCWSTR name, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -546,7 +546,7 @@ LONG Registry::QueryValue(HKEY key, LPCWSTR name, LPDWORD type, LPBYTE data, LPD
     return ERROR_SUCCESS;
 }
 
-LONG Registry::SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE *data, DWORD size)
+LONG ProcessRegistry::SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE *data, DWORD size)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -571,7 +571,7 @@ LONG Registry::SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE *data, DW
     return Changed(*record);
 }
 
-LONG Registry::DeleteValue(HKEY key, LPCWSTR name)
+LONG ProcessRegistry::DeleteValue(HKEY key, LPCWSTR name)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -587,7 +587,7 @@ LONG Registry::DeleteValue(HKEY key, LPCWSTR name)
     return Changed(*record);
 }
 
-LONG Registry::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, PFILETIME writeTime)
+LONG ProcessRegistry::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, PFILETIME writeTime)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -613,7 +613,7 @@ LONG Registry::EnumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, P
     return ERROR_SUCCESS;
 }
 
-LONG Registry::EnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD type, LPBYTE data,
+LONG ProcessRegistry::EnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD type, LPBYTE data,
                          LPDWORD size)
 {
     std::lock_guard lock(m_mutex);
@@ -650,7 +650,7 @@ LONG Registry::EnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength,
     return ERROR_SUCCESS;
 }
 
-LONG Registry::QueryInfo(HKEY key, LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD values,
+LONG ProcessRegistry::QueryInfo(HKEY key, LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD values,
                          LPDWORD maxValueNameLength, LPDWORD maxValueLength, PFILETIME writeTime)
 {
     std::lock_guard lock(m_mutex);
@@ -687,7 +687,7 @@ LONG Registry::QueryInfo(HKEY key, LPDWORD subKeys, LPDWORD maxSubKeyLength, LPD
     return ERROR_SUCCESS;
 }
 
-LONG Registry::DeleteKey(HKEY key, LPCWSTR subKey, bool wholeTree)
+LONG ProcessRegistry::DeleteKey(HKEY key, LPCWSTR subKey, bool wholeTree)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *parent;
@@ -720,7 +720,7 @@ LONG Registry::DeleteKey(HKEY key, LPCWSTR subKey, bool wholeTree)
     return Changed(*parent);
 }
 
-LONG Registry::DeleteContents(HKEY key)
+LONG ProcessRegistry::DeleteContents(HKEY key)
 {
     std::lock_guard lock(m_mutex);
     KeyRecord *record;
@@ -752,12 +752,12 @@ LONG Registry::DeleteContents(HKEY key)
 
 void ResetRegistryForTests()
 {
-    Registry::Instance().Reset();
+    ProcessRegistry::Instance().Reset();
 }
 
 long FlushRegistry()
 {
-    return Registry::Instance().FlushAll();
+    return ProcessRegistry::Instance().FlushAll();
 }
 
 } // namespace vn::win32

@@ -16,9 +16,9 @@
 
 namespace vn::win32 {
 
-class Registry {
+class ProcessRegistry {
 public:
-    static Registry &Instance();
+    static ProcessRegistry &Instance();
 
     LONG CheckKey(HKEY key);
     LONG OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, LPDWORD disposition);
@@ -49,8 +49,8 @@ private:
     };
     // A key as one stack has it: the copy's node over the file's below.
     struct StackKey {
-        const RegistryKey *upper { nullptr };
-        const RegistryKey *lower { nullptr };
+        const HiveKey *upper { nullptr };
+        const HiveKey *lower { nullptr };
         bool Exists() const { return upper || lower; }
     };
     struct KeyRecord {
@@ -64,8 +64,8 @@ private:
         std::vector<const RegistryValue *> values;
     };
 
-    Registry();
-    ~Registry() = delete;
+    ProcessRegistry();
+    ~ProcessRegistry() = delete;
     static void FlushAtExit();
     static void PrepareFork();
     static void ParentAfterFork();

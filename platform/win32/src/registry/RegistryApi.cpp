@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <vector>
 
-using vn::win32::Registry;
+using vn::win32::ProcessRegistry;
 
 namespace {
 
@@ -16,12 +16,12 @@ LSTATUS OpenKeyOldStyle(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResul
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     if (!lpSubKey || !*lpSubKey) {
-        const LONG error = Registry::Instance().CheckKey(hKey);
+        const LONG error = ProcessRegistry::Instance().CheckKey(hKey);
         if (error == ERROR_SUCCESS)
             *phkResult = hKey;
         return error;
     }
-    return Registry::Instance().OpenKey(hKey, lpSubKey, KEY_ALL_ACCESS, create, phkResult, nullptr);
+    return ProcessRegistry::Instance().OpenKey(hKey, lpSubKey, KEY_ALL_ACCESS, create, phkResult, nullptr);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ LSTATUS OpenKeyOldStyle(HKEY hKey, LPCWSTR lpSubKey, bool create, PHKEY phkResul
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
                         struct _SECURITY_ATTRIBUTES *, PHKEY phkResult, LPDWORD lpdwDisposition)
 {
-    return Registry::Instance().OpenKey(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition);
+    return ProcessRegistry::Instance().OpenKey(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition);
 }
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
@@ -39,7 +39,7 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
 {
-    return Registry::Instance().OpenKey(hKey, lpSubKey, samDesired, false, phkResult, nullptr);
+    return ProcessRegistry::Instance().OpenKey(hKey, lpSubKey, samDesired, false, phkResult, nullptr);
 }
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
@@ -49,12 +49,12 @@ LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 
 LSTATUS RegCloseKey(HKEY hKey)
 {
-    return Registry::Instance().CloseKey(hKey);
+    return ProcessRegistry::Instance().CloseKey(hKey);
 }
 
 LSTATUS RegFlushKey(HKEY hKey)
 {
-    return Registry::Instance().FlushKey(hKey);
+    return ProcessRegistry::Instance().FlushKey(hKey);
 }
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
@@ -62,19 +62,19 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    return Registry::Instance().QueryValue(hKey, lpValueName, lpType, lpData, lpcbData);
+    return ProcessRegistry::Instance().QueryValue(hKey, lpValueName, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE *lpData, DWORD cbData)
 {
-    return Registry::Instance().SetValue(hKey, lpValueName, dwType, lpData, cbData);
+    return ProcessRegistry::Instance().SetValue(hKey, lpValueName, dwType, lpData, cbData);
 }
 
 LSTATUS RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData)
 {
     if (lpData && !lpcbData)
         return ERROR_INVALID_PARAMETER;
-    Registry &registry = Registry::Instance();
+    ProcessRegistry &registry = ProcessRegistry::Instance();
     HKEY key = hKey;
     if (lpSubKey && *lpSubKey) {
         if (LONG error = registry.OpenKey(hKey, lpSubKey, KEY_QUERY_VALUE, false, &key, nullptr))
@@ -114,7 +114,7 @@ LSTATUS RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, 
 {
     if (dwType != REG_SZ || !lpData)
         return ERROR_INVALID_PARAMETER;
-    Registry &registry = Registry::Instance();
+    ProcessRegistry &registry = ProcessRegistry::Instance();
     HKEY key = hKey;
     if (lpSubKey && *lpSubKey) {
         if (LONG error = registry.OpenKey(hKey, lpSubKey, KEY_SET_VALUE, true, &key, nullptr))
@@ -129,7 +129,7 @@ LSTATUS RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, 
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
 {
-    return Registry::Instance().DeleteValue(hKey, lpValueName);
+    return ProcessRegistry::Instance().DeleteValue(hKey, lpValueName);
 }
 
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
@@ -137,7 +137,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    const LONG error = Registry::Instance().EnumKey(hKey, dwIndex, lpName, lpcchName, lpftLastWriteTime);
+    const LONG error = ProcessRegistry::Instance().EnumKey(hKey, dwIndex, lpName, lpcchName, lpftLastWriteTime);
     // Keys here have no class.
     if (error == ERROR_SUCCESS && lpClass && lpcchClass && *lpcchClass > 0)
         lpClass[0] = L'\0';
@@ -148,7 +148,7 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 
 LSTATUS RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName)
 {
-    return Registry::Instance().EnumKey(hKey, dwIndex, lpName, &cchName, nullptr);
+    return ProcessRegistry::Instance().EnumKey(hKey, dwIndex, lpName, &cchName, nullptr);
 }
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
@@ -156,7 +156,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    return Registry::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData);
+    return ProcessRegistry::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
@@ -166,7 +166,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
 {
     if (lpReserved)
         return ERROR_INVALID_PARAMETER;
-    const LONG error = Registry::Instance().QueryInfo(hKey, lpcSubKeys, lpcbMaxSubKeyLen, lpcValues,
+    const LONG error = ProcessRegistry::Instance().QueryInfo(hKey, lpcSubKeys, lpcbMaxSubKeyLen, lpcValues,
                                                       lpcbMaxValueNameLen, lpcbMaxValueLen, lpftLastWriteTime);
     if (error != ERROR_SUCCESS)
         return error;
@@ -185,7 +185,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey)
 {
     if (!lpSubKey)
         return ERROR_INVALID_PARAMETER;
-    return Registry::Instance().DeleteKey(hKey, lpSubKey, false);
+    return ProcessRegistry::Instance().DeleteKey(hKey, lpSubKey, false);
 }
 
 LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD)
@@ -196,11 +196,11 @@ LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD)
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
 {
     if (!lpSubKey || !*lpSubKey)
-        return Registry::Instance().DeleteContents(hKey);
-    return Registry::Instance().DeleteKey(hKey, lpSubKey, true);
+        return ProcessRegistry::Instance().DeleteContents(hKey);
+    return ProcessRegistry::Instance().DeleteKey(hKey, lpSubKey, true);
 }
 
 LSTATUS SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey)
 {
-    return Registry::Instance().DeleteKey(hKey, pszSubKey ? pszSubKey : L"", true);
+    return ProcessRegistry::Instance().DeleteKey(hKey, pszSubKey ? pszSubKey : L"", true);
 }

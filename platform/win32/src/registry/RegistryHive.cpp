@@ -205,7 +205,7 @@ void RegistryHive::Load()
             // refuse to replace what it cannot read.
             if (!m_loaded || m_seen.exists)
                 Report("registry file " + m_path + " cannot be read: " + std::strerror(error));
-            m_root = RegistryKey();
+            m_root = HiveKey();
             m_stamp = 0;
             m_seen = IdentifyPath(m_path);
             m_journal = JournalState();
@@ -223,7 +223,7 @@ void RegistryHive::Load()
 void RegistryHive::Adopt(const std::string &text, const FileIdentity &readIdentity, bool lockHeld)
 {
     FileIdentity identity = readIdentity;
-    RegistryKey root;
+    HiveKey root;
     uint64_t stamp = 0;
     std::string error;
     m_damagedInPlace = false;
@@ -242,7 +242,7 @@ void RegistryHive::Adopt(const std::string &text, const FileIdentity &readIdenti
                 Adopt(again, againIdentity, true);
             } else {
                 m_damagedInPlace = true;
-                m_root = RegistryKey();
+                m_root = HiveKey();
                 m_stamp = 0;
                 m_seen = identity;
                 m_journal = JournalState();
@@ -258,7 +258,7 @@ void RegistryHive::Adopt(const std::string &text, const FileIdentity &readIdenti
                 m_damagedInPlace = true;
             identity = IdentifyPath(m_path);
         }
-        root = RegistryKey();
+        root = HiveKey();
         stamp = 0;
     }
     m_root = std::move(root);

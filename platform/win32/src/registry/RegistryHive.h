@@ -35,7 +35,7 @@ public:
 
     // Brings the tree up to date with the file when the file changed.
     void Refresh();
-    const RegistryKey &Tree() const { return m_root; }
+    const HiveKey &Tree() const { return m_root; }
     FILETIME WriteTime() const { return m_writeTime; }
 
     void Apply(RegistryChange change);
@@ -115,7 +115,7 @@ private:
     std::string m_folder;
     bool m_writable;
     std::string m_title;
-    RegistryKey m_root;
+    HiveKey m_root;
     std::vector<RegistryChange> m_pending;
     FileIdentity m_seen;
     bool m_loaded { false };

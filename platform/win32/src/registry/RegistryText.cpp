@@ -155,7 +155,7 @@ void WriteValue(std::string &out, const RegistryValue &value)
     out += '\n';
 }
 
-void WriteKey(std::string &out, const RegistryKey &key, std::string &path, bool isRoot)
+void WriteKey(std::string &out, const HiveKey &key, std::string &path, bool isRoot)
 {
     const bool worthASection = !isRoot || !key.values.empty() || !key.masked.empty() || key.opaque;
     if (worthASection) {
@@ -547,9 +547,9 @@ bool ForEachLine(std::string_view text, Visit visit)
 
 } // namespace
 
-bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::string &error)
+bool Parse(std::string_view text, HiveKey &root, uint64_t &stamp, std::string &error)
 {
-    root = RegistryKey();
+    root = HiveKey();
     stamp = 0;
     if (text.empty()) {
         error = "the file is empty";
@@ -557,11 +557,11 @@ bool Parse(std::string_view text, RegistryKey &root, uint64_t &stamp, std::strin
     }
     bool haveHeader = false, ended = false;
     uint64_t version = 0;
-    RegistryKey *section = nullptr;
+    HiveKey *section = nullptr;
     // Where each key's values and marks are, so that a key with very many of
     // them still reads in linear time.
-    std::unordered_map<const RegistryKey *, std::unordered_map<std::wstring, size_t>> valueIndex;
-    std::unordered_map<const RegistryKey *, std::unordered_set<std::wstring>> maskIndex;
+    std::unordered_map<const HiveKey *, std::unordered_map<std::wstring, size_t>> valueIndex;
+    std::unordered_map<const HiveKey *, std::unordered_set<std::wstring>> maskIndex;
     std::string why;
     size_t failedLine = 0;
     const bool ok = ForEachLine(text, [&](size_t lineNumber, std::string_view line) {
@@ -668,7 +668,7 @@ uint64_t ReadStamp(std::string_view text)
     return stamp;
 }
 
-std::string Write(const RegistryKey &root, uint64_t stamp, std::string_view title)
+std::string Write(const HiveKey &root, uint64_t stamp, std::string_view title)
 {
     char header[64];
     std::snprintf(header, sizeof header, "%.*s %d stamp=%016llx\n", static_cast<int>(kMagic.size()), kMagic.data(),
