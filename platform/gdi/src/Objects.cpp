@@ -15,7 +15,8 @@ HPEN CreatePen(int style, int width, COLORREF color)
     if (style < 0 || style > PS_INSIDEFRAME) style = PS_SOLID;
     auto p = std::make_shared<Pen>();
     p->style = (DWORD)style;
-    p->width = width < 0 ? -width : width;
+    // A width from a file may be any value; the most negative has no positive twin.
+    p->width = width >= 0 ? width : width == INT_MIN ? INT_MAX : -width;
     p->color = color;
     p->brush = LOGBRUSH{BS_SOLID, color, 0};
     return (HPEN)AddHandle(p);

@@ -237,3 +237,10 @@ inline bool operator<(REFGUID a, REFGUID b) {
 inline constexpr GUID GUID_NULL = { 0, 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0 } };
 #define IID_NULL GUID_NULL
 #define CLSID_NULL GUID_NULL
+
+// Files, archives and messages depend on these widths.
+static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(UINT) == 4 && sizeof(BOOL) == 4, "32-bit LONG, DWORD, UINT and BOOL");
+static_assert(sizeof(WPARAM) == sizeof(void *) && sizeof(LPARAM) == sizeof(void *), "pointer-sized message parameters");
+static_assert(sizeof(LRESULT) == sizeof(void *) && sizeof(DWORD_PTR) == sizeof(void *), "pointer-sized results");
+static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8 && sizeof(GUID) == 16, "RECT, POINT and GUID as in files");
+static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8, "SYSTEMTIME and FILETIME as in files");

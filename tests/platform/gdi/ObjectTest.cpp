@@ -5,6 +5,9 @@
 
 #include <QImage>
 
+#include <climits>
+#include <utility>
+
 namespace {
 
 TEST(Objects, DeletedHandlesAreRefusedNotFollowed)
@@ -34,6 +37,14 @@ TEST(Objects, GetObjectDescribesEachKind)
     EXPECT_EQ(GetObjectW(pen, sizeof lp, &lp), (int)sizeof lp);
     EXPECT_EQ(lp.lopnStyle, (UINT)PS_DASH);
     EXPECT_EQ(lp.lopnWidth.x, 3);
+    // A negative width counts by its size, the most negative one (read from a file) too.
+    for (const auto &[width, kept] : {std::pair{-3, 3}, std::pair{INT_MIN, INT_MAX}}) {
+        HPEN wide = CreatePen(PS_SOLID, width, 0);
+        LOGPEN got{};
+        GetObjectW(wide, sizeof got, &got);
+        EXPECT_EQ(got.lopnWidth.x, kept) << width;
+        DeleteObject(wide);
+    }
     LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
     DWORD dashes[2] = {4, 2};
     HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 5, &lb, 2, dashes);
@@ -117,6 +128,8 @@ TEST(Objects, FrameworkWrappersOwnOrBorrowTheirHandles)
     ASSERT_TRUE(bm.CreateBitmap(8, 8, 1, 32, nullptr));
     CBitmap *oldBm = dc.SelectObject(&bm);
     ASSERT_NE(oldBm, nullptr);
+    // A temporary wrapper lasts until the temporary map goes; its handle stays.
+    const HGDIOBJ oldBitmap = *oldBm;
     CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
     CPen *oldPen = dc.SelectObject(&pen);
     // The previous pen comes back as a wrapper that does not own it.
@@ -140,7 +153,7 @@ TEST(Objects, FrameworkWrappersOwnOrBorrowTheirHandles)
     EXPECT_EQ(lf.lfHeight, -16);  // 12 points at 96 dpi
     CSize ext = dc.GetTextExtent(CString(L"abc"));
     EXPECT_GT(ext.cx, 0);
-    dc.SelectObject(oldBm);
+    dc.SelectObject(static_cast<CBitmap *>(CGdiObject::FromHandle(oldBitmap)));
     CGdiObject::DeleteTempMap();
 }
 

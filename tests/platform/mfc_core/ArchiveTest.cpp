@@ -5,11 +5,20 @@
 #include <random>
 #include <set>
 
+// Every node and leaf alive. They own nothing they point to, so a test frees
+// what a damaged archive left of a graph through this.
+std::set<CObject *> &GraphObjects()
+{
+    static std::set<CObject *> live;
+    return live;
+}
+
 // A node of a graph: references to other objects, shared or cyclic.
 class CArNode : public CObject {
     DECLARE_SERIAL(CArNode)
 public:
-    CArNode() = default;
+    CArNode() { GraphObjects().insert(this); }
+    ~CArNode() override { GraphObjects().erase(this); }
     void Serialize(CArchive &ar) override
     {
         if (ar.IsStoring()) {
@@ -48,6 +57,8 @@ IMPLEMENT_SERIAL(CArSpecialNode, CArNode, 2)
 class CArLeaf : public CObject {
     DECLARE_SERIAL(CArLeaf)
 public:
+    CArLeaf() { GraphObjects().insert(this); }
+    ~CArLeaf() override { GraphObjects().erase(this); }
     void Serialize(CArchive &ar) override
     {
         if (ar.IsStoring()) {
@@ -510,6 +521,7 @@ TEST(ArchiveDamage, MutatedArchivesNeverCrash)
         ar << CString(L"tail") << CStringA("8-bit");
     });
 
+    const std::set<CObject *> before = GraphObjects();
     std::mt19937 rng(20240611);
     int failures = 0, successes = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -529,6 +541,10 @@ TEST(ArchiveDamage, MutatedArchivesNeverCrash)
         });
         (cause == -1 ? successes : failures)++;
         EXPECT_NE(cause, -2);  // only archive exceptions
+        std::vector<CObject *> made;
+        for (CObject *p : GraphObjects())
+            if (!before.count(p)) made.push_back(p);
+        for (CObject *p : made) delete p;
     }
     EXPECT_GT(failures, 0);
 }

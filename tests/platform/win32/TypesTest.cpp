@@ -2,16 +2,6 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-TEST(Win32Types, WidthsMatchTheThirtyTwoBitLayouts)
-{
-    static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(UINT) == 4 && sizeof(BOOL) == 4);
-    static_assert(sizeof(WPARAM) == sizeof(void *) && sizeof(LPARAM) == sizeof(void *));
-    static_assert(sizeof(LRESULT) == sizeof(void *) && sizeof(DWORD_PTR) == sizeof(void *));
-    static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8 && sizeof(GUID) == 16);
-    static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8);
-    SUCCEED();
-}
-
 TEST(Win32Types, ColourAndWordMacros)
 {
     COLORREF c = RGB(0x12, 0x34, 0x56);

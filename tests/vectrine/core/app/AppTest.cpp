@@ -38,7 +38,26 @@ namespace {
 PrivateWorld g_world;
 std::vector<std::wstring> g_boxes;
 int g_boxAnswer = IDOK;
-bool g_splashAtStart = false;
+
+// What start-up left, noted before any test can change it, so that each test
+// holds whatever ran before it.
+struct StartUpState {
+    bool splash = false;
+    bool frameVisible = false;
+    bool started = false;
+    bool authoring = true;
+    size_t documents = 0;
+    CString title;
+    bool modified = true;
+    int origin = -1;
+    unsigned fileVersion = 0;
+    int undoLevels = 0;
+    size_t views = 0;
+    bool documentActive = false;
+    bool viewActive = false;
+    bool recentFileList = true;
+};
+StartUpState g_startUp;
 
 int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
@@ -55,7 +74,7 @@ protected:
         g_world.Create(TestMachineRegistry());
         VnSetMessageBoxHook(&AnswerBox);
         ASSERT_TRUE(StartApplication(theApp, {}));
-        g_splashAtStart = CSplashWnd::IsSplashShowing();
+        NoteStartUp();
     }
 
     static void TearDownTestSuite() { g_world.Remove(); }
@@ -73,6 +92,30 @@ protected:
         for (size_t i = 1; i < views.size(); ++i)
             views[i]->GetParentFrame()->SendMessage(WM_CLOSE);
         PumpMessages(theApp);
+    }
+
+    static void NoteStartUp()
+    {
+        StartUpState& s = g_startUp;
+        s.splash = CSplashWnd::IsSplashShowing();
+        s.frameVisible = Frame() && Frame()->IsWindowVisible();
+        s.started = theApp.IsStarted();
+        s.authoring = theApp.IsAuthoringMode();
+        s.recentFileList = theApp.m_pRecentFileList != nullptr;
+        const std::vector<CVectrineDoc*> documents = Documents();
+        s.documents = documents.size();
+        if (documents.empty())
+            return;
+        CVectrineDoc* pDoc = documents.front();
+        s.title = pDoc->GetTitle();
+        s.modified = pDoc->IsModified();
+        s.origin = pDoc->GetOrigin();
+        s.fileVersion = pDoc->GetFileVersion();
+        s.undoLevels = pDoc->GetCmdStack().GetStackSize();
+        const std::vector<CVectrineView*> views = Views(pDoc);
+        s.views = views.size();
+        s.documentActive = pDoc == GetActiveDoc();
+        s.viewActive = !views.empty() && views.front() == GetActiveVectrineView();
     }
 
     static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
@@ -155,22 +198,20 @@ private:
 
 TEST_F(VectrineApp, StartUpShowsTheMainFrameWithOneEmptyDrawing)
 {
-    ASSERT_TRUE(Frame());
-    EXPECT_TRUE(Frame()->IsWindowVisible());
-    EXPECT_TRUE(theApp.IsStarted());
-    EXPECT_FALSE(theApp.IsAuthoringMode());
-    const std::vector<CVectrineDoc*> documents = Documents();
-    ASSERT_EQ(documents.size(), 1u);
-    CVectrineDoc* pDoc = documents[0];
-    EXPECT_EQ(pDoc, GetActiveDoc());
-    EXPECT_EQ(pDoc->GetTitle(), CString(L"Drawing1"));
-    EXPECT_FALSE(pDoc->IsModified());
-    EXPECT_EQ(pDoc->GetOrigin(), CVectrineDoc::OriginNative);
-    EXPECT_EQ(pDoc->GetFileVersion(), 25u);
+    const StartUpState& s = g_startUp;
+    EXPECT_TRUE(s.frameVisible);
+    EXPECT_TRUE(s.started);
+    EXPECT_FALSE(s.authoring);
+    ASSERT_EQ(s.documents, 1u);
+    EXPECT_TRUE(s.documentActive);
+    EXPECT_EQ(s.title, CString(L"Drawing1"));
+    EXPECT_FALSE(s.modified);
+    EXPECT_EQ(s.origin, CVectrineDoc::OriginNative);
+    EXPECT_EQ(s.fileVersion, 25u);
     // The document's command stack takes the undo levels of the preferences.
-    EXPECT_EQ(pDoc->GetCmdStack().GetStackSize(), 8);
-    ASSERT_EQ(Views(pDoc).size(), 1u);
-    EXPECT_EQ(Views(pDoc)[0], GetActiveVectrineView());
+    EXPECT_EQ(s.undoLevels, 8);
+    EXPECT_EQ(s.views, 1u);
+    EXPECT_TRUE(s.viewActive);
 }
 
 TEST_F(VectrineApp, SettingsComeFromTheMachineRegistryAndItsUserDefaults)
@@ -189,7 +230,9 @@ TEST_F(VectrineApp, SettingsComeFromTheMachineRegistryAndItsUserDefaults)
 TEST_F(VectrineApp, RecentFilesOnMenuZeroMakesNoRecentFileList)
 {
     // The defaults set "Recent Files On Menu" to 0.
-    EXPECT_EQ(theApp.m_pRecentFileList, nullptr);
+    EXPECT_FALSE(g_startUp.recentFileList);
+    delete theApp.m_pRecentFileList;
+    theApp.m_pRecentFileList = nullptr;
     theApp.LoadStdProfileSettings(0);
     EXPECT_EQ(theApp.m_pRecentFileList, nullptr);
     theApp.LoadStdProfileSettings(4);
@@ -200,6 +243,8 @@ TEST_F(VectrineApp, RecentFilesOnMenuZeroMakesNoRecentFileList)
     theApp.LoadStdProfileSettings(6);
     EXPECT_EQ(theApp.m_pRecentFileList, pList);
     EXPECT_EQ(pList->GetSize(), 4);
+    delete theApp.m_pRecentFileList;
+    theApp.m_pRecentFileList = nullptr;
 }
 
 TEST_F(VectrineApp, MessagesAreTheProgramsStringResources)
@@ -388,16 +433,17 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
 TEST_F(VectrineApp, DocumentIsModifiedWhileItsCommandStackDiffersFromTheSavedState)
 {
     CVectrineDoc* pDoc = Documents().front();
+    const CString title = pDoc->GetTitle();
     int value = 0;
     EXPECT_FALSE(pDoc->IsModified());
     pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCountCmd(value)));
     EXPECT_EQ(value, 1);
     EXPECT_TRUE(pDoc->IsModified());
-    EXPECT_EQ(pDoc->GetDisplayTitle(), CString(L"Drawing1 *"));
+    EXPECT_EQ(pDoc->GetDisplayTitle(), title + L" *");
     ASSERT_TRUE(pDoc->GetCmdStack().Undo());
     EXPECT_EQ(value, 0);
     EXPECT_FALSE(pDoc->IsModified());
-    EXPECT_EQ(pDoc->GetDisplayTitle(), CString(L"Drawing1"));
+    EXPECT_EQ(pDoc->GetDisplayTitle(), title);
     // An already performed command recorded as one step.
     ++value;
     pDoc->AddCmd(Kernel::CPtr<QCCmd>(new CCountCmd(value)));
@@ -580,7 +626,7 @@ TEST_F(VectrineApp, SessionMayEndUnlessAChangedDocumentIsKept)
 
 TEST_F(VectrineApp, SplashGoesOnceTheMainWindowIsThere)
 {
-    EXPECT_TRUE(g_splashAtStart);
+    EXPECT_TRUE(g_startUp.splash);
     EXPECT_TRUE(PumpUntil(theApp, [] { return !CSplashWnd::IsSplashShowing(); }));
     EXPECT_TRUE(CSplashWnd::IsSplashEnabled());
 
@@ -717,8 +763,7 @@ TEST_F(VectrineApp, LineStyleTableKeepsItsStylesInTheRegistry)
     table.RemoveAll();
 }
 
-// Last: the loop ends here.
-TEST_F(VectrineApp, ZzCrashInTheMessageLoopIsRecordedAndEndsRun)
+TEST_F(VectrineApp, CrashInTheMessageLoopIsRecordedAndEndsRun)
 {
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
         throw std::runtime_error("broken on purpose");
