@@ -89,6 +89,7 @@ struct Window {
     QImage backing;
     int trackMouse { 0 };                 // TME_ flags while tracking
     bool ncActive { false };              // caption drawn active (WM_NCACTIVATE)
+    HWND focusWhenDisabled { nullptr };   // where the focus goes back when the window is active again
 
     RECT ClientRect() const
     {

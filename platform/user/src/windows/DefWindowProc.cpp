@@ -4,6 +4,7 @@
 #include <user/WindowDC.h>
 #include <user/Modal.h>
 #include <cstring>
+#include <utility>
 
 namespace vn::user {
 
@@ -228,8 +229,17 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return MA_ACTIVATE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) {
+            // Back from a modal window: the focus goes where it was when it began.
+            HWND saved = nullptr;
+            {
+                Guard guard(Lock());
+                if (Window *window = FindLocked(hwnd); window && !(window->style & WS_DISABLED))
+                    saved = std::exchange(window->focusWhenDisabled, nullptr);
+            }
             HWND focus = GetFocus();
-            if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))
+            if (saved && (saved == hwnd || IsChild(hwnd, saved)) && IsWindowEnabled(saved) && IsWindowVisible(saved))
+                SetFocus(saved);
+            else if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))
                 SetFocus(hwnd);
         }
         return 0;
