@@ -220,6 +220,8 @@ QWidget *WidgetOf(HWND hwnd);
 // Menus (Menu.cpp): the menu bar widget of a top-level window.
 void SyncMenuBar(HWND hwnd);
 bool MenuHasBar(HWND hwnd);
+// Alt and a letter: drops down the menu of the bar whose access key it is.
+bool OpenMenuBarByKey(HWND hwnd, wchar_t key);
 
 // Input (Input.cpp).
 void ForgetWindowInput(HWND hwnd);

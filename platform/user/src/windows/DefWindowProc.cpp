@@ -309,8 +309,17 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
         return 0;
     }
+    case WM_SYSCHAR:
+        // Alt and a letter no accelerator took: the top-level window's menu bar.
+        if ((lParam & (1 << 29)) && wParam > L' ') {
+            HWND root = GetAncestor(hwnd, GA_ROOT);
+            if (root && IsWindowEnabled(root))
+                Send(root, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        }
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
+        case SC_KEYMENU: OpenMenuBarByKey(hwnd, static_cast<wchar_t>(lParam)); break;
         case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
