@@ -252,8 +252,10 @@ class Desktop:
 
     def wait_active(self, title, timeout=10):
         import re
-        wait_for("%r to be active (active: %r)" % (title, self.active_title()),
-                 lambda: re.search(title, self.active_title()), timeout=timeout)
+        try:
+            wait_for("%r to be active" % title, lambda: re.search(title, self.active_title()), timeout=timeout)
+        except FlowFailed:
+            raise FlowFailed("%r is not active (active: %r)" % (title, self.active_title()))
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check=False)

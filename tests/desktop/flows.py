@@ -46,10 +46,14 @@ def flow_open_dialog(d):
     d.start()
     os.makedirs(d.path("home", "Drawings", "Nested"))
 
-    # Closed by Escape.
+    # Closed by Escape, after clicks on the main window that waits for it did nothing.
     d.keys("ctrl+o")
     d.wait_window("^Open$")
     d.picture("open-dialog")
+    before = d.visible()
+    d.click_at(d.main, 20, 10)  # the File menu of the main window's menu bar
+    d.expect_none("a menu of the disabled main window", lambda: set(d.visible()) - set(before))
+    d.wait_active("^Open$")
     d.keys("Escape")
     d.wait_gone("^Open$")
 

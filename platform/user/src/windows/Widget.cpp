@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPaintEvent>
 
 namespace vn::user {
@@ -132,6 +133,8 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        if (event->type() == QEvent::WindowActivate && object->isWidgetType())
+            PassActivation(static_cast<QWidget *>(object));
         if (!RefusesUserInput(event->type()) || !object->isWidgetType())
             return false;
         // Only the desktop's close request is refused; the program may still close it.
@@ -140,8 +143,33 @@ protected:
         const QWidget *top = static_cast<QWidget *>(object)->window();
         if (!top->property(kInputRefusedProperty).toBool())
             return false;
+        // Taken, so that no shortcut of the window acts on it either.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
         event->ignore();
         return true;
+    }
+
+private:
+    // The desktop activated a disabled window (a click on it): the window it
+    // waits for comes to the front instead.
+    static void PassActivation(QWidget *widget)
+    {
+        if (!widget->isWindow() || !widget->property(kInputRefusedProperty).toBool())
+            return;
+        QWidget *target = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != widget && top->isVisible() && top->parentWidget() == widget
+                && !top->property(kInputRefusedProperty).toBool() && top->windowType() != Qt::Popup)
+                target = top;
+        if (!target)
+            return;
+        QTimer::singleShot(0, target, [target] {
+            target->raise();
+            target->activateWindow();
+        });
     }
 };
 
