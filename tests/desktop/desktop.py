@@ -6,8 +6,8 @@ FlowFailed. Every wait has a timeout; nothing sleeps for a fixed long time.
 """
 
 import os
+import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -33,6 +33,12 @@ def wait_for(what, check, timeout=10.0, every=0.05):
         if time.monotonic() > end:
             raise FlowFailed("timed out waiting for " + what)
         time.sleep(every)
+
+
+def check(holds, what):
+    """Fails the flow with what unless holds."""
+    if not holds:
+        raise FlowFailed(what)
 
 
 def expect_none(what, check, settle=1.0):
@@ -90,10 +96,9 @@ def stop_process(process, grace=3.0):
 class Desktop:
     """The X server, the window manager and the program, with calls to drive them."""
 
-    def __init__(self, program, pictures, log=print):
+    def __init__(self, program, pictures):
         self.program_path = program
         self.pictures = pictures
-        self.log = log
         self.x = None
         self.wm = None
         self.program = None
@@ -216,7 +221,13 @@ class Desktop:
         except FlowFailed:
             raise FlowFailed("the window %r is still there (shown: %s)" % (title, self.titles()))
 
-    def expect_none(self, what, check, settle=1.0):
+    def check(holds, what):
+    """Fails the flow with what unless holds."""
+    if not holds:
+        raise FlowFailed(what)
+
+
+def expect_none(self, what, check, settle=1.0):
         expect_none(what, check, settle)
 
     def visible(self):
@@ -251,7 +262,6 @@ class Desktop:
         return self.title(window) if window else ""
 
     def wait_active(self, title, timeout=10):
-        import re
         try:
             wait_for("%r to be active" % title, lambda: re.search(title, self.active_title()), timeout=timeout)
         except FlowFailed:
@@ -301,19 +311,16 @@ class Desktop:
         self.click(x + width + right - top // 2 - 2, y - top // 2)
 
     def menu(self, *path):
-        """Opens a menu path by its access keys: menu("File", "Open...") presses alt+f, then o.
+        """Opens a menu path by its access keys: menu("&File", "&Open...") presses alt+f, then o.
 
-        Each item is named with & before its access key where it is not the first letter,
-        as the menus show them: menu("&File", "Save &As...")."""
-        keys = []
-        for item in path:
-            key = item[item.index("&") + 1] if "&" in item else item[0]
-            keys.append(key.lower())
+        Each item is named as the menu shows it, & before its access key; the first letter
+        stands where there is none."""
+        keys = [(item[item.index("&") + 1] if "&" in item else item[0]).lower() for item in path]
+        before = self.visible()
         self.keys("alt+" + keys[0])
-        time.sleep(0.15)  # the menu pops up in its own event round
+        self.wait_new_window(before, timeout=5)  # the menu's popup
         for key in keys[1:]:
             self.keys(key)
-            time.sleep(0.1)
 
     # -- pictures -------------------------------------------------------------
 

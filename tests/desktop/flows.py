@@ -6,7 +6,7 @@ function flow_<what>(d) and listing it in FLOWS."""
 
 import os
 
-from desktop import wait_for
+from desktop import check, wait_for
 
 
 def flow_documents_and_window_menu(d):
@@ -111,11 +111,11 @@ def flow_close_saves_preferences(d):
     main = d.start()
     d.click_close(main)
     status = d.wait_exit()
-    assert status == 0, "the program ended with %d" % status
+    check(status == 0, "the program ended with %d" % status)
     saved = d.user_registry()
     # "Save On Exit" was on: the other preferences were written at the end.
-    assert '"Undo Ordering Level"=' in saved, saved
-    assert '"MainWindow"=sz:' in saved, saved
+    check('"Undo Ordering Level"=' in saved, "preferences not saved:\n" + saved)
+    check('"MainWindow"=sz:' in saved, "window placement not saved:\n" + saved)
 
 
 FLOWS = [
