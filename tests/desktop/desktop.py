@@ -221,13 +221,7 @@ class Desktop:
         except FlowFailed:
             raise FlowFailed("the window %r is still there (shown: %s)" % (title, self.titles()))
 
-    def check(holds, what):
-    """Fails the flow with what unless holds."""
-    if not holds:
-        raise FlowFailed(what)
-
-
-def expect_none(self, what, check, settle=1.0):
+    def expect_none(self, what, check, settle=1.0):
         expect_none(what, check, settle)
 
     def visible(self):
