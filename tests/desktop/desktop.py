@@ -225,8 +225,9 @@ class Desktop:
         expect_none(what, check, settle)
 
     def visible(self):
-        """Ids of every visible window now, named or not."""
-        out = self.xdotool("search", "--onlyvisible", "--name", "", check=False)
+        """Ids of the program's visible windows now, named or not."""
+        mine = ["--pid", str(self.program.pid)] if self.program else ["--name", ""]
+        out = self.xdotool("search", "--onlyvisible", *mine, check=False)
         return out.split() if out else []
 
     def wait_new_window(self, before, timeout=10, min_width=0, min_height=0):
