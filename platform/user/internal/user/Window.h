@@ -89,6 +89,7 @@ struct Window {
     QImage backing;
     int trackMouse { 0 };                 // TME_ flags while tracking
     bool ncActive { false };              // caption drawn active (WM_NCACTIVATE)
+    HWND focusWhenDisabled { nullptr };   // where the focus goes back when the window is active again
 
     RECT ClientRect() const
     {
@@ -219,6 +220,8 @@ QWidget *WidgetOf(HWND hwnd);
 // Menus (Menu.cpp): the menu bar widget of a top-level window.
 void SyncMenuBar(HWND hwnd);
 bool MenuHasBar(HWND hwnd);
+// Alt and a letter: drops down the menu of the bar whose access key it is.
+bool OpenMenuBarByKey(HWND hwnd, wchar_t key);
 
 // Input (Input.cpp).
 void ForgetWindowInput(HWND hwnd);

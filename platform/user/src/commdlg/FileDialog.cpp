@@ -8,6 +8,7 @@
 #include <user/Modal.h>
 #include <vncommdlg.h>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <vnpath.h>
 #include <atomic>
 #include <map>
@@ -440,6 +441,16 @@ public:
 
     void reject() override { Finish(m_session, false); }
 
+    // The window of ours around it has the focus: the keys go to the name field.
+    void TakeFocus()
+    {
+        QWidget *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (field && field->isVisible())
+            field->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
+
 private:
     Session &m_session;
     bool m_syncing { false };
@@ -478,6 +489,17 @@ LRESULT CALLBACK FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             Finish(*s, false);
         return 0;
     case WM_CLOSE: Finish(*s, false); return 0;
+    case WM_SETFOCUS:
+        if (s->qt)
+            s->qt->TakeFocus();
+        return 0;
+    case WM_KEYDOWN:
+        // Escape where no field of the dialog has the focus still cancels it.
+        if (wParam == VK_ESCAPE) {
+            Finish(*s, false);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -185,6 +185,9 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
         });
         if (id == defaultId)
             box.setDefaultButton(button);
+        // Escape answers Cancel, or OK in a box with nothing else, as the close button does.
+        if (id == IDCANCEL || (id == IDOK && ButtonsOf(uType).size() == 1))
+            box.setEscapeButton(button);
     }
     const bool cancellable = (uType & MB_TYPEMASK) != MB_YESNO && (uType & MB_TYPEMASK) != MB_ABORTRETRYIGNORE;
     QObject::connect(&box, &QDialog::rejected, [&answer, cancellable, &uType] {

@@ -201,6 +201,28 @@ bool MenuHasBar(HWND hwnd)
     return window && !window->parent && window->menu && !window->messageOnly;
 }
 
+bool OpenMenuBarByKey(HWND hwnd, wchar_t key)
+{
+    if (!OnGuiThread() || !key)
+        return false;
+    QWidget *widget = WidgetOf(hwnd);
+    auto *bar = widget ? widget->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!bar)
+        return false;
+    const QChar wanted = QChar(key).toLower();
+    for (QAction *action : bar->actions()) {
+        const QString text = action->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1).toLower() != wanted)
+            continue;
+        if (!action->isEnabled() || !action->isVisible())
+            return false;
+        bar->setActiveAction(action);
+        return true;
+    }
+    return false;
+}
+
 void SyncMenuBar(HWND hwnd)
 {
     if (!OnGuiThread())

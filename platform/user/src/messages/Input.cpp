@@ -6,6 +6,7 @@
 #include <user/Cursor.h>
 #include <win32/MessageQueue.h>
 #include <QApplication>
+#include <utility>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
@@ -674,13 +675,30 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     }
     if (!bEnable) {
         ThreadState &thread = CurrentThread();
-        if (thread.focus == hWnd || IsChild(hWnd, thread.focus))
+        if (thread.focus == hWnd || IsChild(hWnd, thread.focus)) {
+            {
+                Guard guard(Lock());
+                window->focusWhenDisabled = thread.focus;
+            }
             SetFocus(nullptr);
+        }
         if (thread.capture == hWnd)
             ReleaseCapture();
     }
     SyncWidget(hWnd);
     SendMessageW(hWnd, WM_ENABLE, bEnable, 0);
+    // A modal window that was no window of ours (a common dialog of Qt's)
+    // leaves the window active: the focus goes back at once. Otherwise
+    // WM_ACTIVATE brings it back when the window is activated again.
+    if (bEnable && !GetFocus() && GetActiveWindow() == hWnd) {
+        HWND saved;
+        {
+            Guard guard(Lock());
+            saved = std::exchange(window->focusWhenDisabled, nullptr);
+        }
+        if (saved && (saved == hWnd || IsChild(hWnd, saved)) && IsWindowEnabled(saved) && IsWindowVisible(saved))
+            SetFocus(saved);
+    }
     return wasDisabled;
 }
 

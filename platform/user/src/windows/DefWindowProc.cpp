@@ -4,6 +4,7 @@
 #include <user/WindowDC.h>
 #include <user/Modal.h>
 #include <cstring>
+#include <utility>
 
 namespace vn::user {
 
@@ -228,8 +229,17 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return MA_ACTIVATE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) {
+            // Back from a modal window: the focus goes where it was when it began.
+            HWND saved = nullptr;
+            {
+                Guard guard(Lock());
+                if (Window *window = FindLocked(hwnd); window && !(window->style & WS_DISABLED))
+                    saved = std::exchange(window->focusWhenDisabled, nullptr);
+            }
             HWND focus = GetFocus();
-            if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))
+            if (saved && (saved == hwnd || IsChild(hwnd, saved)) && IsWindowEnabled(saved) && IsWindowVisible(saved))
+                SetFocus(saved);
+            else if (!focus || (focus != hwnd && !IsChild(hwnd, focus)))
                 SetFocus(hwnd);
         }
         return 0;
@@ -299,8 +309,17 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
         return 0;
     }
+    case WM_SYSCHAR:
+        // Alt and a letter no accelerator took: the top-level window's menu bar.
+        if ((lParam & (1 << 29)) && wParam > L' ') {
+            HWND root = GetAncestor(hwnd, GA_ROOT);
+            if (root && IsWindowEnabled(root))
+                Send(root, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        }
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
+        case SC_KEYMENU: OpenMenuBarByKey(hwnd, static_cast<wchar_t>(lParam)); break;
         case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;

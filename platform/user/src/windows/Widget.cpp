@@ -5,8 +5,11 @@
 #include <user/Window.h>
 #include "messages/Input.h"
 #include <user/DragDrop.h>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPaintEvent>
 
 namespace vn::user {
@@ -91,6 +94,95 @@ ControlWatcher &Watcher()
 {
     static ControlWatcher *watcher = new ControlWatcher;
     return *watcher;
+}
+
+// A disabled top-level window refuses the user's input here, not through
+// QWidget::setEnabled: Qt disables every child widget of a disabled widget,
+// owned windows included, so a modal dialog would go dead with the owner its
+// loop disables. Its controls keep their look and its owned windows their input.
+const char *const kInputRefusedProperty = "vn_input_refused";
+
+bool RefusesUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class InputGate final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && object->isWidgetType())
+            PassActivation(static_cast<QWidget *>(object));
+        if (!RefusesUserInput(event->type()) || !object->isWidgetType())
+            return false;
+        // Only the desktop's close request is refused; the program may still close it.
+        if (event->type() == QEvent::Close && !event->spontaneous())
+            return false;
+        const QWidget *top = static_cast<QWidget *>(object)->window();
+        if (!top->property(kInputRefusedProperty).toBool())
+            return false;
+        // Taken, so that no shortcut of the window acts on it either.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        event->ignore();
+        return true;
+    }
+
+private:
+    // The desktop activated a disabled window (a click on it): the window it
+    // waits for comes to the front instead.
+    static void PassActivation(QWidget *widget)
+    {
+        if (!widget->isWindow() || !widget->property(kInputRefusedProperty).toBool())
+            return;
+        QWidget *target = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != widget && top->isVisible() && top->parentWidget() == widget
+                && !top->property(kInputRefusedProperty).toBool() && top->windowType() != Qt::Popup)
+                target = top;
+        if (!target)
+            return;
+        QTimer::singleShot(0, target, [target] {
+            target->raise();
+            target->activateWindow();
+        });
+    }
+};
+
+// Installed on the application object in use, once for each such object.
+void InstallInputGate()
+{
+    static InputGate *gate = new InputGate;
+    static QPointer<QCoreApplication> installedOn;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || installedOn == app)
+        return;
+    app->installEventFilter(gate);
+    installedOn = app;
 }
 
 void BuryWidget(QWidget *widget)
@@ -250,8 +342,16 @@ void SyncWidget(HWND hwnd)
     if (topLevel) {
         widget->setWindowTitle(QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
     }
-    if (widget->isEnabled() != enabled)
+    if (topLevel) {
+        if (widget->property(kInputRefusedProperty).toBool() != !enabled) {
+            InstallInputGate();
+            widget->setProperty(kInputRefusedProperty, !enabled);
+        }
+        if (!widget->isEnabled())
+            widget->setEnabled(true);
+    } else if (widget->isEnabled() != enabled) {
         widget->setEnabled(enabled);
+    }
     if (visible && widget->isHidden())
         widget->show();
     else if (!visible && !widget->isHidden())
