@@ -27,6 +27,8 @@ TEST(FloatControl, MasksStatusAndTraps)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A sanitizer's own SIGFPE handler would turn the trap into an exit.
+        std::signal(SIGFPE, SIG_DFL);
         volatile double trapped = 1.0 / zero;
         (void)trapped;
         _exit(3);
