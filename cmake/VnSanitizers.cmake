@@ -25,4 +25,6 @@ if(VN_BUILD_FUZZ)
     message(FATAL_ERROR "VN_BUILD_FUZZ needs clang and libFuzzer (the fuzz preset: cmake --preset fuzz)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # clang's own warnings that the code base, written for g++, does not follow.
+  add_compile_options(-Wno-unknown-warning-option -Wno-inconsistent-missing-override)
 endif()

@@ -6,6 +6,7 @@
 #include <winerror.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace VnGdi {
 
@@ -190,20 +191,32 @@ bool DecodeDibBits(const DibInfo &info, const BYTE *bits, size_t bitsSize, Pixel
     return true;
 }
 
-void ToRgb32(const PixelBuffer &src, PixelBuffer &dst)
+static DWORD Rgb32(COLORREF c) { return ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c); }
+
+bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst)
 {
-    dst.Allocate(src.width, src.height, 32, false);
+    if (!dst.Allocate(src.width, src.height, 32, false)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    // Indexed pixels go through a table: a run-length file of a few bytes may
+    // describe the largest image taken.
+    std::vector<DWORD> table;
+    if (src.bpp <= 8) {
+        table.resize(size_t(1) << src.bpp);
+        for (size_t v = 0; v < table.size(); ++v) table[v] = Rgb32(src.ToColor((DWORD)v));
+    }
     for (int y = 0; y < src.height; ++y) {
         DWORD *out = reinterpret_cast<DWORD *>(dst.Row(y));
         if (src.bpp == 32 && !src.masks[0]) {
             std::memcpy(out, src.Row(y), (size_t)src.width * 4);
-            continue;
-        }
-        for (int x = 0; x < src.width; ++x) {
-            COLORREF c = src.ToColor(src.Read(x, y));
-            out[x] = ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c);
+        } else if (!table.empty()) {
+            for (int x = 0; x < src.width; ++x) out[x] = table[src.Read(x, y)];
+        } else {
+            for (int x = 0; x < src.width; ++x) out[x] = Rgb32(src.ToColor(src.Read(x, y)));
         }
     }
+    return true;
 }
 
 bool ReadPackedDib(const BYTE *data, size_t size, UINT usage, PixelBuffer &px32, const Dc *dc)
@@ -213,8 +226,7 @@ bool ReadPackedDib(const BYTE *data, size_t size, UINT usage, PixelBuffer &px32,
     size_t off = info.headerSize + info.colorBytes;
     PixelBuffer native;
     if (!DecodeDibBits(info, data + off, size - off, native)) return false;
-    ToRgb32(native, px32);
-    return true;
+    return ToRgb32(native, px32);
 }
 
 std::vector<BYTE> WritePackedDib(const PixelBuffer &px)
@@ -249,7 +261,7 @@ std::vector<BYTE> WritePackedDib(const PixelBuffer &px)
     return w.b;
 }
 
-bool ReadBmpFile(const BYTE *data, size_t size, PixelBuffer &px32)
+bool ReadBmpFile(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &native)
 {
     if (!data || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return Fail();
     DWORD fileSize = Le32(data + 2);
@@ -257,16 +269,12 @@ bool ReadBmpFile(const BYTE *data, size_t size, PixelBuffer &px32)
     // A stated size beyond the data means the file was cut short.
     if (fileSize != 0 && fileSize > size) return Fail();
     size_t end = fileSize >= 14 + 12 ? std::min<size_t>(fileSize, size) : size;
-    DibInfo info;
     if (!ParseDibHeader(data + 14, end - 14, DIB_RGB_COLORS, info)) return false;
     size_t headerEnd = 14 + info.headerSize + info.colorBytes;
     size_t bitsAt = offBits ? offBits : headerEnd;
     if (bitsAt < 14 + info.headerSize || bitsAt > end) return Fail();
     if (end - bitsAt < info.imageBytes) return Fail();
-    PixelBuffer native;
-    if (!DecodeDibBits(info, data + bitsAt, end - bitsAt, native)) return false;
-    ToRgb32(native, px32);
-    return true;
+    return DecodeDibBits(info, data + bitsAt, end - bitsAt, native);
 }
 
 }  // namespace VnGdi

@@ -414,12 +414,12 @@ bool DecodeDibBits(const DibInfo &info, const BYTE *bits, size_t bitsSize, Pixel
                    int scanCount = -1);
 // A whole packed DIB read into a 32-bit top-down buffer (colours resolved).
 bool ReadPackedDib(const BYTE *data, size_t size, UINT usage, PixelBuffer &px32, const Dc *dcForPal = nullptr);
-// The pixels converted to a 32-bit top-down buffer.
-void ToRgb32(const PixelBuffer &src, PixelBuffer &dst);
+// The pixels converted to a 32-bit top-down buffer; false when it cannot be had.
+[[nodiscard]] bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst);
 // Serialises pixels as a packed DIB (BITMAPINFOHEADER, colours, bits bottom-up).
 std::vector<BYTE> WritePackedDib(const PixelBuffer &px);
-// A .bmp file in memory.
-bool ReadBmpFile(const BYTE *data, size_t size, PixelBuffer &px32);
+// A .bmp file in memory: its header, and its pixels in their own format.
+bool ReadBmpFile(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &native);
 
 // A bitmap object over a new pixel store.
 HBITMAP NewBitmap(std::shared_ptr<Bitmap> bm);

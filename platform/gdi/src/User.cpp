@@ -17,21 +17,6 @@
 namespace VnGdi {
 HDC NewDc(std::shared_ptr<Dc> dc);
 void InitDisplayCaps(Dc &dc);
-
-// Pixels read from a .bmp file in their own format.
-bool ReadBmpNative(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &px)
-{
-    if (!data || size < 26 || data[0] != 'B' || data[1] != 'M') {
-        SetLastError(ERROR_INVALID_DATA);
-        return false;
-    }
-    PixelBuffer rgb;
-    if (!ReadBmpFile(data, size, rgb)) return false;  // every check made there
-    if (!ParseDibHeader(data + 14, size - 14, DIB_RGB_COLORS, info)) return false;
-    DWORD offBits = Le32(data + 10);
-    size_t at = offBits ? offBits : 14 + info.headerSize + info.colorBytes;
-    return DecodeDibBits(info, data + at, size - at, px);
-}
 }  // namespace VnGdi
 
 using namespace VnGdi;
@@ -659,7 +644,7 @@ static HBITMAP BitmapFromNative(PixelBuffer &native, int cx, int cy, UINT flags)
                                          (DWORD)(bm->px.stride * native.height), 0, 0, 0, 0};
     } else if ((flags & LR_MONOCHROME) || (native.bpp == 1 && native.colors.size() == 2 &&
                                              native.ToColor(0) == 0 && native.ToColor(1) == RGB(255, 255, 255))) {
-        bm->px.Allocate(native.width, native.height, 1, false);
+        if (!bm->px.Allocate(native.width, native.height, 1, false)) return nullptr;
         bm->px.monoDDB = true;
         bm->px.colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
         for (int y = 0; y < native.height; ++y)
@@ -667,8 +652,8 @@ static HBITMAP BitmapFromNative(PixelBuffer &native, int cx, int cy, UINT flags)
                 COLORREF c = native.ToColor(native.Read(x, y));
                 bm->px.Write(x, y, (GetRValue(c) + GetGValue(c) + GetBValue(c)) >= 384 ? 1 : 0);
             }
-    } else {
-        ToRgb32(native, bm->px);
+    } else if (!ToRgb32(native, bm->px)) {
+        return nullptr;
     }
     HBITMAP h = NewBitmap(bm);
     if (h && ((cx && cx != native.width) || (cy && cy != native.height)))
@@ -692,7 +677,7 @@ HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT 
     if (type == IMAGE_BITMAP) {
         DibInfo info;
         PixelBuffer native;
-        if (!ReadBmpNative(data.data(), data.size(), info, native)) return nullptr;
+        if (!ReadBmpFile(data.data(), data.size(), info, native)) return nullptr;
         return BitmapFromNative(native, cx, cy, flags);
     }
     if (type == IMAGE_ENHMETAFILE) return SetEnhMetaFileBits((UINT)data.size(), data.data());
@@ -739,7 +724,7 @@ HBITMAP BitmapFromBmpBytes(const BYTE *data, size_t size)
 {
     DibInfo info;
     PixelBuffer native;
-    if (!ReadBmpNative(data, size, info, native)) return nullptr;
+    if (!ReadBmpFile(data, size, info, native)) return nullptr;
     return BitmapFromNative(native, 0, 0, LR_CREATEDIBSECTION);
 }
 
@@ -781,6 +766,6 @@ HBITMAP VnCreateMappedBitmapFromDIB(const BITMAPINFO *bmi, DWORD size, const COL
             for (int x = 0; x < native.width; ++x) native.Write(x, y, native.FromColor(map(native.ToColor(native.Read(x, y)))));
     }
     auto bm = std::make_shared<Bitmap>();
-    ToRgb32(native, bm->px);
+    if (!ToRgb32(native, bm->px)) return nullptr;
     return NewBitmap(bm);
 }

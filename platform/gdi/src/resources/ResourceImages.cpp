@@ -39,8 +39,8 @@ static HANDLE LoadResourceImage(HINSTANCE inst, LPCWSTR name, UINT type, int cx,
     if (flags & LR_CREATEDIBSECTION) {
         bm->px = native;
         bm->dibSection = true;
-    } else {
-        ToRgb32(native, bm->px);
+    } else if (!ToRgb32(native, bm->px)) {
+        return nullptr;
     }
     HBITMAP h = NewBitmap(bm);
     if (h && ((cx && cx != native.width) || (cy && cy != native.height)))
