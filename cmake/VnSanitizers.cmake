@@ -25,6 +25,8 @@ if(VN_BUILD_FUZZ)
     message(FATAL_ERROR "VN_BUILD_FUZZ needs clang and libFuzzer (the fuzz preset: cmake --preset fuzz)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
-  # clang's own warnings that the code base, written for g++, does not follow.
-  add_compile_options(-Wno-unknown-warning-option -Wno-inconsistent-missing-override)
+  # clang's own warnings that the code base, written for g++, does not follow;
+  # its checks of null 'this' are the framework's (see above).
+  add_compile_options(-Wno-unknown-warning-option -Wno-inconsistent-missing-override -Wno-overloaded-virtual
+                      -Wno-tautological-undefined-compare)
 endif()
