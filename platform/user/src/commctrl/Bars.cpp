@@ -3,7 +3,7 @@
 // any thread; its widget shows that state.
 #include "controls/ControlWindow.h"
 #include <user/Window.h>
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include <commctrl.h>
 #include <QAction>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 // Helpers the common controls share (CommonControls.h).
 #include "CommonControls.h"
 #include "messages/Input.h"
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // checked against the live lists on every call, so a stale one fails
 // instead of crashing.
 #include "CommonControls.h"
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>

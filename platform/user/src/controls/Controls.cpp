@@ -2,7 +2,7 @@
 #include "Controls.h"
 #include "ItemStore.h"
 #include "messages/Input.h"
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // or a small painted widget; owner-draw statics are the layer's own painted
 // windows asking the parent for WM_DRAWITEM.
 #include "Controls.h"
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>

@@ -8,7 +8,7 @@
 // shows the result. Qt draws the widgets from the backing images, so a window
 // covered and uncovered needs no WM_PAINT.
 #include <user/Window.h>
-#include <user/WindowDC.h>
+#include "windows/WindowDC.h"
 #include "Queue.h"
 #include <win32/MessageQueue.h>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // DefWindowProc: what a window does with the messages its procedure passes on.
 #include <user/Window.h>
 #include <QFont>
-#include <user/WindowDC.h>
+#include "WindowDC.h"
 #include <user/Modal.h>
 #include <cstring>
 #include <utility>

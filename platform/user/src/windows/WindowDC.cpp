@@ -2,7 +2,7 @@
 // drawing layer below it: a window DC is an image DC over the window's
 // backing image, clipped to what may be painted; region, bitmap, icon and
 // font handles become Qt values here and back.
-#include <user/WindowDC.h>
+#include "WindowDC.h"
 #include <vngdi.h>
 #include <vngdi_backend.h>
 #include <vector>
