@@ -89,8 +89,8 @@ def flow_open_dialog(d):
     d.keys("Return")
     d.picture("open-entered-folder")
     d.expect_none("a message about a missing file", lambda: len(d.windows("^Open$")) > 1)
-    # Escape first takes back the name the field completed, then closes.
-    d.keys("ctrl+a", "BackSpace", "Escape")
+    # Entering a folder used the name up: Escape closes at once.
+    d.keys("Escape")
     d.wait_gone("^Open$")
     d.wait_active("^Vectrine")
 

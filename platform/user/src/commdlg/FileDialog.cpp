@@ -7,11 +7,15 @@
 #include "CommonDialogs.h"
 #include <user/Modal.h>
 #include <vncommdlg.h>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <vnpath.h>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
@@ -384,6 +388,9 @@ public:
         setWindowFlags(Qt::Widget);
         setOption(QFileDialog::DontUseNativeDialog, true);
         setOption(QFileDialog::DontConfirmOverwrite, true);
+        // The caller's type names usually carry their patterns already
+        // ("Drawings (*.vnd)"); they are shown as given, as the caller wrote them.
+        setOption(QFileDialog::HideNameFilterDetails, true);
         setAcceptMode(session.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         setFileMode(session.open && session.Multi() ? QFileDialog::ExistingFiles
                     : session.open && (session.ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
@@ -433,10 +440,15 @@ public:
         m_syncing = true;
         const bool selected = !names.empty() && Select(m_session, names, false);
         m_syncing = false;
+        const std::wstring folderBefore = m_session.folder;
         if (selected)
             PressOK(m_session);
-        if (!m_session.done)
+        if (!m_session.done) {
             setDirectory(ToNative(m_session.folder));
+            // A folder's name entered the folder: the name is used up.
+            if (m_session.folder != folderBefore)
+                ClearName();
+        }
     }
 
     void reject() override { Finish(m_session, false); }
@@ -452,6 +464,28 @@ public:
     }
 
 private:
+    void ClearName()
+    {
+        QLineEdit *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!field)
+            return;
+        field->clear();
+        QCompleter *completer = field->completer();
+        if (!completer || !completer->popup())
+            return;
+        completer->popup()->hide();
+        // The completer offers the new folder's names once they are read, by
+        // then for an empty field: nobody asked for them.
+        if (auto *model = qobject_cast<QFileSystemModel *>(completer->model())) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(model, &QFileSystemModel::directoryLoaded, this, [field, completer, connection] {
+                if (field->text().isEmpty())
+                    completer->popup()->hide();
+                QObject::disconnect(*connection);
+            });
+        }
+    }
+
     Session &m_session;
     bool m_syncing { false };
 };
