@@ -48,6 +48,11 @@ function(vn_add_test target)
   # the fixture folder reaches the tests as a definition instead (and a test
   # carries one label at most).
   target_compile_definitions(${target} PRIVATE VN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Pictures a test makes for people to look at: build/pictures/<the test's folder under tests/>.
+  file(RELATIVE_PATH pictures ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set(pictures ${PROJECT_BINARY_DIR}/pictures/${pictures})
+  file(MAKE_DIRECTORY ${pictures})
+  target_compile_definitions(${target} PRIVATE VN_TEST_OUTPUT="${pictures}")
   set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(A_LABEL)
     list(APPEND properties LABELS ${A_LABEL})

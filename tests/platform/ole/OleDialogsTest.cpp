@@ -347,9 +347,7 @@ std::wstring ItemText(HWND hDlg, int id)
 
 std::filesystem::path ShotFolder()
 {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::temp_directory_path() : exe.parent_path();
+    return VN_TEST_OUTPUT;
 }
 
 TEST_F(OleDialogs, PasteSpecialRunsThroughItsControls)
