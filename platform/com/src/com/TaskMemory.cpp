@@ -1,6 +1,6 @@
 // Task memory: the allocator that COM hands text and arrays across calls with.
-#include "ComInternal.h"
-#include "ComObject.h"
+#include <com/ComInternal.h>
+#include <com/ComObject.h>
 #include <chrono>
 #include <cstdlib>
 #include <cwchar>

@@ -1,5 +1,5 @@
 // Class identifiers: new ones from the system's entropy, and their text forms.
-#include "ComInternal.h"
+#include <com/ComInternal.h>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>

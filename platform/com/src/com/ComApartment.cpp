@@ -1,6 +1,6 @@
 // Apartments: each thread says once which model it lives in; the
 // multithreaded apartment is shared by the whole process.
-#include "ComInternal.h"
+#include <com/ComInternal.h>
 #include <ole2.h>
 #include <atomic>
 

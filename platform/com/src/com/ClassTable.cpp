@@ -1,6 +1,6 @@
 // The process's class table: class objects registered at run time with
 // CoRegisterClassObject, and the classes the loaded libraries provide.
-#include "ComInternal.h"
+#include <com/ComInternal.h>
 #include <mutex>
 #include <vector>
 #include <winreg.h>
