@@ -3,8 +3,8 @@
 //
 // Which devices the calls use is a setting of the media layer, read when a
 // wave-out device or the mixer list is opened: the environment variable
-// VN_MEDIA_DEVICES, else the value "Devices" of HKEY_CURRENT_USER\Software\
-// VnPlatform\Media. "synthetic" gives the null sound device (it consumes
+// VN_MEDIA_DEVICES, else the value "Devices" of the key
+// HKEY_CURRENT_USER\Software\VnPlatform\Media. "synthetic" gives the null sound device (it consumes
 // buffers at the sample rate on the monotonic clock, or on the stepped clock
 // below) and the synthetic mixer; anything else, or nothing, the system's
 // sound (ALSA). The ALSA PCM played into is VN_SOUND_PCM, else the value

@@ -4,7 +4,7 @@
 // (switched off = muted), and the "PCM" element the wave-out source.
 #include "Mixer.h"
 
-#include <mmeapi.h>
+#include <mmsystem.h>
 #include <vntext.h>
 
 #include <alsa/asoundlib.h>

@@ -1,6 +1,7 @@
 #include "DeviceSetting.h"
 
 #include <vntext.h>
+#include <winerror.h>
 #include <winreg.h>
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "DeviceSetting.h"
 #include "Mixer.h"
 
-#include <mmeapi.h>
+#include <mmsystem.h>
 #include <vnsound.h>
 
 #include <algorithm>

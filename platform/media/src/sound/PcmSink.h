@@ -3,7 +3,7 @@
 // wave-out calls; a sink never blocks. Counts are sample frames since open.
 #pragma once
 
-#include <mmeapi.h>
+#include <mmsystem.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // plain values, for tests and machines without sound.
 #include "Mixer.h"
 
-#include <mmeapi.h>
+#include <mmsystem.h>
 
 #include <map>
 #include <mutex>
