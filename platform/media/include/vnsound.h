@@ -4,11 +4,11 @@
 // Which devices the calls use is a setting of the media layer, read when a
 // wave-out device or the mixer list is opened: the environment variable
 // VN_MEDIA_DEVICES, else the value "Devices" of the key
-// HKEY_CURRENT_USER\Software\VnPlatform\Media. "synthetic" gives the null sound device (it consumes
-// buffers at the sample rate on the monotonic clock, or on the stepped clock
-// below) and the synthetic mixer; anything else, or nothing, the system's
-// sound (ALSA). The ALSA PCM played into is VN_SOUND_PCM, else the value
-// "SoundPcm" of that key, else "default".
+// HKEY_CURRENT_USER\Software\Quarn\Media. "synthetic" gives the null sound
+// device (it consumes buffers at the sample rate on the monotonic clock, or on
+// the stepped clock below) and the synthetic mixer; anything else, or
+// nothing, the system's sound (ALSA). The ALSA PCM played into is
+// VN_SOUND_PCM, else the value "SoundPcm" of that key, else "default".
 #pragma once
 
 #include <windef.h>

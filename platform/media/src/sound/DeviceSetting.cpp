@@ -17,7 +17,7 @@ std::string Setting(const char *variable, const wchar_t *valueName)
     if (const char *value = std::getenv(variable); value && *value)
         return value;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\VnPlatform\\Media", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Media", 0, KEY_READ, &key) != ERROR_SUCCESS)
         return {};
     wchar_t text[256] = {};
     DWORD type = 0, size = sizeof text - sizeof(wchar_t);

@@ -7,7 +7,7 @@
 
 namespace vn::sound {
 
-// VN_MEDIA_DEVICES, else HKEY_CURRENT_USER\Software\VnPlatform\Media "Devices",
+// VN_MEDIA_DEVICES, else HKEY_CURRENT_USER\Software\Quarn\Media "Devices",
 // is "synthetic".
 bool UseSyntheticDevices();
 
