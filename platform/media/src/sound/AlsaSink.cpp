@@ -124,9 +124,9 @@ public:
         // Without pause support the PCM plays out what it holds and runs dry.
         const snd_pcm_state_t state = snd_pcm_state(m_pcm);
         if (paused && m_canPause && state == SND_PCM_STATE_RUNNING)
-            snd_pcm_pause(m_pcm, 1);
+            m_held = snd_pcm_pause(m_pcm, 1) == 0;
         else if (!paused && state == SND_PCM_STATE_PAUSED)
-            snd_pcm_pause(m_pcm, 0);
+            m_held = snd_pcm_pause(m_pcm, 0) != 0;
     }
 
     void Drop(uint64_t now) override
@@ -134,13 +134,16 @@ public:
         const uint64_t heard = Played(now);
         snd_pcm_drop(m_pcm);
         snd_pcm_prepare(m_pcm);
+        m_held = false;
         m_written = heard;
         m_played = heard;
     }
 
     uint64_t WakeFor(uint64_t frame, uint64_t now) override
     {
-        return frame <= Played(now) ? now : now + kPollEvery;
+        if (frame <= Played(now))
+            return now;
+        return m_held ? kNever : now + kPollEvery;
     }
     uint64_t WakeForRoom(uint64_t now) override { return now + kPollEvery; }
 
@@ -148,6 +151,7 @@ private:
     std::string m_name;
     snd_pcm_t *m_pcm = nullptr;
     bool m_canPause = false;
+    bool m_held = false;  // paused in the PCM itself
     uint64_t m_written = 0;
     uint64_t m_played = 0;
 };

@@ -209,13 +209,11 @@ void WaveOut::PlayerLoop()
             Finish(m_inFlight.front().header);
             m_inFlight.pop_front();
         }
-        uint64_t deadline = kNever;
-        if (!m_paused) {
-            if (!m_inFlight.empty())
-                deadline = m_sink->WakeFor(m_inFlight.front().end, now);
-            if (!m_queue.empty())
-                deadline = std::min(deadline, m_sink->WakeForRoom(now));
-        }
+        // A sink that cannot pause plays out what it holds, so headers in
+        // flight are watched while paused too.
+        uint64_t deadline = m_inFlight.empty() ? kNever : m_sink->WakeFor(m_inFlight.front().end, now);
+        if (!m_paused && !m_queue.empty())
+            deadline = std::min(deadline, m_sink->WakeForRoom(now));
         m_playerSaw = now;
         m_playerWaiting = true;
         m_quiet.notify_all();
