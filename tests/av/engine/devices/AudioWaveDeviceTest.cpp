@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -236,6 +237,41 @@ TEST_F(WaveDevice, AFrameWithoutSamplesOrAClosedDeviceIsRefused)
     ASSERT_TRUE(m_device->Open(CPCMFormat()));
     EXPECT_FALSE(m_device->Render(empty.Get(), nullptr));
     EXPECT_EQ(m_device->GetBufferCount(), 0);
+}
+
+// The same frames through ALSA, into alsa-lib's "null" PCM: no sound card, and
+// it takes samples as fast as they come, so only completion and counts show.
+TEST(WaveDeviceOverAlsa, FramesCompleteAndTheSampleCountAdvances)
+{
+    setenv("VN_MEDIA_DEVICES", "system", 1);
+    setenv("VN_SOUND_PCM", "null", 1);
+    Feeder feeder;
+    Kernel::CPtr<CAudioWaveDevice> device = new CAudioWaveDevice;
+    device->SetCallback(&feeder);
+    ASSERT_TRUE(device->Open(CPCMFormat(44100, 16, 2)));
+    std::vector<Kernel::CPtr<CAudioFrame>> frames;
+    DWORD last = device->GetRenderedSamples();
+    EXPECT_EQ(last, 0u);
+    for (int i = 0; i < 5; ++i) {
+        Kernel::CPtr<CAudioBuffer> buffer = new CAudioBuffer(nullptr);
+        ASSERT_TRUE(buffer->Create(4410, 2, AudioSample_Int16, AudioLayout_Interleaved, true));
+        Kernel::CPtr<CAudioFrame> frame = new CAudioFrame;
+        frame->SetBuffer(buffer.Get());
+        frame->SetValidRange(Kernel::CInterval<LONG>(0, 4410 - 441 * i));
+        ASSERT_TRUE(device->Render(frame.Get(), nullptr));
+        frames.push_back(frame);
+        for (int wait = 0; wait < 1000 && feeder.BuffersDone().size() < size_t(i + 1); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(feeder.BuffersDone().size(), size_t(i + 1));
+        device->ClearBuffers();
+        const DWORD now = device->GetRenderedSamples();
+        EXPECT_EQ(now, last + DWORD(4410 - 441 * i));
+        last = now;
+    }
+    EXPECT_EQ(feeder.m_framesDone.size(), 5u);
+    EXPECT_EQ(device->GetBufferCount(), 0);
+    EXPECT_TRUE(device->Close());
+    unsetenv("VN_SOUND_PCM");
 }
 
 } // namespace
