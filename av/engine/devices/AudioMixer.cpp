@@ -14,15 +14,22 @@ HMIXEROBJ MixerObject(UINT device) { return reinterpret_cast<HMIXEROBJ>(static_c
 // steps below 0 wraps past the count and ends the walk.
 UINT First(UINT count, int step) { return step > 0 ? 0 : count - 1; }
 
-bool ReadMute(HMIXEROBJ mixer, const MIXERCONTROLW& control, LONG& value)
+// One channel, one 32-bit boolean: the form every mute is read and written in.
+MIXERCONTROLDETAILS OneValue(const MIXERCONTROLW& control, MIXERCONTROLDETAILS_BOOLEAN& flag)
 {
-    MIXERCONTROLDETAILS_BOOLEAN flag {};
     MIXERCONTROLDETAILS details {};
     details.cbStruct = sizeof details;
     details.dwControlID = control.dwControlID;
     details.cChannels = 1;
     details.cbDetails = sizeof flag;
     details.paDetails = &flag;
+    return details;
+}
+
+bool ReadMute(HMIXEROBJ mixer, const MIXERCONTROLW& control, LONG& value)
+{
+    MIXERCONTROLDETAILS_BOOLEAN flag {};
+    MIXERCONTROLDETAILS details = OneValue(control, flag);
     if (mixerGetControlDetailsW(mixer, &details, MIXER_OBJECTF_MIXER | MIXER_GETCONTROLDETAILSF_VALUE)
         != MMSYSERR_NOERROR)
         return false;
@@ -33,12 +40,7 @@ bool ReadMute(HMIXEROBJ mixer, const MIXERCONTROLW& control, LONG& value)
 void WriteMute(HMIXEROBJ mixer, const MIXERCONTROLW& control, bool mute)
 {
     MIXERCONTROLDETAILS_BOOLEAN flag { mute ? LONG(0xFFFFFFFF) : 0 };
-    MIXERCONTROLDETAILS details {};
-    details.cbStruct = sizeof details;
-    details.dwControlID = control.dwControlID;
-    details.cChannels = 1;
-    details.cbDetails = sizeof flag;
-    details.paDetails = &flag;
+    MIXERCONTROLDETAILS details = OneValue(control, flag);
     mixerSetControlDetails(mixer, &details, MIXER_OBJECTF_MIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 

@@ -160,4 +160,13 @@ private:
 
 std::unique_ptr<PcmSink> MakeAlsaSink(const std::string &pcmName) { return std::make_unique<AlsaSink>(pcmName); }
 
+bool AlsaPcmAvailable(const std::string &pcmName)
+{
+    snd_pcm_t *pcm = nullptr;
+    if (snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return false;
+    snd_pcm_close(pcm);
+    return true;
+}
+
 } // namespace vn::sound

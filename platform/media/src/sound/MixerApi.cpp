@@ -127,23 +127,26 @@ void FillMute(const Mixer &mixer, size_t destination, int source, MIXERCONTROLW 
     control.Bounds.dwMaximum = 1;
 }
 
-// The mute control a details call names, checked against the caller's block.
-MMRESULT MuteOf(HMIXEROBJ object, LPMIXERCONTROLDETAILS details, DWORD flags, std::shared_ptr<Mixer> &mixer,
-                size_t &destination, int &source, DWORD &channels)
+// Runs call on the mute control a details call names, once it is checked
+// against the caller's block; channels is how many values the block takes.
+template <class Call>
+MMRESULT OnMute(HMIXEROBJ object, LPMIXERCONTROLDETAILS details, DWORD flags, Call call)
 {
+    std::shared_ptr<Mixer> mixer;
     if (MMRESULT result = Resolve(object, flags, mixer); result != MMSYSERR_NOERROR)
         return result;
     if (!details || details->cbStruct < sizeof(MIXERCONTROLDETAILS))
         return MMSYSERR_INVALPARAM;
+    size_t destination = 0;
+    int source = -1;
     if (!FindLine(*mixer, details->dwControlID, destination, source) ||
         !LineOf(*mixer, destination, source).hasMute)
         return MIXERR_INVALCONTROL;
-    channels = details->cChannels;
-    if (channels == 0 || details->cMultipleItems != 0 || details->cbDetails < sizeof(MIXERCONTROLDETAILS_BOOLEAN) ||
-        !details->paDetails)
+    if (details->cChannels == 0 || details->cMultipleItems != 0 ||
+        details->cbDetails < sizeof(MIXERCONTROLDETAILS_BOOLEAN) || !details->paDetails)
         return MMSYSERR_INVALPARAM;
-    channels = std::min(channels, LineOf(*mixer, destination, source).channels);
-    return MMSYSERR_NOERROR;
+    const DWORD channels = std::min(details->cChannels, LineOf(*mixer, destination, source).channels);
+    return call(*mixer, destination, source, channels);
 }
 
 } // namespace
@@ -282,35 +285,25 @@ MMRESULT mixerGetControlDetailsW(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
 {
     if ((fdwDetails & MIXER_GETCONTROLDETAILSF_QUERYMASK) != MIXER_GETCONTROLDETAILSF_VALUE)
         return MMSYSERR_NOTSUPPORTED;
-    std::shared_ptr<Mixer> mixer;
-    size_t destination = 0;
-    int source = -1;
-    DWORD channels = 0;
-    if (MMRESULT result = MuteOf(hmxobj, pmxcd, fdwDetails, mixer, destination, source, channels);
-        result != MMSYSERR_NOERROR)
-        return result;
-    bool muted = false;
-    if (!mixer->GetMute(destination, source, muted))
-        return MMSYSERR_ERROR;
-    auto *bytes = static_cast<BYTE *>(pmxcd->paDetails);
-    for (DWORD c = 0; c < channels; ++c)
-        reinterpret_cast<MIXERCONTROLDETAILS_BOOLEAN *>(bytes + c * pmxcd->cbDetails)->fValue = muted ? 1 : 0;
-    return MMSYSERR_NOERROR;
+    return OnMute(hmxobj, pmxcd, fdwDetails, [&](Mixer &mixer, size_t destination, int source, DWORD channels) {
+        bool muted = false;
+        if (!mixer.GetMute(destination, source, muted))
+            return MMRESULT(MMSYSERR_ERROR);
+        auto *bytes = static_cast<BYTE *>(pmxcd->paDetails);
+        for (DWORD c = 0; c < channels; ++c)
+            reinterpret_cast<MIXERCONTROLDETAILS_BOOLEAN *>(bytes + c * pmxcd->cbDetails)->fValue = muted ? 1 : 0;
+        return MMRESULT(MMSYSERR_NOERROR);
+    });
 }
 
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails)
 {
     if ((fdwDetails & MIXER_SETCONTROLDETAILSF_QUERYMASK) != MIXER_SETCONTROLDETAILSF_VALUE)
         return MMSYSERR_NOTSUPPORTED;
-    std::shared_ptr<Mixer> mixer;
-    size_t destination = 0;
-    int source = -1;
-    DWORD channels = 0;
-    if (MMRESULT result = MuteOf(hmxobj, pmxcd, fdwDetails, mixer, destination, source, channels);
-        result != MMSYSERR_NOERROR)
-        return result;
-    const bool muted = static_cast<MIXERCONTROLDETAILS_BOOLEAN *>(pmxcd->paDetails)->fValue != 0;
-    return mixer->SetMute(destination, source, muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    return OnMute(hmxobj, pmxcd, fdwDetails, [&](Mixer &mixer, size_t destination, int source, DWORD) {
+        const bool muted = static_cast<MIXERCONTROLDETAILS_BOOLEAN *>(pmxcd->paDetails)->fValue != 0;
+        return MMRESULT(mixer.SetMute(destination, source, muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR);
+    });
 }
 
 void VnSoundResetSyntheticMixer() { vn::sound::ResetSyntheticMixer(); }

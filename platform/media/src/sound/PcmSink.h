@@ -41,6 +41,8 @@ public:
 
 std::unique_ptr<PcmSink> MakeNullSink(SoundClock &clock);
 std::unique_ptr<PcmSink> MakeAlsaSink(const std::string &pcmName);
+// Whether the PCM opens for playback now (a busy or missing card does not).
+bool AlsaPcmAvailable(const std::string &pcmName);
 
 // The frame size of a format the sinks play, or 0 when they cannot play it.
 UINT PlayableBlockAlign(const WAVEFORMATEX &format);

@@ -44,16 +44,37 @@ MMRESULT Check(HWAVEOUT handle, std::shared_ptr<WaveOut> &device)
     return device ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT CheckHeader(LPWAVEHDR header, UINT size)
+// Runs call on the open device of the handle.
+template <class Call>
+MMRESULT OnDevice(HWAVEOUT handle, Call call)
 {
-    if (!header || size < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    return MMSYSERR_NOERROR;
+    std::shared_ptr<WaveOut> device;
+    if (MMRESULT result = Check(handle, device); result != MMSYSERR_NOERROR)
+        return result;
+    return call(*device);
+}
+
+// The same, for the calls on a header.
+template <class Call>
+MMRESULT OnHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size, Call call)
+{
+    return OnDevice(handle, [&](WaveOut &device) -> MMRESULT {
+        if (!header || size < sizeof(WAVEHDR))
+            return MMSYSERR_INVALPARAM;
+        return call(device, *header);
+    });
 }
 
 } // namespace
 
-UINT waveOutGetNumDevs() { return 1; }
+// One device, the mapper's, when the setting's device can play: the null
+// device always, ALSA when its PCM opens.
+UINT waveOutGetNumDevs()
+{
+    if (vn::sound::UseSyntheticDevices())
+        return 1;
+    return vn::sound::AlsaPcmAvailable(vn::sound::SoundPcmName()) ? 1 : 0;
+}
 
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
                      DWORD_PTR dwInstance, DWORD fdwOpen)
@@ -96,110 +117,96 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
 
 MMRESULT waveOutClose(HWAVEOUT hwo)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    if (MMRESULT result = device->Close(); result != MMSYSERR_NOERROR)
-        return result;
-    Devices &devices = TheDevices();
-    std::lock_guard guard(devices.lock);
-    devices.open.erase(hwo);
-    devices.stepped.erase(device);
-    return MMSYSERR_NOERROR;
+    return OnDevice(hwo, [&](WaveOut &device) {
+        if (MMRESULT result = device.Close(); result != MMSYSERR_NOERROR)
+            return result;
+        Devices &devices = TheDevices();
+        std::lock_guard guard(devices.lock);
+        devices.stepped.erase(devices.open[hwo]);
+        devices.open.erase(hwo);
+        return MMRESULT(MMSYSERR_NOERROR);
+    });
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    if (MMRESULT result = CheckHeader(pwh, cbwh); result != MMSYSERR_NOERROR)
-        return result;
-    if (pwh->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    if (!pwh->lpData && pwh->dwBufferLength)
-        return MMSYSERR_INVALPARAM;
-    pwh->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHeader(hwo, pwh, cbwh, [](WaveOut &, WAVEHDR &header) -> MMRESULT {
+        if (header.dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        if (!header.lpData && header.dwBufferLength)
+            return MMSYSERR_INVALPARAM;
+        header.dwFlags |= WHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    if (MMRESULT result = CheckHeader(pwh, cbwh); result != MMSYSERR_NOERROR)
-        return result;
-    if (pwh->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    pwh->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHeader(hwo, pwh, cbwh, [](WaveOut &, WAVEHDR &header) -> MMRESULT {
+        if (header.dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        header.dwFlags &= ~WHDR_PREPARED;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    if (MMRESULT result = CheckHeader(pwh, cbwh); result != MMSYSERR_NOERROR)
-        return result;
-    if (!(pwh->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (pwh->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    return device->Write(pwh);
+    return OnHeader(hwo, pwh, cbwh, [](WaveOut &device, WAVEHDR &header) -> MMRESULT {
+        if (!(header.dwFlags & WHDR_PREPARED))
+            return WAVERR_UNPREPARED;
+        if (header.dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        return device.Write(&header);
+    });
 }
 
 MMRESULT waveOutPause(HWAVEOUT hwo)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    device->Pause();
-    return MMSYSERR_NOERROR;
+    return OnDevice(hwo, [](WaveOut &device) {
+        device.Pause();
+        return MMRESULT(MMSYSERR_NOERROR);
+    });
 }
 
 MMRESULT waveOutRestart(HWAVEOUT hwo)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    device->Restart();
-    return MMSYSERR_NOERROR;
+    return OnDevice(hwo, [](WaveOut &device) {
+        device.Restart();
+        return MMRESULT(MMSYSERR_NOERROR);
+    });
 }
 
 MMRESULT waveOutReset(HWAVEOUT hwo)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    device->Reset();
-    return MMSYSERR_NOERROR;
+    return OnDevice(hwo, [](WaveOut &device) {
+        device.Reset();
+        return MMRESULT(MMSYSERR_NOERROR);
+    });
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT hwo, LPMMTIME pmmt, UINT cbmmt)
 {
-    std::shared_ptr<WaveOut> device;
-    if (MMRESULT result = Check(hwo, device); result != MMSYSERR_NOERROR)
-        return result;
-    if (!pmmt || cbmmt < sizeof(MMTIME))
-        return MMSYSERR_INVALPARAM;
-    const uint64_t samples = device->Position();
-    const WAVEFORMATEX &format = device->Format();
-    switch (pmmt->wType) {
-    case TIME_SAMPLES:
-        pmmt->u.sample = static_cast<DWORD>(samples);
-        break;
-    case TIME_MS:
-        pmmt->u.ms = static_cast<DWORD>(samples * 1000 / format.nSamplesPerSec);
-        break;
-    default:
-        // A kind the device does not keep: it answers in bytes, as it says.
-        pmmt->wType = TIME_BYTES;
-        pmmt->u.cb = static_cast<DWORD>(samples * format.nBlockAlign);
-        break;
-    }
-    return MMSYSERR_NOERROR;
+    return OnDevice(hwo, [&](WaveOut &device) -> MMRESULT {
+        if (!pmmt || cbmmt < sizeof(MMTIME))
+            return MMSYSERR_INVALPARAM;
+        const uint64_t samples = device.Position();
+        const WAVEFORMATEX &format = device.Format();
+        switch (pmmt->wType) {
+        case TIME_SAMPLES:
+            pmmt->u.sample = static_cast<DWORD>(samples);
+            break;
+        case TIME_MS:
+            pmmt->u.ms = static_cast<DWORD>(samples * 1000 / format.nSamplesPerSec);
+            break;
+        default:
+            // A kind the device does not keep: it answers in bytes, as it says.
+            pmmt->wType = TIME_BYTES;
+            pmmt->u.cb = static_cast<DWORD>(samples * format.nBlockAlign);
+            break;
+        }
+        return MMSYSERR_NOERROR;
+    });
 }
 
 void VnSoundUseSteppedClock(BOOL stepped) { vn::sound::ChooseSteppedClock(stepped != FALSE); }

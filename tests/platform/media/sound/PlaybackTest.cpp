@@ -108,7 +108,10 @@ TEST(AlsaDevice, PlaysIntoTheNullPcmWithBuffersCompletingAndPositionsAdvancing)
 
 TEST(AlsaDevice, AMissingPcmIsNoDriver)
 {
+    Devices("system", "null");
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
     Devices("system", "vn_no_such_pcm");
+    EXPECT_EQ(waveOutGetNumDevs(), 0u);
     WAVEFORMATEX format = Stereo16(kRate);
     HWAVEOUT device = nullptr;
     EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMRESULT(MMSYSERR_NODRIVER));
