@@ -51,7 +51,7 @@ endfunction()
 # The engine and the kernel and geometry libraries load no Qt library, by
 # their own links or through any library of the build they need, and declare
 # no link that would bring one.
-set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU platform_com)
+set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU platform_com platform_media)
 set(vn_no_qt_files)
 set(vn_qt_links "")
 foreach(target ${vn_no_qt_targets})

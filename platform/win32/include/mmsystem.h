@@ -1,9 +1,11 @@
-// The multimedia system interface. Its wave format records live in mmreg.h; the
-// wave-out, mixer, timer and MCI calls join this header with the media layer.
+// The multimedia system interface. Its wave format records live in mmreg.h, the
+// wave-out and mixer calls in mmeapi.h (defined by the media layer); the timer
+// and MCI calls join this header with the media layer.
 #pragma once
 
 #include "windef.h"
 #include "mmreg.h"
+#include "mmeapi.h"
 
 typedef UINT MMRESULT;
 typedef DWORD FOURCC;

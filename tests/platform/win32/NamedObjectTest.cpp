@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <spawn.h>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,4 +187,70 @@ TEST(NamedObjects, AMutexWhoseOwnerEndedIsAbandoned)
     ReleaseMutex(mutex);
     CloseHandle(told);
     CloseHandle(mutex);
+}
+
+namespace {
+
+// The four kinds of named object, made under one name each.
+struct Objects {
+    explicit Objects(const std::wstring &name)
+        : event(CreateEventW(nullptr, TRUE, FALSE, (name + L".event").c_str())),
+          semaphore(CreateSemaphoreW(nullptr, 0, 5, (name + L".semaphore").c_str())),
+          mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, (name + L".mapping").c_str())),
+          mutex(CreateMutexW(nullptr, FALSE, (name + L".mutex").c_str()))
+    {
+    }
+    ~Objects()
+    {
+        for (HANDLE h : { event, semaphore, mapping, mutex })
+            CloseHandle(h);
+    }
+    HANDLE event, semaphore, mapping, mutex;
+};
+
+std::string Backing(uid_t uid, const std::wstring &name) { return "/dev/shm/vn." + std::to_string(uid) + "." + VnWideToUtf8(name); }
+
+} // namespace
+
+// What keeps one user's objects from another's: each lies in a shared-memory
+// object that only its user may open, under a name of that user's id.
+TEST(NamedObjects, BackingObjectsAreTheUsersAloneByModeAndName)
+{
+    const std::wstring name = UniqueName(L"private");
+    Objects objects(name);
+    for (const wchar_t *kind : { L".event", L".semaphore", L".mapping", L".mutex" }) {
+        struct stat st {};
+        const std::string path = Backing(geteuid(), name + kind);
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+        EXPECT_EQ(st.st_uid, geteuid()) << path;
+    }
+}
+
+TEST(NamedObjects, ANameMadeByOneUserIsNotTheSameObjectForAnother)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root; the backing objects' modes and names are checked above";
+    const std::string other = "65534";
+    const std::wstring name = UniqueName(L"user");
+    Objects objects(name);
+    char *view = static_cast<char *>(MapViewOfFile(objects.mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    std::strcpy(view, "ours");
+    ASSERT_EQ(RunPeer({ "otheruser", other, VnWideToUtf8(name) }), 0);
+    EXPECT_EQ(WaitForSingleObject(objects.event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(objects.semaphore, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_STREQ(view, "ours");
+    EXPECT_EQ(WaitForSingleObject(objects.mutex, 0), WAIT_OBJECT_0);
+    ReleaseMutex(objects.mutex);
+    UnmapViewOfFile(view);
+
+    // A name of ours that another user got to first is refused, not shared.
+    const std::wstring squatted = UniqueName(L"squatted");
+    const std::string path = Backing(geteuid(), squatted);
+    ASSERT_EQ(RunPeer({ "squat", other, path }), 0);
+    SetLastError(0);
+    EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, squatted.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    unlink(path.c_str());
 }

@@ -69,7 +69,8 @@ private:
     {
         int fd = shm_open((Prefix() + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         struct stat st;
-        if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid())) {
+        if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
+                        ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0))) {
             close(fd);
             fd = -1;
         }
@@ -93,7 +94,9 @@ std::unique_ptr<SharedSegment> SharedSegment::Open(const std::wstring &name, Sha
     std::string shmName = SegmentName(name);
     int fd = shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
-        error = (errno == ENOENT) ? ERROR_FILE_NOT_FOUND : ERROR_NOT_SUPPORTED;
+        // A name held by another user is refused, never replaced by an
+        // object of this process alone.
+        error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;
         return nullptr;
     }
     void *base = MAP_FAILED;
@@ -106,6 +109,9 @@ std::unique_ptr<SharedSegment> SharedSegment::Open(const std::wstring &name, Sha
     };
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid())
+        return fail(ERROR_ACCESS_DENIED);
+    // Ours but opened up to others (by hand, or by an older build): ours alone again.
+    if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
         return fail(ERROR_ACCESS_DENIED);
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
     if (!held) {

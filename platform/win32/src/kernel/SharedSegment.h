@@ -6,6 +6,11 @@
 // nobody holds (left behind by a process that died) is recognised as stale
 // and made anew, and the last process to close it removes the name. Opening,
 // creating and closing are serialised by one lock file per user.
+//
+// The objects are private to their user: the segment names hold the user
+// id, segments are mode 0600, and a segment of the name that another user
+// owns is refused (ERROR_ACCESS_DENIED), so no other user can open or signal
+// them.
 #pragma once
 #include "Kernel.h"
 

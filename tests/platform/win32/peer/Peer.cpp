@@ -10,6 +10,10 @@
 //   win32_peer mutex <name> die:<event>  (takes it, sets the event, soon exits owning it)
 //   win32_peer args <file> <argument>...  (writes its arguments as it got them)
 //   win32_peer nohome <uid> -      (as a user without a passwd entry or HOME)
+//   win32_peer otheruser <uid> <name> (as that user: the test's <name>.event,
+//                                  .semaphore, .mapping and .mutex are not there;
+//                                  makes its own of those names and signals them)
+//   win32_peer squat <uid> <path>  (as that user: leaves a file at the path)
 #include <shlobj.h>
 #include <vnfolders.h>
 #include <vnprocess.h>
@@ -17,6 +21,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -91,6 +97,57 @@ int NoHome(const std::string &uid)
     return 0;
 }
 
+bool BecomeUser(const std::string &uid)
+{
+    const uid_t id = static_cast<uid_t>(std::stoul(uid));
+    return setgid(id) == 0 && setuid(id) == 0;
+}
+
+// Another user's objects of the same names are out of reach, and making one
+// gives this user a new object, not the test's.
+int OtherUser(const std::string &uid, const std::wstring &name)
+{
+    if (!BecomeUser(uid))
+        return 3;
+    if (OpenEventW(EVENT_ALL_ACCESS, FALSE, (name + L".event").c_str()) ||
+        OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, (name + L".semaphore").c_str()) ||
+        OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, (name + L".mapping").c_str()) ||
+        OpenMutexW(SYNCHRONIZE, FALSE, (name + L".mutex").c_str()))
+        return 4;
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, (name + L".event").c_str());
+    if (!event || GetLastError() == ERROR_ALREADY_EXISTS || !SetEvent(event))
+        return 5;
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 5, (name + L".semaphore").c_str());
+    if (!semaphore || GetLastError() == ERROR_ALREADY_EXISTS || !ReleaseSemaphore(semaphore, 3, nullptr))
+        return 6;
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, (name + L".mapping").c_str());
+    if (!mapping || GetLastError() == ERROR_ALREADY_EXISTS)
+        return 7;
+    char *view = static_cast<char *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    if (!view || view[0] != 0)
+        return 8;
+    std::strcpy(view, "from another user");
+    UnmapViewOfFile(view);
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, (name + L".mutex").c_str());
+    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS)
+        return 9;
+    for (HANDLE h : { event, semaphore, mapping, mutex })
+        CloseHandle(h);
+    return 0;
+}
+
+int Squat(const std::string &uid, const std::string &path)
+{
+    if (!BecomeUser(uid))
+        return 3;
+    int fd = open(path.c_str(), O_CREAT | O_RDWR, 0666);
+    if (fd < 0)
+        return 4;
+    fchmod(fd, 0666);
+    close(fd);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,6 +175,10 @@ int main(int argc, char **argv)
         return Mutex(first, argv[3]);
     if (std::strcmp(argv[1], "args") == 0)
         return Arguments(argv[2]);
+    if (std::strcmp(argv[1], "otheruser") == 0)
+        return OtherUser(argv[2], second);
+    if (std::strcmp(argv[1], "squat") == 0)
+        return Squat(argv[2], argv[3]);
     if (std::strcmp(argv[1], "nohome") == 0)
         return NoHome(argv[2]);
     if (std::strcmp(argv[1], "leave") == 0)
