@@ -95,6 +95,11 @@ void CMiner::Serve(CMineRequest* entry)
     Kernel::CPtr<Kernel::CRefCount> object;
     CTRange range;
     LONG result = Read(*entry, object, range);
+    if (IsAborting()) {
+        // Stopped mid-read: the mine is closing and answers the entry's requests itself.
+        delete entry;
+        return;
+    }
     if (result < 0)
         object.Reset();
     else if (!object)

@@ -39,6 +39,7 @@ bool CAudioProvider::Request(const CAudioRequest& request, LONG id, LONG& result
                                    request.IsOneShot(), request.GetReaderKey(), request.GetPriority());
         if (!CFrameProvider::Request(blockRequest, id))
             ++count;
+        OnBlockRequested(id, block);
     }
     std::unique_ptr<CAudioRequestRecord> done;
     {

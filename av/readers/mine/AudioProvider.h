@@ -28,6 +28,11 @@ public:
     // Answers every waiting request with OLE_E_NOCONNECTION.
     void Shutdown();
 
+protected:
+    // After each block of a request was asked for; a fast reader may answer blocks
+    // before the request has counted them all.
+    virtual void OnBlockRequested(LONG /*id*/, const CTRange& /*block*/) {}
+
 private:
     static void OnBlock(LONG id, const CMineRequestTarget& target, LONG result, ULONG_PTR user);
     void CompleteBlock(LONG id, LONG result);

@@ -63,6 +63,7 @@ public:
     void SetDataSizeForTest(LONG size) { m_size = size; }
     LONG m_size { 0 };
     LONG m_tag { 0 };
+    ULONG m_fileTag { 0 };
 };
 
 class CAudioFrame : public CMediaFrame
