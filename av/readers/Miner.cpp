@@ -1,6 +1,6 @@
 #include "readers/Miner.h"
 
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 #include "readers/mine/MineThread.h"
 
 #include <windows.h>

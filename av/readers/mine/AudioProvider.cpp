@@ -2,7 +2,7 @@
 
 #include "readers/mine/AudioBlocks.h"
 #include "readers/mine/AudioRequest.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "readers/mine/BaseProvider.h"
 
 #include "readers/mine/BaseRequest.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 namespace QuarnAV {
 

@@ -1,6 +1,6 @@
 #include "readers/mine/FormatCache.h"
 
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 #include <Common/FileName.h>
 

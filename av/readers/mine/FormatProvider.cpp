@@ -2,7 +2,7 @@
 
 #include "readers/mine/FormatCache.h"
 #include "readers/mine/FormatRequest.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 namespace QuarnAV {
 

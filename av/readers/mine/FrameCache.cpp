@@ -1,7 +1,7 @@
 #include "readers/mine/FrameCache.h"
 
 #include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 #include "readers/mine/VideoRequestTarget.h"
 
 #include <profileapi.h>

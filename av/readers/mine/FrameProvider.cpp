@@ -1,7 +1,7 @@
 #include "readers/mine/FrameProvider.h"
 
 #include "readers/mine/BaseRequest.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 namespace QuarnAV {
 

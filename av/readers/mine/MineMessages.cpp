@@ -1,13 +1,12 @@
 #include "readers/mine/MineMessages.h"
 
-#include <debugapi.h>
+#include "engine/module/MessageSink.h"
 
 namespace QuarnAV {
 
 void ReportMineMessage(const CString& text)
 {
-    // PROVISIONAL: logged until the engine's message sink lands.
-    OutputDebugStringW(text);
+    ShowEngineMessage(text, MB_ICONWARNING);
 }
 
 } // namespace QuarnAV

@@ -1,7 +1,7 @@
 #include "readers/mine/MineRequestMap.h"
 
 #include "readers/mine/BaseRequest.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 #include "readers/mine/MineRequestVisitor.h"
 
 namespace QuarnAV {

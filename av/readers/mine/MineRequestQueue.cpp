@@ -1,6 +1,6 @@
 #include "readers/mine/MineRequestQueue.h"
 
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 
 namespace QuarnAV {

@@ -3,7 +3,7 @@
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
 #include "readers/mine/AbandonedThreads.h"
-#include "readers/mine/MineLock.h"
+#include "engine/module/LockNow.h"
 
 #include <windows.h>
 
@@ -17,9 +17,10 @@ CMineThread::CMineThread() : m_workEvent(CreateEventW(nullptr, FALSE, FALSE, nul
 
 CMineThread::~CMineThread()
 {
-    // The body uses the providers and the reader list: it ends before they go.
+    // The body uses the providers and the reader list: it ends before they go. It
+    // ends within the stop time: readers that do not stop are left behind.
     Abort();
-    WaitUntilFinished(m_stopTimeout);
+    WaitUntilFinished(INFINITE);
     CloseHandle(m_workEvent);
 }
 
