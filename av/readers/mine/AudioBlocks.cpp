@@ -35,6 +35,9 @@ LONGLONG SplitAudioRange(const CTRange& range, LONG bitsPerSample, LONG channels
         return start;
     const LONGLONG end = range.GetRight().Ticks();
     LONGLONG p = (start / length) * length;
+    // An empty range reads nothing, not the block around its start.
+    if (end <= start)
+        return p;
     for (; p < end; p += length)
         blocks.emplace_back(CTPos(p), CTPos(p + length), true, false);
     return p;

@@ -19,8 +19,8 @@ bool IsAudioBlockFormat(LONG bitsPerSample, LONG channels);
 LONG GetAudioBlockLength(LONG bitsPerSample, LONG channels);
 
 // Cuts [start, end) into the aligned blocks that cover it and answers the end of the
-// last block (the rounded start when there is none). A format that cannot be cut
-// gives no block.
+// last block (the rounded start when there is none). An empty range, or a format that
+// cannot be cut, gives no block.
 LONGLONG SplitAudioRange(const CTRange& range, LONG bitsPerSample, LONG channels, std::vector<CTRange>& blocks);
 
 } // namespace QuarnAV

@@ -26,7 +26,10 @@ CMineRequest* CBaseProvider::GetNextRequest()
         CMineRequest* entry = m_queues[i].Next();
         if (!entry)
             continue;
-        // Lower queues must not hand the same target out again.
+        // An entry whose requests were all revoked is answered, not read: lower queues
+        // still hand out the target. Otherwise they must not hand it out again.
+        if (entry->AllRevoked())
+            return entry;
         CTargetKey key(entry->GetTarget());
         for (int j = i; j >= 0; --j)
             m_queues[j].MarkTaken(key);

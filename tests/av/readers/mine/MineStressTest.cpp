@@ -21,6 +21,23 @@ namespace {
 struct Ledger {
     std::mutex mutex;
     std::map<LONG, int> answers;
+    std::map<LONG, std::wstring> requests;
+
+    void Issued(LONG id, const std::wstring& what)
+    {
+        std::lock_guard lock(mutex);
+        requests[id] = what;
+    }
+    // What was asked and not answered, for the failure message.
+    std::wstring Unanswered()
+    {
+        std::lock_guard lock(mutex);
+        std::wstring list;
+        for (const auto& [id, what] : requests)
+            if (!answers.count(id))
+                list += std::to_wstring(id) + L": " + what + L"\n";
+        return list;
+    }
     std::atomic<int> issued { 0 };
     std::atomic<int> answered { 0 };
 };
@@ -49,6 +66,8 @@ void Client(CMine* mine, Ledger* ledger, unsigned seed)
                                   random() % 2 == 0, ULONG(random() % 2), BYTE(random() % 3));
             ++ledger->issued;
             mine->RequestVideoFrame(request, id);
+            ledger->Issued(id, L"video " + std::wstring(path) + L" #" + std::to_wstring(request.GetTarget().GetFrame())
+                                   + L" priority " + std::to_wstring(request.GetPriority()));
             mine_ids.emplace_back(false, id);
         } else if (what < 7) {
             const LONGLONG start = LONGLONG(random() % 40000);
@@ -57,11 +76,14 @@ void Client(CMine* mine, Ledger* ledger, unsigned seed)
                                   &Count, user, random() % 2 == 0, 0, BYTE(random() % 3));
             ++ledger->issued;
             mine->RequestAudioSamples(request, id);
+            ledger->Issued(id, L"audio [" + std::to_wstring(start) + L", "
+                                   + std::to_wstring(request.GetTarget().GetRange().GetRight().Ticks()) + L")");
             mine_ids.emplace_back(true, id);
         } else if (!mine_ids.empty()) {
             auto [audio, old] = mine_ids[random() % mine_ids.size()];
             if (what == 7) {
                 audio ? mine->RevokeAudioRequest(old) : mine->RevokeVideoRequest(old);
+                ledger->Issued(old, L"revoked"); 
             } else if (audio) {
                 std::vector<CContextPtr<CAudioFrame>> blocks;
                 mine->FetchAudioSamples(old, blocks);
@@ -93,7 +115,8 @@ TEST(MineStress, EveryRequestIsAnsweredExactlyOnce)
         clients.emplace_back(Client, mine, &ledger, 1234u + i);
     for (auto& client : clients)
         client.join();
-    EXPECT_TRUE(WaitFor([&] { return ledger.answered.load() >= ledger.issued.load(); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return ledger.answered.load() >= ledger.issued.load(); }, 20000))
+        << testing::PrintToString(ledger.Unanswered());
     mine->Shutdown();
     EXPECT_EQ(ledger.issued.load(), ledger.answered.load());
     {

@@ -332,8 +332,8 @@ TEST_F(MineService, OptionsChangeMakesReadersStaleAndEmptiesEveryMinesFormatCach
     Formats(again, file, other);
     EXPECT_EQ(0u, again.Count()); // probed afresh
     ASSERT_TRUE(again.Wait());
-    EXPECT_EQ(2u, std::count_if(Synthetic::Reads().begin(), Synthetic::Reads().end(),
-                                [](const std::wstring& read) { return read[0] == L'F'; }));
+    const auto reads = Synthetic::Reads();
+    EXPECT_EQ(2, std::count_if(reads.begin(), reads.end(), [](const std::wstring& read) { return read[0] == L'F'; }));
 }
 
 TEST_F(MineService, WaitingFormatRequestIsAnsweredWhenOptionsChange)
@@ -366,13 +366,12 @@ TEST_F(MineService, AudioBlocksComeInRangeOrderAndSharedBlocksAreReadOnce)
     ASSERT_TRUE(b.Wait());
     ASSERT_TRUE(mine->FetchAudioSamples(b.id, blocks));
     EXPECT_EQ(3u, blocks.size());
-    EXPECT_EQ((std::vector<std::wstring> { L"A sound.wav [8192, 16384)", L"A sound.wav [16384, 24576)",
-                                           L"A sound.wav [24576, 32768)" }),
-              [] {
-                  auto reads = Synthetic::Reads();
-                  std::sort(reads.begin(), reads.end());
-                  return reads;
-              }());
+    std::vector<std::wstring> expected { L"A sound.wav [8192, 16384)", L"A sound.wav [16384, 24576)",
+                                         L"A sound.wav [24576, 32768)" };
+    std::vector<std::wstring> reads = Synthetic::Reads();
+    std::sort(expected.begin(), expected.end());
+    std::sort(reads.begin(), reads.end());
+    EXPECT_EQ(expected, reads);
 }
 
 TEST_F(MineService, RefusedRequestsAreAnsweredAtOnceWithAFailure)

@@ -65,6 +65,11 @@ bool ServeNext(Provider& provider, Make make, LONG result = 0)
     std::unique_ptr<CMineRequest> entry(provider.GetNextRequest());
     if (!entry)
         return false;
+    // As the mine thread does: an entry nobody waits for any more is answered, not read.
+    if (entry->AllRevoked()) {
+        entry->Complete(OLE_E_NOCONNECTION);
+        return true;
+    }
     Kernel::CPtr<CMediaFrame> frame(result < 0 ? nullptr : make(entry->GetTarget()));
     provider.Deliver(*entry, frame.Get(), result, CTRange());
     return true;
@@ -437,4 +442,19 @@ TEST(MineFormatCache, BoundedLeastRecentlyUsedAndProbedAgainWhenChanged)
     // A deleted file misses.
     std::remove(files[1].c_str());
     EXPECT_FALSE(cache.Attach(target(1), 5));
+}
+
+TEST_F(MineProviders, RevokedHigherPriorityEntryDoesNotHoldBackTheLowerOne)
+{
+    CFrameProvider provider;
+    provider.SetCacheLimits(1 << 20, 1 << 20);
+    provider.Request(Frame(1, 2), 1);
+    provider.Request(Frame(1, 0), 2);
+    provider.Revoke(1);
+    std::unique_ptr<CMineRequest> revoked(provider.GetNextRequest());
+    ASSERT_TRUE(revoked && revoked->AllRevoked());
+    revoked->Complete(OLE_E_NOCONNECTION);
+    std::unique_ptr<CMineRequest> live(provider.GetNextRequest());
+    ASSERT_TRUE(live);
+    EXPECT_EQ(1u, live->GetRequesters().count(2));
 }
