@@ -10,6 +10,7 @@
 #include "readers/mine/VideoRequest.h"
 
 #include "engine/formats/MediaFileStreamsInfo.h"
+#include "engine/module/MessageSink.h"
 
 #include <TestSupport/TempFolder.h>
 
@@ -436,8 +437,31 @@ TEST_F(MineService, FileIsProbedAgainAfterItsLastWriteTimeChanges)
     EXPECT_LT(missing.Result(), 0);
 }
 
+namespace {
+
+class CapturedMessages : public CMessageSink
+{
+public:
+    void ShowMessage(const CString& text, UINT) override
+    {
+        std::lock_guard lock(mutex);
+        texts.push_back(text);
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return texts.size();
+    }
+    std::mutex mutex;
+    std::vector<CString> texts;
+};
+
+} // namespace
+
 TEST_F(MineService, ShutdownWithQueuedRequestsAndBusyReadersEndsPromptlyAnsweringEach)
 {
+    auto messages = std::make_shared<CapturedMessages>();
+    auto previous = SetMessageSink(messages);
     for (bool stuck : { false, true }) {
         SCOPED_TRACE(stuck ? "a stuck reader" : "readers that stop");
         TearDown();
@@ -466,7 +490,10 @@ TEST_F(MineService, ShutdownWithQueuedRequestsAndBusyReadersEndsPromptlyAnswerin
         Video(late, 99);
         EXPECT_EQ(1u, late.Count());
         Synthetic::video.gateClosed = false;
-        // A stuck reader ends on its own later and is collected then.
+        // A stuck reader is reported, ends on its own later and is collected then.
+        EXPECT_EQ(stuck ? 10u : 0u, messages->Count());
         EXPECT_TRUE(WaitFor([] { return CAbandonedThreads::Instance().Reap() == 0; }));
+        messages->texts.clear();
     }
+    SetMessageSink(previous);
 }

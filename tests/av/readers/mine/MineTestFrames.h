@@ -20,14 +20,16 @@ private:
     LONG m_size;
 };
 
-// A block of 16-bit PCM whose samples ramp with their stream position: sample p of
-// channel c holds (p * channels + c) & 0x7FFF.
+// A block of 16-bit PCM whose samples ramp with their stream position: at position p
+// channel 0 holds p mod 16384 and the other channels p / 16384.
 QuarnAV::CAudioFrame* MakeAudioBlock(const QuarnAV::CTRange& range, LONG channels = 2);
 // The stream position the block's first sample stands for, read from its samples.
 LONGLONG FirstPositionOf(const QuarnAV::CAudioFrame& block);
 
 // A frame whose pixels carry a hash of the file and the frame number.
-QuarnAV::CVideoFrame* MakeVideoFrame(const std::wstring& path, LONG frame, LONG width = 64, LONG height = 48);
+// Drawn by the allocator when there is one (as readers draw into the engine's bitmaps).
+QuarnAV::CVideoFrame* MakeVideoFrame(const std::wstring& path, LONG frame, LONG width = 64, LONG height = 48,
+                                     const QuarnAV::CBitmapAllocator* allocator = nullptr);
 LONG FrameNumberOf(const QuarnAV::CVideoFrame& frame);
 ULONG FileTagOf(const QuarnAV::CVideoFrame& frame);
 ULONG FileTag(const std::wstring& path);

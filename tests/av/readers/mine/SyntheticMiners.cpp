@@ -158,7 +158,9 @@ protected:
     {
         const auto& video = static_cast<const CVideoRequestTarget&>(target);
         const LONG frame = video.IsRequestByTime() ? LONG(video.GetTime().Ticks()) : video.GetFrame();
-        object = MakeVideoFrame(target.GetPath().GetString(), frame);
+        const CDIBFormat& format = video.GetStreamInfo().GetDIBFormat();
+        object = MakeVideoFrame(target.GetPath().GetString(), frame, format.GetWidth(), format.GetHeight(),
+                                GetAllocator());
         return 0;
     }
 };
