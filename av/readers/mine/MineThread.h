@@ -42,8 +42,8 @@ public:
     void SetStopTimeout(DWORD ms) { m_stopTimeout = ms; }
     DWORD GetStopTimeout() const { return m_stopTimeout; }
 
-    // For tests and diagnostics: what the thread holds now.
-    size_t GetReaderCountForTest() const { return m_readerCount; }
+    // The readers alive now.
+    size_t GetReaderCount() const { return m_readerCount; }
 
 protected:
     // What keeps this object alive for a reader that did not stop in time; the mine

@@ -293,7 +293,7 @@ TEST_F(MineService, TenReadersAtMostAndTheLeastRecentlyUsedIdleOneRetires)
     EXPECT_EQ(11u, Synthetic::Made().size());
     ASSERT_TRUE(WaitFor([] { return Synthetic::Destroyed().size() == 1; }));
     // Which one retired depends on which reader was free first; never more than one.
-    EXPECT_EQ(10u, mine->GetReaderCountForTest());
+    EXPECT_EQ(10u, mine->GetReaderCount());
 }
 
 TEST_F(MineService, OptionsChangeMakesReadersStaleAndEmptiesEveryMinesFormatCache)
