@@ -38,6 +38,13 @@ bool SamePathIgnoringCase(const CString& a, const CString& b)
     return a.CompareNoCase(b) == 0;
 }
 
+// The other target as this one's class, or null when it is of another kind.
+template <class T>
+const T* SameKind(const T& self, const CMineRequestTarget& other)
+{
+    return other.GetType() == self.GetType() ? static_cast<const T*>(&other) : nullptr;
+}
+
 UINT HalvesOf(LONGLONG value)
 {
     return UINT(ULONGLONG(value)) ^ UINT(ULONGLONG(value) >> 32);
@@ -96,15 +103,14 @@ bool CAudioRequestTarget::operator==(const CMineRequestTarget& other) const
 
 bool CAudioRequestTarget::IsEqualStream(const CMineRequestTarget& other) const
 {
-    if (other.GetType() != GetType())
-        return false;
-    const auto& o = static_cast<const CAudioRequestTarget&>(other);
-    return m_path == o.m_path && m_stream == o.m_stream;
+    const auto* o = SameKind(*this, other);
+    return o && m_path == o->m_path && m_stream == o->m_stream;
 }
 
 bool CAudioRequestTarget::IsEqualFormat(const CMineRequestTarget& other) const
 {
-    return other.GetType() == GetType() && m_info == static_cast<const CAudioRequestTarget&>(other).m_info;
+    const auto* o = SameKind(*this, other);
+    return o && m_info == o->m_info;
 }
 
 UINT CAudioRequestTarget::GetHash() const
@@ -142,15 +148,14 @@ bool CVideoRequestTarget::operator==(const CMineRequestTarget& other) const
 
 bool CVideoRequestTarget::IsEqualStream(const CMineRequestTarget& other) const
 {
-    if (other.GetType() != GetType())
-        return false;
-    const auto& o = static_cast<const CVideoRequestTarget&>(other);
-    return m_path == o.m_path && m_stream == o.m_stream;
+    const auto* o = SameKind(*this, other);
+    return o && m_path == o->m_path && m_stream == o->m_stream;
 }
 
 bool CVideoRequestTarget::IsEqualFormat(const CMineRequestTarget& other) const
 {
-    return other.GetType() == GetType() && m_info == static_cast<const CVideoRequestTarget&>(other).m_info;
+    const auto* o = SameKind(*this, other);
+    return o && m_info == o->m_info;
 }
 
 UINT CVideoRequestTarget::GetHash() const
