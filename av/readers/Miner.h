@@ -4,8 +4,9 @@
 // mine thread. Subclasses read; the base keeps the contract with the mine.
 #pragma once
 
-#include "readers/mine/MineFrames.h"
 #include "readers/mine/MineRequestQueue.h"
+
+#include "engine/time/TRange.h"
 
 #include <Common/WorkerThread.h>
 #include <Kernel/Ptr.h>
@@ -14,6 +15,8 @@
 #include <memory>
 
 namespace QuarnAV {
+
+class CBitmapAllocator;
 
 class CMiner : public QCWorkerThread
 {
