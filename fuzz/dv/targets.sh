@@ -1,0 +1,2 @@
+# DV frames and format blocks, whole, cut short and damaged
+fuzz_target dv_aux --prepare fuzz_dv_aux_seeds -max_len=150000
