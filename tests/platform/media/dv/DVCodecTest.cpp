@@ -16,9 +16,13 @@
 
 namespace {
 
-// Picture quality floors, in dB. DV keeps a smooth test picture near 40 dB;
-// two decoders of the same frame differ only in rounding.
-constexpr double EncodeFloorDb = 34.0;
+// Picture quality floors, in dB. The test picture's hard colour edges cost
+// DV's subsampled colour a few dB (4:2:0 at 625/50 keeps about 35.6 dB, 4:1:1
+// at 525/60 about 32.6); our frames must come within half a dB of what
+// ffmpeg's own encoding of the same picture keeps. Two decoders of the same
+// frame differ only in rounding.
+constexpr double EncodeFloorDb = 30.0;
+constexpr double EncodeMarginDb = 0.5;
 constexpr double DecodeFloorDb = 45.0;
 
 // Smooth ramps, a few hard edges and a ring: what a camera picture holds.
@@ -60,6 +64,19 @@ std::vector<BYTE> Encode(const std::vector<BYTE>& bgr, int width, int height, DW
     EXPECT_GT(bytes, 0);
     frame.resize(size_t(std::max(bytes, 0)));
     return frame;
+}
+
+// ffmpeg's decoding of the first frame of a DV file against the picture.
+double PsnrOfFFmpegDecoding(const std::string& dv, const std::string& raw, const std::vector<BYTE>& picture, int height)
+{
+    if (TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-y", "-i", dv, "-frames:v", "1", "-f", "rawvideo",
+                                  "-pix_fmt", "bgr24", raw })
+        != 0)
+        return 0.0;
+    const std::string decoded = TestSupport::ReadFileBytes(raw);
+    if (decoded.size() != picture.size())
+        return 0.0;
+    return Psnr(picture.data(), 3, reinterpret_cast<const BYTE*>(decoded.data()), 3, size_t(720) * height);
 }
 
 class DVCodecWithFFmpeg : public ::testing::Test
@@ -105,16 +122,19 @@ TEST_F(DVCodecWithFFmpeg, OurFramesDecodeWithFFmpegAboveTheFloor)
         EXPECT_NE(probe.find("height=" + std::to_string(c.height)), std::string::npos) << what << probe;
         EXPECT_NE(probe.find(std::string("display_aspect_ratio=") + c.shape), std::string::npos) << what << probe;
 
-        ASSERT_EQ(TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-y", "-i", dv, "-frames:v", "1", "-f", "rawvideo",
-                                            "-pix_fmt", "bgr24", raw }),
+        const double psnr = PsnrOfFFmpegDecoding(dv, raw, picture, c.height);
+        // The same picture through ffmpeg's own encoder.
+        const std::string source = m_folder.Native("picture.bgr"), theirs = m_folder.Native("theirs.dv");
+        TestSupport::WriteFileBytes(source, std::string(picture.begin(), picture.end()));
+        ASSERT_EQ(TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+                                            "720x" + std::to_string(c.height), "-r",
+                                            c.height == 576 ? "25" : "30000/1001", "-i", source, "-c:v", "dvvideo",
+                                            "-pix_fmt", c.height == 576 ? "yuv420p" : "yuv411p", "-f", "dv", theirs }),
                   0);
-        const std::string decoded = TestSupport::ReadFileBytes(raw);
-        ASSERT_EQ(decoded.size(), picture.size()) << what;
-        const double psnr = Psnr(picture.data(), 3, reinterpret_cast<const BYTE*>(decoded.data()), 3,
-                                 size_t(720) * c.height);
+        const double reference = PsnrOfFFmpegDecoding(theirs, raw, picture, c.height);
         EXPECT_GT(psnr, EncodeFloorDb) << what;
-        RecordProperty("psnr_" + std::to_string(c.height) + (c.flags ? "_wide" : ""), std::to_string(psnr));
-        std::printf("encode %s: %.2f dB\n", what.c_str(), psnr);
+        EXPECT_GT(psnr, reference - EncodeMarginDb) << what;
+        std::printf("encode %s: %.2f dB (ffmpeg's own encoding %.2f dB)\n", what.c_str(), psnr, reference);
     }
 }
 

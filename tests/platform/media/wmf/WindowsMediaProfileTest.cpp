@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(WMCreateProfileManager(&m_manager), S_OK);
-        m_codecs = m_manager;
+        m_codecs = static_cast<IUnknown*>(m_manager.p);
         ASSERT_TRUE(m_codecs);
     }
     CComPtr<IWMProfileManager> m_manager;
