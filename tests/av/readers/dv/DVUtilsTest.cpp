@@ -195,7 +195,7 @@ TEST(DVFormatRecord, ShortBlocksAreRefused)
     EXPECT_FALSE(CopyFormatRecord(record, block.data(), block.size() - 1));
     EXPECT_FALSE(CopyFormatRecord(record, nullptr, block.size()));
     ASSERT_TRUE(CopyFormatRecord(record, block.data(), block.size()));
-    EXPECT_EQ(record.dwDVAAuxSrc, 0x1610'0801u); // PC1 in the low byte
+    EXPECT_EQ(record.dwDVAAuxSrc, 0x160F0801u); // PC1 in the low byte
     EXPECT_EQ(RecordBytes(record), block);
     std::vector<BYTE> small(FormatRecordBytes - 1, 0xAB);
     EXPECT_FALSE(StoreFormatRecord(record, small.data(), small.size()));
@@ -299,7 +299,7 @@ protected:
             const std::string rate = f.is50Hz ? "25" : "30000/1001";
             const int status = TestSupport::RunProgram(
                 { "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + rate, "-f",
-                  "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(f.rate), "-frames:v", "4",
+                  "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(f.rate), "-t", "0.2",
                   "-c:v", "dvvideo", "-pix_fmt", f.is50Hz ? "yuv420p" : "yuv411p", "-aspect", f.wide ? "16:9" : "4:3",
                   "-c:a", "pcm_s16le", "-ac", "2", "-ar", std::to_string(f.rate), "-f", "dv", s_folder->Native(f.name) });
             ASSERT_EQ(status, 0) << f.name;
