@@ -1,7 +1,9 @@
 // DV encoding and decoding of 720 x 576 frames through our entries, against
 // the ffmpeg program doing the same to the same frames in the same run. The
-// program's runs include its start-up, spread over FrameCount frames; it runs
-// with one thread, as our entries do. Compare items_per_second.
+// program's runs include its start-up, spread over FrameCount frames, and
+// BM_FFmpegOneFrame measures that start-up with the reading of one frame; it
+// runs with one thread, as our entries do. Compare items_per_second (wall
+// time).
 #include <dvcodec.h>
 
 #include <TestSupport/Files.h>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr int Width = 720;
 constexpr int Height = 576;
-constexpr int FrameCount = 50;
+constexpr int FrameCount = 100;
 
 // The frames every benchmark works on: moving ramps as 24-bit rows, their DV
 // frames from our encoder, and both as files for the program.
@@ -74,7 +76,7 @@ void BM_OurEncode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OurEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OurDecode(benchmark::State& state)
 {
@@ -88,7 +90,7 @@ void BM_OurDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OurDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RunProgram(benchmark::State& state, const std::vector<std::string>& args)
 {
@@ -111,7 +113,7 @@ void BM_FFmpegEncode(benchmark::State& state)
                         "720x576", "-r", "25", "-i", frames.rawPath, "-threads", "1", "-c:v", "dvvideo", "-pix_fmt",
                         "yuv420p", "-f", "dv", frames.folder.Native("out.dv") });
 }
-BENCHMARK(BM_FFmpegEncode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FFmpegEncode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_FFmpegDecode(benchmark::State& state)
 {
@@ -119,6 +121,15 @@ void BM_FFmpegDecode(benchmark::State& state)
     RunProgram(state, { "ffmpeg", "-v", "error", "-y", "-threads", "1", "-i", frames.dvPath, "-threads", "1", "-f",
                         "rawvideo", "-pix_fmt", "bgra", frames.folder.Native("out.bgra") });
 }
-BENCHMARK(BM_FFmpegDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FFmpegDecode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_FFmpegOneFrame(benchmark::State& state)
+{
+    Frames& frames = SharedFrames();
+    RunProgram(state, { "ffmpeg", "-v", "error", "-y", "-threads", "1", "-i", frames.dvPath, "-threads", "1",
+                        "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", frames.folder.Native("one.bgra") });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FFmpegOneFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
