@@ -199,7 +199,8 @@ bool WriteAudioPacks(BYTE* frame, size_t frameBytes, bool is50Hz, const CPCMForm
     BYTE source[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
     BYTE control[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
     const LONG channels = format.GetChannelCount();
-    if (channels == 1 || channels == 2) {
+    const bool hasAudio = channels == 1 || channels == 2;
+    if (hasAudio) {
         static constexpr int Minimum50Hz[] = { 1896, 1742, 1264 };
         static constexpr int Minimum60Hz[] = { 1580, 1452, 1053 };
         const int code = SamplingCodeOf(format.GetSampleRate());
@@ -218,7 +219,8 @@ bool WriteAudioPacks(BYTE* frame, size_t frameBytes, bool is50Hz, const CPCMForm
     }
     for (int i = 0; i < half; ++i)
         WriteSequencePacks(frame, i, source, control);
-    if (source[1] != 0xFF)
+    // The second half carries the second channel, or nothing for one channel.
+    if (hasAudio)
         source[1] = channels == 2 ? 0x01 : BYTE((source[1] & 0xF0) | AudioModeNone);
     for (int i = half; i < all; ++i)
         WriteSequencePacks(frame, i, source, control);

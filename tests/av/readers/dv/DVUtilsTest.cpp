@@ -226,6 +226,21 @@ TEST(DVFrames, WriteAudioPacksPlacesEverySequence)
     EXPECT_DOUBLE_EQ(samples, 1601.6);
 }
 
+TEST(DVFrames, OneChannelPacksAreWrittenButReadAsNoLayout)
+{
+    // The reader knows only two-channel layouts, so one channel gives no
+    // answer rather than a wrong channel count.
+    std::vector<BYTE> frame(FrameBytes50Hz, 0);
+    frame[451] = 0xE0;
+    ASSERT_TRUE(WriteAudioPacks(frame.data(), frame.size(), true, CPCMFormat(32000, 16, 1), 1280));
+    EXPECT_EQ(frame[0x10E3 + 2], 0x12);                      // first half: pair bit, mode 2
+    EXPECT_EQ(frame[6 * SequenceBytes + 0x10E3 + 2], 0x1F); // second half: no audio
+    EXPECT_EQ(frame[0x10E3 + 4], 0xD0);
+    CPCMFormat format;
+    double samples = 0;
+    EXPECT_FALSE(FrameGetAudioFormat(frame.data(), frame.size(), format, samples));
+}
+
 TEST(DVFrames, WriteAudioPacksWithoutAudioOrRate)
 {
     std::vector<BYTE> frame(FrameBytes50Hz, 0);
