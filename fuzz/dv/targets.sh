@@ -1,0 +1,4 @@
+# DV frames and format blocks, whole, cut short and damaged
+fuzz_target dv_aux --prepare fuzz_dv_aux_seeds -max_len=150000
+# DV frames into the codec's decoder (seeds: the reader target's frames)
+fuzz_target dv_decode --prepare fuzz_dv_aux_seeds -max_len=150000
