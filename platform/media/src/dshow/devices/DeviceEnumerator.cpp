@@ -1,0 +1,206 @@
+// The system device enumerator: monikers of the devices of one category.
+// Video input devices are the DV devices: those on the IEEE 1394 bus (none
+// are looked for yet) and the synthetic one when the settings enable it.
+#include "dshow/ClassRegistration.h"
+#include "dshow/devices/DVDevice.h"
+#include "dshow/Filters.h"
+#include "dshow/devices/MediaSettings.h"
+#include <oleauto.h>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <vector>
+
+namespace vn::dshow {
+namespace {
+
+ClassRegistration g_deviceEnumClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumerator);
+
+struct DeviceEntry {
+    std::wstring friendlyName;
+    std::wstring devicePath;
+    CLSID clsid;
+    std::function<HRESULT(REFIID, void **)> bind;
+};
+
+template <class Interface> class Counted : public Interface {
+public:
+    virtual ~Counted() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == __uuidof(Interface) || Also(riid)) return GetInterface(this, ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = --m_cRef;
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+protected:
+    virtual bool Also(REFIID) { return false; }
+
+private:
+    std::atomic<LONG> m_cRef { 1 };
+};
+
+class PropertyBag : public Counted<IPropertyBag> {
+public:
+    explicit PropertyBag(DeviceEntry entry) : m_entry(std::move(entry)) {}
+    HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT *pVar, IErrorInfo *) override
+    {
+        if (!name || !pVar) return E_POINTER;
+        std::wstring text;
+        if (std::wcscmp(name, L"FriendlyName") == 0) text = m_entry.friendlyName;
+        else if (std::wcscmp(name, L"DevicePath") == 0) text = m_entry.devicePath;
+        else if (std::wcscmp(name, L"CLSID") == 0) {
+            wchar_t guid[40];
+            StringFromGUID2(m_entry.clsid, guid, 40);
+            text = guid;
+        } else {
+            return E_INVALIDARG;
+        }
+        VariantClear(pVar);
+        pVar->vt = VT_BSTR;
+        pVar->bstrVal = SysAllocString(text.c_str());
+        return pVar->bstrVal ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE Write(LPCOLESTR, VARIANT *) override { return E_ACCESSDENIED; }
+
+private:
+    DeviceEntry m_entry;
+};
+
+class DeviceMoniker : public Counted<IMoniker> {
+public:
+    explicit DeviceMoniker(DeviceEntry entry) : m_entry(std::move(entry)) {}
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClassID) override
+    {
+        if (!pClassID) return E_POINTER;
+        *pClassID = CLSID_SystemDeviceEnum;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx *, IMoniker *, REFIID riid, void **ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        return m_entry.bind(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx *, IMoniker *, REFIID riid, void **ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IPropertyBag) return E_NOINTERFACE;
+        auto *bag = new (std::nothrow) PropertyBag(m_entry);
+        if (!bag) return E_OUTOFMEMORY;
+        *ppv = static_cast<IPropertyBag *>(bag);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx *, IMoniker *, LPOLESTR *ppsz) override
+    {
+        if (!ppsz) return E_POINTER;
+        const std::wstring name = L"@device:" + m_entry.devicePath;
+        const size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+        *ppsz = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        if (!*ppsz) return E_OUTOFMEMORY;
+        std::memcpy(*ppsz, name.c_str(), bytes);
+        return S_OK;
+    }
+
+protected:
+    bool Also(REFIID riid) override { return riid == IID_IPersist; }
+
+private:
+    DeviceEntry m_entry;
+};
+
+class MonikerEnumerator : public Counted<IEnumMoniker> {
+public:
+    explicit MonikerEnumerator(std::vector<DeviceEntry> entries) : m_entries(std::move(entries)) {}
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, IMoniker **rgelt, ULONG *pceltFetched) override
+    {
+        if (!rgelt) return E_POINTER;
+        if (!pceltFetched && count > 1) return E_INVALIDARG;
+        ULONG fetched = 0;
+        while (fetched < count && m_position < m_entries.size()) {
+            auto *moniker = new (std::nothrow) DeviceMoniker(m_entries[m_position]);
+            if (!moniker) break;
+            ++m_position;
+            rgelt[fetched++] = moniker;
+        }
+        if (pceltFetched) *pceltFetched = fetched;
+        return fetched == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        m_position = std::min<size_t>(m_entries.size(), m_position + count);
+        return m_position < m_entries.size() ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        m_position = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumMoniker **ppenum) override
+    {
+        if (!ppenum) return E_POINTER;
+        auto *copy = new (std::nothrow) MonikerEnumerator(m_entries);
+        if (!copy) return E_OUTOFMEMORY;
+        copy->m_position = m_position;
+        *ppenum = copy;
+        return S_OK;
+    }
+
+private:
+    std::vector<DeviceEntry> m_entries;
+    size_t m_position { 0 };
+};
+
+std::vector<DeviceEntry> VideoInputDevices()
+{
+    std::vector<DeviceEntry> devices;
+    if (SyntheticDVDeviceEnabled()) {
+        const std::wstring file = SyntheticDVDeviceFile();
+        devices.push_back({ L"Synthetic DV Device", L"synthetic-dv", CLSID_DVDeviceOutput, [file](REFIID riid, void **ppv) {
+                               HRESULT hr = S_OK;
+                               auto *device = new (std::nothrow) DVDevice(NewFileDVSink(file), L"Synthetic DV Device", &hr);
+                               if (!device) return E_OUTOFMEMORY;
+                               device->NonDelegatingAddRef();
+                               if (SUCCEEDED(hr)) hr = device->NonDelegatingQueryInterface(riid, ppv);
+                               device->NonDelegatingRelease();
+                               return hr;
+                           } });
+    }
+    return devices;
+}
+
+class DeviceEnumerator : public CUnknown, public ICreateDevEnum {
+public:
+    DeviceEnumerator(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"System device enumerator", pUnk, phr) {}
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
+    {
+        if (riid == IID_ICreateDevEnum) return GetInterface(static_cast<ICreateDevEnum *>(this), ppv);
+        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnumerator(REFCLSID category, IEnumMoniker **ppEnumMoniker, DWORD) override
+    {
+        if (!ppEnumMoniker) return E_POINTER;
+        *ppEnumMoniker = nullptr;
+        std::vector<DeviceEntry> devices;
+        if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        if (devices.empty()) return S_FALSE;
+        *ppEnumMoniker = new (std::nothrow) MonikerEnumerator(std::move(devices));
+        return *ppEnumMoniker ? S_OK : E_OUTOFMEMORY;
+    }
+};
+
+} // namespace
+
+HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv) { return CreateUnknown<DeviceEnumerator>(riid, ppv); }
+
+} // namespace vn::dshow
