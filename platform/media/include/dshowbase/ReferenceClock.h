@@ -31,6 +31,7 @@ protected:
     void StopAdvising();
 
 private:
+    void StartAdviseThread();
     struct Advises;
     std::unique_ptr<Advises> m_advises;
     CCritSec m_lock;

@@ -118,3 +118,34 @@ TEST(BaseClassesTest, GraphTellsItsStartTimeOnlyWhileRunning)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BaseClassesTest, ClockSignalsAnAdviseAtItsTimeAndNotOnceUnadvised)
+{
+    EnsureCom();
+    IReferenceClock *clock = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                               reinterpret_cast<void **>(&clock)),
+              S_OK);
+    HANDLE due = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    REFERENCE_TIME now = 0;
+    clock->GetTime(&now);
+    DWORD_PTR cookie = 0, other = 0;
+    ASSERT_EQ(clock->AdviseTime(now, 300000, reinterpret_cast<HEVENT>(due), &cookie), S_OK);  // 30 ms on
+    ASSERT_EQ(clock->AdviseTime(now, 300000, reinterpret_cast<HEVENT>(cancelled), &other), S_OK);
+    EXPECT_EQ(clock->Unadvise(other), S_OK);
+    EXPECT_EQ(WaitForSingleObject(due, 5), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(due, 2000), static_cast<DWORD>(WAIT_OBJECT_0));
+    REFERENCE_TIME after = 0;
+    clock->GetTime(&after);
+    EXPECT_GE(after - now, 300000);
+    EXPECT_EQ(WaitForSingleObject(cancelled, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(clock->AdviseTime(now, 0, 0, &other), E_INVALIDARG);
+    CloseHandle(due);
+    CloseHandle(cancelled);
+    clock->Release();
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <oleauto.h>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 using namespace dshowtest;

@@ -27,6 +27,13 @@ struct CBaseReferenceClock::Advises {
 CBaseReferenceClock::CBaseReferenceClock(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr)
     : CUnknown(pName, pUnk, phr), m_advises(std::make_unique<Advises>())
 {
+}
+
+// The advise thread starts with the first advise (the caller holds the
+// advise lock), when the derived clock is whole.
+void CBaseReferenceClock::StartAdviseThread()
+{
+    if (m_advises->thread.joinable() || m_advises->quit) return;
     m_advises->thread = std::thread([this] {
         Advises &a = *m_advises;
         std::unique_lock lock(a.mutex);
@@ -105,6 +112,7 @@ HRESULT STDMETHODCALLTYPE CBaseReferenceClock::AdviseTime(REFERENCE_TIME baseTim
     if (!hEvent || baseTime + streamTime < 0) return E_INVALIDARG;
     {
         std::lock_guard lock(m_advises->mutex);
+        StartAdviseThread();
         *pdwAdviseCookie = m_advises->nextCookie++;
         m_advises->pending[*pdwAdviseCookie] = { baseTime + streamTime, 0, reinterpret_cast<HANDLE>(hEvent), false };
     }
@@ -120,6 +128,7 @@ HRESULT STDMETHODCALLTYPE CBaseReferenceClock::AdvisePeriodic(REFERENCE_TIME sta
     if (!hSemaphore || startTime < 0 || periodTime <= 0) return E_INVALIDARG;
     {
         std::lock_guard lock(m_advises->mutex);
+        StartAdviseThread();
         *pdwAdviseCookie = m_advises->nextCookie++;
         m_advises->pending[*pdwAdviseCookie] = { startTime, periodTime, reinterpret_cast<HANDLE>(hSemaphore), true };
     }
