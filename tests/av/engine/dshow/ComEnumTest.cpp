@@ -18,9 +18,10 @@ struct Item {
 
 // An enumerator of items 1..count; fails with `failure` when it reaches `failAt`.
 struct ItemEnum {
+    explicit ItemEnum(int n, int failPosition = -1, HRESULT failWith = S_OK) : count(n), failAt(failPosition), failure(failWith) {}
     int count;
-    int failAt = -1;
-    HRESULT failure = S_OK;
+    int failAt;
+    HRESULT failure;
     int position = 0;
     int released = 0;
     std::vector<std::unique_ptr<Item>> made;
@@ -67,7 +68,7 @@ public:
 
 TEST(ComEnumTest, NonZeroVisitStopsTheWalkAfterFreeingItsWholeBatch)
 {
-    ItemEnum items { 10 };
+    ItemEnum items(10);
     ItemWalk walk;
     walk.source = &items;
     walk.stopAt = 3;
@@ -91,7 +92,7 @@ TEST(ComEnumTest, WalkEndsWithTheEnumeratorsAnswer)
         { 10, 4, E_UNEXPECTED, E_UNEXPECTED, 4 },
     };
     for (const Case &c : cases) {
-        ItemEnum items { c.count, c.failAt, c.failure };
+        ItemEnum items(c.count, c.failAt, c.failure);
         ItemWalk walk;
         walk.source = &items;
         EXPECT_EQ(walk.Enumerate(4), c.expected);
