@@ -1,4 +1,5 @@
 #include "dshow/ClassRegistration.h"
+#include "dshow/ComObject.h"
 #include <atomic>
 #include <mutex>
 
@@ -9,27 +10,9 @@ std::mutex g_mutex;
 ClassRegistration *g_first = nullptr;
 
 // One factory object per class: stateless, so it lives as long as the library.
-class Factory : public IClassFactory {
+class Factory : public CountedObject<IClassFactory> {
 public:
     explicit Factory(CreateFunction create) : m_create(create) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --m_cRef;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *pUnkOuter, REFIID riid, void **ppv) override
     {
         if (!ppv) return E_POINTER;
@@ -40,7 +23,6 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
-    std::atomic<LONG> m_cRef { 0 };
     CreateFunction m_create;
 };
 
@@ -74,7 +56,6 @@ HRESULT STDAPICALLTYPE ClassRegistration::GetClassObject(REFCLSID rclsid, REFIID
     if (!create) return CLASS_E_CLASSNOTAVAILABLE;
     auto *factory = new (std::nothrow) Factory(create);
     if (!factory) return E_OUTOFMEMORY;
-    factory->AddRef();
     HRESULT hr = factory->QueryInterface(riid, ppv);
     factory->Release();
     return hr;

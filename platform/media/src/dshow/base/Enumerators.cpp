@@ -1,32 +1,10 @@
 #include "dshow/base/Enumerators.h"
+#include "dshow/ComObject.h"
 
 namespace vn::dshow {
 namespace {
 
-// A counted enumerator holding its filter.
-template <class Interface> class EnumeratorBase : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == __uuidof(Interface)) return GetInterface(this, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --m_cRef;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-    virtual ~EnumeratorBase() = default;
-
-private:
-    std::atomic<LONG> m_cRef { 1 };
-};
-
-class PinEnumerator : public EnumeratorBase<IEnumPins> {
+class PinEnumerator : public CountedObject<IEnumPins> {
 public:
     explicit PinEnumerator(CBaseFilter *filter) : m_filter(filter)
     {
@@ -86,7 +64,7 @@ private:
     int m_position { 0 };
 };
 
-class MediaTypeEnumerator : public EnumeratorBase<IEnumMediaTypes> {
+class MediaTypeEnumerator : public CountedObject<IEnumMediaTypes> {
 public:
     explicit MediaTypeEnumerator(CBasePin *pin) : m_pin(pin) { m_pin->AddRef(); }
     ~MediaTypeEnumerator() override { m_pin->Release(); }

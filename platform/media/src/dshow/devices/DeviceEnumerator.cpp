@@ -2,6 +2,7 @@
 // Video input devices are the DV devices: those on the IEEE 1394 bus (none
 // are looked for yet) and the synthetic one when the settings enable it.
 #include "dshow/ClassRegistration.h"
+#include "dshow/ComObject.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/Filters.h"
 #include "dshow/devices/MediaSettings.h"
@@ -23,32 +24,7 @@ struct DeviceEntry {
     std::function<HRESULT(REFIID, void **)> bind;
 };
 
-template <class Interface> class Counted : public Interface {
-public:
-    virtual ~Counted() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == __uuidof(Interface) || Also(riid)) return GetInterface(this, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --m_cRef;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-protected:
-    virtual bool Also(REFIID) { return false; }
-
-private:
-    std::atomic<LONG> m_cRef { 1 };
-};
-
-class PropertyBag : public Counted<IPropertyBag> {
+class PropertyBag : public CountedObject<IPropertyBag> {
 public:
     explicit PropertyBag(DeviceEntry entry) : m_entry(std::move(entry)) {}
     HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT *pVar, IErrorInfo *) override
@@ -75,7 +51,7 @@ private:
     DeviceEntry m_entry;
 };
 
-class DeviceMoniker : public Counted<IMoniker> {
+class DeviceMoniker : public CountedObject<IMoniker> {
 public:
     explicit DeviceMoniker(DeviceEntry entry) : m_entry(std::move(entry)) {}
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClassID) override
@@ -118,48 +94,6 @@ private:
     DeviceEntry m_entry;
 };
 
-class MonikerEnumerator : public Counted<IEnumMoniker> {
-public:
-    explicit MonikerEnumerator(std::vector<DeviceEntry> entries) : m_entries(std::move(entries)) {}
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IMoniker **rgelt, ULONG *pceltFetched) override
-    {
-        if (!rgelt) return E_POINTER;
-        if (!pceltFetched && count > 1) return E_INVALIDARG;
-        ULONG fetched = 0;
-        while (fetched < count && m_position < m_entries.size()) {
-            auto *moniker = new (std::nothrow) DeviceMoniker(m_entries[m_position]);
-            if (!moniker) break;
-            ++m_position;
-            rgelt[fetched++] = moniker;
-        }
-        if (pceltFetched) *pceltFetched = fetched;
-        return fetched == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        m_position = std::min<size_t>(m_entries.size(), m_position + count);
-        return m_position < m_entries.size() ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMoniker **ppenum) override
-    {
-        if (!ppenum) return E_POINTER;
-        auto *copy = new (std::nothrow) MonikerEnumerator(m_entries);
-        if (!copy) return E_OUTOFMEMORY;
-        copy->m_position = m_position;
-        *ppenum = copy;
-        return S_OK;
-    }
-
-private:
-    std::vector<DeviceEntry> m_entries;
-    size_t m_position { 0 };
-};
-
 std::vector<DeviceEntry> VideoInputDevices()
 {
     std::vector<DeviceEntry> devices;
@@ -194,7 +128,8 @@ public:
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
         if (devices.empty()) return S_FALSE;
-        *ppEnumMoniker = new (std::nothrow) MonikerEnumerator(std::move(devices));
+        *ppEnumMoniker = new (std::nothrow) ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>(
+            std::move(devices), [](const DeviceEntry &entry) -> IMoniker * { return new (std::nothrow) DeviceMoniker(entry); });
         return *ppEnumMoniker ? S_OK : E_OUTOFMEMORY;
     }
 };

@@ -1,6 +1,8 @@
 #include "dshow/graph/FilterGraph.h"
 #include "dshow/ClassRegistration.h"
+#include "dshow/ComObject.h"
 #include "dshow/Filters.h"
+#include <atlbase.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -9,68 +11,6 @@ namespace vn::dshow {
 namespace {
 
 ClassRegistration g_graphClass(CLSID_FilterGraph, &CreateFilterGraph);
-
-class FilterEnumerator : public IEnumFilters {
-public:
-    explicit FilterEnumerator(std::vector<IBaseFilter *> filters) : m_filters(std::move(filters))
-    {
-        for (IBaseFilter *f : m_filters) f->AddRef();
-    }
-    virtual ~FilterEnumerator()
-    {
-        for (IBaseFilter *f : m_filters) f->Release();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumFilters) return GetInterface(this, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --m_cRef;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IBaseFilter **ppFilter, ULONG *pcFetched) override
-    {
-        if (!ppFilter) return E_POINTER;
-        if (!pcFetched && count > 1) return E_INVALIDARG;
-        ULONG fetched = 0;
-        while (fetched < count && m_position < m_filters.size()) {
-            ppFilter[fetched] = m_filters[m_position++];
-            ppFilter[fetched++]->AddRef();
-        }
-        if (pcFetched) *pcFetched = fetched;
-        return fetched == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        m_position = std::min<size_t>(m_filters.size(), m_position + count);
-        return m_position < m_filters.size() ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumFilters **ppEnum) override
-    {
-        if (!ppEnum) return E_POINTER;
-        auto *copy = new (std::nothrow) FilterEnumerator(m_filters);
-        if (!copy) return E_OUTOFMEMORY;
-        copy->m_position = m_position;
-        *ppEnum = copy;
-        return S_OK;
-    }
-
-private:
-    std::atomic<LONG> m_cRef { 1 };
-    std::vector<IBaseFilter *> m_filters;
-    size_t m_position { 0 };
-};
 
 // Calls visit for every pin of a filter (with its own reference).
 void ForEachPin(IBaseFilter *filter, const std::function<void(IPin *)> &visit)
@@ -197,9 +137,13 @@ HRESULT STDMETHODCALLTYPE FilterGraph::EnumFilters(IEnumFilters **ppEnum)
 {
     if (!ppEnum) return E_POINTER;
     CAutoLock lock(&m_lock);
-    std::vector<IBaseFilter *> filters;
-    for (Member &m : m_filters) filters.push_back(m.filter);
-    *ppEnum = new (std::nothrow) FilterEnumerator(std::move(filters));
+    std::vector<CComPtr<IBaseFilter>> filters;
+    for (Member &m : m_filters) filters.emplace_back(m.filter);
+    *ppEnum = new (std::nothrow) ListEnumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(
+        std::move(filters), [](const CComPtr<IBaseFilter> &filter) -> IBaseFilter * {
+            filter->AddRef();
+            return filter.p;
+        });
     return *ppEnum ? S_OK : E_OUTOFMEMORY;
 }
 
