@@ -114,3 +114,50 @@ void CBaseBitmap::Clear(COLORREF colour, const CRect* rect)
 }
 
 } // namespace Kernel
+
+#include "Kernel/DevicePainter.h"
+
+#include <vector>
+
+namespace Kernel {
+
+bool CBaseBitmap::PaintToDevice(CDC* dc, const CRect& dest, const CRect& source) const
+{
+    CDevicePainter* painter = GetDevicePainter();
+    const BYTE* bits = GetBits();
+    const LONG depth = GetBitsPerPixel();
+    if (!painter || !dc || !bits || dest.IsRectEmpty() || source.IsRectEmpty())
+        return false;
+    if (depth != 8 && depth != 24 && depth != 32)
+        return false;
+    // Only the part of the source on the bitmap is read.
+    CRect onBitmap = source;
+    onBitmap &= CRect(0, 0, Width(), Height());
+    if (onBitmap != source)
+        return false;
+
+    const bool grey = depth == 8;
+    std::vector<BYTE> header(sizeof(BITMAPINFOHEADER) + (grey ? 256 : 1) * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = Width();
+    info->bmiHeader.biHeight = IsBottomUp() ? Height() : -Height();
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = WORD(depth);
+    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader.biSizeImage = DWORD(GetBytesPerScanline()) * DWORD(Height());
+    if (grey) {
+        info->bmiHeader.biClrUsed = 256;
+        auto* colours = reinterpret_cast<RGBQUAD*>(header.data() + sizeof(BITMAPINFOHEADER));
+        for (int i = 0; i < 256; ++i)
+            colours[i] = RGBQUAD { BYTE(i), BYTE(i), BYTE(i), 0 };
+    }
+    return painter->StretchBits(dc, dest, source, *info, bits);
+}
+
+bool CBaseBitmap::PaintToDevice(CDC* dc, const CRect& dest, const CPoint& source) const
+{
+    return PaintToDevice(dc, dest, CRect(source, dest.Size()));
+}
+
+} // namespace Kernel

@@ -12,6 +12,8 @@
 #include <afxobject.h>
 #include <atltypes.h>
 
+class CDC;
+
 namespace Kernel {
 
 // Which row comes first in memory.
@@ -80,6 +82,14 @@ public:
     // From the depth: 8 and 24 bits their formats, 32 bits plain 32-bit; others unknown.
     virtual PixelFormat GetPixelFormat() const;
     virtual bool HasAlphaChannel() const { return GetPixelFormat() == PixelFormat_32Alpha; }
+
+    // Draws the source rectangle (picture pixels, y from the top) stretched into
+    // the destination rectangle of a device context, through the process's
+    // device painter. 8-bit pixels are grey levels. False when nothing was drawn:
+    // no pixels, no painter, a depth the device cannot take, or an empty source.
+    bool PaintToDevice(CDC* dc, const CRect& dest, const CRect& source) const;
+    // Unscaled: the destination's size of pixels from the source point.
+    bool PaintToDevice(CDC* dc, const CRect& dest, const CPoint& source) const;
 
     LONG GetBytesPerPixel() const { return GetBitsPerPixel() / 8; }
     // The bytes of one row in memory, padding included; 0 for a bitmap without rows.
