@@ -157,6 +157,7 @@ HRESULT STDMETHODCALLTYPE DVDevice::Stop()
     }
     HRESULT hr = CBaseFilter::Stop();
     CAutoLock lock(&m_filterLock);
+    std::lock_guard write(m_writeLock);
     if (m_bOpen && m_sink) m_sink->Close();
     m_bOpen = false;
     return hr;
@@ -218,6 +219,7 @@ HRESULT DVDevice::Send(IMediaSample *pSample)
     }
     m_nextSlot = due + duration;
     lock.unlock();
+    std::lock_guard write(m_writeLock);
     return m_sink ? m_sink->Write(data, static_cast<size_t>(length)) : S_OK;
 }
 

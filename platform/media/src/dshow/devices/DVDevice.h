@@ -75,6 +75,7 @@ private:
     DVDeviceOutput m_output;
     std::unique_ptr<DVSink> m_sink;
     std::mutex m_mutex;
+    std::mutex m_writeLock;  // a frame being written is not cut off by the close
     std::condition_variable m_changed;
     std::atomic<int> m_state { State_Stopped };
     std::atomic<bool> m_bFlushing { false };
