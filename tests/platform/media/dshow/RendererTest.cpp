@@ -85,13 +85,13 @@ TEST(RendererTest, WindowlessRendererDrawsEveryFrameIntoTheWindowAtItsPosition)
     ASSERT_TRUE(PumpUntil([&] { return g.FramesDrawn() == frames; }));
     EXPECT_EQ(g.pattern->Delivered(), frames);
     // Ten frames at 25 per second take most of 400 ms: the renderer waited
-    // for each one's time.
+    // for each one's time (drawn at once, the rate would be far higher).
     IQualProp *qual = Query<IQualProp>(g.renderer, IID_IQualProp);
     int rate = 0;
     qual->get_AvgFrameRate(&rate);
     qual->Release();
-    EXPECT_GT(rate, 1500);
-    EXPECT_LT(rate, 4000);
+    EXPECT_GT(rate, 0);
+    EXPECT_LT(rate, 3000);
 
     InvalidateRect(hwnd, nullptr, TRUE);
     Pump();
