@@ -162,6 +162,22 @@ TEST_F(DVDeviceTest, NoVideoInputDeviceUnlessTheSettingsAddTheSyntheticOne)
     device->Release();
 }
 
+TEST_F(DVDeviceTest, RegistrySettingAddsTheDeviceWhenTheEnvironmentSaysNothing)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Media", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t value[] = L"Synthetic";
+    ASSERT_EQ(RegSetValueExW(key, L"DVDevice", 0, REG_SZ, reinterpret_cast<const BYTE *>(value), sizeof(value)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    IBaseFilter *device = BindFirstVideoInput(nullptr);
+    ASSERT_NE(device, nullptr);
+    device->Release();
+    // The environment comes first.
+    SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", L"none");
+    EXPECT_EQ(BindFirstVideoInput(nullptr), nullptr);
+}
+
 TEST_F(DVDeviceTest, SyntheticDeviceWritesEachFrameAtItsClocksPace)
 {
     EnableSynthetic();
