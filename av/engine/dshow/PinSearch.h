@@ -1,0 +1,13 @@
+// The pin search the DirectShow previews connect their graphs with.
+#pragma once
+#include <strmif.h>
+
+namespace QuarnAV::DShow {
+
+// The index-th pin (counted from 0) of the wanted direction of a filter,
+// with a reference. The count starts again when the filter's pins change
+// during the search; past the last pin the answer is the enumerator's
+// (S_FALSE) with no pin.
+HRESULT FindPin(IUnknown *pFilter, IPin **ppPin, bool wantInput, int index);
+
+} // namespace QuarnAV::DShow

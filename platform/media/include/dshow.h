@@ -1,0 +1,8 @@
+// The streaming platform: interfaces, identifiers, video formats and the
+// Video Mixing Renderer 9.
+#pragma once
+#include <windows.h>
+#include "strmif.h"
+#include "uuids.h"
+#include "amvideo.h"
+#include "vmr9.h"

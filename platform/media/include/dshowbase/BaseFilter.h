@@ -1,0 +1,50 @@
+// The base of filters: state, sync source, graph membership and pin
+// enumeration. A derived filter tells its pins through GetPinCount and
+// GetPin; when its set of pins changes it calls IncrementPinVersion, and
+// pin enumerators made before then answer VFW_E_ENUM_OUT_OF_SYNC.
+#pragma once
+#include "dshowbase/Unknown.h"
+
+class CBasePin;
+
+class CBaseFilter : public CUnknown, public IBaseFilter {
+public:
+    CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec *pLock, REFCLSID clsid, HRESULT *phr = nullptr);
+    ~CBaseFilter() override;
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClsID) override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME tStart) override;
+    HRESULT STDMETHODCALLTYPE GetState(DWORD dwMSecs, FILTER_STATE *State) override;
+    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock *pClock) override;
+    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock **pClock) override;
+    HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins **ppEnum) override;
+    HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR Id, IPin **ppPin) override;
+    HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO *pInfo) override;
+    HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph *pGraph, LPCWSTR pName) override;
+    HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR *pVendorInfo) override;
+
+    virtual int GetPinCount() = 0;
+    virtual CBasePin *GetPin(int n) = 0;
+    virtual LONG GetPinVersion() { return m_PinVersion; }
+    void IncrementPinVersion() { ++m_PinVersion; }
+
+    BOOL IsActive();
+    BOOL IsStopped() { return m_State == State_Stopped; }
+    // The stream time of the running filter: clock time minus the start.
+    HRESULT StreamTime(REFERENCE_TIME &rtStream);
+    IFilterGraph *GetFilterGraph() { return m_pGraph; }
+
+protected:
+    FILTER_STATE m_State { State_Stopped };
+    IReferenceClock *m_pClock { nullptr };  // with a reference
+    REFERENCE_TIME m_tStart { 0 };
+    CLSID m_clsid;
+    CCritSec *m_pLock;
+    WCHAR m_achName[MAX_FILTER_NAME] {};
+    IFilterGraph *m_pGraph { nullptr };  // not referenced: the graph holds the filter
+    std::atomic<LONG> m_PinVersion { 1 };
+};

@@ -1,0 +1,90 @@
+// Media samples and the memory allocator: a fixed set of buffers of one
+// size, handed out by GetBuffer and returned when a sample's last reference
+// goes.
+#pragma once
+#include "dshowbase/MediaType.h"
+#include "dshowbase/Unknown.h"
+#include <condition_variable>
+#include <memory>
+#include <vector>
+
+class CMemAllocator;
+
+class CMediaSample : public IMediaSample {
+public:
+    CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, long length);
+    virtual ~CMediaSample();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    HRESULT STDMETHODCALLTYPE GetPointer(BYTE **ppBuffer) override;
+    long STDMETHODCALLTYPE GetSize() override { return m_cbBuffer; }
+    HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) override;
+    HRESULT STDMETHODCALLTYPE SetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) override;
+    HRESULT STDMETHODCALLTYPE IsSyncPoint() override { return m_bSyncPoint ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL bIsSyncPoint) override;
+    HRESULT STDMETHODCALLTYPE IsPreroll() override { return m_bPreroll ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetPreroll(BOOL bIsPreroll) override;
+    long STDMETHODCALLTYPE GetActualDataLength() override { return m_lActual; }
+    HRESULT STDMETHODCALLTYPE SetActualDataLength(long lLen) override;
+    HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE **ppMediaType) override;
+    HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE *pMediaType) override;
+    HRESULT STDMETHODCALLTYPE IsDiscontinuity() override { return m_bDiscontinuity ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetDiscontinuity(BOOL bDiscontinuity) override;
+    HRESULT STDMETHODCALLTYPE GetMediaTime(LONGLONG *pTimeStart, LONGLONG *pTimeEnd) override;
+    HRESULT STDMETHODCALLTYPE SetMediaTime(LONGLONG *pTimeStart, LONGLONG *pTimeEnd) override;
+
+    // Cleared when the sample goes back to its allocator.
+    void ResetProperties();
+
+private:
+    std::atomic<LONG> m_cRef { 0 };
+    CMemAllocator *m_pAllocator;
+    BYTE *m_pBuffer;
+    long m_cbBuffer;
+    long m_lActual { 0 };
+    bool m_bTimeValid { false };
+    bool m_bStopValid { false };
+    bool m_bMediaTimeValid { false };
+    bool m_bSyncPoint { false };
+    bool m_bPreroll { false };
+    bool m_bDiscontinuity { false };
+    REFERENCE_TIME m_Start { 0 };
+    REFERENCE_TIME m_End { 0 };
+    LONGLONG m_MediaStart { 0 };
+    LONGLONG m_MediaEnd { 0 };
+    AM_MEDIA_TYPE *m_pMediaType { nullptr };
+};
+
+class CMemAllocator : public CUnknown, public IMemAllocator {
+public:
+    CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr);
+    ~CMemAllocator() override;
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+
+    // Sizes are checked: a negative count, size, prefix or alignment that is
+    // not a power of two is refused; the buffers' total must fit in memory.
+    HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES *pRequest, ALLOCATOR_PROPERTIES *pActual) override;
+    HRESULT STDMETHODCALLTYPE GetProperties(ALLOCATOR_PROPERTIES *pProps) override;
+    HRESULT STDMETHODCALLTYPE Commit() override;
+    HRESULT STDMETHODCALLTYPE Decommit() override;
+    HRESULT STDMETHODCALLTYPE GetBuffer(IMediaSample **ppBuffer, REFERENCE_TIME *pStartTime, REFERENCE_TIME *pEndTime,
+                                        DWORD dwFlags) override;
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(IMediaSample *pBuffer) override;
+
+private:
+    void FreeIfDone();
+
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    ALLOCATOR_PROPERTIES m_props { 0, 0, 1, 0 };
+    bool m_bChanged { false };
+    bool m_bCommitted { false };
+    bool m_bDecommitInProgress { false };
+    std::vector<BYTE> m_memory;
+    std::vector<std::unique_ptr<CMediaSample>> m_samples;
+    std::vector<CMediaSample *> m_freeList;
+};

@@ -1,0 +1,13 @@
+// The system's filters and objects, made directly by the layer itself (the
+// class table makes them for everyone else).
+#pragma once
+#include <objbase.h>
+
+namespace vn::dshow {
+
+HRESULT CreateFilterGraph(REFIID riid, void **ppv);
+HRESULT CreateSystemClock(REFIID riid, void **ppv);
+HRESULT CreateColourConverter(REFIID riid, void **ppv);
+HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv);
+
+} // namespace vn::dshow

@@ -1,0 +1,161 @@
+#include <dshowbase/BasePin.h>
+#include "dshow/base/Enumerators.h"
+#include <cwchar>
+
+CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec *pLock, REFCLSID clsid, HRESULT *phr)
+    : CUnknown(pName, pUnk, phr), m_clsid(clsid), m_pLock(pLock)
+{
+}
+
+CBaseFilter::~CBaseFilter()
+{
+    if (m_pClock) m_pClock->Release();
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (riid == IID_IBaseFilter) return GetInterface(static_cast<IBaseFilter *>(this), ppv);
+    if (riid == IID_IMediaFilter) return GetInterface(static_cast<IMediaFilter *>(this), ppv);
+    if (riid == IID_IPersist) return GetInterface(static_cast<IPersist *>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetClassID(CLSID *pClsID)
+{
+    if (!pClsID) return E_POINTER;
+    *pClsID = m_clsid;
+    return NOERROR;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Stop()
+{
+    CAutoLock lock(m_pLock);
+    HRESULT hr = NOERROR;
+    if (m_State != State_Stopped) {
+        for (int i = 0; i < GetPinCount(); ++i) {
+            CBasePin *pin = GetPin(i);
+            if (pin && pin->IsConnected()) {
+                HRESULT hrPin = pin->Inactive();
+                if (FAILED(hrPin) && SUCCEEDED(hr)) hr = hrPin;
+            }
+        }
+    }
+    m_State = State_Stopped;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
+{
+    CAutoLock lock(m_pLock);
+    if (m_State == State_Stopped) {
+        for (int i = 0; i < GetPinCount(); ++i) {
+            CBasePin *pin = GetPin(i);
+            if (pin && pin->IsConnected()) {
+                HRESULT hr = pin->Active();
+                if (FAILED(hr)) return hr;
+            }
+        }
+    }
+    m_State = State_Paused;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)
+{
+    CAutoLock lock(m_pLock);
+    m_tStart = tStart;
+    if (m_State == State_Stopped) {
+        HRESULT hr = Pause();
+        if (FAILED(hr)) return hr;
+    }
+    if (m_State != State_Running) {
+        for (int i = 0; i < GetPinCount(); ++i) {
+            CBasePin *pin = GetPin(i);
+            if (pin && pin->IsConnected()) {
+                HRESULT hr = pin->Run(tStart);
+                if (FAILED(hr)) return hr;
+            }
+        }
+    }
+    m_State = State_Running;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetState(DWORD, FILTER_STATE *State)
+{
+    if (!State) return E_POINTER;
+    *State = m_State;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::SetSyncSource(IReferenceClock *pClock)
+{
+    CAutoLock lock(m_pLock);
+    if (pClock) pClock->AddRef();
+    if (m_pClock) m_pClock->Release();
+    m_pClock = pClock;
+    return NOERROR;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetSyncSource(IReferenceClock **pClock)
+{
+    if (!pClock) return E_POINTER;
+    CAutoLock lock(m_pLock);
+    *pClock = m_pClock;
+    if (m_pClock) m_pClock->AddRef();
+    return NOERROR;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::EnumPins(IEnumPins **ppEnum) { return vn::dshow::NewPinEnumerator(this, ppEnum); }
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::FindPin(LPCWSTR Id, IPin **ppPin)
+{
+    if (!Id || !ppPin) return E_POINTER;
+    *ppPin = nullptr;
+    CAutoLock lock(m_pLock);
+    for (int i = 0; i < GetPinCount(); ++i) {
+        CBasePin *pin = GetPin(i);
+        if (pin && std::wcscmp(pin->Name(), Id) == 0) {
+            *ppPin = pin;
+            pin->AddRef();
+            return S_OK;
+        }
+    }
+    return VFW_E_NOT_FOUND;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::QueryFilterInfo(FILTER_INFO *pInfo)
+{
+    if (!pInfo) return E_POINTER;
+    std::wmemcpy(pInfo->achName, m_achName, MAX_FILTER_NAME);
+    pInfo->pGraph = m_pGraph;
+    if (m_pGraph) m_pGraph->AddRef();
+    return NOERROR;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph *pGraph, LPCWSTR pName)
+{
+    CAutoLock lock(m_pLock);
+    m_pGraph = pGraph;
+    std::wmemset(m_achName, 0, MAX_FILTER_NAME);
+    if (pGraph && pName) std::wcsncpy(m_achName, pName, MAX_FILTER_NAME - 1);
+    return NOERROR;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::QueryVendorInfo(LPWSTR *) { return E_NOTIMPL; }
+
+BOOL CBaseFilter::IsActive()
+{
+    CAutoLock lock(m_pLock);
+    return m_State == State_Paused || m_State == State_Running;
+}
+
+HRESULT CBaseFilter::StreamTime(REFERENCE_TIME &rtStream)
+{
+    CAutoLock lock(m_pLock);
+    if (!m_pClock) return VFW_E_NO_CLOCK;
+    HRESULT hr = m_pClock->GetTime(&rtStream);
+    if (FAILED(hr)) return hr;
+    rtStream -= m_tStart;
+    return S_OK;
+}

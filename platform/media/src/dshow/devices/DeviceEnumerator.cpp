@@ -1,0 +1,141 @@
+// The system device enumerator: monikers of the devices of one category.
+// Video input devices are the DV devices: those on the IEEE 1394 bus (none
+// are looked for yet) and the synthetic one when the settings enable it.
+#include "dshow/ClassRegistration.h"
+#include "dshow/ComObject.h"
+#include "dshow/devices/DVDevice.h"
+#include "dshow/Filters.h"
+#include "dshow/devices/MediaSettings.h"
+#include <oleauto.h>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <vector>
+
+namespace vn::dshow {
+namespace {
+
+ClassRegistration g_deviceEnumClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumerator);
+
+struct DeviceEntry {
+    std::wstring friendlyName;
+    std::wstring devicePath;
+    CLSID clsid;
+    std::function<HRESULT(REFIID, void **)> bind;
+};
+
+class PropertyBag : public CountedObject<IPropertyBag> {
+public:
+    explicit PropertyBag(DeviceEntry entry) : m_entry(std::move(entry)) {}
+    HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT *pVar, IErrorInfo *) override
+    {
+        if (!name || !pVar) return E_POINTER;
+        std::wstring text;
+        if (std::wcscmp(name, L"FriendlyName") == 0) text = m_entry.friendlyName;
+        else if (std::wcscmp(name, L"DevicePath") == 0) text = m_entry.devicePath;
+        else if (std::wcscmp(name, L"CLSID") == 0) {
+            wchar_t guid[40];
+            StringFromGUID2(m_entry.clsid, guid, 40);
+            text = guid;
+        } else {
+            return E_INVALIDARG;
+        }
+        VariantClear(pVar);
+        pVar->vt = VT_BSTR;
+        pVar->bstrVal = SysAllocString(text.c_str());
+        return pVar->bstrVal ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE Write(LPCOLESTR, VARIANT *) override { return E_ACCESSDENIED; }
+
+private:
+    DeviceEntry m_entry;
+};
+
+class DeviceMoniker : public CountedObject<IMoniker> {
+public:
+    explicit DeviceMoniker(DeviceEntry entry) : m_entry(std::move(entry)) {}
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClassID) override
+    {
+        if (!pClassID) return E_POINTER;
+        *pClassID = CLSID_SystemDeviceEnum;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx *, IMoniker *, REFIID riid, void **ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        return m_entry.bind(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx *, IMoniker *, REFIID riid, void **ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IPropertyBag) return E_NOINTERFACE;
+        auto *bag = new (std::nothrow) PropertyBag(m_entry);
+        if (!bag) return E_OUTOFMEMORY;
+        *ppv = static_cast<IPropertyBag *>(bag);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx *, IMoniker *, LPOLESTR *ppsz) override
+    {
+        if (!ppsz) return E_POINTER;
+        const std::wstring name = L"@device:" + m_entry.devicePath;
+        const size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+        *ppsz = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        if (!*ppsz) return E_OUTOFMEMORY;
+        std::memcpy(*ppsz, name.c_str(), bytes);
+        return S_OK;
+    }
+
+protected:
+    bool Also(REFIID riid) override { return riid == IID_IPersist; }
+
+private:
+    DeviceEntry m_entry;
+};
+
+std::vector<DeviceEntry> VideoInputDevices()
+{
+    std::vector<DeviceEntry> devices;
+    if (SyntheticDVDeviceEnabled()) {
+        const std::wstring file = SyntheticDVDeviceFile();
+        devices.push_back({ L"Synthetic DV Device", L"synthetic-dv", CLSID_DVDeviceOutput, [file](REFIID riid, void **ppv) {
+                               HRESULT hr = S_OK;
+                               auto *device = new (std::nothrow) DVDevice(NewFileDVSink(file), L"Synthetic DV Device", &hr);
+                               if (!device) return E_OUTOFMEMORY;
+                               device->NonDelegatingAddRef();
+                               if (SUCCEEDED(hr)) hr = device->NonDelegatingQueryInterface(riid, ppv);
+                               device->NonDelegatingRelease();
+                               return hr;
+                           } });
+    }
+    return devices;
+}
+
+class DeviceEnumerator : public CUnknown, public ICreateDevEnum {
+public:
+    DeviceEnumerator(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"System device enumerator", pUnk, phr) {}
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
+    {
+        if (riid == IID_ICreateDevEnum) return GetInterface(static_cast<ICreateDevEnum *>(this), ppv);
+        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnumerator(REFCLSID category, IEnumMoniker **ppEnumMoniker, DWORD) override
+    {
+        if (!ppEnumMoniker) return E_POINTER;
+        *ppEnumMoniker = nullptr;
+        std::vector<DeviceEntry> devices;
+        if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        if (devices.empty()) return S_FALSE;
+        *ppEnumMoniker = new (std::nothrow) ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>(
+            std::move(devices), [](const DeviceEntry &entry) -> IMoniker * { return new (std::nothrow) DeviceMoniker(entry); });
+        return *ppEnumMoniker ? S_OK : E_OUTOFMEMORY;
+    }
+};
+
+} // namespace
+
+HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv) { return CreateUnknown<DeviceEnumerator>(riid, ppv); }
+
+} // namespace vn::dshow

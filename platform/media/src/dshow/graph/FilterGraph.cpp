@@ -1,0 +1,409 @@
+#include "dshow/graph/FilterGraph.h"
+#include "dshow/ClassRegistration.h"
+#include "dshow/ComObject.h"
+#include "dshow/Filters.h"
+#include <atlbase.h>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace vn::dshow {
+namespace {
+
+ClassRegistration g_graphClass(CLSID_FilterGraph, &CreateFilterGraph);
+
+// Calls visit for every pin of a filter (with its own reference).
+void ForEachPin(IBaseFilter *filter, const std::function<void(IPin *)> &visit)
+{
+    IEnumPins *pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins)) || !pins) return;
+    IPin *pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+        visit(pin);
+        pin->Release();
+    }
+    pins->Release();
+}
+
+const REFERENCE_TIME kStartDelay = 100000;  // 10 ms for the filters to start
+
+} // namespace
+
+HRESULT CreateFilterGraph(REFIID riid, void **ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    HRESULT hr = S_OK;
+    auto *graph = new (std::nothrow) FilterGraph(nullptr, &hr);
+    if (!graph) return E_OUTOFMEMORY;
+    graph->NonDelegatingAddRef();
+    hr = graph->NonDelegatingQueryInterface(riid, ppv);
+    graph->NonDelegatingRelease();
+    return hr;
+}
+
+FilterGraph::FilterGraph(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"Filter graph", pUnk, phr) {}
+
+FilterGraph::~FilterGraph()
+{
+    Stop();
+    // Connections hold their filters: undo them all before letting go.
+    for (Member &m : m_filters) DisconnectPins(m.filter);
+    for (Member &m : m_filters) {
+        m.filter->SetSyncSource(nullptr);
+        m.filter->JoinFilterGraph(nullptr, nullptr);
+        m.filter->Release();
+    }
+    if (m_pClock) m_pClock->Release();
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (riid == IID_IFilterGraph) return GetInterface(static_cast<IFilterGraph *>(this), ppv);
+    if (riid == IID_IGraphBuilder) return GetInterface(static_cast<IGraphBuilder *>(this), ppv);
+    if (riid == IID_IFilterGraph2) return GetInterface(static_cast<IFilterGraph2 *>(this), ppv);
+    if (riid == IID_IMediaControl) return GetInterface(static_cast<IMediaControl *>(this), ppv);
+    if (riid == IID_IDispatch) return GetInterface(static_cast<IMediaControl *>(this), ppv);
+    if (riid == IID_IMediaFilter) return GetInterface(static_cast<IMediaFilter *>(this), ppv);
+    if (riid == IID_IPersist) return GetInterface(static_cast<IPersist *>(this), ppv);
+    if (riid == IID_IGraphConfig) return GetInterface(static_cast<IGraphConfig *>(this), ppv);
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool FilterGraph::Contains(IBaseFilter *filter)
+{
+    return std::any_of(m_filters.begin(), m_filters.end(), [&](const Member &m) { return m.filter == filter; });
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::AddFilter(IBaseFilter *pFilter, LPCWSTR pName)
+{
+    if (!pFilter) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (Contains(pFilter)) return VFW_E_DUPLICATE_NAME;
+    std::wstring name = pName ? std::wstring(pName).substr(0, MAX_FILTER_NAME - 6) : L"Filter";
+    HRESULT result = S_OK;
+    auto taken = [&](const std::wstring &n) {
+        return std::any_of(m_filters.begin(), m_filters.end(), [&](const Member &m) { return m.name == n; });
+    };
+    // A name already in the graph gets a number, as a second copy would.
+    if (taken(name)) {
+        result = VFW_S_DUPLICATE_NAME;
+        for (int i = 1; i < 10000; ++i) {
+            wchar_t suffix[8];
+            swprintf(suffix, 8, L" %04d", i);
+            if (!taken(name + suffix)) {
+                name += suffix;
+                break;
+            }
+        }
+    }
+    HRESULT hr = pFilter->JoinFilterGraph(static_cast<IFilterGraph *>(static_cast<IGraphBuilder *>(this)), name.c_str());
+    if (FAILED(hr)) return hr;
+    pFilter->AddRef();
+    m_filters.push_back({ pFilter, name });
+    ++m_version;
+    if (m_pClock) pFilter->SetSyncSource(m_pClock);
+    return result;
+}
+
+void FilterGraph::DisconnectPins(IBaseFilter *filter)
+{
+    ForEachPin(filter, [](IPin *pin) {
+        IPin *peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+            peer->Disconnect();
+            peer->Release();
+        }
+        pin->Disconnect();
+    });
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::RemoveFilter(IBaseFilter *pFilter)
+{
+    CAutoLock lock(&m_lock);
+    auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Member &m) { return m.filter == pFilter; });
+    if (it == m_filters.end()) return VFW_E_NOT_FOUND;
+    if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    DisconnectPins(pFilter);
+    pFilter->SetSyncSource(nullptr);
+    pFilter->JoinFilterGraph(nullptr, nullptr);
+    m_filters.erase(it);
+    ++m_version;
+    pFilter->Release();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::EnumFilters(IEnumFilters **ppEnum)
+{
+    if (!ppEnum) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    std::vector<CComPtr<IBaseFilter>> filters;
+    for (Member &m : m_filters) filters.emplace_back(m.filter);
+    *ppEnum = new (std::nothrow) ListEnumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(
+        std::move(filters), [](const CComPtr<IBaseFilter> &filter) -> IBaseFilter * {
+            filter->AddRef();
+            return filter.p;
+        });
+    return *ppEnum ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::FindFilterByName(LPCWSTR pName, IBaseFilter **ppFilter)
+{
+    if (!pName || !ppFilter) return E_POINTER;
+    *ppFilter = nullptr;
+    CAutoLock lock(&m_lock);
+    for (Member &m : m_filters)
+        if (m.name == pName) {
+            *ppFilter = m.filter;
+            m.filter->AddRef();
+            return S_OK;
+        }
+    return VFW_E_NOT_FOUND;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::ConnectDirect(IPin *ppinOut, IPin *ppinIn, const AM_MEDIA_TYPE *pmt)
+{
+    if (!ppinOut || !ppinIn) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    // Both pins must belong to filters of this graph.
+    for (IPin *pin : { ppinOut, ppinIn }) {
+        PIN_INFO info {};
+        HRESULT hr = pin->QueryPinInfo(&info);
+        if (FAILED(hr)) return hr;
+        const bool member = info.pFilter && Contains(info.pFilter);
+        if (info.pFilter) info.pFilter->Release();
+        if (!member) return VFW_E_NOT_IN_GRAPH;
+    }
+    PIN_DIRECTION dir;
+    if (FAILED(ppinOut->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) return VFW_E_INVALID_DIRECTION;
+    if (FAILED(ppinIn->QueryDirection(&dir)) || dir != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
+    return ppinOut->Connect(ppinIn, pmt);
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Connect(IPin *ppinOut, IPin *ppinIn)
+{
+    HRESULT hr = ConnectDirect(ppinOut, ppinIn, nullptr);
+    if (SUCCEEDED(hr) || hr == E_POINTER || hr == VFW_E_NOT_IN_GRAPH || hr == VFW_E_NOT_STOPPED
+        || hr == VFW_E_ALREADY_CONNECTED)
+        return hr;
+    // Video that the two pins do not agree on may pass through the colour
+    // space converter.
+    IBaseFilter *converter = nullptr;
+    if (FAILED(CreateColourConverter(IID_IBaseFilter, reinterpret_cast<void **>(&converter)))) return hr;
+    HRESULT hrAdd = AddFilter(converter, L"Colour Space Converter");
+    if (FAILED(hrAdd)) {
+        converter->Release();
+        return hr;
+    }
+    IPin *in = nullptr;
+    IPin *out = nullptr;
+    converter->FindPin(L"Input", &in);
+    converter->FindPin(L"Output", &out);
+    HRESULT hrConvert = E_FAIL;
+    if (in && out) {
+        hrConvert = ConnectDirect(ppinOut, in, nullptr);
+        if (SUCCEEDED(hrConvert)) hrConvert = ConnectDirect(out, ppinIn, nullptr);
+    }
+    if (in) in->Release();
+    if (out) out->Release();
+    if (FAILED(hrConvert)) RemoveFilter(converter);
+    converter->Release();
+    return SUCCEEDED(hrConvert) ? S_OK : hr;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Reconnect(IPin *ppin) { return ppin ? E_NOTIMPL : E_POINTER; }
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Disconnect(IPin *ppin)
+{
+    if (!ppin) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    return ppin->Disconnect();
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::AddSourceFilterForMoniker(IMoniker *pMoniker, IUnknown *, LPCWSTR name,
+                                                                 IBaseFilter **ppFilter)
+{
+    if (!pMoniker || !ppFilter) return E_POINTER;
+    *ppFilter = nullptr;
+    IBaseFilter *filter = nullptr;
+    HRESULT hr = pMoniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+    if (FAILED(hr)) return hr;
+    hr = AddFilter(filter, name);
+    if (FAILED(hr)) {
+        filter->Release();
+        return hr;
+    }
+    *ppFilter = filter;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::SetDefaultSyncSource()
+{
+    CAutoLock lock(&m_lock);
+    // A filter with a clock of its own (a device) paces the graph; else the
+    // system clock.
+    IReferenceClock *clock = nullptr;
+    for (Member &m : m_filters)
+        if (SUCCEEDED(m.filter->QueryInterface(IID_IReferenceClock, reinterpret_cast<void **>(&clock)))) break;
+    if (!clock) {
+        HRESULT hr = CreateSystemClock(IID_IReferenceClock, reinterpret_cast<void **>(&clock));
+        if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = SetSyncSource(clock);
+    clock->Release();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::SetSyncSource(IReferenceClock *pClock)
+{
+    CAutoLock lock(&m_lock);
+    if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    if (pClock) pClock->AddRef();
+    if (m_pClock) m_pClock->Release();
+    m_pClock = pClock;
+    m_bClockChosen = true;
+    for (Member &m : m_filters) m.filter->SetSyncSource(pClock);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetSyncSource(IReferenceClock **pClock)
+{
+    if (!pClock) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    *pClock = m_pClock;
+    if (m_pClock) m_pClock->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetClassID(CLSID *pClsID)
+{
+    if (!pClsID) return E_POINTER;
+    *pClsID = CLSID_FilterGraph;
+    return S_OK;
+}
+
+std::vector<IBaseFilter *> FilterGraph::DownstreamFirst()
+{
+    // Each filter's distance from the end of its chain: renderers are 0.
+    std::map<IBaseFilter *, int> depth;
+    std::function<int(IBaseFilter *, int)> measure = [&](IBaseFilter *filter, int guard) -> int {
+        auto found = depth.find(filter);
+        if (found != depth.end()) return found->second;
+        int d = 0;
+        if (guard < 64)
+            ForEachPin(filter, [&](IPin *pin) {
+                PIN_DIRECTION dir;
+                IPin *peer = nullptr;
+                if (FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) return;
+                if (FAILED(pin->ConnectedTo(&peer)) || !peer) return;
+                PIN_INFO info {};
+                if (SUCCEEDED(peer->QueryPinInfo(&info)) && info.pFilter) {
+                    d = std::max(d, 1 + measure(info.pFilter, guard + 1));
+                    info.pFilter->Release();
+                }
+                peer->Release();
+            });
+        depth[filter] = d;
+        return d;
+    };
+    std::vector<IBaseFilter *> order;
+    for (Member &m : m_filters) {
+        measure(m.filter, 0);
+        order.push_back(m.filter);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](IBaseFilter *a, IBaseFilter *b) { return depth[a] < depth[b]; });
+    return order;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Pause()
+{
+    CAutoLock lock(&m_lock);
+    if (m_state == State_Paused) return S_OK;
+    if (m_state == State_Running && m_pClock) {
+        REFERENCE_TIME now = 0;
+        m_pClock->GetTime(&now);
+        m_tPausedAt = now - m_tStart;
+    } else if (m_state == State_Stopped) {
+        m_tPausedAt = 0;
+    }
+    HRESULT result = S_OK;
+    for (IBaseFilter *filter : DownstreamFirst()) {
+        HRESULT hr = filter->Pause();
+        if (FAILED(hr)) result = hr;
+    }
+    m_state = State_Paused;
+    if (FAILED(result)) Stop();
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Run(REFERENCE_TIME tStart)
+{
+    CAutoLock lock(&m_lock);
+    if (m_state == State_Running) return S_OK;
+    if (m_state == State_Stopped && !m_bClockChosen) {
+        HRESULT hr = SetDefaultSyncSource();
+        if (FAILED(hr)) return hr;
+    }
+    if (m_state == State_Stopped) {
+        HRESULT hr = Pause();
+        if (FAILED(hr)) return hr;
+    }
+    if (tStart == 0 && m_pClock) {
+        REFERENCE_TIME now = 0;
+        m_pClock->GetTime(&now);
+        tStart = now + kStartDelay - m_tPausedAt;
+    }
+    m_tStart = tStart;
+    HRESULT result = S_OK;
+    for (IBaseFilter *filter : DownstreamFirst()) {
+        HRESULT hr = filter->Run(tStart);
+        if (FAILED(hr)) result = hr;
+    }
+    m_state = State_Running;
+    if (FAILED(result)) Stop();
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Run() { return Run(0); }
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Stop()
+{
+    CAutoLock lock(&m_lock);
+    if (m_state == State_Stopped) return S_OK;
+    // Renderers stop first so that nothing upstream waits on them.
+    HRESULT result = S_OK;
+    for (IBaseFilter *filter : DownstreamFirst()) {
+        HRESULT hr = filter->Stop();
+        if (FAILED(hr)) result = hr;
+    }
+    m_state = State_Stopped;
+    m_tPausedAt = 0;
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetState(LONG, OAFilterState *pfs)
+{
+    if (!pfs) return E_POINTER;
+    *pfs = m_state;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetState(DWORD, FILTER_STATE *State)
+{
+    if (!State) return E_POINTER;
+    *State = m_state;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetStartTime(REFERENCE_TIME *prtStart)
+{
+    if (!prtStart) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (m_state != State_Running) return VFW_E_WRONG_STATE;
+    *prtStart = m_tStart;
+    return S_OK;
+}
+
+} // namespace vn::dshow

@@ -1,0 +1,85 @@
+// The filter graph manager: the filters of one graph, their connections,
+// the graph's clock and its state.
+#pragma once
+#include <streams.h>
+#include <string>
+#include <vector>
+
+namespace vn::dshow {
+
+class FilterGraph : public CUnknown, public IFilterGraph2, public IMediaControl, public IMediaFilter, public IGraphConfig {
+public:
+    FilterGraph(LPUNKNOWN pUnk, HRESULT *phr);
+    ~FilterGraph() override;
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+
+    // IFilterGraph
+    HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter *pFilter, LPCWSTR pName) override;
+    HRESULT STDMETHODCALLTYPE RemoveFilter(IBaseFilter *pFilter) override;
+    HRESULT STDMETHODCALLTYPE EnumFilters(IEnumFilters **ppEnum) override;
+    HRESULT STDMETHODCALLTYPE FindFilterByName(LPCWSTR pName, IBaseFilter **ppFilter) override;
+    HRESULT STDMETHODCALLTYPE ConnectDirect(IPin *ppinOut, IPin *ppinIn, const AM_MEDIA_TYPE *pmt) override;
+    HRESULT STDMETHODCALLTYPE Reconnect(IPin *ppin) override;
+    HRESULT STDMETHODCALLTYPE Disconnect(IPin *ppin) override;
+    HRESULT STDMETHODCALLTYPE SetDefaultSyncSource() override;
+    // IGraphBuilder, IFilterGraph2
+    HRESULT STDMETHODCALLTYPE Connect(IPin *ppinOut, IPin *ppinIn) override;
+    HRESULT STDMETHODCALLTYPE Render(IPin *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetLogFile(DWORD_PTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Abort() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ShouldOperationContinue() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddSourceFilterForMoniker(IMoniker *pMoniker, IUnknown *, LPCWSTR name, IBaseFilter **ppFilter) override;
+    HRESULT STDMETHODCALLTYPE ReconnectEx(IPin *, const AM_MEDIA_TYPE *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RenderEx(IPin *, DWORD, DWORD *) override { return E_NOTIMPL; }
+    // IMediaControl (its automation half is not offered)
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Run() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE GetState(LONG msTimeout, OAFilterState *pfs) override;
+    HRESULT STDMETHODCALLTYPE RenderFile(BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddSourceFilter(BSTR, IDispatch **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_FilterCollection(IDispatch **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_RegFilterCollection(IDispatch **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE StopWhenReady() override { return Stop(); }
+    // IMediaFilter
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClsID) override;
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME tStart) override;
+    HRESULT STDMETHODCALLTYPE GetState(DWORD dwMilliSecsTimeout, FILTER_STATE *State) override;
+    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock *pClock) override;
+    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock **pClock) override;
+    // IGraphConfig
+    HRESULT STDMETHODCALLTYPE AddFilterToCache(IBaseFilter *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveFilterFromCache(IBaseFilter *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetStartTime(REFERENCE_TIME *prtStart) override;
+
+private:
+    struct Member {
+        IBaseFilter *filter;  // with the graph's reference
+        std::wstring name;
+    };
+    // The filters, those nearest the renderers first.
+    std::vector<IBaseFilter *> DownstreamFirst();
+    void DisconnectPins(IBaseFilter *filter);
+    bool Contains(IBaseFilter *filter);
+
+    CCritSec m_lock;
+    std::vector<Member> m_filters;
+    LONG m_version { 0 };
+    IReferenceClock *m_pClock { nullptr };
+    bool m_bClockChosen { false };
+    FILTER_STATE m_state { State_Stopped };
+    REFERENCE_TIME m_tStart { 0 };
+    REFERENCE_TIME m_tPausedAt { 0 };  // stream time when paused from running
+};
+
+} // namespace vn::dshow

@@ -1,0 +1,382 @@
+#include "VideoRenderer.h"
+#include <dshow/ClassRegistration.h>
+#include <vngdi.h>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace vn::dshow {
+namespace {
+
+HRESULT CreateVideoRenderer(REFIID riid, void **ppv);
+ClassRegistration g_rendererClass(CLSID_VideoMixingRenderer9, &CreateVideoRenderer);
+
+bool IsRgb32(const CMediaType *pmt)
+{
+    if (*pmt->Type() != MEDIATYPE_Video) return false;
+    if (*pmt->Subtype() != MEDIASUBTYPE_RGB32 && *pmt->Subtype() != MEDIASUBTYPE_ARGB32) return false;
+    const VIDEOINFOHEADER *vih = VnVideoInfo(pmt);
+    return vih && vih->bmiHeader.biBitCount == 32 && vih->bmiHeader.biCompression == BI_RGB
+        && VnDibImageSize(vih->bmiHeader) != 0;
+}
+
+bool EmptyRect(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
+
+HRESULT CreateVideoRenderer(REFIID riid, void **ppv) { return CreateUnknown<VideoRenderer>(riid, ppv); }
+
+} // namespace
+
+VideoRendererInput::VideoRendererInput(VideoRenderer *pRenderer, CCritSec *pLock, HRESULT *phr)
+    : CBaseInputPin(L"Video renderer input", pRenderer, pLock, phr, L"VMR Input0"), m_pRenderer(pRenderer)
+{
+}
+
+HRESULT VideoRendererInput::CheckMediaType(const CMediaType *pmt) { return IsRgb32(pmt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED; }
+
+HRESULT VideoRendererInput::GetMediaType(int iPosition, CMediaType *pMediaType)
+{
+    return iPosition < 0 ? E_INVALIDARG : VFW_S_NO_MORE_ITEMS;
+}
+
+HRESULT VideoRendererInput::SetMediaType(const CMediaType *pmt)
+{
+    HRESULT hr = CBasePin::SetMediaType(pmt);
+    if (SUCCEEDED(hr)) m_pRenderer->SetFormat(VnVideoInfo(pmt)->bmiHeader);
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRendererInput::Receive(IMediaSample *pSample)
+{
+    HRESULT hr = CBaseInputPin::Receive(pSample);
+    if (hr != S_OK) return hr;
+    // A sample may carry a new format, which must itself be one we draw.
+    AM_MEDIA_TYPE *pmt = nullptr;
+    if (pSample->GetMediaType(&pmt) == S_OK && pmt) {
+        CMediaType mt(*pmt);
+        DeleteMediaType(pmt);
+        if (CheckMediaType(&mt) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+        hr = SetMediaType(&mt);
+        if (FAILED(hr)) return hr;
+    }
+    return m_pRenderer->Render(pSample);
+}
+
+HRESULT STDMETHODCALLTYPE VideoRendererInput::EndOfStream() { return CheckStreaming() == VFW_E_WRONG_STATE ? VFW_E_WRONG_STATE : S_OK; }
+
+HRESULT STDMETHODCALLTYPE VideoRendererInput::BeginFlush()
+{
+    CBaseInputPin::BeginFlush();
+    m_pRenderer->m_bFlushing = true;
+    m_pRenderer->Wake();
+    return S_OK;
+}
+
+VideoRenderer::VideoRenderer(LPUNKNOWN pUnk, HRESULT *phr)
+    : CBaseFilter(L"Video Mixing Renderer 9", pUnk, &m_filterLock, CLSID_VideoMixingRenderer9, phr),
+      m_input(this, &m_filterLock, phr)
+{
+}
+
+VideoRenderer::~VideoRenderer() = default;
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (riid == IID_IVMRFilterConfig9) return GetInterface(static_cast<IVMRFilterConfig9 *>(this), ppv);
+    if (riid == IID_IVMRWindowlessControl9) return GetInterface(static_cast<IVMRWindowlessControl9 *>(this), ppv);
+    if (riid == IID_IQualProp) return GetInterface(static_cast<IQualProp *>(this), ppv);
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+CBasePin *VideoRenderer::GetPin(int n) { return n == 0 ? &m_input : nullptr; }
+
+void VideoRenderer::Wake()
+{
+    std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State_Stopped;
+        m_bPrerolled = false;
+        m_changed.notify_all();
+    }
+    return CBaseFilter::Stop();
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::Pause()
+{
+    HRESULT hr = CBaseFilter::Pause();
+    m_bFlushing = false;
+    m_state = State_Paused;
+    Wake();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::Run(REFERENCE_TIME tStart)
+{
+    HRESULT hr = CBaseFilter::Run(tStart);
+    m_state = State_Running;
+    Wake();
+    return hr;
+}
+
+void VideoRenderer::SetFormat(const BITMAPINFOHEADER &bmi)
+{
+    std::lock_guard lock(m_mutex);
+    const bool sizeChanged = bmi.biWidth != m_bmi.biWidth || std::abs(bmi.biHeight) != std::abs(m_bmi.biHeight);
+    m_bmi = bmi;
+    m_bmi.biSizeImage = VnDibImageSize(bmi);
+    if (sizeChanged || EmptyRect(m_src)) m_src = { 0, 0, bmi.biWidth, std::abs(bmi.biHeight) };
+    m_frame.clear();
+}
+
+bool VideoRenderer::WaitForPresentation(IMediaSample *pSample)
+{
+    using namespace std::chrono;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_bFlushing || m_state == State_Stopped) return false;
+        if (m_state == State_Paused) {
+            // The first frame of a pause is shown at once; then we hold.
+            if (!m_bPrerolled) {
+                m_bPrerolled = true;
+                return true;
+            }
+            m_changed.wait(lock);
+            continue;
+        }
+        REFERENCE_TIME start = 0, end = 0;
+        IReferenceClock *clock = m_pClock;
+        if (!clock || FAILED(pSample->GetTime(&start, &end))) return true;
+        REFERENCE_TIME now = 0;
+        clock->GetTime(&now);
+        const REFERENCE_TIME due = m_tStart + start;
+        if (now >= due) return true;
+        const auto wait = std::min<REFERENCE_TIME>(due - now, 100000);  // look again every 10 ms
+        m_changed.wait_for(lock, microseconds(wait / 10 + 1));
+    }
+}
+
+HRESULT VideoRenderer::Render(IMediaSample *pSample)
+{
+    if (!WaitForPresentation(pSample)) return S_FALSE;
+    BYTE *data = nullptr;
+    pSample->GetPointer(&data);
+    HWND hwnd = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        const long length = pSample->GetActualDataLength();
+        // A frame shorter than its format says is not drawn from.
+        if (!data || m_bmi.biSizeImage == 0 || length < static_cast<long>(m_bmi.biSizeImage)) {
+            ++m_framesDropped;
+            return S_OK;
+        }
+        m_frame.assign(data, data + m_bmi.biSizeImage);
+        hwnd = m_mode == VMR9Mode_Windowless ? m_hwnd : nullptr;
+    }
+    if (hwnd && IsWindow(hwnd)) {
+        HDC hdc = GetDC(hwnd);
+        if (hdc) {
+            Draw(hdc, hwnd);
+            ReleaseDC(hwnd, hdc);
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    ++m_framesDrawn;
+    REFERENCE_TIME now = 0;
+    if (m_pClock && SUCCEEDED(m_pClock->GetTime(&now))) {
+        if (m_firstDrawn < 0) m_firstDrawn = now;
+        m_lastDrawn = now;
+    }
+    return S_OK;
+}
+
+void VideoRenderer::Draw(HDC hdc, HWND hwnd)
+{
+    BITMAPINFO bmi {};
+    RECT src, dst, client {};
+    COLORREF border;
+    std::vector<BYTE> frame;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_frame.empty()) return;
+        bmi.bmiHeader = m_bmi;
+        src = m_src;
+        dst = m_dst;
+        border = m_border;
+        frame = m_frame;
+        if (!m_bDstSet) GetClientRect(hwnd, &dst);
+    }
+    GetClientRect(hwnd, &client);
+    // The border: the client area outside the destination rectangle.
+    HBRUSH brush = CreateSolidBrush(border);
+    const RECT bands[4] = { { client.left, client.top, client.right, dst.top },
+                            { client.left, dst.bottom, client.right, client.bottom },
+                            { client.left, dst.top, dst.left, dst.bottom },
+                            { dst.right, dst.top, client.right, dst.bottom } };
+    for (const RECT &band : bands)
+        if (!EmptyRect(band)) FillRect(hdc, &band, brush);
+    DeleteObject(brush);
+    if (EmptyRect(dst) || EmptyRect(src)) return;
+    // Source rectangles count rows from the top; a bottom-up frame's rows
+    // count from the bottom.
+    const int height = std::abs(bmi.bmiHeader.biHeight);
+    const int ySrc = bmi.bmiHeader.biHeight > 0 ? height - src.bottom : src.top;
+    StretchDIBits(hdc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, src.left, ySrc, src.right - src.left,
+                  src.bottom - src.top, frame.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetNumberOfStreams(DWORD dwMaxStreams) { return dwMaxStreams == 1 ? S_OK : E_NOTIMPL; }
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::GetNumberOfStreams(DWORD *pdwMaxStreams)
+{
+    if (!pdwMaxStreams) return E_POINTER;
+    *pdwMaxStreams = 1;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetRenderingMode(DWORD Mode)
+{
+    if (Mode != VMR9Mode_Windowed && Mode != VMR9Mode_Windowless) return E_INVALIDARG;
+    if (m_input.IsConnected()) return VFW_E_WRONG_STATE;
+    std::lock_guard lock(m_mutex);
+    m_mode = Mode;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::GetRenderingMode(DWORD *pMode)
+{
+    if (!pMode) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *pMode = m_mode;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::GetNativeVideoSize(LONG *lpWidth, LONG *lpHeight, LONG *lpARWidth, LONG *lpARHeight)
+{
+    if (!lpWidth || !lpHeight) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *lpWidth = m_bmi.biWidth;
+    *lpHeight = std::abs(m_bmi.biHeight);
+    if (lpARWidth) *lpARWidth = *lpWidth;
+    if (lpARHeight) *lpARHeight = *lpHeight;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetVideoPosition(const LPRECT lpSRCRect, const LPRECT lpDSTRect)
+{
+    if (!lpSRCRect && !lpDSTRect) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    if (lpSRCRect) {
+        const RECT &r = *lpSRCRect;
+        // The source must lie within the frame.
+        if (EmptyRect(r) || r.left < 0 || r.top < 0 || (m_bmi.biWidth && r.right > m_bmi.biWidth)
+            || (m_bmi.biHeight && r.bottom > std::abs(m_bmi.biHeight)))
+            return E_INVALIDARG;
+        m_src = r;
+    }
+    if (lpDSTRect) {
+        if (lpDSTRect->right < lpDSTRect->left || lpDSTRect->bottom < lpDSTRect->top) return E_INVALIDARG;
+        m_dst = *lpDSTRect;
+        m_bDstSet = true;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::GetVideoPosition(LPRECT lpSRCRect, LPRECT lpDSTRect)
+{
+    if (!lpSRCRect && !lpDSTRect) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    if (lpSRCRect) *lpSRCRect = m_src;
+    if (lpDSTRect) *lpDSTRect = m_dst;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetVideoClippingWindow(HWND hwnd)
+{
+    if (hwnd && !IsWindow(hwnd)) return E_INVALIDARG;
+    std::lock_guard lock(m_mutex);
+    if (m_mode != VMR9Mode_Windowless) return VFW_E_WRONG_STATE;
+    m_hwnd = hwnd;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::RepaintVideo(HWND hwnd, HDC hdc)
+{
+    if (!hdc) return E_POINTER;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_mode != VMR9Mode_Windowless) return VFW_E_WRONG_STATE;
+        if (!hwnd) hwnd = m_hwnd;
+    }
+    if (!hwnd || !IsWindow(hwnd)) return E_INVALIDARG;
+    Draw(hdc, hwnd);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetBorderColor(COLORREF Clr)
+{
+    std::lock_guard lock(m_mutex);
+    m_border = Clr;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::GetBorderColor(COLORREF *lpClr)
+{
+    if (!lpClr) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *lpClr = m_border;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_FramesDroppedInRenderer(int *pcFrames)
+{
+    if (!pcFrames) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *pcFrames = m_framesDropped;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_FramesDrawn(int *pcFramesDrawn)
+{
+    if (!pcFramesDrawn) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *pcFramesDrawn = m_framesDrawn;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_AvgFrameRate(int *piAvgFrameRate)
+{
+    if (!piAvgFrameRate) return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    // Frames per 100 seconds, as the figure is given.
+    const REFERENCE_TIME span = m_lastDrawn - m_firstDrawn;
+    *piAvgFrameRate = m_framesDrawn > 1 && span > 0 ? static_cast<int>((m_framesDrawn - 1) * 1000000000LL / span) : 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_Jitter(int *iJitter)
+{
+    if (!iJitter) return E_POINTER;
+    *iJitter = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_AvgSyncOffset(int *piAvg)
+{
+    if (!piAvg) return E_POINTER;
+    *piAvg = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_DevSyncOffset(int *piDev)
+{
+    if (!piDev) return E_POINTER;
+    *piDev = 0;
+    return S_OK;
+}
+
+} // namespace vn::dshow

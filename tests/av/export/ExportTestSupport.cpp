@@ -1,0 +1,163 @@
+#include "ExportTestSupport.h"
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace exporttest {
+
+void EnsureCom() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+namespace {
+
+std::map<HWND, std::function<void(HWND, HDC)>> &Repaints()
+{
+    static std::map<HWND, std::function<void(HWND, HDC)>> repaints;
+    return repaints;
+}
+
+LRESULT CALLBACK VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        auto found = Repaints().find(hwnd);
+        if (found != Repaints().end() && found->second) found->second(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+HWND MakeVideoWindow(int width, int height, std::function<void(HWND, HDC)> repaint)
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &VideoWindowProc;
+        wc.lpszClassName = L"PreviewTestWindow";
+        return RegisterClassExW(&wc);
+    }();
+    if (!atom) return nullptr;
+    HWND hwnd = CreateWindowExW(0, L"PreviewTestWindow", L"Preview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                                nullptr, nullptr, nullptr);
+    Repaints()[hwnd] = std::move(repaint);
+    Pump();
+    return hwnd;
+}
+
+std::string RunProgram(const std::vector<std::string> &args)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t got;
+    while (rc == 0 && (got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(got));
+    close(fds[0]);
+    if (rc == 0) waitpid(pid, nullptr, 0);
+    return out;
+}
+
+bool FramesCallback::FillSample(IMediaSample *pSample)
+{
+    const int n = m_filled;
+    if (n >= static_cast<int>(m_frames.size())) return false;
+    if (WaitForSingleObject(GetStopEvent(), 0) == WAIT_OBJECT_0) return false;
+    BYTE *data = nullptr;
+    pSample->GetPointer(&data);
+    const std::string &frame = m_frames[n];
+    if (static_cast<long>(frame.size()) > pSample->GetSize()) return false;
+    std::memcpy(data, frame.data(), frame.size());
+    pSample->SetActualDataLength(static_cast<long>(frame.size()));
+    REFERENCE_TIME start = n * 400000LL, end = start + 400000;
+    pSample->SetTime(&start, &end);
+    pSample->SetMediaTime(&start, &end);
+    pSample->SetSyncPoint(TRUE);
+    ++m_filled;
+    return true;
+}
+
+unsigned PatternColour(int frame, int x, int width)
+{
+    const int bar = (frame * 8) % width;
+    if (x >= bar && x < bar + 8) return 0x00FF00;
+    return x < width / 2 ? 0xFF0000 : 0x0000FF;
+}
+
+CMediaType VideoType(int width, int height, int bits)
+{
+    CMediaType mt(&MEDIATYPE_Video);
+    mt.SetSubtype(bits == 24 ? &MEDIASUBTYPE_RGB24 : &MEDIASUBTYPE_RGB32);
+    mt.SetFormatType(&FORMAT_VideoInfo);
+    auto *vih = reinterpret_cast<VIDEOINFOHEADER *>(mt.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+    vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    vih->bmiHeader.biWidth = width;
+    vih->bmiHeader.biHeight = height;
+    vih->bmiHeader.biPlanes = 1;
+    vih->bmiHeader.biBitCount = static_cast<WORD>(bits);
+    vih->bmiHeader.biCompression = BI_RGB;
+    vih->bmiHeader.biSizeImage = VnDibImageSize(vih->bmiHeader);
+    vih->AvgTimePerFrame = 400000;
+    vih->rcSource = vih->rcTarget = { 0, 0, width, height };
+    mt.SetSampleSize(vih->bmiHeader.biSizeImage);
+    return mt;
+}
+
+std::string PatternFrame(int frame, int width, int height, int bits)
+{
+    const int bytes = bits / 8;
+    const int stride = ((width * bits + 31) / 32) * 4;
+    std::string data(static_cast<size_t>(stride) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned c = PatternColour(frame, x, width);
+            char *p = &data[static_cast<size_t>(height - 1 - y) * stride + x * bytes];
+            p[0] = static_cast<char>(c);
+            p[1] = static_cast<char>(c >> 8);
+            p[2] = static_cast<char>(c >> 16);
+            if (bytes == 4) p[3] = static_cast<char>(0xFF);
+        }
+    return data;
+}
+
+} // namespace exporttest

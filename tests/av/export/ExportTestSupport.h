@@ -1,0 +1,39 @@
+// Source callbacks of the tests, a window for the renderer, and what the
+// push-source tests share.
+#pragma once
+#include "export/push/AVPushSource.h"
+#include "export/push/AVPushSourceCallback.h"
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace exporttest {
+
+void EnsureCom();
+void Pump();
+bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+HWND MakeVideoWindow(int width, int height, std::function<void(HWND, HDC)> repaint);
+// The program's standard output; started with an argument vector.
+std::string RunProgram(const std::vector<std::string> &args);
+
+// A callback handing out the given frames one per sample (25 per second),
+// then the end of the stream.
+class FramesCallback : public QuarnAV::CAVPushSourceCallback {
+public:
+    explicit FramesCallback(std::vector<std::string> frames) : m_frames(std::move(frames)) {}
+    bool FillSample(IMediaSample *pSample) override;
+    int Filled() const { return m_filled; }
+
+private:
+    std::vector<std::string> m_frames;
+    std::atomic<int> m_filled { 0 };
+};
+
+// The push source's media type for uncompressed video of that depth.
+CMediaType VideoType(int width, int height, int bits);
+// Bottom-up rows of the test pattern: red left half, blue right half, a
+// green bar at frame * 8.
+std::string PatternFrame(int frame, int width, int height, int bits);
+unsigned PatternColour(int frame, int x, int width);
+
+} // namespace exporttest
