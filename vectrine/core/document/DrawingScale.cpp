@@ -105,21 +105,29 @@ void CDrawingScale::GetScaleUnitAndRatio(int& unitIndex, double& ratio) const
 void CDrawingScale::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, 10, 11);
-    QCFF::Serialize(ar, m_dPageValue);
-    QCFF::Serialize(ar, m_nPageUnit);
-    QCFF::Serialize(ar, m_dWorldValue);
-    QCFF::Serialize(ar, m_nWorldUnit);
-    if (ar.IsLoading()) {
-        // A scale must be a finite positive ratio of two length units;
-        // anything else would divide by zero or index past the units table.
-        const bool sane = IsScaleUnit(m_nPageUnit) && IsScaleUnit(m_nWorldUnit) && std::isfinite(m_dPageValue) &&
-                          std::isfinite(m_dWorldValue) && m_dPageValue > 0.0 && m_dWorldValue > 0.0;
-        if (!sane)
-            AfxThrowArchiveException(CArchiveException::genericException);
-        if (schema == 10)
-            m_dWorldValue *= 50.0;  // stored in 1/1440 inch
-        Normalise();
+    if (ar.IsStoring()) {
+        QCFF::Serialize(ar, m_dPageValue);
+        QCFF::Serialize(ar, m_nPageUnit);
+        QCFF::Serialize(ar, m_dWorldValue);
+        QCFF::Serialize(ar, m_nWorldUnit);
+        return;
     }
+    CDrawingScale read(*this);
+    QCFF::Serialize(ar, read.m_dPageValue);
+    QCFF::Serialize(ar, read.m_nPageUnit);
+    QCFF::Serialize(ar, read.m_dWorldValue);
+    QCFF::Serialize(ar, read.m_nWorldUnit);
+    // A scale must be a finite positive ratio of two length units; anything
+    // else would divide by zero or look past the units table.
+    const bool sane = IsScaleUnit(read.m_nPageUnit) && IsScaleUnit(read.m_nWorldUnit) &&
+                      std::isfinite(read.m_dPageValue) && std::isfinite(read.m_dWorldValue) &&
+                      read.m_dPageValue > 0.0 && read.m_dWorldValue > 0.0;
+    if (!sane)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    if (schema == 10)
+        read.m_dWorldValue *= 50.0;  // stored in 1/1440 inch
+    read.Normalise();
+    Swap(read);
 }
 
 CString CDrawingScale::GetKeyName() const

@@ -74,6 +74,24 @@ UINT CPopupMenuDef::GetDefault(UINT contextId) const
     return entry ? entry->defaultCommand : 0;
 }
 
+UINT CPopupMenuDef::GetMenu(UINT contextId) const
+{
+    const Entry* entry = Find(contextId);
+    return entry ? entry->menu : kNoMenu;
+}
+
+UINT CPopupMenuDef::GetItem(UINT contextId) const
+{
+    const Entry* entry = Find(contextId);
+    return entry ? entry->item : 0;
+}
+
+CString CPopupMenuDef::GetItemText(UINT contextId) const
+{
+    const Entry* entry = Find(contextId);
+    return entry ? entry->text : CString();
+}
+
 bool CPopupMenuDef::Track(UINT contextId, int x, int y, CWnd* window) const
 {
     const Entry* entry = Find(contextId);

@@ -29,6 +29,11 @@ public:
     bool HasMenu(UINT contextId) const;
     bool HasDefault(UINT contextId) const;
     UINT GetDefault(UINT contextId) const;
+    // The menu value, the item and the one-item menu's text (0, 0 and
+    // empty for an unknown context).
+    UINT GetMenu(UINT contextId) const;
+    UINT GetItem(UINT contextId) const;
+    CString GetItemText(UINT contextId) const;
 
     // Shows the context's menu at (x + 2, y + 2) on the screen; false when
     // there is none or it cannot be built.

@@ -33,6 +33,7 @@ enum : int {
     kUnitPercent = 10,
     kUnitFraction = 11,  // 50% is 0.5
     kUnitInchTenths = 14,
+    kUnitFeet = 15,
     kUnitMetres = 17,
     kUnitGradians = 21,
     kUnitRelative = 22,
