@@ -16,10 +16,10 @@ IMPLEMENT_SERIAL(CGuides, CArrayLong, VERSIONABLE_SCHEMA | 12)
 
 namespace {
 
-constexpr LONG kOldMin = LONG(-0x7FFFFFFF - 1);
-constexpr LONG kOldMax = 0x7FFFFFFF;
+constexpr LONG kOldGuideMin = LONG(-0x7FFFFFFF - 1);
+constexpr LONG kOldGuideMax = 0x7FFFFFFF;
 
-LONG Twips(LONG value)
+LONG GuideTwips(LONG value)
 {
     return TwipsToDocUnits(value);
 }
@@ -128,21 +128,21 @@ void CGuides::Serialize(CArchive& ar)
         return;
     if (m_nOrientation != Horizontal && m_nOrientation != Vertical)
         AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    const bool wholePlane = m_rcBounds == CRect(kOldMin, kOldMin, kOldMax, kOldMax);
+    const bool wholePlane = m_rcBounds == CRect(kOldGuideMin, kOldGuideMin, kOldGuideMax, kOldGuideMax);
     if (schema <= 11) {
         // Positions kept in 1/1440 inch.
         for (int i = 0; i < GetSize(); ++i)
-            ElementAt(i) = Twips(GetAt(i));
+            ElementAt(i) = GuideTwips(GetAt(i));
         if (!wholePlane)
-            m_rcBounds.SetRect(Twips(m_rcBounds.left), Twips(m_rcBounds.top), Twips(m_rcBounds.right),
-                               Twips(m_rcBounds.bottom));
+            m_rcBounds.SetRect(GuideTwips(m_rcBounds.left), GuideTwips(m_rcBounds.top), GuideTwips(m_rcBounds.right),
+                               GuideTwips(m_rcBounds.bottom));
     }
-    if (m_rcBounds.left == kOldMin)
+    if (m_rcBounds.left == kOldGuideMin)
         m_rcBounds.left = kUnbounded.left;
-    if (m_rcBounds.top == kOldMin)
+    if (m_rcBounds.top == kOldGuideMin)
         m_rcBounds.top = kUnbounded.top;
-    if (m_rcBounds.right == kOldMax)
+    if (m_rcBounds.right == kOldGuideMax)
         m_rcBounds.right = kUnbounded.right;
-    if (m_rcBounds.bottom == kOldMax)
+    if (m_rcBounds.bottom == kOldGuideMax)
         m_rcBounds.bottom = kUnbounded.bottom;
 }

@@ -7,7 +7,7 @@ IMPLEMENT_SERIAL(CPageSize, CObject, 10)
 
 namespace {
 
-CString Text(UINT id)
+CString PageSizeText(UINT id)
 {
     CString text;
     text.LoadString(id);
@@ -34,12 +34,12 @@ CPageSize::CPageSize(const CString& name, int width, int height, int flag)
 {
 }
 
-CPageSize::CPageSize(UINT nameId, int width, int height, int flag) : CPageSize(Text(nameId), width, height, flag)
+CPageSize::CPageSize(UINT nameId, int width, int height, int flag) : CPageSize(PageSizeText(nameId), width, height, flag)
 {
 }
 
 CPageSize::CPageSize(UINT nameId, int paperCode, int flag)
-    : m_strName(Text(nameId)), m_size(QCPrinter::GetPaperSizeFor(paperCode, 1000.0)), m_nFlag(flag)
+    : m_strName(PageSizeText(nameId)), m_size(QCPrinter::GetPaperSizeFor(paperCode, 1000.0)), m_nFlag(flag)
 {
 }
 

@@ -10,11 +10,13 @@
 
 #include <memory>
 
-IMPLEMENT_SERIAL(CVnDocModel, QuarnUiGdi::CDocModel, 1)
+// The class macros paste the base's name: name it without its namespace.
+using CDocModel = QuarnUiGdi::CDocModel;
+IMPLEMENT_SERIAL(CVnDocModel, CDocModel, 1)
 
 namespace {
 
-constexpr int kSchema = 10;
+constexpr int kVnDocModelSchema = 10;
 constexpr int kInchMargin = 72000;
 constexpr int kMetricMargin = 34015;  // 12 mm
 
@@ -35,7 +37,7 @@ QuarnUiGdi::CDocModel* CVnDocModel::CreateCopy() const
 
 void CVnDocModel::Serialize(CArchive& ar)
 {
-    int schema = kSchema;
+    int schema = kVnDocModelSchema;
     QCFF::SerializeSchema(ar, schema);
     QuarnUiGdi::CDocModel::Serialize(ar);
 }

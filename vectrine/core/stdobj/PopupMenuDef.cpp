@@ -25,7 +25,9 @@ CPopupMenuDef::Entry& CPopupMenuDef::FindOrAdd(UINT contextId)
 {
     if (Entry* entry = Find(contextId))
         return *entry;
-    m_entries.push_back(Entry { contextId });
+    Entry entry;
+    entry.contextId = contextId;
+    m_entries.push_back(entry);
     return m_entries.back();
 }
 

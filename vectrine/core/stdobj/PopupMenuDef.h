@@ -46,7 +46,7 @@ public:
 
 private:
     struct Entry {
-        UINT contextId;
+        UINT contextId { 0 };
         UINT menu { kNoMenu };
         UINT item { 0 };
         UINT defaultCommand { 0 };

@@ -65,6 +65,8 @@ std::unique_ptr<CFont> MakeFont(int height, BYTE charSet, UINT faceId)
 
 } // namespace
 
+namespace StdObj {
+
 CBrush* GetSysColorBrush(int index)
 {
     if (index < 0 || index >= kSysColourCount)
@@ -191,3 +193,5 @@ void FreeStandardObjects()
     objects.palette.reset();
     objects.screenDpi = CSize(0, 0);
 }
+
+} // namespace StdObj

@@ -25,6 +25,10 @@ struct ClipboardFormats
 constexpr int kStockColourCount = 30;
 constexpr int kSysColourCount = 30;
 
+// The program's shared objects, apart from the platform's own stock objects
+// of the same names.
+namespace StdObj {
+
 // Index 0 .. 29.
 CBrush* GetSysColorBrush(int index);
 CBrush* GetStockBrush(COLORREF colour);
@@ -37,3 +41,5 @@ CPalette* GetStandardPalette();
 PALETTEENTRY GetStandardPaletteEntry(int index);
 const ClipboardFormats& GetClipboardFormats();
 void FreeStandardObjects();
+
+} // namespace StdObj

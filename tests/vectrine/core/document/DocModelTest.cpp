@@ -14,8 +14,8 @@ namespace DocModel = QuarnUiGdi::DocModel;
 
 namespace {
 
-constexpr CSize kLetter(612000, 792000);
-constexpr CSize kA4(595276, 841890);
+const CSize kLetter(612000, 792000);
+const CSize kA4(595276, 841890);
 
 class DocModelTest : public CoreTest
 {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <winuserclip.h>
+
+using namespace StdObj;
+
 namespace {
 
 class StdObjectsTest : public ::testing::Test
@@ -30,8 +34,8 @@ TEST_F(StdObjectsTest, AColourGivesTheSamePenAndBrushUntilFreed)
     EXPECT_EQ(described.lopnStyle, UINT(PS_SOLID));
     EXPECT_EQ(described.lopnColor, RGB(255, 0, 0));
 
-    CBrush* face = GetSysColorBrush(COLOR_BTNFACE);
-    EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
+    CBrush* face = StdObj::GetSysColorBrush(COLOR_BTNFACE);
+    EXPECT_EQ(StdObj::GetSysColorBrush(COLOR_BTNFACE), face);
     FreeStandardObjects();
     // After freeing, a new brush is made (its handle is a new object).
     CBrush* again = GetStockBrush(RGB(255, 0, 0));
