@@ -28,3 +28,9 @@
 #define IDI_PAGE_HINT_3 219
 #define IDI_PAGE_HINT_1 220
 #define IDI_PAGE_HINT_2 221
+
+// Names of the web rollover-state layers.
+#define IDS_ROLLOVER_NORMAL 1033
+#define IDS_ROLLOVER_OVER 1034
+#define IDS_ROLLOVER_DOWN 1035
+#define IDS_ROLLOVER_DOWN_OVER 1036
