@@ -462,6 +462,7 @@ TEST_F(SpreadTest, ASpreadDrawsItsLayersPagesGuidesAndHints)
     bottom->Add(MakeRect(CRect(72000, 72000, 540000, 300000)));
     Kernel::CPtr<CPolyCurveDo> gradient = MakeRect(CRect(72000, 340000, 540000, 720000));
     QuarnGDI::CFillLinear linear;
+    linear.GetColourIntPairs().RemoveAll();
     linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 90, 200)), 0));
     linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(250, 220, 0)), 10000));
     linear.SetDefaultControls(CRect(72000, 340000, 540000, 720000));
