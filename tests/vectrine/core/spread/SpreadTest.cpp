@@ -16,6 +16,7 @@
 #include <QuarnGDI/RGBColour.h>
 #include <QuarnGDI/TransparencyFlat.h>
 
+#include <Kernel/PtrMapsSession.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <filesystem>
@@ -319,7 +320,10 @@ void KeepSeed(const char* name, const Bytes& bytes)
 Kernel::CPtr<CSpread> LoadSpread(const Bytes& bytes)
 {
     Kernel::CPtr<CSpread> spread = new CSpread;
-    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { spread->Serialize(ar); });
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        spread->Serialize(ar);
+    });
     return spread;
 }
 
@@ -338,7 +342,10 @@ TEST_F(SpreadTest, RecordsRoundTripWithTheCurrentLayerAmongTheLayers)
     spread->GetPageHints().Add(hint);
     spread->GetWebLayer()->Add(MakeRect(CRect(0, 0, 40, 40)));
 
-    const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { spread->Serialize(ar); });
+    const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        spread->Serialize(ar);
+    });
     KeepSeed("current.bin", bytes);
     Kernel::CPtr<CSpread> loaded = LoadSpread(bytes);
     ASSERT_EQ(loaded->GetLayerCount(), 3);
