@@ -114,6 +114,35 @@ void CSpread::InsertBlankPages(int index, int count)
         InsertPage(index + i, new CPage);
 }
 
+bool CSpread::IsNearestPage(int pageIndex, const CPoint& point) const
+{
+    int nearest = -1;
+    double best = 0;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const CRect rect = m_pages[i]->GetRect();
+        if (rect.IsRectEmpty())
+            continue;
+        const double dx = (rect.left + double(rect.right)) / 2 - point.x;
+        const double dy = (rect.top + double(rect.bottom)) / 2 - point.y;
+        const double distance = dx * dx + dy * dy;
+        if (nearest < 0 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
+    }
+    return nearest >= 0 && nearest == pageIndex;
+}
+
+bool CSpread::IsObjectOnPage(int pageIndex, const CBaseDo* pObject) const
+{
+    return pObject && IsNearestPage(pageIndex, pObject->GetBoundsRect(0).CenterPoint());
+}
+
+bool CSpread::IsHintOnPage(int pageIndex, const CPageHint* pHint) const
+{
+    return pHint && IsNearestPage(pageIndex, pHint->GetPoint());
+}
+
 // Layers.
 
 int CSpread::IndexOfLayer(const CLayer* pLayer) const

@@ -43,6 +43,12 @@ public:
     void AddPage(CPage* pPage) { InsertPage(GetPageCount(), pPage); }
     void RemovePage(int index);
     void InsertBlankPages(int index, int count);
+    // Which page owns a point: the page whose centre lies nearest, the
+    // earlier page on a tie; a page with an empty rectangle owns nothing.
+    bool IsNearestPage(int pageIndex, const CPoint& point) const;
+    // By the centre of the object's outline bounds.
+    bool IsObjectOnPage(int pageIndex, const CBaseDo* pObject) const;
+    bool IsHintOnPage(int pageIndex, const CPageHint* pHint) const;
 
     // Layers.
     int GetLayerCount() const { return static_cast<int>(m_layers.size()); }

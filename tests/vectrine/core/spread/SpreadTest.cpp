@@ -3,6 +3,7 @@
 
 #include "core/ObjectVisitor.h"
 #include "core/Preferences.h"
+#include "core/document/ObjectPosition.h"
 #include "core/document/Spread.h"
 #include "core/units/Measure.h"
 #include "objects/CombineDo.h"
@@ -280,6 +281,34 @@ TEST_F(SpreadTest, ObjectsFindTheirLayersAndSpread)
     EXPECT_EQ(GetSpreadOfObject(a.Get()), nullptr);
 }
 
+TEST_F(SpreadTest, SavedPositionsPutObjectsBack)
+{
+    Kernel::CPtr<CSpread> spread = LetterSpread();
+    Kernel::CPtr<CPolyCurveDo> a = MakeRect(CRect(0, 0, 100, 100));
+    Kernel::CPtr<CPolyCurveDo> b = MakeRect(CRect(0, 0, 100, 100));
+    spread->AddObject(a.Get(), spread->GetLayer(1));
+    spread->AddObject(b.Get(), spread->GetLayer(1));
+    b->SetTransparency(QuarnGDI::CTransparencyFlat(100));
+    Kernel::CPtr<CObjectPosition> position = new CObjectPosition(*spread, b.Get());
+    EXPECT_EQ(position->GetLayer(), spread->GetLayer(1));
+    EXPECT_EQ(position->GetIndex(), 1);
+    ASSERT_NE(position->GetTransparency(), nullptr);
+    EXPECT_TRUE(position->GetTransform().IsIdentity());
+
+    spread->RemoveObject(b.Get());
+    b->SetTransform(Q2DLtTranslate(500, 0));
+    position->Restore();
+    EXPECT_EQ(spread->GetLayer(1)->IndexOf(b.Get()), 1);
+    RestoreTransforms({ position });
+    EXPECT_TRUE(b->GetTransform().IsIdentity());
+
+    Kernel::CPtr<CObjectPosition> loose = new CObjectPosition(*spread, MakeRect(CRect(0, 0, 1, 1)).Get());
+    EXPECT_EQ(loose->GetLayer(), nullptr);
+    EXPECT_EQ(loose->GetIndex(), -1);
+    loose->Restore();  // nothing to go back to
+    EXPECT_EQ(spread->GetObjectCount(), 2);
+}
+
 TEST_F(SpreadTest, LayersMoveCloneAndKeepTheirTexture)
 {
     CLayer layer(L"Frame 1");
@@ -307,6 +336,58 @@ TEST_F(SpreadTest, LayersMoveCloneAndKeepTheirTexture)
     layer.SetPaperTexture(nullptr, 1.0, false);
     ASSERT_NE(clone->GetPaperTexture(), nullptr) << "the clone keeps its own texture";
     EXPECT_EQ(clone->GetTextureScale(), 2.0);
+}
+
+TEST_F(SpreadTest, ContentsBelongToTheNearestPage)
+{
+    Kernel::CPtr<CSpread> spread = new CSpread;
+    spread->AddPage(new CPage(CRect(0, 0, 1000, 1000)));
+    spread->AddPage(new CPage(CRect(1000, 0, 2000, 1000)));
+    spread->AddPage(new CPage(CRect(0, 0, 0, 0)));  // owns nothing
+    const struct {
+        CPoint point;
+        int page;
+    } cases[] = { { { 200, 500 }, 0 }, { { 1000, 500 }, 0 } /* halfway: the earlier page */, { { 1001, 500 }, 1 },
+                  { { 5000, -9000 }, 1 }, { { 0, 0 }, 0 } };
+    for (const auto& c : cases)
+        for (int page = 0; page < 3; ++page)
+            EXPECT_EQ(spread->IsNearestPage(page, c.point), page == c.page) << c.point.x << " on page " << page;
+
+    Kernel::CPtr<CPolyCurveDo> object = MakeRect(CRect(1400, 100, 1600, 300));
+    EXPECT_TRUE(spread->IsObjectOnPage(1, object.Get()));
+    EXPECT_FALSE(spread->IsObjectOnPage(0, object.Get()));
+    CPageHint hint;
+    hint.SetPoint(10, 10);
+    EXPECT_TRUE(spread->IsHintOnPage(0, &hint));
+}
+
+TEST_F(SpreadTest, MarginsDrawOneLineForEachInset)
+{
+    CPreferences::Instance()->SetShowGuides(TRUE);
+    // Columns and rows of the picture that hold a margin line.
+    auto lines = [](const CRect& margins) {
+        CPage page(CRect(0, 0, 100000, 100000));
+        page.SetMargins(margins);
+        QuarnGDI::CBitmapRC target;
+        const CRect area(0, 0, 100000, 100000);
+        EXPECT_TRUE(target.Create(100, 100, &area));
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        page.Render(stack);
+        int columns = 0, rows = 0;
+        for (int i = 1; i < 99; ++i) {
+            columns += (target.GetPixel(i, 50) & 0xFFFFFF) != 0xFFFFFF;
+            rows += (target.GetPixel(50, i) & 0xFFFFFF) != 0xFFFFFF;
+        }
+        return std::make_pair(columns, rows);
+    };
+    EXPECT_EQ(lines(CRect(0, 0, 0, 0)), std::make_pair(0, 0)) << "no margins, no lines";
+    const auto [columns, rows] = lines(CRect(20000, 0, 0, 0));
+    EXPECT_GE(columns, 1);
+    EXPECT_LE(columns, 2) << "one vertical line, a pixel or two wide";
+    EXPECT_EQ(rows, 0);
+    CPreferences::Instance()->SetShowGuides(FALSE);
+    EXPECT_EQ(lines(CRect(20000, 20000, 20000, 20000)), std::make_pair(0, 0)) << "guides hidden";
 }
 
 // The spread record as the tests keep it for the fuzz target's seeds.
