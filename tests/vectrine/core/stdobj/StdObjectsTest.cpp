@@ -1,6 +1,7 @@
 #include "core/KAssertException.h"
 #include "core/pictures/Metafile.h"
 #include "core/stdobj/CommandFunctions.h"
+#include "core/stdobj/ContextIds.h"
 #include "core/stdobj/PopupMenuDef.h"
 #include "core/stdobj/StdObjects.h"
 
@@ -128,6 +129,17 @@ TEST(PopupMenuDefTest, RegistrationsKeepTheirFirstMenuAndDefault)
     EXPECT_FALSE(table.Track(99, 0, 0, nullptr)) << "an unknown context shows nothing";
     EXPECT_FALSE(table.RunDefault(99, nullptr));
     EXPECT_EQ(&CPopupMenuDef::GetCommandGroupTable(), &CPopupMenuDef::GetCommandGroupTable());
+}
+
+TEST(PopupMenuDefTest, TheGenericContextsShowTheirSubMenus)
+{
+    RegisterContextIds();
+    const CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    const std::pair<UINT, UINT> bindings[] = { { 32962, 1 }, { 32967, 2 }, { 32963, 3 } };
+    for (const auto& [context, item] : bindings) {
+        EXPECT_EQ(table.GetMenu(context), kObjectContextMenu) << context;
+        EXPECT_EQ(table.GetItem(context), item) << context;
+    }
 }
 
 // Answers a notification by storing a result, and notes what it was given.
