@@ -99,7 +99,7 @@ void CLayer::SetSpread(CSpread* pSpread)
 
 void CLayer::SetPaperTexture(QuarnGDI::CFill* pTexture, double scale, bool opaque)
 {
-    m_pTexture.reset(pTexture);
+    m_pTexture = pTexture;
     m_dTextureScale = scale;
     m_nTextureOpaque = opaque ? 1 : 0;
 }
@@ -125,7 +125,7 @@ CLayer* CLayer::Clone() const
         }
     }
     if (m_pTexture)
-        pLayer->m_pTexture.reset(m_pTexture->Clone());
+        pLayer->m_pTexture = m_pTexture->Clone();
     pLayer->m_dTextureScale = m_dTextureScale;
     pLayer->m_nTextureOpaque = m_nTextureOpaque;
     return pLayer;
@@ -184,7 +184,7 @@ void CLayer::Serialize(CArchive& ar)
         QCFF::SerializeAsDWord(ar, m_nFrameStyle);
         DWORD colour = m_colour;
         ar << colour;
-        ar << static_cast<const CObject*>(m_pTexture.get());
+        ar << static_cast<const CObject*>(m_pTexture.Get());
         ar << m_dTextureScale;
         QCFF::SerializeAsWord(ar, m_nTextureOpaque);
         return;
@@ -214,7 +214,7 @@ void CLayer::Serialize(CArchive& ar)
         CObject* pTexture = ar.ReadObject(nullptr);
         if (pTexture && !pTexture->IsKindOf(RUNTIME_CLASS(CFill)))
             AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-        m_pTexture.reset(static_cast<QuarnGDI::CFill*>(pTexture));
+        m_pTexture = static_cast<QuarnGDI::CFill*>(pTexture);
         ar >> m_dTextureScale;
     }
     if (schema >= 17)

@@ -6,7 +6,9 @@
 #include "objects/DoContainer.h"
 #include "objects/ObjectsForward.h"
 
+#include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
+#include <QuarnGDI/Fill.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 
 #include <afx.h>
@@ -54,7 +56,7 @@ public:
     void SetFrameStyle(int style) { m_nFrameStyle = style; }
     COLORREF GetColour() const { return m_colour; }
     void SetColour(COLORREF colour) { m_colour = colour; }
-    QuarnGDI::CFill* GetPaperTexture() const { return m_pTexture.get(); }
+    QuarnGDI::CFill* GetPaperTexture() const { return m_pTexture.Get(); }
     double GetTextureScale() const { return m_dTextureScale; }
     bool IsTextureOpaque() const { return m_nTextureOpaque != 0; }
     // Takes the texture (null for none).
@@ -82,7 +84,9 @@ private:
     int m_nFrameDuration { 100 };
     int m_nFrameStyle { FrameNormal };
     COLORREF m_colour { kDefaultColour };
-    std::unique_ptr<QuarnGDI::CFill> m_pTexture;
+    // Fills are shared by reference count: two layers of a file may name the
+    // same texture.
+    Kernel::CPtr<QuarnGDI::CFill> m_pTexture;
     double m_dTextureScale { 1.0 };
     int m_nTextureOpaque { 0 };
 };

@@ -56,6 +56,29 @@ void CPage::SetRect(const CRect& rect)
     m_pVerticalGuides->SetBounds(rect);
 }
 
+bool CPage::SharesGuidesWith(const CPage& other) const
+{
+    const CGuides* mine[] = { m_pHorizontalGuides, m_pVerticalGuides };
+    for (const CGuides* guides : mine)
+        if (guides == other.m_pHorizontalGuides || guides == other.m_pVerticalGuides)
+            return true;
+    return false;
+}
+
+bool CPage::OwnsGuides(const CObject* pGuides) const
+{
+    return pGuides == m_pHorizontalGuides || pGuides == m_pVerticalGuides;
+}
+
+void CPage::DropSharedGuides(const CPage& owner)
+{
+    // The other page owns them: take fresh guides without deleting those.
+    if (owner.OwnsGuides(m_pHorizontalGuides))
+        m_pHorizontalGuides = new CGuides(CGuides::Horizontal);
+    if (owner.OwnsGuides(m_pVerticalGuides))
+        m_pVerticalGuides = new CGuides(CGuides::Vertical);
+}
+
 CRect CPage::GetMarginRect() const
 {
     return CRect(m_rcPage.left + m_rcMargins.left, m_rcPage.top + m_rcMargins.top, m_rcPage.right - m_rcMargins.right,
@@ -103,7 +126,15 @@ void CPage::Serialize(CArchive& ar)
         return;
     }
     ReadGuides(ar, m_pVerticalGuides);
-    ReadGuides(ar, m_pHorizontalGuides);
+    // Each guides object has one owner: a record that names the same one
+    // twice is damaged.
+    CObject* read = ar.ReadObject(RUNTIME_CLASS(CGuides));
+    if (!read)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    if (read == m_pVerticalGuides)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    delete m_pHorizontalGuides;
+    m_pHorizontalGuides = static_cast<CGuides*>(read);
     if (schema == 11) {
         // Kept in 1/1440 inch: convert, then snap to the standard paper the
         // page was made from.

@@ -31,6 +31,12 @@ public:
     const CGuides& GetHorizontalGuides() const { return *m_pHorizontalGuides; }
     const CGuides& GetVerticalGuides() const { return *m_pVerticalGuides; }
 
+    // A damaged record can name one guides object from two pages; the
+    // reader checks and lets the later page drop them before refusing it.
+    bool SharesGuidesWith(const CPage& other) const;
+    bool OwnsGuides(const CObject* pGuides) const;
+    void DropSharedGuides(const CPage& owner);
+
     // Margins and guides, only on screen (draw mode 0) with guides shown.
     void Render(QuarnGDI::CRenderContextStack& stack) const;
     void Serialize(CArchive& ar) override;

@@ -677,6 +677,14 @@ void CSpread::Serialize(CArchive& ar)
         if (first)
             pages.push_back(first);
     }
+    // Guides are owned by one page each: a record whose pages share them is
+    // refused, after the later page lets go of them.
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (pages[i] != pages[j] && pages[i]->SharesGuidesWith(*pages[j])) {
+                pages[i]->DropSharedGuides(*pages[j]);
+                AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+            }
     DWORD layerCount = 0;
     ar >> layerCount;
     if (layerCount > ar.GetAvailableBound() / kSmallestStoredObject)
@@ -694,8 +702,18 @@ void CSpread::Serialize(CArchive& ar)
         Kernel::CPtr<CLayer> orphan(pCurrent);
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     }
-    std::unique_ptr<CGuides> vertical(ReadObjectOf<CGuides>(ar, false));
-    std::unique_ptr<CGuides> horizontal(ReadObjectOf<CGuides>(ar, false));
+    // The spread's guides are its own: not a page's, not each other.
+    auto ownedElsewhere = [&](const CObject* pGuides) {
+        return std::any_of(pages.begin(), pages.end(), [&](const Kernel::CPtr<CPage>& page) { return page->OwnsGuides(pGuides); });
+    };
+    CGuides* pVertical = ReadObjectOf<CGuides>(ar, false);
+    if (ownedElsewhere(pVertical))
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    std::unique_ptr<CGuides> vertical(pVertical);
+    CGuides* pHorizontal = ReadObjectOf<CGuides>(ar, false);
+    if (pHorizontal == pVertical || ownedElsewhere(pHorizontal))
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    std::unique_ptr<CGuides> horizontal(pHorizontal);
     std::unique_ptr<CPageHints> hints(new CPageHints);
     if (schema >= 12)
         hints->Serialize(ar);

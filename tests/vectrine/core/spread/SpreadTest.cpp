@@ -491,7 +491,7 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
 {
     Kernel::CPtr<CLayer> held = new CLayer(L"Held"), stray = new CLayer(L"Stray");
     CGuides vertical(CGuides::Vertical), horizontal(CGuides::Horizontal);
-    auto record = [&](int schema, DWORD pages, DWORD layers, CLayer* current) {
+    auto record = [&](int schema, DWORD pages, DWORD layers, CLayer* current, bool sharedGuides = false) {
         return TestSupport::StoreArchive([&](CArchive& ar) {
             ar << schema;
             Kernel::CRefCount().Serialize(ar);
@@ -500,7 +500,7 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
             if (layers == 1)
                 ar << held.Get();
             ar << current;
-            ar << &vertical << &horizontal;
+            ar << &vertical << (sharedGuides ? &vertical : &horizontal);
             ar << DWORD(0);
             CWebLayer().Serialize(ar);
         });
@@ -511,6 +511,8 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
         { record(9, 0, 1, held.Get()), CArchiveException::badSchema },
         { record(14, 0x40000000, 1, held.Get()), CArchiveException::endOfFile },  // counts beyond the bytes
         { record(14, 0, 0x40000000, held.Get()), CArchiveException::endOfFile },
+        // One guides object named twice would have two owners.
+        { record(14, 0, 1, held.Get(), true), CArchiveException::badIndex },
     };
     for (const auto& [bytes, cause] : cases) {
         Kernel::CPtr<CSpread> target = LetterSpread();
@@ -520,6 +522,17 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
         EXPECT_EQ(target->GetCurrentLayer(), target->GetLayer(2));
     }
     KeepSeed("stray.bin", cases[0].first);
+
+    // A page naming one guides object for both directions.
+    CPage twice;
+    const Bytes pageRecord = TestSupport::StoreArchive([&](CArchive& ar) {
+        ar << 12;
+        Kernel::CRefCount().Serialize(ar);
+        ar << 0 << 0 << 10 << 10 << 0 << 0 << 0 << 0;
+        ar << &vertical << &vertical;
+    });
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { TestSupport::LoadArchive(pageRecord, [&](CArchive& ar) { twice.Serialize(ar); }); }),
+              CArchiveException::badIndex);
 }
 
 // Saves a picture for people to look at.
