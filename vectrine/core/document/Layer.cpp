@@ -2,6 +2,7 @@
 
 #include "core/ObjectVisitor.h"
 #include "objects/BaseDo.h"
+#include "view/SerializePtrVector.h"
 
 #include <Common/FF.h>
 
@@ -13,13 +14,6 @@
 IMPLEMENT_SERIAL(CLayer, CObject, VERSIONABLE_SCHEMA | 17)
 
 using QuarnGDI::CFill;
-
-namespace {
-
-// Every stored object takes at least its class or object tag.
-constexpr ULONGLONG kSmallestObject = 2;
-
-} // namespace
 
 CLayer::CLayer() : m_nFlags(0)
 {
@@ -177,9 +171,7 @@ void CLayer::Serialize(CArchive& ar)
     QCFF::Serialize(ar, m_strName);
     QCFF::SerializeAsWord(ar, m_nFlags);
     if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_objects.size());
-        for (const CBaseDoPtr& object : m_objects)
-            ar << static_cast<const CObject*>(object.Get());
+        SerializePtrVector(ar, m_objects);
         QCFF::SerializeAsDWord(ar, m_nFrameDuration);
         QCFF::SerializeAsDWord(ar, m_nFrameStyle);
         DWORD colour = m_colour;
@@ -190,17 +182,8 @@ void CLayer::Serialize(CArchive& ar)
         return;
     }
 
-    DWORD count = 0;
-    ar >> count;
-    if (count > ar.GetAvailableBound() / kSmallestObject)
-        AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
     CBaseDoVector objects;
-    objects.reserve(count);
-    for (DWORD i = 0; i < count; ++i) {
-        CBaseDo* pObject = nullptr;
-        ar >> pObject;
-        objects.emplace_back(pObject);
-    }
+    SerializePtrVector(ar, objects);
     if (schema >= 12)
         QCFF::SerializeAsDWord(ar, m_nFrameDuration);
     if (schema >= 13)
