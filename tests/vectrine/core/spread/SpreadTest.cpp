@@ -653,6 +653,20 @@ TEST_F(SpreadTest, ThumbnailsHoldOneBitmapPerFrame)
     }
     EXPECT_EQ(spread->GetCurrentLayerIndex(), 1) << "the current frame comes back";
     ImgDestroyBitmapList(list);
+
+    // Optimised over white: a frame keeps only what changed, and the frame
+    // before it is no longer cleared away.
+    list = spread->RenderThumbnail(&maximum, 96, true, true);
+    ASSERT_NE(list, nullptr);
+    IMGBITMAPHANDLE first, second;
+    ASSERT_EQ(ImgGetBitmapListItem(list, 0, &first), IMG_SUCCESS);
+    ASSERT_EQ(ImgGetBitmapListItem(list, 1, &second), IMG_SUCCESS);
+    EXPECT_EQ(first.Disposal, UINT(IMG_DISPOSE_NONE));
+    EXPECT_EQ(second.Disposal, UINT(IMG_DISPOSE_NONE));
+    const BYTE* row = ImgGetRow(&second, 25);
+    EXPECT_EQ(row[4 * 49 + 3], 255) << "the green box is new";
+    EXPECT_EQ(row[4 * 90 + 3], 0) << "the white that was there already is left out";
+    ImgDestroyBitmapList(list);
 }
 
 } // namespace
