@@ -104,6 +104,7 @@ public:
     BOOL IsOnionSkinning() const { return m_bOnionSkinning; }
     int GetNumSkins() const { return m_nNumSkins; }
     void SetOnionSkinning(BOOL on) { m_bOnionSkinning = on; }
+    void SetViewAllLayers(BOOL on) { m_bViewAllLayers = on; }
     void SetNumSkins(int skins) { m_nNumSkins = skins; }
 
     // Cursors, rulers and guides.

@@ -6,6 +6,9 @@
 #include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
+#include "core/stdobj/ContextIds.h"
+#include "core/stdobj/StdObjects.h"
+#include "core/units/Measure.h"
 #include "core/VectrineDoc.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
@@ -185,6 +188,7 @@ BOOL CVectrineApp::InitInstance()
     // The random generator, the units.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     QCUnit::SetupTable(72000);
+    SetUnitsPerInch(72000);
 
     // The recent files.
     const int recentFiles =
@@ -193,6 +197,9 @@ BOOL CVectrineApp::InitInstance()
 
     // The preferences.
     CPreferences::Instance()->LoadAll();
+
+    // The drawing objects' context menus.
+    RegisterContextIds();
 
     // The web sites of the Help menu.
     ReadWebSites();
@@ -284,6 +291,7 @@ int CVectrineApp::ExitInstance()
     QCSingleInstance::Instance().Close();
     CSplashWnd::EnableSplash(false);
     DeleteWebSites();
+    StdObj::FreeStandardObjects();
     ReleaseWizardFillTable();
     if (m_hTabletContext)
         m_hTabletContext = nullptr;

@@ -5,6 +5,8 @@
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/VectrineSrvrItem.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
 #include "studio/StudioManager.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "view/MainFrame.h"
@@ -13,6 +15,7 @@
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
 
+#include <algorithm>
 #include <memory>
 
 IMPLEMENT_DYNCREATE(CVectrineDoc, COleServerDoc)
@@ -40,6 +43,7 @@ CVectrineDoc::CVectrineDoc()
     // what was built before the exception leaves.
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
+    m_pDocModel = std::make_unique<CVnDocModel>(QuarnUiGdi::DocModel::TypeDrawing);
     cmdStack->SetStackSize(CPreferences::Instance()->GetUndoOrderingLevel());
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
@@ -82,10 +86,42 @@ void CVectrineDoc::MarkSaved()
     COleServerDoc::SetModifiedFlag(FALSE);
 }
 
+CSpread* CVectrineDoc::GetSpread(int index) const
+{
+    return index >= 0 && index < GetSpreadCount() ? m_spreads[index].Get() : nullptr;
+}
+
+int CVectrineDoc::GetSpreadIndex(const CSpread* pSpread) const
+{
+    for (int i = 0; i < GetSpreadCount(); ++i)
+        if (m_spreads[i].Get() == pSpread)
+            return i;
+    return -1;
+}
+
+void CVectrineDoc::InsertSpread(int index, CSpread* pSpread)
+{
+    if (!pSpread)
+        return;
+    index = std::clamp(index, 0, GetSpreadCount());
+    m_spreads.insert(m_spreads.begin() + index, Kernel::CPtr<CSpread>(pSpread));
+    pSpread->SetDocument(this);
+}
+
+void CVectrineDoc::RemoveSpreads(int first, int count)
+{
+    first = std::clamp(first, 0, GetSpreadCount());
+    count = std::clamp(count, 0, GetSpreadCount() - first);
+    for (int i = first; i < first + count; ++i)
+        m_spreads[i]->SetDocument(nullptr);
+    m_spreads.erase(m_spreads.begin() + first, m_spreads.begin() + first + count);
+}
+
 void CVectrineDoc::DeleteContents()
 {
     if (m_pCmdStack)
         m_pCmdStack->Clear();
+    RemoveSpreads(0, GetSpreadCount());
     m_nPageCount = 0;
     COleServerDoc::DeleteContents();
 }

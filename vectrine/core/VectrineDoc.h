@@ -8,8 +8,13 @@
 
 #include <Kernel/Ptr.h>
 
+#include <memory>
+#include <vector>
+
 #include "tables/ColourManagement.h"
 
+class CSpread;
+class CVnDocModel;
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
@@ -82,6 +87,17 @@ public:
     unsigned GetFileVersion() const { return m_nFileVersion; }
     bool IsLoading() const { return m_bLoading; }
     int GetPageCount() const { return m_nPageCount; }
+
+    // Spreads, first to last.
+    int GetSpreadCount() const { return static_cast<int>(m_spreads.size()); }
+    CSpread* GetSpread(int index) const;
+    // -1 when the spread is not the document's.
+    int GetSpreadIndex(const CSpread* pSpread) const;
+    void InsertSpread(int index, CSpread* pSpread);
+    void RemoveSpreads(int first, int count);
+    // The page setup.
+    CVnDocModel& GetDocModel() { return *m_pDocModel; }
+    const CVnDocModel& GetDocModel() const { return *m_pDocModel; }
     void SetMenu(HMENU hMenu);
     StrokeBrushManager_Doc& GetStrokeBrushes() { return *m_pStrokeBrushes; }
 
@@ -96,6 +112,8 @@ protected:
     unsigned m_nFileVersion { kCurrentFileVersion };
     QCCmdStack* m_pCmdStack { nullptr };
     StrokeBrushManager_Doc* m_pStrokeBrushes { nullptr };
+    std::vector<Kernel::CPtr<CSpread>> m_spreads;
+    std::unique_ptr<CVnDocModel> m_pDocModel;
 
     DECLARE_MESSAGE_MAP()
 };

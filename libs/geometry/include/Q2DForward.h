@@ -27,3 +27,5 @@ class Q2DOutline;
 class Q2DCurve;
 class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
+
+class Q2DGeometry;

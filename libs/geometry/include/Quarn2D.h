@@ -19,3 +19,4 @@
 #include "Q2DCurve.h"
 #include "Q2DPolyCurve.h"
 #include "Q2DPolyPolyCurve.h"
+#include "Q2DGeometry.h"

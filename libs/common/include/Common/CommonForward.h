@@ -23,3 +23,7 @@ class QCSingleInstance;
 class QCPanoseMapper;
 class QCPantonePalettes;
 struct QCExceptionInfo;
+class QCPaperSize;
+class QCPaperSizes;
+class QCPrinter;
+class QCSystemPrinters;

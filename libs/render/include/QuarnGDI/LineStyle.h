@@ -129,6 +129,15 @@ public:
     // width plus the tolerance of the path. Gaps of dashes count as line.
     bool HitTest(const Q2DPolyCurve &curves, const POINT &pt, int tolerance) const;
 
+    // As CFill::AdoptFromArchive: true the first time an owner takes a style
+    // read from an archive, false when the archive hands it out again.
+    bool AdoptFromArchive()
+    {
+        const bool first = !m_adopted;
+        m_adopted = true;
+        return first;
+    }
+
     // Own schema, then the settings.
     void Serialize(CArchive &ar) override;
 
@@ -152,6 +161,7 @@ private:
     double m_miterLimit { 4 };
     bool m_behind { false };
     int m_styleId { 0 };
+    bool m_adopted { false };
 };
 
 }  // namespace QuarnGDI

@@ -1,0 +1,26 @@
+// A paper size of the printing system: its paper code and its size in
+// points times the factor it was asked with (1000 gives document units of
+// 72000 to the inch).
+#pragma once
+
+#include "CommonForward.h"
+
+#include <atltypes.h>
+
+class QCPaperSize
+{
+public:
+    QCPaperSize() = default;
+    QCPaperSize(int paperCode, const CSize& size) : m_nPaperCode(paperCode), m_size(size) {}
+
+    int GetPaperCode() const { return m_nPaperCode; }
+    // DMPAPER_USER for a size that is no standard paper.
+    bool IsCustom() const { return m_nPaperCode == DMPAPER_USER_CODE; }
+    CSize AsCSize() const { return m_size; }
+
+    static constexpr int DMPAPER_USER_CODE = 256;
+
+private:
+    int m_nPaperCode { DMPAPER_USER_CODE };
+    CSize m_size;
+};

@@ -1,0 +1,27 @@
+// The standard paper sizes, in document units, and the matching of a
+// measured size to one of them (older files kept sizes in coarser units).
+#pragma once
+
+#include "Common/PaperSize.h"
+
+#include <vector>
+
+class QCPaperSizes
+{
+public:
+    // How far each side may lie from a standard size and still match it:
+    // half a millimetre.
+    static constexpr int kTolerance = 1417;
+
+    void LoadDefaults();
+    int GetCount() const { return static_cast<int>(m_sizes.size()); }
+    const QCPaperSize& GetAt(int index) const { return m_sizes[index]; }
+
+    // The standard paper whose sides match width and height (either way
+    // round, keeping the orientation asked for), else a custom size of
+    // exactly width x height.
+    QCPaperSize Create(int width, int height) const;
+
+private:
+    std::vector<QCPaperSize> m_sizes;
+};

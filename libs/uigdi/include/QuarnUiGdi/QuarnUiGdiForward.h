@@ -1,0 +1,6 @@
+// Forward declarations of the colour and fill user-interface library.
+#pragma once
+
+namespace QuarnUiGdi {
+class CDocModel;
+}

@@ -1,0 +1,7 @@
+#include "tools/BaseMt.h"
+#include "tools/LineSelectMt.h"
+#include "tools/SelectMt.h"
+
+IMPLEMENT_DYNAMIC(CBaseMt, CObject)
+IMPLEMENT_DYNCREATE(CSelectMt, CBaseMt)
+IMPLEMENT_DYNCREATE(CLineSelectMt, CSelectMt)
