@@ -230,6 +230,12 @@ void CBitmap::Serialize(CArchive& ar)
                 ThrowDamaged(ar);
             if (origin != Kernel::Origin_TopDown && origin != Kernel::Origin_BottomUp)
                 ThrowDamaged(ar);
+        } else {
+            // A DV frame has no pixel rows: whatever depth was stored with it, none
+            // is read back, so nothing can walk rows through its block.
+            bits = -1;
+            padding = -1;
+            origin = Kernel::Origin_TopDown;
         }
         if (left < 0 || top < 0 || left > right || top > bottom || right > width || bottom > height)
             ThrowDamaged(ar);

@@ -144,3 +144,17 @@ TEST(EngineBitmapArchive, EmptyBitmapsAndPixelLessRecordsLoad)
     ASSERT_EQ(bitmap->GetByteCount(), 64u);
     EXPECT_EQ(bitmap->GetBits()[5], 5);
 }
+
+TEST(EngineBitmapArchive, DVFramesLoadWithoutPixelRows)
+{
+    // Whatever depth a DV record carries, the loaded frame has no rows to walk.
+    Bytes bytes = Concat({ FromHex("0a000000"), Fields(720, 576, 32, 0, 8, 1, CRect(0, 0, 720, 576), 144000),
+                           Bytes(144000, BYTE(0x3C)) });
+    CBitmap loaded;
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> static_cast<CPersist&>(loaded); });
+    EXPECT_EQ(loaded.GetPixelFormat(), Kernel::PixelFormat_DVFrame);
+    EXPECT_EQ(loaded.GetBitsPerPixel(), -1);
+    EXPECT_EQ(loaded.GetBytesPerScanline(), 0);
+    ASSERT_EQ(loaded.GetByteCount(), 144000u);
+    EXPECT_EQ(loaded.GetBits()[143999], 0x3C);
+}
