@@ -100,6 +100,8 @@ TEST(EngineBitmapArchive, DamagedArchivesRaiseTheArchiveException)
           CArchiveException::badSchema },
         { "huge width", Concat({ FromHex("0a000000"), Fields(0x7FFFFFFF, 4, 24, 3, 1, 1, CRect(0, 0, 0, 0), 64), Pixels(64) }),
           CArchiveException::genericException },
+        { "huge height without columns", Concat({ FromHex("0a000000"), Fields(0, 0x7FFFFFFF, 24, 0, 1, 1, CRect(0, 0, 0, 0), 0) }),
+          CArchiveException::genericException },
         { "pixel count beyond the data", Concat({ FromHex("0a000000"), Fields(5, 4, 24, 1, 1, 1, clip, 64), Pixels(10) }),
           CArchiveException::endOfFile },
         { "absurd pixel count", Concat({ FromHex("0a000000"), Fields(5, 4, 24, 1, 1, 1, clip, 0xFFFFFFF0u), Pixels(64) }),
