@@ -18,11 +18,11 @@ void Touch(const QuarnAV::CBitmap& bitmap)
     if (!bitmap.GetBits() || bitmap.GetPixelFormat() == Kernel::PixelFormat_DVFrame)
         return;
     volatile BYTE sum = 0;
+    // A bitmap without columns has no bytes in any row, however many rows it claims.
     const LONG bytes = bitmap.GetBytesPerScanline();
-    for (LONG y = 0; y < bitmap.Height(); ++y) {
+    for (LONG y = 0; bytes > 0 && y < bitmap.Height(); ++y) {
         const BYTE* row = bitmap.GetBits(CPoint(0, y));
-        if (bytes > 0)
-            sum = sum + row[0] + row[bytes - 1];
+        sum = sum + row[0] + row[bytes - 1];
     }
     CRect clip = bitmap.GetClipRect();
     if (!clip.IsRectEmpty())

@@ -20,6 +20,9 @@ namespace {
 constexpr LONG DVWidth = 720;
 constexpr LONGLONG DVFrameBytes525 = 120000;
 constexpr LONGLONG DVFrameBytes625 = 144000;
+// The largest side a stored picture may claim: beyond it a record is damaged,
+// even when it claims no pixels (a bitmap 0 wide and a billion rows high).
+constexpr LONG LargestStoredSide = 65536;
 // Pixel blocks carry their size in 32 bits, header included.
 constexpr LONGLONG LargestImage = LONGLONG(0xFFFFFFFFu - CMemBlock::HeaderSize);
 
@@ -223,13 +226,19 @@ void CBitmap::Serialize(CArchive& ar)
             ThrowDamaged(ar);
     } else {
         const LONGLONG image = ImageBytes(width, height, format);
-        if (image < 0 || image > LargestImage)
+        if (image < 0 || image > LargestImage || width > LargestStoredSide || height > LargestStoredSide)
             ThrowDamaged(ar);
         if (format != Kernel::PixelFormat_DVFrame) {
             if (bits != Kernel::BitsPerPixelOf(format) || padding != GetRequiredPadding(width, bits))
                 ThrowDamaged(ar);
             if (origin != Kernel::Origin_TopDown && origin != Kernel::Origin_BottomUp)
                 ThrowDamaged(ar);
+        } else {
+            // A DV frame has no pixel rows: whatever depth was stored with it, none
+            // is read back, so nothing can walk rows through its block.
+            bits = -1;
+            padding = -1;
+            origin = Kernel::Origin_TopDown;
         }
         if (left < 0 || top < 0 || left > right || top > bottom || right > width || bottom > height)
             ThrowDamaged(ar);

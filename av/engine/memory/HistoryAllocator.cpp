@@ -34,8 +34,7 @@ void* CHistoryAllocator::Allocate(DWORD& size, bool zero, DWORD)
             memory = entry->memory;
             granted = entry->capacity;
             m_keptTotal -= granted;
-            m_history.erase(entry);
-            m_bySize.erase(found);
+            Retire(entry, found);
         }
     }
     if (!memory) {
@@ -49,18 +48,21 @@ void* CHistoryAllocator::Allocate(DWORD& size, bool zero, DWORD)
     return memory;
 }
 
+void CHistoryAllocator::Retire(CHistory::iterator entry, std::multimap<DWORD, CHistory::iterator>::iterator indexed)
+{
+    m_spareIndex.push_back(m_bySize.extract(indexed));
+    m_spareEntries.splice(m_spareEntries.begin(), m_history, entry);
+}
+
 void CHistoryAllocator::EvictOldest()
 {
     CHistory::iterator oldest = std::prev(m_history.end());
-    for (auto it = m_bySize.lower_bound(oldest->capacity); it != m_bySize.end(); ++it) {
-        if (it->second == oldest) {
-            m_bySize.erase(it);
-            break;
-        }
-    }
+    auto indexed = m_bySize.lower_bound(oldest->capacity);
+    while (indexed->second != oldest)
+        ++indexed;
     std::free(oldest->memory);
     m_keptTotal -= oldest->capacity;
-    m_history.erase(oldest);
+    Retire(oldest, indexed);
 }
 
 void CHistoryAllocator::Free(void* memory, DWORD, DWORD capacity)
@@ -71,8 +73,21 @@ void CHistoryAllocator::Free(void* memory, DWORD, DWORD capacity)
         while (ULONGLONG(m_keptTotal) + capacity > m_budget && !m_history.empty())
             EvictOldest();
         if (ULONGLONG(m_keptTotal) + capacity <= m_budget) {
-            m_history.push_front(CEntry { memory, capacity });
-            m_bySize.emplace(capacity, m_history.begin());
+            if (m_spareEntries.empty())
+                m_history.push_front(CEntry { memory, capacity });
+            else {
+                m_history.splice(m_history.begin(), m_spareEntries, m_spareEntries.begin());
+                m_history.front() = CEntry { memory, capacity };
+            }
+            if (m_spareIndex.empty())
+                m_bySize.emplace(capacity, m_history.begin());
+            else {
+                auto node = std::move(m_spareIndex.back());
+                m_spareIndex.pop_back();
+                node.key() = capacity;
+                node.mapped() = m_history.begin();
+                m_bySize.insert(std::move(node));
+            }
             m_keptTotal += capacity;
             kept = true;
         }

@@ -11,6 +11,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 namespace QuarnAV {
 
@@ -37,10 +38,15 @@ private:
     using CHistory = std::list<CEntry>;
 
     void EvictOldest();
+    // Retires a history entry and its index entry, keeping both nodes for reuse.
+    void Retire(CHistory::iterator entry, std::multimap<DWORD, CHistory::iterator>::iterator indexed);
 
     mutable CCriticalSection m_lock;
     CHistory m_history; // newest first
     std::multimap<DWORD, CHistory::iterator> m_bySize; // equal capacities in the order kept
+    // Nodes of retired entries, reused so that steady circulation allocates nothing.
+    CHistory m_spareEntries;
+    std::vector<std::multimap<DWORD, CHistory::iterator>::node_type> m_spareIndex;
     DWORD m_keptTotal { 0 };
     const DWORD m_budget;
 };

@@ -15,10 +15,12 @@ namespace {
 constexpr DWORD FrameBytes = 720 * 576 * 4;
 constexpr int InFlight = 5;
 
-// Each iteration takes a frame's memory, writes its first row (as a decoder
-// starts to), and gives back the oldest of those in flight.
+// Each iteration takes a frame's memory, writes its first row (or, with the
+// argument 1, the whole frame, as a decoder does), and gives back the oldest of
+// those in flight.
 void BM_HistoryAllocator(benchmark::State& state)
 {
+    const size_t written = state.range(0) ? FrameBytes : 720 * 4;
     CHistoryAllocator allocator(32 * 1024 * 1024);
     CMemBlockPtr ring[InFlight];
     int next = 0;
@@ -28,7 +30,7 @@ void BM_HistoryAllocator(benchmark::State& state)
             state.SkipWithError("no memory");
             break;
         }
-        std::memset(block->GetData(), 0x10, 720 * 4);
+        std::memset(block->GetData(), 0x10, written);
         ring[next] = block;
         next = (next + 1) % InFlight;
         benchmark::DoNotOptimize(block->GetData());
@@ -38,6 +40,7 @@ void BM_HistoryAllocator(benchmark::State& state)
 
 void BM_Malloc(benchmark::State& state)
 {
+    const size_t written = state.range(0) ? FrameBytes : 720 * 4;
     void* ring[InFlight] = {};
     int next = 0;
     for (auto _ : state) {
@@ -46,7 +49,7 @@ void BM_Malloc(benchmark::State& state)
             state.SkipWithError("no memory");
             break;
         }
-        std::memset(static_cast<BYTE*>(memory) + CMemBlock::HeaderSize, 0x10, 720 * 4);
+        std::memset(static_cast<BYTE*>(memory) + CMemBlock::HeaderSize, 0x10, written);
         std::free(ring[next]);
         ring[next] = memory;
         next = (next + 1) % InFlight;
@@ -59,6 +62,6 @@ void BM_Malloc(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HistoryAllocator);
-BENCHMARK(BM_Malloc);
+BENCHMARK(BM_HistoryAllocator)->Arg(0)->Arg(1);
+BENCHMARK(BM_Malloc)->Arg(0)->Arg(1);
 BENCHMARK_MAIN();

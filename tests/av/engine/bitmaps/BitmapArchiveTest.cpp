@@ -100,6 +100,8 @@ TEST(EngineBitmapArchive, DamagedArchivesRaiseTheArchiveException)
           CArchiveException::badSchema },
         { "huge width", Concat({ FromHex("0a000000"), Fields(0x7FFFFFFF, 4, 24, 3, 1, 1, CRect(0, 0, 0, 0), 64), Pixels(64) }),
           CArchiveException::genericException },
+        { "huge height without columns", Concat({ FromHex("0a000000"), Fields(0, 0x7FFFFFFF, 24, 0, 1, 1, CRect(0, 0, 0, 0), 0) }),
+          CArchiveException::genericException },
         { "pixel count beyond the data", Concat({ FromHex("0a000000"), Fields(5, 4, 24, 1, 1, 1, clip, 64), Pixels(10) }),
           CArchiveException::endOfFile },
         { "absurd pixel count", Concat({ FromHex("0a000000"), Fields(5, 4, 24, 1, 1, 1, clip, 0xFFFFFFF0u), Pixels(64) }),
@@ -143,4 +145,18 @@ TEST(EngineBitmapArchive, EmptyBitmapsAndPixelLessRecordsLoad)
                 [&](CArchive& ar) { ar >> static_cast<CPersist&>(*bitmap); });
     ASSERT_EQ(bitmap->GetByteCount(), 64u);
     EXPECT_EQ(bitmap->GetBits()[5], 5);
+}
+
+TEST(EngineBitmapArchive, DVFramesLoadWithoutPixelRows)
+{
+    // Whatever depth a DV record carries, the loaded frame has no rows to walk.
+    Bytes bytes = Concat({ FromHex("0a000000"), Fields(720, 576, 32, 0, 8, 1, CRect(0, 0, 720, 576), 144000),
+                           Bytes(144000, BYTE(0x3C)) });
+    CBitmap loaded;
+    LoadArchive(bytes, [&](CArchive& ar) { ar >> static_cast<CPersist&>(loaded); });
+    EXPECT_EQ(loaded.GetPixelFormat(), Kernel::PixelFormat_DVFrame);
+    EXPECT_EQ(loaded.GetBitsPerPixel(), -1);
+    EXPECT_EQ(loaded.GetBytesPerScanline(), 0);
+    ASSERT_EQ(loaded.GetByteCount(), 144000u);
+    EXPECT_EQ(loaded.GetBits()[143999], 0x3C);
 }
