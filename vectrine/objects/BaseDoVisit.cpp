@@ -1,9 +1,7 @@
 // The drawing objects' side of the object visitor's double dispatch.
+#include "core/ObjectVisitor.h"
 #include "objects/BaseDo.h"
 #include "objects/GroupDo.h"
-
-#if __has_include("core/ObjectVisitor.h")
-#include "core/ObjectVisitor.h"
 
 void CBaseDo::AcceptVisitor(CObjectVisitor& visitor)
 {
@@ -27,12 +25,3 @@ void CGroupDo::AcceptVisitorLeaf(CObjectVisitor& visitor)
 {
     visitor.VisitChildren(this);
 }
-
-#else
-// Until the document's visitor is part of the build there is nothing to
-// dispatch to.
-void CBaseDo::AcceptVisitor(CObjectVisitor&) {}
-void CBaseDo::AcceptVisitorLeaf(CObjectVisitor&) {}
-void CBaseDo::VisitObservers(CObjectVisitor&) {}
-void CGroupDo::AcceptVisitorLeaf(CObjectVisitor&) {}
-#endif

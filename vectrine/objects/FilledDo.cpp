@@ -1,4 +1,5 @@
 #include "objects/FilledDo.h"
+#include "objects/DoRect.h"
 
 #include "objects/PolyCurveDo.h"
 #include "tables/Do3dEffects.h"
@@ -267,9 +268,7 @@ void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
 
 bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
 {
-    CRect box = GetBoundsRect(2);
-    box.InflateRect(tolerance, tolerance);
-    if (!box.PtInRect(point))
+    if (!DoRect::ContainsGrown(GetBoundsRect(2), point, tolerance))
         return false;
     if (m_p3d->IsPresent())
         return true;
