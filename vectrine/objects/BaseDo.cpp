@@ -454,7 +454,7 @@ void CBaseDo::Serialize(CArchive& ar)
         old.Serialize(ar);
         m_connectionPoints.RemoveAll();
         for (int i = 0; i < old.GetSize(); ++i)
-            m_connectionPoints.Add(old[i].x * 50, old[i].y * 50);
+            m_connectionPoints.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
     }
     if (schema >= 11 && schema <= 14) {
         // Older records keep the effects after everything else, sized under

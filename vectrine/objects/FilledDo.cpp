@@ -288,7 +288,8 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
                 return true;
         return false;
     }
-    const double d = std::max(tolerance, RoundHalfUp(m_pLineStyle->GetEffectiveWidth()));
+    // In doubles: a stored width may be any size.
+    const double d = std::max(static_cast<double>(tolerance), std::floor(m_pLineStyle->GetEffectiveWidth() + 0.5));
     for (INT_PTR i = 0; i < outline.GetSize(); ++i)
         if (Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), d, outline.IsClosed(i)))
             return true;
