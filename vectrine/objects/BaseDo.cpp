@@ -1,4 +1,5 @@
 #include "objects/BaseDo.h"
+#include "objects/DoRect.h"
 
 #include "core/ResourceString.h"
 #include "objects/DoContainer.h"
@@ -67,7 +68,7 @@ bool CBaseDo::IsVisibleIn(QuarnGDI::CRenderContextStack* pStack) const
 bool CBaseDo::IsDegenerate() const
 {
     const CRect& r = GetBoundsRect(0);
-    return r.Width() <= 1 && r.Height() <= 1;
+    return DoRect::Width(r) <= 1 && DoRect::Height(r) <= 1;
 }
 
 int CBaseDo::GetSnapPoints(Q2DArrayPoint& points, bool all) const
@@ -299,10 +300,14 @@ void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
         return;
     CRect r = rect;
     if (m_pParent != nullptr) {
-        if (r.Width() <= 0)
+        if (DoRect::Width(r) <= 0) {
+            r.left = std::min(r.left, static_cast<LONG>(INT_MAX - 1));
             r.right = r.left + 1;
-        if (r.Height() <= 0)
+        }
+        if (DoRect::Height(r) <= 0) {
+            r.top = std::min(r.top, static_cast<LONG>(INT_MAX - 1));
             r.bottom = r.top + 1;
+        }
     }
     m_bounds[kind] = r;
     m_boundsLevel = kind;
@@ -316,8 +321,9 @@ void CBaseDo::RebuildSnapPoints()
     if (invertible)
         m_transform.GetInverse().ApplyTo(outline);
     const CRect box = outline.GetBBox();
-    const int cx = box.left + (box.right - box.left) / 2;
-    const int cy = box.top + (box.bottom - box.top) / 2;
+    const CPoint centre = DoRect::Centre(box);
+    const int cx = centre.x;
+    const int cy = centre.y;
     m_snapPoints.RemoveAll();
     const CPoint points[9] = { { cx, cy },           { cx, box.top },        { cx, box.bottom },
                                { box.right, cy },    { box.left, cy },       { box.left, box.top },
@@ -337,7 +343,7 @@ CPoint CBaseDo::GetRotationCentre()
 
 void CBaseDo::ResetRotationCentre()
 {
-    m_rotationCentre = GetBoundsRect(0).CenterPoint();
+    m_rotationCentre = DoRect::Centre(GetBoundsRect(0));
     m_centreSet = true;
 }
 
@@ -427,8 +433,19 @@ void CBaseDo::Serialize(CArchive& ar)
         ReadOldTransform(ar, &m_transform, 2);
     if (schema >= 13)
         QCFF::SerializeAsDWord(ar, m_canConnect);
-    if (schema >= 12)
-        SerializePtrVector(ar, m_observers);
+    if (schema >= 12) {
+        if (ar.IsStoring()) {
+            SerializePtrVector(ar, m_observers);
+        } else {
+            CBaseDoVector observers;
+            SerializePtrVector(ar, observers);
+            // An object never watches itself: such a list would only keep it alive.
+            for (const CBaseDoPtr& observer : observers)
+                if (observer.Get() == this)
+                    AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+            m_observers.swap(observers);
+        }
+    }
     if (schema >= 17) {
         m_connectionPoints.Serialize(ar);
     } else if (schema >= 12) {
@@ -437,7 +454,7 @@ void CBaseDo::Serialize(CArchive& ar)
         old.Serialize(ar);
         m_connectionPoints.RemoveAll();
         for (int i = 0; i < old.GetSize(); ++i)
-            m_connectionPoints.Add(old[i].x * 50, old[i].y * 50);
+            m_connectionPoints.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
     }
     if (schema >= 11 && schema <= 14) {
         // Older records keep the effects after everything else, sized under

@@ -77,6 +77,14 @@ public:
     virtual void CopyConnections(const CBaseDo& other);
     virtual CBaseDo* CopyFrom(const CBaseDo& other);
     virtual void SetParent(CDoContainer* pParent, bool quiet);
+    // Forgets the parent without telling the observers, for a holder that
+    // releases its children silently: a child that lives on must not keep
+    // pointing at a list that is gone.
+    void ForgetParent(const CDoContainer* pParent)
+    {
+        if (m_pParent == pParent)
+            m_pParent = nullptr;
+    }
     // The nearest containing object (all: the outermost one); null in a layer.
     CBaseDo* GetOutermostContainer(bool all) const;
 

@@ -1,9 +1,12 @@
-// The drawing objects' side of the object visitor's double dispatch.
+// The drawing objects' side of the object visitor's double dispatch. The
+// visitor belongs to the document's core; until it is part of the build the
+// accept operations have nothing to dispatch to.
 #include "objects/BaseDo.h"
 #include "objects/GroupDo.h"
 
-#if __has_include("core/ObjectVisitor.h")
-#include "core/ObjectVisitor.h"
+#define VN_OBJECT_VISITOR_HEADER "core/ObjectVisitor.h"
+#if __has_include(VN_OBJECT_VISITOR_HEADER)
+#include VN_OBJECT_VISITOR_HEADER
 
 void CBaseDo::AcceptVisitor(CObjectVisitor& visitor)
 {
@@ -29,8 +32,6 @@ void CGroupDo::AcceptVisitorLeaf(CObjectVisitor& visitor)
 }
 
 #else
-// Until the document's visitor is part of the build there is nothing to
-// dispatch to.
 void CBaseDo::AcceptVisitor(CObjectVisitor&) {}
 void CBaseDo::AcceptVisitorLeaf(CObjectVisitor&) {}
 void CBaseDo::VisitObservers(CObjectVisitor&) {}

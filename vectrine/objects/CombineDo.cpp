@@ -1,4 +1,5 @@
 #include "objects/CombineDo.h"
+#include "objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "core/ResourceString.h"
@@ -77,9 +78,7 @@ void CCombineDo::OnChildrenChanged()
 
 CRect CCombineDo::FrameRect(const CRect& box) const
 {
-    CRect r = box;
-    r.InflateRect(box.Width() / 10, box.Height() / 10);
-    return r;
+    return DoRect::Inflated(box, DoRect::Width(box) / 10, DoRect::Height(box) / 10);
 }
 
 void CCombineDo::CreateFrame()
@@ -243,7 +242,11 @@ void CCombineDo::Render(QuarnGDI::CRenderContextStack* pStack)
 
 void CCombineDo::ClearChildren()
 {
-    m_children.clear();
+    CBaseDoVector children;
+    children.swap(m_children);
+    for (const CBaseDoPtr& child : children)
+        if (child)
+            child->ForgetParent(this);
 }
 
 void CCombineDo::Serialize(CArchive& ar)

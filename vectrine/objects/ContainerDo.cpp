@@ -1,4 +1,5 @@
 #include "objects/ContainerDo.h"
+#include "objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "core/ResourceString.h"
@@ -387,8 +388,7 @@ void CContainerDo::NotifyObservers(int code, void* pArg)
 bool CContainerDo::HitTest(const CPoint& point, int tolerance) const
 {
     const CRect& r = GetBoundsRect(2);
-    if (point.x < r.left - tolerance || point.x >= r.right + tolerance || point.y < r.top - tolerance ||
-        point.y >= r.bottom + tolerance)
+    if (!DoRect::ContainsGrown(r, point, tolerance))
         return false;
     for (const CBaseDoPtr& child : m_children)
         if (child && child->HitTest(point, tolerance))

@@ -1,4 +1,5 @@
 #include "objects/FilledDo.h"
+#include "objects/DoRect.h"
 
 #include "objects/PolyCurveDo.h"
 #include "tables/Do3dEffects.h"
@@ -267,9 +268,7 @@ void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
 
 bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
 {
-    CRect box = GetBoundsRect(2);
-    box.InflateRect(tolerance, tolerance);
-    if (!box.PtInRect(point))
+    if (!DoRect::ContainsGrown(GetBoundsRect(2), point, tolerance))
         return false;
     if (m_p3d->IsPresent())
         return true;
@@ -289,7 +288,8 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
                 return true;
         return false;
     }
-    const double d = std::max(tolerance, RoundHalfUp(m_pLineStyle->GetEffectiveWidth()));
+    // In doubles: a stored width may be any size.
+    const double d = std::max(static_cast<double>(tolerance), std::floor(m_pLineStyle->GetEffectiveWidth() + 0.5));
     for (INT_PTR i = 0; i < outline.GetSize(); ++i)
         if (Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), d, outline.IsClosed(i)))
             return true;

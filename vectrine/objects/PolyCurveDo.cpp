@@ -1,4 +1,5 @@
 #include "objects/PolyCurveDo.h"
+#include "objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "core/ResourceString.h"
@@ -183,12 +184,12 @@ bool CPolyCurveDo::IsLineSegments() const
 
 bool CPolyCurveDo::IsHorizontalLine() const
 {
-    return m_curves.GetBBox().Height() < 2;
+    return DoRect::Height(m_curves.GetBBox()) < 2;
 }
 
 bool CPolyCurveDo::IsVerticalLine() const
 {
-    return m_curves.GetBBox().Width() < 2;
+    return DoRect::Width(m_curves.GetBBox()) < 2;
 }
 
 void CPolyCurveDo::Serialize(CArchive& ar)

@@ -10,7 +10,11 @@ namespace {
 // Whether p lies on the segment a-b (exactly, in integers).
 bool OnSegment(const POINT &p, const POINT &a, const POINT &b)
 {
-    const long long cross = static_cast<long long>(b.x - a.x) * (p.y - a.y) - static_cast<long long>(b.y - a.y) * (p.x - a.x);
+    // Differences take 33 bits and their products 66: points may lie at both
+    // ends of the range.
+    using Wide = __int128;
+    const Wide cross = static_cast<Wide>(static_cast<long long>(b.x) - a.x) * (static_cast<long long>(p.y) - a.y) -
+                       static_cast<Wide>(static_cast<long long>(b.y) - a.y) * (static_cast<long long>(p.x) - a.x);
     if (cross != 0)
         return false;
     return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
@@ -33,7 +37,8 @@ BOOL Q2DGeometry::IsPointInRegion(const POINT &pt, const Q2DPolyPolygon &polys)
                 return TRUE;
             // Crossings of the ray to the right, each edge half-open in y.
             if ((a.y > pt.y) != (b.y > pt.y)) {
-                const double x = a.x + static_cast<double>(pt.y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+                const double x = a.x + (static_cast<double>(pt.y) - a.y) * (static_cast<double>(b.x) - a.x) /
+                                           (static_cast<double>(b.y) - a.y);
                 if (x > pt.x)
                     inside = !inside;
             }

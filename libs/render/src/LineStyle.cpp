@@ -1,4 +1,7 @@
 #include <QuarnGDI/Chain.h>
+
+#include <algorithm>
+#include <climits>
 #include <QuarnGDI/LineStyle.h>
 #include <QuarnGDI/LineStyleCalligraphic.h>
 #include <QuarnGDI/LineStyleChain.h>
@@ -253,9 +256,12 @@ CRect CLineStyle::GetBBox(const CRect &box) const
 {
     if (box.IsRectNull()) return box;
     const LONG e = static_cast<LONG>(std::ceil(std::min(GetExtent(), 1e9)));
-    CRect r = box;
-    r.InflateRect(e, e);
-    return r;
+    // Grown in 64 bits and held at the ends of the coordinate range, so a box
+    // at the edge of it (a damaged file's curve) stays a box.
+    const auto grow = [](LONG v, LONG d) {
+        return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(v) + d, INT_MIN, INT_MAX));
+    };
+    return CRect(grow(box.left, -e), grow(box.top, -e), grow(box.right, e), grow(box.bottom, e));
 }
 
 CRect CLineStyle::GetBBox(const Q2DOutline &outline) const

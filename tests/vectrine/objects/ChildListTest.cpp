@@ -204,4 +204,9 @@ TEST(Combinations, OneShapeGetsAFrameAndTwoShapesMakeOnePath)
     // Only filled objects combine.
     two->Add(MakeGroup({ MakeRect(CRect(0, 0, 5, 5)) }));
     EXPECT_EQ(two->GetCount(), 3);
+
+    // A child that outlives its combination no longer points at it.
+    CBaseDoPtr survivor = two->GetAt(0);
+    two.Reset();
+    EXPECT_EQ(survivor->GetParent(), nullptr);
 }

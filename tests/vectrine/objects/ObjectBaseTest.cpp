@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace ObjectsTest;
@@ -227,4 +229,20 @@ TEST(ObjectTypeNames, CurvesAndGroupsNameThemselves)
     EXPECT_EQ(MakeGroup({})->GetTypeName(), CString(_T("Group")));
     EXPECT_EQ(MakeGroup({}, CContainerDo::KindBlend)->GetTypeName(), CString(_T("Blend Group")));
     EXPECT_EQ(MakeGroup({}, 55)->GetTypeName(), CString(_T("Group")));
+}
+
+TEST(ObjectBounds, BoxesAtTheEndsOfTheRangeStayInIt)
+{
+    // Geometry a damaged file may hold: boxes reaching the ends of the
+    // 32-bit range, grown by a line and a tolerance.
+    auto huge = MakeRect(CRect(INT_MIN + 2, INT_MIN + 2, INT_MAX - 2, INT_MAX - 2), 100);
+    auto group = MakeGroup({ huge });
+    EXPECT_EQ(huge->GetBoundsRect(1).right, INT_MAX);
+    EXPECT_EQ(huge->GetBoundsRect(1).left, INT_MIN);
+    EXPECT_FALSE(huge->IsDegenerate());
+    EXPECT_TRUE(group->HitTest(CPoint(INT_MAX - 1, 0), 4));
+    const CPoint centre = huge->GetRotationCentre();
+    EXPECT_LE(std::abs(centre.x), 1);
+    Q2DArrayPoint points;
+    EXPECT_EQ(huge->GetSnapPoints(points, true), 9);
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <string_view>
 
 using namespace ObjectsTest;
 using TestSupport::Bytes;
@@ -248,6 +250,12 @@ TEST(ObjectRecords, DamagedAndUnreadableRecordsAreRefused)
         cases.push_back({ "group in itself", b, CArchiveException::badIndex });
     }
     {
+        // An object that watches itself.
+        Bytes b = GroupHead(12);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).Word(2);
+        cases.push_back({ "observer of itself", b, CArchiveException::badIndex });
+    }
+    {
         Bytes b = StoreObject(MakeGroup({ MakeRect(CRect(0, 0, 10, 10)) }));
         b.resize(b.size() - 6);
         cases.push_back({ "truncated", b, CArchiveException::endOfFile });
@@ -265,4 +273,50 @@ TEST(ObjectRecords, LoadingAGroupDropsItsDegenerateChildren)
     CBaseDoPtr loaded = LoadObject(StoreObject(group));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetContainer()->GetCount(), 1);
+}
+
+TEST(ObjectRecords, ANewerSchemaOfAnyPartIsRefused)
+{
+    // A curve's record opens with three schemas in a row: its own, the
+    // filled object's and the base's; a combination's likewise.
+    struct Case {
+        const char* name;
+        CBaseDoPtr object;
+        size_t classNameLength;
+        int part;
+        DWORD newer;
+    };
+    Kernel::CPtr<CCombineDo> combination = new CCombineDo;
+    combination->Add(MakeRect(CRect(0, 0, 10, 10)));
+    const Case cases[] = {
+        { "curve", MakeRect(CRect(0, 0, 10, 10)), 12, 0, 15 },
+        { "filled part", MakeRect(CRect(0, 0, 10, 10)), 12, 1, 23 },
+        { "base part", MakeRect(CRect(0, 0, 10, 10)), 12, 2, 19 },
+        { "combination", CBaseDoPtr(combination), 10, 0, 12 },
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = StoreObject(c.object);
+        const size_t at = 6 + c.classNameLength + 4 * c.part;
+        ASSERT_EQ(bytes[at] + 1u, c.newer) << c.name;
+        bytes[at] = static_cast<BYTE>(c.newer);
+        EXPECT_EQ(LoadCause(bytes), CArchiveException::badSchema) << c.name;
+    }
+}
+
+TEST(ObjectRecords, ARecordWithATextFrameIsRefused)
+{
+    // The text frame's slot follows the line fill (whose colour is the first
+    // colour written) and precedes the fill, whose class is already known
+    // to the archive (a class reference tag).
+    Bytes bytes = StoreObject(MakeRect(CRect(0, 0, 10, 10)));
+    const std::string_view colour = "QuarnGDI::CRGBColour";
+    auto it = std::search(bytes.begin(), bytes.end(), colour.begin(), colour.end());
+    ASSERT_NE(it, bytes.end());
+    size_t at = static_cast<size_t>(it - bytes.begin());
+    while (at + 3 < bytes.size() && !(bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 3] == 0x80))
+        ++at;
+    ASSERT_LT(at + 3, bytes.size());
+    ASSERT_TRUE(LoadObject(bytes));
+    bytes[at] = 1;  // an object stands where the null frame did
+    EXPECT_EQ(LoadCause(bytes), CArchiveException::genericException);
 }
