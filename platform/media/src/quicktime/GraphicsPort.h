@@ -1,0 +1,23 @@
+// A graphics port: a pixel map with its pixels and the port's clip.
+#pragma once
+#include "QTCore.h"
+#include <Quickdraw.h>
+
+struct CGrafPort {
+    PixMapHandle portPixMap = nullptr;
+    Rect portRect{};
+    Rect clip{};                 // the clip region, always a rectangle
+    std::vector<unsigned char> pixels;
+    bool offscreen = false;
+};
+
+namespace qt {
+bool IsGWorld(const CGrafPort *port);
+CGrafPort *CurrentPort();
+// Bytes per pixel of the pixel formats offscreen worlds take: 4 or 3, 0 for others.
+int BytesPerPixel(OSType pixelFormat);
+// A pixel map handle of a format offscreen worlds take, with its pixels.
+bool IsPixMap(PixMapHandle pm);
+Rect Intersect(const Rect &a, const Rect &b);
+inline bool EmptyRect(const Rect &r) { return r.bottom <= r.top || r.right <= r.left; }
+} // namespace qt
