@@ -269,3 +269,53 @@ TEST_F(BridgeTest, ExportedMoviesReadBackWithTheTools)
         EXPECT_NEAR(std::stod(probe["1.duration"]), 1.0, 0.01);
     }
 }
+
+// The streaming kind: the movie converted by the hint exporter, then checked
+// for data outside itself as the exporter does before deleting its data file.
+TEST_F(BridgeTest, HintExporterWritesHintTracksIntoASelfContainedMovie)
+{
+    std::string data = Work("clip_data.mov"), requested = Work("clip.mov");
+    Export(requested, data, {FOUR_CHAR_CODE("jpeg"), 0, {0, 1, 2, 3}, false});
+    if (HasFatalFailure())
+        return;
+    OpenedMovie source(data);
+    ASSERT_EQ(source.Result(), noErr);
+    ComponentDescription hint{MovieExportType, MovieFileType, kHintExporterManufacturer, 0, 0};
+    ComponentInstance exporter = QQT_OpenComponent(QQT_FindNextComponent(nullptr, &hint));
+    ASSERT_NE(exporter, nullptr);
+    QTAtomContainer settings = nullptr;
+    ASSERT_EQ(QQT_MovieExportGetSettingsAsAtomContainer(exporter, &settings), noErr);
+    ASSERT_EQ(QQT_MovieExportSetSettingsFromAtomContainer(exporter, settings), noErr);
+    QQT_QTDisposeAtomContainer(settings);
+    FSSpec target;
+    ASSERT_EQ(QQT_NativePathNameToFSSpec(requested.c_str(), &target, 0), fnfErr);   // not there yet
+    ASSERT_EQ(QQT_ConvertMovieToFile(source.movie, nullptr, &target, MovieFileType, FOUR_CHAR_CODE("TVOD"), -2, nullptr,
+                                     SInt32(0x80000008), exporter),
+              noErr);
+    QQT_CloseComponent(exporter);
+    auto probe = MovieTools::Probe(requested, m_folder.Root().string());
+    EXPECT_EQ(probe["0.codec_name"], "mjpeg");
+    EXPECT_EQ(probe["1.codec_name"], "pcm_s16be");
+    EXPECT_EQ(probe["2.codec_type"], "data");   // the hint track
+
+    SInt16 ref = 0, resId = 0;
+    ASSERT_EQ(QQT_OpenMovieFile(&target, &ref, fsRdPerm), noErr);
+    Movie hinted = nullptr;
+    ASSERT_EQ(QQT_NewMovieFromFile(&hinted, ref, &resId, nullptr, newMovieDontResolveDataRefs | newMovieDontAskUnresolvedDataRefs, nullptr), noErr);
+    for (SInt32 i = 1; i <= QQT_GetMovieTrackCount(hinted); ++i) {
+        Media media = QQT_GetTrackMedia(QQT_GetMovieIndTrack(hinted, i));
+        SInt16 count = 0;
+        ASSERT_EQ(QQT_GetMediaDataRefCount(media, &count), noErr);
+        for (SInt16 k = 1; k <= count; ++k) {
+            Handle dataRef = nullptr;
+            OSType type = 0;
+            SInt32 attributes = 0;
+            ASSERT_EQ(QQT_GetMediaDataRef(media, k, &dataRef, &type, &attributes), noErr);
+            EXPECT_TRUE(attributes & dataRefSelfReference);
+            EXPECT_FALSE(attributes & dataRefWasNotResolved);
+            QQT_DisposeHandle(dataRef);
+        }
+    }
+    QQT_DisposeMovie(hinted);
+    QQT_CloseMovieFile(ref);
+}

@@ -1,6 +1,7 @@
 // Offscreen graphics worlds, the current port and rectangular regions.
 #include "GraphicsPort.h"
 #include <algorithm>
+#include <map>
 
 using namespace qt;
 
@@ -13,6 +14,8 @@ CGrafPort g_screen = [] {
     return p;
 }();
 CGrafPort *g_current = &g_screen;
+std::mutex g_pixMapsLock;
+std::map<PixMapHandle, CGrafPort *> g_pixMaps;
 constexpr int kMaxRowBytes = 0x3FFF;
 } // namespace
 
@@ -35,8 +38,16 @@ int BytesPerPixel(OSType pixelFormat)
 
 bool IsPixMap(PixMapHandle pm)
 {
-    return pm && HandleBytes(reinterpret_cast<Handle>(pm)) >= sizeof(PixMap) && BytesPerPixel((*pm)->pixelFormat) &&
-           (*pm)->baseAddr;
+    if (!pm || HandleBytes(reinterpret_cast<Handle>(pm)) < sizeof(PixMap))
+        return false;
+    std::lock_guard<std::mutex> l(g_pixMapsLock);
+    auto it = g_pixMaps.find(pm);
+    if (it == g_pixMaps.end())
+        return false;
+    const CGrafPort *port = it->second;
+    const PixMap &p = **pm;
+    return p.baseAddr == reinterpret_cast<const char *>(port->pixels.data()) && p.rowBytes == port->rowBytes &&
+           !std::memcmp(&p.bounds, &port->portRect, sizeof(Rect)) && p.pixelFormat == port->pixelFormat;
 }
 
 Rect Intersect(const Rect &a, const Rect &b)
@@ -84,6 +95,12 @@ QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *bo
         delete port;
         return memFullErr;
     }
+    port->rowBytes = pm.rowBytes;
+    port->pixelFormat = pixelFormat;
+    {
+        std::lock_guard<std::mutex> l(g_pixMapsLock);
+        g_pixMaps[port->portPixMap] = port;
+    }
     g_worlds.Add(port);
     *offscreenGWorld = port;
     return noErr;
@@ -97,6 +114,10 @@ void DisposeGWorld(GWorldPtr offscreenGWorld)
     g_worlds.Remove(offscreenGWorld);
     if (g_current == offscreenGWorld)
         g_current = &g_screen;
+    {
+        std::lock_guard<std::mutex> l(g_pixMapsLock);
+        g_pixMaps.erase(offscreenGWorld->portPixMap);
+    }
     FreeHandle(reinterpret_cast<Handle>(offscreenGWorld->portPixMap));
     delete offscreenGWorld;
 }

@@ -37,7 +37,7 @@ long SampleAtTrackTime(const TrackRecord &track, SInt64 t)
 void DrawMovieFrame(MovieType &movie)
 {
     CGrafPort *port = movie.gworld;
-    if (!port || !IsGWorld(port))
+    if (!port || !IsGWorld(port) || !IsPixMap(port->portPixMap))
         return;
     TrackRecord *track = nullptr;
     for (auto &t : movie.tracks)

@@ -93,7 +93,7 @@ ComponentResult MovieExportSetSettingsFromAtomContainer(MovieExportComponent ci,
     return noErr;
 }
 
-OSErr ConvertMovieToFile(Movie theMovie, Track, FSSpec *outputFile, OSType fileType, OSType, ScriptCode, SInt16 *resID,
+OSErr ConvertMovieToFile(Movie theMovie, Track onlyTrack, FSSpec *outputFile, OSType fileType, OSType, ScriptCode, SInt16 *resID,
                          SInt32 flags, ComponentInstance userComp)
 {
     QT_ENTRY();
@@ -103,6 +103,8 @@ OSErr ConvertMovieToFile(Movie theMovie, Track, FSSpec *outputFile, OSType fileT
         return paramErr;
     if (fileType != MovieFileType)
         return cantFindHandler;
+    if (onlyTrack && (!g_tracks.Has(onlyTrack) || onlyTrack->movie != theMovie))
+        return invalidTrack;
     ComponentInstanceRecord *exporter = nullptr;
     if (userComp) {
         exporter = ExporterInstance(userComp);
@@ -116,7 +118,7 @@ OSErr ConvertMovieToFile(Movie theMovie, Track, FSSpec *outputFile, OSType fileT
         if (exporter)
             exporter->headerFirst = headerFirst;
     }
-    OSErr err = WriteMovieFile(*theMovie, outputFile->nativePath, headerFirst, exporter != nullptr);
+    OSErr err = WriteMovieFile(*theMovie, outputFile->nativePath, headerFirst, exporter != nullptr, onlyTrack);
     if (err == noErr && resID)
         *resID = 1;
     SetMoviesError(err);

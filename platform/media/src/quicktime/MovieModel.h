@@ -97,8 +97,9 @@ extern Registry<MediaRecord> g_media;
 SInt64 Rescale(SInt64 value, SInt64 fromScale, SInt64 toScale);
 // Reads a movie file into movie; a QuickTime error when it cannot.
 OSErr ReadMovieFile(const std::string &path, MovieType &movie);
-// Writes the movie with every track's data (faststart: the movie header first).
-OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint);
+// Writes the movie with every track's data, or only one track's (faststart:
+// the movie header first; hint: with streaming hint tracks).
+OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only = nullptr);
 // Draws the current frame into the movie's graphics world.
 void DrawMovieFrame(MovieType &movie);
 // Sound formats: bytes and frames per packet, or false for a format of

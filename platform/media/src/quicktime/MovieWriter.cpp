@@ -81,7 +81,7 @@ struct PacketRef {
 };
 } // namespace
 
-OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint)
+OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only)
 {
     OutputGuard g;
     g.partPath = path + ".part";
@@ -91,7 +91,7 @@ OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, 
     std::vector<std::vector<SInt64>> starts, durations;
     for (auto &t : movie.tracks) {
         const MediaRecord *media = t->media.get();
-        if (!media || media->samples.empty() || media->descriptions.empty())
+        if (!media || media->samples.empty() || media->descriptions.empty() || (only && t.get() != only))
             continue;
         AVStream *st = avformat_new_stream(g.ctx, nullptr);
         if (!st)

@@ -144,6 +144,11 @@ TEST(QuickTimeCompression, FramesMustFitTheBuffer)
     EXPECT_EQ(similarity, 255);   // unchanged
     Rect outside{0, 0, 65, 64};
     EXPECT_EQ(CompressSequenceFrame(seq, pm, &outside, 0, *big, &size, &similarity, nullptr), codecSizeErr);
+    // A pixel map whose bounds were changed would reach past its pixels.
+    (*pm)->bounds.bottom = 1000;
+    EXPECT_EQ(CompressSequenceFrame(seq, pm, &r, 0, *big, &size, &similarity, nullptr), paramErr);
+    EXPECT_EQ(GetPixBaseAddr(pm), nullptr);
+    (*pm)->bounds.bottom = 64;
     EXPECT_EQ(CDSequenceEnd(seq), noErr);
     EXPECT_EQ(CDSequenceEnd(seq), paramErr);
     DisposeHandle(small);
