@@ -28,13 +28,13 @@ int main(int argc, char **argv)
         return 2;
     std::string folder = argv[1];
     struct Seed {
-        const char *name, *video, *audio;
+        const char *name, *video, *pixels, *audio;
     };
-    const Seed seeds[] = {{"png_pcm.mov", "png", "pcm_s16be"}, {"jpeg_ulaw.mov", "mjpeg", "pcm_mulaw"},
-                          {"rle_ima4.mov", "qtrle", "adpcm_ima_qt"}, {"raw_sowt.mov", "rawvideo", "pcm_s16le"}};
+    const Seed seeds[] = {{"png_pcm.mov", "png", "rgb24", "pcm_s16be"}, {"jpeg_ulaw.mov", "mjpeg", "yuvj420p", "pcm_mulaw"},
+                          {"rle_ima4.mov", "qtrle", "rgb24", "adpcm_ima_qt"}, {"raw_sowt.mov", "rawvideo", "rgb24", "pcm_s16le"}};
     int failed = 0;
     for (const Seed &s : seeds)
         failed += !Run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=16x12:rate=4", "-f", "lavfi", "-i",
-                        "sine=sample_rate=8000", "-t", "0.5", "-c:v", s.video, "-c:a", s.audio, "-f", "mov", folder + "/" + s.name});
+                        "sine=sample_rate=8000", "-t", "0.5", "-c:v", s.video, "-pix_fmt", s.pixels, "-c:a", s.audio, "-f", "mov", folder + "/" + s.name});
     return failed ? 1 : 0;
 }

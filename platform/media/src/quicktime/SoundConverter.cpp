@@ -529,6 +529,8 @@ UInt32 TakePending(SoundConverter sc, unsigned char *out, size_t room)
 {
     size_t n = std::min(room, sc->pending.size());
     n -= n % sc->outBytesPerPacket;
+    if (n == 0)
+        return 0;
     std::memcpy(out, sc->pending.data(), n);
     sc->pending.erase(sc->pending.begin(), sc->pending.begin() + long(n));
     return UInt32(n);
