@@ -156,3 +156,39 @@ TEST(QuickTimeCompression, FramesMustFitTheBuffer)
     DisposeHandle(reinterpret_cast<Handle>(desc));
     DisposeGWorld(world);
 }
+
+TEST(QuickTimeCompression, DataRateBoundsJpegFrames)
+{
+    Rect r{0, 0, 64, 64};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(QTNewGWorld(&world, k24BGRPixelFormat, &r, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto *base = reinterpret_cast<unsigned char *>(GetPixBaseAddr(pm));
+    SInt32 max = 0;
+    ASSERT_EQ(GetMaxCompressionSize(pm, &r, 0, codecMaxQuality, FOUR_CHAR_CODE("jpeg"), nullptr, &max), noErr);
+    Handle out = NewHandle(max);
+    auto frameSize = [&](DataRateParams *rate, OSType type, OSErr *rateResult) {
+        ImageSequence seq = 0;
+        EXPECT_EQ(CompressSequenceBegin(&seq, pm, nullptr, &r, nullptr, 24, type, nullptr, codecMaxQuality, 0, 0, nullptr, 0, nullptr), noErr);
+        if (rate)
+            *rateResult = SetCSequenceDataRateParams(seq, rate);
+        SInt32 size = 0;
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 64 * 64 * 3; ++k)
+                base[k] = UInt8((k * 7919 + i * 31) >> 3);
+            EXPECT_EQ(CompressSequenceFrame(seq, pm, &r, 0, *out, &size, nullptr, nullptr), noErr);
+        }
+        CDSequenceEnd(seq);
+        return size;
+    };
+    OSErr result = noErr;
+    SInt32 free = frameSize(nullptr, FOUR_CHAR_CODE("jpeg"), nullptr);
+    DataRateParams rate{2000, 0, 40, 0, 0, 0};   // 80 bytes a frame
+    SInt32 bounded = frameSize(&rate, FOUR_CHAR_CODE("jpeg"), &result);
+    EXPECT_EQ(result, noErr);
+    EXPECT_LT(bounded, free / 2);
+    frameSize(&rate, FOUR_CHAR_CODE("png "), &result);
+    EXPECT_EQ(result, codecUnimpErr);
+    DisposeHandle(out);
+    DisposeGWorld(world);
+}
