@@ -1,0 +1,348 @@
+// Reading movie files: the container code lists each stream's packets, which
+// become the samples of a track's media; the bytes stay in the file.
+#include "MovieModel.h"
+#include "VideoDecoder.h"
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace qt {
+
+Registry<MovieType> g_movies;
+Registry<TrackRecord> g_tracks;
+Registry<MediaRecord> g_media;
+
+namespace {
+constexpr size_t kMaxSamples = 20'000'000;
+constexpr UInt32 kMaxSampleSize = 256u << 20;
+constexpr int kMaxDimension = 16383;
+constexpr int kMaxRate = 65535;   // sample rates are 16.16 values
+} // namespace
+
+SInt64 Rescale(SInt64 value, SInt64 fromScale, SInt64 toScale)
+{
+    if (fromScale <= 0 || toScale <= 0)
+        return 0;
+    return av_rescale_rnd(value, toScale, fromScale, AV_ROUND_NEAR_INF);
+}
+
+std::shared_ptr<SampleFile> SampleFile::Open(const std::string &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto f = std::make_shared<SampleFile>();
+    f->m_fd = fd;
+    f->m_size = st.st_size;
+    return f;
+}
+
+SampleFile::~SampleFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SampleFile::Read(SInt64 pos, void *out, size_t size) const
+{
+    if (pos < 0 || SInt64(size) > m_size || pos > m_size - SInt64(size))
+        return false;
+    auto *p = static_cast<char *>(out);
+    while (size) {
+        ssize_t n = ::pread(m_fd, p, size, pos);
+        if (n <= 0)
+            return false;
+        p += n;
+        pos += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+namespace {
+OSType TagToType(UInt32 tag)
+{
+    return __builtin_bswap32(tag);
+}
+
+void AddImageDescription(MediaRecord &media, const AVCodecParameters &par, OSType type)
+{
+    ImageDescription d{};
+    d.idSize = sizeof(d);
+    d.cType = type;
+    d.dataRefIndex = 1;
+    d.spatialQuality = codecNormalQuality;
+    d.width = SInt16(par.width);
+    d.height = SInt16(par.height);
+    d.hRes = d.vRes = 72 << 16;
+    d.frameCount = 1;
+    const AVCodecDescriptor *cd = avcodec_descriptor_get(par.codec_id);
+    SetPString(d.name, sizeof(d.name), cd ? cd->name : "");
+    d.depth = SInt16(par.bits_per_coded_sample > 0 && par.bits_per_coded_sample <= 32 ? par.bits_per_coded_sample : 24);
+    d.clutID = -1;
+    Handle h = MakeHandle(&d, sizeof(d));
+    if (par.extradata_size > 0)
+        AddDescriptionExtension(h, sizeof(d), par.extradata, size_t(par.extradata_size), FOUR_CHAR_CODE("glbl"));
+    auto *p = reinterpret_cast<unsigned char *>(*h);
+    media.descriptions.emplace_back(p, p + HandleBytes(h));
+    FreeHandle(h);
+}
+
+void AddSoundDescription(MediaRecord &media, const AVCodecParameters &par, OSType format, int sampleSize,
+                         bool constant)
+{
+    SoundDescriptionV1 d{};
+    d.desc.descSize = sizeof(d);
+    d.desc.dataFormat = format;
+    d.desc.dataRefIndex = 1;
+    d.desc.version = 1;
+    d.desc.numChannels = SInt16(par.ch_layout.nb_channels);
+    d.desc.sampleSize = SInt16(sampleSize);
+    // PCM is not compressed; the other formats of fixed packets are, at a fixed rate.
+    bool pcm = constant && media.framesPerPacket == 1 && format != FOUR_CHAR_CODE("ulaw") && format != FOUR_CHAR_CODE("alaw");
+    d.desc.compressionID = !constant ? variableCompression : pcm ? notCompressed : fixedCompression;
+    d.desc.sampleRate = UnsignedFixed(par.sample_rate) << 16;
+    d.samplesPerPacket = constant ? media.framesPerPacket : UInt32(par.frame_size > 0 ? par.frame_size : 1024);
+    d.bytesPerPacket = constant ? media.bytesPerPacket / UInt32(par.ch_layout.nb_channels) : 0;
+    d.bytesPerFrame = constant ? media.bytesPerPacket : 0;
+    d.bytesPerSample = UInt32(sampleSize > 8 ? 2 : 1);
+    Handle h = MakeHandle(&d, sizeof(d));
+    if (par.extradata_size > 0)
+        AddDescriptionExtension(h, sizeof(d), par.extradata, size_t(par.extradata_size), FOUR_CHAR_CODE("wave"));
+    auto *p = reinterpret_cast<unsigned char *>(*h);
+    media.descriptions.emplace_back(p, p + HandleBytes(h));
+    FreeHandle(h);
+}
+
+struct FormatGuard {
+    AVFormatContext *fmt = nullptr;
+    ~FormatGuard() { avformat_close_input(&fmt); }
+};
+
+// Lays the samples of a video media end to end from time 0: durations from
+// the distance to the next decoding time, else the packet's own.
+void LayOutVideo(MediaRecord &media, const std::vector<SInt64> &dts, const std::vector<SInt64> &dur)
+{
+    size_t n = media.samples.size();
+    TimeValue t = 0;
+    for (size_t i = 0; i < n; ++i) {
+        SInt64 d = (i + 1 < n && dts[i + 1] > dts[i]) ? dts[i + 1] - dts[i] : dur[i];
+        if (d <= 0)
+            d = i ? media.samples[i - 1].durationPerSample : 1;
+        d = std::min<SInt64>(d, 0x3FFFFFFF);
+        media.samples[i].time = t;
+        media.samples[i].durationPerSample = TimeValue(d);
+        if (SInt64(t) + d > 0x7FFFFFFF) {
+            media.samples.resize(i);
+            return;
+        }
+        t += TimeValue(d);
+    }
+}
+} // namespace
+
+OSErr ReadMovieFile(const std::string &path, MovieType &movie)
+{
+    auto file = SampleFile::Open(path);
+    if (!file)
+        return fnfErr;
+    FormatGuard g;
+    const AVInputFormat *mov = av_find_input_format("mov");
+    if (avformat_open_input(&g.fmt, path.c_str(), mov, nullptr) < 0)
+        return invalidMovie;
+
+    std::vector<MediaRecord *> byStream(g.fmt->nb_streams, nullptr);
+    std::vector<std::vector<SInt64>> dts(g.fmt->nb_streams), dur(g.fmt->nb_streams);
+    std::vector<SInt64> firstDts(g.fmt->nb_streams, AV_NOPTS_VALUE);
+    std::vector<AVRational> timeBase(g.fmt->nb_streams);
+    for (unsigned i = 0; i < g.fmt->nb_streams; ++i) {
+        const AVStream *st = g.fmt->streams[i];
+        const AVCodecParameters &par = *st->codecpar;
+        auto track = std::make_unique<TrackRecord>();
+        auto media = std::make_unique<MediaRecord>();
+        media->track = track.get();
+        media->file = file;
+        timeBase[i] = st->time_base;
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (par.width <= 0 || par.height <= 0 || par.width > kMaxDimension || par.height > kMaxDimension)
+                return badImageDescription;
+            OSType type = ImageTypeOfCodec(par.codec_id);
+            if (!type)
+                type = TagToType(par.codec_tag);
+            media->type = VideoMediaType;
+            media->scale = (st->time_base.num == 1 && st->time_base.den > 0) ? st->time_base.den : 90000;
+            AddImageDescription(*media, par, type);
+            track->width = Fixed(par.width) << 16;
+            track->height = Fixed(par.height) << 16;
+        } else if (par.codec_type == AVMEDIA_TYPE_AUDIO) {
+            int channels = par.ch_layout.nb_channels;
+            if (channels <= 0 || channels > 64 || par.sample_rate <= 0 || par.sample_rate > kMaxRate)
+                return invalidSampleDescription;
+            OSType format = SoundFormatOfCodec(par.codec_id);
+            if (!format)
+                format = TagToType(par.codec_tag);
+            int sampleSize = par.bits_per_coded_sample > 0 ? par.bits_per_coded_sample : 16;
+            if (format == FOUR_CHAR_CODE("ulaw") || format == FOUR_CHAR_CODE("alaw") || format == FOUR_CHAR_CODE("ima4"))
+                sampleSize = 16;
+            media->type = SoundMediaType;
+            media->scale = par.sample_rate;
+            bool constant = ConstantSoundPacket(format, channels, sampleSize, media->bytesPerPacket, media->framesPerPacket);
+            AddSoundDescription(*media, par, format, sampleSize, constant);
+            track->volume = 256;
+        } else {
+            continue;
+        }
+        media->codecpar = avcodec_parameters_alloc();
+        if (!media->codecpar || avcodec_parameters_copy(media->codecpar, &par) < 0)
+            return memFullErr;
+        track->movie = &movie;
+        byStream[i] = media.get();
+        track->media = std::move(media);
+        movie.tracks.push_back(std::move(track));
+    }
+
+    AVPacket *pkt = av_packet_alloc();
+    size_t total = 0;
+    unsigned char head[16], tail[16];
+    while (pkt && av_read_frame(g.fmt, pkt) >= 0) {
+        MediaRecord *media = pkt->stream_index >= 0 && unsigned(pkt->stream_index) < byStream.size()
+                                 ? byStream[pkt->stream_index]
+                                 : nullptr;
+        if (media && pkt->size > 0 && UInt32(pkt->size) <= kMaxSampleSize && ++total <= kMaxSamples) {
+            Sample s;
+            s.size = UInt32(pkt->size);
+            s.flags = (pkt->flags & AV_PKT_FLAG_KEY) ? 0 : mediaSampleNotSync;
+            // The bytes are read again from the file when asked for, if they are there as the packet has them.
+            size_t probe = std::min<size_t>(16, s.size);
+            if (pkt->pos >= 0 && file->Read(pkt->pos, head, probe) && file->Read(pkt->pos + s.size - probe, tail, probe) &&
+                !std::memcmp(head, pkt->data, probe) && !std::memcmp(tail, pkt->data + s.size - probe, probe))
+                s.pos = pkt->pos;
+            else
+                s.data.assign(pkt->data, pkt->data + pkt->size);
+            if (media->type == SoundMediaType) {
+                TimeValue start = media->Duration();
+                if (media->bytesPerPacket) {
+                    UInt32 packets = s.size / media->bytesPerPacket;
+                    s.size = packets * media->bytesPerPacket;     // a damaged run keeps its whole packets
+                    if (!s.data.empty())
+                        s.data.resize(s.size);
+                    s.count = SInt32(packets * media->framesPerPacket);
+                    s.durationPerSample = 1;
+                } else {
+                    SInt64 d = pkt->duration > 0 ? av_rescale_q(pkt->duration, timeBase[pkt->stream_index], AVRational{1, media->scale})
+                                          : (media->codecpar->frame_size > 0 ? media->codecpar->frame_size : 1024);
+                    s.durationPerSample = TimeValue(std::clamp<SInt64>(d, 1, 0x100000));
+                    s.count = 1;
+                }
+                s.time = start;
+                if (s.size && s.count > 0 && SInt64(start) + SInt64(s.count) * s.durationPerSample < 0x7FFFFFFF)
+                    media->samples.push_back(std::move(s));
+            } else {
+                int si = pkt->stream_index;
+                SInt64 t = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+                if (t == AV_NOPTS_VALUE)
+                    t = dts[si].empty() ? 0 : dts[si].back() + 1;
+                if (firstDts[si] == AV_NOPTS_VALUE)
+                    firstDts[si] = t;
+                AVRational to{1, media->scale};
+                dts[si].push_back(av_rescale_q(t - firstDts[si], timeBase[si], to));
+                dur[si].push_back(pkt->duration > 0 ? av_rescale_q(pkt->duration, timeBase[si], to) : 0);
+                media->samples.push_back(std::move(s));
+            }
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    for (unsigned i = 0; i < byStream.size(); ++i)
+        if (byStream[i] && byStream[i]->type == VideoMediaType)
+            LayOutVideo(*byStream[i], dts[i], dur[i]);
+
+    movie.scale = 600;
+    for (auto &t : movie.tracks)
+        if (t->media->type == VideoMediaType) {
+            movie.scale = t->media->scale;
+            break;
+        }
+    if (movie.scale == 600 && !movie.tracks.empty())
+        movie.scale = movie.tracks.front()->media->scale;
+    movie.filePath = path;
+    return noErr;
+}
+
+} // namespace qt
+
+MediaRecord::~MediaRecord()
+{
+    avcodec_parameters_free(&codecpar);
+    if (dataRef)
+        qt::FreeHandle(dataRef);
+}
+
+long MediaRecord::FindSample(TimeValue t) const
+{
+    if (samples.empty() || t < samples.front().time || t >= samples.back().End())
+        return -1;
+    auto it = std::upper_bound(samples.begin(), samples.end(), t,
+                               [](TimeValue v, const qt::Sample &s) { return v < s.time; });
+    long i = long(it - samples.begin()) - 1;
+    return (i >= 0 && t < samples[size_t(i)].End()) ? i : -1;
+}
+
+bool MediaRecord::ReadSample(const qt::Sample &s, SInt64 offset, void *out, size_t size) const
+{
+    if (offset < 0 || offset > SInt64(s.size) || size > s.size - size_t(offset))
+        return false;
+    if (s.pos < 0) {
+        if (s.data.size() < size_t(offset) + size)
+            return false;
+        std::memcpy(out, s.data.data() + offset, size);
+        return true;
+    }
+    return file && file->Read(s.pos + offset, out, size);
+}
+
+void TrackRecord::TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration) const
+{
+    const auto &samples = media->samples;
+    size_t n = samples.size();
+    start.assign(n, 0);
+    duration.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        duration[i] = SInt64(samples[i].durationPerSample) * samples[i].count;
+    auto layOut = [&] {
+        SInt64 t = n ? samples[0].time : 0;
+        for (size_t i = 0; i < n; ++i) {
+            start[i] = t;
+            t += duration[i];
+        }
+    };
+    layOut();
+    // Each stretch scales the samples that begin inside its segment.
+    for (const qt::Scale &sc : scales) {
+        if (sc.oldDuration <= 0 || sc.newDuration < 0)
+            continue;
+        for (size_t i = 0; i < n; ++i)
+            if (start[i] >= sc.start && start[i] < SInt64(sc.start) + sc.oldDuration)
+                duration[i] = duration[i] * sc.newDuration / sc.oldDuration;
+        layOut();
+    }
+}
+
+SInt64 TrackRecord::DurationInMediaUnits() const
+{
+    std::vector<SInt64> start, duration;
+    TrackTimes(start, duration);
+    return start.empty() ? 0 : start.back() + duration.back();
+}
+
+MovieType::~MovieType() = default;

@@ -1,0 +1,112 @@
+// Movies, tracks and media as the Movie Toolbox calls see them.
+#pragma once
+#include "GraphicsPort.h"
+#include "VideoDecoder.h"
+#include <Movies.h>
+#include <memory>
+
+struct AVCodecParameters;
+
+namespace qt {
+
+// Where a media's sample bytes live: a movie file read through the
+// container code (samples name offsets into it) or the samples' own copies.
+class SampleFile {
+public:
+    static std::shared_ptr<SampleFile> Open(const std::string &path);
+    ~SampleFile();
+    bool Read(SInt64 pos, void *out, size_t size) const;
+    SInt64 Size() const { return m_size; }
+private:
+    int m_fd = -1;
+    SInt64 m_size = 0;
+};
+
+struct Sample {
+    SInt64 pos = -1;               // offset in the media's file, or -1: bytes in 'data'
+    UInt32 size = 0;
+    TimeValue time = 0;            // media time of the first sample of the run
+    TimeValue durationPerSample = 1;
+    SInt32 count = 1;              // samples in the run (sound: sample frames)
+    SInt16 flags = 0;
+    SInt32 descIndex = 1;
+    std::vector<unsigned char> data;
+    TimeValue End() const { return time + durationPerSample * count; }
+};
+
+struct Edit {
+    TimeValue trackStart, mediaTime, mediaDuration;
+    Fixed rate;
+};
+struct Scale {
+    TimeValue start, oldDuration, newDuration;
+};
+
+} // namespace qt
+
+struct MediaRecord {
+    TrackRecord *track = nullptr;
+    OSType type = 0;
+    TimeScale scale = 600;
+    std::vector<qt::Sample> samples;
+    std::vector<std::vector<unsigned char>> descriptions;   // sample description bytes
+    std::shared_ptr<qt::SampleFile> file;
+    Handle dataRef = nullptr;        // a copy of the data reference given
+    OSType dataRefType = 0;
+    bool editing = false;
+    // Sound stored in runs: bytes and sample frames per packet of the format.
+    UInt32 bytesPerPacket = 0;
+    UInt32 framesPerPacket = 0;
+    AVCodecParameters *codecpar = nullptr;   // as the file declared the stream
+    std::unique_ptr<qt::VideoDecoder> decoder;
+    ~MediaRecord();
+    TimeValue Duration() const { return samples.empty() ? 0 : samples.back().End(); }
+    // The sample whose run holds t, or -1.
+    long FindSample(TimeValue t) const;
+    bool ReadSample(const qt::Sample &s, SInt64 offset, void *out, size_t size) const;
+};
+
+struct TrackRecord {
+    MovieType *movie = nullptr;
+    std::unique_ptr<MediaRecord> media;
+    Fixed width = 0, height = 0;
+    SInt16 volume = 0;
+    bool enabled = true;
+    std::vector<qt::Edit> edits;       // none: the whole media from track time 0
+    std::vector<qt::Scale> scales;
+    // Per sample: start and duration in track time (media units), after the stretches.
+    void TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration) const;
+    SInt64 DurationInMediaUnits() const;
+};
+
+struct MovieType {
+    std::vector<std::unique_ptr<TrackRecord>> tracks;
+    TimeScale scale = 600;
+    TimeValue time = 0;
+    CGrafPort *gworld = nullptr;
+    bool drawPending = false;
+    TimeValue drawnTime = -1;
+    std::string filePath;        // the movie file it came from or goes to
+    ~MovieType();
+};
+
+namespace qt {
+extern Registry<MovieType> g_movies;
+extern Registry<TrackRecord> g_tracks;
+extern Registry<MediaRecord> g_media;
+SInt64 Rescale(SInt64 value, SInt64 fromScale, SInt64 toScale);
+// Reads a movie file into movie; a QuickTime error when it cannot.
+OSErr ReadMovieFile(const std::string &path, MovieType &movie);
+// Writes the movie with every track's data, or only one track's (faststart:
+// the movie header first; hint: with streaming hint tracks).
+OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only = nullptr);
+// Draws the current frame into the movie's graphics world.
+void DrawMovieFrame(MovieType &movie);
+// Sound formats: bytes and frames per packet, or false for a format of
+// packets of their own sizes (or an unknown one).
+bool ConstantSoundPacket(OSType format, int channels, int sampleSize, UInt32 &bytes, UInt32 &frames);
+OSType ImageTypeOfCodec(int codecId);
+int CodecOfImageType(OSType type);
+int CodecOfSoundFormat(OSType format, int sampleSize);
+OSType SoundFormatOfCodec(int codecId);
+} // namespace qt

@@ -1,0 +1,164 @@
+// Writing a movie with its tracks' samples into a movie file through the
+// container code. The file is written beside its final name and put in
+// place once complete.
+#include "MovieModel.h"
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace qt {
+
+namespace {
+struct OutputGuard {
+    AVFormatContext *ctx = nullptr;
+    std::string partPath;
+    bool done = false;
+    ~OutputGuard()
+    {
+        if (ctx) {
+            if (ctx->pb)
+                avio_closep(&ctx->pb);
+            avformat_free_context(ctx);
+        }
+        if (!done && !partPath.empty())
+            std::remove(partPath.c_str());
+    }
+};
+
+OSErr DescribeVideo(const MediaRecord &media, const TrackRecord &track, AVStream *st)
+{
+    const auto &bytes = media.descriptions.front();
+    const auto *d = reinterpret_cast<const ImageDescription *>(bytes.data());
+    AVCodecID id = AVCodecID(CodecOfImageType(d->cType));
+    if (id == AV_CODEC_ID_NONE || d->width <= 0 || d->height <= 0)
+        return badImageDescription;
+    AVCodecParameters *par = st->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = id;
+    par->width = d->width;
+    par->height = d->height;
+    if (id == AV_CODEC_ID_RAWVIDEO || id == AV_CODEC_ID_QTRLE) {
+        par->bits_per_coded_sample = 24;
+        par->format = AV_PIX_FMT_RGB24;
+    } else if (id == AV_CODEC_ID_MJPEG) {
+        par->format = AV_PIX_FMT_YUVJ420P;
+    } else if (id == AV_CODEC_ID_PNG) {
+        par->format = AV_PIX_FMT_RGB24;
+    }
+    return noErr;
+}
+
+OSErr DescribeSound(const MediaRecord &media, AVStream *st)
+{
+    const auto &bytes = media.descriptions.front();
+    const auto *d = reinterpret_cast<const SoundDescription *>(bytes.data());
+    AVCodecID id = AVCodecID(CodecOfSoundFormat(d->dataFormat, d->sampleSize));
+    int rate = int(d->sampleRate >> 16);
+    if (id == AV_CODEC_ID_NONE || d->numChannels <= 0 || d->numChannels > 64 || rate <= 0)
+        return invalidSampleDescription;
+    AVCodecParameters *par = st->codecpar;
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->codec_id = id;
+    par->sample_rate = rate;
+    av_channel_layout_default(&par->ch_layout, d->numChannels);
+    int bits = av_get_bits_per_sample(id);
+    par->bits_per_coded_sample = bits > 0 ? bits : d->sampleSize;
+    if (media.bytesPerPacket) {
+        par->block_align = int(media.bytesPerPacket);
+        par->frame_size = int(media.framesPerPacket);
+    }
+    return noErr;
+}
+
+struct PacketRef {
+    double seconds;
+    size_t track;
+    size_t sample;
+};
+} // namespace
+
+OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only)
+{
+    OutputGuard g;
+    g.partPath = path + ".part";
+    if (avformat_alloc_output_context2(&g.ctx, nullptr, "mov", g.partPath.c_str()) < 0 || !g.ctx)
+        return memFullErr;
+    std::vector<const TrackRecord *> tracks;
+    std::vector<std::vector<SInt64>> starts, durations;
+    for (auto &t : movie.tracks) {
+        const MediaRecord *media = t->media.get();
+        if (!media || media->samples.empty() || media->descriptions.empty() || (only && t.get() != only))
+            continue;
+        AVStream *st = avformat_new_stream(g.ctx, nullptr);
+        if (!st)
+            return memFullErr;
+        OSErr err = media->type == VideoMediaType ? DescribeVideo(*media, *t, st) : DescribeSound(*media, st);
+        if (err != noErr)
+            return err;
+        st->time_base = AVRational{1, media->scale};
+        tracks.push_back(t.get());
+        starts.emplace_back();
+        durations.emplace_back();
+        t->TrackTimes(starts.back(), durations.back());
+    }
+    if (avio_open(&g.ctx->pb, g.partPath.c_str(), AVIO_FLAG_WRITE) < 0)
+        return ioErr;
+    AVDictionary *opts = nullptr;
+    std::string flags = faststart ? "faststart" : "";
+    if (hint)
+        flags += flags.empty() ? "rtphint" : "+rtphint";
+    if (!flags.empty())
+        av_dict_set(&opts, "movflags", flags.c_str(), 0);
+    int rc = avformat_write_header(g.ctx, &opts);
+    av_dict_free(&opts);
+    if (rc < 0)
+        return cantPutPublicMovieAtom;
+
+    // Samples go out in time order across the tracks.
+    std::vector<PacketRef> order;
+    for (size_t t = 0; t < tracks.size(); ++t)
+        for (size_t i = 0; i < starts[t].size(); ++i)
+            order.push_back({double(starts[t][i]) / tracks[t]->media->scale, t, i});
+    std::stable_sort(order.begin(), order.end(), [](const PacketRef &a, const PacketRef &b) { return a.seconds < b.seconds; });
+    AVPacket *pkt = av_packet_alloc();
+    if (!pkt)
+        return memFullErr;
+    OSErr err = noErr;
+    for (const PacketRef &ref : order) {
+        const MediaRecord &media = *tracks[ref.track]->media;
+        const Sample &s = media.samples[ref.sample];
+        if (av_new_packet(pkt, int(s.size)) < 0 || !media.ReadSample(s, 0, pkt->data, s.size)) {
+            err = ioErr;
+            break;
+        }
+        pkt->stream_index = int(ref.track);
+        pkt->pts = pkt->dts = starts[ref.track][ref.sample];
+        pkt->duration = durations[ref.track][ref.sample];
+        pkt->flags = (s.flags & mediaSampleNotSync) ? 0 : AV_PKT_FLAG_KEY;
+        // The container may keep its own time base for the stream.
+        av_packet_rescale_ts(pkt, AVRational{1, media.scale}, g.ctx->streams[ref.track]->time_base);
+        if (av_write_frame(g.ctx, pkt) < 0) {
+            err = ioErr;
+            break;
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    if (err != noErr)
+        return err;
+    if (av_write_trailer(g.ctx) < 0)
+        return ioErr;
+    avio_closep(&g.ctx->pb);
+    std::error_code ec;
+    std::filesystem::rename(g.partPath, path, ec);
+    if (ec)
+        return ioErr;
+    g.done = true;
+    return noErr;
+}
+
+} // namespace qt

@@ -1,0 +1,146 @@
+// The settings dialogs of the image codecs and of the movie exporter, over
+// the dialog manager. The QuickTime calls load them from here when they are
+// asked to show one (the media layer itself shows no windows). A test answers
+// them through VnSetQuickTimeDialogAnswer.
+#include <ImageCompression.h>
+#include <vnquicktime.h>
+#include <vnquicktimedialogs.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <windows.h>
+#include <vntext.h>
+#include <atomic>
+
+namespace {
+std::atomic<VN_QTDIALOG_ANSWER> g_answer{nullptr};
+
+enum : int { IDC_QUALITY = 101, IDC_HEADER_FIRST = 201 };
+
+// A dialog template in the binary form the dialog manager reads.
+class TemplateWords {
+public:
+    TemplateWords(short cx, short cy, const std::wstring &caption)
+    {
+        Dword(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT);
+        Dword(0);
+        m_words.insert(m_words.end(), {0, 0, 0, WORD(cx), WORD(cy), 0, 0});
+        Text(caption);
+        m_words.push_back(8);
+        Text(L"MS Shell Dlg");
+    }
+    void Add(WORD cls, DWORD style, short x, short y, short cx, short cy, int id, const std::wstring &text)
+    {
+        if (m_words.size() % 2)
+            m_words.push_back(0);
+        Dword(style | WS_CHILD | WS_VISIBLE);
+        Dword(0);
+        m_words.insert(m_words.end(), {WORD(x), WORD(y), WORD(cx), WORD(cy), WORD(id), 0xFFFF, cls});
+        Text(text);
+        m_words.push_back(0);
+        ++m_words[4];
+    }
+    const void *Data() const { return m_words.data(); }
+private:
+    void Dword(DWORD v) { m_words.insert(m_words.end(), {WORD(v & 0xFFFF), WORD(v >> 16)}); }
+    void Text(const std::wstring &text)
+    {
+        for (char16_t unit : VnWideToUtf16(text))
+            if (unit)
+                m_words.push_back(unit);
+        m_words.push_back(0);
+    }
+    std::vector<WORD> m_words;
+};
+
+struct DialogState {
+    bool quality;            // which dialog
+    CodecQ value = 0;
+    bool headerFirst = true;
+};
+
+void ReadControls(HWND hwnd, DialogState &s)
+{
+    if (s.quality) {
+        BOOL ok = FALSE;
+        UINT percent = GetDlgItemInt(hwnd, IDC_QUALITY, &ok, FALSE);
+        if (ok)
+            s.value = CodecQ(std::min<UINT>(percent, 100) * codecMaxQuality / 100);
+    } else {
+        s.headerFirst = IsDlgButtonChecked(hwnd, IDC_HEADER_FIRST) == BST_CHECKED;
+    }
+}
+
+INT_PTR CALLBACK SettingsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto *s = reinterpret_cast<DialogState *>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        s = reinterpret_cast<DialogState *>(lParam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        if (s->quality)
+            SetDlgItemInt(hwnd, IDC_QUALITY, (s->value * 100 + codecMaxQuality / 2) / codecMaxQuality, FALSE);
+        else
+            CheckDlgButton(hwnd, IDC_HEADER_FIRST, s->headerFirst ? BST_CHECKED : BST_UNCHECKED);
+        if (VN_QTDIALOG_ANSWER answer = g_answer.load()) {
+            int result = answer(hwnd);
+            if (result == IDOK)
+                ReadControls(hwnd, *s);
+            EndDialog(hwnd, result == IDOK ? IDOK : IDCANCEL);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            if (LOWORD(wParam) == IDOK)
+                ReadControls(hwnd, *s);
+            EndDialog(hwnd, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+bool Run(const TemplateWords &tpl, DialogState &state)
+{
+    // Nobody to answer: cancelled at once rather than waiting.
+    if (!g_answer.load() && !VnHasDisplay())
+        return false;
+    return DialogBoxIndirectParamW(nullptr, tpl.Data(), nullptr, &SettingsProc, reinterpret_cast<LPARAM>(&state)) == IDOK;
+}
+} // namespace
+
+extern "C" BOOL VnQuickTimeQualityDialog(UInt32 *quality, const char *codecName)
+{
+    const std::string name = codecName ? codecName : "";
+    TemplateWords t(180, 64, VnUtf8ToWide(name.empty() ? std::string("Compression Settings") : name + " Settings"));
+    t.Add(0x0082, SS_LEFT, 7, 10, 60, 8, -1, L"&Quality (%):");
+    t.Add(0x0081, ES_NUMBER | WS_BORDER | WS_TABSTOP, 70, 8, 40, 12, IDC_QUALITY, L"");
+    t.Add(0x0080, BS_DEFPUSHBUTTON | WS_TABSTOP, 68, 42, 50, 14, IDOK, L"OK");
+    t.Add(0x0080, BS_PUSHBUTTON | WS_TABSTOP, 123, 42, 50, 14, IDCANCEL, L"Cancel");
+    DialogState s{true, *quality};
+    if (!Run(t, s))
+        return FALSE;
+    *quality = s.value;
+    return TRUE;
+}
+
+extern "C" BOOL VnQuickTimeExportDialog(BOOL *headerFirst)
+{
+    TemplateWords t(200, 58, L"Hinted Movie Settings");
+    t.Add(0x0080, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 10, 186, 10, IDC_HEADER_FIRST, L"Put the movie &header before its data");
+    t.Add(0x0080, BS_DEFPUSHBUTTON | WS_TABSTOP, 88, 36, 50, 14, IDOK, L"OK");
+    t.Add(0x0080, BS_PUSHBUTTON | WS_TABSTOP, 143, 36, 50, 14, IDCANCEL, L"Cancel");
+    DialogState s{false, 0, *headerFirst != FALSE};
+    if (!Run(t, s))
+        return FALSE;
+    *headerFirst = s.headerFirst;
+    return TRUE;
+}
+
+VN_QTDIALOG_ANSWER VnSetQuickTimeDialogAnswer(VN_QTDIALOG_ANSWER answer)
+{
+    return g_answer.exchange(answer);
+}
