@@ -45,6 +45,14 @@ CGuides& CGuides::operator=(const CGuides& other)
     return *this;
 }
 
+bool CGuides::TakeFromArchive()
+{
+    if (m_bTaken)
+        return false;
+    m_bTaken = true;
+    return true;
+}
+
 bool CGuides::IsInBounds(LONG position) const
 {
     if (m_nOrientation == Vertical)

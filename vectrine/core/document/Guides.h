@@ -40,7 +40,13 @@ public:
     void Render(QuarnGDI::CRenderContextStack& stack) const;
     void Serialize(CArchive& ar) override;
 
+    // A page or spread takes a guides object it read from an archive: false
+    // when another already took it (a damaged record naming one object twice),
+    // which must then be refused, never owned twice.
+    bool TakeFromArchive();
+
 private:
     int m_nOrientation;
     CRect m_rcBounds;
+    bool m_bTaken = false;      // not copied: a copy is a new object
 };

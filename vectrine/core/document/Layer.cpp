@@ -194,10 +194,9 @@ void CLayer::Serialize(CArchive& ar)
         m_colour = colour;
     }
     if (schema >= 16) {
-        CObject* pTexture = ar.ReadObject(nullptr);
-        if (pTexture && !pTexture->IsKindOf(RUNTIME_CLASS(CFill)))
-            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-        m_pTexture = static_cast<QuarnGDI::CFill*>(pTexture);
+        // The class is checked before anything is made: an object of another
+        // class is refused without being created.
+        m_pTexture = static_cast<QuarnGDI::CFill*>(ar.ReadObject(RUNTIME_CLASS(CFill)));
         ar >> m_dTextureScale;
     }
     if (schema >= 17)

@@ -20,14 +20,17 @@ CRect TwipsRect(const CRect& rect)
                  TwipsToDocUnits(rect.bottom));
 }
 
-// Reads one guides object in place of the one held.
+// Reads one guides object in place of the one held. Each has one owner: a
+// record that names one another page or the spread holds is damaged.
 void ReadGuides(CArchive& ar, CGuides*& guides)
 {
-    CObject* read = ar.ReadObject(RUNTIME_CLASS(CGuides));
+    auto* read = static_cast<CGuides*>(ar.ReadObject(RUNTIME_CLASS(CGuides)));
     if (!read)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    if (!read->TakeFromArchive())
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     delete guides;
-    guides = static_cast<CGuides*>(read);
+    guides = read;
 }
 
 } // namespace
@@ -126,15 +129,7 @@ void CPage::Serialize(CArchive& ar)
         return;
     }
     ReadGuides(ar, m_pVerticalGuides);
-    // Each guides object has one owner: a record that names the same one
-    // twice is damaged.
-    CObject* read = ar.ReadObject(RUNTIME_CLASS(CGuides));
-    if (!read)
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    if (read == m_pVerticalGuides)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    delete m_pHorizontalGuides;
-    m_pHorizontalGuides = static_cast<CGuides*>(read);
+    ReadGuides(ar, m_pHorizontalGuides);
     if (schema == 11) {
         // Kept in 1/1440 inch: convert, then snap to the standard paper the
         // page was made from.

@@ -703,15 +703,12 @@ void CSpread::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     }
     // The spread's guides are its own: not a page's, not each other.
-    auto ownedElsewhere = [&](const CObject* pGuides) {
-        return std::any_of(pages.begin(), pages.end(), [&](const Kernel::CPtr<CPage>& page) { return page->OwnsGuides(pGuides); });
-    };
     CGuides* pVertical = ReadObjectOf<CGuides>(ar, false);
-    if (ownedElsewhere(pVertical))
+    if (!pVertical->TakeFromArchive())
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     std::unique_ptr<CGuides> vertical(pVertical);
     CGuides* pHorizontal = ReadObjectOf<CGuides>(ar, false);
-    if (pHorizontal == pVertical || ownedElsewhere(pHorizontal))
+    if (!pHorizontal->TakeFromArchive())
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     std::unique_ptr<CGuides> horizontal(pHorizontal);
     std::unique_ptr<CPageHints> hints(new CPageHints);
