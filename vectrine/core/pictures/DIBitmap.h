@@ -1,0 +1,37 @@
+// A device-independent bitmap picture of the older library: a packed DIB
+// (header, colour table and bits) in a global memory block, and the
+// rectangle it is shown in.
+#pragma once
+
+#include "core/pictures/GdiFile.h"
+
+#include <afxgdi.h>
+
+class CDIBitmap : public CGdiFile
+{
+public:
+    CDIBitmap() = default;
+    ~CDIBitmap() override { Free(); }
+    CDIBitmap(const CDIBitmap&) = delete;
+    CDIBitmap& operator=(const CDIBitmap&) = delete;
+
+    bool IsValid() const override { return m_pDib != nullptr; }
+    // Takes the block when it holds a whole packed DIB.
+    bool LoadFromGlobal(HGLOBAL block) override;
+    // Copies the bytes when they are a whole packed DIB.
+    bool LoadFromPacked(const BYTE* pBytes, size_t nBytes);
+    // The packed DIB, null when empty.
+    const BITMAPINFO* GetDib() const { return reinterpret_cast<const BITMAPINFO*>(m_pDib); }
+    DWORD GetDibSize() const { return m_nSize; }
+    void Free();
+
+    // Bytes a packed DIB needs by its header; 0 when the header is not one this program draws.
+    static ULONGLONG PackedSize(const BYTE* pBytes, size_t nBytes);
+
+    RECT m_rect {};
+
+private:
+    HGLOBAL m_hDib { nullptr };
+    BYTE* m_pDib { nullptr };
+    DWORD m_nSize { 0 };
+};
