@@ -208,6 +208,8 @@ void CVectrineDoc::DeleteContents()
         m_pCmdStack->Clear();
     RemoveSpreads(0, GetSpreadCount());
     m_nPageCount = 0;
+    if (m_pDocModel)
+        m_pDocModel->SetPageCount(0);
     COleServerDoc::DeleteContents();
 }
 

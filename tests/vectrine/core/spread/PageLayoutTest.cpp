@@ -359,6 +359,17 @@ TEST_F(PageLayoutTest, IdsThatNameNoPageOrSpreadAreRefused)
     EXPECT_EQ(Describe(*doc), before);
 }
 
+TEST_F(PageLayoutTest, AnEmptiedDocumentLaysOutItsMinimumOfPages)
+{
+    std::unique_ptr<CVectrineDoc> doc = MakeDoc(true, false, 3);
+    doc->DeleteContents();
+    EXPECT_EQ(doc->GetSpreadCount(), 0);
+    EXPECT_EQ(doc->GetDocModel().GetPageCount(), 0);
+    ASSERT_TRUE(doc->RelayoutPages(0));
+    EXPECT_EQ(Describe(*doc), "| []");
+    ExpectModelLayout(*doc);
+}
+
 TEST_F(PageLayoutTest, PaperLayerBackdropsFollowThePage)
 {
     Kernel::CPtr<CSpread> owner = new CSpread;
