@@ -5,6 +5,7 @@
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/VectrineSrvrItem.h"
+#include "core/document/PageTransfer.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "studio/StudioManager.h"
@@ -117,12 +118,98 @@ void CVectrineDoc::RemoveSpreads(int first, int count)
     m_spreads.erase(m_spreads.begin() + first, m_spreads.begin() + first + count);
 }
 
+void CVectrineDoc::SetDocModel(const QuarnUiGdi::CDocModel& model)
+{
+    static_cast<QuarnUiGdi::CDocModel&>(*m_pDocModel) = model;
+    RelayoutPages(0);
+}
+
+bool CVectrineDoc::AllowsManyPages() const
+{
+    // Not the model's CanAddPages: a drawing full to the limit cannot take
+    // more pages but keeps those it has.
+    return m_pDocModel->GetType() == QuarnUiGdi::DocModel::TypeDrawing;
+}
+
+bool CVectrineDoc::RelayoutPages(int spreadIndex)
+{
+    return RelayoutPages(spreadIndex, nullptr);
+}
+
+bool CVectrineDoc::RelayoutPages(int spreadIndex, CPageTransfer* pInserted)
+{
+    if (spreadIndex < 0 || spreadIndex > GetSpreadCount())
+        return false;
+    CVnDocModel& model = *m_pDocModel;
+    const int minimum = model.GetMinimumPageCount();
+    m_nPageCount = AllowsManyPages() ? std::clamp(m_nPageCount, minimum, int(QuarnUiGdi::CDocModel::kMaxPageCount))
+                                     : minimum;
+    model.SetPageCount(m_nPageCount);
+    // A spread the new layout no longer has: every page before it is placed
+    // already, its pages and those after it have no place left.
+    int firstPageId = model.GetFirstPageIdForSpreadId(spreadIndex);
+    if (firstPageId < 0)
+        firstPageId = m_nPageCount;
+    CPageTransfer transfer;
+    transfer.TakeSpreadsFrom(*this, firstPageId, spreadIndex);
+    if (pInserted)
+        transfer.Splice(*this, *pInserted);
+    return transfer.PutBack(*this, m_nPageCount - firstPageId);
+}
+
+bool CVectrineDoc::InsertPages(int pageId, int count)
+{
+    const CVnDocModel& model = *m_pDocModel;
+    if (!AllowsManyPages() || count <= 0 || pageId < 0 || pageId > m_nPageCount)
+        return false;
+    count = std::min(count, int(QuarnUiGdi::CDocModel::kMaxPageCount) - m_nPageCount);
+    if (count <= 0)
+        return false;
+    // A page id just past the end goes to the last spread.
+    const int spreadIndex = pageId == m_nPageCount ? GetSpreadCount() - 1 : model.GetSpreadIdForPageId(pageId);
+    CSpread* pSpread = GetSpread(spreadIndex);
+    const int firstPageId = model.GetFirstPageIdForSpreadId(spreadIndex);
+    if (!pSpread || firstPageId < 0 || pageId - firstPageId > pSpread->GetPageCount())
+        return false;
+    pSpread->InsertBlankPages(pageId - firstPageId, count);
+    m_nPageCount += count;
+    return RelayoutPages(spreadIndex);
+}
+
+bool CVectrineDoc::AddPages(CPageTransfer& record)
+{
+    const int count = record.GetSavedPageCount();
+    const int pageId = record.GetFirstPageId();
+    if (count == 0 || pageId < 0 || pageId > m_nPageCount || !AllowsManyPages()
+        || m_nPageCount + count > QuarnUiGdi::CDocModel::kMaxPageCount)
+        return false;
+    int spreadIndex = pageId == m_nPageCount ? GetSpreadCount() - 1 : m_pDocModel->GetSpreadIdForPageId(pageId);
+    spreadIndex = std::clamp(spreadIndex, 0, GetSpreadCount());
+    m_nPageCount += count;
+    return RelayoutPages(spreadIndex, &record);
+}
+
+bool CVectrineDoc::RemovePages(CPageTransfer& record, int pageId, int count)
+{
+    const CVnDocModel& model = *m_pDocModel;
+    if (count <= 0 || !model.IsValidPageId(pageId) || pageId + count > m_nPageCount
+        || m_nPageCount - count < model.GetMinimumPageCount())
+        return false;
+    const int spreadIndex = model.GetSpreadIdForPageId(pageId);
+    if (!record.TakePages(*this, pageId, count))
+        return false;
+    m_nPageCount -= record.GetSavedPageCount();
+    return RelayoutPages(std::min(spreadIndex, GetSpreadCount()));
+}
+
 void CVectrineDoc::DeleteContents()
 {
     if (m_pCmdStack)
         m_pCmdStack->Clear();
     RemoveSpreads(0, GetSpreadCount());
     m_nPageCount = 0;
+    if (m_pDocModel)
+        m_pDocModel->SetPageCount(0);
     COleServerDoc::DeleteContents();
 }
 

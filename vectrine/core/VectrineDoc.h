@@ -13,12 +13,16 @@
 
 #include "tables/ColourManagement.h"
 
+class CPageTransfer;
 class CSpread;
 class CVnDocModel;
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
 struct PreferenceChange;
+namespace QuarnUiGdi {
+class CDocModel;
+}
 
 class CVectrineDoc : public COleServerDoc, public CColourManagement
 {
@@ -97,6 +101,23 @@ public:
     void RemoveSpreads(int first, int count);
     // The page setup.
     CVnDocModel& GetDocModel() { return *m_pDocModel; }
+    // Copies the model in and lays the pages out again from the first spread.
+    void SetDocModel(const QuarnUiGdi::CDocModel& model);
+
+    // Page layout. Page ids that name no page of the document, and spread
+    // indices past the document's spreads, are refused (false, nothing
+    // changed).
+    // Takes the pages from the spread's first page id on off their spreads
+    // and places them again as the model lays them out.
+    bool RelayoutPages(int spreadIndex);
+    // Count blank pages before the page id (one past the last page adds to
+    // the last spread).
+    bool InsertPages(int pageId, int count);
+    // Puts back the pages a removal record holds, at its first page id.
+    bool AddPages(CPageTransfer& record);
+    // Moves count pages from the page id, with their contents, into the
+    // record; at least the model's minimum of pages stays.
+    bool RemovePages(CPageTransfer& record, int pageId, int count);
     const CVnDocModel& GetDocModel() const { return *m_pDocModel; }
     void SetMenu(HMENU hMenu);
     StrokeBrushManager_Doc& GetStrokeBrushes() { return *m_pStrokeBrushes; }
@@ -104,6 +125,11 @@ public:
 protected:
     COleServerItem* OnGetEmbeddedItem() override;
 
+private:
+    bool RelayoutPages(int spreadIndex, CPageTransfer* pInserted);
+    bool AllowsManyPages() const;
+
+protected:
     HMENU m_hMenu { nullptr };
     int m_nOrigin { OriginConstructed };
     int m_nPageCount { 0 };

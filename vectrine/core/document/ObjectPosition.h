@@ -25,6 +25,8 @@ public:
     ~CObjectPosition() override;
 
     CBaseDo* GetObject() const { return m_pObject.Get(); }
+    // The same, for code that sees the GDI headers, where GetObject is a macro.
+    CBaseDo* GetSavedObject() const { return m_pObject.Get(); }
     CLayer* GetLayer() const { return m_pLayer.Get(); }
     int GetIndex() const { return m_nIndex; }
     const Q2DLtGeneral& GetTransform() const { return m_transform; }

@@ -6,6 +6,7 @@
 #include "core/document/PenLines.h"
 #include "core/document/VnDocModel.h"
 #include "objects/BaseDo.h"
+#include "objects/GroupDo.h"
 
 #include "Vectrine/PagesRes.h"
 
@@ -20,6 +21,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CSpread, CObject, VERSIONABLE_SCHEMA | 14)
@@ -141,6 +143,33 @@ bool CSpread::IsObjectOnPage(int pageIndex, const CBaseDo* pObject) const
 bool CSpread::IsHintOnPage(int pageIndex, const CPageHint* pHint) const
 {
     return pHint && IsNearestPage(pageIndex, pHint->GetPoint());
+}
+
+void CSpread::AdaptPaperLayer(const CRect& newRect, const CRect& oldRect)
+{
+    CLayer* pPaper = FindLayerByName(SpreadText(IDS_LAYER_PAPER));
+    if (!pPaper)
+        return;
+    const Q2DLtGeneral mapping(newRect, oldRect);
+    for (int i = 0; i < pPaper->GetCount(); ++i) {
+        auto* pGroup = dynamic_cast<CGroupDo*>(pPaper->GetItem(i));
+        if (!pGroup)
+            continue;
+        if (pGroup->GetKind() == CContainerDo::KindBackdrop) {
+            pGroup->Transform(mapping);
+        } else if (pGroup->GetKind() == CContainerDo::KindWatermark) {
+            const CRect bounds = pGroup->GetBoundsRect(0);
+            if (bounds.Width() <= 0 || bounds.Height() <= 0 || newRect.Width() <= 0 || newRect.Height() <= 0)
+                continue;
+            const double scale = std::min(static_cast<double>(newRect.Width()) / bounds.Width(),
+                                          static_cast<double>(newRect.Height()) / bounds.Height());
+            const int width = static_cast<int>(std::lround(bounds.Width() * scale));
+            const int height = static_cast<int>(std::lround(bounds.Height() * scale));
+            const int left = newRect.left + (newRect.Width() - width) / 2;
+            const int top = newRect.top + (newRect.Height() - height) / 2;
+            pGroup->SetBounds(CRect(left, top, left + width, top + height));
+        }
+    }
 }
 
 // Layers.

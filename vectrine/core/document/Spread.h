@@ -49,6 +49,10 @@ public:
     // By the centre of the object's outline bounds.
     bool IsObjectOnPage(int pageIndex, const CBaseDo* pObject) const;
     bool IsHintOnPage(int pageIndex, const CPageHint* pHint) const;
+    // Refits the backdrops of the "Paper" layer from the old rectangle of a
+    // page's area to the new one: backdrop groups take the mapping, watermark
+    // groups keep their proportions centred in the new rectangle.
+    void AdaptPaperLayer(const CRect& newRect, const CRect& oldRect);
 
     // Layers.
     int GetLayerCount() const { return static_cast<int>(m_layers.size()); }
