@@ -66,21 +66,19 @@ CBaseDo* CImageSliceDo::CopyFrom(const CBaseDo& other)
 
 void CImageSliceDo::Transform(const Q2DLtGeneral& t)
 {
+    // The geometry box is exact (its right and bottom are the outline's own
+    // coordinates), so the box of the transformed corners is the new
+    // outline as it stands: an identity leaves the slice as it was, and a
+    // rotated slice becomes the rectangle that bounds it.
     CRect r = GetBoundsRect(0);
-    r.right -= 1;
-    r.bottom -= 1;
-    // The box of the transformed corners: a rotated slice becomes the
-    // rectangle that bounds it.
     t.ApplyToMaxRect(r);
-    r.right += 1;
-    r.bottom += 1;
     r.NormalizeRect();
     SetRect(r);
 }
 
 void CImageSliceDo::SetRect(const CRect& r)
 {
-    const POINT corners[] = { { r.left, r.top }, { r.right - 1, r.top }, { r.right - 1, r.bottom - 1 }, { r.left, r.bottom - 1 } };
+    const POINT corners[] = { { r.left, r.top }, { r.right, r.top }, { r.right, r.bottom }, { r.left, r.bottom } };
     Q2DPolyCurve* pCurves = BeginCurveEdit();
     pCurves->DeleteAll();
     Q2DCurve* pCurve = new Q2DCurve;

@@ -18,6 +18,7 @@ public:
     CString GetTypeName() const override;
     bool HasSnapPoints() const override { return false; }
     bool IsConnectable() const override { return false; }
+    bool CanConnect() const override { return false; }
     bool IsClosed() const override { return false; }
     bool HasLine() const override { return false; }
     bool HasStoryPermission(int) const override { return false; }

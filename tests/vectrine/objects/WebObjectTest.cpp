@@ -29,7 +29,7 @@ using TestSupport::Bytes;
 
 namespace {
 
-Bytes StoreObject(CBaseDo* pObject)
+Bytes StoreRecord(CBaseDo* pObject)
 {
     return TestSupport::StoreArchive([&](CArchive& ar) {
         Persist::CPtrMapsSession maps(ar);
@@ -37,7 +37,7 @@ Bytes StoreObject(CBaseDo* pObject)
     });
 }
 
-CBaseDoPtr LoadObject(const std::vector<BYTE>& bytes)
+CBaseDoPtr LoadRecord(const std::vector<BYTE>& bytes)
 {
     CBaseDoPtr loaded;
     TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
@@ -49,7 +49,7 @@ CBaseDoPtr LoadObject(const std::vector<BYTE>& bytes)
     return loaded;
 }
 
-int LoadCause(const std::vector<BYTE>& bytes)
+int LoadRecordCause(const std::vector<BYTE>& bytes)
 {
     return TestSupport::LoadCause(bytes, [](CArchive& ar) {
         Persist::CPtrMapsSession maps(ar);
@@ -196,7 +196,8 @@ TEST(WebObjects, ASliceStaysAnAxisAlignedRectangle)
     const CRect before = slice->GetBoundsRect(0);
     for (int i = 0; i < 3; ++i)
         slice->Transform(Q2DLtGeneral());
-    EXPECT_EQ(slice->GetBoundsRect(0), before);
+    EXPECT_EQ(CRect(slice->GetBoundsRect(0)), before);
+    EXPECT_EQ(before, CRect(10, 20, 110, 70));
 }
 
 TEST(WebObjects, CopyingASliceCopiesItsLinkAndStates)
@@ -227,8 +228,8 @@ TEST(WebObjectRecords, HotspotsAndSlicesRoundTripInAGroup)
     slice->SetInitialState(true);
     auto group = MakeGroup({ hotspot, slice });
 
-    const Bytes bytes = StoreObject(group);
-    CBaseDoPtr loaded = LoadObject(bytes);
+    const Bytes bytes = StoreRecord(group);
+    CBaseDoPtr loaded = LoadRecord(bytes);
     ASSERT_TRUE(loaded);
     CDoContainer* pList = loaded->GetContainer();
     ASSERT_EQ(pList->GetCount(), 2);
@@ -243,7 +244,7 @@ TEST(WebObjectRecords, HotspotsAndSlicesRoundTripInAGroup)
     EXPECT_EQ(pSlice->GetRolloverStates(), 9);
     EXPECT_TRUE(pSlice->GetInitialState());
     EXPECT_EQ(pSlice->GetBoundsRect(0), slice->GetBoundsRect(0));
-    EXPECT_EQ(TestSupport::Hex(StoreObject(loaded)), TestSupport::Hex(bytes));
+    EXPECT_EQ(TestSupport::Hex(StoreRecord(loaded)), TestSupport::Hex(bytes));
 }
 
 namespace {
@@ -251,7 +252,7 @@ namespace {
 // The body of a curve object's record: what follows its class.
 Bytes CurveBody()
 {
-    const Bytes curve = StoreObject(MakeRect(CRect(0, 0, 300, 200)));
+    const Bytes curve = StoreRecord(MakeRect(CRect(0, 0, 300, 200)));
     return Bytes(std::vector<BYTE>(curve.begin() + 6 + std::string_view("CPolyCurveDo").size(), curve.end()));
 }
 
@@ -262,7 +263,7 @@ TEST(WebObjectRecords, SchemaTenRecordsLoadWithoutTextAndInitialState)
     // Slice schema 10 (states only), web schema 10 (URL only), then the curve.
     Bytes slice;
     slice.NewClass(10, "CImageSliceDo").Dword(10).Dword(10).Append(CurveBody()).WideString(u"c.html").Dword(3);
-    CBaseDoPtr loaded = LoadObject(slice);
+    CBaseDoPtr loaded = LoadRecord(slice);
     auto* pSlice = dynamic_cast<CImageSliceDo*>(loaded.Get());
     ASSERT_NE(pSlice, nullptr);
     EXPECT_EQ(pSlice->GetURL(), CString(L"c.html"));
@@ -273,7 +274,7 @@ TEST(WebObjectRecords, SchemaTenRecordsLoadWithoutTextAndInitialState)
 
     Bytes hotspot;
     hotspot.NewClass(10, "CImageMapDo").Dword(10).Dword(10).Append(CurveBody()).WideString(u"d.html");
-    loaded = LoadObject(hotspot);
+    loaded = LoadRecord(hotspot);
     auto* pHotspot = dynamic_cast<CImageMapDo*>(loaded.Get());
     ASSERT_NE(pHotspot, nullptr);
     EXPECT_EQ(pHotspot->GetURL(), CString(L"d.html"));
@@ -294,16 +295,16 @@ TEST(WebObjectRecords, NewerSchemasAndCutRecordsAreRefused)
         { "slice part", head, 12 },
         { "web part", head + 4, 12 },
     };
-    const Bytes bytes = StoreObject(slice);
+    const Bytes bytes = StoreRecord(slice);
     for (const Case& c : newer) {
         Bytes changed = bytes;
         ASSERT_EQ(changed[c.at] + 1, c.value) << c.name;
         changed[c.at] = c.value;
-        EXPECT_EQ(LoadCause(changed), CArchiveException::badSchema) << c.name;
+        EXPECT_EQ(LoadRecordCause(changed), CArchiveException::badSchema) << c.name;
     }
     // Cut inside the states, inside the text, inside the curve.
     for (size_t cut : { size_t(2), size_t(8), bytes.size() / 2 }) {
         Bytes cutBytes(std::vector<BYTE>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut)));
-        EXPECT_NE(LoadCause(cutBytes), -1) << "cut " << cut;
+        EXPECT_NE(LoadRecordCause(cutBytes), -1) << "cut " << cut;
     }
 }
