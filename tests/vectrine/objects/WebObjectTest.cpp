@@ -302,6 +302,11 @@ TEST(WebObjectRecords, NewerSchemasAndCutRecordsAreRefused)
         changed[c.at] = c.value;
         EXPECT_EQ(LoadRecordCause(changed), CArchiveException::badSchema) << c.name;
     }
+    // A link whose length runs far past the record's end.
+    Bytes huge;
+    huge.NewClass(10, "CImageMapDo").Dword(10).Dword(10).Append(CurveBody());
+    huge.Byte(0xFF).Word(0xFFFE).Byte(0xFF).Word(0xFFFF).Dword(0x7FFFFFFF).WideString(u"x");
+    EXPECT_NE(LoadRecordCause(huge), -1);
     // Cut inside the states, inside the text, inside the curve.
     for (size_t cut : { size_t(2), size_t(8), bytes.size() / 2 }) {
         Bytes cutBytes(std::vector<BYTE>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut)));
