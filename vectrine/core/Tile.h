@@ -3,6 +3,10 @@
 
 struct CTile
 {
+    CTile() = default;
+    // A negative spread index is stored as 0.
+    CTile(int column, int row, int spread) : m_nColumn(column), m_nRow(row), m_nSpread(spread < 0 ? 0 : spread) {}
+
     int m_nColumn { 0 };
     int m_nRow { 0 };
     int m_nSpread { 0 };
