@@ -10,6 +10,7 @@
 #include <Q2DLtTranslate.h>
 
 #include <TestSupport/ArchiveBytes.h>
+#include <wingdi.h>
 
 using TestSupport::Bytes;
 
