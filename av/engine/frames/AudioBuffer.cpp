@@ -21,19 +21,9 @@ CAudioBuffer::CAudioBuffer(const CAudioBuffer& other)
 {
 }
 
-CAudioBuffer& CAudioBuffer::operator=(const CAudioBuffer& other)
-{
-    m_allocator = other.m_allocator;
-    m_channels = other.m_channels;
-    m_type = other.m_type;
-    m_layout = other.m_layout;
-    // Element by element through the holding pointers: each takes its
-    // reference on the new block before it releases the old one.
-    m_channelBlocks = other.m_channelBlocks;
-    m_interleaved = other.m_interleaved;
-    m_samples = other.m_samples;
-    return *this;
-}
+// Member by member: the holding pointers take their reference on each new
+// block before they release the old one, and the base keeps its own count.
+CAudioBuffer& CAudioBuffer::operator=(const CAudioBuffer& other) = default;
 
 bool CAudioBuffer::Create(DWORD samples, int channels, AudioSampleDataType type, AudioChannelLayout layout, bool zero)
 {
