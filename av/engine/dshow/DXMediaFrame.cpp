@@ -26,7 +26,7 @@ void CDXMediaFrame::GetIMediaSample(IMediaSample** ppSample) const
 LONG CDXMediaFrame::GetDataSize() const
 {
     if (!m_pSample) return 0;
-    const long length = m_pSample->GetActualDataLength();
+    const LONG length = m_pSample->GetActualDataLength();
     return length < 0 ? 0 : static_cast<LONG>(length);
 }
 

@@ -21,6 +21,10 @@ CAudioBuffer::CAudioBuffer(const CAudioBuffer& other)
 {
 }
 
+// Member by member: the holding pointers take their reference on each new
+// block before they release the old one, and the base keeps its own count.
+CAudioBuffer& CAudioBuffer::operator=(const CAudioBuffer& other) = default;
+
 bool CAudioBuffer::Create(DWORD samples, int channels, AudioSampleDataType type, AudioChannelLayout layout, bool zero)
 {
     m_layout = layout;

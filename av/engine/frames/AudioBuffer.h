@@ -30,7 +30,11 @@ public:
     explicit CAudioBuffer(CMemAllocator* allocator = nullptr);
     // Shares the memory: the copy holds further references on the same blocks.
     CAudioBuffer(const CAudioBuffer& other);
-    CAudioBuffer& operator=(const CAudioBuffer&) = delete;
+    // Takes the other buffer's value: both then share its blocks (each new
+    // block referenced before an old one is let go, so assigning a buffer
+    // that shares blocks with this one, or itself, is safe). The reference
+    // count is not part of the value and stays.
+    CAudioBuffer& operator=(const CAudioBuffer& other);
     ~CAudioBuffer() override = default;
 
     // Stores the four values and makes new memory for them, replacing the old.

@@ -1,5 +1,6 @@
 #include "export/push/AVPushSource.h"
 #include <cstring>
+#include <limits>
 
 CAVPushSourcePin::CAVPushSourcePin(HRESULT *phr, CAVPushSource *pFilter)
     : CSourceStream(L"CAVPushSourcePin", phr, pFilter, L"Out")
@@ -38,9 +39,10 @@ HRESULT CAVPushSourcePin::SetCallback(IAVPushSourceCallback *pCallback)
 HRESULT CAVPushSourcePin::SetBufferSize(long cbBuffer)
 {
     CAutoLock lock(m_pFilter->pStateLock());
-    // A negative size would reach the allocator as a huge one.
-    if (cbBuffer < 0) return E_INVALIDARG;
-    m_cbBuffer = cbBuffer;
+    // A negative size would reach the allocator as a huge one, and the
+    // allocator's sizes are 32-bit: a larger one would be cut short there.
+    if (cbBuffer < 0 || cbBuffer > std::numeric_limits<LONG>::max()) return E_INVALIDARG;
+    m_cbBuffer = static_cast<LONG>(cbBuffer);
     return S_OK;
 }
 

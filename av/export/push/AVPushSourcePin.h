@@ -44,7 +44,7 @@ private:
     CCritSec m_pinLock;
     CMediaType m_mediaType;
     IAVPushSourceCallback *m_pCallback { nullptr };
-    long m_cbBuffer { 0 };
+    LONG m_cbBuffer { 0 };
     IMemAllocator *m_pSuppliedAllocator { nullptr };
     bool m_bSuppliedAllocatorInUse { false };
 };

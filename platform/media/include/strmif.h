@@ -49,15 +49,15 @@ typedef struct _FilterInfo {
 } FILTER_INFO;
 
 typedef struct _AllocatorProperties {
-    long cBuffers;
-    long cbBuffer;
-    long cbAlign;
-    long cbPrefix;
+    LONG cBuffers;
+    LONG cbBuffer;
+    LONG cbAlign;
+    LONG cbPrefix;
 } ALLOCATOR_PROPERTIES;
 
 typedef struct tagQuality {
     int Type;
-    long Proportion;
+    LONG Proportion;
     REFERENCE_TIME Late;
     REFERENCE_TIME TimeStamp;
 } Quality;
@@ -229,16 +229,16 @@ VN_DEFINE_UUIDOF(IFilterGraph2, IID_IFilterGraph2)
 
 struct DECLSPEC_NOVTABLE IMediaSample : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPointer(BYTE **ppBuffer) = 0;
-    virtual long STDMETHODCALLTYPE GetSize() = 0;
+    virtual LONG STDMETHODCALLTYPE GetSize() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsSyncPoint() = 0;
     virtual HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL bIsSyncPoint) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsPreroll() = 0;
     virtual HRESULT STDMETHODCALLTYPE SetPreroll(BOOL bIsPreroll) = 0;
-    virtual long STDMETHODCALLTYPE GetActualDataLength() = 0;
+    virtual LONG STDMETHODCALLTYPE GetActualDataLength() = 0;
     // E_INVALIDARG for a length outside 0 .. GetSize().
-    virtual HRESULT STDMETHODCALLTYPE SetActualDataLength(long lLen) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetActualDataLength(LONG lLen) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE **ppMediaType) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE *pMediaType) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsDiscontinuity() = 0;
@@ -270,7 +270,7 @@ struct DECLSPEC_NOVTABLE IMemInputPin : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator *pAllocator, BOOL bReadOnly) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAllocatorRequirements(ALLOCATOR_PROPERTIES *pProps) = 0;
     virtual HRESULT STDMETHODCALLTYPE Receive(IMediaSample *pSample) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample **pSamples, long nSamples, long *nSamplesProcessed) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample **pSamples, LONG nSamples, LONG *nSamplesProcessed) = 0;
     virtual HRESULT STDMETHODCALLTYPE ReceiveCanBlock() = 0;
 };
 VN_DEFINE_UUIDOF(IMemInputPin, IID_IMemInputPin)

@@ -106,9 +106,9 @@ bool FramesCallback::FillSample(IMediaSample *pSample)
     BYTE *data = nullptr;
     pSample->GetPointer(&data);
     const std::string &frame = m_frames[n];
-    if (static_cast<long>(frame.size()) > pSample->GetSize()) return false;
+    if (frame.size() > static_cast<size_t>(pSample->GetSize())) return false;
     std::memcpy(data, frame.data(), frame.size());
-    pSample->SetActualDataLength(static_cast<long>(frame.size()));
+    pSample->SetActualDataLength(static_cast<LONG>(frame.size()));
     REFERENCE_TIME start = n * 400000LL, end = start + 400000;
     pSample->SetTime(&start, &end);
     pSample->SetMediaTime(&start, &end);

@@ -201,6 +201,21 @@ TEST(PushSourceTest, SecondCallbackReplacesAndReleasesTheFirst)
     EXPECT_EQ(second->NonDelegatingRelease(), 0u);
 }
 
+TEST(PushSourceTest, BufferSizesBeyondTheAllocatorsRangeAreRefused)
+{
+    Preview p(16, 16, 32, 1);
+    const struct {
+        long bytes;
+        HRESULT expected;
+    } cases[] = {
+        { -1, E_INVALIDARG },
+        { 0x7FFFFFFFL, S_OK },
+        { 0x80000000L, E_INVALIDARG },  // would wrap to a negative 32-bit size
+        { 0x100000400L, E_INVALIDARG }, // would wrap to 1,024 bytes
+    };
+    for (const auto &c : cases) EXPECT_EQ(p.push->SetBufferSize(c.bytes), c.expected) << c.bytes;
+}
+
 TEST(PushSourceTest, WithoutACallbackNoFrameIsDrawn)
 {
     Preview p(32, 32, 32, 3);

@@ -114,7 +114,7 @@ public:
     // The base checks that the pin may take a sample now and that its data
     // length fits the sample's buffer.
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample *pSample) override;
-    HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample **pSamples, long nSamples, long *nSamplesProcessed) override;
+    HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample **pSamples, LONG nSamples, LONG *nSamplesProcessed) override;
     HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE BeginFlush() override;
     HRESULT STDMETHODCALLTYPE EndFlush() override;

@@ -12,7 +12,7 @@ class CMemAllocator;
 
 class CMediaSample : public IMediaSample {
 public:
-    CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, long length);
+    CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, LONG length);
     virtual ~CMediaSample();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override;
@@ -20,15 +20,15 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetPointer(BYTE **ppBuffer) override;
-    long STDMETHODCALLTYPE GetSize() override { return m_cbBuffer; }
+    LONG STDMETHODCALLTYPE GetSize() override { return m_cbBuffer; }
     HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) override;
     HRESULT STDMETHODCALLTYPE SetTime(REFERENCE_TIME *pTimeStart, REFERENCE_TIME *pTimeEnd) override;
     HRESULT STDMETHODCALLTYPE IsSyncPoint() override { return m_bSyncPoint ? S_OK : S_FALSE; }
     HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL bIsSyncPoint) override;
     HRESULT STDMETHODCALLTYPE IsPreroll() override { return m_bPreroll ? S_OK : S_FALSE; }
     HRESULT STDMETHODCALLTYPE SetPreroll(BOOL bIsPreroll) override;
-    long STDMETHODCALLTYPE GetActualDataLength() override { return m_lActual; }
-    HRESULT STDMETHODCALLTYPE SetActualDataLength(long lLen) override;
+    LONG STDMETHODCALLTYPE GetActualDataLength() override { return m_lActual; }
+    HRESULT STDMETHODCALLTYPE SetActualDataLength(LONG lLen) override;
     HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE **ppMediaType) override;
     HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE *pMediaType) override;
     HRESULT STDMETHODCALLTYPE IsDiscontinuity() override { return m_bDiscontinuity ? S_OK : S_FALSE; }
@@ -43,8 +43,8 @@ private:
     std::atomic<LONG> m_cRef { 0 };
     CMemAllocator *m_pAllocator;
     BYTE *m_pBuffer;
-    long m_cbBuffer;
-    long m_lActual { 0 };
+    LONG m_cbBuffer;
+    LONG m_lActual { 0 };
     bool m_bTimeValid { false };
     bool m_bStopValid { false };
     bool m_bMediaTimeValid { false };

@@ -1,5 +1,5 @@
 #include "dshow/ClassRegistration.h"
-#include "dshow/ComObject.h"
+#include <com/ComObject.h>
 #include <atomic>
 #include <mutex>
 
@@ -10,9 +10,14 @@ std::mutex g_mutex;
 ClassRegistration *g_first = nullptr;
 
 // One factory object per class: stateless, so it lives as long as the library.
-class Factory : public CountedObject<IClassFactory> {
+class Factory : public oleimpl::ObjectRoot, public IClassFactory {
 public:
     explicit Factory(CreateFunction create) : m_create(create) {}
+
+    BEGIN_COM_MAP(Factory)
+        COM_INTERFACE_ENTRY(IClassFactory)
+    END_COM_MAP()
+
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *pUnkOuter, REFIID riid, void **ppv) override
     {
         if (!ppv) return E_POINTER;
@@ -54,7 +59,7 @@ HRESULT STDAPICALLTYPE ClassRegistration::GetClassObject(REFCLSID rclsid, REFIID
             }
     }
     if (!create) return CLASS_E_CLASSNOTAVAILABLE;
-    auto *factory = new (std::nothrow) Factory(create);
+    auto *factory = oleimpl::NewObject<Factory>(create);
     if (!factory) return E_OUTOFMEMORY;
     HRESULT hr = factory->QueryInterface(riid, ppv);
     factory->Release();

@@ -1,6 +1,6 @@
 // The mixer calls of mmeapi.h over the mixers of Mixer.h.
-#include "DeviceSetting.h"
 #include "Mixer.h"
+#include "settings/MediaSettings.h"
 
 #include <mmsystem.h>
 #include <vnsound.h>
@@ -14,7 +14,7 @@ namespace vn::sound {
 
 std::vector<std::shared_ptr<Mixer>> Mixers()
 {
-    if (UseSyntheticDevices())
+    if (vn::media::UseSyntheticSoundDevices())
         return { SyntheticMixer() };
     return AlsaMixers();
 }

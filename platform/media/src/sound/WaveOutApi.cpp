@@ -1,9 +1,9 @@
 // The wave-out calls of mmeapi.h over the devices of WaveOut. Every device is
-// opened through the mapper (device 0 is the same device); the setting of
-// DeviceSetting.h picks the null device or ALSA.
-#include "DeviceSetting.h"
+// opened through the mapper (device 0 is the same device); the media
+// layer's device setting picks the null device or ALSA.
 #include "SoundClock.h"
 #include "WaveOut.h"
+#include "settings/MediaSettings.h"
 
 #include <vnsound.h>
 
@@ -71,9 +71,9 @@ MMRESULT OnHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size, Call call)
 // device always, ALSA when its PCM opens.
 UINT waveOutGetNumDevs()
 {
-    if (vn::sound::UseSyntheticDevices())
+    if (vn::media::UseSyntheticSoundDevices())
         return 1;
-    return vn::sound::AlsaPcmAvailable(vn::sound::SoundPcmName()) ? 1 : 0;
+    return vn::sound::AlsaPcmAvailable(vn::media::SoundPcmName()) ? 1 : 0;
 }
 
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
@@ -98,10 +98,10 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
     if ((callback.kind != CALLBACK_NULL && !dwCallback) || !phwo)
         return MMSYSERR_INVALPARAM;
 
-    const bool synthetic = vn::sound::UseSyntheticDevices();
+    const bool synthetic = vn::media::UseSyntheticSoundDevices();
     auto sink = synthetic ? vn::sound::MakeNullSink(vn::sound::SteppedClockChosen() ? vn::sound::SteppedClock()
                                                                                    : vn::sound::MonotonicClock())
-                          : vn::sound::MakeAlsaSink(vn::sound::SoundPcmName());
+                          : vn::sound::MakeAlsaSink(vn::media::SoundPcmName());
     auto device = std::make_shared<WaveOut>(std::move(sink), *pwfx, callback);
     auto handle = reinterpret_cast<HWAVEOUT>(device.get());
     if (MMRESULT result = device->Open(handle); result != MMSYSERR_NOERROR)

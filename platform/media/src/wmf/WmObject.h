@@ -1,27 +1,17 @@
-// What the format layer's COM objects share: atomic reference counts, making
-// an object with its first reference, and text handed out through a
-// caller's buffer.
+// What the format layer's COM objects share: COM's own object root and
+// maker (atomic reference counts, an object made with its first reference),
+// and text handed out through a caller's buffer.
 #pragma once
 
-#include <atlcom.h>
+#include <com/ComObject.h>
 #include <wmsdkidl.h>
 
-#include <new>
 #include <string>
-#include <utility>
 
 namespace wmf {
 
-typedef ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS> ObjectRoot;
-
-// A new object made with its state, holding its first reference; null when
-// out of memory.
-template <class T, class... Args> ATL::CComObjectNoLock<T> *NewObject(Args &&...args)
-{
-    auto *p = new (std::nothrow) ATL::CComObjectNoLock<T>(std::in_place, std::forward<Args>(args)...);
-    if (p != nullptr) p->AddRef();
-    return p;
-}
+using oleimpl::NewObject;
+using oleimpl::ObjectRoot;
 
 // With a null buffer, *count gets the length with the terminator; a buffer
 // below it gives ASF_E_BUFFERTOOSMALL with *count set.

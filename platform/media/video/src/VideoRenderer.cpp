@@ -168,7 +168,7 @@ HRESULT VideoRenderer::Render(IMediaSample *pSample)
     HWND hwnd = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        const long length = pSample->GetActualDataLength();
+        const LONG length = pSample->GetActualDataLength();
         // A frame shorter than its format says is not drawn from.
         if (!data || m_bmi.biSizeImage == 0 || length < static_cast<long>(m_bmi.biSizeImage)) {
             ++m_framesDropped;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace QuarnAV;
@@ -94,6 +95,102 @@ TEST(AudioBuffer, CloneCopiesAndFreshMakesNewMemory)
     Kernel::CPtr<CAudioBuffer> emptyFresh(empty.Fresh(64));
     ASSERT_TRUE(emptyFresh);
     EXPECT_FALSE(emptyFresh->IsData());
+}
+
+namespace {
+
+// Counts the blocks it has out, so a test sees which ones were let go.
+class CountingAllocator : public CMemAllocator
+{
+public:
+    void* Allocate(DWORD& size, bool zero, DWORD) override
+    {
+        ++m_out;
+        return zero ? std::calloc(1, size) : std::malloc(size);
+    }
+    void Free(void* memory, DWORD, DWORD) override
+    {
+        --m_out;
+        std::free(memory);
+    }
+    int Out() const { return m_out; }
+
+private:
+    int m_out { 0 };
+};
+
+} // namespace
+
+TEST(AudioBuffer, AssignmentSharesTheOtherBuffersBlocks)
+{
+    CountingAllocator allocator;
+    {
+        Kernel::CPtr<CAudioBuffer> source(new CAudioBuffer(&allocator));
+        ASSERT_TRUE(source->Create(64, 2, AudioSample_Float32, AudioLayout_Planar, true));
+        *source->GetDataFloat(1, 63) = 0.25f;
+        Kernel::CPtr<CAudioBuffer> extra(source); // a second reference on the source buffer itself
+
+        Kernel::CPtr<CAudioBuffer> target(new CAudioBuffer(&allocator));
+        ASSERT_TRUE(target->Create(32, 2, AudioSample_Int16, AudioLayout_Interleaved, true));
+        ASSERT_EQ(allocator.Out(), 3);
+
+        CAudioBuffer& result = (*target = *source);
+        EXPECT_EQ(&result, target.Get());
+        EXPECT_EQ(allocator.Out(), 2) << "the target's own block goes back; the source's are shared";
+        EXPECT_EQ(target->GetAlloc(), &allocator);
+        EXPECT_EQ(target->GetChannelCount(), 2);
+        EXPECT_EQ(target->GetSampleCount(), 64u);
+        EXPECT_EQ(target->GetSampleDataType(), AudioSample_Float32);
+        EXPECT_EQ(target->GetChannelLayout(), AudioLayout_Planar);
+        EXPECT_EQ(target->GetChannelData(0), source->GetChannelData(0));
+        EXPECT_EQ(target->GetChannelData(1), source->GetChannelData(1));
+        EXPECT_EQ(target->GetInterleavedData(0), nullptr);
+        EXPECT_EQ(target->GetRefCount(), 1) << "the count is the object's, not part of its value";
+        EXPECT_EQ(source->GetRefCount(), 2);
+
+        // The blocks outlive the buffer they came from.
+        source.Reset();
+        extra.Reset();
+        EXPECT_EQ(allocator.Out(), 2);
+        EXPECT_EQ(*target->GetDataFloat(1, 63), 0.25f);
+
+        // Back to interleaved: the planar blocks go, one interleaved block is shared.
+        CAudioBuffer interleaved(&allocator);
+        ASSERT_TRUE(interleaved.Create(16, 2, AudioSample_Int16, AudioLayout_Interleaved, true));
+        *target = interleaved;
+        EXPECT_EQ(allocator.Out(), 1);
+        EXPECT_EQ(target->GetInterleavedData(0), interleaved.GetInterleavedData(0));
+        EXPECT_EQ(target->GetChannelData(0), nullptr);
+        EXPECT_EQ(target->GetDataSize(), 64);
+    }
+    EXPECT_EQ(allocator.Out(), 0);
+}
+
+TEST(AudioBuffer, SelfAssignmentKeepsBlocksHeldOnlyByItself)
+{
+    CountingAllocator allocator;
+    struct Case
+    {
+        const char* what;
+        LONG type, layout;
+    } cases[] = {
+        { "interleaved", AudioSample_Int16, AudioLayout_Interleaved },
+        { "planar", AudioSample_Float32, AudioLayout_Planar },
+    };
+    for (const Case& c : cases) {
+        CAudioBuffer buffer(&allocator);
+        ASSERT_TRUE(buffer.Create(8, 2, AudioSampleDataType(c.type), AudioChannelLayout(c.layout), true)) << c.what;
+        const int out = allocator.Out();
+        BYTE* data = buffer.GetData(1, 7);
+        *data = 0x5A;
+        CAudioBuffer& alias = buffer;
+        buffer = alias;
+        EXPECT_EQ(allocator.Out(), out) << c.what;
+        EXPECT_EQ(buffer.GetData(1, 7), data) << c.what;
+        EXPECT_EQ(*buffer.GetData(1, 7), 0x5A) << c.what;
+        EXPECT_EQ(buffer.GetSampleCount(), 8u) << c.what;
+    }
+    EXPECT_EQ(allocator.Out(), 0);
 }
 
 TEST(AudioFrame, ShareCloneAndFreshKeepTheFrameValues)

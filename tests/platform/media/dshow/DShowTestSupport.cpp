@@ -46,7 +46,7 @@ public:
         GetMediaType(0, &mt);
         ALLOCATOR_PROPERTIES want = *pProps, actual {};
         want.cBuffers = 2;
-        want.cbBuffer = static_cast<long>(VnVideoInfo(&mt)->bmiHeader.biSizeImage);
+        want.cbBuffer = static_cast<LONG>(VnVideoInfo(&mt)->bmiHeader.biSizeImage);
         HRESULT hr = pAlloc->SetProperties(&want, &actual);
         return FAILED(hr) ? hr : actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
     }

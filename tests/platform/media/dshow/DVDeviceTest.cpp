@@ -107,9 +107,11 @@ protected:
         SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", L"synthetic");
         SetEnvironmentVariableW(L"VN_MEDIA_DV_FILE", m_file.wstring().c_str());
     }
-    // Runs `frames` samples of `bytes` into the synthetic device; the time taken.
-    double Play(long bytes, int frames)
+    // Runs `frames` samples of `bytes` into the synthetic device, which writes
+    // `file` (m_file when none is named); the time taken.
+    double Play(long bytes, int frames, const std::filesystem::path &file = {})
     {
+        const std::filesystem::path &written = file.empty() ? m_file : file;
         IBaseFilter *device = BindFirstVideoInput(nullptr);
         HRESULT hr = S_OK;
         auto *source = new DVFrameSource(bytes, frames, &hr);
@@ -136,7 +138,7 @@ protected:
         deviceClock->Release();
         graphFilter->Release();
         const auto expected = static_cast<uintmax_t>(bytes == 144000 || bytes == 120000 ? bytes * frames : 0);
-        PumpUntil([&] { return std::filesystem::exists(m_file) && std::filesystem::file_size(m_file) >= expected && expected; },
+        PumpUntil([&] { return std::filesystem::exists(written) && std::filesystem::file_size(written) >= expected && expected; },
                   bytes == 144000 || bytes == 120000 ? 5000 : 300);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         control->Stop();
@@ -176,6 +178,28 @@ TEST_F(DVDeviceTest, RegistrySettingAddsTheDeviceWhenTheEnvironmentSaysNothing)
     // The environment comes first.
     SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", L"none");
     EXPECT_EQ(BindFirstVideoInput(nullptr), nullptr);
+}
+
+TEST_F(DVDeviceTest, ALongFileSettingIsReadWhole)
+{
+    // Beyond a thousand characters, in folders of names that the file system takes.
+    std::filesystem::path file = m_sandbox.Root();
+    for (int i = 0; i < 6; ++i) file /= std::string(200, char('a' + i));
+    std::filesystem::create_directories(file);
+    file /= "out.dv";
+    ASSERT_GT(file.wstring().size(), 1200u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Media", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring text = file.wstring();
+    ASSERT_EQ(RegSetValueExW(key, L"DVDeviceFile", 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                             DWORD((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", L"synthetic");
+    Play(144000, 2, file);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 2u * 144000u);
 }
 
 TEST_F(DVDeviceTest, SyntheticDeviceWritesEachFrameAtItsClocksPace)

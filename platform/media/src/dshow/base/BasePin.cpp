@@ -430,12 +430,12 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::Receive(IMediaSample *pSample)
     HRESULT hr = CheckStreaming();
     if (hr != S_OK) return hr;
     // A sample that claims more data than its buffer holds is refused.
-    const long length = pSample->GetActualDataLength();
+    const LONG length = pSample->GetActualDataLength();
     if (length < 0 || length > pSample->GetSize()) return VFW_E_BUFFER_OVERFLOW;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample **pSamples, long nSamples, long *nSamplesProcessed)
+HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample **pSamples, LONG nSamples, LONG *nSamplesProcessed)
 {
     if (!pSamples || !nSamplesProcessed) return E_POINTER;
     HRESULT hr = S_OK;

@@ -1,17 +1,21 @@
 #include "dshow/base/Enumerators.h"
-#include "dshow/ComObject.h"
+#include <com/ComObject.h>
 
 namespace vn::dshow {
 namespace {
 
-class PinEnumerator : public CountedObject<IEnumPins> {
+class PinEnumerator : public oleimpl::ObjectRoot, public IEnumPins {
 public:
     explicit PinEnumerator(CBaseFilter *filter) : m_filter(filter)
     {
         m_filter->AddRef();
         m_version = m_filter->GetPinVersion();
     }
-    ~PinEnumerator() override { m_filter->Release(); }
+    ~PinEnumerator() { m_filter->Release(); }
+
+    BEGIN_COM_MAP(PinEnumerator)
+        COM_INTERFACE_ENTRY(IEnumPins)
+    END_COM_MAP()
 
     HRESULT STDMETHODCALLTYPE Next(ULONG cPins, IPin **ppPins, ULONG *pcFetched) override
     {
@@ -50,7 +54,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumPins **ppEnum) override
     {
         if (!ppEnum) return E_POINTER;
-        auto *copy = new (std::nothrow) PinEnumerator(m_filter);
+        auto *copy = oleimpl::NewObject<PinEnumerator>(m_filter);
         if (!copy) return E_OUTOFMEMORY;
         copy->m_version = m_version;
         copy->m_position = m_position;
@@ -64,10 +68,14 @@ private:
     int m_position { 0 };
 };
 
-class MediaTypeEnumerator : public CountedObject<IEnumMediaTypes> {
+class MediaTypeEnumerator : public oleimpl::ObjectRoot, public IEnumMediaTypes {
 public:
     explicit MediaTypeEnumerator(CBasePin *pin) : m_pin(pin) { m_pin->AddRef(); }
-    ~MediaTypeEnumerator() override { m_pin->Release(); }
+    ~MediaTypeEnumerator() { m_pin->Release(); }
+
+    BEGIN_COM_MAP(MediaTypeEnumerator)
+        COM_INTERFACE_ENTRY(IEnumMediaTypes)
+    END_COM_MAP()
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE **ppMediaTypes, ULONG *pcFetched) override
     {
@@ -103,7 +111,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes **ppEnum) override
     {
         if (!ppEnum) return E_POINTER;
-        auto *copy = new (std::nothrow) MediaTypeEnumerator(m_pin);
+        auto *copy = oleimpl::NewObject<MediaTypeEnumerator>(m_pin);
         if (!copy) return E_OUTOFMEMORY;
         copy->m_position = m_position;
         *ppEnum = copy;
@@ -120,14 +128,14 @@ private:
 HRESULT NewPinEnumerator(CBaseFilter *pFilter, IEnumPins **ppEnum)
 {
     if (!ppEnum) return E_POINTER;
-    *ppEnum = new (std::nothrow) PinEnumerator(pFilter);
+    *ppEnum = oleimpl::NewObject<PinEnumerator>(pFilter);
     return *ppEnum ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT NewMediaTypeEnumerator(CBasePin *pPin, IEnumMediaTypes **ppEnum)
 {
     if (!ppEnum) return E_POINTER;
-    *ppEnum = new (std::nothrow) MediaTypeEnumerator(pPin);
+    *ppEnum = oleimpl::NewObject<MediaTypeEnumerator>(pPin);
     return *ppEnum ? S_OK : E_OUTOFMEMORY;
 }
 

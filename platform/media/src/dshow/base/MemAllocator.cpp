@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-CMediaSample::CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, long length)
+CMediaSample::CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, LONG length)
     : m_pAllocator(pAllocator), m_pBuffer(pBuffer), m_cbBuffer(length)
 {
 }
@@ -75,7 +75,7 @@ HRESULT STDMETHODCALLTYPE CMediaSample::SetDiscontinuity(BOOL b)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMediaSample::SetActualDataLength(long lLen)
+HRESULT STDMETHODCALLTYPE CMediaSample::SetActualDataLength(LONG lLen)
 {
     if (lLen < 0 || lLen > m_cbBuffer) return VFW_E_BUFFER_OVERFLOW;
     m_lActual = lLen;
@@ -147,7 +147,7 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES *pRe
     std::lock_guard lock(m_mutex);
     if (m_bCommitted) return VFW_E_ALREADY_COMMITTED;
     if (m_samples.size() != m_freeList.size()) return VFW_E_BUFFERS_OUTSTANDING;
-    const long align = pRequest->cbAlign == 0 ? 1 : pRequest->cbAlign;
+    const LONG align = pRequest->cbAlign == 0 ? 1 : pRequest->cbAlign;
     if (align < 0 || (align & (align - 1)) != 0) return VFW_E_BADALIGN;
     if (pRequest->cBuffers < 0 || pRequest->cbBuffer < 0 || pRequest->cbPrefix < 0) return E_INVALIDARG;
     // Each buffer's size with its prefix, rounded up to the alignment, times
@@ -156,7 +156,7 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES *pRe
     if (each * pRequest->cBuffers > std::numeric_limits<int>::max()) return E_OUTOFMEMORY;
     m_props = *pRequest;
     m_props.cbAlign = align;
-    m_props.cbBuffer = static_cast<long>(each - pRequest->cbPrefix);
+    m_props.cbBuffer = static_cast<LONG>(each - pRequest->cbPrefix);
     *pActual = m_props;
     m_bChanged = true;
     return S_OK;
@@ -186,7 +186,7 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::Commit()
             BYTE *base = m_memory.data();
             const auto misalign = reinterpret_cast<uintptr_t>(base) % m_props.cbAlign;
             if (misalign) base += m_props.cbAlign - misalign;
-            for (long i = 0; i < m_props.cBuffers; ++i) {
+            for (LONG i = 0; i < m_props.cBuffers; ++i) {
                 m_samples.push_back(std::make_unique<CMediaSample>(this, base + i * each + m_props.cbPrefix, m_props.cbBuffer));
                 m_freeList.push_back(m_samples.back().get());
             }

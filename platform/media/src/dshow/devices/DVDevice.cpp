@@ -110,7 +110,7 @@ HRESULT DVDeviceOutput::GetMediaType(int iPosition, CMediaType *pMediaType)
 HRESULT DVDeviceOutput::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *pProps)
 {
     ALLOCATOR_PROPERTIES want = *pProps, actual {};
-    want.cBuffers = std::max<long>(want.cBuffers, 4);
+    want.cBuffers = std::max<LONG>(want.cBuffers, 4);
     want.cbBuffer = DV_FRAME_BYTES_625_50;
     HRESULT hr = pAlloc->SetProperties(&want, &actual);
     if (FAILED(hr)) return hr;
@@ -192,7 +192,7 @@ HRESULT STDMETHODCALLTYPE DVDevice::Run(REFERENCE_TIME tStart)
 
 HRESULT DVDevice::Send(IMediaSample *pSample)
 {
-    const long length = pSample->GetActualDataLength();
+    const LONG length = pSample->GetActualDataLength();
     // The device takes whole DV frames of either system, nothing else.
     if (length != DV_FRAME_BYTES_625_50 && length != DV_FRAME_BYTES_525_60) return E_INVALIDARG;
     const REFERENCE_TIME duration = length == DV_FRAME_BYTES_625_50 ? kFrame625 : kFrame525;

@@ -2,10 +2,10 @@
 // Video input devices are the DV devices: those on the IEEE 1394 bus (none
 // are looked for yet) and the synthetic one when the settings enable it.
 #include "dshow/ClassRegistration.h"
-#include "dshow/ComObject.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/Filters.h"
-#include "dshow/devices/MediaSettings.h"
+#include "dshow/ListEnumerator.h"
+#include "settings/MediaSettings.h"
 #include <oleauto.h>
 #include <cstring>
 #include <cwchar>
@@ -24,9 +24,14 @@ struct DeviceEntry {
     std::function<HRESULT(REFIID, void **)> bind;
 };
 
-class PropertyBag : public CountedObject<IPropertyBag> {
+class PropertyBag : public oleimpl::ObjectRoot, public IPropertyBag {
 public:
     explicit PropertyBag(DeviceEntry entry) : m_entry(std::move(entry)) {}
+
+    BEGIN_COM_MAP(PropertyBag)
+        COM_INTERFACE_ENTRY(IPropertyBag)
+    END_COM_MAP()
+
     HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT *pVar, IErrorInfo *) override
     {
         if (!name || !pVar) return E_POINTER;
@@ -51,9 +56,15 @@ private:
     DeviceEntry m_entry;
 };
 
-class DeviceMoniker : public CountedObject<IMoniker> {
+class DeviceMoniker : public oleimpl::ObjectRoot, public IMoniker {
 public:
     explicit DeviceMoniker(DeviceEntry entry) : m_entry(std::move(entry)) {}
+
+    BEGIN_COM_MAP(DeviceMoniker)
+        COM_INTERFACE_ENTRY(IMoniker)
+        COM_INTERFACE_ENTRY_IID(IID_IPersist, IMoniker)
+    END_COM_MAP()
+
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClassID) override
     {
         if (!pClassID) return E_POINTER;
@@ -71,7 +82,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (riid != IID_IPropertyBag) return E_NOINTERFACE;
-        auto *bag = new (std::nothrow) PropertyBag(m_entry);
+        auto *bag = oleimpl::NewObject<PropertyBag>(m_entry);
         if (!bag) return E_OUTOFMEMORY;
         *ppv = static_cast<IPropertyBag *>(bag);
         return S_OK;
@@ -87,9 +98,6 @@ public:
         return S_OK;
     }
 
-protected:
-    bool Also(REFIID riid) override { return riid == IID_IPersist; }
-
 private:
     DeviceEntry m_entry;
 };
@@ -97,8 +105,8 @@ private:
 std::vector<DeviceEntry> VideoInputDevices()
 {
     std::vector<DeviceEntry> devices;
-    if (SyntheticDVDeviceEnabled()) {
-        const std::wstring file = SyntheticDVDeviceFile();
+    if (vn::media::SyntheticDVDeviceEnabled()) {
+        const std::wstring file = vn::media::SyntheticDVDeviceFile();
         devices.push_back({ L"Synthetic DV Device", L"synthetic-dv", CLSID_DVDeviceOutput, [file](REFIID riid, void **ppv) {
                                HRESULT hr = S_OK;
                                auto *device = new (std::nothrow) DVDevice(NewFileDVSink(file), L"Synthetic DV Device", &hr);
@@ -128,8 +136,8 @@ public:
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
         if (devices.empty()) return S_FALSE;
-        *ppEnumMoniker = new (std::nothrow) ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>(
-            std::move(devices), [](const DeviceEntry &entry) -> IMoniker * { return new (std::nothrow) DeviceMoniker(entry); });
+        *ppEnumMoniker = ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>::New(
+            std::move(devices), [](const DeviceEntry &entry) -> IMoniker * { return oleimpl::NewObject<DeviceMoniker>(entry); });
         return *ppEnumMoniker ? S_OK : E_OUTOFMEMORY;
     }
 };

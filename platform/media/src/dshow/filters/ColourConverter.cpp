@@ -103,7 +103,7 @@ HRESULT ColourConverterOutput::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR
     if (!vih) return E_UNEXPECTED;
     ALLOCATOR_PROPERTIES want = *pProps;
     if (want.cBuffers < 1) want.cBuffers = 1;
-    want.cbBuffer = static_cast<long>(VnDibImageSize(vih->bmiHeader));
+    want.cbBuffer = static_cast<LONG>(VnDibImageSize(vih->bmiHeader));
     ALLOCATOR_PROPERTIES actual {};
     HRESULT hr = pAlloc->SetProperties(&want, &actual);
     if (FAILED(hr)) return hr;
@@ -156,7 +156,7 @@ HRESULT ColourConverter::Transform(IMediaSample *pIn)
     BYTE *src = nullptr;
     pIn->GetPointer(&src);
     // The input must hold a whole frame of its format.
-    if (!src || pIn->GetActualDataLength() < static_cast<long>(VnDibImageSize(bin))) return VFW_E_BUFFER_OVERFLOW;
+    if (!src || pIn->GetActualDataLength() < static_cast<LONG>(VnDibImageSize(bin))) return VFW_E_BUFFER_OVERFLOW;
     const int width = bin.biWidth;
     const int height = std::abs(bin.biHeight);
     m_sws = sws_getCachedContext(m_sws, width, height, PixelFormat(*m_input.CurrentMediaType().Subtype(), bin.biBitCount),
@@ -167,7 +167,7 @@ HRESULT ColourConverter::Transform(IMediaSample *pIn)
     if (FAILED(hr)) return hr;
     BYTE *dst = nullptr;
     pOut->GetPointer(&dst);
-    const long outSize = static_cast<long>(VnDibImageSize(bout));
+    const LONG outSize = static_cast<LONG>(VnDibImageSize(bout));
     if (!dst || pOut->GetSize() < outSize) {
         pOut->Release();
         return VFW_E_BUFFER_OVERFLOW;
@@ -179,7 +179,7 @@ HRESULT ColourConverter::Transform(IMediaSample *pIn)
     sws_scale(m_sws, srcPlanes, srcStrides, 0, height, dstPlanes, dstStrides);
     // An RGB32 source's unused fourth byte is made opaque.
     if (*m_input.CurrentMediaType().Subtype() != MEDIASUBTYPE_ARGB32)
-        for (long i = 3; i < outSize; i += 4) dst[i] = 0xFF;
+        for (LONG i = 3; i < outSize; i += 4) dst[i] = 0xFF;
     pOut->SetActualDataLength(outSize);
     REFERENCE_TIME start = 0, end = 0;
     HRESULT hrTime = pIn->GetTime(&start, &end);

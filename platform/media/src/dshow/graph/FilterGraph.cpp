@@ -1,6 +1,6 @@
 #include "dshow/graph/FilterGraph.h"
 #include "dshow/ClassRegistration.h"
-#include "dshow/ComObject.h"
+#include "dshow/ListEnumerator.h"
 #include "dshow/Filters.h"
 #include <atlbase.h>
 #include <algorithm>
@@ -139,7 +139,7 @@ HRESULT STDMETHODCALLTYPE FilterGraph::EnumFilters(IEnumFilters **ppEnum)
     CAutoLock lock(&m_lock);
     std::vector<CComPtr<IBaseFilter>> filters;
     for (Member &m : m_filters) filters.emplace_back(m.filter);
-    *ppEnum = new (std::nothrow) ListEnumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(
+    *ppEnum = ListEnumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>::New(
         std::move(filters), [](const CComPtr<IBaseFilter> &filter) -> IBaseFilter * {
             filter->AddRef();
             return filter.p;

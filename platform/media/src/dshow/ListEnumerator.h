@@ -1,51 +1,29 @@
-// The layer's small COM objects (class factories, enumerators, monikers):
-// a reference count that starts at 1 for the maker, and the enumerator of a
-// list made when it was asked for.
+// The enumerator of a list made when it was asked for: hands out each entry
+// as an item with a reference. A COM object of COM's own object root, made
+// with oleimpl::NewObject.
 #pragma once
-#include <objbase.h>
+#include <com/ComObject.h>
 #include <algorithm>
-#include <atomic>
-#include <new>
 #include <vector>
 
 namespace vn::dshow {
 
-template <class Interface> class CountedObject : public Interface {
-public:
-    virtual ~CountedObject() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == __uuidof(Interface) || Also(riid)) {
-            *ppv = static_cast<Interface *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --m_cRef;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-protected:
-    // Further interfaces the object is (its interface's bases).
-    virtual bool Also(REFIID) { return false; }
-
-private:
-    std::atomic<LONG> m_cRef { 1 };
-};
-
-// Hands out each entry as an item with a reference (make answers null when
-// out of memory).
-template <class Enumerator, class Item, class Entry> class ListEnumerator : public CountedObject<Enumerator> {
+// Make answers null when out of memory.
+template <class Enumerator, class Item, class Entry>
+class ListEnumerator : public oleimpl::ObjectRoot, public Enumerator {
 public:
     typedef Item *(*Make)(const Entry &entry);
     ListEnumerator(std::vector<Entry> entries, Make make) : m_entries(std::move(entries)), m_make(make) {}
+
+    BEGIN_COM_MAP(ListEnumerator)
+        COM_INTERFACE_ENTRY(Enumerator)
+    END_COM_MAP()
+
+    // A new enumerator with its first reference; null when out of memory.
+    static Enumerator *New(std::vector<Entry> entries, Make make)
+    {
+        return oleimpl::NewObject<ListEnumerator>(std::move(entries), make);
+    }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, Item **items, ULONG *pcFetched) override
     {
@@ -74,7 +52,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(Enumerator **ppEnum) override
     {
         if (!ppEnum) return E_POINTER;
-        auto *copy = new (std::nothrow) ListEnumerator(m_entries, m_make);
+        auto *copy = oleimpl::NewObject<ListEnumerator>(m_entries, m_make);
         if (!copy) return E_OUTOFMEMORY;
         copy->m_position = m_position;
         *ppEnum = copy;

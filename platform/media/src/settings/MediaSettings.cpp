@@ -1,0 +1,84 @@
+#include "settings/MediaSettings.h"
+#include <windows.h>
+#include <vntext.h>
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+namespace vn::media {
+namespace {
+
+bool IsSynthetic(std::wstring value)
+{
+    for (wchar_t &c : value) c = static_cast<wchar_t>(std::towlower(c));
+    return value == L"synthetic";
+}
+
+std::wstring EnvironmentText(const wchar_t *variable)
+{
+    // Asked for its size first; a value that changes in between is read again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD needed = GetEnvironmentVariableW(variable, nullptr, 0);
+        if (needed <= 1) return {};
+        std::wstring text(needed, L'\0');
+        const DWORD length = GetEnvironmentVariableW(variable, text.data(), needed);
+        if (length < needed) {
+            text.resize(length);
+            return text;
+        }
+    }
+    return {};
+}
+
+std::wstring RegistryText(const wchar_t *valueName)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quarn\\Media", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::wstring text;
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ && bytes > 0) {
+        std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+        bytes = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+        if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) == ERROR_SUCCESS &&
+            type == REG_SZ) {
+            // Up to the bytes read or the first terminator, whichever comes first.
+            const size_t chars = std::min<size_t>(bytes / sizeof(wchar_t), buffer.size() - 1);
+            text.assign(buffer.data(), chars);
+            text.resize(std::wcslen(text.c_str()));
+        }
+    }
+    RegCloseKey(key);
+    return text;
+}
+
+} // namespace
+
+std::wstring ReadSetting(const wchar_t *variable, const wchar_t *valueName)
+{
+    std::wstring text = EnvironmentText(variable);
+    return text.empty() ? RegistryText(valueName) : text;
+}
+
+bool UseSyntheticSoundDevices() { return IsSynthetic(ReadSetting(L"VN_MEDIA_DEVICES", L"Devices")); }
+
+std::string SoundPcmName()
+{
+    const std::wstring name = ReadSetting(L"VN_SOUND_PCM", L"SoundPcm");
+    return name.empty() ? "default" : VnWideToUtf8(name);
+}
+
+bool SyntheticDVDeviceEnabled() { return IsSynthetic(ReadSetting(L"VN_MEDIA_DV_DEVICE", L"DVDevice")); }
+
+std::wstring SyntheticDVDeviceFile()
+{
+    std::wstring file = ReadSetting(L"VN_MEDIA_DV_FILE", L"DVDeviceFile");
+    if (!file.empty()) return file;
+    wchar_t folder[MAX_PATH] {};
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    std::wstring path = length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring(L"/tmp/");
+    if (path.back() != L'/' && path.back() != L'\\') path += L'/';
+    return path + L"synthetic-dv-device.dv";
+}
+
+} // namespace vn::media

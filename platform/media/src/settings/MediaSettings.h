@@ -1,0 +1,30 @@
+// The media layer's settings: which devices it uses, for tests and machines
+// without sound or DV hardware. Each is read when it is needed, so a host or
+// a test can change it between devices: the environment first, so that a
+// test or a script decides for its own processes, then the user's value under
+// HKEY_CURRENT_USER\Software\Quarn\Media.
+#pragma once
+#include <string>
+
+namespace vn::media {
+
+// The text of a setting: the environment variable when it is set and not
+// empty, else the string value of the key, else empty. Read whole, however
+// long; stored text need not end with its terminator.
+std::wstring ReadSetting(const wchar_t *variable, const wchar_t *valueName);
+
+// "Devices" (VN_MEDIA_DEVICES) is "synthetic", in any case: the null sound
+// device and the synthetic mixer in place of the system's sound.
+bool UseSyntheticSoundDevices();
+// "SoundPcm" (VN_SOUND_PCM): the ALSA PCM that wave-out plays into; "default"
+// when unset.
+std::string SoundPcmName();
+
+// "DVDevice" (VN_MEDIA_DV_DEVICE) is "synthetic", in any case: the synthetic
+// DV device is added to the video input devices.
+bool SyntheticDVDeviceEnabled();
+// "DVDeviceFile" (VN_MEDIA_DV_FILE): the .dv file the synthetic device
+// writes; the temporary folder's "synthetic-dv-device.dv" when unset.
+std::wstring SyntheticDVDeviceFile();
+
+} // namespace vn::media
