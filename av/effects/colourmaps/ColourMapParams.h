@@ -14,7 +14,8 @@ public:
 
     bool Transform(const Q2DLtPlanar& t, Q2DLtPlanar& taken) override;
     bool UsesVerticalCoherence() const override { return false; }
-    // Maps exactly 256 colour values (red in the low byte) in place.
+    // Maps exactly 256 colour values (red in the low byte) in place, each as the
+    // effect maps a pixel of that colour; the high byte becomes 0.
     virtual void MapColours(DWORD* colours) const = 0;
 
 protected:

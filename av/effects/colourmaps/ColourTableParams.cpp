@@ -84,7 +84,11 @@ void CColourTableParams::MapColours(DWORD* colours) const
         MakeColourTable(t[c], c);
     for (int i = 0; i < 256; ++i) {
         const DWORD v = colours[i];
-        colours[i] = DWORD(t[0][v & 0xFF]) | DWORD(t[1][(v >> 8) & 0xFF]) << 8 | DWORD(t[2][(v >> 16) & 0xFF]) << 16;
+        // A colour value holds red lowest and blue third, the reverse of a
+        // pixel's bytes, so red goes through table 2 and blue through table 0:
+        // a luminance table merged with a following colour table then colours
+        // pixels exactly as the two effects one after the other.
+        colours[i] = DWORD(t[2][v & 0xFF]) | DWORD(t[1][(v >> 8) & 0xFF]) << 8 | DWORD(t[0][(v >> 16) & 0xFF]) << 16;
     }
 }
 
