@@ -36,4 +36,29 @@ inline DWORD TweenColour(DWORD a, DWORD b, double t)
     return result;
 }
 
+// A real key value at t between a (0) and b (1), limited to [lo, hi]; a result
+// not below hi, or not a number, is hi.
+inline double TweenReal(double a, double b, double t, double lo, double hi)
+{
+    const double v = a + (b - a) * t;
+    if (v < lo)
+        return lo;
+    if (!(v < hi))
+        return hi;
+    return v;
+}
+
+// An integer key value at t, rounded, then limited to [lo, hi].
+inline LONG TweenClampedInt(LONG a, LONG b, double t, LONG lo, LONG hi)
+{
+    const LONG v = RoundHalfUp(double(a) + (double(b) - double(a)) * t);
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+// Reals of effect sets compare equal within a millionth.
+inline bool NearlyEqual(double a, double b, double tolerance = 1e-6)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
 } // namespace QuarnAV::Effects
