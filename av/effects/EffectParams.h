@@ -1,6 +1,10 @@
 // The base of the effects' parameter sets. What the base answers is what an effect
 // that does not say otherwise does: it works on whole frames, is not linear, draws
 // nothing of its own, and neither merges with another effect nor weakens.
+//
+// Sets travel through archives by reference, with operator<< and operator>> of
+// engine/archive/PersistRef.h on a CEffectParams pointer or on a pointer to the
+// set's own class.
 #pragma once
 
 #include "records/VideoParams.h"
@@ -14,6 +18,8 @@ class CEffectParams : public CVideoParams
 public:
     ~CEffectParams() override = default;
 
+    // Schema 11 and the video part. Schema 10 held only the set part.
+    void Serialize(CArchive& ar) override;
     CEffectParams* Clone() const override = 0;
     virtual bool IsIdentity() const { return false; }
     virtual bool operator==(const CEffectParams& other) const { return true; }

@@ -93,11 +93,12 @@ TEST(Params, VideoSetsTakeTheirPictureSizeAndScale)
 
 TEST(Params, VideoSetSchemasReadTheirOwnFields)
 {
-    Kernel::CPtr<CBlurParams> blur(new CBlurParams(1.5));
-    blur->SetProgress(0.25);
+    // A source set writes the video part straight after its own schema.
+    Kernel::CPtr<ParamsTest::CColourParams> colour(new ParamsTest::CColourParams(1.5));
+    colour->SetProgress(0.25);
     const std::string setPart = I32(10) + I32(1);
     const std::string today = I32(10) + I32(12) + setPart + F64(0.25) + F64(1.5);
-    EXPECT_EQ(Hex(StoreObject(*blur)), today);
+    EXPECT_EQ(Hex(StoreObject(*colour)), today);
 
     struct Case {
         const char* what;
@@ -114,7 +115,7 @@ TEST(Params, VideoSetSchemasReadTheirOwnFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Kernel::CPtr<CBlurParams> back(new CBlurParams);
+        Kernel::CPtr<ParamsTest::CColourParams> back(new ParamsTest::CColourParams);
         EXPECT_EQ(TestSupport::LoadCause(FromHex(c.hex), [&](CArchive& ar) { back->Serialize(ar); }), c.cause);
         if (c.cause < 0) {
             EXPECT_EQ(back->GetProgress(), c.progress);
@@ -351,7 +352,8 @@ TEST(ParamsEnvelope, SharedSetsArchiveOnceAndLoadShared)
     Kernel::CPtr<CEffectParams> a(new CBlurParams(1.0));
     e.AddKey(CTPos(0), a);
     e.AddKey(CTPos(100), a, KeyInterpolation_Hold);
-    const std::string blurBody = I32(10) + I32(12) + I32(10) + I32(1) + F64(-1.0); // schemas, set part, progress
+    // schemas (own, effect part, video part), set part, progress
+    const std::string blurBody = I32(10) + I32(11) + I32(12) + I32(10) + I32(1) + F64(-1.0);
     const std::string hex = I32(10)                                                     // envelope schema
         + NewRef("class ParamsTest::CBlurParams", 1) + blurBody + F64(5.0)              // base set
         + I32(10) + I32(2)                                                              // tween schema, key count

@@ -221,9 +221,10 @@ TEST(Timeline, SmallVideoListArchivesAsWrittenByHand)
         + "0a000000" "0080" "00000000" "0a000000" "01000000"
         + "02000000" "01000000" "01000000" "0000000000000000"
         + "0080" + "ffffffff" + "1d" + TextHex("class ParamsTest::CBlurParams") + "07000000"
-        //    the set: its own schema 10, the video part's schema 12, the set part
-        //    (schema 10, reference count schema 1), progress -1.0, then its value 2.0
-        + "0a000000" "0c000000" "0a000000" "01000000" "000000000000f0bf" "0000000000000040"
+        //    the set: its own schema 10, the effect part's schema 11, the video
+        //    part's schema 12, the set part (schema 10, reference count schema 1),
+        //    progress -1.0, then its value 2.0
+        + "0a000000" "0b000000" "0c000000" "0a000000" "01000000" "000000000000f0bf" "0000000000000040"
         //    the key's kind 2, parameter 0.0, flag 0
         + "02000000" "0000000000000000" "00"
         // 5. PushEffects on tree 1 naming effect tree 2: store id 8.

@@ -1,0 +1,53 @@
+// The effect sets the engine makes by name when it reads them from an archive:
+// each under its literal type name and its short class name.
+#include "effects/adjustments/BrightnessParams.h"
+#include "effects/adjustments/ContrastParams.h"
+#include "effects/adjustments/BrightnessContrastParams.h"
+#include "effects/adjustments/InvertParams.h"
+#include "effects/adjustments/SolarizeParams.h"
+#include "effects/adjustments/LevelsParams.h"
+#include "effects/colourmaps/ColourTableExplicitParams.h"
+#include "effects/colourmaps/LumTableExplicitParams.h"
+#include "engine/archive/PersistRef.h"
+
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CColourTableExplicitParams,
+                         "class QuarnAV::Effects::CColourTableExplicitParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CLumTableExplicitParams, "class QuarnAV::Effects::CLumTableExplicitParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CBrightnessParams, "class QuarnAV::Effects::CBrightnessParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CContrastParams, "class QuarnAV::Effects::CContrastParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CBrightnessContrastParams, "class QuarnAV::Effects::CBrightnessContrastParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CInvertParams, "class QuarnAV::Effects::CInvertParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CSolarizeParams, "class QuarnAV::Effects::CSolarizeParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CLevelsParams, "class QuarnAV::Effects::CLevelsParams")
+
+namespace QuarnAV::Effects {
+
+namespace {
+
+template <class T>
+void RegisterEffectClass(LPCSTR shortName)
+{
+    RegisterFactoryByTypeName<T>();
+    RegisterFactory<T>(shortName);
+}
+
+struct CEffectRegistration
+{
+    CEffectRegistration()
+    {
+        RegisterEffectClass<CColourTableExplicitParams>("CColourTableExplicitParams");
+        RegisterEffectClass<CLumTableExplicitParams>("CLumTableExplicitParams");
+        RegisterEffectClass<CBrightnessParams>("CBrightnessParams");
+        RegisterEffectClass<CContrastParams>("CContrastParams");
+        RegisterEffectClass<CBrightnessContrastParams>("CBrightnessContrastParams");
+        RegisterEffectClass<CInvertParams>("CInvertParams");
+        RegisterEffectClass<CSolarizeParams>("CSolarizeParams");
+        RegisterEffectClass<CLevelsParams>("CLevelsParams");
+    }
+};
+
+const CEffectRegistration registration;
+
+} // namespace
+
+} // namespace QuarnAV::Effects
