@@ -1,5 +1,6 @@
 #include "Cmd.h"
 
+#include "CmdMemento.h"
 #include "Composite.h"
 #include "Config.h"
 #include "Data.h"
@@ -132,6 +133,11 @@ CCmd* CCmd::Clone() const
     }
     cmd->CopyFrom(*this);
     return cmd;
+}
+
+CCmdMemento* CCmd::CreateMemento()
+{
+    return new CCmdMemento(this);
 }
 
 CPin* CCmd::GetInput(int i) const

@@ -35,6 +35,8 @@ public:
     // A new object of the same run-time class made like this one; null when the
     // class cannot be created dynamically.
     virtual CCmd* Clone() const;
+    // A record of this command's state and connections, to put back later.
+    virtual CCmdMemento* CreateMemento();
 
     virtual int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
     virtual int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }

@@ -12,5 +12,8 @@ class CComposite;
 class CConfig;
 class CData;
 class CDataCache;
+class CCmdMemento;
+class CCmdMementos;
+class CDuplicateCmd;
 } // namespace Cmd
 } // namespace QuarnAV

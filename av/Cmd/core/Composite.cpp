@@ -1,5 +1,6 @@
 #include "Composite.h"
 
+#include "CmdMementos.h"
 #include "CompPin.h"
 #include "Data.h"
 
@@ -70,6 +71,11 @@ CComposite::~CComposite()
         if (cmd->GetParent() == this)
             cmd->SetParent(nullptr);
     m_commands.clear();
+}
+
+CCmdMemento* CComposite::CreateMemento()
+{
+    return new CCmdMementos(this);
 }
 
 CPin* CComposite::InnerPeer(CPin* compPin)

@@ -24,6 +24,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     CCmd* Clone() const override { return new CComposite(*this); }
+    CCmdMemento* CreateMemento() override;
     void WriteGraphNode(CFile&) const override {}
     bool IsIdentity() const override;
     CmdResult Execute() override;
