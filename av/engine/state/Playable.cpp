@@ -29,6 +29,9 @@ void CPlayable::BeginTransition(PlayState state)
     std::lock_guard<std::mutex> lock(m_reportLock);
     ::ResetEvent(m_stateEvent);
     m_target = state;
+    // A report of the old target that slipped in after the clear belongs to no
+    // transition of the new one.
+    m_reportedChildren.clear();
     m_stateChanged.notify_all();
 }
 
