@@ -1,0 +1,39 @@
+#include "PlayableThread.h"
+
+namespace QuarnAV {
+
+CPlayableThread::CPlayableThread(CRenderEngine* engine)
+    : CPlayable(engine)
+{
+}
+
+CPlayableThread::~CPlayableThread()
+{
+    Abort();
+    WaitUntilFinished(INFINITE);
+}
+
+bool CPlayableThread::StopToPause()
+{
+    return Start() != FALSE;
+}
+
+void CPlayableThread::PauseToStop()
+{
+    Abort();
+}
+
+BOOL CPlayableThread::InitInstance()
+{
+    OnStateChange(PlayState_Pause);
+    return QCWorkerThread::InitInstance();
+}
+
+int CPlayableThread::ExitInstance()
+{
+    int result = QCWorkerThread::ExitInstance();
+    OnStateChange(PlayState_Stop);
+    return result;
+}
+
+} // namespace QuarnAV
