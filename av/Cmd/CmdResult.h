@@ -1,14 +1,12 @@
-// What a processing command, or an operation it runs, answers: done with an
-// output, or nothing made (the command then passes nothing on).
+// What an operation a processing command runs answers, under the names the
+// effects use: nothing made is the command's failure (it passes nothing on).
 #pragma once
 
-#include <windef.h>
+#include "Cmd/core/CmdResult.h"
 
 namespace QuarnAV {
 
-using CmdResult = LONG;
-
-constexpr CmdResult CmdResult_Nothing = 0;
-constexpr CmdResult CmdResult_Done = 2;
+constexpr CmdResult CmdResult_Nothing = CmdResult::Failed;
+constexpr CmdResult CmdResult_Done = CmdResult::Done;
 
 } // namespace QuarnAV
