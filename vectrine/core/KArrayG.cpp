@@ -180,7 +180,8 @@ void* CKArrayG::InsertArrayAt(int index, const void* source, int n)
             return nullptr;
     }
     BYTE* slot = static_cast<BYTE*>(ElementAt(index));
-    std::memmove(slot + bytes, slot, static_cast<size_t>(m_nCount - index) * m_nElementSize);
+    if (m_nCount > index)
+        std::memmove(slot + bytes, slot, static_cast<size_t>(m_nCount - index) * m_nElementSize);
     CopyElements(slot, source, n);
     m_nCount += n;
     return slot;
@@ -214,7 +215,8 @@ void CKArrayG::InsertAt(int index, const void* element, int n)
             return;
     }
     BYTE* slot = static_cast<BYTE*>(ElementAt(index));
-    std::memmove(slot + static_cast<size_t>(n) * m_nElementSize, slot, static_cast<size_t>(m_nCount - index) * m_nElementSize);
+    if (m_nCount > index)
+        std::memmove(slot + static_cast<size_t>(n) * m_nElementSize, slot, static_cast<size_t>(m_nCount - index) * m_nElementSize);
     for (int i = 0; i < n; ++i)
         CopyElements(slot + static_cast<size_t>(i) * m_nElementSize, element, 1);
     m_nCount += n;

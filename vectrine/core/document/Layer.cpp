@@ -195,8 +195,13 @@ void CLayer::Serialize(CArchive& ar)
     }
     if (schema >= 16) {
         // The class is checked before anything is made: an object of another
-        // class is refused without being created.
-        m_pTexture = static_cast<QuarnGDI::CFill*>(ar.ReadObject(RUNTIME_CLASS(CFill)));
+        // class is refused without being created. A fill the archive hands
+        // out again (a damaged record sharing an object's fill) is copied,
+        // never owned twice.
+        auto* pTexture = static_cast<QuarnGDI::CFill*>(ar.ReadObject(RUNTIME_CLASS(CFill)));
+        if (pTexture && !pTexture->AdoptFromArchive())
+            pTexture = static_cast<QuarnGDI::CFill*>(pTexture->Clone());
+        m_pTexture = pTexture;
         ar >> m_dTextureScale;
     }
     if (schema >= 17)
