@@ -236,20 +236,21 @@ TEST_F(PageLayoutTest, FacingPagesRelayoutMovesContentsAndRecreatesMissingLayers
     // there with its settings and becomes current.
     std::unique_ptr<CVectrineDoc> doc = MakeDoc(false, false, 2);
     CSpread* second = doc->GetSpread(1);
-    auto* ink = new CLayer(L"Ink");
+    // Held here too: the spread it is in goes away with the relayout.
+    Kernel::CPtr<CLayer> ink(new CLayer(L"Ink"));
     ink->SetFlags(ink->GetFlags() & ~(1 << CLayer::FlagPrintable));
     ink->SetFrameDuration(250);
     ink->SetFrameStyle(CLayer::FrameOverlay);
-    second->AddLayer(ink);
+    second->AddLayer(ink.Get());
     Kernel::CPtr<CPolyCurveDo> inked = MakeRect(CRect(300, 300, 500, 500));
     inked->SetName(L"inked");
-    second->AddObject(inked.Get(), ink);
+    second->AddObject(inked.Get(), ink.Get());
     doc->SetDocModel(Model(true, true));
     ASSERT_EQ(doc->GetSpreadCount(), 1);
     CSpread* first = doc->GetSpread(0);
     CLayer* made = first->FindLayerByName(L"Ink");
     ASSERT_TRUE(made);
-    EXPECT_NE(made, ink);
+    EXPECT_NE(made, ink.Get());
     EXPECT_EQ(first->GetCurrentLayer(), made);
     EXPECT_EQ(made->GetFlags(), ink->GetFlags());
     EXPECT_EQ(made->GetFrameDuration(), 250);
