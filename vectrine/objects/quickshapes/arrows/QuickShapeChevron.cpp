@@ -1,0 +1,38 @@
+#include "objects/quickshapes/arrows/QuickShapeChevron.h"
+
+#include "objects/quickshapes/QuickShapeBuild.h"
+
+using namespace QuickShapeBuild;
+
+namespace {
+
+using Spec = CQuickShapeInfo::HandleSpec;
+using Slider = CQuickShapeInfo::Slider;
+
+// The indents are percentages of the width whatever the maximum.
+const Spec kHandles[] = {
+    { IDS_QS_CHEVRON_LEFT, CQuickShapeInfo::TrackLeft, 50, 50, QCUnit::Percent, Slider::Plain, 0, true },
+    { IDS_QS_CHEVRON_RIGHT, CQuickShapeInfo::TrackRight, 50, 0, QCUnit::Percent, Slider::Plain, 0, true },
+};
+
+} // namespace
+
+CQuickShapeChevron::CQuickShapeChevron() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_CHEVRON) {}
+
+void CQuickShapeChevron::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    const Box k(m_designRect);
+    const int middle = k.t + MulDiv(k.H, 50, 100);
+    const int quarter = k.l + MulDiv(k.W, 25, 100), threeQuarters = k.l + MulDiv(k.W, 75, 100);
+    const CPoint points[] = { { k.l + MulDiv(k.W, V(0), 100), middle }, { quarter, k.t }, { threeQuarters, k.t },
+                              { k.l + k.W - MulDiv(k.W, V(1), 100), middle }, { threeQuarters, k.b }, { quarter, k.b } };
+    auto* pCurve = new Q2DCurve;
+    pCurve->AddPolyline(points, 6);
+    pCurve->AddClose();
+    AppendMember(out, pCurve);
+}
+
+void CQuickShapeChevron::GetLabel(CString& out, int n) const
+{
+    Label(out, n, Format(L" %d", V(n == 0 ? 0 : 1)));
+}

@@ -1,0 +1,35 @@
+#include "objects/quickshapes/ellipses/QuickShapeCylinder.h"
+
+#include "objects/quickshapes/QuickShapeBuild.h"
+
+using namespace QuickShapeBuild;
+
+namespace {
+
+const CQuickShapeInfo::HandleSpec kHandles[] = {
+    { IDS_QS_CYLINDER_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
+};
+
+} // namespace
+
+CQuickShapeCylinder::CQuickShapeCylinder() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_CYLINDER) {}
+
+void CQuickShapeCylinder::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    const Box k(m_designRect);
+    const int rx = k.W / 2;
+    const int a = MulDiv(k.H / 2, V(0), M(0));  // vertical radius of the end ellipses
+    auto* pSilhouette = new Q2DCurve;
+    AppendClockArc(*pSilhouette, rx, a, 27000, 18000, k.cx(), k.t + a);
+    AppendClockArc(*pSilhouette, rx, a, 9000, 18000, k.cx(), k.b - a);
+    pSilhouette->AddClose();
+    AppendMember(out, pSilhouette);
+    auto* pRim = new Q2DCurve;
+    AppendClockArc(*pRim, rx, a, 9000, 18000, k.cx(), k.t + a);
+    AppendMember(out, pRim);
+}
+
+void CQuickShapeCylinder::GetLabel(CString& out, int n) const
+{
+    Label(out, n, Format(L" %1.3h", MulDiv(m_height / 2, V(0), M(0))));
+}

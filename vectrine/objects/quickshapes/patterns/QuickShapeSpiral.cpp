@@ -1,0 +1,65 @@
+#include "objects/quickshapes/patterns/QuickShapeSpiral.h"
+
+#include "objects/quickshapes/QuickShapeBuild.h"
+#include "tools/Angles.h"
+
+using namespace QuickShapeBuild;
+
+namespace {
+
+using Spec = CQuickShapeInfo::HandleSpec;
+using Slider = CQuickShapeInfo::Slider;
+
+const Spec kHandles[] = {
+    { IDS_QS_SPIRAL_TURNS, CQuickShapeInfo::TrackBottom, 106000, 106000, QCUnit::Decimal, Slider::Turns, 0, true },
+    { IDS_QS_SPIRAL_ARMS, CQuickShapeInfo::TrackTop, 4, 1, QCUnit::Number, Slider::Offset, 1, true },
+};
+
+constexpr int kStep = 500;  // five degrees a step along the spiral edges
+
+} // namespace
+
+CQuickShapeSpiral::CQuickShapeSpiral() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_SPIRAL) {}
+
+void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    const Box k(m_designRect);
+    const int rx = k.W / 2, ry = k.H / 2;
+    const CPoint c(k.cx(), k.cy());
+    const int total = V(0);
+    const int steps = total / kStep;
+    const int arms = V(1) + 1;
+    const int e = 18000 / arms;
+    int a = 0;
+    auto* pMember = new Q2DPolyCurve;
+    for (int arm = 0; arm < arms; ++arm) {
+        auto* pCurve = new Q2DCurve;
+        AppendClockArc(*pCurve, rx, ry, a, e, c.x, c.y);
+        auto add = [&](int angle, int px, int py) {
+            const int g = NormaliseAngle(angle);
+            const CPoint p(c.x + MulSin(g, px), c.y - MulCos(g, py));
+            if (p != pCurve->GetPoint(pCurve->GetPointCount() - 1))
+                pCurve->AddLine(p);
+        };
+        if (total == 0 || steps < 3) {
+            pCurve->AddLine(c);
+        } else {
+            for (int i = 0; i < steps; ++i)
+                add(a + e + kStep * i, MulDiv(rx, total - kStep * i, total), MulDiv(ry, total - kStep * i, total));
+            for (int i = 0; i < steps; ++i)
+                add(a + total - kStep * i, MulDiv(rx, kStep * i, total), MulDiv(ry, kStep * i, total));
+        }
+        pCurve->AddClose();
+        pMember->Add(pCurve);
+        a += 2 * e;
+    }
+    out.Add(pMember);
+}
+
+void CQuickShapeSpiral::GetLabel(CString& out, int n) const
+{
+    if (n == 0)
+        Label(out, n, Format(L" %1.2f", static_cast<double>(V(0) * (1.0f / 36000.0f))));
+    else
+        Label(out, n, Format(L" %d", V(1) + 1));
+}

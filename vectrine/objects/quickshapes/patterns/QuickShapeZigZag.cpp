@@ -1,0 +1,32 @@
+#include "objects/quickshapes/patterns/QuickShapeZigZag.h"
+
+#include "objects/quickshapes/patterns/BandVertices.h"
+
+using namespace QuickShapeBuild;
+
+namespace {
+
+const CQuickShapeInfo::HandleSpec kHandles[] = { BandHandle(0, 30), BandHandle(1, 30), BandHandle(2, 30) };
+
+} // namespace
+
+CQuickShapeZigZag::CQuickShapeZigZag() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_ZIGZAG) {}
+
+void CQuickShapeZigZag::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    const Band band(*this, Box(m_designRect));
+    auto* pCurve = new Q2DCurve;
+    for (const CPoint& p : band.upper)
+        pCurve->AddLine(p);
+    for (const CPoint& p : band.lower)
+        pCurve->AddLine(p);
+    pCurve->AddClose();
+    AppendMember(out, pCurve);
+}
+
+void CQuickShapeZigZag::GetLabel(CString& out, int n) const
+{
+    CString name;
+    GetHandleName(name, n);
+    BandLabel(*this, out, n, name);
+}

@@ -1,0 +1,45 @@
+#include "objects/quickshapes/radial/QuickShapePolygon.h"
+
+#include "objects/quickshapes/QuickShapeBuild.h"
+#include "core/LtBase.h"
+
+#include <Common/Angle.h>
+
+using namespace QuickShapeBuild;
+
+namespace {
+
+using Spec = CQuickShapeInfo::HandleSpec;
+using Slider = CQuickShapeInfo::Slider;
+
+const Spec kHandles[] = {
+    { IDS_QS_POLYGON_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, Slider::Sides, 0, true },
+    { IDS_QS_POLYGON_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
+};
+
+} // namespace
+
+CQuickShapePolygon::CQuickShapePolygon() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_POLYGON) {}
+
+void CQuickShapePolygon::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    const Box k(m_designRect);
+    const int n = MulDiv(60, 1, V(0) + 2);
+    const double rx = k.W / 2, ry = k.H / 2;
+    auto* pCurve = new Q2DCurve;
+    for (int i = 0; i < n; ++i) {
+        // 18000 + start puts the first vertex at 12 o'clock.
+        const int a = V(1) + 18000 - i * (36000 / n);
+        pCurve->AddLine(CPoint(k.cx() + RoundToInt(rx * QCAngle::Sin(a)), k.cy() + RoundToInt(ry * QCAngle::Sin(a + 9000))));
+    }
+    pCurve->AddClose();
+    AppendMember(out, pCurve);
+}
+
+void CQuickShapePolygon::GetLabel(CString& out, int n) const
+{
+    if (n == 0)
+        Label(out, n, Format(L" %d", MulDiv(60, 1, V(0) + 2)));
+    else
+        Label(out, n, Format(L" %u", kUnitDegrees, V(1)));
+}

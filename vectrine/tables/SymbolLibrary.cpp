@@ -1,0 +1,85 @@
+#include "tables/SymbolLibrary.h"
+
+#include "Vectrine/resource.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+
+#include <Q2DCurve.h>
+
+CSymbolLibrary& CSymbolLibrary::Instance()
+{
+    static CSymbolLibrary library;
+    return library;
+}
+
+CSymbolLibrary::CSymbolLibrary() : m_categories(new CGroupDo) {}
+
+int CSymbolLibrary::GetCategoryCount() const
+{
+    return m_categories->GetCount();
+}
+
+const CDoContainer* CSymbolLibrary::GetCategory(int category) const
+{
+    if (category < 0 || category >= m_categories->GetCount())
+        return nullptr;
+    CBaseDo* pGroup = m_categories->GetItem(category);
+    return pGroup != nullptr ? pGroup->GetContainer() : nullptr;
+}
+
+int CSymbolLibrary::GetSymbolCount(int category) const
+{
+    const CDoContainer* pCategory = GetCategory(category);
+    return pCategory != nullptr ? pCategory->GetCount() : 0;
+}
+
+CString CSymbolLibrary::GetCategoryName(int category) const
+{
+    if (category >= 0 && category < m_categories->GetCount())
+        return m_categories->GetItem(category)->GetName();
+    CString missing;
+    missing.LoadString(IDS_MISSING);
+    return missing;
+}
+
+CString CSymbolLibrary::GetSymbolName(int category, int symbol) const
+{
+    const CDoContainer* pCategory = GetCategory(category);
+    if (pCategory == nullptr) {
+        CString missing;
+        missing.LoadString(IDS_MISSING);
+        return missing;
+    }
+    // Callers keep the symbol within the category; a stray index still
+    // answers rather than reaching past the list.
+    const CBaseDo* pSymbol = symbol >= 0 && symbol < pCategory->GetCount() ? pCategory->GetAt(symbol) : nullptr;
+    return pSymbol != nullptr ? pSymbol->GetName() : CString();
+}
+
+CBaseDo* CSymbolLibrary::GetSymbol(int category, int symbol) const
+{
+    const CDoContainer* pCategory = GetCategory(category);
+    if (pCategory == nullptr || symbol < 0 || symbol >= pCategory->GetCount())
+        return GetFallback();
+    return pCategory->GetAt(symbol);
+}
+
+CBaseDo* CSymbolLibrary::GetFallback() const
+{
+    if (!m_fallback) {
+        Q2DCurve square;
+        square.StartCurve(CPoint(0, 0));
+        square.AddLine(CPoint(1000, 0));
+        square.AddLine(CPoint(1000, 1000));
+        square.AddLine(CPoint(0, 1000));
+        square.AddClose();
+        m_fallback = new CPolyCurveDo(square);
+        m_fallback->InvalidateAll();
+    }
+    return m_fallback.Get();
+}
+
+void CSymbolLibrary::AdoptCategories(CGroupDo* pCategories)
+{
+    m_categories = pCategories != nullptr ? pCategories : new CGroupDo;
+}

@@ -1,0 +1,3 @@
+#include "tools/QuickShapeSelectMt.h"
+
+IMPLEMENT_DYNCREATE(CQuickShapeSelectMt, CSelectMt)
