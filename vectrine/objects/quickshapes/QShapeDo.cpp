@@ -17,37 +17,38 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 IMPLEMENT_SERIAL(CQShapeDo, CFilledDo, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
-constexpr int kSchema = 17;
-constexpr int kOldestSchema = 2;
+constexpr int kQuickShapeSchema = 17;
+constexpr int kQuickShapeOldestSchema = 2;
 
 // Design rectangles are built only while every coordinate stays this close
 // to the origin: the kinds add widths and fractions of them to the edges,
 // and a rectangle from a damaged record must not carry that past the int
 // range.
-constexpr long long kBuildLimit = 1LL << 29;
+constexpr long long kDesignBuildLimit = 1LL << 29;
 
-bool IsBuildable(const CRect& r)
+bool IsBuildableDesign(const CRect& r)
 {
-    return std::llabs(r.left) <= kBuildLimit && std::llabs(r.right) <= kBuildLimit &&
-           std::llabs(r.top) <= kBuildLimit && std::llabs(r.bottom) <= kBuildLimit;
+    return std::llabs(r.left) <= kDesignBuildLimit && std::llabs(r.right) <= kDesignBuildLimit &&
+           std::llabs(r.top) <= kDesignBuildLimit && std::llabs(r.bottom) <= kDesignBuildLimit;
 }
 
-int Saturate(long long v)
+int SaturateToInt(long long v)
 {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 // The smallest size a transformed side may take: a magnitude below the
 // minimum becomes the (positive) minimum.
-int DesignSide(double v)
+int ScaledDesignSide(double v)
 {
-    return std::fabs(v) < CQShapeDo::MinDesignSide ? static_cast<int>(CQShapeDo::MinDesignSide) : Q2DRound(v);
+    return std::fabs(v) < CQShapeDo::MinDesignSide ? CQShapeDo::MinDesignSide : Q2DRound(v);
 }
 
 } // namespace
@@ -117,10 +118,10 @@ void CQShapeDo::Transform(const Q2DLtGeneral& t)
     // the shape's real size, and the transform keeps the rest.
     const CRect old = m_pGeometry->GetDesignRect();
     const Q2DLtScale s = t.IsRotateOrShear() ? m_shapeTransform.GetScale() : t.GetScale();
-    const int dx = DesignSide(s.GetScaleX() * (static_cast<double>(old.right) - old.left));
-    const int dy = DesignSide(s.GetScaleY() * (static_cast<double>(old.bottom) - old.top));
-    const CRect scaled(old.left, old.top, Saturate(static_cast<long long>(old.left) + dx),
-                       Saturate(static_cast<long long>(old.top) + dy));
+    const int dx = ScaledDesignSide(s.GetScaleX() * (static_cast<double>(old.right) - old.left));
+    const int dy = ScaledDesignSide(s.GetScaleY() * (static_cast<double>(old.bottom) - old.top));
+    const CRect scaled(old.left, old.top, SaturateToInt(static_cast<long long>(old.left) + dx),
+                       SaturateToInt(static_cast<long long>(old.top) + dy));
     Q2DLtGeneral extra(old, scaled);
     extra += m_shapeTransform;
     SetDesignRect(scaled, extra);
@@ -242,7 +243,7 @@ void CQShapeDo::BuildOutline(Q2DPolyPolyCurve& out, const Q2DLtGeneral& transfor
     const CRect saved = m_pGeometry->GetDesignRect();
     CRect normal = saved;
     normal.NormalizeRect();
-    if (!IsBuildable(normal))
+    if (!IsBuildableDesign(normal))
         return;
     // An inverted design rectangle is built upright and mirrored back.
     Q2DLtGeneral place(saved, normal);
@@ -259,8 +260,8 @@ void CQShapeDo::SetDesignRect(const CRect& rect, const Q2DLtGeneral& extra)
 {
     if (!m_pGeometry)
         return;
-    const int width = Saturate(static_cast<long long>(rect.right) - rect.left);
-    const int height = Saturate(static_cast<long long>(rect.bottom) - rect.top);
+    const int width = SaturateToInt(static_cast<long long>(rect.right) - rect.left);
+    const int height = SaturateToInt(static_cast<long long>(rect.bottom) - rect.top);
     m_pGeometry->SetSize(width, height);
     CRect design = rect;
     if (std::abs(static_cast<long long>(width)) < MinDesignSide || std::abs(static_cast<long long>(height)) < MinDesignSide) {
@@ -282,7 +283,7 @@ void CQShapeDo::SetDesignRect(const CRect& rect, const Q2DLtGeneral& extra)
 
 void CQShapeDo::Serialize(CArchive& ar)
 {
-    const int schema = QCFF::SerializeSchema(ar, kOldestSchema, kSchema);
+    const int schema = QCFF::SerializeSchema(ar, kQuickShapeOldestSchema, kQuickShapeSchema);
     CFilledDo::Serialize(ar);
     if (ar.IsStoring()) {
         QCFF::SerializeAsWord(ar, m_kind);
@@ -303,7 +304,7 @@ void CQShapeDo::Serialize(CArchive& ar)
 
     int kind = 0;
     QCFF::SerializeAsWord(ar, kind);
-    if (schema < kSchema)
+    if (schema < kQuickShapeSchema)
         kind = MapOldKind(kind);
     SetKind(kind);
     CRect design;

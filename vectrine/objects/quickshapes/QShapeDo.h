@@ -19,7 +19,8 @@ class CQShapeDo : public CFilledDo
 public:
     // Design rectangles with a side shorter than this are built in a
     // 30000-unit box and scaled down by the transform.
-    enum { MinDesignSide = 600, SmallDesignBox = 30000 };
+    static constexpr int MinDesignSide = 600;
+    static constexpr int SmallDesignBox = 30000;
 
     CQShapeDo();
     ~CQShapeDo() override;

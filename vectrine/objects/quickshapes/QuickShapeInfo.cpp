@@ -12,16 +12,16 @@
 namespace {
 
 // a - b held to the int range: stored values may be anything a file held.
-int Difference(int a, int b)
+int HandleDifference(int a, int b)
 {
     const long long d = static_cast<long long>(a) - b;
     return static_cast<int>(std::clamp<long long>(d, INT_MIN, INT_MAX));
 }
 
 // The QuickShape flyout and kind list: the kind at each position.
-constexpr int kFlyout[] = { 0, 1, 2, 3, 4, 5, 10, 28, 29, 13, 6, 30, 7, 8, 14, 9,
+constexpr int kQuickShapeFlyout[] = { 0, 1, 2, 3, 4, 5, 10, 28, 29, 13, 6, 30, 7, 8, 14, 9,
                             11, 12, 24, 22, 16, 15, 20, 21, 27, 17, 18, 19, 23, 26, 25 };
-constexpr int kFirstKindNameId = 1646;
+constexpr int kFirstQuickShapeNameId = 1646;
 
 } // namespace
 
@@ -195,7 +195,7 @@ void CQuickShapeInfo::GetDisplayValue(int n, QCUnit& out) const
         break;
     case Slider::PercentInverse:
     case Slider::PercentInverseExact:
-        out.SetValue(MulDiv(Difference(top, v), 100, top), unit);
+        out.SetValue(MulDiv(HandleDifference(top, v), 100, top), unit);
         break;
     case Slider::Plain:
     case Slider::Angle:
@@ -209,13 +209,13 @@ void CQuickShapeInfo::GetDisplayValue(int n, QCUnit& out) const
         break;
     case Slider::AngleLeftOut:
     case Slider::AngleLeftOutRange:
-        out.SetValue(Difference(top, v), QCUnit::DocUnits);
+        out.SetValue(HandleDifference(top, v), QCUnit::DocUnits);
         break;
     case Slider::Twist:
         out.SetValue(static_cast<double>(v) - 9000, QCUnit::DocUnits);
         break;
     case Slider::Sides:
-        out.SetValue(MulDiv(60, 1, Difference(v, -2)), unit);
+        out.SetValue(MulDiv(60, 1, HandleDifference(v, -2)), unit);
         break;
     case Slider::Peaks:
         out.SetValue(v / 2 + 1, unit);
@@ -224,7 +224,7 @@ void CQuickShapeInfo::GetDisplayValue(int n, QCUnit& out) const
         out.SetValue(v * (1.0f / 36000.0f), unit);
         break;
     case Slider::CornerRadius:
-        out.SetValue(Difference(top / 2, v) * 0.2, unit);
+        out.SetValue(HandleDifference(top / 2, v) * 0.2, unit);
         break;
     }
 }
@@ -245,7 +245,7 @@ void CQuickShapeInfo::SetDisplayValue(int n, const QCUnit& value)
         v = Q2DRound(x * 10);
         break;
     case Slider::PercentRounded:
-        v = Difference(Q2DRound(x), 0) * 10;
+        v = HandleDifference(Q2DRound(x), 0) * 10;
         break;
     case Slider::PercentRaw:
     case Slider::Plain:
@@ -256,7 +256,7 @@ void CQuickShapeInfo::SetDisplayValue(int n, const QCUnit& value)
         v = Q2DRound(top - x * 10);
         break;
     case Slider::PercentInverseExact:
-        v = Difference(static_cast<int>(top), Q2DRound(x * 10));
+        v = HandleDifference(static_cast<int>(top), Q2DRound(x * 10));
         break;
     case Slider::Offset:
         v = Q2DRound(x - pSpec->offset);
@@ -281,7 +281,7 @@ void CQuickShapeInfo::SetDisplayValue(int n, const QCUnit& value)
         v = Q2DRound(x * 36000);
         break;
     case Slider::CornerRadius:
-        v = Difference(static_cast<int>(top) / 2, Q2DRound(x * 5));
+        v = HandleDifference(static_cast<int>(top) / 2, Q2DRound(x * 5));
         break;
     }
     SetHandleValue(n, v);
@@ -303,20 +303,20 @@ void GetKindName(CString& out, int kind)
 {
     out.Empty();
     if (kind >= 0 && kind <= 30)
-        out.LoadString(kFirstKindNameId + kind);
+        out.LoadString(kFirstQuickShapeNameId + kind);
     else if (kind >= 31 && kind <= 36)
         out = CQuickShapeFile::GetFileShapeName(kind - 31);
 }
 
 int GetKindFlyoutPosition(int kind)
 {
-    for (int i = 0; i < static_cast<int>(std::size(kFlyout)); ++i)
-        if (kFlyout[i] == kind)
+    for (int i = 0; i < static_cast<int>(std::size(kQuickShapeFlyout)); ++i)
+        if (kQuickShapeFlyout[i] == kind)
             return i;
     return -1;
 }
 
 int GetFlyoutKind(int position)
 {
-    return position >= 0 && position < static_cast<int>(std::size(kFlyout)) ? kFlyout[position] : -1;
+    return position >= 0 && position < static_cast<int>(std::size(kQuickShapeFlyout)) ? kQuickShapeFlyout[position] : -1;
 }

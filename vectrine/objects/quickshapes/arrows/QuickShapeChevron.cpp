@@ -10,14 +10,14 @@ using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
 // The indents are percentages of the width whatever the maximum.
-const Spec kHandles[] = {
+const Spec kChevronHandles[] = {
     { IDS_QS_CHEVRON_LEFT, CQuickShapeInfo::TrackLeft, 50, 50, QCUnit::Percent, Slider::Plain, 0, true },
     { IDS_QS_CHEVRON_RIGHT, CQuickShapeInfo::TrackRight, 50, 0, QCUnit::Percent, Slider::Plain, 0, true },
 };
 
 } // namespace
 
-CQuickShapeChevron::CQuickShapeChevron() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_CHEVRON) {}
+CQuickShapeChevron::CQuickShapeChevron() : CQuickShapeInfo(kChevronHandles, 2, true, true, IDS_QS_KIND_CHEVRON) {}
 
 void CQuickShapeChevron::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kCloudHandles[] = {
     { IDS_QS_CLOUD_BULGES, CQuickShapeInfo::TrackTop, 10, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 5, true },
 };
 
 } // namespace
 
-CQuickShapeCloud::CQuickShapeCloud() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_CLOUD) {}
+CQuickShapeCloud::CQuickShapeCloud() : CQuickShapeInfo(kCloudHandles, 1, true, true, IDS_QS_KIND_CLOUD) {}
 
 void CQuickShapeCloud::BuildCurves(Q2DPolyPolyCurve& out) const
 {

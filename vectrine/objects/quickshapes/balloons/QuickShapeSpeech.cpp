@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kSpeechHandles[] = {
     { IDS_QS_BALLOON_DISTANCE, CQuickShapeInfo::TrackBottom, 1000, 450, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
 } // namespace
 
-CQuickShapeSpeech::CQuickShapeSpeech() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_SPEECH) {}
+CQuickShapeSpeech::CQuickShapeSpeech() : CQuickShapeInfo(kSpeechHandles, 1, true, true, IDS_QS_KIND_SPEECH) {}
 
 void CQuickShapeSpeech::BuildCurves(Q2DPolyPolyCurve& out) const
 {

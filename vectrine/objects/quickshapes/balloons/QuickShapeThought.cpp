@@ -10,14 +10,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kThoughtHandles[] = {
     { IDS_QS_BALLOON_DISTANCE, CQuickShapeInfo::TrackBottom, 1000, 300, QCUnit::Percent, Slider::Percent },
     { IDS_QS_THOUGHT_BULGES, CQuickShapeInfo::TrackTop, 10, 3, QCUnit::Number, Slider::Offset, 5, true },
 };
 
 } // namespace
 
-CQuickShapeThought::CQuickShapeThought() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_THOUGHT) {}
+CQuickShapeThought::CQuickShapeThought() : CQuickShapeInfo(kThoughtHandles, 2, true, true, IDS_QS_KIND_THOUGHT) {}
 
 void CQuickShapeThought::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kCylinderHandles[] = {
     { IDS_QS_CYLINDER_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
 } // namespace
 
-CQuickShapeCylinder::CQuickShapeCylinder() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_CYLINDER) {}
+CQuickShapeCylinder::CQuickShapeCylinder() : CQuickShapeInfo(kCylinderHandles, 1, true, true, IDS_QS_KIND_CYLINDER) {}
 
 void CQuickShapeCylinder::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -10,7 +10,7 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kDonutHandles[] = {
     { IDS_QS_DONUT_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 9000, QCUnit::Degrees, Slider::AngleLeftOutRange, 0, true },
     { IDS_QS_DONUT_RADIUS, CQuickShapeInfo::TrackTop, 1000, 333, QCUnit::Percent, Slider::Percent },
     { IDS_QS_DONUT_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
@@ -18,7 +18,7 @@ const Spec kHandles[] = {
 
 } // namespace
 
-CQuickShapeDonut::CQuickShapeDonut() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_DONUT) {}
+CQuickShapeDonut::CQuickShapeDonut() : CQuickShapeInfo(kDonutHandles, 3, true, true, IDS_QS_KIND_DONUT) {}
 
 void CQuickShapeDonut::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -10,14 +10,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kEllipseHandles[] = {
     { IDS_QS_ELLIPSE_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, Slider::AngleLeftOut, 0, true },
     { IDS_QS_ELLIPSE_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
 };
 
 } // namespace
 
-CQuickShapeEllipse::CQuickShapeEllipse() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_ELLIPSE) {}
+CQuickShapeEllipse::CQuickShapeEllipse() : CQuickShapeInfo(kEllipseHandles, 2, true, true, IDS_QS_KIND_ELLIPSE) {}
 
 void CQuickShapeEllipse::BuildCurves(Q2DPolyPolyCurve& out) const
 {

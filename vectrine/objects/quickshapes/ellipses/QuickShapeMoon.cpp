@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kMoonHandles[] = {
     { IDS_QS_MOON_PHASE, CQuickShapeInfo::TrackBottom, 1000, 300, QCUnit::Number, CQuickShapeInfo::Slider::Plain },
 };
 
 } // namespace
 
-CQuickShapeMoon::CQuickShapeMoon() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_MOON) {}
+CQuickShapeMoon::CQuickShapeMoon() : CQuickShapeInfo(kMoonHandles, 1, true, true, IDS_QS_KIND_MOON) {}
 
 void CQuickShapeMoon::BuildCurves(Q2DPolyPolyCurve& out) const
 {

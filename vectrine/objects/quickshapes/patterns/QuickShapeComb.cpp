@@ -9,14 +9,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kCombHandles[] = {
     { IDS_QS_COMB_HEIGHT, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, Slider::PercentInverse },
     { IDS_QS_COMB_TEETH, CQuickShapeInfo::TrackTop, 100, 3, QCUnit::Number, Slider::Offset, 1, true },
 };
 
 } // namespace
 
-CQuickShapeComb::CQuickShapeComb() : CQuickShapeInfo(kHandles, 2, false, false, IDS_QS_KIND_COMB) {}
+CQuickShapeComb::CQuickShapeComb() : CQuickShapeInfo(kCombHandles, 2, false, false, IDS_QS_KIND_COMB) {}
 
 void CQuickShapeComb::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -9,14 +9,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kGridHandles[] = {
     { IDS_QS_GRID_ROWS, CQuickShapeInfo::TrackLeft, 25, 3, QCUnit::Number, Slider::Offset, 1, true },
     { IDS_QS_GRID_COLUMNS, CQuickShapeInfo::TrackTop, 25, 3, QCUnit::Number, Slider::Offset, 1, true },
 };
 
 } // namespace
 
-CQuickShapeGrid::CQuickShapeGrid() : CQuickShapeInfo(kHandles, 2, true, false, IDS_QS_KIND_GRID) {}
+CQuickShapeGrid::CQuickShapeGrid() : CQuickShapeInfo(kGridHandles, 2, true, false, IDS_QS_KIND_GRID) {}
 
 void CQuickShapeGrid::BuildCurves(Q2DPolyPolyCurve& out) const
 {

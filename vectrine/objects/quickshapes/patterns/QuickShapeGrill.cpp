@@ -14,13 +14,13 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kGrillHandles[] = {
     { IDS_QS_GRILL_REPETITIONS, CQuickShapeInfo::TrackTop, 20, 9, QCUnit::Number, Slider::Offset, 1, true },
     { IDS_QS_GRILL_TYPE, CQuickShapeInfo::TrackBottom, 8, 2, QCUnit::Number, Slider::Plain },
 };
 
 // The bars of one cell c wide, as left and right edges from its left side.
-std::vector<std::pair<int, int>> Bars(int type, int c)
+std::vector<std::pair<int, int>> GrillBars(int type, int c)
 {
     switch (type) {
     case 1: return { { 0, MulDiv(c, 1, 3) } };
@@ -51,7 +51,7 @@ std::vector<std::pair<int, int>> Bars(int type, int c)
 
 } // namespace
 
-CQuickShapeGrill::CQuickShapeGrill() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_GRILL) {}
+CQuickShapeGrill::CQuickShapeGrill() : CQuickShapeInfo(kGrillHandles, 2, true, true, IDS_QS_KIND_GRILL) {}
 
 void CQuickShapeGrill::BuildCurves(Q2DPolyPolyCurve& out) const
 {
@@ -60,7 +60,7 @@ void CQuickShapeGrill::BuildCurves(Q2DPolyPolyCurve& out) const
     const int c = k.W / n;
     // The type only picks a pattern, so it is taken as stored.
     Q2DPolyCurve pattern;
-    for (const auto& [left, right] : Bars(GetHandle(1).value, c))
+    for (const auto& [left, right] : GrillBars(GetHandle(1).value, c))
         pattern.Add(MakeRectCurve(k.l + left, k.t, k.l + right, k.b));
     const Q2DLtTranslate next(c, 0);
     auto* pMember = new Q2DPolyCurve;

@@ -10,16 +10,16 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kSpiralHandles[] = {
     { IDS_QS_SPIRAL_TURNS, CQuickShapeInfo::TrackBottom, 106000, 106000, QCUnit::Decimal, Slider::Turns, 0, true },
     { IDS_QS_SPIRAL_ARMS, CQuickShapeInfo::TrackTop, 4, 1, QCUnit::Number, Slider::Offset, 1, true },
 };
 
-constexpr int kStep = 500;  // five degrees a step along the spiral edges
+constexpr int kSpiralStep = 500;  // five degrees a step along the spiral edges
 
 } // namespace
 
-CQuickShapeSpiral::CQuickShapeSpiral() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_SPIRAL) {}
+CQuickShapeSpiral::CQuickShapeSpiral() : CQuickShapeInfo(kSpiralHandles, 2, true, true, IDS_QS_KIND_SPIRAL) {}
 
 void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
 {
@@ -27,7 +27,7 @@ void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
     const int rx = k.W / 2, ry = k.H / 2;
     const CPoint c(k.cx(), k.cy());
     const int total = V(0);
-    const int steps = total / kStep;
+    const int steps = total / kSpiralStep;
     const int arms = V(1) + 1;
     const int e = 18000 / arms;
     int a = 0;
@@ -45,9 +45,9 @@ void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
             pCurve->AddLine(c);
         } else {
             for (int i = 0; i < steps; ++i)
-                add(a + e + kStep * i, MulDiv(rx, total - kStep * i, total), MulDiv(ry, total - kStep * i, total));
+                add(a + e + kSpiralStep * i, MulDiv(rx, total - kSpiralStep * i, total), MulDiv(ry, total - kSpiralStep * i, total));
             for (int i = 0; i < steps; ++i)
-                add(a + total - kStep * i, MulDiv(rx, kStep * i, total), MulDiv(ry, kStep * i, total));
+                add(a + total - kSpiralStep * i, MulDiv(rx, kSpiralStep * i, total), MulDiv(ry, kSpiralStep * i, total));
         }
         pCurve->AddClose();
         pMember->Add(pCurve);

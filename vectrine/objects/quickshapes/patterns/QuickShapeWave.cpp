@@ -6,11 +6,11 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = { BandHandle(0, 20), BandHandle(1, 20), BandHandle(2, 20) };
+const CQuickShapeInfo::HandleSpec kWaveHandles[] = { BandHandle(0, 20), BandHandle(1, 20), BandHandle(2, 20) };
 
 } // namespace
 
-CQuickShapeWave::CQuickShapeWave() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_WAVE) {}
+CQuickShapeWave::CQuickShapeWave() : CQuickShapeInfo(kWaveHandles, 3, true, true, IDS_QS_KIND_WAVE) {}
 
 void CQuickShapeWave::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -6,11 +6,11 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = { BandHandle(0, 30), BandHandle(1, 30), BandHandle(2, 30) };
+const CQuickShapeInfo::HandleSpec kZigZagHandles[] = { BandHandle(0, 30), BandHandle(1, 30), BandHandle(2, 30) };
 
 } // namespace
 
-CQuickShapeZigZag::CQuickShapeZigZag() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_ZIGZAG) {}
+CQuickShapeZigZag::CQuickShapeZigZag() : CQuickShapeInfo(kZigZagHandles, 3, true, true, IDS_QS_KIND_ZIGZAG) {}
 
 void CQuickShapeZigZag::BuildCurves(Q2DPolyPolyCurve& out) const
 {

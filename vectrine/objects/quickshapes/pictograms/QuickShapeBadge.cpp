@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kBadgeHandles[] = {
     { IDS_QS_BADGE_STYLE, CQuickShapeInfo::TrackTop, 4, 0, QCUnit::Number, CQuickShapeInfo::Slider::Plain },
 };
 
 } // namespace
 
-CQuickShapeBadge::CQuickShapeBadge() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_BADGE) {}
+CQuickShapeBadge::CQuickShapeBadge() : CQuickShapeInfo(kBadgeHandles, 1, true, true, IDS_QS_KIND_BADGE) {}
 
 void CQuickShapeBadge::BuildCurves(Q2DPolyPolyCurve& out) const
 {

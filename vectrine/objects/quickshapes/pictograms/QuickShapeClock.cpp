@@ -12,7 +12,7 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kClockHandles[] = {
     { IDS_QS_CLOCK_HOUR, CQuickShapeInfo::TrackLeft, 60, 15, QCUnit::Number, Slider::PlainRanged },
     { IDS_QS_CLOCK_MINUTES, CQuickShapeInfo::TrackRight, 60, 42, QCUnit::Number, Slider::PlainRanged },
 };
@@ -34,7 +34,7 @@ CPoint HandTip(int rx, int ry, int angle, CPoint centre)
     return points[i];
 }
 
-CString Text(UINT id)
+CString ClockText(UINT id)
 {
     CString text;
     text.LoadString(id);
@@ -43,7 +43,7 @@ CString Text(UINT id)
 
 } // namespace
 
-CQuickShapeClock::CQuickShapeClock() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_CLOCK) {}
+CQuickShapeClock::CQuickShapeClock() : CQuickShapeInfo(kClockHandles, 2, true, true, IDS_QS_KIND_CLOCK) {}
 
 void CQuickShapeClock::BuildCurves(Q2DPolyPolyCurve& out) const
 {
@@ -87,21 +87,21 @@ void CQuickShapeClock::GetLabel(CString& out, int n) const
     const int shown = hour == 0 ? 12 : hour;
     const int next = hour == 12 ? 12 : hour + 1;
     if (minutes == 0 || minutes == 60)
-        out.Format(Text(IDS_QS_CLOCK_OCLOCK), shown);
+        out.Format(ClockText(IDS_QS_CLOCK_OCLOCK), shown);
     else if (minutes == 15)
-        out.Format(Text(IDS_QS_CLOCK_QUARTER_PAST), shown);
+        out.Format(ClockText(IDS_QS_CLOCK_QUARTER_PAST), shown);
     else if (minutes == 30)
-        out.Format(Text(IDS_QS_CLOCK_HALF_PAST), shown);
+        out.Format(ClockText(IDS_QS_CLOCK_HALF_PAST), shown);
     else if (minutes == 45)
-        out.Format(Text(IDS_QS_CLOCK_QUARTER_TO), next);
+        out.Format(ClockText(IDS_QS_CLOCK_QUARTER_TO), next);
     else if (minutes > 30)
-        minutes == 59 ? out.Format(Text(IDS_QS_CLOCK_MINUTE_TO), next)
-                      : out.Format(Text(IDS_QS_CLOCK_MINUTES_TO), 60 - minutes, next);
+        minutes == 59 ? out.Format(ClockText(IDS_QS_CLOCK_MINUTE_TO), next)
+                      : out.Format(ClockText(IDS_QS_CLOCK_MINUTES_TO), 60 - minutes, next);
     else {
         hour = hour == 0 ? 12 : hour == 12 ? 11 : hour;
         if (b < 80)
-            out.Format(Text(IDS_QS_CLOCK_MINUTE_PAST), hour);
+            out.Format(ClockText(IDS_QS_CLOCK_MINUTE_PAST), hour);
         else
-            out.Format(Text(IDS_QS_CLOCK_MINUTES_PAST), minutes == 1 ? 2 : minutes, hour);
+            out.Format(ClockText(IDS_QS_CLOCK_MINUTES_PAST), minutes == 1 ? 2 : minutes, hour);
     }
 }

@@ -10,14 +10,14 @@ namespace {
 
 // The mouth changes form at these values whatever the maximum, so the
 // handle is held to the kind's own range.
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kFaceHandles[] = {
     { IDS_QS_FACE_HAPPINESS, CQuickShapeInfo::TrackBottom, 1000, 1000, QCUnit::Number,
       CQuickShapeInfo::Slider::PlainRanged, 0, true },
 };
 
 } // namespace
 
-CQuickShapeFace::CQuickShapeFace() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_FACE) {}
+CQuickShapeFace::CQuickShapeFace() : CQuickShapeInfo(kFaceHandles, 1, true, true, IDS_QS_KIND_FACE) {}
 
 void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
 {

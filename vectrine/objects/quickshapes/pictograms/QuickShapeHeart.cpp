@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kHeartHandles[] = {
     { IDS_QS_HEART_CENTRE, CQuickShapeInfo::TrackLeft, 1000, 200, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
 } // namespace
 
-CQuickShapeHeart::CQuickShapeHeart() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_HEART) {}
+CQuickShapeHeart::CQuickShapeHeart() : CQuickShapeInfo(kHeartHandles, 1, true, true, IDS_QS_KIND_HEART) {}
 
 void CQuickShapeHeart::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -6,13 +6,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kTearHandles[] = {
     { IDS_QS_TEAR_TAIL, CQuickShapeInfo::TrackTop, 100, 10, QCUnit::Percent, CQuickShapeInfo::Slider::PercentRaw },
 };
 
 } // namespace
 
-CQuickShapeTear::CQuickShapeTear() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_TEAR) {}
+CQuickShapeTear::CQuickShapeTear() : CQuickShapeInfo(kTearHandles, 1, true, true, IDS_QS_KIND_TEAR) {}
 
 void CQuickShapeTear::BuildCurves(Q2DPolyPolyCurve& out) const
 {

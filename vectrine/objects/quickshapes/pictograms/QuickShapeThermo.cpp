@@ -12,14 +12,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kThermoHandles[] = {
     { IDS_QS_THERMO_TEMPERATURE, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, Slider::PercentInverse },
     { IDS_QS_THERMO_DIVISIONS, CQuickShapeInfo::TrackRight, 10, 3, QCUnit::Number, Slider::Offset, 4, true },
 };
 
 } // namespace
 
-CQuickShapeThermo::CQuickShapeThermo() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_THERMO) {}
+CQuickShapeThermo::CQuickShapeThermo() : CQuickShapeInfo(kThermoHandles, 2, true, true, IDS_QS_KIND_THERMO) {}
 
 void CQuickShapeThermo::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -14,7 +14,7 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kPetalHandles[] = {
     { IDS_QS_PETAL_PETALS, CQuickShapeInfo::TrackTop, 30, 7, QCUnit::Number, Slider::Offset, 2, true },
     { IDS_QS_PETAL_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, Slider::Percent },
     { IDS_QS_PETAL_OUTER, CQuickShapeInfo::TrackRight, 1000, 500, QCUnit::Percent, Slider::Percent },
@@ -23,14 +23,14 @@ const Spec kHandles[] = {
 
 // The point at angle a (radians from 12 o'clock, clockwise) on the ellipse
 // of radii (rx, ry) around c.
-CPoint PolarPoint(const CPoint& c, double a, double rx, double ry)
+CPoint PetalPoint(const CPoint& c, double a, double rx, double ry)
 {
     return CPoint(Q2DFloor(c.x + rx * std::sin(a) + 0.5), Q2DFloor(c.y - ry * std::cos(a) + 0.5));
 }
 
 } // namespace
 
-CQuickShapePetal::CQuickShapePetal() : CQuickShapeInfo(kHandles, 4, true, true, IDS_QS_KIND_PETAL) {}
+CQuickShapePetal::CQuickShapePetal() : CQuickShapeInfo(kPetalHandles, 4, true, true, IDS_QS_KIND_PETAL) {}
 
 void CQuickShapePetal::BuildCurves(Q2DPolyPolyCurve& out) const
 {
@@ -49,14 +49,14 @@ void CQuickShapePetal::BuildCurves(Q2DPolyPolyCurve& out) const
     const double L3 = std::hypot(sx, ix), L4 = std::hypot(V(3) * iy / M(3), iy);
     const double a2 = ix != 0 ? std::atan(sx / ix) : 0;
     auto* pCurve = new Q2DCurve;
-    pCurve->StartCurve(PolarPoint(c, 0, Rx, Ry));
+    pCurve->StartCurve(PetalPoint(c, 0, Rx, Ry));
     double theta = 0;
     for (int i = 0; i < n; ++i) {
-        pCurve->AddCubic(PolarPoint(c, theta + a1, L1, L2), PolarPoint(c, theta + h - a2, L3, L4),
-                         PolarPoint(c, theta + h, ix, iy), 3, 3, TRUE);
+        pCurve->AddCubic(PetalPoint(c, theta + a1, L1, L2), PetalPoint(c, theta + h - a2, L3, L4),
+                         PetalPoint(c, theta + h, ix, iy), 3, 3, TRUE);
         theta += h;
-        pCurve->AddCubic(PolarPoint(c, theta + a2, L3, L4), PolarPoint(c, theta + h - a1, L1, L2),
-                         PolarPoint(c, theta + h, Rx, Ry), 3, 3, TRUE);
+        pCurve->AddCubic(PetalPoint(c, theta + a2, L3, L4), PetalPoint(c, theta + h - a1, L1, L2),
+                         PetalPoint(c, theta + h, Rx, Ry), 3, 3, TRUE);
         theta += h;
     }
     pCurve->AddClose();

@@ -12,14 +12,14 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kPolygonHandles[] = {
     { IDS_QS_POLYGON_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, Slider::Sides, 0, true },
     { IDS_QS_POLYGON_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
 };
 
 } // namespace
 
-CQuickShapePolygon::CQuickShapePolygon() : CQuickShapeInfo(kHandles, 2, true, true, IDS_QS_KIND_POLYGON) {}
+CQuickShapePolygon::CQuickShapePolygon() : CQuickShapeInfo(kPolygonHandles, 2, true, true, IDS_QS_KIND_POLYGON) {}
 
 void CQuickShapePolygon::BuildCurves(Q2DPolyPolyCurve& out) const
 {

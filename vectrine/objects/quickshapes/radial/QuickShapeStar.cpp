@@ -13,30 +13,30 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kStarHandles[] = {
     { IDS_QS_STAR_POINTS, CQuickShapeInfo::TrackTop, 30, 2, QCUnit::Number, Slider::Offset, 3, true },
     { IDS_QS_STAR_MINOR, CQuickShapeInfo::TrackRight, 1000, 382, QCUnit::Percent, Slider::PercentRounded },
     { IDS_QS_STAR_INNER, CQuickShapeInfo::TrackLeft, 1000, 526, QCUnit::Percent, Slider::PercentRounded },
     { IDS_QS_STAR_TWIST, CQuickShapeInfo::TrackBottom, 18000, 9000, QCUnit::Degrees, Slider::Twist, 0, true },
 };
 
-double Cos(double degrees)
+double CosDegrees(double degrees)
 {
     return std::cos(degrees * std::numbers::pi / 180);
 }
 
 } // namespace
 
-CQuickShapeStar::CQuickShapeStar() : CQuickShapeInfo(kHandles, 4, true, true, IDS_QS_KIND_STAR) {}
+CQuickShapeStar::CQuickShapeStar() : CQuickShapeInfo(kStarHandles, 4, true, true, IDS_QS_KIND_STAR) {}
 
 int CQuickShapeStar::GetDefault(int n) const
 {
     // With five points these radii make the regular pentagram: the minor
     // tips on its inner corners, the inner points on its straight edges.
     if (n == 1)
-        return static_cast<int>(std::floor(M(1) * Cos(72) / Cos(36) + 0.5));
+        return static_cast<int>(std::floor(M(1) * CosDegrees(72) / CosDegrees(36) + 0.5));
     if (n == 2)
-        return static_cast<int>(std::floor(M(2) * Cos(72) / Cos(54) + 0.5));
+        return static_cast<int>(std::floor(M(2) * CosDegrees(72) / CosDegrees(54) + 0.5));
     return CQuickShapeInfo::GetDefault(n);
 }
 

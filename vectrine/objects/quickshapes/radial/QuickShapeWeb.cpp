@@ -12,7 +12,7 @@ namespace {
 using Spec = CQuickShapeInfo::HandleSpec;
 using Slider = CQuickShapeInfo::Slider;
 
-const Spec kHandles[] = {
+const Spec kWebHandles[] = {
     { IDS_QS_WEB_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, Slider::Sides, 0, true },
     { IDS_QS_WEB_START, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
     { IDS_QS_WEB_RINGS, CQuickShapeInfo::TrackBottom, 28, 6, QCUnit::Number, Slider::Plain, 0, true },
@@ -20,7 +20,7 @@ const Spec kHandles[] = {
 
 } // namespace
 
-CQuickShapeWeb::CQuickShapeWeb() : CQuickShapeInfo(kHandles, 3, false, false, IDS_QS_KIND_WEB) {}
+CQuickShapeWeb::CQuickShapeWeb() : CQuickShapeInfo(kWebHandles, 3, false, false, IDS_QS_KIND_WEB) {}
 
 void CQuickShapeWeb::BuildCurves(Q2DPolyPolyCurve& out) const
 {

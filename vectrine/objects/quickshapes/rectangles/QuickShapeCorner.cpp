@@ -8,7 +8,7 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kCornerHandles[] = {
     { IDS_QS_FRAME_WIDTH, CQuickShapeInfo::TrackTop, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_HEIGHT, CQuickShapeInfo::TrackRight, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackBottom, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
@@ -20,7 +20,7 @@ struct Corner
 };
 
 // The arm widths and the radii for a box of width w and height h.
-Corner Measure(const CQuickShapeInfo& shape, int w, int h)
+Corner MeasureCorner(const CQuickShapeInfo& shape, int w, int h)
 {
     Corner c {};
     c.a = MulDiv(w / 2, shape.V(0), shape.M(0));
@@ -33,12 +33,12 @@ Corner Measure(const CQuickShapeInfo& shape, int w, int h)
 
 } // namespace
 
-CQuickShapeCorner::CQuickShapeCorner() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_CORNER) {}
+CQuickShapeCorner::CQuickShapeCorner() : CQuickShapeInfo(kCornerHandles, 3, true, true, IDS_QS_KIND_CORNER) {}
 
 void CQuickShapeCorner::BuildCurves(Q2DPolyPolyCurve& out) const
 {
     const Box k(m_designRect);
-    const Corner c = Measure(*this, k.W, k.H);
+    const Corner c = MeasureCorner(*this, k.W, k.H);
     auto* pCurve = new Q2DCurve;
     pCurve->StartCurve(CPoint(k.l + c.a, k.b));
     AppendClockArc(*pCurve, c.f, c.f, 27000, 9000, k.l + c.a + c.f, k.t + c.g + c.f);
@@ -59,6 +59,6 @@ void CQuickShapeCorner::GetLabel(CString& out, int n) const
     else if (n == 1)
         value = MulDiv(m_height / 2, V(1), M(1));
     else
-        value = Measure(*this, m_width, m_height).f;
+        value = MeasureCorner(*this, m_width, m_height).f;
     Label(out, n, Format(L" %1.3h", value));
 }

@@ -8,7 +8,7 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kCrossHandles[] = {
     { IDS_QS_FRAME_WIDTH, CQuickShapeInfo::TrackBottom, 1000, 100, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_HEIGHT, CQuickShapeInfo::TrackRight, 1000, 100, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackTop, 1000, 100, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
@@ -19,7 +19,7 @@ struct Cross
     int p, q, g;  // half the arm widths, the inner corner radius
 };
 
-Cross Measure(const CQuickShapeInfo& shape, int w, int h)
+Cross MeasureCross(const CQuickShapeInfo& shape, int w, int h)
 {
     Cross cross {};
     cross.p = MulDiv(w, shape.V(0), shape.M(0)) / 2;
@@ -31,12 +31,12 @@ Cross Measure(const CQuickShapeInfo& shape, int w, int h)
 
 } // namespace
 
-CQuickShapeCross::CQuickShapeCross() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_CROSS) {}
+CQuickShapeCross::CQuickShapeCross() : CQuickShapeInfo(kCrossHandles, 3, true, true, IDS_QS_KIND_CROSS) {}
 
 void CQuickShapeCross::BuildCurves(Q2DPolyPolyCurve& out) const
 {
     const Box k(m_designRect);
-    const Cross cross = Measure(*this, k.W, k.H);
+    const Cross cross = MeasureCross(*this, k.W, k.H);
     const int g = cross.g;
     // The centre square where the arms meet.
     const CRect c(k.l + k.W / 2 - cross.p, k.t + k.H / 2 - cross.q, k.r - k.W / 2 + cross.p, k.b - k.H / 2 + cross.q);
@@ -59,7 +59,7 @@ void CQuickShapeCross::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeCross::GetLabel(CString& out, int n) const
 {
-    const Cross cross = Measure(*this, m_width, m_height);
+    const Cross cross = MeasureCross(*this, m_width, m_height);
     const int value = n == 0 ? 2 * cross.p : n == 1 ? 2 * cross.q : cross.g;
     Label(out, n, Format(L" %1.3h", value));
 }

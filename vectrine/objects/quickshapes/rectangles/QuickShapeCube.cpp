@@ -8,14 +8,14 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kCubeHandles[] = {
     { IDS_QS_CUBE_HEIGHT, CQuickShapeInfo::TrackLeft, 1000, 333, QCUnit::Percent,
       CQuickShapeInfo::Slider::PercentInverseExact },
 };
 
 } // namespace
 
-CQuickShapeCube::CQuickShapeCube() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_CUBE) {}
+CQuickShapeCube::CQuickShapeCube() : CQuickShapeInfo(kCubeHandles, 1, true, true, IDS_QS_KIND_CUBE) {}
 
 void CQuickShapeCube::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -9,13 +9,13 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kRectangleHandles[] = {
     { IDS_QS_RECT_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::CornerRadius },
 };
 
 } // namespace
 
-CQuickShapeRectangle::CQuickShapeRectangle() : CQuickShapeInfo(kHandles, 1, true, true, IDS_QS_KIND_RECTANGLE) {}
+CQuickShapeRectangle::CQuickShapeRectangle() : CQuickShapeInfo(kRectangleHandles, 1, true, true, IDS_QS_KIND_RECTANGLE) {}
 
 void CQuickShapeRectangle::BuildCurves(Q2DPolyPolyCurve& out) const
 {

@@ -8,7 +8,7 @@ using namespace QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kHandles[] = {
+const CQuickShapeInfo::HandleSpec kTeeHandles[] = {
     { IDS_QS_FRAME_WIDTH, CQuickShapeInfo::TrackBottom, 1000, 200, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_HEIGHT, CQuickShapeInfo::TrackRight, 1000, 400, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackTop, 1000, 400, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
@@ -19,7 +19,7 @@ struct Tee
     int c, d, g;  // bar height, half the stem width, corner radius
 };
 
-Tee Measure(const CQuickShapeInfo& shape, int w, int h)
+Tee MeasureTee(const CQuickShapeInfo& shape, int w, int h)
 {
     Tee tee {};
     tee.c = 2 * MulDiv(h / 2, shape.V(1), shape.M(1));
@@ -31,12 +31,12 @@ Tee Measure(const CQuickShapeInfo& shape, int w, int h)
 
 } // namespace
 
-CQuickShapeTee::CQuickShapeTee() : CQuickShapeInfo(kHandles, 3, true, true, IDS_QS_KIND_TEE) {}
+CQuickShapeTee::CQuickShapeTee() : CQuickShapeInfo(kTeeHandles, 3, true, true, IDS_QS_KIND_TEE) {}
 
 void CQuickShapeTee::BuildCurves(Q2DPolyPolyCurve& out) const
 {
     const Box k(m_designRect);
-    const Tee tee = Measure(*this, k.W, k.H);
+    const Tee tee = MeasureTee(*this, k.W, k.H);
     const int x = k.l + k.W / 2;
     const int c = tee.c, d = tee.d, g = tee.g;
     auto* pCurve = new Q2DCurve;
@@ -55,7 +55,7 @@ void CQuickShapeTee::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeTee::GetLabel(CString& out, int n) const
 {
-    const Tee tee = Measure(*this, m_width, m_height);
+    const Tee tee = MeasureTee(*this, m_width, m_height);
     const int value = n == 0 ? 2 * tee.d : n == 1 ? tee.c : tee.g;
     Label(out, n, Format(L" %1.3h", value));
 }
