@@ -12,6 +12,8 @@ Q2DCurve* MakeEllipseCurve(int rx, int ry, int cx, int cy)
 {
     auto* pCurve = new Q2DCurve;
     pCurve->AppendEllipse(rx, ry, 0, 36000, cx, cy);
+    // A whole ellipse bounds an area: rings and faces fill between them.
+    pCurve->AddClose();
     return pCurve;
 }
 
