@@ -286,6 +286,10 @@ void CQShapeDo::Serialize(CArchive& ar)
     const int schema = QCFF::SerializeSchema(ar, kQuickShapeOldestSchema, kQuickShapeSchema);
     CFilledDo::Serialize(ar);
     if (ar.IsStoring()) {
+        // A record always names a kind and carries its handles, which the
+        // reader counts by the kind.
+        if (!m_pGeometry)
+            SetKind(0);
         QCFF::SerializeAsWord(ar, m_kind);
         CRect design = GetDesignRect();
         QCFF::Serialize(ar, static_cast<RECT&>(design));

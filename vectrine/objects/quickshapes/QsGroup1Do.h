@@ -1,4 +1,6 @@
-// CQsGroup1Do: the QuickShapes that imports, older documents and combinations create; records of schema 16 and older hold the first 25 kinds as they are.
+// CQsGroup1Do: the QuickShapes that imports, older documents and
+// combinations create; records of schema 16 and older hold the first 25
+// kinds as they are.
 #pragma once
 
 #include "objects/quickshapes/QShapeDo.h"

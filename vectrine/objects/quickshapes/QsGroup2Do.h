@@ -1,4 +1,5 @@
-// CQsGroup2Do: QuickShapes whose older records numbered the second group of kinds from 0 (web, tear, cloud, chevron, badge, petal).
+// CQsGroup2Do: QuickShapes whose older records numbered the second group of
+// kinds from 0 (web, tear, cloud, chevron, badge, petal).
 #pragma once
 
 #include "objects/quickshapes/QShapeDo.h"

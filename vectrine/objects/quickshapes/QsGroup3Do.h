@@ -1,4 +1,5 @@
-// CQsGroup3Do: QuickShapes whose older records numbered the shapes of the symbols file from 0.
+// CQsGroup3Do: QuickShapes whose older records numbered the shapes of the
+// symbols file from 0.
 #pragma once
 
 #include "objects/quickshapes/QShapeDo.h"

@@ -1,7 +1,8 @@
 // A picture of every QuickShape kind for people to look at: one block at
 // the defaults, one with every handle at its maximum and one with every
 // handle at 0, each cell labelled with the kind's number and name; the file
-// kinds draw the fallback square here, as they do without a symbols file.
+// kinds draw the fallback square there, as they do without a symbols file,
+// and a last row draws them from a library of symbols.
 #include "QuickShapesTestSupport.h"
 
 #include <vngdi.h>
@@ -11,6 +12,8 @@
 #include <QuarnGDI/FontSession.h>
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/RenderContextStack.h>
+
+#include "tables/SymbolLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,7 @@ LOGFONTW LabelFont(int height)
     return font;
 }
 
-void DrawText(QuarnGDI::CRenderContextStack& stack, int x, int y, const CString& text, int height)
+void DrawLabel(QuarnGDI::CRenderContextStack& stack, int x, int y, const CString& text, int height)
 {
     const LOGFONTW font = LabelFont(height);
     QuarnGDI::CFontSession session(&stack, font);
@@ -45,12 +48,14 @@ void DrawText(QuarnGDI::CRenderContextStack& stack, int x, int y, const CString&
 }
 
 // Draws one block of all kinds below top; answers the block's bottom.
-int DrawBlock(QuarnGDI::CRenderContextStack& stack, int top, Handles handles, const wchar_t* title)
+int DrawBlock(QuarnGDI::CRenderContextStack& stack, int top, Handles handles, const wchar_t* title, int first = 0,
+              int last = kKinds - 1)
 {
-    DrawText(stack, 4000, top + 16000, CString(title), 14000);
+    DrawLabel(stack, 4000, top + 16000, CString(title), 14000);
     top += 24000;
-    for (int kind = 0; kind < kKinds; ++kind) {
-        const int x = (kind % kColumns) * kCell, y = top + (kind / kColumns) * kCell;
+    for (int kind = first; kind <= last; ++kind) {
+        const int cell = kind - first;
+        const int x = (cell % kColumns) * kCell, y = top + (cell / kColumns) * kCell;
         Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
         shape->SetKind(kind);
         shape->SetBounds(CRect(x + 15000, y + 6000, x + 85000, y + 72000));
@@ -68,9 +73,9 @@ int DrawBlock(QuarnGDI::CRenderContextStack& stack, int top, Handles handles, co
         label.Format(L"%d %s", kind, static_cast<LPCWSTR>(shape->GetTypeName()));
         if (label.GetLength() > 2 && label.Find(L"Quick ") >= 0)
             label.Replace(L"Quick ", L"");
-        DrawText(stack, x + 4000, y + 88000, label, 10000);
+        DrawLabel(stack, x + 4000, y + 88000, label, 10000);
     }
-    return top + ((kKinds + kColumns - 1) / kColumns) * kCell;
+    return top + ((last - first + kColumns) / kColumns) * kCell;
 }
 
 } // namespace
@@ -79,7 +84,7 @@ TEST(QuickShapePicture, EveryKindInALabelledGrid)
 {
     const int rows = (kKinds + kColumns - 1) / kColumns;
     const int blockHeight = 24000 + rows * kCell + kBlockGap;
-    const CRect sheet(0, 0, kColumns * kCell, 3 * blockHeight);
+    const CRect sheet(0, 0, kColumns * kCell, 3 * blockHeight + 24000 + kCell);
     QuarnGDI::CBitmapRC target;
     ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
     target.Clear(RGB(245, 245, 240));
@@ -87,7 +92,12 @@ TEST(QuickShapePicture, EveryKindInALabelledGrid)
     int top = 0;
     top = DrawBlock(stack, top, Handles::Defaults, L"Defaults") + kBlockGap;
     top = DrawBlock(stack, top, Handles::Maxima, L"Every handle at its maximum") + kBlockGap;
-    DrawBlock(stack, top, Handles::Zero, L"Every handle at 0");
+    top = DrawBlock(stack, top, Handles::Zero, L"Every handle at 0") + kBlockGap;
+    // The file kinds again, with a library of symbols: the arrows' last
+    // variant stretched, and the fallback square beyond the two categories.
+    CSymbolLibrary::Instance().AdoptCategories(QuickShapesTest::TestCategories());
+    DrawBlock(stack, top, Handles::Maxima, L"File kinds with a symbol library, handle at its maximum", 31, 36);
+    CSymbolLibrary::Instance().AdoptCategories(nullptr);
 
     // Each cell drew something of its own fill or line.
     int inked = 0;

@@ -3,10 +3,13 @@
 // through an archive with the kernel's pointer maps.
 #pragma once
 
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
 #include "objects/quickshapes/QShapeDo.h"
 #include "objects/quickshapes/QuickShapeInfo.h"
 
 #include <Kernel/PtrMapsSession.h>
+#include <Q2DCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -82,6 +85,33 @@ inline int LoadCause(const std::vector<BYTE>& bytes)
         ar >> pObject;
         CBaseDoPtr owner = pObject;
     });
+}
+
+// A symbol library for the file kinds: arrows (three symbols) and a flag.
+inline CBaseDoPtr Triangle(const CString& name, CPoint a, CPoint b, CPoint c)
+{
+    Q2DCurve curve;
+    curve.StartCurve(a);
+    curve.AddLine(b);
+    curve.AddLine(c);
+    curve.AddClose();
+    CBaseDoPtr symbol = new CPolyCurveDo(curve);
+    symbol->SetName(name);
+    return symbol;
+}
+
+inline Kernel::CPtr<CGroupDo> TestCategories()
+{
+    CBaseDoVector arrows { Triangle(L"up", { 500, 0 }, { 1000, 2000 }, { 0, 2000 }),
+                           Triangle(L"down", { 0, 0 }, { 1000, 0 }, { 500, 2000 }),
+                           Triangle(L"left", { 0, 1000 }, { 3000, 0 }, { 3000, 2000 }) };
+    Kernel::CPtr<CGroupDo> arrowGroup = new CGroupDo(arrows, 0);
+    arrowGroup->SetName(L"Arrows");
+    CBaseDoVector flags { Triangle(L"pennant", { 0, 0 }, { 4000, 500 }, { 0, 1000 }) };
+    Kernel::CPtr<CGroupDo> flagGroup = new CGroupDo(flags, 0);
+    flagGroup->SetName(L"Flags");
+    CBaseDoVector categories { arrowGroup.Get(), flagGroup.Get() };
+    return new CGroupDo(categories, 0);
 }
 
 } // namespace QuickShapesTest

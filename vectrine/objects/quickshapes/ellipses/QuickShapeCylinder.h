@@ -1,4 +1,5 @@
-// CQuickShapeCylinder: an upright cylinder: silhouette and the front rim of the top (kind 16).
+// CQuickShapeCylinder: an upright cylinder: silhouette and the front rim of
+// the top (kind 16).
 #pragma once
 
 #include "objects/quickshapes/QuickShapeInfo.h"

@@ -1,4 +1,5 @@
-// CQuickShapeStar: the star of outer and minor tips with inner points between (kind 5).
+// CQuickShapeStar: the star of outer and minor tips with inner points
+// between (kind 5).
 #pragma once
 
 #include "objects/quickshapes/QuickShapeInfo.h"
@@ -11,6 +12,7 @@ public:
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeStar; }
     void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
+
 protected:
     int GetDefault(int n) const override;
 };

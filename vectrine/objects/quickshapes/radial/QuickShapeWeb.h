@@ -1,4 +1,5 @@
-// CQuickShapeWeb: the spider's web of rings and spokes, open lines only (kind 25).
+// CQuickShapeWeb: the spider's web of rings and spokes, open lines only
+// (kind 25).
 #pragma once
 
 #include "objects/quickshapes/QuickShapeInfo.h"

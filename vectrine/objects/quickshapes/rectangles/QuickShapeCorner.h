@@ -1,4 +1,5 @@
-// CQuickShapeCorner: an L-shaped bracket whose arms run along the top and the left side (kind 17).
+// CQuickShapeCorner: an L-shaped bracket whose arms run along the top and
+// the left side (kind 17).
 #pragma once
 
 #include "objects/quickshapes/QuickShapeInfo.h"
