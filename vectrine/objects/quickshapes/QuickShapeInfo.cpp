@@ -128,49 +128,49 @@ void CQuickShapeInfo::GetRange(int n, QCUnit& minimum, QCUnit& maximum) const
     }
     const int unit = pSpec->displayUnit;
     switch (pSpec->slider) {
-    case Slider::Percent:
-    case Slider::PercentRounded:
-    case Slider::PercentRaw:
-    case Slider::PercentInverse:
-    case Slider::PercentInverseExact:
+    case CQuickShapeInfo::Slider::Percent:
+    case CQuickShapeInfo::Slider::PercentRounded:
+    case CQuickShapeInfo::Slider::PercentRaw:
+    case CQuickShapeInfo::Slider::PercentInverse:
+    case CQuickShapeInfo::Slider::PercentInverseExact:
         minimum.SetValue(0, unit);
         maximum.SetValue(100, unit);
         break;
-    case Slider::PlainRanged:
+    case CQuickShapeInfo::Slider::PlainRanged:
         minimum.SetValue(0, unit);
         maximum.SetValue(top, unit);
         break;
-    case Slider::Offset:
+    case CQuickShapeInfo::Slider::Offset:
         minimum.SetValue(pSpec->offset, unit);
         maximum.SetValue(static_cast<double>(top) + pSpec->offset, unit);
         break;
-    case Slider::AngleLeftOutRange:
+    case CQuickShapeInfo::Slider::AngleLeftOutRange:
         minimum.SetValue(0, QCUnit::DocUnits);
         maximum.SetValue(top, QCUnit::DocUnits);
         break;
-    case Slider::Twist:
+    case CQuickShapeInfo::Slider::Twist:
         minimum.SetValue(-9000, QCUnit::DocUnits);
         maximum.SetValue(static_cast<double>(top) - 9000, QCUnit::DocUnits);
         break;
-    case Slider::Sides:
+    case CQuickShapeInfo::Slider::Sides:
         minimum.SetValue(MulDiv(60, 1, top + 2), unit);
         maximum.SetValue(30, unit);
         break;
-    case Slider::Peaks:
+    case CQuickShapeInfo::Slider::Peaks:
         minimum.SetValue(1, unit);
         maximum.SetValue(top / 2 + 1, unit);
         break;
-    case Slider::Turns:
+    case CQuickShapeInfo::Slider::Turns:
         minimum.SetValue(0, unit);
         maximum.SetValue(top * (1.0f / 36000.0f), unit);
         break;
-    case Slider::CornerRadius:
+    case CQuickShapeInfo::Slider::CornerRadius:
         minimum.SetValue(-100, unit);
         maximum.SetValue(100, unit);
         break;
-    case Slider::Plain:
-    case Slider::Angle:
-    case Slider::AngleLeftOut:
+    case CQuickShapeInfo::Slider::Plain:
+    case CQuickShapeInfo::Slider::Angle:
+    case CQuickShapeInfo::Slider::AngleLeftOut:
         minimum.SetValue(0);
         maximum.SetValue(top);
         break;
@@ -188,42 +188,42 @@ void CQuickShapeInfo::GetDisplayValue(int n, QCUnit& out) const
     const int top = M(n);
     const int unit = pSpec->displayUnit;
     switch (pSpec->slider) {
-    case Slider::Percent:
-    case Slider::PercentRounded:
-    case Slider::PercentRaw:
+    case CQuickShapeInfo::Slider::Percent:
+    case CQuickShapeInfo::Slider::PercentRounded:
+    case CQuickShapeInfo::Slider::PercentRaw:
         out.SetValue(MulDiv(v, 100, top), unit);
         break;
-    case Slider::PercentInverse:
-    case Slider::PercentInverseExact:
+    case CQuickShapeInfo::Slider::PercentInverse:
+    case CQuickShapeInfo::Slider::PercentInverseExact:
         out.SetValue(MulDiv(HandleDifference(top, v), 100, top), unit);
         break;
-    case Slider::Plain:
-    case Slider::Angle:
+    case CQuickShapeInfo::Slider::Plain:
+    case CQuickShapeInfo::Slider::Angle:
         out.SetValue(v);
         break;
-    case Slider::PlainRanged:
+    case CQuickShapeInfo::Slider::PlainRanged:
         out.SetValue(v, unit);
         break;
-    case Slider::Offset:
+    case CQuickShapeInfo::Slider::Offset:
         out.SetValue(static_cast<double>(v) + pSpec->offset, unit);
         break;
-    case Slider::AngleLeftOut:
-    case Slider::AngleLeftOutRange:
+    case CQuickShapeInfo::Slider::AngleLeftOut:
+    case CQuickShapeInfo::Slider::AngleLeftOutRange:
         out.SetValue(HandleDifference(top, v), QCUnit::DocUnits);
         break;
-    case Slider::Twist:
+    case CQuickShapeInfo::Slider::Twist:
         out.SetValue(static_cast<double>(v) - 9000, QCUnit::DocUnits);
         break;
-    case Slider::Sides:
+    case CQuickShapeInfo::Slider::Sides:
         out.SetValue(MulDiv(60, 1, HandleDifference(v, -2)), unit);
         break;
-    case Slider::Peaks:
+    case CQuickShapeInfo::Slider::Peaks:
         out.SetValue(v / 2 + 1, unit);
         break;
-    case Slider::Turns:
+    case CQuickShapeInfo::Slider::Turns:
         out.SetValue(v * (1.0f / 36000.0f), unit);
         break;
-    case Slider::CornerRadius:
+    case CQuickShapeInfo::Slider::CornerRadius:
         out.SetValue(HandleDifference(top / 2, v) * 0.2, unit);
         break;
     }
@@ -236,51 +236,51 @@ void CQuickShapeInfo::SetDisplayValue(int n, const QCUnit& value)
         SetHandleValue(n, Q2DRound(value.GetValue()));
         return;
     }
-    const bool valuesOnly = pSpec->slider == Slider::Plain || pSpec->slider == Slider::Angle;
+    const bool valuesOnly = pSpec->slider == CQuickShapeInfo::Slider::Plain || pSpec->slider == CQuickShapeInfo::Slider::Angle;
     const double x = valuesOnly ? value.GetValue() : value.GetValue(pSpec->displayUnit);
     const double top = M(n);
     int v = 0;
     switch (pSpec->slider) {
-    case Slider::Percent:
+    case CQuickShapeInfo::Slider::Percent:
         v = Q2DRound(x * 10);
         break;
-    case Slider::PercentRounded:
+    case CQuickShapeInfo::Slider::PercentRounded:
         v = HandleDifference(Q2DRound(x), 0) * 10;
         break;
-    case Slider::PercentRaw:
-    case Slider::Plain:
-    case Slider::PlainRanged:
+    case CQuickShapeInfo::Slider::PercentRaw:
+    case CQuickShapeInfo::Slider::Plain:
+    case CQuickShapeInfo::Slider::PlainRanged:
         v = Q2DRound(x);
         break;
-    case Slider::PercentInverse:
+    case CQuickShapeInfo::Slider::PercentInverse:
         v = Q2DRound(top - x * 10);
         break;
-    case Slider::PercentInverseExact:
+    case CQuickShapeInfo::Slider::PercentInverseExact:
         v = HandleDifference(static_cast<int>(top), Q2DRound(x * 10));
         break;
-    case Slider::Offset:
+    case CQuickShapeInfo::Slider::Offset:
         v = Q2DRound(x - pSpec->offset);
         break;
-    case Slider::Angle:
+    case CQuickShapeInfo::Slider::Angle:
         v = Q2DRound(x * 100);
         break;
-    case Slider::AngleLeftOut:
-    case Slider::AngleLeftOutRange:
+    case CQuickShapeInfo::Slider::AngleLeftOut:
+    case CQuickShapeInfo::Slider::AngleLeftOutRange:
         v = Q2DRound(top - x * 100);
         break;
-    case Slider::Twist:
+    case CQuickShapeInfo::Slider::Twist:
         v = Q2DRound(static_cast<double>(Q2DRound(x)) * 100 + 9000);
         break;
-    case Slider::Sides:
+    case CQuickShapeInfo::Slider::Sides:
         v = x != 0 ? Q2DRound(60 / x - 2) : 0;
         break;
-    case Slider::Peaks:
+    case CQuickShapeInfo::Slider::Peaks:
         v = Q2DRound((x - 1) * 2);
         break;
-    case Slider::Turns:
+    case CQuickShapeInfo::Slider::Turns:
         v = Q2DRound(x * 36000);
         break;
-    case Slider::CornerRadius:
+    case CQuickShapeInfo::Slider::CornerRadius:
         v = HandleDifference(static_cast<int>(top) / 2, Q2DRound(x * 5));
         break;
     }

@@ -3,14 +3,14 @@
 #include "objects/quickshapes/QuickShapeBuild.h"
 #include "objects/quickshapes/arrows/ArrowMeasure.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
-CQuickShapeArrow::CQuickShapeArrow() : CQuickShapeInfo(kArrowHandles, 3, true, true, IDS_QS_KIND_ARROW) {}
+CQuickShapeArrow::CQuickShapeArrow() : CQuickShapeInfo(qsb::kArrowHandles, 3, true, true, IDS_QS_KIND_ARROW) {}
 
 void CQuickShapeArrow::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const ArrowMeasure m(*this, k.W, k.H);
+    const qsb::Box k(m_designRect);
+    const qsb::ArrowMeasure m(*this, k.W, k.H);
     const int shoulder = k.t + m.head - m.inset;
     auto* pCurve = new Q2DCurve;
     pCurve->StartCurve(CPoint(k.l + k.W / 2, k.t));
@@ -18,16 +18,16 @@ void CQuickShapeArrow::BuildCurves(Q2DPolyPolyCurve& out) const
                             { k.r - m.a, k.b }, { k.r - m.a, shoulder }, { k.r, k.t + m.head } };
     pCurve->AddPolyline(rest, 6);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeArrow::GetLabel(CString& out, int n) const
 {
-    const ArrowMeasure m(*this, m_width, m_height);
+    const qsb::ArrowMeasure m(*this, m_width, m_height);
     if (n == 0)
-        Label(out, n, Format(L" %v", m_height - m.head + m.inset));
+        Label(out, n, qsb::Format(L" %v", m_height - m.head + m.inset));
     else if (n == 1)
-        Label(out, n, Format(L" %h", m_width - 2 * m.a));
+        Label(out, n, qsb::Format(L" %h", m_width - 2 * m.a));
     else
-        Label(out, n, Format(L" %v", m.inset));
+        Label(out, n, qsb::Format(L" %v", m.inset));
 }

@@ -2,17 +2,14 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
 // The indents are percentages of the width whatever the maximum.
-const Spec kChevronHandles[] = {
-    { IDS_QS_CHEVRON_LEFT, CQuickShapeInfo::TrackLeft, 50, 50, QCUnit::Percent, Slider::Plain, 0, true },
-    { IDS_QS_CHEVRON_RIGHT, CQuickShapeInfo::TrackRight, 50, 0, QCUnit::Percent, Slider::Plain, 0, true },
+const CQuickShapeInfo::HandleSpec kChevronHandles[] = {
+    { IDS_QS_CHEVRON_LEFT, CQuickShapeInfo::TrackLeft, 50, 50, QCUnit::Percent, CQuickShapeInfo::Slider::Plain, 0, true },
+    { IDS_QS_CHEVRON_RIGHT, CQuickShapeInfo::TrackRight, 50, 0, QCUnit::Percent, CQuickShapeInfo::Slider::Plain, 0, true },
 };
 
 } // namespace
@@ -21,7 +18,7 @@ CQuickShapeChevron::CQuickShapeChevron() : CQuickShapeInfo(kChevronHandles, 2, t
 
 void CQuickShapeChevron::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int middle = k.t + MulDiv(k.H, 50, 100);
     const int quarter = k.l + MulDiv(k.W, 25, 100), threeQuarters = k.l + MulDiv(k.W, 75, 100);
     const CPoint points[] = { { k.l + MulDiv(k.W, V(0), 100), middle }, { quarter, k.t }, { threeQuarters, k.t },
@@ -29,10 +26,10 @@ void CQuickShapeChevron::BuildCurves(Q2DPolyPolyCurve& out) const
     auto* pCurve = new Q2DCurve;
     pCurve->AddPolyline(points, 6);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeChevron::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", V(n == 0 ? 0 : 1)));
+    Label(out, n, qsb::Format(L" %d", V(n == 0 ? 0 : 1)));
 }

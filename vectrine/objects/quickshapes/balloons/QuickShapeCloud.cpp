@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/balloons/BulgeCurve.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,12 +16,12 @@ CQuickShapeCloud::CQuickShapeCloud() : CQuickShapeInfo(kCloudHandles, 1, true, t
 
 void CQuickShapeCloud::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    AppendMember(out, MakeBulgeCurve(V(0) + 5, CSize(MulDiv(k.W, 30, 72), MulDiv(k.H, 30, 72)),
+    const qsb::Box k(m_designRect);
+    qsb::AppendMember(out, qsb::MakeBulgeCurve(V(0) + 5, CSize(MulDiv(k.W, 30, 72), MulDiv(k.H, 30, 72)),
                                      CSize(MulDiv(k.W, 36, 72), MulDiv(k.H, 36, 72)), CPoint(k.cx(), k.cy())));
 }
 
 void CQuickShapeCloud::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", V(0) + 5));
+    Label(out, n, qsb::Format(L" %d", V(0) + 5));
 }

@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,7 +16,7 @@ CQuickShapeSpeech::CQuickShapeSpeech() : CQuickShapeInfo(kSpeechHandles, 1, true
 
 void CQuickShapeSpeech::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int e = MulDiv(3, k.H, 8);
     auto* pCurve = new Q2DCurve;
     // The balloon fills the upper three quarters; the tail leaves it through
@@ -24,10 +24,10 @@ void CQuickShapeSpeech::BuildCurves(Q2DPolyPolyCurve& out) const
     AppendClockArc(*pCurve, k.W / 2, e, 17000, 32000, k.cx(), k.t + e);
     pCurve->AddLine(CPoint(k.l + MulDiv(k.W, V(0), M(0)), k.b));
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeSpeech::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %1.3h", MulDiv(m_width, V(0), M(0))));
+    Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_width, V(0), M(0))));
 }

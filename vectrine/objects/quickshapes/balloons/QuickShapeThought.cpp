@@ -3,16 +3,13 @@
 #include "objects/quickshapes/balloons/BulgeCurve.h"
 #include "browser/ClampIndex.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kThoughtHandles[] = {
-    { IDS_QS_BALLOON_DISTANCE, CQuickShapeInfo::TrackBottom, 1000, 300, QCUnit::Percent, Slider::Percent },
-    { IDS_QS_THOUGHT_BULGES, CQuickShapeInfo::TrackTop, 10, 3, QCUnit::Number, Slider::Offset, 5, true },
+const CQuickShapeInfo::HandleSpec kThoughtHandles[] = {
+    { IDS_QS_BALLOON_DISTANCE, CQuickShapeInfo::TrackBottom, 1000, 300, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
+    { IDS_QS_THOUGHT_BULGES, CQuickShapeInfo::TrackTop, 10, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 5, true },
 };
 
 } // namespace
@@ -21,11 +18,11 @@ CQuickShapeThought::CQuickShapeThought() : CQuickShapeInfo(kThoughtHandles, 2, t
 
 void CQuickShapeThought::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = V(1) + 5;
     const CPoint centre(k.cx(), k.cy() - MulDiv(k.H, 10, 72));
     auto* pMember = new Q2DPolyCurve;
-    pMember->Add(MakeBulgeCurve(n, CSize(MulDiv(k.W, 30, 72), MulDiv(k.H, 21, 72)),
+    pMember->Add(qsb::MakeBulgeCurve(n, CSize(MulDiv(k.W, 30, 72), MulDiv(k.H, 21, 72)),
                                 CSize(MulDiv(k.W, 36, 72), MulDiv(k.H, 26, 72)), centre));
     // Three bubbles, smaller toward the tip, which stays a fortieth of the
     // width inside the rectangle.
@@ -42,7 +39,7 @@ void CQuickShapeThought::BuildCurves(Q2DPolyPolyCurve& out) const
 void CQuickShapeThought::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %1.3h", MulDiv(m_width, V(0), M(0))));
+        Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_width, V(0), M(0))));
     else
-        Label(out, n, Format(L" %d", V(1) + 5));
+        Label(out, n, qsb::Format(L" %d", V(1) + 5));
 }

@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,20 +16,20 @@ CQuickShapeCylinder::CQuickShapeCylinder() : CQuickShapeInfo(kCylinderHandles, 1
 
 void CQuickShapeCylinder::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int rx = k.W / 2;
     const int a = MulDiv(k.H / 2, V(0), M(0));  // vertical radius of the end ellipses
     auto* pSilhouette = new Q2DCurve;
     AppendClockArc(*pSilhouette, rx, a, 27000, 18000, k.cx(), k.t + a);
     AppendClockArc(*pSilhouette, rx, a, 9000, 18000, k.cx(), k.b - a);
     pSilhouette->AddClose();
-    AppendMember(out, pSilhouette);
+    qsb::AppendMember(out, pSilhouette);
     auto* pRim = new Q2DCurve;
     AppendClockArc(*pRim, rx, a, 9000, 18000, k.cx(), k.t + a);
-    AppendMember(out, pRim);
+    qsb::AppendMember(out, pRim);
 }
 
 void CQuickShapeCylinder::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %1.3h", MulDiv(m_height / 2, V(0), M(0))));
+    Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_height / 2, V(0), M(0))));
 }

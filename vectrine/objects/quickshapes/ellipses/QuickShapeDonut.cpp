@@ -3,17 +3,14 @@
 #include "objects/quickshapes/QuickShapeBuild.h"
 #include "tools/Angles.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kDonutHandles[] = {
-    { IDS_QS_DONUT_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 9000, QCUnit::Degrees, Slider::AngleLeftOutRange, 0, true },
-    { IDS_QS_DONUT_RADIUS, CQuickShapeInfo::TrackTop, 1000, 333, QCUnit::Percent, Slider::Percent },
-    { IDS_QS_DONUT_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
+const CQuickShapeInfo::HandleSpec kDonutHandles[] = {
+    { IDS_QS_DONUT_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 9000, QCUnit::Degrees, CQuickShapeInfo::Slider::AngleLeftOutRange, 0, true },
+    { IDS_QS_DONUT_RADIUS, CQuickShapeInfo::TrackTop, 1000, 333, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
+    { IDS_QS_DONUT_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, CQuickShapeInfo::Slider::Angle, 0, true },
 };
 
 } // namespace
@@ -22,7 +19,7 @@ CQuickShapeDonut::CQuickShapeDonut() : CQuickShapeInfo(kDonutHandles, 3, true, t
 
 void CQuickShapeDonut::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int rx = k.W / 2, ry = k.H / 2;
     int e = M(0) - V(0);
     if (e == 0)
@@ -54,13 +51,13 @@ void CQuickShapeDonut::BuildCurves(Q2DPolyPolyCurve& out) const
     else
         AppendClockArc(*pCurve, irx, iry, AddAngles(s, NormaliseAngle(e)), -e, k.cx(), k.cy());
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeDonut::GetLabel(CString& out, int n) const
 {
     if (n == 1)
-        Label(out, n, Format(L" %1.3h", MulDiv(m_width, V(1) / 2, M(1))));
+        Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_width, V(1) / 2, M(1))));
     else
-        Label(out, n, Format(L" %u", kUnitDegrees, n == 0 ? M(0) - V(0) : V(2)));
+        Label(out, n, qsb::Format(L" %u", kUnitDegrees, n == 0 ? M(0) - V(0) : V(2)));
 }

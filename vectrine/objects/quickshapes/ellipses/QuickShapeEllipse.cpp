@@ -3,16 +3,13 @@
 #include "objects/quickshapes/QuickShapeBuild.h"
 #include "tools/Angles.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kEllipseHandles[] = {
-    { IDS_QS_ELLIPSE_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, Slider::AngleLeftOut, 0, true },
-    { IDS_QS_ELLIPSE_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
+const CQuickShapeInfo::HandleSpec kEllipseHandles[] = {
+    { IDS_QS_ELLIPSE_ENCLOSED, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, CQuickShapeInfo::Slider::AngleLeftOut, 0, true },
+    { IDS_QS_ELLIPSE_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, CQuickShapeInfo::Slider::Angle, 0, true },
 };
 
 } // namespace
@@ -21,7 +18,7 @@ CQuickShapeEllipse::CQuickShapeEllipse() : CQuickShapeInfo(kEllipseHandles, 2, t
 
 void CQuickShapeEllipse::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     // Handle 0 holds the angle left out of the pie.
     const int sweep = V(0) - M(0);
     auto* pCurve = new Q2DCurve;
@@ -29,10 +26,10 @@ void CQuickShapeEllipse::BuildCurves(Q2DPolyPolyCurve& out) const
     if (sweep != -36000)
         pCurve->AddLine(m_designRect.CenterPoint());
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeEllipse::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %u", kUnitDegrees, n == 0 ? M(0) - V(0) : V(1)));
+    Label(out, n, qsb::Format(L" %u", kUnitDegrees, n == 0 ? M(0) - V(0) : V(1)));
 }

@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,7 +16,7 @@ CQuickShapeMoon::CQuickShapeMoon() : CQuickShapeInfo(kMoonHandles, 1, true, true
 
 void CQuickShapeMoon::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int a = MulDiv(k.W, V(0), M(0));
     auto* pCurve = new Q2DCurve;
     // The left half, then the terminator: a half ellipse whose horizontal
@@ -24,7 +24,7 @@ void CQuickShapeMoon::BuildCurves(Q2DPolyPolyCurve& out) const
     AppendClockArc(*pCurve, k.W / 2, k.H / 2, 18000, 18000, k.cx(), k.cy());
     AppendClockArc(*pCurve, k.l + k.W / 2 + a - k.r, k.H / 2, 0, 18000, k.cx(), k.cy());
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeMoon::GetLabel(CString& out, int n) const

@@ -2,16 +2,13 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kCombHandles[] = {
-    { IDS_QS_COMB_HEIGHT, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, Slider::PercentInverse },
-    { IDS_QS_COMB_TEETH, CQuickShapeInfo::TrackTop, 100, 3, QCUnit::Number, Slider::Offset, 1, true },
+const CQuickShapeInfo::HandleSpec kCombHandles[] = {
+    { IDS_QS_COMB_HEIGHT, CQuickShapeInfo::TrackLeft, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::PercentInverse },
+    { IDS_QS_COMB_TEETH, CQuickShapeInfo::TrackTop, 100, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
 };
 
 } // namespace
@@ -20,7 +17,7 @@ CQuickShapeComb::CQuickShapeComb() : CQuickShapeInfo(kCombHandles, 2, false, fal
 
 void CQuickShapeComb::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int a = MulDiv(k.H, V(0), M(0));
     const int teeth = V(1) + 1;
     auto* pMember = new Q2DPolyCurve;
@@ -38,7 +35,7 @@ void CQuickShapeComb::BuildCurves(Q2DPolyPolyCurve& out) const
 void CQuickShapeComb::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %1.3h", MulDiv(m_height, M(0) - V(0), M(0))));
+        Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_height, M(0) - V(0), M(0))));
     else
-        Label(out, n, Format(L" %d", V(1) + 1));
+        Label(out, n, qsb::Format(L" %d", V(1) + 1));
 }

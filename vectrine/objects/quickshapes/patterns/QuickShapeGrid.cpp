@@ -2,16 +2,13 @@
 
 #include "objects/quickshapes/QuickShapeBuild.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kGridHandles[] = {
-    { IDS_QS_GRID_ROWS, CQuickShapeInfo::TrackLeft, 25, 3, QCUnit::Number, Slider::Offset, 1, true },
-    { IDS_QS_GRID_COLUMNS, CQuickShapeInfo::TrackTop, 25, 3, QCUnit::Number, Slider::Offset, 1, true },
+const CQuickShapeInfo::HandleSpec kGridHandles[] = {
+    { IDS_QS_GRID_ROWS, CQuickShapeInfo::TrackLeft, 25, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
+    { IDS_QS_GRID_COLUMNS, CQuickShapeInfo::TrackTop, 25, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
 };
 
 } // namespace
@@ -20,9 +17,9 @@ CQuickShapeGrid::CQuickShapeGrid() : CQuickShapeInfo(kGridHandles, 2, true, fals
 
 void CQuickShapeGrid::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int rows = V(0) + 1, columns = V(1) + 1;
-    AppendMember(out, MakeRectCurve(k.l, k.t, k.r, k.b));
+    qsb::AppendMember(out, MakeRectCurve(k.l, k.t, k.r, k.b));
     // The inner lines, in a member of their own (empty for a single cell).
     auto* pLines = new Q2DPolyCurve;
     for (int i = 1; i < columns; ++i) {
@@ -38,5 +35,5 @@ void CQuickShapeGrid::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeGrid::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", V(n == 0 ? 0 : 1) + 1));
+    Label(out, n, qsb::Format(L" %d", V(n == 0 ? 0 : 1) + 1));
 }

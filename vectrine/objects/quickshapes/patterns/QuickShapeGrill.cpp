@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kGrillHandles[] = {
-    { IDS_QS_GRILL_REPETITIONS, CQuickShapeInfo::TrackTop, 20, 9, QCUnit::Number, Slider::Offset, 1, true },
-    { IDS_QS_GRILL_TYPE, CQuickShapeInfo::TrackBottom, 8, 2, QCUnit::Number, Slider::Plain },
+const CQuickShapeInfo::HandleSpec kGrillHandles[] = {
+    { IDS_QS_GRILL_REPETITIONS, CQuickShapeInfo::TrackTop, 20, 9, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
+    { IDS_QS_GRILL_TYPE, CQuickShapeInfo::TrackBottom, 8, 2, QCUnit::Number, CQuickShapeInfo::Slider::Plain },
 };
 
 // The bars of one cell c wide, as left and right edges from its left side.
@@ -55,7 +52,7 @@ CQuickShapeGrill::CQuickShapeGrill() : CQuickShapeInfo(kGrillHandles, 2, true, t
 
 void CQuickShapeGrill::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = V(0) + 1;
     const int c = k.W / n;
     // The type only picks a pattern, so it is taken as stored.
@@ -74,5 +71,5 @@ void CQuickShapeGrill::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeGrill::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", n == 0 ? V(0) + 1 : GetHandle(1).value + 1));
+    Label(out, n, qsb::Format(L" %d", n == 0 ? V(0) + 1 : GetHandle(1).value + 1));
 }

@@ -3,16 +3,13 @@
 #include "objects/quickshapes/QuickShapeBuild.h"
 #include "tools/Angles.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kSpiralHandles[] = {
-    { IDS_QS_SPIRAL_TURNS, CQuickShapeInfo::TrackBottom, 106000, 106000, QCUnit::Decimal, Slider::Turns, 0, true },
-    { IDS_QS_SPIRAL_ARMS, CQuickShapeInfo::TrackTop, 4, 1, QCUnit::Number, Slider::Offset, 1, true },
+const CQuickShapeInfo::HandleSpec kSpiralHandles[] = {
+    { IDS_QS_SPIRAL_TURNS, CQuickShapeInfo::TrackBottom, 106000, 106000, QCUnit::Decimal, CQuickShapeInfo::Slider::Turns, 0, true },
+    { IDS_QS_SPIRAL_ARMS, CQuickShapeInfo::TrackTop, 4, 1, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
 };
 
 constexpr int kSpiralStep = 500;  // five degrees a step along the spiral edges
@@ -23,7 +20,7 @@ CQuickShapeSpiral::CQuickShapeSpiral() : CQuickShapeInfo(kSpiralHandles, 2, true
 
 void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int rx = k.W / 2, ry = k.H / 2;
     const CPoint c(k.cx(), k.cy());
     const int total = V(0);
@@ -59,7 +56,7 @@ void CQuickShapeSpiral::BuildCurves(Q2DPolyPolyCurve& out) const
 void CQuickShapeSpiral::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %1.2f", static_cast<double>(V(0) * (1.0f / 36000.0f))));
+        Label(out, n, qsb::Format(L" %1.2f", static_cast<double>(V(0) * (1.0f / 36000.0f))));
     else
-        Label(out, n, Format(L" %d", V(1) + 1));
+        Label(out, n, qsb::Format(L" %d", V(1) + 1));
 }

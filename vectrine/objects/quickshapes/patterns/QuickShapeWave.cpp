@@ -2,11 +2,11 @@
 
 #include "objects/quickshapes/patterns/BandVertices.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kWaveHandles[] = { BandHandle(0, 20), BandHandle(1, 20), BandHandle(2, 20) };
+const CQuickShapeInfo::HandleSpec kWaveHandles[] = { qsb::BandHandle(0, 20), qsb::BandHandle(1, 20), qsb::BandHandle(2, 20) };
 
 } // namespace
 
@@ -14,7 +14,7 @@ CQuickShapeWave::CQuickShapeWave() : CQuickShapeInfo(kWaveHandles, 3, true, true
 
 void CQuickShapeWave::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Band band(*this, Box(m_designRect));
+    const qsb::Band band(*this, qsb::Box(m_designRect));
     const int s = band.step;
     auto* pCurve = new Q2DCurve;
     pCurve->StartCurve(band.upper.front());
@@ -31,12 +31,12 @@ void CQuickShapeWave::BuildCurves(Q2DPolyPolyCurve& out) const
         pCurve->AddCubic(CPoint(cx, from.y), CPoint(cx, to.y), to, 1, 1, TRUE);
     }
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeWave::GetLabel(CString& out, int n) const
 {
     CString name;
     GetHandleName(name, n);
-    BandLabel(*this, out, n, name);
+    qsb::BandLabel(*this, out, n, name);
 }

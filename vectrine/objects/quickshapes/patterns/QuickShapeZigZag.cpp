@@ -2,11 +2,11 @@
 
 #include "objects/quickshapes/patterns/BandVertices.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-const CQuickShapeInfo::HandleSpec kZigZagHandles[] = { BandHandle(0, 30), BandHandle(1, 30), BandHandle(2, 30) };
+const CQuickShapeInfo::HandleSpec kZigZagHandles[] = { qsb::BandHandle(0, 30), qsb::BandHandle(1, 30), qsb::BandHandle(2, 30) };
 
 } // namespace
 
@@ -14,19 +14,19 @@ CQuickShapeZigZag::CQuickShapeZigZag() : CQuickShapeInfo(kZigZagHandles, 3, true
 
 void CQuickShapeZigZag::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Band band(*this, Box(m_designRect));
+    const qsb::Band band(*this, qsb::Box(m_designRect));
     auto* pCurve = new Q2DCurve;
     for (const CPoint& p : band.upper)
         pCurve->AddLine(p);
     for (const CPoint& p : band.lower)
         pCurve->AddLine(p);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeZigZag::GetLabel(CString& out, int n) const
 {
     CString name;
     GetHandleName(name, n);
-    BandLabel(*this, out, n, name);
+    qsb::BandLabel(*this, out, n, name);
 }

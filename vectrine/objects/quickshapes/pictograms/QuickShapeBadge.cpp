@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/pictograms/PercentPoint.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,8 +16,8 @@ CQuickShapeBadge::CQuickShapeBadge() : CQuickShapeInfo(kBadgeHandles, 1, true, t
 
 void CQuickShapeBadge::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const PercentBox p(k, 1000);
+    const qsb::Box k(m_designRect);
+    const qsb::PercentBox p(k, 1000);
     // The style only picks the top edge, so it is taken as stored; unknown
     // styles draw the straight edge.
     int y1 = 100, y2 = 100;
@@ -36,10 +36,10 @@ void CQuickShapeBadge::BuildCurves(Q2DPolyPolyCurve& out) const
     pCurve->AddCubic(p(500, 1000), p(1100, 700), right, 1, 1, TRUE);
     pCurve->AddCubic(p(666, y1), p(333, y2), s, 1, 1, TRUE);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeBadge::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", GetHandle(0).value));
+    Label(out, n, qsb::Format(L" %d", GetHandle(0).value));
 }

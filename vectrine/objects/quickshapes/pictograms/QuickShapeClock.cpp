@@ -5,16 +5,13 @@
 
 #include <Q2DArrayPoint.h>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kClockHandles[] = {
-    { IDS_QS_CLOCK_HOUR, CQuickShapeInfo::TrackLeft, 60, 15, QCUnit::Number, Slider::PlainRanged },
-    { IDS_QS_CLOCK_MINUTES, CQuickShapeInfo::TrackRight, 60, 42, QCUnit::Number, Slider::PlainRanged },
+const CQuickShapeInfo::HandleSpec kClockHandles[] = {
+    { IDS_QS_CLOCK_HOUR, CQuickShapeInfo::TrackLeft, 60, 15, QCUnit::Number, CQuickShapeInfo::Slider::PlainRanged },
+    { IDS_QS_CLOCK_MINUTES, CQuickShapeInfo::TrackRight, 60, 42, QCUnit::Number, CQuickShapeInfo::Slider::PlainRanged },
 };
 
 // The tip of a hand at angle on the ellipse of radii (rx, ry), taken from
@@ -47,7 +44,7 @@ CQuickShapeClock::CQuickShapeClock() : CQuickShapeInfo(kClockHandles, 2, true, t
 
 void CQuickShapeClock::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const CPoint c(k.cx(), k.cy());
     const CPoint centre = m_designRect.CenterPoint();
     auto* pMember = new Q2DPolyCurve;

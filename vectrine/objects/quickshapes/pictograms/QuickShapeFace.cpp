@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -21,7 +21,7 @@ CQuickShapeFace::CQuickShapeFace() : CQuickShapeInfo(kFaceHandles, 1, true, true
 
 void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int m = M(0), v = V(0);
     const int f = std::min(k.W, k.H) / 14;  // the mouth's thickness
     const int g = k.W / 3;                    // half its width
@@ -29,10 +29,10 @@ void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
     auto* pMember = new Q2DPolyCurve;
     Q2DCurve* pMouth = nullptr;
     if (v < 340) {
-        const int d = MulDivLong(k.H, v, 6LL * m);
+        const int d = qsb::MulDivLong(k.H, v, 6LL * m);
         y += k.H / 12 - d;
         const int c = MulDiv(6000, v, m);
-        const int ky = MulDivLong(k.H, v, 2LL * m);
+        const int ky = qsb::MulDivLong(k.H, v, 2LL * m);
         pMouth = new Q2DCurve;
         AppendClockArc(*pMouth, g, k.H / 4 - ky, 9000 - c, 2 * c - 18000, k.cx(), y);
         AppendClockArc(*pMouth, g - f, k.H / 4 - ky - f, 27000, 18000, k.cx(), y);
@@ -41,9 +41,9 @@ void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
         pMouth = MakeRectCurve(k.cx() - g, y, k.cx() + g, y + f);
     } else {
         const int n = v - m / 2;
-        const int mh = MulDivLong(k.H, n, 2LL * m);
+        const int mh = qsb::MulDivLong(k.H, n, 2LL * m);
         const int e = 3000 - MulDiv(6000, n - 1, m);
-        y -= MulDivLong(k.H, n, 6LL * m);
+        y -= qsb::MulDivLong(k.H, n, 6LL * m);
         pMouth = new Q2DCurve;
         AppendClockArc(*pMouth, g, mh, e + 9000, 2 * (9000 - e), k.cx(), y);
         AppendClockArc(*pMouth, g - f, mh - f, 27000, -18000, k.cx(), y);
@@ -60,5 +60,5 @@ void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeFace::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %d", V(0)));
+    Label(out, n, qsb::Format(L" %d", V(0)));
 }

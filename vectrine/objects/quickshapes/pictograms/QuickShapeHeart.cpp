@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/pictograms/PercentPoint.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,8 +16,8 @@ CQuickShapeHeart::CQuickShapeHeart() : CQuickShapeInfo(kHeartHandles, 1, true, t
 
 void CQuickShapeHeart::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const PercentBox p(k, 100);
+    const qsb::Box k(m_designRect);
+    const qsb::PercentBox p(k, 100);
     // The dip between the lobes.
     const CPoint s(k.l + MulDiv(50, k.W, 100), k.t + MulDiv(k.H, V(0), M(0)));
     auto* pCurve = new Q2DCurve;
@@ -29,10 +29,10 @@ void CQuickShapeHeart::BuildCurves(Q2DPolyPolyCurve& out) const
     pCurve->AddCubic(p(0, 40), p(0, 20), p(10, 10), 1, 1, TRUE);
     pCurve->AddCubic(p(20, 0), p(40, 0), s, 1, 1, TRUE);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeHeart::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %1.3h", MulDiv(m_height, M(0) - V(0), M(0))));
+    Label(out, n, qsb::Format(L" %1.3h", MulDiv(m_height, M(0) - V(0), M(0))));
 }

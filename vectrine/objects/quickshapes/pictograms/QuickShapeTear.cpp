@@ -2,7 +2,7 @@
 
 #include "objects/quickshapes/pictograms/PercentPoint.h"
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -16,8 +16,8 @@ CQuickShapeTear::CQuickShapeTear() : CQuickShapeInfo(kTearHandles, 1, true, true
 
 void CQuickShapeTear::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const PercentBox p(k, 100);
+    const qsb::Box k(m_designRect);
+    const qsb::PercentBox p(k, 100);
     const CPoint tail(k.l + MulDiv(k.W, V(0), M(0)), k.t);
     auto* pCurve = new Q2DCurve;
     pCurve->StartCurve(tail);
@@ -25,10 +25,10 @@ void CQuickShapeTear::BuildCurves(Q2DPolyPolyCurve& out) const
     pCurve->AddCubic(p(118, 110), p(-18, 110), p(4, 68), 1, 1, TRUE);
     pCurve->AddCubic(p(12, 50), p(30, 45), tail, 1, 1, TRUE);
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeTear::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L"%d", V(0)));
+    Label(out, n, qsb::Format(L"%d", V(0)));
 }

@@ -5,16 +5,13 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kThermoHandles[] = {
-    { IDS_QS_THERMO_TEMPERATURE, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, Slider::PercentInverse },
-    { IDS_QS_THERMO_DIVISIONS, CQuickShapeInfo::TrackRight, 10, 3, QCUnit::Number, Slider::Offset, 4, true },
+const CQuickShapeInfo::HandleSpec kThermoHandles[] = {
+    { IDS_QS_THERMO_TEMPERATURE, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, CQuickShapeInfo::Slider::PercentInverse },
+    { IDS_QS_THERMO_DIVISIONS, CQuickShapeInfo::TrackRight, 10, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 4, true },
 };
 
 } // namespace
@@ -23,7 +20,7 @@ CQuickShapeThermo::CQuickShapeThermo() : CQuickShapeInfo(kThermoHandles, 2, true
 
 void CQuickShapeThermo::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int divisions = V(1) + 4;
     const int bulb = std::min(k.W, k.H / 2) / 2;  // the bulb's vertical radius
     auto* pMember = new Q2DPolyCurve;
@@ -54,7 +51,7 @@ void CQuickShapeThermo::BuildCurves(Q2DPolyPolyCurve& out) const
 void CQuickShapeThermo::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %d", 100 - MulDiv(100, V(0), M(0))));
+        Label(out, n, qsb::Format(L" %d", 100 - MulDiv(100, V(0), M(0))));
     else
-        Label(out, n, Format(L" %d", V(1) + 4));
+        Label(out, n, qsb::Format(L" %d", V(1) + 4));
 }

@@ -7,18 +7,15 @@
 #include <cmath>
 #include <numbers>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kPetalHandles[] = {
-    { IDS_QS_PETAL_PETALS, CQuickShapeInfo::TrackTop, 30, 7, QCUnit::Number, Slider::Offset, 2, true },
-    { IDS_QS_PETAL_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, Slider::Percent },
-    { IDS_QS_PETAL_OUTER, CQuickShapeInfo::TrackRight, 1000, 500, QCUnit::Percent, Slider::Percent },
-    { IDS_QS_PETAL_INNER, CQuickShapeInfo::TrackBottom, 1000, 500, QCUnit::Percent, Slider::Percent },
+const CQuickShapeInfo::HandleSpec kPetalHandles[] = {
+    { IDS_QS_PETAL_PETALS, CQuickShapeInfo::TrackTop, 30, 7, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 2, true },
+    { IDS_QS_PETAL_RADIUS, CQuickShapeInfo::TrackLeft, 1000, 300, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
+    { IDS_QS_PETAL_OUTER, CQuickShapeInfo::TrackRight, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
+    { IDS_QS_PETAL_INNER, CQuickShapeInfo::TrackBottom, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
 // The point at angle a (radians from 12 o'clock, clockwise) on the ellipse
@@ -34,7 +31,7 @@ CQuickShapePetal::CQuickShapePetal() : CQuickShapeInfo(kPetalHandles, 4, true, t
 
 void CQuickShapePetal::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = V(0) + 2;
     const double Rx = k.W * 0.5, Ry = k.H * 0.5;
     const double ix = V(1) * Rx / M(1), iy = V(1) * Ry / M(1);
@@ -60,15 +57,15 @@ void CQuickShapePetal::BuildCurves(Q2DPolyPolyCurve& out) const
         theta += h;
     }
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapePetal::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %d", V(0) + 2));
+        Label(out, n, qsb::Format(L" %d", V(0) + 2));
     else if (n == 1)
-        Label(out, n, Format(L" %h", MulDiv(m_width / 2, V(1), M(1))));
+        Label(out, n, qsb::Format(L" %h", MulDiv(m_width / 2, V(1), M(1))));
     else
         GetHandleName(out, n);
 }

@@ -5,16 +5,13 @@
 
 #include <Common/Angle.h>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kPolygonHandles[] = {
-    { IDS_QS_POLYGON_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, Slider::Sides, 0, true },
-    { IDS_QS_POLYGON_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
+const CQuickShapeInfo::HandleSpec kPolygonHandles[] = {
+    { IDS_QS_POLYGON_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, CQuickShapeInfo::Slider::Sides, 0, true },
+    { IDS_QS_POLYGON_START, CQuickShapeInfo::TrackRight, 36000, 0, QCUnit::Degrees, CQuickShapeInfo::Slider::Angle, 0, true },
 };
 
 } // namespace
@@ -23,7 +20,7 @@ CQuickShapePolygon::CQuickShapePolygon() : CQuickShapeInfo(kPolygonHandles, 2, t
 
 void CQuickShapePolygon::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = MulDiv(60, 1, V(0) + 2);
     const double rx = k.W / 2, ry = k.H / 2;
     auto* pCurve = new Q2DCurve;
@@ -33,13 +30,13 @@ void CQuickShapePolygon::BuildCurves(Q2DPolyPolyCurve& out) const
         pCurve->AddLine(CPoint(k.cx() + RoundToInt(rx * QCAngle::Sin(a)), k.cy() + RoundToInt(ry * QCAngle::Sin(a + 9000))));
     }
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapePolygon::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %d", MulDiv(60, 1, V(0) + 2)));
+        Label(out, n, qsb::Format(L" %d", MulDiv(60, 1, V(0) + 2)));
     else
-        Label(out, n, Format(L" %u", kUnitDegrees, V(1)));
+        Label(out, n, qsb::Format(L" %u", kUnitDegrees, V(1)));
 }

@@ -6,18 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kStarHandles[] = {
-    { IDS_QS_STAR_POINTS, CQuickShapeInfo::TrackTop, 30, 2, QCUnit::Number, Slider::Offset, 3, true },
-    { IDS_QS_STAR_MINOR, CQuickShapeInfo::TrackRight, 1000, 382, QCUnit::Percent, Slider::PercentRounded },
-    { IDS_QS_STAR_INNER, CQuickShapeInfo::TrackLeft, 1000, 526, QCUnit::Percent, Slider::PercentRounded },
-    { IDS_QS_STAR_TWIST, CQuickShapeInfo::TrackBottom, 18000, 9000, QCUnit::Degrees, Slider::Twist, 0, true },
+const CQuickShapeInfo::HandleSpec kStarHandles[] = {
+    { IDS_QS_STAR_POINTS, CQuickShapeInfo::TrackTop, 30, 2, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 3, true },
+    { IDS_QS_STAR_MINOR, CQuickShapeInfo::TrackRight, 1000, 382, QCUnit::Percent, CQuickShapeInfo::Slider::PercentRounded },
+    { IDS_QS_STAR_INNER, CQuickShapeInfo::TrackLeft, 1000, 526, QCUnit::Percent, CQuickShapeInfo::Slider::PercentRounded },
+    { IDS_QS_STAR_TWIST, CQuickShapeInfo::TrackBottom, 18000, 9000, QCUnit::Degrees, CQuickShapeInfo::Slider::Twist, 0, true },
 };
 
 double CosDegrees(double degrees)
@@ -42,7 +39,7 @@ int CQuickShapeStar::GetDefault(int n) const
 
 void CQuickShapeStar::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = V(0) + 3;
     const int rx = k.W / 2, ry = k.H / 2;
     const CSize outer(rx, ry);
@@ -68,15 +65,15 @@ void CQuickShapeStar::BuildCurves(Q2DPolyPolyCurve& out) const
         z += step;
     }
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeStar::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %d", V(0) + 3));
+        Label(out, n, qsb::Format(L" %d", V(0) + 3));
     else if (n == 3)
-        Label(out, n, Format(L" %u", kUnitDegrees, V(3) - 9000));
+        Label(out, n, qsb::Format(L" %u", kUnitDegrees, V(3) - 9000));
     else
-        Label(out, n, Format(L" %h", MulDiv(m_width / 2, V(n), M(n))));
+        Label(out, n, qsb::Format(L" %h", MulDiv(m_width / 2, V(n), M(n))));
 }

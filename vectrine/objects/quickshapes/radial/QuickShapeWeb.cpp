@@ -5,17 +5,14 @@
 
 #include <Common/Angle.h>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
-using Spec = CQuickShapeInfo::HandleSpec;
-using Slider = CQuickShapeInfo::Slider;
-
-const Spec kWebHandles[] = {
-    { IDS_QS_WEB_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, Slider::Sides, 0, true },
-    { IDS_QS_WEB_START, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, Slider::Angle, 0, true },
-    { IDS_QS_WEB_RINGS, CQuickShapeInfo::TrackBottom, 28, 6, QCUnit::Number, Slider::Plain, 0, true },
+const CQuickShapeInfo::HandleSpec kWebHandles[] = {
+    { IDS_QS_WEB_SIDES, CQuickShapeInfo::TrackTop, 18, 10, QCUnit::Number, CQuickShapeInfo::Slider::Sides, 0, true },
+    { IDS_QS_WEB_START, CQuickShapeInfo::TrackLeft, 36000, 0, QCUnit::Degrees, CQuickShapeInfo::Slider::Angle, 0, true },
+    { IDS_QS_WEB_RINGS, CQuickShapeInfo::TrackBottom, 28, 6, QCUnit::Number, CQuickShapeInfo::Slider::Plain, 0, true },
 };
 
 } // namespace
@@ -24,7 +21,7 @@ CQuickShapeWeb::CQuickShapeWeb() : CQuickShapeInfo(kWebHandles, 3, false, false,
 
 void CQuickShapeWeb::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int n = MulDiv(60, 1, V(0) + 2);
     const int step = 36000 / n;
     int a = V(1) + 18000;
@@ -55,9 +52,9 @@ void CQuickShapeWeb::BuildCurves(Q2DPolyPolyCurve& out) const
 void CQuickShapeWeb::GetLabel(CString& out, int n) const
 {
     if (n == 0)
-        Label(out, n, Format(L" %d", MulDiv(60, 1, V(0) + 2)));
+        Label(out, n, qsb::Format(L" %d", MulDiv(60, 1, V(0) + 2)));
     else if (n == 1)
-        Label(out, n, Format(L" %u", kUnitDegrees, V(1)));
+        Label(out, n, qsb::Format(L" %u", kUnitDegrees, V(1)));
     else
-        Label(out, n, Format(L" %d", V(2)));
+        Label(out, n, qsb::Format(L" %d", V(2)));
 }

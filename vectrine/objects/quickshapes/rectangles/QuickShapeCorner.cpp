@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -14,15 +14,15 @@ const CQuickShapeInfo::HandleSpec kCornerHandles[] = {
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackBottom, 1000, 500, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
-struct Corner
+struct CornerParts
 {
     int a, g, f, R;
 };
 
 // The arm widths and the radii for a box of width w and height h.
-Corner MeasureCorner(const CQuickShapeInfo& shape, int w, int h)
+CornerParts MeasureCorner(const CQuickShapeInfo& shape, int w, int h)
 {
-    Corner c {};
+    CornerParts c {};
     c.a = MulDiv(w / 2, shape.V(0), shape.M(0));
     c.g = MulDiv(h / 2, shape.V(1), shape.M(1));
     const int e = std::max(std::min((w - c.a) / 2, (h - c.g) / 2), 0);
@@ -37,8 +37,8 @@ CQuickShapeCorner::CQuickShapeCorner() : CQuickShapeInfo(kCornerHandles, 3, true
 
 void CQuickShapeCorner::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const Corner c = MeasureCorner(*this, k.W, k.H);
+    const qsb::Box k(m_designRect);
+    const CornerParts c = MeasureCorner(*this, k.W, k.H);
     auto* pCurve = new Q2DCurve;
     pCurve->StartCurve(CPoint(k.l + c.a, k.b));
     AppendClockArc(*pCurve, c.f, c.f, 27000, 9000, k.l + c.a + c.f, k.t + c.g + c.f);
@@ -48,7 +48,7 @@ void CQuickShapeCorner::BuildCurves(Q2DPolyPolyCurve& out) const
     pCurve->AddLine(CPoint(k.l, k.b));
     pCurve->AddLine(CPoint(k.l + c.a, k.b));
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeCorner::GetLabel(CString& out, int n) const
@@ -60,5 +60,5 @@ void CQuickShapeCorner::GetLabel(CString& out, int n) const
         value = MulDiv(m_height / 2, V(1), M(1));
     else
         value = MeasureCorner(*this, m_width, m_height).f;
-    Label(out, n, Format(L" %1.3h", value));
+    Label(out, n, qsb::Format(L" %1.3h", value));
 }

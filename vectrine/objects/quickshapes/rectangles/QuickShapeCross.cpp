@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -14,18 +14,18 @@ const CQuickShapeInfo::HandleSpec kCrossHandles[] = {
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackTop, 1000, 100, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
-struct Cross
+struct CrossParts
 {
     int p, q, g;  // half the arm widths, the inner corner radius
 };
 
-Cross MeasureCross(const CQuickShapeInfo& shape, int w, int h)
+CrossParts MeasureCross(const CQuickShapeInfo& shape, int w, int h)
 {
-    Cross cross {};
+    CrossParts cross {};
     cross.p = MulDiv(w, shape.V(0), shape.M(0)) / 2;
     cross.q = MulDiv(h, shape.V(1), shape.M(1)) / 2;
     const int e = std::max(std::min(w - 2 * cross.p, h - 2 * cross.q), 0);
-    cross.g = MulDivLong(e, shape.V(2), 2LL * shape.M(2));
+    cross.g = qsb::MulDivLong(e, shape.V(2), 2LL * shape.M(2));
     return cross;
 }
 
@@ -35,8 +35,8 @@ CQuickShapeCross::CQuickShapeCross() : CQuickShapeInfo(kCrossHandles, 3, true, t
 
 void CQuickShapeCross::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const Cross cross = MeasureCross(*this, k.W, k.H);
+    const qsb::Box k(m_designRect);
+    const CrossParts cross = MeasureCross(*this, k.W, k.H);
     const int g = cross.g;
     // The centre square where the arms meet.
     const CRect c(k.l + k.W / 2 - cross.p, k.t + k.H / 2 - cross.q, k.r - k.W / 2 + cross.p, k.b - k.H / 2 + cross.q);
@@ -54,12 +54,12 @@ void CQuickShapeCross::BuildCurves(Q2DPolyPolyCurve& out) const
     AppendClockArc(*pCurve, g, g, 18000, 9000, c.right + g, c.top - g);
     pCurve->AddLine(CPoint(c.right, k.t));
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeCross::GetLabel(CString& out, int n) const
 {
-    const Cross cross = MeasureCross(*this, m_width, m_height);
+    const CrossParts cross = MeasureCross(*this, m_width, m_height);
     const int value = n == 0 ? 2 * cross.p : n == 1 ? 2 * cross.q : cross.g;
-    Label(out, n, Format(L" %1.3h", value));
+    Label(out, n, qsb::Format(L" %1.3h", value));
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -19,14 +19,14 @@ CQuickShapeCube::CQuickShapeCube() : CQuickShapeInfo(kCubeHandles, 1, true, true
 
 void CQuickShapeCube::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int d = MulDiv(std::min(k.W, k.H), V(0), M(0));
     const CPoint outline[] = { { k.l, k.b }, { k.l, k.t + d }, { k.l + d, k.t },
                                { k.r, k.t }, { k.r, k.b - d }, { k.r - d, k.b } };
     auto* pOutline = new Q2DCurve;
     pOutline->AddPolyline(outline, 6);
     pOutline->AddClose();
-    AppendMember(out, pOutline);
+    qsb::AppendMember(out, pOutline);
 
     // The front face's top and right edges, and the receding edge.
     auto* pEdges = new Q2DPolyCurve;
@@ -40,5 +40,5 @@ void CQuickShapeCube::BuildCurves(Q2DPolyPolyCurve& out) const
 
 void CQuickShapeCube::GetLabel(CString& out, int n) const
 {
-    Label(out, n, Format(L" %1.3h", m_height - MulDiv(std::min(m_width, m_height), V(0), M(0))));
+    Label(out, n, qsb::Format(L" %1.3h", m_height - MulDiv(std::min(m_width, m_height), V(0), M(0))));
 }

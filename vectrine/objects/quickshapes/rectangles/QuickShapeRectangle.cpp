@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -19,7 +19,7 @@ CQuickShapeRectangle::CQuickShapeRectangle() : CQuickShapeInfo(kRectangleHandles
 
 void CQuickShapeRectangle::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
+    const qsb::Box k(m_designRect);
     const int m = M(0);
     const int a = m / 2 - V(0);
     const int d = MulDiv(std::min(k.W, k.H), std::abs(a), m);
@@ -41,11 +41,11 @@ void CQuickShapeRectangle::BuildCurves(Q2DPolyPolyCurve& out) const
         pCurve->AppendEllipse(d, d, 0, 9000, k.l, k.b);
         pCurve->AddClose();
     }
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeRectangle::GetLabel(CString& out, int n) const
 {
     const int m = M(0);
-    Label(out, n, Format(L" %1.3h", MulDiv(std::min(m_width, m_height), m / 2 - V(0), m)));
+    Label(out, n, qsb::Format(L" %1.3h", MulDiv(std::min(m_width, m_height), m / 2 - V(0), m)));
 }

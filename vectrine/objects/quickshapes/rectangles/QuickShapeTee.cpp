@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace QuickShapeBuild;
+namespace qsb = QuickShapeBuild;
 
 namespace {
 
@@ -14,18 +14,18 @@ const CQuickShapeInfo::HandleSpec kTeeHandles[] = {
     { IDS_QS_FRAME_RADIUS, CQuickShapeInfo::TrackTop, 1000, 400, QCUnit::Percent, CQuickShapeInfo::Slider::Percent },
 };
 
-struct Tee
+struct TeeParts
 {
     int c, d, g;  // bar height, half the stem width, corner radius
 };
 
-Tee MeasureTee(const CQuickShapeInfo& shape, int w, int h)
+TeeParts MeasureTee(const CQuickShapeInfo& shape, int w, int h)
 {
-    Tee tee {};
+    TeeParts tee {};
     tee.c = 2 * MulDiv(h / 2, shape.V(1), shape.M(1));
     tee.d = MulDiv(w / 2, shape.V(0), shape.M(0));
     const int e = std::max(std::min(h - tee.c, w - 2 * tee.d), 0);
-    tee.g = MulDivLong(e, shape.V(2), 2LL * shape.M(2));
+    tee.g = qsb::MulDivLong(e, shape.V(2), 2LL * shape.M(2));
     return tee;
 }
 
@@ -35,8 +35,8 @@ CQuickShapeTee::CQuickShapeTee() : CQuickShapeInfo(kTeeHandles, 3, true, true, I
 
 void CQuickShapeTee::BuildCurves(Q2DPolyPolyCurve& out) const
 {
-    const Box k(m_designRect);
-    const Tee tee = MeasureTee(*this, k.W, k.H);
+    const qsb::Box k(m_designRect);
+    const TeeParts tee = MeasureTee(*this, k.W, k.H);
     const int x = k.l + k.W / 2;
     const int c = tee.c, d = tee.d, g = tee.g;
     auto* pCurve = new Q2DCurve;
@@ -50,12 +50,12 @@ void CQuickShapeTee::BuildCurves(Q2DPolyPolyCurve& out) const
     pCurve->AddLine(CPoint(k.l, k.t + c));
     pCurve->AddLine(CPoint(k.l, k.t));
     pCurve->AddClose();
-    AppendMember(out, pCurve);
+    qsb::AppendMember(out, pCurve);
 }
 
 void CQuickShapeTee::GetLabel(CString& out, int n) const
 {
-    const Tee tee = MeasureTee(*this, m_width, m_height);
+    const TeeParts tee = MeasureTee(*this, m_width, m_height);
     const int value = n == 0 ? 2 * tee.d : n == 1 ? tee.c : tee.g;
-    Label(out, n, Format(L" %1.3h", value));
+    Label(out, n, qsb::Format(L" %1.3h", value));
 }
