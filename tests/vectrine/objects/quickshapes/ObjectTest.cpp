@@ -253,8 +253,9 @@ TEST(QuickShapeObject, OlderRecordsMapTheirKinds)
         ASSERT_TRUE(loaded);
         EXPECT_EQ(static_cast<CQShapeDo*>(loaded.Get())->GetKind(), row.kind) << row.pClass->m_lpszClassName;
         // Saved again it is the current record.
-        if (row.stored != 200 && row.pClass != RUNTIME_CLASS(CQShapeDo))
+        if (row.stored != 200 && row.pClass != RUNTIME_CLASS(CQShapeDo)) {
             EXPECT_EQ(TestSupport::Hex(StoreObject(loaded)), TestSupport::Hex(current)) << row.pClass->m_lpszClassName;
+        }
     }
     CString chevron;
     GetKindName(chevron, 28);

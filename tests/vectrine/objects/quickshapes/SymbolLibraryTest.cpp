@@ -11,15 +11,12 @@
 
 using namespace QuickShapesTest;
 
-namespace {
-
+// Leaves the process-wide library empty, as the other tests expect it.
 class SymbolLibraryTest : public testing::Test
 {
 protected:
     void TearDown() override { CSymbolLibrary::Instance().AdoptCategories(nullptr); }
 };
-
-} // namespace
 
 TEST_F(SymbolLibraryTest, AnEmptyLibraryAnswersMissingAndTheFallbackSquare)
 {
