@@ -4,6 +4,7 @@
 #include "core/VectrineDoc.h"
 #include "core/animation/AnimationInfo.h"
 #include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
 #include "core/file/KStorage.h"
 #include "importexport/FlattenBitmapListAlpha.h"
 
@@ -218,10 +219,12 @@ TEST_F(AnimationInfoTest, FlatteningLaysFramesOverTheColour)
 TEST_F(AnimationInfoTest, CaptureRendersEachFrameOverWhite)
 {
     auto doc = std::make_unique<CVectrineDoc>();
-    auto* spread = new CSpread;
-    doc->InsertSpread(0, spread);
-    spread->SetAnimation(true);
-    spread->AddPage(new CPage(CRect(0, 0, 144000, 72000)));
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeAnimation);
+    model.SetDocSheetSize(CSize(144000, 72000));
+    doc->SetDocModel(model);
+    CSpread* spread = doc->GetSpread(0);
+    ASSERT_NE(spread, nullptr);
+    ASSERT_EQ(spread->GetPageCount(), 1);
     spread->AddLayer(new CLayer(L"Frame 2"));
     for (int i = 0; i < 2; ++i) {
         Kernel::CPtr<CPolyCurveDo> box = MakeRect(CRect(i * 72000, 0, (i + 1) * 72000, 72000));

@@ -306,9 +306,9 @@ TEST_F(HistoryTest, ItemsFallIntoTheGroupOfTheirDay)
     presets.Fill(*history);
 
     const CTime threeDaysAgo = CTime::GetCurrentTime() - CTimeSpan(3, 0, 0, 0);
-    EXPECT_EQ(presets.GetAt(4)->GetPathName(), threeDaysAgo.Format(L"%A"));
+    EXPECT_EQ(presets.GetAt(3)->GetPathName(), threeDaysAgo.Format(L"%A"));
     EXPECT_EQ(presets.GetAt(0)->GetPaths(), std::vector<CString> { today });
-    EXPECT_EQ(presets.GetAt(4)->GetPaths(), std::vector<CString> { three });
+    EXPECT_EQ(presets.GetAt(3)->GetPaths(), std::vector<CString> { three });
     for (int i = 0; i < presets.GetCount(); ++i)
         for (const CString& path : presets.GetAt(i)->GetPaths())
             EXPECT_NE(path, old);

@@ -68,6 +68,8 @@ protected:
         for (int i = 0; i < 2; ++i)
             m_doc->InsertSpread(i, new CSpread);
         m_view = new CHintView;
+        // The test owns the document: taking the view away must not close it.
+        m_doc->m_bAutoDelete = FALSE;
         m_doc->AddView(m_view);
     }
 
@@ -353,8 +355,9 @@ TEST_F(UndoTest, OrderUndoPutsObjectsBackInTheirLayersAndTheSelectionFollows)
             Layer(c.target).Add(object);
         }
         EXPECT_EQ(Names(Layer(0)), c.afterSource);
-        if (c.afterTarget)
+        if (c.afterTarget) {
             EXPECT_EQ(Names(Layer(1)), c.afterTarget);
+        }
         Selection().SetSpread(c.target);
         UndoDoc::AddUndoEvent(m_doc.get(), record, nullptr);
 
@@ -366,8 +369,9 @@ TEST_F(UndoTest, OrderUndoPutsObjectsBackInTheirLayersAndTheSelectionFollows)
 
         ASSERT_TRUE(Stack().Redo());
         EXPECT_EQ(Names(Layer(0)), c.afterSource);
-        if (c.afterTarget)
+        if (c.afterTarget) {
             EXPECT_EQ(Names(Layer(1)), c.afterTarget);
+        }
         EXPECT_EQ(Selection().GetSpreadIndex(), c.target);
 
         ASSERT_TRUE(Stack().Undo());
