@@ -218,6 +218,23 @@ TEST_F(UndoTest, DeletedObjectsReturnToTheirIndicesWhateverTheSelectionOrder)
     }
 }
 
+TEST_F(UndoTest, RemovalRecordOfAnUnsortedSelectionStillRestoresTheOrder)
+{
+    CBaseDo* objects[5];
+    const wchar_t* names[] = { L"A", L"B", L"C", L"D", L"E" };
+    for (int i = 0; i < 5; ++i)
+        objects[i] = Put(names[i]);
+    Selection().SetSpread(0);
+    Selection().SetObjects(CBaseDoVector { CBaseDoPtr(objects[3]), CBaseDoPtr(objects[0]), CBaseDoPtr(objects[1]) });
+    auto* record = new CUndoRem(Selection());
+    for (CBaseDo* object : { objects[3], objects[0], objects[1] })
+        m_doc->GetSpread(0)->RemoveObject(object);
+    EXPECT_EQ(Names(Layer()), "CE");
+    UndoDoc::AddUndoEvent(m_doc.get(), record, nullptr);
+    ASSERT_TRUE(Stack().Undo());
+    EXPECT_EQ(Names(Layer()), "ABCDE");
+}
+
 TEST_F(UndoTest, DeletingKeepsAGivenDescriptionAndNothingSelectedDoesNothing)
 {
     Put(L"A");
