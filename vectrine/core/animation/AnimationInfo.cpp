@@ -16,7 +16,7 @@ IMPLEMENT_SERIAL(CAnimationInfo, CObject, VERSIONABLE_SCHEMA | 12)
 
 namespace {
 
-constexpr int kSchema = 12;
+constexpr int kAnimationSchema = 12;
 constexpr int kPreviewDpi = 96;
 const BYTE kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
@@ -159,9 +159,9 @@ bool CAnimationInfo::Capture(CVectrineDoc& doc)
 
 void CAnimationInfo::Serialize(CArchive& ar)
 {
-    int schema = kSchema;
+    int schema = kAnimationSchema;
     QCFF::SerializeSchema(ar, schema);
-    if (ar.IsLoading() && schema > kSchema)
+    if (ar.IsLoading() && schema > kAnimationSchema)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     QCFF::SerializeAsDWord(ar, m_nFirst);
     QCFF::SerializeAsDWord(ar, m_nSecond);
@@ -183,7 +183,7 @@ void CAnimationInfo::Serialize(CArchive& ar)
     }
 
     SetFrames(nullptr);
-    if (schema < kSchema)
+    if (schema < kAnimationSchema)
         return;
     DWORD count = 0;
     ar >> count;
