@@ -19,7 +19,7 @@ constexpr ULONGLONG kMinItemBytes = 16;
 // Longest path an item may have, as the platform's MAX_PATH allows.
 constexpr int kMaxPathLength = 259;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Paths compare by folder with either separator and with or without a drive.
 CString Comparable(CString path)
@@ -40,16 +40,16 @@ int LastSeparator(const CString& path)
 int RootLength(const CString& path)
 {
     const int length = path.GetLength();
-    if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    if (length >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         int separators = 0;
         for (int i = 2; i < length; ++i)
-            if (IsSeparator(path[i]) && ++separators == 2)
+            if (IsPathSeparator(path[i]) && ++separators == 2)
                 return i + 1;
         return length;
     }
-    if (length >= 3 && path[1] == L':' && IsSeparator(path[2]))
+    if (length >= 3 && path[1] == L':' && IsPathSeparator(path[2]))
         return 3;
-    if (length >= 1 && IsSeparator(path[0]))
+    if (length >= 1 && IsPathSeparator(path[0]))
         return 1;
     return 0;
 }
@@ -62,7 +62,7 @@ CString Abbreviate(const CString& path, int maxLength, bool atLeastName)
     const int root = RootLength(path);
     const CString name = path.Mid(LastSeparator(path) + 1);
     for (int i = root; i < path.GetLength(); ++i) {
-        if (!IsSeparator(path[i]))
+        if (!IsPathSeparator(path[i]))
             continue;
         const CString shortened = path.Left(root) + L"..." + path.Mid(i);
         if (shortened.GetLength() <= maxLength)
@@ -71,7 +71,7 @@ CString Abbreviate(const CString& path, int maxLength, bool atLeastName)
     return atLeastName ? name : CString();
 }
 
-FILETIME ToFileTime(ULONGLONG ticks)
+FILETIME FileTimeOfTicks(ULONGLONG ticks)
 {
     return FILETIME { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
 }
@@ -135,7 +135,15 @@ void CHistory::Add(LPCTSTR lpszPathName)
 {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
-    AddWithTime(lpszPathName, now);
+    // The framework adds every document path it opens or saves; one the list
+    // cannot keep (longer than the list's paths may be here) is left out
+    // rather than failing the open or save.
+    try {
+        AddWithTime(lpszPathName, now);
+    } catch (CFileException* e) {
+        e->Delete();
+        return;
+    }
     WriteList();
 }
 
@@ -250,7 +258,7 @@ void CHistory::UpdateMenu(CCmdUI* pCmdUI)
     wchar_t buffer[MAX_PATH * 4];
     const DWORD length = ::GetCurrentDirectoryW(MAX_PATH * 4, buffer);
     CString current = length > 0 && length < MAX_PATH * 4 ? CString(buffer) : CString();
-    if (!current.IsEmpty() && !IsSeparator(current[current.GetLength() - 1]))
+    if (!current.IsEmpty() && !IsPathSeparator(current[current.GetLength() - 1]))
         current += L'\\';
 
     std::set<CString> shown;
@@ -351,6 +359,6 @@ FILETIME CHistory::GetStartOfToday()
     local.wHour = local.wMinute = local.wSecond = local.wMilliseconds = 0;
     FILETIME localTime {}, utc {};
     if (!::SystemTimeToFileTime(&local, &localTime) || !::LocalFileTimeToFileTime(&localTime, &utc))
-        return ToFileTime(0);
+        return FileTimeOfTicks(0);
     return utc;
 }

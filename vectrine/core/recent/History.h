@@ -23,7 +23,7 @@ public:
     // Removes the item at that position of the list (not the menu's).
     void Remove(int nIndex) override;
     // Adds the path used now and writes the file; temporary files ("tmp"
-    // at the end) are ignored.
+    // at the end) and paths AddWithTime refuses are left out.
     void Add(LPCTSTR lpszPathName) override;
     void UpdateMenu(CCmdUI* pCmdUI) override;
     // A missing or unreadable file gives an empty list; a damaged one also

@@ -17,7 +17,7 @@ constexpr ULONGLONG kEpochSeconds = 11644473600ULL;
 constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
 constexpr int kMaxLabelLength = 128;
 
-FILETIME ToFileTime(const CTime& time)
+FILETIME FileTimeOfTime(const CTime& time)
 {
     const ULONGLONG ticks = (static_cast<ULONGLONG>(time.GetTime()) + kEpochSeconds) * kTicksPerSecond;
     return FILETIME { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
@@ -47,7 +47,7 @@ CHistoryPresets::CHistoryPresets()
     const CTime midnight = now - CTimeSpan(0, now.GetHour(), now.GetMinute(), now.GetSecond());
     auto add = [this, &midnight](const CString& label, int days) {
         const CTime start = midnight - CTimeSpan(days, 0, 0, 0);
-        m_groups.emplace_back(new CHistoryPresetItem(label, ToFileTime(start)));
+        m_groups.emplace_back(new CHistoryPresetItem(label, FileTimeOfTime(start)));
     };
     add(names[0], 0);
     add(names[1], 1);

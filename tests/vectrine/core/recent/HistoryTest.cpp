@@ -152,6 +152,7 @@ TEST_F(HistoryTest, TemporaryFilesNeverEnterAndBadPathsRaise)
             e->Delete();
         }
     }
+    history->Add(tooLong);
     EXPECT_EQ(history->GetCount(), 0);
 }
 
