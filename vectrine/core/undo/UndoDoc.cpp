@@ -2,6 +2,7 @@
 
 #include "commands/CmdUndoEvent.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -27,6 +28,15 @@ CSelection* GetSelection(CVectrineDoc* pDoc)
     std::unique_ptr<CSelection>& selection = Selections()[pDoc];
     if (!selection)
         selection = std::make_unique<CSelection>(pDoc);
+    // A document freed without releasing its selection leaves it to the next
+    // document made at the same address: what is not this document's goes.
+    for (int i = 0; i < selection->GetCount(); ++i) {
+        const CSpread* pSpread = GetSpreadOfObject(selection->GetAt(i));
+        if (pSpread && pSpread->GetDocument() != pDoc) {
+            selection->SetObjects(CBaseDoVector());
+            break;
+        }
+    }
     return selection.get();
 }
 
