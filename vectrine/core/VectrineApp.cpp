@@ -6,6 +6,7 @@
 #include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
 #include "core/VectrineCli.h"
+#include "core/recent/History.h"
 #include "core/stdobj/ContextIds.h"
 #include "core/stdobj/StdObjects.h"
 #include "core/units/Measure.h"
@@ -51,6 +52,7 @@ BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
     ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CVectrineApp::OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 namespace {
@@ -370,10 +372,25 @@ void CVectrineApp::OnAppAbout()
 void CVectrineApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     if (nMaxMRU != 0 && !m_pRecentFileList) {
-        m_pRecentFileList = new CRecentFileList(0, L"Recent File List", L"File%d", static_cast<int>(nMaxMRU), 30);
+        m_pRecentFileList = new CHistory(0, L"Recent File List", L"File%d", static_cast<int>(nMaxMRU), 30);
         m_pRecentFileList->ReadList();
     }
     m_nNumPreviewPages = GetProfileInt(L"Settings", L"PreviewPages", 0);
+}
+
+BOOL CVectrineApp::OnOpenRecentFile(UINT nID)
+{
+    auto* pHistory = dynamic_cast<CHistory*>(m_pRecentFileList);
+    if (!pHistory)
+        return CWinApp::OnOpenRecentFile(nID);
+    if (const CHistoryItem* pItem = pHistory->GetMenuItem(static_cast<int>(nID - ID_FILE_MRU_FILE1))) {
+        const CString path = pItem->GetPathName();
+        // The menu shows a path once, so every item of a path that no
+        // longer opens leaves the list.
+        if (!OpenDocumentFile(path))
+            pHistory->RemoveByName(path);
+    }
+    return TRUE;
 }
 
 void CVectrineApp::ApplyPreferenceChange(const PreferenceChange& change)

@@ -72,6 +72,8 @@ public:
 
 protected:
     afx_msg void OnAppAbout();
+    // A numbered entry of the File menu's recent files.
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
     void ReadWebSites();
     void DeleteWebSites();
     bool OpenTablet();

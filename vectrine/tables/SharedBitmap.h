@@ -1,5 +1,7 @@
 // A bitmap shared by the fills and layers that show it, by reference count,
-// under a name that the bitmap table keys it by.
+// under a name that the bitmap table keys it by. Documents carry the bitmaps
+// they use in their archive form: the source picture file's bytes when it
+// has them, else the bitmap itself.
 #pragma once
 
 #include <afx.h>
@@ -8,8 +10,11 @@
 #include <Kernel/RefCount.h>
 #include <QuarnGDI/LtBitmap.h>
 
+#include <vector>
+
 class CSharedBitmap : public CObject, public Kernel::CRefCount
 {
+    DECLARE_SERIAL(CSharedBitmap)
 public:
     CSharedBitmap() = default;
     CSharedBitmap(LPCTSTR name, QuarnGDI::CLtBitmap* bitmap);
@@ -20,8 +25,16 @@ public:
 
     const CString& GetName() const { return m_name; }
     QuarnGDI::CLtBitmap* GetBitmap() const { return m_bitmap.Get(); }
+    bool HasAlpha() const { return m_bAlpha; }
+    const std::vector<BYTE>& GetData() const { return m_data; }
+
+    // Schemas 10 to 12; a picture file's bytes that do not decode leave the
+    // bitmap empty.
+    void Serialize(CArchive& ar) override;
 
 private:
     CString m_name;
+    bool m_bAlpha { false };
+    std::vector<BYTE> m_data;
     Kernel::CPtr<QuarnGDI::CLtBitmap> m_bitmap;
 };

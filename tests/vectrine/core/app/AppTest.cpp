@@ -13,6 +13,7 @@
 #include "core/VectrineApp.h"
 #include "core/VectrineCli.h"
 #include "core/VectrineDoc.h"
+#include "core/recent/History.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "tables/AppLineStyleTable.h"
@@ -243,6 +244,37 @@ TEST_F(VectrineApp, RecentFilesOnMenuZeroMakesNoRecentFileList)
     theApp.LoadStdProfileSettings(6);
     EXPECT_EQ(theApp.m_pRecentFileList, pList);
     EXPECT_EQ(pList->GetSize(), 4);
+    delete theApp.m_pRecentFileList;
+    theApp.m_pRecentFileList = nullptr;
+}
+
+TEST_F(VectrineApp, RecentFileEntryThatNoLongerOpensLeavesTheList)
+{
+    delete theApp.m_pRecentFileList;
+    theApp.m_pRecentFileList = nullptr;
+    theApp.LoadStdProfileSettings(4);
+    auto* pHistory = dynamic_cast<CHistory*>(theApp.m_pRecentFileList);
+    ASSERT_NE(pHistory, nullptr);
+    pHistory->Clear();
+    const CString kept((g_world.root / "kept.vnd").string().c_str());
+    const CString gone((g_world.root / "gone.vnd").string().c_str());
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const FILETIME midnight = CHistory::GetStartOfToday();
+    const ULONGLONG day = 24ULL * 3600 * 10000000;
+    const ULONGLONG yesterday = ((ULONGLONG(midnight.dwHighDateTime) << 32) | midnight.dwLowDateTime) - day;
+    // The missing file was also used yesterday: it has two items.
+    pHistory->AddWithTime(gone, FILETIME { DWORD(yesterday), DWORD(yesterday >> 32) });
+    pHistory->AddWithTime(kept, now);
+    pHistory->AddWithTime(gone, now);
+    pHistory->WriteList();
+
+    Command(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(pHistory->FindByName(gone), -1);
+    EXPECT_EQ(pHistory->FindByName(kept), 0);
+    CHistory reread(0, L"Recent File List", L"File%d", 4);
+    reread.ReadList();
+    EXPECT_EQ(reread.GetCount(), 1);
     delete theApp.m_pRecentFileList;
     theApp.m_pRecentFileList = nullptr;
 }

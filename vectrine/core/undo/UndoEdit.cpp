@@ -1,0 +1,51 @@
+#include "core/undo/UndoEdit.h"
+
+#include "core/DocHint.h"
+#include "core/undo/UndoDoc.h"
+#include "objects/BaseDo.h"
+#include "view/Selection.h"
+
+CUndoEdit::CUndoEdit(CVectrineDoc* pDoc, int spreadIndex) : CUndoEvent(pDoc, spreadIndex) {}
+
+CUndoEdit::CUndoEdit(CSelection& selection) : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex())
+{
+    AddSelection(selection);
+}
+
+CUndoEdit::~CUndoEdit() = default;
+
+void CUndoEdit::Add(CBaseDo* pObject)
+{
+    if (!pObject)
+        return;
+    CBaseDoPtr clone = pObject->Clone();
+    if (!clone)
+        return;
+    m_objects.emplace_back(pObject);
+    m_clones.push_back(clone);
+}
+
+CUndoEvent* CUndoEdit::Undo()
+{
+    Broadcast(DocHint::BeginChange);
+    CSelection local(m_pDoc);
+    CSelection* pSelection = UndoDoc::GetSelection(m_pDoc);
+    if (!pSelection)
+        pSelection = &local;
+    pSelection->SetSpread(m_nSpread);
+    pSelection->SetObjects(m_objects);
+    Broadcast(DocHint::BeginEdit, pSelection);
+    auto* pRedo = new CUndoEdit(*pSelection);
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        CBaseDo* pObject = m_objects[i].Get();
+        // A container keeps the children it has now; only its own settings
+        // and those of its children go back.
+        pObject->SetCopyChildren(false);
+        pObject->CopyFrom(*m_clones[i]);
+        pObject->SetCopyChildren(true);
+    }
+    pSelection->SetDirty();
+    Broadcast(DocHint::EndEdit, pSelection);
+    Broadcast(DocHint::EndChange);
+    return pRedo;
+}

@@ -1,0 +1,47 @@
+#include "core/undo/UndoRem.h"
+
+#include "core/document/Spread.h"
+#include "core/undo/UndoAdd.h"
+#include "core/undo/UndoDoc.h"
+#include "objects/BaseDo.h"
+#include "view/Selection.h"
+
+#include <algorithm>
+
+CUndoRem::CUndoRem(CVectrineDoc* pDoc, int spreadIndex) : CUndoEvent(pDoc, spreadIndex) {}
+
+CUndoRem::CUndoRem(CSelection& selection) : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex())
+{
+    AddSelection(selection);
+}
+
+CUndoRem::~CUndoRem() = default;
+
+void CUndoRem::Add(CBaseDo* pObject)
+{
+    if (CSpread* pSpread = GetSpread(); pSpread && pObject)
+        m_positions.emplace_back(new CObjectPosition(*pSpread, pObject));
+}
+
+CUndoEvent* CUndoRem::Undo()
+{
+    // All positions were taken together before the removal, so putting the
+    // objects back from the lowest index up gives each its own place again,
+    // whatever order they were recorded in.
+    CObjectPositions positions = m_positions;
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const auto& a, const auto& b) { return a->GetIndex() < b->GetIndex(); });
+    CSelection restored(m_pDoc);
+    restored.SetSpread(m_nSpread);
+    for (const Kernel::CPtr<CObjectPosition>& position : positions) {
+        // An object that stood in no layer was not removed with the others.
+        if (!position->GetLayer() || !position->GetSavedObject())
+            continue;
+        position->Restore();
+        restored.Add(position->GetSavedObject());
+    }
+    m_positions.clear();
+    restored.RecalcBounds();
+    UndoDoc::InvalidateSpreadRect(m_pDoc, m_nSpread, restored.GetBounds());
+    return new CUndoAdd(restored);
+}
