@@ -511,9 +511,11 @@ int CVectrineDoc::ProbeFile(LPCTSTR lpszPathName)
     if (::StgIsStorageFile(lpszPathName) != S_OK)
         // PDF files join when the PDF importer is part of the program.
         return ProbeOther;
-    CKStorage storage(lpszPathName, CKStorage::modeOpen);
-    if (!storage.IsOpen())
+    // Shared reading: the file may be open in a document already.
+    IStorage* pStorage = nullptr;
+    if (FAILED(::StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &pStorage)))
         return ProbeOther;
+    CKStorage storage(pStorage, true);
     return HasStream(storage, kDocInfo) ? ProbeDocument : ProbeOther;
 }
 
@@ -522,7 +524,8 @@ void CVectrineDoc::ReportLoadError(bool versionProblem, const CSummaryInfo* pSum
     const CString path = lpszPathName != nullptr ? lpszPathName : L"";
     const CString appName = pSummary != nullptr ? pSummary->GetAppName() : CString();
     CString text;
-    if (!appName.IsEmpty() && appName != GetFullProductName() && NameHasDigit(appName))
+    // The program's own earlier generations are no other program.
+    if (!appName.IsEmpty() && appName != GetFullProductName() && appName != kThirdGeneration && NameHasDigit(appName))
         text.Format(LoadVersionString(IDS_FILE_OTHER_PROGRAM), path.GetString(), appName.GetString());
     else
         text.Format(LoadVersionString(versionProblem ? IDS_FILE_UNKNOWN_VERSION : IDS_FILE_NOT_A_DOCUMENT), path.GetString());

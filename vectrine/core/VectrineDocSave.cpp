@@ -73,7 +73,7 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
                                           &lpStorage)))
                 return FALSE;
             m_lpRootStg = lpStorage;
-            SetPathName(lpszPathName);
+            SetPathName(lpszPathName, AfxGetApp() != nullptr);
             ResetDocument(GetDefaultDocModel(IsEmbedded() != FALSE));
             MarkSaved();
             UpdateAllViews(nullptr, DocHint::ColourScheme, nullptr);
@@ -105,8 +105,13 @@ BOOL CVectrineDoc::OpenImported(LPCTSTR, int)
 
 BOOL CVectrineDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    if (!COleServerDoc::OnSaveDocument(lpszPathName))
+    const bool existed = FileExists(lpszPathName);
+    if (!COleServerDoc::OnSaveDocument(lpszPathName)) {
+        // Only a file this save made goes; one that was there stays as it was.
+        if (!existed && FileExists(lpszPathName))
+            ::DeleteFileW(lpszPathName);
         return FALSE;
+    }
     m_nOrigin = OriginNative;
     MarkSaved();
     return TRUE;
@@ -142,8 +147,7 @@ BOOL CVectrineDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     }
 
     CWaitCursor wait;
-    const bool existed = FileExists(newName);
-    if (existed && (::GetFileAttributesW(newName) & FILE_ATTRIBUTE_READONLY) != 0) {
+    if (FileExists(newName) && (::GetFileAttributesW(newName) & FILE_ATTRIBUTE_READONLY) != 0) {
         AfxMessageBox(LoadVersionString(IDS_FILE_CANNOT_WRITE), MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -151,14 +155,10 @@ BOOL CVectrineDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         AfxMessageBox(LoadVersionString(IDS_FILE_OPEN_ALREADY), MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!OnSaveDocument(newName)) {
-        // Only a file this save made goes; one that was there stays as it was.
-        if (!named && !existed && FileExists(newName))
-            ::DeleteFileW(newName);
+    if (!OnSaveDocument(newName))
         return FALSE;
-    }
     if (bReplace)
-        SetPathName(newName);
+        SetPathName(newName, AfxGetApp() != nullptr);
     return TRUE;
 }
 
