@@ -1,5 +1,7 @@
 #include "DocFileTestSupport.h"
 
+#include "view/Selection.h"
+
 #include <QuarnGDI/RGBColour.h>
 #include <TestSupport/Programs.h>
 
@@ -344,6 +346,55 @@ TEST_F(DocFileTest, SavingIntoAStorageRemovesALeftoverSelection)
     COleStreamFile* docInfo = reread.OpenStreamFile(L"DocInfo", CKStorage::modeOpen);
     EXPECT_NE(docInfo, nullptr);
     CKStorage::CloseFile(docInfo);
+}
+
+TEST_F(DocFileTest, ASelectionCarriedInAStorageBecomesADocumentOfItsOwn)
+{
+    std::unique_ptr<CVectrineDoc> source = MakeDrawing(1);
+    CSpread* spread = source->GetSpread(0);
+    Kernel::CPtr<CPolyCurveDo> a = ObjectsTest::MakeRect(CRect(100000, 200000, 136000, 218000));
+    Kernel::CPtr<CPolyCurveDo> b = ObjectsTest::MakeRect(CRect(150000, 210000, 172000, 254000));
+    spread->AddObject(a.Get());
+    spread->AddObject(b.Get());
+    const int objects = ObjectCount(*source);
+    CSelection selection(source.get());
+    selection.Add(a.Get());
+    selection.Add(b.Get());
+
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(PathOf("carried.vnd"), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 0, &root), S_OK);
+    source->m_lpRootStg = root;
+    source->SaveToStorage(&selection);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+
+    // A selection that cannot be written fails, and the drawing it came
+    // from keeps every object.
+    Kernel::CPtr<CBaseDo> unwritable(new CUnwritableDo);
+    spread->AddObject(unwritable.Get());
+    CSelection failing(source.get());
+    failing.Add(unwritable.Get());
+    bool failed = false;
+    try {
+        source->SaveToStorage(&failing);
+    } catch (CException* e) {
+        e->Delete();
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ObjectCount(*source), objects + 1);
+    source->m_lpRootStg = nullptr;
+    root->Release();
+
+    CVectrineDoc carried;
+    ASSERT_EQ(StgOpenStorage(PathOf("carried.vnd"), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &root), S_OK);
+    carried.m_lpRootStg = root;
+    carried.LoadFromStorage();
+    ASSERT_EQ(carried.GetSpreadCount(), 1);
+    EXPECT_EQ(ObjectCount(carried), 2);
+    // The sheet is the selection's box, the objects moved to its corner.
+    EXPECT_EQ(carried.GetDocModel().GetDocSheetSize(), CSize(72000, 54000));
+    const CRect first = carried.GetSpread(0)->GetCurrentLayer()->GetItem(0)->GetBoundsRect(0);
+    EXPECT_EQ(first.TopLeft() - carried.GetSpread(0)->GetBounds().TopLeft(), CSize(0, 0));
 }
 
 TEST_F(DocFileTest, AnEmptyFileOpensAsANewDocumentBoundToIt)
