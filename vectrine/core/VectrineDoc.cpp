@@ -272,8 +272,10 @@ void CVectrineDoc::DeleteContents()
     if (m_pCmdStack)
         m_pCmdStack->Clear();
     RemoveSpreads(0, GetSpreadCount());
+    // The stories go; the font map the root was given stays (documents are
+    // also emptied at process exit, when the registry may be gone).
     if (m_pStoryRoot)
-        InitStoryRoot();
+        m_pStoryRoot->Init();
     m_nPageCount = 0;
     if (m_pDocModel)
         m_pDocModel->SetPageCount(0);

@@ -1,6 +1,5 @@
 #include "objects/ConnectorMan.h"
 
-#include "core/Preferences.h"
 #include "core/units/Measure.h"
 
 #include <Common/AppRegistry.h>
@@ -21,16 +20,14 @@ constexpr int kConnectionSchema = 13;
 
 } // namespace
 
+// Not among the preferences' remembered settings: documents still open at
+// process exit outlive the preferences, which would be left pointing at them.
 CConnectorMan::CConnectorMan(CVectrineDoc* pDoc) : m_pDoc(pDoc)
 {
-    CPreferences::Instance()->AddPrefConfig(this, CPreferences::CategoryPreferences);
     ResetToDefaults();
 }
 
-CConnectorMan::~CConnectorMan()
-{
-    CPreferences::Instance()->RemovePrefConfig(this);
-}
+CConnectorMan::~CConnectorMan() = default;
 
 void CConnectorMan::ResetToDefaults()
 {
