@@ -17,6 +17,7 @@ class CColourScheme;
 class CColourTableVn;
 class CConnectorMan;
 class CDatabase;
+class CDIBitmap;
 class CDrawingScale;
 class CKStorage;
 class CPageTransfer;
@@ -102,6 +103,9 @@ public:
     void ResetSummaryInfo();
     // The name the program writes into summary information.
     static CString GetFullProductName();
+    // The first spread drawn small for the summary information; null when
+    // nothing could be drawn.
+    CDIBitmap* MakeSummaryThumbnail();
     // The preview's pixel size for a drawing of that size in document units.
     static CSize GetPreviewSize(const CSize& drawing);
 

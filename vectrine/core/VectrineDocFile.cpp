@@ -4,12 +4,14 @@
 #include "core/VectrineDoc.h"
 
 #include "core/DocHint.h"
+#include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/document/DrawingScale.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "core/file/KStorage.h"
 #include "core/file/SummaryInfo.h"
+#include "core/pictures/DIBitmap.h"
 #include "objects/BaseDo.h"
 #include "objects/ConnectorMan.h"
 #include "tables/ColourScheme.h"
@@ -27,11 +29,16 @@
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DLtTranslate.h>
+#include <QuarnGDI/BitmapRC.h>
+#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/RenderContextStack.h>
 #include <Story/Root.h>
 
 #include <afxole.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -114,6 +121,34 @@ template <class T> std::unique_ptr<T> ReadOwnedObject(CArchive& ar)
     if (pObject == nullptr)
         ThrowDamaged(ar.m_strFileName);
     return std::unique_ptr<T>(static_cast<T*>(pObject));
+}
+
+// A 24-bit packed bitmap of what was drawn, rows bottom up.
+std::vector<BYTE> PackedDib(const QuarnGDI::CLtBitmap& bitmap)
+{
+    const LONG width = bitmap.Width(), height = bitmap.Height();
+    const LONG stride = (width * 3 + 3) & ~3;
+    std::vector<BYTE> dib(40 + size_t(stride) * size_t(height));
+    const auto put = [&](size_t at, DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            dib[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, DWORD(width), 4);
+    put(8, DWORD(height), 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    put(20, DWORD(stride * height), 4);
+    for (LONG y = 0; y < height; ++y) {
+        BYTE* row = dib.data() + 40 + size_t(height - 1 - y) * size_t(stride);
+        for (LONG x = 0; x < width; ++x) {
+            const COLORREF colour = bitmap.GetPixel(x, y);
+            row[3 * x] = GetBValue(colour);
+            row[3 * x + 1] = GetGValue(colour);
+            row[3 * x + 2] = GetRValue(colour);
+        }
+    }
+    return dib;
 }
 
 bool NameHasDigit(const CString& name)
@@ -473,9 +508,46 @@ void CVectrineDoc::RefreshSummaryInfo(bool forSaving)
     m_pSummaryInfo->SetPageCount(m_nPageCount);
     if (!forSaving)
         return;
+    m_pSummaryInfo->SetThumbnail(MakeSummaryThumbnail());
     m_pSummaryInfo->SetRevisionNumber(m_pSummaryInfo->GetRevisionNumber() + 1);
     m_pSummaryInfo->SetSaveTimeNow();
     m_pSummaryInfo->SetLastAuthor(m_pSummaryInfo->GetAuthor());
+}
+
+CDIBitmap* CVectrineDoc::MakeSummaryThumbnail()
+{
+    CSpread* pSpread = GetSpread(0);
+    if (pSpread == nullptr)
+        return nullptr;
+    // A quarter inch round the drawing; the longer side at most 100 pixels,
+    // at most 75 dots an inch.
+    CRect bounds = pSpread->GetBounds();
+    bounds.InflateRect(18000, 18000);
+    const int longer = std::max(bounds.Width(), bounds.Height());
+    const int dpi = longer < 1 ? 75 : ::MulDiv(72000, std::min(::MulDiv(longer, 75, 72000), 100), longer);
+    const CSize size(std::max(1, ::MulDiv(bounds.Width(), dpi, 72000)), std::max(1, ::MulDiv(bounds.Height(), dpi, 72000)));
+    CPreferences* preferences = CPreferences::Instance();
+    const BOOL viewAll = preferences->IsViewAllLayers();
+    preferences->SetViewAllLayers(TRUE);
+    std::unique_ptr<CDIBitmap> thumbnail;
+    try {
+        QuarnGDI::CBitmapRC target;
+        if (target.Create(size, bounds)) {
+            target.Clear(RGB(255, 255, 255));
+            QuarnGDI::CRenderContextStack stack(&target);
+            pSpread->Render(stack, CSpread::DrawFlagLayers | CSpread::DrawFlagAllLayers);
+            const std::vector<BYTE> dib = PackedDib(*target.GetBitmap());
+            thumbnail = std::make_unique<CDIBitmap>();
+            if (!thumbnail->LoadFromPacked(dib.data(), dib.size()))
+                thumbnail.reset();
+        }
+    } catch (CException* e) {
+        // No picture is no reason to fail a save.
+        e->Delete();
+        thumbnail.reset();
+    }
+    preferences->SetViewAllLayers(viewAll);
+    return thumbnail.release();
 }
 
 void CVectrineDoc::ResetSummaryInfo()

@@ -92,7 +92,7 @@ import olefile, struct, sys, zlib
 ole = olefile.OleFileIO(sys.argv[1])
 print(' '.join(sorted(e.name for e in ole.root.kids)))
 m = ole.get_metadata()
-print(m.title.decode(), m.num_pages, m.revision_number.decode(), m.creating_application.decode(), m.author is not None)
+print(m.title.decode(), m.num_pages, m.revision_number.decode(), m.creating_application.decode(), m.author is not None, len(m.thumbnail) > 40)
 raw = ole.openstream('DocInfo').read()
 data = b''
 while raw:
@@ -111,7 +111,7 @@ print(tag, hex(magic), version)
     // The directory of a compound file is kept by name, so the elements are
     // listed in that order whatever order they were written in.
     const std::string expected = "\x05SummaryInformation Connection Database DocInfo DrawingScale Spreads Story Tables\n"
-                                 "Plan 2 1 Quarn Vectrine 8.0 True\n"
+                                 "Plan 2 1 Quarn Vectrine 8.0 True True\n"
                                  "0 0xc302855d 25\n";
     EXPECT_EQ(output, expected);
 }
