@@ -7,14 +7,26 @@
 #include "core/VectrineSrvrItem.h"
 #include "core/document/PageTransfer.h"
 #include "core/document/Spread.h"
+#include "core/document/DrawingScale.h"
 #include "core/document/VnDocModel.h"
+#include "core/file/SummaryInfo.h"
+#include "objects/ConnectorMan.h"
+#include "objects/StoryFactory.h"
+#include "tables/ColourScheme.h"
+#include "tables/ColourTableVn.h"
+#include "tables/Database.h"
+#include "view/Selection.h"
+#include "view/VnDocPrintInfo.h"
 #include "studio/StudioManager.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
 #include <Common/Cmd.h>
+#include <Common/AppRegistry.h>
 #include <Common/CmdStack.h>
+#include <Common/Registry.h>
+#include <Story/Root.h>
 
 #include <algorithm>
 #include <memory>
@@ -29,6 +41,25 @@ namespace {
 // The number of undo levels a new document starts with, until the
 // preferences say otherwise.
 constexpr int kCmdStackCapacity = 1000;
+// The text engine measures in document units.
+constexpr int kStoryUnitsPerInch = 72000;
+const wchar_t kObjectDefaultsKey[] = L"Object Defaults";
+const wchar_t kFontMapValue[] = L"Font Map";
+
+// The application palette set's current scheme, as a new document takes it.
+Kernel::CPtr<CColourScheme> NewDocumentScheme()
+{
+    Kernel::CPtr<CColourScheme> scheme(new CColourScheme);
+    scheme->Load();
+    return scheme;
+}
+
+Kernel::CPtr<CColourTableVn> NewDocumentColourTable()
+{
+    Kernel::CPtr<CColourTableVn> table(new CColourTableVn);
+    table->Load();
+    return table;
+}
 
 CStudioManager* StudioManager()
 {
@@ -42,10 +73,22 @@ CVectrineDoc::CVectrineDoc()
 {
     // Each member is held until all are made, so a failure part-way frees
     // what was built before the exception leaves.
+    m_pColourScheme = NewDocumentScheme();
+    m_pColourTable = NewDocumentColourTable();
+    auto selection = std::make_unique<CSelection>(this);
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
-    auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
-    m_pDocModel = std::make_unique<CVnDocModel>(QuarnUiGdi::DocModel::TypeDrawing);
     cmdStack->SetStackSize(CPreferences::Instance()->GetUndoOrderingLevel());
+    m_pDocModel = std::make_unique<CVnDocModel>(QuarnUiGdi::DocModel::TypeDrawing);
+    m_pPrintInfo = std::make_unique<CVnDocPrintInfo>();
+    m_pDatabase = std::make_unique<CDatabase>();
+    m_pDrawingScale = std::make_unique<CDrawingScale>();
+    m_pConnectorMan = std::make_unique<CConnectorMan>(this);
+    m_pConnectorMan->Load();
+    m_pStoryFactory = std::make_unique<CStoryFactory>();
+    m_pStoryRoot = std::make_unique<Story::CRoot>(m_pStoryFactory.get(), Story::CUnit(kStoryUnitsPerInch));
+    InitStoryRoot();
+    auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
+    m_pSelection = std::move(selection);
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
@@ -58,8 +101,17 @@ CVectrineDoc::~CVectrineDoc()
         ::DestroyMenu(m_hMenu);
     m_hMenu = nullptr;
     DeleteContents();
+    m_pSelection.reset();
     delete m_pCmdStack;
     m_pCmdStack = nullptr;
+    m_pDocModel.reset();
+    m_pPrintInfo.reset();
+    m_pSummaryInfo.reset();
+    m_pDatabase.reset();
+    m_pDrawingScale.reset();
+    m_pConnectorMan.reset();
+    m_pStoryRoot.reset();
+    m_pStoryFactory.reset();
     delete m_pStrokeBrushes;
     m_pStrokeBrushes = nullptr;
     // With no document left active, the panes have nothing to show.
@@ -67,6 +119,8 @@ CVectrineDoc::~CVectrineDoc()
         if (CStudioManager* pStudio = StudioManager())
             pStudio->ShowPanes(false);
     }
+    m_pColourTable.Reset();
+    m_pColourScheme.Reset();
 }
 
 void CVectrineDoc::Serialize(CArchive&)
@@ -113,8 +167,10 @@ void CVectrineDoc::RemoveSpreads(int first, int count)
 {
     first = std::clamp(first, 0, GetSpreadCount());
     count = std::clamp(count, 0, GetSpreadCount() - first);
+    // Entries of a load that stopped part-way may still be empty.
     for (int i = first; i < first + count; ++i)
-        m_spreads[i]->SetDocument(nullptr);
+        if (m_spreads[i])
+            m_spreads[i]->SetDocument(nullptr);
     m_spreads.erase(m_spreads.begin() + first, m_spreads.begin() + first + count);
 }
 
@@ -122,6 +178,11 @@ void CVectrineDoc::SetDocModel(const QuarnUiGdi::CDocModel& model)
 {
     static_cast<QuarnUiGdi::CDocModel&>(*m_pDocModel) = model;
     RelayoutPages(0);
+}
+
+bool CVectrineDoc::IsAnimation() const
+{
+    return m_pDocModel->GetType() == QuarnUiGdi::DocModel::TypeAnimation;
 }
 
 bool CVectrineDoc::AllowsManyPages() const
@@ -204,9 +265,17 @@ bool CVectrineDoc::RemovePages(CPageTransfer& record, int pageId, int count)
 
 void CVectrineDoc::DeleteContents()
 {
+    if (m_pStoryRoot)
+        m_pStoryRoot->ClearCurrentLayout();
+    if (m_pSelection)
+        m_pSelection->SetObjects({});
     if (m_pCmdStack)
         m_pCmdStack->Clear();
     RemoveSpreads(0, GetSpreadCount());
+    // The stories go; the font map the root was given stays (documents are
+    // also emptied at process exit, when the registry may be gone).
+    if (m_pStoryRoot)
+        m_pStoryRoot->Init();
     m_nPageCount = 0;
     if (m_pDocModel)
         m_pDocModel->SetPageCount(0);
@@ -217,22 +286,13 @@ BOOL CVectrineDoc::OnNewDocument()
 {
     if (!COleServerDoc::OnNewDocument())
         return FALSE;
-    m_nOrigin = OriginNative;
+    ResetDocument(GetDefaultDocModel(IsEmbedded() != FALSE));
     m_nFileVersion = kCurrentFileVersion;
     m_nSavedChangeCount = m_pCmdStack->ChangeCount();
     UpdateAllViews(nullptr, DocHint::NewContents | DocHint::ColourScheme, nullptr);
     if (CStudioManager* pStudio = StudioManager(); pStudio && !pStudio->AnyPaneVisible())
         pStudio->ShowPanes(true);
     return TRUE;
-}
-
-BOOL CVectrineDoc::OnOpenDocument(LPCTSTR)
-{
-    // The document file's reader is not part of the program yet: an empty
-    // document under the file's name would be saved over the file, so the
-    // file is refused instead.
-    AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
-    return FALSE;
 }
 
 void CVectrineDoc::OnCloseDocument()
@@ -342,10 +402,45 @@ void CVectrineDoc::ApplyPreferences(const PreferenceChange& change)
 
 void CVectrineDoc::SaveSettingsAsDefaults()
 {
-    // The page model, print settings, object defaults and colour table join
-    // these groups as the document comes to hold them; the preferences are
-    // saved whatever the categories say.
-    CPreferences::Instance()->SaveAll();
+    CPreferences* preferences = CPreferences::Instance();
+    if (preferences->IsSaveCategoryOn(CPreferences::CategoryPageSize) && !IsAnimation()) {
+        SetDefaultDocModel(IsEmbedded() != FALSE, *m_pDocModel);
+        GetDefaultDocModel(false).Save();
+        CVnDocPrintInfo::SetApplicationDefault(*m_pPrintInfo);
+        m_pDrawingScale->Save();
+    }
+    // The object defaults join the objects' group when they exist.
+    if (preferences->IsSaveCategoryOn(CPreferences::CategoryObjects)) {
+        QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+        registry.SetString(kObjectDefaultsKey, kFontMapValue, m_pStoryRoot->GetFontMap().ToText());
+    }
+    preferences->SaveAll();
+    if (preferences->IsSaveCategoryOn(CPreferences::CategoryColours))
+        m_pColourTable->Save();
+}
+
+void CVectrineDoc::InitStoryRoot()
+{
+    m_pStoryRoot->Init();
+    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    m_pStoryRoot->GetFontMap().FromText(registry.GetString(kObjectDefaultsKey, kFontMapValue, L""));
+}
+
+void CVectrineDoc::ResetDocument(const QuarnUiGdi::CDocModel& model)
+{
+    m_pColourScheme = NewDocumentScheme();
+    m_pColourTable = NewDocumentColourTable();
+    m_pSelection->SetObjects({});
+    if (m_nPageCount > 0 || GetSpreadCount() > 0)
+        DeleteContents();
+    SetDocModel(model);
+    m_pPrintInfo->Load();
+    m_pSummaryInfo.reset();
+    m_pDrawingScale->Load();
+    m_pDatabase->DeleteAllRecords();
+    m_pConnectorMan->ResetToDefaults();
+    InitStoryRoot();
+    m_nOrigin = OriginNative;
 }
 
 void CVectrineDoc::SaveSettingsAsDefaultsIfEnabled()

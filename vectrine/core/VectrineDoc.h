@@ -13,15 +13,29 @@
 
 #include "tables/ColourManagement.h"
 
+class CColourScheme;
+class CColourTableVn;
+class CConnectorMan;
+class CDatabase;
+class CDIBitmap;
+class CDrawingScale;
+class CKStorage;
 class CPageTransfer;
+class CSelection;
 class CSpread;
+class CStoryFactory;
+class CSummaryInfo;
 class CVnDocModel;
+class CVnDocPrintInfo;
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
 struct PreferenceChange;
 namespace QuarnUiGdi {
 class CDocModel;
+}
+namespace Story {
+class CRoot;
 }
 
 class CVectrineDoc : public COleServerDoc, public CColourManagement
@@ -32,6 +46,12 @@ public:
     enum Origin { OriginNative = 0, OriginImported = 1, OriginConstructed = 2 };
     // The file format version a new document has.
     enum { kCurrentFileVersion = 25 };
+    // The document file's "DocInfo" header.
+    static constexpr DWORD kDocInfoMagic = 0xC302855D;
+    // SerializeDocument's modes; bit 0 is set for loading.
+    enum { SerializeStore = 2, SerializeLoad = 3 };
+    // ProbeFile's answers.
+    enum { ProbeDocument = 0, ProbePdf = 1, ProbeOther = 2 };
 
     CVectrineDoc();
     ~CVectrineDoc() override;
@@ -43,6 +63,10 @@ public:
     void DeleteContents() override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    BOOL DoFileSave() override;
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     void OnCloseDocument() override;
     BOOL SaveModified() override;
     HMENU GetDefaultMenu() override;
@@ -51,6 +75,42 @@ public:
     // A new temporary compound file as the root storage; raises the OLE
     // exception with the storage's error when none can be made.
     void CreateScratchStorage();
+
+    // The document file: the root storage read or written whole, or a
+    // transferred selection written into "Selection".
+    void LoadFromStorage() override;
+    void SaveToStorage(CObject* pObject = nullptr) override;
+    void SerializeDocument(CKStorage& storage, int mode);
+    void SerializeDocInfo(CArchive& ar, const CString& fileName);
+    void SaveSelectionToStorage(CKStorage& storage, int mode, CObject* pObject);
+    void SerializeSelection(CArchive& ar, CSelection* pSelection);
+    // Builds the document from the selected objects (clones of them when
+    // asked), moved to the first spread's top-left corner.
+    void CreateFromSelection(CSelection& selection, bool clone);
+    // Folds a foreign file into the document (kind 1: a PDF file).
+    virtual BOOL OpenImported(LPCTSTR lpszPathName, int kind);
+    // What a file is: ProbeDocument, ProbePdf or ProbeOther.
+    static int ProbeFile(LPCTSTR lpszPathName);
+    // Message 400 (a version problem) or 401, or 175 when another program
+    // with a version in its name wrote the file.
+    static void ReportLoadError(bool versionProblem, const CSummaryInfo* pSummary, LPCTSTR lpszPathName);
+    // The file name proposed for Save As.
+    CString GetSaveAsName() const;
+
+    // Summary information of the file: made on first need.
+    CSummaryInfo* GetSummaryInfo();
+    void RefreshSummaryInfo(bool forSaving);
+    void ResetSummaryInfo();
+    // The name the program writes into summary information.
+    static CString GetFullProductName();
+    // The first spread drawn small for the summary information; null when
+    // nothing could be drawn.
+    CDIBitmap* MakeSummaryThumbnail();
+    // The preview's pixel size for a drawing of that size in document units.
+    static CSize GetPreviewSize(const CSize& drawing);
+
+    // Empties the document and sets it up anew with the model.
+    void ResetDocument(const QuarnUiGdi::CDocModel& model);
 
     // Titles.
     void SetTitleText(LPCTSTR title);
@@ -86,6 +146,17 @@ public:
 
     static CVectrineDoc* GetActiveDoc();
 
+    CSelection& GetSelection() { return *m_pSelection; }
+    CVnDocPrintInfo& GetPrintInfo() { return *m_pPrintInfo; }
+    CDatabase& GetDatabase() { return *m_pDatabase; }
+    CDrawingScale& GetDrawingScale() { return *m_pDrawingScale; }
+    CConnectorMan& GetConnectorMan() { return *m_pConnectorMan; }
+    Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
+    CColourScheme& GetColourScheme() { return *m_pColourScheme; }
+    CColourTableVn& GetColourTable() { return *m_pColourTable; }
+    void InitStoryRoot();
+
+    bool IsAnimation() const;
     int GetOrigin() const { return m_nOrigin; }
     void SetOrigin(int origin) { m_nOrigin = origin; }
     unsigned GetFileVersion() const { return m_nFileVersion; }
@@ -129,6 +200,19 @@ private:
     bool RelayoutPages(int spreadIndex, CPageTransfer* pInserted);
     bool AllowsManyPages() const;
 
+    // One element of the root storage each.
+    void SerializeStory(CKStorage& storage, int mode);
+    void SerializeDatabase(CKStorage& storage, int mode);
+    void SerializeConnections(CKStorage& storage, int mode);
+    void SerializeDrawingScale(CKStorage& storage, int mode);
+    void SerializeTables(CKStorage& storage, int mode);
+    void SerializeColours(CKStorage& storage, int mode);
+    void SerializeSpreads(CKStorage& storage, int mode, int count);
+    void SerializeSpread(CArchive& ar, int index);
+    void SerializeSummaryInfo(CKStorage& storage, int mode);
+    // Another open document of the program with that file.
+    bool IsOpenElsewhere(LPCTSTR lpszPathName) const;
+
 protected:
     HMENU m_hMenu { nullptr };
     int m_nOrigin { OriginConstructed };
@@ -140,6 +224,16 @@ protected:
     StrokeBrushManager_Doc* m_pStrokeBrushes { nullptr };
     std::vector<Kernel::CPtr<CSpread>> m_spreads;
     std::unique_ptr<CVnDocModel> m_pDocModel;
+    std::unique_ptr<CVnDocPrintInfo> m_pPrintInfo;
+    std::unique_ptr<CSelection> m_pSelection;
+    std::unique_ptr<CSummaryInfo> m_pSummaryInfo;
+    std::unique_ptr<CDatabase> m_pDatabase;
+    std::unique_ptr<CDrawingScale> m_pDrawingScale;
+    std::unique_ptr<CConnectorMan> m_pConnectorMan;
+    std::unique_ptr<CStoryFactory> m_pStoryFactory;
+    std::unique_ptr<Story::CRoot> m_pStoryRoot;
+    Kernel::CPtr<CColourScheme> m_pColourScheme;
+    Kernel::CPtr<CColourTableVn> m_pColourTable;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -215,6 +215,7 @@ void CCompressionFile::SetFilePath(LPCTSTR lpszNewName) { m_pFile->SetFilePath(l
 BOOL CCompressionFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     const BOOL bOpened = m_pFile->Open(lpszFileName, nOpenFlags, pError);
+    m_bTotalKnown = false;
     m_nMode = (nOpenFlags & CFile::modeWrite) != 0 ? kWriting : kReading;
     m_hFile = m_pFile->m_hFile;
     return bOpened;
@@ -252,7 +253,9 @@ ULONGLONG CCompressionFile::GetLength() const
 {
     if (IsRaw())
         return m_pFile->GetLength();
-    if (m_nMode == kWriting)
+    // A stream being read does not change: its blocks are counted once, not
+    // on every question (archives ask before each bounded allocation).
+    if (m_nMode == kWriting || m_bTotalKnown)
         return m_nTotal;
     const ULONGLONG nWas = m_pFile->GetPosition();
     m_pFile->SeekToBegin();
@@ -266,6 +269,7 @@ ULONGLONG CCompressionFile::GetLength() const
     }
     m_pFile->Seek(static_cast<LONGLONG>(nWas), CFile::begin);
     m_nTotal = nTotal;
+    m_bTotalKnown = m_nMode == kReading;
     return nTotal;
 }
 
@@ -301,6 +305,7 @@ UINT CCompressionFile::Read(void* lpBuf, UINT nCount)
 
 void CCompressionFile::Write(const void* lpBuf, UINT nCount)
 {
+    m_bTotalKnown = false;
     if (IsRaw()) {
         m_pFile->Write(lpBuf, nCount);
         return;

@@ -80,6 +80,7 @@ private:
     int m_nBlockSize;
     ULONGLONG m_nBlockStart { 0 };
     mutable ULONGLONG m_nTotal { 0 };
+    mutable bool m_bTotalKnown { false };
     CCompressor* m_pCompressor { nullptr };
     // A block that could not be read ends the stream until the next seek.
     bool m_bStopped { false };

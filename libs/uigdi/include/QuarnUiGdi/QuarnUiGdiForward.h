@@ -3,4 +3,5 @@
 
 namespace QuarnUiGdi {
 class CDocModel;
+class CDocPrintInfo;
 }

@@ -1,0 +1,4 @@
+#include "objects/StoryFactory.h"
+
+using Story::CFactory;
+IMPLEMENT_DYNAMIC(CStoryFactory, CFactory)
