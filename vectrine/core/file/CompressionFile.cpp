@@ -1,5 +1,6 @@
 #include "core/file/CompressionFile.h"
 
+#include "core/file/ByteOrder.h"
 #include "core/file/Compressor.h"
 
 #include <boost/numeric/conversion/cast.hpp>
@@ -14,14 +15,10 @@ namespace {
 
 const char kIdentifier[16] = "CompressionFile";
 
-WORD GetWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-UINT GetDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<UINT>(p[3]) << 24); }
-void PutWord(BYTE* p, int v) { p[0] = static_cast<BYTE>(v); p[1] = static_cast<BYTE>(v >> 8); }
-void PutDword(BYTE* p, UINT v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
+using ByteOrder::GetDword;
+using ByteOrder::GetWord;
+using ByteOrder::PutDword;
+using ByteOrder::PutWord;
 
 // The kind of compressor CreateCompressor makes for a file's settings.
 int CompressorKindFor(int nKind, int nLevel)
@@ -182,8 +179,8 @@ bool CCompressionFile::WriteBlock()
     memcpy(header + 4, kIdentifier, sizeof kIdentifier);
     PutDword(header + 20, static_cast<UINT>(nPacked));
     PutDword(header + 24, static_cast<UINT>(m_nDataLength));
-    PutWord(header + 28, m_nKind);
-    PutWord(header + 30, m_nLevel);
+    PutWord(header + 28, static_cast<WORD>(m_nKind));
+    PutWord(header + 30, static_cast<WORD>(m_nLevel));
     try {
         m_pFile->Write(header, kHeaderSize);
         m_pFile->Write(pPacked, static_cast<UINT>(nPacked));

@@ -1,5 +1,6 @@
 #include "core/file/Property.h"
 
+#include "core/file/ByteOrder.h"
 #include "core/file/PropertyStream.h"
 
 #include <vntext.h>
@@ -43,13 +44,7 @@ bool IsAnsiInStream(DWORD dwType)
 
 void PutDword(std::vector<BYTE>& rBytes, size_t nAt, DWORD nValue)
 {
-    for (int i = 0; i < 4; ++i)
-        rBytes[nAt + i] = static_cast<BYTE>(nValue >> (8 * i));
-}
-
-DWORD GetDword(const BYTE* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+    ByteOrder::PutDword(rBytes.data() + nAt, nValue);
 }
 
 std::vector<BYTE> WideValue(std::wstring_view text)
@@ -62,7 +57,7 @@ std::vector<BYTE> WideValue(std::wstring_view text)
 
 std::wstring_view WideText(const std::vector<BYTE>& value)
 {
-    const DWORD nCount = GetDword(value.data());
+    const DWORD nCount = ByteOrder::GetDword(value.data());
     const auto* pText = reinterpret_cast<const wchar_t*>(value.data() + 4);
     return std::wstring_view(pText, nCount > 0 ? nCount - 1 : 0);
 }
@@ -108,7 +103,7 @@ BOOL CProperty::Set(const void* pValue, DWORD dwType)
                 PutDword(value, 0, static_cast<DWORD>(nLength));
                 memcpy(value.data() + 4, pText, nLength);
             } else {
-                const DWORD nCount = GetDword(static_cast<const BYTE*>(pValue));
+                const DWORD nCount = ByteOrder::GetDword(static_cast<const BYTE*>(pValue));
                 value.assign(static_cast<const BYTE*>(pValue), static_cast<const BYTE*>(pValue) + 4 + nCount);
             }
             break;
@@ -128,7 +123,7 @@ const void* CProperty::Get(DWORD* pcbValue) const
     DWORD nSize = 0;
     const void* pValue = nullptr;
     if (!m_value.empty()) {
-        const DWORD nCount = m_value.size() >= 4 ? GetDword(m_value.data()) : 0;
+        const DWORD nCount = m_value.size() >= 4 ? ByteOrder::GetDword(m_value.data()) : 0;
         switch (valueClass) {
         case ValueClass::Fixed:
             pValue = m_value.data();
