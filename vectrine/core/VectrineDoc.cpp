@@ -124,6 +124,14 @@ void CVectrineDoc::SetDocModel(const QuarnUiGdi::CDocModel& model)
     RelayoutPages(0);
 }
 
+void CVectrineDoc::ResetDocument(const QuarnUiGdi::CDocModel& model)
+{
+    if (m_nPageCount > 0 || GetSpreadCount() > 0)
+        DeleteContents();
+    SetDocModel(model);
+    m_nOrigin = OriginNative;
+}
+
 bool CVectrineDoc::AllowsManyPages() const
 {
     // Not the model's CanAddPages: a drawing full to the limit cannot take
@@ -217,7 +225,7 @@ BOOL CVectrineDoc::OnNewDocument()
 {
     if (!COleServerDoc::OnNewDocument())
         return FALSE;
-    m_nOrigin = OriginNative;
+    ResetDocument(GetDefaultDocModel(IsEmbedded()));
     m_nFileVersion = kCurrentFileVersion;
     m_nSavedChangeCount = m_pCmdStack->ChangeCount();
     UpdateAllViews(nullptr, DocHint::NewContents | DocHint::ColourScheme, nullptr);

@@ -103,6 +103,9 @@ public:
     CVnDocModel& GetDocModel() { return *m_pDocModel; }
     // Copies the model in and lays the pages out again from the first spread.
     void SetDocModel(const QuarnUiGdi::CDocModel& model);
+    // A new, empty document on the model: its contents and commands go, the
+    // model's minimum of pages is laid out, and the origin becomes native.
+    void ResetDocument(const QuarnUiGdi::CDocModel& model);
 
     // Page layout. Page ids that name no page of the document, and spread
     // indices past the document's spreads, are refused (false, nothing
