@@ -47,6 +47,7 @@ struct CArchive::Maps {
     // objects it reads belong to the thread that reads them.
     static thread_local Maps *pFirstLoading;
     Maps *pNextLoading = nullptr;
+    Maps **ppLoadingList = nullptr;  // the list of the thread that read
 
     void AddLoaded(void *p)
     {
@@ -99,8 +100,8 @@ CArchive::~CArchive()
         }
     }
     if (!m_bUserBuf) delete[] m_lpBufStart;
-    if (m_pMaps != nullptr && IsLoading()) {
-        Maps **pp = &Maps::pFirstLoading;
+    if (m_pMaps != nullptr && m_pMaps->ppLoadingList != nullptr) {
+        Maps **pp = m_pMaps->ppLoadingList;
         while (*pp != nullptr && *pp != m_pMaps) pp = &(*pp)->pNextLoading;
         if (*pp == m_pMaps) *pp = m_pMaps->pNextLoading;
     }
@@ -112,6 +113,7 @@ CArchive::Maps &CArchive::GetMaps()
     if (m_pMaps == nullptr) {
         m_pMaps = new Maps;
         if (IsLoading()) {
+            m_pMaps->ppLoadingList = &Maps::pFirstLoading;
             m_pMaps->pNextLoading = Maps::pFirstLoading;
             Maps::pFirstLoading = m_pMaps;
         }
