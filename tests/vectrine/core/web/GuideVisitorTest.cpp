@@ -48,6 +48,7 @@ protected:
         model.SetDocSheetSize(CSize(1000, 2000));
         model.SetMargins(CRect(10, 20, 30, 40));
         m_doc = std::make_unique<CVectrineDoc>();
+        m_doc->m_bAutoDelete = FALSE;  // the test owns it, also when its view goes
         m_doc->SetDocModel(model);
         ASSERT_EQ(m_doc->GetSpreadCount(), 1);
         m_spread = m_doc->GetSpread(0);
@@ -60,7 +61,7 @@ protected:
         m_page->GetVerticalGuides().Add(500);
         m_page->GetVerticalGuides().Add(310);  // within reach of the spread's guide too
         m_page->GetHorizontalGuides().Add(900);
-        for (const CPoint& at : { CPoint(100, 100), CPoint(150, 100) }) {
+        for (const CPoint& at : { CPoint(100, 100), CPoint(120, 100) }) {  // overlapping icons
             auto* hint = new CPageHint;
             hint->SetPoint(at.x, at.y);
             m_spread->GetPageHints().Add(hint);
@@ -114,8 +115,9 @@ TEST_F(GuideVisitorTest, TheFirstHintUnderThePointIsFound)
         CPoint point;
         int index;
     } cases[] = {
-        { CPoint(100, 100), 0 }, { CPoint(149, 131), 0 }, { CPoint(150, 100), 1 },
-        { CPoint(181, 131), 1 }, { CPoint(182, 100), -1 }, { CPoint(99, 100), -1 },
+        { CPoint(100, 100), 0 }, { CPoint(131, 131), 0 },  // on both icons: the first
+        { CPoint(132, 100), 1 }, { CPoint(151, 131), 1 }, { CPoint(152, 100), -1 },
+        { CPoint(99, 100), -1 },   { CPoint(120, 132), -1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
