@@ -567,11 +567,11 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
         ar << DWORD(2);
         ar << static_cast<CObject*>(MakeGroup({ emptyAlone.Get() }).Get()) << static_cast<CObject*>(emptyAlone.Get());
     });
-    CLayer twice;
+    CLayer twiceLayer;
     EXPECT_EQ(TestSupport::ArchiveCause([&] {
                   TestSupport::LoadArchive(twiceInLayer, [&](CArchive& ar) {
                       Persist::CPtrMapsSession maps(ar);
-                      twice.Serialize(ar);
+                      twiceLayer.Serialize(ar);
                   });
               }),
               CArchiveException::badIndex);

@@ -10,6 +10,8 @@
 #include "core/document/SpreadRect.h"
 #include "core/document/VnDocModel.h"
 
+#include <Common/CmdStack.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
