@@ -101,6 +101,33 @@ public:
     // The same, as one more ring of a poly-polygon (nothing for an empty curve).
     void ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const;
 
+    // Editing, as the node tools do it. A segment is named by the index of
+    // its start node; the closing line of a closed curve whose last node is
+    // not on its first starts at the last point.
+    //
+    // The segment nearest the point, when within the tolerance (document
+    // units): its start index, the curve parameter (0 to 1) of the nearest
+    // point on it, and that point.
+    BOOL HitTest(const POINT &pt, int tolerance, INT_PTR *pSegment = nullptr, double *pParam = nullptr,
+                 CPoint *pNearest = nullptr) const;
+    // Splits the segment that starts at the index at the parameter: a
+    // straight one gets a sharp node at pt, a cubic one a smooth node at its
+    // own point there, its two halves keeping the shape. The new node's
+    // index; -1 when no segment starts at the index.
+    INT_PTR AppendNode(INT_PTR segment, const POINT &pt, double param);
+    // The on-curve node nearest the point; -1 for an empty curve.
+    INT_PTR FindClosestOnCurvePoint(const POINT &pt) const;
+    // A closed curve starts at the node instead, keeping its shape; false
+    // for an open curve or an index that is no node.
+    BOOL Rotate(INT_PTR node);
+    // The same shape run the other way.
+    void Reverse();
+    // Removes the node with the control points that no longer belong to a
+    // segment; the segments on both sides become one. False (nothing
+    // changed) for an index that is no node or when fewer than two nodes
+    // (three on a closed curve) would be left.
+    BOOL RemoveOnCurvePoint(INT_PTR index);
+
     // Own schema first, the closed flag, then the count and each point with its type.
     void Serialize(CArchive &ar) override;
 

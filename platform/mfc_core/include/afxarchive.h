@@ -146,6 +146,12 @@ public:
 
 private:
     struct Maps;
+    friend class CObject;
+
+    // An object being destroyed leaves the load maps of this thread's
+    // archives: a later reference to its index is damage, never the dead
+    // object.
+    static void ForgetDestroyedObject(const CObject *pOb) noexcept;
 
     UINT m_nMode;
     CFile *m_pFile;

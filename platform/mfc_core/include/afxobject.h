@@ -60,7 +60,8 @@ extern CDumpContext afxDump;
 class CObject {
 public:
     virtual CRuntimeClass *GetRuntimeClass() const;
-    virtual ~CObject() = default;
+    // Leaves the maps of the archives still loading (afxarchive.h).
+    virtual ~CObject();
 
     BOOL IsSerializable() const;
     BOOL IsKindOf(const CRuntimeClass *pClass) const;

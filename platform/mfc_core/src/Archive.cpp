@@ -29,16 +29,51 @@ struct CArchive::Maps {
         void *p;
         bool bClass;
         bool bHandedOut = false;  // returned again by a reference to its index
-        bool bDiscarded = false;  // a partly read object that was deleted
+        bool bDiscarded = false;  // the object was destroyed
     };
     std::vector<Entry> load { { nullptr, false } };
+    // Loading: the indexes of each object, so that an object destroyed while
+    // the archive is still read (a reader that drops an empty object, an owner
+    // that copies a shared part and frees it) gives no index to a dead one.
+    std::unordered_multimap<const void *, size_t> slotsOf;
     // Objects the program mapped itself (MapObject) while loading.
     std::unordered_set<const void *> mappedByProgram;
     // The schema each class was stored with.
     std::unordered_map<const CRuntimeClass *, UINT> schemas;
     DWORD nMapCount = 1;
     int nReadDepth = 0;
+
+    // The loading archives of this thread, newest first: an archive and the
+    // objects it reads belong to the thread that reads them.
+    static thread_local Maps *pFirstLoading;
+    Maps *pNextLoading = nullptr;
+    Maps **ppLoadingList = nullptr;  // the list of the thread that read
+
+    void AddLoaded(void *p)
+    {
+        slotsOf.emplace(p, load.size());
+        load.push_back({ p, false });
+        nMapCount++;
+    }
+    void Forget(const void *p) noexcept
+    {
+        auto [first, last] = slotsOf.equal_range(p);
+        if (first == last) return;
+        for (auto it = first; it != last; ++it) {
+            load[it->second].p = nullptr;
+            load[it->second].bDiscarded = true;
+        }
+        slotsOf.erase(first, last);
+        mappedByProgram.erase(p);
+    }
 };
+
+thread_local CArchive::Maps *CArchive::Maps::pFirstLoading = nullptr;
+
+void CArchive::ForgetDestroyedObject(const CObject *pOb) noexcept
+{
+    for (Maps *m = Maps::pFirstLoading; m != nullptr; m = m->pNextLoading) m->Forget(pOb);
+}
 
 CArchive::CArchive(CFile *pFile, UINT nMode, int nBufSize, void *lpBuf)
     : m_nMode(nMode), m_pFile(pFile), m_nBufSize(static_cast<UINT>(std::max(nBufSize, 16))), m_bUserBuf(lpBuf != nullptr)
@@ -65,12 +100,24 @@ CArchive::~CArchive()
         }
     }
     if (!m_bUserBuf) delete[] m_lpBufStart;
+    if (m_pMaps != nullptr && m_pMaps->ppLoadingList != nullptr) {
+        Maps **pp = m_pMaps->ppLoadingList;
+        while (*pp != nullptr && *pp != m_pMaps) pp = &(*pp)->pNextLoading;
+        if (*pp == m_pMaps) *pp = m_pMaps->pNextLoading;
+    }
     delete m_pMaps;
 }
 
 CArchive::Maps &CArchive::GetMaps()
 {
-    if (m_pMaps == nullptr) m_pMaps = new Maps;
+    if (m_pMaps == nullptr) {
+        m_pMaps = new Maps;
+        if (IsLoading()) {
+            m_pMaps->ppLoadingList = &Maps::pFirstLoading;
+            m_pMaps->pNextLoading = Maps::pFirstLoading;
+            Maps::pFirstLoading = m_pMaps;
+        }
+    }
     return *m_pMaps;
 }
 
@@ -370,8 +417,7 @@ void CArchive::MapObject(const CObject *pOb)
         m.store[pOb] = m.nMapCount++;
     } else {
         CheckCount();
-        m.load.push_back({ const_cast<CObject *>(pOb), false });
-        m.nMapCount++;
+        m.AddLoaded(const_cast<CObject *>(pOb));
         m.mappedByProgram.insert(pOb);
     }
 }
@@ -499,8 +545,7 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
     if (pOb == nullptr) AfxThrowMemoryException();
     // Indexed before its contents, so references back to it resolve.
     const size_t nSlot = m.load.size();
-    m.load.push_back({ pOb, false });
-    m.nMapCount++;
+    m.AddLoaded(pOb);
     UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     ++m.nReadDepth;
@@ -508,18 +553,14 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
         pOb->Serialize(*this);
     } catch (...) {
         --m.nReadDepth;
-        // The caller never gets the partly read object, so it is deleted here,
-        // and its index refuses any later reference. Unless the archive gave
-        // it out again (an object read inside it may keep a reference back)
-        // or the program mapped it itself: then deleting it could leave a
-        // dangling or doubly owned pointer, and it is left as it is. A
+        // The caller never gets the partly read object, so it is deleted here
+        // (its index then refuses any later reference). Unless the archive
+        // gave it out again (an object read inside it may keep a reference
+        // back) or the program mapped it itself: then deleting it could leave
+        // a dangling or doubly owned pointer, and it is left as it is. A
         // Serialize hands its own object to others only once it has read it.
-        Maps::Entry &entry = m.load[nSlot];
-        if (!entry.bHandedOut && !m.mappedByProgram.contains(pOb)) {
-            entry.p = nullptr;
-            entry.bDiscarded = true;
-            delete pOb;
-        }
+        const Maps::Entry &entry = m.load[nSlot];
+        if (entry.p == pOb && !entry.bHandedOut && !m.mappedByProgram.contains(pOb)) delete pOb;
         throw;
     }
     --m.nReadDepth;

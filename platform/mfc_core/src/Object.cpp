@@ -124,6 +124,8 @@ CRuntimeClass *PASCAL CRuntimeClass::Load(CArchive &ar, UINT *pwSchemaNum)
 // ---------------------------------------------------------------------------
 
 CRuntimeClass *PASCAL CObject::GetThisClass() { return RUNTIME_CLASS(CObject); }
+CObject::~CObject() { CArchive::ForgetDestroyedObject(this); }
+
 CRuntimeClass *CObject::GetRuntimeClass() const { return RUNTIME_CLASS(CObject); }
 
 BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }

@@ -479,6 +479,50 @@ TEST(ArchiveDamage, AReferenceToADeletedPartlyReadObjectIsABadIndex)
               CArchiveException::badIndex);
 }
 
+TEST(ArchiveDamage, AReferenceToAnObjectDestroyedSinceItWasReadIsABadIndex)
+{
+    // A reader may drop an object it has read (an empty one, a copy it no
+    // longer needs) while the archive goes on; a later reference to it must
+    // not hand out the dead object, whatever class is asked for.
+    CArLeaf leaf;
+    CArNode node;
+    const Bytes bytes = StoreArchive([&](CArchive &ar) { ar << &leaf << &node << &leaf; });
+    const CRuntimeClass *asked[] = { nullptr, RUNTIME_CLASS(CArLeaf), RUNTIME_CLASS(CArNode) };
+    for (const CRuntimeClass *pClass : asked) {
+        SCOPED_TRACE(pClass ? pClass->m_lpszClassName : "any class");
+        EXPECT_EQ(ArchiveCause([&] {
+                      LoadArchive(bytes, [&](CArchive &ar) {
+                          delete ar.ReadObject(nullptr);
+                          // A new object may take the dead one's address.
+                          std::unique_ptr<CObject> other(ar.ReadObject(nullptr));
+                          ar.ReadObject(pClass);
+                      });
+                  }),
+                  CArchiveException::badIndex);
+    }
+
+    // The same for objects the program mapped itself. Each archive loading
+    // on the thread forgets the object, and only that one.
+    const Bytes tags = Concat({ W(2), W(1) });
+    CMemFile firstFile(const_cast<BYTE *>(tags.data()), static_cast<UINT>(tags.size()));
+    CMemFile secondFile(const_cast<BYTE *>(tags.data()), static_cast<UINT>(tags.size()));
+    auto first = std::make_unique<CArchive>(&firstFile, CArchive::load);
+    auto second = std::make_unique<CArchive>(&secondFile, CArchive::load);
+    auto dropped = std::make_unique<CArLeaf>();
+    CArLeaf kept;
+    first->MapObject(dropped.get());
+    first->MapObject(&kept);
+    second->MapObject(&kept);
+    second->MapObject(dropped.get());
+    dropped.reset();
+    // Closed out of order, the other archive still forgets what dies.
+    first.reset();
+    // A new object may take the dead one's address; it is not what was mapped.
+    auto reborn = std::make_unique<CArLeaf>();
+    EXPECT_EQ(ArchiveCause([&] { second->ReadObject(nullptr); }), CArchiveException::badIndex);
+    EXPECT_EQ(second->ReadObject(nullptr), &kept);
+}
+
 TEST(ArchiveDamage, ObjectOfAnotherClassThanAskedIsBadClass)
 {
     CArLeaf leaf;

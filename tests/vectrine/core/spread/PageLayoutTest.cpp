@@ -371,6 +371,30 @@ TEST_F(PageLayoutTest, AnEmptiedDocumentLaysOutItsMinimumOfPages)
     ExpectModelLayout(*doc);
 }
 
+TEST_F(PageLayoutTest, ResettingGivesAnEmptyDocumentItsModelsFirstPages)
+{
+    // A fresh document, and one with pages, contents and another origin.
+    std::vector<std::unique_ptr<CVectrineDoc>> docs;
+    docs.push_back(std::make_unique<CVectrineDoc>());
+    docs.push_back(MakeDoc(true, false, 3));
+    docs.back()->SetOrigin(CVectrineDoc::OriginImported);
+    for (const bool facing : { false, true })
+        for (const auto& doc : docs) {
+            doc->ResetDocument(Model(facing, false, CSize(3000, 4000)));
+            EXPECT_EQ(doc->GetOrigin(), CVectrineDoc::OriginNative);
+            ASSERT_EQ(doc->GetPageCount(), doc->GetDocModel().GetMinimumPageCount());
+            EXPECT_GE(doc->GetPageCount(), 1);
+            ExpectModelLayout(*doc);
+            EXPECT_EQ(doc->GetSpread(0)->GetPageRect(0).Size(), CSize(3000, 4000));
+            for (int i = 0; i < doc->GetSpreadCount(); ++i) {
+                CSpread* spread = doc->GetSpread(i);
+                ASSERT_EQ(spread->GetLayerCount(), 1) << "nothing of the old contents stays";
+                EXPECT_EQ(spread->GetLayer(0)->GetCount(), 0);
+                EXPECT_EQ(spread->GetPageHints().GetCount(), 0);
+            }
+        }
+}
+
 TEST_F(PageLayoutTest, PaperLayerBackdropsFollowThePage)
 {
     Kernel::CPtr<CSpread> owner = new CSpread;

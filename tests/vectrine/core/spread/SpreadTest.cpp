@@ -523,6 +523,59 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
     }
     KeepSeed("stray.bin", cases[0].first);
 
+    // Empty objects are dropped as their layer or group is read; a later
+    // reference to one must not reach the freed object.
+    Kernel::CPtr<CPolyCurveDo> empty = new CPolyCurveDo(Q2DCurve()), emptyInGroup = new CPolyCurveDo(Q2DCurve()),
+                               emptyAlone = new CPolyCurveDo(Q2DCurve());
+    Kernel::CPtr<CLayer> holding = new CLayer(L"Holding");
+    holding->Add(empty);
+    Kernel::CPtr<CLayer> grouped = new CLayer(L"Grouped");
+    grouped->Add(MakeGroup({ MakeRect(CRect(0, 0, 10, 10)).Get(), emptyInGroup.Get() }));
+    auto dropped = [&](CLayer* first, CObject* current) {
+        return TestSupport::StoreArchive([&](CArchive& ar) {
+            ar << 14;
+            Kernel::CRefCount().Serialize(ar);
+            ar << DWORD(0) << DWORD(1);
+            ar << first;
+            ar << current;
+            ar << &vertical << &horizontal << DWORD(0);
+            CWebLayer().Serialize(ar);
+        });
+    };
+    const Bytes droppedCases[] = {
+        dropped(holding.Get(), empty.Get()),  // named as the current layer
+        dropped(grouped.Get(), emptyInGroup.Get()),
+    };
+    for (const Bytes& bytes : droppedCases) {
+        Kernel::CPtr<CSpread> target = new CSpread;
+        EXPECT_EQ(TestSupport::ArchiveCause([&] {
+                      TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+                          Persist::CPtrMapsSession maps(ar);
+                          target->Serialize(ar);
+                      });
+                  }),
+                  CArchiveException::badIndex);
+    }
+    KeepSeed("dropped-object-named-again.bin", droppedCases[0]);
+
+    // The same inside one layer's list: a group drops its empty child, which
+    // the list then names again.
+    const Bytes twiceInLayer = TestSupport::StoreArchive([&](CArchive& ar) {
+        ar << 17;
+        Kernel::CRefCount().Serialize(ar);
+        ar << CString(L"Twice") << WORD(0);
+        ar << DWORD(2);
+        ar << static_cast<CObject*>(MakeGroup({ emptyAlone.Get() }).Get()) << static_cast<CObject*>(emptyAlone.Get());
+    });
+    CLayer twiceLayer;
+    EXPECT_EQ(TestSupport::ArchiveCause([&] {
+                  TestSupport::LoadArchive(twiceInLayer, [&](CArchive& ar) {
+                      Persist::CPtrMapsSession maps(ar);
+                      twiceLayer.Serialize(ar);
+                  });
+              }),
+              CArchiveException::badIndex);
+
     // A page naming one guides object for both directions.
     CPage twice;
     const Bytes pageRecord = TestSupport::StoreArchive([&](CArchive& ar) {
