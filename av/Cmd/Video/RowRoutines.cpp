@@ -203,27 +203,28 @@ void InterpolateRows(Kernel::CBaseBitmap& dst, LONG x, LONG y, LONG width, LONG 
     }
 }
 
+void InterpolateFieldLines(Kernel::CBaseBitmap& bitmap, LONG x, LONG width, LONG top, LONG rows, LONG keptOffset,
+                           ScanlineInterpolation kind)
+{
+    const LONG firstKept = top + keptOffset;
+    const LONG end = top + rows;
+    if (rows <= 0 || firstKept >= end)
+        return;
+    const LONG lastKept = firstKept + ((end - 1 - firstKept) / 2) * 2;
+    for (LONG missing = top + 1 - keptOffset; missing < end; missing += 2) {
+        if (missing < firstKept)
+            CopyRows(bitmap, x, missing, width, 1, 1, bitmap, x, firstKept, 1);
+        else
+            InterpolateRows(bitmap, x, missing, width, 1, 1, bitmap, x, missing - 1, 1, 2, kind, firstKept,
+                            lastKept + 1);
+    }
+}
+
 void InterpolateOtherField(Kernel::CBaseBitmap& bitmap, LONG field, ScanlineInterpolation kind)
 {
-    const LONG height = std::abs(bitmap.Height());
     if (field != 0 && field != 1)
         return;
-    // Kept lines are field, field + 2, ...; each missing line 2k + 1 - field is
-    // made from the kept line above it (or below, for a missing first line).
-    const LONG firstMissing = 1 - field;
-    const LONG lastKept = field + ((height - 1 - field) / 2) * 2;
-    if (height < 2 || lastKept < field)
-        return;
-    const LONG rows = (height - firstMissing + 1) / 2;
-    for (LONG i = 0; i < rows; ++i) {
-        const LONG missing = firstMissing + 2 * i;
-        const LONG above = missing - 1;
-        if (above < field) {
-            CopyRows(bitmap, 0, missing, bitmap.Width(), 1, 1, bitmap, 0, field, 1);
-            continue;
-        }
-        InterpolateRows(bitmap, 0, missing, bitmap.Width(), 1, 1, bitmap, 0, above, 1, 2, kind, field, lastKept + 1);
-    }
+    InterpolateFieldLines(bitmap, 0, bitmap.Width(), 0, std::abs(bitmap.Height()), field, kind);
 }
 
 } // namespace QuarnAV::Cmd::Video

@@ -55,5 +55,10 @@ void InterpolateRows(Kernel::CBaseBitmap& dst, LONG x, LONG y, LONG width, LONG 
                      ScanlineInterpolation kind, LONG first = 0, LONG last = -1);
 // Rebuilds in place the lines of the field that is not `field` from its lines.
 void InterpolateOtherField(Kernel::CBaseBitmap& bitmap, LONG field, ScanlineInterpolation kind);
+// The same over rows [top, top + rows) and columns [x, x + width): the kept rows
+// are top + keptOffset, then every other row; the rows between are made from
+// them, and a missing row with no kept row above copies the first kept row.
+void InterpolateFieldLines(Kernel::CBaseBitmap& bitmap, LONG x, LONG width, LONG top, LONG rows, LONG keptOffset,
+                           ScanlineInterpolation kind);
 
 } // namespace QuarnAV::Cmd::Video

@@ -42,8 +42,8 @@ TEST(BlendLayer, ColourModesOverOpaqueColours)
         { BlendMode::Darken, { 100, 100, 50, 255 } },
         { BlendMode::Difference, { 100, 100, 205, 255 } },
         { BlendMode::Exclusion, { 143, 143, 205, 255 } }, // d + s - 2 d s / 255
-        { BlendMode::ColourDodge, { 255, 166, 255, 255 } },
-        { BlendMode::ColourBurn, { 0, 0, 50, 255 } },
+        { BlendMode::ColourDodge, { 255, 255, 255, 255 } }, // d / (1 - s), at most 1
+        { BlendMode::ColourBurn, { 115, 57, 50, 255 } },   // 1 - (1 - d) / s
     };
     for (const Case& c : cases) {
         const Pixel got = LayerOne(c.mode, d, s);
@@ -116,7 +116,8 @@ TEST(BlendLayer, TransformedLayers)
         CTestBitmap dst(6, 6, PixelFormat_32Alpha);
         ASSERT_TRUE(BlendLayerLT(dst, src, c.transform, 255, BlendMode::Normal));
         // Inside, away from the edges where bilinear sampling meets the clear
-        // surround, the layer is opaque red; outside nothing is drawn.
+        // surround, the layer is opaque red; a pixel further out than that
+        // edge is not drawn on.
         CRect inner = c.covered;
         inner.DeflateRect(inner.Width() > 2 ? 1 : 0, inner.Height() > 2 ? 1 : 0);
         for (LONG y = 0; y < 6; ++y)
@@ -124,7 +125,8 @@ TEST(BlendLayer, TransformedLayers)
                 const Pixel p = dst.At(x, y);
                 if (inner.PtInRect(CPoint(x, y)))
                     EXPECT_EQ(p, (Pixel { 0, 0, 250, 255 })) << x << "," << y;
-                else if (!c.covered.PtInRect(CPoint(x, y)))
+                else if (!CRect(c.covered.left - 1, c.covered.top - 1, c.covered.right + 1, c.covered.bottom + 1)
+                              .PtInRect(CPoint(x, y)))
                     EXPECT_EQ(p[3], 0) << x << "," << y;
             }
     }

@@ -20,6 +20,15 @@ namespace VideoTest {
 using namespace QuarnAV;
 using namespace QuarnAV::Cmd::Video;
 using Pixel = std::array<int, 4>;
+using QuarnAV::Cmd::CData;
+using QuarnAV::Cmd::CRequestContext;
+
+// Executes a command through the graph's entry, which the command shapes' own
+// Execute overloads hide.
+inline CmdResult ExecuteNow(Cmd::CCmd& cmd)
+{
+    return cmd.Execute();
+}
 
 inline CBitmapPtr MakeBitmap(LONG width, LONG height, Kernel::PixelFormat format, bool topDown = true)
 {
