@@ -204,11 +204,14 @@ CmdResult CTransformCmd::Execute(CVideoFrame*& out, CVideoFrame* in)
 
     const LONG rowBytes = source.GetBytesPerScanline();
     if (m_resample <= 2 && rowBytes <= 32767 && Kernel::IsSSEAvailable()) {
+        // Where the picture does not cover the result the source is copied in,
+        // clear around it. Smoothing follows the resample option either way, so
+        // that a fractional move is resampled even when its edge shows.
         const int blender = inside ? int(m_resample) : 0;
         target.SetPixelFormat(Kernel::PixelFormat_32Transparent);
         const Kernel::PixelFormat made =
             Texture::XfBlend(target, source, dstToSrc, CRect(0, 0, r.Width(), r.Height()), srcRect,
-                             Texture::Blender(blender), 1.0f, blender != 0,
+                             Texture::Blender(blender), 1.0f, m_resample > 0,
                              m_resample > 1 ? Texture::Sampler_Bicubic : Texture::Sampler_Bilinear);
         target.SetPixelFormat(format);
         if (made == Kernel::PixelFormat_Unknown)
