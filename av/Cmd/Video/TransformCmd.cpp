@@ -5,6 +5,7 @@
 #include "Cmd/Video/VideoSerial.h"
 
 #include "engine/frames/VideoFrame.h"
+#include "engine/geometry/PictureGeometry.h"
 
 #include <Kernel/ProcessorFeatures.h>
 #include <Q2DLtGeneral.h>
@@ -75,30 +76,14 @@ void CTransformCmd::GetRequiredRect(CRect& input, const CRect& output)
     input = Mapped(m_transform.GetInverse(), output);
 }
 
-bool CTransformCmd::GetFieldTransform(int from, int to, Q2DLtPlanar& transform)
-{
-    Q2DLtPlanar g;
-    if (from == 3 && to == 2) {
-        g = Q2DLtScale(1, 2);
-        g += Q2DLtTranslate(0, -0.5);
-    } else if (from == 4 && to == 2) {
-        g = Q2DLtScale(1, 2);
-        g += Q2DLtTranslate(0, 0.5);
-    } else if (from == 3 && to == 4) {
-        g = Q2DLtTranslate(0, 0.5);
-    } else if (from == 4 && to == 3) {
-        g = Q2DLtTranslate(0, -0.5);
-    } else {
-        return false;
-    }
-    transform = g;
-    return true;
-}
-
 bool CTransformCmd::ChangeBasis(int from, int to)
 {
-    Q2DLtPlanar g;
-    if (!GetFieldTransform(from, to, g) || !g.HasInverse())
+    double scaleY = 1.0, shiftY = 0.0;
+    if (!GetFieldTransform(from, to, scaleY, shiftY))
+        return false;
+    Q2DLtPlanar g(Q2DLtScale(1.0, scaleY));
+    g += Q2DLtTranslate(0.0, shiftY);
+    if (!g.HasInverse())
         return false;
     Q2DLtPlanar changed(g);
     changed += m_transform;

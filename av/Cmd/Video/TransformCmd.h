@@ -41,10 +41,6 @@ public:
     LONG GetResample() const { return m_resample; }
     void SetResample(LONG resample) { m_resample = resample; }
 
-    // The transform from pictures of one field structure to another; false for
-    // pairs that have none.
-    static bool GetFieldTransform(int from, int to, Q2DLtPlanar& transform);
-
 private:
     CmdResult EmptyPicture(CVideoFrame*& out) const;
 
