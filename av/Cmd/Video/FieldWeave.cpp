@@ -96,9 +96,7 @@ CmdResult CFieldWeave::Execute(CVideoFrame*& out, CVideoFrame* in0, CVideoFrame*
         ? PixelFormat(f0)
         : Kernel::PixelFormat_32Alpha;
     CBitmapPtr bitmap;
-    const CBitmapAllocator fallback;
-    const CBitmapAllocator& allocator = GetAllocator() ? *GetAllocator() : fallback;
-    if (!allocator.CreateBitmap(bitmap, area.Width(), area.Height(), format, true, OriginType_Any))
+    if (!Allocator().CreateBitmap(bitmap, area.Width(), area.Height(), format, true, OriginType_Any))
         return CmdResult::Failed;
     for (LONG parity = 0; parity < 2; ++parity) {
         const CVideoFrame& field = *fields[parity];

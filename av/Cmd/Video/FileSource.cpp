@@ -94,16 +94,8 @@ void CFileSource::RevokeRequests()
 
 CmdResult CFileSource::Execute(CVideoFrame*& out)
 {
-    if (m_requestId == 0 || !GetMine()) {
-        CBitmapPtr bitmap;
-        const CBitmapAllocator fallback;
-        const CBitmapAllocator& allocator = GetAllocator() ? *GetAllocator() : fallback;
-        if (!allocator.CreateBitmap(bitmap, 0, 0, Kernel::PixelFormat_32Transparent, true, OriginType_Any))
-            return CmdResult::Failed;
-        Kernel::CPtr<CVideoFrame> empty(new CVideoFrame);
-        empty->SetBitmap(bitmap);
-        return Produce(out, empty);
-    }
+    if (m_requestId == 0 || !GetMine())
+        return ProduceEmpty(out, Kernel::PixelFormat_32Transparent);
     Kernel::CPtr<CVideoFrame> frame;
     {
         CContextPtr<CVideoFrame> fetched = GetMine()->FetchVideoFrame(m_requestId);

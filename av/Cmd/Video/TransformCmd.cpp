@@ -112,18 +112,6 @@ bool CTransformCmd::IsHorizontalOnly() const
     return m_transform.IsScaleOrTranslate() && std::fabs(m(1, 1) - 1.0) <= 1e-6 && std::fabs(m(1, 2)) <= 1e-6;
 }
 
-CmdResult CTransformCmd::EmptyPicture(CVideoFrame*& out) const
-{
-    CBitmapPtr bitmap;
-    const CBitmapAllocator fallback;
-    const CBitmapAllocator& allocator = GetAllocator() ? *GetAllocator() : fallback;
-    if (!allocator.CreateBitmap(bitmap, 0, 0, Kernel::PixelFormat_32Alpha, true, OriginType_Any))
-        return CmdResult::Failed;
-    Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
-    frame->SetBitmap(bitmap);
-    return Produce(out, frame);
-}
-
 CmdResult CTransformCmd::Execute(CVideoFrame*& out, CVideoFrame* in)
 {
     if (!in || !in->GetBitmap() || !m_transform.HasInverse())
@@ -143,7 +131,7 @@ CmdResult CTransformCmd::Execute(CVideoFrame*& out, CVideoFrame* in)
         CRect s = r;
         s.OffsetRect(-tx, -ty);
         if (r.IsRectEmpty())
-            return EmptyPicture(out);
+            return ProduceEmpty(out, Kernel::PixelFormat_32Alpha);
         if (IsWritable(in)) {
             s.OffsetRect(v.TopLeft() - l.TopLeft());
             in->SetLogicalRect(r);
@@ -151,9 +139,7 @@ CmdResult CTransformCmd::Execute(CVideoFrame*& out, CVideoFrame* in)
             return Produce(out, in);
         }
         CBitmapPtr bitmap;
-        const CBitmapAllocator fallback;
-        const CBitmapAllocator& allocator = GetAllocator() ? *GetAllocator() : fallback;
-        if (!allocator.CreateBitmap(bitmap, r.Width(), r.Height(), source.GetPixelFormat(), false, OriginType_Any))
+        if (!Allocator().CreateBitmap(bitmap, r.Width(), r.Height(), source.GetPixelFormat(), false, OriginType_Any))
             return CmdResult::Failed;
         CopyRows(*bitmap, 0, 0, r.Width(), 1, r.Height(), source, v.left + s.left - l.left, v.top + s.top - l.top, 1);
         Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
@@ -167,7 +153,7 @@ CmdResult CTransformCmd::Execute(CVideoFrame*& out, CVideoFrame* in)
     CRect s;
     s.IntersectRect(Mapped(inverse, r), l);
     if (r.IsRectEmpty() || s.IsRectEmpty())
-        return EmptyPicture(out);
+        return ProduceEmpty(out, Kernel::PixelFormat_32Alpha);
     CRect needed = Mapped(inverse, r);
     needed.NormalizeRect();
     CRect both;

@@ -42,8 +42,6 @@ public:
     void SetResample(LONG resample) { m_resample = resample; }
 
 private:
-    CmdResult EmptyPicture(CVideoFrame*& out) const;
-
     Q2DLtPlanar m_transform;
     LONG m_resample { 0 };
 };

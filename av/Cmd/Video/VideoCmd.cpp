@@ -174,6 +174,16 @@ CmdResult CVideoCmd::Produce(CVideoFrame*& out, CVideoFrame* frame)
     return CmdResult::Done;
 }
 
+CmdResult CVideoCmd::ProduceEmpty(CVideoFrame*& out, PixelFormat format) const
+{
+    CBitmapPtr bitmap;
+    if (!Allocator().CreateBitmap(bitmap, 0, 0, format, true, OriginType_Any))
+        return CmdResult::Failed;
+    Kernel::CPtr<CVideoFrame> empty(new CVideoFrame);
+    empty->SetBitmap(bitmap);
+    return Produce(out, empty);
+}
+
 bool CVideoCmd::IsWritable(const CVideoFrame* frame)
 {
     return frame && frame->GetContextCount() < 2;

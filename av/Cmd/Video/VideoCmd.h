@@ -80,11 +80,14 @@ public:
 protected:
     // Hands a made or reused frame out of a shape's Execute with one reference.
     static CmdResult Produce(CVideoFrame*& out, CVideoFrame* frame);
-
-private:
-    // The engine's allocator when none was given (tests, copies without one).
+    // Hands out a picture of nothing: a 0 x 0 bitmap of the format (made
+    // exactly, not under a forced format) and empty rectangles.
+    CmdResult ProduceEmpty(CVideoFrame*& out, PixelFormat format) const;
+    // The command's allocator, or the engine's when none was given (tests,
+    // copies without one).
     CBitmapAllocator& Allocator() const;
 
+private:
     CBitmapAllocator* m_allocator { nullptr };
 };
 
