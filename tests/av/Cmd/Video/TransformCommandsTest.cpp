@@ -3,6 +3,7 @@
 // pictures moved outside, field-basis changes and identities.
 #include "VideoTestFrames.h"
 
+#include "Cmd/Video/EffectsPipeline.h"
 #include "Cmd/Video/HScale.h"
 #include "Cmd/Video/TransformCmd.h"
 
@@ -186,4 +187,20 @@ TEST(ScaleCommands, HorizontalAndPreScale)
     CString text;
     half->GetDescription(text);
     EXPECT_EQ(text, CString(_T("Pre-Scale 0.50, 0.50\\nVkeep (2)")));
+}
+
+TEST(EffectsPipeline, PassesScalesToItsMembers)
+{
+    Kernel::CPtr<CEffectsPipeline> pipeline(new CEffectsPipeline);
+    auto* move = new CTransformCmd(Q2DLtPlanar(Q2DLtTranslate(4, 0)), 2);
+    ASSERT_TRUE(pipeline->AddCommand(move));
+    EXPECT_EQ(pipeline->GetLastEffect(), nullptr);
+    EXPECT_TRUE(pipeline->IsResampling());
+    ASSERT_TRUE(pipeline->Scale(2, 2));
+    EXPECT_NEAR(move->GetTransform().GetM13(), 8.0, 1e-9);
+    Kernel::CPtr<Cmd::CCmd> copy(pipeline->Clone());
+    ASSERT_NE(dynamic_cast<CEffectsPipeline*>(copy.Get()), nullptr);
+    EXPECT_STREQ(copy->GetRuntimeClass()->m_lpszClassName, "QuarnAV::Cmd::Video::CEffectsPipeline");
+    move->SetTransform(Q2DLtPlanar());
+    EXPECT_FALSE(pipeline->IsResampling());
 }
