@@ -154,3 +154,28 @@ TEST(TextureBlend, BlendToBlackMultipliesByAlpha)
     EXPECT_EQ(rgba.At(0, 0), (Pixel { 0, 0, 0, 0 }));
     EXPECT_FALSE(Texture::BlendToBlack(rgb, CPoint(0, 0), rgb, CRect(0, 0, 1, 1)));
 }
+
+TEST(TextureBlend, OpaqueScalingAgreesWithTheGeneralSampler)
+{
+    // The same opaque picture as a format without alpha (the fixed-point row
+    // path) and as one with alpha 255 (the general sampler), scaled by 5/3.
+    CTestBitmap opaque(9, 7, PixelFormat_32Opaque), alpha(9, 7, PixelFormat_32Alpha);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 9; ++x) {
+            const Pixel p { int(x * 28), int(y * 40), int((x * y * 13) % 256), 255 };
+            opaque.Set(x, y, p);
+            alpha.Set(x, y, p);
+        }
+    const Q2DLtPlanar back(Q2DLtScale(0.6, 0.6));
+    CTestBitmap fast(15, 12, PixelFormat_32Opaque), general(15, 12, PixelFormat_32Opaque);
+    Texture::XfBlend(fast, opaque, back, CRect(0, 0, 15, 12), CRect(0, 0, 9, 7), Texture::Blender_Over, 1.0f, true,
+                     Texture::Sampler_Bilinear);
+    Texture::XfBlend(general, alpha, back, CRect(0, 0, 15, 12), CRect(0, 0, 9, 7), Texture::Blender_Over, 1.0f, true,
+                     Texture::Sampler_Bilinear);
+    for (LONG y = 0; y < 12; ++y)
+        for (LONG x = 0; x < 15; ++x)
+            for (size_t c = 0; c < 4; ++c)
+                ASSERT_NEAR(fast.At(x, y)[c], general.At(x, y)[c], 1) << x << "," << y << " channel " << c;
+    // Column 3 samples 1.6 columns in: 28 x 1.6.
+    EXPECT_EQ(fast.At(3, 3)[0], int(std::lround((3.5 * 0.6 - 0.5) * 28)));
+}

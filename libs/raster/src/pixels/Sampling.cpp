@@ -21,6 +21,10 @@ void CubicWeights(double t, double w[4])
 CSampler::CSampler(const Kernel::CBaseBitmap& source, const CRect& rect, Kind kind)
     : m_source(source), m_layout(source), m_rect(ClipToBitmap(rect, source)), m_kind(kind)
 {
+    if (m_layout.Usable()) {
+        m_origin = source.GetBits(CPoint(0, 0));
+        m_rowInc = source.GetRowByteInc();
+    }
 }
 
 void CSampler::Fetch(int x, int y, double out[4]) const
@@ -29,7 +33,7 @@ void CSampler::Fetch(int x, int y, double out[4]) const
         out[0] = out[1] = out[2] = out[3] = 0.0;
         return;
     }
-    const Px p = m_layout.Load(m_source.GetBits(CPoint(x, y)));
+    const Px p = m_layout.Load(Address(x, y));
     out[0] = p.b * p.a;
     out[1] = p.g * p.a;
     out[2] = p.r * p.a;
@@ -53,7 +57,7 @@ Px CSampler::At(double x, double y) const
         const int ix = int(std::floor(x)), iy = int(std::floor(y));
         if (!m_rect.PtInRect(CPoint(ix, iy)))
             return kClear;
-        return m_layout.Load(m_source.GetBits(CPoint(ix, iy)));
+        return m_layout.Load(Address(ix, iy));
     }
     const double fx = x - 0.5, fy = y - 0.5;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));

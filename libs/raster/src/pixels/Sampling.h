@@ -19,10 +19,14 @@ public:
 private:
     // Premultiplied channels of a pixel, 0 outside the rectangle.
     void Fetch(int x, int y, double out[4]) const;
+    const BYTE* Address(int x, int y) const { return m_origin + LONG_PTR(y) * m_rowInc + LONG_PTR(x) * m_layout.bytes; }
     Px Resolve(const double sum[4]) const;
 
     const Kernel::CBaseBitmap& m_source;
     Layout m_layout;
+    // Pixel (x, y) lies at m_origin + y * m_rowInc + x * m_layout.bytes.
+    const BYTE* m_origin { nullptr };
+    LONG m_rowInc { 0 };
     CRect m_rect;
     Kind m_kind;
 };

@@ -39,6 +39,37 @@ void OverOntoOpaque32(BYTE* d, const BYTE* s, LONG count, int o)
     }
 }
 
+// Bilinear sampling of an opaque 32-bit source in 8-bit fixed point, stepping
+// along the row: the common case of scaling a whole picture. Pixels whose four
+// taps are not all inside the source rectangle go to the general sampler.
+void OpaqueBilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& m, const Kernel::CBaseBitmap& src,
+                       const CRect& rect, const CSampler& general, const Layout& dl, BlendFn blend, bool skipClear)
+{
+    const BYTE* origin = src.GetBits(CPoint(0, 0));
+    const LONG rowInc = src.GetRowByteInc();
+    double sx = m(0, 0) * (from + 0.5) + m(0, 1) * (y + 0.5) + m(0, 2);
+    double sy = m(1, 0) * (from + 0.5) + m(1, 1) * (y + 0.5) + m(1, 2);
+    for (LONG x = from; x < to; ++x, d += 4, sx += m(0, 0), sy += m(1, 0)) {
+        const double fx = sx - 0.5, fy = sy - 0.5;
+        const LONG x0 = LONG(std::floor(fx)), y0 = LONG(std::floor(fy));
+        if (x0 < rect.left || x0 + 1 >= rect.right || y0 < rect.top || y0 + 1 >= rect.bottom) {
+            const Px p = general.At(sx, sy);
+            if (p.a != 0 || !skipClear)
+                dl.Store(d, blend(dl.Load(d), p, 255));
+            continue;
+        }
+        const int wx = int((fx - x0) * 256.0 + 0.5), wy = int((fy - y0) * 256.0 + 0.5);
+        const BYTE* p0 = origin + LONG_PTR(y0) * rowInc + LONG_PTR(x0) * 4;
+        const BYTE* p1 = p0 + rowInc;
+        for (int c = 0; c < 3; ++c) {
+            const int top = p0[c] * (256 - wx) + p0[c + 4] * wx;
+            const int bottom = p1[c] * (256 - wx) + p1[c + 4] * wx;
+            d[c] = BYTE((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+        d[3] = 255;
+    }
+}
+
 } // namespace
 
 Kernel::PixelFormat Blend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const CRect& dstRect,
@@ -98,6 +129,16 @@ Kernel::PixelFormat XfBlend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap&
     const Q2DMatrix3x3& m = dstToSrc.Matrix();
     const CRect area = ClipToBitmap(dstRect, dst);
     const int o = OpacityByte(opacity);
+    const Layout sl(src);
+    // An opaque source drawn whole by over, copy or mix gives its samples as they are.
+    if (m.IsAffine() && smooth && sampler == Sampler_Bilinear && o == 255 && dl.bytes == 4 && sl.bytes == 4 &&
+        !sl.alpha && (blender == Blender_Over || blender == Blender_Copy || blender == Blender_Mix)) {
+        const CRect rect = ClipToBitmap(srcRect, src);
+        for (LONG y = area.top; y < area.bottom; ++y)
+            OpaqueBilinearRow(dst.GetBits(CPoint(area.left, y)), y, area.left, area.right, m, src, rect, sample, dl,
+                              blend, blender == Blender_Over);
+        return Result(dst, false);
+    }
     for (LONG y = area.top; y < area.bottom; ++y) {
         BYTE* d = dst.GetBits(CPoint(area.left, y));
         for (LONG x = area.left; x < area.right; ++x, d += dl.bytes) {
