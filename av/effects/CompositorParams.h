@@ -34,6 +34,20 @@ public:
     }
     // A plain blender works on fields.
     virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
+    // The output area the two input areas reach: by default their union.
+    virtual CRect GetAffectedRect(const CRect& first, const CRect& second) const
+    {
+        CRect both;
+        both.UnionRect(first, second);
+        return both;
+    }
+    // The input areas an output area needs: by default the output area from both.
+    virtual void GetRequiredRects(CRect inputs[2], const CRect& output) const
+    {
+        inputs[0] = inputs[1] = output;
+    }
+    // True when the transition applies the transform of its second input itself.
+    virtual bool SetSrcTransform(const Q2DLtPlanar& transform, LONG resample) { return false; }
 
     const Q2DLtScale& GetSrcScale() const { return m_srcScale; }
     void SetSrcScale(const Q2DLtScale& scale) { m_srcScale = scale; }

@@ -4,6 +4,8 @@
 #include "engine/archive/PersistRef.h"
 
 #include <Q2DLtScale.h>
+#include <Q2DLtRotate.h>
+#include <Q2DLtTranslate.h>
 
 #include <cmath>
 
@@ -116,6 +118,46 @@ void CMotionParams::GetComposed(Q2DLtPlanar& out, const CDIBFormat& format) cons
     composed += m_p;
     composed += Q2DLtTranslate(cx, cy);
     out = composed;
+}
+
+void CMotionParams::SetComposed(const Q2DLtPlanar& m, const Q2DDblPoint& centre, const CDIBFormat& format,
+                                double reference)
+{
+    const double w = double(format.GetWidth()) * format.GetPixelAspectRatio();
+    const double h = double(format.GetHeight());
+
+    // What is left after the affine part is the perspective, which acts after the move.
+    Q2DLtPlanar a(m);
+    a += Q2DLtTranslate(-centre.x, -centre.y);
+    const Q2DLtGeneral g(a);
+    Q2DLtPlanar perspective(g.GetInverse());
+    perspective += a;
+    perspective.Normalize();
+
+    Q2DLtGeneral k(Q2DLtTranslate(centre.x, centre.y));
+    k += g;
+    Q2DLtGeneral remainder;
+    Q2DLtScale scale;
+    Q2DLtRotate rotation;
+    Q2DLtTranslate translation;
+    k.PolarDecompose(remainder, scale, rotation, translation);
+
+    double angle = rotation.GetAngle();
+    if ((scale.GetScaleX() < 0) != (scale.GetScaleY() < 0))
+        angle = -angle;
+    constexpr double kTurn = 6.283185307179586;
+    if (reference < 1e10 && std::fabs(angle - reference) > kTurn / 2) {
+        const double turns = (reference - angle) / kTurn;
+        angle += kTurn * double((std::llrint(turns) + std::llrint(turns + 1)) >> 1);
+    }
+
+    Q2DLtGeneral s(remainder);
+    s += scale;
+    m_s = s;
+    m_rotation.SetFromRadians(angle);
+    m_centre.Set(centre.x / w, centre.y / h);
+    m_position.Set(translation.GetX() / w, translation.GetY() / h);
+    m_p.SetMatrix(perspective.Matrix());
 }
 
 void CMotionParams::Serialize(CArchive& ar)

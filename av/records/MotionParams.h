@@ -5,6 +5,7 @@
 
 #include "records/Params.h"
 
+#include <Q2DDblPoint.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DLtPlanar.h>
 #include <Q2DLtRotate.h>
@@ -54,6 +55,10 @@ public:
     // The whole motion for a picture format: about the centre S, the rotation,
     // the move to the position, then P, and back from the centre.
     void GetComposed(Q2DLtPlanar& out, const CDIBFormat& format) const;
+    // The inverse of GetComposed about a centre given in pixels: S, rotation,
+    // position and P that compose to m. The angle is brought to the whole-turn
+    // equivalent nearest reference (1e10 or more leaves it as found).
+    void SetComposed(const Q2DLtPlanar& m, const Q2DDblPoint& centre, const CDIBFormat& format, double reference);
 
     // A zoom factor as a fraction n / d that mixes evenly: through its reciprocal
     // below 1, 0 for values within 1e-6 of 0.

@@ -217,6 +217,60 @@ TEST(Params, MotionComposesAboutTheCentre)
     EXPECT_DOUBLE_EQ(corner.y, -288);
 }
 
+TEST(Params, MotionSetComposedUndoesGetComposed)
+{
+    const CDIBFormat format(CSize(720, 576));
+    Kernel::CPtr<CMotionParams> m(new CMotionParams);
+    m->SetS(Q2DLtGeneral(2, 0, 0, 0, 2, 0));
+    Q2DLtPlanar composed;
+    m->GetComposed(composed, format);
+    Kernel::CPtr<CMotionParams> back(new CMotionParams);
+    back->SetRotation(1.0);
+    back->SetComposed(composed, Q2DDblPoint(360, 288), format, 1e10);
+    EXPECT_NEAR(back->GetCentreX(), 0.5, 1e-9);
+    EXPECT_NEAR(back->GetCentreY(), 0.5, 1e-9);
+    EXPECT_NEAR(back->GetPosX(), 0.0, 1e-9);
+    EXPECT_NEAR(back->GetPosY(), 0.0, 1e-9);
+    EXPECT_NEAR(back->GetRotation(), 0.0, 1e-9);
+    EXPECT_TRUE(*back == *m);
+
+    // A turned, moved and unevenly zoomed clip about an off-centre point comes
+    // back as the same motion.
+    Kernel::CPtr<CMotionParams> moved(new CMotionParams);
+    moved->SetS(Q2DLtGeneral(1.5, 0, 0, 0, 0.75, 0));
+    moved->SetRotation(0.5);
+    moved->SetPosX(0.125);
+    moved->SetPosY(-0.25);
+    moved->SetCentreX(0.25);
+    moved->SetCentreY(0.75);
+    moved->GetComposed(composed, format);
+    back->SetComposed(composed, Q2DDblPoint(0.25 * 720, 0.75 * 576), format, 0.0);
+    EXPECT_TRUE(*back == *moved);
+    Q2DLtPlanar again;
+    back->GetComposed(again, format);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(again.Matrix()(r, c), composed.Matrix()(r, c), 1e-9);
+}
+
+TEST(Params, MotionSetComposedKeepsTheAngleNearTheReference)
+{
+    const CDIBFormat format(CSize(720, 576));
+    Kernel::CPtr<CMotionParams> m(new CMotionParams);
+    m->SetRotation(-3.0);
+    Q2DLtPlanar composed;
+    m->GetComposed(composed, format);
+    struct Case {
+        double reference;
+        double angle;
+    } cases[] = { { 3.0, -3.0 + 2 * M_PI }, { 1e10, -3.0 }, { -3.5, -3.0 }, { 9.0, -3.0 + 4 * M_PI } };
+    for (const Case& c : cases) {
+        Kernel::CPtr<CMotionParams> back(new CMotionParams);
+        back->SetComposed(composed, Q2DDblPoint(360, 288), format, c.reference);
+        EXPECT_NEAR(back->GetRotation(), c.angle, 1e-9) << c.reference;
+    }
+}
+
 TEST(Params, MotionTweensZoomThroughReciprocals)
 {
     auto zoom = [](double a, double b) {

@@ -1,0 +1,69 @@
+#include "Cmd/Video/FillRoutines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace QuarnAV::Cmd::Video {
+
+namespace {
+
+CRect InBitmap(const Kernel::CBaseBitmap& bitmap, const CRect& rect)
+{
+    CRect clipped;
+    clipped.IntersectRect(rect, CRect(0, 0, bitmap.Width(), std::abs(bitmap.Height())));
+    return clipped;
+}
+
+} // namespace
+
+void FillSolid(Kernel::CBaseBitmap& bitmap, LONG x, LONG y, LONG width, LONG rows, COLORREF colour)
+{
+    const CRect area = InBitmap(bitmap, CRect(x, y, x + width, y + rows));
+    if (area.IsRectEmpty() || !bitmap.GetBits())
+        return;
+    if (bitmap.GetBitsPerPixel() == 32) {
+        bitmap.Clear(colour, &area);
+        return;
+    }
+    if (bitmap.GetBitsPerPixel() != 24)
+        return;
+    const BYTE pixel[3] = { BYTE(colour & 0xFF), BYTE((colour >> 8) & 0xFF), BYTE((colour >> 16) & 0xFF) };
+    for (LONG r = area.top; r < area.bottom; ++r) {
+        BYTE* d = bitmap.GetBits(CPoint(area.left, r));
+        for (LONG i = 0; i < area.Width(); ++i, d += 3)
+            std::memcpy(d, pixel, 3);
+    }
+}
+
+void FillOutside(Kernel::CBaseBitmap& bitmap, const CRect& outer, DWORD value, const CRect& inner)
+{
+    if (bitmap.GetBitsPerPixel() != 32 || !bitmap.GetBits())
+        return;
+    const CRect area = InBitmap(bitmap, outer);
+    CRect hole;
+    hole.IntersectRect(area, inner);
+    for (LONG r = area.top; r < area.bottom; ++r) {
+        BYTE* d = bitmap.GetBits(CPoint(area.left, r));
+        for (LONG x = area.left; x < area.right; ++x, d += 4) {
+            const DWORD v = hole.PtInRect(CPoint(x, r)) ? 0 : value;
+            d[0] = BYTE(v);
+            d[1] = BYTE(v >> 8);
+            d[2] = BYTE(v >> 16);
+            d[3] = BYTE(v >> 24);
+        }
+    }
+}
+
+void FillAlpha(Kernel::CBaseBitmap& bitmap, const CRect& rect, BYTE alpha)
+{
+    if (bitmap.GetBitsPerPixel() != 32 || !bitmap.GetBits())
+        return;
+    const CRect area = InBitmap(bitmap, rect);
+    for (LONG r = area.top; r < area.bottom; ++r) {
+        BYTE* d = bitmap.GetBits(CPoint(area.left, r));
+        for (LONG x = area.left; x < area.right; ++x, d += 4)
+            d[3] = alpha;
+    }
+}
+
+} // namespace QuarnAV::Cmd::Video

@@ -1,0 +1,9 @@
+#include <Raster/GPUContext.h>
+
+namespace Raster {
+
+void InitGPUContext() {}
+
+void ExitGPUContext() {}
+
+} // namespace Raster

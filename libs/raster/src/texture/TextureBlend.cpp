@@ -1,0 +1,181 @@
+#include <Raster/Texture.h>
+
+#include "pixels/Pixels.h"
+#include "pixels/Sampling.h"
+
+#include <Q2DLtPlanar.h>
+
+#include <cmath>
+
+namespace Texture {
+
+using namespace Raster::Pixels;
+
+namespace {
+
+int OpacityByte(float opacity)
+{
+    return int(std::lround(std::clamp(double(opacity), 0.0, 1.0) * 255.0));
+}
+
+Kernel::PixelFormat Result(const Kernel::CBaseBitmap& dst, bool partial)
+{
+    return partial ? Kernel::PixelFormat_32PartAlpha : dst.GetPixelFormat();
+}
+
+// The common case of a layer with alpha over an opaque 32-bit picture, which
+// needs no division.
+void OverOntoOpaque32(BYTE* d, const BYTE* s, LONG count, int o)
+{
+    for (LONG i = 0; i < count; ++i, d += 4, s += 4) {
+        const int a = Div255(s[3] * o);
+        if (a == 0)
+            continue;
+        const int na = 255 - a;
+        d[0] = BYTE(Div255(s[0] * a + d[0] * na));
+        d[1] = BYTE(Div255(s[1] * a + d[1] * na));
+        d[2] = BYTE(Div255(s[2] * a + d[2] * na));
+        d[3] = 255;
+    }
+}
+
+// Bilinear sampling of an opaque 32-bit source in 8-bit fixed point, stepping
+// along the row: the common case of scaling a whole picture. Pixels whose four
+// taps are not all inside the source rectangle go to the general sampler.
+void OpaqueBilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& m, const Kernel::CBaseBitmap& src,
+                       const CRect& rect, const CSampler& general, const Layout& dl, BlendFn blend, bool skipClear)
+{
+    const BYTE* origin = src.GetBits(CPoint(0, 0));
+    const LONG rowInc = src.GetRowByteInc();
+    double sx = m(0, 0) * (from + 0.5) + m(0, 1) * (y + 0.5) + m(0, 2);
+    double sy = m(1, 0) * (from + 0.5) + m(1, 1) * (y + 0.5) + m(1, 2);
+    for (LONG x = from; x < to; ++x, d += 4, sx += m(0, 0), sy += m(1, 0)) {
+        const double fx = sx - 0.5, fy = sy - 0.5;
+        const LONG x0 = LONG(std::floor(fx)), y0 = LONG(std::floor(fy));
+        if (x0 < rect.left || x0 + 1 >= rect.right || y0 < rect.top || y0 + 1 >= rect.bottom) {
+            const Px p = general.At(sx, sy);
+            if (p.a != 0 || !skipClear)
+                dl.Store(d, blend(dl.Load(d), p, 255));
+            continue;
+        }
+        const int wx = int((fx - x0) * 256.0 + 0.5), wy = int((fy - y0) * 256.0 + 0.5);
+        const BYTE* p0 = origin + LONG_PTR(y0) * rowInc + LONG_PTR(x0) * 4;
+        const BYTE* p1 = p0 + rowInc;
+        for (int c = 0; c < 3; ++c) {
+            const int top = p0[c] * (256 - wx) + p0[c + 4] * wx;
+            const int bottom = p1[c] * (256 - wx) + p1[c + 4] * wx;
+            d[c] = BYTE((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+        d[3] = 255;
+    }
+}
+
+} // namespace
+
+Kernel::PixelFormat Blend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const CRect& dstRect,
+                          const CPoint& srcPoint, const CRect& srcRect, Blender blender, float opacity, bool partial)
+{
+    const Layout dl(dst), sl(src);
+    const BlendFn blend = BlenderFunction(blender);
+    if (!dl.Usable() || !sl.Usable() || !blend)
+        return Kernel::PixelFormat_Unknown;
+    // The source rectangle as it lies in the destination.
+    CRect placed = ClipToBitmap(srcRect, src);
+    placed.OffsetRect(srcPoint - srcRect.TopLeft());
+    CRect area = ClipToBitmap(dstRect, dst);
+    const CRect covered = area & placed;
+    const int o = OpacityByte(opacity);
+    const CSize toSource = srcRect.TopLeft() - srcPoint;
+    // Blenders that act on the whole rectangle treat uncovered pixels as clear;
+    // over and add leave them.
+    const bool wholeArea = blender != Blender_Over && blender != Blender_Add;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const bool rowCovered = y >= covered.top && y < covered.bottom;
+        const LONG from = rowCovered ? covered.left : area.right;
+        const LONG to = rowCovered ? covered.right : area.right;
+        BYTE* d = dst.GetBits(CPoint(area.left, y));
+        LONG x = area.left;
+        for (; x < from; ++x, d += dl.bytes)
+            if (wholeArea)
+                dl.Store(d, blend(dl.Load(d), kClear, o));
+        if (x < to) {
+            const BYTE* s = src.GetBits(CPoint(x + toSource.cx, y + toSource.cy));
+            if (blender == Blender_Over && dl.bytes == 4 && sl.bytes == 4 && !dl.alpha && sl.alpha)
+                OverOntoOpaque32(d, s, to - x, o);
+            else
+                for (LONG i = x; i < to; ++i, d += dl.bytes, s += sl.bytes)
+                    dl.Store(d, blend(dl.Load(d), sl.Load(s), o));
+            d = dst.GetBits(CPoint(to, y));
+            x = to;
+        }
+        for (; x < area.right; ++x, d += dl.bytes)
+            if (wholeArea)
+                dl.Store(d, blend(dl.Load(d), kClear, o));
+    }
+    return Result(dst, partial);
+}
+
+Kernel::PixelFormat XfBlend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const Q2DLtPlanar& dstToSrc,
+                            const CRect& dstRect, const CRect& srcRect, Blender blender, float opacity, bool smooth,
+                            Sampler sampler)
+{
+    const Layout dl(dst);
+    const BlendFn blend = BlenderFunction(blender);
+    if (!dl.Usable() || !Layout(src).Usable() || !blend)
+        return Kernel::PixelFormat_Unknown;
+    const CSampler sample(src, srcRect,
+                          !smooth ? CSampler::Nearest
+                                  : sampler == Sampler_Bicubic ? CSampler::Bicubic : CSampler::Bilinear);
+    const Q2DMatrix3x3& m = dstToSrc.Matrix();
+    const CRect area = ClipToBitmap(dstRect, dst);
+    const int o = OpacityByte(opacity);
+    const Layout sl(src);
+    // An opaque source drawn whole by over, copy or mix gives its samples as they are.
+    if (m.IsAffine() && smooth && sampler == Sampler_Bilinear && o == 255 && dl.bytes == 4 && sl.bytes == 4 &&
+        !sl.alpha && (blender == Blender_Over || blender == Blender_Copy || blender == Blender_Mix)) {
+        const CRect rect = ClipToBitmap(srcRect, src);
+        for (LONG y = area.top; y < area.bottom; ++y)
+            OpaqueBilinearRow(dst.GetBits(CPoint(area.left, y)), y, area.left, area.right, m, src, rect, sample, dl,
+                              blend, blender == Blender_Over);
+        return Result(dst, false);
+    }
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        BYTE* d = dst.GetBits(CPoint(area.left, y));
+        for (LONG x = area.left; x < area.right; ++x, d += dl.bytes) {
+            double sx = x + 0.5, sy = y + 0.5;
+            m.Map(sx, sy);
+            const Px s = sample.At(sx, sy);
+            if (s.a == 0 && (blender == Blender_Over || blender == Blender_Add))
+                continue;
+            dl.Store(d, blend(dl.Load(d), s, o));
+        }
+    }
+    return Result(dst, false);
+}
+
+bool BlendToBlack(Kernel::CBaseBitmap& dst, const CPoint& dstPoint, const Kernel::CBaseBitmap& src,
+                  const CRect& srcRect)
+{
+    const Layout dl(dst);
+    if (!dl.Usable() || src.GetBitsPerPixel() != 32 || !src.GetBits())
+        return false;
+    CRect area = ClipToBitmap(srcRect, src);
+    area.OffsetRect(dstPoint - srcRect.TopLeft());
+    area = ClipToBitmap(area, dst);
+    const CSize toSource = srcRect.TopLeft() - dstPoint;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        BYTE* d = dst.GetBits(CPoint(area.left, y));
+        const BYTE* s = src.GetBits(CPoint(area.left + toSource.cx, y + toSource.cy));
+        for (LONG x = area.left; x < area.right; ++x, d += dl.bytes, s += 4) {
+            const int a = s[3];
+            d[0] = BYTE(Div255(s[0] * a));
+            d[1] = BYTE(Div255(s[1] * a));
+            d[2] = BYTE(Div255(s[2] * a));
+            if (dl.bytes == 4)
+                d[3] = 255;
+        }
+    }
+    return true;
+}
+
+} // namespace Texture

@@ -1,0 +1,181 @@
+// Texture blending: each blender's formula over known colours, placement and
+// the area each blender touches, transformed blends and their samplers, and
+// laying pictures onto black.
+#include "RasterTestBitmap.h"
+
+#include <Raster/Texture.h>
+
+#include <Q2DLtPlanar.h>
+#include <Q2DLtScale.h>
+#include <Q2DLtTranslate.h>
+
+#include <gtest/gtest.h>
+
+using namespace RasterTest;
+using Kernel::PixelFormat_24;
+using Kernel::PixelFormat_32Alpha;
+using Kernel::PixelFormat_32Opaque;
+
+namespace {
+
+Pixel BlendOne(Texture::Blender blender, const Pixel& d, const Pixel& s, float opacity)
+{
+    CTestBitmap dst(1, 1, PixelFormat_32Alpha), src(1, 1, PixelFormat_32Alpha);
+    dst.Set(0, 0, d);
+    src.Set(0, 0, s);
+    Texture::Blend(dst, src, CRect(0, 0, 1, 1), CPoint(0, 0), CRect(0, 0, 1, 1), blender, opacity);
+    return dst.At(0, 0);
+}
+
+} // namespace
+
+TEST(TextureBlend, BlendersOverKnownColours)
+{
+    struct Case {
+        Texture::Blender blender;
+        Pixel d, s;
+        float opacity;
+        Pixel expected;
+    } cases[] = {
+        // Over: an opaque source at half opacity is the rounded weighted mean.
+        { Texture::Blender_Over, { 0, 0, 0, 255 }, { 200, 100, 50, 255 }, 128 / 255.0f, { 100, 50, 25, 255 } },
+        { Texture::Blender_Over, { 0, 0, 255, 255 }, { 255, 0, 0, 128 }, 1.0f, { 128, 0, 127, 255 } },
+        // Over a clear destination the source keeps its colour, alpha scaled.
+        { Texture::Blender_Over, { 9, 9, 9, 0 }, { 255, 0, 0, 255 }, 128 / 255.0f, { 255, 0, 0, 128 } },
+        { Texture::Blender_Over, { 10, 20, 30, 40 }, { 255, 0, 0, 0 }, 1.0f, { 10, 20, 30, 40 } },
+        // Two half-covering layers: alpha 128 + 128 x 127 / 255 = 192.
+        { Texture::Blender_Over, { 0, 0, 200, 128 }, { 200, 0, 0, 128 }, 1.0f, { 133, 0, 66, 192 } },
+        // Mix: weighted by opacity, colours by their alphas.
+        { Texture::Blender_Mix, { 0, 0, 0, 255 }, { 200, 100, 50, 255 }, 128 / 255.0f, { 100, 50, 25, 255 } },
+        { Texture::Blender_Mix, { 100, 100, 100, 255 }, { 0, 0, 0, 0 }, 128 / 255.0f, { 100, 100, 100, 127 } },
+        // In: where the destination is clear the source counts as clear.
+        { Texture::Blender_In, { 0, 0, 0, 0 }, { 200, 100, 50, 255 }, 1.0f, { 0, 0, 0, 0 } },
+        { Texture::Blender_In, { 0, 0, 0, 255 }, { 200, 100, 50, 255 }, 1.0f, { 200, 100, 50, 255 } },
+        // Add saturates.
+        { Texture::Blender_Add, { 200, 10, 0, 255 }, { 100, 20, 0, 255 }, 1.0f, { 255, 30, 0, 255 } },
+        { Texture::Blender_Add, { 200, 10, 0, 255 }, { 100, 20, 0, 255 }, 0.0f, { 200, 10, 0, 255 } },
+        // Copy replaces, alpha scaled.
+        { Texture::Blender_Copy, { 1, 2, 3, 4 }, { 200, 100, 50, 255 }, 128 / 255.0f, { 200, 100, 50, 128 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlendOne(c.blender, c.d, c.s, c.opacity), c.expected) << int(c.blender);
+}
+
+TEST(TextureBlend, PlacesTheSourceAndTouchesOnlyTheBlendersArea)
+{
+    for (Texture::Blender blender : { Texture::Blender_Over, Texture::Blender_Mix }) {
+        CTestBitmap dst(6, 4, PixelFormat_32Opaque), src(4, 4, PixelFormat_32Alpha);
+        dst.Fill({ 50, 50, 50, 255 });
+        src.Fill({ 0, 0, 0, 255 });
+        src.Set(1, 1, { 250, 0, 0, 255 });
+        // Source pixels (1, 1) to (3, 3) land at (3, 2); the rectangle asked for is
+        // the whole destination.
+        const Kernel::PixelFormat made = Texture::Blend(dst, src, CRect(0, 0, 6, 4), CPoint(3, 2), CRect(1, 1, 3, 3),
+                                                        blender, 1.0f);
+        EXPECT_EQ(made, PixelFormat_32Opaque);
+        EXPECT_EQ(dst.At(3, 2), (Pixel { 250, 0, 0, 255 }));
+        EXPECT_EQ(dst.At(4, 3), (Pixel { 0, 0, 0, 255 }));
+        // Over leaves what the source does not reach; the mix lays clear there.
+        const Pixel outside = dst.At(0, 0);
+        if (blender == Texture::Blender_Over)
+            EXPECT_EQ(outside, (Pixel { 50, 50, 50, 255 }));
+        else
+            EXPECT_EQ(outside[3], 0);
+    }
+}
+
+TEST(TextureBlend, PartialBlendsReportPartAlphaAndDepthsMustFit)
+{
+    CTestBitmap dst(2, 2, PixelFormat_32Alpha), src(2, 2, PixelFormat_32Alpha), grey(2, 2, Kernel::PixelFormat_8);
+    EXPECT_EQ(Texture::Blend(dst, src, CRect(0, 0, 1, 1), CPoint(0, 0), CRect(0, 0, 2, 2), Texture::Blender_Over,
+                             1.0f, true),
+              Kernel::PixelFormat_32PartAlpha);
+    EXPECT_EQ(Texture::Blend(dst, grey, CRect(0, 0, 2, 2), CPoint(0, 0), CRect(0, 0, 2, 2), Texture::Blender_Over,
+                             1.0f),
+              Kernel::PixelFormat_Unknown);
+    EXPECT_EQ(Texture::Blend(dst, src, CRect(0, 0, 2, 2), CPoint(0, 0), CRect(0, 0, 2, 2), Texture::Blender(9), 1.0f),
+              Kernel::PixelFormat_Unknown);
+}
+
+TEST(TextureBlend, TransformedBlendSamplesAtPixelCentres)
+{
+    // A ramp of red 0, 40, 80, ... across; moved right by 1.5 pixels.
+    CTestBitmap src(8, 1, PixelFormat_24);
+    for (LONG x = 0; x < 8; ++x)
+        src.Set(x, 0, { 0, 0, int(40 * x), 255 });
+    const Q2DLtPlanar back(Q2DLtTranslate(-1.5, 0));
+    struct Case {
+        bool smooth;
+        Texture::Sampler sampler;
+        int red3;
+    } cases[] = {
+        // Pixel 3's centre 3.5 maps to 2.0: the nearest pixel is 2; bilinear
+        // halfway between 1 and 2; Catmull-Rom is exact on a ramp.
+        { false, Texture::Sampler_Bilinear, 80 },
+        { true, Texture::Sampler_Bilinear, 60 },
+        { true, Texture::Sampler_Bicubic, 60 },
+    };
+    for (const Case& c : cases) {
+        CTestBitmap dst(8, 1, PixelFormat_24);
+        Texture::XfBlend(dst, src, back, CRect(0, 0, 8, 1), CRect(0, 0, 8, 1), Texture::Blender_Over, 1.0f, c.smooth,
+                         c.sampler);
+        EXPECT_EQ(dst.At(3, 0)[2], c.red3) << c.smooth << c.sampler;
+        // Left of the source's first pixel nothing is drawn over.
+        EXPECT_EQ(dst.At(0, 0)[2], 0);
+    }
+}
+
+TEST(TextureBlend, TransformedBlendWithTheIdentityCopiesExactly)
+{
+    CTestBitmap src(5, 3, PixelFormat_32Alpha), dst(5, 3, PixelFormat_32Alpha);
+    for (LONG y = 0; y < 3; ++y)
+        for (LONG x = 0; x < 5; ++x)
+            src.Set(x, y, { int(x * 50), int(y * 100), 7, 255 });
+    for (bool smooth : { false, true }) {
+        Texture::XfBlend(dst, src, Q2DLtPlanar(), CRect(0, 0, 5, 3), CRect(0, 0, 5, 3), Texture::Blender_Copy, 1.0f,
+                         smooth, Texture::Sampler_Bicubic);
+        for (LONG y = 0; y < 3; ++y)
+            for (LONG x = 0; x < 5; ++x)
+                EXPECT_EQ(dst.At(x, y), src.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST(TextureBlend, BlendToBlackMultipliesByAlpha)
+{
+    CTestBitmap src(2, 1, PixelFormat_32Alpha);
+    src.Set(0, 0, { 255, 100, 10, 128 });
+    src.Set(1, 0, { 255, 255, 255, 0 });
+    CTestBitmap rgb(3, 1, PixelFormat_24), rgba(3, 1, PixelFormat_32Opaque);
+    ASSERT_TRUE(Texture::BlendToBlack(rgb, CPoint(1, 0), src, CRect(0, 0, 2, 1)));
+    ASSERT_TRUE(Texture::BlendToBlack(rgba, CPoint(1, 0), src, CRect(0, 0, 2, 1)));
+    EXPECT_EQ(rgb.At(1, 0), (Pixel { 128, 50, 5, 255 }));
+    EXPECT_EQ(rgb.At(2, 0), (Pixel { 0, 0, 0, 255 }));
+    EXPECT_EQ(rgba.At(1, 0), (Pixel { 128, 50, 5, 255 }));
+    EXPECT_EQ(rgba.At(0, 0), (Pixel { 0, 0, 0, 0 }));
+    EXPECT_FALSE(Texture::BlendToBlack(rgb, CPoint(0, 0), rgb, CRect(0, 0, 1, 1)));
+}
+
+TEST(TextureBlend, OpaqueScalingAgreesWithTheGeneralSampler)
+{
+    // The same opaque picture as a format without alpha (the fixed-point row
+    // path) and as one with alpha 255 (the general sampler), scaled by 5/3.
+    CTestBitmap opaque(9, 7, PixelFormat_32Opaque), alpha(9, 7, PixelFormat_32Alpha);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 9; ++x) {
+            const Pixel p { int(x * 28), int(y * 40), int((x * y * 13) % 256), 255 };
+            opaque.Set(x, y, p);
+            alpha.Set(x, y, p);
+        }
+    const Q2DLtPlanar back(Q2DLtScale(0.6, 0.6));
+    CTestBitmap fast(15, 12, PixelFormat_32Opaque), general(15, 12, PixelFormat_32Opaque);
+    Texture::XfBlend(fast, opaque, back, CRect(0, 0, 15, 12), CRect(0, 0, 9, 7), Texture::Blender_Over, 1.0f, true,
+                     Texture::Sampler_Bilinear);
+    Texture::XfBlend(general, alpha, back, CRect(0, 0, 15, 12), CRect(0, 0, 9, 7), Texture::Blender_Over, 1.0f, true,
+                     Texture::Sampler_Bilinear);
+    for (LONG y = 0; y < 12; ++y)
+        for (LONG x = 0; x < 15; ++x)
+            for (size_t c = 0; c < 4; ++c)
+                ASSERT_NEAR(fast.At(x, y)[c], general.At(x, y)[c], 1) << x << "," << y << " channel " << c;
+    // Column 3 samples 1.6 columns in: 28 x 1.6.
+    EXPECT_EQ(fast.At(3, 3)[0], int(std::lround((3.5 * 0.6 - 0.5) * 28)));
+}
