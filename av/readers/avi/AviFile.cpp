@@ -346,12 +346,17 @@ bool CAviFile::LoadIdx1()
         const DWORD offset = Get32(entry + 8);
         const DWORD length = Get32(entry + 12);
         DWORD code = 0, size = 0;
-        if (Fits(offset, 8) && Seek(offset) && ReadChunkHeader(code, size) && (code != id || size != length)) {
+        const bool atFile = Fits(offset, 8) && Seek(offset) && ReadChunkHeader(code, size);
+        const bool fileAgrees = atFile && code == id && size == length;
+        if (atFile && !fileAgrees) {
             m_idx1Relative = true;
             break;
         }
-        if (Fits(m_moviBase + offset, 8) && Seek(m_moviBase + offset) && ReadChunkHeader(code, size)
-            && (code != id || size != length)) {
+        const bool atMovi = Fits(m_moviBase + offset, 8) && Seek(m_moviBase + offset) && ReadChunkHeader(code, size);
+        const bool moviAgrees = atMovi && code == id && size == length;
+        // The header agrees at the file position; counted from "movi" it disagrees or
+        // lies beyond the file.
+        if (fileAgrees && !moviAgrees) {
             m_idx1Relative = false;
             break;
         }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+// The platform's INT32 stands; libjpeg's own would clash with it.
+#define XMD_H
 #include <jpeglib.h>
 
 namespace QuarnAV {

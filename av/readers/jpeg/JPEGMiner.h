@@ -17,6 +17,8 @@ public:
     CJPEGMiner(CMineThread* owner, CBitmapAllocator* allocator);
     // No owner and no bitmap allocator: for describing files only.
     CJPEGMiner();
+    // The thread may be in Serve: it ends before this part of the object goes.
+    ~CJPEGMiner() override { StopAndWait(); }
 
     // Any video request of a JPEG description while not retired.
     bool CanServe(const CMineRequest& request) const override;

@@ -427,8 +427,9 @@ TEST_F(AviParser, TruncatedFilesNeverReadPastTheirEnd)
                 for (LONG n = 0; n < 6; ++n) {
                     Bytes buffer(64);
                     DWORD size = 0;
-                    if (avi.GetFrameSize(s, n, size) && avi.ReadFrame(s, n, buffer.data(), 64))
+                    if (avi.GetFrameSize(s, n, size) && avi.ReadFrame(s, n, buffer.data(), 64)) {
                         EXPECT_LE(size, cut);
+                    }
                 }
         }
     }
@@ -449,7 +450,7 @@ protected:
     static std::map<int, std::vector<DWORD>> PacketSizes(const std::string& path)
     {
         std::string text;
-        EXPECT_TRUE(Run({ "ffmpeg", "-v", "error", "-i", path, "-map", "0", "-c", "copy", "-f", "framemd5", "-" },
+        EXPECT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-i", path, "-map", "0", "-c", "copy", "-f", "framemd5", "-" },
                         &text));
         std::map<int, std::vector<DWORD>> sizes;
         std::istringstream lines(text);
@@ -468,7 +469,7 @@ protected:
     static Bytes StreamBytes(const std::string& path, const std::string& map, const std::string& format)
     {
         std::string raw;
-        EXPECT_TRUE(Run({ "ffmpeg", "-v", "error", "-i", path, "-map", map, "-c", "copy", "-f", format, "-" }, &raw));
+        EXPECT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-i", path, "-map", map, "-c", "copy", "-f", format, "-" }, &raw));
         return Bytes(raw.begin(), raw.end());
     }
 
@@ -495,8 +496,9 @@ protected:
                 ourSizes.push_back(size);
             }
             // Video frame by frame; audio as one byte stream.
-            if (s == 0)
+            if (s == 0) {
                 EXPECT_EQ(sizes.at(0), ourSizes);
+            }
             EXPECT_TRUE(ours == StreamBytes(path, maps[s], formats[s]));
         }
     }
@@ -505,7 +507,7 @@ protected:
 TEST_F(AviFromFfmpeg, MotionJPEGWithPCM)
 {
     const std::string path = folder.Native("mjpeg.avi");
-    ASSERT_TRUE(Run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-f", "lavfi", "-i",
+    ASSERT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-f", "lavfi", "-i",
                       "sine=r=8000", "-t", "2", "-c:v", "mjpeg", "-c:a", "pcm_s16le", path }));
     ExpectFramesAsFfmpeg(path);
 }
@@ -524,7 +526,7 @@ TEST_F(AviFromFfmpeg, DVInAvi)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.Native(c.name);
-        ASSERT_TRUE(Run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", std::string("testsrc2=s=") + c.size + ":r=" + c.rate,
+        ASSERT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", std::string("testsrc2=s=") + c.size + ":r=" + c.rate,
                           "-f", "lavfi", "-i", "sine=r=48000", "-t", "0.3", "-c:v", "dvvideo", "-pix_fmt", c.pixels,
                           "-c:a", "pcm_s16le", "-ac", "2", path }));
         ExpectFramesAsFfmpeg(path);

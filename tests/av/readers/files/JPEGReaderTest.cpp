@@ -3,6 +3,7 @@
 #include "ReaderMine.h"
 
 #include "readers/Miner.h"
+#include "readers/MinerTypes.h"
 #include "readers/jpeg/JPEGMiner.h"
 
 #include "engine/formats/MediaFileStreamsInfo.h"
@@ -72,9 +73,11 @@ protected:
         folder = new TestSupport::TempFolder;
         big = folder->Native("big.jpg");
         small = folder->Native("small.jpg");
-        Run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1000x750", "-frames:v", "1", "-q:v", "2",
+        RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1000x750", "-frames:v", "1", "-q:v", "2",
               big });
-        Run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=5x3", "-frames:v", "1", small });
+        // 4:4:4, so that the odd size stays.
+        RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48", "-frames:v", "1", "-vf", "scale=5:3",
+                  "-pix_fmt", "yuvj444p", small });
     }
     static void TearDownTestSuite()
     {
@@ -136,7 +139,7 @@ TEST_F(JPEGReader, EachSizeDecodesExactlyAsDjpegAtItsScale)
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(scales[i]);
         std::string ppm;
-        ASSERT_TRUE(Run({ "djpeg", "-scale", scales[i], "-ppm", big }, &ppm));
+        ASSERT_TRUE(RunTool({ "djpeg", "-scale", scales[i], "-ppm", big }, &ppm));
         Decoded expected;
         ASSERT_TRUE(ParsePPM(ppm, expected));
         VideoAnswer answer = mine.Video(big, formats[i], 0);
@@ -156,20 +159,27 @@ TEST_F(JPEGReader, FullSizeAgreesWithFfmpegsDecoding)
     const auto formats = Describe(big);
     ASSERT_EQ(4u, formats.size());
     std::string raw;
-    ASSERT_TRUE(Run({ "ffmpeg", "-v", "error", "-i", big, "-pix_fmt", "bgra", "-f", "rawvideo", "-" }, &raw));
+    // ffmpeg's conversion with full chroma interpolation, as libjpeg upsamples chroma.
+    ASSERT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-i", big, "-sws_flags", "bicubic+accurate_rnd+full_chroma_int",
+                          "-pix_fmt", "bgra", "-f", "rawvideo", "-" },
+                        &raw));
     ReaderMine mine;
     VideoAnswer answer = mine.Video(big, formats[0], 0);
     ASSERT_EQ(S_OK, answer.status);
     const auto ours = FramePixels(*answer.frame.Get());
     ASSERT_EQ(raw.size(), ours.size());
+    // Over the colours; alpha is 255 on both sides.
     double squared = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
         const double d = double(ours[i]) - double(static_cast<unsigned char>(raw[i]));
         squared += d * d;
     }
-    const double mse = squared / double(ours.size());
+    const double mse = squared / double(ours.size() / 4 * 3);
     const double psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
     RecordProperty("psnr", std::to_string(psnr));
+    std::printf("PSNR against ffmpeg: %.2f dB\n", psnr);
     EXPECT_GE(psnr, 35.0);
 }
 

@@ -43,7 +43,7 @@ protected:
             const std::string filter = std::string(format) == "rgba"
                 ? "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*4'"
                 : "format=" + std::string(format);
-            Run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-frames:v",
+            RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10", "-frames:v",
                   std::to_string(FrameCount), "-vf", filter, pattern });
             MakeList(format);
         }
@@ -86,7 +86,7 @@ protected:
     static std::vector<uint8_t> FfmpegBGRA(const std::string& path)
     {
         std::string raw;
-        EXPECT_TRUE(Run({ "ffmpeg", "-v", "error", "-i", path, "-pix_fmt", "bgra", "-f", "rawvideo", "-" }, &raw));
+        EXPECT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-i", path, "-pix_fmt", "bgra", "-f", "rawvideo", "-" }, &raw));
         return std::vector<uint8_t>(raw.begin(), raw.end());
     }
 
@@ -122,15 +122,24 @@ TEST_F(PngListReader, FramesEqualFfmpegsDecodingOfTheImages)
     for (const char* format : { "rgb24", "rgba" }) {
         SCOPED_TRACE(format);
         const CVideoStreamInfo info = Describe(format);
+        // All the images in one run of ffmpeg, one after another.
+        const auto all = FfmpegBGRA(folder->Native(std::string(format) + "_%02d.png"));
+        const size_t frameBytes = 64 * 48 * 4;
+        ASSERT_EQ(FrameCount * frameBytes, all.size());
         // Out of order: each request reads only its own image.
         for (int n : { 3, 0, 4, 1, 2 }) {
             SCOPED_TRACE(n);
             VideoAnswer answer = mine.Video(List(format), info, n);
             ASSERT_EQ(S_OK, answer.status);
             EXPECT_EQ(CRect(0, 0, 64, 48), answer.frame->GetValidRect());
-            EXPECT_TRUE(FramePixels(*answer.frame.Get()) == FfmpegBGRA(Frame(format, n)));
+            const auto expected = std::vector<uint8_t>(all.begin() + long(n * frameBytes),
+                                                       all.begin() + long((n + 1) * frameBytes));
+            EXPECT_TRUE(FramePixels(*answer.frame.Get()) == expected);
         }
     }
+    // The alpha compared is not all opaque.
+    const auto rgba = FfmpegBGRA(Frame("rgba", 0));
+    EXPECT_EQ(0, rgba[3]);
 }
 
 TEST_F(PngListReader, RequestedAt24BitsTheAlphaIsDropped)

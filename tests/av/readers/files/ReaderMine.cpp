@@ -86,7 +86,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool Run(const std::vector<std::string>& args, std::string* output)
+bool RunTool(const std::vector<std::string>& args, std::string* output)
 {
     return TestSupport::RunProgram(args, output) == 0;
 }

@@ -41,6 +41,6 @@ std::vector<uint8_t> FramePixels(const QuarnAV::CVideoFrame& frame);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a program with its arguments; true when it exited with 0.
-bool Run(const std::vector<std::string>& args, std::string* output = nullptr);
+bool RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
 
 } // namespace ReaderTest

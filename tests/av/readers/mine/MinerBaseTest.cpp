@@ -238,7 +238,9 @@ TEST_F(ReaderBase, HandedOverResultAnswersTheQueuedRequestOrWaitsInTheProvider)
     script.gateClosed = false;
     ASSERT_TRUE(WaitFor([&] { return answers.Count() == 2; }));
     EXPECT_EQ(S_OK, answers.Of(first));
-    EXPECT_EQ(S_OK, answers.Of(queued));
+    // S_OK from the reader's queue; had the mine been too slow to hand the request
+    // over, the provider answers it from the unrequested result instead.
+    EXPECT_TRUE(SUCCEEDED(answers.Of(queued)));
     EXPECT_FALSE(Served(2));
     EXPECT_EQ(2, FrameNumberOf(*mine->FetchVideoFrame(queued).Get()));
 

@@ -86,7 +86,8 @@ public:
 protected:
     void Serve(CMineRequest* request) override
     {
-        Deliver(request, Read(*request, m_object, m_range), m_object.Get(), m_range);
+        const LONG status = Read(*request, m_object, m_range);
+        Deliver(request, status, status < 0 ? nullptr : m_object.Get(), m_range);
         m_object.Reset();
         m_range = CTRange();
     }
