@@ -90,12 +90,13 @@ protected:
             GTEST_SKIP() << "ffmpeg is not installed";
     }
 
-    static std::vector<CVideoStreamInfo> Describe(const std::string& path)
+    static std::vector<CVideoStreamInfo> Describe(const std::string& path) { return Describe(CString(path.c_str())); }
+    static std::vector<CVideoStreamInfo> Describe(const CString& path)
     {
         std::vector<CVideoStreamInfo> formats;
         CJPEGMiner prober;
         Kernel::CPtr<CMediaFileStreamsInfo> info;
-        prober.GetFileFormat(CString(path.c_str()), info);
+        prober.GetFileFormat(path, info);
         if (!info.Get() || info->GetFileStreamCount() != 1)
             return formats;
         const CVideoStreamInfoArray* stream = info->GetVideoStream(0);
@@ -210,6 +211,17 @@ TEST_F(JPEGReader, TinyPictureDecodedAtAnotherSizeClaimsOnlyItsPixels)
         EXPECT_EQ(c.valid, frame.GetValidRect());
         EXPECT_EQ(CRect(CPoint(0, 0), c.asked), frame.GetLogicalRect());
     }
+}
+
+TEST_F(JPEGReader, NameOutsideTheAnsiCodePageOpens)
+{
+    const std::filesystem::path named = folder->Root() / std::filesystem::path(L"\u540d\u524d \u2603.jpg");
+    std::filesystem::copy_file(big, named, std::filesystem::copy_options::overwrite_existing);
+    const CString path(named.wstring().c_str());
+    const auto formats = Describe(path);
+    ASSERT_EQ(4u, formats.size());
+    ReaderMine mine;
+    EXPECT_EQ(S_OK, mine.Video(path, formats[3], 0).status);
 }
 
 TEST_F(JPEGReader, BadRequestsAndFiles)

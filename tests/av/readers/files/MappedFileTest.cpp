@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace QuarnAV;
 using namespace ReaderTest;
 
@@ -131,6 +133,15 @@ TEST_F(MappedFile, SeekBeyondTheFileLeavesNoCurrentView)
     ASSERT_TRUE(file.Seek(3));
     ASSERT_TRUE(file.Read(&byte, 1, got));
     EXPECT_EQ(bytes[3], byte);
+}
+
+TEST_F(MappedFile, NameOutsideTheAnsiCodePageOpens)
+{
+    const std::filesystem::path named = folder.Root() / std::filesystem::path(L"\u540d\u524d \u2603.bin");
+    std::filesystem::copy_file(path, named);
+    CMappedFile file;
+    ASSERT_TRUE(file.Open(CString(named.wstring().c_str())));
+    EXPECT_EQ(Expected(100, 8), ReadAt(file, 100, 8));
 }
 
 TEST_F(MappedFile, EmptyOrMissingFilesDoNotOpen)

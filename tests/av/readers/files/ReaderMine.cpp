@@ -45,10 +45,14 @@ ReaderMine::~ReaderMine()
 
 VideoAnswer ReaderMine::Video(const std::string& path, const CVideoStreamInfo& info, LONG frame, LONG stream)
 {
+    return Video(CString(path.c_str()), info, frame, stream);
+}
+
+VideoAnswer ReaderMine::Video(const CString& path, const CVideoStreamInfo& info, LONG frame, LONG stream)
+{
     Waiter waiter;
     LONG id = 0;
-    const CString wide(path.c_str());
-    CVideoRequest request(wide, stream, info, frame, &OnAnswer, reinterpret_cast<ULONG_PTR>(&waiter), true, 0, 0);
+    CVideoRequest request(path, stream, info, frame, &OnAnswer, reinterpret_cast<ULONG_PTR>(&waiter), true, 0, 0);
     m_mine->RequestVideoFrame(request, id);
     VideoAnswer answer;
     if (WaitForSingleObject(waiter.done, 20000) != WAIT_OBJECT_0)

@@ -29,6 +29,7 @@ public:
     ReaderMine& operator=(const ReaderMine&) = delete;
 
     VideoAnswer Video(const std::string& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
+    VideoAnswer Video(const CString& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
     size_t GetReaderCount() const { return m_mine->GetReaderCount(); }
 
 private:
