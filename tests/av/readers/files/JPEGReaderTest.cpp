@@ -215,9 +215,10 @@ TEST_F(JPEGReader, TinyPictureDecodedAtAnotherSizeClaimsOnlyItsPixels)
 
 TEST_F(JPEGReader, NameOutsideTheAnsiCodePageOpens)
 {
-    const std::filesystem::path named = folder->Root() / std::filesystem::path(L"\u540d\u524d \u2603.jpg");
-    std::filesystem::copy_file(big, named, std::filesystem::copy_options::overwrite_existing);
-    const CString path(named.wstring().c_str());
+    // The file is made by its UTF-8 name; the reader is given the wide one.
+    std::filesystem::copy_file(big, folder->Root() / std::filesystem::path(u8"\u540d\u524d \u2603.jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const CString path = CString(folder->Root().c_str()) + L"/\u540d\u524d \u2603.jpg";
     const auto formats = Describe(path);
     ASSERT_EQ(4u, formats.size());
     ReaderMine mine;

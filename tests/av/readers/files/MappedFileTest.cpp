@@ -137,10 +137,10 @@ TEST_F(MappedFile, SeekBeyondTheFileLeavesNoCurrentView)
 
 TEST_F(MappedFile, NameOutsideTheAnsiCodePageOpens)
 {
-    const std::filesystem::path named = folder.Root() / std::filesystem::path(L"\u540d\u524d \u2603.bin");
-    std::filesystem::copy_file(path, named);
+    // The file is made by its UTF-8 name; the reader is given the wide one.
+    std::filesystem::copy_file(path, folder.Root() / std::filesystem::path(u8"\u540d\u524d \u2603.bin"));
     CMappedFile file;
-    ASSERT_TRUE(file.Open(CString(named.wstring().c_str())));
+    ASSERT_TRUE(file.Open(CString(folder.Root().c_str()) + L"/\u540d\u524d \u2603.bin"));
     EXPECT_EQ(Expected(100, 8), ReadAt(file, 100, 8));
 }
 
