@@ -1,7 +1,8 @@
-// The base of the reader threads the mine thread starts. A reader is given entries
-// (copies of the mine's waiting targets) one at a time; for each it asks whether the
-// mine can now answer from held results, reads otherwise, and delivers through the
-// mine thread. Subclasses read; the base keeps the contract with the mine.
+// The base of the reader threads the mine thread starts. A reader owns one media
+// target (a file and stream, or a file for the stream-description reader); the mine
+// hands it requests, and its thread drains them one at a time: revoked ones are
+// answered, ones the mine can now answer from held results are dropped, the rest go
+// to Serve. Subclasses serve; the base keeps the contract with the mine.
 #pragma once
 
 #include "readers/mine/MineRequestQueue.h"
@@ -9,10 +10,23 @@
 #include "engine/time/TRange.h"
 
 #include <Common/WorkerThread.h>
-#include <Kernel/Ptr.h>
+#include <Kernel/RefCount.h>
 
 #include <atomic>
 #include <memory>
+
+// The statuses readers deliver besides those of the mine: the source cannot be
+// opened; the target is not of the reader's kind.
+#ifndef OLE_E_ADVF
+#define OLE_E_ADVF _HRESULT_TYPEDEF_(0x80040001L)
+#endif
+#ifndef OLE_E_ADVISENOTSUPPORTED
+#define OLE_E_ADVISENOTSUPPORTED _HRESULT_TYPEDEF_(0x80040003L)
+#endif
+// The code of a result that no queued request asked for.
+#ifndef MINE_S_UNREQUESTED
+#define MINE_S_UNREQUESTED _HRESULT_TYPEDEF_(0x00040001L)
+#endif
 
 namespace QuarnAV {
 
@@ -21,49 +35,65 @@ class CBitmapAllocator;
 class CMiner : public QCWorkerThread
 {
 public:
-    CMiner(CMineThread* mine, CBitmapAllocator* allocator = nullptr);
+    explicit CMiner(CMineThread* owner, CBitmapAllocator* allocator = nullptr);
     ~CMiner() override;
 
-    // Takes ownership of the entry and wakes the reader.
-    void AddRequest(CMineRequest* entry, ULONG readerKey);
-    // Not stale, the same kind, stream and format as the target last given, and a
-    // live request of the entry carries this reader's key.
-    bool CanHandle(const CMineRequest& entry);
-    // Nothing to do: the work event is not signalled.
-    bool IsIdle() const;
-    void SetStale() { m_stale = true; }
-    bool IsStale() const { return m_stale; }
-    ULONG GetReaderKey() const { return m_readerKey; }
+    // From the mine thread: takes ownership of the request, remembers its target and
+    // the client key, and wakes the reader.
+    void AddRequest(CMineRequest* request, ULONG clientKey);
+    // Not retired, the same kind, stream and format as the target last handed in, and
+    // a live subscriber of the request carries this reader's client key.
+    virtual bool CanServe(const CMineRequest& request) const;
+    // Nothing waits in the queue, or the loop has ended for good.
+    virtual bool IsIdle() const;
+    // A retired reader takes no new requests but finishes those it has.
+    void SetRetired() { m_retired = true; }
+    bool IsRetired() const { return m_retired; }
+    ULONG GetClientKey() const { return m_clientKey; }
+    // Aborts and waits for the thread without a time limit.
+    void StopAndWait();
 
     void Go() override;
 
 protected:
-    // Reads the entry's target: a result of 0 with the object (a frame, or stream
-    // descriptions) and the range it covers (empty: the target's own), or a negative
-    // failure.
-    virtual LONG Read(const CMineRequest& entry, Kernel::CPtr<Kernel::CRefCount>& object, CTRange& range) = 0;
+    // Serves one request and ends with exactly one Deliver for it.
+    virtual void Serve(CMineRequest* request) = 0;
 
-    // After this every further entry is answered with OLE_E_NOTRUNNING.
-    void SetFailed() { m_failed = true; }
-    bool HasFailed() const { return m_failed; }
+    // Hands the result (or the failure, with no result) to the mine, which answers the
+    // subscribers on this thread and frees the request. A reader that has been told to
+    // stop drops the request instead: the mine answers everything it still holds.
+    void Deliver(CMineRequest* request, HRESULT status, Kernel::CRefCount* result, const CTRange& range);
+    // For a result nobody asked for yet: answers the queued request of the target, or
+    // hands the result to the mine as unrequested (MINE_S_UNREQUESTED).
+    void DeliverForTarget(const CMineRequestTarget& target, Kernel::CRefCount* result, const CTRange& range);
 
-    CMineThread* GetMine() const { return m_mine; }
+    // After this every further request is answered with OLE_E_NOTRUNNING unserved.
+    void SetSourceFailed() { m_sourceFailed = true; }
+    bool HasSourceFailed() const { return m_sourceFailed; }
+
+    // Waits for a request or the abort; WAIT_FAILED ends the loop.
+    virtual DWORD WaitForWork();
+
+    CMineThread* GetOwner() const { return m_owner; }
     CBitmapAllocator* GetAllocator() const { return m_allocator; }
-    CMineRequestQueue& GetQueue() { return m_queue; }
 
 private:
-    void Serve(CMineRequest* entry);
     bool IsAborting() const;
+    void Drain();
+    // The loop cannot wait any more: what is queued is failed, and so is whatever
+    // comes later.
+    void EndOnFailedWait();
 
-    CMineThread* m_mine;
+    CMineThread* m_owner;
     CBitmapAllocator* m_allocator;
-    HANDLE m_workEvent;
-    CCriticalSection m_lock;
+    HANDLE m_requestEvent;
+    mutable CCriticalSection m_lock;
     CMineRequestQueue m_queue;
     std::unique_ptr<CMineRequestTarget> m_target;
-    ULONG m_readerKey { 0 };
-    std::atomic<bool> m_stale { false };
-    std::atomic<bool> m_failed { false };
+    ULONG m_clientKey { 0 };
+    std::atomic<bool> m_retired { false };
+    std::atomic<bool> m_sourceFailed { false };
+    std::atomic<bool> m_loopEnded { false };
 };
 
 } // namespace QuarnAV

@@ -42,7 +42,7 @@ void CMineThread::Go()
             CLockNow lock(&m_mineLock);
             if (m_optionsChanged) {
                 for (CMiner* reader : m_readers)
-                    reader->SetStale();
+                    reader->SetRetired();
                 m_optionsChanged = false;
             }
         }
@@ -84,9 +84,9 @@ void CMineThread::GiveToReader(CMineRequest* entry)
 {
     for (auto it = m_readers.begin(); it != m_readers.end(); ++it) {
         CMiner* reader = *it;
-        if (reader->CanHandle(*entry)) {
+        if (reader->CanServe(*entry)) {
             m_readers.splice(m_readers.begin(), m_readers, it);
-            reader->AddRequest(entry, reader->GetReaderKey());
+            reader->AddRequest(entry, entry->FirstActiveKey());
             return;
         }
     }

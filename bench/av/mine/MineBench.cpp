@@ -22,11 +22,12 @@ public:
     InstantMiner(CMineThread* mine, CBitmapAllocator* allocator) : CMiner(mine, allocator) {}
 
 protected:
-    LONG Read(const CMineRequest&, Kernel::CPtr<Kernel::CRefCount>& object, CTRange&) override
+    void Serve(CMineRequest* request) override
     {
-        object = new CVideoFrame;
-        return 0;
+        Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+        Deliver(request, S_OK, frame.Get(), CTRange());
     }
+    ~InstantMiner() override { StopAndWait(); }
 };
 
 CMiner* MakeInstant(CMineThread* mine, CBitmapAllocator* allocator)

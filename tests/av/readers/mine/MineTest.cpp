@@ -422,8 +422,11 @@ TEST_F(MineService, FileIsProbedAgainAfterItsLastWriteTimeChanges)
 
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
     Client changed;
+    // Held at the reader, so that the answer cannot come before it is looked for.
+    Synthetic::probe.gateClosed = true;
     Formats(changed, file);
     EXPECT_EQ(0u, changed.Count());
+    Synthetic::probe.gateClosed = false;
     ASSERT_TRUE(changed.Wait());
     Kernel::CPtr<CMediaFileStreamsInfo> fresh = mine->FetchFormats(changed.id);
     ASSERT_TRUE(fresh.Get());

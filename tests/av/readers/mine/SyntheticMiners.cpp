@@ -84,7 +84,15 @@ public:
     }
 
 protected:
-    LONG Read(const CMineRequest& entry, Kernel::CPtr<Kernel::CRefCount>& object, CTRange& range) override
+    void Serve(CMineRequest* request) override
+    {
+        const LONG status = Read(*request, m_object, m_range);
+        Deliver(request, status, status < 0 ? nullptr : m_object.Get(), m_range);
+        m_object.Reset();
+        m_range = CTRange();
+    }
+
+    LONG Read(const CMineRequest& entry, Kernel::CPtr<Kernel::CRefCount>& object, CTRange& range)
     {
         const std::wstring what = Describe(entry.GetTarget());
         if (m_first.empty())
@@ -116,6 +124,8 @@ private:
 
     ReaderSettings& m_settings;
     std::wstring m_first;
+    Kernel::CPtr<Kernel::CRefCount> m_object;
+    CTRange m_range;
 };
 
 class ProbeMiner : public SyntheticMiner

@@ -1,0 +1,6 @@
+# AVI files (ffmpeg's: OpenDML and idx1 indexes, motion JPEG with PCM, DV)
+fuzz_target readers_avi --seeds fuzz/readers/seeds/avi -max_len=65536
+# JPEG files (4:2:0, 4:4:4, grey, progressive, restart markers)
+fuzz_target readers_jpeg --seeds fuzz/readers/seeds/jpeg -max_len=32768
+# "stv" image lists of 8-, 24- and 32-bit PNG images
+fuzz_target readers_imagelist --prepare fuzz_readers_imagelist_seeds -max_len=32768

@@ -1,0 +1,98 @@
+#include "ReaderMine.h"
+
+#include "readers/mine/VideoRequest.h"
+
+#include <TestSupport/Programs.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace QuarnAV;
+
+namespace ReaderTest {
+
+namespace {
+
+struct Waiter {
+    HANDLE done { CreateEventW(nullptr, TRUE, FALSE, nullptr) };
+    LONG status { 1 };
+    ~Waiter() { CloseHandle(done); }
+};
+
+void OnAnswer(LONG, const CMineRequestTarget&, LONG result, ULONG_PTR user)
+{
+    auto* waiter = reinterpret_cast<Waiter*>(user);
+    waiter->status = result;
+    SetEvent(waiter->done);
+}
+
+} // namespace
+
+ReaderMine::ReaderMine() : m_mine(new CMine)
+{
+    m_mine->AddRef();
+    m_mine->SetFrameAllocator(&m_allocator);
+    m_mine->StartUp();
+}
+
+ReaderMine::~ReaderMine()
+{
+    m_mine->Shutdown();
+    m_mine->Release();
+}
+
+VideoAnswer ReaderMine::Video(const std::string& path, const CVideoStreamInfo& info, LONG frame, LONG stream)
+{
+    return Video(CString(path.c_str()), info, frame, stream);
+}
+
+VideoAnswer ReaderMine::Video(const CString& path, const CVideoStreamInfo& info, LONG frame, LONG stream)
+{
+    Waiter waiter;
+    LONG id = 0;
+    CVideoRequest request(path, stream, info, frame, &OnAnswer, reinterpret_cast<ULONG_PTR>(&waiter), true, 0, 0);
+    m_mine->RequestVideoFrame(request, id);
+    VideoAnswer answer;
+    if (WaitForSingleObject(waiter.done, 20000) != WAIT_OBJECT_0)
+        return answer;
+    answer.status = waiter.status;
+    if (answer.status >= 0)
+        answer.frame = m_mine->FetchVideoFrame(id);
+    return answer;
+}
+
+std::vector<uint8_t> FramePixels(const CVideoFrame& frame)
+{
+    std::vector<uint8_t> pixels;
+    const CBitmap* bitmap = frame.GetBitmap();
+    if (!bitmap)
+        return pixels;
+    const CRect valid = frame.GetValidRect();
+    const LONG bytes = bitmap->GetBytesPerPixel();
+    for (LONG y = valid.top; y < valid.bottom; ++y) {
+        const BYTE* row = bitmap->GetBits(CPoint(valid.left, y));
+        pixels.insert(pixels.end(), row, row + valid.Width() * bytes);
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool RunTool(const std::vector<std::string>& args, std::string* output)
+{
+    return TestSupport::RunProgram(args, output) == 0;
+}
+
+} // namespace ReaderTest

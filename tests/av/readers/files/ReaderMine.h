@@ -1,0 +1,47 @@
+// A mine for the readers' tests: asks for one frame and waits for its answer.
+#pragma once
+
+#include "readers/mine/Mine.h"
+
+#include "engine/bitmaps/BitmapAllocator.h"
+
+#include "engine/formats/VideoStreamInfo.h"
+#include "engine/frames/ContextPtr.h"
+#include "engine/frames/VideoFrame.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ReaderTest {
+
+struct VideoAnswer {
+    LONG status { 1 };
+    QuarnAV::CContextPtr<QuarnAV::CVideoFrame> frame;
+};
+
+class ReaderMine
+{
+public:
+    ReaderMine();
+    ~ReaderMine();
+    ReaderMine(const ReaderMine&) = delete;
+    ReaderMine& operator=(const ReaderMine&) = delete;
+
+    VideoAnswer Video(const std::string& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
+    VideoAnswer Video(const CString& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
+    size_t GetReaderCount() const { return m_mine->GetReaderCount(); }
+
+private:
+    QuarnAV::CBitmapAllocator m_allocator;
+    QuarnAV::CMine* m_mine;
+};
+
+// The rows of a frame's valid rectangle as blue, green, red, alpha, top row first.
+std::vector<uint8_t> FramePixels(const QuarnAV::CVideoFrame& frame);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Runs a program with its arguments; true when it exited with 0.
+bool RunTool(const std::vector<std::string>& args, std::string* output = nullptr);
+
+} // namespace ReaderTest
