@@ -26,19 +26,16 @@ class CodedMiner : public CMiner
 {
 public:
     CodedMiner(CMineThread* mine, CBitmapAllocator* allocator) : CMiner(mine, allocator) {}
-    ~CodedMiner() override
-    {
-        Abort();
-        WaitUntilFinished(INFINITE);
-    }
+    ~CodedMiner() override { StopAndWait(); }
 
 protected:
-    LONG Read(const CMineRequest& entry, Kernel::CPtr<Kernel::CRefCount>& object, CTRange&) override
+    void Serve(CMineRequest* request) override
     {
-        const auto& target = static_cast<const CVideoRequestTarget&>(entry.GetTarget());
+        const auto& target = static_cast<const CVideoRequestTarget&>(request->GetTarget());
         const CDIBFormat& format = target.GetStreamInfo().GetDIBFormat();
-        object = CodedFrame(CRect(0, 0, format.GetWidth(), format.GetHeight()), Kernel::PixelFormat_32Opaque).Get();
-        return 0;
+        Kernel::CPtr<Kernel::CRefCount> frame =
+            CodedFrame(CRect(0, 0, format.GetWidth(), format.GetHeight()), Kernel::PixelFormat_32Opaque).Get();
+        Deliver(request, S_OK, frame.Get(), CTRange());
     }
 };
 
