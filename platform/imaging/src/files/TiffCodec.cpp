@@ -182,26 +182,61 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     picture.alpha = (info.Flags & IMG_INFO_ALPHA) != 0;
     picture.xResolution = info.XResolution;
     picture.yResolution = info.YResolution;
+    if (!AllocatePicture(picture, false))
+        return IMG_ERROR_TOO_LARGE;
+    uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+    uint16_t orientation = ORIENTATION_TOPLEFT, extra = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(t.tiff, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
+    // Plain 8-bit strips are read as they are: the RGBA reader would
+    // premultiply unassociated alpha.
+    if ((rgb || grey) && bits == 8 && planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT &&
+        !TIFFIsTiled(t.tiff) && TIFFScanlineSize(t.tiff) >= tmsize_t(picture.width) * samples) {
+        std::vector<BYTE> line(size_t(TIFFScanlineSize(t.tiff)));
+        for (LONG y = 0; y < picture.height; ++y) {
+            if (TIFFReadScanline(t.tiff, line.data(), uint32_t(y), 0) < 0)
+                return IMG_ERROR_BAD_DATA;
+            BYTE* out = &picture.rgba[size_t(y) * size_t(picture.width) * 4];
+            for (LONG x = 0; x < picture.width; ++x, out += 4) {
+                const BYTE* p = &line[size_t(x) * samples];
+                if (rgb)
+                    out[0] = p[0], out[1] = p[1], out[2] = p[2];
+                else
+                    out[0] = out[1] = out[2] = p[0];
+                out[3] = picture.alpha ? p[samples - 1] : 255;
+            }
+        }
+        return IMG_SUCCESS;
+    }
     char message[1024];
     if (!TIFFRGBAImageOK(t.tiff, message))
         return IMG_ERROR_FILE_FORMAT;
-    if (!AllocatePicture(picture, false))
-        return IMG_ERROR_TOO_LARGE;
     // ABGR words, red in the low byte: byte order red, green, blue, alpha.
     auto* words = reinterpret_cast<uint32_t*>(picture.rgba.data());
     if (!TIFFReadRGBAImageOriented(t.tiff, uint32_t(picture.width), uint32_t(picture.height), words,
-                                   ORIENTATION_TOPLEFT, 0))
+                                   ORIENTATION_TOPLEFT, 1))
         return IMG_ERROR_BAD_DATA;
+    const bool premultiplied = extra > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
     for (size_t i = 0; i < picture.rgba.size(); i += 4) {
         const uint32_t v = words[i / 4];
-        picture.rgba[i] = BYTE(TIFFGetR(v));
-        picture.rgba[i + 1] = BYTE(TIFFGetG(v));
-        picture.rgba[i + 2] = BYTE(TIFFGetB(v));
-        picture.rgba[i + 3] = BYTE(TIFFGetA(v));
+        const BYTE a = picture.alpha ? BYTE(TIFFGetA(v)) : 255;
+        BYTE c[3] = { BYTE(TIFFGetR(v)), BYTE(TIFFGetG(v)), BYTE(TIFFGetB(v)) };
+        // The reader premultiplied unassociated alpha; undo it.
+        if (premultiplied && a && a < 255)
+            for (BYTE& k : c)
+                k = BYTE(std::min(255, (k * 255 + a / 2) / a));
+        picture.rgba[i] = c[0];
+        picture.rgba[i + 1] = c[1];
+        picture.rgba[i + 2] = c[2];
+        picture.rgba[i + 3] = a;
     }
-    if (!picture.alpha)
-        for (size_t i = 3; i < picture.rgba.size(); i += 4)
-            picture.rgba[i] = 255;
     return IMG_SUCCESS;
 }
 
