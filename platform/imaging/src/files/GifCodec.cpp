@@ -96,9 +96,11 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     if (!AllocatePicture(picture, true))
         return IMG_ERROR_TOO_LARGE;
     const size_t pixels = picture.index.size();
-    // The canvas in indexes of the global table, with which frame's table each came.
-    std::vector<BYTE> canvas(pixels, BYTE(gif->SBackGroundColor));
-    std::vector<BYTE> saved;
+    // The canvas as indexes; -1 where no frame has drawn (or disposal cleared):
+    // those show the page's transparent colour, or the background.
+    constexpr short kNothing = -1;
+    std::vector<short> canvas(pixels, kNothing);
+    std::vector<short> saved;
     std::vector<GifPixelType> line;
     std::vector<RGBQUAD> shown;  // the table of the page shown
     auto table = [](const ColorMapObject* map) {
@@ -179,20 +181,18 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
                 const long cx = long(desc.Left) + x;
                 if (cx < 0 || cx >= picture.width || line[size_t(x)] == control.transparent)
                     continue;
-                canvas[size_t(cy) * size_t(picture.width) + size_t(cx)] = line[size_t(x)];
+                canvas[size_t(cy) * size_t(picture.width) + size_t(cx)] = short(line[size_t(x)]);
             }
         }
         if (frame == page) {
             shown = table(desc.ColorMap ? desc.ColorMap : gif->SColorMap);
-            picture.index = canvas;
             found = true;
         } else {
             // Disposal before the next frame.
             if (control.disposal == 2) {
                 for (int y = std::max(0, desc.Top); y < std::min<long>(picture.height, long(desc.Top) + desc.Height); ++y)
                     for (int x = std::max(0, desc.Left); x < std::min<long>(picture.width, long(desc.Left) + desc.Width); ++x)
-                        canvas[size_t(y) * size_t(picture.width) + size_t(x)] =
-                            BYTE(control.transparent >= 0 ? control.transparent : gif->SBackGroundColor);
+                        canvas[size_t(y) * size_t(picture.width) + size_t(x)] = kNothing;
             } else if (control.disposal == 3 && !saved.empty()) {
                 canvas = saved;
             }
@@ -207,6 +207,9 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     picture.fileBits = std::min<LONG>(fileBits, 8);
     picture.delay = UINT(pageControl.delay);
     picture.transparentIndex = pageControl.transparent;
+    const BYTE uncovered = BYTE(pageControl.transparent >= 0 ? pageControl.transparent : gif->SBackGroundColor);
+    for (size_t i = 0; i < pixels; ++i)
+        picture.index[i] = canvas[i] == kNothing ? uncovered : BYTE(canvas[i]);
     for (size_t i = 0; i < pixels; ++i) {
         const BYTE v = picture.index[i];
         const RGBQUAD c = v < picture.palette.size() ? picture.palette[v] : RGBQUAD {};
