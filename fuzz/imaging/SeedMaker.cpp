@@ -8,6 +8,8 @@
 #include <winbase.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
