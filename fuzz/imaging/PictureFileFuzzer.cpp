@@ -11,7 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IMGFILEINFO info {};
-    ImgFileInfoMemory(data, size, &info, nullptr);
+    // Pictures that claim many megapixels cost their allocation and nothing
+    // more to the parsers; they are left out to keep the runs fast.
+    if (ImgFileInfoMemory(data, size, &info, nullptr) != IMG_SUCCESS ||
+        static_cast<long long>(info.Width) * info.Height > (1 << 22))
+        return 0;
     IMGLOADOPTIONS options;
     ImgGetDefaultLoadOptions(&options);
     // The last byte picks a page, so multi-page inputs reach later pages too.

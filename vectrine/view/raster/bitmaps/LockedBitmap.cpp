@@ -325,7 +325,9 @@ CRect LockedBitmap::GetContentBounds(BYTE value, const CRect* rect) const
         return CRect(0, 0, 0, 0);
     const LONG bpp = GetBytesPerPixel();
     const LONG at = bpp == 4 ? 3 : 0;
-    auto content = [&](LONG x, LONG y) { return GetBits(CPoint(x, y))[at] != value; };
+    const BYTE* bits = GetBits();
+    const size_t rowStep = size_t(GetBytesPerRow());
+    auto content = [&](LONG x, LONG y) { return bits[size_t(y) * rowStep + size_t(x) * size_t(bpp) + at] != value; };
     LONG top = -1, bottom = -1, left = area.right, right = area.left;
     auto scanRow = [&](LONG y) {
         bool any = false;

@@ -328,30 +328,38 @@ void LockedLTB::ReadRaw(CArchive& ar)
     if (current)
         ar >> width;
     ar >> height >> bits;
-    if (width < 0 || height < 0 || (bits != 8 && bits != 24 && bits != 32))
+    if (width < 0 || height < 0 || width > IMG_MAX_SIDE || height > IMG_MAX_SIDE ||
+        (bits != 8 && bits != 24 && bits != 32))
         ThrowArchive(ar, CArchiveException::badSchema);
     if (current && (width == 0 || height == 0)) {
         Destroy();
         return;
     }
-    if (current)
-        CheckAvailable(ar, ULONGLONG(width) * ULONGLONG(height) * ULONGLONG(bits / 8));
-    if (!Create(width, height, bits, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, false, 0))
-        ThrowArchive(ar);
     if (current) {
+        // The rows must be there before the bitmap is made for them.
+        CheckAvailable(ar, ULONGLONG(width) * ULONGLONG(height) * ULONGLONG(bits / 8));
+        if (!Create(width, height, bits, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, false, 0))
+            ThrowArchive(ar);
         const UINT rowBytes = UINT(width * GetBytesPerPixel());
         for (LONG y = 0; y < height; ++y)
             ar.EnsureRead(GetBits(CPoint(0, y)), rowBytes);
         return;
     }
     // The older form: one value, four more read and not used, then a byte
-    // count of pixel memory, which must fit the bitmap and the archive.
+    // count of pixel memory. The count must describe the bitmap's pixel
+    // memory (the last row's padding may be left out) and be in the archive,
+    // so that a lying header makes no bitmap larger than its data.
     LONG unused = 0;
     DWORD ignored = 0;
     LONG count = 0;
     ar >> unused >> ignored >> ignored >> ignored >> ignored >> count;
-    if (count < 0 || count > GetImageSize())
+    const LONGLONG rowBytes = LONGLONG(width) * (bits / 8);
+    const LONGLONG padding = bits == 32 ? 0 : (4 - rowBytes % 4) % 4;
+    const LONGLONG imageSize = (rowBytes + padding) * height;
+    if (width == 0 || height == 0 || count < 0 || count > imageSize || count < imageSize - padding)
         ThrowArchive(ar, CArchiveException::badSchema);
     CheckAvailable(ar, ULONGLONG(count));
+    if (!Create(width, height, bits, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, false, 0))
+        ThrowArchive(ar);
     ar.EnsureRead(GetBits(), UINT(count));
 }

@@ -207,6 +207,12 @@ TEST(LockedLTB, DamagedStoredFormsRaiseTheArchiveException)
           Base().Dword(0).Dword(2).Dword(2).Dword(8).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(1000) },
         { "older raw count beyond the data",
           Base().Dword(0).Dword(200).Dword(200).Dword(8).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(40000) },
+        { "older raw count short of the pixels",
+          Base().Dword(0).Dword(2).Dword(2).Dword(8).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(2).Dword(0) },
+        { "older raw huge size, few bytes",
+          Base().Dword(0).Dword(16000).Dword(16000).Dword(8).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(4) },
+        { "older raw width past the limit",
+          Base().Dword(0).Dword(0x7FFFFFFF).Dword(0x7FFFFFFF).Dword(32).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(4) },
         { "older raw negative count",
           Base().Dword(0).Dword(2).Dword(2).Dword(8).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(DWORD(-1)) },
     };
