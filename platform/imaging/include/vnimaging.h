@@ -1,4 +1,6 @@
-// The imaging toolkit's bitmaps and bitmap lists.
+// The imaging toolkit: bitmaps and bitmap lists, picture files by format
+// number (PNG, JPEG, TIFF, GIF, BMP, JPEG 2000), in files and in memory, row
+// access, depth conversion and resampling.
 //
 // A bitmap handle is a plain record the caller owns; the pixels it points
 // to belong to the toolkit once the handle is created, and are released by
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <windef.h>
+#include <wingdi.h>
 
 #define IMG_SUCCESS 1
 #define IMG_ERROR_NO_MEMORY (-1)
@@ -16,6 +19,22 @@
 #define IMG_ERROR_NO_BITMAP (-9)
 #define IMG_ERROR_INDEX (-14)
 #define IMG_ERROR_TOO_LARGE (-15)
+#define IMG_ERROR_FILE_READ (-20)    // missing or unreadable file
+#define IMG_ERROR_FILE_WRITE (-21)
+#define IMG_ERROR_FILE_FORMAT (-22)  // not a picture this toolkit reads
+#define IMG_ERROR_BAD_DATA (-23)     // a damaged or truncated picture
+#define IMG_ERROR_PAGE (-24)         // no such page
+#define IMG_ERROR_FEATURE (-25)      // a format or depth this call cannot write
+
+// Picture file formats by number. 10 is the format bitmaps are stored in
+// documents with; 2 and 75 are the palette formats.
+#define IMG_FILE_GIF 2
+#define IMG_FILE_JPEG 10
+#define IMG_FILE_BMP 20
+#define IMG_FILE_TIFF 21
+#define IMG_FILE_J2K 22  // JPEG 2000 code stream
+#define IMG_FILE_JP2 23  // JPEG 2000 in its file boxes
+#define IMG_FILE_PNG 75
 
 // Rows stored from the top, or from the bottom.
 #define IMG_TOP_LEFT 1
@@ -38,6 +57,10 @@
 #define IMG_MAX_SIDE 65535
 #define IMG_MAX_BYTES (1u << 28)
 
+// A colour given as a palette index: bit 24 set, the index in the low byte.
+#define IMG_PALETTE_COLOUR(index) (0x01000000u | ((index) & 0xFFu))
+#define IMG_IS_PALETTE_COLOUR(colour) (((colour) & 0x01000000u) != 0)
+
 typedef struct _IMGBITMAPHANDLE {
     UINT uStructSize;
     BYTE *Data;
@@ -58,7 +81,39 @@ typedef struct _IMGBITMAPHANDLE {
     UINT Disposal;  // IMG_DISPOSE_
     LONG Left;      // position of a frame in the animation
     LONG Top;
+    // The picture's colours for 8-bit pixels (indexes), or the palette of
+    // the file a deeper bitmap was loaded from; PaletteCount 0 when none.
+    UINT PaletteCount;
+    RGBQUAD Palette[256];
 } IMGBITMAPHANDLE, *pIMGBITMAPHANDLE;
+
+// What a picture file holds, read without decoding its pixels.
+#define IMG_INFO_ALPHA 0x08  // the pixels carry an alpha channel
+
+typedef struct _IMGFILEINFO {
+    UINT uStructSize;
+    int Format;          // IMG_FILE_
+    LONG Width;
+    LONG Height;
+    LONG BitsPerPixel;   // of the stored pixels: 1, 4, 8 (palette or grey), 16, 24 or 32
+    LONG XResolution;    // dots per inch; 96 when the file gives none
+    LONG YResolution;
+    // Pages of a multi-page TIFF. An animated GIF counts 1 here; a load that
+    // is given this record fills in its frame count.
+    UINT PageCount;
+    UINT Flags;          // IMG_INFO_
+    DWORD SizeDisk;      // bytes of the file
+} IMGFILEINFO;
+
+typedef struct _IMGLOADOPTIONS {
+    UINT uStructSize;
+    int PageNumber;  // from 0; below 0 the first page
+} IMGLOADOPTIONS;
+
+// Resampling of ImgResizeBitmap.
+#define IMG_RESIZE_NEAREST 0
+#define IMG_RESIZE_AVERAGE 2   // area average: for shrinking
+#define IMG_RESIZE_BILINEAR 4
 
 typedef struct _IMGBITMAPLIST *HIMGBITMAPLIST;
 
@@ -85,3 +140,75 @@ int ImgSetBitmapListItem(HIMGBITMAPLIST hList, UINT uIndex, const IMGBITMAPHANDL
 int ImgDeleteBitmapListItems(HIMGBITMAPLIST hList, UINT uIndex, UINT uCount);
 // A new list holding copies of uCount items from uIndex.
 int ImgCopyBitmapListItems(HIMGBITMAPLIST *phDest, HIMGBITMAPLIST hSource, UINT uIndex, UINT uCount);
+
+// The shape of a bitmap without pixels (rows padded to 4 bytes, top row
+// first, BGR); ImgAllocateBitmap or ImgAttachBitmapMemory gives it pixels.
+int ImgInitBitmap(IMGBITMAPHANDLE *pBitmap, LONG width, LONG height, LONG bitsPerPixel);
+// Cleared pixels for the shape the handle has.
+int ImgAllocateBitmap(IMGBITMAPHANDLE *pBitmap);
+// Pixels in the caller's memory: height rows of bytesPerLine (0: the
+// handle's padded row) bytes. The toolkit never frees them.
+int ImgAttachBitmapMemory(IMGBITMAPHANDLE *pBitmap, BYTE *data, LONG bytesPerLine);
+
+// Fills every pixel with a colour: 8 bits its red byte, 24 and 32 bits in the
+// handle's order (32 bits: the colour's top byte as alpha).
+int ImgFillBitmap(IMGBITMAPHANDLE *pBitmap, COLORREF colour);
+// A new bitmap holding a rectangle of the source (clipped to it).
+int ImgCopyBitmapRect(IMGBITMAPHANDLE *pDest, const IMGBITMAPHANDLE *pSource, LONG left, LONG top, LONG width,
+                      LONG height);
+// Reorders the rows in memory so that they run as the perspective says.
+int ImgChangeViewPerspective(IMGBITMAPHANDLE *pBitmap, int viewPerspective);
+// Copies up to uBytes of a row (counted from the top of the picture) out of
+// or into the bitmap: the bytes copied, or a negative error.
+int ImgGetBitmapRow(const IMGBITMAPHANDLE *pBitmap, BYTE *pBuffer, LONG row, UINT uBytes);
+int ImgPutBitmapRow(IMGBITMAPHANDLE *pBitmap, const BYTE *pBuffer, LONG row, UINT uBytes);
+// Converts a row of width pixels in place between depths (8, 24, 32) and
+// colour orders; 8-bit sources are indexes into the palette (grey without
+// one), 8-bit results grey levels. The buffer holds the larger row.
+int ImgConvertBuffer(BYTE *pBuffer, LONG width, LONG bitsIn, LONG bitsOut, int orderIn, int orderOut,
+                     const RGBQUAD *pPalette, UINT uPaletteCount);
+// A new bitmap of another depth (8, 24 or 32) and order; 8 bits are grey.
+int ImgConvertBitmapDepth(IMGBITMAPHANDLE *pDest, const IMGBITMAPHANDLE *pSource, LONG bitsPerPixel, int order);
+// Resamples the bitmap to a new size (IMG_RESIZE_).
+int ImgResizeBitmap(IMGBITMAPHANDLE *pBitmap, LONG width, LONG height, UINT uFlags);
+// The alpha bytes of a 32-bit bitmap as a new 8-bit one, and back.
+int ImgGetBitmapAlpha(const IMGBITMAPHANDLE *pBitmap, IMGBITMAPHANDLE *pAlpha);
+int ImgSetBitmapAlpha(IMGBITMAPHANDLE *pBitmap, const IMGBITMAPHANDLE *pAlpha);
+// A colour as red, green and blue: a palette colour (IMG_PALETTE_COLOUR) is
+// looked up in the bitmap's palette (black past its end), others stay.
+COLORREF ImgResolveColour(const IMGBITMAPHANDLE *pBitmap, COLORREF colour);
+// A new 32-bit bitmap (BGR, top row first, alpha 255) from a packed DIB of
+// 1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields; the pixels follow
+// the header and its colour table.
+int ImgConvertFromDIB(IMGBITMAPHANDLE *pBitmap, const BITMAPINFOHEADER *pHeader);
+
+// Picture files. Paths are the program's (Windows) paths. A load gives the
+// handle new pixels at the asked depth (0: the file's own, 8 for palette and
+// grey pictures) and order; 8-bit loads keep the picture's palette. The
+// transparent colour of GIF and PNG pictures comes as Flags.Transparency
+// with the colour as red, green and blue, the file's palette in the handle.
+// 32-bit loads carry the file's alpha, 255 where it has none. Given a file
+// information record, a load fills it too.
+int ImgGetDefaultLoadOptions(IMGLOADOPTIONS *pOptions);
+int ImgFileInfo(LPCWSTR pszFile, IMGFILEINFO *pInfo, const IMGLOADOPTIONS *pOptions);
+int ImgFileInfoMemory(const BYTE *pBuffer, size_t size, IMGFILEINFO *pInfo, const IMGLOADOPTIONS *pOptions);
+int ImgLoadFile(LPCWSTR pszFile, IMGBITMAPHANDLE *pBitmap, LONG bitsPerPixel, int order,
+                const IMGLOADOPTIONS *pOptions, IMGFILEINFO *pInfo);
+int ImgLoadMemory(const BYTE *pBuffer, size_t size, IMGBITMAPHANDLE *pBitmap, LONG bitsPerPixel, int order,
+                  const IMGLOADOPTIONS *pOptions, IMGFILEINFO *pInfo);
+// Decodes into a bitmap that already has pixels (ImgInitBitmap with
+// ImgAttachBitmapMemory or ImgAllocateBitmap) at its depth (24 or 32) and in
+// the order given: the part of the picture that fits; the rest is cleared.
+int ImgLoadFileInto(LPCWSTR pszFile, IMGBITMAPHANDLE *pBitmap, int order, const IMGLOADOPTIONS *pOptions,
+                    IMGFILEINFO *pInfo);
+
+// Writes a bitmap as a picture file of a format at a depth (0: the
+// bitmap's). JPEG takes 8 or 24 bits, GIF 8 (deeper pictures are reduced to
+// 256 colours), PNG, TIFF and BMP 8, 24 or 32, JPEG 2000 24 or 32. The
+// quality factor counts from 1 (best) to 100; 0 is the default. A file is
+// written beside its name and put in place when complete.
+int ImgSaveFile(LPCWSTR pszFile, const IMGBITMAPHANDLE *pBitmap, int format, LONG bitsPerPixel, int qualityFactor);
+// The same into a new block of global memory that the caller frees
+// (GlobalFree); *pSize is its byte count.
+int ImgSaveMemory(const IMGBITMAPHANDLE *pBitmap, HGLOBAL *phMemory, size_t *pSize, int format, LONG bitsPerPixel,
+                  int qualityFactor);

@@ -1,5 +1,6 @@
 #include <vnimaging.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,7 +23,7 @@ int ImgInitBitmapHandle(IMGBITMAPHANDLE* pBitmap)
     return IMG_SUCCESS;
 }
 
-int ImgCreateBitmap(IMGBITMAPHANDLE* pBitmap, LONG width, LONG height, LONG bitsPerPixel)
+int ImgInitBitmap(IMGBITMAPHANDLE* pBitmap, LONG width, LONG height, LONG bitsPerPixel)
 {
     if (!pBitmap || width <= 0 || height <= 0 || (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
         return IMG_ERROR_INV_PARAMETER;
@@ -31,11 +32,7 @@ int ImgCreateBitmap(IMGBITMAPHANDLE* pBitmap, LONG width, LONG height, LONG bits
     const unsigned long long bytes = static_cast<unsigned long long>(RowBytes(width, bitsPerPixel)) * height;
     if (bytes > IMG_MAX_BYTES)
         return IMG_ERROR_TOO_LARGE;
-    BYTE* data = new (std::nothrow) BYTE[bytes]();
-    if (!data)
-        return IMG_ERROR_NO_MEMORY;
     ImgInitBitmapHandle(pBitmap);
-    pBitmap->Data = data;
     pBitmap->Width = width;
     pBitmap->Height = height;
     pBitmap->BitsPerPixel = bitsPerPixel;
@@ -43,8 +40,50 @@ int ImgCreateBitmap(IMGBITMAPHANDLE* pBitmap, LONG width, LONG height, LONG bits
     pBitmap->ViewPerspective = IMG_TOP_LEFT;
     pBitmap->Order = IMG_ORDER_BGR;
     pBitmap->XResolution = pBitmap->YResolution = 96;
+    return IMG_SUCCESS;
+}
+
+int ImgAllocateBitmap(IMGBITMAPHANDLE* pBitmap)
+{
+    if (!pBitmap || pBitmap->Width <= 0 || pBitmap->Height <= 0 || pBitmap->Data)
+        return IMG_ERROR_INV_PARAMETER;
+    if (pBitmap->BytesPerLine != RowBytes(pBitmap->Width, pBitmap->BitsPerPixel))
+        return IMG_ERROR_INV_PARAMETER;
+    const size_t bytes = static_cast<size_t>(pBitmap->BytesPerLine) * pBitmap->Height;
+    if (bytes > IMG_MAX_BYTES)
+        return IMG_ERROR_TOO_LARGE;
+    BYTE* data = new (std::nothrow) BYTE[bytes]();
+    if (!data)
+        return IMG_ERROR_NO_MEMORY;
+    pBitmap->Data = data;
     pBitmap->Flags.Allocated = 1;
     return IMG_SUCCESS;
+}
+
+int ImgAttachBitmapMemory(IMGBITMAPHANDLE* pBitmap, BYTE* data, LONG bytesPerLine)
+{
+    if (!pBitmap || !data || pBitmap->Width <= 0 || pBitmap->Height <= 0 || pBitmap->Flags.Allocated)
+        return IMG_ERROR_INV_PARAMETER;
+    const LONG least = static_cast<LONG>((static_cast<long long>(pBitmap->Width) * pBitmap->BitsPerPixel + 7) / 8);
+    if (bytesPerLine == 0)
+        bytesPerLine = RowBytes(pBitmap->Width, pBitmap->BitsPerPixel);
+    if (bytesPerLine < least)
+        return IMG_ERROR_INV_PARAMETER;
+    pBitmap->Data = data;
+    pBitmap->BytesPerLine = bytesPerLine;
+    pBitmap->Flags.Allocated = 0;
+    return IMG_SUCCESS;
+}
+
+int ImgCreateBitmap(IMGBITMAPHANDLE* pBitmap, LONG width, LONG height, LONG bitsPerPixel)
+{
+    IMGBITMAPHANDLE created;
+    int result = ImgInitBitmap(&created, width, height, bitsPerPixel);
+    if (result == IMG_SUCCESS)
+        result = ImgAllocateBitmap(&created);
+    if (result == IMG_SUCCESS)
+        *pBitmap = created;
+    return result;
 }
 
 int ImgFreeBitmap(IMGBITMAPHANDLE* pBitmap)
@@ -66,11 +105,17 @@ int ImgCopyBitmap(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource)
     const int result = ImgCreateBitmap(&copy, pSource->Width, pSource->Height, pSource->BitsPerPixel);
     if (result != IMG_SUCCESS)
         return result;
-    std::memcpy(copy.Data, pSource->Data, static_cast<size_t>(copy.BytesPerLine) * copy.Height);
+    // Row by row: the source may be the caller's memory with its own row length.
+    const size_t rowBytes = static_cast<size_t>(std::min(copy.BytesPerLine, pSource->BytesPerLine));
+    for (LONG y = 0; y < copy.Height; ++y)
+        std::memcpy(copy.Data + static_cast<size_t>(y) * copy.BytesPerLine,
+                    pSource->Data + static_cast<size_t>(y) * pSource->BytesPerLine, rowBytes);
     BYTE* data = copy.Data;
+    const LONG bytesPerLine = copy.BytesPerLine;
     copy = *pSource;
     copy.uStructSize = sizeof(IMGBITMAPHANDLE);
     copy.Data = data;
+    copy.BytesPerLine = bytesPerLine;
     copy.Flags.Allocated = 1;
     *pDest = copy;
     return IMG_SUCCESS;

@@ -1,0 +1,291 @@
+// Windows .bmp files: 1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit
+// fields, under any of the usual header sizes. Every count and offset is
+// checked against the file before pixels are read.
+#include "Picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace imaging {
+
+namespace {
+
+DWORD U32(const BYTE* p)
+{
+    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
+
+WORD U16(const BYTE* p)
+{
+    return WORD(p[0] | p[1] << 8);
+}
+
+bool Matches(const BYTE* data, size_t size)
+{
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+struct Header {
+    LONG width { 0 };
+    LONG height { 0 };  // of the picture
+    bool topDown { false };
+    LONG bits { 0 };
+    DWORD compression { 0 };
+    DWORD masks[4] { 0, 0, 0, 0 };  // red, green, blue, alpha
+    size_t tableAt { 0 };
+    UINT colours { 0 };
+    UINT entryBytes { 4 };
+    size_t pixelsAt { 0 };
+    size_t stride { 0 };
+    LONG xResolution { 96 };
+    LONG yResolution { 96 };
+};
+
+int ReadHeader(const BYTE* data, size_t size, Header& h)
+{
+    if (size < 14 + 12)
+        return IMG_ERROR_BAD_DATA;
+    const DWORD offBits = U32(data + 10);
+    const DWORD headerSize = U32(data + 14);
+    if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
+        return IMG_ERROR_FILE_FORMAT;
+    if (size - 14 < headerSize)
+        return IMG_ERROR_BAD_DATA;
+    const BYTE* info = data + 14;
+    long long height = 0;
+    if (headerSize == 12) {
+        h.width = U16(info + 4);
+        height = int16_t(U16(info + 6));
+        h.bits = U16(info + 10);
+        h.entryBytes = 3;
+    } else {
+        h.width = LONG(U32(info + 4));
+        height = int32_t(U32(info + 8));
+        h.bits = U16(info + 14);
+        h.compression = U32(info + 16);
+        const LONG xppm = LONG(U32(info + 24)), yppm = LONG(U32(info + 28));
+        if (xppm > 0 && yppm > 0 && xppm < 1000000 && yppm < 1000000) {
+            h.xResolution = LONG((xppm * 254LL + 5000) / 10000);
+            h.yResolution = LONG((yppm * 254LL + 5000) / 10000);
+        }
+        h.colours = U32(info + 32);
+    }
+    h.topDown = height < 0;
+    if (height < 0)
+        height = -height;
+    if (!SizeAllowed(h.width, height))
+        return IMG_ERROR_BAD_DATA;
+    h.height = LONG(height);
+    if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32)
+        return IMG_ERROR_FILE_FORMAT;
+    size_t after = 14 + headerSize;
+    if (h.compression == 3 || h.compression == 6) {  // bit fields, with alpha for 6
+        if (h.bits != 16 && h.bits != 32)
+            return IMG_ERROR_FILE_FORMAT;
+        const size_t count = h.compression == 6 ? 4 : 3;
+        const BYTE* at = info + 40;
+        if (headerSize < 40 + count * 4) {
+            // The masks follow a 40-byte header.
+            if (size < after + count * 4)
+                return IMG_ERROR_BAD_DATA;
+            at = data + after;
+            after += count * 4;
+        }
+        for (size_t i = 0; i < count; ++i)
+            h.masks[i] = U32(at + i * 4);
+        if (headerSize >= 56)
+            h.masks[3] = U32(info + 52);
+    } else if (h.compression != 0) {
+        return IMG_ERROR_FILE_FORMAT;
+    } else if (h.bits == 16) {
+        h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
+    } else if (h.bits == 32) {
+        h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF;
+    }
+    if (h.bits <= 8) {
+        const UINT most = 1u << h.bits;
+        if (h.colours == 0 || h.colours > most)
+            h.colours = most;
+        h.tableAt = after;
+        if ((size - after) / h.entryBytes < h.colours)
+            return IMG_ERROR_BAD_DATA;
+        after += size_t(h.colours) * h.entryBytes;
+    } else {
+        h.colours = 0;
+    }
+    // The bits where the file header says, after the header and table.
+    h.pixelsAt = offBits ? offBits : after;
+    if (h.pixelsAt < after || h.pixelsAt > size)
+        return IMG_ERROR_BAD_DATA;
+    h.stride = ((size_t(h.width) * size_t(h.bits) + 31) / 32) * 4;
+    if ((size - h.pixelsAt) / h.stride < size_t(h.height))
+        return IMG_ERROR_BAD_DATA;
+    return IMG_SUCCESS;
+}
+
+BYTE Channel(DWORD value, DWORD mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    const DWORD v = (value >> shift) & mask;
+    return BYTE(mask >= 0xFF ? (v * 255 + mask / 2) / mask : v * 255 / mask);
+}
+
+bool HasAlpha(const BYTE* data, const Header& h)
+{
+    if (h.bits != 32)
+        return false;
+    if (h.masks[3])
+        return true;
+    // A plain 32-bit file has alpha only when its fourth bytes say so.
+    for (LONG y = 0; y < h.height; ++y) {
+        const BYTE* row = data + h.pixelsAt + size_t(y) * h.stride;
+        for (LONG x = 0; x < h.width; ++x)
+            if (row[x * 4 + 3])
+                return true;
+    }
+    return false;
+}
+
+int Info(const BYTE* data, size_t size, int page, IMGFILEINFO& info)
+{
+    if (page > 0)
+        return IMG_ERROR_PAGE;
+    Header h;
+    const int result = ReadHeader(data, size, h);
+    if (result != IMG_SUCCESS)
+        return result;
+    info.Width = h.width;
+    info.Height = h.height;
+    info.BitsPerPixel = h.bits == 16 ? 24 : h.bits;
+    info.XResolution = h.xResolution;
+    info.YResolution = h.yResolution;
+    if (HasAlpha(data, h))
+        info.Flags |= IMG_INFO_ALPHA;
+    return IMG_SUCCESS;
+}
+
+int Decode(const BYTE* data, size_t size, int page, Picture& picture)
+{
+    if (page > 0)
+        return IMG_ERROR_PAGE;
+    Header h;
+    const int result = ReadHeader(data, size, h);
+    if (result != IMG_SUCCESS)
+        return result;
+    picture.width = h.width;
+    picture.height = h.height;
+    picture.fileBits = h.bits == 16 ? 24 : h.bits;
+    picture.xResolution = h.xResolution;
+    picture.yResolution = h.yResolution;
+    picture.alpha = HasAlpha(data, h);
+    if (h.bits == 32 && !h.masks[3] && picture.alpha)
+        h.masks[3] = 0xFF000000;
+    const bool indexed = h.bits <= 8;
+    if (!AllocatePicture(picture, indexed))
+        return IMG_ERROR_TOO_LARGE;
+    for (UINT i = 0; i < h.colours; ++i) {
+        const BYTE* e = data + h.tableAt + size_t(i) * h.entryBytes;
+        picture.palette.push_back(RGBQUAD { e[0], e[1], e[2], 0 });
+    }
+    for (LONG y = 0; y < h.height; ++y) {
+        const LONG stored = h.topDown ? y : h.height - 1 - y;
+        const BYTE* row = data + h.pixelsAt + size_t(stored) * h.stride;
+        BYTE* out = &picture.rgba[size_t(y) * size_t(h.width) * 4];
+        for (LONG x = 0; x < h.width; ++x, out += 4) {
+            if (indexed) {
+                const UINT perByte = 8 / UINT(h.bits);
+                const UINT shift = 8 - UINT(h.bits) * (UINT(x) % perByte + 1);
+                const UINT index = (row[UINT(x) / perByte] >> shift) & ((1u << h.bits) - 1);
+                picture.index[size_t(y) * size_t(h.width) + size_t(x)] = BYTE(index);
+                const RGBQUAD c = index < h.colours ? picture.palette[index] : RGBQUAD {};
+                out[0] = c.rgbRed, out[1] = c.rgbGreen, out[2] = c.rgbBlue;
+            } else if (h.bits == 24) {
+                out[0] = row[x * 3 + 2], out[1] = row[x * 3 + 1], out[2] = row[x * 3];
+            } else {
+                const DWORD v = h.bits == 16 ? U16(row + x * 2) : U32(row + x * 4);
+                out[0] = Channel(v, h.masks[0]);
+                out[1] = Channel(v, h.masks[1]);
+                out[2] = Channel(v, h.masks[2]);
+                if (h.masks[3])
+                    out[3] = Channel(v, h.masks[3]);
+            }
+        }
+    }
+    return IMG_SUCCESS;
+}
+
+void Put32(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(v >> (8 * i)));
+}
+
+void Put16(std::vector<BYTE>& out, WORD v)
+{
+    out.push_back(BYTE(v));
+    out.push_back(BYTE(v >> 8));
+}
+
+int Encode(const Rows& rows, int, std::vector<BYTE>& out)
+{
+    const size_t stride = ((size_t(rows.width) * size_t(rows.bits) + 31) / 32) * 4;
+    const size_t table = rows.bits == 8 ? rows.palette.size() * 4 : 0;
+    const size_t offBits = 14 + 40 + table;
+    const size_t total = offBits + stride * size_t(rows.height);
+    if (total > 0xFFFFFFFFu)
+        return IMG_ERROR_TOO_LARGE;
+    out.reserve(total);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, DWORD(total));
+    Put32(out, 0);
+    Put32(out, DWORD(offBits));
+    Put32(out, 40);
+    Put32(out, DWORD(rows.width));
+    Put32(out, DWORD(rows.height));
+    Put16(out, 1);
+    Put16(out, WORD(rows.bits));
+    Put32(out, 0);
+    Put32(out, DWORD(stride * size_t(rows.height)));
+    Put32(out, DWORD(rows.xResolution * 10000LL / 254));
+    Put32(out, DWORD(rows.yResolution * 10000LL / 254));
+    Put32(out, rows.bits == 8 ? DWORD(rows.palette.size()) : 0);
+    Put32(out, 0);
+    for (size_t i = 0; i < table / 4; ++i) {
+        out.push_back(rows.palette[i].rgbBlue);
+        out.push_back(rows.palette[i].rgbGreen);
+        out.push_back(rows.palette[i].rgbRed);
+        out.push_back(0);
+    }
+    const size_t bpp = size_t(rows.bits / 8);
+    for (LONG y = rows.height - 1; y >= 0; --y) {
+        const BYTE* row = rows.Row(y);
+        const size_t start = out.size();
+        for (LONG x = 0; x < rows.width; ++x) {
+            const BYTE* p = row + size_t(x) * bpp;
+            if (bpp == 1) {
+                out.push_back(p[0]);
+                continue;
+            }
+            out.push_back(p[2]);
+            out.push_back(p[1]);
+            out.push_back(p[0]);
+            if (bpp == 4)
+                out.push_back(p[3]);
+        }
+        out.resize(start + stride, 0);
+    }
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+const Codec kBmpCodec { IMG_FILE_BMP, Matches, Info, Decode, (1u << 1) | (1u << 3) | (1u << 4), Encode };
+
+} // namespace imaging

@@ -1,0 +1,156 @@
+// Damaged and lying picture files: every reader answers an error (or a
+// picture of the size its header gives), never crashes, never allocates
+// more than the toolkit's bounds.
+#include "ImagingTestSupport.h"
+
+#include <winbase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ImagingTest;
+
+namespace {
+
+std::vector<BYTE> Saved(int format, LONG bits)
+{
+    IMGBITMAPHANDLE source = Pattern(24, 16, true);
+    HGLOBAL memory = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(ImgSaveMemory(&source, &memory, &size, format, bits, 0), IMG_SUCCESS);
+    ImgFreeBitmap(&source);
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory));
+    std::vector<BYTE> copy(bytes, bytes + size);
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    return copy;
+}
+
+// Loads at each depth; a success must agree with the file information.
+void ExpectSafe(const std::vector<BYTE>& bytes, const char* what)
+{
+    SCOPED_TRACE(what);
+    IMGFILEINFO info {};
+    const bool described = ImgFileInfoMemory(bytes.data(), bytes.size(), &info, nullptr) == IMG_SUCCESS;
+    for (LONG bits : { 0, 8, 24, 32 }) {
+        IMGBITMAPHANDLE bitmap;
+        ImgInitBitmapHandle(&bitmap);
+        IMGFILEINFO loadedInfo {};
+        if (ImgLoadMemory(bytes.data(), bytes.size(), &bitmap, bits, IMG_ORDER_BGR, nullptr, &loadedInfo) !=
+            IMG_SUCCESS) {
+            EXPECT_EQ(bitmap.Data, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(described);
+        EXPECT_EQ(bitmap.Width, info.Width);
+        EXPECT_EQ(bitmap.Height, info.Height);
+        EXPECT_LE(size_t(bitmap.BytesPerLine) * size_t(bitmap.Height), size_t(IMG_MAX_BYTES));
+        ImgFreeBitmap(&bitmap);
+    }
+}
+
+struct Format {
+    int format;
+    LONG bits;
+    const char* name;
+};
+
+const Format kFormats[] = {
+    { IMG_FILE_PNG, 32, "png" }, { IMG_FILE_PNG, 8, "png palette" }, { IMG_FILE_JPEG, 24, "jpeg" },
+    { IMG_FILE_TIFF, 24, "tiff" }, { IMG_FILE_GIF, 8, "gif" }, { IMG_FILE_BMP, 24, "bmp" },
+    { IMG_FILE_BMP, 8, "bmp palette" }, { IMG_FILE_JP2, 24, "jp2" }, { IMG_FILE_J2K, 24, "j2k" },
+};
+
+TEST(BadPictures, TruncatedFilesOfEachFormat)
+{
+    for (const Format& f : kFormats) {
+        const std::vector<BYTE> good = Saved(f.format, f.bits);
+        for (size_t keep : { size_t(2), size_t(8), size_t(20), good.size() / 3, good.size() / 2, good.size() - 1 }) {
+            std::vector<BYTE> cut(good.begin(), good.begin() + std::min(keep, good.size()));
+            ExpectSafe(cut, (std::string(f.name) + " cut at " + std::to_string(keep)).c_str());
+        }
+    }
+}
+
+TEST(BadPictures, DamagedBytesOfEachFormat)
+{
+    for (const Format& f : kFormats) {
+        const std::vector<BYTE> good = Saved(f.format, f.bits);
+        // Bytes spread over the header and the data, each set to several values.
+        for (size_t at = 4; at < good.size(); at += std::max<size_t>(1, good.size() / 40)) {
+            for (BYTE value : { BYTE(0x00), BYTE(0xFF), BYTE(0x7F) }) {
+                std::vector<BYTE> bad = good;
+                bad[at] = value;
+                ExpectSafe(bad, (std::string(f.name) + " byte " + std::to_string(at)).c_str());
+            }
+        }
+    }
+}
+
+void Put32(std::vector<BYTE>& bytes, size_t at, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = BYTE(value >> (8 * i));
+}
+
+// Headers that claim far more than the file holds.
+TEST(BadPictures, LyingHeadersAreRefused)
+{
+    struct Case {
+        const char* name;
+        int format;
+        LONG bits;
+        void (*lie)(std::vector<BYTE>&);
+    };
+    const Case cases[] = {
+        { "bmp huge width", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 18, 0x7FFFFFFF); } },
+        { "bmp huge height", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 22, 60000); } },
+        { "bmp most negative height", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 22, 0x80000000); } },
+        { "bmp offset past the end", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 10, 0xFFFFFFF0); } },
+        { "bmp header size 1000", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 14, 1000); } },
+        { "bmp 300 colours", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 46, 300); } },
+        { "bmp 2 bits", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { b[28] = 2; } },
+        { "bmp run lengths", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 30, 1); } },
+        { "png huge size", IMG_FILE_PNG, 24,
+          [](std::vector<BYTE>& b) {
+              // Width and height in IHDR, big-endian; the checksum no longer holds either.
+              b[16] = b[20] = 0x00;
+              b[17] = b[21] = 0x00;
+              b[18] = b[22] = 0xFF;
+              b[19] = b[23] = 0xFF;
+          } },
+        { "gif huge screen", IMG_FILE_GIF, 8,
+          [](std::vector<BYTE>& b) { b[6] = b[7] = b[8] = b[9] = 0xFF; } },
+        { "tiff huge width", IMG_FILE_TIFF, 24,
+          [](std::vector<BYTE>& b) {
+              // The first directory entry is the width (tag 256), here as a short or a long.
+              const size_t dir = size_t(b[4]) | size_t(b[5]) << 8 | size_t(b[6]) << 16 | size_t(b[7]) << 24;
+              if (dir + 14 <= b.size())
+                  Put32(b, dir + 10, 0x00FFFFFF);
+          } },
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> bytes = Saved(c.format, c.bits);
+        c.lie(bytes);
+        ExpectSafe(bytes, c.name);
+        IMGBITMAPHANDLE bitmap;
+        EXPECT_NE(ImgLoadMemory(bytes.data(), bytes.size(), &bitmap, 32, IMG_ORDER_BGR, nullptr, nullptr),
+                  IMG_SUCCESS)
+            << c.name;
+    }
+}
+
+TEST(BadPictures, UnknownAndEmptyInput)
+{
+    IMGFILEINFO info {};
+    IMGBITMAPHANDLE bitmap;
+    const BYTE text[] = "hello, not a picture";
+    EXPECT_EQ(ImgFileInfoMemory(text, sizeof(text), &info, nullptr), IMG_ERROR_FILE_FORMAT);
+    EXPECT_EQ(ImgLoadMemory(text, 0, &bitmap, 32, IMG_ORDER_BGR, nullptr, nullptr), IMG_ERROR_FILE_FORMAT);
+    EXPECT_EQ(ImgLoadMemory(nullptr, 0, &bitmap, 32, IMG_ORDER_BGR, nullptr, nullptr), IMG_ERROR_FILE_FORMAT);
+    EXPECT_EQ(ImgFileInfo(L"/no/such/picture.png", &info, nullptr), IMG_ERROR_FILE_READ);
+    EXPECT_EQ(ImgFileInfo(L"/tmp", &info, nullptr), IMG_ERROR_FILE_READ) << "a folder is no picture";
+}
+
+} // namespace
