@@ -1,7 +1,5 @@
 // What undo records and edit scopes need of the document beyond its command
-// stack and hints: its selection, and the entry that stacks a record. The
-// document does not hold a selection of its own yet, so one is kept here per
-// document until it is released with the document.
+// stack and hints: its selection, and the entry that stacks a record.
 #pragma once
 
 #include <afxstr.h>
@@ -12,10 +10,8 @@ class CVectrineDoc;
 
 namespace UndoDoc {
 
-// The document's selection, made on first use; null for no document.
+// The document's selection; null for no document.
 CSelection* GetSelection(CVectrineDoc* pDoc);
-// Drops the selection kept for the document (call before it is destroyed).
-void ReleaseSelection(CVectrineDoc* pDoc);
 // Wraps the record (which the stack then owns) in a command with the
 // description (null for none) and records it as performed. A null record
 // is passed on unchanged: nothing is recorded.

@@ -77,7 +77,6 @@ protected:
     {
         m_doc->RemoveView(m_view);
         delete m_view;
-        UndoDoc::ReleaseSelection(m_doc.get());
         m_doc.reset();
         CoreTest::TearDown();
     }
