@@ -3,6 +3,7 @@
 #pragma once
 
 #include <afx.h>
+#include <afxmt.h>
 
 #include <map>
 #include <memory>
