@@ -178,11 +178,9 @@ void PaintRadial(Kernel::CBaseBitmap* bitmap, const CPoint& centre, const CPoint
     if (r == 0 || r > 0x7FFFFFFF)
         return;
     if (count == 2) {
-        FloatAffine inverse;
-        const CPoint u(centre.x + LONG(r), centre.y), v(centre.x, centre.y + LONG(r));
-        if (!UnitTriangleInverse(centre, u, v, inverse))
-            return;
-        PaintSquaredDistance(bitmap, inverse, centre, makeRamp(256));
+        // The unit triangle of centre, centre + (r, 0) and centre + (0, r), inverted.
+        const float scale = float(255.0 / double(r));
+        PaintSquaredDistance(bitmap, FloatAffine(scale, 0, 0, scale, 0, 0), centre, makeRamp(256));
         return;
     }
     PaintRadialExact(bitmap, centre, r, makeRamp(int(std::min(r, kMaxRadialRamp))));

@@ -145,9 +145,12 @@ void CMesh_Net::Regularise()
 
 namespace {
 
+constexpr double kMaxCoordinate = 1000.0;
+
 // The net's shape rules: a grid of at least 2 x 2 junctions, rows joined
 // east-west and columns north-south, each edge straight or carrying exactly
-// two control points, every link mirrored, and no node outside the grid.
+// two control points, every link mirrored, no node outside the grid, and
+// positions within reach of the unit square.
 bool IsWellFormed(CMesh_Node* first, const std::vector<CMesh_Node*>& nodes)
 {
     if (nodes.empty())
@@ -156,7 +159,8 @@ bool IsWellFormed(CMesh_Node* first, const std::vector<CMesh_Node*>& nodes)
         return false;
     const std::set<const CMesh_Node*> known(nodes.begin(), nodes.end());
     for (const CMesh_Node* node : nodes) {
-        if (!std::isfinite(node->m_x) || !std::isfinite(node->m_y))
+        // Meshes live on the unit square; handles stray a little beyond it.
+        if (!(std::fabs(node->m_x) <= kMaxCoordinate) || !(std::fabs(node->m_y) <= kMaxCoordinate))
             return false;
         for (int direction = 0; direction < 4; ++direction) {
             const CMesh_Node* link = node->GetLink(direction);

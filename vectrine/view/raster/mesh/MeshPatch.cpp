@@ -145,11 +145,17 @@ void CMesh_Patch::Split(double a, double b, CMesh_Patch quarters[4]) const
 
 bool CMesh_Patch::FindParameters(const Q2DDblPoint& point, double tolerance, double& u, double& v) const
 {
-    return FindParameters(point, tolerance, u, v, 0);
+    // A folded patch can hold the point in the bounds of every quarter at
+    // every level: the search gives up after this many pieces.
+    int budget = 4096;
+    return FindParameters(point, tolerance, u, v, 0, budget);
 }
 
-bool CMesh_Patch::FindParameters(const Q2DDblPoint& point, double tolerance, double& u, double& v, int depth) const
+bool CMesh_Patch::FindParameters(const Q2DDblPoint& point, double tolerance, double& u, double& v, int depth,
+                                 int& budget) const
 {
+    if (--budget < 0)
+        return false;
     const Q2DDblRect box = GetControlBounds();
     if (!(point.x >= box.left && point.x <= box.right && point.y >= box.top && point.y <= box.bottom))
         return false;
@@ -160,7 +166,7 @@ bool CMesh_Patch::FindParameters(const Q2DDblPoint& point, double tolerance, dou
         static constexpr double offsets[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
         for (int q = 0; q < 4; ++q) {
             double qu = 0, qv = 0;
-            if (quarters[q].FindParameters(point, tolerance, qu, qv, depth + 1)) {
+            if (quarters[q].FindParameters(point, tolerance, qu, qv, depth + 1, budget)) {
                 u = (qu + offsets[q][0]) / 2;
                 v = (qv + offsets[q][1]) / 2;
                 return true;

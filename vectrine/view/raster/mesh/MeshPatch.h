@@ -36,7 +36,7 @@ public:
     bool FindParametersRefined(const Q2DDblPoint& point, double tolerance, double& u, double& v) const;
 
 private:
-    bool FindParameters(const Q2DDblPoint& point, double tolerance, double& u, double& v, int depth) const;
+    bool FindParameters(const Q2DDblPoint& point, double tolerance, double& u, double& v, int depth, int& budget) const;
     void EvaluateDerivatives(double u, double v, Q2DDblPoint& point, Q2DDblPoint& du, Q2DDblPoint& dv) const;
 
     CMesh_Curve m_edges[4];

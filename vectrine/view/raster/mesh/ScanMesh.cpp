@@ -20,10 +20,13 @@ namespace {
 
 // Device tolerance in pixels by quality 0..10.
 constexpr int kFlatnessTable[11] = { 80, 60, 50, 40, 30, 20, 10, 6, 4, 2, 1 };
-// Deep enough for any curve a 32-bit device rectangle can show.
-constexpr int kMaxFlattenDepth = 16;
-// No interval is cut into more parts than this by a value or length limit.
+// 4096 pieces an edge: flat to a pixel for any mesh a tile shows up to
+// several thousand times enlarged.
+constexpr int kMaxFlattenDepth = 12;
+// No interval is cut into more parts than this by a value or length limit,
+// and no list grows past the second bound.
 constexpr int kMaxCuts = 1024;
+constexpr size_t kMaxListLength = 1 << 16;
 
 bool SegmentMeetsRect(Q2DDblPoint a, Q2DDblPoint b, const Q2DDblRect& r)
 {
@@ -80,7 +83,7 @@ void CutIntervals(std::vector<double>& list, Parts parts)
     std::vector<double> out { list.front() };
     for (size_t i = 1; i < list.size(); ++i) {
         const double a = list[i - 1], b = list[i];
-        const int n = std::min(parts(i - 1, a, b), kMaxCuts);
+        const int n = out.size() < kMaxListLength ? std::min(parts(i - 1, a, b), kMaxCuts) : 1;
         for (int k = 1; k < n; ++k)
             out.push_back(a + (b - a) * k / n);
         out.push_back(b);
@@ -211,7 +214,8 @@ bool CScanMesh::FlattenSplits(const CMesh_Curve& curve, std::vector<double>& lis
 {
     bool meetsClip = false;
     auto flatten = [&](auto& self, const CMesh_Curve& piece, double a, double b, int depth) -> void {
-        if (depth < kMaxFlattenDepth && std::lround(piece.GetFlatness() * m_scale) > m_flatness) {
+        const double deviation = std::floor(piece.GetFlatness() * m_scale + 0.5);
+        if (depth < kMaxFlattenDepth && std::isfinite(deviation) && deviation > m_flatness) {
             CMesh_Curve first, second;
             piece.Split(0.5, first, second);
             const double m = (a + b) / 2;
