@@ -1,5 +1,7 @@
 #include "view/raster/draw/DrawUtils.h"
 
+#include "view/raster/draw/BitmapWrite.h"
+
 namespace {
 
 constexpr DWORD kPatInvertNot = 0xA50065;
@@ -64,4 +66,17 @@ void DeleteMemDC(CDC* dc)
         return;
     ::DeleteDC(dc->Detach());
     delete dc;
+}
+
+void PaintDoubleBuffered(CDC* paintDC, const CRect& client, const std::function<void(CDC*)>& draw)
+{
+    CBitmapWrite buffer;
+    CDC* memory = buffer.CreateMemDC(client.Width(), client.Height(), paintDC);
+    if (!memory) {
+        draw(paintDC);
+        return;
+    }
+    draw(memory);
+    paintDC->BitBlt(client.left, client.top, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
+    DeleteMemDC(memory);
 }

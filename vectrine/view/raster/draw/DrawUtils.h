@@ -5,6 +5,8 @@
 
 #include <afxgdi.h>
 
+#include <functional>
+
 void DrawLine(CDC* dc, int x1, int y1, int x2, int y2);
 // Fills with the selected brush: PATINVERT under R2_XORPEN, its inverse under
 // R2_NOTXORPEN, PATCOPY otherwise. A rectangle reaching past +-16000 is first
@@ -18,3 +20,7 @@ void DrawBitmap(CDC* dc, CBitmap* bitmap, int x, int y, int width, int height, i
 void Draw3dRectSys(CDC* dc, const CRect& rect, int topLeftColour, int bottomRightColour);
 // Deletes the context's handle, then the context object.
 void DeleteMemDC(CDC* dc);
+// The paint of a custom control without flicker: draw draws the client
+// area into an off-screen bitmap compatible with the paint context, which is
+// then copied over; without that bitmap, draw paints the context directly.
+void PaintDoubleBuffered(CDC* paintDC, const CRect& client, const std::function<void(CDC*)>& draw);

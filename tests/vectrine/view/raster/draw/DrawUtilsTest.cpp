@@ -149,4 +149,20 @@ TEST(CellBitmap, DrawsTheChosenCell)
     EXPECT_EQ(surface.at(12, 13), 0xFFFFFFu);
 }
 
+TEST(PaintDoubleBuffered, DrawsOffScreenThenCopies)
+{
+    Surface surface(16, 16, 0xFFFFFF);
+    CDC* drawnInto = nullptr;
+    PaintDoubleBuffered(surface.dc(), CRect(0, 0, 16, 16), [&](CDC* dc) {
+        drawnInto = dc;
+        CBrush white(RGB(255, 255, 255)), red(RGB(255, 0, 0));
+        FillRectWithBrush(dc, CRect(0, 0, 16, 16), &white);
+        FillRectWithBrush(dc, CRect(4, 4, 8, 8), &red);
+        EXPECT_EQ(surface.at(5, 5), 0xFFFFFFu);  // not yet on the window
+    });
+    EXPECT_NE(drawnInto, surface.dc());
+    EXPECT_EQ(surface.at(5, 5), 0xFF0000u);
+    EXPECT_EQ(surface.at(10, 10), 0xFFFFFFu);
+}
+
 } // namespace
