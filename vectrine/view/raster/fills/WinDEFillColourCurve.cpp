@@ -19,11 +19,16 @@ WinDEFillColourCurve::WinDEFillColourCurve(LONG kind, int pointCount) : WinDEFil
 {
     // A straight ramp from white to black until curves are given.
     WinDEFillGradient::RemoveAllStops();
+    AddStraightStops(CRefColour(1), CRefColour(0));
+}
+
+void WinDEFillColourCurve::AddStraightStops(const CRefColour& first, const CRefColour& last)
+{
     CColourCurve start, end;
     start.SetSamples(0, 0, [](int) { return 0; });
     end.SetSamples(0, 100, [](int x) { return x; });
-    AddStop(CRefColour(1), start);
-    AddStop(CRefColour(0), end);
+    AddStop(first, start);
+    AddStop(last, end);
 }
 
 WinDEFillColourCurve::~WinDEFillColourCurve()
@@ -65,11 +70,7 @@ void WinDEFillColourCurve::RemoveAllStops()
 void WinDEFillColourCurve::ResetStops()
 {
     RemoveAllStops();
-    CColourCurve start, end;
-    start.SetSamples(0, 0, [](int) { return 0; });
-    end.SetSamples(0, 100, [](int x) { return x; });
-    AddStop(CRefColour(0), start);
-    AddStop(CRefColour(1), end);
+    AddStraightStops(CRefColour(0), CRefColour(1));
 }
 
 void WinDEFillColourCurve::CopyStops(const WinDEFillGradient& from)
@@ -143,10 +144,7 @@ void WinDEFillColourCurve::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, boo
         return;
     }
     CPoint points[MaxPoints];
-    if (useGeometry)
-        std::copy(m_points, m_points + MaxPoints, points);
-    else
-        GetSwatchPoints(bitmap->Width(), bitmap->Height(), points);
+    GetRenderPoints(*bitmap, useGeometry, points);
     RenderCurves(bitmap, points, colours.data(), curves.data(), int(colours.size()));
 }
 

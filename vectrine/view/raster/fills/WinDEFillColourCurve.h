@@ -40,6 +40,8 @@ protected:
     virtual void RenderCurves(Kernel::CBaseBitmap*, const CPoint*, const COLORREF*, const CColourCurve*, int) {}
     // A plain fill's stops as straight transfer curves.
     void CopyStopsAsCurves(const WinDEFillGradient& from);
+    // Two stops at 0 and 100 joined by a straight curve.
+    void AddStraightStops(const CRefColour& first, const CRefColour& last);
 
     CObArray m_curves;  // owned CColourCurve
 };

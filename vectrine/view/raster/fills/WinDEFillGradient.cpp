@@ -162,6 +162,14 @@ void WinDEFillGradient::GetSwatchPoints(int width, int height, CPoint* points) c
     points[2] = CPoint(width / 2, height);
 }
 
+void WinDEFillGradient::GetRenderPoints(const Kernel::CBaseBitmap& bitmap, bool useGeometry, CPoint* points) const
+{
+    if (useGeometry)
+        std::copy(m_points, m_points + MaxPoints, points);
+    else
+        GetSwatchPoints(bitmap.Width(), bitmap.Height(), points);
+}
+
 void WinDEFillGradient::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, bool useGeometry, bool)
 {
     if (!bitmap || GetStopCount() == 0)
@@ -178,10 +186,7 @@ void WinDEFillGradient::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, bool u
         return;
     }
     CPoint points[MaxPoints];
-    if (useGeometry)
-        std::copy(m_points, m_points + MaxPoints, points);
-    else
-        GetSwatchPoints(bitmap->Width(), bitmap->Height(), points);
+    GetRenderPoints(*bitmap, useGeometry, points);
     RenderRamp(bitmap, points, colours.data(), positions.data(), int(colours.size()));
 }
 

@@ -63,6 +63,8 @@ protected:
 
     // Points as pixel coordinates of a swatch of the bitmap's size.
     virtual void GetSwatchPoints(int width, int height, CPoint* points) const;
+    // The fill's own points, or the swatch's for the bitmap.
+    void GetRenderPoints(const Kernel::CBaseBitmap& bitmap, bool useGeometry, CPoint* points) const;
     // Paints the ramp through the kind's rasteriser.
     virtual void RenderRamp(Kernel::CBaseBitmap*, const CPoint*, const COLORREF*, const int*, int) {}
     // The default points as per-mille of a box.
