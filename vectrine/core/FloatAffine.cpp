@@ -9,10 +9,11 @@ bool FloatAffine::SetFromAxes(float sx0, float sy0, float sx1, float sy2, const 
     if (sx1 == sx0 || sy2 == sy0)
         return false;
     const float w = sx1 - sx0, h = sy2 - sy0;
-    a = float(p1.x - p0.x) / w;
-    b = float(p1.y - p0.y) / w;
-    c = float(p2.x - p0.x) / h;
-    d = float(p2.y - p0.y) / h;
+    // Differences of far-apart 32-bit points do not fit 32 bits.
+    a = float(double(p1.x) - p0.x) / w;
+    b = float(double(p1.y) - p0.y) / w;
+    c = float(double(p2.x) - p0.x) / h;
+    d = float(double(p2.y) - p0.y) / h;
     e = float(p0.x) - a * sx0 - c * sy0;
     f = float(p0.y) - b * sx0 - d * sy0;
     return true;

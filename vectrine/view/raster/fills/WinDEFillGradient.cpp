@@ -105,7 +105,7 @@ void WinDEFillGradient::Serialize(CArchive& ar)
 
 void WinDEFillGradient::SetFromRect(const CRect& rect)
 {
-    const CPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const CPoint centre(LONG(((long long)rect.left + rect.right) / 2), LONG(((long long)rect.top + rect.bottom) / 2));
     const CPoint rightMiddle(rect.right, centre.y), topMiddle(centre.x, rect.top);
     switch (m_pointCount) {
     case 2: SetDefaultPoints({ centre, rightMiddle }); break;

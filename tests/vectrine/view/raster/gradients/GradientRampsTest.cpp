@@ -82,6 +82,11 @@ TEST(EllipticalRamp, AxesScaleTheRings)
     EXPECT_EQ(Raw(*bitmap, 140, 50), Raw(*bitmap, 100, 70));
     EXPECT_EQ(Raw(*bitmap, 190, 50), Packed(kColours[2]));
     EXPECT_EQ(Raw(*bitmap, 100, 50), Ramp(256)[0]);
+    // Axes as long as the coordinate range allows still paint.
+    auto distant = MakeBitmap(8, 8, 0x11223344);
+    RenderEllipticalRamp(distant.get(), CPoint(-2039124116, 3), CPoint(1380122634, 3), CPoint(3, 2000000000), kColours,
+                         kPositions, 3);
+    EXPECT_NE(Raw(*distant, 3, 3), 0x11223344u);
     // Collinear points paint nothing.
     auto untouched = MakeBitmap(8, 8, 0x11223344);
     RenderEllipticalRamp(untouched.get(), CPoint(1, 1), CPoint(3, 3), CPoint(5, 5), kColours, kPositions, 3);
