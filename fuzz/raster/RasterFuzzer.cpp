@@ -26,7 +26,7 @@ public:
     double GetMaxParametricDiff() const override { return 16; }
     double GetParametricDiff(const CMesh_Node* a, const CMesh_Node* b) const override
     {
-        return a && b ? double((a->m_value - b->m_value) & 0xFF) : 0.0;
+        return a && b ? double(((long long)a->m_value - b->m_value) & 0xFF) : 0.0;
     }
     double GetMaxSegmentLength() const override { return 12; }
 };

@@ -1,25 +1,12 @@
 #include "view/raster/fills/WinDEFillBlend.h"
 
 #include "core/ObjectWa.h"
+#include "view/raster/fills/WinDEFillNone.h"
 
 #include <afxarchive.h>
 
 IMPLEMENT_SERIAL(WinDEFillBlend, WinDEFill, VERSIONABLE_SCHEMA | 10)
 
-namespace {
-
-// Whether target is part is or lies inside it.
-bool Holds(const WinDEFill* part, const WinDEFill* target, int depth = 0)
-{
-    if (!part || depth > 64)
-        return part != nullptr;
-    if (part == target)
-        return true;
-    const WinDEFillBlend* blend = dynamic_cast<const WinDEFillBlend*>(part);
-    return blend && (Holds(blend->GetFirst(), target, depth + 1) || Holds(blend->GetSecond(), target, depth + 1));
-}
-
-} // namespace
 
 WinDEFillBlend::WinDEFillBlend(const WinDEFill& first, const WinDEFill& second, int amount)
     : WinDEFill(FillKind_Blend), m_amount(amount)
@@ -40,6 +27,16 @@ void WinDEFillBlend::SetParts(WinDEFill* first, WinDEFill* second)
     m_second = second;
 }
 
+void WinDEFillBlend::DetachFrom(const WinDEFill* holder, int depth)
+{
+    for (WinDEFill** part : { &m_first, &m_second }) {
+        if (*part == holder)
+            *part = new WinDEFillNone;  // the holder is not ours to free
+        else if (WinDEFillBlend* inner = dynamic_cast<WinDEFillBlend*>(*part); inner && depth < 64)
+            inner->DetachFrom(holder, depth + 1);
+    }
+}
+
 void WinDEFillBlend::Serialize(CArchive& ar)
 {
     WinDEFill::Serialize(ar);
@@ -49,13 +46,17 @@ void WinDEFillBlend::Serialize(CArchive& ar)
     } else {
         SetParts(nullptr, nullptr);
         // A damaged archive can name this blend as its own part, directly or
-        // inside another part: refused before anything owns it.
+        // inside another part: such a place gets an empty fill, so no blend
+        // holds itself (and the archive, which handed the blend out, frees
+        // nothing twice).
         auto readPart = [&]() -> WinDEFill* {
             WinDEFill* part = static_cast<WinDEFill*>(ar.ReadObject(RUNTIME_CLASS(WinDEFill)));
             if (!part)
                 AfxThrowArchiveException(CArchiveException::badClass);
-            if (Holds(part, this))
-                AfxThrowArchiveException(CArchiveException::badIndex);
+            if (part == this)
+                return new WinDEFillNone;
+            if (WinDEFillBlend* inner = dynamic_cast<WinDEFillBlend*>(part))
+                inner->DetachFrom(this);
             return part->AdoptFromArchive() ? part : part->Clone();
         };
         m_first = readPart();

@@ -33,6 +33,8 @@ public:
 
 private:
     void SetParts(WinDEFill* first, WinDEFill* second);
+    // Every part that is the holder, at any depth, becomes an empty fill.
+    void DetachFrom(const WinDEFill* holder, int depth = 0);
 
     WinDEFill* m_first { nullptr };
     WinDEFill* m_second { nullptr };

@@ -182,11 +182,6 @@ TEST(FillArchive, DamagedStreamsAreRefused)
         cases.push_back({ "blend part not a fill", b, CArchiveException::badClass });
     }
     {
-        Bytes b;  // a blend whose first part is itself
-        b.NewClass(10, "WinDEFillBlend").Dword(11).Dword(0).Word(2).Word(2).Dword(50);
-        cases.push_back({ "blend holding itself", b, CArchiveException::badIndex });
-    }
-    {
         Bytes b = good;
         b.resize(b.size() - 3);
         cases.push_back({ "cut short", b, CArchiveException::endOfFile });
@@ -195,6 +190,31 @@ TEST(FillArchive, DamagedStreamsAreRefused)
         const int cause = TestSupport::LoadCause(c.bytes, [](CArchive& ar) { delete ReadFillObject(ar); });
         EXPECT_EQ(cause, c.cause) << c.what;
     }
+}
+
+TEST(FillArchive, ABlendNamedAsItsOwnPartGetsEmptyParts)
+{
+    Bytes self;  // both parts name the blend being read (object index 2)
+    self.NewClass(10, "WinDEFillBlend").Dword(11).Dword(0).Word(2).Word(2).Dword(50);
+    const auto fill = LoadFill(self);
+    const auto* blend = dynamic_cast<const WinDEFillBlend*>(fill.get());
+    ASSERT_TRUE(blend);
+    EXPECT_EQ(blend->GetFirst()->GetKind(), FillKind_None);
+    EXPECT_EQ(blend->GetSecond()->GetKind(), FillKind_None);
+    EXPECT_EQ(blend->GetAmount(), 50);
+
+    Bytes nested;  // the inner blend's first part names the outer one
+    nested.NewClass(10, "WinDEFillBlend").Dword(11).Dword(0);
+    nested.Word(0x8001).Dword(11).Dword(0).Word(2).NewClass(10, "WinDEFillNone").Dword(11).Dword(0).Dword(20);
+    nested.Word(0x8004).Dword(11).Dword(0).Dword(70);
+    const auto outer = LoadFill(nested);
+    const auto* parts = dynamic_cast<const WinDEFillBlend*>(outer.get());
+    ASSERT_TRUE(parts);
+    const auto* inner = dynamic_cast<const WinDEFillBlend*>(parts->GetFirst());
+    ASSERT_TRUE(inner);
+    EXPECT_NE(inner->GetFirst(), outer.get());
+    EXPECT_EQ(inner->GetFirst()->GetKind(), FillKind_None);
+    EXPECT_EQ(parts->GetAmount(), 70);
 }
 
 TEST(FillStops, DefaultsResetAndMoves)
