@@ -27,16 +27,6 @@ void WinDEFillBlend::SetParts(WinDEFill* first, WinDEFill* second)
     m_second = second;
 }
 
-void WinDEFillBlend::DetachFrom(const WinDEFill* holder, int depth)
-{
-    for (WinDEFill** part : { &m_first, &m_second }) {
-        if (*part == holder)
-            *part = new WinDEFillNone;  // the holder is not ours to free
-        else if (WinDEFillBlend* inner = dynamic_cast<WinDEFillBlend*>(*part); inner && depth < 64)
-            inner->DetachFrom(holder, depth + 1);
-    }
-}
-
 void WinDEFillBlend::Serialize(CArchive& ar)
 {
     WinDEFill::Serialize(ar);
@@ -45,22 +35,39 @@ void WinDEFillBlend::Serialize(CArchive& ar)
         ar.WriteObject(m_second);
     } else {
         SetParts(nullptr, nullptr);
-        // A damaged archive can name this blend as its own part, directly or
-        // inside another part: such a place gets an empty fill, so no blend
-        // holds itself (and the archive, which handed the blend out, frees
-        // nothing twice).
+        // A damaged archive can name a blend still being read (this one, or
+        // one this blend lies inside) as a part: that place gets an empty
+        // fill, so no blend ever holds itself.
+        m_reading = true;
         auto readPart = [&]() -> WinDEFill* {
             WinDEFill* part = static_cast<WinDEFill*>(ar.ReadObject(RUNTIME_CLASS(WinDEFill)));
             if (!part)
                 AfxThrowArchiveException(CArchiveException::badClass);
-            if (part == this)
+            if (WinDEFillBlend* blend = dynamic_cast<WinDEFillBlend*>(part); blend && blend->m_reading) {
+                blend->m_namedWhileReading = true;
                 return new WinDEFillNone;
-            if (WinDEFillBlend* inner = dynamic_cast<WinDEFillBlend*>(part))
-                inner->DetachFrom(this);
+            }
             return part->AdoptFromArchive() ? part : part->Clone();
         };
-        m_first = readPart();
-        m_second = readPart();
+        try {
+            m_first = readPart();
+            m_second = readPart();
+            int amount = 0;
+            SerializeLong(ar, amount);
+            m_amount = amount;
+            m_reading = false;
+        } catch (CException*) {
+            // The archive gave this blend out while it was read, so it will not
+            // free it when the load fails; nothing holds it now: it goes here.
+            // Only the archive names a blend so, and it made this one on the heap.
+            m_reading = false;
+            if (m_namedWhileReading) {
+                SetParts(nullptr, nullptr);
+                delete this;
+            }
+            throw;
+        }
+        return;
     }
     int amount = m_amount;
     SerializeLong(ar, amount);

@@ -33,10 +33,11 @@ public:
 
 private:
     void SetParts(WinDEFill* first, WinDEFill* second);
-    // Every part that is the holder, at any depth, becomes an empty fill.
-    void DetachFrom(const WinDEFill* holder, int depth = 0);
 
     WinDEFill* m_first { nullptr };
     WinDEFill* m_second { nullptr };
     LONG m_amount { 0 };
+    // While loading: being read, and named as a part meanwhile.
+    bool m_reading { false };
+    bool m_namedWhileReading { false };
 };

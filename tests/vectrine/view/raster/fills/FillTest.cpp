@@ -202,6 +202,9 @@ TEST(FillArchive, ABlendNamedAsItsOwnPartGetsEmptyParts)
     EXPECT_EQ(blend->GetFirst()->GetKind(), FillKind_None);
     EXPECT_EQ(blend->GetSecond()->GetKind(), FillKind_None);
     EXPECT_EQ(blend->GetAmount(), 50);
+    // Cut short after naming itself: refused, and the blend freed (not twice).
+    Bytes cut(self.begin(), self.end() - 2);
+    EXPECT_EQ(TestSupport::LoadCause(cut, [](CArchive& ar) { delete ReadFillObject(ar); }), CArchiveException::endOfFile);
 
     Bytes nested;  // the inner blend's first part names the outer one
     nested.NewClass(10, "WinDEFillBlend").Dword(11).Dword(0);
