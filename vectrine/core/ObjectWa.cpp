@@ -95,6 +95,38 @@ void SerializeString(CArchive& ar, CString& value)
         ar >> value;
 }
 
+namespace {
+
+[[noreturn]] void RejectSchema()
+{
+    CString unknown;
+    unknown.LoadString(IDS_UNKNOWN_FILE);
+    AfxThrowArchiveException(CArchiveException::badSchema, unknown);
+}
+
+} // namespace
+
+void SerializeObjectWa(CArchive& ar, int& version, int current)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(version);
+        return;
+    }
+    const UINT objectSchema = ar.GetObjectSchema();
+    if (objectSchema == 10 || objectSchema == static_cast<UINT>(-1)) {
+        DWORD stored = 0;
+        ar >> stored;
+        if (stored < 10 || stored > static_cast<DWORD>(current))
+            RejectSchema();
+        version = static_cast<int>(stored);
+    } else {
+        if (objectSchema > 2)
+            RejectSchema();
+        version = static_cast<int>(objectSchema);
+    }
+    ar.SetObjectSchema(static_cast<UINT>(version));
+}
+
 void SerializeSchemaWa(CArchive& ar, int& schema, int current)
 {
     if (ar.IsStoring()) {

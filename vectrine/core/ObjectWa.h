@@ -34,3 +34,8 @@ void SerializeString(CArchive& ar, CString& value);
 // schema 0, 1 or 2 is taken as it is; otherwise one byte is read, which must
 // lie in 10..current. Anything else is the archive's bad-schema exception.
 void SerializeSchemaWa(CArchive& ar, int& schema, int current);
+// The 32-bit form of the same exchange (evaluators, transfer curves): a
+// stored object schema 10 or none reads a 32-bit version in 10..current;
+// schemas 0, 1 and 2 are the version itself. The archive's object schema is
+// left at the version for the base classes that read after.
+void SerializeObjectWa(CArchive& ar, int& version, int current);

@@ -19,6 +19,12 @@ public:
     Q2DDblRect GetBBox() const noexcept;
     // Convex and not degenerate: the four turns all go the same way.
     BOOL IsConvex() const noexcept;
+    // Inside the quadrilateral or on its border (crossing count).
+    BOOL PtInQuad(const Q2DDblPoint &pt) const noexcept;
+    // The bilinear parameters of a point: s along vertex 0 -> 1, t along
+    // vertex 0 -> 3, each in [0, 1]. A quadrilateral that folds over itself
+    // can give two pairs; returns how many were found (0, 1 or 2).
+    int GetParams(const Q2DDblPoint &pt, double s[2], double t[2]) const noexcept;
 
 private:
     Q2DDblPoint m_pt[4];
