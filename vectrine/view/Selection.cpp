@@ -24,6 +24,8 @@ std::vector<int> StackingPath(const CBaseDo* pObject)
 
 } // namespace
 
+CSelection::CSelection(CVectrineDoc* pDoc) : m_pDoc(pDoc) {}
+
 CSelection::CSelection(const CSelection& other)
     : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_spread(other.m_spread), m_objects(other.m_objects),
       m_bounds(other.m_bounds), m_dirty(other.m_dirty)

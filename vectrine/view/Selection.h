@@ -14,7 +14,7 @@ class CSelection : public CObject, public CDoContainer
 {
     DECLARE_DYNAMIC(CSelection)
 public:
-    explicit CSelection(CVectrineDoc* pDoc = nullptr) : m_pDoc(pDoc) {}
+    explicit CSelection(CVectrineDoc* pDoc = nullptr);
     CSelection(const CSelection& other);
     CSelection& operator=(const CSelection& other);
     ~CSelection() override;
