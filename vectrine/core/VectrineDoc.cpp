@@ -10,6 +10,7 @@
 #include "core/document/DrawingScale.h"
 #include "core/document/VnDocModel.h"
 #include "core/file/SummaryInfo.h"
+#include "objects/BaseDo.h"
 #include "objects/ConnectorMan.h"
 #include "objects/StoryFactory.h"
 #include "tables/ColourScheme.h"
