@@ -3,6 +3,7 @@
 #pragma once
 
 #include <afxstr.h>
+#include <atltypes.h>
 
 class CSelection;
 class CUndoEvent;
