@@ -39,8 +39,9 @@ bool HeaderFits(const BYTE* block, size_t size, size_t bitsOffset)
         return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, block, sizeof(h));
-    const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > kMaxSide || height > kMaxSide || height < 0)
+    // In 64 bits: the most negative height has no 32-bit opposite.
+    const long long height = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > kMaxSide || height > kMaxSide)
         return false;
     if (h.biBitCount != 8 && h.biBitCount != 24 && h.biBitCount != 32)
         return false;

@@ -31,7 +31,7 @@ struct Bmp {
     {
         const size_t rowBytes = size_t(width) * bits / 8;
         const size_t stride = (rowBytes + 3) & ~size_t(3);
-        const size_t rows = size_t(height < 0 ? -height : height) * stride;
+        const size_t rows = size_t(height < 0 ? -(long long)height : height) * stride;
         const DWORD offBits = DWORD(14 + 40 + table * 4 + offBitsDelta);
         Bytes b;
         b.Ascii("BM").Dword(DWORD(14 + 40 + table * 4 + rows)).Dword(0).Dword(offBits);
