@@ -103,7 +103,8 @@ int GuardedDecode(Decompressor& d, const BYTE* data, size_t size, Picture& pictu
         BYTE* out = picture.rgba.data() + size_t(y) * size_t(picture.width) * 4;
         for (LONG x = 0; x < picture.width; ++x, out += 4) {
             if (cmyk) {
-                // Adobe's files store the inks inverted.
+                // CMYK JPEG files (marked by their APP14 segment) store the inks
+                // inverted, so each value times black is the colour.
                 const BYTE* p = &line[size_t(x) * 4];
                 out[0] = BYTE(p[0] * p[3] / 255);
                 out[1] = BYTE(p[1] * p[3] / 255);
