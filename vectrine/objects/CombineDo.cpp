@@ -1,4 +1,5 @@
 #include "objects/CombineDo.h"
+#include "objects/quickshapes/QsGroup1Do.h"
 #include "objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
@@ -85,9 +86,9 @@ void CCombineDo::CreateFrame()
 {
     m_frameMode = 1;
     const CRect r = FrameRect(GetBoundsRect(0));
-    Q2DCurve rect;
-    rect.AddRect(r);
-    CBaseDoPtr frame = new CPolyCurveDo(rect);
+    // A rectangle QuickShape: Relayout sets it to each new box by its bounds.
+    CBaseDoPtr frame = new CQsGroup1Do(0);
+    frame->SetBounds(r);
     m_children.push_back(frame);
     frame->SetParent(this, false);
     InvalidateCaches();

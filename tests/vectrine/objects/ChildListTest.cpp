@@ -1,5 +1,6 @@
 // Child lists: walking nested groups, moving and copying children, finding
 // and dropping them, and the containers' own rules.
+#include "objects/quickshapes/QsGroup1Do.h"
 #include "ObjectsTestSupport.h"
 
 #include "objects/CombineDo.h"
@@ -184,6 +185,10 @@ TEST(Combinations, OneShapeGetsAFrameAndTwoShapesMakeOnePath)
     EXPECT_TRUE(one->IsFrameMode());
     ASSERT_EQ(one->GetChildren().size(), 2u);
     EXPECT_EQ(one->GetChildren()[1]->GetBoundsRect(0), CRect(-10, -5, 110, 55));
+    // The frame is a rectangle QuickShape.
+    const auto* frame = dynamic_cast<const CQsGroup1Do*>(one->GetChildren()[1].Get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetKind(), 0);
     EXPECT_EQ(one->GetBoundsRect(0).Width(), 120);
     EXPECT_EQ(one->GetBoundsRect(0).Height(), 60);
 
