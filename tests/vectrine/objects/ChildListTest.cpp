@@ -1,11 +1,11 @@
 // Child lists: walking nested groups, moving and copying children, finding
 // and dropping them, and the containers' own rules.
-#include "objects/quickshapes/QsGroup1Do.h"
 #include "ObjectsTestSupport.h"
 
 #include "objects/CombineDo.h"
 #include "objects/DoContainer.h"
 #include "objects/DoContainerIterator.h"
+#include "objects/quickshapes/QsGroup1Do.h"
 
 #include <Q2DPolyPolyCurve.h>
 
