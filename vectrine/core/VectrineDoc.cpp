@@ -1,6 +1,7 @@
 #include "core/VectrineDoc.h"
 
 #include "browser/VNTemplate.h"
+#include "core/animation/AnimationInfo.h"
 #include "core/DocHint.h"
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"
@@ -82,6 +83,7 @@ CVectrineDoc::CVectrineDoc()
     m_pDocModel = std::make_unique<CVnDocModel>(QuarnUiGdi::DocModel::TypeDrawing);
     m_pPrintInfo = std::make_unique<CVnDocPrintInfo>();
     m_pDatabase = std::make_unique<CDatabase>();
+    m_pAnimationInfo = std::make_unique<CAnimationInfo>();
     m_pDrawingScale = std::make_unique<CDrawingScale>();
     m_pConnectorMan = std::make_unique<CConnectorMan>(this);
     m_pConnectorMan->Load();
@@ -109,6 +111,7 @@ CVectrineDoc::~CVectrineDoc()
     m_pPrintInfo.reset();
     m_pSummaryInfo.reset();
     m_pDatabase.reset();
+    m_pAnimationInfo.reset();
     m_pDrawingScale.reset();
     m_pConnectorMan.reset();
     m_pStoryRoot.reset();
@@ -439,6 +442,7 @@ void CVectrineDoc::ResetDocument(const QuarnUiGdi::CDocModel& model)
     m_pSummaryInfo.reset();
     m_pDrawingScale->Load();
     m_pDatabase->DeleteAllRecords();
+    m_pAnimationInfo->Reset();
     m_pConnectorMan->ResetToDefaults();
     InitStoryRoot();
     m_nOrigin = OriginNative;

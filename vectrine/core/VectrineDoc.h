@@ -13,6 +13,7 @@
 
 #include "tables/ColourManagement.h"
 
+class CAnimationInfo;
 class CColourScheme;
 class CColourTableVn;
 class CConnectorMan;
@@ -149,6 +150,7 @@ public:
     CSelection& GetSelection() { return *m_pSelection; }
     CVnDocPrintInfo& GetPrintInfo() { return *m_pPrintInfo; }
     CDatabase& GetDatabase() { return *m_pDatabase; }
+    CAnimationInfo& GetAnimationInfo() { return *m_pAnimationInfo; }
     CDrawingScale& GetDrawingScale() { return *m_pDrawingScale; }
     CConnectorMan& GetConnectorMan() { return *m_pConnectorMan; }
     Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
@@ -203,10 +205,12 @@ private:
     // One element of the root storage each.
     void SerializeStory(CKStorage& storage, int mode);
     void SerializeDatabase(CKStorage& storage, int mode);
+    void SerializeAnimation(CKStorage& storage, int mode);
     void SerializeConnections(CKStorage& storage, int mode);
     void SerializeDrawingScale(CKStorage& storage, int mode);
     void SerializeTables(CKStorage& storage, int mode);
     void SerializeColours(CKStorage& storage, int mode);
+    void SerializeBitmaps(CKStorage& storage, int mode);
     void SerializeSpreads(CKStorage& storage, int mode, int count);
     void SerializeSpread(CArchive& ar, int index);
     void SerializeSummaryInfo(CKStorage& storage, int mode);
@@ -228,6 +232,7 @@ protected:
     std::unique_ptr<CSelection> m_pSelection;
     std::unique_ptr<CSummaryInfo> m_pSummaryInfo;
     std::unique_ptr<CDatabase> m_pDatabase;
+    std::unique_ptr<CAnimationInfo> m_pAnimationInfo;
     std::unique_ptr<CDrawingScale> m_pDrawingScale;
     std::unique_ptr<CConnectorMan> m_pConnectorMan;
     std::unique_ptr<CStoryFactory> m_pStoryFactory;

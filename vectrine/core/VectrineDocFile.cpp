@@ -4,6 +4,8 @@
 #include "core/VectrineDoc.h"
 
 #include "core/DocHint.h"
+#include "core/animation/AnimationInfo.h"
+#include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/document/DrawingScale.h"
@@ -45,10 +47,12 @@ namespace {
 const wchar_t kDocInfo[] = L"DocInfo";
 const wchar_t kStory[] = L"Story";
 const wchar_t kDatabase[] = L"Database";
+const wchar_t kAnimation[] = L"Animation";
 const wchar_t kConnection[] = L"Connection";
 const wchar_t kDrawingScale[] = L"DrawingScale";
 const wchar_t kTables[] = L"Tables";
 const wchar_t kColours[] = L"Colours";
+const wchar_t kBitmaps[] = L"Bitmaps";
 const wchar_t kSpreads[] = L"Spreads";
 const wchar_t kSelection[] = L"Selection";
 // The application name by which the third generation's files are known.
@@ -63,6 +67,8 @@ constexpr unsigned kLastSchemeInSpreads = 23;
 constexpr unsigned kFirstDocumentInSpreads = 18;
 constexpr unsigned kFirstScheme = 13;
 constexpr unsigned kSchemeLess = 24;
+// Older files keep their bitmaps in the legacy table instead.
+constexpr unsigned kFirstUsedBitmaps = 15;
 
 bool IsLoadMode(int mode)
 {
@@ -197,7 +203,7 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
         if (hasDocInfo) {
             SerializeStory(storage, mode);
             SerializeDatabase(storage, mode);
-            // "Animation" comes with the animation information.
+            SerializeAnimation(storage, mode);
             SerializeConnections(storage, mode);
             SerializeDrawingScale(storage, mode);
             SerializeTables(storage, mode);
@@ -310,6 +316,22 @@ void CVectrineDoc::SerializeDatabase(CKStorage& storage, int mode)
         ThrowDamaged(GetPathName());
 }
 
+void CVectrineDoc::SerializeAnimation(CKStorage& storage, int mode)
+{
+    // Only an animation has a preview to play; a drawing stores no frames.
+    if (!IsLoadMode(mode) && IsAnimation())
+        m_pAnimationInfo->Capture(*this);
+    const bool present = WithArchive(storage, kAnimation, this, mode, true, GetPathName(), [&](CArchive& ar) {
+        if (ar.IsStoring())
+            ar.WriteObject(m_pAnimationInfo.get());
+        else
+            m_pAnimationInfo = ReadOwnedObject<CAnimationInfo>(ar);
+    });
+    // Without the stream the document simply has no stored preview.
+    if (!present)
+        m_pAnimationInfo->Reset();
+}
+
 void CVectrineDoc::SerializeConnections(CKStorage& storage, int mode)
 {
     WithArchive(storage, kConnection, this, mode, true, GetPathName(),
@@ -339,8 +361,9 @@ void CVectrineDoc::SerializeTables(CKStorage& storage, int mode)
         AfxThrowFileException(CFileException::genericException, -1, GetPathName());
     }
     SerializeColours(tables, mode);
-    // "Bitmaps" comes with the used-bitmaps table and "Defaults" with the
-    // object defaults; until then neither is written, and a file's are left.
+    SerializeBitmaps(tables, mode);
+    // "Defaults" comes with the object defaults; until then it is not
+    // written, and a file's is left.
     if (!IsLoadMode(mode))
         tables.Commit(STGC_DEFAULT);
 }
@@ -361,6 +384,20 @@ void CVectrineDoc::SerializeColours(CKStorage& storage, int mode)
             table->Serialize(ar);
             m_pColourTable = table;
         }
+    });
+}
+
+void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
+{
+    // Files before the used-bitmaps table are not read by this program.
+    if (IsLoadMode(mode) && m_nFileVersion < kFirstUsedBitmaps)
+        return;
+    // A file without the stream has no shared bitmaps to register.
+    WithArchive(storage, kBitmaps, this, mode, false, GetPathName(), [&](CArchive& ar) {
+        CSerializeUsedBitmapsVisitor visitor;
+        if (ar.IsStoring())
+            visitor.VisitDocument(this);
+        visitor.Serialize(ar);
     });
 }
 

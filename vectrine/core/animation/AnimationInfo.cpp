@@ -6,9 +6,7 @@
 #include "importexport/FlattenBitmapListAlpha.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/LtBitmap.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,7 +16,6 @@ namespace {
 
 constexpr int kAnimationSchema = 12;
 constexpr int kPreviewDpi = 96;
-const BYTE kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
 [[noreturn]] void ThrowGeneric(CArchive& ar) { AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName); }
 
@@ -27,87 +24,38 @@ struct ListDeleter {
 };
 using ListHolder = std::unique_ptr<_IMGBITMAPLIST, ListDeleter>;
 
-DWORD ReadBigEndian(const BYTE* p) { return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | p[3]; }
-
-// The frame as an opaque picture.
-bool ToBitmap(const IMGBITMAPHANDLE& frame, QuarnGDI::CLtBitmap& bitmap)
-{
-    const LONG bpp = frame.BitsPerPixel;
-    if (!frame.Data || frame.Width <= 0 || frame.Height <= 0 || (bpp != 8 && bpp != 24 && bpp != 32))
-        return false;
-    const bool bgr = frame.Order != IMG_ORDER_RGB;
-    std::vector<DWORD> argb(size_t(frame.Width) * size_t(frame.Height));
-    for (LONG y = 0; y < frame.Height; ++y) {
-        const BYTE* row = ImgGetRow(&frame, y);
-        for (LONG x = 0; x < frame.Width; ++x) {
-            BYTE r, g, b;
-            if (bpp == 8) {
-                r = g = b = row[x];
-            } else {
-                const BYTE* p = row + x * (bpp / 8);
-                b = bgr ? p[0] : p[2];
-                g = p[1];
-                r = bgr ? p[2] : p[0];
-            }
-            argb[size_t(y) * size_t(frame.Width) + size_t(x)] = 0xFF000000u | (DWORD(r) << 16) | (DWORD(g) << 8) | b;
-        }
-    }
-    return bitmap.SetARGB(frame.Width, frame.Height, argb.data(), false);
-}
-
-// The picture's file bytes (PNG): the bitmap's archive form with a PNG
-// picture ends with the picture's length and the picture itself.
+// The frame as a 24-bit PNG picture's file bytes.
 bool EncodeFrame(const IMGBITMAPHANDLE& frame, std::vector<BYTE>& bytes)
 {
-    QuarnGDI::CLtBitmap bitmap;
-    if (!ToBitmap(frame, bitmap))
+    HGLOBAL hMemory = nullptr;
+    size_t size = 0;
+    if (ImgSaveMemory(&frame, &hMemory, &size, IMG_FILE_PNG, 24, 0) != IMG_SUCCESS)
         return false;
-    bitmap.SetSerializeFormat(QuarnGDI::CLtBitmap::FormatPNG);
-    CMemFile memory;
-    {
-        CArchive ar(&memory, CArchive::store);
-        bitmap.Serialize(ar);
-        ar.Close();
-    }
-    const auto length = static_cast<size_t>(memory.GetLength());
-    BYTE* data = memory.Detach();
-    bool found = false;
-    for (size_t at = 4; at + sizeof(kPngSignature) <= length && !found; ++at) {
-        DWORD stated = 0;
-        std::memcpy(&stated, data + at - 4, 4);
-        if (stated == length - at && std::memcmp(data + at, kPngSignature, sizeof(kPngSignature)) == 0) {
-            bytes.assign(data + at, data + length);
-            found = true;
-        }
-    }
-    std::free(data);
-    return found;
+    const auto* data = static_cast<const BYTE*>(GlobalLock(hMemory));
+    const bool ok = data != nullptr && size > 0;
+    if (ok)
+        bytes.assign(data, data + size);
+    if (data)
+        GlobalUnlock(hMemory);
+    GlobalFree(hMemory);
+    return ok;
 }
 
-// A stored picture, recognised by its signature, as a 24-bit frame.
+// A stored picture, recognised by its signature, as a 24-bit frame. Its
+// stated size is checked before any pixels are made.
 bool DecodeFrame(const std::vector<BYTE>& bytes, IMGBITMAPHANDLE& frame)
 {
-    // A PNG states its size before anything is decoded.
-    if (bytes.size() >= 24 && std::memcmp(bytes.data(), kPngSignature, sizeof(kPngSignature)) == 0
-        && (ReadBigEndian(&bytes[16]) > DWORD(CAnimationInfo::kMaxFrameSide)
-            || ReadBigEndian(&bytes[20]) > DWORD(CAnimationInfo::kMaxFrameSide)))
+    IMGFILEINFO info {};
+    info.uStructSize = sizeof(info);
+    if (ImgFileInfoMemory(bytes.data(), bytes.size(), &info, nullptr) != IMG_SUCCESS || info.Width <= 0
+        || info.Height <= 0 || info.Width > CAnimationInfo::kMaxFrameSide
+        || info.Height > CAnimationInfo::kMaxFrameSide)
         return false;
-    QuarnGDI::CLtBitmap bitmap;
-    if (!bitmap.LoadFromMemory(bytes.data(), bytes.size(), 24) || bitmap.Width() > CAnimationInfo::kMaxFrameSide
-        || bitmap.Height() > CAnimationInfo::kMaxFrameSide)
+    if (ImgLoadMemory(bytes.data(), bytes.size(), &frame, 24, IMG_ORDER_BGR, nullptr, nullptr) != IMG_SUCCESS)
         return false;
-    std::vector<DWORD> argb;
-    bitmap.GetARGB(argb);
-    if (ImgCreateBitmap(&frame, bitmap.Width(), bitmap.Height(), 24) != IMG_SUCCESS)
+    if (frame.Width > CAnimationInfo::kMaxFrameSide || frame.Height > CAnimationInfo::kMaxFrameSide) {
+        ImgFreeBitmap(&frame);
         return false;
-    for (LONG y = 0; y < frame.Height; ++y) {
-        BYTE* row = ImgGetRow(&frame, y);
-        for (LONG x = 0; x < frame.Width; ++x) {
-            const DWORD pixel = argb[size_t(y) * size_t(frame.Width) + size_t(x)];
-            row[3 * x] = BYTE(pixel);
-            row[3 * x + 1] = BYTE(pixel >> 8);
-            row[3 * x + 2] = BYTE(pixel >> 16);
-        }
     }
     return true;
 }

@@ -102,6 +102,10 @@ TEST_F(AnimationInfoTest, FramesAndValuesComeBackAsStored)
     ASSERT_GT(bytes.size(), 16u);
     EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 16),
               (std::vector<BYTE> { 12, 0, 0, 0, 7, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0 }));
+    // Then the first frame's byte count and its picture, a PNG.
+    ASSERT_GT(bytes.size(), 28u);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 20, bytes.begin() + 28),
+              (std::vector<BYTE> { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' }));
 
     CAnimationInfo loaded;
     ASSERT_TRUE(Load(loaded, bytes));
@@ -187,6 +191,45 @@ TEST_F(AnimationInfoTest, DamagedFramesRaiseAndLeaveNoFrames)
         info.SetFrames(TwoFrames());
         EXPECT_FALSE(Load(info, c.bytes));
         EXPECT_EQ(info.GetFrames(), nullptr);
+    }
+}
+
+TEST_F(AnimationInfoTest, StoredFramesAreBoundedOnEachSide)
+{
+    // A well-formed stored picture one pixel past the bound on either side is
+    // refused; at the bound it loads.
+    const struct {
+        LONG width, height;
+        bool loads;
+    } cases[] = {
+        { CAnimationInfo::kMaxFrameSide, 1, true },
+        { CAnimationInfo::kMaxFrameSide + 1, 1, false },
+        { 1, CAnimationInfo::kMaxFrameSide + 1, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        IMGBITMAPHANDLE picture;
+        ImgInitBitmapHandle(&picture);
+        ASSERT_EQ(ImgCreateBitmap(&picture, c.width, c.height, 24), IMG_SUCCESS);
+        HGLOBAL hMemory = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(ImgSaveMemory(&picture, &hMemory, &size, IMG_FILE_PNG, 24, 0), IMG_SUCCESS);
+        ImgFreeBitmap(&picture);
+        const auto* png = static_cast<const BYTE*>(GlobalLock(hMemory));
+        std::vector<BYTE> bytes;
+        Put32(bytes, 12);
+        Put32(bytes, 100);
+        Put32(bytes, DWORD(-1));
+        Put32(bytes, 1);
+        Put32(bytes, DWORD(size));
+        bytes.insert(bytes.end(), png, png + size);
+        Put32(bytes, 10);
+        GlobalUnlock(hMemory);
+        GlobalFree(hMemory);
+
+        CAnimationInfo info;
+        EXPECT_EQ(Load(info, bytes), c.loads);
+        EXPECT_EQ(info.GetFrameCount(), c.loads ? 1u : 0u);
     }
 }
 

@@ -1,11 +1,18 @@
 #include "DocFileTestSupport.h"
 
+#include "core/animation/AnimationInfo.h"
+#include "core/animation/SerializeUsedBitmapsVisitor.h"
+#include "tables/BitmapTableVn.h"
+#include "tables/FillSharedBitmap.h"
+#include "tables/SharedBitmap.h"
 #include "view/Selection.h"
 
+#include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/RGBColour.h>
 #include <TestSupport/Programs.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +35,34 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CUnwritableDo, CPolyCurveDo, 1)
+
+// The frames of two previews hold the same pictures and delays.
+void ExpectSameFrames(const CAnimationInfo& a, const CAnimationInfo& b)
+{
+    ASSERT_EQ(a.GetFrameCount(), b.GetFrameCount());
+    for (UINT i = 0; i < a.GetFrameCount(); ++i) {
+        SCOPED_TRACE(i);
+        IMGBITMAPHANDLE x, y;
+        ImgInitBitmapHandle(&x);
+        ImgInitBitmapHandle(&y);
+        ASSERT_EQ(ImgGetBitmapListItem(a.GetFrames(), i, &x), IMG_SUCCESS);
+        ASSERT_EQ(ImgGetBitmapListItem(b.GetFrames(), i, &y), IMG_SUCCESS);
+        ASSERT_EQ(x.BitsPerPixel, 24);
+        ASSERT_EQ(y.BitsPerPixel, 24);
+        ASSERT_EQ(x.Width, y.Width);
+        ASSERT_EQ(x.Height, y.Height);
+        EXPECT_EQ(x.Delay, y.Delay);
+        for (LONG row = 0; row < x.Height; ++row)
+            EXPECT_EQ(std::memcmp(ImgGetRow(&x, row), ImgGetRow(&y, row), size_t(3 * x.Width)), 0) << "row " << row;
+    }
+}
+
+HIMGBITMAPLIST CopyFrames(const CAnimationInfo& info)
+{
+    HIMGBITMAPLIST copy = nullptr;
+    EXPECT_EQ(ImgCopyBitmapListItems(&copy, info.GetFrames(), 0, info.GetFrameCount()), IMG_SUCCESS);
+    return copy;
+}
 
 class DocFileTest : public CoreTest
 {
@@ -110,7 +145,7 @@ print(tag, hex(magic), version)
         GTEST_SKIP() << "python3 with olefile is not available: " << output;
     // The directory of a compound file is kept by name, so the elements are
     // listed in that order whatever order they were written in.
-    const std::string expected = "\x05SummaryInformation Connection Database DocInfo DrawingScale Spreads Story Tables\n"
+    const std::string expected = "\x05SummaryInformation Animation Connection Database DocInfo DrawingScale Spreads Story Tables\n"
                                  "Plan 2 1 Quarn Vectrine 8.0 True True\n"
                                  "0 0xc302855d 25\n";
     EXPECT_EQ(output, expected);
@@ -444,6 +479,105 @@ TEST_F(DocFileTest, PreviewKeepsTheDrawingsAspectInFourHundredPixels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CVectrineDoc::GetPreviewSize(c.drawing), c.preview) << c.drawing.cx << " x " << c.drawing.cy;
+}
+
+TEST_F(DocFileTest, AnAnimationKeepsItsFramesInTheFile)
+{
+    auto saved = std::make_unique<CVectrineDoc>();
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeAnimation);
+    model.SetDocSheetSize(CSize(144000, 72000));
+    saved->SetDocModel(model);
+    CSpread* spread = saved->GetSpread(0);
+    ASSERT_NE(spread, nullptr);
+    spread->AddLayer(new CLayer(L"Frame 2"));
+    for (int i = 0; i < 2; ++i)
+        spread->GetLayer(i)->Add(ObjectsTest::MakeRect(CRect(i * 72000, 0, (i + 1) * 72000, 72000)).Get());
+    const CString path = PathOf("walk.vna");
+    ASSERT_TRUE(saved->OnSaveDocument(path));
+    // Saving captured the preview: one frame per layer.
+    ASSERT_EQ(saved->GetAnimationInfo().GetFrameCount(), 2u);
+    CAnimationInfo captured;
+    captured.SetFrames(CopyFrames(saved->GetAnimationInfo()));
+    // The document holds its file open while it lives.
+    saved.reset();
+
+    // Read back without the document, as file dialogs do, and with it.
+    {
+        CKStorage root(path, CKStorage::modeOpen);
+        ASSERT_TRUE(root.IsOpen());
+        CAnimationInfo preview;
+        ASSERT_TRUE(preview.ReadFromStorage(root));
+        ExpectSameFrames(captured, preview);
+    }
+    CVectrineDoc opened;
+    ASSERT_TRUE(Open(opened, path));
+    EXPECT_TRUE(Messages::Shown().empty());
+    EXPECT_EQ(opened.GetAnimationInfo().GetFirstValue(), CAnimationInfo::kDefaultFirst);
+    EXPECT_EQ(opened.GetAnimationInfo().GetSecondValue(), CAnimationInfo::kDefaultSecond);
+    ExpectSameFrames(captured, opened.GetAnimationInfo());
+
+    // A drawing keeps no frames; a file without the stream opens with none
+    // in place of the ones the document had.
+    std::unique_ptr<CVectrineDoc> drawing = MakeDrawing(1);
+    ASSERT_TRUE(drawing->OnSaveDocument(PathOf("plan.vnd")));
+    EXPECT_EQ(drawing->GetAnimationInfo().GetFrameCount(), 0u);
+    const CString bare = PathOf("bare.vnd");
+    WriteFixture(bare, *drawing, Fixture {});
+    CVectrineDoc fromFixture;
+    fromFixture.GetAnimationInfo().SetFrames(CopyFrames(opened.GetAnimationInfo()));
+    ASSERT_EQ(fromFixture.GetAnimationInfo().GetFrameCount(), 2u);
+    ASSERT_TRUE(Open(fromFixture, bare));
+    EXPECT_TRUE(Messages::Shown().empty());
+    EXPECT_EQ(fromFixture.GetAnimationInfo().GetFrameCount(), 0u);
+}
+
+TEST_F(DocFileTest, SharedBitmapsInUseAreWrittenOnceAndRegisteredOnOpening)
+{
+    CBitmapTableVn& table = CBitmapTableVn::Instance();
+    table.RemoveAll();
+    const CString path = PathOf("tiles.vnd");
+    {
+        Kernel::CPtr<QuarnGDI::CLtBitmap> picture = new QuarnGDI::CLtBitmap(4, 4, 24);
+        std::vector<DWORD> pixels(16, 0xFFC83214u);
+        picture->SetARGB(4, 4, pixels.data(), false);
+        Kernel::CPtr<CSharedBitmap> brick = new CSharedBitmap(L"{brick}", picture.Get());
+        std::unique_ptr<CVectrineDoc> doc = MakeDrawing(1);
+        for (int i = 0; i < 2; ++i) {
+            Kernel::CPtr<CPolyCurveDo> tile = ObjectsTest::MakeRect(CRect(i * 20000, 0, i * 20000 + 10000, 10000));
+            tile->SetFill(CFillSharedBitmap(brick.Get()), false, true);
+            doc->GetSpread(0)->AddObject(tile.Get());
+        }
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+    }
+    table.RemoveAll();
+
+    // The table holds the bitmap once, stored as it is (not block-compressed).
+    {
+        CKStorage root(path, CKStorage::modeOpen);
+        CKStorage tables(root, L"Tables", CKStorage::modeOpen);
+        ASSERT_TRUE(tables.IsOpen());
+        CArchive* pArchive = tables.OpenArchive(L"Bitmaps", nullptr, CKStorage::modeOpen, false);
+        ASSERT_NE(pArchive, nullptr);
+        CSerializeUsedBitmapsVisitor stored;
+        {
+            Persist::CPtrMapsSession session(*pArchive);
+            stored.Serialize(*pArchive);
+        }
+        CKStorage::CloseArchive(pArchive);
+        ASSERT_EQ(stored.GetBitmaps().size(), 1u);
+        EXPECT_EQ(stored.GetBitmaps()[0]->GetName(), CString(L"{brick}"));
+    }
+    table.RemoveAll();
+
+    CVectrineDoc opened;
+    ASSERT_TRUE(Open(opened, path));
+    EXPECT_TRUE(Messages::Shown().empty());
+    EXPECT_NE(table.Find(L"{brick}"), nullptr);
+    CSerializeUsedBitmapsVisitor used;
+    used.VisitDocument(&opened);
+    ASSERT_EQ(used.GetBitmaps().size(), 1u);
+    EXPECT_EQ(used.GetBitmaps()[0]->GetName(), CString(L"{brick}"));
+    table.RemoveAll();
 }
 
 TEST_F(DocFileTest, ConnectorSettingsOfTheOlderSchemaAreInTwips)
