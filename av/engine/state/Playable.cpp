@@ -135,13 +135,13 @@ PlayState CPlayable::GetReachedState() const
 
 void CPlayable::StartFlush()
 {
-    if (::InterlockedIncrement(&m_flushCount) == 1)
+    if (++m_flushCount == 1)
         ::ResetEvent(m_flushEvent);
 }
 
 void CPlayable::EndFlush()
 {
-    if (::InterlockedDecrement(&m_flushCount) == 0)
+    if (--m_flushCount == 0)
         ::SetEvent(m_flushEvent);
 }
 

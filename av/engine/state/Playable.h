@@ -9,6 +9,7 @@
 #include <Kernel/RefCount.h>
 #include <afxmt.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -49,7 +50,7 @@ public:
 
     virtual void StartFlush();
     virtual void EndFlush();
-    virtual bool IsFlushing() const { return m_flushCount > 0; }
+    virtual bool IsFlushing() const { return m_flushCount.load() > 0; }
     // Reset while a flush is in progress; worker threads wait on it.
     HANDLE GetFlushEvent() const { return m_flushEvent; }
 
@@ -91,7 +92,8 @@ private:
 
     CRenderEngine* m_engine { nullptr };
     HANDLE m_flushEvent { nullptr };
-    volatile LONG m_flushCount { 0 };
+    // Read by worker threads while the controlling thread counts flushes.
+    std::atomic<LONG> m_flushCount { 0 };
     std::vector<std::pair<PlayableObserver, DWORD_PTR>> m_observers;
     CCriticalSection m_observerLock;
     HANDLE m_stateEvent { nullptr };
