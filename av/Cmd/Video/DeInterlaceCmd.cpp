@@ -79,22 +79,16 @@ CmdResult CDeInterlaceCmd::LineDouble(CVideoFrame*& out, CVideoFrame* in)
     // The first output row whose frame line has the kept parity.
     const LONG keptOffset = ((r.top & 1) != keptParity) ? 1 : 0;
 
-    Kernel::CPtr<CVideoFrame> frame;
-    CBitmap* target;
-    CPoint at;
-    if (IsWritable(in)) {
-        frame = in;
-        target = &source;
-        at = CPoint(sx, sy);
-    } else {
-        frame = MakeFrame(r, source.GetPixelFormat(), OriginType_Any, false);
-        if (!frame)
-            return CmdResult::Failed;
-        target = frame->GetBitmap();
-        at = CPoint(0, 0);
-        // Every line first: the kept ones stay, the median reads the others.
+    WriteTarget written;
+    const bool inPlace = IsWritable(in);
+    if (!ChooseTarget(in, inPlace, CPoint(sx, sy), r, written))
+        return CmdResult::Failed;
+    Kernel::CPtr<CVideoFrame>& frame = written.frame;
+    CBitmap* target = written.bitmap;
+    const CPoint at = written.at;
+    // Every line first: the kept ones stay, the median reads the others.
+    if (!inPlace)
         CopyRows(*target, 0, 0, width, 1, rows, source, sx, sy, 1);
-    }
     const LONG count = width * target->GetBytesPerPixel();
     if (m_method == 0) {
         // Each kept line becomes the mean of its pair; the pair's second line is
@@ -134,20 +128,12 @@ CmdResult CDeInterlaceCmd::FieldHeight(CVideoFrame*& out, CVideoFrame* in)
     // Output line y comes from frame line 2y (and 2y + 1), or 2y + k.
     const LONG sy = valid.top + 2 * r.top + (m_method == 0 ? 0 : k) - logical.top;
 
-    Kernel::CPtr<CVideoFrame> frame;
-    CBitmap* target;
-    CPoint at;
-    if (IsWritable(in) && sy >= valid.top) {
-        frame = in;
-        target = &source;
-        at = valid.TopLeft();
-    } else {
-        frame = MakeFrame(r, source.GetPixelFormat(), OriginType_Any, false);
-        if (!frame)
-            return CmdResult::Failed;
-        target = frame->GetBitmap();
-        at = CPoint(0, 0);
-    }
+    WriteTarget written;
+    if (!ChooseTarget(in, IsWritable(in) && sy >= valid.top, valid.TopLeft(), r, written))
+        return CmdResult::Failed;
+    Kernel::CPtr<CVideoFrame>& frame = written.frame;
+    CBitmap* target = written.bitmap;
+    const CPoint at = written.at;
     // Top down: each output line is read from lines at or below it.
     if (m_method == 0)
         BlendFieldRows(*target, at.x, at.y, width, 1, rows, source, sx, sy, 2, 1);

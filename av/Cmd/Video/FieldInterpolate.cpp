@@ -76,23 +76,15 @@ CmdResult CFieldInterpolate::Execute(CVideoFrame*& out, CVideoFrame* in)
     const LONG sx = valid.left + r.left - logical.left;
     const LONG sy = valid.top + (firstKept - m_field) / 2 - logical.top;
 
-    Kernel::CPtr<CVideoFrame> frame;
-    CBitmap* target;
-    CPoint at;
     // In place the lines spread downwards, so none may start below where it lands.
     const bool room = valid.left + r.Width() <= source.Width() && valid.top + r.Height() <= std::abs(source.Height()) &&
         sy - valid.top <= firstKept - r.top && sx == valid.left;
-    if (IsWritable(in) && room) {
-        frame = in;
-        target = &source;
-        at = valid.TopLeft();
-    } else {
-        frame = MakeFrame(r, source.GetPixelFormat(), OriginType_Any, false);
-        if (!frame)
-            return CmdResult::Failed;
-        target = frame->GetBitmap();
-        at = CPoint(0, 0);
-    }
+    WriteTarget written;
+    if (!ChooseTarget(in, IsWritable(in) && room, valid.TopLeft(), r, written))
+        return CmdResult::Failed;
+    Kernel::CPtr<CVideoFrame>& frame = written.frame;
+    CBitmap* target = written.bitmap;
+    const CPoint at = written.at;
     // From the last line upwards, so that in place no line is written before it is read.
     if (keptRows > 0)
         CopyRows(*target, at.x, at.y + (firstKept - r.top) + 2 * (keptRows - 1), r.Width(), -2, keptRows, source, sx,

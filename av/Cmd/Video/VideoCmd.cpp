@@ -152,6 +152,23 @@ bool CVideoCmd::PlaceOutput(int i, CVideoFrame* frame)
     return pin->SetData(item);
 }
 
+bool CVideoCmd::ChooseTarget(CVideoFrame* in, bool inPlace, const CPoint& inPlaceAt, const CRect& rect,
+                             WriteTarget& target) const
+{
+    if (inPlace) {
+        target.frame = in;
+        target.bitmap = in->GetBitmap();
+        target.at = inPlaceAt;
+        return true;
+    }
+    target.frame = MakeFrame(rect, in->GetBitmap()->GetPixelFormat(), OriginType_Any, false);
+    if (!target.frame)
+        return false;
+    target.bitmap = target.frame->GetBitmap();
+    target.at = CPoint(0, 0);
+    return true;
+}
+
 CVideoFrame* CVideoCmd::MakeFrame(const CRect& rect, PixelFormat format, OriginType origin, bool zero) const
 {
     CBitmapPtr bitmap;

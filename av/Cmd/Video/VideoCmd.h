@@ -77,6 +77,18 @@ public:
     // A frame that only this command holds may be changed in place.
     static bool IsWritable(const CVideoFrame* frame);
 
+    // Where a command writes its picture: the input frame itself at its point
+    // inPlaceAt when the command may write in place, else a new frame of rect
+    // (format of the input's bitmap, not zero-filled) from (0, 0).
+    struct WriteTarget {
+        Kernel::CPtr<CVideoFrame> frame;
+        CBitmap* bitmap = nullptr;
+        CPoint at;
+    };
+    // False when the new frame cannot be had.
+    bool ChooseTarget(CVideoFrame* in, bool inPlace, const CPoint& inPlaceAt, const CRect& rect,
+                      WriteTarget& target) const;
+
 protected:
     // Hands a made or reused frame out of a shape's Execute with one reference.
     static CmdResult Produce(CVideoFrame*& out, CVideoFrame* frame);
