@@ -73,7 +73,7 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
                                           &lpStorage)))
                 return FALSE;
             m_lpRootStg = lpStorage;
-            SetPathName(lpszPathName, AfxGetApp() != nullptr);
+            SetPathName(lpszPathName);
             ResetDocument(GetDefaultDocModel(IsEmbedded() != FALSE));
             MarkSaved();
             UpdateAllViews(nullptr, DocHint::ColourScheme, nullptr);
@@ -158,7 +158,7 @@ BOOL CVectrineDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     if (!OnSaveDocument(newName))
         return FALSE;
     if (bReplace)
-        SetPathName(newName, AfxGetApp() != nullptr);
+        SetPathName(newName);
     return TRUE;
 }
 

@@ -86,8 +86,10 @@ void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
     wchar_t title[1024];
     if (AfxGetFileTitle(m_strPathName, title, 1024) == 0)
         SetTitle(title);
+    // Documents are also made without an application (tools, tests): no recent list then.
     if (bAddToMRU)
-        AfxGetApp()->AddToRecentFileList(m_strPathName);
+        if (CWinApp *app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
 }
 
 void CDocument::AddView(CView *pView)
