@@ -10,6 +10,7 @@
 
 #include <Common/FF.h>
 #include <Q2DGeometry.h>
+#include <Q2DLtScale.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <crtrand.h>
