@@ -95,12 +95,12 @@ TEST(Border, ScalingKeepsTheWidthAndMapsTheChildrenIntoTheNewInset)
     // The bounds reach 2w beyond the inset.
     EXPECT_EQ(border->GetBoundsRect(0), CRect(-2 * w, -2 * w, 4000 + 2 * w, 2000 + 2 * w));
 
-    const CRect outer(-w, -w, 4000 + w, 2000 + w);
-    border->Transform(Q2DLtGeneral(CRect(-2 * w, -2 * w, 2 * outer.right + w, 2 * outer.bottom + w), outer));
+    border->Transform(Q2DLtGeneral(2, 0, 0, 0, 2, 0));
     EXPECT_EQ(border->GetWidth(), w);
     EXPECT_EQ(border->GetBorderRect(), CRect(-w, -w, 9000, 5000));
     EXPECT_EQ(border->GetBorderTransform().GetM11(), 1);
-    EXPECT_EQ(child->GetBoundsRect(0), CRect(1500, 500, 6500, 3000));
+    // Mapped from the old inset onto the new one (2.5 times as wide, 3 times as tall).
+    EXPECT_EQ(child->GetBoundsRect(0), CRect(1500, 500, 6500, 3500));
 
     // A child outside the inset makes the border grow to hold it.
     border->Add(MakeRect(CRect(8000, 4000, 12000, 6000)).Get());
@@ -205,11 +205,12 @@ TEST(Border, TheBorderOnThePaperLayerFollowsThePageAndKeepsItsWidth)
     ASSERT_EQ(border->GetBoundsRect(0), page);
     owner->AdaptPaperLayer(CRect(-2 * w, -2 * w, 22000, 10000), page);
     EXPECT_EQ(border->GetWidth(), w);
-    // The outer rectangle (the inset and w) doubles in width.
-    EXPECT_EQ(border->GetBorderRect(), CRect(-w + w, 0, 21000 - w, 8000));
+    // The rectangle through the middle of the pieces doubles in width
+    // (from -w..9000 to 0..20000); the inset lies w inside it.
+    EXPECT_EQ(border->GetBorderRect(), CRect(1000, 0, 19000, 8000));
 }
 
-TEST(Border, EmptyBorderDrawsItsPiecesBehindTheChildren)
+TEST(Border, DrawsItsPiecesBehindTheChildren)
 {
     Kernel::CPtr<CBorderDo> border = MakeBorder(CRect(0, 0, 8000, 6000), 0, true);
     border->Add(Coloured(CRect(0, 0, 8000, 6000), RGB(0, 160, 0)).Get());

@@ -104,27 +104,27 @@ TEST(Envelope, PerspectiveChildrenBecomeCurvesAndTextLikeShapesAreDistorted)
     EXPECT_NE(dynamic_cast<CPolyCurveDo*>(envelope->GetAt(0)), nullptr);
 
     // Conversion gives distorted curves with the child's attributes.
-    Kernel::CPtr<CEnvelopeDo> bulged = Enveloped({ MakeRect(CRect(0, 0, 1000, 1000)).Get() }, 400);
+    Kernel::CPtr<CEnvelopeDo> bulged = Enveloped({ MakeRect(CRect(0, 0, 10000, 10000)).Get() }, 400);
     CBaseDoVector curves;
     bulged->ConvertToCurves(curves);
     ASSERT_EQ(curves.size(), 1u);
-    EXPECT_EQ(curves[0]->GetBoundsRect(0).top, -300);
+    EXPECT_EQ(curves[0]->GetBoundsRect(0).top, -3000);
     EXPECT_EQ(static_cast<CFilledDo*>(curves[0].Get())->GetFill(false, true),
               static_cast<CFilledDo*>(bulged->GetAt(0))->GetFill(false, true));
 }
 
 TEST(Envelope, EditingTheNodesSetsTheStyleIndex)
 {
-    Kernel::CPtr<CEnvelopeDo> envelope = Enveloped({ MakeRect(CRect(0, 0, 1000, 1000)).Get() }, 0);
+    Kernel::CPtr<CEnvelopeDo> envelope = Enveloped({ MakeRect(CRect(0, 0, 10000, 10000)).Get() }, 0);
     envelope->SetStyleIndex(7);
     Q2DPolyCurve* pCurves = envelope->BeginCurveEdit();
     ASSERT_NE(pCurves, nullptr);
     // Lift the top side's controls: the shape bulges.
-    pCurves->GetAt(0)->GetPoints()[1].y = -400;
-    pCurves->GetAt(0)->GetPoints()[2].y = -400;
+    pCurves->GetAt(0)->GetPoints()[1].y = -4000;
+    pCurves->GetAt(0)->GetPoints()[2].y = -4000;
     envelope->EndCurveEdit();
     EXPECT_EQ(envelope->GetStyleIndex(), 1);
-    EXPECT_EQ(envelope->GetBoundsRect(0).top, -300);
+    EXPECT_EQ(envelope->GetBoundsRect(0).top, -3000);
 }
 
 TEST(Envelope, DrawsItsChildrenThroughTheShape)
