@@ -149,8 +149,30 @@ std::vector<CEntry> AllContainers()
     };
 }
 
+// Any message the document shows is counted and answered, never waited on.
+int g_messages = 0;
+int CountMessage(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    ++g_messages;
+    return IDOK;
+}
+
 class ContainersDocumentTest : public CoreTest
 {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        g_messages = 0;
+        m_previous = VnSetMessageBoxHook(&CountMessage);
+    }
+    void TearDown() override
+    {
+        VnSetMessageBoxHook(m_previous);
+        CoreTest::TearDown();
+    }
+
+    VN_MESSAGEBOX_HOOK m_previous { nullptr };
 };
 
 } // namespace
@@ -170,6 +192,7 @@ TEST_F(ContainersDocumentTest, EveryContainerComesBackFromTheDocumentFile)
 
     CVectrineDoc opened;
     ASSERT_TRUE(opened.OnOpenDocument(path));
+    EXPECT_EQ(g_messages, 0);
     const CLayer* layer = opened.GetSpread(0)->GetCurrentLayer();
     ASSERT_EQ(layer->GetCount(), static_cast<int>(entries.size()));
     for (int i = 0; i < layer->GetCount(); ++i) {
