@@ -24,7 +24,7 @@ namespace {
 constexpr int kCornerTypes[4] = { 0, 1, 3, 2 };
 constexpr int kCornerAngles[4] = { 0, 27000, 18000, 9000 };  // by type 0..3
 
-CRect Inflated(const CRect& r, int by)
+CRect InflatedBy(const CRect& r, int by)
 {
     CRect out = r;
     out.InflateRect(by, by);
@@ -32,7 +32,7 @@ CRect Inflated(const CRect& r, int by)
 }
 
 // The bounding box of a rectangle through a transform, normalised.
-CRect MappedBox(const CRect& r, const Q2DLtGeneral& t)
+CRect MappedBorderBox(const CRect& r, const Q2DLtGeneral& t)
 {
     CRect out = r;
     t.ApplyToMaxRect(out);
@@ -156,7 +156,7 @@ std::vector<CBorderDo::CPlacement> CBorderDo::Layout(bool forCurves) const
 {
     std::vector<CPlacement> out;
     const int w = m_width;
-    const CRect R = Inflated(m_inset, w);
+    const CRect R = InflatedBy(m_inset, w);
     int a = w, b = w;
     if (!forCurves) {
         const CRect& box = GetBoundsRect(0);
@@ -222,7 +222,7 @@ void CBorderDo::Relayout()
         const CBaseDo* pChild = GetAt(i);
         if (!pChild)
             continue;
-        const CRect own = MappedBox(pChild->GetBoundsRect(0), inverse);
+        const CRect own = MappedBorderBox(pChild->GetBoundsRect(0), inverse);
         if (inset.IsRectNull())
             inset = own;
         else
@@ -273,7 +273,7 @@ void CBorderDo::Transform(const Q2DLtGeneral& t)
     const CRect oldInset = m_inset;
     m_borderTransform += t;
     if (!m_borderTransform.IsRotateOrShear()) {
-        const CRect R = Inflated(m_inset, m_width);
+        const CRect R = InflatedBy(m_inset, m_width);
         CRect mapped = R;
         m_borderTransform.ApplyTo(mapped);
         Q2DLtGeneral kept;
@@ -288,7 +288,7 @@ void CBorderDo::Transform(const Q2DLtGeneral& t)
             kept.SetM23(box.top + box.bottom);
         }
         m_borderTransform = kept;
-        m_inset = Inflated(box, -m_width);
+        m_inset = InflatedBy(box, -m_width);
         InvalidateAll();
     }
     if (m_inset.Width() == oldInset.Width() && m_inset.Height() == oldInset.Height())
@@ -303,7 +303,7 @@ void CBorderDo::Render(QuarnGDI::CRenderContextStack* pStack)
         return;
     {
         QuarnGDI::CTransformSession session(pStack, m_borderTransform);
-        const CRect R = Inflated(m_inset, m_width);
+        const CRect R = InflatedBy(m_inset, m_width);
         const bool clip = R.Width() < m_width;
         if (clip)
             pStack->PushClip(R);
@@ -325,7 +325,7 @@ bool CBorderDo::HitTest(const CPoint& point, int tolerance) const
 
 void CBorderDo::CalcBounds()
 {
-    const CRect box = MappedBox(Inflated(m_inset, 2 * m_width), m_borderTransform);
+    const CRect box = MappedBorderBox(InflatedBy(m_inset, 2 * m_width), m_borderTransform);
     SetCachedBounds(0, box);
     SetCachedBounds(1, box);
     CRect kind2 = box;

@@ -23,7 +23,7 @@ IMPLEMENT_SERIAL(CEnvelopeDo, CContainerDo, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
-CRect UniteBoxes(const CRect& a, const CRect& b)
+CRect UniteEnveloped(const CRect& a, const CRect& b)
 {
     if (b.IsRectEmpty())
         return a;
@@ -174,11 +174,11 @@ CRect CEnvelopeDo::ChildBounds(const CBaseDo* pChild, bool distort, int kind) co
         if (kind >= 1) {
             const QuarnGDI::CLineStyle* pStyle = part->GetLineStyle();
             if (pStyle != nullptr && !pStyle->IsNone())
-                r = UniteBoxes(r, pStyle->GetBBox(outline));
+                r = UniteEnveloped(r, pStyle->GetBBox(outline));
         }
         if (kind >= 2)
-            r = UniteBoxes(r, pChild->GetEffectsHolder()->GetOutputRect(r));
-        box = UniteBoxes(box, r);
+            r = UniteEnveloped(r, pChild->GetEffectsHolder()->GetOutputRect(r));
+        box = UniteEnveloped(box, r);
     }
     return box;
 }
@@ -187,12 +187,12 @@ CRect CEnvelopeDo::ChildrenBounds(bool distort, int kind) const
 {
     CRect box(0, 0, 0, 0);
     for (int i = 0; i < GetCount(); ++i)
-        box = UniteBoxes(box, ChildBounds(GetAt(i), distort, kind));
+        box = UniteEnveloped(box, ChildBounds(GetAt(i), distort, kind));
     if (distort && m_envelope->IsValid()) {
         Q2DOutline shape;
         shape.AddRect(m_envelope->GetUndistortedBBox());
         Distort(shape);
-        box = UniteBoxes(box, shape.GetBBox());
+        box = UniteEnveloped(box, shape.GetBBox());
     }
     return box;
 }
@@ -204,7 +204,7 @@ void CEnvelopeDo::CalcBounds()
         return;
     }
     const CRect kind0 = ChildrenBounds(true, 0);
-    const CRect kind1 = UniteBoxes(kind0, ChildrenBounds(true, 1));
+    const CRect kind1 = UniteEnveloped(kind0, ChildrenBounds(true, 1));
     SetCachedBounds(0, kind0);
     SetCachedBounds(1, kind1);
 
@@ -223,10 +223,10 @@ void CEnvelopeDo::CalcBounds()
             m_3dPieces.push_back(clone);
         }
     }
-    const CRect r = UniteBoxes(ChildrenBounds(true, 2), kind1);
+    const CRect r = UniteEnveloped(ChildrenBounds(true, 2), kind1);
     CRect box3d;
     const CRect q = p3d->GetBoundingBox(true, box3d) ? box3d : GetEffectsHolder()->GetOutputRect(kind1);
-    SetCachedBounds(2, UniteBoxes(q, r));
+    SetCachedBounds(2, UniteEnveloped(q, r));
 }
 
 void CEnvelopeDo::AddOutline(Q2DPolyPolyCurve& curves) const

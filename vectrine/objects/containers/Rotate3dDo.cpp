@@ -47,7 +47,7 @@ const CRotationVector kPresets[CRotate3dDo::PresetCount] = {
     { 300, 0, 0 },  { 300, 315, 0 }, { 300, 45, 0 }, { 60, 45, 0 }, { 60, 315, 0 },
 };
 
-double NormaliseAngle(double a)
+double NormaliseViewAngle(double a)
 {
     if (a > 360)
         a -= 360;
@@ -58,7 +58,7 @@ double NormaliseAngle(double a)
 
 double NormaliseTilt(double a)
 {
-    a = NormaliseAngle(a);
+    a = NormaliseViewAngle(a);
     // An edge-on view shows nothing.
     return a == 90 || a == 270 ? a + 1 : a;
 }
@@ -90,7 +90,7 @@ LONG Coordinate(double v)
     return static_cast<LONG>(std::trunc(v));
 }
 
-CRect Unite(const CRect& a, const CRect& b)
+CRect UniteProjected(const CRect& a, const CRect& b)
 {
     if (b.IsRectEmpty())
         return a;
@@ -109,7 +109,7 @@ CRotate3dDo::~CRotate3dDo() = default;
 
 void CRotate3dDo::SetAngles(double x, double y, double z)
 {
-    m_angles = { NormaliseTilt(x), NormaliseTilt(y), NormaliseAngle(z) };
+    m_angles = { NormaliseTilt(x), NormaliseTilt(y), NormaliseViewAngle(z) };
     InvalidateCaches();
 }
 
@@ -121,7 +121,7 @@ void CRotate3dDo::SetPerspective(double perspective)
 
 void CRotate3dDo::SetPendingAngles(double x, double y, double z)
 {
-    m_anglesInUse = { NormaliseTilt(x), NormaliseTilt(y), NormaliseAngle(z) };
+    m_anglesInUse = { NormaliseTilt(x), NormaliseTilt(y), NormaliseViewAngle(z) };
 }
 
 CRotationVector CRotate3dDo::GetPresetAngles(int index)
@@ -243,7 +243,7 @@ void CRotate3dDo::CalcBounds()
     const CRect box = corners.GetBBox();
     SetCachedBounds(0, box);
     SetCachedBounds(1, box);
-    SetCachedBounds(2, Unite(box, GetEffectsHolder()->GetOutputRect(box)));
+    SetCachedBounds(2, UniteProjected(box, GetEffectsHolder()->GetOutputRect(box)));
 }
 
 void CRotate3dDo::ConvertToCurves(CBaseDoVector& curves) const

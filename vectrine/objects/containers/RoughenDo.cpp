@@ -27,12 +27,12 @@ constexpr double kJitterFactor = 9.155552842799158e-6;
 constexpr double kFlattenTolerance = 500;
 constexpr double kExpandSpacing = 0.32;
 
-LONG RoundHalfUp(double v)
+LONG RoundJitter(double v)
 {
     return static_cast<LONG>(std::floor(v + 0.5));
 }
 
-CRect Unite(const CRect& a, const CRect& b)
+CRect UniteRough(const CRect& a, const CRect& b)
 {
     if (b.IsRectEmpty())
         return a;
@@ -127,7 +127,7 @@ CPoint CRoughenDo::Jitter(const CPoint& p0, const CPoint& p1)
     // A nearly vertical step divides by one unit instead of by nothing.
     const double d = std::fabs(dx) < 2 ? (dx < 0 ? -1 : 1) : dx;
     const double angle = std::atan(dy / d);
-    return CPoint(p0.x + RoundHalfUp(a * std::sin(angle)), p0.y - RoundHalfUp(a * std::cos(angle)));
+    return CPoint(p0.x + RoundJitter(a * std::sin(angle)), p0.y - RoundJitter(a * std::cos(angle)));
 }
 
 void CRoughenDo::JitterRing(CPoint* points, INT_PTR count, bool closed)
@@ -371,8 +371,8 @@ void CRoughenDo::CalcBounds()
     Update();
     CRect kind0(0, 0, 0, 0), kind1(0, 0, 0, 0);
     for (const Kernel::CPtr<CPolyCurveDo>& rough : m_roughCurves) {
-        kind0 = Unite(kind0, rough->GetBoundsRect(0));
-        kind1 = Unite(kind1, rough->GetBoundsRect(2));
+        kind0 = UniteRough(kind0, rough->GetBoundsRect(0));
+        kind1 = UniteRough(kind1, rough->GetBoundsRect(2));
     }
     SetCachedBounds(0, kind0);
     SetCachedBounds(1, kind1);
@@ -382,7 +382,7 @@ void CRoughenDo::CalcBounds()
         effects = HasLayerEffects() ? GetEffectsHolder()->GetOutputRect(box3d) : box3d;
     else
         effects = GetEffectsHolder()->GetOutputRect(kind0);
-    SetCachedBounds(2, Unite(effects, kind1));
+    SetCachedBounds(2, UniteRough(effects, kind1));
 }
 
 void CRoughenDo::Serialize(CArchive& ar)
