@@ -22,7 +22,7 @@ namespace {
 
 // Corner types in drawing order: top-left, top-right, bottom-right, bottom-left.
 constexpr int kCornerTypes[4] = { 0, 1, 3, 2 };
-constexpr int kCornerAngles[4] = { 0, 27000, 18000, 9000 };  // by type 0..3
+constexpr int kCornerAngles[4] = { 0, 27000, 9000, 18000 };  // by type 0..3
 
 CRect InflatedBy(const CRect& r, int by)
 {

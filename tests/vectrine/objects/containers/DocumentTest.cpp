@@ -28,7 +28,8 @@ using namespace ContainersTest;
 
 namespace {
 
-constexpr int kCell = 100000;  // document units a cell (100 pixels)
+constexpr int kCell = 100000;  // document units a cell
+constexpr int kUnitsPerPixel = 400;
 
 Kernel::CPtr<CPolyCurveDo> Star(const CPoint& centre, int outer, int inner, COLORREF colour)
 {
@@ -88,9 +89,10 @@ Kernel::CPtr<CEnvelopeDo> MakeEnvelope(const CRect& r)
     envelope->OnChildrenChanged();
     Q2DEnvelope shape;
     shape.SetUndistortedBBox(CRect(0, 0, 1000, 1000));
+    // An arch above, a wave below, the right side drawn in.
     const Q2DDblPoint corners[4] = { { 100, 0 }, { 900, 0 }, { 1000, 1000 }, { 0, 1000 } };
-    const Q2DDblPoint controls[8] = { { 350, -300 }, { 650, 300 }, { 1000, 333 }, { 1000, 667 },
-                                      { 667, 1300 }, { 333, 700 },  { 0, 667 },    { 100, 333 } };
+    const Q2DDblPoint controls[8] = { { 350, -450 }, { 650, -450 }, { 800, 333 }, { 800, 667 },
+                                      { 667, 1300 }, { 333, 700 },  { 0, 667 },   { 100, 333 } };
     shape.SetShape(corners, controls);
     envelope->SetEnvelope(shape);
     return envelope;
@@ -123,7 +125,7 @@ Kernel::CPtr<CRoughenDo> MakeRoughStar(const CPoint& centre)
     Kernel::CPtr<CRoughenDo> rough = new CRoughenDo;
     rough->Add(Star(centre, 38000, 16000, RGB(250, 200, 60)).Get());
     rough->OnChildrenChanged();
-    rough->SetAmplitude(3000);
+    rough->SetAmplitude(25000);
     return rough;
 }
 
@@ -149,9 +151,11 @@ std::vector<CEntry> AllContainers()
     };
 }
 
+} // namespace
+
 // Any message the document shows is counted and answered, never waited on.
-int g_messages = 0;
-int CountMessage(HWND, LPCWSTR, LPCWSTR, UINT)
+static int g_messages = 0;
+static int CountMessage(HWND, LPCWSTR, LPCWSTR, UINT)
 {
     ++g_messages;
     return IDOK;
@@ -174,8 +178,6 @@ protected:
 
     VN_MESSAGEBOX_HOOK m_previous { nullptr };
 };
-
-} // namespace
 
 TEST_F(ContainersDocumentTest, EveryContainerComesBackFromTheDocumentFile)
 {
@@ -212,7 +214,7 @@ TEST(ContainersPicture, EachContainerInALabelledRow)
     const std::vector<CEntry> entries = AllContainers();
     const CRect sheet(0, 0, static_cast<int>(entries.size()) * kCell, kCell + 20000);
     QuarnGDI::CBitmapRC target;
-    ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+    ASSERT_TRUE(target.Create(sheet.Width() / kUnitsPerPixel, sheet.Height() / kUnitsPerPixel, &sheet));
     target.Clear(RGB(245, 245, 240));
     QuarnGDI::CRenderContextStack stack(&target);
     LOGFONTW font {};
@@ -229,9 +231,9 @@ TEST(ContainersPicture, EachContainerInALabelledRow)
     // Each cell shows something of its own.
     for (size_t i = 0; i < entries.size(); ++i) {
         int inked = 0;
-        for (int dx = 20; dx < 80; dx += 2)
-            for (int dy = 25; dy < 85; dy += 2)
-                inked += (target.GetPixel(int(i) * 100 + dx, dy) & 0xFFFFFF) != 0xF5F5F0;
+        for (int dx = 20000; dx < 80000; dx += 2000)
+            for (int dy = 25000; dy < 85000; dy += 2000)
+                inked += (target.GetPixel((int(i) * kCell + dx) / kUnitsPerPixel, dy / kUnitsPerPixel) & 0xFFFFFF) != 0xF5F5F0;
         EXPECT_GT(inked, 100) << CStringA(entries[i].label).GetString();
     }
     std::filesystem::create_directories(VN_TEST_OUTPUT);
