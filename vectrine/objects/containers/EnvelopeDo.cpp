@@ -61,8 +61,9 @@ CRect CEnvelopeDo::UndistortedBox() const
 
 void CEnvelopeDo::Refit()
 {
+    // The transform since fitting stays: it is where the children go when
+    // they are released, and the shape fitted here still shows it.
     m_envelope->SetUndistortedBBox(UndistortedBox());
-    m_envelopeTransform.SetToIdentity();
     InvalidateCaches();
 }
 
@@ -380,10 +381,6 @@ void CEnvelopeDo::Serialize(CArchive& ar)
     else if (ar.IsLoading())
         ReadOldTransform(ar, &m_envelopeTransform, 2);
     QCFF::SerializeAsWord(ar, m_styleIndex);
-    if (ar.IsLoading()) {
-        // The box follows the children; the transform read stays, so a
-        // child released after reopening still lands where it is shown.
-        m_envelope->SetUndistortedBBox(UndistortedBox());
-        InvalidateCaches();
-    }
+    if (ar.IsLoading())
+        Refit();
 }

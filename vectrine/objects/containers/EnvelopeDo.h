@@ -30,8 +30,7 @@ public:
     const Q2DLtGeneral& GetEnvelopeTransform() const { return m_envelopeTransform; }
     int GetStyleIndex() const { return m_styleIndex; }
     void SetStyleIndex(int index) { m_styleIndex = index; }
-    // The envelope's box becomes the children's undistorted box; the
-    // transform since fitting is forgotten.
+    // The envelope's box becomes the children's undistorted box.
     void Refit();
     // The outline through the envelope.
     void Distort(Q2DOutline& outline) const;

@@ -85,6 +85,10 @@ TEST(Envelope, MovingMovesTheShapeAndReleasingBakesTheMoveIntoTheChild)
     EXPECT_EQ(loaded->GetBoundsRect(0), envelope->GetBoundsRect(0));
     EXPECT_EQ(loaded->GetEnvelopeTransform().GetM13(), 5000);
 
+    // Nor does a change of line forget it.
+    envelope->SetLineStyle(QuarnGDI::CLineStyle(200), QuarnGDI::CLineStyle::MaskAll);
+    EXPECT_EQ(envelope->GetEnvelopeTransform().GetM13(), 5000);
+
     Kernel::CPtr<CGroupDo> layer = ObjectsTest::MakeGroup({});
     for (CEnvelopeDo* released : { envelope.Get(), loaded.Get() }) {
         CBaseDoPtr first = released->GetAt(0);
