@@ -8,6 +8,13 @@
 #include "core/document/VnDocModel.h"
 #include "objects/GroupDo.h"
 #include "objects/PolyCurveDo.h"
+#include "objects/containers/BorderDo.h"
+#include "objects/containers/EnvelopeDo.h"
+#include "objects/containers/PortholeDo.h"
+#include "objects/containers/Rotate3dDo.h"
+#include "objects/containers/RoughenDo.h"
+
+#include <Q2DEnvelope.h>
 
 #include <Q2DCurve.h>
 #include <QuarnGDI/FillSolid.h>
@@ -49,6 +56,60 @@ bool Save(const std::string& folder, const char* name, int pages, bool facing)
     return doc.OnSaveDocument(path.c_str()) != FALSE;
 }
 
+// One of each effect container, each round a rectangle or two.
+bool SaveContainers(const std::string& folder)
+{
+    CVectrineDoc doc;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(72000, 36000));
+    doc.SetDocModel(model);
+    CSpread* spread = doc.GetSpread(0);
+
+    Kernel::CPtr<CBorderDo> border = new CBorderDo;
+    border->SetWidth(900);
+    border->SetBorderRect(CRect(1000, 1000, 9000, 6000));
+    border->SetCornerPiece(Rect(CRect(0, 0, 100, 100)).Get(), 0);
+    border->SetEdgePiece(Rect(CRect(0, 0, 100, 50)).Get(), 0);
+    border->Add(Rect(CRect(2000, 2000, 3000, 3000)).Get());
+    spread->AddObject(border.Get());
+
+    Kernel::CPtr<CEnvelopeDo> envelope = new CEnvelopeDo;
+    envelope->Add(Rect(CRect(10000, 0, 14000, 3000)).Get());
+    envelope->OnChildrenChanged();
+    Q2DEnvelope shape;
+    shape.SetUndistortedBBox(CRect(0, 0, 1000, 1000));
+    const Q2DDblPoint corners[4] = { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } };
+    const Q2DDblPoint controls[8] = { { 333, -300 }, { 667, -300 }, { 1000, 333 }, { 1000, 667 },
+                                      { 667, 1000 },  { 333, 1000 },  { 0, 667 },    { 0, 333 } };
+    shape.SetShape(corners, controls);
+    envelope->SetEnvelope(shape);
+    spread->AddObject(envelope.Get());
+
+    for (int kind : { 0, 1, 2 }) {
+        Kernel::CPtr<CPortholeDo> porthole = new CPortholeDo;
+        porthole->SetPortholeKind(kind);
+        porthole->Add(Rect(CRect(0, 8000, 4000, 12000)).Get());
+        porthole->Add(Rect(CRect(1000, 9000, 3000, 11000)).Get());
+        spread->AddObject(porthole.Get());
+    }
+
+    Kernel::CPtr<CRotate3dDo> turned = new CRotate3dDo;
+    turned->Add(Rect(CRect(20000, 0, 26000, 4000)).Get());
+    turned->OnChildrenChanged();
+    turned->ApplyPreset(8);
+    spread->AddObject(turned.Get());
+
+    Kernel::CPtr<CRoughenDo> rough = new CRoughenDo;
+    rough->Add(Rect(CRect(30000, 0, 33000, 2000)).Get());
+    rough->OnChildrenChanged();
+    rough->SetAmplitude(300);
+    rough->Update();
+    spread->AddObject(rough.Get());
+
+    const std::wstring path = VnFromNativePath(folder + "/containers.vnd");
+    return doc.OnSaveDocument(path.c_str()) != FALSE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +120,7 @@ int main(int argc, char** argv)
     }
     SetUpDocuments();
     const std::string folder = argv[1];
-    const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true);
+    const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
+                    SaveContainers(folder);
     return ok ? 0 : 1;
 }

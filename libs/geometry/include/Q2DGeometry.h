@@ -16,4 +16,8 @@ public:
     static BOOL IsPointNearRegion(const POINT &pt, const Q2DPolyPolygon &polys, double distance, BOOL bClosed);
     // The distance from a point to the segment a-b.
     static double DistanceToSegment(const POINT &pt, const POINT &a, const POINT &b);
+    // Each ring with points added along its edges, evenly, so that no piece
+    // is longer than spacing millimetres (longer on rings whose length would
+    // need more than 65536 points). The given points all stay.
+    static void ExpandLines(const Q2DPolyPolygon &src, Q2DPolyPolygon &dst, double spacing);
 };

@@ -421,6 +421,10 @@ CDrawState CRenderContextStack::GetDrawState() const
     s.pClipMask = m_clips.empty() ? nullptr : m_clips.back().mask;
     s.pStack = const_cast<CRenderContextStack *>(this);
     s.pFont = GetFont();
+    if (const CRenderContext *rc = GetContext()) {
+        if (rc->GetFlags() & RCFlag_FillOnly) s.pen = CGDIPen();
+        if (rc->GetFlags() & RCFlag_LineOnly) s.brush = CGDIBrush();
+    }
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "core/document/VnDocModel.h"
 #include "objects/BaseDo.h"
 #include "objects/GroupDo.h"
+#include "objects/containers/BorderDo.h"
 
 #include "Vectrine/PagesRes.h"
 
@@ -151,6 +152,10 @@ void CSpread::AdaptPaperLayer(const CRect& newRect, const CRect& oldRect)
     if (!pPaper)
         return;
     const Q2DLtGeneral mapping(newRect, oldRect);
+    // A border keeps its width: the mapping goes into its inset rectangle.
+    for (int i = 0; i < pPaper->GetCount(); ++i)
+        if (auto* pBorder = dynamic_cast<CBorderDo*>(pPaper->GetItem(i)))
+            pBorder->Transform(mapping);
     for (int i = 0; i < pPaper->GetCount(); ++i) {
         auto* pGroup = dynamic_cast<CGroupDo*>(pPaper->GetItem(i));
         if (!pGroup)

@@ -37,6 +37,11 @@ struct CDrawState;
 
 // Flags of a render context (GetFlags/SetFlags).
 enum : DWORD {
+    // Only the fill of what is drawn shows (no line), or only its line (no
+    // fill): a clip view draws its mask's fill behind its content and its
+    // line in front.
+    RCFlag_FillOnly = 16,
+    RCFlag_LineOnly = 32,
     // Text is shown as text where the device can (small text on bitmaps is
     // drawn from hinted glyphs, which read better than exact outlines).
     RCFlag_TextAsText = 64,
