@@ -6,6 +6,7 @@
 
 #include "Cmd/Audio/Add.h"
 #include "Cmd/Audio/AudioConfig.h"
+#include "Cmd/Audio/AudioUtils.h"
 #include "Cmd/Audio/EffectCmd.h"
 #include "Cmd/Audio/FileSource.h"
 #include "Cmd/Audio/Mask.h"
@@ -25,11 +26,6 @@
 using namespace AudioTest;
 
 namespace {
-
-CTRange Samples(LONGLONG start, LONGLONG end)
-{
-    return CTRange(CTPos(start), CTPos(end), true, false);
-}
 
 // Two inputs, one output, nothing to do: for the base's behaviour.
 class CTwoInOne : public CAudioCmd
@@ -66,7 +62,7 @@ std::vector<std::unique_ptr<CAudioCmd>> EveryCommand()
     return all;
 }
 
-Kernel::CPtr<CAudioFrame> Run(CCmd& cmd)
+Kernel::CPtr<CAudioFrame> Executed(CCmd& cmd)
 {
     EXPECT_EQ(cmd.Execute(), CmdResult::Done);
     return OutputFrame(cmd);
@@ -160,7 +156,7 @@ TEST(AudioCommandBase, EffectsWorkInPlaceUnlessTheFrameIsShared)
             other = new CAudioData(in);
             other->AddUser();
         }
-        Kernel::CPtr<CAudioFrame> out = Run(effect);
+        Kernel::CPtr<CAudioFrame> out = Executed(effect);
         ASSERT_TRUE(out);
         EXPECT_EQ(out.Get() == in.Get(), !shared);
         EXPECT_FLOAT_EQ(F(*out->GetBuffer(), 0, 1), -1.0f);
@@ -236,7 +232,7 @@ TEST(Add, MixesThroughTheMatrixIntoTheBase)
             holder = new CAudioData(base);
             holder->AddUser();
         }
-        Kernel::CPtr<CAudioFrame> out = Run(add);
+        Kernel::CPtr<CAudioFrame> out = Executed(add);
         ASSERT_TRUE(out);
         EXPECT_EQ(out.Get() == base.Get(), !c.sharedBase);
         const CAudioBuffer& b = *out->GetBuffer();
@@ -263,7 +259,7 @@ TEST(Add, AddsOnlyWhatLiesWithinTheDestination)
     Kernel::CPtr<CAudioFrame> added = FrameOf(FloatBuffer({ { 1, 2, 3, 4 }, { 1, 2, 3, 4 } }), 2);
     Feed(add, 0, base);
     Feed(add, 1, added);
-    Kernel::CPtr<CAudioFrame> out = Run(add);
+    Kernel::CPtr<CAudioFrame> out = Executed(add);
     const float expected[] = { 0, 0, 1, 2 };
     for (DWORD i = 0; i < 4; ++i)
         EXPECT_EQ(F(*out->GetBuffer(), 0, i), expected[i]);
@@ -271,7 +267,7 @@ TEST(Add, AddsOnlyWhatLiesWithinTheDestination)
     CAdd early;
     Feed(early, 0, FrameOf(FloatBuffer({ { 0, 0, 0 }, { 0, 0, 0 } })));
     Feed(early, 1, FrameOf(FloatBuffer({ { 1, 2, 3 }, { 1, 2, 3 } }), -1));
-    out = Run(early);
+    out = Executed(early);
     EXPECT_EQ(F(*out->GetBuffer(), 0, 0), 2.0f);
     EXPECT_EQ(F(*out->GetBuffer(), 0, 1), 3.0f);
     EXPECT_EQ(F(*out->GetBuffer(), 0, 2), 0.0f);
@@ -300,7 +296,7 @@ TEST(Add, MasksWeighEachSampleWithOneOrFourChannels)
         Feed(add, 0, FrameOf(FloatBuffer({ { 0, 0, 0 }, { 0, 0, 0 } })));
         Feed(add, 1, FrameOf(FloatBuffer({ { 1, 1, 1 }, { 0.5f, 0.5f, 0.5f } })));
         Feed(add, 2, FrameOf(FloatBuffer(c.mask)));
-        Kernel::CPtr<CAudioFrame> out = Run(add);
+        Kernel::CPtr<CAudioFrame> out = Executed(add);
         for (DWORD i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(F(*out->GetBuffer(), 0, i), c.left[i]) << i;
             EXPECT_FLOAT_EQ(F(*out->GetBuffer(), 1, i), c.right[i]) << i;
@@ -321,7 +317,7 @@ TEST(Add, ZeroFactorsAndOtherTimeTransformsAddNothing)
         Kernel::CPtr<CAudioFrame> base = FrameOf(FloatBuffer({ { 0.5f }, { 0.5f } }));
         Feed(add, 0, base);
         Feed(add, 1, FrameOf(FloatBuffer({ { 1 }, { 1 } })));
-        Kernel::CPtr<CAudioFrame> out = Run(add);
+        Kernel::CPtr<CAudioFrame> out = Executed(add);
         EXPECT_EQ(out.Get(), base.Get());
         EXPECT_EQ(F(*out->GetBuffer(), 0, 0), 0.5f);
         EXPECT_EQ(scope.Messages().Count(), retimed ? 1u : 0u);
@@ -377,7 +373,7 @@ TEST(Mask, VaryingEnvelopesMakePerSampleData)
     EXPECT_EQ(volume.GetKind(), CMask::Factor);
     const double g = std::pow(10.0, -3.0 / 20.0);
     EXPECT_NEAR(volume.GetConstantMatrix()(0, 0), g, 1e-6);
-    Kernel::CPtr<CAudioFrame> v = Run(volume);
+    Kernel::CPtr<CAudioFrame> v = Executed(volume);
     ASSERT_TRUE(v);
     ASSERT_EQ(v->GetBuffer()->GetChannelCount(), 1);
     EXPECT_EQ(v->GetValidRange(), Kernel::CInterval<LONG>(0, 5));
@@ -393,7 +389,7 @@ TEST(Mask, VaryingEnvelopesMakePerSampleData)
     const Kernel::CMatrix<double> constant = pan.GetConstantMatrix();
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(constant(k / 2, k % 2), 0.125, 1e-9) << k;
-    Kernel::CPtr<CAudioFrame> q = Run(pan);
+    Kernel::CPtr<CAudioFrame> q = Executed(pan);
     ASSERT_EQ(q->GetBuffer()->GetChannelCount(), 4);
     // Full left in mode 0: both inputs to the left output; full right the reverse.
     const float left[] = { 1, 1, 0, 0 }, right[] = { 0, 0, 1, 1 };
@@ -414,13 +410,13 @@ TEST(Mask, ConstantPansAroundAVaryingOneReachTheOutputOnce)
     mask.AddPanEntry(3, CLineEnvelope(0.0, 0.0));
     mask.AddPanEntry(0, CLineEnvelope(-1.0, 1.0));
     mask.AddPanEntry(1, CLineEnvelope(1.0, 0.0));
-    Kernel::CPtr<CAudioFrame> q = Run(mask);
+    Kernel::CPtr<CAudioFrame> q = Executed(mask);
     CAdd add;
     add.m_matrix = mask.GetConstantMatrix();
     Feed(add, 0, FrameOf(FloatBuffer({ { 0, 0, 0 }, { 0, 0, 0 } })));
     Feed(add, 1, FrameOf(FloatBuffer({ { 1, 1, 1 }, { 0.5f, 0.5f, 0.5f } })));
     Feed(add, 2, q);
-    Kernel::CPtr<CAudioFrame> out = Run(add);
+    Kernel::CPtr<CAudioFrame> out = Executed(add);
     const double c = std::pow(10.0, -6.0 / 20.0);
     const double in[2] = { 1.0, 0.5 };
     for (DWORD t = 0; t < 3; ++t) {
@@ -447,7 +443,7 @@ TEST(Meter, TenRecordsASecondOfFloatReachTheLevelsCache)
     }
     Kernel::CPtr<CAudioFrame> in = FrameOf(FloatBuffer({ left, right }));
     Feed(meter, 0, in);
-    Kernel::CPtr<CAudioFrame> out = Run(meter);
+    Kernel::CPtr<CAudioFrame> out = Executed(meter);
     EXPECT_EQ(out.Get(), in.Get());
     // The block starts one second in: the records cover seconds 1 to 2, each
     // a tenth long; the level of a segment is its peak.
@@ -477,7 +473,7 @@ TEST(Meter, PassesIntegerSamplesUnmeasuredAndNeedsACache)
     meter.m_blockRange = Samples(0, 100);
     Kernel::CPtr<CAudioFrame> in = FrameOf(Int16Buffer({ std::vector<short>(100, 1000) }));
     Feed(meter, 0, in);
-    EXPECT_EQ(Run(meter).Get(), in.Get());
+    EXPECT_EQ(Executed(meter).Get(), in.Get());
     float level = 0.0f;
     EXPECT_FALSE(levels->GetCacheLevel(0, &level, CTPos(0LL), 0, CTDur(0LL)));
 
@@ -508,7 +504,7 @@ TEST(Terminate, ConvertsTheMixToTheOutputFormat)
         terminate.m_channels = c.channels;
         terminate.m_sampleRate = 22050;
         Feed(terminate, 0, FrameOf(FloatBuffer({ { 0.5f, -1.0f, 0.25f }, { 0.25f, -1.0f, 2.0f } })));
-        Kernel::CPtr<CAudioFrame> out = Run(terminate);
+        Kernel::CPtr<CAudioFrame> out = Executed(terminate);
         ASSERT_TRUE(out);
         const CAudioBuffer& b = *out->GetBuffer();
         EXPECT_EQ(b.GetBitsPerSample(), c.bits);
@@ -530,14 +526,14 @@ TEST(Terminate, PassesABlockThatAlreadyFitsAndPlacesOneThatDoesNot)
     terminate.m_blockRange = Samples(0, 3);
     Kernel::CPtr<CAudioFrame> fits = FrameOf(Int16Buffer({ { 1, 2, 3 }, { 4, 5, 6 } }));
     Feed(terminate, 0, fits);
-    EXPECT_EQ(Run(terminate).Get(), fits.Get());
+    EXPECT_EQ(Executed(terminate).Get(), fits.Get());
 
     // A part of a block at device position 2 of 4: silence before it, and what
     // lies past the block's end is not written.
     CTerminateCmd placing;
     placing.m_blockRange = Samples(0, 4);
     Feed(placing, 0, FrameOf(Int16Buffer({ { 7, 8, 9 }, { -7, -8, -9 } }), 2));
-    Kernel::CPtr<CAudioFrame> out = Run(placing);
+    Kernel::CPtr<CAudioFrame> out = Executed(placing);
     const short left[] = { 0, 0, 7, 8 };
     for (DWORD i = 0; i < 4; ++i) {
         EXPECT_EQ(S(*out->GetBuffer(), 0, i), left[i]) << i;
@@ -547,7 +543,7 @@ TEST(Terminate, PassesABlockThatAlreadyFitsAndPlacesOneThatDoesNot)
     CTerminateCmd odd;
     odd.m_blockRange = Samples(0, 2);
     Feed(odd, 0, FrameOf(FloatBuffer({ { 1, 1 }, { 1, 1 }, { 1, 1 } })));
-    out = Run(odd);
+    out = Executed(odd);
     EXPECT_EQ(S(*out->GetBuffer(), 0, 0), 0);
     CTerminateCmd empty;
     EXPECT_EQ(empty.Execute(), CmdResult::Failed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Cmd/Audio/AudioData.h"
+#include "Cmd/core/Cmd.h"
 #include "Cmd/core/Pin.h"
 
 #include "engine/frames/AudioBuffer.h"
@@ -22,6 +23,12 @@ namespace AudioTest {
 using namespace QuarnAV;
 using namespace QuarnAV::Cmd;
 using namespace QuarnAV::Cmd::Audio;
+
+// Sample positions [start, end) as a range.
+inline CTRange Samples(LONGLONG start, LONGLONG end)
+{
+    return CTRange(CTPos(start), CTPos(end), true, false);
+}
 
 // Planar float: one list per channel, all of one length.
 inline Kernel::CPtr<CAudioBuffer> FloatBuffer(const std::vector<std::vector<float>>& channels)

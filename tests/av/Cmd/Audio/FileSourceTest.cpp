@@ -19,11 +19,6 @@ using namespace AudioTest;
 
 namespace {
 
-CTRange Samples(LONGLONG start, LONGLONG end)
-{
-    return CTRange(CTPos(start), CTPos(end), true, false);
-}
-
 // Left carries the file position modulo 10000, right its negation; 8-bit
 // streams carry 128 plus or minus the position modulo 100.
 short Left16(LONGLONG pos)
@@ -81,18 +76,25 @@ CMiner* MakePositionMiner(CMineThread* mine, CBitmapAllocator* allocator)
     return new PositionMiner(mine, allocator);
 }
 
-class CAnswers : public Kernel::CRefCount
+} // namespace
+
+// The pipeline's side of a request: counts answers and gives back the reference.
+class CAudioAnswers : public Kernel::CRefCount
 {
 public:
     std::atomic<int> answered { 0 };
 };
 
-void OnAnswer(LONG, const CMineRequestTarget&, LONG, ULONG_PTR user)
+namespace {
+
+void OnAudioAnswer(LONG, const CMineRequestTarget&, LONG, ULONG_PTR user)
 {
-    auto* answers = reinterpret_cast<CAnswers*>(user);
+    auto* answers = reinterpret_cast<CAudioAnswers*>(user);
     ++answers->answered;
     answers->Release();
 }
+
+} // namespace
 
 class AudioFileSource : public testing::Test
 {
@@ -104,7 +106,7 @@ protected:
         mine->AddRef();
         mine->StartUp();
         answers->AddRef();
-        context.m_callback = &OnAnswer;
+        context.m_callback = &OnAudioAnswer;
         context.m_user = answers;
     }
     void TearDown() override
@@ -143,11 +145,9 @@ protected:
     }
 
     CMine* mine { nullptr };
-    CAnswers* answers { new CAnswers };
+    CAudioAnswers* answers { new CAudioAnswers };
     CRequestContext context;
 };
-
-} // namespace
 
 TEST(AudioSourceMap, LoopingCutsTheLocalRangeAtEachRepeat)
 {
