@@ -1,5 +1,7 @@
 #include "Cmd/Video/FillRoutines.h"
 
+#include <Raster/TextureBase.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -63,6 +65,30 @@ void FillAlpha(Kernel::CBaseBitmap& bitmap, const CRect& rect, BYTE alpha)
         BYTE* d = bitmap.GetBits(CPoint(area.left, r));
         for (LONG x = area.left; x < area.right; ++x, d += 4)
             d[3] = alpha;
+    }
+}
+
+void FillColourRect(Kernel::CBaseBitmap& bitmap, const CRect& rect, DWORD colour)
+{
+    if (rect.IsRectEmpty() || !bitmap.GetBits())
+        return;
+    const float levels[4] = { float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                              float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 24) & 0xFF) / 255.0f };
+    const double x[4] = { double(rect.left), double(rect.right), double(rect.right), double(rect.left) };
+    const double y[4] = { double(rect.top), double(rect.top), double(rect.bottom), double(rect.bottom) };
+    Texture::CTextureBase::CreateTexturer(levels)->FillPolygon(bitmap, x, y, 4);
+}
+
+void FillChequerboard(Kernel::CBaseBitmap& bitmap, COLORREF first, COLORREF second, LONG mask)
+{
+    if (bitmap.GetBitsPerPixel() != 32 || !bitmap.GetBits())
+        return;
+    const BYTE a[4] = { BYTE(first >> 16), BYTE(first >> 8), BYTE(first), 255 };
+    const BYTE b[4] = { BYTE(second >> 16), BYTE(second >> 8), BYTE(second), 255 };
+    for (LONG y = 0; y < std::abs(bitmap.Height()); ++y) {
+        BYTE* d = bitmap.GetBits(CPoint(0, y));
+        for (LONG x = 0; x < bitmap.Width(); ++x, d += 4)
+            std::memcpy(d, ((x ^ y) & mask) != 0 ? b : a, 4);
     }
 }
 
