@@ -110,6 +110,16 @@ bool Channels(CAudioBuffer& b, int count, float* channels[4])
     return true;
 }
 
+// The matrix of sample t becomes m times it, from the values before the step.
+void MultiplyAt(float* c[4], DWORD t, const CMatrix& m)
+{
+    const double q00 = c[0][t], q01 = c[1][t], q10 = c[2][t], q11 = c[3][t];
+    c[0][t] = float(m(0, 0) * q00 + m(0, 1) * q10);
+    c[1][t] = float(m(0, 0) * q01 + m(0, 1) * q11);
+    c[2][t] = float(m(1, 0) * q00 + m(1, 1) * q10);
+    c[3][t] = float(m(1, 0) * q01 + m(1, 1) * q11);
+}
+
 // Q(t) = P(e(t)) x Q(t), or P(e(t)) itself.
 bool ApplyPanEnvelope(CAudioBuffer& q, const CEnvelopeFn& envelope, int mode, bool multiply)
 {
@@ -123,11 +133,7 @@ bool ApplyPanEnvelope(CAudioBuffer& q, const CEnvelopeFn& envelope, int mode, bo
                 c[k][t] = float(p(k / 2, k % 2));
             continue;
         }
-        const double q00 = c[0][t], q01 = c[1][t], q10 = c[2][t], q11 = c[3][t];
-        c[0][t] = float(p(0, 0) * q00 + p(0, 1) * q10);
-        c[1][t] = float(p(0, 0) * q01 + p(0, 1) * q11);
-        c[2][t] = float(p(1, 0) * q00 + p(1, 1) * q10);
-        c[3][t] = float(p(1, 0) * q01 + p(1, 1) * q11);
+        MultiplyAt(c, t, p);
     }
     return true;
 }
@@ -379,13 +385,8 @@ bool MultiplyByMatrix(CAudioBuffer& q, const CMatrix& m)
     float* c[4];
     if (m.GetRows() != 2 || m.GetCols() != 2 || !Channels(q, 4, c))
         return false;
-    for (DWORD t = 0; t < q.GetSampleCount(); ++t) {
-        const double q00 = c[0][t], q01 = c[1][t], q10 = c[2][t], q11 = c[3][t];
-        c[0][t] = float(m(0, 0) * q00 + m(0, 1) * q10);
-        c[1][t] = float(m(0, 0) * q01 + m(0, 1) * q11);
-        c[2][t] = float(m(1, 0) * q00 + m(1, 1) * q10);
-        c[3][t] = float(m(1, 0) * q01 + m(1, 1) * q11);
-    }
+    for (DWORD t = 0; t < q.GetSampleCount(); ++t)
+        MultiplyAt(c, t, m);
     return true;
 }
 

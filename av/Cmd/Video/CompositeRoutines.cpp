@@ -1,5 +1,6 @@
 #include "Cmd/Video/CompositeRoutines.h"
 
+#include "Cmd/Video/FillRoutines.h"
 #include "Cmd/Video/RowRoutines.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace QuarnAV::Cmd::Video {
 
 namespace {
-
-CRect WithinBitmap(const Kernel::CBaseBitmap& bitmap, const CRect& rect)
-{
-    CRect clipped;
-    clipped.IntersectRect(rect, CRect(0, 0, bitmap.Width(), std::abs(bitmap.Height())));
-    return clipped;
-}
 
 BYTE RoundByte(double v)
 {
@@ -48,7 +42,7 @@ void CompositeFill(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& backgrou
     if (colour.IsNone() || alpha.IsNone() || dst.GetBitsPerPixel() != 32 || background.GetBitsPerPixel() != 32
         || mask.GetBitsPerPixel() != 8 || !dst.GetBits() || !background.GetBits() || !mask.GetBits())
         return;
-    const CRect area = WithinBitmap(dst, WithinBitmap(background, rect));
+    const CRect area = ClipToBitmap(dst, ClipToBitmap(background, rect));
     const CRect maskArea(0, 0, mask.Width(), std::abs(mask.Height()));
     for (LONG y = area.top; y < area.bottom; ++y) {
         for (LONG x = area.left; x < area.right; ++x) {

@@ -7,20 +7,16 @@
 
 namespace QuarnAV::Cmd::Video {
 
-namespace {
-
-CRect InBitmap(const Kernel::CBaseBitmap& bitmap, const CRect& rect)
+CRect ClipToBitmap(const Kernel::CBaseBitmap& bitmap, const CRect& rect)
 {
     CRect clipped;
     clipped.IntersectRect(rect, CRect(0, 0, bitmap.Width(), std::abs(bitmap.Height())));
     return clipped;
 }
 
-} // namespace
-
 void FillSolid(Kernel::CBaseBitmap& bitmap, LONG x, LONG y, LONG width, LONG rows, COLORREF colour)
 {
-    const CRect area = InBitmap(bitmap, CRect(x, y, x + width, y + rows));
+    const CRect area = ClipToBitmap(bitmap, CRect(x, y, x + width, y + rows));
     if (area.IsRectEmpty() || !bitmap.GetBits())
         return;
     if (bitmap.GetBitsPerPixel() == 32) {
@@ -41,7 +37,7 @@ void FillOutside(Kernel::CBaseBitmap& bitmap, const CRect& outer, DWORD value, c
 {
     if (bitmap.GetBitsPerPixel() != 32 || !bitmap.GetBits())
         return;
-    const CRect area = InBitmap(bitmap, outer);
+    const CRect area = ClipToBitmap(bitmap, outer);
     CRect hole;
     hole.IntersectRect(area, inner);
     for (LONG r = area.top; r < area.bottom; ++r) {
@@ -60,7 +56,7 @@ void FillAlpha(Kernel::CBaseBitmap& bitmap, const CRect& rect, BYTE alpha)
 {
     if (bitmap.GetBitsPerPixel() != 32 || !bitmap.GetBits())
         return;
-    const CRect area = InBitmap(bitmap, rect);
+    const CRect area = ClipToBitmap(bitmap, rect);
     for (LONG r = area.top; r < area.bottom; ++r) {
         BYTE* d = bitmap.GetBits(CPoint(area.left, r));
         for (LONG x = area.left; x < area.right; ++x, d += 4)

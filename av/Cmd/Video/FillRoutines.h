@@ -5,6 +5,9 @@
 
 namespace QuarnAV::Cmd::Video {
 
+// The part of the rectangle inside the bitmap.
+CRect ClipToBitmap(const Kernel::CBaseBitmap& bitmap, const CRect& rect);
+
 // 32 bits: the bitmap's Clear of the rectangle; 24 bits: every pixel of each
 // row gets the colour's three bytes (low byte first).
 void FillSolid(Kernel::CBaseBitmap& bitmap, LONG x, LONG y, LONG width, LONG rows, COLORREF colour);
