@@ -36,6 +36,6 @@ TEST(OneColourTexturer, PaintsThePixelsInsideThePolygon)
     CTestBitmap bitmap(4, 4, Kernel::PixelFormat_32Alpha);
     const double x[3] = { 0, 4, 0 }, y[3] = { 0, 0, 4 };
     EXPECT_FALSE(texturer->FillPolygon(bitmap, x, y, 3));
-    const double far[4] = { 100, 101, 101, 100 }, farY[4] = { 0, 0, 1, 1 };
-    EXPECT_FALSE(texturer->FillPolygon(bitmap, far, farY, 4));
+    const double awayX[4] = { 100, 101, 101, 100 }, awayY[4] = { 0, 0, 1, 1 };
+    EXPECT_FALSE(texturer->FillPolygon(bitmap, awayX, awayY, 4));
 }
