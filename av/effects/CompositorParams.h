@@ -3,6 +3,7 @@
 // plain blend.
 #pragma once
 
+#include "effects/XFBlendStruct.h"
 #include "records/VideoParams.h"
 #include "records/VideoRenderTypes.h"
 
@@ -32,6 +33,10 @@ public:
         BlendMode scratch = BlendMode_Normal;
         return IsBlender(scratch);
     }
+    // True, with the structure filled, for a transition that at its current
+    // progress is a plain transform and blend; the structure is left alone
+    // otherwise.
+    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const { return false; }
     // A plain blender works on fields.
     virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
     // The output area the two input areas reach: by default their union.

@@ -4,6 +4,11 @@
 #include "Cmd/Video/RowRoutines.h"
 
 #include "engine/frames/VideoFrame.h"
+#include "engine/geometry/VerticalSplit.h"
+#include "engine/time/Rounding.h"
+
+#include <Q2DLtGeneral.h>
+#include <Q2DLtPlanar.h>
 
 namespace QuarnAV::Cmd::Video {
 
@@ -23,6 +28,20 @@ void CFieldKill::Serialize(CArchive& ar)
     ar << LONG(10);
     CVideoEffectCmd::Serialize(ar);
     ar << m_field;
+}
+
+bool CFieldKill::TakeTransform(const Q2DLtPlanar& in, Q2DLtPlanar& out, Q2DLtPlanar& vertical)
+{
+    Q2DLtGeneral rest;
+    if (!SplitVerticalTransform(in, vertical, rest))
+        return false;
+    const LONGLONG lines = RoundNearestEven(rest.GetM23());
+    if (lines % 2 != 0 && m_field != 2)
+        m_field = 1 - m_field;
+    // Field lines: half the frame's, rounded down (an arithmetic shift).
+    rest.SetM23(double(lines >> 1));
+    out = rest;
+    return true;
 }
 
 bool CFieldKill::GetFieldCodes(int codes[2]) const

@@ -21,6 +21,10 @@ public:
     void GetRequiredRect(CRect& input, const CRect& output) override;
     void GetAffectedRectOf(CRect& output, const CRect& input) override;
     CmdResult Execute(CVideoFrame*& out, CVideoFrame* in) override;
+    // The frame transform in splits into the vertical part, which stays before
+    // the kill, and the rest, which moves after it into field space (half the
+    // lines); an odd number of lines moved swaps the field kept.
+    bool TakeTransform(const Q2DLtPlanar& in, Q2DLtPlanar& out, Q2DLtPlanar& vertical) override;
 
     LONG GetField() const { return m_field; }
     void SetField(LONG field) { m_field = field; }

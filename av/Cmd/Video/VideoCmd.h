@@ -40,8 +40,9 @@ public:
     virtual bool IsLinear() const { return false; }
     // Re-expresses the command's own transform for the other field structure.
     virtual bool ChangeBasis(int from, int to) { return false; }
-    // Moves a frame-space transform to the other side of the command.
-    virtual bool TakeTransform(const Q2DLtPlanar& in, Q2DLtPlanar& out, const Q2DLtPlanar& frame) { return false; }
+    // Moves a frame-space transform to the other side of the command: out is
+    // what follows the command, vertical what must stay before it.
+    virtual bool TakeTransform(const Q2DLtPlanar& in, Q2DLtPlanar& out, Q2DLtPlanar& vertical) { return false; }
     // Extension points that no command takes up yet.
     virtual bool Hook3(int, int, int) { return false; }
     virtual bool Hook1(int) { return false; }

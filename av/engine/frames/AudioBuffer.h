@@ -14,6 +14,7 @@ namespace QuarnAV {
 
 // The low byte is the bits per sample; 0x8000 marks floating point.
 enum AudioSampleDataType : LONG {
+    AudioSample_UInt8 = 8, // unsigned, silence at 128
     AudioSample_Int16 = 16,
     AudioSample_Float32 = 0x8020,
 };
