@@ -5,6 +5,7 @@
 
 #include "records/VideoParams.h"
 #include "records/VideoRenderTypes.h"
+#include "effects/XFBlendStruct.h"
 
 #include <Q2DLtScale.h>
 
@@ -31,6 +32,18 @@ public:
     {
         BlendMode scratch = BlendMode_Normal;
         return IsBlender(scratch);
+    }
+    // True, with the structure filled, when the transition at its progress is a
+    // plain transform and blend; a plain blender mixes by its progress without
+    // moving either picture.
+    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const
+    {
+        BlendMode mode = BlendMode_Normal;
+        if (!IsBlender(mode))
+            return false;
+        blend.opacity = GetProgress();
+        blend.blendMode = mode;
+        return true;
     }
     // A plain blender works on fields.
     virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
