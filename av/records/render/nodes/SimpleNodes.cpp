@@ -58,13 +58,14 @@ CString CKillNode::Describe() const
 
 void CKillNode::PushKillsDown()
 {
+    // A child that cannot take the kill keeps it here: wrapping it in a new kill
+    // node would only be visited and wrapped again.
     if (m_kill != 2) {
-        for (CVideoNode* child = GetFirstChild(); child;) {
-            CVideoNode* next = child->GetNextSibling();
-            PushKill(child, m_kill);
-            child = next;
-        }
-        m_kill = 2;
+        bool taken = true;
+        for (CVideoNode* child = GetFirstChild(); child; child = child->GetNextSibling())
+            taken = child->AbsorbKill(m_kill) && taken;
+        if (taken)
+            m_kill = 2;
     }
     CVideoNode::PushKillsDown();
 }
