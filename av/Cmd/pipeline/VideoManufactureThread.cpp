@@ -21,6 +21,12 @@ CVideoManufactureThread::CVideoManufactureThread(CRenderEngine* engine) : CManuf
     m_format.SetFrameRate(25.0);
 }
 
+CVideoManufactureThread::~CVideoManufactureThread()
+{
+    Abort();
+    WaitUntilFinished(INFINITE);
+}
+
 double CVideoManufactureThread::GetSampleRate()
 {
     CLockNow lock(&m_positionLock);

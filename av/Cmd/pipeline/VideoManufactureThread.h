@@ -25,6 +25,9 @@ public:
     static constexpr int SkipWindow = 25;
 
     explicit CVideoManufactureThread(CRenderEngine* engine);
+    // Ends the thread while this object is still whole: its exit reports through
+    // virtual calls.
+    ~CVideoManufactureThread() override;
 
     void Go() override;
     bool DoSample(CMediaFrame** frame, CTRange& range) override;

@@ -12,6 +12,7 @@
 #include "records/ParamsEnvelope.h"
 
 #include "effects/SourceParams.h"
+#include "engine/time/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +23,12 @@ namespace {
 
 BYTE LevelOf(double opacity)
 {
-    const double x = 255.0 * opacity;
-    const double level = std::floor((std::rint(x) + std::rint(x + 1)) / 2);
-    return BYTE(level < 0 ? 0 : level > 255 ? 255 : level);
+    return CBlendNode::LevelOf(opacity);
 }
 
 LONGLONG RoundFractionHalfUp(const CDouble128& value)
 {
-    const double f = value.GetFraction();
-    return value.GetInteger() + LONGLONG(std::floor((std::rint(f) + std::rint(f + 1)) / 2));
+    return value.GetInteger() + RoundTiesUp(value.GetFraction());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/audio/ResampleTaps.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/geometry/PictureGeometry.h"
+#include "engine/time/Rounding.h"
 
 #include <Raster/FilterKernel.h>
 
@@ -40,11 +41,6 @@ public:
 private:
     CFilterKernel* m_kernel;
 };
-
-LONGLONG RoundHalfUp(double x)
-{
-    return LONGLONG(std::floor((std::rint(x) + std::rint(x + 1)) / 2));
-}
 
 double FloatingRemainder(double x, double period)
 {
@@ -215,7 +211,7 @@ CLinCombNode* CVideoRenderTree::MakeFileSourceNode(LPCWSTR file, LONG stream, co
         const double period = double((last - start).Ticks());
         if (loop)
             x = FloatingRemainder(x, period);
-        CTPos pos = start + CTDur(RoundHalfUp(x));
+        CTPos pos = start + CTDur(RoundTiesUp(x));
         if (pos < start)
             pos = start;
         if (pos >= last)

@@ -4,6 +4,7 @@
 #include "records/render/effects/EffectLeaf.h"
 
 #include "records/Envelope.h"
+#include "engine/time/Rounding.h"
 
 #include <cmath>
 
@@ -16,8 +17,7 @@ CEffectGroup* CEffectPlacement::GetGroup()
 
 int CEffectPlacement::Level(double opacity)
 {
-    const double x = 255.0 * opacity;
-    return int(std::floor((std::rint(x) + std::rint(x + 1)) / 2));
+    return int(RoundTiesUp(255.0 * opacity));
 }
 
 CEffectNode* CEffectHolder::BuildEffectTree() const

@@ -10,6 +10,8 @@
 #include "Cmd/Video/ProcBlend.h"
 #include "Cmd/Video/TransformCmd.h"
 
+#include "engine/time/Rounding.h"
+
 #include <Kernel/ProcessorFeatures.h>
 #include <Q2DLtGeneral.h>
 
@@ -18,13 +20,6 @@
 namespace QuarnAV {
 
 namespace {
-
-BYTE LevelOf(double x)
-{
-    const double v = 255.0 * x;
-    const double level = std::floor((std::rint(v) + std::rint(v + 1)) / 2);
-    return BYTE(level < 0 ? 0 : level > 255 ? 255 : level);
-}
 
 bool PerPixelMode(LONG mode)
 {
@@ -41,6 +36,12 @@ Q2DLtPlanar AffinePart(const Q2DLtPlanar& t)
 }
 
 } // namespace
+
+BYTE CBlendNode::LevelOf(double opacity)
+{
+    const LONGLONG level = RoundTiesUp(255.0 * opacity);
+    return BYTE(level < 0 ? 0 : level > 255 ? 255 : level);
+}
 
 CBlendNode::CBlendNode(BYTE opacity, LONG mode) : m_mode(mode), m_opacity(opacity) {}
 

@@ -46,6 +46,8 @@ public:
     BYTE TakeOpacity() override;
     CVideoNode* GetPassThroughChild() override;
 
+    // An opacity as a blend level: 255 x o rounded half up, kept to a byte.
+    static BYTE LevelOf(double opacity);
     // The result is the processed layer alone, or the background alone.
     bool IsSourceOnly() const;
     bool IsBackgroundOnly() const;

@@ -2,6 +2,7 @@
 
 #include "records/render/effects/EffectNode.h"
 #include "records/VideoParams.h"
+#include "engine/time/Rounding.h"
 
 #include <Q2DLtGeneral.h>
 #include <Q2DLtPlanar.h>
@@ -15,11 +16,6 @@ namespace QuarnAV {
 
 namespace {
 
-LONG RoundHalfUp(double x)
-{
-    return LONG(std::floor((std::rint(x) + std::rint(x + 1)) / 2));
-}
-
 // Scale-or-translate without vertical scale and with a whole-line vertical shift.
 bool IsFieldConvertible(const Q2DLtPlanar& t, LONG& n)
 {
@@ -28,7 +24,7 @@ bool IsFieldConvertible(const Q2DLtPlanar& t, LONG& n)
     const Q2DMatrix3x3& m = t.Matrix();
     if (std::fabs(m(1, 1) - 1.0) > 1e-4)
         return false;
-    n = RoundHalfUp(m(1, 2));
+    n = RoundTiesUp32(m(1, 2));
     return std::fabs(m(1, 2) - n) <= 1e-4;
 }
 
@@ -151,7 +147,7 @@ bool SplitVerticalTransform(const Q2DLtPlanar& t, Q2DLtPlanar& vertical, Q2DLtPl
 {
     const Q2DMatrix3x3& m = t.Matrix();
     if (t.IsScaleOrTranslate()) {
-        const LONG n = RoundHalfUp(m(1, 2));
+        const LONG n = RoundTiesUp32(m(1, 2));
         vertical = Q2DLtPlanar();
         vertical += Q2DLtScale(1, m(1, 1));
         vertical += Q2DLtTranslate(0, m(1, 2) - n);

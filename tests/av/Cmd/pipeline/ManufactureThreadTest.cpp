@@ -80,6 +80,11 @@ class ThrowingThread : public CVideoManufactureThread
 {
 public:
     using CVideoManufactureThread::CVideoManufactureThread;
+    ~ThrowingThread() override
+    {
+        Abort();
+        WaitUntilFinished(INFINITE);
+    }
     bool MakeFrame(CMediaFrame** frame, const CTPos& k) override
     {
         if (k.Ticks() == 3)
@@ -187,11 +192,18 @@ TEST_F(Manufacture, SeeksFlushesAndPlayTreeSwapsFromAnotherThread)
     engine.SetPlayTree(first.Get());
     Start();
     std::atomic<bool> done { false };
+    std::atomic<size_t> made { 0 };
+    // Swaps and flushes go by frames made, not by time, so that a slow build (a
+    // sanitizer's) still gets frames through between them.
     std::thread control([&] {
         CVideoManufactureThread* thread = engine.GetVideoThread();
         CVideoWarehouse* warehouse = engine.GetVideoWarehouse();
-        for (int round = 0; !done.load(); ++round) {
-            ::Sleep(15);
+        size_t last = 0;
+        for (int round = 0; !done.load(); ::Sleep(2)) {
+            if (made.load() < last + 4)
+                continue;
+            last = made.load();
+            ++round;
             engine.SetPlayTree(round % 2 ? first.Get() : second.Get());
             if (round % 3 == 0) {
                 warehouse->StartFlush();
@@ -205,10 +217,9 @@ TEST_F(Manufacture, SeeksFlushesAndPlayTreeSwapsFromAnotherThread)
             }
         }
     });
-    size_t made = 0;
     CVideoWarehouse* warehouse = engine.GetVideoWarehouse();
     const DWORD started = ::GetTickCount();
-    while (made < 250 && ::GetTickCount() - started < 120000) {
+    while (made < 250 && ::GetTickCount() - started < 280000) {
         Kernel::CPtr<CVideoFrame> frame;
         CTRange range;
         if (!warehouse->GetFrame(frame, &range, 200)) {
@@ -223,7 +234,7 @@ TEST_F(Manufacture, SeeksFlushesAndPlayTreeSwapsFromAnotherThread)
     }
     done = true;
     control.join();
-    EXPECT_EQ(made, 250u);
+    EXPECT_EQ(made.load(), 250u);
 }
 
 TEST(ManufactureQuality, InitQualityFillsEachLevelAndNothingElse)
