@@ -3,9 +3,9 @@
 // plain blend.
 #pragma once
 
+#include "effects/XFBlendStruct.h"
 #include "records/VideoParams.h"
 #include "records/VideoRenderTypes.h"
-#include "effects/XFBlendStruct.h"
 
 #include <Q2DLtScale.h>
 
@@ -33,18 +33,10 @@ public:
         BlendMode scratch = BlendMode_Normal;
         return IsBlender(scratch);
     }
-    // True, with the structure filled, when the transition at its progress is a
-    // plain transform and blend; a plain blender mixes by its progress without
-    // moving either picture.
-    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const
-    {
-        BlendMode mode = BlendMode_Normal;
-        if (!IsBlender(mode))
-            return false;
-        blend.opacity = GetProgress();
-        blend.blendMode = mode;
-        return true;
-    }
+    // True, with the structure filled, for a transition that at its current
+    // progress is a plain transform and blend; the structure is left alone
+    // otherwise.
+    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const { return false; }
     // A plain blender works on fields.
     virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
     // The output area the two input areas reach: by default their union.

@@ -1,19 +1,18 @@
-// What a transition that is a plain transform and blend tells the render tree: the
-// layer's opacity and blend mode, and where the background and the incoming source
-// are moved before blending.
+// What a transition does at its progress when it is nothing but a transform and
+// a blend: the render tree then draws it as a blend node instead of running the
+// transition. Filled by CCompositorParams::IsTransformAndBlend over the render
+// tree's start values: opacity 1, blend mode 2, both transforms the identity.
 #pragma once
 
 #include <Q2DLtPlanar.h>
-#include <windef.h>
 
 namespace QuarnAV {
 
-struct XFBLENDSTRUCT
-{
-    double opacity { 1.0 };
-    LONG blendMode { 2 };
-    Q2DLtPlanar backgroundTransform;
-    Q2DLtPlanar sourceTransform;
+struct XFBLENDSTRUCT {
+    double m_opacity { 1.0 };
+    int m_blendMode { 2 };
+    Q2DLtPlanar m_bgTransform;
+    Q2DLtPlanar m_srcTransform;
 };
 
 } // namespace QuarnAV

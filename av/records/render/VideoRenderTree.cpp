@@ -118,12 +118,12 @@ CBlendNode* CVideoRenderTree::MakeLayerNode()
         if (!entry.params)
             continue;
         if (entry.params->IsTransformAndBlend(x)) {
-            layer = new CBlendNode(LevelOf(x.opacity), x.blendMode);
+            layer = new CBlendNode(LevelOf(x.m_opacity), x.m_blendMode);
             layer->SetCompositor(true);
-            if (!x.backgroundTransform.IsIdentity()) {
+            if (!x.m_bgTransform.IsIdentity()) {
                 auto* moved = new CBlendNode(255, 1);
                 moved->SetBaseFormat(format);
-                moved->SetLayerTransform(x.backgroundTransform);
+                moved->SetLayerTransform(x.m_bgTransform);
                 moved->SetResample(GetEffectiveSpatialResampling());
                 EnsureRoot();
                 CVideoNode* below = m_root->GetFirstChild();
@@ -148,7 +148,7 @@ CBlendNode* CVideoRenderTree::MakeLayerNode()
         layer->SetEffects(tree);
     }
     Q2DLtPlanar transform = m_transforms.back();
-    transform += x.sourceTransform;
+    transform += x.m_srcTransform;
     layer->SetLayerTransform(transform);
     layer->SetResample(GetEffectiveSpatialResampling());
     return layer;
