@@ -1,5 +1,7 @@
 #include "Q2DScrollView32.h"
 
+#include <Q2DDblPoint.h>
+
 #include <algorithm>
 #include <cmath>
 
