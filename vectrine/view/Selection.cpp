@@ -176,8 +176,9 @@ Q2DLtGeneral CSelection::GetTransform() const
 
 CPoint CSelection::GetCentre()
 {
+    // One object turns about its own centre of rotation.
     if (GetCount() == 1)
-        return m_objects.front()->GetAnchorPoint();
+        return m_objects.front()->GetRotationCentre();
     return m_centre;
 }
 

@@ -149,6 +149,8 @@ public:
     void AddCommandTarget(CBaseCt* pTarget);
     // Registers a target the view deletes with itself.
     void AdoptCommandTarget(CBaseCt* pTarget);
+    // Forgets every target; the adopted ones stay alive until the view goes.
+    void RemoveCommandTargets() { m_targets.clear(); }
     int GetCommandTargetCount() const { return static_cast<int>(m_targets.size()); }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

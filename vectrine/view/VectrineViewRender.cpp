@@ -52,7 +52,8 @@ void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
             continue;
         CQGdiDrawContext context(pStack, GetScreenDrawFlags());
         QuarnGDI::CTransformSession transform(pStack, TileSpreadToLayout(tile));
-        const CRect spreadRect = m_pTiles->GetTileSpreadRect(tile);
+        // The grid covers the pages, not the pasteboard around them.
+        const CRect spreadRect = pSpread->GetBounds();
         const DWORD flags = context.GetPaintFlags();
         pSpread->DrawBackdrop(*pStack, flags);
         if (gridBehind)
@@ -69,7 +70,7 @@ void CVectrineView::RenderSpread(QuarnGDI::CRenderContextStack* pStack, int inde
     CSpread* pSpread = pDoc != nullptr ? pDoc->GetSpread(index) : nullptr;
     if (pStack == nullptr || pSpread == nullptr || !m_pTiles)
         return;
-    const CRect spreadRect = m_pTiles->GetTileSpreadRect(TileOfSpread(index));
+    const CRect spreadRect = pSpread->GetBounds();
     const CPreferences* pPreferences = CPreferences::Instance();
     const bool gridBehind = pPreferences == nullptr || pPreferences->IsGridBehind();
     if (gridBehind)
@@ -153,12 +154,11 @@ void CVectrineView::InvalidateWindowRect(const CRect& window)
 void CVectrineView::InvalidateBufferRect(const CRect& window, bool clearFirst, bool erase)
 {
     PrepareScreen();
-    CRect layout = window;
-    m_ltWindowToLayout.ApplyToMaxRect(layout);
-    layout.NormalizeRect();
     if (clearFirst)
         m_pScreen->RemoveInvalidRegions();
-    m_pScreen->AddInvalidRect(layout, erase ? TRUE : FALSE);
+    // The buffer covers the client area pixel for pixel: no rounding through
+    // layout units.
+    m_pScreen->AddInvalidDeviceRect(window - m_pScreen->GetTarget(), erase ? TRUE : FALSE);
 }
 
 void CVectrineView::InvalidateSpreadArea(int index, const CRect& rect)

@@ -97,13 +97,13 @@ TEST_F(SelectionTest, EveryChangeOfTheObjectListEmptiesTheSelectedNodes)
     }
 }
 
-TEST_F(SelectionTest, CentreOfOneObjectIsItsAnchorAndMovesOnlyWithCleanBounds)
+TEST_F(SelectionTest, CentreOfOneObjectIsItsOwnAndMovesOnlyWithCleanBounds)
 {
     CSelection& s = Selection();
     s.SetSingle(objects[0].Get(), 0);
     s.SetCentre(CPoint(7, 9));
-    EXPECT_EQ(s.GetCentre(), objects[0]->GetAnchorPoint());
-    EXPECT_EQ(objects[0]->GetAnchorPoint(), CPoint(7, 9));
+    EXPECT_EQ(s.GetCentre(), CPoint(7, 9));
+    EXPECT_EQ(objects[0]->GetRotationCentre(), CPoint(7, 9));
 
     const Q2DLtGeneral move { Q2DLtTranslate(1000, 0) };
     struct Case { bool clean; CPoint expected; };
@@ -210,7 +210,7 @@ TEST_F(SelectionTest, SelectionBoxKnowsLinesAndTheLayerPosition)
         EXPECT_EQ(box.m_bAllHorizontalLines, c.h);
         EXPECT_EQ(box.m_bAllVerticalLines, c.v);
         EXPECT_EQ(box.m_nLayerPosition, c.position);
-        EXPECT_EQ(box.m_nSpread, c.list.empty() ? -1 : 0);
+        EXPECT_EQ(box.m_nSpread, 0);  // an empty selection keeps the spread it was given
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(SnapGridTest, DrawnSpacingKeepsLinesATenthOfAnInchApartOnScreen)
         { 7200, 20000, 72000, 36000 },      // 10 and 5 divide 10 but come too close: 2
         { 8000, 20000, 72000, 24000 },      // 9 divides by 3
         { 9000, 40000, 72000, 72000 },      // no divisor keeps 40000: the unit itself
-        { 9000, 20000, 5000, 20000 },       // a unit shorter than the spacing counts as the spacing
+        { 9000, 20000, 5000, 45000 },       // a unit shorter than the spacing counts as the spacing
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CSnapGridSlice::ChooseDrawSpacing(c.spacing, c.minimum, c.unit), c.drawn)

@@ -225,6 +225,9 @@ void Q2DScrollView32::UpdateBars()
 {
     if (GetSafeHwnd() == nullptr)
         return;
+    // Bars shown or hidden resize the client area: such resizes keep the zoom.
+    const bool ignoring = m_bIgnoreResize;
+    m_bIgnoreResize = true;
     const CRect area = GetViewArea();
     const double s = PixelsPerUnit();
     auto update = [&](int bar, int mode, double from, double to, int size, long long pos) {
@@ -242,6 +245,7 @@ void Q2DScrollView32::UpdateBars()
     };
     update(SB_HORZ, m_nBarsH, m_rcPaper.left * s, m_rcPaper.right * s, area.Width(), m_scrollX);
     update(SB_VERT, m_nBarsV, m_rcPaper.top * s, m_rcPaper.bottom * s, area.Height(), m_scrollY);
+    m_bIgnoreResize = ignoring;
 }
 
 int Q2DScrollView32::OnCreate(LPCREATESTRUCT lpCreateStruct)
