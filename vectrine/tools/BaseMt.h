@@ -34,6 +34,26 @@ public:
     virtual void RedrawFeedback(CVectrineView*, bool /*erase*/) {}
     virtual void AdaptToSelection(CVectrineView*) {}
     virtual void OnDocumentUpdate(CVectrineView*, CObject* /*pSender*/, LPARAM /*hint*/, CObject* /*pHint*/) {}
+    // Mouse and keys, with the message's arguments (flags, window point; or
+    // character, repeat count, flags).
+    virtual void OnMouseMove(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnLButtonDown(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnLButtonUp(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnLButtonDblClk(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnRButtonDown(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnRButtonUp(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnRButtonDblClk(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnMButtonDown(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual void OnMButtonUp(CVectrineView*, UINT /*flags*/, const CPoint& /*window*/) {}
+    virtual BOOL OnMouseWheel(CVectrineView*, UINT /*flags*/, int /*x*/, int /*y*/, short /*delta*/) { return FALSE; }
+    virtual void OnEscape(CVectrineView*) {}
+    virtual void OnKeyDown(CVectrineView*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) {}
+    virtual void OnKeyUp(CVectrineView*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) {}
+    // True (non-zero) when the tool consumed the character or key.
+    virtual BOOL OnChar(CVectrineView*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) { return FALSE; }
+    virtual BOOL OnSysKeyDown(CVectrineView*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) { return FALSE; }
+    virtual BOOL OnSysKeyUp(CVectrineView*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) { return FALSE; }
+    virtual bool AcceptsTyping() const { return false; }
     // The tool's own part under a layout point (handles and the like).
     virtual void HitTestToolPart(CVectrineView*, const CPoint& /*layout*/, CViewHit& /*hit*/) {}
 

@@ -180,6 +180,21 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL DoMouseWheel(UINT flags, int x, int y, short delta) override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -188,6 +203,8 @@ private:
     Q2DLtGeneral TileSpreadToLayout(const CTile& tile) const;
     void PrepareScreen();
     template <typename Change> void ChangeSelection(Change change, bool autoLayer);
+    // During a Shift or Ctrl drag only the newest waiting mouse move counts.
+    void CoalesceMouseMove(UINT& flags, CPoint& point);
     CSelection* HintSelection(CObject* pHint) const;
 
     CBaseMt* m_pTool { nullptr };

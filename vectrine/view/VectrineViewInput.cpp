@@ -161,3 +161,117 @@ bool CVectrineView::CheckCurrentLayerEditable(int index)
     AfxMessageBox(IDS_LAYER_NOT_EDITABLE, MB_ICONEXCLAMATION);
     return false;
 }
+
+// --- mouse and keys -----------------------------------------------------------------
+// Every path tests for a tool: there is none before the tool command target
+// makes one current, nor while the view is torn down.
+
+void CVectrineView::CoalesceMouseMove(UINT& flags, CPoint& point)
+{
+    if ((flags & MK_LBUTTON) == 0 || (flags & (MK_SHIFT | MK_CONTROL)) == 0)
+        return;
+    // Only mouse moves are taken out of the queue: keys typed during the drag
+    // stay for the tool.
+    MSG waiting;
+    while (::PeekMessage(&waiting, GetSafeHwnd(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+        flags = static_cast<UINT>(waiting.wParam);
+        point = CPoint(static_cast<short>(LOWORD(waiting.lParam)), static_cast<short>(HIWORD(waiting.lParam)));
+    }
+}
+
+void CVectrineView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CoalesceMouseMove(nFlags, point);
+    if (m_pTool != nullptr)
+        m_pTool->OnMouseMove(this, nFlags, point);
+    UpdateMouseFeedback(0x8);
+}
+
+void CVectrineView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnLButtonDown(this, nFlags, point);
+}
+
+void CVectrineView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnLButtonUp(this, nFlags, point);
+}
+
+void CVectrineView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnLButtonDblClk(this, nFlags, point);
+}
+
+void CVectrineView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnRButtonDown(this, nFlags, point);
+}
+
+void CVectrineView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnRButtonUp(this, nFlags, point);
+}
+
+void CVectrineView::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnRButtonDblClk(this, nFlags, point);
+}
+
+void CVectrineView::OnMButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnMButtonDown(this, nFlags, point);
+    Q2DScrollView32::OnMButtonDown(nFlags, point);
+}
+
+void CVectrineView::OnMButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnMButtonUp(this, nFlags, point);
+    Q2DScrollView32::OnMButtonUp(nFlags, point);
+}
+
+void CVectrineView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnKeyDown(this, nChar, nRepCnt, nFlags);
+    Q2DScrollView32::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CVectrineView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnKeyUp(this, nChar, nRepCnt, nFlags);
+    Q2DScrollView32::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CVectrineView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pTool == nullptr || !m_pTool->OnSysKeyDown(this, nChar, nRepCnt, nFlags))
+        Q2DScrollView32::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CVectrineView::OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pTool == nullptr || !m_pTool->OnSysKeyUp(this, nChar, nRepCnt, nFlags))
+        Q2DScrollView32::OnSysKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CVectrineView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pTool == nullptr || !m_pTool->OnChar(this, nChar, nRepCnt, nFlags))
+        Q2DScrollView32::OnChar(nChar, nRepCnt, nFlags);
+}
+
+BOOL CVectrineView::DoMouseWheel(UINT flags, int x, int y, short delta)
+{
+    if (m_pTool != nullptr && m_pTool->OnMouseWheel(this, flags, x, y, delta))
+        return TRUE;
+    return Q2DScrollView32::DoMouseWheel(flags, x, y, delta);
+}

@@ -57,6 +57,11 @@ public:
         Log("tool command");
         return TRUE;
     }
+    void OnMouseMove(CVectrineView*, UINT, const CPoint& point) override
+    {
+        Log("move " + std::to_string(point.x) + "," + std::to_string(point.y));
+    }
+    void OnKeyDown(CVectrineView*, UINT key, UINT, UINT) override { Log("key " + std::to_string(key)); }
 };
 
 class CRecordingTarget : public CBaseCt
@@ -349,6 +354,32 @@ TEST_F(ViewStructureTest, HintsReachTheToolBeforeFeedbackResumesAndTargetsLastFi
     view->SendMessage(WM_COMMAND, 7002);
     EXPECT_EQ(log, (std::vector<std::string> { "tool command", "second command" }));
     view->RemoveCommandTargets();
+    view->SetTool(nullptr);
+}
+
+TEST_F(ViewStructureTest, InputReachesTheToolWhenThereIsOne)
+{
+    // No tool yet (or any more): every path is safe.
+    view->SetTool(nullptr);
+    for (UINT message : { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN,
+                          WM_MBUTTONUP, WM_MOUSEMOVE, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP })
+        view->SendMessage(message, 0, MAKELPARAM(10, 10));
+
+    // A Shift drag takes the newest waiting move; the key typed meanwhile stays.
+    std::vector<std::string> log;
+    CRecordingTool tool;
+    view->SetTool(&tool);
+    g_log = &log;
+    const HWND hwnd = view->GetSafeHwnd();
+    ::PostMessage(hwnd, WM_KEYDOWN, 'A', 0);
+    ::PostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(30, 40));
+    ::PostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(50, -2));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string> { "move 50,-2" }));
+    MSG waiting;
+    ASSERT_TRUE(::PeekMessage(&waiting, hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(waiting.wParam, WPARAM('A'));
+    EXPECT_FALSE(::PeekMessage(&waiting, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
     view->SetTool(nullptr);
 }
 
