@@ -14,11 +14,15 @@
 #include "core/tiles/TileAll.h"
 #include "core/tiles/TileInPlace.h"
 #include "core/undo/DocChangeScope.h"
+#include "browser/VNTemplate.h"
+#include "studio/StudioManager.h"
 #include "tools/BaseMt.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "view/SnapGrid.h"
+#include "dialogs/RulerMan.h"
 #include "dialogs/ViewSnapper.h"
+#include "core/units/Measure.h"
 
 #include <Q2DDblSize.h>
 #include <QuarnGDI/ScreenRC.h>
@@ -54,6 +58,10 @@ constexpr int kUnitsPerInch = 72000;
 // Zoom range: 1 % to 5000 %, 100 % the reference.
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 50.0;
+// The rulers' bitmap and the control ids of their windows (the corner box,
+// then the two rulers).
+constexpr UINT kRulerBitmap = 198;
+constexpr UINT kRulerId = 100;
 
 // Each byte of the colour within 119..135: a grey the pages would not stand
 // out from, shown as 0x888888.
@@ -68,7 +76,7 @@ bool IsNearMidGrey(COLORREF colour)
 } // namespace
 
 CVectrineView::CVectrineView()
-    : m_pSnapGrid(std::make_unique<CSnapGrid>()), m_pSelectionBox(std::make_unique<CSelectionBox>()),
+    : m_pRulerMan(std::make_unique<RulerMan>(kRulerBitmap)), m_pSnapGrid(std::make_unique<CSnapGrid>()), m_pSelectionBox(std::make_unique<CSelectionBox>()),
       m_pScreen(std::make_unique<QuarnGDI::CScreenRC>(1))
 {
     if (const CPreferences* pPreferences = CPreferences::Instance())
@@ -81,6 +89,8 @@ CVectrineView::CVectrineView()
 
 CVectrineView::~CVectrineView()
 {
+    if (CStudioManager* pStudio = GetStudioManager())
+        pStudio->ReleaseView(this);
     m_pTiles.reset();
     m_targets.clear();
     m_ownedTargets.clear();
@@ -111,7 +121,15 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (Q2DScrollView32::OnCreate(lpCreateStruct) == -1)
         return -1;
+    if (!m_pRulerMan->Create(this, kRulerId, this))
+        return -1;
+    AttachRulers(m_pRulerMan.get());
+    const CPreferences* pPreferences = CPreferences::Instance();
+    m_settings.rulers = pPreferences == nullptr || pPreferences->IsShowRulers();
+    m_pRulerMan->Show(m_settings.rulers);
     m_pSnapper = std::make_unique<CViewSnapper>(GetDocument(), this);
+    if (CStudioManager* pStudio = GetStudioManager())
+        pStudio->SetActiveView(GetDocument(), this);
     SetUnitsPerInch(kUnitsPerInch);
     m_nCurrentSpread = 0;
     SetTileKind(TileOneSpread);
@@ -132,6 +150,28 @@ void CVectrineView::OnInitialUpdate()
     Q2DScrollView32::OnInitialUpdate();
 }
 
+void CVectrineView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    // The view last activated, so that a repeated activation does nothing.
+    static CView* s_pLastActivated = nullptr;
+    CVectrineDoc* pDoc = GetDocument();
+    if (pActivateView != s_pLastActivated) {
+        if (pActivateView == this && bActivate) {
+            if (CStudioManager* pStudio = GetStudioManager())
+                pStudio->SetActiveView(pDoc, this);
+            if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+                pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
+            m_contextIds.clear();
+        }
+        OnUpdate(bActivate ? this : nullptr, DocHint::ColourDisplay, nullptr);
+        s_pLastActivated = bActivate ? pActivateView : nullptr;
+    }
+    if (pDoc != nullptr && bActivate)
+        if (auto* pTemplate = dynamic_cast<CVNTemplate*>(pDoc->GetDocTemplate()))
+            pTemplate->LoadDocStrings(pDoc->IsAnimation() ? 905 : 128);
+    Q2DScrollView32::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
 BOOL CVectrineView::OnEraseBkgnd(CDC*)
 {
     // The buffer covers the whole client area.
@@ -146,6 +186,7 @@ void CVectrineView::OnSize(UINT nType, int cx, int cy)
     if (zoomed >= 0 && !IsIgnoringResize() && m_nTileKind != TileInPlace && cx > 0 && cy > 0)
         ZoomToSpread(zoomed);
     PrepareScreen();
+    LayoutRulers();
     InvalidateClient();
 }
 
@@ -452,8 +493,42 @@ void CVectrineView::SetupScreen()
         ZoomToSpread(-1);
     }
     PrepareScreen();
+    UpdateRulersAndNavigator();
     UpdateEraseColour();
     InvalidateClient();
+}
+
+void CVectrineView::UpdateRulersAndNavigator()
+{
+    if (!m_pRulerMan)
+        return;
+    const double factor = GetUnitFactor(kUnitHorizontal);
+    m_pRulerMan->SetUnit(factor > 0 ? GetUnitsPerInch() / factor : kUnitsPerInch, GetHorizontalUnit());
+    if (const CSpread* pSpread = GetCurrentSpread()) {
+        CRect page = pSpread->GetBounds();
+        GetSpreadToLayoutTransform(m_nCurrentSpread).ApplyToMaxRect(page);
+        page.NormalizeRect();
+        m_pRulerMan->SetPageExtent(page.left, page.top, page.Width(), page.Height());
+    }
+    m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
+}
+
+void CVectrineView::LayoutRulers()
+{
+    if (m_pRulerMan)
+        m_pRulerMan->Layout();
+}
+
+void CVectrineView::OnRulersChanged()
+{
+    if (m_pRulerMan && !m_pRulerMan->IsUpdating())
+        InvalidateClient();
+}
+
+void CVectrineView::OnRulerRightClick(const CPoint&)
+{
+    if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+        pMain->SendMessage(WM_COMMAND, ID_RULER_UNITS_MENU);
 }
 
 void CVectrineView::SetEraseColour(COLORREF colour)
@@ -499,6 +574,10 @@ void CVectrineView::PrepareScreen()
 void CVectrineView::GetBorderSizes(CRect& borders) const
 {
     Q2DScrollView32::GetBorderSizes(borders);
+    if (m_pRulerMan && m_pRulerMan->IsShown()) {
+        borders.left += RulerMan::kThickness;
+        borders.top += RulerMan::kThickness;
+    }
     if (m_nTileKind == TileInPlace)
         borders.InflateRect(15, 15, 15, 15);
 }
@@ -514,6 +593,8 @@ void CVectrineView::OnScrolledBy(int dx, int dy)
     if (m_pTool != nullptr)
         m_pTool->OnViewChanged(this);
     PrepareScreen();
+    if (m_pRulerMan)
+        m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     if (dx == 0 && dy == 0)
         return;
     CRect client;
@@ -542,6 +623,7 @@ void CVectrineView::OnZoomChanged()
         m_pTool->OnViewChanged(this);
     SetRasterDpi();
     PrepareScreen();
+    UpdateRulersAndNavigator();
     InvalidateClient();
 }
 
@@ -571,6 +653,12 @@ void CVectrineView::ApplyPreferences(const PreferenceChange& change)
         InvalidateAllPageHints();
     if (change.redraw)
         Invalidate(TRUE);
+    if (change.rulers) {
+        m_pRulerMan->Show(*change.rulers);
+        UpdateLayout();
+        LayoutRulers();
+        PrepareScreen();
+    }
     if (change.rulers || change.redrawEffects)
         InvalidateClient();
 }

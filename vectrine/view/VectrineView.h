@@ -9,6 +9,7 @@
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <QuarnGDI/Renderer.h>
 
+#include "dialogs/RulerOwner.h"
 #include "objects/ObjectsForward.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ struct CTile;
 struct CViewHit;
 struct PreferenceChange;
 
-class CVectrineView : public Q2DScrollView32, public QuarnGDI::CRenderer
+class CVectrineView : public Q2DScrollView32, public RulerOwner, public QuarnGDI::CRenderer
 {
     DECLARE_DYNCREATE(CVectrineView)
 public:
@@ -111,6 +112,10 @@ public:
     void SetScreenRect(bool invalidate);
     virtual void SetupScreen();
     void ApplyPreferences(const PreferenceChange& change);
+    // The rulers' unit, page extent and transform, from the document.
+    void UpdateRulersAndNavigator();
+    void OnRulersChanged() override;
+    void OnRulerRightClick(const CPoint& screen) override;
 
     // Rendering and invalidation.
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
@@ -171,11 +176,13 @@ protected:
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnInitialUpdate() override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
 
     void GetBorderSizes(CRect& borders) const override;
     void OnHideFeedback() override;
     void OnScrolledBy(int dx, int dy) override;
     void OnZoomChanged() override;
+    void LayoutRulers() override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -217,6 +224,7 @@ private:
     CBaseMt* m_pToolSet { nullptr };
     int m_nFeedbackReason { 0 };
     int m_nFeedbackSuspend { 1 };
+    std::unique_ptr<RulerMan> m_pRulerMan;
     std::unique_ptr<CSnapGrid> m_pSnapGrid;
     std::unique_ptr<CViewSnapper> m_pSnapper;
     std::unique_ptr<CSelectionBox> m_pSelectionBox;

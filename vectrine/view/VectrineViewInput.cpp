@@ -5,6 +5,7 @@
 
 #include "Vectrine/ViewRes.h"
 #include "commands/BaseCt.h"
+#include "dialogs/RulerMan.h"
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
 #include "core/document/Layer.h"
@@ -144,6 +145,13 @@ void CVectrineView::SelectAdded(CSelection* pSelection)
 
 void CVectrineView::UpdateMouseFeedback(int flags)
 {
+    if ((flags & 0x8) != 0 && m_pRulerMan && m_pRulerMan->IsShown()) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        m_pRulerMan->SetCursorPosition(cursor);
+        m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
+    }
     if ((flags & 0x10) != 0)
         if (CSelection* pSelection = GetSelection())
             pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);

@@ -9,6 +9,7 @@
 #include "core/document/Spread.h"
 #include "core/document/SpreadRect.h"
 #include "objects/BaseDo.h"
+#include "studio/StudioManager.h"
 #include "tools/BaseMt.h"
 #include "view/Selection.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr unsigned kViewActivated = 0x800;
 constexpr unsigned kOther = 0x10000;
+constexpr unsigned kNewContents = 0x400;
 
 } // namespace
 
@@ -33,7 +35,10 @@ void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
         return;
     const unsigned bits = static_cast<unsigned>(lHint);
     m_lastHint = bits;
+    CStudioManager* pStudio = GetStudioManager();
     if (bits == 0) {
+        if (pStudio != nullptr)
+            pStudio->SetActiveView(pDoc, this);
         InvalidateClient();
         SetupScreen();
         RedrawNow();
@@ -45,6 +50,8 @@ void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
             SuspendToolFeedback(0);
         if (bits & (DocHint::ObjectsRemoving | DocHint::BeginEdit | DocHint::EndEdit))
             InvalidateSelection(HintSelection(pHint));
+        if ((bits & kNewContents) && pStudio != nullptr)
+            pStudio->SetActiveView(pDoc, this);
         if (bits & DocHint::RefreshAll)
             SetupScreen();
         if (bits & DocHint::ObjectsDeleted)
@@ -81,4 +88,6 @@ void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     const std::vector<CBaseCt*> targets = m_targets;
     for (auto it = targets.rbegin(); it != targets.rend(); ++it)
         (*it)->OnDocumentUpdate(pSender, lHint, pHint);
+    if (pStudio != nullptr)
+        pStudio->OnDocumentUpdate(pSender, lHint, pHint);
 }
