@@ -6,6 +6,7 @@
 
 #include "commands/BaseCt.h"
 #include "core/DocHint.h"
+#include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/TileModel.h"
 #include "core/document/Guides.h"
@@ -19,6 +20,10 @@
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/ScreenRC.h>
 #include <afxpriv.h>
+#include <user/Window.h>
+
+#include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -555,6 +560,16 @@ TEST_F(ViewStructureTest, ViewOfADrawingIsDrawnTileByTileIntoThePicture)
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "view-one-spread.png").string();
     EXPECT_TRUE(screen.GetBitmap()->Save(CString(path.c_str()))) << path;
+    // The window as shown: painted from the buffer, with the rulers.
+    PreferenceChange showRulers;
+    showRulers.rulers = true;
+    view->ApplyPreferences(showRulers);
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const QImage window = vn::user::WidgetOf(frame->GetSafeHwnd())->grab().toImage();
+    const std::string shot = (std::filesystem::path(VN_TEST_OUTPUT) / "view-window.png").string();
+    EXPECT_TRUE(window.save(QString::fromStdString(shot))) << shot;
 
     view->SetTileKind(CVectrineView::TileAllSpreads);
     view->SetupScreen();
