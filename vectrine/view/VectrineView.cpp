@@ -659,7 +659,8 @@ void CVectrineView::ApplyPreferences(const PreferenceChange& change)
         LayoutRulers();
         PrepareScreen();
     }
-    if (change.rulers || change.redrawEffects)
+    // A setting that was given repaints even at its present value.
+    if (change.rulers || change.scrollBars || change.pageHints || change.redrawEffects)
         InvalidateClient();
 }
 
