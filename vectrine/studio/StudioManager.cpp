@@ -1,5 +1,8 @@
 #include "studio/StudioManager.h"
 
+#include "studio/StudioPane.h"
+#include "view/MainFrame.h"
+
 #include <Common/AppRegistry.h>
 
 #include <algorithm>
@@ -63,4 +66,32 @@ void CStudioManager::LoadLayout()
     for (Pane& pane : m_panes)
         if (!pane.name.IsEmpty())
             pane.wasVisible = registry.GetBool(kLayoutSection, pane.name, pane.wasVisible);
+}
+
+void CStudioManager::SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView)
+{
+    m_pActiveDoc = pDoc;
+    m_pActiveView = pView;
+    for (const Pane& pane : m_panes)
+        if (auto* pFollower = dynamic_cast<CStudioPane*>(pane.pWnd))
+            pFollower->SetActiveView(pDoc, pView);
+}
+
+void CStudioManager::ReleaseView(const CVectrineView* pView)
+{
+    if (pView != nullptr && pView == m_pActiveView)
+        SetActiveView(nullptr, nullptr);
+}
+
+void CStudioManager::OnDocumentUpdate(CView* pSender, LPARAM hint, CObject* pHint)
+{
+    for (const Pane& pane : m_panes)
+        if (auto* pFollower = dynamic_cast<CStudioPane*>(pane.pWnd))
+            pFollower->OnDocumentUpdate(pSender, hint, pHint);
+}
+
+CStudioManager* GetStudioManager()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? &pFrame->GetStudioManager() : nullptr;
 }

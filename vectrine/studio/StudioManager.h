@@ -6,6 +6,9 @@
 
 #include <vector>
 
+class CVectrineDoc;
+class CVectrineView;
+
 class CStudioManager
 {
 public:
@@ -28,6 +31,15 @@ public:
     // Reads what SaveLayout kept, for the next ShowPanes(true).
     void LoadLayout();
 
+    // The document and view the panes follow (null when none is active).
+    void SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView);
+    CVectrineDoc* GetActiveDocument() const { return m_pActiveDoc; }
+    CVectrineView* GetActiveView() const { return m_pActiveView; }
+    // Forgets a view that goes away.
+    void ReleaseView(const CVectrineView* pView);
+    // Every update hint of the active document, for the panes.
+    void OnDocumentUpdate(CView* pSender, LPARAM hint, CObject* pHint);
+
 private:
     struct Pane {
         CWnd* pWnd;
@@ -36,4 +48,9 @@ private:
     };
     std::vector<Pane> m_panes;
     bool m_hidden { false };
+    CVectrineDoc* m_pActiveDoc { nullptr };
+    CVectrineView* m_pActiveView { nullptr };
 };
+
+// The main frame's studio manager; null without a main frame.
+CStudioManager* GetStudioManager();

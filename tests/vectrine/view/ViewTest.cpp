@@ -1,0 +1,582 @@
+// The drawing view in a window: tiles and transforms, zoom, erase colours,
+// what scrolling and invalidation redraw, hit tests at different zooms,
+// the order in which update hints reach the tool and the command targets,
+// command routing, and a picture of a drawing as the view shows it.
+#include "ViewTestSupport.h"
+
+#include "commands/BaseCt.h"
+#include "core/DocHint.h"
+#include "core/PreferenceChange.h"
+#include "core/Preferences.h"
+#include "core/TileModel.h"
+#include "core/document/Guides.h"
+#include "core/document/SpreadRect.h"
+#include "tools/BaseMt.h"
+#include "view/Selection.h"
+#include "view/SnapGrid.h"
+#include "view/VectrineView.h"
+#include "view/ViewHit.h"
+
+#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/ScreenRC.h>
+#include <afxpriv.h>
+#include <user/Window.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ObjectsTest;
+using namespace ViewTest;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+void Log(const std::string& entry)
+{
+    if (g_log != nullptr)
+        g_log->push_back(entry);
+}
+
+// Notes what the view asks of it, in order.
+class CRecordingTool : public CBaseMt
+{
+public:
+    void Activate(CVectrineView*) override { Log("activate"); }
+    void Deactivate(CVectrineView*) override { Log("deactivate"); }
+    void RedrawFeedback(CVectrineView*, bool erase) override { Log(erase ? "erase" : "draw"); }
+    void OnDocumentUpdate(CVectrineView* pView, CObject*, LPARAM hint, CObject*) override
+    {
+        Log("tool " + std::to_string(hint) + " suspended " + std::to_string(pView->GetFeedbackSuspendCount()));
+    }
+    BOOL OnCmdMsg(UINT nID, int nCode, void*, AFX_CMDHANDLERINFO*) override
+    {
+        if (nCode != CN_COMMAND || nID != 7001)
+            return FALSE;
+        Log("tool command");
+        return TRUE;
+    }
+    void OnMouseMove(CVectrineView*, UINT, const CPoint& point) override
+    {
+        Log("move " + std::to_string(point.x) + "," + std::to_string(point.y));
+    }
+    void OnKeyDown(CVectrineView*, UINT key, UINT, UINT) override { Log("key " + std::to_string(key)); }
+};
+
+class CRecordingTarget : public CBaseCt
+{
+public:
+    explicit CRecordingTarget(std::string name, UINT command) : m_name(std::move(name)), m_command(command) {}
+    void OnDocumentUpdate(CView*, LPARAM hint, CObject*) override { Log(m_name + " " + std::to_string(hint)); }
+    BOOL OnCmdMsg(UINT nID, int nCode, void*, AFX_CMDHANDLERINFO*) override
+    {
+        if (nCode != CN_COMMAND || nID != m_command)
+            return FALSE;
+        Log(m_name + " command");
+        return TRUE;
+    }
+
+private:
+    std::string m_name;
+    UINT m_command;
+};
+
+// Keeps the device clips the screen asked it to draw.
+class CTestView : public CVectrineView
+{
+public:
+    void Render(QuarnGDI::CRenderContextStack* pStack) override
+    {
+        clips.push_back(pStack->GetDeviceClip());
+        CVectrineView::Render(pStack);
+    }
+    std::vector<CRect> clips;
+};
+
+class ViewTestBase : public CoreTest
+{
+protected:
+    static constexpr int kWidth = 800, kHeight = 600;
+
+    void MakeView(std::unique_ptr<CVectrineDoc> document)
+    {
+        doc = std::move(document);
+        doc->m_bAutoDelete = FALSE;
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, L"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kWidth + 40, kHeight + 80)));
+        view = new CTestView;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc.get();
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), frame,
+                                 AFX_IDW_PANE_FIRST, &context));
+        view->SendMessage(WM_INITIALUPDATE);
+        CRect client;
+        view->GetClientRect(&client);
+        ASSERT_FALSE(client.IsRectEmpty());
+    }
+
+    void TearDown() override
+    {
+        if (frame != nullptr)
+            frame->DestroyWindow();
+        frame = nullptr;
+        view = nullptr;
+        doc.reset();
+        g_log = nullptr;
+        CoreTest::TearDown();
+    }
+
+    // The screen buffer brought up to date.
+    void Update()
+    {
+        view->GetScreen().AttachBitmapDC();
+        view->GetScreen().UpdateInvalidRegions(view);
+        view->GetScreen().ReleaseBitmapDC();
+    }
+
+    std::unique_ptr<CVectrineDoc> doc;
+    CFrameWnd* frame { nullptr };
+    CTestView* view { nullptr };
+};
+
+// A drawing of two spreads of 72000 x 36000 units (1 x 0.5 inch).
+class ViewStructureTest : public ViewTestBase
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        MakeView(MakeDoc(2, CSize(72000, 36000)));
+    }
+};
+
+CPoint Apply(const Q2DLtGeneral& t, CPoint point)
+{
+    t.ApplyTo(point);
+    return point;
+}
+
+} // namespace
+
+TEST_F(ViewStructureTest, SpreadsSitOnTheirTilesAndTransformsRoundTrip)
+{
+    const CRect spread0 = doc->GetSpread(0)->GetBounds();
+    const CRect spread1 = doc->GetSpread(1)->GetBounds();
+    ASSERT_EQ(spread0.Width(), 72000);
+
+    struct Case { int kind; int spread; CPoint layoutOfTopLeft; };
+    // One spread: every spread at the same place. All spreads: one under
+    // another, each tile as high as its spread and the 144000 gap.
+    const Case cases[] = {
+        { CVectrineView::TileOneSpread, 0, CPoint(0, 72000) },
+        { CVectrineView::TileOneSpread, 1, CPoint(0, 72000) },
+        { CVectrineView::TileAllSpreads, 0, CPoint(0, 72000) },
+        { CVectrineView::TileAllSpreads, 1, CPoint(0, 36000 + 144000 + 72000) },
+    };
+    for (const Case& c : cases) {
+        view->SetTileKind(c.kind);
+        view->SetupScreen();
+        const CRect bounds = c.spread == 0 ? spread0 : spread1;
+        const Q2DLtGeneral toLayout = view->GetSpreadToLayoutTransform(c.spread);
+        EXPECT_EQ(Apply(toLayout, bounds.TopLeft()), c.layoutOfTopLeft) << c.kind << " " << c.spread;
+        // Spread -> window -> spread, and layout -> spread at the point.
+        const CPoint inside = bounds.CenterPoint();
+        const CPoint window = Apply(view->GetSpreadToDeviceTransform(c.spread), inside);
+        const CPoint back = Apply(view->GetDeviceToSpreadTransform(c.spread), window);
+        EXPECT_NEAR(back.x, inside.x, 200) << c.kind;
+        EXPECT_NEAR(back.y, inside.y, 200) << c.kind;
+        const CPoint layout = Apply(toLayout, inside);
+        EXPECT_EQ(Apply(view->GetLayoutToSpreadTransformAt(layout), layout), inside);
+        if (c.kind == CVectrineView::TileAllSpreads)
+            EXPECT_EQ(view->GetSpreadAtPoint(layout), c.spread);
+    }
+}
+
+TEST_F(ViewStructureTest, FacingPagesPutTheFirstSpreadOnTheRight)
+{
+    TearDown();
+    CoreTest::SetUp();
+    MakeView(MakeDoc(3, CSize(72000, 36000), true));
+    const CRect first = doc->GetSpread(0)->GetBounds();
+    const CPoint at = Apply(view->GetSpreadToLayoutTransform(0), first.TopLeft());
+    EXPECT_EQ(at.x, first.Width());
+}
+
+TEST_F(ViewStructureTest, ZoomFitsTheSpreadAndWidthFitsWithoutOverflow)
+{
+    view->ZoomToSpread(0);
+    EXPECT_EQ(view->GetZoomedSpread(), 0);
+    CRect layout = doc->GetSpread(0)->GetBounds();
+    view->GetSpreadToLayoutTransform(0).ApplyToMaxRect(layout);
+    CRect window = layout;
+    view->m_ltLayoutToWindow.ApplyToMaxRect(window);
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(window.TopLeft()) && client.PtInRect(window.BottomRight() - CSize(1, 1)));
+    // A twentieth more on each side: the fitted axis fills the rest.
+    EXPECT_NEAR(window.Width(), client.Width() / 1.1, 3);
+
+    // Units times pixels pass 32 bits for a spread this wide.
+    TearDown();
+    CoreTest::SetUp();
+    MakeView(MakeDoc(1, CSize(40000000, 1000000)));
+    view->ZoomToSpreadWidth(0);
+    EXPECT_EQ(view->GetZoomedSpread(), 0);
+    const CRect wide = doc->GetSpread(0)->GetBounds();
+    CRect shown = wide;
+    view->GetSpreadToDeviceTransform(0).ApplyToMaxRect(shown);
+    EXPECT_NEAR(shown.Width(), view->GetViewArea().Width() / 1.04, 4);
+
+    // Zoom steps of the zoom tool and the range's ends.
+    const double zoom = view->GetZoom();
+    view->SetZoom(zoom * 1.5);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), zoom * 1.5);
+    view->SetZoom(1e6);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 50.0);
+    view->SetZoom(0);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 0.01);
+}
+
+TEST_F(ViewStructureTest, WidthZoomWithoutAClientAreaDoesNothing)
+{
+    view->SetZoom(1.0);
+    view->MoveWindow(0, 0, 0, 0);
+    const double zoom = view->GetZoom();
+    view->ZoomToSpreadWidth(0);
+    EXPECT_EQ(view->GetZoomedSpread(), -1);
+    EXPECT_EQ(view->GetZoom(), zoom);
+}
+
+TEST_F(ViewStructureTest, EraseColourNearMidGreyShowsAsItsOwnGrey)
+{
+    struct Case { COLORREF given, shown; };
+    for (const Case& c : { Case { 0x808080, 0x888888 }, Case { 0x767676, 0x767676 }, Case { 0x877787, 0x888888 },
+                           Case { 0xFFFFFF, 0xFFFFFF } }) {
+        view->SetEraseColour(c.given);
+        EXPECT_EQ(view->GetEraseColour(), c.shown) << std::hex << c.given;
+        EXPECT_EQ(view->GetScreen().GetEraseColour(), c.shown) << std::hex << c.given;
+    }
+}
+
+TEST_F(ViewStructureTest, GoingToPagesClampsAndAllSpreadsScrollInstead)
+{
+    struct Case { int page; int spread; };
+    for (const Case& c : { Case { 1, 1 }, Case { 99, 1 }, Case { -5, 0 } }) {
+        view->GoToPage(c.page);
+        EXPECT_EQ(view->GetCurrentSpreadIndex(), c.spread) << c.page;
+    }
+    view->SetTileKind(CVectrineView::TileAllSpreads);
+    view->SetupScreen();
+    auto object = Place(*doc, 0, CRect(100, 100, 200, 200));
+    doc->GetSelection().SetSingle(object.Get(), 0);
+    view->GoToSpread(1);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 1);  // scrolled, not changed
+}
+
+TEST_F(ViewStructureTest, ScrollingRedrawsOnlyTheUncoveredStrips)
+{
+    view->SetZoom(20.0);
+    Update();
+    CRect client;
+    view->GetClientRect(&client);
+    struct Case { int dx, dy; CRect invalid; };
+    const Case cases[] = {
+        { 40, 0, CRect(client.right - 40, 0, client.right, client.bottom) },
+        { -40, 0, CRect(0, 0, 40, client.bottom) },
+        { 0, 40, CRect(0, client.bottom - 40, client.right, client.bottom) },
+        { 0, -40, CRect(0, 0, client.right, 40) },
+        { client.Width() + 10, 0, client },  // beyond the window: everything
+    };
+    for (const Case& c : cases) {
+        Update();
+        ASSERT_FALSE(view->GetScreen().HasInvalidRegions());
+        const CSize moved = view->ScrollBy(c.dx, c.dy);
+        ASSERT_EQ(moved, CSize(c.dx, c.dy)) << c.dx << "," << c.dy;
+        const CRect invalid = view->GetScreen().GetInvalidBounds();
+        EXPECT_EQ(invalid, c.invalid) << c.dx << "," << c.dy << ": " << invalid.left << "," << invalid.top << " "
+                                      << invalid.right << "," << invalid.bottom;
+        view->ScrollBy(-c.dx, -c.dy);
+    }
+}
+
+TEST_F(ViewStructureTest, OnlyInvalidAreasAreRedrawn)
+{
+    Update();
+    view->clips.clear();
+    const CRect area(1000, 1000, 5000, 5000);
+    CSpreadRect hint(0, area);
+    doc->BroadcastHint(DocHint::InvalidateArea, &hint);
+    CRect expected = area;
+    view->GetSpreadToDeviceTransform(0).ApplyToMaxRect(expected);
+    Update();
+    ASSERT_FALSE(view->clips.empty());
+    for (const CRect& clip : view->clips) {
+        CRect grown = expected;
+        grown.InflateRect(2, 2);
+        CRect both;
+        both.UnionRect(grown, clip);
+        EXPECT_EQ(both, grown) << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom;
+    }
+}
+
+TEST_F(ViewStructureTest, HintsReachTheToolBeforeFeedbackResumesAndTargetsLastFirst)
+{
+    std::vector<std::string> log;
+    CRecordingTool tool;
+    CRecordingTarget first("first", 7001), second("second", 7002);
+    view->AddCommandTarget(&first);
+    view->AddCommandTarget(&second);
+    view->SetTool(&tool);
+    g_log = &log;
+    doc->BroadcastHint(DocHint::BeginEdit);
+    doc->BroadcastHint(DocHint::EndEdit);
+    const std::vector<std::string> expected {
+        "erase", "tool 32 suspended 1", "second 32", "first 32",
+        "tool 64 suspended 1", "draw", "second 64", "first 64",
+    };
+    EXPECT_EQ(log, expected);
+
+    // Nested: a change inside an edit keeps the feedback off until the end.
+    log.clear();
+    doc->BroadcastHint(DocHint::BeginEdit);
+    doc->BroadcastHint(DocHint::BeginChange);
+    doc->BroadcastHint(DocHint::EndChange);
+    EXPECT_EQ(view->GetFeedbackSuspendCount(), 1);
+    doc->BroadcastHint(DocHint::EndEdit);
+    EXPECT_EQ(view->GetFeedbackSuspendCount(), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "erase"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "draw"), 1);
+
+    // The tool first, then the targets, the last registered first.
+    log.clear();
+    view->SendMessage(WM_COMMAND, 7001);
+    view->SendMessage(WM_COMMAND, 7002);
+    EXPECT_EQ(log, (std::vector<std::string> { "tool command", "second command" }));
+    view->RemoveCommandTargets();
+    view->SetTool(nullptr);
+}
+
+TEST_F(ViewStructureTest, InputReachesTheToolWhenThereIsOne)
+{
+    // No tool yet (or any more): every path is safe.
+    view->SetTool(nullptr);
+    for (UINT message : { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN,
+                          WM_MBUTTONUP, WM_MOUSEMOVE, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP })
+        view->SendMessage(message, 0, MAKELPARAM(10, 10));
+
+    // A Shift drag takes the newest waiting move; the key typed meanwhile stays.
+    std::vector<std::string> log;
+    CRecordingTool tool;
+    view->SetTool(&tool);
+    g_log = &log;
+    const HWND hwnd = view->GetSafeHwnd();
+    ::PostMessage(hwnd, WM_KEYDOWN, 'A', 0);
+    ::PostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(30, 40));
+    ::PostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(50, -2));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string> { "move 50,-2" }));
+    MSG waiting;
+    ASSERT_TRUE(::PeekMessage(&waiting, hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(waiting.wParam, WPARAM('A'));
+    EXPECT_FALSE(::PeekMessage(&waiting, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
+    view->SetTool(nullptr);
+}
+
+TEST_F(ViewStructureTest, ADocumentWithoutPagesHearsNothing)
+{
+    std::vector<std::string> log;
+    CRecordingTarget target("target", 0);
+    view->AddCommandTarget(&target);
+    g_log = &log;
+    auto empty = std::make_unique<CVectrineDoc>();
+    empty->m_bAutoDelete = FALSE;
+    ASSERT_EQ(empty->GetPageCount(), 0);
+    CDocument* own = view->GetDocument();
+    empty->AddView(view);
+    empty->UpdateAllViews(nullptr, DocHint::RefreshAll);
+    EXPECT_TRUE(log.empty());
+    empty->RemoveView(view);
+    own->AddView(view);
+    view->RemoveCommandTargets();
+}
+
+// Hit tests of a drawing on layers: the current one, a locked one and a
+// hidden one, and a group.
+class ViewHitTest : public ViewTestBase
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        auto document = MakeDoc(1, CSize(720000, 720000));
+        CSpread* spread = document->GetSpread(0);
+        free = ObjectsTest::MakeRect(CRect(100000, 100000, 200000, 200000));
+        spread->AddObject(free.Get());
+        a = ObjectsTest::MakeRect(CRect(300000, 100000, 400000, 200000));
+        b = ObjectsTest::MakeRect(CRect(340000, 140000, 360000, 160000));
+        group = ObjectsTest::MakeGroup({ a.Get(), b.Get() });
+        spread->AddObject(group.Get());
+        wire = ObjectsTest::MakeLine(CPoint(100000, 400000), CPoint(200000, 400000), 2);
+        spread->AddObject(wire.Get());
+        for (int flags : { 1 | 4, 0 }) {  // locked and visible; hidden
+            auto* layer = new CLayer;
+            layer->SetFlags(flags);
+            spread->AddLayer(layer);
+            auto object = ObjectsTest::MakeRect(CRect(500000, 500000, 600000, 600000));
+            spread->AddObject(object.Get(), layer);
+        }
+        spread->SetCurrentLayer(0);  // a new layer becomes current
+        MakeView(std::move(document));
+        toLayout = view->GetSpreadToLayoutTransform(0);
+    }
+
+    CPoint Layout(CPoint spreadPoint) const { return Apply(toLayout, spreadPoint); }
+
+    Kernel::CPtr<CPolyCurveDo> free, a, b, wire;
+    Kernel::CPtr<CGroupDo> group;
+    Q2DLtGeneral toLayout;
+};
+
+TEST_F(ViewHitTest, ToleranceIsTheSameOnScreenAtEveryZoom)
+{
+    for (double zoom : { 0.1, 10.0 }) {
+        view->SetZoom(zoom);
+        ASSERT_DOUBLE_EQ(view->GetZoom(), zoom);
+        const double unitsPerPixel = 72000.0 / (zoom * Q2DScrollView32::GetScreenPixelsPerInch());
+        struct Case { double pixelsOutside; bool hit; };
+        for (const Case& c : { Case { 4.5, true }, Case { 7.5, false } }) {
+            const CPoint at(150000, 400000 + static_cast<int>(c.pixelsOutside * unitsPerPixel));
+            CBaseDoVector hits;
+            view->HitTestPoint(Layout(at), true, hits);
+            EXPECT_EQ(!hits.empty(), c.hit) << zoom << " " << c.pixelsOutside;
+        }
+    }
+}
+
+TEST_F(ViewHitTest, GroupsLayersAndClickCycling)
+{
+    view->SetZoom(1.0);
+    CBaseDoVector hits;
+    // Two children of the group under the point: the group once.
+    view->HitTestPoint(Layout(CPoint(350000, 150000)), false, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Get(), group.Get());
+    hits.clear();
+    view->HitTestPoint(Layout(CPoint(350000, 150000)), true, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Get(), b.Get());  // topmost first
+    EXPECT_EQ(hits[1].Get(), a.Get());
+    // Locked and hidden layers are never hit, even when current.
+    CSpread* spread = doc->GetSpread(0);
+    for (int layer : { 1, 2 }) {
+        spread->SetCurrentLayer(layer);
+        hits.clear();
+        view->HitTestPoint(Layout(CPoint(550000, 550000)), true, hits);
+        EXPECT_TRUE(hits.empty()) << layer;
+    }
+    spread->SetCurrentLayer(0);
+    hits.clear();
+    view->HitTestPoint(Layout(CPoint(550000, 550000)), true, hits);
+    EXPECT_TRUE(hits.empty());  // another layer than the current one
+    CViewHit hit;
+    view->GetObjectAtPoint(Layout(CPoint(150000, 150000)), hit);
+    EXPECT_EQ(hit.m_nKind, CViewHit::Object);
+    EXPECT_EQ(hit.m_object.Get(), free.Get());
+    EXPECT_EQ(hit.m_nSpread, 0);
+}
+
+TEST_F(ViewHitTest, MarqueeTakesWhatItEnclosesStrictly)
+{
+    struct Case { CRect marquee; std::vector<CBaseDo*> taken; };
+    const Case cases[] = {
+        { CRect(90000, 90000, 210000, 210000), { free.Get() } },
+        { CRect(90000, 90000, 200000, 200000), {} },      // right and bottom edges excluded
+        { CRect(330000, 130000, 370000, 170000), { group.Get() } },  // one child: the group
+        { CRect(0, 0, 700000, 700000), { wire.Get(), group.Get(), free.Get() } },  // topmost first
+    };
+    for (const Case& c : cases) {
+        CBaseDoVector hits;
+        CRect layout = c.marquee;
+        toLayout.ApplyToMaxRect(layout);
+        view->HitTestRect(layout, false, hits);
+        std::vector<CBaseDo*> taken;
+        for (const CBaseDoPtr& o : hits)
+            taken.push_back(o.Get());
+        EXPECT_EQ(taken, c.taken) << c.marquee.left << "," << c.marquee.top;
+    }
+}
+
+// Pictures of a drawing as the view shows it.
+TEST_F(ViewStructureTest, ViewOfADrawingIsDrawnTileByTileIntoThePicture)
+{
+    CSpread* spread = doc->GetSpread(0);
+    auto rect = ObjectsTest::MakeRect(CRect(6000, 6000, 30000, 30000), 1500);
+    spread->AddObject(rect.Get());
+    auto line = ObjectsTest::MakeLine(CPoint(36000, 6000), CPoint(66000, 30000), 2000);
+    spread->AddObject(line.Get());
+    auto group = ObjectsTest::MakeGroup({ ObjectsTest::MakeRect(CRect(40000, 20000, 60000, 32000)).Get() });
+    spread->AddObject(group.Get());
+    spread->GetVerticalGuides().Add(36000);
+    CSnapGrid& grid = view->GetSnapGrid();
+    grid.SetVisible(TRUE);
+    grid.SetOrigin(0, 0);
+    grid.GetSlice(CSnapGrid::Horizontal).SetSpacing(9000);
+    grid.GetSlice(CSnapGrid::Vertical).SetSpacing(9000);
+    view->SetEraseColour(0x808080);
+    CPreferences::Instance()->SetGridBehind(TRUE);
+    view->SetupScreen();
+    Update();
+    const QuarnGDI::CScreenRC& screen = view->GetScreen();
+    const Q2DLtGeneral toWindow = view->GetSpreadToDeviceTransform(0);
+    // The pasteboard, the page and the filled rectangle each show; a grid
+    // line (every 9000 units) under the rectangle is covered by it.
+    const CPoint page = Apply(toWindow, CPoint(4500, 34000));
+    const CPoint filled = Apply(toWindow, CPoint(18000, 22500));
+    EXPECT_EQ(screen.GetPixel(2, 2) & 0xFFFFFF, 0x888888u);
+    EXPECT_EQ(screen.GetPixel(page.x, page.y) & 0xFFFFFF, 0xFFFFFFu);
+    auto gridPixels = [&] {
+        int count = 0;
+        for (int x = filled.x - 1; x <= filled.x + 1; ++x)
+            count += (screen.GetPixel(x, filled.y) & 0xFFFFFF) != 0xC82828u ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(gridPixels(), 0);
+
+    // With the grid in front the line shows across the rectangle.
+    CPreferences::Instance()->SetGridBehind(FALSE);
+    view->InvalidateClient();
+    Update();
+    EXPECT_GE(gridPixels(), 1);
+    CPreferences::Instance()->SetGridBehind(TRUE);
+    view->InvalidateClient();
+    Update();
+
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "view-one-spread.png").string();
+    EXPECT_TRUE(screen.GetBitmap()->Save(CString(path.c_str()))) << path;
+    // The window as shown: painted from the buffer, with the rulers.
+    PreferenceChange showRulers;
+    showRulers.rulers = true;
+    view->ApplyPreferences(showRulers);
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const QImage window = vn::user::WidgetOf(frame->GetSafeHwnd())->grab().toImage();
+    const std::string shot = (std::filesystem::path(VN_TEST_OUTPUT) / "view-window.png").string();
+    EXPECT_TRUE(window.save(QString::fromStdString(shot))) << shot;
+
+    view->SetTileKind(CVectrineView::TileAllSpreads);
+    view->SetupScreen();
+    view->SetZoomToRect(view->GetPaperRect());
+    view->ScrollLayoutTo(CPoint(0, 0), view->GetViewArea().CenterPoint());
+    view->SetZoom(view->GetZoom() * 4);
+    Update();
+    const std::string all = (std::filesystem::path(VN_TEST_OUTPUT) / "view-all-spreads.png").string();
+    EXPECT_TRUE(screen.GetBitmap()->Save(CString(all.c_str()))) << all;
+}
