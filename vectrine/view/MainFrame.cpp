@@ -78,11 +78,42 @@ const int kQuickShapeOrder[] = { 0, 1, 2, 3, 4, 5, 10, 28, 29, 13, 6, 30, 7, 8, 
 constexpr DWORD kPlacementBytes = 44;
 constexpr int kOnScreenMargin = 50;
 
-CString LoadText(UINT id)
+CString FrameText(UINT id)
 {
     CString text;
     text.LoadString(id);
     return text;
+}
+
+// The bytes of a value at the application's registry root; false when it
+// cannot be read.
+bool QueryRootValue(LPCTSTR name, DWORD& type, std::vector<BYTE>& data)
+{
+    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(registry.GetRoot(), registry.GetSectionPath(L"\\"), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    bool ok = ::RegQueryValueExW(hKey, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (ok) {
+        data.resize(size);
+        ok = ::RegQueryValueExW(hKey, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
+        data.resize(size);
+    }
+    ::RegCloseKey(hKey);
+    return ok;
+}
+
+bool WriteRootValue(LPCTSTR name, const BYTE* data, DWORD size)
+{
+    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    HKEY hKey = nullptr;
+    if (::RegCreateKeyExW(registry.GetRoot(), registry.GetSectionPath(L"\\"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &hKey, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool ok = ::RegSetValueExW(hKey, name, 0, REG_BINARY, data, size) == ERROR_SUCCESS;
+    ::RegCloseKey(hKey);
+    return ok;
 }
 
 CRect ScreenRect()
@@ -107,10 +138,9 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::ReadPlacement(WINDOWPLACEMENT& placement)
 {
-    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!registry.Query(L"\\", L"MainWindow", type, data) || data.size() != kPlacementBytes)
+    if (!QueryRootValue(L"MainWindow", type, data) || data.size() != kPlacementBytes)
         return false;
     DWORD fields[11];
     for (int i = 0; i < 11; ++i)
@@ -146,8 +176,7 @@ void CMainFrame::WritePlacement(const WINDOWPLACEMENT& placement)
     for (int i = 0; i < 11; ++i)
         for (int b = 0; b < 4; ++b)
             data[4 * i + b] = static_cast<BYTE>(fields[i] >> (8 * b));
-    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Write(L"\\", L"MainWindow", REG_BINARY, data,
-                                                                       kPlacementBytes);
+    WriteRootValue(L"MainWindow", data, kPlacementBytes);
 }
 
 WINDOWPLACEMENT CMainFrame::GetStartPlacement()
@@ -261,7 +290,7 @@ BOOL CMainFrame::CreateToolBars()
           static_cast<int>(std::size(kWebButtons)) },
     };
     for (const Definition& d : definitions)
-        if (!m_toolBarManager.DefineDefaultToolBar(d.id, LoadText(d.title), d.sides, d.dockedIn, d.after, d.flags[0],
+        if (!m_toolBarManager.DefineDefaultToolBar(d.id, FrameText(d.title), d.sides, d.dockedIn, d.after, d.flags[0],
                                                    d.flags[1], d.flags[2], d.flags[3], d.buttons, d.count))
             return FALSE;
     m_contextIds.assign(std::begin(kContextButtons), std::end(kContextButtons));
@@ -353,7 +382,7 @@ int CMainFrame::QuickShapeFlyoutIndex(int kind)
 void CMainFrame::FillQuickShapeCombo(CComboBox& combo)
 {
     for (const int kind : kQuickShapeOrder)
-        combo.AddString(LoadText(IDS_QS_KIND_RECTANGLE + kind));
+        combo.AddString(FrameText(IDS_QS_KIND_RECTANGLE + kind));
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -411,7 +440,7 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
             m_toolBarManager.GetToolBar(id)->GetWindowText(title);
             ::AppendMenuW(hBars, MF_STRING, id, title);
         }
-        ::AppendMenuW(hBars, MF_STRING, 59393, LoadText(IDS_TOOLBAR_HINTLINE));
+        ::AppendMenuW(hBars, MF_STRING, 59393, FrameText(IDS_TOOLBAR_HINTLINE));
         ::ModifyMenuW(hMenu, i, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(hBars), text);
         break;
     }

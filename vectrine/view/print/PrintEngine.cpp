@@ -1,6 +1,10 @@
 #include "view/print/PrintEngine.h"
 
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
+#include "objects/BaseDo.h"
+#include "view/Selection.h"
 #include "dialogs/PrintPropertySheet.h"
 #include "view/VnDocPrintInfo.h"
 #include "view/print/PrintSheetRenderer.h"
@@ -60,7 +64,7 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
     return !CPrintingDialog::IsCancelled();
 }
 
-CString LoadText(UINT id)
+CString PrintText(UINT id)
 {
     CString text;
     text.LoadString(id);
@@ -218,7 +222,7 @@ BOOL CPrintEngine::SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintProperty
     }
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\')
         folder += L'\\';
-    const CString fallback = LoadText(IDS_PRINT_PSHEADER_FILE);
+    const CString fallback = PrintText(IDS_PRINT_PSHEADER_FILE);
     CString name = registry.GetString(L"Misc", L"POSTSCRIPT_FILE", fallback);
     // The header is read from the required-files folder and nowhere else.
     const BOOL plain = IsPlainFileName(name);
@@ -230,11 +234,11 @@ BOOL CPrintEngine::SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintProperty
 
 BOOL CPrintEngine::AskPrintFile(CString& path, BOOL bPostscript)
 {
-    const CString filter = bPostscript ? LoadText(IDS_PRINT_FILTER_PS) + LoadText(IDS_PRINT_FILTER_EPS) + L"|"
+    const CString filter = bPostscript ? PrintText(IDS_PRINT_FILTER_PS) + PrintText(IDS_PRINT_FILTER_EPS) + L"|"
                                        : CString(L"PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||");
     CFileDialog dialog(FALSE, bPostscript ? L"ps" : L"pdf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                        AfxGetMainWnd());
-    const CString title = LoadText(IDS_PRINT_TO_FILE_TITLE);
+    const CString title = PrintText(IDS_PRINT_TO_FILE_TITLE);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)
         return FALSE;
@@ -250,7 +254,7 @@ CString CPrintEngine::GetSheetFileName(const CString& path, const QuarnUiGdi::CI
     int first = 0, last = 0;
     imposition.GetSheetPageNumbers(sheet, first, last);
     CString renamed;
-    renamed.Format(LoadText(IDS_PRINT_SHEET_FILE), stem.GetString(), first);
+    renamed.Format(PrintText(IDS_PRINT_SHEET_FILE), stem.GetString(), first);
     return InFolderOf(path, renamed + extension);
 }
 
@@ -260,7 +264,7 @@ CString CPrintEngine::GetSeparationFileName(const CString& path, const QuarnUiGd
     SplitPath(path, folder, name);
     const CString stem = WithoutExtension(name, extension);
     CString renamed;
-    renamed.Format(LoadText(IDS_PRINT_SEPARATION_FILE), stem.GetString(), mode.GetName().GetString());
+    renamed.Format(PrintText(IDS_PRINT_SEPARATION_FILE), stem.GetString(), mode.GetName().GetString());
     return InFolderOf(path, renamed + extension);
 }
 
@@ -356,9 +360,9 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
             ::DeleteDC(hdc);
             return TRUE;
         }
-        destinationText.Format(LoadText(IDS_PRINT_TO_FILE), path.GetString());
+        destinationText.Format(PrintText(IDS_PRINT_TO_FILE), path.GetString());
     } else {
-        destinationText.Format(LoadText(IDS_PRINT_ON_PORT), sheet.GetPrinterPort().GetString());
+        destinationText.Format(PrintText(IDS_PRINT_ON_PORT), sheet.GetPrinterPort().GetString());
     }
 
     QuarnGDI::CPrinterRC context;
@@ -437,18 +441,18 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                     inDoc = true;
                     if (destination != CPrintPropertySheet::ToPrinter) {
                         CString text;
-                        text.Format(LoadText(IDS_PRINT_TO_FILE), target.GetString());
+                        text.Format(PrintText(IDS_PRINT_TO_FILE), target.GetString());
                         if (m_pDialog->m_hWnd)
                             m_pDialog->SetDestination(text.Left(kDestinationChars));
                     }
                 }
                 CString progress;
                 if (!mode.IsNone())
-                    progress.Format(LoadText(IDS_PRINT_PROGRESS_SEPARATION), static_cast<unsigned>(m + 1),
+                    progress.Format(PrintText(IDS_PRINT_PROGRESS_SEPARATION), static_cast<unsigned>(m + 1),
                                     static_cast<unsigned>(modes.size()), static_cast<unsigned>(s + 1),
                                     static_cast<unsigned>(sheets));
                 else
-                    progress.Format(LoadText(IDS_PRINT_PROGRESS_PAGE), static_cast<unsigned>(s + 1),
+                    progress.Format(PrintText(IDS_PRINT_PROGRESS_PAGE), static_cast<unsigned>(s + 1),
                                     static_cast<unsigned>(sheets));
                 ShowProgress(progress);
                 if (::StartPage(hdc) <= 0) {

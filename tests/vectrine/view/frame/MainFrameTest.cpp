@@ -72,10 +72,33 @@ protected:
         m_frame = nullptr;
     }
 
+    static HKEY RootKey()
+    {
+        const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+        HKEY hKey = nullptr;
+        EXPECT_EQ(::RegCreateKeyExW(registry.GetRoot(), registry.GetSectionPath(L"\\"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &hKey, nullptr),
+                  ERROR_SUCCESS);
+        return hKey;
+    }
+
     static void StoreBytes(const std::vector<BYTE>& bytes)
     {
-        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Write(L"\\", L"MainWindow", REG_BINARY, bytes.data(),
-                                                                           static_cast<DWORD>(bytes.size()));
+        HKEY hKey = RootKey();
+        ::RegSetValueExW(hKey, L"MainWindow", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+        ::RegCloseKey(hKey);
+    }
+
+    static std::vector<BYTE> StoredBytes(DWORD& type)
+    {
+        HKEY hKey = RootKey();
+        std::vector<BYTE> data(256);
+        DWORD size = static_cast<DWORD>(data.size());
+        if (::RegQueryValueExW(hKey, L"MainWindow", nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            size = 0;
+        ::RegCloseKey(hKey);
+        data.resize(size);
+        return data;
     }
 
     static std::vector<BYTE> PlacementBytes(DWORD length, UINT show, const CRect& normal)
@@ -165,8 +188,7 @@ TEST_F(MainFrameTest, ClosingKeepsThePlacementInFortyFourBytes)
     m_frame = nullptr;
     theApp.m_pMainWnd = nullptr;
     DWORD type = 0;
-    std::vector<BYTE> data;
-    ASSERT_TRUE(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Query(L"\\", L"MainWindow", type, data));
+    const std::vector<BYTE> data = StoredBytes(type);
     EXPECT_EQ(type, DWORD(REG_BINARY));
     ASSERT_EQ(data.size(), 44u);
     WINDOWPLACEMENT placement {};

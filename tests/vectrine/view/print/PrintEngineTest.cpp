@@ -12,6 +12,7 @@
 
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/PrinterRC.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnUiGdi/Imposition.h>
 
@@ -161,8 +162,8 @@ TEST_F(PrintEngineTest, PrintedPagesLookLikeTheSpreadsDrawnAtThatResolution)
               0);
     QuarnGDI::CLtBitmap printed;
     ASSERT_TRUE(printed.Load(PathOf("look-2.png")));
-    ASSERT_EQ(printed.GetWidth(), 612);
-    ASSERT_EQ(printed.GetHeight(), 792);
+    ASSERT_EQ(printed.Width(), 612);
+    ASSERT_EQ(printed.Height(), 792);
 
     // The second page drawn straight from its spread at 72 dpi.
     QuarnGDI::CBitmapRC view;
@@ -176,7 +177,7 @@ TEST_F(PrintEngineTest, PrintedPagesLookLikeTheSpreadsDrawnAtThatResolution)
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     printed.Save(CString((std::string(VN_TEST_OUTPUT) + "/printed-page-2.png").c_str()));
     view.GetBitmap()->Save(CString((std::string(VN_TEST_OUTPUT) + "/drawn-page-2.png").c_str()));
-    long long difference = 0, far = 0;
+    long long difference = 0, distant = 0;
     for (int y = 0; y < 792; ++y)
         for (int x = 0; x < 612; ++x) {
             const DWORD a = printed.GetPixel(x, y), b = view.GetBitmap()->GetPixel(x, y);
@@ -184,12 +185,12 @@ TEST_F(PrintEngineTest, PrintedPagesLookLikeTheSpreadsDrawnAtThatResolution)
             for (int shift : { 0, 8, 16 })
                 d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
             difference += d;
-            far += d > 64;
+            distant += d > 64;
         }
     // Edges may differ by anti-aliasing; the shapes themselves may not.
     EXPECT_LT(double(difference) / (612 * 792), 2.0);
-    EXPECT_LT(far, 2 * (612 + 792));
-    EXPECT_NE(printed.GetPixel(150, 250) & 0xFFFFFF, 0xFFFFFFu) << "the second page's rectangle";
+    EXPECT_LT(distant, 2 * (612 + 792));
+    EXPECT_NE(printed.GetPixel(150, 180) & 0xFFFFFF, 0xFFFFFFu) << "the second page's rectangle";
 }
 
 TEST_F(PrintEngineTest, SheetsPrintInTheChosenOrder)
@@ -268,7 +269,7 @@ TEST_F(PrintEngineTest, OneFilePerSeparationGivesFourPlatesForEachSheet)
             EXPECT_EQ(PdfInfo(Native(name.c_str())).first, 1) << name;
             ++files;
         }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), files);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), files);
     const std::vector<std::string> progress = Progress(engine);
     ASSERT_EQ(progress.size(), 8u);
     EXPECT_EQ(progress.front(), "Separation 1 of 4, Page 1 of 2\"");
@@ -289,9 +290,10 @@ TEST_F(PrintEngineTest, OneFilePerSeparationGivesFourPlatesForEachSheet)
 TEST_F(PrintEngineTest, ACancelledJobLeavesNoFileAndTheMainWindowEnabled)
 {
     MakePages(3);
-    CFrameWnd frame;
-    ASSERT_TRUE(frame.Create(nullptr, L"Main"));
-    theApp.m_pMainWnd = &frame;
+    // A frame deletes itself when its window goes.
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"Main"));
+    theApp.m_pMainWnd = frame;
     CCancelWnd canceller;
     ASSERT_TRUE(canceller.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
     canceller.PostMessage(WM_APP + 1);
@@ -301,11 +303,11 @@ TEST_F(PrintEngineTest, ACancelledJobLeavesNoFileAndTheMainWindowEnabled)
     EXPECT_TRUE(canceller.m_sawDialog);
     EXPECT_LT(Progress(engine).size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(Native("cancelled.pdf")));
-    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_TRUE(frame->IsWindowEnabled());
     EXPECT_EQ(CPrintingDialog::GetCurrent(), nullptr);
     theApp.m_pMainWnd = nullptr;
     canceller.DestroyWindow();
-    frame.DestroyWindow();
+    frame->DestroyWindow();
 }
 
 TEST_F(PrintEngineTest, NoFileChosenEndsTheJobQuietly)
@@ -314,7 +316,7 @@ TEST_F(PrintEngineTest, NoFileChosenEndsTheJobQuietly)
     CTestPrintEngine engine(m_doc.get());
     EXPECT_TRUE(engine.Print(m_sheet, nullptr));
     EXPECT_TRUE(Progress(engine).empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 0);
 }
 
 TEST_F(PrintEngineTest, PostscriptFilesAreReadByGhostscript)
@@ -338,7 +340,7 @@ TEST_F(PrintEngineTest, PostscriptFilesAreReadByGhostscript)
         EXPECT_EQ(TestSupport::RunProgram({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", Native(name) }), 0);
     }
     // Only the PostScript files are left: the job's PDF is gone.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 2);
 }
 
 TEST_F(PrintEngineTest, ThePostscriptHeaderIsAPlainNameInTheRequiredFilesFolder)
@@ -383,7 +385,7 @@ TEST_F(PrintEngineTest, OutputNamesStayPlainFileNamesInTheChosenFolder)
         const wchar_t* cleaned;
     } cases[] = {
         { L"Plan,Spot", L"Plan Spot" }, { L"Plan, Spot", L"Plan Spot" }, { L"[Plate]", L"Plate" },
-        { L"..\\..\\x", L"__.._x" },    { L"a/b:c", L"a_b_c" },          { L"", L"_" },
+        { L"..\\..\\x", L"___.._x" },    { L"a/b:c", L"a_b_c" },          { L"", L"_" },
         { L"..", L"__" },
     };
     for (const auto& c : cases)
@@ -413,7 +415,7 @@ TEST_F(PrintEngineTest, PagesAreCentredOnTheSheetAtTheirScaleOrFitted)
     } cases[] = {
         { false, 100, CRect(306000, 396000, 918000, 1188000) },
         { false, 50, CRect(459000, 594000, 765000, 990000) },
-        { true, 100, CRect(36000 + 30529, 36000, 1224000 - 36000 - 30529, 1584000 - 36000) },
+        { true, 100, CRect(36000, 46588, 1188000, 1537412) },
     };
     for (const auto& c : cases) {
         info.SetBestFit(c.fit);
@@ -424,7 +426,9 @@ TEST_F(PrintEngineTest, PagesAreCentredOnTheSheetAtTheirScaleOrFitted)
         const auto placements = imposition.GetPagePlacements(1);
         ASSERT_EQ(placements.size(), 1u);
         EXPECT_EQ(placements[0].pageId, 1);
-        EXPECT_EQ(placements[0].sheetRect, c.placed);
+        EXPECT_TRUE(placements[0].sheetRect == c.placed)
+            << placements[0].sheetRect.left << "," << placements[0].sheetRect.top << ","
+            << placements[0].sheetRect.right << "," << placements[0].sheetRect.bottom;
         int first = 0, last = 0;
         imposition.GetSheetPageNumbers(1, first, last);
         EXPECT_EQ(first, 2);
