@@ -19,7 +19,8 @@ void CPrintSheetRenderer::RenderPlacements(QuarnGDI::CRenderContextStack& stack,
         if (pSelection && pSelection->GetSpreadIndex() != placement.spreadId)
             continue;
         stack.PushClip(placement.sheetRect);
-        stack.PushTransform(Q2DLtGeneral(placement.pageRect, placement.sheetRect));
+        // Destination first: the page onto its place on the sheet.
+        stack.PushTransform(Q2DLtGeneral(placement.sheetRect, placement.pageRect));
         if (pSelection) {
             for (int i = 0; i < pSelection->GetCount(); ++i)
                 if (CBaseDo* pObject = pSelection->GetItem(i))

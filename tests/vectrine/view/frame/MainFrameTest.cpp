@@ -149,6 +149,8 @@ TEST_F(MainFrameTest, StoredPlacementsOpenWhereTheySayOrMaximised)
     const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     ASSERT_GT(screen.Width(), 300);
     const CRect normal(40, 30, 240, 230);
+    std::vector<BYTE> shortRecord = PlacementBytes(40, SW_SHOWNORMAL, normal);
+    shortRecord.resize(40);
     const struct {
         const char* what;
         std::vector<BYTE> bytes;
@@ -156,8 +158,7 @@ TEST_F(MainFrameTest, StoredPlacementsOpenWhereTheySayOrMaximised)
         CRect expected;
     } cases[] = {
         { "missing", {}, true, screen },
-        { "40 bytes", std::vector<BYTE>(PlacementBytes(40, SW_SHOWNORMAL, normal).begin(),
-                                        PlacementBytes(40, SW_SHOWNORMAL, normal).begin() + 40), true, screen },
+        { "40 bytes", shortRecord, true, screen },
         { "44 bytes that say 40", PlacementBytes(40, SW_SHOWNORMAL, normal), true, screen },
         { "normal", PlacementBytes(44, SW_SHOWNORMAL, normal), false, normal },
         { "maximised", PlacementBytes(44, SW_SHOWMAXIMIZED, normal), true, normal },

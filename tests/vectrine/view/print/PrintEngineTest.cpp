@@ -193,6 +193,39 @@ TEST_F(PrintEngineTest, PrintedPagesLookLikeTheSpreadsDrawnAtThatResolution)
     EXPECT_NE(printed.GetPixel(150, 180) & 0xFFFFFF, 0xFFFFFFu) << "the second page's rectangle";
 }
 
+TEST_F(PrintEngineTest, PageMarksSurroundThePagesOnALargerSheet)
+{
+    MakePages(1);
+    m_doc->GetPrintInfo().SetPrintMarks(true);
+    m_sheet.SetPaper(2970, 4200);  // A3: 841.9 x 1190.6 points
+    CTestPrintEngine engine(m_doc.get());
+    engine.m_answer = PathOf("marks.pdf");
+    engine.Print(m_sheet, nullptr);
+    ASSERT_EQ(TestSupport::RunProgram({ "pdftoppm", "-r", "144", "-png", Native("marks.pdf"), Native("marks") }), 0);
+    QuarnGDI::CLtBitmap sheet;
+    ASSERT_TRUE(sheet.Load(PathOf("marks-1.png")));
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    sheet.Save(CString((std::string(VN_TEST_OUTPUT) + "/marks-on-a3.png").c_str()));
+    // The darkest pixel near a point (2 pixels each way), at 144 dpi.
+    auto darkest = [&](double xPoints, double yPoints) {
+        int level = 255;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                level = std::min<int>(level, sheet.GetPixel(LONG(xPoints * 2) + dx, LONG(yPoints * 2) + dy) & 0xFF);
+        return level;
+    };
+    // The page lies centred: left 114.9, top 199.3 points; marks start 9
+    // points off it and run 27.
+    const double left = (841.9 - 612) / 2, top = (1190.6 - 792) / 2;
+    EXPECT_LT(darkest(left, top - 20), 160) << "crop mark above the top left corner";
+    EXPECT_LT(darkest(left - 20, top + 792), 160) << "crop mark left of the bottom left corner";
+    EXPECT_LT(darkest(left + 306, top - 22.5), 160) << "registration target above the page";
+    EXPECT_GT(darkest(left - 20, top - 20), 240) << "nothing diagonally off the corner";
+    EXPECT_GT(darkest(left + 3, top + 3), 200) << "the marks stay off the page";
+    EXPECT_LT(darkest(left + 150, top + 100), 100) << "the page's rectangle, moved with its page";
+    EXPECT_GT(darkest(150, 100), 200) << "nothing of the page at the sheet's corner";
+}
+
 TEST_F(PrintEngineTest, SheetsPrintInTheChosenOrder)
 {
     MakePages(4);
@@ -282,6 +315,9 @@ TEST_F(PrintEngineTest, OneFilePerSeparationGivesFourPlatesForEachSheet)
     QuarnGDI::CLtBitmap cyan, magenta;
     ASSERT_TRUE(cyan.Load(PathOf("cyan-1.png")));
     ASSERT_TRUE(magenta.Load(PathOf("magenta-1.png")));
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    cyan.Save(CString((std::string(VN_TEST_OUTPUT) + "/plate-cyan.png").c_str()));
+    magenta.Save(CString((std::string(VN_TEST_OUTPUT) + "/plate-magenta.png").c_str()));
     // The middle of the first page's rectangle (2.5 in, 1.5 in).
     EXPECT_GT(cyan.GetPixel(90, 54) & 0xFF, 240u);
     EXPECT_LT(magenta.GetPixel(90, 54) & 0xFF, 120u);
