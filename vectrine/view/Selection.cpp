@@ -1,48 +1,93 @@
 #include "view/Selection.h"
 
+#include "core/DocHint.h"
+#include "core/ResourceString.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "core/document/SpreadRect.h"
+#include "core/document/WebObjectVisitor.h"
 #include "objects/BaseDo.h"
-#include "view/SerializePtrVector.h"
+#include "objects/CurveEditInterface.h"
+#include "objects/PolyCurveDo.h"
+#include "view/NodeRefList.h"
+#include "view/SelectionBox.h"
+#include "Vectrine/ViewRes.h"
+
+#include <Common/FF.h>
+#include <Kernel/ArchiveMaps.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
+#include <Story/Root.h>
 
 #include <algorithm>
+#include <utility>
 
-IMPLEMENT_DYNAMIC(CSelection, CObject)
+IMPLEMENT_SERIAL(CSelection, CObject, 16)
 
 namespace {
 
-// Indices from the outermost list down to the object.
-std::vector<int> StackingPath(const CBaseDo* pObject)
+constexpr int kSelectionSchema = 16;
+
+// The object's place for stacking order: its layer's index in the spread
+// and its index in that layer; objects in no layer of the spread go last.
+std::pair<int, int> StackingKey(const CSpread& spread, const CBaseDo* pObject)
 {
-    std::vector<int> path;
-    while (pObject != nullptr && pObject->GetParent() != nullptr) {
-        const CDoContainer* pList = pObject->GetParent();
-        path.push_back(pList->IndexOf(pObject));
-        pObject = dynamic_cast<const CBaseDo*>(pList);
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
+    int index = -1;
+    const int layer = spread.FindLayerIndexOfObject(pObject, index);
+    if (layer < 0)
+        return { INT_MAX, INT_MAX };
+    return { layer, index };
+}
+
+void UnionInto(CRect& into, const CRect& rect, bool& first)
+{
+    if (first)
+        into = rect;
+    else
+        into.UnionRect(into, rect);
+    first = false;
 }
 
 } // namespace
 
-CSelection::CSelection(CVectrineDoc* pDoc) : m_pDoc(pDoc) {}
+CSelection::CSelection() : m_pNodes(std::make_unique<NodeRefList>()) {}
+
+CSelection::CSelection(CVectrineDoc* pDoc) : m_pDoc(pDoc), m_pNodes(std::make_unique<NodeRefList>()) {}
 
 CSelection::CSelection(const CSelection& other)
-    : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_spread(other.m_spread), m_objects(other.m_objects),
-      m_bounds(other.m_bounds), m_dirty(other.m_dirty)
+    : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_objects(other.m_objects), m_key(other.m_key),
+      m_boundsState(other.m_boundsState), m_outlineBounds(other.m_outlineBounds),
+      m_displayBounds(other.m_displayBounds), m_spread(other.m_spread), m_centre(other.m_centre),
+      m_pNodes(std::make_unique<NodeRefList>())
 {
 }
 
 CSelection& CSelection::operator=(const CSelection& other)
 {
-    m_pDoc = other.m_pDoc;
-    m_spread = other.m_spread;
-    m_objects = other.m_objects;
-    m_bounds = other.m_bounds;
-    m_dirty = other.m_dirty;
+    if (this != &other) {
+        CSelection copy(other);
+        Swap(copy);
+    }
     return *this;
 }
 
 CSelection::~CSelection() = default;
+
+void CSelection::Swap(CSelection& other)
+{
+    std::swap(m_pDoc, other.m_pDoc);
+    m_objects.swap(other.m_objects);
+    std::swap(m_key, other.m_key);
+    std::swap(m_boundsState, other.m_boundsState);
+    std::swap(m_outlineBounds, other.m_outlineBounds);
+    std::swap(m_displayBounds, other.m_displayBounds);
+    std::swap(m_spread, other.m_spread);
+    std::swap(m_centre, other.m_centre);
+    std::swap(m_pNodes, other.m_pNodes);
+}
+
+// --- the child list -----------------------------------------------------------------
 
 int CSelection::IndexOf(const CBaseDo* pObject) const
 {
@@ -54,27 +99,43 @@ int CSelection::IndexOf(const CBaseDo* pObject) const
 
 void CSelection::Add(CBaseDo* pObject)
 {
-    if (pObject != nullptr && IndexOf(pObject) < 0) {
-        m_objects.emplace_back(pObject);
-        m_dirty = true;
-    }
+    InsertAt(CBaseDoPtr(pObject), GetCount());
 }
 
 void CSelection::InsertAt(const CBaseDoPtr& object, int index)
 {
     if (!object || IndexOf(object.Get()) >= 0)
         return;
+    if (!m_spread)
+        SetSpreadFromObject(object.Get());
     index = std::clamp(index, 0, GetCount());
     m_objects.insert(m_objects.begin() + index, object);
-    m_dirty = true;
+    m_key = object;
+    ClearSelectedNodes();
+    SetDirty();
 }
 
 void CSelection::RemoveAt(int index)
 {
     if (index < 0 || index >= GetCount())
         return;
+    const CBaseDoPtr removed = m_objects[index];
     m_objects.erase(m_objects.begin() + index);
-    m_dirty = true;
+    if (m_objects.empty())
+        m_spread = nullptr;
+    if (m_key == removed)
+        m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::RemoveAll()
+{
+    m_objects.clear();
+    m_key = nullptr;
+    m_spread = nullptr;
+    ClearSelectedNodes();
+    SetDirty();
 }
 
 CBaseDo* CSelection::GetItem(int index) const
@@ -82,59 +143,396 @@ CBaseDo* CSelection::GetItem(int index) const
     return index >= 0 && index < GetCount() ? m_objects[index].Get() : nullptr;
 }
 
-void CSelection::SetSingle(CBaseDo* pObject)
+// --- queries ------------------------------------------------------------------------
+
+int CSelection::GetSpreadIndex() const
 {
-    m_objects.clear();
-    Add(pObject);
-    m_dirty = true;
+    if (!m_spread || m_pDoc == nullptr)
+        return -1;
+    return m_pDoc->GetSpreadIndex(m_spread.Get());
 }
 
-void CSelection::SetObjects(const CBaseDoVector& objects)
+Story::CRoot* CSelection::GetStoryRoot() const
 {
-    m_objects.clear();
-    for (const CBaseDoPtr& object : objects)
-        Add(object.Get());
-    m_dirty = true;
+    return m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr;
 }
 
-void CSelection::Sort()
+bool CSelection::IsSameAs(const CSelection& other) const
 {
-    std::vector<std::pair<std::vector<int>, CBaseDoPtr>> keyed;
-    keyed.reserve(m_objects.size());
+    return m_objects.size() == other.m_objects.size() &&
+           std::equal(m_objects.begin(), m_objects.end(), other.m_objects.begin(),
+                      [](const CBaseDoPtr& a, const CBaseDoPtr& b) { return a.Get() == b.Get(); });
+}
+
+bool CSelection::HasSingleTransform() const
+{
+    return GetCount() == 1 && !m_objects.front()->GetTransform().IsIdentity();
+}
+
+Q2DLtGeneral CSelection::GetTransform() const
+{
+    return HasSingleTransform() ? m_objects.front()->GetTransform() : Q2DLtGeneral();
+}
+
+CPoint CSelection::GetCentre()
+{
+    if (GetCount() == 1)
+        return m_objects.front()->GetAnchorPoint();
+    return m_centre;
+}
+
+unsigned short CSelection::GetRotation() const
+{
+    return m_objects.empty() ? 0 : m_objects.front()->GetRotation();
+}
+
+CRect CSelection::GetBox(bool withLine)
+{
+    if (!HasSingleTransform() && !withLine) {
+        RecalcBounds();
+        return m_outlineBounds;
+    }
+    if (GetCount() == 1)
+        return m_objects.front()->GetLocalBox(withLine);
+    CRect box(0, 0, 0, 0);
+    bool first = true;
+    for (const CBaseDoPtr& object : m_objects) {
+        CRect local = object->GetLocalBox(withLine);
+        object->GetTransform().ApplyToMaxRect(local);
+        local.NormalizeRect();
+        UnionInto(box, local, first);
+    }
+    return box;
+}
+
+bool CSelection::IsLarge(int wireBoxLimit) const
+{
+    int remainder = wireBoxLimit;
+    for (const CBaseDoPtr& object : m_objects) {
+        if (remainder <= 0)
+            break;
+        const CDoContainer* pChildren = object->GetContainer();
+        remainder -= pChildren != nullptr ? pChildren->GetCount() : 1;
+    }
+    return remainder <= 0;
+}
+
+void CSelection::GetOutline(Q2DPolyPolyCurve& outline)
+{
+    outline.DeleteAll();
+    if (IsLarge(CBaseDo::GetWireBoxLimit())) {
+        RecalcBounds();
+        outline.AddRect(m_outlineBounds);
+        return;
+    }
     for (const CBaseDoPtr& object : m_objects)
-        keyed.emplace_back(StackingPath(object.Get()), object);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        m_objects[i] = keyed[i].second;
+        object->AddOutline(outline);
 }
+
+void CSelection::GetOutlineUntransformed(Q2DPolyPolyCurve& outline)
+{
+    GetOutline(outline);
+    outline.Transform(GetTransform().GetInverse());
+}
+
+CString CSelection::GetDescription() const
+{
+    if (m_objects.empty())
+        return CResourceString(IDS_SELECTION_EMPTY).Get();
+    if (GetCount() == 1) {
+        const CBaseDo& object = *m_objects.front();
+        return object.GetName().IsEmpty() ? object.GetTypeName() : object.GetName();
+    }
+    CString text;
+    text.Format(CResourceString(IDS_SELECTION_OBJECTS).Get(), GetCount());
+    return text;
+}
+
+bool CSelection::AnyLocked() const
+{
+    return std::any_of(m_objects.begin(), m_objects.end(),
+                       [](const CBaseDoPtr& o) { return o->HasFlag(CBaseDo::FlagLocked); });
+}
+
+bool CSelection::AnyInContainer() const
+{
+    return std::any_of(m_objects.begin(), m_objects.end(),
+                       [](const CBaseDoPtr& o) { return o->GetOutermostContainer(true) != nullptr; });
+}
+
+bool CSelection::ContainsWebObjects(bool slices, bool hotspots) const
+{
+    std::unique_ptr<CWebExistanceVisitor> pVisitor;
+    if (slices && hotspots)
+        pVisitor = std::make_unique<CWebExistanceVisitor>();
+    else if (slices)
+        pVisitor = std::make_unique<CImageSliceExistanceVisitor>();
+    else if (hotspots)
+        pVisitor = std::make_unique<CImageMapExistanceVisitor>();
+    else
+        return false;
+    pVisitor->VisitSelection(const_cast<CSelection*>(this));
+    return pVisitor->IsFound();
+}
+
+// --- changes ------------------------------------------------------------------------
+
+void CSelection::SetSpread(int index)
+{
+    m_spread = m_pDoc != nullptr ? m_pDoc->GetSpread(index) : nullptr;
+}
+
+void CSelection::SetSpreadFromObject(const CBaseDo* pObject)
+{
+    CSpread* pSpread = GetSpreadOfObject(pObject);
+    if (pSpread != nullptr && m_pDoc != nullptr && m_pDoc->GetSpreadIndex(pSpread) >= 0)
+        m_spread = pSpread;
+}
+
+void CSelection::Add(CBaseDo* pObject, int spread)
+{
+    SetSpread(spread);
+    Add(pObject);
+}
+
+void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
+{
+    const CSpread* pWanted = m_pDoc != nullptr ? m_pDoc->GetSpread(spread) : nullptr;
+    if (!m_spread || m_spread.Get() != pWanted) {
+        m_objects.clear();
+        m_key = nullptr;
+    }
+    SetSpread(spread);
+    for (const CBaseDoPtr& object : objects)
+        if (object && IndexOf(object.Get()) < 0)
+            m_objects.push_back(object);
+    m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::SetObjects(const CBaseDoVector& objects, int spread)
+{
+    RemoveAll();
+    AddObjects(objects, spread);
+}
+
+void CSelection::SetSingle(CBaseDo* pObject, int spread)
+{
+    SetSpread(spread);
+    m_objects.clear();
+    m_key = nullptr;
+    if (pObject != nullptr) {
+        m_objects.emplace_back(pObject);
+        m_key = m_objects.back();
+        if (!m_spread)
+            SetSpreadFromObject(pObject);
+    }
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::SetCentre(const CPoint& centre)
+{
+    if (GetCount() == 1) {
+        m_objects.front()->SetRotationCentre(centre);
+        return;
+    }
+    RecalcBounds();
+    m_centre = centre;
+}
+
+void CSelection::ResetCentre()
+{
+    if (GetCount() == 1) {
+        m_objects.front()->ResetRotationCentre();
+        return;
+    }
+    RecalcBounds();
+    m_centre = m_outlineBounds.CenterPoint();
+}
+
+void CSelection::Transform(const Q2DLtGeneral& transform, int angle)
+{
+    const bool moveCentre = GetCount() >= 2 && m_boundsState == BoundsClean;
+    CPoint centre = GetCentre();
+    transform.ApplyTo(centre);
+    for (const CBaseDoPtr& object : m_objects) {
+        object->AddRotation(static_cast<unsigned short>(angle));
+        object->Transform(transform);
+    }
+    SetDirty();
+    if (moveCentre)
+        SetCentre(centre);
+}
+
+void CSelection::Set3dEffects(bool on)
+{
+    CRect changed(0, 0, 0, 0);
+    for (const CBaseDoPtr& object : m_objects)
+        object->Toggle3dEffects(&changed, !on);
+    if (changed.IsRectEmpty())
+        return;
+    SetDirty();
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    CSpreadRect area(GetSpreadIndex(), changed);
+    m_pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    m_pDoc->CloseCmdGroup();
+}
+
+void CSelection::Sort(int order)
+{
+    if (!m_spread)
+        return;
+    const CSpread& spread = *m_spread;
+    auto byStacking = [&](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return StackingKey(spread, a.Get()) < StackingKey(spread, b.Get());
+    };
+    auto byLeft = [](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return a->GetBoundsRect(0).left < b->GetBoundsRect(0).left;
+    };
+    auto byTop = [](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return a->GetBoundsRect(0).top < b->GetBoundsRect(0).top;
+    };
+    if (order == SortLeft)
+        std::sort(m_objects.begin(), m_objects.end(), byLeft);
+    else if (order == SortTop)
+        std::sort(m_objects.begin(), m_objects.end(), byTop);
+    else
+        std::sort(m_objects.begin(), m_objects.end(), byStacking);
+    ClearSelectedNodes();
+}
+
+void CSelection::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    for (const CBaseDoPtr& object : m_objects)
+        object->RenderEffects(pStack);
+}
+
+bool CSelection::SetupSelectionBox(CSelectionBox& box, const Q2DLtGeneral* pTransform)
+{
+    box.m_nSpread = GetSpreadIndex();
+    box.m_box = GetBox(false);
+    box.m_transform = pTransform != nullptr ? *pTransform : GetTransform();
+    box.m_rotation = GetRotation();
+    bool horizontal = !m_objects.empty();
+    bool vertical = horizontal;
+    for (const CBaseDoPtr& object : m_objects) {
+        if (dynamic_cast<const CPolyCurveDo*>(object.Get()) == nullptr) {
+            horizontal = vertical = false;
+            break;
+        }
+        const CRect local = object->GetLocalBox(false);
+        if (local.Height() >= 2)
+            horizontal = false;
+        if (local.Width() >= 2)
+            vertical = false;
+    }
+    box.m_bAllHorizontalLines = horizontal;
+    box.m_bAllVerticalLines = vertical;
+    box.m_nLayerPosition = -1;
+    if (GetCount() == 1)
+        if (const auto* pLayer = dynamic_cast<const CLayer*>(m_objects.front()->GetParent()))
+            box.m_nLayerPosition = pLayer->IndexOf(m_objects.front().Get());
+    return true;
+}
+
+// --- bounds -------------------------------------------------------------------------
 
 void CSelection::RecalcBounds()
 {
-    CRect bounds(0, 0, 0, 0);
+    if (m_boundsState == BoundsClean)
+        return;
+    m_boundsState = BoundsComputing;
+    m_outlineBounds.SetRectEmpty();
+    m_displayBounds.SetRectEmpty();
     bool first = true;
     for (const CBaseDoPtr& object : m_objects) {
-        const CRect& r = object->GetBoundsRect(2);
-        if (first)
-            bounds = r;
-        else
-            bounds.UnionRect(bounds, r);
-        first = false;
+        const bool wasFirst = first;
+        UnionInto(m_outlineBounds, object->GetBoundsRect(0), first);
+        first = wasFirst;
+        UnionInto(m_displayBounds, object->GetBoundsRect(2), first);
     }
-    m_bounds = bounds;
-    m_dirty = false;
+    m_centre = m_outlineBounds.CenterPoint();
+    m_boundsState = BoundsClean;
 }
+
+// --- selected nodes -----------------------------------------------------------------
+
+void CSelection::ClearSelectedNodes()
+{
+    m_pNodes->Clear();
+}
+
+const Q2DPolyCurve* CSelection::GetNodeCurves(const NodeRef& ref) const
+{
+    const CBaseDo* pObject = GetItem(ref.object);
+    const auto* pEdit = dynamic_cast<const CCurveEditInterface*>(pObject);
+    if (pEdit == nullptr || !pEdit->IsCurveEditable())
+        return nullptr;
+    return pEdit->GetEditCurves();
+}
+
+const Q2DCurve* CSelection::GetNodeCurve(const NodeRef& ref) const
+{
+    const Q2DPolyCurve* pCurves = GetNodeCurves(ref);
+    if (pCurves == nullptr || ref.curve < 0 || ref.curve >= pCurves->GetSize())
+        return nullptr;
+    return pCurves->GetAt(ref.curve);
+}
+
+// --- archive form -------------------------------------------------------------------
 
 void CSelection::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar << m_spread;
-        SerializePtrVector(ar, m_objects);
-    } else {
-        int spread = 0;
-        ar >> spread;
-        CBaseDoVector objects;
-        SerializePtrVector(ar, objects);
-        m_spread = spread;
-        SetObjects(objects);
+    Persist::CArchiveMaps& maps = Persist::CArchiveMaps::Instance();
+    maps.OpenArchive(ar);
+    try {
+        if (ar.IsStoring()) {
+            Sort(SortStacking);
+            QCFF::SerializeSchema(ar, kSelectionSchema, kSelectionSchema);
+            if (Story::CRoot* pRoot = GetStoryRoot())
+                ar.MapObject(pRoot);
+            ar << static_cast<DWORD>(m_objects.size());
+            for (const CBaseDoPtr& object : m_objects)
+                ar.WriteObject(object.Get());
+            ar.WriteObject(m_key.Get());
+        } else {
+            RemoveAll();
+            QCFF::SerializeSchema(ar, kSelectionSchema, kSelectionSchema);
+            if (Story::CRoot* pRoot = GetStoryRoot())
+                ar.MapObject(pRoot);
+            DWORD count = 0;
+            ar >> count;
+            // Every object takes at least the two bytes of a tag.
+            if (count > ar.GetAvailableBound() / 2)
+                AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+            CBaseDoVector objects;
+            objects.reserve(count);
+            for (DWORD i = 0; i < count; ++i) {
+                CBaseDo* pObject = nullptr;
+                ar >> pObject;
+                // A selection holds drawing objects only, never a gap.
+                if (pObject == nullptr)
+                    AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+                objects.emplace_back(pObject);
+            }
+            CBaseDo* pKey = nullptr;
+            ar >> pKey;
+            // Kept only once the whole stream has been read.
+            m_objects.swap(objects);
+            m_key = pKey != nullptr && IndexOf(pKey) >= 0 ? CBaseDoPtr(pKey)
+                    : m_objects.empty()                  ? CBaseDoPtr()
+                                                         : m_objects.back();
+            SetDirty();
+            m_spread = nullptr;
+            ClearSelectedNodes();
+        }
+    } catch (...) {
+        maps.CloseArchive(ar);
+        throw;
     }
+    maps.CloseArchive(ar);
 }

@@ -1,29 +1,534 @@
 #include "view/VectrineView.h"
 
+#include "Vectrine/ViewRes.h"
+#include "commands/BaseCt.h"
+#include "commands/CreateCommandTargets.h"
+#include "core/DocHint.h"
 #include "core/PreferenceChange.h"
+#include "core/Preferences.h"
+#include "core/TileModel.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
+#include "core/tiles/Tile1.h"
+#include "core/tiles/TileAll.h"
+#include "core/tiles/TileInPlace.h"
+#include "core/undo/DocChangeScope.h"
+#include "tools/BaseMt.h"
+#include "view/Selection.h"
+#include "view/SelectionBox.h"
+#include "view/SnapGrid.h"
+#include "dialogs/ViewSnapper.h"
 
-IMPLEMENT_DYNCREATE(CVectrineView, CView)
+#include <Q2DDblSize.h>
+#include <QuarnGDI/ScreenRC.h>
 
-BEGIN_MESSAGE_MAP(CVectrineView, CView)
+#include <algorithm>
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(CVectrineView, Q2DScrollView32)
+
+BEGIN_MESSAGE_MAP(CVectrineView, Q2DScrollView32)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CVectrineView::CVectrineView() = default;
+namespace {
 
-CVectrineDoc* CVectrineView::GetDocument() const { return dynamic_cast<CVectrineDoc*>(m_pDocument); }
+constexpr int kUnitsPerInch = 72000;
+// Zoom range: 1 % to 5000 %, 100 % the reference.
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 50.0;
 
-void CVectrineView::OnDraw(CDC* pDC)
+// Each byte of the colour within 119..135: a grey the pages would not stand
+// out from, shown as 0x888888.
+bool IsNearMidGrey(COLORREF colour)
 {
-    // The pasteboard around the spreads.
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, ::GetSysColor(COLOR_APPWORKSPACE));
+    for (int channel : { GetRValue(colour), GetGValue(colour), GetBValue(colour) })
+        if (channel < 119 || channel > 135)
+            return false;
+    return true;
 }
 
-void CVectrineView::OnUpdate(CView*, LPARAM lHint, CObject*)
+} // namespace
+
+CVectrineView::CVectrineView()
+    : m_pSnapGrid(std::make_unique<CSnapGrid>()), m_pSelectionBox(std::make_unique<CSelectionBox>()),
+      m_pScreen(std::make_unique<QuarnGDI::CScreenRC>(1))
 {
-    m_lastHint = static_cast<unsigned>(lHint);
+    if (const CPreferences* pPreferences = CPreferences::Instance())
+        if (const CSnapGrid* pGrid = pPreferences->GetDefaultSnapGrid())
+            *m_pSnapGrid = *pGrid;
+    m_pScreen->SetRenderer(this);
+    m_pScreen->SetEraseColour(m_eraseColour);
+    SetBarsVisibility(BarsAuto, BarsAuto);
+}
+
+CVectrineView::~CVectrineView()
+{
+    m_pTiles.reset();
+    m_targets.clear();
+    m_ownedTargets.clear();
+    m_pTool = nullptr;
+    m_pToolSet = nullptr;
+}
+
+CVectrineDoc* CVectrineView::GetDocument() const
+{
+    return dynamic_cast<CVectrineDoc*>(m_pDocument);
+}
+
+CSelection* CVectrineView::GetSelection() const
+{
+    CVectrineDoc* pDoc = GetDocument();
+    return pDoc != nullptr ? &pDoc->GetSelection() : nullptr;
+}
+
+CVnDocModel* CVectrineView::GetDocModel() const
+{
+    CVectrineDoc* pDoc = GetDocument();
+    return pDoc != nullptr ? &pDoc->GetDocModel() : nullptr;
+}
+
+// --- creation -----------------------------------------------------------------------
+
+int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (Q2DScrollView32::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_pSnapper = std::make_unique<CViewSnapper>(GetDocument(), this);
+    SetUnitsPerInch(kUnitsPerInch);
+    m_nCurrentSpread = 0;
+    SetTileKind(TileOneSpread);
+    SetScreenRect(false);
+    CreateCommandTargets(*this);
+    return 0;
+}
+
+void CVectrineView::OnInitialUpdate()
+{
+    if (const CPreferences* pPreferences = CPreferences::Instance())
+        m_pSnapGrid->SetVisible(pPreferences->IsGridEnabled());
+    if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr) {
+        pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
+        pMain->SendMessage(WM_COMMAND, ID_TOOL_POINTER);
+    }
+    SetupScreen();
+    Q2DScrollView32::OnInitialUpdate();
+}
+
+BOOL CVectrineView::OnEraseBkgnd(CDC*)
+{
+    // The buffer covers the whole client area.
+    return TRUE;
+}
+
+void CVectrineView::OnSize(UINT nType, int cx, int cy)
+{
+    SetScreenRect(false);
+    const int zoomed = m_nZoomedSpread;
+    Q2DScrollView32::OnSize(nType, cx, cy);
+    if (zoomed >= 0 && !IsIgnoringResize() && m_nTileKind != TileInPlace && cx > 0 && cy > 0)
+        ZoomToSpread(zoomed);
+    PrepareScreen();
+    InvalidateClient();
+}
+
+void CVectrineView::AddCommandTarget(CBaseCt* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    m_targets.push_back(pTarget);
+    pTarget->Bind(GetDocument(), this);
+}
+
+void CVectrineView::AdoptCommandTarget(CBaseCt* pTarget)
+{
+    m_ownedTargets.emplace_back(pTarget);
+    AddCommandTarget(pTarget);
+}
+
+// --- spreads ------------------------------------------------------------------------
+
+int CVectrineView::GetSpreadCount() const
+{
+    const CVectrineDoc* pDoc = GetDocument();
+    return pDoc != nullptr ? pDoc->GetSpreadCount() : 0;
+}
+
+CSpread* CVectrineView::GetCurrentSpread() const
+{
+    CVectrineDoc* pDoc = GetDocument();
+    return pDoc != nullptr ? pDoc->GetSpread(GetCurrentSpreadIndex()) : nullptr;
+}
+
+int CVectrineView::GetCurrentPageId() const
+{
+    const CVnDocModel* pModel = GetDocModel();
+    return pModel != nullptr ? pModel->GetFirstPageIdForSpreadId(GetCurrentSpreadIndex()) : 0;
+}
+
+int CVectrineView::GetCurrentPageCount() const
+{
+    const CVnDocModel* pModel = GetDocModel();
+    return pModel != nullptr ? pModel->GetPageCountForSpreadId(GetCurrentSpreadIndex()) : 0;
+}
+
+bool CVectrineView::IsSpreadCurrent(int index) const
+{
+    if (index < 0 || !m_pTiles)
+        return false;
+    return m_pTiles->GetTileSpread(TileOfSpread(index)) == index &&
+           (m_nTileKind == TileAllSpreads || index == m_nCurrentSpread);
+}
+
+void CVectrineView::SetCurrentSpread(int index)
+{
+    if (index == m_nCurrentSpread)
+        return;
+    SuspendToolFeedback(0);
+    if (m_pTool != nullptr)
+        m_pTool->Deactivate(this);
+    m_nCurrentSpread = index;
+    InvalidateClient();
+    if (m_pTool != nullptr)
+        m_pTool->Activate(this);
+    ResumeToolFeedback(0);
+}
+
+void CVectrineView::GoToSpread(int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || !m_pTiles)
+        return;
+    if (m_nTileKind == TileAllSpreads) {
+        const CRect tile = m_pTiles->GetTileWindowRect(TileOfSpread(index));
+        ScrollLayoutTo(CPoint(m_rcVisible.left, tile.top), GetViewArea().TopLeft());
+        return;
+    }
+    {
+        CDocChangeScope scope(*pDoc);
+        pDoc->GetSelection().RemoveAll();
+        SetCurrentSpread(std::clamp(index, 0, std::max(0, GetSpreadCount() - 1)));
+        pDoc->BroadcastHint(DocHint::RefreshAll);
+        pDoc->BroadcastHint(DocHint::CurrentSpread);
+    }
+    UpdateMouseFeedback(0x1F);
+}
+
+void CVectrineView::GoToPage(int pageId)
+{
+    const CVnDocModel* pModel = GetDocModel();
+    if (pModel == nullptr)
+        return;
+    pageId = std::clamp(pageId, 0, std::max(0, pModel->GetPageCount() - 1));
+    GoToSpread(pModel->GetSpreadIdForPageId(pageId));
+}
+
+bool CVectrineView::IsObjectSpreadCurrent(const CBaseDo* pObject) const
+{
+    const CVectrineDoc* pDoc = GetDocument();
+    const CSpread* pSpread = GetSpreadOfObject(pObject);
+    return pDoc != nullptr && pSpread != nullptr && IsSpreadCurrent(pDoc->GetSpreadIndex(pSpread));
+}
+
+int CVectrineView::GetSpreadAtPoint(const CPoint& layout) const
+{
+    if (!m_pTiles)
+        return 0;
+    return m_pTiles->GetTileSpread(m_pTiles->TileAt(layout.x, layout.y, m_nCurrentSpread));
+}
+
+int CVectrineView::GetSpreadAtWindowPoint(const CPoint& window) const
+{
+    return GetSpreadAtPoint(WindowToLayout(window));
+}
+
+CRect CVectrineView::GetVisibleSpreadRect(int index) const
+{
+    if (!m_pTiles)
+        return CRect(0, 0, 0, 0);
+    const CTile tile = TileOfSpread(index);
+    const CRect spreadRect = m_pTiles->GetTileSpreadRect(tile);
+    CRect client;
+    GetClientRect(&client);
+    CRect visible = client;
+    GetDeviceToSpreadTransform(index).ApplyToMaxRect(visible);
+    visible.NormalizeRect();
+    CRect result;
+    result.IntersectRect(spreadRect, visible);
+    // On the outer sides of the grid the client edge bounds the spread.
+    if (tile.m_nColumn == 0)
+        result.left = visible.left;
+    if (tile.m_nRow == 0)
+        result.top = visible.top;
+    if (tile.m_nColumn == m_pTiles->GetColumnCount() - 1)
+        result.right = visible.right;
+    if (m_nTileKind != TileAllSpreads || tile.m_nRow == m_pTiles->GetRowCount() - 1)
+        result.bottom = visible.bottom;
+    return result;
+}
+
+void CVectrineView::VisitVisibleSpreads(CObjectVisitor& visitor, const CRect& window)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || !m_pTiles)
+        return;
+    CRect layout = window;
+    m_ltWindowToLayout.ApplyToMaxRect(layout);
+    layout.NormalizeRect();
+    CKArrayB<CTile> tiles;
+    m_pTiles->TilesInRect(tiles, layout, m_nCurrentSpread);
+    for (int i = 0; i < tiles.GetSize(); ++i)
+        visitor.VisitSpreadAt(pDoc, m_pTiles->GetTileSpread(tiles[i]));
+}
+
+// --- transforms ---------------------------------------------------------------------
+
+CTile CVectrineView::TileOfSpread(int index) const
+{
+    if (!m_pTiles)
+        return CTile();
+    if (index < 0)
+        index = m_nCurrentSpread;
+    return m_pTiles->GetFirstTile(index);
+}
+
+Q2DLtGeneral CVectrineView::TileSpreadToLayout(const CTile& tile) const
+{
+    if (!m_pTiles)
+        return Q2DLtGeneral();
+    return Q2DLtGeneral(m_pTiles->GetTileWindowRect(tile), m_pTiles->GetTileSpreadRect(tile));
+}
+
+Q2DLtGeneral CVectrineView::GetSpreadToLayoutTransform(int index) const
+{
+    return TileSpreadToLayout(TileOfSpread(index));
+}
+
+Q2DLtGeneral CVectrineView::GetLayoutToSpreadTransform(int index) const
+{
+    return GetSpreadToLayoutTransform(index).GetInverse();
+}
+
+Q2DLtGeneral CVectrineView::GetSpreadToDeviceTransform(int index) const
+{
+    Q2DLtGeneral t = GetSpreadToLayoutTransform(index);
+    t += m_ltLayoutToWindow;
+    return t;
+}
+
+Q2DLtGeneral CVectrineView::GetDeviceToSpreadTransform(int index) const
+{
+    Q2DLtGeneral t = m_ltWindowToLayout;
+    t += GetLayoutToSpreadTransform(index);
+    return t;
+}
+
+Q2DLtGeneral CVectrineView::GetDeviceToSpreadTransformAt(const CPoint& window) const
+{
+    return GetDeviceToSpreadTransform(GetSpreadAtWindowPoint(window));
+}
+
+Q2DLtGeneral CVectrineView::GetLayoutToSpreadTransformAt(const CPoint& layout) const
+{
+    if (!m_pTiles)
+        return Q2DLtGeneral();
+    return TileSpreadToLayout(m_pTiles->TileAt(layout.x, layout.y, m_nCurrentSpread)).GetInverse();
+}
+
+int CVectrineView::WindowToLayoutLength(int pixels) const
+{
+    Q2DDblSize length(pixels, 0);
+    m_ltWindowToLayout.ApplyTo(length);
+    return static_cast<int>(std::lround(std::hypot(length.cx, length.cy)));
+}
+
+// --- zoom and screen ----------------------------------------------------------------
+
+void CVectrineView::ZoomToSpread(int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (index < 0)
+        index = m_nCurrentSpread;
+    m_nZoomedSpread = -1;
+    const CSpread* pSpread = pDoc != nullptr ? pDoc->GetSpread(index) : nullptr;
+    if (pSpread == nullptr)
+        return;
+    CRect rect = pSpread->GetBounds();
+    GetSpreadToLayoutTransform(index).ApplyToMaxRect(rect);
+    rect.NormalizeRect();
+    if (m_nTileKind != TileInPlace)
+        rect.InflateRect(rect.Width() / 20, rect.Height() / 20);
+    SetZoomToRect(rect, ZoomFit);
+    m_nZoomedSpread = index;
+}
+
+void CVectrineView::ZoomToSpreadWidth(int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (index < 0)
+        index = m_nCurrentSpread;
+    m_nZoomedSpread = -1;
+    const CSpread* pSpread = pDoc != nullptr ? pDoc->GetSpread(index) : nullptr;
+    const CRect client = GetViewArea();
+    // Without a client area there is no width to fit.
+    if (pSpread == nullptr || client.Width() <= 0 || client.Height() <= 0)
+        return;
+    const CRect spread = pSpread->GetBounds();
+    const std::int64_t w = spread.Width();
+    // Document units times pixels overflow 32 bits for large spreads.
+    const std::int64_t h = w * client.Height() / client.Width();
+    const std::int64_t centre = (static_cast<std::int64_t>(spread.top) + spread.bottom) / 2;
+    const std::int64_t top = std::clamp<std::int64_t>(centre - h / 2, INT32_MIN, INT32_MAX);
+    const std::int64_t bottom = std::clamp<std::int64_t>(centre + h / 2, INT32_MIN, INT32_MAX);
+    CRect rect(spread.left, static_cast<int>(top), spread.right, static_cast<int>(bottom));
+    rect.InflateRect(rect.Width() / 50, rect.Height() / 50);
+    GetSpreadToLayoutTransform(index).ApplyToMaxRect(rect);
+    rect.NormalizeRect();
+    SetZoomToRect(rect, ZoomFit);
+    m_nZoomedSpread = index;
+}
+
+void CVectrineView::ZoomToSelection(CSelection* pSelection)
+{
+    if (pSelection == nullptr)
+        pSelection = GetSelection();
+    if (pSelection == nullptr || pSelection->GetCount() == 0)
+        return;
+    m_nZoomedSpread = -1;
+    pSelection->RecalcBounds();
+    CRect rect = pSelection->GetDisplayBounds();
+    GetSpreadToLayoutTransform(pSelection->GetSpreadIndex()).ApplyToMaxRect(rect);
+    rect.NormalizeRect();
+    rect.InflateRect(rect.Width() / 20, rect.Height() / 20);
+    SetZoomToRect(rect, ZoomFit);
+}
+
+void CVectrineView::SetTileKind(int kind)
+{
+    if (kind < TileOneSpread || kind > TileInPlace)
+        return;
+    m_nTileKind = kind;
+    CVectrineDoc* pDoc = GetDocument();
+    switch (kind) {
+    case TileAllSpreads: m_pTiles = std::make_unique<CTileAll>(pDoc); break;
+    case TileInPlace: m_pTiles = std::make_unique<CTileInPlace>(pDoc); break;
+    default: m_pTiles = std::make_unique<CTile1>(pDoc); break;
+    }
+}
+
+void CVectrineView::SetupScreen()
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr)
+        return;
+    const bool inPlace = pDoc->IsInPlaceActive() != FALSE;
+    if ((m_nTileKind == TileInPlace) != inPlace)
+        SetTileKind(inPlace ? TileInPlace : TileOneSpread);
+    m_nCurrentSpread = std::clamp(m_nCurrentSpread, 0, std::max(0, GetSpreadCount() - 1));
+    SetPaperRect(m_pTiles->GetTotalRect(m_nCurrentSpread));
+    SetZoomRange(kMinZoom, kMaxZoom, 1.0);
+    if (inPlace) {
+        SetBarsVisibility(BarsAuto, BarsNever);
+        ZoomInPlace();
+    } else {
+        SetBarsVisibility(m_settings.scrollBars ? BarsAuto : BarsNever, m_settings.scrollBars ? BarsAuto : BarsNever);
+        ZoomToSpread(-1);
+    }
+    PrepareScreen();
+    UpdateEraseColour();
+    InvalidateClient();
+}
+
+void CVectrineView::SetEraseColour(COLORREF colour)
+{
+    if (IsNearMidGrey(colour))
+        colour = 0x888888;
+    if (colour == m_eraseColour)
+        return;
+    m_eraseColour = colour;
+    m_pScreen->SetEraseColour(colour);
+    InvalidateClient();
+}
+
+void CVectrineView::UpdateEraseColour()
+{
+    const CVectrineDoc* pDoc = GetDocument();
+    SetEraseColour(::GetSysColor(pDoc != nullptr && pDoc->IsAnimation() ? COLOR_INFOBK : COLOR_APPWORKSPACE));
+}
+
+void CVectrineView::SetRasterDpi()
+{
+    const CPreferences* pPreferences = CPreferences::Instance();
+    m_pScreen->SetRasterDpi(pPreferences != nullptr ? pPreferences->GetViewResolution() : 96);
+}
+
+void CVectrineView::SetScreenRect(bool invalidate)
+{
+    CRect client(0, 0, 1, 1);
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    client.right = std::max(client.right, client.left + 1);
+    client.bottom = std::max(client.bottom, client.top + 1);
+    m_pScreen->SetScreenRect(client);
+    if (invalidate)
+        InvalidateClient();
+}
+
+void CVectrineView::PrepareScreen()
+{
+    m_pScreen->SetViewTransform(m_ltLayoutToWindow);
+}
+
+void CVectrineView::GetBorderSizes(CRect& borders) const
+{
+    Q2DScrollView32::GetBorderSizes(borders);
+    if (m_nTileKind == TileInPlace)
+        borders.InflateRect(15, 15, 15, 15);
+}
+
+void CVectrineView::OnHideFeedback()
+{
+    if (m_pTool != nullptr)
+        m_pTool->HideFeedback(this);
+}
+
+void CVectrineView::OnScrolledBy(int dx, int dy)
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnViewChanged(this);
+    PrepareScreen();
+    if (dx == 0 && dy == 0)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    m_pScreen->Scroll(-dx, -dy);
+    if (std::abs(dx) > client.Width() || std::abs(dy) > client.Height()) {
+        InvalidateBufferRect(client, true, true);
+    } else {
+        if (dx > 0)
+            InvalidateBufferRect(CRect(client.right - dx, client.top, client.right, client.bottom), false, false);
+        else if (dx < 0)
+            InvalidateBufferRect(CRect(client.left, client.top, client.left - dx, client.bottom), false, dy == 0);
+        if (dy > 0)
+            InvalidateBufferRect(CRect(client.left, client.bottom - dy, client.right, client.bottom), false, false);
+        else if (dy < 0)
+            InvalidateBufferRect(CRect(client.left, client.top, client.right, client.top - dy), false, dx == 0);
+    }
     Invalidate(FALSE);
+    UpdateMouseFeedback(0x12);
+}
+
+void CVectrineView::OnZoomChanged()
+{
+    m_nZoomedSpread = -1;
+    if (m_pTool != nullptr)
+        m_pTool->OnViewChanged(this);
+    SetRasterDpi();
+    PrepareScreen();
+    InvalidateClient();
 }
 
 void CVectrineView::ApplyPreferences(const PreferenceChange& change)
@@ -34,10 +539,40 @@ void CVectrineView::ApplyPreferences(const PreferenceChange& change)
     m_settings.scrollBars = change.scrollBars.value_or(m_settings.scrollBars);
     m_settings.guides = change.guides.value_or(m_settings.guides);
     m_settings.pageHints = change.pageHints.value_or(m_settings.pageHints);
-    // Snapping and the undo depth change nothing drawn.
-    const bool changedLook = change.rulers || change.grid || change.scrollBars || change.guides || change.pageHints;
-    if (GetSafeHwnd() && (changedLook || change.redraw || change.redrawEffects))
-        Invalidate(FALSE);
+    if (change.snapping && m_pSnapper)
+        m_pSnapper->SetSnapping(*change.snapping);
+    if (!GetSafeHwnd())
+        return;
+    if (change.grid) {
+        m_pSnapGrid->SetVisible(*change.grid);
+        InvalidateClient();
+    }
+    if (change.scrollBars) {
+        const int bars = *change.scrollBars ? BarsAuto : BarsNever;
+        SetBarsVisibility(bars, bars);
+    }
+    if (change.guides)
+        InvalidateGuides();
+    if (change.pageHints)
+        InvalidateAllPageHints();
+    if (change.redraw)
+        Invalidate(TRUE);
+    if (change.rulers || change.redrawEffects)
+        InvalidateClient();
+}
+
+void CVectrineView::SetColourTarget(int target)
+{
+    m_nColourTarget = target;
+    if (CVectrineDoc* pDoc = GetDocument())
+        pDoc->BroadcastHint(DocHint::ColourTarget);
+}
+
+BOOL CVectrineView::IsSelected(const CObject* pDocItem) const
+{
+    const CSelection* pSelection = GetSelection();
+    const auto* pObject = dynamic_cast<const CBaseDo*>(pDocItem);
+    return pSelection != nullptr && pObject != nullptr && pSelection->IndexOf(pObject) >= 0;
 }
 
 CVectrineView* GetActiveVectrineView()

@@ -1,16 +1,49 @@
-// A window on a document: what the preferences set for it, and the update
-// hints it is sent.
+// CVectrineView: the drawing view of a document. It lays the document's
+// spreads out as tiles in layout coordinates (the scroll view's paper),
+// zooms and scrolls over them, draws them through a double-buffered screen
+// context, keeps the current mouse tool and the command targets, and maps
+// between spread, layout and window coordinates.
 #pragma once
 
-#include <afxwin.h>
+#include <Q2DScrollView32.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+#include <QuarnGDI/Renderer.h>
 
+#include "objects/ObjectsForward.h"
+
+#include <memory>
+#include <vector>
+
+class CBaseCt;
+class CBaseMt;
+class CGuides;
+class CObjectDefaults;
+class CPageHints;
+class CSelection;
+class CSnapGrid;
+class CSpread;
+class CSpreadRect;
+class CTileModel;
+class CToolCt;
 class CVectrineDoc;
+class CViewSnapper;
+class CVnDocModel;
+class CObjectVisitor;
+struct CSelectionBox;
+struct CTile;
+struct CViewHit;
 struct PreferenceChange;
 
-class CVectrineView : public CView
+class CVectrineView : public Q2DScrollView32, public QuarnGDI::CRenderer
 {
     DECLARE_DYNCREATE(CVectrineView)
 public:
+    enum TileKind { TileOneSpread = 0, TileAllSpreads = 1, TileInPlace = 2 };
+    // Tolerances in window pixels.
+    static constexpr int kObjectTolerance = 6;
+    static constexpr int kGuideTolerance = 3;
+    static constexpr int kPageHintSize = 32;
+
     // The view settings the preferences control.
     struct Settings {
         int snapping { 0 };
@@ -21,23 +54,160 @@ public:
         bool pageHints { true };
     };
 
-    CVectrineDoc* GetDocument() const;
-
-    // The settings a change of preferences sets, as the document passes it on.
-    void ApplyPreferences(const PreferenceChange& change);
+    ~CVectrineView() override;
     const Settings& GetSettings() const { return m_settings; }
-    // The hints the view was sent, for the panes that follow the view.
+    // The last hint the view was sent, for the panes that follow the view.
     unsigned GetLastHint() const { return m_lastHint; }
+
+    CVectrineDoc* GetDocument() const;
+    CSelection* GetSelection() const;
+    CVnDocModel* GetDocModel() const;
+    COLORREF GetEraseColour() const { return m_eraseColour; }
+    CSnapGrid& GetSnapGrid() { return *m_pSnapGrid; }
+    CViewSnapper* GetSnapper() const { return m_pSnapper.get(); }
+    QuarnGDI::CScreenRC& GetScreen() { return *m_pScreen; }
+    CSelectionBox& GetSelectionBox() { return *m_pSelectionBox; }
+    CTileModel* GetTileModel() const { return m_pTiles.get(); }
+    int GetColourTarget() const { return m_nColourTarget; }
+    void SetColourTarget(int target);
+
+    // Spreads.
+    int GetSpreadCount() const;
+    int GetCurrentSpreadIndex() const { return m_pTiles ? m_nCurrentSpread : 0; }
+    int GetActiveSpreadIndex() const { return GetCurrentSpreadIndex(); }
+    CSpread* GetCurrentSpread() const;
+    int GetCurrentPageId() const;
+    int GetCurrentPageCount() const;
+    bool IsSpreadCurrent(int index) const;
+    void SetCurrentSpread(int index);
+    void GoToSpread(int index);
+    void GoToPage(int pageId);
+    bool IsObjectSpreadCurrent(const CBaseDo* pObject) const;
+    int GetSpreadAtPoint(const CPoint& layout) const;
+    int GetSpreadAtWindowPoint(const CPoint& window) const;
+    CRect GetVisibleSpreadRect(int index) const;
+    void VisitVisibleSpreads(CObjectVisitor& visitor, const CRect& window);
+    int GetZoomedSpread() const { return m_nZoomedSpread; }
+
+    // Transforms.
+    Q2DLtGeneral GetSpreadToLayoutTransform(int index) const;
+    Q2DLtGeneral GetLayoutToSpreadTransform(int index) const;
+    Q2DLtGeneral GetSpreadToDeviceTransform(int index) const;
+    Q2DLtGeneral GetDeviceToSpreadTransform(int index) const;
+    Q2DLtGeneral GetDeviceToSpreadTransformAt(const CPoint& window) const;
+    Q2DLtGeneral GetLayoutToSpreadTransformAt(const CPoint& layout) const;
+    // A length of window pixels in layout units.
+    int WindowToLayoutLength(int pixels) const;
+
+    // Zoom and screen.
+    void ZoomToSpread(int index = -1);
+    void ZoomToSpreadWidth(int index = -1);
+    void ZoomToSelection(CSelection* pSelection = nullptr);
+    int GetTileKind() const { return m_nTileKind; }
+    void SetTileKind(int kind);
+    void SetEraseColour(COLORREF colour);
+    virtual void UpdateEraseColour();
+    void SetRasterDpi();
+    void SetScreenRect(bool invalidate);
+    virtual void SetupScreen();
+    void ApplyPreferences(const PreferenceChange& change);
+
+    // Rendering and invalidation.
+    void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    void RenderSpread(QuarnGDI::CRenderContextStack* pStack, int index);
+    void RenderWithoutSelection();
+    virtual void InvalidateClient();
+    void InvalidateWindowRect(const CRect& window);
+    void InvalidateBufferRect(const CRect& window, bool clearFirst, bool erase);
+    void InvalidateSpreadArea(int index, const CRect& rect);
+    void InvalidateSpreadRect(const CSpreadRect& area);
+    void InvalidateSelection(CSelection* pSelection = nullptr);
+    void InvalidateGuides();
+    void InvalidateGuide(int spread, const CGuides& guides, int index);
+    void InvalidatePageHint(int spread, const CPageHints& hints, int index);
+    void InvalidateAllPageHints();
+    void RedrawNow();
+    // The draw flags of screen tiles: objects and backdrop, and guides and
+    // page hints as the preferences say.
+    static DWORD GetScreenDrawFlags();
+
+    // Hit testing, in layout coordinates.
+    int HitTestPoint(const CPoint& layout, bool objectItself, CBaseDoVector& hits) const;
+    int HitTestRect(const CRect& layout, bool objectItself, CBaseDoVector& hits) const;
+    int HitTestGuide(const CPoint& layout, CGuides*& pGuides, int& index) const;
+    int HitTestPageHint(const CPoint& layout, CPageHints*& pHints, int& index) const;
+    void GetObjectAtPoint(const CPoint& layout, CViewHit& hit) const;
+    bool GetObjectAtPointOnly(const CPoint& layout, CViewHit& hit) const;
+    bool GetObjectAtPointIf(const CPoint& layout, CViewHit& hit) const;
+
+    // Tools and command targets.
+    CBaseMt* GetTool() const { return m_pTool; }
+    void SetTool(CBaseMt* pTool);
+    void SuspendToolFeedback(int reason);
+    void ResumeToolFeedback(int reason);
+    int GetFeedbackSuspendCount() const { return m_nFeedbackSuspend; }
+    void AddCommandTarget(CBaseCt* pTarget);
+    // Registers a target the view deletes with itself.
+    void AdoptCommandTarget(CBaseCt* pTarget);
+    int GetCommandTargetCount() const { return static_cast<int>(m_targets.size()); }
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // Selection changes, bracketed for the tool.
+    void SetSelection(const CBaseDoVector& objects, int spread, bool replace);
+    void SelectObject(CBaseDo* pObject, int spread, bool single);
+    void ReplaceSelection(const CSelection& selection);
+    bool ClearSelection(CSelection* pSelection = nullptr);
+    void SelectAdded(CSelection* pSelection = nullptr);
+    void UpdateMouseFeedback(int flags);
+    bool CheckCurrentLayerEditable(int index = -1);
+
+    BOOL IsSelected(const CObject* pDocItem) const override;
 
 protected:
     CVectrineView();
+
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnInitialUpdate() override;
 
-    Settings m_settings;
-    unsigned m_lastHint { 0 };
+    void GetBorderSizes(CRect& borders) const override;
+    void OnHideFeedback() override;
+    void OnScrolledBy(int dx, int dy) override;
+    void OnZoomChanged() override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CTile TileOfSpread(int index) const;
+    Q2DLtGeneral TileSpreadToLayout(const CTile& tile) const;
+    void PrepareScreen();
+    template <typename Change> void ChangeSelection(Change change, bool autoLayer);
+    CSelection* HintSelection(CObject* pHint) const;
+
+    CBaseMt* m_pTool { nullptr };
+    std::unique_ptr<CTileModel> m_pTiles;
+    int m_nCurrentSpread { 0 };
+    int m_nZoomedSpread { -1 };
+    int m_nTileKind { TileOneSpread };
+    std::vector<CBaseCt*> m_targets;
+    std::vector<std::unique_ptr<CBaseCt>> m_ownedTargets;
+    CBaseMt* m_pToolSet { nullptr };
+    int m_nFeedbackReason { 0 };
+    int m_nFeedbackSuspend { 1 };
+    std::unique_ptr<CSnapGrid> m_pSnapGrid;
+    std::unique_ptr<CViewSnapper> m_pSnapper;
+    std::unique_ptr<CSelectionBox> m_pSelectionBox;
+    COLORREF m_eraseColour { 0xFFFFFF };
+    CToolCt* m_pToolCt { nullptr };
+    std::unique_ptr<QuarnGDI::CScreenRC> m_pScreen;
+    int m_nColourTarget { 1 };
+    std::vector<UINT> m_contextIds;
+    Settings m_settings;
+    unsigned m_lastHint { 0 };
 };
 
 // The active child frame's view when it is a drawing view, else none.

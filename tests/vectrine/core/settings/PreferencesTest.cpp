@@ -213,30 +213,28 @@ TEST_F(PreferencesTest, SaveAllStoresTheSwitchesAndRegisteredSettings)
     EXPECT_NE(std::find(names.begin(), names.end(), CString(L"Snap Grid")), names.end());
 }
 
-TEST_F(PreferencesTest, TheDefaultSnapGridTakesOnlyTheStoredSettings)
+TEST_F(PreferencesTest, TheDefaultSnapGridTakesTheGridGiven)
 {
     CPreferences preferences;
     CSnapGrid grid;
-    grid.m_nOrigin[CSnapGrid::Vertical] = 500;
-    grid.m_fSpacing[CSnapGrid::Horizontal] = 7200.0f;
-    grid.m_bVisible = FALSE;
-    grid.m_dwStyle = 3;
-    grid.m_colour = RGB(1, 2, 3);
-    grid.m_bSnapActive = TRUE;
+    grid.GetSlice(CSnapGrid::Vertical).SetOrigin(500);
+    grid.GetSlice(CSnapGrid::Horizontal).SetSpacing(7200.0);
+    grid.SetVisible(FALSE);
+    grid.SetStyle(3);
+    grid.SetColour(RGB(1, 2, 3));
     preferences.SetDefaultSnapGrid(grid);
     const CSnapGrid& own = *preferences.GetDefaultSnapGrid();
-    EXPECT_EQ(own.m_nOrigin[CSnapGrid::Vertical], 500);
-    EXPECT_EQ(own.m_fSpacing[CSnapGrid::Horizontal], 7200.0f);
-    EXPECT_FALSE(own.m_bVisible);
-    EXPECT_EQ(own.m_dwStyle, 3u);
-    EXPECT_EQ(own.m_colour, RGB(1, 2, 3));
-    EXPECT_FALSE(own.m_bSnapActive);
+    EXPECT_EQ(own.GetSlice(CSnapGrid::Vertical).GetOrigin(), 500);
+    EXPECT_EQ(own.GetSlice(CSnapGrid::Horizontal).GetSpacing(), 7200.0f);
+    EXPECT_FALSE(own.IsVisible());
+    EXPECT_EQ(own.GetStyle(), 3u);
+    EXPECT_EQ(own.GetColour(), RGB(1, 2, 3));
 
     preferences.SaveAll();
     CPreferences next;
     next.LoadAll();
-    EXPECT_EQ(next.GetDefaultSnapGrid()->m_nOrigin[CSnapGrid::Vertical], 500);
-    EXPECT_EQ(next.GetDefaultSnapGrid()->m_colour, RGB(1, 2, 3));
+    EXPECT_EQ(next.GetDefaultSnapGrid()->GetSlice(CSnapGrid::Vertical).GetOrigin(), 500);
+    EXPECT_EQ(next.GetDefaultSnapGrid()->GetColour(), RGB(1, 2, 3));
 }
 
 TEST_F(PreferencesTest, UpdateCheckSettings)

@@ -1,0 +1,13 @@
+// String ids of the drawing view and its selection (View.rc2).
+#pragma once
+
+#define IDS_SELECTION_EMPTY 392
+#define IDS_SELECTION_OBJECTS 663
+#define IDS_LAYER_NOT_EDITABLE 471
+
+// Commands of the drawing view.
+#define ID_VIEW_SINGLE_PAGE 32776
+#define ID_TOOL_POINTER 32786
+#define ID_VIEW_ACTIVATED 32989
+// The right click of a ruler asks the main window for the units menu.
+#define ID_RULER_UNITS_MENU 2048

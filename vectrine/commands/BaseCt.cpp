@@ -1,0 +1,3 @@
+#include "commands/BaseCt.h"
+
+IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)

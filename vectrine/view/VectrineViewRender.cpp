@@ -1,0 +1,270 @@
+// The drawing view's rendering: the visible tiles drawn into the screen
+// buffer, paint, and what parts of the window and buffer are invalidated.
+#include "view/VectrineView.h"
+
+#include "core/DocHint.h"
+#include "core/Preferences.h"
+#include "core/TileModel.h"
+#include "core/VectrineDoc.h"
+#include "core/document/GuideVisitor.h"
+#include "core/document/Guides.h"
+#include "core/document/PageHint.h"
+#include "core/document/PageHints.h"
+#include "core/document/Spread.h"
+#include "core/document/SpreadRect.h"
+#include "objects/BaseDo.h"
+#include "tools/BaseMt.h"
+#include "view/QGdiDrawContext.h"
+#include "view/Selection.h"
+#include "view/SnapGrid.h"
+
+#include <Q2DDblSize.h>
+#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/TransformSession.h>
+
+#include <cmath>
+
+DWORD CVectrineView::GetScreenDrawFlags()
+{
+    DWORD flags = CQGdiDrawContext::DrawBackdrop | CQGdiDrawContext::DrawObjects;
+    const CPreferences* pPreferences = CPreferences::Instance();
+    if (pPreferences == nullptr || pPreferences->IsShowGuides())
+        flags |= CQGdiDrawContext::DrawGuides;
+    if (pPreferences == nullptr || pPreferences->IsPageHints())
+        flags |= CQGdiDrawContext::DrawPageHints;
+    return flags;
+}
+
+void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pStack == nullptr || pDoc == nullptr || !m_pTiles)
+        return;
+    CKArrayB<CTile> tiles;
+    m_pTiles->TilesInRect(tiles, m_rcVisible, m_nCurrentSpread);
+    const CPreferences* pPreferences = CPreferences::Instance();
+    const bool gridBehind = pPreferences == nullptr || pPreferences->IsGridBehind();
+    for (int i = tiles.GetSize() - 1; i >= 0; --i) {
+        const CTile& tile = tiles[i];
+        const int index = m_pTiles->GetTileSpread(tile);
+        CSpread* pSpread = pDoc->GetSpread(index);
+        if (pSpread == nullptr)
+            continue;
+        CQGdiDrawContext context(pStack, GetScreenDrawFlags());
+        QuarnGDI::CTransformSession transform(pStack, TileSpreadToLayout(tile));
+        const CRect spreadRect = m_pTiles->GetTileSpreadRect(tile);
+        const DWORD flags = context.GetPaintFlags();
+        pSpread->DrawBackdrop(*pStack, flags);
+        if (gridBehind)
+            m_pSnapGrid->Draw(pStack, spreadRect);
+        pSpread->Render(*pStack, flags);
+        if (!gridBehind)
+            m_pSnapGrid->Draw(pStack, spreadRect);
+    }
+}
+
+void CVectrineView::RenderSpread(QuarnGDI::CRenderContextStack* pStack, int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    CSpread* pSpread = pDoc != nullptr ? pDoc->GetSpread(index) : nullptr;
+    if (pStack == nullptr || pSpread == nullptr || !m_pTiles)
+        return;
+    const CRect spreadRect = m_pTiles->GetTileSpreadRect(TileOfSpread(index));
+    const CPreferences* pPreferences = CPreferences::Instance();
+    const bool gridBehind = pPreferences == nullptr || pPreferences->IsGridBehind();
+    if (gridBehind)
+        m_pSnapGrid->Draw(pStack, spreadRect);
+    if (pPreferences == nullptr || pPreferences->IsShowGuides()) {
+        CQGdiDrawContext context(pStack, CQGdiDrawContext::DrawGuides);
+        pSpread->Render(*pStack, context.GetPaintFlags());
+    }
+    if (!gridBehind)
+        m_pSnapGrid->Draw(pStack, spreadRect);
+}
+
+void CVectrineView::OnDraw(CDC* pDC)
+{
+    if (pDC == nullptr)
+        return;
+    HDC hdc = pDC->GetSafeHdc();
+    if (m_pTool != nullptr && m_pTool->IsFeedbackShowing())
+        m_pTool->ToggleFeedback(this);
+    m_pScreen->AttachBitmapDC();
+    try {
+        PrepareScreen();
+        m_pScreen->UpdateInvalidRegions(this);
+        CRect clip;
+        pDC->GetClipBox(&clip);
+        m_pScreen->UpdateDC(hdc, clip.IsRectEmpty() ? nullptr : &clip);
+        m_pScreen->AttachDeviceDC(hdc);
+        if (m_nFeedbackSuspend == 0 && m_pTool != nullptr) {
+            m_pTool->DrawFeedback(this, m_pScreen.get(), 0);
+            if (!m_pTool->IsFeedbackShowing())
+                m_pTool->ToggleFeedback(this);
+        }
+    } catch (CMemoryException* e) {
+        e->ReportError(MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
+        e->Delete();
+    } catch (CUserException* e) {
+        e->Delete();
+    } catch (CException* e) {
+        e->ReportError(MB_ICONSTOP);
+        e->Delete();
+    }
+    m_pScreen->DetachDeviceDC();
+    m_pScreen->ReleaseBitmapDC();
+}
+
+void CVectrineView::RenderWithoutSelection()
+{
+    CSelection* pSelection = GetSelection();
+    if (GetSafeHwnd() != nullptr)
+        UpdateWindow();
+    if (pSelection == nullptr || pSelection->GetCount() == 0)
+        return;
+    {
+        QuarnGDI::CTransformSession transform(m_pScreen.get(), GetSpreadToLayoutTransform(pSelection->GetSpreadIndex()));
+        pSelection->RecalcBounds();
+        m_pScreen->AddInvalidRect(pSelection->GetDisplayBounds(), TRUE);
+    }
+    pSelection->SetFlagAll(CBaseDo::FlagHidden, true);
+    m_pScreen->AttachBitmapDC();
+    PrepareScreen();
+    m_pScreen->UpdateInvalidRegions(this);
+    m_pScreen->ReleaseBitmapDC();
+    pSelection->SetFlagAll(CBaseDo::FlagHidden, false);
+}
+
+void CVectrineView::InvalidateClient()
+{
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+    m_pScreen->InvalidateAll(TRUE);
+}
+
+void CVectrineView::InvalidateWindowRect(const CRect& window)
+{
+    if (GetSafeHwnd() != nullptr)
+        InvalidateRect(&window, FALSE);
+    QuarnGDI::CTransformSession transform(m_pScreen.get(), m_ltWindowToLayout);
+    m_pScreen->AddInvalidRect(window, TRUE);
+}
+
+void CVectrineView::InvalidateBufferRect(const CRect& window, bool clearFirst, bool erase)
+{
+    PrepareScreen();
+    CRect layout = window;
+    m_ltWindowToLayout.ApplyToMaxRect(layout);
+    layout.NormalizeRect();
+    if (clearFirst)
+        m_pScreen->RemoveInvalidRegions();
+    m_pScreen->AddInvalidRect(layout, erase ? TRUE : FALSE);
+}
+
+void CVectrineView::InvalidateSpreadArea(int index, const CRect& rect)
+{
+    CRect client(0, 0, 0, 0);
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    CRect visible = client;
+    GetDeviceToSpreadTransform(index).ApplyToMaxRect(visible);
+    visible.NormalizeRect();
+    CRect clipped;
+    if (!clipped.IntersectRect(visible, rect))
+        return;
+    {
+        PrepareScreen();
+        QuarnGDI::CTransformSession transform(m_pScreen.get(), GetSpreadToLayoutTransform(index));
+        m_pScreen->AddInvalidRect(clipped, TRUE);
+    }
+    CRect window = clipped;
+    GetSpreadToDeviceTransform(index).ApplyToMaxRect(window);
+    window.NormalizeRect();
+    if (GetSafeHwnd() != nullptr)
+        InvalidateRect(&window, FALSE);
+}
+
+void CVectrineView::InvalidateSpreadRect(const CSpreadRect& area)
+{
+    InvalidateSpreadArea(area.GetSpreadIndex(), area.GetRect());
+}
+
+void CVectrineView::InvalidateSelection(CSelection* pSelection)
+{
+    if (pSelection == nullptr)
+        pSelection = GetSelection();
+    if (pSelection == nullptr || pSelection->GetCount() == 0)
+        return;
+    pSelection->RecalcBounds();
+    InvalidateSpreadArea(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
+}
+
+void CVectrineView::InvalidateGuides()
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    pDoc->OpenCmdGroup();
+    CKArrayB<CTile> tiles;
+    CRect layout = client;
+    m_ltWindowToLayout.ApplyToMaxRect(layout);
+    layout.NormalizeRect();
+    m_pTiles->TilesInRect(tiles, layout, m_nCurrentSpread);
+    for (int i = 0; i < tiles.GetSize(); ++i) {
+        CVInvalidateGuides visitor(pDoc, m_pTiles->GetTileSpread(tiles[i]));
+        visitor.Run();
+    }
+    pDoc->CloseCmdGroup();
+}
+
+void CVectrineView::InvalidateGuide(int spread, const CGuides& guides, int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr)
+        return;
+    CRect rect = guides.GetGuideRect(index);
+    Q2DDblSize pixel(1, 1);
+    GetDeviceToSpreadTransform(spread).ApplyTo(pixel);
+    rect.InflateRect(static_cast<int>(std::ceil(std::fabs(pixel.cx))), static_cast<int>(std::ceil(std::fabs(pixel.cy))));
+    pDoc->OpenCmdGroup();
+    CSpreadRect area(spread, rect);
+    pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    pDoc->CloseCmdGroup();
+}
+
+void CVectrineView::InvalidatePageHint(int spread, const CPageHints& hints, int index)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || index < 0 || index >= hints.GetCount())
+        return;
+    Q2DDblSize marker(kPageHintSize, kPageHintSize);
+    GetDeviceToSpreadTransform(spread).ApplyTo(marker);
+    const CPoint at = hints.GetAt(index)->GetPoint();
+    CRect rect(at.x, at.y, at.x + static_cast<int>(std::ceil(std::fabs(marker.cx))),
+               at.y + static_cast<int>(std::ceil(std::fabs(marker.cy))));
+    pDoc->OpenCmdGroup();
+    CSpreadRect area(spread, rect);
+    pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    pDoc->CloseCmdGroup();
+}
+
+void CVectrineView::InvalidateAllPageHints()
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr)
+        return;
+    for (int spread = 0; spread < pDoc->GetSpreadCount(); ++spread) {
+        CPageHints& hints = pDoc->GetSpread(spread)->GetPageHints();
+        for (int i = 0; i < hints.GetCount(); ++i)
+            InvalidatePageHint(spread, hints, i);
+    }
+}
+
+void CVectrineView::RedrawNow()
+{
+    InvalidateClient();
+    if (GetSafeHwnd() != nullptr)
+        UpdateWindow();
+}

@@ -1,0 +1,84 @@
+// The drawing view's answer to update hints. The order matters: tool
+// feedback is suspended before anything is redrawn and resumed only after
+// the tool has seen the hint.
+#include "view/VectrineView.h"
+
+#include "commands/BaseCt.h"
+#include "core/DocHint.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
+#include "core/document/SpreadRect.h"
+#include "objects/BaseDo.h"
+#include "tools/BaseMt.h"
+#include "view/Selection.h"
+
+namespace {
+
+constexpr unsigned kViewActivated = 0x800;
+constexpr unsigned kOther = 0x10000;
+
+} // namespace
+
+CSelection* CVectrineView::HintSelection(CObject* pHint) const
+{
+    if (auto* pSelection = dynamic_cast<CSelection*>(pHint))
+        return pSelection;
+    return GetSelection();
+}
+
+void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || pDoc->GetPageCount() == 0)
+        return;
+    const unsigned bits = static_cast<unsigned>(lHint);
+    m_lastHint = bits;
+    if (bits == 0) {
+        InvalidateClient();
+        SetupScreen();
+        RedrawNow();
+        UpdateMouseFeedback(0x12);
+        if (m_pTool != nullptr)
+            m_pTool->OnDocumentUpdate(this, pSender, 0, pHint);
+    } else {
+        if (bits & (DocHint::BeginChange | DocHint::BeginEdit))
+            SuspendToolFeedback(0);
+        if (bits & (DocHint::ObjectsRemoving | DocHint::BeginEdit | DocHint::EndEdit))
+            InvalidateSelection(HintSelection(pHint));
+        if (bits & DocHint::RefreshAll)
+            SetupScreen();
+        if (bits & DocHint::ObjectsDeleted)
+            ClearSelection(HintSelection(pHint));
+        if (bits & DocHint::ObjectsAdded) {
+            auto* pAdded = dynamic_cast<CSelection*>(pHint);
+            SelectAdded(pAdded);
+        }
+        if (bits & DocHint::InvalidateArea)
+            if (auto* pArea = dynamic_cast<CSpreadRect*>(pHint))
+                InvalidateSpreadRect(*pArea);
+        if ((bits & kViewActivated) && pSender != nullptr) {
+            UpdateMouseFeedback(0x12);
+            UpdateEraseColour();
+            pDoc->BroadcastHint(DocHint::LayerNames);
+        }
+        if (bits & (DocHint::RefreshAll | DocHint::EndChange | DocHint::EndEdit))
+            UpdateMouseFeedback(0x12);
+        if (m_pTool != nullptr)
+            m_pTool->OnDocumentUpdate(this, pSender, lHint, pHint);
+        if (bits & (DocHint::EndChange | DocHint::EndEdit))
+            ResumeToolFeedback(0);
+        if (bits & (DocHint::CurrentLayer | DocHint::LayersChanged))
+            InvalidateClient();
+        if (bits & (DocHint::ColourScheme | kOther))
+            RedrawNow();
+        if (bits & DocHint::EndEdit) {
+            CSelection& selection = pDoc->GetSelection();
+            for (int i = 0; i < selection.GetCount(); ++i)
+                selection.GetItem(i)->NotifyObservers(CBaseDo::NotifySelectionChanged, this);
+        }
+    }
+    // Every command target, the last registered first.
+    const std::vector<CBaseCt*> targets = m_targets;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+        (*it)->OnDocumentUpdate(pSender, lHint, pHint);
+}
