@@ -6,8 +6,8 @@
 #include "objects/BaseDo.h"
 #include "view/Selection.h"
 #include "dialogs/PrintPropertySheet.h"
+#include "view/PrintRenderer.h"
 #include "view/VnDocPrintInfo.h"
-#include "view/print/PrintSheetRenderer.h"
 #include "view/print/PrintingDialog.h"
 
 #include <Vectrine/PrintRes.h>
@@ -118,14 +118,9 @@ std::wstring NativeArgument(const CString& path)
 
 } // namespace
 
-CPrintEngine::CPrintEngine() : m_renderer(std::make_unique<CPrintSheetRenderer>()) {}
+CPrintEngine::CPrintEngine() = default;
 
 CPrintEngine::~CPrintEngine() = default;
-
-void CPrintEngine::SetSheetRenderer(std::unique_ptr<CPrintSheetRenderer> renderer)
-{
-    m_renderer = renderer ? std::move(renderer) : std::make_unique<CPrintSheetRenderer>();
-}
 
 void CPrintEngine::ImposeRange(QuarnUiGdi::CImposition& imposition, CPrintPropertySheet& sheet, CSelection* pSelection)
 {
@@ -169,11 +164,18 @@ void CPrintEngine::RenderSheet(QuarnGDI::CPrinterRC& context, QuarnUiGdi::CImpos
     if (!pDoc)
         return;
     const QuarnUiGdi::CPageMarksHelper marks(pDoc->GetPrintInfo());
-    const std::vector<QuarnUiGdi::CPagePlacement> placements = imposition.GetPagePlacements(sheet);
+    // Each page maps from its spread onto its place on the sheet.
+    std::vector<CPrintRenderer::Placement> placements;
+    for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(sheet)) {
+        if (page.spreadId < 0 || page.spreadId >= pDoc->GetSpreadCount() || page.pageRect.IsRectEmpty())
+            continue;
+        placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
+    }
     auto draw = [&](QuarnGDI::CRenderContextStack& stack) {
         marks.Draw(stack, imposition, sheet, QuarnUiGdi::CPageMarksHelper::ModeCropMarks);
         marks.Draw(stack, imposition, sheet, QuarnUiGdi::CPageMarksHelper::ModeRegistration);
-        m_renderer->RenderPlacements(stack, *pDoc, placements, pSelection);
+        CPrintRenderer renderer(placements, *pDoc, pSelection);
+        renderer.Render(&stack);
     };
     if (m_plate.IsNone()) {
         QuarnGDI::CRenderContextStack stack(&context);

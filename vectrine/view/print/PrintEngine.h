@@ -9,10 +9,8 @@
 
 #include <QuarnUiGdi/SeparationDrawMode.h>
 
-#include <memory>
 
 class CPrintPropertySheet;
-class CPrintSheetRenderer;
 class CSelection;
 class CVectrineDoc;
 namespace QuarnGDI {
@@ -53,9 +51,6 @@ public:
     static CString GetSeparationFileName(const CString& path, const QuarnUiGdi::CSeparationDrawMode& mode);
     static CString CleanFileName(const CString& name);
 
-    // Where the sheets are drawn from (the engine's own spread renderer
-    // unless replaced; the engine keeps it).
-    void SetSheetRenderer(std::unique_ptr<CPrintSheetRenderer> renderer);
     // The progress texts shown so far in this job, for people and tests.
     const CStringArray& GetProgressLog() const { return m_progress; }
 
@@ -63,7 +58,6 @@ private:
     void ShowProgress(LPCTSTR text);
     BOOL FinishPostscript(const CString& pdfPath, const CString& target);
 
-    std::unique_ptr<CPrintSheetRenderer> m_renderer;
     CString m_postscriptHeader;
     CStringArray m_progress;
     // The plate the sheets draw now (the none mode for the composite).
