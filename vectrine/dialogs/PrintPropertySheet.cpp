@@ -4,7 +4,20 @@
 
 #include <vngdi_print.h>
 
+#include <memory>
+
 IMPLEMENT_DYNAMIC(CPrintPropertySheet, CPropertySheet)
+
+namespace {
+
+// The printer chosen last, kept for the process.
+std::unique_ptr<CPrintPropertySheet>& CurrentPrinter()
+{
+    static std::unique_ptr<CPrintPropertySheet> current;
+    return current;
+}
+
+} // namespace
 
 CPrintPropertySheet::CPrintPropertySheet() : CPropertySheet(L"Print") {}
 
@@ -50,4 +63,31 @@ void CPrintPropertySheet::StoreInPrintInfo(CVnDocPrintInfo& info) const
 {
     info.SetSeparations(m_separations);
     info.SetCopies(m_copies);
+}
+
+void CPrintPropertySheet::MakeCurrentPrinter() const
+{
+    auto current = std::make_unique<CPrintPropertySheet>();
+    current->m_printer = m_printer;
+    current->m_paperWidth = m_paperWidth;
+    current->m_paperHeight = m_paperHeight;
+    current->m_resolution = m_resolution;
+    current->m_postscript = m_postscript;
+    CurrentPrinter() = std::move(current);
+}
+
+void CPrintPropertySheet::ForgetCurrentPrinter()
+{
+    CurrentPrinter().reset();
+}
+
+HDC CPrintPropertySheet::CreateCurrentPrinterDC()
+{
+    if (CurrentPrinter())
+        return CurrentPrinter()->CreatePrinterDC();
+    wchar_t name[256] {};
+    DWORD length = 256;
+    if (!::GetDefaultPrinterW(name, &length) || !name[0])
+        return nullptr;
+    return ::CreateDCW(L"WINSPOOL", name, nullptr, nullptr);
 }

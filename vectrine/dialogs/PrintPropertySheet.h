@@ -37,6 +37,13 @@ public:
     // The printer DC of the current printer (the caller deletes it); null
     // when it cannot be made.
     HDC CreatePrinterDC() const;
+    // The printer the program prints to now: the one a print sheet last
+    // chose, else the system's default print queue. Null when there is none.
+    static HDC CreateCurrentPrinterDC();
+    // This sheet's printer becomes the current one.
+    void MakeCurrentPrinter() const;
+    static void ForgetCurrentPrinter();
+
     // The printer's port, for the progress text.
     CString GetPrinterPort() const;
 

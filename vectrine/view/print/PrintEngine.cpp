@@ -8,13 +8,12 @@
 #include "dialogs/PrintPropertySheet.h"
 #include "view/PrintRenderer.h"
 #include "view/VnDocPrintInfo.h"
+#include "view/print/MappedRender.h"
 #include "view/print/PrintingDialog.h"
 
 #include <Vectrine/PrintRes.h>
 
 #include <Common/AppRegistry.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/PrinterRC.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnUiGdi/Imposition.h>
@@ -33,7 +32,7 @@ namespace {
 
 // Separation plates are drawn through a bitmap of this resolution.
 constexpr int kPlateDpi = 150;
-constexpr int kUnitsPerInch = 72000;
+constexpr int kPrintUnitsPerInch = 72000;
 // The destination line of the progress dialog.
 constexpr int kDestinationChars = 35;
 constexpr int kJobNameChars = 31;
@@ -182,32 +181,11 @@ void CPrintEngine::RenderSheet(QuarnGDI::CPrinterRC& context, QuarnUiGdi::CImpos
         draw(stack);
         return;
     }
-    // A plate: the sheet is drawn into a bitmap, each pixel becomes the grey
-    // of its ink on the plate, and the bitmap goes on the page.
-    const CRect area = imposition.GetPrinterArea();
-    const int width = static_cast<int>(std::lround(static_cast<double>(area.Width()) * kPlateDpi / kUnitsPerInch));
-    const int height = static_cast<int>(std::lround(static_cast<double>(area.Height()) * kPlateDpi / kUnitsPerInch));
-    QuarnGDI::CBitmapRC plate;
-    if (width <= 0 || height <= 0 || !plate.Create(width, height, &area))
-        return;
-    plate.Clear(RGB(255, 255, 255));
-    {
-        QuarnGDI::CRenderContextStack stack(&plate);
-        draw(stack);
-    }
-    QuarnGDI::CLtBitmap* pBitmap = plate.GetBitmap();
-    std::vector<DWORD> pixels;
-    pBitmap->GetARGB(pixels);
-    for (DWORD& pixel : pixels) {
-        const COLORREF colour = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-        const COLORREF ink = m_plate.Separate(colour);
-        pixel = 0xFF000000 | (GetRValue(ink) << 16) | (GetGValue(ink) << 8) | GetBValue(ink);
-    }
-    QuarnGDI::CLtBitmap separated;
-    if (!separated.SetARGB(width, height, pixels.data(), false))
-        return;
+    // A plate: each colour becomes the grey of its ink on the plate.
     QuarnGDI::CRenderContextStack stack(&context);
-    stack.DrawBitmap(separated, area);
+    const QuarnUiGdi::CSeparationDrawMode plate = m_plate;
+    RenderMapped(stack, imposition.GetPrinterArea(), kPlateDpi, [&](COLORREF colour) { return plate.Separate(colour); },
+                 draw);
 }
 
 BOOL CPrintEngine::SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintPropertySheet&)
@@ -338,12 +316,13 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
     CVectrineDoc* pDoc = GetPrintDocument();
     if (!pDoc)
         return TRUE;
+    sheet.MakeCurrentPrinter();
     sheet.StoreInPrintInfo(pDoc->GetPrintInfo());
 
     HDC hdc = sheet.CreatePrinterDC();
     if (!hdc)
         return TRUE;
-    const QuarnUiGdi::CPrinterPaper paper = QuarnUiGdi::CPrinterPaper::FromDC(hdc, kUnitsPerInch);
+    const QuarnUiGdi::CPrinterPaper paper = QuarnUiGdi::CPrinterPaper::FromDC(hdc, kPrintUnitsPerInch);
     QuarnUiGdi::CImposition imposition(pDoc->GetDocModel(), pDoc->GetPrintInfo(), &paper);
     ImposeRange(imposition, sheet, pSelection);
     const int sheets = imposition.GetSheetCount();
