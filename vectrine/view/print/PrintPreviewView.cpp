@@ -200,6 +200,12 @@ void CVectrinePrintPreviewView::OnActivateView(BOOL bActivate, CView* pActivateV
     }
 }
 
+void CVectrinePrintPreviewView::OnZoomChanged()
+{
+    CVectrineView::OnZoomChanged();
+    InvalidateAll();
+}
+
 void CVectrinePrintPreviewView::ZoomToSheet()
 {
     SetZoomToRect(CRect(CPoint(0, 0), m_sheetSize));

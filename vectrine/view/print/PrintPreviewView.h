@@ -50,6 +50,8 @@ public:
 protected:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // Whole-view invalidation does nothing here, so a new zoom repaints itself.
+    void OnZoomChanged() override;
     void InvalidateAll();
     // The layout rectangle the window shows.
     CRect GetVisibleLayout() const;
