@@ -16,6 +16,14 @@
 #include <cstdlib>
 #include <iterator>
 
+// System notifications the window layer does not name.
+#ifndef WM_FONTCHANGE
+#define WM_FONTCHANGE 0x001D
+#endif
+#ifndef WM_DISPLAYCHANGE
+#define WM_DISPLAYCHANGE 0x007E
+#endif
+
 IMPLEMENT_DYNAMIC(CMainFrame, QUIMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
@@ -27,6 +35,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_WM_INITMENUPOPUP()
     ON_MESSAGE(WM_VN_HANDOVER, &CMainFrame::OnHandOver)
     ON_MESSAGE(WM_VN_SAVEPICTURE, &CMainFrame::OnSavePicture)
+    ON_WM_SETTINGCHANGE()
+    ON_MESSAGE(WM_DISPLAYCHANGE, &CMainFrame::OnDisplayChange)
+    ON_WM_SYSCOLORCHANGE()
+    ON_MESSAGE(WM_FONTCHANGE, &CMainFrame::OnFontChange)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
 END_MESSAGE_MAP()
@@ -445,6 +457,61 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
         break;
     }
     QUIMDIFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+}
+
+void CMainFrame::EnterPrintPreview()
+{
+    if (m_pPreviewStatusBar)
+        return;
+    auto bar = std::make_unique<CStatusBar>();
+    if (!bar->Create(this) || !bar->SetIndicators(kIndicators, 1))
+        return;
+    bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    m_wndStatusBar.ShowWindow(SW_HIDE);
+    m_studio.ShowPanes(false);
+    bar->ShowWindow(SW_SHOW);
+    m_pPreviewStatusBar = std::move(bar);
+    RecalcLayout();
+}
+
+void CMainFrame::LeavePrintPreview()
+{
+    if (!m_pPreviewStatusBar)
+        return;
+    m_pPreviewStatusBar->ShowWindow(SW_HIDE);
+    m_pPreviewStatusBar->DestroyWindow();
+    m_pPreviewStatusBar.reset();
+    m_wndStatusBar.ShowWindow(SW_SHOW);
+    m_studio.ShowPanes(true);
+    RecalcLayout();
+}
+
+void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+{
+    QUIMDIFrameWnd::OnSettingChange(uFlags, lpszSection);
+    SendMessageToDescendants(WM_VN_METRICSCHANGED);
+    SendMessageToDescendants(WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
+}
+
+LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM)
+{
+    Default();
+    SendMessageToDescendants(WM_VN_METRICSCHANGED);
+    return 0;
+}
+
+void CMainFrame::OnSysColorChange()
+{
+    QUIMDIFrameWnd::OnSysColorChange();
+    SendMessageToDescendants(WM_VN_METRICSCHANGED);
+    if (m_wndStatusBar.m_hWnd)
+        m_wndStatusBar.SendMessage(WM_VN_STATUSCOLOURS, 1);
+}
+
+LRESULT CMainFrame::OnFontChange(WPARAM, LPARAM)
+{
+    SendMessageToDescendants(WM_FONTCHANGE);
+    return 0;
 }
 
 void CMainFrame::SavePlacement()

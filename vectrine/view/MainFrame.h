@@ -24,6 +24,10 @@ class CComboBox;
 #define WM_VN_HANDOVER (WM_APP + 0x120)
 // Posted to the main frame to save its picture where the environment asks.
 #define WM_VN_SAVEPICTURE (WM_APP + 0x121)
+// Sent to every window below the frame when screen metrics or system colours
+// changed, and to the status bar (with 1) when the colours changed.
+#define WM_VN_METRICSCHANGED 34369
+#define WM_VN_STATUSCOLOURS 34368
 
 class CMainFrame : public QUIMDIFrameWnd, public QUIBroadcast
 {
@@ -49,6 +53,13 @@ public:
     bool SetContextToolBarIds(const std::vector<UINT>& ids);
     const std::vector<UINT>& GetContextToolBarIds() const { return m_contextIds; }
     CComboBox* GetContextCombo(UINT commandId) const;
+
+    // Print preview: its own status bar replaces the main one and the studio
+    // panes are hidden until it ends.
+    void EnterPrintPreview();
+    void LeavePrintPreview();
+    bool IsInPrintPreview() const { return m_pPreviewStatusBar != nullptr; }
+    CStatusBar* GetStatusBar() { return m_pPreviewStatusBar ? m_pPreviewStatusBar.get() : &m_wndStatusBar; }
 
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
@@ -88,6 +99,10 @@ protected:
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnHandOver(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSysColorChange();
+    afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
@@ -103,6 +118,7 @@ protected:
     std::vector<UINT> m_contextIds;
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };
     bool m_bStartupWizardShown { false };

@@ -3,6 +3,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/VnDocModel.h"
 #include "dialogs/PrintPropertySheet.h"
+#include "view/MainFrame.h"
 #include "view/PrintRenderer.h"
 #include "view/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
@@ -309,6 +310,9 @@ CVectrinePrintPreviewView* CVectrinePrintPreviewView::Start(CVectrineView* pStar
     if (!pPreview)
         return nullptr;
     pPreview->m_pStartingView = pStartingView;
+    auto* pMainFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (pMainFrame)
+        pMainFrame->EnterPrintPreview();
     CRect client;
     pStartingView->GetWindowRect(&client);
     pFrame->ScreenToClient(&client);
@@ -318,6 +322,8 @@ CVectrinePrintPreviewView* CVectrinePrintPreviewView::Start(CVectrineView* pStar
     if (!pPreview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, client, pFrame, kPreviewId, nullptr)) {
         pStartingView->SetDlgCtrlID(kPreviewId);
         pStartingView->ShowWindow(SW_SHOW);
+        if (pMainFrame)
+            pMainFrame->LeavePrintPreview();
         delete pPreview;
         return nullptr;
     }
@@ -334,6 +340,8 @@ void CVectrinePrintPreviewView::End()
     CVectrineView* pStarting = m_pStartingView;
     CFrameWnd* pFrame = GetParentFrame();
     const bool starting = pStarting && pStarting->GetSafeHwnd();
+    if (auto* pMainFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pMainFrame->LeavePrintPreview();
     if (starting) {
         pStarting->ShowWindow(SW_SHOW);
         if (pFrame)

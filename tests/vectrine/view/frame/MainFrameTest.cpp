@@ -302,6 +302,57 @@ TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
     EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 32786u });
 }
 
+// Keeps the messages of a window below the frame.
+class CListeningWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER || message == WM_SETTINGCHANGE || message == 0x001D)
+            m_messages.push_back(message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> m_messages;
+};
+
+TEST_F(MainFrameTest, SystemChangesReachEveryWindowBelowTheFrame)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    CListeningWnd child;
+    ASSERT_TRUE(child.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 4711));
+    const struct {
+        UINT message;
+        std::vector<UINT> seen;
+    } cases[] = {
+        { WM_SYSCOLORCHANGE, { WM_VN_METRICSCHANGED } },
+        { WM_SETTINGCHANGE, { WM_VN_METRICSCHANGED, WM_SETTINGCHANGE } },
+        { 0x007E /* display */, { WM_VN_METRICSCHANGED } },
+        { 0x001D /* fonts */, { 0x001D } },
+    };
+    for (const auto& c : cases) {
+        child.m_messages.clear();
+        m_frame->SendMessage(c.message);
+        EXPECT_EQ(child.m_messages, c.seen) << c.message;
+    }
+    child.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, PrintPreviewHasItsOwnStatusBarUntilItEnds)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(m_frame->IsInPrintPreview());
+    EXPECT_EQ(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
+    m_frame->EnterPrintPreview();
+    EXPECT_TRUE(m_frame->IsInPrintPreview());
+    EXPECT_NE(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
+    EXPECT_TRUE(m_frame->GetStatusBar()->IsWindowVisible());
+    EXPECT_FALSE(m_frame->m_wndStatusBar.IsWindowVisible());
+    m_frame->LeavePrintPreview();
+    EXPECT_FALSE(m_frame->IsInPrintPreview());
+    EXPECT_TRUE(m_frame->m_wndStatusBar.IsWindowVisible());
+}
+
 TEST_F(MainFrameTest, QuickShapeKindsTakeTheirFlyoutPlaces)
 {
     const std::pair<int, int> cases[] = { { 0, 0 }, { 10, 6 }, { 28, 7 }, { 13, 9 }, { 25, 30 }, { 31, -1 }, { -1, -1 } };
