@@ -346,6 +346,34 @@ TEST_F(PrintEngineTest, ACancelledJobLeavesNoFileAndTheMainWindowEnabled)
     frame->DestroyWindow();
 }
 
+std::vector<std::wstring> g_boxes;
+int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text ? text : L"");
+    return IDOK;
+}
+
+TEST_F(PrintEngineTest, AJobThatCannotStartSaysSoAndGivesTheWindowBack)
+{
+    MakePages(2);
+    // The PDF device prints only into a file: as a printer it cannot start.
+    m_sheet.SetPrintTo(CPrintPropertySheet::ToPrinter);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"Main"));
+    theApp.m_pMainWnd = frame;
+    g_boxes.clear();
+    VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook(&RecordBox);
+    CTestPrintEngine engine(m_doc.get());
+    EXPECT_TRUE(engine.Print(m_sheet, nullptr));
+    VnSetMessageBoxHook(previous);
+    EXPECT_EQ(g_boxes, std::vector<std::wstring> { L"Failed to start print job." });
+    EXPECT_EQ(engine.GetProgressLog().GetSize(), 0);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(CPrintingDialog::GetCurrent(), nullptr);
+    theApp.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+}
+
 TEST_F(PrintEngineTest, NoFileChosenEndsTheJobQuietly)
 {
     MakePages(1);
