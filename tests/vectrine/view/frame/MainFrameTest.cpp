@@ -146,6 +146,8 @@ TEST_F(MainFrameTest, NamedMenusAreTheSubmenusAtTheirPositions)
 
 TEST_F(MainFrameTest, StoredPlacementsOpenWhereTheySayOrMaximised)
 {
+    // The screen is known once the window layer runs.
+    ASSERT_NE(OpenFrame(), nullptr);
     const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     ASSERT_GT(screen.Width(), 300);
     const CRect normal(40, 30, 240, 230);
