@@ -165,6 +165,7 @@ class Desktop:
                                             stdout=log, stderr=subprocess.STDOUT)
         self.main = self.wait_window(title, timeout=30)
         self.wait_gone("^Loading ", timeout=30)
+        self.settle(self.main)
         self.activate(self.main)
         self.wait_active(title)
         return self.main
@@ -299,10 +300,26 @@ class Desktop:
             raise FlowFailed("window %s has no frame" % window)
         return [int(v) for v in out.split("=", 1)[1].split(",")]
 
+    def settle(self, window, timeout=3):
+        """Waits until the window stops moving (a window that opens maximised grows after it shows)."""
+        geometry, deadline = self.geometry(window), time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            now = self.geometry(window)
+            if now == geometry:
+                break
+            geometry = now
+        return geometry
+
     def click_close(self, window):
-        """Clicks the close button the window manager draws at the right end of the window's title bar."""
-        x, y, width, _ = self.geometry(window)
+        """Clicks the close button the window manager draws at the right end of the window's title bar;
+        a window whose title bar does not show (maximised) is closed by the window manager's close key."""
+        x, y, width, _ = self.settle(window)
         _, right, top, _ = self.frame_extents(window)
+        if top <= 0 or y - top // 2 < 0:
+            self.activate(window)
+            self.keys("alt+F4")
+            return
         self.click(x + width + right - top // 2 - 2, y - top // 2)
 
     def menu(self, *path):

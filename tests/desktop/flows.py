@@ -115,7 +115,7 @@ def flow_close_saves_preferences(d):
     saved = d.user_registry()
     # "Save On Exit" was on: the other preferences were written at the end.
     check('"Undo Ordering Level"=' in saved, "preferences not saved:\n" + saved)
-    check('"MainWindow"=sz:' in saved, "window placement not saved:\n" + saved)
+    check('"MainWindow"=hex:' in saved, "window placement not saved:\n" + saved)
 
 
 FLOWS = [

@@ -261,7 +261,7 @@ BOOL CVectrineApp::InitInstance()
     // Show the main window.
     QCFPExcept::SetFPExceptions(0, true);
     pMainFrame->DragAcceptFiles();
-    pMainFrame->ShowWindow(m_nCmdShow == -1 ? SW_SHOW : m_nCmdShow);
+    pMainFrame->ShowWindow(pMainFrame->GetInitialShowCommand(m_nCmdShow));
     pMainFrame->UpdateWindow();
     ClearTabletState();
     if (OpenTablet())

@@ -1,19 +1,35 @@
-// The program's main window: the frame of the document windows, with its
-// tool bar, status bar and studio panes.
+// The program's main window: the MDI frame of the document windows, with its
+// toolbars, the context toolbar of the current tool, the named context menus,
+// the status bar and the studio panes. It remembers its placement and its
+// toolbars' layout.
 #pragma once
 
 #include <afxwin.h>
 #include <afxext.h>
 
+#include <QUI/BitmapManager.h>
+#include <QUI/Broadcast.h>
+#include <QUI/MDIFrameWnd.h>
+#include <QUI/ToolBarManager.h>
+
 #include "studio/StudioManager.h"
+
+#include <memory>
+#include <vector>
+
+class CComboBox;
 
 // Posted to the main frame when a second start has handed its command line
 // over (the arguments wait in the application).
 #define WM_VN_HANDOVER (WM_APP + 0x120)
 // Posted to the main frame to save its picture where the environment asks.
 #define WM_VN_SAVEPICTURE (WM_APP + 0x121)
+// Sent to every window below the frame when screen metrics or system colours
+// changed, and to the status bar (with 1) when the colours changed.
+#define WM_VN_METRICSCHANGED 34369
+#define WM_VN_STATUSCOLOURS 34368
 
-class CMainFrame : public CMDIFrameWnd
+class CMainFrame : public QUIMDIFrameWnd, public QUIBroadcast
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -21,9 +37,45 @@ public:
     ~CMainFrame() override;
 
     CStudioManager& GetStudioManager() { return m_studio; }
-    // Shows or hides the control bar of that identifier (the animation bar
-    // after an animation opens).
+    QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
+    QUIBitmapManager& GetBitmapManager() { return m_bitmapManager; }
+    QUIToolBar* GetContextToolBar() const;
+    // The toolbar manager's bar holding a flyout button of the command; null
+    // when the command is no flyout button.
+    QUIToolBar* GetFlyoutButton(UINT commandId) const;
+    // Shows or hides a toolbar; a floating one partly off the screen comes
+    // back onto it first.
     void ShowToolBar(UINT nBarID, BOOL bShow);
+
+    // The context toolbar shows the ids (0 a separator); the font (1576) and
+    // page-size (1993) ids become combo boxes made once and kept. Nothing
+    // changes for the list shown already: answers whether it was rebuilt.
+    bool SetContextToolBarIds(const std::vector<UINT>& ids);
+    const std::vector<UINT>& GetContextToolBarIds() const { return m_contextIds; }
+    CComboBox* GetContextCombo(UINT commandId) const;
+
+    // Print preview: its own status bar replaces the main one and the studio
+    // panes are hidden until it ends.
+    void EnterPrintPreview();
+    void LeavePrintPreview();
+    bool IsInPrintPreview() const { return m_pPreviewStatusBar != nullptr; }
+    CStatusBar* GetStatusBar() { return m_pPreviewStatusBar ? m_pPreviewStatusBar.get() : &m_wndStatusBar; }
+
+    // The window placement kept in "MainWindow" (44 bytes). False when the
+    // value is missing or damaged.
+    static bool ReadPlacement(WINDOWPLACEMENT& placement);
+    static void WritePlacement(const WINDOWPLACEMENT& placement);
+    // The placement to start with: the stored one (moved onto the screen
+    // when it lies off it), else maximised on the work area.
+    static WINDOWPLACEMENT GetStartPlacement();
+    // How the application shows the frame first.
+    int GetInitialShowCommand(int appShowCommand) const;
+    bool IsMaximiseOnStart() const { return m_bMaximise; }
+
+    // The position of a QuickShape kind in the flyout, -1 when absent.
+    static int QuickShapeFlyoutIndex(int kind);
+    // Adds the kinds' names in flyout order.
+    static void FillQuickShapeCombo(CComboBox& combo);
 
     // Whether the start-up wizard is showing; the session may then end.
     void SetStartupWizardShown(bool shown) { m_bStartupWizardShown = shown; }
@@ -33,7 +85,10 @@ public:
     // a test's way to see the window of a program it started.
     static CString GetPictureRequest();
 
-    CToolBar m_wndToolBar;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void RecalcLayout(BOOL bNotify = TRUE) override;
+
     CStatusBar m_wndStatusBar;
 
 protected:
@@ -42,12 +97,30 @@ protected:
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg BOOL OnQueryEndSession();
     afx_msg void OnEndSession(BOOL bEnding);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnHandOver(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSysColorChange();
+    afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnBarCheck(UINT nID);
+    afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
 
+    BOOL CreateToolBars();
+    void RegisterNamedMenus();
     void SavePlacement();
 
+    QUIToolBarManager m_toolBarManager;
+    QUIBitmapManager m_bitmapManager;
     CStudioManager m_studio;
+    HMENU m_hNamedMenus { nullptr };
+    std::vector<UINT> m_contextIds;
+    std::unique_ptr<CComboBox> m_pFontCombo;
+    std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
+    BOOL m_bCreated { FALSE };
+    BOOL m_bMaximise { TRUE };
     bool m_bStartupWizardShown { false };
     bool m_bEndSessionOk { false };
     bool m_bPictureQueued { false };

@@ -48,3 +48,28 @@ BOOL QUIMenuMgr::OnIdle(LONG count)
                       m_menus.end());
     return FALSE;
 }
+
+void QUIMenuMgr::RegisterNamedMenu(LPCTSTR name, HMENU hPopup)
+{
+    if (!name || !*name || !hPopup)
+        return;
+    m_named[CString(name)] = hPopup;
+    AddMenu(hPopup);
+}
+
+HMENU QUIMenuMgr::GetNamedMenu(LPCTSTR name) const
+{
+    if (!name)
+        return nullptr;
+    const auto found = m_named.find(CString(name));
+    // A menu destroyed since is not handed out.
+    return found != m_named.end() && ::IsMenu(found->second) ? found->second : nullptr;
+}
+
+BOOL QUIMenuMgr::TrackNamedMenu(LPCTSTR name, UINT flags, int x, int y, HWND hWnd)
+{
+    HMENU hMenu = GetNamedMenu(name);
+    if (!hMenu)
+        return FALSE;
+    return ::TrackPopupMenu(hMenu, flags, x, y, 0, hWnd, nullptr);
+}

@@ -1,7 +1,17 @@
-// The user-interface library: where control bars keep their state, and the
-// menu manager forgetting menus that are gone.
+// The user-interface library: where control bars keep their state, the
+// menu manager forgetting menus that are gone and keeping named menus, the
+// broadcaster's order, the spin-edit slider and the mouse-wheel service.
+#include <QUI/BitmapManager.h>
+#include <QUI/Broadcast.h>
 #include <QUI/ControlBarMgr.h>
 #include <QUI/MenuMgr.h>
+#include <QUI/MouseWheel.h>
+#include <QUI/SpinEditSlider.h>
+
+#include <afxwin.h>
+
+#include <cmath>
+#include <vector>
 
 #include <windows.h>
 
@@ -44,4 +54,166 @@ TEST(MenuMgr, IdleDropsDestroyedMenusOncePerIdleSpell)
     EXPECT_EQ(manager.GetCommandImage(100), 3);
     manager.SetCommandImage(100, -1);
     EXPECT_EQ(manager.GetCommandImage(100), -1);
+}
+
+TEST(MenuMgr, NamedMenusAreFoundByTheirNamesWhileTheyExist)
+{
+    QUIMenuMgr& manager = QUIMenuMgr::Instance();
+    HMENU hFirst = ::CreatePopupMenu();
+    HMENU hSecond = ::CreatePopupMenu();
+    manager.RegisterNamedMenu(L"VectrinePage", hFirst);
+    EXPECT_EQ(manager.GetNamedMenu(L"VectrinePage"), hFirst);
+    EXPECT_TRUE(manager.IsManaged(hFirst));
+    manager.RegisterNamedMenu(L"VectrinePage", hSecond);
+    EXPECT_EQ(manager.GetNamedMenu(L"VectrinePage"), hSecond) << "a later registration replaces";
+    EXPECT_EQ(manager.GetNamedMenu(L"VectrineOther"), nullptr);
+    EXPECT_EQ(manager.GetNamedMenu(nullptr), nullptr);
+    EXPECT_FALSE(manager.TrackNamedMenu(L"VectrineOther", 0, 0, 0, nullptr));
+    ::DestroyMenu(hSecond);
+    EXPECT_EQ(manager.GetNamedMenu(L"VectrinePage"), nullptr) << "a destroyed menu is not handed out";
+    ::DestroyMenu(hFirst);
+    manager.RemoveNamedMenus();
+}
+
+namespace {
+
+// A command target that answers one command and records that it was asked.
+class CAnswering : public CCmdTarget
+{
+public:
+    CAnswering(UINT id, std::vector<int>& log, int name) : m_id(id), m_log(log), m_name(name) {}
+    BOOL OnCmdMsg(UINT nID, int, void*, AFX_CMDHANDLERINFO*) override
+    {
+        m_log.push_back(m_name);
+        return nID == m_id;
+    }
+
+private:
+    UINT m_id;
+    std::vector<int>& m_log;
+    int m_name;
+};
+
+// Keeps the command notifications a child sends.
+class CParentWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            m_codes.push_back(HIWORD(wParam));
+        if (message == WM_MOUSEWHEEL)
+            m_wheel.push_back(static_cast<short>(HIWORD(wParam)));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> m_codes, m_wheel;
+};
+
+} // namespace
+
+TEST(Broadcast, TargetsAreAskedLastRegisteredFirstUntilOneAnswers)
+{
+    std::vector<int> log;
+    CAnswering first(10, log, 1), second(20, log, 2), third(10, log, 3);
+    QUIBroadcast broadcast;
+    broadcast.AddBroadcastTarget(&first);
+    broadcast.AddBroadcastTarget(&second);
+    broadcast.AddBroadcastTarget(&third);
+    broadcast.AddBroadcastTarget(&third);
+    EXPECT_EQ(broadcast.GetBroadcastTargetCount(), 3);
+    EXPECT_TRUE(broadcast.ReflectCmdMsg(10, 0, nullptr, nullptr));
+    EXPECT_EQ(log, (std::vector<int> { 3 }));
+    log.clear();
+    EXPECT_TRUE(broadcast.ReflectCmdMsg(20, 0, nullptr, nullptr));
+    EXPECT_EQ(log, (std::vector<int> { 3, 2 }));
+    log.clear();
+    broadcast.RemoveBroadcastTarget(&third);
+    EXPECT_FALSE(broadcast.ReflectCmdMsg(30, 0, nullptr, nullptr));
+    EXPECT_EQ(log, (std::vector<int> { 2, 1 }));
+}
+
+TEST(BitmapManager, CommandsKeepTheirLastBitmap)
+{
+    QUIBitmapManager bitmaps;
+    const QUICommandBitmap pairs[] = { { 57600, 584 }, { 57601, 585 }, { 57600, 590 } };
+    bitmaps.AddCommandBitmaps(pairs, 3);
+    EXPECT_EQ(bitmaps.GetCommandBitmap(57600), 590u);
+    EXPECT_EQ(bitmaps.GetCommandBitmap(57601), 585u);
+    EXPECT_EQ(bitmaps.GetCommandBitmap(1), 0u);
+    EXPECT_EQ(bitmaps.GetCommandCount(), 2);
+    EXPECT_FALSE(bitmaps.AddToolBarResource(4711)) << "no such resource";
+}
+
+TEST(SpinEditSlider, EachPartChangesTheValueWithinTheRangeAndTellsTheParent)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 300, 40), nullptr, 0));
+    QUISpinEditSlider slider;
+    ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(0, 0, 175, 22), &parent, 1487));
+    slider.SetRange(0, 100, 5);
+    slider.SetValue(50);
+    EXPECT_TRUE(parent.m_codes.empty()) << "setting the value tells nobody";
+
+    slider.OnSpin(1);
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 55);
+    slider.OnSliderMoved(250);
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 25);
+    slider.OnSpin(-10);
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 0) << "kept within the range";
+
+    const struct {
+        const wchar_t* text;
+        bool number;
+        double value;
+    } edits[] = { { L"42", true, 42 }, { L" 250 ", true, 100 }, { L"abc", false, 100 }, { L"7x", false, 100 },
+                  { L"nan", false, 100 }, { L"-3", true, 0 } };
+    for (const auto& e : edits) {
+        CWnd* pEdit = slider.GetDlgItem(1);
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->SetWindowText(e.text);
+        EXPECT_EQ(slider.CommitEdit() != FALSE, e.number) << CStringA(e.text).GetString();
+        EXPECT_DOUBLE_EQ(slider.GetValue(), e.value);
+        CString shown;
+        pEdit->GetWindowText(shown);
+        EXPECT_EQ(std::wcstod(shown.GetString(), nullptr), e.value) << "the edit box shows the value";
+    }
+    EXPECT_EQ(parent.m_codes, (std::vector<int> { QUI_SES_SPIN, QUI_SES_SLIDER, QUI_SES_SPIN, QUI_SES_EDIT,
+                                                  QUI_SES_EDIT, QUI_SES_EDIT }));
+    slider.SetRange(10, 5);  // refused
+    EXPECT_DOUBLE_EQ(slider.GetMinimum(), 0);
+    slider.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST(MouseWheel, TheServiceScrollsTheWindowUnderThePointerOnlyWhenAsked)
+{
+    CParentWnd from, under;
+    ASSERT_TRUE(from.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(under.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(200, 0, 300, 100), nullptr, 0));
+    QUIMouseWheel& wheel = QUIMouseWheel::Instance();
+    const struct {
+        bool direct;
+        int policy;
+        CPoint at;
+        bool taken;
+    } cases[] = {
+        { true, QUIMouseWheel::PolicyUnderPointer, CPoint(250, 50), false },
+        { false, QUIMouseWheel::PolicyFocus, CPoint(250, 50), false },
+        { false, QUIMouseWheel::PolicyUnderPointer, CPoint(50, 50), false },
+        { false, QUIMouseWheel::PolicyUnderPointer, CPoint(250, 50), true },
+    };
+    wheel.SetAlwaysScroll(true);
+    for (const auto& c : cases) {
+        wheel.SetDirectMode(c.direct);
+        wheel.SetPolicy(c.policy);
+        under.m_wheel.clear();
+        if (::WindowFromPoint(c.at) != (c.at.x < 100 ? from.m_hWnd : under.m_hWnd))
+            GTEST_SKIP() << "this display places windows elsewhere";
+        EXPECT_EQ(wheel.HandleWheel(0, -120, c.at, &from) != FALSE, c.taken);
+        EXPECT_EQ(under.m_wheel, c.taken ? std::vector<int> { -120 } : std::vector<int> {});
+    }
+    wheel.SetDirectMode(false);
+    wheel.SetPolicy(QUIMouseWheel::PolicyFocus);
+    from.DestroyWindow();
+    under.DestroyWindow();
 }

@@ -1,12 +1,15 @@
 // The menu manager: remembers the images shown beside menu commands of the
-// menus it manages, and forgets menus that have gone when the program is
-// idle.
+// menus it manages, keeps the named context menus every part of the program
+// shows by name, and forgets menus that have gone when the program is idle.
 #pragma once
 
+#include <afxstr.h>
 #include <windef.h>
 
 #include <map>
 #include <vector>
+
+class QUIBitmapManager;
 
 class QUIMenuMgr
 {
@@ -22,6 +25,19 @@ public:
     void SetCommandImage(UINT commandId, int image);
     int GetCommandImage(UINT commandId) const;
 
+    // Named menus: a popup menu registered under a name (a later
+    // registration of the name replaces it); null for a name not registered.
+    void RegisterNamedMenu(LPCTSTR name, HMENU hPopup);
+    HMENU GetNamedMenu(LPCTSTR name) const;
+    void RemoveNamedMenus() { m_named.clear(); }
+    // Shows the named menu at a screen point for the window; FALSE when no
+    // menu has that name. With TPM_RETURNCMD the chosen command is answered.
+    BOOL TrackNamedMenu(LPCTSTR name, UINT flags, int x, int y, HWND hWnd);
+
+    // Where command images come from.
+    void SetBitmapManager(QUIBitmapManager* pManager) { m_pBitmaps = pManager; }
+    QUIBitmapManager* GetBitmapManager() const { return m_pBitmaps; }
+
     // Idle time: on the first pass of an idle period, menus destroyed since
     // are dropped. Answers whether it wants more idle time (never).
     BOOL OnIdle(LONG count);
@@ -31,4 +47,6 @@ private:
 
     std::vector<HMENU> m_menus;
     std::map<UINT, int> m_images;
+    std::map<CString, HMENU> m_named;
+    QUIBitmapManager* m_pBitmaps { nullptr };
 };

@@ -4,4 +4,9 @@
 namespace QuarnUiGdi {
 class CDocModel;
 class CDocPrintInfo;
+class CImposition;
+class CPageMarksHelper;
+class CSeparationDrawMode;
+struct CPagePlacement;
+struct CPrinterPaper;
 }

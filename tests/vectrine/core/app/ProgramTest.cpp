@@ -147,8 +147,9 @@ TEST_F(VectrineProgram, StartsShowsItsWindowTakesOverASecondStartAndClosesOnRequ
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
     const std::string user = UserRegistry();
-    EXPECT_NE(user.find("[Software\\Quarn\\Vectrine\\8.0\\Settings]"), std::string::npos) << user;
-    EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    // The placement: 44 bytes at the application's key, its length first.
+    EXPECT_NE(user.find("[Software\\Quarn\\Vectrine\\8.0]"), std::string::npos) << user;
+    EXPECT_NE(user.find("\"MainWindow\"=hex:2c,00,00,00,"), std::string::npos) << user;
     // "Save On Exit" was on: the preferences were saved.
     EXPECT_NE(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
     // The server's entries fill the class key the start makes for the user.
@@ -175,7 +176,7 @@ TEST_F(VectrineProgram, PreferencesStayUnsavedWhenSaveOnExitIsOff)
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
     const std::string user = UserRegistry();
-    EXPECT_NE(user.find("\"MainWindow\"=sz:"), std::string::npos) << user;
+    EXPECT_NE(user.find("\"MainWindow\"=hex:2c,00,00,00,"), std::string::npos) << user;
     EXPECT_EQ(user.find("\"Undo Ordering Level\"="), std::string::npos) << user;
 }
 

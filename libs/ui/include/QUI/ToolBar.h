@@ -1,0 +1,60 @@
+// A toolbar of the toolbar manager: its buttons, control buttons (combo
+// boxes and the like placed over a gap of their width), flyout buttons that
+// send a notification to the frame instead of their command, and floating in
+// a small window of its own.
+#pragma once
+
+#include <afxext.h>
+
+#include <map>
+#include <set>
+
+// The notification code a flyout button sends (WM_NOTIFY, idFrom = command).
+#define QUI_TBN_FLYOUT (0U - 1200U)
+
+class QUIToolBar : public CToolBar
+{
+    DECLARE_DYNAMIC(QUIToolBar)
+public:
+    QUIToolBar();
+    ~QUIToolBar() override;
+
+    // Created in the frame with the buttons (0 a separator).
+    BOOL CreateBar(CFrameWnd* pFrame, UINT nID, LPCTSTR title, DWORD dwStyle, const UINT* pButtons, int count);
+
+    // Flyout buttons send QUI_TBN_FLYOUT to the frame instead of a command.
+    void SetSendNotify(UINT commandId, BOOL bNotify);
+    bool IsSendNotify(UINT commandId) const { return m_notify.count(commandId) != 0; }
+
+    // Replaces every button (and control button) by the ids (0 a separator).
+    void SetButtonIds(const UINT* pButtons, int count);
+    // A control over a button of that id: the button becomes a gap of the
+    // control's width. The control stays the caller's.
+    BOOL SetControlButton(UINT commandId, CWnd* pControl, int width);
+    CWnd* GetControlButton(UINT commandId) const;
+
+    // Floating: the bar in a small window of its own at a screen point.
+    BOOL Float(CPoint screenPoint);
+    BOOL Dock(DWORD side);
+    BOOL IsFloatingBar() const { return m_pFloatWnd != nullptr; }
+    // The floating window's screen rectangle; empty while docked.
+    CRect GetFloatingRect() const;
+    CFrameWnd* GetFrame() const { return m_pFrame; }
+    DWORD GetDockedSide() const { return m_dockedSide; }
+
+    // Shows or hides the bar where it is (its floating window too).
+    void ShowBar(BOOL bShow);
+    BOOL IsBarVisible() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void PlaceControls();
+
+    CFrameWnd* m_pFrame { nullptr };
+    CWnd* m_pFloatWnd { nullptr };
+    DWORD m_dockedSide { CBRS_ALIGN_TOP };
+    std::set<UINT> m_notify;
+    std::map<UINT, CWnd*> m_controls;
+};

@@ -1,0 +1,177 @@
+#include <QUI/ToolBar.h>
+
+#include <afxpriv.h>
+
+IMPLEMENT_DYNAMIC(QUIToolBar, CToolBar)
+
+QUIToolBar::QUIToolBar() = default;
+
+QUIToolBar::~QUIToolBar()
+{
+    if (m_pFloatWnd) {
+        if (m_hWnd && m_pFrame)
+            ::SetParent(m_hWnd, m_pFrame->m_hWnd);
+        if (m_pFloatWnd->m_hWnd)
+            m_pFloatWnd->DestroyWindow();
+        delete m_pFloatWnd;
+        m_pFloatWnd = nullptr;
+    }
+}
+
+BOOL QUIToolBar::CreateBar(CFrameWnd* pFrame, UINT nID, LPCTSTR title, DWORD dwStyle, const UINT* pButtons, int count)
+{
+    if (!pFrame || !CreateEx(pFrame, TBSTYLE_FLAT, dwStyle, CRect(0, 0, 0, 0), nID))
+        return FALSE;
+    m_pFrame = pFrame;
+    m_dockedSide = dwStyle & CBRS_ALIGN_ANY ? dwStyle & CBRS_ALIGN_ANY : CBRS_ALIGN_TOP;
+    // Button commands come to the bar first, so that flyout buttons can
+    // turn into notifications.
+    SendMessage(TB_SETPARENT, reinterpret_cast<WPARAM>(m_hWnd));
+    SetWindowText(title ? title : L"");
+    SetButtonIds(pButtons, count);
+    return TRUE;
+}
+
+void QUIToolBar::SetSendNotify(UINT commandId, BOOL bNotify)
+{
+    if (bNotify)
+        m_notify.insert(commandId);
+    else
+        m_notify.erase(commandId);
+}
+
+void QUIToolBar::SetButtonIds(const UINT* pButtons, int count)
+{
+    for (auto& [id, pControl] : m_controls)
+        if (pControl && pControl->m_hWnd)
+            pControl->ShowWindow(SW_HIDE);
+    m_controls.clear();
+    SetButtons(pButtons, pButtons ? count : 0);
+}
+
+BOOL QUIToolBar::SetControlButton(UINT commandId, CWnd* pControl, int width)
+{
+    const int index = CommandToIndex(commandId);
+    if (index < 0 || !pControl || width <= 0)
+        return FALSE;
+    SetButtonInfo(index, commandId, TBBS_SEPARATOR, width);
+    m_controls[commandId] = pControl;
+    if (pControl->m_hWnd && pControl->GetParent() != this)
+        pControl->SetParent(this);
+    PlaceControls();
+    return TRUE;
+}
+
+CWnd* QUIToolBar::GetControlButton(UINT commandId) const
+{
+    const auto found = m_controls.find(commandId);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void QUIToolBar::PlaceControls()
+{
+    for (auto& [id, pControl] : m_controls) {
+        const int index = CommandToIndex(id);
+        if (index < 0 || !pControl->m_hWnd)
+            continue;
+        CRect rect;
+        GetItemRect(index, &rect);
+        CRect own;
+        pControl->GetWindowRect(&own);
+        pControl->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), own.Height() > 0 ? own.Height() : rect.Height(),
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+}
+
+BOOL QUIToolBar::Float(CPoint screenPoint)
+{
+    if (!m_hWnd || !m_pFrame)
+        return FALSE;
+    const CSize size = CalcFixedLayout(FALSE, TRUE);
+    if (!m_pFloatWnd) {
+        m_pFloatWnd = new CWnd;
+        CString title;
+        GetWindowText(title);
+        if (!m_pFloatWnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), title, WS_POPUP | WS_CAPTION,
+                                   CRect(screenPoint, size), m_pFrame, 0)) {
+            delete m_pFloatWnd;
+            m_pFloatWnd = nullptr;
+            return FALSE;
+        }
+        ::SetParent(m_hWnd, m_pFloatWnd->m_hWnd);
+        m_dwStyle |= CBRS_FLOATING;
+    }
+    m_pFloatWnd->SetWindowPos(nullptr, screenPoint.x, screenPoint.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (IsWindowVisible())
+        m_pFloatWnd->ShowWindow(SW_SHOWNOACTIVATE);
+    m_pFrame->RecalcLayout();
+    return TRUE;
+}
+
+BOOL QUIToolBar::Dock(DWORD side)
+{
+    if (!m_hWnd || !m_pFrame)
+        return FALSE;
+    if (m_pFloatWnd) {
+        ::SetParent(m_hWnd, m_pFrame->m_hWnd);
+        m_pFloatWnd->DestroyWindow();
+        delete m_pFloatWnd;
+        m_pFloatWnd = nullptr;
+        m_dwStyle &= ~CBRS_FLOATING;
+    }
+    m_dockedSide = side & CBRS_ALIGN_ANY ? side & CBRS_ALIGN_ANY : CBRS_ALIGN_TOP;
+    const UINT dockBar = m_dockedSide & CBRS_ALIGN_LEFT     ? AFX_IDW_DOCKBAR_LEFT
+                         : m_dockedSide & CBRS_ALIGN_RIGHT  ? AFX_IDW_DOCKBAR_RIGHT
+                         : m_dockedSide & CBRS_ALIGN_BOTTOM ? AFX_IDW_DOCKBAR_BOTTOM
+                                                            : AFX_IDW_DOCKBAR_TOP;
+    m_pFrame->DockControlBar(this, dockBar);
+    m_pFrame->RecalcLayout();
+    return TRUE;
+}
+
+CRect QUIToolBar::GetFloatingRect() const
+{
+    CRect rect;
+    if (m_pFloatWnd && m_pFloatWnd->m_hWnd)
+        m_pFloatWnd->GetWindowRect(&rect);
+    return rect;
+}
+
+void QUIToolBar::ShowBar(BOOL bShow)
+{
+    if (!m_hWnd)
+        return;
+    ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (m_pFloatWnd && m_pFloatWnd->m_hWnd)
+        m_pFloatWnd->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (m_pFrame)
+        m_pFrame->RecalcLayout();
+}
+
+BOOL QUIToolBar::IsBarVisible() const
+{
+    return m_hWnd && (GetStyle() & WS_VISIBLE) != 0;
+}
+
+LRESULT QUIToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && m_pFrame && m_pFrame->m_hWnd) {
+        const UINT id = LOWORD(wParam);
+        if (reinterpret_cast<HWND>(lParam) == m_hWnd && IsSendNotify(id)) {
+            NMHDR header {};
+            header.hwndFrom = m_hWnd;
+            header.idFrom = id;
+            header.code = QUI_TBN_FLYOUT;
+            return m_pFrame->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
+        }
+        // Every other button (and control) command goes on to the frame.
+        return m_pFrame->SendMessage(WM_COMMAND, wParam, lParam);
+    }
+    if (message == WM_NOTIFY && m_pFrame && m_pFrame->m_hWnd)
+        return m_pFrame->SendMessage(WM_NOTIFY, wParam, lParam);
+    const LRESULT result = CToolBar::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE && !m_controls.empty())
+        PlaceControls();
+    return result;
+}

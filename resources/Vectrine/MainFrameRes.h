@@ -1,0 +1,20 @@
+// Ids of the main frame: its toolbars' titles, the named context menus and
+// the context toolbar's controls (MainFrame.rc2).
+#pragma once
+
+#define IDR_NAMED_MENUS 166
+
+#define IDS_TOOLBAR_STANDARD 698
+#define IDS_TOOLBAR_DRAWING 699
+#define IDS_TOOLBAR_ANIMATION 164
+#define IDS_TOOLBAR_VIEW 1703
+#define IDS_TOOLBAR_CONTEXT 1513
+#define IDS_TOOLBAR_WEB 2040
+#define IDS_TOOLBAR_HINTLINE 705
+
+#define ID_VIEW_TOOLBARS_MENU 1936
+#define ID_CONTEXT_FONT_COMBO 1576
+#define ID_CONTEXT_PAGESIZE_COMBO 1993
+#define ID_REMOVE_3D_EFFECTS 8080
+#define ID_QUICKSHAPE_FLYOUT 32801
+#define ID_LINE_FLYOUT 32977

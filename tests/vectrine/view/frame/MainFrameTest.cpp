@@ -1,0 +1,365 @@
+#include "../../core/CoreTestSupport.h"
+
+#include "view/MainFrame.h"
+
+#include <Vectrine/MainFrameRes.h>
+#include <Vectrine/resource.h>
+
+#include <QUI/MenuMgr.h>
+
+#include <afxwin.h>
+
+#include <array>
+
+namespace {
+
+CWinApp theApp(L"FrameTest");
+
+constexpr UINT kViewBar = 59401, kWebBar = 59397, kStandardBar = 59392;
+
+// Records the notifications the frame gets from its toolbars.
+class CRecordingFrame : public CMainFrame
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header && header->code == QUI_TBN_FLYOUT)
+                m_flyouts.push_back(static_cast<UINT>(header->idFrom));
+        }
+        if (message == WM_COMMAND && lParam)
+            m_commands.push_back(LOWORD(wParam));
+        return CMainFrame::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> m_flyouts, m_commands;
+};
+
+class MainFrameTest : public CoreTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static wchar_t commandLine[] = L"";
+        AfxWinInit(nullptr, nullptr, commandLine, SW_SHOW);
+    }
+
+    void TearDown() override
+    {
+        CloseFrame();
+        CoreTest::TearDown();
+    }
+
+    CRecordingFrame* OpenFrame()
+    {
+        CloseFrame();
+        m_frame = new CRecordingFrame;
+        if (!m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+            delete m_frame;
+            m_frame = nullptr;
+            return nullptr;
+        }
+        theApp.m_pMainWnd = m_frame;
+        return m_frame;
+    }
+
+    void CloseFrame()
+    {
+        if (!m_frame)
+            return;
+        theApp.m_pMainWnd = nullptr;
+        m_frame->DestroyWindow();  // the frame deletes itself
+        m_frame = nullptr;
+    }
+
+    static HKEY RootKey()
+    {
+        const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+        HKEY hKey = nullptr;
+        EXPECT_EQ(::RegCreateKeyExW(registry.GetRoot(), registry.GetSectionPath(L"\\"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &hKey, nullptr),
+                  ERROR_SUCCESS);
+        return hKey;
+    }
+
+    static void StoreBytes(const std::vector<BYTE>& bytes)
+    {
+        HKEY hKey = RootKey();
+        ::RegSetValueExW(hKey, L"MainWindow", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+        ::RegCloseKey(hKey);
+    }
+
+    static std::vector<BYTE> StoredBytes(DWORD& type)
+    {
+        HKEY hKey = RootKey();
+        std::vector<BYTE> data(256);
+        DWORD size = static_cast<DWORD>(data.size());
+        if (::RegQueryValueExW(hKey, L"MainWindow", nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            size = 0;
+        ::RegCloseKey(hKey);
+        data.resize(size);
+        return data;
+    }
+
+    static std::vector<BYTE> PlacementBytes(DWORD length, UINT show, const CRect& normal)
+    {
+        const DWORD fields[11] = { length, 0, show, 0, 0, 0, 0, DWORD(normal.left), DWORD(normal.top), DWORD(normal.right),
+                                   DWORD(normal.bottom) };
+        std::vector<BYTE> bytes;
+        for (DWORD f : fields)
+            for (int b = 0; b < 4; ++b)
+                bytes.push_back(static_cast<BYTE>(f >> (8 * b)));
+        return bytes;
+    }
+
+    CRecordingFrame* m_frame { nullptr };
+};
+
+TEST_F(MainFrameTest, NamedMenusAreTheSubmenusAtTheirPositions)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    HMENU hMenus = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_NAMED_MENUS));
+    ASSERT_NE(hMenus, nullptr);
+    const std::pair<int, const wchar_t*> cases[] = { { 1, L"VectrinePage" },
+                                                      { 2, L"VectrineDefault" },
+                                                      { 9, L"VectrineCurvedText" },
+                                                      { 17, L"VectrinePrintPreview" },
+                                                      { 20, L"VectrineImageEffects" },
+                                                      { 21, L"VectrineStudioSwatch" },
+                                                      { 36, L"VectrineToolbarsAndTabs" },
+                                                      { 40, L"VectrineSyncDefaults" } };
+    QUIMenuMgr& menus = QUIMenuMgr::Instance();
+    for (const auto& [position, name] : cases) {
+        SCOPED_TRACE(CStringA(name).GetString());
+        HMENU hNamed = menus.GetNamedMenu(name);
+        ASSERT_NE(hNamed, nullptr);
+        // Same items as the submenu at that position of a fresh copy.
+        HMENU hExpected = ::GetSubMenu(hMenus, position);
+        ASSERT_EQ(::GetMenuItemCount(hNamed), ::GetMenuItemCount(hExpected));
+        for (int i = 0; i < ::GetMenuItemCount(hNamed); ++i)
+            EXPECT_EQ(::GetMenuItemID(hNamed, i), ::GetMenuItemID(hExpected, i));
+    }
+    EXPECT_EQ(menus.GetNamedMenu(L"Properties"), nullptr) << "position 0 has no name";
+    EXPECT_EQ(menus.GetNamedMenu(L"VectrineNothing"), nullptr);
+    ::DestroyMenu(hMenus);
+}
+
+TEST_F(MainFrameTest, StoredPlacementsOpenWhereTheySayOrMaximised)
+{
+    // The screen is known once the window layer runs.
+    ASSERT_NE(OpenFrame(), nullptr);
+    const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_GT(screen.Width(), 300);
+    const CRect normal(40, 30, 240, 230);
+    std::vector<BYTE> shortRecord = PlacementBytes(40, SW_SHOWNORMAL, normal);
+    shortRecord.resize(40);
+    const struct {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool maximised;
+        CRect expected;
+    } cases[] = {
+        { "missing", {}, true, screen },
+        { "40 bytes", shortRecord, true, screen },
+        { "44 bytes that say 40", PlacementBytes(40, SW_SHOWNORMAL, normal), true, screen },
+        { "normal", PlacementBytes(44, SW_SHOWNORMAL, normal), false, normal },
+        { "maximised", PlacementBytes(44, SW_SHOWMAXIMIZED, normal), true, normal },
+        { "minimised", PlacementBytes(44, SW_SHOWMINIMIZED, normal), false, normal },
+        { "on a monitor gone", PlacementBytes(44, SW_SHOWNORMAL, CRect(-5000, -4000, -4800, -3800)), false,
+          CRect(50, 50, 250, 250) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.empty())
+            QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).DeleteValue(L"\\", L"MainWindow");
+        else
+            StoreBytes(c.bytes);
+        const WINDOWPLACEMENT placement = CMainFrame::GetStartPlacement();
+        EXPECT_EQ(placement.length, 44u);
+        EXPECT_EQ(CRect(placement.rcNormalPosition), c.expected);
+        ASSERT_NE(OpenFrame(), nullptr);
+        EXPECT_EQ(m_frame->IsMaximiseOnStart(), c.maximised);
+        EXPECT_EQ(m_frame->GetInitialShowCommand(SW_SHOW), c.maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+    }
+}
+
+TEST_F(MainFrameTest, ClosingKeepsThePlacementInFortyFourBytes)
+{
+    StoreBytes(PlacementBytes(44, SW_SHOWNORMAL, CRect(60, 70, 460, 370)));
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->SendMessage(WM_CLOSE);
+    m_frame = nullptr;
+    theApp.m_pMainWnd = nullptr;
+    DWORD type = 0;
+    const std::vector<BYTE> data = StoredBytes(type);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    ASSERT_EQ(data.size(), 44u);
+    WINDOWPLACEMENT placement {};
+    ASSERT_TRUE(CMainFrame::ReadPlacement(placement));
+    EXPECT_EQ(CRect(placement.rcNormalPosition).Size(), CSize(400, 300));
+}
+
+TEST_F(MainFrameTest, FloatingToolbarsOffTheScreenComeBackWhenShown)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    QUIToolBarManager& bars = m_frame->GetToolBarManager();
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        CPoint at;
+        CPoint expected;  // x and y of the moved bar; -1 for the right or bottom rule
+    } cases[] = {
+        { CPoint(-50, 40), CPoint(100, 40) },
+        { CPoint(60, -30), CPoint(60, 100) },
+        { CPoint(120, 80), CPoint(120, 80) },
+        { CPoint(width - 10, 80), CPoint(-1, 80) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        ASSERT_TRUE(bars.FloatToolBar(kViewBar, c.at));
+        m_frame->ShowToolBar(kViewBar, FALSE);
+        EXPECT_FALSE(bars.GetToolBar(kViewBar)->IsBarVisible());
+        m_frame->ShowToolBar(kViewBar, TRUE);
+        const CRect rect = bars.GetToolBar(kViewBar)->GetFloatingRect();
+        EXPECT_TRUE(bars.GetToolBar(kViewBar)->IsBarVisible());
+        if (c.expected.x >= 0)
+            EXPECT_EQ(rect.left, c.expected.x);
+        else
+            EXPECT_EQ(rect.right, width - 100);
+        EXPECT_EQ(rect.top, c.expected.y);
+        EXPECT_LE(rect.bottom, height);
+    }
+}
+
+TEST_F(MainFrameTest, TheToolbarLayoutComesBackAndDamagedRecordsAreIgnored)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->GetToolBarManager().FloatToolBar(kViewBar, CPoint(300, 200));
+    m_frame->ShowToolBar(kStandardBar, FALSE);
+    m_frame->ShowToolBar(kWebBar, TRUE);
+    m_frame->GetToolBarManager().SaveLayout(L"Vectrine", L"Toolbars");
+    ASSERT_NE(OpenFrame(), nullptr);
+    QUIToolBarManager& bars = m_frame->GetToolBarManager();
+    EXPECT_TRUE(bars.GetToolBar(kViewBar)->IsFloatingBar());
+    EXPECT_EQ(bars.GetToolBar(kViewBar)->GetFloatingRect().TopLeft(), CPoint(300, 200));
+    EXPECT_FALSE(bars.GetToolBar(kStandardBar)->IsBarVisible());
+    EXPECT_TRUE(bars.GetToolBar(kWebBar)->IsBarVisible());
+
+    // Records that are no layout leave their bars as defined.
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    CString section = L"QUIControlBarMgrInfo.1\\Vectrine\\Toolbars";
+    std::vector<CString> names;
+    if (!registry.GetValueNameList(section, names) || names.empty())
+        section = L"Vectrine\\Toolbars";
+    for (const auto& [bar, text] : { std::pair<UINT, const wchar_t*> { kViewBar, L"1,8192,1,300" },
+                                     { kStandardBar, L"7,8192,0,0,0" },
+                                     { kWebBar, L"0,12345,0,0,0" } }) {
+        CString name;
+        name.Format(L"Bar%u", bar);
+        registry.Set(section, name, text);
+    }
+    ASSERT_NE(OpenFrame(), nullptr);
+    QUIToolBarManager& fresh = m_frame->GetToolBarManager();
+    EXPECT_FALSE(fresh.GetToolBar(kViewBar)->IsFloatingBar());
+    EXPECT_TRUE(fresh.GetToolBar(kStandardBar)->IsBarVisible());
+    EXPECT_FALSE(fresh.GetToolBar(kWebBar)->IsBarVisible()) << "the web toolbar starts hidden";
+}
+
+TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    const std::vector<UINT> pointer { 57605, 0, 2010, 2012, 32974 };
+    EXPECT_FALSE(m_frame->SetContextToolBarIds(pointer)) << "the frame starts with this list";
+    const std::vector<UINT> text { 1576, 0, 32891, 1993 };
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(text));
+    CComboBox* font = m_frame->GetContextCombo(ID_CONTEXT_FONT_COMBO);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(m_frame->GetContextCombo(ID_CONTEXT_PAGESIZE_COMBO), nullptr);
+    QUIToolBar* bar = m_frame->GetContextToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), font);
+    EXPECT_EQ(bar->GetItemID(2), 32891u);
+
+    EXPECT_FALSE(m_frame->SetContextToolBarIds(text));
+    std::vector<UINT> changed = text;
+    changed[2] = 32892;
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(changed));
+    EXPECT_EQ(m_frame->GetContextCombo(ID_CONTEXT_FONT_COMBO), font) << "combo boxes are made once";
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(pointer));
+    EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), nullptr);
+    EXPECT_FALSE(font->IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    QUIToolBar* flyout = m_frame->GetFlyoutButton(ID_QUICKSHAPE_FLYOUT);
+    ASSERT_NE(flyout, nullptr);
+    EXPECT_EQ(m_frame->GetFlyoutButton(ID_LINE_FLYOUT), flyout);
+    EXPECT_EQ(m_frame->GetFlyoutButton(32786), nullptr);
+    EXPECT_NE(m_frame->GetToolBarManager().GetButtonMapEntry(ID_LINE_FLYOUT), nullptr);
+    // A click as the bar's control reports it.
+    flyout->SendMessage(WM_COMMAND, MAKEWPARAM(ID_QUICKSHAPE_FLYOUT, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
+    flyout->SendMessage(WM_COMMAND, MAKEWPARAM(32786, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
+    EXPECT_EQ(m_frame->m_flyouts, std::vector<UINT> { ID_QUICKSHAPE_FLYOUT });
+    EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 32786u });
+}
+
+// Keeps the messages of a window below the frame.
+class CListeningWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER || message == WM_SETTINGCHANGE || message == 0x001D)
+            m_messages.push_back(message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> m_messages;
+};
+
+TEST_F(MainFrameTest, SystemChangesReachEveryWindowBelowTheFrame)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    CListeningWnd child;
+    ASSERT_TRUE(child.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 4711));
+    const struct {
+        UINT message;
+        std::vector<UINT> seen;
+    } cases[] = {
+        { WM_SYSCOLORCHANGE, { WM_VN_METRICSCHANGED } },
+        { WM_SETTINGCHANGE, { WM_VN_METRICSCHANGED, WM_SETTINGCHANGE } },
+        { 0x007E /* display */, { WM_VN_METRICSCHANGED } },
+        { 0x001D /* fonts */, { 0x001D } },
+    };
+    for (const auto& c : cases) {
+        child.m_messages.clear();
+        m_frame->SendMessage(c.message);
+        EXPECT_EQ(child.m_messages, c.seen) << c.message;
+    }
+    child.DestroyWindow();
+}
+
+TEST_F(MainFrameTest, PrintPreviewHasItsOwnStatusBarUntilItEnds)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(m_frame->IsInPrintPreview());
+    EXPECT_EQ(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
+    m_frame->EnterPrintPreview();
+    EXPECT_TRUE(m_frame->IsInPrintPreview());
+    EXPECT_NE(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
+    EXPECT_TRUE(m_frame->GetStatusBar()->IsWindowVisible());
+    EXPECT_FALSE(m_frame->m_wndStatusBar.IsWindowVisible());
+    m_frame->LeavePrintPreview();
+    EXPECT_FALSE(m_frame->IsInPrintPreview());
+    EXPECT_TRUE(m_frame->m_wndStatusBar.IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, QuickShapeKindsTakeTheirFlyoutPlaces)
+{
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 10, 6 }, { 28, 7 }, { 13, 9 }, { 25, 30 }, { 31, -1 }, { -1, -1 } };
+    for (const auto& [kind, index] : cases)
+        EXPECT_EQ(CMainFrame::QuickShapeFlyoutIndex(kind), index) << kind;
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// The print property sheet: the printer, the range of pages, where the job
+// goes and how sheets are ordered. Printing reads its answers once the user
+// confirmed it.
+#pragma once
+
+#include <afxdlgs.h>
+
+#include <vector>
+
+class CVnDocPrintInfo;
+
+class CPrintPropertySheet : public CPropertySheet
+{
+    DECLARE_DYNAMIC(CPrintPropertySheet)
+public:
+    // Range types.
+    enum Range : int { RangeAll = 0, RangeCurrentPage = 1, RangePages = 2, RangeSelection = 3 };
+    // Destinations (the print-to value).
+    enum PrintTo : int { ToPrinter = 0, ToFile = 1, ToFilePerSheet = 2, ToFilePerSeparation = 3 };
+    // Which sheets print.
+    enum Sheets : int { SheetsAll = 0, SheetsOdd = 1, SheetsEven = 2 };
+
+    CPrintPropertySheet();
+    ~CPrintPropertySheet() override;
+
+    // The printer: a print queue by name, or the PDF device ("PDF"). Its
+    // settings are the paper (tenths of a millimetre; 0 leaves the device's
+    // own), the resolution and whether it is a PostScript printer, whose
+    // files are written as PostScript.
+    const CString& GetPrinterName() const { return m_printer; }
+    void SetPrinterName(LPCTSTR name) { m_printer = name; }
+    void SetPaper(int widthTenthsMm, int heightTenthsMm);
+    int GetResolution() const { return m_resolution; }
+    void SetResolution(int dpi) { m_resolution = dpi > 0 ? dpi : 600; }
+    bool IsPostscriptPrinter() const { return m_postscript; }
+    void SetPostscriptPrinter(bool on) { m_postscript = on; }
+    // The printer DC of the current printer (the caller deletes it); null
+    // when it cannot be made.
+    HDC CreatePrinterDC() const;
+    // The printer the program prints to now: the one a print sheet last
+    // chose, else the system's default print queue. Null when there is none.
+    static HDC CreateCurrentPrinterDC();
+    // This sheet's printer becomes the current one.
+    void MakeCurrentPrinter() const;
+    static void ForgetCurrentPrinter();
+
+    // The printer's port, for the progress text.
+    CString GetPrinterPort() const;
+
+    int GetRangeType() const { return m_range; }
+    void SetRangeType(int range) { m_range = range; }
+    // Page numbers (1-based) of range types 1 and 2, in printing order.
+    const std::vector<int>& GetPageNumbers() const { return m_pages; }
+    void SetPageNumbers(std::vector<int> pages) { m_pages = std::move(pages); }
+
+    int GetPrintTo() const { return m_printTo; }
+    void SetPrintTo(int destination) { m_printTo = destination; }
+
+    // Copies of the whole job: the printer makes them itself when it can
+    // collate, so the job then runs once.
+    int GetCopies() const { return m_copies; }
+    void SetCopies(int copies) { m_copies = copies > 0 ? copies : 1; }
+    int GetPrinterCopies(int sheetCount) const;
+
+    int GetSheets() const { return m_sheets; }
+    void SetSheets(int sheets) { m_sheets = sheets; }
+    bool IsReverse() const { return m_reverse; }
+    void SetReverse(bool on) { m_reverse = on; }
+    bool IsSeparations() const { return m_separations; }
+    void SetSeparations(bool on) { m_separations = on; }
+    bool IsSuppress() const { return m_suppress; }
+    void SetSuppress(bool on) { m_suppress = on; }
+
+    // Stores the printer's resolution and the separations choice in the
+    // document's print settings for this job.
+    void StoreInPrintInfo(CVnDocPrintInfo& info) const;
+
+private:
+    CString m_printer { L"PDF" };
+    int m_paperWidth { 0 };
+    int m_paperHeight { 0 };
+    int m_resolution { 600 };
+    bool m_postscript { false };
+    int m_range { RangeAll };
+    std::vector<int> m_pages;
+    int m_printTo { ToPrinter };
+    int m_copies { 1 };
+    int m_sheets { SheetsAll };
+    bool m_reverse { false };
+    bool m_separations { false };
+    bool m_suppress { false };
+};

@@ -1,0 +1,360 @@
+#include "view/print/PrintPreviewView.h"
+
+#include "core/VectrineDoc.h"
+#include "core/document/VnDocModel.h"
+#include "dialogs/PrintPropertySheet.h"
+#include "view/MainFrame.h"
+#include "view/PrintRenderer.h"
+#include "view/VnDocPrintInfo.h"
+#include "view/print/MappedRender.h"
+
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/ScreenRC.h>
+#include <QuarnUiGdi/PageMarksHelper.h>
+
+#include <afxpriv.h>
+
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_DYNCREATE(CVectrinePrintPreviewView, CVectrineView)
+
+BEGIN_MESSAGE_MAP(CVectrinePrintPreviewView, CVectrineView)
+    ON_COMMAND(1559, &CVectrinePrintPreviewView::OnClose)
+    ON_COMMAND(1560, &CVectrinePrintPreviewView::OnZoomOut)
+    ON_COMMAND(1561, &CVectrinePrintPreviewView::OnZoomIn)
+    ON_COMMAND(1563, &CVectrinePrintPreviewView::OnActualSize)
+    ON_COMMAND(1564, &CVectrinePrintPreviewView::OnFullPage)
+    ON_COMMAND(1569, &CVectrinePrintPreviewView::OnSheets)
+    ON_COMMAND(1571, &CVectrinePrintPreviewView::OnNothing)
+    ON_UPDATE_COMMAND_UI(1560, &CVectrinePrintPreviewView::OnUpdateZoomOut)
+    ON_UPDATE_COMMAND_UI(1561, &CVectrinePrintPreviewView::OnUpdateZoomIn)
+    ON_UPDATE_COMMAND_UI(1563, &CVectrinePrintPreviewView::OnUpdateActualSize)
+    ON_WM_RBUTTONUP()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kPreviewUnitsPerInch = 72000;
+// The paper lies 1 cm (1000 HIMETRIC units) inside the area that scrolls.
+constexpr int kPaperMargin = 1000 * kPreviewUnitsPerInch / 2540;
+constexpr double kMinZoom = 0.01, kMaxZoom = 50.0;
+// Hint of changed print settings.
+constexpr LPARAM kPrintSettingsHint = 0x20000;
+constexpr UINT kPreviewId = 0xE900;
+
+void DrawFilledRect(QuarnGDI::CRenderContextStack& stack, const CRect& rect, COLORREF fill, const COLORREF* pOutline,
+                    double lineWidth)
+{
+    QuarnGDI::CFillSolid brush(fill);
+    stack.PushBrush(&brush, nullptr);
+    if (pOutline) {
+        QuarnGDI::CFillSolid pen(*pOutline);
+        QuarnGDI::CLineStyleSolid style(lineWidth);
+        stack.PushPen(&pen, nullptr, &style);
+        stack.DrawRectangle(rect);
+        stack.PopPen();
+    } else {
+        stack.PushPen(nullptr, nullptr, nullptr);
+        stack.DrawRectangle(rect);
+        stack.PopPen();
+    }
+    stack.PopBrush();
+}
+
+} // namespace
+
+CVectrinePrintPreviewView::CVectrinePrintPreviewView()
+{
+    m_nPreviousDrawMode = GetScreen().GetDrawMode();
+    GetScreen().SetDrawMode(2);
+}
+
+CVectrinePrintPreviewView::~CVectrinePrintPreviewView()
+{
+    m_pImposition.reset();
+    GetScreen().SetDrawMode(m_nPreviousDrawMode);
+}
+
+void CVectrinePrintPreviewView::SetDocument(CVectrineDoc* pDoc)
+{
+    if (pDoc && m_pDocument != pDoc)
+        pDoc->AddView(this);
+}
+
+void CVectrinePrintPreviewView::SetupScreen()
+{
+    m_pImposition.reset();
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc) {
+        HDC hdc = CPrintPropertySheet::CreateCurrentPrinterDC();
+        QuarnUiGdi::CPrinterPaper paper;
+        if (hdc) {
+            paper = QuarnUiGdi::CPrinterPaper::FromDC(hdc, kPreviewUnitsPerInch);
+            ::DeleteDC(hdc);
+        }
+        const bool printer = paper.paper.cx > 0 && paper.paper.cy > 0;
+        m_bMonochrome = printer && paper.monochrome;
+        m_pImposition = std::make_unique<QuarnUiGdi::CImposition>(pDoc->GetDocModel(), pDoc->GetPrintInfo(),
+                                                                  printer ? &paper : nullptr);
+        m_pImposition->Impose(1);
+        m_sheetSize = m_pImposition->GetSheetSize();
+    }
+    SetTileKind(TileOneSpread);
+    m_rcPaper.SetRect(-kPaperMargin, -kPaperMargin, m_sheetSize.cx + kPaperMargin, m_sheetSize.cy + kPaperMargin);
+    SetPaperRect(m_rcPaper);
+    SetZoomRange(kMinZoom, kMaxZoom, 1.0);
+    ZoomToSheet();
+    UpdateEraseColour();
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::UpdateEraseColour()
+{
+    SetEraseColour(kEraseColour);
+}
+
+void CVectrinePrintPreviewView::InvalidateAll()
+{
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+    GetScreen().InvalidateAll(TRUE);
+}
+
+int CVectrinePrintPreviewView::GetShownSheet() const
+{
+    const CVectrineDoc* pDoc = GetDocument();
+    if (!m_pImposition || !pDoc || pDoc->IsAnimation())
+        return 0;
+    const int wanted = (m_pStartingView ? m_pStartingView->GetCurrentPageId() : 0) + 1;
+    int shown = 0;
+    for (int sheet = 0; sheet < m_pImposition->GetSheetCount(); ++sheet) {
+        int first = 0, last = 0;
+        m_pImposition->GetSheetPageNumbers(sheet, first, last);
+        if (wanted >= first && wanted <= last)
+            shown = sheet;
+    }
+    return shown;
+}
+
+void CVectrinePrintPreviewView::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (!pStack || !pDoc || !m_pImposition || m_pImposition->GetSheetCount() == 0)
+        return;
+    // The paper with a black outline and a shadow of 2 window pixels.
+    const CRect sheet(CPoint(0, 0), m_sheetSize);
+    const int pixel = std::max(1, WindowToLayoutLength(1));
+    const COLORREF black = RGB(0, 0, 0);
+    DrawFilledRect(*pStack, CRect(sheet.left + 2 * pixel, sheet.bottom, sheet.right + 2 * pixel, sheet.bottom + 2 * pixel),
+                   black, nullptr, 0);
+    DrawFilledRect(*pStack, CRect(sheet.right, sheet.top + 2 * pixel, sheet.right + 2 * pixel, sheet.bottom), black,
+                   nullptr, 0);
+    DrawFilledRect(*pStack, sheet, RGB(255, 255, 255), &black, pixel);
+
+    CRect printable = m_pImposition->GetPrinterArea();
+    printable.NormalizeRect();
+    const int shown = GetShownSheet();
+    if (!printable.IsRectEmpty())
+        pStack->PushClip(printable);
+    QuarnUiGdi::CPageMarksHelper(pDoc->GetPrintInfo()).Draw(*pStack, *m_pImposition, shown,
+                                                             QuarnUiGdi::CPageMarksHelper::ModeCropMarks);
+    QuarnUiGdi::CPageMarksHelper(pDoc->GetPrintInfo()).Draw(*pStack, *m_pImposition, shown,
+                                                             QuarnUiGdi::CPageMarksHelper::ModeRegistration);
+    std::vector<CPrintRenderer::Placement> placements;
+    for (const QuarnUiGdi::CPagePlacement& page : m_pImposition->GetPagePlacements(shown))
+        if (page.spreadId >= 0 && page.spreadId < pDoc->GetSpreadCount() && !page.pageRect.IsRectEmpty())
+            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
+    // A black-only printer shows its sheet in greys, at the screen's resolution.
+    auto draw = [&](QuarnGDI::CRenderContextStack& stack) { CPrintRenderer(placements, *pDoc).Render(&stack); };
+    const int dpi = static_cast<int>(std::lround(GetZoom() * GetScreenPixelsPerInch()));
+    if (!m_bMonochrome || !RenderMapped(*pStack, sheet, dpi, &GreyOf, draw))
+        draw(*pStack);
+    if (!printable.IsRectEmpty())
+        pStack->PopClip();
+}
+
+void CVectrinePrintPreviewView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (!pDoc || pDoc->GetPageCount() == 0)
+        return;
+    if (lHint == kPrintSettingsHint)
+        SetupScreen();
+    CVectrineView::OnUpdate(pSender, lHint, pHint);
+}
+
+void CVectrinePrintPreviewView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    CVectrineView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+    const bool active = bActivate && pActivateView == this;
+    if (active == m_bActive)
+        return;
+    m_bActive = active;
+    if (active) {
+        SetScreenRect(false);
+        InvalidateAll();
+    }
+}
+
+void CVectrinePrintPreviewView::OnZoomChanged()
+{
+    CVectrineView::OnZoomChanged();
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::ZoomToSheet()
+{
+    SetZoomToRect(CRect(CPoint(0, 0), m_sheetSize));
+}
+
+CRect CVectrinePrintPreviewView::GetVisibleLayout() const
+{
+    const CRect area = GetViewArea();
+    CRect visible(WindowToLayout(area.TopLeft()), WindowToLayout(area.BottomRight()));
+    visible.NormalizeRect();
+    return visible;
+}
+
+void CVectrinePrintPreviewView::ZoomIn()
+{
+    CRect visible = GetVisibleLayout();
+    visible.DeflateRect(visible.Width() / 4, visible.Height() / 4);
+    if (!visible.IsRectEmpty())
+        SetZoomToRect(visible);
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::ZoomOut()
+{
+    CRect visible = GetVisibleLayout();
+    visible.InflateRect(visible.Width() / 2, visible.Height() / 2);
+    SetZoomToRect(visible);
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::OnClose()
+{
+    End();
+}
+
+void CVectrinePrintPreviewView::OnZoomIn()
+{
+    ZoomIn();
+}
+
+void CVectrinePrintPreviewView::OnZoomOut()
+{
+    ZoomOut();
+}
+
+void CVectrinePrintPreviewView::OnActualSize()
+{
+    SetZoom(1.0);
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::OnFullPage()
+{
+    ZoomToSheet();
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::OnSheets()
+{
+    InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::OnUpdateZoomIn(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetZoom() < GetMaxZoom());
+}
+
+void CVectrinePrintPreviewView::OnUpdateZoomOut(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetZoom() > GetMinZoom());
+}
+
+void CVectrinePrintPreviewView::OnUpdateActualSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(std::abs(GetZoom() - 1.0) < 1e-9 ? 1 : 0);
+}
+
+void CVectrinePrintPreviewView::OnRButtonUp(UINT, CPoint)
+{
+    // No context menu in the preview.
+}
+
+void CVectrinePrintPreviewView::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CVectrinePrintPreviewView::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+CVectrinePrintPreviewView* CVectrinePrintPreviewView::Start(CVectrineView* pStartingView)
+{
+    if (!pStartingView || !pStartingView->GetDocument())
+        return nullptr;
+    CFrameWnd* pFrame = pStartingView->GetParentFrame();
+    if (!pFrame)
+        return nullptr;
+    auto* pPreview = static_cast<CVectrinePrintPreviewView*>(RUNTIME_CLASS(CVectrinePrintPreviewView)->CreateObject());
+    if (!pPreview)
+        return nullptr;
+    pPreview->m_pStartingView = pStartingView;
+    auto* pMainFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (pMainFrame)
+        pMainFrame->EnterPrintPreview();
+    CRect client;
+    pStartingView->GetWindowRect(&client);
+    pFrame->ScreenToClient(&client);
+    // The preview takes the drawing view's place (and its pane id) until it closes.
+    pStartingView->ShowWindow(SW_HIDE);
+    pStartingView->SetDlgCtrlID(AFX_IDW_PANE_SAVE);
+    if (!pPreview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, client, pFrame, kPreviewId, nullptr)) {
+        pStartingView->SetDlgCtrlID(kPreviewId);
+        pStartingView->ShowWindow(SW_SHOW);
+        if (pMainFrame)
+            pMainFrame->LeavePrintPreview();
+        delete pPreview;
+        return nullptr;
+    }
+    pPreview->SetDocument(pStartingView->GetDocument());
+    pPreview->OnInitialUpdate();
+    pFrame->SetActiveView(pPreview);
+    pFrame->RecalcLayout();
+    pPreview->UpdateWindow();
+    return pPreview;
+}
+
+void CVectrinePrintPreviewView::End()
+{
+    CVectrineView* pStarting = m_pStartingView;
+    CFrameWnd* pFrame = GetParentFrame();
+    const bool starting = pStarting && pStarting->GetSafeHwnd();
+    if (auto* pMainFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pMainFrame->LeavePrintPreview();
+    if (starting) {
+        pStarting->ShowWindow(SW_SHOW);
+        if (pFrame)
+            pFrame->SetActiveView(pStarting);
+    } else if (pFrame && pFrame->GetActiveView() == this) {
+        pFrame->SetActiveView(nullptr);
+    }
+    DestroyWindow();  // the view deletes itself
+    if (starting)
+        pStarting->SetDlgCtrlID(kPreviewId);
+    if (pFrame) {
+        pFrame->RecalcLayout();
+        pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+        pFrame->UpdateWindow();
+    }
+}
