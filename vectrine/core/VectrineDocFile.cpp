@@ -5,6 +5,7 @@
 
 #include "core/DocHint.h"
 #include "core/animation/AnimationInfo.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
@@ -53,6 +54,7 @@ const wchar_t kDrawingScale[] = L"DrawingScale";
 const wchar_t kTables[] = L"Tables";
 const wchar_t kColours[] = L"Colours";
 const wchar_t kBitmaps[] = L"Bitmaps";
+const wchar_t kDefaults[] = L"Defaults";
 const wchar_t kSpreads[] = L"Spreads";
 const wchar_t kSelection[] = L"Selection";
 // The application name by which the third generation's files are known.
@@ -362,8 +364,7 @@ void CVectrineDoc::SerializeTables(CKStorage& storage, int mode)
     }
     SerializeColours(tables, mode);
     SerializeBitmaps(tables, mode);
-    // "Defaults" comes with the object defaults; until then it is not
-    // written, and a file's is left.
+    SerializeDefaults(tables, mode);
     if (!IsLoadMode(mode))
         tables.Commit(STGC_DEFAULT);
 }
@@ -399,6 +400,12 @@ void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
             visitor.VisitDocument(this);
         visitor.Serialize(ar);
     });
+}
+
+void CVectrineDoc::SerializeDefaults(CKStorage& storage, int mode)
+{
+    WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
+                [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); });
 }
 
 void CVectrineDoc::SerializeSpreads(CKStorage& storage, int mode, int count)
