@@ -93,9 +93,10 @@ CVectrineDoc::CVectrineDoc()
     m_pStoryFactory = std::make_unique<CStoryFactory>();
     m_pStoryRoot = std::make_unique<Story::CRoot>(m_pStoryFactory.get(), Story::CUnit(kStoryUnitsPerInch));
     InitStoryRoot();
-    m_pObjectDefaults = std::make_unique<CObjectDefaults>(this);
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
     m_pSelection = std::move(selection);
+    // The defaults follow the selection from the start.
+    m_pObjectDefaults = std::make_unique<CObjectDefaults>(this);
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;

@@ -169,7 +169,10 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
         u.UnionRect(u, visitor.m_stubBox);
     if (u.IsRectEmpty())
         u = CRect(m_xs[0], m_ys[0], m_xs[m_xs.GetSize() - 1], m_ys[m_ys.GetSize() - 1]);
-    const CRect s = pSpread != nullptr ? pSpread->GetBounds() : u;
+    CRect s = pSpread != nullptr ? pSpread->GetBounds() : u;
+    // A spread without pages has no bounds of its own: the objects' then.
+    if (s.IsRectEmpty())
+        s = u;
     const int marginX = 2 * m_stepX + 3000;
     const int marginY = 2 * m_stepY + 3000;
     int lowX = std::max(u.left, s.left) - marginX;
