@@ -17,6 +17,7 @@
 #include "core/pictures/DIBitmap.h"
 #include "objects/BaseDo.h"
 #include "objects/ConnectorMan.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "tables/ColourScheme.h"
 #include "tables/ColourTableVn.h"
 #include "tables/Database.h"
@@ -501,6 +502,11 @@ void CVectrineDoc::CreateFromSelection(CSelection& selection, bool clone)
         pSpread->AddObject(object.Get());
         if (clone)
             m_pSelection->Add(object.Get());
+    }
+    // Connectors copied with the objects they join stay glued to the copies.
+    if (clone) {
+        CVReconnectGroup reconnect(&selection, m_pSelection.get());
+        reconnect.VisitChildren(&selection);
     }
     UpdateAllViews(nullptr, DocHint::ColourScheme, nullptr);
 }

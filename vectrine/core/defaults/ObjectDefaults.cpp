@@ -23,18 +23,18 @@ IMPLEMENT_SERIAL(CObjectDefaults, CObject, VERSIONABLE_SCHEMA | 14)
 
 namespace {
 
-constexpr int kOldestSchema = 11;
-constexpr int kSchema = 14;
+constexpr int kOldestDefaultsSchema = 11;
+constexpr int kDefaultsSchema = 14;
 constexpr BYTE kKindCount = 5;
 constexpr BYTE kDimensionStyleCount = 2;
 constexpr double kDefaultLineWidth = 1000;
 constexpr double kBrushWidth = 32000;
 // The line end a new dimension line has at its end.
 constexpr int kDimensionLineEnd = 48;
-const wchar_t kFileName[] = L"Object Defaults";
-const wchar_t kFolderValue[] = L"SettingsDir";
+const wchar_t kDefaultsFileName[] = L"Object Defaults";
+const wchar_t kDefaultsFolderValue[] = L"SettingsDir";
 
-template <class T> std::unique_ptr<T> ReadOwned(CArchive& ar)
+template <class T> std::unique_ptr<T> ReadOwnedDefault(CArchive& ar)
 {
     T* p = static_cast<T*>(ar.ReadObject(T::GetThisClass()));
     if (p == nullptr)
@@ -43,7 +43,7 @@ template <class T> std::unique_ptr<T> ReadOwned(CArchive& ar)
 }
 
 // A slot the program keeps empty: only its null tag is read.
-void SerializeEmptySlot(CArchive& ar)
+void SerializeEmptyDefaultsSlot(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar.WriteObject(nullptr);
@@ -55,7 +55,7 @@ void SerializeEmptySlot(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
 }
 
-void SerializeCountByte(CArchive& ar, BYTE expected)
+void SerializeDefaultsCountByte(CArchive& ar, BYTE expected)
 {
     BYTE count = expected;
     QCFF::Serialize(ar, count);
@@ -64,7 +64,7 @@ void SerializeCountByte(CArchive& ar, BYTE expected)
 }
 
 // The first filled object of a list, containers searched depth first.
-const CFilledDo* FindFirstFilled(const CDoContainer* pList)
+const CFilledDo* FindFirstFilledOfList(const CDoContainer* pList)
 {
     if (pList == nullptr)
         return nullptr;
@@ -73,13 +73,13 @@ const CFilledDo* FindFirstFilled(const CDoContainer* pList)
         if (const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject))
             return pFilled;
         if (pObject != nullptr)
-            if (const CFilledDo* pInner = FindFirstFilled(pObject->GetContainer()))
+            if (const CFilledDo* pInner = FindFirstFilledOfList(pObject->GetContainer()))
                 return pInner;
     }
     return nullptr;
 }
 
-std::unique_ptr<QuarnGDI::CFill> Fitted(const QuarnGDI::CFill& fill, const CRect& from, const CRect& to)
+std::unique_ptr<QuarnGDI::CFill> FittedFill(const QuarnGDI::CFill& fill, const CRect& from, const CRect& to)
 {
     std::unique_ptr<QuarnGDI::CFill> copy(fill.Clone());
     copy->Transform(from, to);
@@ -88,7 +88,7 @@ std::unique_ptr<QuarnGDI::CFill> Fitted(const QuarnGDI::CFill& fill, const CRect
 
 } // namespace
 
-CObjectDefaults::CObjectDefaults(CVectrineDoc* pDoc) : CConfigurableFromFile(kFileName), m_pDoc(pDoc)
+CObjectDefaults::CObjectDefaults(CVectrineDoc* pDoc) : CConfigurableFromFile(kDefaultsFileName), m_pDoc(pDoc)
 {
     for (Slot& slot : m_slots) {
         slot.lineStyle = std::make_unique<QuarnGDI::CLineStyleNone>();
@@ -114,7 +114,7 @@ int CObjectDefaults::GetKind(const CBaseDo* pObject)
 
 CString CObjectDefaults::GetValueName() const
 {
-    return kFolderValue;
+    return kDefaultsFolderValue;
 }
 
 void CObjectDefaults::SetDefaults()
@@ -204,9 +204,9 @@ void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const
     const Slot& slot = m_slots[GetKind(pObject)];
     const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
     const CRect& box = pObject->GetBoundsRect(0);
-    pObject->SetLineFill(*Fitted(*slot.lineFill, control, box));
-    pObject->SetTransparency(*Fitted(*slot.transparency, control, box));
-    pObject->SetFill(*Fitted(*slot.fill, control, box), false, true);
+    pObject->SetLineFill(*FittedFill(*slot.lineFill, control, box));
+    pObject->SetTransparency(*FittedFill(*slot.transparency, control, box));
+    pObject->SetFill(*FittedFill(*slot.fill, control, box), false, true);
     const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject);
     const bool hasFill = pFilled != nullptr && !pFilled->GetFill(false, true).IsNone();
     const QuarnGDI::CLineStyle& style = *slot.lineStyle;
@@ -226,11 +226,11 @@ void CObjectDefaults::TakeFrom(int kind, const CFilledDo& object, bool fill, boo
     const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
     const CRect& box = object.GetBoundsRect(0);
     if (fill)
-        slot.fill = Fitted(object.GetFill(false, true), box, control);
+        slot.fill = FittedFill(object.GetFill(false, true), box, control);
     if (lineFill)
-        slot.lineFill = Fitted(object.GetLineFill(), box, control);
+        slot.lineFill = FittedFill(object.GetLineFill(), box, control);
     if (transparency)
-        slot.transparency = Fitted(object.GetTransparency(), box, control);
+        slot.transparency = FittedFill(object.GetTransparency(), box, control);
     if (lineStyle && object.GetLineStyle() != nullptr) {
         const QuarnGDI::CLineStyle& style = *object.GetLineStyle();
         if (dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&style) != nullptr)
@@ -262,7 +262,7 @@ void CObjectDefaults::SynchroniseFromSelection(bool force)
 
 void CObjectDefaults::RefreshFromSelection(bool)
 {
-    const CFilledDo* pFirst = m_pDoc != nullptr ? FindFirstFilled(&m_pDoc->GetSelection()) : nullptr;
+    const CFilledDo* pFirst = m_pDoc != nullptr ? FindFirstFilledOfList(&m_pDoc->GetSelection()) : nullptr;
     if (pFirst != nullptr) {
         TakeFrom(KindSelection, *pFirst, true, true, true, true);
         return;
@@ -284,7 +284,7 @@ void CObjectDefaults::OnHint(unsigned hint, bool textContext)
 
 void CObjectDefaults::Serialize(CArchive& ar)
 {
-    const int schema = QCFF::SerializeSchema(ar, kOldestSchema, kSchema);
+    const int schema = QCFF::SerializeSchema(ar, kOldestDefaultsSchema, kDefaultsSchema);
     if (schema >= 13) {
         CSerializeUsedBitmapsVisitor bitmaps;
         if (ar.IsStoring())
@@ -295,7 +295,7 @@ void CObjectDefaults::Serialize(CArchive& ar)
             }
         bitmaps.Serialize(ar);
     }
-    SerializeCountByte(ar, kKindCount);
+    SerializeDefaultsCountByte(ar, kKindCount);
     // Read aside, so that a damaged record leaves the defaults as they were.
     Slot loaded[KindCount];
     for (int k = 0; k < KindCount; ++k) {
@@ -306,17 +306,17 @@ void CObjectDefaults::Serialize(CArchive& ar)
             ar.WriteObject(slot.fill.get());
             ar.WriteObject(slot.transparency.get());
         } else {
-            loaded[k].lineStyle = ReadOwned<QuarnGDI::CLineStyle>(ar);
-            loaded[k].lineFill = ReadOwned<QuarnGDI::CFill>(ar);
-            loaded[k].fill = ReadOwned<QuarnGDI::CFill>(ar);
-            loaded[k].transparency = ReadOwned<QuarnGDI::CFill>(ar);
+            loaded[k].lineStyle = ReadOwnedDefault<QuarnGDI::CLineStyle>(ar);
+            loaded[k].lineFill = ReadOwnedDefault<QuarnGDI::CFill>(ar);
+            loaded[k].fill = ReadOwnedDefault<QuarnGDI::CFill>(ar);
+            loaded[k].transparency = ReadOwnedDefault<QuarnGDI::CFill>(ar);
         }
-        SerializeEmptySlot(ar);  // text attributes
-        SerializeEmptySlot(ar);  // filter effects
+        SerializeEmptyDefaultsSlot(ar);  // text attributes
+        SerializeEmptyDefaultsSlot(ar);  // filter effects
     }
-    SerializeCountByte(ar, kDimensionStyleCount);
-    SerializeEmptySlot(ar);
-    SerializeEmptySlot(ar);
+    SerializeDefaultsCountByte(ar, kDimensionStyleCount);
+    SerializeEmptyDefaultsSlot(ar);
+    SerializeEmptyDefaultsSlot(ar);
     double chain = m_chainParameter;
     if (schema >= 13) {
         QCFF::Serialize(ar, chain);
@@ -344,7 +344,7 @@ void CObjectDefaults::Serialize(CArchive& ar)
             bool on = m_slots[k].on3d != 0;
             QCFF::Serialize(ar, on);
             loaded[k].on3d = on ? 1 : 0;
-            SerializeEmptySlot(ar);  // 3-D parameters
+            SerializeEmptyDefaultsSlot(ar);  // 3-D parameters
         }
     }
     std::unique_ptr<QuarnGDI::CLineStyle> brush;
@@ -352,7 +352,7 @@ void CObjectDefaults::Serialize(CArchive& ar)
         if (ar.IsStoring())
             ar.WriteObject(m_pBrushStyle.get());
         else
-            brush = ReadOwned<QuarnGDI::CLineStyle>(ar);
+            brush = ReadOwnedDefault<QuarnGDI::CLineStyle>(ar);
     }
     if (ar.IsStoring())
         return;

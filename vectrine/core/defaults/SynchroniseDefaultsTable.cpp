@@ -6,9 +6,9 @@ IMPLEMENT_SERIAL(CSynchroniseDefaultsTable, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace {
 
-constexpr int kSchema = 1;
-const wchar_t kKey[] = L"Preferences";
-const wchar_t kValue[] = L"Synchronize Defaults Options";
+constexpr int kSyncTableSchema = 1;
+const wchar_t kSyncTableKey[] = L"Preferences";
+const wchar_t kSyncTableValue[] = L"Synchronize Defaults Options";
 
 } // namespace
 
@@ -41,7 +41,7 @@ void CSynchroniseDefaultsTable::SetDefaults()
 
 void CSynchroniseDefaultsTable::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, kSchema, kSchema);
+    QCFF::SerializeSchema(ar, kSyncTableSchema, kSyncTableSchema);
     DWORD count = static_cast<DWORD>(m_switches.GetSize());
     QCFF::SerializeAsDWord(ar, count);
     if (ar.IsLoading()) {
@@ -59,10 +59,10 @@ void CSynchroniseDefaultsTable::Serialize(CArchive& ar)
 
 CString CSynchroniseDefaultsTable::GetKeyName() const
 {
-    return kKey;
+    return kSyncTableKey;
 }
 
 CString CSynchroniseDefaultsTable::GetValueName() const
 {
-    return kValue;
+    return kSyncTableValue;
 }

@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr double kMiniature = 5000.0;
+constexpr double kBlendMiniature = 5000.0;
 // Flattening tolerance of the outlines, in document units.
-constexpr double kFlatness = 50.0;
+constexpr double kBlendFlatness = 50.0;
 
-CRect UnionOfBounds(const CBaseDoVector& objects)
+CRect BlendUnionOfBounds(const CBaseDoVector& objects)
 {
     CRect box(0, 0, 0, 0);
     bool first = true;
@@ -47,7 +47,7 @@ class CFlatWalker
 public:
     explicit CFlatWalker(const Q2DCurve& curve)
     {
-        curve.ExpandAdaptive(m_points, kFlatness);
+        curve.ExpandAdaptive(m_points, kBlendFlatness);
         // A curve that flattens to a single point (or none) still gets one
         // segment, of no length.
         if (m_points.IsEmpty())
@@ -96,14 +96,14 @@ private:
 };
 
 // Drops points that repeat the one before.
-void RemoveRepeats(Q2DArrayPoint& points)
+void RemoveRepeatedPoints(Q2DArrayPoint& points)
 {
     for (INT_PTR i = points.GetSize() - 1; i > 0; --i)
         if (points[i] == points[i - 1])
             points.RemoveAt(i);
 }
 
-void CurvesOf(const CBaseDo& object, Q2DPolyCurve& curves)
+void BlendCurvesOf(const CBaseDo& object, Q2DPolyCurve& curves)
 {
     Q2DPolyPolyCurve all;
     if (const auto* pFilled = dynamic_cast<const CFilledDo*>(&object))
@@ -147,8 +147,8 @@ Q2DLtGeneral CBlend::ShrinkTransform(const Q2DLtBase& t, const CRect& r)
     const long long w = DoRect::Width(r);
     const long long h = DoRect::Height(r);
     // A box with no width (or height) has nothing to shrink on that axis.
-    const double sx = w > 0 ? kMiniature / static_cast<double>(w) : 1.0;
-    const double sy = h > 0 ? kMiniature / static_cast<double>(h) : 1.0;
+    const double sx = w > 0 ? kBlendMiniature / static_cast<double>(w) : 1.0;
+    const double sy = h > 0 ? kBlendMiniature / static_cast<double>(h) : 1.0;
     return Q2DLtGeneral(sx, 0, target.x - sx * c.x, 0, sy, target.y - sy * c.y);
 }
 
@@ -179,7 +179,7 @@ void CBlend::PadObjects(CBaseDoVector& fewer, const CBaseDoVector& more)
     // An empty side grows its objects out of their own centres.
     Q2DLtGeneral t;
     if (!fewer.empty())
-        t = Q2DLtGeneral(UnionOfBounds(fewer), UnionOfBounds(more));
+        t = Q2DLtGeneral(BlendUnionOfBounds(fewer), BlendUnionOfBounds(more));
     for (size_t i = fewer.size(); i < more.size(); ++i) {
         if (!more[i])
             continue;
@@ -266,8 +266,8 @@ Kernel::CPtr<CPolyCurveDo> CBlend::TweenCurves(const CBaseDo& a, const CBaseDo& 
 {
     Q2DPolyCurve c1;
     Q2DPolyCurve c2;
-    CurvesOf(a, c1);
-    CurvesOf(b, c2);
+    BlendCurvesOf(a, c1);
+    BlendCurvesOf(b, c2);
     EqualiseCurveCounts(c1, c2);
     Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo;
     Q2DPolyCurve* pCurves = object->BeginCurveEdit();
@@ -336,7 +336,7 @@ Q2DCurve* CBlend::TweenCurve(const Q2DCurve& s1, const Q2DCurve& s2, const QCInt
         points.AddClose();
     else
         points.Add(interpolater.Between(w1.EndPoint(), w2.EndPoint()));
-    RemoveRepeats(points);
+    RemoveRepeatedPoints(points);
     auto* pCurve = new Q2DCurve;
     pCurve->AddPolyline(points);
     if (closed)

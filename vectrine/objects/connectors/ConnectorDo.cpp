@@ -21,18 +21,18 @@ IMPLEMENT_SERIAL(CConnectorDo, CFilledDo, VERSIONABLE_SCHEMA | 14)
 
 namespace {
 
-constexpr int kOldestSchema = 10;
-constexpr int kSchema = 14;
+constexpr int kOldestConnectorSchema = 10;
+constexpr int kConnectorSchema = 14;
 // Router schemas are stored from this connector schema on.
 constexpr int kFirstRouterSchema = 13;
 // Older schemas kept the ends in 1/1440 inch.
 constexpr int kFirstDocUnits = 14;
 // The least an end takes in a record: its point, a null object tag and the
 // connection-point index.
-constexpr ULONGLONG kMinEndBytes = 8 + 2 + 4;
-constexpr int kMaxEnds = 1 << 16;
+constexpr ULONGLONG kMinConnectorEndBytes = 8 + 2 + 4;
+constexpr int kMaxConnectorEnds = 1 << 16;
 
-bool IsObserving(const CBaseDo* pObject, const CBaseDo* pObserver)
+bool IsObservingConnector(const CBaseDo* pObject, const CBaseDo* pObserver)
 {
     for (const CBaseDoPtr& observer : pObject->GetObservers())
         if (observer.Get() == pObserver)
@@ -40,15 +40,15 @@ bool IsObserving(const CBaseDo* pObject, const CBaseDo* pObserver)
     return false;
 }
 
-void Observe(CBaseDo* pObject, CBaseDo* pObserver)
+void ObserveTarget(CBaseDo* pObject, CBaseDo* pObserver)
 {
-    if (pObject != nullptr && !IsObserving(pObject, pObserver))
+    if (pObject != nullptr && !IsObservingConnector(pObject, pObserver))
         pObject->AddObserver(pObserver);
 }
 
 // An older line-style object: only an absent one or a line style of today's
 // kinds can be taken; anything else is refused by the archive.
-void ReadOlderLineStyle(CArchive& ar, CConnectorDo& connector)
+void ReadOlderConnectorLineStyle(CArchive& ar, CConnectorDo& connector)
 {
     CObject* pObject = ar.ReadObject(nullptr);
     if (pObject == nullptr)
@@ -177,7 +177,7 @@ void CConnectorDo::NotifyObservers(int code, void* pArg)
         for (int i = 0; i < m_nEndCount; ++i) {
             if (m_ends[i].object == nullptr)
                 continue;
-            Observe(m_ends[i].object, this);
+            ObserveTarget(m_ends[i].object, this);
             m_ends[i].detached = m_ends[i].object->GetParent() == nullptr;
         }
     }
@@ -206,7 +206,7 @@ void CConnectorDo::OnObservedChange(CBaseDo* pSender, int code, void* pOther)
                 break;
             Unobserve(pSender);
             if (InDocument())
-                Observe(pNew, this);
+                ObserveTarget(pNew, this);
             end.object = pNew;
             end.pendingObject = nullptr;
             end.detached = pNew->GetParent() == nullptr;
@@ -281,7 +281,7 @@ bool CConnectorDo::Connect(int end, CBaseDo* pObject, int conPoint)
     if (pObject == nullptr)
         return false;
     if (InDocument())
-        Observe(pObject, this);
+        ObserveTarget(pObject, this);
     info.detached = pObject->GetParent() == nullptr;
     return !info.detached;
 }
@@ -336,9 +336,24 @@ void CConnectorDo::Reroute(bool rebuildGraph)
     if (rebuildGraph || !hadRoute)
         return;
     const CRect newBox = GetBoundsRect(0);
-    // Fills and effects follow the change of the connector's box.
     if (newBox != oldBox)
-        TransformEffects(Q2DLtGeneral(newBox, oldBox));
+        FollowBox(Q2DLtGeneral(newBox, oldBox));
+}
+
+void CConnectorDo::FollowBox(const Q2DLtGeneral& t)
+{
+    // Fills, transparency and effects follow the change of the connector's
+    // box; the line keeps its width, which a longer route must not change.
+    CBaseDo::TransformEffects(t);
+    std::unique_ptr<QuarnGDI::CFill> fill(GetFill(false, true).Clone());
+    fill->Transform(t);
+    CFilledDo::SetFill(*fill, false, true);
+    std::unique_ptr<QuarnGDI::CFill> lineFill(GetLineFill().Clone());
+    lineFill->Transform(t);
+    CFilledDo::SetLineFill(*lineFill);
+    std::unique_ptr<QuarnGDI::CFill> transparency(GetTransparency().Clone());
+    transparency->Transform(t);
+    CFilledDo::SetTransparency(*transparency);
 }
 
 bool CConnectorDo::HasRoute() const
@@ -364,7 +379,7 @@ int CConnectorDo::GetSegmentHandles(Q2DArrayPoint& points) const
 
 void CConnectorDo::Serialize(CArchive& ar)
 {
-    const int schema = QCFF::SerializeSchema(ar, kOldestSchema, kSchema);
+    const int schema = QCFF::SerializeSchema(ar, kOldestConnectorSchema, kConnectorSchema);
     if (schema <= 11)
         CBaseDo::Serialize(ar);
     else
@@ -394,17 +409,17 @@ void CConnectorDo::Serialize(CArchive& ar)
         return pObject;
     };
     CArray<objectInfo> ends;
-    if (schema == kOldestSchema) {
+    if (schema == kOldestConnectorSchema) {
         ends.SetSize(2);
         QCFF::Serialize(ar, static_cast<POINT&>(ends[0].point));
         QCFF::Serialize(ar, static_cast<POINT&>(ends[1].point));
-        ReadOlderLineStyle(ar, *this);
+        ReadOlderConnectorLineStyle(ar, *this);
         ends[0].object = readTarget();
         ends[1].object = readTarget();
     } else {
         int count = 0;
         QCFF::Serialize(ar, count);
-        if (count < 0 || count > kMaxEnds || static_cast<ULONGLONG>(count) * kMinEndBytes > ar.GetAvailableBound())
+        if (count < 0 || count > kMaxConnectorEnds || static_cast<ULONGLONG>(count) * kMinConnectorEndBytes > ar.GetAvailableBound())
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         ends.SetSize(count);
         for (int i = 0; i < count; ++i) {
@@ -412,8 +427,8 @@ void CConnectorDo::Serialize(CArchive& ar)
             ends[i].object = readTarget();
             QCFF::SerializeAsDWord(ar, ends[i].conPoint);
         }
-        if (schema < kSchema)
-            ReadOlderLineStyle(ar, *this);
+        if (schema < kConnectorSchema)
+            ReadOlderConnectorLineStyle(ar, *this);
     }
     CObject* pRead = ar.ReadObject(RUNTIME_CLASS(CConnectorRouter));
     auto* pRouter = static_cast<CConnectorRouter*>(pRead);
@@ -424,7 +439,7 @@ void CConnectorDo::Serialize(CArchive& ar)
     ReplaceRouter(pRouter);
     pRouter->SetWriteSchema(schema >= kFirstRouterSchema);
     pRouter->SerializeRouter(ar);
-    if (schema == kOldestSchema) {
+    if (schema == kOldestConnectorSchema) {
         QCFF::SerializeAsDWord(ar, ends[0].conPoint);
         QCFF::SerializeAsDWord(ar, ends[1].conPoint);
     }
@@ -442,6 +457,15 @@ void CConnectorDo::Serialize(CArchive& ar)
     }
     m_ends.Copy(ends);
     m_nEndCount = static_cast<int>(ends.GetSize());
+    // The route is not stored: it is drawn through the stored ends until the
+    // view reroutes (an automatic route waits for the graph, straight till then).
+    m_pRoute->DeleteAll();
+    if (m_pRouter->UsesGraph()) {
+        m_pRouter->CConnectorRouter::Route(*m_pRoute, false);
+    } else {
+        m_pRouter->OnEndsChanged();
+        m_pRouter->Route(*m_pRoute, false);
+    }
     InvalidateCaches();
 }
 

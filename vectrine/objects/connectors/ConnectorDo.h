@@ -79,6 +79,7 @@ private:
     bool InDocument() const { return GetParent() != nullptr; }
     void Unobserve(CBaseDo* pObject);
     void ReplaceRouter(CConnectorRouter* pRouter);
+    void FollowBox(const Q2DLtGeneral& t);
 
     CConnectorRouter* m_pRouter { nullptr };
     CArray<objectInfo> m_ends;

@@ -23,14 +23,14 @@ constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
 
-bool IsAutomatic(const CBaseDo* pObject)
+bool IsAutomaticConnector(const CBaseDo* pObject)
 {
     const auto* pConnector = dynamic_cast<const CConnectorDo*>(pObject);
     return pConnector != nullptr && dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter()) != nullptr;
 }
 
 // The position of the first value not below value.
-INT_PTR LowerBound(const CArray<int>& list, int value)
+INT_PTR GraphLowerBound(const CArray<int>& list, int value)
 {
     INT_PTR lo = 0, hi = list.GetSize();
     while (lo < hi) {
@@ -44,7 +44,7 @@ INT_PTR LowerBound(const CArray<int>& list, int value)
 }
 
 // The last index whose value is not above value; -1 when none.
-INT_PTR LastNotAbove(const CArray<int>& list, int value)
+INT_PTR GraphLastNotAbove(const CArray<int>& list, int value)
 {
     INT_PTR lo = 0, hi = list.GetSize();
     while (lo < hi) {
@@ -57,13 +57,13 @@ INT_PTR LastNotAbove(const CArray<int>& list, int value)
     return lo - 1;
 }
 
-bool Contains(const CRect& outer, const CRect& inner)
+bool BoxContains(const CRect& outer, const CRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
 
-bool Overlaps(const CRect& a, const CRect& b)
+bool BoxesOverlap(const CRect& a, const CRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -94,7 +94,7 @@ void CConnectorGraph::Clear()
 
 void CConnectorGraph::InsertCoord(int value, CArray<int>& list, int tolerance)
 {
-    const INT_PTR at = LowerBound(list, value);
+    const INT_PTR at = GraphLowerBound(list, value);
     auto isNear = [&](INT_PTR i) { return std::llabs(static_cast<long long>(value) - list[i]) <= tolerance; };
     if ((at > 0 && isNear(at - 1)) || (at < list.GetSize() && isNear(at)))
         return;
@@ -105,7 +105,7 @@ void CConnectorGraph::AddMidCoord(int a, int b, CArray<int>& list)
 {
     if (a > b)
         std::swap(a, b);
-    const INT_PTR at = LowerBound(list, a);
+    const INT_PTR at = GraphLowerBound(list, a);
     if (at < list.GetSize() && list[at] < b)
         return;
     InsertCoord(a + (b - a) / 2, list, kMidTolerance);
@@ -123,13 +123,18 @@ void CConnectorGraph::AddBox(const CRect& rect)
     CRect box = rect;
     box.InflateRect(standoff, standoff);
     for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
-        if (Contains(m_boxes[i], box))
+        if (BoxContains(m_boxes[i], box))
             return;
+    // Boxes met earlier that lie inside this one add nothing either, so the
+    // result does not depend on the order the objects are met in.
+    for (INT_PTR i = m_boxes.GetSize(); i-- > 0;)
+        if (BoxContains(box, m_boxes[i]))
+            m_boxes.RemoveAt(i);
     CRect reach = box;
     reach.InflateRect(m_stepX, m_stepY);
     for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i) {
         const CRect& other = m_boxes[i];
-        if (Overlaps(box, other) || !Overlaps(reach, other))
+        if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
             continue;
         // A gap narrower than a grid step gets a line of its own.
         if (box.right <= other.left)
@@ -216,12 +221,12 @@ void CConnectorGraph::BlockBoxEdges(const CRect& box)
     // From the last line not beyond the low edge to the first line past the
     // high edge.
     auto range = [](const CArray<int>& list, int low, int high, INT_PTR last, INT_PTR& first, INT_PTR& end) {
-        first = std::max<INT_PTR>(LastNotAbove(list, low), 0);
+        first = std::max<INT_PTR>(GraphLastNotAbove(list, low), 0);
         if (list[last] <= low) {
             end = first;
             return;
         }
-        const INT_PTR above = LastNotAbove(list, high) + 1;
+        const INT_PTR above = GraphLastNotAbove(list, high) + 1;
         end = above <= last ? above : last;
     };
     INT_PTR c0 = 0, c1 = 0, r0 = 0, r1 = 0;
@@ -260,8 +265,8 @@ CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
 
 CConnectorGraphNode* CConnectorGraph::NodeAtPoint(const CPoint& point)
 {
-    const INT_PTR c = LowerBound(m_xs, point.x);
-    const INT_PTR r = LowerBound(m_ys, point.y);
+    const INT_PTR c = GraphLowerBound(m_xs, point.x);
+    const INT_PTR r = GraphLowerBound(m_ys, point.y);
     if (c >= m_xs.GetSize() || m_xs[c] != point.x || r >= m_ys.GetSize() || m_ys[r] != point.y)
         return nullptr;
     return NodeAt(static_cast<int>(c + r * m_xs.GetSize()));
@@ -427,7 +432,7 @@ CRect CConnectorGraph::SelectionBox() const
     CSelection& selection = m_pDoc->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i) {
         const CBaseDo* pObject = selection.GetAt(i);
-        if (pObject == nullptr || !(pObject->CanConnect() || IsAutomatic(pObject)))
+        if (pObject == nullptr || !(pObject->CanConnect() || IsAutomaticConnector(pObject)))
             continue;
         const CRect& r = pObject->GetBoundsRect(2);
         if (box.IsRectEmpty())
@@ -486,7 +491,7 @@ void CConnectorGraph::NoteChange(unsigned hint)
         if (m_pDoc != nullptr) {
             CSelection& selection = m_pDoc->GetSelection();
             for (int i = 0; i < selection.GetCount() && !dirty; ++i)
-                dirty = IsAutomatic(selection.GetAt(i));
+                dirty = IsAutomaticConnector(selection.GetAt(i));
         }
         if (!dirty)
             dirty = TestBoxes(SelectionBox());

@@ -18,7 +18,7 @@
 IMPLEMENT_SERIAL(CConnectorRouter, CObjectWa, VERSIONABLE_SCHEMA | 10)
 
 namespace {
-constexpr int kRouterSchema = 10;
+constexpr int kBaseRouterSchema = 10;
 } // namespace
 
 CConnectorRouter* CConnectorRouter::Create(int kind, CConnectorDo* pConnector)
@@ -105,7 +105,7 @@ void CConnectorRouter::GetNodeHandles(Q2DArrayPoint& points, CArray<int>* pIndic
 void CConnectorRouter::SerializeRouter(CArchive& ar)
 {
     if (m_writeSchema)
-        QCFF::SerializeSchema(ar, kRouterSchema, kRouterSchema);
+        QCFF::SerializeSchema(ar, kBaseRouterSchema, kBaseRouterSchema);
     if (ar.IsLoading())
         m_pDoc = dynamic_cast<CVectrineDoc*>(ar.m_pDocument);
 }

@@ -17,29 +17,29 @@ IMPLEMENT_SERIAL(CConnectorRouterGraph, CConnectorRouter, VERSIONABLE_SCHEMA | 1
 
 namespace {
 
-constexpr int kBendSize = 4;
-constexpr int kBridgeSteps = 50;
+constexpr int kRouteBendSize = 4;
+constexpr int kRouteBridgeSteps = 50;
 
-long long Distance(const CPoint& a, const CPoint& b)
+long long StepDistance(const CPoint& a, const CPoint& b)
 {
     return std::llabs(static_cast<long long>(a.x) - b.x) + std::llabs(static_cast<long long>(a.y) - b.y);
 }
 
-CPoint Middle(const CPoint& a, const CPoint& b)
+CPoint HalfWay(const CPoint& a, const CPoint& b)
 {
     return CPoint(a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2);
 }
 
 // The route turns at corner: the box between the middles of the legs on
 // both sides of it is wider and higher than a few units.
-bool BendsAt(const CPoint& before, const CPoint& corner, const CPoint& after)
+bool RouteBendsAt(const CPoint& before, const CPoint& corner, const CPoint& after)
 {
-    const CPoint a = Middle(before, corner);
-    const CPoint b = Middle(corner, after);
-    return std::abs(a.x - b.x) > kBendSize && std::abs(a.y - b.y) > kBendSize;
+    const CPoint a = HalfWay(before, corner);
+    const CPoint b = HalfWay(corner, after);
+    return std::abs(a.x - b.x) > kRouteBendSize && std::abs(a.y - b.y) > kRouteBendSize;
 }
 
-int StepDirection(const CPoint& from, const CPoint& to)
+int RouteStepDirection(const CPoint& from, const CPoint& to)
 {
     if (from.x == to.x)
         return to.y > from.y ? CConnectorGraphNode::Down : CConnectorGraphNode::Up;
@@ -178,17 +178,17 @@ void CConnectorRouterGraph::AddBridge(Q2DArrayPoint& line, const std::vector<CCo
     const CPoint a = pGraph->NodePosition(path[n - 1]);
     const CPoint f = pGraph->NodePosition(path[n]);
     long long r = pMan != nullptr ? pMan->GetBridgeRadius() : CConnectorMan::kDefaultDistance;
-    r = std::min(r, Distance(f, a));
+    r = std::min(r, StepDistance(f, a));
     const long long gap = std::max<long long>(2 * r, pMan != nullptr ? pMan->GetBridgeGap() : 0);
     int current = n;
     CPoint g = pGraph->NodePosition(path[current + 1]);
     // Crossings closer than the gap share one wider bridge.
-    while (IsCrossing(current + 1, path) && Distance(g, pGraph->NodePosition(path[current])) < gap) {
+    while (IsCrossing(current + 1, path) && StepDistance(g, pGraph->NodePosition(path[current])) < gap) {
         ++current;
         g = pGraph->NodePosition(path[current + 1]);
     }
     const CPoint l = pGraph->NodePosition(path[current]);
-    r = std::min(r, Distance(g, l));
+    r = std::min(r, StepDistance(g, l));
     const CPoint centre(f.x + (l.x - f.x) / 2, f.y + (l.y - f.y) / 2);
     const int radius = static_cast<int>((std::abs(l.x - f.x) + std::abs(l.y - f.y)) / 2 + r);
     int start;
@@ -197,7 +197,7 @@ void CConnectorRouterGraph::AddBridge(Q2DArrayPoint& line, const std::vector<CCo
     else
         start = a.x <= f.x ? 270 : 90;
     const int sweep = start >= 180 ? 18000 : -18000;
-    line.AppendEllipse(radius, radius, start * 100, sweep, kBridgeSteps, centre.x, centre.y);
+    line.AppendEllipse(radius, radius, start * 100, sweep, kRouteBridgeSteps, centre.x, centre.y);
     n = current;
 }
 
@@ -227,7 +227,7 @@ void CConnectorRouterGraph::Route(Q2DOutline& outline, bool rebuildGraph)
         auto at = [&](size_t i) { return pGraph->NodePosition(path[i]); };
         if (m_end0 != m_stub0) {
             m_handles.Add(m_end0);
-            if (path.size() > 1 && BendsAt(m_end0, m_stub0, at(1)))
+            if (path.size() > 1 && RouteBendsAt(m_end0, m_stub0, at(1)))
                 m_handles.Add(m_stub0);
         } else {
             m_handles.Add(m_stub0);
@@ -238,7 +238,7 @@ void CConnectorRouterGraph::Route(Q2DOutline& outline, bool rebuildGraph)
                 remove[n - 1] = true;
                 continue;
             }
-            const int dir = StepDirection(at(n - 1), at(n));
+            const int dir = RouteStepDirection(at(n - 1), at(n));
             path[n - 1]->m_direction = dir;
             if (n >= 2) {
                 if (dir != path[n - 2]->m_direction)
@@ -249,7 +249,7 @@ void CConnectorRouterGraph::Route(Q2DOutline& outline, bool rebuildGraph)
             pGraph->MarkPathEdge(path[n], path[n - 1]);
         }
         if (path.size() > 1) {
-            if (m_end1 != m_stub1 && BendsAt(m_handles[m_handles.GetSize() - 1], m_stub1, m_end1))
+            if (m_end1 != m_stub1 && RouteBendsAt(m_handles[m_handles.GetSize() - 1], m_stub1, m_end1))
                 m_handles.Add(m_stub1);
             m_handles.Add(m_end1);
         }

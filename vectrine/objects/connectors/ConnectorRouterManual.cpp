@@ -11,8 +11,8 @@
 IMPLEMENT_SERIAL(CConnectorRouterManual, CConnectorRouter, VERSIONABLE_SCHEMA | 11)
 
 namespace {
-constexpr int kOldestSchema = 10;
-constexpr int kSchema = 11;
+constexpr int kOldestManualSchema = 10;
+constexpr int kManualSchema = 11;
 } // namespace
 
 CObjectWa* CConnectorRouterManual::CopyFrom(const CObjectWa* pOther)
@@ -46,9 +46,9 @@ void CConnectorRouterManual::SerializeRouter(CArchive& ar)
 {
     int schema = 0;
     if (m_writeSchema)
-        schema = QCFF::SerializeSchema(ar, kOldestSchema, kSchema);
+        schema = QCFF::SerializeSchema(ar, kOldestManualSchema, kManualSchema);
     CConnectorRouter::SerializeRouter(ar);
-    if (schema >= kSchema) {
+    if (schema >= kManualSchema) {
         m_nodes.Serialize(ar);
         return;
     }

@@ -10,12 +10,12 @@
 
 namespace {
 
-bool IsAutomatic(const CConnectorDo* pConnector)
+bool UsesAutomaticRouter(const CConnectorDo* pConnector)
 {
     return pConnector != nullptr && dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter()) != nullptr;
 }
 
-void Unite(CRect& box, const CRect& rect)
+void UniteBox(CRect& box, const CRect& rect)
 {
     if (box.IsRectEmpty())
         box = rect;
@@ -40,7 +40,7 @@ void CVBuildGraph::VisitObject(CBaseDo* pObject)
                 const CPoint stub = pRouter->GetStub(end);
                 m_graph.AddPoint(stub.x, stub.y);
                 m_stubs.Add(stub);
-                Unite(m_stubBox, CRect(stub, CSize(1, 1)));
+                UniteBox(m_stubBox, CRect(stub, CSize(1, 1)));
             }
             m_found = true;
         }
@@ -58,7 +58,7 @@ void CVBuildGraph::VisitObject(CBaseDo* pObject)
     if (pObject->CanConnect()) {
         const CRect& box = pObject->GetBoundsRect(2);
         m_graph.AddBox(box);
-        Unite(m_obstacleBox, box);
+        UniteBox(m_obstacleBox, box);
     }
 }
 
@@ -76,10 +76,10 @@ void CVTestBboxes::VisitObject(CBaseDo* pObject)
         return;
     }
     auto* pConnector = dynamic_cast<CConnectorDo*>(pObject);
-    if (!IsAutomatic(pConnector))
+    if (!UsesAutomaticRouter(pConnector))
         return;
     const CRect& box = pConnector->GetBoundsRect(2);
-    Unite(m_union, box);
+    UniteBox(m_union, box);
     CRect meet;
     if (meet.IntersectRect(box, m_test))
         m_found = true;

@@ -11,7 +11,7 @@
 namespace {
 
 // Glued ends follow their objects again after a reconnection.
-void Refresh(CConnectorDo* pConnector)
+void RefreshReconnected(CConnectorDo* pConnector)
 {
     if (pConnector == nullptr)
         return;
@@ -117,7 +117,7 @@ void CVBuildReconnectionList::ReconnectFromList(CBaseDo* pObject1, CBaseDo* pObj
         touched.push_back(pConnector);
     }
     for (CConnectorDo* pConnector : touched)
-        Refresh(pConnector);
+        RefreshReconnected(pConnector);
 }
 
 void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
@@ -138,7 +138,7 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
                 pConnector->Connect(i, nullptr, -1);
             }
         }
-        Refresh(pCopy);
+        RefreshReconnected(pCopy);
         return;
     }
     bool moved = false;
@@ -149,7 +149,7 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
         }
     }
     if (moved)
-        Refresh(pConnector);
+        RefreshReconnected(pConnector);
 }
 
 void CVReconnectGroup::VisitConnector(CConnectorDo* pConnector)

@@ -67,7 +67,7 @@ TEST_F(DefaultsTest, NewObjectsGetTheDefaultsOfTheirKind)
     ASSERT_NE(rect->GetLineStyle(), nullptr);
     EXPECT_FALSE(rect->GetLineStyle()->IsNone());
     EXPECT_EQ(rect->GetLineStyle()->GetWidth(), 1000);
-    EXPECT_EQ(rect->GetLineStyle()->GetRuntimeClass(), RUNTIME_CLASS(QuarnGDI::CLineStyleSolid));
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleSolid*>(rect->GetLineStyle()), nullptr);
 
     // Text: a black fill and no line.
     EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindText)), RGB(0, 0, 0));

@@ -36,8 +36,9 @@ void ExpectOrthogonalWithBendsOnly(const std::vector<CPoint>& points)
         const bool straight = (points[i].x == points[i - 1].x && points[i - 1].x == points[i - 2].x) ||
                               (points[i].y == points[i - 1].y && points[i - 1].y == points[i - 2].y);
         // The short first and last legs from an end to its stub may run on.
-        if (i != 2 && i != points.size() - 1)
+        if (i != 2 && i != points.size() - 1) {
             EXPECT_FALSE(straight) << "a point on a straight run at " << points[i - 1];
+        }
     }
 }
 
@@ -97,44 +98,45 @@ TEST_F(ConnectorGraphTest, NarrowGapsGetMidlinesAndBoxesInsideOthersAreDropped)
     EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
     // Regular lines keep 10000 from it.
     for (int x : Values(Graph().GetXs()))
-        if (x != gapLeft + 2000)
+        if (x != gapLeft + 2000) {
             EXPECT_GT(std::abs(x - (gapLeft + 2000)), 10000) << x;
+        }
 }
 
 TEST_F(ConnectorGraphTest, LinesStayNearTheObjectsAndThinOutOverThePasteboard)
 {
-    AddBox(CRect(0, 0, 100000, 100000));
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    auto b = AddBox(CRect(200000, 0, 300000, 100000));
+    AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
     Graph().Rebuild(0, nullptr);
     const std::vector<int> xs = Values(Graph().GetXs());
     ASSERT_FALSE(xs.empty());
     EXPECT_GE(xs.front(), -23000);
-    EXPECT_LT(xs.back(), 100000 + 23000);
+    EXPECT_LT(xs.back(), 300000 + 23000);
 
-    // An object far out to the right adds lines whose gaps grow by half.
+    // An object far out to the right of the page adds lines whose gaps grow
+    // by half each time, from 23000 past the page's edge.
     AddBox(CRect(1000000, 0, 1100000, 100000));
     Graph().Rebuild(0, nullptr);
-    const std::vector<int> wide = Values(Graph().GetXs());
     const int edge = kPage.right + 23000;
-    auto at = std::find_if(wide.begin(), wide.end(), [&](int x) { return x >= edge - 10000; });
-    ASSERT_NE(at, wide.end());
-    std::vector<int> gaps;
-    for (auto it = at; it + 1 != wide.end() && gaps.size() < 3; ++it)
-        gaps.push_back(*(it + 1) - *it);
-    EXPECT_EQ(gaps, (std::vector<int> { 10000, 15000, 22500 }));
+    for (int x : { edge + 10000, edge + 25000, edge + 47500, edge + 81250 })
+        EXPECT_TRUE(Has(Graph().GetXs(), x)) << x;
+    const std::vector<int> wide = Values(Graph().GetXs());
+    EXPECT_GE(wide.back(), 1100000);
 }
 
 TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
 {
     auto a = AddBox(CRect(0, 0, 100000, 100000));
     auto b = AddBox(CRect(300000, 0, 400000, 100000));
-    auto far = AddBox(CRect(0, 300000, 50000, 350000));
+    auto distant = AddBox(CRect(0, 300000, 50000, 350000));
     AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
     Graph().RerouteAll(0, false, true);
     EXPECT_FALSE(Graph().NeedsRebuild());
 
-    Select({ far.Get() });
+    Select({ distant.Get() });
     Graph().NoteChange(DocHint::BeginEdit);
-    far->Transform(Move(10000, 0));
+    distant->Transform(Move(10000, 0));
     Graph().NoteChange(DocHint::EndEdit);
     EXPECT_FALSE(Graph().NeedsRebuild());
 
@@ -208,8 +210,9 @@ TEST_F(ConnectorGraphTest, AConnectorThatMustCrossAnotherBridgesIt)
     // The bridge is a half circle over the crossing, above the line.
     const auto highest = std::min_element(second.begin(), second.end(),
                                           [](const CPoint& p, const CPoint& q) { return p.y < q.y; });
-    EXPECT_NEAR(highest->x, 0, 200);
-    EXPECT_NEAR(highest->y, 125000 - m_doc->GetConnectorMan().GetBridgeRadius(), 200);
+    // (the arc's 50 points fall either side of its very top)
+    EXPECT_NEAR(highest->x, 0, 300);
+    EXPECT_NEAR(highest->y, 125000 - m_doc->GetConnectorMan().GetBridgeRadius(), 50);
 }
 
 TEST_F(ConnectorGraphTest, WithoutAPathTheRouteIsStraightBetweenTheStubs)

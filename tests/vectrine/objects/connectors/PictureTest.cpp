@@ -61,7 +61,8 @@ protected:
 
 TEST_F(ConnectorPicture, ConnectorsOfEveryKindAndABlend)
 {
-    const COLORREF paper = RGB(250, 250, 245);
+    // A grey: the same value whichever way the channels are ordered.
+    const COLORREF paper = RGB(250, 250, 250);
     std::vector<CBaseDoPtr> shapes;
     auto shape = [&](int kind, const CRect& box, COLORREF colour) {
         Kernel::CPtr<CQShapeDo> s = Shape(kind, box, colour);
@@ -122,10 +123,10 @@ TEST_F(ConnectorPicture, ConnectorsOfEveryKindAndABlend)
     // gap at the crossing (450, 390) and a half circle goes round it.
     auto inked = [&](int x, int y) { return (target.GetPixel(x, y) & 0xFFFFFF) != (paper & 0xFFFFFF); };
     if (RoutePoints(*across).size() > RoutePoints(*down).size()) {
-        EXPECT_FALSE(inked(456, 390));
+        EXPECT_FALSE(inked(454, 390));
         EXPECT_TRUE(inked(455, 385));
     } else {
-        EXPECT_FALSE(inked(450, 396));
+        EXPECT_FALSE(inked(450, 393));
         EXPECT_TRUE(inked(445, 395));
     }
 
