@@ -421,8 +421,8 @@ void CVectrineDoc::SaveSettingsAsDefaults()
         CVnDocPrintInfo::SetApplicationDefault(*m_pPrintInfo);
         m_pDrawingScale->Save();
     }
-    // The object defaults join the objects' group when they exist.
     if (preferences->IsSaveCategoryOn(CPreferences::CategoryObjects)) {
+        m_pObjectDefaults->Save();
         QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
         registry.SetString(kObjectDefaultsKey, kFontMapValue, m_pStoryRoot->GetFontMap().ToText());
     }
@@ -441,6 +441,7 @@ void CVectrineDoc::InitStoryRoot()
 void CVectrineDoc::ResetDocument(const QuarnUiGdi::CDocModel& model)
 {
     m_pColourScheme = NewDocumentScheme();
+    m_pObjectDefaults->Load();
     m_pColourTable = NewDocumentColourTable();
     m_pSelection->SetObjects({});
     if (m_nPageCount > 0 || GetSpreadCount() > 0)

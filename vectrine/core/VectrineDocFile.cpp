@@ -405,8 +405,10 @@ void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
 
 void CVectrineDoc::SerializeDefaults(CKStorage& storage, int mode)
 {
-    WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
-                [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); });
+    // A file without the stream takes the user's saved defaults.
+    if (!WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
+                     [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); }))
+        m_pObjectDefaults->Load();
 }
 
 void CVectrineDoc::SerializeSpreads(CKStorage& storage, int mode, int count)

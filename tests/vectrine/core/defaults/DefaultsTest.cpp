@@ -174,6 +174,13 @@ TEST_F(DefaultsTest, TheStoredFormRoundTripsAndOlderFormsLoad)
     EXPECT_EQ(SolidColour(loaded.GetFill(CObjectDefaults::KindConnector)), RGB(9, 8, 7));
     EXPECT_EQ(TestSupport::Hex(Store(loaded)), TestSupport::Hex(bytes));
 
+    // Saved as the user's defaults, they come back from the per-user file.
+    Defaults().Save();
+    CObjectDefaults fromFile(m_doc.get());
+    EXPECT_EQ(SolidColour(fromFile.GetFill(CObjectDefaults::KindConnector)), RGB(255, 255, 255));
+    fromFile.Load();
+    EXPECT_EQ(SolidColour(fromFile.GetFill(CObjectDefaults::KindConnector)), RGB(9, 8, 7));
+
     CObjectDefaults older(m_doc.get());
     TestSupport::LoadArchive(Schema11(5), [&](CArchive& ar) {
         Persist::CPtrMapsSession maps(ar);

@@ -3,7 +3,9 @@
 // records.
 #include "ConnectorsTestSupport.h"
 
+#include "core/undo/UndoEdit.h"
 #include "core/undo/UndoRem.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "objects/connectors/ConnectorRouterDogLeg.h"
 #include "objects/connectors/ConnectorRouterManual.h"
 
@@ -123,6 +125,57 @@ TEST_F(ConnectorTest, CopiesStayGluedOnlyWhenCopiedWithTheirObjects)
     EXPECT_EQ(pToOutside->GetConnectedObject(0), pCopy->GetAt(0));
     EXPECT_EQ(pToOutside->GetConnectedObject(1), nullptr);
     EXPECT_EQ(toOutside->GetConnectedObject(1), outside.Get());
+}
+
+TEST_F(ConnectorTest, UndoingAnEditKeepsTheGlue)
+{
+    auto a = ObjectsTest::MakeRect(kLeftBox);
+    auto b = ObjectsTest::MakeRect(kRightBox);
+    auto inner = MakeConnector(CConnectorRouter::KindStraight, a.Get(), b.Get());
+    auto group = ObjectsTest::MakeGroup({ a.Get(), b.Get(), inner.Get() });
+    Spread().AddObject(group.Get());
+    auto outside = AddBox(CRect(0, 300000, 100000, 400000));
+    auto lone = AddConnector(CConnectorRouter::KindStraight, outside.Get(), nullptr, 0, {}, { 300000, 350000 });
+
+    // The group and the lone connector are edited, then the edit undone.
+    CUndoEdit edit(m_doc.get(), 0);
+    edit.Add(group.Get());
+    edit.Add(lone.Get());
+    group->Transform(Move(0, 20000));
+    lone->Transform(Move(5000, 0));
+    std::unique_ptr<CUndoEvent> redo(edit.Undo());
+    EXPECT_EQ(inner->GetConnectedObject(0), a.Get());
+    EXPECT_EQ(inner->GetConnectedObject(1), b.Get());
+    EXPECT_EQ(lone->GetConnectedObject(0), outside.Get());
+    EXPECT_EQ(lone->GetEndPoint(1), CPoint(300000, 350000));
+    // Still observing: a move of the box reaches the connector.
+    outside->Transform(Move(0, 10000));
+    outside->NotifyObservers(CBaseDo::NotifySelectionChanged, nullptr);
+    EXPECT_EQ(lone->GetEndPoint(0), CPoint(100000, 360000));
+}
+
+TEST_F(ConnectorTest, ReplacingObjectsByCopiesCarriesEveryGlueOver)
+{
+    auto a = ObjectsTest::MakeRect(kLeftBox);
+    auto b = ObjectsTest::MakeRect(kRightBox);
+    auto outside = AddBox(CRect(0, 300000, 100000, 400000));
+    auto inner = MakeConnector(CConnectorRouter::KindStraight, a.Get(), outside.Get());
+    auto group = ObjectsTest::MakeGroup({ a.Get(), b.Get(), inner.Get() });
+    Spread().AddObject(group.Get());
+    auto toB = AddConnector(CConnectorRouter::KindStraight, b.Get(), outside.Get());
+
+    // As ungrouping does: the copies take over every glue of the originals.
+    CBaseDoPtr copy = group->Clone();
+    CVReconnectAll reconnect(group.Get()->GetContainer(), copy->GetContainer());
+    reconnect.VisitChildren(group.Get()->GetContainer());
+    CDoContainer* pCopies = copy->GetContainer();
+    auto* pInnerCopy = dynamic_cast<CConnectorDo*>(pCopies->GetAt(2));
+    ASSERT_NE(pInnerCopy, nullptr);
+    EXPECT_EQ(pInnerCopy->GetConnectedObject(0), pCopies->GetAt(0));
+    EXPECT_EQ(pInnerCopy->GetConnectedObject(1), outside.Get());
+    EXPECT_EQ(inner->GetConnectedObject(1), nullptr);
+    EXPECT_EQ(toB->GetConnectedObject(0), pCopies->GetAt(1));
+    EXPECT_EQ(toB->GetConnectedObject(1), outside.Get());
 }
 
 TEST(ConnectorRouterTest, RoutesAndHandlesOfTheSimpleRouters)
