@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 
 namespace {
 
@@ -254,13 +253,18 @@ void CConnectorGraph::BlockBoxEdges(const CRect& box)
 
 CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
 {
-    auto it = m_nodes.find(index);
-    if (it != m_nodes.end())
-        return it->second.get();
-    auto node = std::make_unique<CConnectorGraphNode>(index);
-    CConnectorGraphNode* pNode = node.get();
-    m_nodes.emplace(index, std::move(node));
-    return pNode;
+    const size_t size = static_cast<size_t>(m_xs.GetSize()) * static_cast<size_t>(m_ys.GetSize());
+    if (index < 0 || static_cast<size_t>(index) >= size)
+        return nullptr;
+    // A grid laid out anew leaves no node at an index of the old one.
+    if (m_nodes.size() != size) {
+        m_nodes.clear();
+        m_nodes.resize(size);
+    }
+    std::unique_ptr<CConnectorGraphNode>& node = m_nodes[static_cast<size_t>(index)];
+    if (!node)
+        node = std::make_unique<CConnectorGraphNode>(index);
+    return node.get();
 }
 
 CConnectorGraphNode* CConnectorGraph::NodeAtPoint(const CPoint& point)
@@ -330,7 +334,6 @@ bool CConnectorGraph::Search(const CPoint& start, const CPoint& end, std::vector
         return false;
     std::deque<CConnectorGraphNode*> open;
     std::deque<CConnectorGraphNode*> deferred;
-    std::unordered_map<CConnectorGraphNode*, CConnectorGraphNode*> predecessor;
     std::vector<CConnectorGraphNode*> touched { pStart };
     open.push_back(pStart);
     pStart->m_direction = CConnectorGraphNode::Down;
@@ -366,7 +369,7 @@ bool CConnectorGraph::Search(const CPoint& start, const CPoint& end, std::vector
                 continue;
             if (pNext->m_state == 0) {
                 pNext->m_direction = dir;
-                predecessor.emplace(pNext, pNode);
+                pNext->m_pPredecessor = pNode;
                 pNext->m_state = 1;
                 touched.push_back(pNext);
                 open.push_back(pNext);
@@ -380,19 +383,18 @@ bool CConnectorGraph::Search(const CPoint& start, const CPoint& end, std::vector
         std::vector<CConnectorGraphNode*> reversed { pCurrent };
         pCurrent->m_passedBy.push_back(start);
         pCurrent->m_passedBy.push_back(end);
-        while (pCurrent != pStart) {
-            auto it = predecessor.find(pCurrent);
-            if (it == predecessor.end())
-                break;
-            pCurrent = it->second;
+        while (pCurrent != pStart && pCurrent->m_pPredecessor != nullptr) {
+            pCurrent = pCurrent->m_pPredecessor;
             reversed.push_back(pCurrent);
             pCurrent->m_passedBy.push_back(start);
             pCurrent->m_passedBy.push_back(end);
         }
         path.assign(reversed.rbegin(), reversed.rend());
     }
-    for (CConnectorGraphNode* pNode : touched)
+    for (CConnectorGraphNode* pNode : touched) {
         pNode->m_state = 0;
+        pNode->m_pPredecessor = nullptr;
+    }
     pStart->m_isStub = true;
     pEnd->m_isStub = true;
     return reached;
@@ -413,10 +415,12 @@ void CConnectorGraph::AddDebugOutline(Q2DOutline& outline)
         pLines->AddPolygon(line, 2);
     }
     static const CSize ticks[4] = { { 0, -kDebugTick }, { -kDebugTick, 0 }, { kDebugTick, 0 }, { 0, kDebugTick } };
-    for (const auto& entry : m_nodes) {
-        const CPoint at = NodePosition(entry.second.get());
+    for (const auto& node : m_nodes) {
+        if (!node)
+            continue;
+        const CPoint at = NodePosition(node.get());
         for (int dir = 0; dir < 4; ++dir)
-            if (entry.second->Allows(dir)) {
+            if (node->Allows(dir)) {
                 const CPoint tick[2] = { at, at + ticks[dir] };
                 pLines->AddPolygon(tick, 2);
             }

@@ -11,7 +11,6 @@
 #include <atltypes.h>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CConnectorDo;
@@ -78,7 +77,8 @@ private:
 
     CVectrineDoc* m_pDoc;
     CConnectorMan* m_pMan;
-    std::unordered_map<int, std::unique_ptr<CConnectorGraphNode>> m_nodes;
+    // By index, made on first use; sized to the grid when it is laid out.
+    std::vector<std::unique_ptr<CConnectorGraphNode>> m_nodes;
     CArray<int> m_xs;
     CArray<int> m_ys;
     CArray<CRect> m_boxes;

@@ -21,6 +21,8 @@ public:
     bool m_isStub { false };
     int m_direction { Right };
     int m_state { 0 };  // 0 unvisited, 1 queued, 2 expanded
+    // The node the current search came from (valid while m_state is not 0).
+    CConnectorGraphNode* m_pPredecessor { nullptr };
     // Start and end points of the searches whose paths ran through the node.
     std::vector<CPoint> m_passedBy;
 
