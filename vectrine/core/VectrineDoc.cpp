@@ -2,6 +2,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/animation/AnimationInfo.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/DocHint.h"
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"
@@ -13,6 +14,7 @@
 #include "core/file/SummaryInfo.h"
 #include "objects/BaseDo.h"
 #include "objects/ConnectorMan.h"
+#include "objects/connectors/ConnectorGraph.h"
 #include "objects/StoryFactory.h"
 #include "tables/ColourScheme.h"
 #include "tables/ColourTableVn.h"
@@ -87,11 +89,14 @@ CVectrineDoc::CVectrineDoc()
     m_pDrawingScale = std::make_unique<CDrawingScale>();
     m_pConnectorMan = std::make_unique<CConnectorMan>(this);
     m_pConnectorMan->Load();
+    m_pConnectorGraph = std::make_unique<CConnectorGraph>(this, m_pConnectorMan.get());
     m_pStoryFactory = std::make_unique<CStoryFactory>();
     m_pStoryRoot = std::make_unique<Story::CRoot>(m_pStoryFactory.get(), Story::CUnit(kStoryUnitsPerInch));
     InitStoryRoot();
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
     m_pSelection = std::move(selection);
+    // The defaults follow the selection from the start.
+    m_pObjectDefaults = std::make_unique<CObjectDefaults>(this);
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
@@ -113,6 +118,8 @@ CVectrineDoc::~CVectrineDoc()
     m_pDatabase.reset();
     m_pAnimationInfo.reset();
     m_pDrawingScale.reset();
+    m_pObjectDefaults.reset();
+    m_pConnectorGraph.reset();
     m_pConnectorMan.reset();
     m_pStoryRoot.reset();
     m_pStoryFactory.reset();
@@ -363,8 +370,9 @@ CString CVectrineDoc::GetDisplayTitle() const
 
 void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
 {
-    // The selection and the object defaults hear of hints before the views;
-    // they join when the drawing objects exist.
+    // The object defaults hear of hints before the views.
+    if (m_pObjectDefaults)
+        m_pObjectDefaults->OnHint(flags, false);
     UpdateAllViews(nullptr, static_cast<LPARAM>(flags), hint);
     UpdateAllItems(nullptr, static_cast<LPARAM>(flags), hint, DVASPECT_CONTENT);
 }
@@ -413,8 +421,8 @@ void CVectrineDoc::SaveSettingsAsDefaults()
         CVnDocPrintInfo::SetApplicationDefault(*m_pPrintInfo);
         m_pDrawingScale->Save();
     }
-    // The object defaults join the objects' group when they exist.
     if (preferences->IsSaveCategoryOn(CPreferences::CategoryObjects)) {
+        m_pObjectDefaults->Save();
         QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
         registry.SetString(kObjectDefaultsKey, kFontMapValue, m_pStoryRoot->GetFontMap().ToText());
     }
@@ -433,6 +441,7 @@ void CVectrineDoc::InitStoryRoot()
 void CVectrineDoc::ResetDocument(const QuarnUiGdi::CDocModel& model)
 {
     m_pColourScheme = NewDocumentScheme();
+    m_pObjectDefaults->Load();
     m_pColourTable = NewDocumentColourTable();
     m_pSelection->SetObjects({});
     if (m_nPageCount > 0 || GetSpreadCount() > 0)

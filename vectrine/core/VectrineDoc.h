@@ -16,8 +16,10 @@
 class CAnimationInfo;
 class CColourScheme;
 class CColourTableVn;
+class CConnectorGraph;
 class CConnectorMan;
 class CDatabase;
+class CObjectDefaults;
 class CDIBitmap;
 class CDrawingScale;
 class CKStorage;
@@ -153,6 +155,8 @@ public:
     CAnimationInfo& GetAnimationInfo() { return *m_pAnimationInfo; }
     CDrawingScale& GetDrawingScale() { return *m_pDrawingScale; }
     CConnectorMan& GetConnectorMan() { return *m_pConnectorMan; }
+    CConnectorGraph& GetConnectorGraph() { return *m_pConnectorGraph; }
+    CObjectDefaults& GetObjectDefaults() { return *m_pObjectDefaults; }
     Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
     CColourScheme& GetColourScheme() { return *m_pColourScheme; }
     CColourTableVn& GetColourTable() { return *m_pColourTable; }
@@ -211,6 +215,7 @@ private:
     void SerializeTables(CKStorage& storage, int mode);
     void SerializeColours(CKStorage& storage, int mode);
     void SerializeBitmaps(CKStorage& storage, int mode);
+    void SerializeDefaults(CKStorage& storage, int mode);
     void SerializeSpreads(CKStorage& storage, int mode, int count);
     void SerializeSpread(CArchive& ar, int index);
     void SerializeSummaryInfo(CKStorage& storage, int mode);
@@ -235,6 +240,8 @@ protected:
     std::unique_ptr<CAnimationInfo> m_pAnimationInfo;
     std::unique_ptr<CDrawingScale> m_pDrawingScale;
     std::unique_ptr<CConnectorMan> m_pConnectorMan;
+    std::unique_ptr<CConnectorGraph> m_pConnectorGraph;
+    std::unique_ptr<CObjectDefaults> m_pObjectDefaults;
     std::unique_ptr<CStoryFactory> m_pStoryFactory;
     std::unique_ptr<Story::CRoot> m_pStoryRoot;
     Kernel::CPtr<CColourScheme> m_pColourScheme;

@@ -5,6 +5,7 @@
 
 #include "core/DocHint.h"
 #include "core/animation/AnimationInfo.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
@@ -16,6 +17,7 @@
 #include "core/pictures/DIBitmap.h"
 #include "objects/BaseDo.h"
 #include "objects/ConnectorMan.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "tables/ColourScheme.h"
 #include "tables/ColourTableVn.h"
 #include "tables/Database.h"
@@ -53,6 +55,7 @@ const wchar_t kDrawingScale[] = L"DrawingScale";
 const wchar_t kTables[] = L"Tables";
 const wchar_t kColours[] = L"Colours";
 const wchar_t kBitmaps[] = L"Bitmaps";
+const wchar_t kDefaults[] = L"Defaults";
 const wchar_t kSpreads[] = L"Spreads";
 const wchar_t kSelection[] = L"Selection";
 // The application name by which the third generation's files are known.
@@ -362,8 +365,7 @@ void CVectrineDoc::SerializeTables(CKStorage& storage, int mode)
     }
     SerializeColours(tables, mode);
     SerializeBitmaps(tables, mode);
-    // "Defaults" comes with the object defaults; until then it is not
-    // written, and a file's is left.
+    SerializeDefaults(tables, mode);
     if (!IsLoadMode(mode))
         tables.Commit(STGC_DEFAULT);
 }
@@ -399,6 +401,14 @@ void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
             visitor.VisitDocument(this);
         visitor.Serialize(ar);
     });
+}
+
+void CVectrineDoc::SerializeDefaults(CKStorage& storage, int mode)
+{
+    // A file without the stream takes the user's saved defaults.
+    if (!WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
+                     [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); }))
+        m_pObjectDefaults->Load();
 }
 
 void CVectrineDoc::SerializeSpreads(CKStorage& storage, int mode, int count)
@@ -494,6 +504,11 @@ void CVectrineDoc::CreateFromSelection(CSelection& selection, bool clone)
         pSpread->AddObject(object.Get());
         if (clone)
             m_pSelection->Add(object.Get());
+    }
+    // Connectors copied with the objects they join stay glued to the copies.
+    if (clone) {
+        CVReconnectGroup reconnect(&selection, m_pSelection.get());
+        reconnect.VisitChildren(&selection);
     }
     UpdateAllViews(nullptr, DocHint::ColourScheme, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "objects/CombineDo.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "objects/quickshapes/QsGroup1Do.h"
 #include "objects/DoRect.h"
 
@@ -220,6 +221,9 @@ CBaseDo* CCombineDo::CopyFrom(const CBaseDo& other)
             m_children.push_back(clone);
             clone->SetParent(this, false);
         }
+        // Connectors copied with the objects they join stay glued to the copies.
+        CVReconnectGroup reconnect(pOther, this);
+        reconnect.VisitChildren(const_cast<CCombineDo*>(pOther));
     } else {
         const size_t n = std::min(m_children.size(), pOther->m_children.size());
         for (size_t i = 0; i < n; ++i)

@@ -1,6 +1,16 @@
 #include "objects/ConnectorMan.h"
 
+#include "core/ObjectVisitor.h"
+#include "core/Preferences.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
 #include "core/units/Measure.h"
+#include "objects/ContainerDo.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "objects/connectors/ConnectorVisitors.h"
+
+#include <Q2DPolyPolyCurve.h>
 
 #include <Common/AppRegistry.h>
 #include <Common/FF.h>
@@ -18,6 +28,33 @@ const wchar_t kPreferencesKey[] = L"Preferences";
 constexpr int kOldestConnectionSchema = 12;
 constexpr int kConnectionSchema = 13;
 
+// Collects the connection points of every object that offers them.
+class CVGetConPoints : public CObjectVisitor
+{
+public:
+    CVGetConPoints(CArray<CConnectorMan::conPointInfo>& points, bool all) : m_points(points), m_all(all) {}
+
+    void VisitObject(CBaseDo* pObject) override
+    {
+        if (pObject == nullptr || !pObject->HasSnapPoints())
+            return;
+        Q2DArrayPoint points;
+        const int boxPoints = pObject->GetSnapPoints(points, m_all);
+        for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+            CConnectorMan::conPointInfo info;
+            info.point = points[i];
+            info.object = pObject;
+            info.index = static_cast<int>(i);
+            info.extra = i >= boxPoints;
+            m_points.Add(info);
+        }
+    }
+
+private:
+    CArray<CConnectorMan::conPointInfo>& m_points;
+    bool m_all;
+};
+
 } // namespace
 
 // Not among the preferences' remembered settings: documents still open at
@@ -34,6 +71,84 @@ void CConnectorMan::ResetToDefaults()
     m_nStandoff = m_nDefaultStandoff;
     m_nBridgeRadius = m_nDefaultBridgeRadius;
     m_nBridgeGap = m_nDefaultBridgeGap;
+    m_conPoints.RemoveAll();
+}
+
+void CConnectorMan::CollectConPoints(int spreadIndex, bool all)
+{
+    m_conPoints.RemoveAll();
+    if (m_pDoc == nullptr || spreadIndex < 0 || spreadIndex >= m_pDoc->GetSpreadCount())
+        return;
+    CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
+    CVGetConPoints visitor(m_conPoints, all);
+    if (CPreferences::Instance()->IsEditAllLayers())
+        visitor.VisitSpread(pSpread);
+    else if (CLayer* pLayer = pSpread->GetCurrentLayer())
+        visitor.VisitLayer(pLayer);
+}
+
+bool CConnectorMan::HitTestConPoint(conPointInfo& result, const CPoint& point, int halfSize, int tolerance) const
+{
+    const CRect square(point.x - halfSize, point.y - halfSize, point.x + halfSize, point.y + halfSize);
+    for (INT_PTR i = 0; i < m_conPoints.GetSize(); ++i) {
+        if (square.PtInRect(m_conPoints[i].point)) {
+            result = m_conPoints[i];
+            return true;
+        }
+    }
+    bool hit = false;
+    for (INT_PTR i = 0; i < m_conPoints.GetSize(); ++i) {
+        Q2DPolyPolyCurve curves;
+        m_conPoints[i].object->AddOutline(curves);
+        for (INT_PTR m = 0; m < curves.GetSize(); ++m) {
+            const Q2DPolyCurve* pCurves = curves.GetAt(m);
+            for (INT_PTR c = 0; c < pCurves->GetSize(); ++c) {
+                CPoint nearest;
+                if (pCurves->GetAt(c)->HitTest(point, tolerance, nullptr, nullptr, &nearest)) {
+                    result = m_conPoints[i];
+                    result.point = nearest;
+                    result.index = -1;
+                    hit = true;
+                }
+            }
+        }
+    }
+    if (hit)
+        return true;
+    for (INT_PTR i = 0; i < m_conPoints.GetSize(); ++i) {
+        if (m_conPoints[i].object->GetBoundsRect(0).PtInRect(point)) {
+            result = m_conPoints[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+void CConnectorMan::RerouteConnectors(int mode, int spreadIndex)
+{
+    if (m_pDoc == nullptr || spreadIndex < 0 || spreadIndex >= m_pDoc->GetSpreadCount())
+        return;
+    CVRerouteConnectors visitor(mode, nullptr, spreadIndex);
+    visitor.VisitSpread(m_pDoc->GetSpread(spreadIndex));
+}
+
+void CConnectorMan::ClearLists()
+{
+    m_connectors.clear();
+    m_containers.clear();
+}
+
+void CConnectorMan::VisitConnectors(CObjectVisitor& visitor)
+{
+    const std::vector<CConnectorDo*> connectors = m_connectors;
+    for (CConnectorDo* pConnector : connectors)
+        visitor.VisitObject(pConnector);
+}
+
+void CConnectorMan::InvalidateContainers()
+{
+    for (CContainerDo* pContainer : m_containers)
+        pContainer->InvalidateAll();
 }
 
 void CConnectorMan::Serialize(CArchive& ar)

@@ -6,7 +6,15 @@
 #include "core/Configurable.h"
 
 #include <afx.h>
+#include <afxtempl.h>
+#include <atltypes.h>
 
+#include <vector>
+
+class CBaseDo;
+class CConnectorDo;
+class CContainerDo;
+class CObjectVisitor;
 class CVectrineDoc;
 
 class CConnectorMan : public CObject, public CConfigurable
@@ -32,6 +40,34 @@ public:
     void SetBridgeRadius(int value) { m_nBridgeRadius = value; }
     void SetBridgeGap(int value) { m_nBridgeGap = value; }
 
+    // A connection point collected for the connector tools.
+    struct conPointInfo {
+        CPoint point { 0, 0 };
+        CBaseDo* object { nullptr };
+        int index { 0 };     // in the object's connection-point list
+        bool extra { false };  // one of the object's own extra points
+    };
+
+    // The connection points of the spread's objects (of its current layer
+    // unless every layer is edited).
+    void CollectConPoints(int spreadIndex, bool all);
+    const CArray<conPointInfo>& GetConPoints() const { return m_conPoints; }
+    // The collected point within halfSize of the point (document units);
+    // else a free point on an object's outline within the tolerance (index
+    // -1); else the centre of an object whose box holds the point.
+    bool HitTestConPoint(conPointInfo& result, const CPoint& point, int halfSize, int tolerance) const;
+    // Reroutes the spread's connectors: mode 0 those that do not use the
+    // graph, 1 those that do, 2 all.
+    void RerouteConnectors(int mode, int spreadIndex);
+
+    // The lists the graph keeps while it is built.
+    void AddConnector(CConnectorDo* pConnector) { m_connectors.push_back(pConnector); }
+    void AddContainer(CContainerDo* pContainer) { m_containers.push_back(pContainer); }
+    void ClearLists();
+    void VisitConnectors(CObjectVisitor& visitor);
+    void InvalidateContainers();
+    const std::vector<CConnectorDo*>& GetConnectors() const { return m_connectors; }
+
     // As a settings object: "Preferences".
     CString GetKeyName() const override;
     void SaveTo(LPCTSTR key) override;
@@ -45,4 +81,7 @@ private:
     int m_nDefaultStandoff { kDefaultDistance };
     int m_nDefaultBridgeRadius { kDefaultDistance };
     int m_nDefaultBridgeGap { kDefaultDistance };
+    CArray<conPointInfo> m_conPoints;
+    std::vector<CConnectorDo*> m_connectors;
+    std::vector<CContainerDo*> m_containers;
 };

@@ -1,4 +1,5 @@
 #include "objects/ContainerDo.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
@@ -225,6 +226,9 @@ CBaseDo* CContainerDo::CopyFrom(const CBaseDo& other)
             m_children.push_back(clone);
             clone->SetParent(this, false);
         }
+        // Connectors copied with the objects they join stay glued to the copies.
+        CVReconnectGroup reconnect(pOther, this);
+        reconnect.VisitChildren(const_cast<CContainerDo*>(pOther));
     } else {
         // The two containers hold matching children.
         const int n = std::min(GetCount(), pOther->GetCount());

@@ -3,6 +3,7 @@
 #include "core/DocHint.h"
 #include "core/undo/UndoDoc.h"
 #include "objects/BaseDo.h"
+#include "objects/connectors/ReconnectionVisitors.h"
 #include "view/Selection.h"
 
 CUndoEdit::CUndoEdit(CVectrineDoc* pDoc, int spreadIndex) : CUndoEvent(pDoc, spreadIndex) {}
@@ -41,7 +42,11 @@ CUndoEvent* CUndoEdit::Undo()
         // A container keeps the children it has now; only its own settings
         // and those of its children go back.
         pObject->SetCopyChildren(false);
+        // Copies are unglued: the glue is noted first and made again after.
+        CVBuildReconnectionList reconnection;
+        reconnection.Build(pObject, m_clones[i].Get());
         pObject->CopyFrom(*m_clones[i]);
+        reconnection.ReconnectFromList(pObject, m_clones[i].Get());
         pObject->SetCopyChildren(true);
     }
     pSelection->SetDirty();

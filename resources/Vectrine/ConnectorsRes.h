@@ -1,0 +1,17 @@
+// String ids of connectors, blends and the object defaults (Connectors.rc2).
+#pragma once
+
+#define IDS_SYNC_GENERAL 160
+#define IDS_SYNC_FILL_COLOUR 161
+#define IDS_SYNC_LINE_COLOUR 162
+#define IDS_SYNC_LINE_STYLE 163
+#define IDS_SYNC_TRANSPARENCY 165
+#define IDS_SYNC_DIMENSION_STYLE 166
+#define IDS_SYNC_TEXT 167
+#define IDS_SYNC_TEXT_FILL_COLOUR 168
+#define IDS_SYNC_TEXT_ATTRIBUTES 169
+#define IDS_SYNC_ADVANCED 170
+#define IDS_SYNC_FILTER_EFFECTS 171
+#define IDS_SYNC_INSTANT_3D 173
+#define IDS_BLENDING 410
+#define IDS_TYPE_CONNECTOR 1008

@@ -1,0 +1,207 @@
+// Object defaults: what new objects get, synchronising from the selection
+// as the switches say, the switches themselves, and the stored form.
+#include "../CoreTestSupport.h"
+#include "../../objects/ObjectsTestSupport.h"
+
+#include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
+#include "core/defaults/SynchroniseDefaultsTable.h"
+#include "core/document/Spread.h"
+#include "view/Selection.h"
+
+#include <Common/AppRegistry.h>
+#include <Common/FF.h>
+#include <Common/Registry.h>
+#include <Kernel/PtrMapsSession.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/TransparencyNone.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <gtest/gtest.h>
+
+using namespace ObjectsTest;
+
+namespace {
+
+COLORREF SolidColour(const QuarnGDI::CFill& fill)
+{
+    const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
+    EXPECT_NE(pSolid, nullptr);
+    return pSolid != nullptr ? pSolid->GetRGB() : 0xFFFFFFFF;
+}
+
+class DefaultsTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        m_doc = std::make_unique<CVectrineDoc>();
+        m_doc->InsertSpread(0, new CSpread);
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CoreTest::TearDown();
+    }
+    CObjectDefaults& Defaults() { return m_doc->GetObjectDefaults(); }
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector list;
+        for (CBaseDo* pObject : objects)
+            list.emplace_back(pObject);
+        m_doc->GetSelection().SetSpread(0);
+        m_doc->GetSelection().SetObjects(list);
+    }
+
+    std::unique_ptr<CVectrineDoc> m_doc;
+};
+
+TEST_F(DefaultsTest, NewObjectsGetTheDefaultsOfTheirKind)
+{
+    auto rect = MakeRect(CRect(0, 0, 50000, 50000));
+    Defaults().ApplyTo(rect.Get(), true);
+    EXPECT_EQ(SolidColour(rect->GetFill(false, true)), RGB(255, 255, 255));
+    ASSERT_NE(rect->GetLineStyle(), nullptr);
+    EXPECT_FALSE(rect->GetLineStyle()->IsNone());
+    EXPECT_EQ(rect->GetLineStyle()->GetWidth(), 1000);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleSolid*>(rect->GetLineStyle()), nullptr);
+
+    // Text: a black fill and no line.
+    EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindText)), RGB(0, 0, 0));
+    EXPECT_TRUE(Defaults().GetLineStyle(CObjectDefaults::KindText).IsNone());
+
+    // An object with no fill is never left without a line.
+    Defaults().SetLineStyle(CObjectDefaults::KindOther, QuarnGDI::CLineStyleSolid(0), QuarnGDI::CLineStyle::MaskAll);
+    Defaults().SetFill(CObjectDefaults::KindOther, QuarnGDI::CFillNone());
+    auto open = MakeLine(CPoint(0, 0), CPoint(50000, 0));
+    Defaults().ApplyTo(open.Get(), true);
+    EXPECT_EQ(open->GetLineStyle()->GetWidth(), 1000);
+}
+
+TEST_F(DefaultsTest, SynchronisingFollowsTheSwitchesAndNeedsOneSelectedObject)
+{
+    CSynchroniseDefaultsTable& table = CSynchroniseDefaultsTable::Instance();
+    table.SetDefaults();
+    auto red = MakeRect(CRect(0, 0, 50000, 50000), 3000);
+    auto other = MakeRect(CRect(0, 0, 50000, 50000), 4000);
+    m_doc->GetSpread(0)->AddObject(red.Get());
+    m_doc->GetSpread(0)->AddObject(other.Get());
+
+    Select({ red.Get(), other.Get() });
+    Defaults().SynchroniseFromSelection(false);
+    EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindOther)), RGB(255, 255, 255));
+
+    table.Set(CSynchroniseDefaultsTable::LineStyle, false);
+    Select({ red.Get() });
+    Defaults().SynchroniseFromSelection(false);
+    EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindOther)), RGB(200, 40, 40));
+    EXPECT_EQ(Defaults().GetLineStyle(CObjectDefaults::KindOther).GetWidth(), 1000);
+    // Forced, every group is taken.
+    Defaults().SynchroniseFromSelection(true);
+    EXPECT_EQ(Defaults().GetLineStyle(CObjectDefaults::KindOther).GetWidth(), 3000);
+    table.SetDefaults();
+}
+
+TEST_F(DefaultsTest, TheSwitchesStartWithFillLineAndTransparencyOn)
+{
+    CSynchroniseDefaultsTable table;
+    table.Load();
+    for (int i = -1; i <= 9; ++i)
+        EXPECT_EQ(table.IsOn(i), i == 0 || i == 1 || i == 3 || i == 4) << i;
+    CSynchroniseDefaultsTable stored;
+    EXPECT_TRUE(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Get(
+        L"Preferences", L"Synchronize Defaults Options", stored));
+    EXPECT_EQ(stored.GetCount(), 9);
+
+    // A shorter stored list leaves the missing switches off.
+    const TestSupport::Bytes shorter = TestSupport::StoreArchive([](CArchive& ar) {
+        ar << 1 << 2 << 1 << 1;
+    });
+    TestSupport::LoadArchive(shorter, stored);
+    EXPECT_TRUE(stored.IsOn(1));
+    EXPECT_FALSE(stored.IsOn(3));
+    const TestSupport::Bytes tooMany = TestSupport::StoreArchive([](CArchive& ar) { ar << 1 << 100000; });
+    EXPECT_EQ(TestSupport::LoadCause(tooMany, [&](CArchive& ar) { stored.Serialize(ar); }), CArchiveException::badIndex);
+}
+
+TestSupport::Bytes Store(CObjectDefaults& defaults)
+{
+    return TestSupport::StoreArchive([&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        defaults.Serialize(ar);
+    });
+}
+
+// The stored form of schema 11, written field by field: the kind count,
+// five kinds of attributes with empty text and effects, two empty
+// dimension styles; no chain parameter, 3-D block or brush style.
+TestSupport::Bytes Schema11(BYTE kinds)
+{
+    return TestSupport::StoreArchive([&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        ar << 11;
+        ar << kinds;
+        for (int k = 0; k < 5; ++k) {
+            QuarnGDI::CLineStyleSolid style(2000);
+            QuarnGDI::CFillSolid line(RGB(1, 2, 3));
+            QuarnGDI::CFillSolid fill(RGB(10, 20, 30));
+            QuarnGDI::CTransparencyNone transparency;
+            ar.WriteObject(&style);
+            ar.WriteObject(&line);
+            ar.WriteObject(&fill);
+            ar.WriteObject(&transparency);
+            ar.WriteObject(nullptr);
+            ar.WriteObject(nullptr);
+        }
+        ar << static_cast<BYTE>(2);
+        ar.WriteObject(nullptr);
+        ar.WriteObject(nullptr);
+    });
+}
+
+TEST_F(DefaultsTest, TheStoredFormRoundTripsAndOlderFormsLoad)
+{
+    Defaults().SetFill(CObjectDefaults::KindConnector, QuarnGDI::CFillSolid(RGB(9, 8, 7)));
+    const TestSupport::Bytes bytes = Store(Defaults());
+    CObjectDefaults loaded(m_doc.get());
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        loaded.Serialize(ar);
+    });
+    EXPECT_EQ(SolidColour(loaded.GetFill(CObjectDefaults::KindConnector)), RGB(9, 8, 7));
+    EXPECT_EQ(TestSupport::Hex(Store(loaded)), TestSupport::Hex(bytes));
+
+    // Saved as the user's defaults, they come back from the per-user file.
+    Defaults().Save();
+    CObjectDefaults fromFile(m_doc.get());
+    EXPECT_EQ(SolidColour(fromFile.GetFill(CObjectDefaults::KindConnector)), RGB(255, 255, 255));
+    fromFile.Load();
+    EXPECT_EQ(SolidColour(fromFile.GetFill(CObjectDefaults::KindConnector)), RGB(9, 8, 7));
+
+    CObjectDefaults older(m_doc.get());
+    TestSupport::LoadArchive(Schema11(5), [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        older.Serialize(ar);
+    });
+    EXPECT_EQ(SolidColour(older.GetFill(CObjectDefaults::KindOther)), RGB(10, 20, 30));
+    EXPECT_EQ(older.GetLineStyle(CObjectDefaults::KindText).GetWidth(), 2000);
+    EXPECT_EQ(older.GetChainParameter(), 15000.0);
+    EXPECT_FALSE(older.Is3dOn(CObjectDefaults::KindOther));
+
+    auto cause = [&](const TestSupport::Bytes& record) {
+        return TestSupport::LoadCause(record, [&](CArchive& ar) {
+            Persist::CPtrMapsSession maps(ar);
+            CObjectDefaults target(m_doc.get());
+            target.Serialize(ar);
+        });
+    };
+    EXPECT_EQ(cause(Schema11(4)), CArchiveException::badSchema);
+    TestSupport::Bytes newer = bytes;
+    newer[0] = 15;
+    EXPECT_EQ(cause(newer), CArchiveException::badSchema);
+}
+
+} // namespace

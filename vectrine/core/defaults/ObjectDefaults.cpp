@@ -1,0 +1,365 @@
+#include "core/defaults/ObjectDefaults.h"
+
+#include "core/defaults/SynchroniseDefaultsTable.h"
+
+#include "core/VectrineDoc.h"
+#include "core/animation/SerializeUsedBitmapsVisitor.h"
+#include "objects/BaseDo.h"
+#include "objects/DoContainer.h"
+#include "objects/FilledDo.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "view/Selection.h"
+
+#include <Common/FF.h>
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/FillNone.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/TransparencyNone.h>
+
+IMPLEMENT_SERIAL(CObjectDefaults, CObject, VERSIONABLE_SCHEMA | 14)
+
+namespace {
+
+constexpr int kOldestDefaultsSchema = 11;
+constexpr int kDefaultsSchema = 14;
+constexpr BYTE kKindCount = 5;
+constexpr BYTE kDimensionStyleCount = 2;
+constexpr double kDefaultLineWidth = 1000;
+constexpr double kBrushWidth = 32000;
+// The line end a new dimension line has at its end.
+constexpr int kDimensionLineEnd = 48;
+const wchar_t kDefaultsFileName[] = L"Object Defaults";
+const wchar_t kDefaultsFolderValue[] = L"SettingsDir";
+
+template <class T> std::unique_ptr<T> ReadOwnedDefault(CArchive& ar)
+{
+    T* p = static_cast<T*>(ar.ReadObject(T::GetThisClass()));
+    if (p == nullptr)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    return std::unique_ptr<T>(p->AdoptFromArchive() ? p : static_cast<T*>(p->Clone()));
+}
+
+// A slot the program keeps empty: only its null tag is read.
+void SerializeEmptyDefaultsSlot(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteObject(nullptr);
+        return;
+    }
+    WORD tag = 0;
+    ar >> tag;
+    if (tag != 0)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+}
+
+void SerializeDefaultsCountByte(CArchive& ar, BYTE expected)
+{
+    BYTE count = expected;
+    QCFF::Serialize(ar, count);
+    if (count != expected)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+}
+
+// The first filled object of a list, containers searched depth first.
+const CFilledDo* FindFirstFilledOfList(const CDoContainer* pList)
+{
+    if (pList == nullptr)
+        return nullptr;
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        const CBaseDo* pObject = pList->GetAt(i);
+        if (const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject))
+            return pFilled;
+        if (pObject != nullptr)
+            if (const CFilledDo* pInner = FindFirstFilledOfList(pObject->GetContainer()))
+                return pInner;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QuarnGDI::CFill> FittedFill(const QuarnGDI::CFill& fill, const CRect& from, const CRect& to)
+{
+    std::unique_ptr<QuarnGDI::CFill> copy(fill.Clone());
+    copy->Transform(from, to);
+    return copy;
+}
+
+} // namespace
+
+CObjectDefaults::CObjectDefaults(CVectrineDoc* pDoc) : CConfigurableFromFile(kDefaultsFileName), m_pDoc(pDoc)
+{
+    for (Slot& slot : m_slots) {
+        slot.lineStyle = std::make_unique<QuarnGDI::CLineStyleNone>();
+        slot.lineFill = std::make_unique<QuarnGDI::CFillSolid>();
+        slot.fill = std::make_unique<QuarnGDI::CFillNone>();
+        slot.transparency = std::make_unique<QuarnGDI::CTransparencyNone>();
+    }
+    m_pBrushStyle = std::make_unique<QuarnGDI::CLineStyleStroke>(kBrushWidth);
+    if (pDoc != nullptr)
+        SetDefaults();
+}
+
+CObjectDefaults::~CObjectDefaults() = default;
+
+int CObjectDefaults::GetKind(const CBaseDo* pObject)
+{
+    if (dynamic_cast<const CConnectorDo*>(pObject) != nullptr)
+        return static_cast<const CConnectorDo*>(pObject)->IsConnector() ? KindConnector : KindDimension;
+    if (pObject != nullptr && pObject->IsText())
+        return KindText;
+    return KindOther;
+}
+
+CString CObjectDefaults::GetValueName() const
+{
+    return kDefaultsFolderValue;
+}
+
+void CObjectDefaults::SetDefaults()
+{
+    for (int k = 0; k < KindCount; ++k) {
+        Slot& slot = m_slots[k];
+        const bool dark = k == KindText || k == KindDimension;
+        slot.fill = std::make_unique<QuarnGDI::CFillSolid>(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        slot.transparency = std::make_unique<QuarnGDI::CTransparencyNone>();
+        slot.lineFill = std::make_unique<QuarnGDI::CFillSolid>();
+        if (k == KindText) {
+            slot.lineStyle = std::make_unique<QuarnGDI::CLineStyleNone>();
+        } else {
+            auto style = std::make_unique<QuarnGDI::CLineStyleSolid>(kDefaultLineWidth);
+            style->SetIsInternalEnds(true);
+            if (k == KindDimension)
+                style->SetFinishLineEnd(kDimensionLineEnd);
+            slot.lineStyle = std::move(style);
+        }
+        slot.on3d = 0;
+    }
+    m_chainParameter = kDefaultChainParameter;
+    m_pBrushStyle = std::make_unique<QuarnGDI::CLineStyleStroke>(kBrushWidth);
+    RefreshFromSelection(false);
+}
+
+void CObjectDefaults::SetLineStyle(int kind, const QuarnGDI::CLineStyle& style, DWORD mask)
+{
+    Slot& slot = m_slots[Clamp(kind)];
+    slot.lineStyle.reset(QuarnGDI::CLineStyle::SetMasked(slot.lineStyle.get(), style, mask));
+}
+
+void CObjectDefaults::SetLineFill(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform)
+{
+    m_slots[Clamp(kind)].lineFill.reset(fill.Clone());
+    if (pTransform != nullptr)
+        m_slots[Clamp(kind)].lineFill->Transform(*pTransform);
+}
+
+void CObjectDefaults::SetFill(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform)
+{
+    m_slots[Clamp(kind)].fill.reset(fill.Clone());
+    if (pTransform != nullptr)
+        m_slots[Clamp(kind)].fill->Transform(*pTransform);
+}
+
+void CObjectDefaults::SetTransparency(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform)
+{
+    m_slots[Clamp(kind)].transparency.reset(fill.Clone());
+    if (pTransform != nullptr)
+        m_slots[Clamp(kind)].transparency->Transform(*pTransform);
+}
+
+void CObjectDefaults::SetBrushLineStyle(const QuarnGDI::CLineStyle& style, DWORD mask)
+{
+    m_pBrushStyle.reset(QuarnGDI::CLineStyle::SetMasked(m_pBrushStyle.get(), style, mask));
+}
+
+void CObjectDefaults::SetLineStyleAll(const QuarnGDI::CLineStyle& style, DWORD mask)
+{
+    for (int k = 0; k < KindCount; ++k)
+        SetLineStyle(k, style, mask);
+}
+
+void CObjectDefaults::SetLineFillAll(const QuarnGDI::CFill& fill)
+{
+    for (int k = 0; k < KindCount; ++k)
+        SetLineFill(k, fill);
+}
+
+void CObjectDefaults::SetFillAll(const QuarnGDI::CFill& fill)
+{
+    for (int k = 0; k < KindCount; ++k)
+        SetFill(k, fill);
+}
+
+void CObjectDefaults::SetTransparencyAll(const QuarnGDI::CFill& fill)
+{
+    for (int k = 0; k < KindCount; ++k)
+        SetTransparency(k, fill);
+}
+
+void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const
+{
+    if (pObject == nullptr)
+        return;
+    const Slot& slot = m_slots[GetKind(pObject)];
+    const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
+    const CRect& box = pObject->GetBoundsRect(0);
+    pObject->SetLineFill(*FittedFill(*slot.lineFill, control, box));
+    pObject->SetTransparency(*FittedFill(*slot.transparency, control, box));
+    pObject->SetFill(*FittedFill(*slot.fill, control, box), false, true);
+    const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject);
+    const bool hasFill = pFilled != nullptr && !pFilled->GetFill(false, true).IsNone();
+    const QuarnGDI::CLineStyle& style = *slot.lineStyle;
+    // An object without a fill is never left without a line to be seen by.
+    if ((!hasFill || !keepLine) && (style.IsNone() || style.GetWidth() <= 0)) {
+        QuarnGDI::CLineStyleSolid solid(kDefaultLineWidth);
+        pObject->SetLineStyle(solid, QuarnGDI::CLineStyle::MaskAll);
+    } else {
+        pObject->SetLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
+    }
+}
+
+void CObjectDefaults::TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle,
+                               bool transparency)
+{
+    Slot& slot = m_slots[Clamp(kind)];
+    const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
+    const CRect& box = object.GetBoundsRect(0);
+    if (fill)
+        slot.fill = FittedFill(object.GetFill(false, true), box, control);
+    if (lineFill)
+        slot.lineFill = FittedFill(object.GetLineFill(), box, control);
+    if (transparency)
+        slot.transparency = FittedFill(object.GetTransparency(), box, control);
+    if (lineStyle && object.GetLineStyle() != nullptr) {
+        const QuarnGDI::CLineStyle& style = *object.GetLineStyle();
+        if (dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&style) != nullptr)
+            SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
+        else
+            SetLineStyle(kind, style, QuarnGDI::CLineStyle::MaskAll);
+    }
+}
+
+void CObjectDefaults::SynchroniseFromSelection(bool force)
+{
+    if (m_pDoc == nullptr)
+        return;
+    CSelection& selection = m_pDoc->GetSelection();
+    if (selection.GetCount() != 1)
+        return;
+    const CBaseDo* pObject = selection.GetAt(0);
+    const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject);
+    if (pFilled == nullptr || pObject->IsWebObject())
+        return;
+    const CSynchroniseDefaultsTable& table = CSynchroniseDefaultsTable::Instance();
+    auto on = [&](int index) { return force || table.IsOn(index); };
+    TakeFrom(GetKind(pObject), *pFilled, on(CSynchroniseDefaultsTable::FillColour),
+             on(CSynchroniseDefaultsTable::LineColour), on(CSynchroniseDefaultsTable::LineStyle),
+             on(CSynchroniseDefaultsTable::Transparency));
+    if (force)
+        m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+}
+
+void CObjectDefaults::RefreshFromSelection(bool)
+{
+    const CFilledDo* pFirst = m_pDoc != nullptr ? FindFirstFilledOfList(&m_pDoc->GetSelection()) : nullptr;
+    if (pFirst != nullptr) {
+        TakeFrom(KindSelection, *pFirst, true, true, true, true);
+        return;
+    }
+    const Slot& other = m_slots[KindOther];
+    Slot& slot = m_slots[KindSelection];
+    slot.fill.reset(other.fill->Clone());
+    slot.lineFill.reset(other.lineFill->Clone());
+    slot.transparency.reset(other.transparency->Clone());
+    slot.lineStyle.reset(other.lineStyle->Clone());
+}
+
+void CObjectDefaults::OnHint(unsigned hint, bool textContext)
+{
+    constexpr unsigned kRefresh = 0x4 | 0x40 | 0x800;
+    if (hint == 0 || (hint & kRefresh) != 0)
+        RefreshFromSelection(textContext);
+}
+
+void CObjectDefaults::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, kOldestDefaultsSchema, kDefaultsSchema);
+    if (schema >= 13) {
+        CSerializeUsedBitmapsVisitor bitmaps;
+        if (ar.IsStoring())
+            for (const Slot& slot : m_slots) {
+                bitmaps.AddFill(slot.fill.get());
+                bitmaps.AddFill(slot.lineFill.get());
+                bitmaps.AddTransparency(slot.transparency.get());
+            }
+        bitmaps.Serialize(ar);
+    }
+    SerializeDefaultsCountByte(ar, kKindCount);
+    // Read aside, so that a damaged record leaves the defaults as they were.
+    Slot loaded[KindCount];
+    for (int k = 0; k < KindCount; ++k) {
+        const Slot& slot = m_slots[k];
+        if (ar.IsStoring()) {
+            ar.WriteObject(slot.lineStyle.get());
+            ar.WriteObject(slot.lineFill.get());
+            ar.WriteObject(slot.fill.get());
+            ar.WriteObject(slot.transparency.get());
+        } else {
+            loaded[k].lineStyle = ReadOwnedDefault<QuarnGDI::CLineStyle>(ar);
+            loaded[k].lineFill = ReadOwnedDefault<QuarnGDI::CFill>(ar);
+            loaded[k].fill = ReadOwnedDefault<QuarnGDI::CFill>(ar);
+            loaded[k].transparency = ReadOwnedDefault<QuarnGDI::CFill>(ar);
+        }
+        SerializeEmptyDefaultsSlot(ar);  // text attributes
+        SerializeEmptyDefaultsSlot(ar);  // filter effects
+    }
+    SerializeDefaultsCountByte(ar, kDimensionStyleCount);
+    SerializeEmptyDefaultsSlot(ar);
+    SerializeEmptyDefaultsSlot(ar);
+    double chain = m_chainParameter;
+    if (schema >= 13) {
+        QCFF::Serialize(ar, chain);
+    } else if (schema == 12) {
+        int value = 0;
+        QCFF::Serialize(ar, value);
+        chain = value;
+    } else {
+        chain = kDefaultChainParameter;
+    }
+    bool has3d = ar.IsStoring() || schema >= 14;
+    if (schema == 13) {
+        // A record that ends here simply has no 3-D block.
+        try {
+            QCFF::Serialize(ar, has3d);
+        } catch (CArchiveException* e) {
+            if (e->m_cause != CArchiveException::endOfFile)
+                throw;
+            e->Delete();
+            has3d = false;
+        }
+    }
+    if (has3d) {
+        for (int k = 0; k < KindCount; ++k) {
+            bool on = m_slots[k].on3d != 0;
+            QCFF::Serialize(ar, on);
+            loaded[k].on3d = on ? 1 : 0;
+            SerializeEmptyDefaultsSlot(ar);  // 3-D parameters
+        }
+    }
+    std::unique_ptr<QuarnGDI::CLineStyle> brush;
+    if (schema >= 14) {
+        if (ar.IsStoring())
+            ar.WriteObject(m_pBrushStyle.get());
+        else
+            brush = ReadOwnedDefault<QuarnGDI::CLineStyle>(ar);
+    }
+    if (ar.IsStoring())
+        return;
+    for (int k = 0; k < KindCount; ++k)
+        m_slots[k] = std::move(loaded[k]);
+    m_chainParameter = chain;
+    if (brush)
+        m_pBrushStyle = std::move(brush);
+    RefreshFromSelection(false);
+}

@@ -1,0 +1,90 @@
+// CObjectDefaults: the attributes a newly made object receives, kept for
+// each kind of object, and a further set that mirrors the current selection
+// for the panes and tools. Stored with the document ("Defaults") and in a
+// per-user file when the settings are saved as defaults.
+//
+// Text attributes, dimension styles, filter effects and instant 3-D have
+// their slots in the stored form; the program has no default text
+// attributes, dimension styles, layer effects or 3-D parameters yet, so
+// those slots are stored empty and read back only when empty.
+#pragma once
+
+#include "core/ConfigurableFromFile.h"
+
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/LineStyle.h>
+#include <afx.h>
+
+#include <memory>
+
+class CBaseDo;
+class CFilledDo;
+class CVectrineDoc;
+
+class CObjectDefaults : public CObject, public CConfigurableFromFile
+{
+    DECLARE_SERIAL(CObjectDefaults)
+public:
+    // Object kinds: the index of every per-kind slot.
+    enum { KindSelection = 0, KindText = 1, KindOther = 2, KindDimension = 3, KindConnector = 4, KindCount = 5 };
+    static constexpr double kDefaultChainParameter = 15000.0;
+
+    explicit CObjectDefaults(CVectrineDoc* pDoc = nullptr);
+    ~CObjectDefaults() override;
+
+    static int GetKind(const CBaseDo* pObject);
+
+    const QuarnGDI::CLineStyle& GetLineStyle(int kind) const { return *m_slots[Clamp(kind)].lineStyle; }
+    const QuarnGDI::CFill& GetLineFill(int kind) const { return *m_slots[Clamp(kind)].lineFill; }
+    const QuarnGDI::CFill& GetFill(int kind) const { return *m_slots[Clamp(kind)].fill; }
+    const QuarnGDI::CFill& GetTransparency(int kind) const { return *m_slots[Clamp(kind)].transparency; }
+    const QuarnGDI::CLineStyle& GetBrushLineStyle() const { return *m_pBrushStyle; }
+    double GetChainParameter() const { return m_chainParameter; }
+    bool Is3dOn(int kind) const { return m_slots[Clamp(kind)].on3d != 0; }
+
+    // The kind's style takes the masked parts of the given one.
+    void SetLineStyle(int kind, const QuarnGDI::CLineStyle& style, DWORD mask);
+    // A copy of the source, moved by the transform when one is given.
+    void SetLineFill(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform = nullptr);
+    void SetFill(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform = nullptr);
+    void SetTransparency(int kind, const QuarnGDI::CFill& fill, const Q2DLtBase* pTransform = nullptr);
+    void SetBrushLineStyle(const QuarnGDI::CLineStyle& style, DWORD mask);
+    // The same for all five kinds at once.
+    void SetLineStyleAll(const QuarnGDI::CLineStyle& style, DWORD mask);
+    void SetLineFillAll(const QuarnGDI::CFill& fill);
+    void SetFillAll(const QuarnGDI::CFill& fill);
+    void SetTransparencyAll(const QuarnGDI::CFill& fill);
+
+    // Gives a new object the defaults of its kind.
+    void ApplyTo(CBaseDo* pObject, bool keepLine) const;
+    // Takes the defaults of its kind from the single selected object, group
+    // by group as the synchronise switches say (every group when forced).
+    void SynchroniseFromSelection(bool force);
+    // Kind 0 follows the selection.
+    void RefreshFromSelection(bool text);
+    // The document's update hints.
+    void OnHint(unsigned hint, bool textContext);
+
+    void Serialize(CArchive& ar) override;
+    CString GetValueName() const override;
+    CRuntimeClass* GetSerialClass() const override { return RUNTIME_CLASS(CObjectDefaults); }
+    void SetDefaults() override;
+
+private:
+    struct Slot {
+        std::unique_ptr<QuarnGDI::CLineStyle> lineStyle;
+        std::unique_ptr<QuarnGDI::CFill> lineFill;
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        std::unique_ptr<QuarnGDI::CFill> transparency;
+        BYTE on3d { 0 };
+    };
+
+    static int Clamp(int kind) { return kind < 0 ? KindOther : kind >= KindCount ? KindOther : kind; }
+    // Takes the object's fills and line into the kind.
+    void TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle, bool transparency);
+
+    CVectrineDoc* m_pDoc;
+    Slot m_slots[KindCount];
+    std::unique_ptr<QuarnGDI::CLineStyle> m_pBrushStyle;
+    double m_chainParameter { kDefaultChainParameter };
+};

@@ -1,0 +1,345 @@
+#include "objects/blends/Blend.h"
+
+#include "objects/ContainerDo.h"
+#include "objects/DoRect.h"
+#include "objects/FilledDo.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/LineStyle.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kBlendMiniature = 5000.0;
+// Flattening tolerance of the outlines, in document units.
+constexpr double kBlendFlatness = 50.0;
+
+CRect BlendUnionOfBounds(const CBaseDoVector& objects)
+{
+    CRect box(0, 0, 0, 0);
+    bool first = true;
+    for (const CBaseDoPtr& object : objects) {
+        if (!object)
+            continue;
+        const CRect& r = object->GetBoundsRect(0);
+        if (first)
+            box = r;
+        else
+            box.UnionRect(box, r);
+        first = false;
+    }
+    return box;
+}
+
+// A flattened sub-curve measured along its length: segment k runs from
+// point k to point k + 1.
+class CFlatWalker
+{
+public:
+    explicit CFlatWalker(const Q2DCurve& curve)
+    {
+        curve.ExpandAdaptive(m_points, kBlendFlatness);
+        // A curve that flattens to a single point (or none) still gets one
+        // segment, of no length.
+        if (m_points.IsEmpty())
+            m_points.Add(curve.IsEmpty() ? CPoint(0, 0) : curve.GetPoint(0));
+        if (m_points.GetSize() == 1)
+            m_points.Add(m_points[0]);
+        m_distance.push_back(0);
+        for (INT_PTR i = 1; i < m_points.GetSize(); ++i)
+            m_distance.push_back(m_distance.back() + std::hypot(static_cast<double>(m_points[i].x - m_points[i - 1].x),
+                                                                static_cast<double>(m_points[i].y - m_points[i - 1].y)));
+    }
+
+    int GetSegmentCount() const { return static_cast<int>(m_points.GetSize()) - 1; }
+    CPoint StartOf(int segment) const { return m_points[std::clamp(segment, 0, GetSegmentCount())]; }
+    CPoint EndPoint() const { return m_points[m_points.GetSize() - 1]; }
+    double Length() const { return m_distance.back(); }
+    // The length up to node i (the whole length from the last node on).
+    double DistanceTo(int i) const { return m_distance[std::clamp<size_t>(i, 0, m_distance.size() - 1)]; }
+    // The fraction of the way to node i; by node count when the curve has
+    // no length.
+    double FractionTo(int i) const
+    {
+        if (Length() <= 0)
+            return std::min(1.0, static_cast<double>(i) / GetSegmentCount());
+        return DistanceTo(i) / Length();
+    }
+    CPoint PointAtFraction(double u) const
+    {
+        const int n = GetSegmentCount();
+        if (Length() <= 0)
+            return StartOf(static_cast<int>(std::lround(u * n)));
+        const double d = u * Length();
+        const auto it = std::upper_bound(m_distance.begin(), m_distance.end(), d);
+        const size_t k = std::clamp<size_t>(static_cast<size_t>(it - m_distance.begin()), 1, m_distance.size() - 1);
+        const double span = m_distance[k] - m_distance[k - 1];
+        const double t = span > 0 ? (d - m_distance[k - 1]) / span : 0;
+        const CPoint& a = m_points[static_cast<INT_PTR>(k) - 1];
+        const CPoint& b = m_points[static_cast<INT_PTR>(k)];
+        return CPoint(static_cast<int>(std::lround(a.x + (b.x - a.x) * t)),
+                      static_cast<int>(std::lround(a.y + (b.y - a.y) * t)));
+    }
+
+private:
+    Q2DArrayPoint m_points;
+    std::vector<double> m_distance;
+};
+
+// Drops points that repeat the one before.
+void RemoveRepeatedPoints(Q2DArrayPoint& points)
+{
+    for (INT_PTR i = points.GetSize() - 1; i > 0; --i)
+        if (points[i] == points[i - 1])
+            points.RemoveAt(i);
+}
+
+void BlendCurvesOf(const CBaseDo& object, Q2DPolyCurve& curves)
+{
+    Q2DPolyPolyCurve all;
+    if (const auto* pFilled = dynamic_cast<const CFilledDo*>(&object))
+        pFilled->GetCurves(&all);
+    else
+        object.AddOutline(all);
+    for (INT_PTR i = 0; i < all.GetSize(); ++i)
+        curves.AddCurves(*all.GetAt(i));
+}
+
+} // namespace
+
+CBlend::CBlend(CBaseDo* pFrom, CBaseDo* pTo, int steps)
+    : m_from(pFrom), m_to(pTo), m_steps(steps), m_interpolater(new QCInterpolater(0.5))
+{
+    if (m_from) {
+        m_from->ConvertToCurves(m_fromCurves);
+        const CRect& box = m_from->GetBoundsRect(0);
+        m_fromCorner = CPoint(box.left, box.bottom);
+    }
+    if (m_to) {
+        m_to->ConvertToCurves(m_toCurves);
+        const CRect& box = m_to->GetBoundsRect(0);
+        m_toCorner = CPoint(box.left, box.bottom);
+    }
+}
+
+CBlend::~CBlend() = default;
+
+void CBlend::SetAlignmentPoints(const CPoint& from, const CPoint& to)
+{
+    m_fromCorner = from;
+    m_toCorner = to;
+}
+
+Q2DLtGeneral CBlend::ShrinkTransform(const Q2DLtBase& t, const CRect& r)
+{
+    const CPoint c = DoRect::Centre(r);
+    CPoint target = c;
+    t.ApplyTo(target);
+    const long long w = DoRect::Width(r);
+    const long long h = DoRect::Height(r);
+    // A box with no width (or height) has nothing to shrink on that axis.
+    const double sx = w > 0 ? kBlendMiniature / static_cast<double>(w) : 1.0;
+    const double sy = h > 0 ? kBlendMiniature / static_cast<double>(h) : 1.0;
+    return Q2DLtGeneral(sx, 0, target.x - sx * c.x, 0, sy, target.y - sy * c.y);
+}
+
+CBaseDoPtr CBlend::CreateGroup()
+{
+    EqualiseObjectCounts();
+    Kernel::CPtr<CGroupDo> group = new CGroupDo(CContainerDo::KindBlend);
+    if (m_from)
+        group->Add(m_from);
+    if (CBaseDoPtr steps = MakeSteps())
+        group->Add(steps);
+    if (m_to)
+        group->Add(m_to);
+    group->OnChildrenChanged();
+    return group.Get();
+}
+
+void CBlend::EqualiseObjectCounts()
+{
+    if (m_toCurves.size() < m_fromCurves.size())
+        PadObjects(m_toCurves, m_fromCurves);
+    else if (m_fromCurves.size() < m_toCurves.size())
+        PadObjects(m_fromCurves, m_toCurves);
+}
+
+void CBlend::PadObjects(CBaseDoVector& fewer, const CBaseDoVector& more)
+{
+    // An empty side grows its objects out of their own centres.
+    Q2DLtGeneral t;
+    if (!fewer.empty())
+        t = Q2DLtGeneral(BlendUnionOfBounds(fewer), BlendUnionOfBounds(more));
+    for (size_t i = fewer.size(); i < more.size(); ++i) {
+        if (!more[i])
+            continue;
+        CBaseDoPtr clone = more[i]->Clone();
+        if (!clone)
+            continue;
+        clone->Transform(ShrinkTransform(t, more[i]->GetBoundsRect(0)));
+        fewer.push_back(clone);
+    }
+}
+
+CBaseDoPtr CBlend::MakeSteps()
+{
+    Kernel::CPtr<CGroupDo> group = new CGroupDo;
+    for (int k = 1; k <= m_steps; ++k) {
+        m_interpolater->SetPos(k, m_steps + 1);
+        if (CBaseDoPtr step = MakeStep())
+            group->Add(step);
+    }
+    group->OnChildrenChanged();
+    return group->TakeSingleChild();
+}
+
+CBaseDoPtr CBlend::MakeStep()
+{
+    Kernel::CPtr<CGroupDo> group = new CGroupDo;
+    const size_t count = std::min(m_fromCurves.size(), m_toCurves.size());
+    for (size_t i = 0; i < count; ++i)
+        if (CBaseDoPtr object = MakeStepObject(i))
+            group->Add(object);
+    group->OnChildrenChanged();
+    return group->TakeSingleChild();
+}
+
+CBaseDoPtr CBlend::MakeStepObject(size_t index)
+{
+    const CBaseDo* pA = m_fromCurves[index].Get();
+    const CBaseDo* pB = m_toCurves[index].Get();
+    if (pA == nullptr || pB == nullptr)
+        return nullptr;
+    Kernel::CPtr<CPolyCurveDo> step = TweenCurves(*pA, *pB);
+    const auto* pFilledA = dynamic_cast<const CFilledDo*>(pA);
+    const auto* pFilledB = dynamic_cast<const CFilledDo*>(pB);
+    if (pFilledA == nullptr || pFilledB == nullptr)
+        return step.Get();
+    const CRect stepBox = step->GetBoundsRect(0);
+    const CRect& boxA = pA->GetBoundsRect(0);
+    const CRect& boxB = pB->GetBoundsRect(0);
+    std::unique_ptr<QuarnGDI::CFill> fill(
+        TweenFill(stepBox, pFilledA->GetFill(false, true), boxA, pFilledB->GetFill(false, true), boxB));
+    if (fill)
+        step->SetFill(*fill, false, true);
+    std::unique_ptr<QuarnGDI::CFill> lineFill(
+        TweenFill(stepBox, pFilledA->GetLineFill(), boxA, pFilledB->GetLineFill(), boxB));
+    if (lineFill)
+        step->SetLineFill(*lineFill);
+    std::unique_ptr<QuarnGDI::CFill> transparency(
+        TweenFill(stepBox, pFilledA->GetTransparency(), boxA, pFilledB->GetTransparency(), boxB));
+    if (transparency)
+        step->SetTransparency(*transparency);
+    if (const QuarnGDI::CLineStyle* pStyle = pFilledA->GetLineStyle()) {
+        std::unique_ptr<QuarnGDI::CLineStyle> style(pStyle->MakeTween(pFilledB->GetLineStyle(), m_interpolater.Get()));
+        if (style)
+            step->SetLineStyle(*style, QuarnGDI::CLineStyle::MaskAll);
+    }
+    // Effects holders carry no layer effects in this program yet, so there is
+    // nothing between the two to compute: the step takes the first's holder.
+    step->SetEffects(pA->GetEffectsHolder());
+    return step.Get();
+}
+
+QuarnGDI::CFill* CBlend::TweenFill(const CRect& stepBox, const QuarnGDI::CFill& a, const CRect& boxA,
+                                   const QuarnGDI::CFill& b, const CRect& boxB) const
+{
+    // Each fill sits in the step's box as it sat in its own object's box.
+    std::unique_ptr<QuarnGDI::CFill> cloneA(a.Clone());
+    std::unique_ptr<QuarnGDI::CFill> cloneB(b.Clone());
+    cloneA->Transform(boxA, stepBox);
+    cloneB->Transform(boxB, stepBox);
+    return cloneA->MakeTween(cloneB.get(), m_interpolater.Get());
+}
+
+Kernel::CPtr<CPolyCurveDo> CBlend::TweenCurves(const CBaseDo& a, const CBaseDo& b) const
+{
+    Q2DPolyCurve c1;
+    Q2DPolyCurve c2;
+    BlendCurvesOf(a, c1);
+    BlendCurvesOf(b, c2);
+    EqualiseCurveCounts(c1, c2);
+    Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo;
+    Q2DPolyCurve* pCurves = object->BeginCurveEdit();
+    for (INT_PTR i = 0; i < c1.GetSize() && i < c2.GetSize(); ++i) {
+        AlignStart(*c1[i], m_fromCorner);
+        AlignStart(*c2[i], m_toCorner);
+        pCurves->Add(TweenCurve(*c1[i], *c2[i], *m_interpolater));
+    }
+    object->EndCurveEdit();
+    return object;
+}
+
+void CBlend::EqualiseCurveCounts(Q2DPolyCurve& c1, Q2DPolyCurve& c2)
+{
+    if (c1.GetSize() == c2.GetSize())
+        return;
+    Q2DPolyCurve& fewer = c1.GetSize() < c2.GetSize() ? c1 : c2;
+    const Q2DPolyCurve& more = c1.GetSize() < c2.GetSize() ? c2 : c1;
+    Q2DLtGeneral t;
+    if (!fewer.IsEmpty())
+        t = Q2DLtGeneral(fewer.GetBBox(), more.GetBBox());
+    for (INT_PTR i = fewer.GetSize(); i < more.GetSize(); ++i) {
+        Q2DCurve* pCopy = more[i]->Clone();
+        pCopy->Transform(ShrinkTransform(t, more[i]->GetBBox()));
+        fewer.Add(pCopy);
+    }
+}
+
+void CBlend::AlignStart(Q2DCurve& curve, const CPoint& point)
+{
+    if (!curve.IsClosed())
+        return;
+    const INT_PTR node = curve.FindClosestOnCurvePoint(point);
+    if (node > 0)
+        curve.Rotate(node);
+}
+
+Q2DCurve* CBlend::TweenCurve(const Q2DCurve& s1, const Q2DCurve& s2, const QCInterpolater& interpolater)
+{
+    const CFlatWalker w1(s1);
+    const CFlatWalker w2(s2);
+    const int n1 = w1.GetSegmentCount();
+    const int n2 = w2.GetSegmentCount();
+    const bool closed = s1.IsClosed() && s2.IsClosed();
+    Q2DArrayPoint points;
+    points.Add(interpolater.Between(w1.StartOf(0), w2.StartOf(0)));
+    if (n1 == n2) {
+        for (int k = 1; k < n1; ++k)
+            points.Add(interpolater.Between(w1.StartOf(k), w2.StartOf(k)));
+    } else {
+        // Both polylines sampled at the union of their nodes' length fractions.
+        int i = 1, j = 1;
+        while (i < n1 || j < n2) {
+            const double u1 = w1.FractionTo(i);
+            const double u2 = w2.FractionTo(j);
+            const double u = std::min(u1, u2);
+            if (u1 < u2)
+                ++i;
+            else
+                ++j;
+            points.Add(interpolater.Between(w1.PointAtFraction(u), w2.PointAtFraction(u)));
+        }
+    }
+    // An open blend ends between the two ends; a closed one returns to its start.
+    if (closed)
+        points.AddClose();
+    else
+        points.Add(interpolater.Between(w1.EndPoint(), w2.EndPoint()));
+    RemoveRepeatedPoints(points);
+    auto* pCurve = new Q2DCurve;
+    pCurve->AddPolyline(points);
+    if (closed)
+        pCurve->AddClose();
+    return pCurve;
+}
