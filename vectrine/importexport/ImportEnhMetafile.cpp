@@ -340,13 +340,14 @@ void CImportEnhMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const ENHMET
         break;
     }
     case EMR_SAVEDC:
-        m_saved.push_back(m_state);
+        m_saved.push_back(SavedState { m_state, m_world });
         break;
     case EMR_RESTOREDC:
         // One level, whatever the record names; with nothing saved the
         // state stays.
         if (!m_saved.empty()) {
-            m_state = m_saved.back();
+            m_state = m_saved.back().mapping;
+            m_world = m_saved.back().world;
             m_saved.pop_back();
             UpdateTransform();
         }

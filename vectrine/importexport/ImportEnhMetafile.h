@@ -39,8 +39,15 @@ private:
     void AddPolyPolygon(const ENHMETARECORD* pRecord, HDC hdc, bool small);
     void AddStretched(const ENHMETARECORD* pRecord, bool dibits);
 
+    // A saved state keeps the world transform with the mapping: the device
+    // context restores both.
+    struct SavedState {
+        MappingState mapping;
+        Q2DLtGeneral world;
+    };
+
     MappingState m_state;
-    std::vector<MappingState> m_saved;
+    std::vector<SavedState> m_saved;
     Q2DLtGeneral m_base;
     Q2DLtGeneral m_world;
     Q2DLtGeneral m_current;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ImportTest;
 
 namespace {
@@ -72,7 +74,7 @@ TEST(ImportEnhMetafile, MappingWorldTransformsAndLines)
     ASSERT_TRUE(picture->IsValid());
     const CBaseDoVector objects = Import(*picture, CRect(0, 0, 100000, 100000));
     ASSERT_EQ(objects.size(), 5u);
-    auto near = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= 1500 && std::abs(a.y - b.y) <= 1500; };
+    auto isNear = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= 1500 && std::abs(a.y - b.y) <= 1500; };
     const std::pair<CPoint, CPoint> lines[] = {
         { CPoint(0, 0), CPoint(50000, 0) },
         { CPoint(50000, 0), CPoint(50000, 50000) },
@@ -80,7 +82,7 @@ TEST(ImportEnhMetafile, MappingWorldTransformsAndLines)
     };
     for (size_t i = 0; i < 3; ++i) {
         const auto ends = Ends(objects[i].Get());
-        EXPECT_TRUE(near(ends.first, lines[i].first) && near(ends.second, lines[i].second))
+        EXPECT_TRUE(isNear(ends.first, lines[i].first) && isNear(ends.second, lines[i].second))
             << i << ": " << ends.first.x << "," << ends.first.y << " " << ends.second.x << "," << ends.second.y;
     }
     // The world transform moved the rectangle; the restored state did not.
@@ -123,25 +125,34 @@ TEST(ImportEnhMetafile, ASettingAlreadyInForceDoesNotRebuildTheTransform)
 
 TEST(ImportEnhMetafile, FixturesOfAnotherProducerImport)
 {
+    // Its reference device has 3.2 pixels to the millimetre and a frame of
+    // one inch: a pixel is 72000 / 81.28 units. The shapes reach past the
+    // frame; the Bezier curve is skipped.
+    const double unit = 72000 / 81.28;
+    auto at = [unit](double v) { return static_cast<LONG>(std::lround(v * unit)); };
     struct Case {
         const char* file;
         size_t objects;
-    } cases[] = { { "libemf_mapped.emf", 1 }, { "libemf_shapes.emf", 4 } };
+        CRect first;
+    } cases[] = {
+        { "libemf_mapped.emf", 1, CRect(at(20), at(20), at(80), at(80)) },
+        { "libemf_shapes.emf", 5, CRect(at(10), at(10), at(50), at(50)) },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::vector<BYTE> bits = ReadFixture(c.file);
         ASSERT_FALSE(bits.empty());
         CEnhMetafile picture;
         ASSERT_TRUE(picture.LoadFromBits(static_cast<UINT>(bits.size()), bits.data()));
-        const CRect target(0, 0, 72000, 72000);
-        const CBaseDoVector objects = Import(picture, target);
-        EXPECT_GE(objects.size(), c.objects);
-        CRect inside(target);
-        inside.InflateRect(3000, 3000);
-        for (const auto& object : objects)
-            EXPECT_TRUE(inside.PtInRect(object->GetBoundsRect(0).TopLeft()) &&
-                        inside.PtInRect(object->GetBoundsRect(0).BottomRight() - CSize(1, 1)))
-                << object->GetTypeName();
+        const CBaseDoVector objects = Import(picture, CRect(0, 0, 72000, 72000));
+        ASSERT_EQ(objects.size(), c.objects);
+        auto* pShape = As<CQsGroup1Do>(objects, 0);
+        ASSERT_NE(pShape, nullptr);
+        const CRect box = pShape->GetBoundsRect(0);
+        EXPECT_NEAR(box.left, c.first.left, 2);
+        EXPECT_NEAR(box.top, c.first.top, 2);
+        EXPECT_NEAR(box.right, c.first.right, 2);
+        EXPECT_NEAR(box.bottom, c.first.bottom, 2);
     }
 }
 
@@ -168,10 +179,10 @@ TEST(ImportEnhMetafile, BitmapsBecomePictures)
 TEST(ImportEnhMetafile, RecordsWhoseCountsOrOffsetsLieBuildNothing)
 {
     auto source = RecordEnhMetafile(kInch, [](HDC dc) {
-        const POINT pts[] = { { 0, 0 }, { 10, 0 }, { 10, 10 } };
+        const POINT pts[] = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 20, 20 }, { 30, 20 }, { 30, 30 } };
         ::Polygon(dc, pts, 3);
-        const INT counts[] = { 3 };
-        ::PolyPolygon(dc, pts, counts, 1);
+        const INT counts[] = { 3, 3 };
+        ::PolyPolygon(dc, pts, counts, 2);
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = 1;

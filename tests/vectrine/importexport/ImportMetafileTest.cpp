@@ -77,6 +77,7 @@ TEST(ImportMetafile, MappingRecordsAndSavedStates)
 TEST(ImportMetafile, LinesRunFromTheCurrentPosition)
 {
     auto picture = RecordMetafile([](HDC dc) {
+        ::SetMapMode(dc, MM_ANISOTROPIC);
         ::SetWindowExtEx(dc, 100, 100, nullptr);
         ::MoveToEx(dc, 0, 0, nullptr);
         ::LineTo(dc, 10, 0);
@@ -91,6 +92,7 @@ TEST(ImportMetafile, LinesRunFromTheCurrentPosition)
 TEST(ImportMetafile, ShapesAndTheirStyles)
 {
     auto picture = RecordMetafile([](HDC dc) {
+        ::SetMapMode(dc, MM_ANISOTROPIC);
         ::SetWindowExtEx(dc, 100, 100, nullptr);
         HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
         HPEN blue = ::CreatePen(PS_SOLID, 2, RGB(0, 0, 255));

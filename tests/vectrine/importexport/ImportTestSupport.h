@@ -10,6 +10,9 @@
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QsGroup1Do.h"
 
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <windows.h>

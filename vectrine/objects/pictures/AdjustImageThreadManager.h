@@ -10,6 +10,7 @@
 
 #include "objects/pictures/AdjustImageThreadOwner.h"
 
+#include <Kernel/Ptr.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <afxmt.h>
 #include <windef.h>

@@ -13,18 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A 4 x 2 pixel 24-bit packed DIB.
-CDIBitmap MakeDib(const RECT& rect)
+std::unique_ptr<CDIBitmap> MakeDib(const RECT& rect)
 {
     TestSupport::Bytes dib;
     dib.Dword(40).Dword(4).Dword(2).Word(1).Word(24).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0);
     for (int i = 0; i < 2 * 12; ++i)
         dib.Byte(static_cast<BYTE>(i * 9));
-    CDIBitmap picture;
-    EXPECT_TRUE(picture.LoadFromPacked(dib.data(), dib.size()));
-    picture.m_rect = rect;
+    auto picture = std::make_unique<CDIBitmap>();
+    EXPECT_TRUE(picture->LoadFromPacked(dib.data(), dib.size()));
+    picture->m_rect = rect;
     return picture;
 }
 
@@ -57,7 +59,7 @@ TEST(BitmapDo, BoundsPlaceThePictureAndItsOutline)
 
     // With one, the transform maps its rectangle onto the bounds.
     Kernel::CPtr<CBitmapDo> object = new CBitmapDo;
-    object->SetPicture(MakeDib(RECT { 0, 0, 400, 200 }), false);
+    object->SetPicture(*MakeDib(RECT { 0, 0, 400, 200 }), false);
     EXPECT_FALSE(object->IsDegenerate());
     object->SetBounds(bounds);
     CRect mapped(0, 0, 400, 200);
@@ -68,14 +70,14 @@ TEST(BitmapDo, BoundsPlaceThePictureAndItsOutline)
     EXPECT_EQ(object->GetBoundsRect(0), CRect(1500, 1500, 9500, 5500));
 
     // A new picture keeping placement keeps the outline's place.
-    object->SetPicture(MakeDib(RECT { 0, 0, 400, 200 }), true);
+    object->SetPicture(*MakeDib(RECT { 0, 0, 400, 200 }), true);
     EXPECT_EQ(object->GetBoundsRect(0), CRect(1500, 1500, 9500, 5500));
 }
 
 TEST(BitmapDo, GoesThroughAnArchiveAndReadsSchemaEleven)
 {
     Kernel::CPtr<CBitmapDo> object = new CBitmapDo;
-    object->SetPicture(MakeDib(RECT { 0, 0, 40, 20 }), false);
+    object->SetPicture(*MakeDib(RECT { 0, 0, 40, 20 }), false);
     object->SetBounds(CRect(100, 200, 4100, 2200));
     const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { object->Serialize(ar); });
     Kernel::CPtr<CBitmapDo> loaded = new CBitmapDo;
@@ -88,7 +90,7 @@ TEST(BitmapDo, GoesThroughAnArchiveAndReadsSchemaEleven)
     // Schema 11: the base, the picture, a rectangle, the older transform and
     // points in 1/1440 inch.
     Kernel::CPtr<CBitmapDo> blank = new CBitmapDo;
-    CDIBitmap picture = MakeDib(RECT { 0, 0, 4, 2 });
+    std::unique_ptr<CDIBitmap> picture = MakeDib(RECT { 0, 0, 4, 2 });
     CLtGeneral oldTransform;
     CArrayPoint points;
     for (const CPoint& p : { CPoint(0, 0), CPoint(100, 0), CPoint(100, 40), CPoint(0, 40) })
@@ -96,7 +98,7 @@ TEST(BitmapDo, GoesThroughAnArchiveAndReadsSchemaEleven)
     const TestSupport::Bytes older = TestSupport::StoreArchive([&](CArchive& ar) {
         ar << 11;
         blank->CBaseDo::Serialize(ar);
-        ar << static_cast<CObject*>(&picture);
+        ar << static_cast<CObject*>(picture.get());
         ar << 0 << 0 << 4 << 2;
         oldTransform.Serialize(ar);
         points.Serialize(ar);
@@ -126,8 +128,8 @@ TEST(BitmapDo, GoesThroughAnArchiveAndReadsSchemaEleven)
 
 TEST(DIBitmap, AStoredPictureThatIsNotWholeLoadsEmpty)
 {
-    CDIBitmap picture = MakeDib(RECT { 1, 2, 3, 4 });
-    TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { picture.Serialize(ar); });
+    std::unique_ptr<CDIBitmap> picture = MakeDib(RECT { 1, 2, 3, 4 });
+    TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { picture->Serialize(ar); });
     // The DIB's height made larger than its bits.
     bytes[20 + 8] = 50;
     CDIBitmap loaded;
@@ -135,7 +137,7 @@ TEST(DIBitmap, AStoredPictureThatIsNotWholeLoadsEmpty)
     EXPECT_FALSE(loaded.IsValid());
     EXPECT_EQ(CRect(loaded.m_rect), CRect(1, 2, 3, 4));
     // A count past the end of the archive is damage, not an allocation.
-    TestSupport::Bytes huge = TestSupport::StoreArchive([&](CArchive& ar) { picture.Serialize(ar); });
+    TestSupport::Bytes huge = TestSupport::StoreArchive([&](CArchive& ar) { picture->Serialize(ar); });
     huge[16] = 0xFF, huge[17] = 0xFF, huge[18] = 0xFF, huge[19] = 0x7F;
     EXPECT_EQ(TestSupport::LoadCause(huge, [](CArchive& ar) {
                   CDIBitmap p;
