@@ -53,7 +53,7 @@ TEST(PicturesPicture, PicturesPlacedScaledTurnedRecolouredAndAdjusted)
     };
     const Cell cells[] = {
         { L"placed", [](CNewBitmapDo&) {} },
-        { L"scaled 2 x 1", [](CNewBitmapDo& p) {
+        { L"reshaped", [](CNewBitmapDo& p) {
               const CRect b = p.GetBoundsRect(0);
               p.SetBounds(CRect(b.left, b.top + 20000, b.right + 0, b.top + 60000));
           } },
