@@ -7,6 +7,7 @@
 
 #include "core/VectrineDoc.h"
 #include "core/VectrineSrvrItem.h"
+#include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "objects/ole/OleDo.h"
@@ -17,6 +18,7 @@
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -208,4 +210,31 @@ TEST_F(OleDoTest, LinksAndOpenObjectsAreMarked)
         EXPECT_EQ(dark > 30, c.hatched) << dark;
         static_cast<CTestItem*>(object->GetItem())->Set(COleClientItem::loadedState, OT_EMBEDDED);
     }
+}
+
+TEST_F(OleDoTest, ADocumentHoldingAnEmbeddedDrawingSavesAndReopens)
+{
+    TestSupport::TempFolder folder;
+    const CString path = Win(folder.Native("container.vnd"));
+    {
+        CVectrineDoc container;
+        container.SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
+        ASSERT_GT(container.GetSpreadCount(), 0);
+        Kernel::CPtr<COleDo> object = Embed(&container, CRect(0, 0, 160000, 80000));
+        container.GetSpread(0)->AddObject(object.Get());
+        ASSERT_TRUE(container.OnSaveDocument(path));
+    }
+    CVectrineDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    ASSERT_GT(reopened.GetSpread(0)->GetLayerCount(), 0);
+    CLayer* layer = reopened.GetSpread(0)->GetLayer(0);
+    COleDo* pObject = nullptr;
+    for (int i = 0; i < layer->GetCount() && pObject == nullptr; ++i)
+        pObject = dynamic_cast<COleDo*>(layer->GetItem(i));
+    ASSERT_NE(pObject, nullptr);
+    ASSERT_NE(pObject->GetItem(), nullptr);
+    Sheet sheet;
+    QuarnGDI::CRenderContextStack stack(&sheet.target);
+    pObject->Render(&stack);
+    EXPECT_TRUE(Reddish(sheet.At(40, 40)));
 }
