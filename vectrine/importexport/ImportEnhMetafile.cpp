@@ -61,7 +61,8 @@ LONG ClampToLong(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    return static_cast<LONG>(std::clamp(std::lround(v), static_cast<long>(INT32_MIN), static_cast<long>(INT32_MAX)));
+    const double limit = static_cast<double>(ImportCoordinateLimit);
+    return ClampImportCoordinate(std::llround(std::clamp(v, -limit, limit)));
 }
 
 // A world transform from a record's XFORM, as GDI applies it:
@@ -152,8 +153,10 @@ void CImportEnhMetafile::Import(const CEnhMetafile& picture, const CRect& target
     CRect to(target);
     if (to.IsRectEmpty()) {
         const RECT& b = picture.GetBounds();
-        to = CRect(target.TopLeft(), CSize(ImportMulDiv(b.right - b.left, 72000, picture.GetUnitsPerInch()),
-                                           ImportMulDiv(b.bottom - b.top, 72000, picture.GetUnitsPerInch())));
+        const LONG w = ClampImportCoordinate(static_cast<long long>(b.right) - b.left);
+        const LONG h = ClampImportCoordinate(static_cast<long long>(b.bottom) - b.top);
+        to = CRect(target.TopLeft(), CSize(ImportMulDiv(w, 72000, picture.GetUnitsPerInch()),
+                                           ImportMulDiv(h, 72000, picture.GetUnitsPerInch())));
     }
     // Device pixels to hundredths of a millimetre, then the frame onto the
     // target.
@@ -170,8 +173,8 @@ void CImportEnhMetafile::Import(const CEnhMetafile& picture, const CRect& target
     m_state = MappingState();
     m_state.windowOrgX = m_state.viewportOrgX = bounds.left;
     m_state.windowOrgY = m_state.viewportOrgY = bounds.top;
-    m_state.windowExtX = m_state.viewportExtX = bounds.right - bounds.left;
-    m_state.windowExtY = m_state.viewportExtY = bounds.bottom - bounds.top;
+    m_state.windowExtX = m_state.viewportExtX = ClampImportCoordinate(static_cast<long long>(bounds.right) - bounds.left);
+    m_state.windowExtY = m_state.viewportExtY = ClampImportCoordinate(static_cast<long long>(bounds.bottom) - bounds.top);
     m_saved.clear();
     m_world.SetToIdentity();
     m_rebuilds = 0;

@@ -20,14 +20,19 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+LONG ClampImportCoordinate(long long v)
+{
+    return static_cast<LONG>(std::clamp(v, -ImportCoordinateLimit, ImportCoordinateLimit));
+}
 
 LONG ImportMulDiv(LONG a, LONG b, LONG c)
 {
     if (c == 0)
         c = 1;
-    const long long v = static_cast<long long>(a) * b / c;
-    return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return ClampImportCoordinate(static_cast<long long>(a) * b / c);
 }
 
 POINT* CImportGdi::Points(size_t count)
@@ -64,7 +69,12 @@ void CImportGdi::ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const
     }
     pObject->SetLineFill(QuarnGDI::CFillSolid(pen.lopnColor & 0xFFFFFF));
     // A zero-width pen draws a hairline: half a point here.
-    const double width = pen.lopnWidth.x != 0 ? ConvertLength(pen.lopnWidth.x) : 500.0;
+    double width = pen.lopnWidth.x != 0 ? ConvertLength(std::fabs(static_cast<double>(pen.lopnWidth.x))) : 500.0;
+    // Within the coordinates' own range, so that bounds with the line stay
+    // representable.
+    if (!std::isfinite(width))
+        width = 500.0;
+    width = std::min(width, static_cast<double>(ImportCoordinateLimit));
     pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
 }
 

@@ -68,6 +68,10 @@ private:
     std::vector<POINT> m_points;
 };
 
-// Mapping arithmetic shared by the readers: a x b / c in 64 bits, clamped to
-// the 32-bit range; a divisor of 0 counts as 1.
+// Imported coordinates stay within +-2^29 units (some 7000 inches), so that
+// widths and heights of anything built never overflow.
+constexpr long long ImportCoordinateLimit = 1LL << 29;
+LONG ClampImportCoordinate(long long v);
+// Mapping arithmetic shared by the readers: a x b / c in 64 bits, clamped as
+// coordinates are; a divisor of 0 counts as 1.
 LONG ImportMulDiv(LONG a, LONG b, LONG c);

@@ -6,19 +6,24 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // The parameters of a record: 16-bit words after the three-word header,
-// read only within the record's own size.
+// read only within the record's own size. Records lie on 16-bit bounds, so
+// every field is read byte by byte.
 class CMetaParams
 {
 public:
-    explicit CMetaParams(const METARECORD* pRecord)
-        : m_p(reinterpret_cast<const BYTE*>(pRecord) + 6),
-          m_count(pRecord->rdSize >= 3 ? static_cast<size_t>(pRecord->rdSize) - 3 : 0)
+    explicit CMetaParams(const METARECORD* pRecord) : m_p(reinterpret_cast<const BYTE*>(pRecord) + 6)
     {
+        DWORD size;
+        std::memcpy(&size, pRecord, 4);
+        std::memcpy(&m_function, reinterpret_cast<const BYTE*>(pRecord) + 4, 2);
+        m_count = size >= 3 ? static_cast<size_t>(size) - 3 : 0;
     }
+    WORD Function() const { return m_function; }
     size_t Count() const { return m_count; }
     bool Has(size_t words) const { return words <= m_count; }
     WORD W(size_t i) const { return static_cast<WORD>(m_p[2 * i] | (m_p[2 * i + 1] << 8)); }
@@ -28,6 +33,7 @@ public:
 private:
     const BYTE* m_p;
     size_t m_count;
+    WORD m_function { 0 };
 };
 
 int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, METARECORD* pRecord, int objects, LPARAM param)
@@ -40,12 +46,16 @@ int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, METARECORD* pRecord, int o
 
 LONG CImportMetafile::MapX(LONG x) const
 {
-    return ImportMulDiv(x - m_state.windowOrgX, m_target.right - m_target.left, m_state.windowExtX) + m_target.left;
+    return ClampImportCoordinate(static_cast<long long>(ImportMulDiv(ClampImportCoordinate(static_cast<long long>(x) - m_state.windowOrgX),
+                                                                      m_target.right - m_target.left, m_state.windowExtX)) +
+                                 m_target.left);
 }
 
 LONG CImportMetafile::MapY(LONG y) const
 {
-    return ImportMulDiv(y - m_state.windowOrgY, m_target.bottom - m_target.top, m_state.windowExtY) + m_target.top;
+    return ClampImportCoordinate(static_cast<long long>(ImportMulDiv(ClampImportCoordinate(static_cast<long long>(y) - m_state.windowOrgY),
+                                                                      m_target.bottom - m_target.top, m_state.windowExtY)) +
+                                 m_target.top);
 }
 
 CRect CImportMetafile::MapRect(LONG left, LONG top, LONG right, LONG bottom) const
@@ -102,7 +112,7 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
     if (pRecord == nullptr)
         return;
     const CMetaParams m(pRecord);
-    switch (pRecord->rdFunction) {
+    switch (m.Function()) {
     case META_SAVEDC:
         m_saved.push_back(m_state);
         break;
@@ -128,8 +138,8 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
         break;
     case META_OFFSETWINDOWORG:
         if (m.Has(2)) {
-            m_state.windowOrgY += m.S(0);
-            m_state.windowOrgX += m.S(1);
+            m_state.windowOrgY = ClampImportCoordinate(static_cast<long long>(m_state.windowOrgY) + m.S(0));
+            m_state.windowOrgX = ClampImportCoordinate(static_cast<long long>(m_state.windowOrgX) + m.S(1));
         }
         break;
     case META_SCALEWINDOWEXT:
@@ -154,7 +164,7 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
         break;
     case META_POLYGON:
     case META_POLYLINE: {
-        const bool closed = pRecord->rdFunction == META_POLYGON;
+        const bool closed = m.Function() == META_POLYGON;
         const size_t count = m.Has(1) ? m.W(0) : 0;
         if (count >= (closed ? 3u : 2u) && m.Has(1 + 2 * count)) {
             POINT* p = Points(count);
@@ -186,7 +196,7 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
         // Bottom, right, top, left.
         if (m.Has(4))
             AddQuickShape(MapRect(m.S(3), m.S(2), m.S(1), m.S(0)),
-                          pRecord->rdFunction == META_ELLIPSE ? ShapeEllipse : ShapeRectangle, hdc);
+                          m.Function() == META_ELLIPSE ? ShapeEllipse : ShapeRectangle, hdc);
         return;
     case META_EXTTEXTOUT:
         // y, x, count, options, then with options a rectangle. The text
@@ -203,7 +213,7 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
     case META_STRETCHDIB: {
         // ROP (two words), [usage,] source height, width, y, x, destination
         // height, width, y, x, then the packed DIB.
-        const bool stretchDib = pRecord->rdFunction == META_STRETCHDIB;
+        const bool stretchDib = m.Function() == META_STRETCHDIB;
         const size_t d = stretchDib ? 7 : 6;
         const size_t dib = d + 4;
         if (!m.Has(dib + 20))
