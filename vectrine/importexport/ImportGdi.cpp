@@ -141,8 +141,13 @@ void CImportGdi::AddBitmap(const CRect& rect, QuarnGDI::CLtBitmap* pBitmap)
     auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap));
     CRect box(rect);
     box.NormalizeRect();
-    if (box.Width() > 0 && box.Height() > 0)
-        pObject->SetBounds(box);
+    // Without a rectangle the picture takes its size on paper at the
+    // screen's resolution.
+    if (box.Width() <= 0 || box.Height() <= 0)
+        box = CRect(box.TopLeft(),
+                    CSize(ImportMulDiv(pBitmap->Width(), 72000, QuarnGDI::BitmapResource::DefaultResolution),
+                          ImportMulDiv(pBitmap->Height(), 72000, QuarnGDI::BitmapResource::DefaultResolution)));
+    pObject->SetBounds(box);
     Append(pObject);
 }
 

@@ -4,6 +4,10 @@
 // records whose counts or extents would read past them or divide by zero.
 #include "ImportTestSupport.h"
 
+#include "core/pictures/ResourceBitmap.h"
+
+#include <TestSupport/TempFolder.h>
+
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyle.h>
 #include <QuarnGDI/RGBColour.h>
@@ -239,4 +243,43 @@ TEST(ImportGdiFile, PicturesOfOtherKindsImportNothing)
     CMetafile empty;
     EXPECT_FALSE(ImportGdiFile(objects, CRect(0, 0, 10, 10), &empty, nullptr));
     EXPECT_TRUE(objects.empty());
+}
+
+TEST(ImportGdiFile, BitmapPicturesBecomeOnePictureEach)
+{
+    TestSupport::TempFolder folder;
+    // A picture file named by a resource bitmap, loaded by its signature.
+    Kernel::CPtr<QuarnGDI::CLtBitmap> png = new QuarnGDI::CLtBitmap(6, 3, 24);
+    const std::string pngPath = folder.Native("picture.png");
+    ASSERT_TRUE(png->Save(CString(pngPath.c_str())));
+    const std::string junkPath = folder.Native("junk.png");
+    { std::ofstream(junkPath) << "not a picture"; }
+
+    struct Case {
+        std::string file;
+        size_t objects;
+    } cases[] = { { pngPath, 1 }, { junkPath, 0 }, { folder.Native(""), 0 }, { folder.Native("missing.png"), 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CResourceBitmap picture(CString(c.file.c_str()));
+        const CBaseDoVector objects = Import(picture, CRect(1000, 1000, 7000, 4000));
+        ASSERT_EQ(objects.size(), c.objects);
+        if (c.objects == 1) {
+            auto* pBitmap = As<CNewBitmapDo>(objects, 0);
+            ASSERT_NE(pBitmap, nullptr);
+            EXPECT_EQ(pBitmap->GetBoundsRect(0), CRect(1000, 1000, 7000, 4000));
+            EXPECT_EQ(pBitmap->GetBitmapResource()->GetBitmap()->Width(), 6);
+        }
+    }
+
+    // A packed DIB with no rectangle takes its size at 96 pixels an inch.
+    TestSupport::Bytes dib;
+    dib.Dword(40).Dword(2).Dword(2).Word(1).Word(24).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0);
+    for (int i = 0; i < 16; ++i)
+        dib.Byte(static_cast<BYTE>(i));
+    CDIBitmap packed;
+    ASSERT_TRUE(packed.LoadFromPacked(dib.data(), dib.size()));
+    const CBaseDoVector objects = Import(packed, CRect(500, 500, 500, 500));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetBoundsRect(0), CRect(500, 500, 500 + 1500, 500 + 1500));
 }

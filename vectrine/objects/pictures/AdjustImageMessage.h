@@ -1,5 +1,5 @@
 // The message a finished image-adjustment thread posts to the main window
-// (the thread in wParam), and its handler: the main frame's map sends the
+// (the thread's serial number in wParam), and its handler: the main frame's map sends the
 // message here. Closing the main frame stops the first running thread
 // (AdjustImageThreadManager::StopFirst).
 #pragma once

@@ -8,10 +8,14 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 AdjustImageThread::AdjustImageThread(AdjustImageThreadOwner* pOwner, const QuarnGDI::CLtBitmap& bitmap,
                                      const CFilterParams& list)
     : m_bitmap(new QuarnGDI::CLtBitmap(bitmap)), m_list(list.Clone()), m_pOwner(pOwner)
 {
+    static std::atomic<UINT_PTR> serials { 0 };
+    m_serial = ++serials;
     // The alpha filter needs an alpha byte in every pixel: widening adds an
     // opaque one.
     if (FindFilterParams(m_list.get(), CFilterParams::TypeAlphaLevel) != nullptr && m_bitmap->GetBitsPerPixel() != 32)

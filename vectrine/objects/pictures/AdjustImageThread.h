@@ -26,6 +26,9 @@ public:
     const QuarnGDI::CLtBitmap* GetWorkingBitmap() const { return m_bitmap.Get(); }
 
     bool IsCancelled() const override;
+    // Unique in the process, so that a late message can never name a newer
+    // thread that took a finished one's memory.
+    UINT_PTR GetSerial() const { return m_serial; }
 
 protected:
     void Go() override;
@@ -35,4 +38,5 @@ private:
     std::unique_ptr<CFilterParams> m_list;
     AdjustImageThreadOwner* m_pOwner;
     int m_result { -2 };
+    UINT_PTR m_serial;
 };

@@ -7,15 +7,30 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> s_managerAlive { false };
+
+}  // namespace
 
 AdjustImageThreadManager& AdjustImageThreadManager::Instance()
 {
     static AdjustImageThreadManager manager;
+    s_managerAlive = true;
     return manager;
+}
+
+void AdjustImageThreadManager::WithdrawClient(AdjustImageThreadClient* pClient)
+{
+    if (s_managerAlive)
+        Instance().Withdraw(pClient);
 }
 
 AdjustImageThreadManager::~AdjustImageThreadManager()
 {
+    s_managerAlive = false;
     StopFirst();
     // Threads still listed at exit have no one to deliver to.
     CSingleLock lock(&m_lock, TRUE);
@@ -68,6 +83,18 @@ AdjustImageThreadClient* AdjustImageThreadManager::Collect(AdjustImageThread* pT
     m_entries.erase(it);
     delete pThread;
     return pClient;
+}
+
+AdjustImageThreadClient* AdjustImageThreadManager::CollectSerial(UINT_PTR serial, Kernel::CPtr<QuarnGDI::CLtBitmap>& bitmap)
+{
+    AdjustImageThread* pThread = nullptr;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        for (const Entry& entry : m_entries)
+            if (entry.pThread->GetSerial() == serial)
+                pThread = entry.pThread;
+    }
+    return pThread != nullptr ? Collect(pThread, bitmap) : nullptr;
 }
 
 void AdjustImageThreadManager::StopFirst()
@@ -127,14 +154,14 @@ void AdjustImageThreadManager::OnThreadFinished(AdjustImageThread* pThread)
             hWnd = pApp->m_pMainWnd->GetSafeHwnd();
     }
     if (hWnd != nullptr)
-        ::PostMessageW(hWnd, AdjustImageFinishedMessage, reinterpret_cast<WPARAM>(pThread), 0);
+        ::PostMessageW(hWnd, AdjustImageFinishedMessage, static_cast<WPARAM>(pThread->GetSerial()), 0);
 }
 
 LRESULT DeliverAdjustedImage(WPARAM wParam, LPARAM)
 {
     AdjustImageThreadManager& manager = AdjustImageThreadManager::Instance();
     Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap;
-    AdjustImageThreadClient* pClient = manager.Collect(reinterpret_cast<AdjustImageThread*>(wParam), bitmap);
+    AdjustImageThreadClient* pClient = manager.CollectSerial(static_cast<UINT_PTR>(wParam), bitmap);
     if (pClient != nullptr && bitmap)
         pClient->OnAdjusted(bitmap.Get());
     manager.OfferFreeSlot();
@@ -143,5 +170,5 @@ LRESULT DeliverAdjustedImage(WPARAM wParam, LPARAM)
 
 AdjustImageThreadClient::~AdjustImageThreadClient()
 {
-    AdjustImageThreadManager::Instance().Withdraw(this);
+    AdjustImageThreadManager::WithdrawClient(this);
 }

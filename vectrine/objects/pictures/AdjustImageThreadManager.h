@@ -27,6 +27,9 @@ public:
     static constexpr size_t MaxThreads = 2;
 
     static AdjustImageThreadManager& Instance();
+    // Withdraws the client while the manager exists: clients destroyed
+    // after it at exit have nothing to withdraw from.
+    static void WithdrawClient(AdjustImageThreadClient* pClient);
     ~AdjustImageThreadManager() override;
 
     // False, starting nothing, while two threads are listed.
@@ -37,6 +40,8 @@ public:
     // was not aborted (the result, or null after a failed filter, in
     // pBitmap, which the caller then holds a reference of), else null.
     AdjustImageThreadClient* Collect(AdjustImageThread* pThread, Kernel::CPtr<QuarnGDI::CLtBitmap>& bitmap);
+    // The same for the thread of a serial number (as the message carries it).
+    AdjustImageThreadClient* CollectSerial(UINT_PTR serial, Kernel::CPtr<QuarnGDI::CLtBitmap>& bitmap);
     // Aborts, waits for and removes the first listed thread.
     void StopFirst();
     // Progress (0..100) of the first listed thread not aborted, else 0.

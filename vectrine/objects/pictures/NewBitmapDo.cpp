@@ -53,7 +53,7 @@ CNewBitmapDo::CNewBitmapDo(QuarnGDI::BitmapResource* pResource) : CNewBitmapDo()
 CNewBitmapDo::~CNewBitmapDo()
 {
     // Before the members go: a running adjustment must not deliver to them.
-    AdjustImageThreadManager::Instance().Withdraw(this);
+    AdjustImageThreadManager::WithdrawClient(this);
 }
 
 CString CNewBitmapDo::GetTypeName() const

@@ -54,7 +54,7 @@ TEST(AdjustImageThreads, TwoRunAtOnceAndAThirdIsRefused)
     EXPECT_EQ(c.m_deliveries, 0);
     EXPECT_EQ(manager.GetThreadCount(), 0);
     // A message for a thread that is gone finds nothing.
-    EXPECT_EQ(DeliverAdjustedImage(reinterpret_cast<WPARAM>(&a), 0), 0);
+    EXPECT_EQ(DeliverAdjustedImage(static_cast<WPARAM>(0x7FFFFFFF), 0), 0);
 }
 
 TEST(AdjustImageThreads, AClientThatGoesAwayGetsNothingAndItsThreadIsCollected)
