@@ -1,4 +1,6 @@
 // The document as an object that other documents hold: the embedded item.
+// It serves the first spread of the drawing, drawn into the container's
+// picture, with the spread's size as its extent in HIMETRIC.
 #pragma once
 
 #include <afxole.h>
@@ -13,8 +15,12 @@ public:
 
     CVectrineDoc* GetDocument() const;
 
-    // Until documents hold spreads there is no page to draw and no extent
-    // to give: both answer that they have nothing.
     BOOL OnDraw(CDC* pDC, CSize& rSize) override;
+    // The content aspect: the first spread's width and height, 2540 to the
+    // inch; other aspects as the framework has them.
     BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) override;
+
+    // Drawing units (72000 to the inch) to HIMETRIC and back, rounded.
+    static LONG ToHimetric(LONG units);
+    static LONG FromHimetric(LONG himetric);
 };

@@ -1,8 +1,15 @@
 #include "tables/SymbolLibrary.h"
 
 #include "Vectrine/resource.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
 #include "objects/GroupDo.h"
 #include "objects/PolyCurveDo.h"
+
+#include <afxwin.h>
+
+#include <memory>
 
 #include <Q2DCurve.h>
 
@@ -82,4 +89,47 @@ CBaseDo* CSymbolLibrary::GetFallback() const
 void CSymbolLibrary::AdoptCategories(CGroupDo* pCategories)
 {
     m_categories = pCategories != nullptr ? pCategories : new CGroupDo;
+}
+
+bool CSymbolLibrary::LoadFile(const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    // A document of the program's own class on a template of its own, so
+    // that opening it touches none of the documents the user has open.
+    auto pTemplate = std::make_unique<CMultiDocTemplate>(IDR_VECTRINETYPE, RUNTIME_CLASS(CVectrineDoc), nullptr, nullptr);
+    auto* pDoc = dynamic_cast<CVectrineDoc*>(pTemplate->CreateNewDocument());
+    if (pDoc == nullptr)
+        return false;
+    const bool opened = pDoc->OnOpenDocument(path) != FALSE && pDoc->GetSpreadCount() > 0;
+    if (opened) {
+        CSpread* pSpread = pDoc->GetSpread(0);
+        CRect pages(0, 0, 0, 0);
+        for (int i = 0; i < pSpread->GetPageCount(); ++i)
+            pages.UnionRect(pages, pSpread->GetPageRect(i));
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
+            CLayer* pLayer = pSpread->GetLayer(l);
+            Kernel::CPtr<CGroupDo> category = new CGroupDo;
+            category->SetName(pLayer->GetName());
+            for (int i = 0; i < pLayer->GetCount();) {
+                Kernel::CPtr<CBaseDo> object = pLayer->GetItem(i);
+                CRect touching;
+                if (object && category->CanAccept(object.Get()) &&
+                    touching.IntersectRect(object->GetBoundsRect(1), pages)) {
+                    pLayer->Remove(object.Get());
+                    category->Add(object.Get());
+                } else {
+                    ++i;
+                }
+            }
+            category->OnChildrenChanged();
+            category->InvalidateAll();
+            m_categories->Add(category.Get());
+        }
+        m_categories->OnChildrenChanged();
+        m_categories->InvalidateAll();
+    }
+    pTemplate->RemoveDocument(pDoc);
+    delete pDoc;
+    return opened;
 }

@@ -23,6 +23,10 @@ public:
     // index is out of range.
     CBaseDo* GetSymbol(int category, int symbol) const;
 
+    // Opens the symbols file as a drawing: each layer of its first spread
+    // becomes a category of the objects on it that touch the spread's pages.
+    // False when the path is empty or the file does not open as a drawing.
+    bool LoadFile(const CString& path);
     // Takes the categories group built from a symbols file (null empties the
     // library).
     void AdoptCategories(CGroupDo* pCategories);

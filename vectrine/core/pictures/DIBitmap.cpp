@@ -1,7 +1,11 @@
 #include "core/pictures/DIBitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <cstring>
+
+IMPLEMENT_SERIAL(CDIBitmap, CObject, 1)
 
 namespace {
 
@@ -89,4 +93,42 @@ bool CDIBitmap::LoadFromPacked(const BYTE* pBytes, size_t nBytes)
         return false;
     }
     return true;
+}
+
+void CDIBitmap::CopyFrom(const CDIBitmap& other)
+{
+    if (&other == this)
+        return;
+    m_rect = other.m_rect;
+    if (other.m_pDib == nullptr || !LoadFromPacked(other.m_pDib, other.m_nSize))
+        Free();
+}
+
+void CDIBitmap::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<LONG>(m_rect.left) << static_cast<LONG>(m_rect.top) << static_cast<LONG>(m_rect.right)
+           << static_cast<LONG>(m_rect.bottom) << m_nSize;
+        if (m_nSize != 0)
+            ar.Write(m_pDib, m_nSize);
+        return;
+    }
+    LONG l = 0, t = 0, r = 0, b = 0;
+    DWORD nSize = 0;
+    ar >> l >> t >> r >> b >> nSize;
+    m_rect = RECT { l, t, r, b };
+    Free();
+    if (nSize == 0)
+        return;
+    // Read in pieces, so a damaged count ends at the archive's end rather
+    // than reserving its whole size first.
+    std::vector<BYTE> bytes;
+    BYTE chunk[65536];
+    while (bytes.size() < nSize) {
+        const UINT want = static_cast<UINT>(std::min<size_t>(sizeof chunk, nSize - bytes.size()));
+        if (ar.Read(chunk, want) != want)
+            AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+        bytes.insert(bytes.end(), chunk, chunk + want);
+    }
+    LoadFromPacked(bytes.data(), bytes.size());
 }

@@ -7,8 +7,12 @@
 
 #include <afxgdi.h>
 
+// In an archive: the rectangle, the packed DIB's byte count and its bytes
+// (0 and nothing for an empty picture); a stored DIB that is not whole loads
+// as an empty picture.
 class CDIBitmap : public CGdiFile
 {
+    DECLARE_SERIAL(CDIBitmap)
 public:
     CDIBitmap() = default;
     ~CDIBitmap() override { Free(); }
@@ -24,6 +28,9 @@ public:
     const BITMAPINFO* GetDib() const { return reinterpret_cast<const BITMAPINFO*>(m_pDib); }
     DWORD GetDibSize() const { return m_nSize; }
     void Free();
+    // Another picture's bitmap and rectangle (an empty one empties this).
+    void CopyFrom(const CDIBitmap& other);
+    void Serialize(CArchive& ar) override;
 
     // Bytes a packed DIB needs by its header; 0 when the header is not one this program draws.
     static ULONGLONG PackedSize(const BYTE* pBytes, size_t nBytes);

@@ -18,6 +18,14 @@ public:
     bool LoadFromGlobal(HGLOBAL block) override;
     // Replaces the metafile by one made from the bits; true when one was made.
     bool LoadFromBits(UINT size, const BYTE* bits);
+    // The bytes of a metafile file: with a placeable header (whose checksum
+    // must hold) the picture keeps its bounds and units per inch.
+    bool LoadFromFileBytes(const BYTE* bytes, size_t size);
+    // The placeable header's bounds (metafile units) and units per inch.
+    bool HasPlaceableBounds() const { return m_unitsPerInch > 0; }
+    const RECT& GetPlaceableBounds() const { return m_bounds; }
+    int GetUnitsPerInch() const { return m_unitsPerInch; }
+    void SetPlaceableBounds(const RECT& bounds, int unitsPerInch);
     HMETAFILE GetHandle() const { return m_hMetafile; }
 
     void Free();
@@ -29,4 +37,6 @@ public:
 
 private:
     HMETAFILE m_hMetafile { nullptr };
+    RECT m_bounds {};
+    int m_unitsPerInch { 0 };
 };

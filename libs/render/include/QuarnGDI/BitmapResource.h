@@ -27,8 +27,10 @@ private:
     bool m_embedded { false };
 };
 
+// In an archive: a schema, the file name, the embedded flag, the
+// resolutions and the bitmap as an object (null when there is none).
 class BitmapResource : public DocResource {
-    DECLARE_DYNAMIC(BitmapResource)
+    DECLARE_SERIAL(BitmapResource)
 public:
     // The resolution of pictures that do not tell theirs (the screen's).
     static constexpr int DefaultResolution = 96;
@@ -53,6 +55,8 @@ public:
     // bitmap).
     double GetPhysicalWidth() const;
     double GetPhysicalHeight() const;
+
+    void Serialize(CArchive &ar) override;
 
 private:
     Kernel::CPtr<CLtBitmap> m_bitmap;

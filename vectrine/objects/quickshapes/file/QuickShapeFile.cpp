@@ -33,9 +33,7 @@ void CQuickShapeFile::EnsureShapeLibrary()
         return;
     if (!QCFileName::Exists(path))
         return;
-    // Opening the symbols file as a document comes with the document
-    // reader; until then the library stays empty and every file kind draws
-    // the fallback square.
+    library.LoadFile(path);
 }
 
 void CQuickShapeFile::AssignFileShape(int index)

@@ -1,0 +1,156 @@
+// Image adjustments: the colour tables of brightness and contrast and of
+// levels, the alpha filter's need of 32-bit pixels, lists applied in order,
+// cancelling between rows, and parameters through an archive.
+#include "RasterTestBitmap.h"
+
+#include <Raster/AlphaLevelParams.h>
+#include <Raster/BrightnessContrastParams.h>
+#include <Raster/CompositeFilterParams.h>
+#include <Raster/EffectFilter.h>
+#include <Raster/EffectFilterProgress.h>
+#include <Raster/LevelsParams.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using RasterTest::CTestBitmap;
+using RasterTest::Pixel;
+
+namespace {
+
+int Apply(const CFilterParams& params, Kernel::CBaseBitmap& bitmap, CEffectFilterProgress* pProgress = nullptr)
+{
+    std::unique_ptr<CEffectFilter> filter(params.CreateFilter());
+    filter->SetProgress(pProgress);
+    return filter->Apply(bitmap);
+}
+
+}  // namespace
+
+TEST(FilterParams, BrightnessAndContrastTables)
+{
+    struct Case {
+        int brightness, contrast;
+        int in, out;
+    } cases[] = {
+        { 0, 0, 37, 37 },        // both 0: unchanged
+        { 50, 0, 100, 228 },     // + 127.5
+        { -100, 0, 200, 0 },     // clamped at black
+        { 100, 0, 10, 255 },     // clamped at white
+        { 0, 50, 100, 72 },      // (100 - 128) x 2 + 128
+        { 0, 50, 160, 192 },
+        { 0, -50, 0, 64 },       // (0 - 128) x 0.5 + 128
+        { 0, -100, 255, 128 },   // all mid-grey
+        { 0, 100, 127, 0 },      // thresholds at mid-grey
+        { 0, 100, 129, 255 },
+        { 0, 400, 129, 255 },    // kept within -100..100
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.brightness << " " << c.contrast << " " << c.in);
+        const CBrightnessContrastParams params(c.brightness, c.contrast);
+        unsigned char table[256];
+        params.MakeTable(table);
+        EXPECT_EQ(table[c.in], c.out);
+    }
+}
+
+TEST(FilterParams, TableFiltersChangeColoursAndKeepAlpha)
+{
+    for (Kernel::PixelFormat format : { Kernel::PixelFormat_24, Kernel::PixelFormat_32Alpha }) {
+        CTestBitmap bitmap(5, 3, format);
+        bitmap.Fill({ 100, 150, 200, 77 });
+        ASSERT_EQ(Apply(CBrightnessContrastParams(20, 0), bitmap), CEffectFilter::Success);
+        const Pixel expected { 151, 201, 251, bitmap.GetBitsPerPixel() == 32 ? 77 : 255 };
+        EXPECT_EQ(bitmap.At(4, 2), expected);
+    }
+    // Levels: input 50..200 onto the whole range, gamma 1.
+    CLevelsParams levels(50, 200, 1.0, 0, 255);
+    unsigned char table[256];
+    levels.MakeTable(table);
+    EXPECT_EQ(table[50], 0);
+    EXPECT_EQ(table[125], 128);
+    EXPECT_EQ(table[220], 255);
+    // Points given upside down and a gamma of 0 still make a table.
+    CLevelsParams odd(200, 100, 0.0, 0, 255);
+    odd.MakeTable(table);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[255], 255);
+}
+
+TEST(FilterParams, TheAlphaFilterWantsThirtyTwoBits)
+{
+    CTestBitmap rgb(2, 2, Kernel::PixelFormat_24);
+    EXPECT_EQ(Apply(CAlphaLevelParams(128), rgb), CEffectFilter::UnsupportedDepth);
+    CTestBitmap argb(2, 2, Kernel::PixelFormat_32Alpha);
+    argb.Fill({ 10, 20, 30, 255 });
+    ASSERT_EQ(Apply(CAlphaLevelParams(128), argb), CEffectFilter::Success);
+    EXPECT_EQ(argb.At(1, 1), (Pixel { 10, 20, 30, 128 }));
+}
+
+TEST(FilterParams, ListsApplyInOrderAndStopAtAFailure)
+{
+    CCompositeFilterParams list;
+    list.Add(new CBrightnessContrastParams(0, -100));  // everything mid-grey
+    auto* pInner = new CCompositeFilterParams;
+    pInner->Add(new CBrightnessContrastParams(10, 0));
+    list.Add(pInner);
+    EXPECT_TRUE(list.CanApplyAtDrawTime());
+    CTestBitmap bitmap(3, 3, Kernel::PixelFormat_24);
+    bitmap.Fill({ 0, 90, 255, 0 });
+    ASSERT_EQ(Apply(list, bitmap), CEffectFilter::Success);
+    EXPECT_EQ(bitmap.At(0, 0), (Pixel { 154, 154, 154, 255 }));
+
+    list.Add(new CAlphaLevelParams(5));
+    EXPECT_FALSE(list.CanApplyAtDrawTime());
+    EXPECT_EQ(Apply(list, bitmap), CEffectFilter::UnsupportedDepth);
+}
+
+TEST(FilterParams, ACancelledFilterStopsBetweenRows)
+{
+    class CCancelAfter : public CEffectFilterProgress
+    {
+    public:
+        bool IsCancelled() const override { return GetProgress() >= 50; }
+    } progress;
+    progress.SetProgressDesiredRange(0, 100);
+    CTestBitmap bitmap(4, 10, Kernel::PixelFormat_24);
+    bitmap.Fill({ 0, 0, 0, 0 });
+    EXPECT_EQ(Apply(CBrightnessContrastParams(100, 0), bitmap, &progress), CEffectFilter::Cancelled);
+    EXPECT_EQ(progress.GetProgress(), 50);
+    EXPECT_EQ(bitmap.At(0, 4)[0], 255);  // rows done stay done
+    EXPECT_EQ(bitmap.At(0, 5)[0], 0);
+}
+
+TEST(FilterParams, ListsGoThroughAnArchiveAndOnlyParametersComeBack)
+{
+    CCompositeFilterParams list;
+    list.Add(new CBrightnessContrastParams(-30, 45));
+    list.Add(new CLevelsParams(10, 240, 1.5, 5, 250));
+    list.Add(new CAlphaLevelParams(200));
+    const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar << static_cast<CObject*>(&list); });
+    CFilterParams* pLoaded = nullptr;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ar >> pLoaded; });
+    std::unique_ptr<CFilterParams> loaded(pLoaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsEqual(list));
+
+    // A serial object of another class where parameters belong is damage.
+    CObArray other;
+    const TestSupport::Bytes wrong = TestSupport::StoreArchive([&](CArchive& ar) { ar << static_cast<CObject*>(&other); });
+    EXPECT_NE(TestSupport::LoadCause(wrong, [](CArchive& ar) {
+                  CFilterParams* p = nullptr;
+                  ar >> p;
+                  delete p;
+              }),
+              -1);
+    // A list whose count runs past its bytes ends at the archive's end.
+    TestSupport::Bytes truncated(bytes.begin(), bytes.end() - 8);
+    EXPECT_NE(TestSupport::LoadCause(truncated, [](CArchive& ar) {
+                  CFilterParams* p = nullptr;
+                  ar >> p;
+                  delete p;
+              }),
+              -1);
+}

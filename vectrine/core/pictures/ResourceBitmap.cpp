@@ -1,0 +1,3 @@
+#include "core/pictures/ResourceBitmap.h"
+
+IMPLEMENT_DYNAMIC(CResourceBitmap, CDIBitmap)

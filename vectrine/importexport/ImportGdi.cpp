@@ -1,0 +1,213 @@
+#include "importexport/ImportGdi.h"
+
+#include "core/pictures/DIBitmap.h"
+#include "core/pictures/ResourceBitmap.h"
+#include "core/pictures/TransparentBitmap.h"
+#include "importexport/PictureFile.h"
+#include "objects/PolyCurveDo.h"
+#include "objects/pictures/NewBitmapDo.h"
+#include "objects/quickshapes/QsGroup1Do.h"
+
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <QuarnGDI/BitmapResource.h>
+#include <QuarnGDI/FillNone.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/LtBitmap.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+LONG ClampImportCoordinate(long long v)
+{
+    return static_cast<LONG>(std::clamp(v, -ImportCoordinateLimit, ImportCoordinateLimit));
+}
+
+LONG ImportMulDiv(LONG a, LONG b, LONG c)
+{
+    if (c == 0)
+        c = 1;
+    return ClampImportCoordinate(static_cast<long long>(a) * b / c);
+}
+
+POINT* CImportGdi::Points(size_t count)
+{
+    if (m_points.size() < count)
+        m_points.resize(count);
+    return m_points.data();
+}
+
+void CImportGdi::Append(CBaseDo* pObject)
+{
+    m_objects.emplace_back(pObject);
+}
+
+void CImportGdi::ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const
+{
+    LOGBRUSH brush {};
+    brush.lbStyle = BS_NULL;
+    if (useBrush)
+        ::GetObjectW(::GetCurrentObject(hdc, OBJ_BRUSH), sizeof brush, &brush);
+    // Hatched and pattern brushes fill with their colour.
+    if (useBrush && brush.lbStyle != BS_NULL)
+        pObject->SetFill(QuarnGDI::CFillSolid(brush.lbColor & 0xFFFFFF), false, false);
+    else
+        pObject->SetFill(QuarnGDI::CFillNone(), false, false);
+
+    LOGPEN pen {};
+    pen.lopnStyle = PS_SOLID;
+    if (::GetObjectW(::GetCurrentObject(hdc, OBJ_PEN), sizeof pen, &pen) == 0)
+        pen.lopnStyle = PS_SOLID;
+    if ((pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) {
+        pObject->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+        return;
+    }
+    pObject->SetLineFill(QuarnGDI::CFillSolid(pen.lopnColor & 0xFFFFFF));
+    // A zero-width pen draws a hairline: half a point here.
+    double width = pen.lopnWidth.x != 0 ? ConvertLength(std::fabs(static_cast<double>(pen.lopnWidth.x))) : 500.0;
+    // Within the coordinates' own range, so that bounds with the line stay
+    // representable.
+    if (!std::isfinite(width))
+        width = 500.0;
+    width = std::min(width, static_cast<double>(ImportCoordinateLimit));
+    pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
+}
+
+void CImportGdi::AddPolyline(const POINT* pPoints, int count, HDC hdc, bool closed)
+{
+    if (pPoints == nullptr || count < 2)
+        return;
+    Q2DCurve curve;
+    curve.AddPolyline(pPoints, count);
+    curve.SetIsClosed(closed ? TRUE : FALSE);
+    auto* pObject = new CPolyCurveDo(curve);
+    ApplyGdiStyle(pObject, hdc, closed);
+    Append(pObject);
+}
+
+void CImportGdi::AddPolyPolygon(const POINT* pPoints, const int* pCounts, int polygons, HDC hdc)
+{
+    if (pPoints == nullptr || pCounts == nullptr || polygons <= 0)
+        return;
+    Q2DPolyCurve curves;
+    const POINT* p = pPoints;
+    for (int i = 0; i < polygons; ++i) {
+        if (pCounts[i] >= 2) {
+            auto* pCurve = new Q2DCurve;
+            pCurve->AddPolyline(p, pCounts[i]);
+            pCurve->SetIsClosed(TRUE);
+            curves.Add(pCurve);
+        }
+        p += std::max(pCounts[i], 0);
+    }
+    if (curves.IsEmpty())
+        return;
+    auto* pObject = new CPolyCurveDo(curves);
+    ApplyGdiStyle(pObject, hdc, true);
+    Append(pObject);
+}
+
+void CImportGdi::AddQuickShape(const CRect& rect, int shape, HDC hdc)
+{
+    CRect box(rect);
+    box.NormalizeRect();
+    auto* pObject = new CQsGroup1Do(shape == ShapeEllipse ? 1 : 0);
+    pObject->SetBounds(box);
+    ApplyGdiStyle(pObject, hdc, true);
+    Append(pObject);
+}
+
+void CImportGdi::AddBackground(const CRect& rect, HDC hdc)
+{
+    CRect box(rect);
+    box.NormalizeRect();
+    auto* pObject = new CQsGroup1Do(0);
+    pObject->SetBounds(box);
+    pObject->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    pObject->SetFill(QuarnGDI::CFillSolid(::GetBkColor(hdc) & 0xFFFFFF), false, false);
+    Append(pObject);
+}
+
+void CImportGdi::AddBitmap(const CRect& rect, QuarnGDI::CLtBitmap* pBitmap)
+{
+    if (pBitmap == nullptr || !pBitmap->IsValid())
+        return;
+    Kernel::CPtr<QuarnGDI::CLtBitmap> held(pBitmap);
+    auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap));
+    CRect box(rect);
+    box.NormalizeRect();
+    // Without a rectangle the picture takes its size on paper at the
+    // screen's resolution.
+    if (box.Width() <= 0 || box.Height() <= 0)
+        box = CRect(box.TopLeft(),
+                    CSize(ImportMulDiv(pBitmap->Width(), 72000, QuarnGDI::BitmapResource::DefaultResolution),
+                          ImportMulDiv(pBitmap->Height(), 72000, QuarnGDI::BitmapResource::DefaultResolution)));
+    pObject->SetBounds(box);
+    Append(pObject);
+}
+
+void CImportGdi::AddBitmapFromFile(const CRect& rect, const CResourceBitmap& picture)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = LoadPictureFile(picture.GetFileName());
+    if (!bitmap)
+        return;
+    const size_t before = m_objects.size();
+    AddBitmap(rect, bitmap.Get());
+    if (m_objects.size() > before)
+        if (auto* pObject = dynamic_cast<CNewBitmapDo*>(m_objects.back().Get()))
+            pObject->GetBitmapResource()->SetFileName(picture.GetFileName());
+}
+
+namespace {
+
+// The picture's packed DIB as the rendering library's bitmap; null when the
+// bitmap refuses it.
+Kernel::CPtr<QuarnGDI::CLtBitmap> BitmapOfDib(const CDIBitmap& picture)
+{
+    if (!picture.IsValid())
+        return nullptr;
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, picture.GetDibSize());
+    if (block == nullptr)
+        return nullptr;
+    if (void* p = ::GlobalLock(block)) {
+        std::memcpy(p, picture.GetDib(), picture.GetDibSize());
+        ::GlobalUnlock(block);
+    }
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = new QuarnGDI::CLtBitmap;
+    const bool made = bitmap->CreateFromHglobal(block);
+    ::GlobalFree(block);
+    return made && bitmap->IsValid() ? bitmap : nullptr;
+}
+
+}  // namespace
+
+void CImportGdi::AddDib(const CRect& rect, const CDIBitmap& picture)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = BitmapOfDib(picture);
+    if (bitmap)
+        AddBitmap(rect, bitmap.Get());
+}
+
+void CImportGdi::AddMaskedDib(const CRect& rect, const CTransparentBitmap& picture)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> colour = BitmapOfDib(picture.GetColour());
+    if (!colour)
+        return;
+    if (Kernel::CPtr<QuarnGDI::CLtBitmap> mask = BitmapOfDib(picture.GetMask())) {
+        // The mask is white where the picture is transparent: inverted, it
+        // is the picture's alpha.
+        mask->AdjustBitmapDepth(8);
+        for (LONG y = 0; y < mask->Height(); ++y) {
+            BYTE* p = mask->GetBits(CPoint(0, y));
+            for (LONG x = 0; x < mask->Width(); ++x)
+                p[x] = static_cast<BYTE>(~p[x]);
+        }
+        colour->SetBitmapAlpha(mask.Get());
+    }
+    AddBitmap(rect, colour.Get());
+}

@@ -1,0 +1,77 @@
+// CImportGdi: the base of the metafile readers. It owns the list the import
+// fills and builds every kind of object they make (lines and polygons as
+// curves, rectangles and ellipses as QuickShapes, bitmaps as pictures),
+// styled from the pen and brush selected in the playback device context.
+// Points reach the builders in document units (72000 to the inch).
+#pragma once
+
+#include "objects/ObjectsForward.h"
+
+#include <QuarnGDI/QuarnGDIForward.h>
+#include <afx.h>
+#include <atltypes.h>
+
+#include <vector>
+
+class CDIBitmap;
+class CResourceBitmap;
+class CTransparentBitmap;
+
+namespace Story {
+class CRoot;
+}
+
+class CImportGdi
+{
+public:
+    // Window origin and extent, viewport origin and extent.
+    struct MappingState {
+        LONG windowOrgX { 0 }, windowOrgY { 0 };
+        LONG windowExtX { 1 }, windowExtY { 1 };
+        LONG viewportOrgX { 0 }, viewportOrgY { 0 };
+        LONG viewportExtX { 1 }, viewportExtY { 1 };
+    };
+    enum { ShapeRectangle = 0, ShapeEllipse = 1 };
+
+    CImportGdi(CBaseDoVector& objects, Story::CRoot* pRoot) : m_objects(objects), m_pRoot(pRoot) {}
+    virtual ~CImportGdi() = default;
+    CImportGdi(const CImportGdi&) = delete;
+    CImportGdi& operator=(const CImportGdi&) = delete;
+
+    // A length in metafile units as document units.
+    virtual double ConvertLength(double length) const { return length; }
+
+    void AddPolyline(const POINT* pPoints, int count, HDC hdc, bool closed);
+    // counts[i] points each, taken in turn.
+    void AddPolyPolygon(const POINT* pPoints, const int* pCounts, int polygons, HDC hdc);
+    void AddQuickShape(const CRect& rect, int shape, HDC hdc);
+    // The rectangle in the device context's background colour, no line.
+    void AddBackground(const CRect& rect, HDC hdc);
+    // Nothing without a bitmap.
+    void AddBitmap(const CRect& rect, QuarnGDI::CLtBitmap* pBitmap);
+    void AddBitmapFromFile(const CRect& rect, const CResourceBitmap& picture);
+    void AddDib(const CRect& rect, const CDIBitmap& picture);
+    // The mask's white becomes transparent.
+    void AddMaskedDib(const CRect& rect, const CTransparentBitmap& picture);
+
+    void ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const;
+
+protected:
+    // The reusable point buffer, grown to hold count points.
+    POINT* Points(size_t count);
+
+private:
+    void Append(CBaseDo* pObject);
+
+    CBaseDoVector& m_objects;
+    Story::CRoot* m_pRoot;
+    std::vector<POINT> m_points;
+};
+
+// Imported coordinates stay within +-2^29 units (some 7000 inches), so that
+// widths and heights of anything built never overflow.
+constexpr long long ImportCoordinateLimit = 1LL << 29;
+LONG ClampImportCoordinate(long long v);
+// Mapping arithmetic shared by the readers: a x b / c in 64 bits, clamped as
+// coordinates are; a divisor of 0 counts as 1.
+LONG ImportMulDiv(LONG a, LONG b, LONG c);

@@ -1,0 +1,27 @@
+#include "importexport/ImportGdiFile.h"
+
+#include "core/pictures/DIBitmap.h"
+#include "core/pictures/EnhMetafile.h"
+#include "core/pictures/Metafile.h"
+#include "core/pictures/ResourceBitmap.h"
+#include "core/pictures/TransparentBitmap.h"
+#include "importexport/ImportEnhMetafile.h"
+#include "importexport/ImportMetafile.h"
+
+bool ImportGdiFile(CBaseDoVector& objects, const CRect& target, const CGdiFile* pPicture, Story::CRoot* pRoot)
+{
+    const size_t before = objects.size();
+    // A resource bitmap is a DIB picture too, so it is asked for first.
+    if (const auto* pMetafile = dynamic_cast<const CMetafile*>(pPicture)) {
+        CImportMetafile(objects, pRoot).Import(*pMetafile, target);
+    } else if (const auto* pEnhMetafile = dynamic_cast<const CEnhMetafile*>(pPicture)) {
+        CImportEnhMetafile(objects, pRoot).Import(*pEnhMetafile, target);
+    } else if (const auto* pResource = dynamic_cast<const CResourceBitmap*>(pPicture)) {
+        CImportGdi(objects, pRoot).AddBitmapFromFile(target, *pResource);
+    } else if (const auto* pDib = dynamic_cast<const CDIBitmap*>(pPicture)) {
+        CImportGdi(objects, pRoot).AddDib(target, *pDib);
+    } else if (const auto* pMasked = dynamic_cast<const CTransparentBitmap*>(pPicture)) {
+        CImportGdi(objects, pRoot).AddMaskedDib(target, *pMasked);
+    }
+    return objects.size() > before;
+}
