@@ -1,6 +1,8 @@
 #include "view/MainFrame.h"
 
 #include "core/VectrineApp.h"
+#include "objects/pictures/AdjustImageMessage.h"
+#include "objects/pictures/AdjustImageThreadManager.h"
 
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/QuickShapesRes.h>
@@ -39,6 +41,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_MESSAGE(WM_DISPLAYCHANGE, &CMainFrame::OnDisplayChange)
     ON_WM_SYSCOLORCHANGE()
     ON_MESSAGE(WM_FONTCHANGE, &CMainFrame::OnFontChange)
+    ON_MESSAGE(AdjustImageFinishedMessage, &CMainFrame::OnAdjustImageFinished)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
 END_MESSAGE_MAP()
@@ -523,10 +526,17 @@ void CMainFrame::SavePlacement()
     WritePlacement(placement);
 }
 
+LRESULT CMainFrame::OnAdjustImageFinished(WPARAM wParam, LPARAM lParam)
+{
+    return DeliverAdjustedImage(wParam, lParam);
+}
+
 void CMainFrame::OnClose()
 {
     SavePlacement();
     m_toolBarManager.SaveLayout(L"Vectrine", L"Toolbars");
+    // A picture adjustment still running would hand its result to a closing window.
+    AdjustImageThreadManager::Instance().StopFirst();
     QUIMDIFrameWnd::OnClose();
 }
 

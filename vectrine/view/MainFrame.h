@@ -104,6 +104,7 @@ protected:
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAdjustImageFinished(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
 
