@@ -16,4 +16,14 @@ public:
     static BOOL IsPointNearRegion(const POINT &pt, const Q2DPolyPolygon &polys, double distance, BOOL bClosed);
     // The distance from a point to the segment a-b.
     static double DistanceToSegment(const POINT &pt, const POINT &a, const POINT &b);
+    // The direction from 'from' to 'to' in radians, anticlockwise on the page
+    // (y grows downward): 0 to the right, pi/2 up; 0 for equal points.
+    static double CalcAngle(const POINT &to, const POINT &from);
+    // Replaces the curve with a smooth curve through count points of pts from
+    // first (count -1: to the end): a cubic between each pair of points whose
+    // tangents follow the neighbouring points, scaled by tension (per mille,
+    // 1000 the classic interpolating spline, 0 straight lines). Nodes get the
+    // smooth kind when smooth is set; closed joins the end to the start.
+    static void FitCurve(Q2DCurve &curve, const Q2DArrayPoint &pts, int first, int tension, BOOL smooth,
+                         BOOL closed, int count);
 };
