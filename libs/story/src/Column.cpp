@@ -11,7 +11,7 @@ namespace Story {
 
 namespace {
 
-long Round(double v)
+long RoundColumn(double v)
 {
     return static_cast<long>(std::floor(v + 0.5));
 }
@@ -63,8 +63,8 @@ CRect CColumn::GetBBox() const
     CRect box(0, 0, 0, 0);
     bool any = false;
     for (const CLine& line : m_lines) {
-        const CRect r(Round(line.startX), Round(line.top), Round(line.startX + std::max(line.width, 0.0)),
-                      Round(line.bottom));
+        const CRect r(RoundColumn(line.startX), RoundColumn(line.top), RoundColumn(line.startX + std::max(line.width, 0.0)),
+                      RoundColumn(line.bottom));
         if (!any)
             box = r;
         else
@@ -93,7 +93,7 @@ CPoint CColumn::GetArtisticOrigin() const
 {
     if (m_lines.empty())
         return CPoint(m_flowBox.left, m_flowBox.top);
-    return CPoint(m_flowBox.left, Round(m_lines.front().baseline));
+    return CPoint(m_flowBox.left, RoundColumn(m_lines.front().baseline));
 }
 
 void CColumn::Serialize(CArchive& ar)

@@ -80,8 +80,10 @@ std::vector<BYTE> CExportFormatNative::Write(const CStory& story, int first, int
     }
     const ULONGLONG length = file.GetLength();
     BYTE* data = file.Detach();
-    std::vector<BYTE> bytes(kNativeSignature, kNativeSignature + sizeof(kNativeSignature));
-    bytes.insert(bytes.end(), data, data + length);
+    std::vector<BYTE> bytes(sizeof(kNativeSignature) + static_cast<size_t>(length));
+    std::memcpy(bytes.data(), kNativeSignature, sizeof(kNativeSignature));
+    if (length > 0)
+        std::memcpy(bytes.data() + sizeof(kNativeSignature), data, static_cast<size_t>(length));
     free(data);
     return bytes;
 }

@@ -14,7 +14,7 @@ namespace {
 // Sizes and offsets beyond this are damage, not text.
 constexpr int kMaxSize = 72000 * 200;
 
-long Round(double v)
+long RoundGlyph(double v)
 {
     return static_cast<long>(std::floor(v + 0.5));
 }
@@ -51,18 +51,17 @@ bool CGlyphAtts::operator==(const CGlyphAtts& other) const
     return m_colour && other.m_colour && m_colour->IsEqual(*other.m_colour);
 }
 
-CPoint CGlyphAtts::GetAbsOffset(double width) const
+CPoint CGlyphAtts::GetAbsOffset() const
 {
-    return CPoint(Round(m_floats[GlyphFloatOffsetX] * width), Round(m_floats[GlyphFloatOffsetY] * m_ints[GlyphIntSize]));
+    const double size = m_ints[GlyphIntSize];
+    return CPoint(RoundGlyph(m_floats[GlyphFloatOffsetX] * size), RoundGlyph(m_floats[GlyphFloatOffsetY] * size));
 }
 
 void CGlyphAtts::GetLogFont(LOGFONTW& font) const
 {
     std::memset(&font, 0, sizeof(font));
     font.lfHeight = -m_ints[GlyphIntSize];
-    const double width = m_floats[GlyphFloatWidth];
     font.lfWidth = 0;
-    (void)width;
     font.lfWeight = m_ints[GlyphIntWeight];
     font.lfItalic = m_ints[GlyphIntItalic] ? 1 : 0;
     font.lfCharSet = DEFAULT_CHARSET;

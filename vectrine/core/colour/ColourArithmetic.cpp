@@ -9,10 +9,10 @@
 
 namespace {
 
-int Red(COLORREF c) { return int(c & 0xFF); }
-int Green(COLORREF c) { return int((c >> 8) & 0xFF); }
-int Blue(COLORREF c) { return int((c >> 16) & 0xFF); }
-COLORREF Pack(int r, int g, int b, COLORREF top)
+int ColourRed(COLORREF c) { return int(c & 0xFF); }
+int ColourGreen(COLORREF c) { return int((c >> 8) & 0xFF); }
+int ColourBlue(COLORREF c) { return int((c >> 16) & 0xFF); }
+COLORREF PackColour(int r, int g, int b, COLORREF top)
 {
     return (COLORREF(r) & 0xFF) | ((COLORREF(g) & 0xFF) << 8) | ((COLORREF(b) & 0xFF) << 16) | (top & 0xFF000000u);
 }
@@ -32,7 +32,7 @@ COLORREF AdjustBrightness(COLORREF colour, int amount, int range)
     const int delta = int((long long)std::abs(amount) * 255 / range);
     const int signedDelta = amount > 0 ? delta : -delta;
     auto channel = [&](int c) { return std::clamp(c + signedDelta, 0, 255); };
-    return Pack(channel(Red(colour)), channel(Green(colour)), channel(Blue(colour)), 0);
+    return PackColour(channel(ColourRed(colour)), channel(ColourGreen(colour)), channel(ColourBlue(colour)), 0);
 }
 
 COLORREF TintColour(COLORREF colour, int numerator, int denominator)
@@ -40,7 +40,7 @@ COLORREF TintColour(COLORREF colour, int numerator, int denominator)
     if (numerator == denominator)
         return colour;
     auto channel = [&](int c) { return 255 + MulDiv(c - 255, numerator, denominator); };
-    return Pack(channel(Red(colour)), channel(Green(colour)), channel(Blue(colour)), colour);
+    return PackColour(channel(ColourRed(colour)), channel(ColourGreen(colour)), channel(ColourBlue(colour)), colour);
 }
 
 COLORREF ShadeColour(COLORREF colour, int numerator, int denominator)
@@ -48,13 +48,13 @@ COLORREF ShadeColour(COLORREF colour, int numerator, int denominator)
     if (numerator == 100)
         return colour;
     auto channel = [&](int c) { return MulDiv(c, numerator, denominator); };
-    return Pack(channel(Red(colour)), channel(Green(colour)), channel(Blue(colour)), colour);
+    return PackColour(channel(ColourRed(colour)), channel(ColourGreen(colour)), channel(ColourBlue(colour)), colour);
 }
 
 COLORREF MixColours(COLORREF from, COLORREF to, int numerator, int denominator)
 {
     auto channel = [&](int a, int b) { return a + MulDiv(b - a, numerator, denominator); };
-    return Pack(channel(Red(from), Red(to)), channel(Green(from), Green(to)), channel(Blue(from), Blue(to)), from);
+    return PackColour(channel(ColourRed(from), ColourRed(to)), channel(ColourGreen(from), ColourGreen(to)), channel(ColourBlue(from), ColourBlue(to)), from);
 }
 
 void RgbToHls(int& hue, int& saturation, int& luminance, int red, int green, int blue)

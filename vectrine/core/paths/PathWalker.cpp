@@ -10,7 +10,7 @@
 namespace {
 
 // Nearest integer, halves going upward.
-long RoundUp(double v)
+long RoundWalk(double v)
 {
     return static_cast<long>(std::floor(v + 0.5));
 }
@@ -111,8 +111,8 @@ void CPathWalker::PointAt(double d, CPoint& point, double& angle) const
     const CPathSegment& seg = m_segments[k];
     // A segment of no length has no direction to extend along: its start stands.
     const double t = seg.length > 0 ? (d - seg.startDistance) / seg.length : 0;
-    point.x = seg.start.x + RoundUp((double(next.x) - seg.start.x) * t);
-    point.y = seg.start.y + RoundUp((double(next.y) - seg.start.y) * t);
+    point.x = seg.start.x + RoundWalk((double(next.x) - seg.start.x) * t);
+    point.y = seg.start.y + RoundWalk((double(next.y) - seg.start.y) * t);
     angle = seg.angle;
 }
 

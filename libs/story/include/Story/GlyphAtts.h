@@ -29,7 +29,7 @@ enum GlyphInt {
 enum GlyphFloat {
     GlyphFloatWidth = 0,        // horizontal scale of the glyphs
     GlyphFloatLetterSpace = 1,  // extra advance, a fraction of the font height
-    GlyphFloatOffsetX = 2,      // offset, a fraction of the glyph's width
+    GlyphFloatOffsetX = 2,      // offset, a fraction of the font height (right)
     GlyphFloatOffsetY = 3,      // offset, a fraction of the font height (up)
     GlyphFloatCount = 8
 };
@@ -53,9 +53,9 @@ public:
 
     bool IsSameFont(const CGlyphAtts& other) const;
     bool operator==(const CGlyphAtts& other) const;
-    // The glyph's offset from its pen position, in the root's units (y up),
-    // for a glyph of the given width.
-    CPoint GetAbsOffset(double width) const;
+    // The glyph's offset from its pen position, in the root's units (y up):
+    // the offset attributes are fractions of the font height.
+    CPoint GetAbsOffset() const;
     // The face as a LOGFONTW at scale 1 (height in the root's units).
     void GetLogFont(LOGFONTW& font) const;
 
