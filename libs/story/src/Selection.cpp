@@ -8,6 +8,12 @@ namespace Story {
 
 IMPLEMENT_DYNAMIC(CSelection, CObject)
 
+CSelection::CSelection() = default;
+
+CSelection::CSelection(CStory* pStory) : m_story(pStory) {}
+
+CSelection::~CSelection() = default;
+
 CSelection::CSelection(const CSelection& other)
     : CObject(), m_story(other.m_story), m_typing(other.m_typing), m_first(other.m_first), m_last(other.m_last)
 {

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-IMPLEMENT_DYNAMIC(CCmdOffsetAndAngle, Story::CCmdWithSelection)
+using Story::CCmdWithSelection;
+IMPLEMENT_DYNAMIC(CCmdOffsetAndAngle, CCmdWithSelection)
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-IMPLEMENT_DYNAMIC(CCmdScaleLeading, Story::CCmdFormatAll)
+using Story::CCmdFormatAll;
+IMPLEMENT_DYNAMIC(CCmdScaleLeading, CCmdFormatAll)
 
 CString CCmdScaleLeading::GetDescription(int maxLength) const
 {

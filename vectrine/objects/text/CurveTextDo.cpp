@@ -20,6 +20,7 @@
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/BrushSession.h>
 #include <QuarnGDI/FillNone.h>
+#include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyleNone.h>
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/PenSession.h>
@@ -553,17 +554,23 @@ void CCurveTextDo::Serialize(CArchive& ar)
     } else if (schema >= 16) {
         CFilledDo::Serialize(ar);
         m_path.Serialize(ar);
-        auto readOne = [&](CRuntimeClass* pClass) {
-            CObject* p = ar.ReadObject(pClass);
+        // Each read object is this object's own the first time; a damaged
+        // archive handing one out again gets a copy.
+        auto readStyle = [&]() {
+            auto* p = static_cast<QuarnGDI::CLineStyle*>(ar.ReadObject(QuarnGDI::CLineStyle::GetThisClass()));
             if (!p)
                 AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-            return p;
+            return std::unique_ptr<QuarnGDI::CLineStyle>(p->AdoptFromArchive() ? p : p->Clone());
         };
-        std::unique_ptr<QuarnGDI::CLineStyle> style(
-            static_cast<QuarnGDI::CLineStyle*>(readOne(RUNTIME_CLASS(QuarnGDI::CLineStyle)))->Clone());
-        std::unique_ptr<QuarnGDI::CFill> fill(static_cast<QuarnGDI::CFill*>(readOne(RUNTIME_CLASS(QuarnGDI::CFill)))->Clone());
-        std::unique_ptr<QuarnGDI::CFill> transparency(
-            static_cast<QuarnGDI::CFill*>(readOne(RUNTIME_CLASS(QuarnGDI::CFill)))->Clone());
+        auto readFill = [&]() {
+            auto* p = static_cast<QuarnGDI::CFill*>(ar.ReadObject(QuarnGDI::CFill::GetThisClass()));
+            if (!p)
+                AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+            return std::unique_ptr<QuarnGDI::CFill>(p->AdoptFromArchive() ? p : p->Clone());
+        };
+        std::unique_ptr<QuarnGDI::CLineStyle> style = readStyle();
+        std::unique_ptr<QuarnGDI::CFill> fill = readFill();
+        std::unique_ptr<QuarnGDI::CFill> transparency = readFill();
         if (schema == 16) {
             // Schema 16 kept the path's attributes as the object's own.
             m_pPathLineStyle.reset(GetLineStyle()->Clone());

@@ -5,6 +5,7 @@
 #include "objects/text/TextRuns.h"
 
 #include <Common/FF.h>
+#include <Q2DDblSize.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
@@ -99,7 +100,7 @@ void CTextAtt::Serialize(CArchive& ar)
         ar.WriteObject(m_pOwner);
         return;
     }
-    auto* pStory = static_cast<Story::CStory*>(ar.ReadObject(RUNTIME_CLASS(Story::CStory)));
+    auto* pStory = static_cast<Story::CStory*>(ar.ReadObject(Story::CStory::GetThisClass()));
     DWORD layoutIndex = 0, columnIndex = 0;
     ar >> layoutIndex >> columnIndex;
     if (!pStory || layoutIndex >= static_cast<DWORD>(pStory->GetLayoutCount()) ||

@@ -4,7 +4,8 @@
 #include <QuarnGDI/FillSolid.h>
 #include <Story/GlyphAtts.h>
 
-IMPLEMENT_SERIAL(CTextFillAtt, Story::CColorAtt, 10)
+using Story::CColorAtt;
+IMPLEMENT_SERIAL(CTextFillAtt, CColorAtt, 10)
 
 CTextFillAtt::CTextFillAtt() : m_pFill(std::make_unique<QuarnGDI::CFillSolid>(RGB(0, 0, 0))) {}
 
@@ -48,7 +49,7 @@ void CTextFillAtt::Serialize(CArchive& ar)
         ar.WriteObject(m_pFill.get());
         return;
     }
-    CObject* pObject = ar.ReadObject(RUNTIME_CLASS(QuarnGDI::CFill));
+    CObject* pObject = ar.ReadObject(QuarnGDI::CFill::GetThisClass());
     auto* pFill = static_cast<QuarnGDI::CFill*>(pObject);
     if (!pFill)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);

@@ -1,6 +1,7 @@
 #include "objects/text/TextOutline.h"
 
 #include <Q2DCurve.h>
+#include <Q2DDblPoint.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DPolyPolyCurve.h>
 #include <vngdi.h>

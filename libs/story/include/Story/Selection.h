@@ -14,8 +14,9 @@ class CSelection : public CObject
 {
     DECLARE_DYNAMIC(CSelection)
 public:
-    CSelection() = default;
-    explicit CSelection(CStory* pStory) : m_story(pStory) {}
+    CSelection();
+    explicit CSelection(CStory* pStory);
+    ~CSelection() override;
     CSelection(const CSelection& other);
     CSelection& operator=(const CSelection& other);
 
