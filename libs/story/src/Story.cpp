@@ -96,6 +96,7 @@ void CStory::SetText(const CString& text)
     m_paras.clear();
     CParagraph p;
     p.para = para;
+    p.atts.push_back(atts);  // the end mark
     m_paras.push_back(p);
     Insert(0, text, *atts);
 }
