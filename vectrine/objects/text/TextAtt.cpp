@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 IMPLEMENT_SERIAL(CTextAtt, CObject, 10)
 
@@ -93,6 +94,8 @@ void CTextAtt::Serialize(CArchive& ar)
     QCFF::SerializeSchema(ar, 10, 10);
     Kernel::CRefCount::Serialize(ar);
     if (ar.IsStoring()) {
+        // The record carries the composed flow box, so a reopened frame is the same.
+        Compose();
         ar.WriteObject(m_story.Get());
         ar << static_cast<DWORD>(0) << static_cast<DWORD>(0);  // the layout and column within the story
         m_transform.Serialize(ar);
@@ -557,8 +560,11 @@ template <class Change> void CTextAtt::ChangeFills(Change change, bool selection
     m_selection.UpdateAtts();
 }
 
-void CTextAtt::SetFill(const QuarnGDI::CFill& fill, bool selectionOnly)
+void CTextAtt::SetFill(const QuarnGDI::CFill& given, bool selectionOnly)
 {
+    // The fill may be one of this story's own, which replacing releases.
+    const std::unique_ptr<QuarnGDI::CFill> copy(given.Clone());
+    const QuarnGDI::CFill& fill = *copy;
     // Replacing is not a change of the fill in place: every run takes a copy.
     auto replace = [&](const Story::CGlyphAtts& atts) {
         Story::CGlyphAttsDelta delta;
