@@ -68,8 +68,13 @@ public:
             ar << static_cast<DWORD>(1) << static_cast<DWORD>(1);  // reversed, upright
         if (m_schema == 13)
             ar << static_cast<DWORD>(0);  // path shown
-        CLtGeneral transform;
-        transform.Serialize(ar);
+        if (m_schema >= 15) {
+            Q2DLtGeneral transform(50, 0, 0, 0, 50, 0);
+            transform.Serialize(ar);
+        } else {
+            CLtGeneral transform;
+            transform.Serialize(ar);
+        }
     }
 
 private:
@@ -143,7 +148,7 @@ TEST(CurveTextRecord, OlderSchemasFromArtisticTextAndCurve)
         EXPECT_EQ(object->IsUpright(), schema >= 12) << schema;
         // Schema 13 stores the flag; the others follow the path's line: none, on an open path.
         EXPECT_EQ(object->IsPathHidden(), schema != 13) << schema;
-        // The older transform is scaled by 50.
+        // The older transform is scaled by 50 (schema 15 stores that scale).
         EXPECT_DOUBLE_EQ(object->GetTransform().GetM11(), 50) << schema;
         EXPECT_EQ(object->GetTextAtt()->GetStory()->GetText(), CString(L"curved"));
         ASSERT_EQ(object->GetPath().GetSize(), 1);
