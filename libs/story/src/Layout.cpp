@@ -253,6 +253,7 @@ void CLayout::ComposeClient(bool)
         double width = 0;
         size_t lastBlank = SIZE_MAX;
         bool hard = false;
+        bool splitWord = false;
         while (j < items.size()) {
             const CItem& item = items[j];
             if (item.eop) {
@@ -263,12 +264,23 @@ void CLayout::ComposeClient(bool)
             if (j > i && width + item.advance > right - left + 1e-6 && item.ch != L' ') {
                 if (lastBlank != SIZE_MAX)
                     j = lastBlank + 1;
+                else
+                    splitWord = true;
                 break;
             }
             width += item.advance;
             if (item.ch == L' ')
                 lastBlank = j;
             ++j;
+        }
+        // Inside a shape a word that does not fit here may fit lower down.
+        if (splitWord && m_wrapping == 0 && !col->m_wrapShapes.empty()) {
+            y += guessHeight / 2;
+            if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 100000) {
+                m_overflowed = true;
+                break;
+            }
+            continue;
         }
 
         CLine line;
