@@ -248,3 +248,40 @@ TEST(TextFitting, LetterSpaceOfAColumnWithoutGlyphsIsZero)
 }
 
 } // namespace
+
+#include "objects/text/TextLineStyleAtt.h"
+#include "objects/text/VisitorBuildString.h"
+
+#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/LineStyleSolid.h>
+
+namespace {
+
+TEST(TextAttributes, FillAndLineStyleAttributesKeepTheirValues)
+{
+    const CTextFillAtt red(RGB(255, 0, 0)), alsoRed(QuarnGDI::CFillSolid(RGB(255, 0, 0))), blue(RGB(0, 0, 255));
+    EXPECT_TRUE(red.IsEqual(alsoRed));
+    EXPECT_FALSE(red.IsEqual(blue));
+    EXPECT_EQ(red.GetColour(), RGB(255, 0, 0));
+    Kernel::CPtr<CTextFillAtt> back(new CTextFillAtt);
+    LoadArchive(TestSupport::StoreArchive([&](CArchive& ar) { const_cast<CTextFillAtt&>(blue).Serialize(ar); }),
+                [&](CArchive& ar) { back->Serialize(ar); });
+    EXPECT_TRUE(back->IsEqual(blue));
+
+    const CTextLineStyleAtt none, wide(QuarnGDI::CLineStyleSolid(2000));
+    EXPECT_FALSE(none.IsScalable(2, 2));
+    ASSERT_TRUE(wide.IsScalable(2, 2));
+    Kernel::CPtr<Story::CAtt> scaled(wide.MakeScaled(2, 2));
+    EXPECT_DOUBLE_EQ(static_cast<CTextLineStyleAtt*>(scaled.Get())->GetLineStyle().GetWidth(), 4000);
+}
+
+TEST(TextAttributes, BuildStringStopsAtTheEndOrTheLength)
+{
+    Kernel::CPtr<Story::CStory> story(new Story::CStory);
+    story->SetText(L"ab\ncd");
+    EXPECT_EQ(VisitorBuildString(*story, 0, 100), CString(L"ab\r\ncd"));
+    EXPECT_EQ(VisitorBuildString(*story, 1, 4, 2), CString(L"b\r"));
+    EXPECT_EQ(VisitorBuildString(*story, 3, 5, -1), CString(L"cd"));
+}
+
+} // namespace
