@@ -534,17 +534,10 @@ void CTextAtt::ScaleToRect(const CRect& newRect, const CRect& oldRect)
     --m_suspend;
 }
 
-template <class Change> void CTextAtt::ChangeFills(Change change, bool selectionOnly)
+template <class Make> void CTextAtt::ReplaceGlyphAtts(Make make, bool selectionOnly)
 {
     m_story->Uncompose(true);
-    auto changed = [&](const Story::CGlyphAtts& atts) {
-        auto* pFill = dynamic_cast<CTextFillAtt*>(atts.GetColorAtt());
-        Kernel::CPtr<CTextFillAtt> copy(pFill ? static_cast<CTextFillAtt*>(pFill->MakeMutableCopy()) : new CTextFillAtt);
-        change(copy->GetMutableFill());
-        Story::CGlyphAttsDelta delta;
-        delta.SetColorAtt(copy);
-        return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
-    };
+    // Runs that share a set keep sharing the new one.
     const int first = selectionOnly ? m_selection.GetFirst() : 0;
     const int last = selectionOnly ? m_selection.GetLast() : m_story->GetClientGlyphCount() + 1;
     std::map<const Story::CGlyphAtts*, Kernel::CPtr<Story::CGlyphAtts>> made;
@@ -552,38 +545,39 @@ template <class Change> void CTextAtt::ChangeFills(Change change, bool selection
         const Story::CGlyphAtts* old = &m_story->GetGlyphAtts(g);
         auto it = made.find(old);
         if (it == made.end())
-            it = made.emplace(old, changed(*old)).first;
+            it = made.emplace(old, make(*old)).first;
         m_story->SetGlyphAtts(g, it->second);
     }
     if (!selectionOnly || m_story->IsClientEmpty())
-        m_story->SetDefaultGlyphAtts(changed(m_story->GetDefaultGlyphAtts()));
+        m_story->SetDefaultGlyphAtts(make(m_story->GetDefaultGlyphAtts()));
     m_selection.UpdateAtts();
+}
+
+template <class Change> void CTextAtt::ChangeFills(Change change, bool selectionOnly)
+{
+    ReplaceGlyphAtts(
+        [&](const Story::CGlyphAtts& atts) {
+            auto* pFill = dynamic_cast<CTextFillAtt*>(atts.GetColorAtt());
+            Kernel::CPtr<CTextFillAtt> copy(pFill ? static_cast<CTextFillAtt*>(pFill->MakeMutableCopy()) : new CTextFillAtt);
+            change(copy->GetMutableFill());
+            Story::CGlyphAttsDelta delta;
+            delta.SetColorAtt(copy);
+            return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
+        },
+        selectionOnly);
 }
 
 void CTextAtt::SetFill(const QuarnGDI::CFill& given, bool selectionOnly)
 {
     // The fill may be one of this story's own, which replacing releases.
     const std::unique_ptr<QuarnGDI::CFill> copy(given.Clone());
-    const QuarnGDI::CFill& fill = *copy;
-    // Replacing is not a change of the fill in place: every run takes a copy.
-    auto replace = [&](const Story::CGlyphAtts& atts) {
-        Story::CGlyphAttsDelta delta;
-        delta.SetColorAtt(new CTextFillAtt(fill));
-        return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
-    };
-    const int first = selectionOnly ? m_selection.GetFirst() : 0;
-    const int last = selectionOnly ? m_selection.GetLast() : m_story->GetClientGlyphCount() + 1;
-    std::map<const Story::CGlyphAtts*, Kernel::CPtr<Story::CGlyphAtts>> made;
-    for (int g = first; g < last; ++g) {
-        const Story::CGlyphAtts* old = &m_story->GetGlyphAtts(g);
-        auto it = made.find(old);
-        if (it == made.end())
-            it = made.emplace(old, replace(*old)).first;
-        m_story->SetGlyphAtts(g, it->second);
-    }
-    if (!selectionOnly || m_story->IsClientEmpty())
-        m_story->SetDefaultGlyphAtts(replace(m_story->GetDefaultGlyphAtts()));
-    m_selection.UpdateAtts();
+    ReplaceGlyphAtts(
+        [&](const Story::CGlyphAtts& atts) {
+            Story::CGlyphAttsDelta delta;
+            delta.SetColorAtt(new CTextFillAtt(*copy));
+            return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
+        },
+        selectionOnly);
 }
 
 void CTextAtt::SetShade(int shade, bool selectionOnly)

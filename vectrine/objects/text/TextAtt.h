@@ -112,6 +112,7 @@ public:
 
 private:
     void Bind();
+    template <class Make> void ReplaceGlyphAtts(Make make, bool selectionOnly);
     template <class Change> void ChangeFills(Change change, bool selectionOnly);
 
     CFilledDo* m_pOwner { nullptr };
