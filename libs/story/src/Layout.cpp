@@ -99,6 +99,19 @@ double ShapesBottom(const std::vector<CWrapShape>& shapes)
     return b;
 }
 
+// How far a line steps down to look for room in the shapes: half a line, but
+// never so little that crossing the shapes' whole height takes more than a
+// few thousand tries.
+double ShapesStep(const std::vector<CWrapShape>& shapes, double lineHeight)
+{
+    double top = std::numeric_limits<double>::infinity();
+    for (const CWrapShape& s : shapes)
+        for (const POINT& p : s.points)
+            top = std::min(top, double(p.y));
+    const double extent = ShapesBottom(shapes) - top;
+    return std::max(lineHeight / 2, std::isfinite(extent) ? extent / 4000 : 0.0);
+}
+
 } // namespace
 
 CLayout::CLayout() = default;
@@ -237,8 +250,8 @@ void CLayout::ComposeClient(bool)
             double l = 0, r = 0;
             if (!WrapInterval(col->m_wrapShapes, y, y + guessHeight, l, r) || r - l < items[i].advance) {
                 // No room at this height: step down, and give up below the shapes.
-                y += guessHeight;
-                if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 100000) {
+                y += ShapesStep(col->m_wrapShapes, guessHeight);
+                if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
                     m_overflowed = true;
                     break;
                 }
@@ -275,8 +288,8 @@ void CLayout::ComposeClient(bool)
         }
         // Inside a shape a word that does not fit here may fit lower down.
         if (splitWord && m_wrapping == 0 && !col->m_wrapShapes.empty()) {
-            y += guessHeight / 2;
-            if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 100000) {
+            y += ShapesStep(col->m_wrapShapes, guessHeight);
+            if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
                 m_overflowed = true;
                 break;
             }

@@ -99,4 +99,21 @@ TEST_F(TextDocumentTest, ADocumentWithTextReopensEqual)
     EXPECT_EQ(static_cast<CFilledDo*>(layer->GetAt(0))->GetFill(true, false).GetHash(), art->GetFill(true, false).GetHash());
 }
 
+TEST_F(TextDocumentTest, NewerTextIsRefusedWithTheNewerFileMessage)
+{
+    CVectrineDoc saved;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(4 * 72000, 4 * 72000));
+    saved.SetDocModel(model);
+    Kernel::CPtr<COldArtTextWriter> newer(new COldArtTextWriter(16));
+    newer->SetText(L"from a newer program");
+    saved.GetSpread(0)->AddObject(newer.Get());
+    const CString file = Win(m_folder.Native("newer.vnd"));
+    ASSERT_TRUE(saved.OnSaveDocument(file));
+    CVectrineDoc opened;
+    EXPECT_FALSE(opened.OnOpenDocument(file));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind(L"This document:", 0), 0u) << std::string(Shown()[0].begin(), Shown()[0].end());
+}
+
 } // namespace
