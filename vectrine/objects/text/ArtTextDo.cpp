@@ -69,35 +69,10 @@ void CArtTextDo::ConvertToCurves(CBaseDoVector& curves) const
     if (!pFrame)
         return;
     pFrame->Compose();
-    // One curve object per glyph of each run, in the run's colour.
-    Q2DPolyPolyCurve outlines;
-    CTextRunOutliner outliner(outlines, pFrame->GetTransform());
-    struct CSink : CTextRunSink {
-        CTextRunOutliner& outliner;
-        Q2DPolyPolyCurve& outlines;
-        std::vector<std::pair<INT_PTR, const Story::CGlyphAtts*>> ends;
-        CSink(CTextRunOutliner& o, Q2DPolyPolyCurve& c) : outliner(o), outlines(c) {}
-        void OnRun(const CTextRunData& run) override
-        {
-            outliner.OnRun(run);
-            ends.emplace_back(outlines.GetSize(), run.atts);
-        }
-    } sink(outliner, outlines);
-    CPlainTextRunEnumerator enumerator(sink);
+    CTextRunCurvesGetter getter(curves, pFrame->GetTransform(), *this, false);
+    CPlainTextRunEnumerator enumerator(getter);
     for (int c = 0; c < pFrame->GetLayout()->GetColumnCount(); ++c)
         enumerator.VisitColumn(*pFrame->GetColumn(c));
-    INT_PTR from = 0;
-    for (const auto& [end, atts] : sink.ends) {
-        for (INT_PTR i = from; i < end; ++i) {
-            CBaseDoPtr curve = new CPolyCurveDo(*outlines.GetAt(i));
-            auto* pCurve = static_cast<CPolyCurveDo*>(curve.Get());
-            pCurve->CopyAttributes(this);
-            if (const auto* pFill = dynamic_cast<const CTextFillAtt*>(atts->GetColorAtt()))
-                pCurve->SetFill(pFill->GetFill(), false, false);
-            curves.push_back(curve);
-        }
-        from = end;
-    }
 }
 
 bool CArtTextDo::IsDegenerate() const

@@ -88,6 +88,14 @@ int CCurveTextDo::GetContextId() const
     return IDS_TEXT_CURVETEXT_CONTEXT;
 }
 
+void CCurveTextDo::ConvertToCurves(CBaseDoVector& curves) const
+{
+    if (!m_pathHidden)
+        curves.push_back(CBaseDoPtr(PathToCurveObject().Get()));
+    CTextRunCurvesGetter getter(curves, m_transform, *this, false);
+    VisitRuns(getter);
+}
+
 void CCurveTextDo::AddOutline(Q2DPolyPolyCurve& curves) const
 {
     curves.AddCurves(m_drawnPath);
@@ -308,6 +316,30 @@ void CCurveTextDo::BuildFrom(CArtTextDo* pArtText, CFilledDo* pCurve)
     Relayout();
     if (CTextAtt* pFrame = GetTextAtt())
         pFrame->Compose();
+}
+
+Kernel::CPtr<CArtTextDo> CCurveTextDo::ToArtText() const
+{
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    if (CTextAtt* pFrame = GetTextAtt())
+        text->SetTextAtt(new CTextAtt(*pFrame));
+    text->CopyAttributes(this);
+    text->Transform(m_transform);
+    if (m_transform.HasInverse())
+        text->TransformEffects(m_transform.GetInverse());
+    const CRect mine = GetBoundsRect(0), theirs = text->GetBoundsRect(0);
+    text->Transform(Q2DLtGeneral(1, 0, mine.left - theirs.left, 0, 1, mine.top - theirs.top));
+    return text;
+}
+
+Kernel::CPtr<CPolyCurveDo> CCurveTextDo::PathToCurveObject() const
+{
+    Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(m_path));
+    curve->Transform(m_transform);
+    curve->SetLineStyle(*m_pPathLineStyle, static_cast<unsigned long>(-1));
+    curve->SetLineFill(*m_pPathLineFill);
+    curve->SetTransparency(*m_pPathTransparency);
+    return curve;
 }
 
 void CCurveTextDo::AlignTo(const CBaseDo& other)

@@ -12,6 +12,7 @@
 #include <Q2DPolyCurve.h>
 
 class CArtTextDo;
+class CPolyCurveDo;
 class Q2DArrayPoint;
 
 class CCurveTextDo : public CFilledDo, public CCurveEditInterface
@@ -28,6 +29,7 @@ public:
     CString GetTypeName() const override;
     int GetContextId() const override;
     void AddOutline(Q2DPolyPolyCurve& curves) const override;
+    void ConvertToCurves(CBaseDoVector& curves) const override;
     bool IsDegenerate() const override;
     bool IsText() const override { return true; }
     const Q2DLtGeneral& GetTransform() const override { return m_transform; }
@@ -55,6 +57,10 @@ public:
     void ApplyEditedPath();
 
     void BuildFrom(CArtTextDo* pArtText, CFilledDo* pCurve);
+    // New artistic text with a copy of this text, placed where this object is.
+    Kernel::CPtr<CArtTextDo> ToArtText() const;
+    // A new curve object of the path with the path's line attributes.
+    Kernel::CPtr<CPolyCurveDo> PathToCurveObject() const;
     // Moves this object so that its bounds kind 0 start where the other's do.
     void AlignTo(const CBaseDo& other);
     void SetPresetPath(int preset);

@@ -1,9 +1,11 @@
 #include "objects/text/TextRuns.h"
 
 #include "core/paths/PolyPathWalker.h"
+#include "objects/PolyCurveDo.h"
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextOutline.h"
 
+#include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/BrushSession.h>
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/FontSession.h>
@@ -246,4 +248,23 @@ void CTextRunBoxer::OnRun(const CTextRunData& run)
     else
         m_box = box;
     m_any = true;
+}
+
+void CTextRunCurvesGetter::OnRun(const CTextRunData& run)
+{
+    if (!run.atts)
+        return;
+    Q2DPolyPolyCurve outlines;
+    CTextRunOutliner(outlines, m_toDoc).OnRun(run);
+    const auto* pFill = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt());
+    for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
+        Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(*outlines.GetAt(i)));
+        if (m_transparencyOnly)
+            curve->SetTransparency(m_source.GetTransparency());
+        else
+            curve->CopyAttributes(&m_source);
+        if (pFill)
+            curve->SetFill(pFill->GetFill(), false, false);
+        m_objects.emplace_back(curve.Get());
+    }
 }

@@ -5,12 +5,15 @@
 // tangent. Consumers draw, outline, measure or make curve objects.
 #pragma once
 
+#include <Kernel/Ptr.h>
 #include <Q2DLtGeneral.h>
 #include <afxstr.h>
 #include <wingdi.h>
 
 #include <vector>
 
+class CBaseDo;
+class CFilledDo;
 class CPolyPathWalker;
 class Q2DPolyPolyCurve;
 namespace QuarnGDI {
@@ -150,6 +153,23 @@ private:
     Q2DLtGeneral m_toDoc;
     CRect m_box { 0, 0, 0, 0 };
     bool m_any { false };
+};
+
+// Curve objects of the runs' glyphs: one per glyph, with the attributes of
+// the source object (or only its transparency) and the run's own text fill.
+class CTextRunCurvesGetter : public CTextRunSink
+{
+public:
+    CTextRunCurvesGetter(std::vector<Kernel::CPtr<CBaseDo>>& objects, const Q2DLtGeneral& toDoc, const CFilledDo& source,
+                         bool transparencyOnly)
+        : m_objects(objects), m_toDoc(toDoc), m_source(source), m_transparencyOnly(transparencyOnly) {}
+    void OnRun(const CTextRunData& run) override;
+
+private:
+    std::vector<Kernel::CPtr<CBaseDo>>& m_objects;
+    Q2DLtGeneral m_toDoc;
+    const CFilledDo& m_source;
+    bool m_transparencyOnly;
 };
 
 // The consumers as the objects use them.

@@ -265,3 +265,41 @@ TEST(CurveText, ReverseTwiceAndShowingAPath)
 }
 
 } // namespace
+
+#include "objects/text/TextFillAtt.h"
+
+#include <QuarnGDI/FillSolid.h>
+
+namespace {
+
+TEST(TextConversions, CurvesPerGlyphInTheirOwnColour)
+{
+    CTextRoot root;
+    auto text = MakeArtText(root.root, L"ab c");
+    Story::CGlyphAttsDelta* red = MakeTextFillDelta(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+    text->GetTextAtt()->GetStory()->ApplyGlyphDelta(1, 2, *red);
+    delete red;
+    CBaseDoVector curves;
+    text->ConvertToCurves(curves);
+    ASSERT_EQ(curves.size(), 3u);  // the blank has no outline
+    auto colourOf = [](const CBaseDoPtr& object) {
+        const auto& fill = static_cast<const CFilledDo&>(*object).GetFill(false, false);
+        return static_cast<const QuarnGDI::CFillSolid&>(fill).GetRGB() & 0xFFFFFF;
+    };
+    EXPECT_EQ(colourOf(curves[1]), RGB(255, 0, 0));
+    EXPECT_NE(colourOf(curves[0]), RGB(255, 0, 0));
+
+    auto onCurve = MakeArtText(root.root, L"xy");
+    auto path = OpenCurve({ { 0, 0 }, { 200000, 0 } });
+    Kernel::CPtr<CCurveTextDo> object(new CCurveTextDo(onCurve, path));
+    object->SetPathHidden(false);
+    CBaseDoVector parts;
+    object->ConvertToCurves(parts);
+    ASSERT_EQ(parts.size(), 3u);  // the path, then one curve a glyph
+    EXPECT_TRUE(parts[0]->HasLine());
+    Kernel::CPtr<CArtTextDo> back = object->ToArtText();
+    EXPECT_EQ(back->GetTextAtt()->GetStory()->GetText(), CString(L"xy"));
+    EXPECT_EQ(back->GetBoundsRect(0).TopLeft(), object->GetBoundsRect(0).TopLeft());
+}
+
+} // namespace
