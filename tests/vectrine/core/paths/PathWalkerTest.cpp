@@ -126,8 +126,8 @@ TEST(PathWalker, DegenerateWalkersAnswerAndEnd)
     dot.AddLine(CPoint(5, 5));
     dot.SetIsClosed(TRUE);
     CPathWalker closedDot(dot);
-    const double far[] = { 1e9, -1e9, 12.5, HUGE_VAL };
-    for (double d : far)
+    const double distances[] = { 1e9, -1e9, 12.5, HUGE_VAL };
+    for (double d : distances)
         EXPECT_EQ(closedDot.PointAt(d), CPoint(5, 5)) << d;
 
     // Extending past a segment of no length keeps its start point.
