@@ -12,6 +12,7 @@
 #include "core/document/DrawingScale.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
+#include "core/ObjectVisitor.h"
 #include "core/file/KStorage.h"
 #include "core/file/SummaryInfo.h"
 #include "core/pictures/DIBitmap.h"
@@ -191,6 +192,28 @@ CSize CVectrineDoc::GetPreviewSize(const CSize& drawing)
 
 // --- the root storage -----------------------------------------------------------
 
+namespace {
+
+// Stories arrive with the text objects that show them; once the spreads are
+// read every one joins the document's story root.
+class CStoryRootJoiner : public CObjectVisitor
+{
+public:
+    explicit CStoryRootJoiner(Story::CRoot& root) : m_root(root) {}
+    void VisitObject(CBaseDo* pObject) override { pObject->SetDocumentRoot(&m_root); }
+
+private:
+    Story::CRoot& m_root;
+};
+
+void JoinStoriesToRoot(CVectrineDoc& doc)
+{
+    CStoryRootJoiner joiner(doc.GetStoryRoot());
+    joiner.VisitDocument(&doc);
+}
+
+} // namespace
+
 void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
 {
     const bool loading = IsLoadMode(mode);
@@ -211,6 +234,8 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
             SerializeDrawingScale(storage, mode);
             SerializeTables(storage, mode);
             SerializeSpreads(storage, mode, GetSpreadCount());
+            if (loading)
+                JoinStoriesToRoot(*this);
             if (!loading) {
                 storage.DestroyElement(kSelection);
                 storage.Commit(STGC_OVERWRITE);

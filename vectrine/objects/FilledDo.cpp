@@ -1,7 +1,8 @@
 #include "objects/FilledDo.h"
-#include "objects/DoRect.h"
 
+#include "objects/DoRect.h"
 #include "objects/PolyCurveDo.h"
+#include "objects/text/TextAtt.h"
 #include "tables/Do3dEffects.h"
 #include "tables/DoFX.h"
 
@@ -57,12 +58,42 @@ CFilledDo::CFilledDo()
 {
 }
 
-CFilledDo::~CFilledDo() = default;
-
-const QuarnGDI::CFill& CFilledDo::GetFill(bool, bool) const
+CFilledDo::~CFilledDo()
 {
-    // Text frames keep a fill of their own; this object has none yet.
+    if (m_textAtt)
+        m_textAtt->SetOwner(nullptr);
+}
+
+const QuarnGDI::CFill& CFilledDo::GetFill(bool text, bool selectionOnly) const
+{
+    // Text frames keep the fills of their runs.
+    if (m_textAtt && (text || IsText()))
+        if (const QuarnGDI::CFill* pFill = m_textAtt->GetFill(selectionOnly))
+            return *pFill;
     return *m_pFill;
+}
+
+CTextAtt* CFilledDo::GetTextAtt() const
+{
+    return m_textAtt;
+}
+
+void CFilledDo::SetTextAtt(CTextAtt* pTextAtt)
+{
+    if (m_textAtt == pTextAtt)
+        return;
+    if (m_textAtt)
+        m_textAtt->SetOwner(nullptr);
+    m_textAtt = pTextAtt;
+    if (m_textAtt)
+        m_textAtt->SetOwner(this);
+    InvalidateAll();
+}
+
+void CFilledDo::SetDocumentRoot(Story::CRoot* pRoot)
+{
+    if (m_textAtt)
+        m_textAtt->SetRoot(pRoot);
 }
 
 void CFilledDo::CopyAttributes(const CFilledDo* pFrom)
@@ -125,7 +156,7 @@ void CFilledDo::ConvertToCurves(CBaseDoVector& curves) const
 bool CFilledDo::HasStoryPermission(int type) const
 {
     // Without a text frame only a new frame (type 0) is allowed.
-    return type == 0;
+    return type == 0 ? !m_textAtt : m_textAtt != nullptr;
 }
 
 bool CFilledDo::Supports3dEffects() const
@@ -187,6 +218,7 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
     m_linked = pOther->m_linked;
     m_olderFile = pOther->m_olderFile;
     m_p3d->CopyFrom(*pOther->m_p3d);
+    SetTextAtt(pOther->m_textAtt ? new CTextAtt(*pOther->m_textAtt) : nullptr);
     SyncLinkedAttributes(false);
     InvalidateCaches();
     return this;
@@ -205,10 +237,17 @@ void CFilledDo::SetLineFill(const QuarnGDI::CFill& fill)
     InvalidateRendering();
 }
 
-void CFilledDo::SetFill(const QuarnGDI::CFill& fill, bool text, bool)
+void CFilledDo::SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOnly)
 {
-    // Text fills belong to a text frame, which this object does not have.
-    if (text || IsText() || &fill == m_pFill.get())
+    // Text fills belong to the text frame's runs.
+    if (text || IsText()) {
+        if (m_textAtt) {
+            m_textAtt->SetFill(fill, selectionOnly);
+            InvalidateAll();
+        }
+        return;
+    }
+    if (&fill == m_pFill.get())
         return;
     m_pFill.reset(fill.Clone());
     SyncLinkedAttributes(false);
@@ -236,10 +275,15 @@ void CFilledDo::AdjustShade(int percent)
     SyncLinkedAttributes(false);
 }
 
-void CFilledDo::SetFillShade(int shade, bool text, bool)
+void CFilledDo::SetFillShade(int shade, bool text, bool selectionOnly)
 {
-    if (text || IsText())
+    if (text || IsText()) {
+        if (m_textAtt) {
+            m_textAtt->SetShade(shade, selectionOnly);
+            InvalidateAll();
+        }
         return;
+    }
     m_pFill->SetShade(shade);
     SyncLinkedAttributes(false);
 }
@@ -250,9 +294,13 @@ void CFilledDo::SetLineShade(int shade)
     SyncLinkedAttributes(false);
 }
 
-void CFilledDo::SetTextAttributes(const CTextAtt&, int)
+void CFilledDo::SetTextAttributes(const CTextAtt& attributes, int mask)
 {
     // Passed to the text frame; an object without one has nothing to change.
+    if (m_textAtt) {
+        m_textAtt->ApplySettings(attributes.GetSettings(), mask);
+        InvalidateAll();
+    }
 }
 
 void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
@@ -365,7 +413,7 @@ void CFilledDo::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar.WriteObject(m_pLineStyle.get());
         ar.WriteObject(m_pLineFill.get());
-        ar.WriteObject(nullptr);  // no text frame
+        ar.WriteObject(m_textAtt.Get());
         ar.WriteObject(m_pFill.get());
         ar.WriteObject(m_pTransparency.get());
         QCFF::SerializeAsDWord(ar, m_linked);
@@ -378,14 +426,11 @@ void CFilledDo::Serialize(CArchive& ar)
         schema <= 21)
         m_pLineFill = std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255));
     if (schema >= 21) {
-        // Text frames come with the text engine; a record holding one cannot
-        // be read yet and is refused rather than misread.
-        // Only the null tag is looked at: whatever else stands there is never
-        // made into an object.
-        WORD tag = 0;
-        ar >> tag;
-        if (tag != 0)
-            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+        // The text frame, when the object has one; anything but a frame is damage.
+        auto* pTextAtt = static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt)));
+        if (pTextAtt && pTextAtt->GetOwner() && pTextAtt->GetOwner() != this)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        SetTextAtt(pTextAtt);
     }
     m_olderFile = 0;
     m_pFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);

@@ -8,6 +8,7 @@
 
 #include "objects/BaseDo.h"
 
+#include <Kernel/Ptr.h>
 #include <QuarnGDI/Fill.h>
 #include <QuarnGDI/LineStyle.h>
 
@@ -35,6 +36,11 @@ public:
     // The geometry as curves in document coordinates (appended).
     virtual void GetCurves(Q2DPolyPolyCurve* pCurves) const = 0;
     virtual void SyncLinkedAttributes(bool fromTransparency);
+    // The text frame (taken over; null removes it).
+    virtual void SetTextAtt(CTextAtt* pTextAtt);
+
+    CTextAtt* GetTextAtt() const override;
+    void SetDocumentRoot(Story::CRoot* pRoot) override;
 
     void AddOutline(Q2DPolyPolyCurve& curves) const override;
     void ConvertToCurves(CBaseDoVector& curves) const override;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<QuarnGDI::CFill> m_pFill;
     std::unique_ptr<QuarnGDI::CFill> m_pLineFill;
     std::unique_ptr<QuarnGDI::CFill> m_pTransparency;
+    Kernel::CPtr<CTextAtt> m_textAtt;
     int m_linked { 0 };
     BYTE m_olderFile { 0 };
 };

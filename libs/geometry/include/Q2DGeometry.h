@@ -20,4 +20,14 @@ public:
     // is longer than spacing millimetres (longer on rings whose length would
     // need more than 65536 points). The given points all stay.
     static void ExpandLines(const Q2DPolyPolygon &src, Q2DPolyPolygon &dst, double spacing);
+    // The direction from 'from' to 'to' in radians, anticlockwise on the page
+    // (y grows downward): 0 to the right, pi/2 up; 0 for equal points.
+    static double CalcAngle(const POINT &to, const POINT &from);
+    // Replaces the curve with a smooth curve through count points of pts from
+    // first (count -1: to the end): a cubic between each pair of points whose
+    // tangents follow the neighbouring points, scaled by tension (per mille,
+    // 1000 the classic interpolating spline, 0 straight lines). Nodes get the
+    // smooth kind when smooth is set; closed joins the end to the start.
+    static void FitCurve(Q2DCurve &curve, const Q2DArrayPoint &pts, int first, int tension, BOOL smooth,
+                         BOOL closed, int count);
 };

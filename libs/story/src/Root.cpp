@@ -1,6 +1,12 @@
 #include "Story/Root.h"
 
+#include "Story/Factory.h"
+#include "Story/Layout.h"
+#include "Story/Story.h"
+
 #include <Common/FF.h>
+
+#include <algorithm>
 
 namespace Story {
 
@@ -8,35 +14,93 @@ IMPLEMENT_DYNAMIC(CRoot, CObject)
 
 namespace {
 
-constexpr int kRootSchema = 10;
+constexpr int kRootSchema = 11;
 
 } // namespace
 
 CRoot::CRoot(CFactory* pFactory, const CUnit& unit) : m_pFactory(pFactory), m_unit(unit) {}
 
-CRoot::~CRoot() = default;
+CRoot::~CRoot()
+{
+    for (CStory* p : m_stories)
+        p->m_pRoot = nullptr;
+}
 
 void CRoot::Init()
 {
     ClearCurrentLayout();
+    for (CStory* p : m_stories)
+        p->m_pRoot = nullptr;
+    m_stories.clear();
+}
+
+void CRoot::Append(CStory* pStory)
+{
+    if (!pStory || pStory->m_pRoot == this)
+        return;
+    pStory->RemoveFromRoot();
+    pStory->m_pRoot = this;
+    m_stories.push_back(pStory);
+}
+
+void CRoot::Remove(CStory* pStory)
+{
+    auto it = std::find(m_stories.begin(), m_stories.end(), pStory);
+    if (it == m_stories.end())
+        return;
+    if (m_pCurrentLayout && m_pCurrentLayout->GetStory() == pStory)
+        m_pCurrentLayout = nullptr;
+    m_stories.erase(it);
+    pStory->m_pRoot = nullptr;
+}
+
+CStory* CRoot::NewStory() const
+{
+    auto* story = new CStory;
+    if (m_pFactory) {
+        Kernel::CPtr<CGlyphAtts> atts(new CGlyphAtts(story->GetDefaultGlyphAtts()));
+        m_pFactory->SetDefaultAtts(*atts);
+        story->SetDefaultGlyphAtts(atts);
+    }
+    return story;
+}
+
+bool CRoot::PartialUpdate()
+{
+    // Composes one stale layout a call, so idle time spreads the work.
+    for (CStory* story : m_stories)
+        for (int i = 0; i < story->GetLayoutCount(); ++i)
+            if (!story->GetLayout(i)->IsCurrent()) {
+                story->GetLayout(i)->ComposeClient(true);
+                return true;
+            }
+    return false;
+}
+
+void CRoot::FullUpdate(bool)
+{
+    while (PartialUpdate()) {
+    }
 }
 
 void CRoot::SerializeMain(CArchive& ar, int type)
 {
     if (type != TypeMain)
         AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    QCFF::SerializeSchema(ar, kRootSchema, kRootSchema);
+    const int schema = QCFF::SerializeSchema(ar, 10, kRootSchema);
     // The unit the stories were measured in; a root reads stories in its own.
     int unitsPerInch = m_unit.GetUnitsPerInch();
     QCFF::Serialize(ar, unitsPerInch);
     if (ar.IsLoading() && unitsPerInch <= 0)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
-    // Stories arrive with the text objects; a file that holds some is one
-    // this engine cannot read yet, and says so as a newer file would.
+    // The stories themselves travel with the text objects that show them;
+    // the count says how many the document held.
     DWORD stories = static_cast<DWORD>(GetStoryCount());
     QCFF::SerializeAsDWord(ar, stories);
-    if (ar.IsLoading() && stories != 0)
+    if (ar.IsLoading() && schema < 11 && stories != 0)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    if (schema >= 11)
+        m_fontMap.Serialize(ar);
 }
 
 } // namespace Story

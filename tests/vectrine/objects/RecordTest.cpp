@@ -303,7 +303,7 @@ TEST(ObjectRecords, ANewerSchemaOfAnyPartIsRefused)
     }
 }
 
-TEST(ObjectRecords, ARecordWithATextFrameIsRefused)
+TEST(ObjectRecords, ATextFrameSlotHoldingAnotherObjectIsRefused)
 {
     // The text frame's slot follows the line fill (whose colour is the first
     // colour written) and precedes the fill, whose class is already known
@@ -317,6 +317,6 @@ TEST(ObjectRecords, ARecordWithATextFrameIsRefused)
         ++at;
     ASSERT_LT(at + 3, bytes.size());
     ASSERT_TRUE(LoadObject(bytes));
-    bytes[at] = 1;  // an object stands where the null frame did
-    EXPECT_EQ(LoadCause(bytes), CArchiveException::genericException);
+    bytes[at] = 1;  // the object itself stands where a text frame or nothing belongs
+    EXPECT_EQ(LoadCause(bytes), CArchiveException::badIndex);
 }

@@ -8,6 +8,8 @@
 
 #include <afx.h>
 
+#include <vector>
+
 namespace Story {
 
 class CRoot : public CObject
@@ -24,14 +26,22 @@ public:
     const CUnit& GetUnit() const { return m_unit; }
     CFontMap& GetFontMap() { return m_fontMap; }
     const CFontMap& GetFontMap() const { return m_fontMap; }
-    int GetStoryCount() const { return 0; }
+    int GetStoryCount() const { return static_cast<int>(m_stories.size()); }
+    CStory* GetStory(int i) const { return m_stories[static_cast<size_t>(i)]; }
+    // A story joins one root at a time; appending takes it from any other.
+    void Append(CStory* pStory);
+    void Remove(CStory* pStory);
+    // A new story with the factory's default attributes (not yet appended).
+    CStory* NewStory() const;
+    CLayout* GetCurrentLayout() const { return m_pCurrentLayout; }
+    void SetCurrentLayout(CLayout* pLayout) { m_pCurrentLayout = pLayout; }
 
     // Forgets every story and the current layout; the unit and font map stay.
     void Init();
-    void ClearCurrentLayout() {}
+    void ClearCurrentLayout() { m_pCurrentLayout = nullptr; }
     // Lays out what is waiting; true while more is left.
-    bool PartialUpdate() { return false; }
-    void FullUpdate(bool) {}
+    bool PartialUpdate();
+    void FullUpdate(bool);
 
     void SerializeMain(CArchive& ar, int type);
 
@@ -39,6 +49,8 @@ private:
     CFactory* m_pFactory;
     CUnit m_unit;
     CFontMap m_fontMap;
+    std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
+    CLayout* m_pCurrentLayout { nullptr };
 };
 
 } // namespace Story

@@ -2,8 +2,24 @@
 #pragma once
 
 namespace Story {
+class CAtt;
+class CColorAtt;
+class CColumn;
+class CExporter;
 class CFactory;
+class CFieldExpander;
 class CFontMap;
+class CFrame;
+class CGlyphAtts;
+class CGlyphAttsDelta;
+class CImporter;
+class CLayout;
+class CParaAtts;
+class CParaAttsDelta;
 class CRoot;
+class CSelection;
+class CStory;
 class CUnit;
+struct CLine;
+struct CLogPos;
 }

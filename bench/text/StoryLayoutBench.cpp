@@ -1,0 +1,116 @@
+// A story of 10,000 words composed into a frame 600 points wide and drawn
+// into a bitmap through the rendering library, beside QTextLayout laying out
+// the same words at the same width in the same face and QPainter drawing them.
+#include "objects/text/TextAtt.h"
+#include "objects/text/TextRuns.h"
+
+#include <QuarnGDI/BitmapRC.h>
+#include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/RenderContextStack.h>
+#include <Story/Column.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Layout.h>
+#include <Story/Story.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int kWords = 10000;
+constexpr int kWidth = 600000;   // document units: 600 pixels at 1000 units a pixel
+constexpr int kFontSize = 12000;
+constexpr int kHeight = 9000000;
+
+std::wstring Words()
+{
+    static const wchar_t* const pool[] = { L"the", L"story", L"flows", L"into", L"a", L"frame", L"where", L"lines",
+                                           L"wrap", L"at", L"blanks", L"and", L"glyphs", L"are", L"measured",
+                                           L"once", L"then", L"drawn", L"from", L"their", L"outlines" };
+    std::wstring text;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < kWords; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += pool[(seed >> 16) % (sizeof(pool) / sizeof(pool[0]))];
+        text += (i % 120 == 119) ? L'\n' : L' ';
+    }
+    return text;
+}
+
+void StoryIntoFrame(benchmark::State& state)
+{
+    CTextAtt frame(false);
+    frame.SetText(CString(Words().c_str()));
+    Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
+    size->SetFace(L"DejaVu Sans");
+    size->SetInt(Story::GlyphIntSize, kFontSize);
+    frame.GetStory()->ApplyGlyphDelta(0, frame.GetStory()->GetClientGlyphCount() + 1, *size);
+    frame.GetColumn(0)->SetFlowBox(CRect(0, 0, kWidth, kHeight));
+    const CRect sheet(0, 0, kWidth, kHeight);
+    QuarnGDI::CBitmapRC target;
+    target.Create(kWidth / 1000, kHeight / 1000, &sheet);
+    int lines = 0;
+    for (auto _ : state) {
+        frame.Uncompose();
+        frame.Compose();
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        QuarnGDI::CBrushSession brush(&stack, nullptr, nullptr);
+        CPlainTextRenderer renderer(&stack, frame.GetTransform());
+        renderer.VisitColumn(*frame.GetColumn(0));
+        lines = frame.GetColumn(0)->GetLineCount();
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(StoryIntoFrame)->Unit(benchmark::kMillisecond);
+
+void QtTextLayout(benchmark::State& state)
+{
+    const QString text = QString::fromStdWString(Words());
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(kFontSize / 1000);
+    QImage image(kWidth / 1000, kHeight / 1000, QImage::Format_ARGB32_Premultiplied);
+    int lines = 0;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        double y = 0;
+        lines = 0;
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(kWidth / 1000.0);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                ++lines;
+            }
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+        }
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(QtTextLayout)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// CColumn: one area a layout flows its story into: the flow box (in the
+// root's units, y down), the measure of its lines, the shapes its lines wrap
+// into, and after composing its lines. A column points back at the frame
+// that shows it and at the client's own data.
+#pragma once
+
+#include "StoryForward.h"
+
+#include <Kernel/RefCount.h>
+#include <afx.h>
+#include <atltypes.h>
+
+#include <vector>
+
+namespace Story {
+
+// One composed line: glyphs first .. first + count - 1 of the story.
+struct CLine
+{
+    int para { 0 };
+    int first { 0 };
+    int count { 0 };
+    std::vector<double> x;        // each glyph's pen x
+    std::vector<double> advance;  // each glyph's advance (0 for end marks)
+    double left { 0 };            // where the line's measure starts (indent included)
+    double startX { 0 };          // pen x of the first glyph
+    double width { 0 };           // used width, trailing blanks excluded
+    double baseline { 0 };
+    double ascent { 0 }, descent { 0 };
+    double top { 0 }, bottom { 0 };
+    double rightIndent { 0 };
+    bool hardEnd { false };  // ends its paragraph
+};
+
+// A polygon set the lines keep out of (style 4: they flow inside it).
+struct CWrapShape
+{
+    std::vector<POINT> points;
+    std::vector<int> counts;
+    CRect borders;  // left, top, right, bottom margins
+};
+
+class CColumn : public CObject, public Kernel::CRefCount
+{
+public:
+    CColumn() = default;
+
+    const CRect& GetFlowBox() const { return m_flowBox; }
+    void SetFlowBox(const CRect& box);
+    int GetMeasure() const { return m_measure; }
+    void SetMeasure(int measure);
+    bool IsSingleLineOnly() const { return m_singleLine; }
+    void SetIsSingleLineOnly(bool on);
+    void AddWrapShape(const CWrapShape& shape);
+    void RemoveWrapShapes();
+    const std::vector<CWrapShape>& GetWrapShapes() const { return m_wrapShapes; }
+
+    CObject* GetClientData() const { return m_pClientData; }
+    void SetClientData(CObject* pData) { m_pClientData = pData; }
+    CFrame* GetFrame() const { return m_pFrame; }
+    void SetFrame(CFrame* pFrame) { m_pFrame = pFrame; }
+    CLayout* GetLayout() const { return m_pLayout; }
+
+    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    const CLine& GetLine(int i) const { return m_lines[static_cast<size_t>(i)]; }
+    // The union of the lines' boxes (column coordinates); empty without lines.
+    CRect GetBBox() const;
+    double GetTextWidthUsed(bool = false) const;
+    double GetTextHeightUsed(bool = true) const;
+    // The first line's left end on its baseline.
+    CPoint GetArtisticOrigin() const;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    friend class CLayout;
+    friend class CStory;
+    void Changed();
+
+    CRect m_flowBox { 0, 0, 0, 0 };
+    int m_measure { 1 };
+    bool m_singleLine { false };
+    std::vector<CWrapShape> m_wrapShapes;
+    CObject* m_pClientData { nullptr };
+    CFrame* m_pFrame { nullptr };
+    CLayout* m_pLayout { nullptr };
+    std::vector<CLine> m_lines;
+};
+
+} // namespace Story

@@ -1,0 +1,20 @@
+// Decides, while a layout composes, which paragraph ends are hidden: a
+// hidden end lets the next paragraph run on in the same line. The plain
+// expander hides none.
+#pragma once
+
+#include "StoryForward.h"
+
+#include <Kernel/RefCount.h>
+
+namespace Story {
+
+class CFieldExpander : public Kernel::CRefCount
+{
+public:
+    ~CFieldExpander() override = default;
+    virtual bool IsHiddenEop(const CStory&, int) const { return false; }
+    virtual CFieldExpander* Clone() const { return new CFieldExpander; }
+};
+
+} // namespace Story

@@ -1,0 +1,96 @@
+// The attributes of one glyph: numbered integer and float values, the face
+// and the colour attribute (glyph attribute 1). Sets are shared between
+// glyphs and never changed once shared: deltas make new sets.
+#pragma once
+
+#include "Atts.h"
+#include "StoryForward.h"
+
+#include <Kernel/Ptr.h>
+#include <afx.h>
+#include <wingdi.h>
+
+#include <array>
+
+namespace Story {
+
+// Integer glyph attributes.
+enum GlyphInt {
+    GlyphIntSize = 0,       // font height (em) in the root's units
+    GlyphIntWeight = 1,     // 100..900
+    GlyphIntItalic = 2,     // 0 or 1
+    GlyphIntRotation = 4,   // character rotation, tenths of a degree, anticlockwise
+    GlyphIntHidden = 11,    // a glyph the layout added; drawn with the underline band
+    GlyphIntAdvanceY = 14,  // older files: a vertical advance, converted on import
+    GlyphIntCount = 16
+};
+
+// Float glyph attributes.
+enum GlyphFloat {
+    GlyphFloatWidth = 0,        // horizontal scale of the glyphs
+    GlyphFloatLetterSpace = 1,  // extra advance, a fraction of the font height
+    GlyphFloatOffsetX = 2,      // offset, a fraction of the font height (right)
+    GlyphFloatOffsetY = 3,      // offset, a fraction of the font height (up)
+    GlyphFloatCount = 8
+};
+
+class CGlyphAtts : public CObject, public Kernel::CRefCount
+{
+    DECLARE_SERIAL(CGlyphAtts)
+public:
+    CGlyphAtts();
+    CGlyphAtts(const CGlyphAtts& other);
+    CGlyphAtts& operator=(const CGlyphAtts&) = delete;
+
+    int GetInt(int i) const { return i >= 0 && i < GlyphIntCount ? m_ints[i] : 0; }
+    double GetFloat(int i) const { return i >= 0 && i < GlyphFloatCount ? m_floats[i] : 0; }
+    void SetInt(int i, int v) { if (i >= 0 && i < GlyphIntCount) m_ints[i] = v; }
+    void SetFloat(int i, double v) { if (i >= 0 && i < GlyphFloatCount) m_floats[i] = v; }
+    const CString& GetFace() const { return m_face; }
+    void SetFace(const CString& face) { m_face = face; }
+    CColorAtt* GetColorAtt() const { return m_colour; }
+    void SetColorAtt(CColorAtt* pAtt) { m_colour = pAtt; }
+
+    bool IsSameFont(const CGlyphAtts& other) const;
+    bool operator==(const CGlyphAtts& other) const;
+    // The glyph's offset from its pen position, in the root's units (y up):
+    // the offset attributes are fractions of the font height.
+    CPoint GetAbsOffset() const;
+    // The face as a LOGFONTW at scale 1 (height in the root's units).
+    void GetLogFont(LOGFONTW& font) const;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::array<int, GlyphIntCount> m_ints {};
+    std::array<double, GlyphFloatCount> m_floats {};
+    CString m_face;
+    Kernel::CPtr<CColorAtt> m_colour;
+};
+
+// Which attributes a delta changes, and to what.
+class CGlyphAttsDelta : public Kernel::CRefCount
+{
+public:
+    void SetInt(int i, int v);
+    void SetFloat(int i, double v);
+    void SetFace(const CString& face) { m_face = face; m_hasFace = true; }
+    void SetColorAtt(CColorAtt* pAtt) { m_colour = pAtt; m_hasColour = true; }
+    bool IsEmpty() const { return m_intMask == 0 && m_floatMask == 0 && !m_hasFace && !m_hasColour; }
+    bool ChangesInt(int i) const { return (m_intMask >> i) & 1u; }
+    bool ChangesFloat(int i) const { return (m_floatMask >> i) & 1u; }
+    // A new set: the base with this delta's changes.
+    CGlyphAtts* Apply(const CGlyphAtts& base) const;
+
+private:
+    unsigned m_intMask { 0 };
+    unsigned m_floatMask { 0 };
+    std::array<int, GlyphIntCount> m_ints {};
+    std::array<double, GlyphFloatCount> m_floats {};
+    bool m_hasFace { false };
+    CString m_face;
+    bool m_hasColour { false };
+    Kernel::CPtr<CColorAtt> m_colour;
+};
+
+} // namespace Story

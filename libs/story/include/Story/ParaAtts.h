@@ -1,0 +1,63 @@
+// The attributes of one paragraph: alignment, leading and indents.
+#pragma once
+
+#include "StoryForward.h"
+
+#include <Kernel/RefCount.h>
+#include <afx.h>
+
+#include <array>
+
+namespace Story {
+
+enum ParaInt {
+    ParaIntAlign = 0,        // 0 left, 1 centre, 2 right
+    ParaIntLeadingType = 1,  // 0 and 3: the float leading scales the font's line; 1 exact; 2 extra
+    ParaIntLeading = 2,      // leading of types 1 and 2, in the root's units
+    ParaIntLeftIndent = 3,
+    ParaIntRightIndent = 4,
+    ParaIntCount = 8
+};
+
+enum ParaFloat {
+    ParaFloatLeading = 0,  // factor of the font's line height for types 0 and 3
+    ParaFloatCount = 4
+};
+
+class CParaAtts : public CObject, public Kernel::CRefCount
+{
+    DECLARE_SERIAL(CParaAtts)
+public:
+    CParaAtts();
+    CParaAtts(const CParaAtts& other);
+    CParaAtts& operator=(const CParaAtts&) = delete;
+
+    int GetInt(int i) const { return i >= 0 && i < ParaIntCount ? m_ints[i] : 0; }
+    double GetFloat(int i) const { return i >= 0 && i < ParaFloatCount ? m_floats[i] : 0; }
+    void SetInt(int i, int v) { if (i >= 0 && i < ParaIntCount) m_ints[i] = v; }
+    void SetFloat(int i, double v) { if (i >= 0 && i < ParaFloatCount) m_floats[i] = v; }
+    bool operator==(const CParaAtts& other) const { return m_ints == other.m_ints && m_floats == other.m_floats; }
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::array<int, ParaIntCount> m_ints {};
+    std::array<double, ParaFloatCount> m_floats {};
+};
+
+class CParaAttsDelta : public Kernel::CRefCount
+{
+public:
+    void SetInt(int i, int v);
+    void SetFloat(int i, double v);
+    bool IsEmpty() const { return m_intMask == 0 && m_floatMask == 0; }
+    CParaAtts* Apply(const CParaAtts& base) const;
+
+private:
+    unsigned m_intMask { 0 };
+    unsigned m_floatMask { 0 };
+    std::array<int, ParaIntCount> m_ints {};
+    std::array<double, ParaFloatCount> m_floats {};
+};
+
+} // namespace Story

@@ -1,0 +1,163 @@
+#include "Story/FontMetrics.h"
+
+#include "Story/GlyphAtts.h"
+
+#include <vngdi.h>
+#include <windows.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+namespace Story {
+
+namespace {
+
+// Faces are measured at this em and scaled.
+constexpr double kRefEm = 1000;
+
+struct CFaceKey
+{
+    CString face;
+    int weight;
+    int italic;
+    bool operator<(const CFaceKey& o) const
+    {
+        const int c = face.CompareNoCase(o.face);
+        if (c != 0)
+            return c < 0;
+        return std::tie(weight, italic) < std::tie(o.weight, o.italic);
+    }
+};
+
+struct CFace
+{
+    HFONT font { nullptr };
+    CFontLineMetrics line;  // at the reference em
+    std::unordered_map<wchar_t, CGlyphMetrics> glyphs;
+};
+
+class CFaceCache
+{
+public:
+    ~CFaceCache()
+    {
+        for (auto& [key, face] : m_faces)
+            if (face.font)
+                ::DeleteObject(face.font);
+        if (m_dc)
+            ::DeleteDC(m_dc);
+    }
+
+    CGlyphMetrics Glyph(const CGlyphAtts& atts, wchar_t ch)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        CFace& face = Face(atts);
+        auto it = face.glyphs.find(ch);
+        if (it != face.glyphs.end())
+            return it->second;
+        CGlyphMetrics m;
+        ABCFLOAT abc {};
+        HGDIOBJ old = ::SelectObject(m_dc, face.font);
+        if (::GetCharABCWidthsFloatW(m_dc, ch, ch, &abc)) {
+            m.a = abc.abcfA;
+            m.b = abc.abcfB;
+            m.c = abc.abcfC;
+        }
+        ::SelectObject(m_dc, old);
+        if (face.glyphs.size() > 8192)
+            face.glyphs.clear();
+        face.glyphs.emplace(ch, m);
+        return m;
+    }
+
+    CFontLineMetrics Line(const CGlyphAtts& atts)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return Face(atts).line;
+    }
+
+private:
+    CFace& Face(const CGlyphAtts& atts)
+    {
+        if (!m_dc)
+            m_dc = ::CreateCompatibleDC(nullptr);
+        CFaceKey key { atts.GetFace(), atts.GetInt(GlyphIntWeight), atts.GetInt(GlyphIntItalic) };
+        auto it = m_faces.find(key);
+        if (it != m_faces.end())
+            return it->second;
+        if (m_faces.size() > 256) {
+            for (auto& [k, f] : m_faces)
+                if (f.font)
+                    ::DeleteObject(f.font);
+            m_faces.clear();
+        }
+        LOGFONTW lf;
+        atts.GetLogFont(lf);
+        lf.lfHeight = -static_cast<LONG>(kRefEm);
+        CFace face;
+        face.font = ::CreateFontIndirectW(&lf);
+        HGDIOBJ old = ::SelectObject(m_dc, face.font);
+        TEXTMETRICW tm {};
+        if (::GetTextMetricsW(m_dc, &tm)) {
+            face.line.ascent = tm.tmAscent;
+            face.line.descent = tm.tmDescent;
+        } else {
+            face.line.ascent = kRefEm * 0.8;
+            face.line.descent = kRefEm * 0.2;
+        }
+        OUTLINETEXTMETRICW otm {};
+        otm.otmSize = sizeof(otm);
+        if (::GetOutlineTextMetricsW(m_dc, sizeof(otm), &otm) != 0) {
+            face.line.underlinePos = -otm.otmsUnderscorePosition;
+            face.line.underlineThickness = otm.otmsUnderscoreSize;
+        }
+        if (face.line.underlineThickness <= 0) {
+            face.line.underlinePos = kRefEm * 0.1;
+            face.line.underlineThickness = kRefEm * 0.05;
+        }
+        ::SelectObject(m_dc, old);
+        return m_faces.emplace(key, std::move(face)).first->second;
+    }
+
+    std::mutex m_mutex;
+    HDC m_dc { nullptr };
+    std::map<CFaceKey, CFace> m_faces;
+};
+
+CFaceCache& Cache()
+{
+    static CFaceCache cache;
+    return cache;
+}
+
+double Scale(const CGlyphAtts& atts)
+{
+    return atts.GetInt(GlyphIntSize) / kRefEm;
+}
+
+} // namespace
+
+CGlyphMetrics CFontMetrics::GetGlyph(const CGlyphAtts& atts, wchar_t ch)
+{
+    CGlyphMetrics m = Cache().Glyph(atts, ch);
+    const double s = Scale(atts);
+    m.a *= s;
+    m.b *= s;
+    m.c *= s;
+    return m;
+}
+
+CFontLineMetrics CFontMetrics::GetLine(const CGlyphAtts& atts)
+{
+    CFontLineMetrics m = Cache().Line(atts);
+    const double s = Scale(atts);
+    m.ascent *= s;
+    m.descent *= s;
+    m.underlinePos *= s;
+    m.underlineThickness *= s;
+    return m;
+}
+
+} // namespace Story

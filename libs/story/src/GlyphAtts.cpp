@@ -1,0 +1,133 @@
+#include "Story/GlyphAtts.h"
+
+#include <Common/FF.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace Story {
+
+IMPLEMENT_SERIAL(CGlyphAtts, CObject, 10)
+
+namespace {
+
+// Sizes and offsets beyond this are damage, not text.
+constexpr int kMaxSize = 72000 * 200;
+
+long RoundGlyph(double v)
+{
+    return static_cast<long>(std::floor(v + 0.5));
+}
+
+} // namespace
+
+CGlyphAtts::CGlyphAtts()
+{
+    m_ints[GlyphIntSize] = 24 * 1000;  // 24 points
+    m_ints[GlyphIntWeight] = 400;
+    m_floats[GlyphFloatWidth] = 1.0;
+    m_face = L"DejaVu Sans";
+}
+
+CGlyphAtts::CGlyphAtts(const CGlyphAtts& other)
+    : CObject(), Kernel::CRefCount(), m_ints(other.m_ints), m_floats(other.m_floats), m_face(other.m_face),
+      m_colour(other.m_colour)
+{
+}
+
+bool CGlyphAtts::IsSameFont(const CGlyphAtts& other) const
+{
+    return m_ints[GlyphIntSize] == other.m_ints[GlyphIntSize] && m_ints[GlyphIntWeight] == other.m_ints[GlyphIntWeight] &&
+           m_ints[GlyphIntItalic] == other.m_ints[GlyphIntItalic] &&
+           m_floats[GlyphFloatWidth] == other.m_floats[GlyphFloatWidth] && m_face.CompareNoCase(other.m_face) == 0;
+}
+
+bool CGlyphAtts::operator==(const CGlyphAtts& other) const
+{
+    if (m_ints != other.m_ints || m_floats != other.m_floats || m_face != other.m_face)
+        return false;
+    if (m_colour.Get() == other.m_colour.Get())
+        return true;
+    return m_colour && other.m_colour && m_colour->IsEqual(*other.m_colour);
+}
+
+CPoint CGlyphAtts::GetAbsOffset() const
+{
+    const double size = m_ints[GlyphIntSize];
+    return CPoint(RoundGlyph(m_floats[GlyphFloatOffsetX] * size), RoundGlyph(m_floats[GlyphFloatOffsetY] * size));
+}
+
+void CGlyphAtts::GetLogFont(LOGFONTW& font) const
+{
+    std::memset(&font, 0, sizeof(font));
+    font.lfHeight = -m_ints[GlyphIntSize];
+    font.lfWidth = 0;
+    font.lfWeight = m_ints[GlyphIntWeight];
+    font.lfItalic = m_ints[GlyphIntItalic] ? 1 : 0;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    const int n = std::min(m_face.GetLength(), LF_FACESIZE - 1);
+    for (int i = 0; i < n; ++i)
+        font.lfFaceName[i] = m_face[i];
+}
+
+void CGlyphAtts::Serialize(CArchive& ar)
+{
+    QCFF::SerializeSchema(ar, 10, 10);
+    for (int& v : m_ints)
+        QCFF::Serialize(ar, v);
+    for (double& v : m_floats)
+        QCFF::Serialize(ar, v);
+    QCFF::Serialize(ar, m_face);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_colour.Get());
+        return;
+    }
+    if (m_ints[GlyphIntSize] <= 0 || m_ints[GlyphIntSize] > kMaxSize || m_face.GetLength() > 256)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    for (double v : m_floats)
+        if (!std::isfinite(v) || std::fabs(v) > 1000)
+            AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CColorAtt));
+    m_colour = static_cast<CColorAtt*>(pObject);
+    if (m_colour)
+        m_colour->MakeImmutable();
+}
+
+void CGlyphAttsDelta::SetInt(int i, int v)
+{
+    if (i < 0 || i >= GlyphIntCount)
+        return;
+    m_ints[static_cast<size_t>(i)] = v;
+    m_intMask |= 1u << i;
+}
+
+void CGlyphAttsDelta::SetFloat(int i, double v)
+{
+    if (i < 0 || i >= GlyphFloatCount)
+        return;
+    m_floats[static_cast<size_t>(i)] = v;
+    m_floatMask |= 1u << i;
+}
+
+CGlyphAtts* CGlyphAttsDelta::Apply(const CGlyphAtts& base) const
+{
+    auto* p = new CGlyphAtts(base);
+    for (int i = 0; i < GlyphIntCount; ++i)
+        if (ChangesInt(i))
+            p->SetInt(i, m_ints[static_cast<size_t>(i)]);
+    for (int i = 0; i < GlyphFloatCount; ++i)
+        if (ChangesFloat(i))
+            p->SetFloat(i, m_floats[static_cast<size_t>(i)]);
+    if (m_hasFace)
+        p->SetFace(m_face);
+    if (m_hasColour) {
+        if (m_colour)
+            m_colour->MakeImmutable();
+        p->SetColorAtt(m_colour);
+    }
+    return p;
+}
+
+} // namespace Story

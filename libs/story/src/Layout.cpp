@@ -1,0 +1,415 @@
+#include "Story/Layout.h"
+
+#include "Story/Column.h"
+#include "Story/FieldExpander.h"
+#include "Story/FontMetrics.h"
+#include "Story/Frame.h"
+#include "Story/Story.h"
+
+#include <Common/FF.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Story {
+
+namespace {
+
+constexpr DWORD kMaxColumns = 4096;
+
+struct CItem
+{
+    int glyph;
+    wchar_t ch;
+    const CGlyphAtts* atts;
+    double advance;
+    bool eop;     // a paragraph end that breaks the line
+    int para;
+};
+
+double Advance(const CGlyphAtts& atts, wchar_t ch)
+{
+    const double size = atts.GetInt(GlyphIntSize);
+    if (ch == L'\t')
+        return size * 2;
+    const double width = atts.GetFloat(GlyphFloatWidth) > 0 ? atts.GetFloat(GlyphFloatWidth) : 1.0;
+    return CFontMetrics::GetGlyph(atts, ch).Advance() * width + atts.GetFloat(GlyphFloatLetterSpace) * size;
+}
+
+// The widest stretch of x inside the wrap shapes along a horizontal band,
+// or false when the band crosses none of their insides.
+bool WrapInterval(const std::vector<CWrapShape>& shapes, double top, double bottom, double& left, double& right)
+{
+    bool found = false;
+    double bestL = 0, bestR = 0;
+    for (const CWrapShape& s : shapes) {
+        // The band's inside is where the insides at its top, middle and bottom meet.
+        std::vector<std::pair<double, double>> meet;
+        const double ys[] = { top + s.borders.top, (top + bottom) / 2, bottom - s.borders.bottom };
+        bool first = true;
+        for (double y : ys) {
+            std::vector<double> xs;
+            size_t base = 0;
+            for (int count : s.counts) {
+                for (int i = 0; i < count; ++i) {
+                    const POINT& a = s.points[base + static_cast<size_t>(i)];
+                    const POINT& b = s.points[base + static_cast<size_t>((i + 1) % count)];
+                    if ((a.y <= y && b.y > y) || (b.y <= y && a.y > y))
+                        xs.push_back(a.x + (y - a.y) * double(b.x - a.x) / double(b.y - a.y));
+                }
+                base += static_cast<size_t>(count);
+            }
+            std::sort(xs.begin(), xs.end());
+            std::vector<std::pair<double, double>> spans;
+            for (size_t i = 0; i + 1 < xs.size(); i += 2)
+                spans.emplace_back(xs[i] + s.borders.left, xs[i + 1] - s.borders.right);
+            if (first) {
+                meet = spans;
+                first = false;
+                continue;
+            }
+            std::vector<std::pair<double, double>> next;
+            for (const auto& m : meet)
+                for (const auto& sp : spans) {
+                    const double l = std::max(m.first, sp.first), r = std::min(m.second, sp.second);
+                    if (r > l)
+                        next.emplace_back(l, r);
+                }
+            meet = std::move(next);
+        }
+        for (const auto& m : meet)
+            if (!found || m.second - m.first > bestR - bestL) {
+                bestL = m.first;
+                bestR = m.second;
+                found = true;
+            }
+    }
+    left = bestL;
+    right = bestR;
+    return found;
+}
+
+double ShapesBottom(const std::vector<CWrapShape>& shapes)
+{
+    double b = -std::numeric_limits<double>::infinity();
+    for (const CWrapShape& s : shapes)
+        for (const POINT& p : s.points)
+            b = std::max(b, double(p.y));
+    return b;
+}
+
+// How far a line steps down to look for room in the shapes: half a line, but
+// never so little that crossing the shapes' whole height takes more than a
+// few thousand tries.
+double ShapesStep(const std::vector<CWrapShape>& shapes, double lineHeight)
+{
+    double top = std::numeric_limits<double>::infinity();
+    for (const CWrapShape& s : shapes)
+        for (const POINT& p : s.points)
+            top = std::min(top, double(p.y));
+    const double extent = ShapesBottom(shapes) - top;
+    return std::max(lineHeight / 2, std::isfinite(extent) ? extent / 4000 : 0.0);
+}
+
+} // namespace
+
+CLayout::CLayout() = default;
+
+CLayout::~CLayout()
+{
+    for (auto& column : m_columns)
+        column->m_pLayout = nullptr;
+}
+
+void CLayout::ClientAppend(CColumn* pColumn)
+{
+    if (!pColumn)
+        return;
+    pColumn->m_pLayout = this;
+    m_columns.emplace_back(pColumn);
+    Uncompose();
+}
+
+void CLayout::RemoveColumnsFrom(int index)
+{
+    while (static_cast<int>(m_columns.size()) > std::max(index, 0)) {
+        m_columns.back()->m_pLayout = nullptr;
+        m_columns.pop_back();
+    }
+    Uncompose();
+}
+
+CColumn* CLayout::GetColumn(int i) const
+{
+    return i >= 0 && i < GetColumnCount() ? m_columns[static_cast<size_t>(i)].Get() : nullptr;
+}
+
+void CLayout::SetColumnWrapping(int type)
+{
+    m_wrapping = type;
+    Uncompose();
+}
+
+void CLayout::SetIsArtisticHeight(bool on)
+{
+    m_artisticHeight = on;
+    Uncompose();
+}
+
+void CLayout::SetArtisticAlignType(int type)
+{
+    m_artisticAlign = type;
+    Uncompose();
+}
+
+void CLayout::SetArtisticAlignOveridesPara(bool on)
+{
+    m_alignOverrides = on;
+    Uncompose();
+}
+
+void CLayout::SetFieldExpander(CFieldExpander* pExpander)
+{
+    m_expander = pExpander;
+    Uncompose();
+}
+
+bool CLayout::IsCurrent() const
+{
+    return m_pStory && m_composedVersion == m_pStory->GetVersion();
+}
+
+bool CLayout::IsOverflowed()
+{
+    ComposeClient(true);
+    return m_overflowed;
+}
+
+bool CLayout::FindGlyph(int glyph, int& column, int& line)
+{
+    ComposeClient(true);
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        const CColumn& col = *m_columns[static_cast<size_t>(c)];
+        for (int l = 0; l < col.GetLineCount(); ++l) {
+            const CLine& ln = col.GetLine(l);
+            if (glyph >= ln.first && glyph < ln.first + ln.count) {
+                column = c;
+                line = l;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CLayout::ComposeClient(bool)
+{
+    if (IsCurrent())
+        return;
+    for (auto& column : m_columns)
+        column->m_lines.clear();
+    m_overflowed = false;
+    if (!m_pStory)
+        return;
+    m_composedVersion = m_pStory->GetVersion();
+    if (m_columns.empty())
+        return;
+    const CStory& story = *m_pStory;
+
+    // The story as one flow; hidden paragraph ends let lines run on.
+    std::vector<CItem> items;
+    int glyph = 0;
+    for (int p = 0; p < story.GetParagraphCount(); ++p) {
+        const CParagraph& para = story.GetParagraph(p);
+        for (size_t i = 0; i < para.text.size(); ++i) {
+            const wchar_t ch = para.text[i];
+            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p });
+        }
+        const bool last = p + 1 == story.GetParagraphCount();
+        const bool hidden = !last && m_expander && m_expander->IsHiddenEop(story, p);
+        items.push_back({ glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p });
+    }
+
+    size_t columnIndex = 0;
+    CColumn* col = m_columns.front();
+    double y = col->m_flowBox.top;
+    const double infinite = std::numeric_limits<double>::infinity();
+    size_t i = 0;
+    int guard = 0;
+    while (i < items.size()) {
+        const CParaAtts& paraAtts = story.GetParaAtts(items[i].para);
+        const CRect& box = col->m_flowBox;
+        double left = box.left + paraAtts.GetInt(ParaIntLeftIndent);
+        double right = m_wrapping == 0 ? box.right - paraAtts.GetInt(ParaIntRightIndent) : infinite;
+        if (m_wrapping == 2)
+            right = box.left + col->m_measure;
+        const CFontLineMetrics firstMetrics = CFontMetrics::GetLine(*items[i].atts);
+        const double guessHeight = std::max(firstMetrics.ascent + firstMetrics.descent, 1.0);
+        if (m_wrapping == 0 && !col->m_wrapShapes.empty()) {
+            double l = 0, r = 0;
+            if (!WrapInterval(col->m_wrapShapes, y, y + guessHeight, l, r) || r - l < items[i].advance) {
+                // No room at this height: step down, and give up below the shapes.
+                y += ShapesStep(col->m_wrapShapes, guessHeight);
+                if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
+                    m_overflowed = true;
+                    break;
+                }
+                continue;
+            }
+            left = std::max(left, l);
+            right = std::min(right, r);
+        }
+
+        // Fill the line: at least one item, breaking after the last blank.
+        size_t j = i;
+        double width = 0;
+        size_t lastBlank = SIZE_MAX;
+        bool hard = false;
+        bool splitWord = false;
+        while (j < items.size()) {
+            const CItem& item = items[j];
+            if (item.eop) {
+                ++j;
+                hard = true;
+                break;
+            }
+            if (j > i && width + item.advance > right - left + 1e-6 && item.ch != L' ') {
+                if (lastBlank != SIZE_MAX)
+                    j = lastBlank + 1;
+                else
+                    splitWord = true;
+                break;
+            }
+            width += item.advance;
+            if (item.ch == L' ')
+                lastBlank = j;
+            ++j;
+        }
+        // Inside a shape a word that does not fit here may fit lower down.
+        if (splitWord && m_wrapping == 0 && !col->m_wrapShapes.empty()) {
+            y += ShapesStep(col->m_wrapShapes, guessHeight);
+            if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
+                m_overflowed = true;
+                break;
+            }
+            continue;
+        }
+
+        CLine line;
+        line.para = items[i].para;
+        line.first = items[i].glyph;
+        line.count = static_cast<int>(j - i);
+        line.hardEnd = hard;
+        line.left = left;
+        line.rightIndent = paraAtts.GetInt(ParaIntRightIndent);
+        double asc = 0, desc = 0, pen = 0, used = 0;
+        for (size_t k = i; k < j; ++k) {
+            const CFontLineMetrics m = CFontMetrics::GetLine(*items[k].atts);
+            asc = std::max(asc, m.ascent);
+            desc = std::max(desc, m.descent);
+            line.x.push_back(pen);
+            line.advance.push_back(items[k].advance);
+            pen += items[k].advance;
+            if (items[k].ch != L' ' && items[k].ch != L'\r')
+                used = pen;
+        }
+        line.width = used;
+        line.ascent = asc;
+        line.descent = desc;
+        const int type = paraAtts.GetInt(ParaIntLeadingType);
+        double height;
+        if (type == 1)
+            height = paraAtts.GetInt(ParaIntLeading);
+        else if (type == 2)
+            height = asc + desc + paraAtts.GetInt(ParaIntLeading);
+        else
+            height = (asc + desc) * (paraAtts.GetFloat(ParaFloatLeading) > 0 ? paraAtts.GetFloat(ParaFloatLeading) : 1.0);
+        height = std::max(height, 1.0);
+
+        if (m_wrapping == 0 && !col->m_lines.empty() && y + height > box.bottom) {
+            if (++columnIndex >= m_columns.size()) {
+                m_overflowed = true;
+                break;
+            }
+            col = m_columns[columnIndex];
+            y = col->m_flowBox.top;
+            continue;
+        }
+        line.top = y;
+        line.bottom = y + height;
+        line.baseline = line.bottom - desc;
+        y = line.bottom;
+        col->m_lines.push_back(std::move(line));
+        i = j;
+        if (col->m_singleLine && i < items.size()) {
+            if (++columnIndex >= m_columns.size()) {
+                m_overflowed = true;
+                break;
+            }
+            col = m_columns[columnIndex];
+            y = col->m_flowBox.top;
+        }
+    }
+
+    // Alignment, the measure of artistic text and vertical placement.
+    for (auto& column : m_columns) {
+        CColumn& c = *column;
+        if (m_wrapping == 1) {
+            c.m_measure = std::max(1, static_cast<int>(std::ceil(c.GetTextWidthUsed())));
+            c.m_flowBox.right = c.m_flowBox.left + c.m_measure;
+        }
+        if (m_artisticHeight && !c.m_lines.empty())
+            c.m_flowBox.bottom = c.m_flowBox.top + static_cast<int>(std::ceil(c.GetTextHeightUsed()));
+        for (CLine& line : c.m_lines) {
+            double avail;
+            if (m_wrapping == 1)
+                avail = c.m_measure - (line.left - c.m_flowBox.left);
+            else if (m_wrapping == 2)
+                avail = c.m_measure - (line.left - c.m_flowBox.left);
+            else
+                avail = c.m_flowBox.right - line.rightIndent - line.left;
+            const int align = m_alignOverrides ? m_artisticAlign : story.GetParaAtts(line.para).GetInt(ParaIntAlign);
+            const double slack = std::max(avail - line.width, 0.0);
+            line.startX = line.left + (align == 1 ? slack / 2 : align == 2 ? slack : 0);
+        }
+        if (m_wrapping == 0 && c.m_pFrame && !c.m_lines.empty()) {
+            const int v = c.m_pFrame->GetVAlign(&c);
+            const double slack = c.m_flowBox.Height() - c.GetTextHeightUsed();
+            const double dy = slack <= 0 ? 0 : v == 1 ? slack / 2 : v == 2 ? slack : 0;
+            for (CLine& line : c.m_lines) {
+                line.top += dy;
+                line.bottom += dy;
+                line.baseline += dy;
+            }
+        }
+    }
+}
+
+void CLayout::Serialize(CArchive& ar)
+{
+    QCFF::SerializeSchema(ar, 10, 10);
+    QCFF::Serialize(ar, m_wrapping);
+    QCFF::Serialize(ar, m_artisticHeight);
+    QCFF::Serialize(ar, m_artisticAlign);
+    QCFF::Serialize(ar, m_alignOverrides);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_columns.size());
+        for (auto& column : m_columns)
+            column->Serialize(ar);
+        return;
+    }
+    DWORD columns = 0;
+    ar >> columns;
+    if (columns > kMaxColumns || columns > ar.GetAvailableBound() / 16)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    RemoveColumnsFrom(0);
+    for (DWORD i = 0; i < columns; ++i) {
+        Kernel::CPtr<CColumn> column(new CColumn);
+        column->Serialize(ar);
+        ClientAppend(column);
+    }
+    Uncompose();
+}
+
+} // namespace Story

@@ -1,0 +1,119 @@
+#include "../../core/CoreTestSupport.h"
+#include "TextTestSupport.h"
+
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
+#include "objects/PolyCurveDo.h"
+#include "objects/text/CurveTextDo.h"
+
+#include <Q2DCurve.h>
+#include <QuarnGDI/FillSolid.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
+#include <TestSupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+using namespace TextTest;
+
+namespace {
+
+std::vector<std::wstring>& Shown()
+{
+    static std::vector<std::wstring> shown;
+    return shown;
+}
+
+int Hook(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    Shown().emplace_back(text ? text : L"");
+    return IDOK;
+}
+
+class TextDocumentTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        Shown().clear();
+        m_previous = VnSetMessageBoxHook(&Hook);
+    }
+    void TearDown() override
+    {
+        VnSetMessageBoxHook(m_previous);
+        CoreTest::TearDown();
+    }
+    TestSupport::TempFolder m_folder;
+    VN_MESSAGEBOX_HOOK m_previous { nullptr };
+};
+
+TEST_F(TextDocumentTest, ADocumentWithTextReopensEqual)
+{
+    CVectrineDoc saved;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(8 * 72000, 4 * 72000));
+    saved.SetDocModel(model);
+    CSpread* spread = saved.GetSpread(0);
+    ASSERT_NE(spread, nullptr);
+    auto art = MakeArtText(saved.GetStoryRoot(), L"Free text\nin a document");
+    art->SetFill(QuarnGDI::CFillSolid(RGB(0, 128, 0)), true, false);
+    art->Transform(Q2DLtGeneral(1, 0, 20000, 0, 1, 30000));
+    spread->AddObject(art.Get());
+    auto text = MakeArtText(saved.GetStoryRoot(), L"on a curve");
+    Q2DCurve curve;
+    curve.StartCurve(CPoint(0, 100000));
+    curve.AddLine(CPoint(200000, 150000));
+    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(curve));
+    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(text, path));
+    onCurve->SetDocumentRoot(&saved.GetStoryRoot());
+    spread->AddObject(onCurve.Get());
+    EXPECT_EQ(saved.GetStoryRoot().GetStoryCount(), 2);
+
+    const CString file = Win(m_folder.Native("text.vnd"));
+    ASSERT_TRUE(saved.OnSaveDocument(file));
+    CVectrineDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(file));
+    EXPECT_TRUE(Shown().empty());
+    // Every story joined the document's root again.
+    EXPECT_EQ(opened.GetStoryRoot().GetStoryCount(), 2);
+
+    std::vector<CString> texts;
+    std::vector<CRect> bounds;
+    CLayer* layer = opened.GetSpread(0)->GetCurrentLayer();
+    ASSERT_NE(layer, nullptr);
+    for (int i = 0; i < layer->GetCount(); ++i) {
+        CBaseDo* object = layer->GetAt(i);
+        if (CTextAtt* frame = object->GetTextAtt()) {
+            texts.push_back(frame->GetStory()->GetText());
+            bounds.push_back(object->GetBoundsRect(0));
+        }
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], CString(L"Free text\r\nin a document"));
+    EXPECT_EQ(texts[1], CString(L"on a curve"));
+    EXPECT_EQ(bounds[0], art->GetBoundsRect(0));
+    EXPECT_EQ(bounds[1], onCurve->GetBoundsRect(0));
+    EXPECT_EQ(static_cast<CFilledDo*>(layer->GetAt(0))->GetFill(true, false).GetHash(), art->GetFill(true, false).GetHash());
+}
+
+TEST_F(TextDocumentTest, NewerTextIsRefusedWithTheNewerFileMessage)
+{
+    CVectrineDoc saved;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(4 * 72000, 4 * 72000));
+    saved.SetDocModel(model);
+    Kernel::CPtr<COldArtTextWriter> newer(new COldArtTextWriter(16));
+    newer->SetText(L"from a newer program");
+    saved.GetSpread(0)->AddObject(newer.Get());
+    const CString file = Win(m_folder.Native("newer.vnd"));
+    ASSERT_TRUE(saved.OnSaveDocument(file));
+    CVectrineDoc opened;
+    EXPECT_FALSE(opened.OnOpenDocument(file));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind(L"This document:", 0), 0u) << std::string(Shown()[0].begin(), Shown()[0].end());
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+// The field expander of text on a curve: one line per sub-path. Paragraph
+// ends from the last sub-path on are hidden, so the rest of the story runs
+// on along the last sub-path, except the end before the story's last paragraph.
+#pragma once
+
+#include <Story/FieldExpander.h>
+
+class CCurveTextFieldExpander : public Story::CFieldExpander
+{
+public:
+    explicit CCurveTextFieldExpander(int lines) : m_lines(lines) {}
+    bool IsHiddenEop(const Story::CStory& story, int para) const override;
+    Story::CFieldExpander* Clone() const override { return new CCurveTextFieldExpander(m_lines); }
+    int GetLineCount() const { return m_lines; }
+
+private:
+    int m_lines;
+};

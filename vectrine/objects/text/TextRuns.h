@@ -1,0 +1,199 @@
+// Text runs: a laid-out story turned into runs of characters that share one
+// font, offset, character rotation and colour attribute, each handed to a
+// consumer. Plain placement follows the engine's lines; curve placement
+// makes every glyph a run of its own, placed on a path and turned to its
+// tangent. Consumers draw, outline, measure or make curve objects.
+#pragma once
+
+#include <Kernel/Ptr.h>
+#include <Q2DLtGeneral.h>
+#include <afxstr.h>
+#include <wingdi.h>
+
+#include <vector>
+
+class CBaseDo;
+class CFilledDo;
+class CPolyPathWalker;
+class Q2DPolyPolyCurve;
+namespace QuarnGDI {
+class CFill;
+class CRenderContextStack;
+}
+namespace Story {
+class CColumn;
+class CGlyphAtts;
+struct CLine;
+}
+
+// One run in column coordinates (y down): baseline start, characters and advances.
+struct CTextRunData
+{
+    const Story::CGlyphAtts* atts { nullptr };
+    bool kindFlag { false };
+    double extraAngle { 0 };  // radians, anticlockwise on the page
+    double x { 0 }, y { 0 };
+    CString text;
+    std::vector<double> advances;
+};
+
+class CTextRunSink
+{
+public:
+    virtual ~CTextRunSink() = default;
+    virtual void OnRun(const CTextRunData& run) = 0;
+};
+
+// Run geometry shared by the consumers.
+class CTextRunHelper
+{
+public:
+    // Run coordinates (origin at the offset start point, baseline along x)
+    // to the drawing: the offset, the character rotation and the extra
+    // angle, then the given transform.
+    static Q2DLtGeneral GetRunTransform(const CTextRunData& run, const Q2DLtGeneral& toDoc);
+    // The run's face at scale 1, no escapement (the rotation is in the transform).
+    static void GetFont(const Story::CGlyphAtts& atts, LOGFONTW& font);
+    // The run's box in run coordinates (empty for no characters), with the
+    // underline band of glyphs the layout added.
+    static CRect GetRunBox(const CTextRunData& run);
+};
+
+// Walks the lines of columns and cuts runs.
+class CTextRunEnumerator
+{
+public:
+    explicit CTextRunEnumerator(CTextRunSink& sink) : m_sink(sink) {}
+    virtual ~CTextRunEnumerator() = default;
+    void VisitColumn(const Story::CColumn& column);
+
+protected:
+    virtual void BeginLine(const Story::CLine& line) = 0;
+    // Before a glyph is added: where a run must start at it.
+    virtual void BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index) = 0;
+    virtual void AfterGlyph(const Story::CLine& line, int index) {}
+    virtual void EndColumn() {}
+    void Flush();
+
+    CTextRunSink& m_sink;
+    CTextRunData m_run;
+    double m_runX { 0 }, m_runY { 0 };
+    double m_runWidth { 0 };
+
+private:
+    void AddChar(wchar_t ch, double advance);
+    bool StartsRun(const Story::CGlyphAtts& atts) const;
+};
+
+class CPlainTextRunEnumerator : public CTextRunEnumerator
+{
+public:
+    using CTextRunEnumerator::CTextRunEnumerator;
+
+protected:
+    void BeginLine(const Story::CLine& line) override;
+    void BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index) override;
+};
+
+class CCurveTextRunEnumerator : public CTextRunEnumerator
+{
+public:
+    CCurveTextRunEnumerator(CTextRunSink& sink, const CPolyPathWalker& walker) : CTextRunEnumerator(sink), m_walker(walker) {}
+
+protected:
+    void BeginLine(const Story::CLine& line) override;
+    void BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index) override;
+    void AfterGlyph(const Story::CLine& line, int index) override;
+    void EndColumn() override { ++m_subPath; }
+
+private:
+    const CPolyPathWalker& m_walker;
+    int m_subPath { 0 };
+    double m_distance { 0 };
+};
+
+// Draws runs on a render-context stack: each run's colour attribute gives
+// its fill (a text fill), under the transparency of the brush in force.
+class CTextRunRenderer : public CTextRunSink
+{
+public:
+    CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc);
+    ~CTextRunRenderer() override;
+    void SetUseTextFills(bool on) { m_useTextFills = on; }
+    void OnRun(const CTextRunData& run) override;
+
+private:
+    QuarnGDI::CRenderContextStack* m_pStack;
+    Q2DLtGeneral m_toDoc;
+    QuarnGDI::CFill* m_pDefaultFill;
+    bool m_useTextFills { true };
+};
+
+// Glyph outlines of runs, one poly-curve per glyph.
+class CTextRunOutliner : public CTextRunSink
+{
+public:
+    CTextRunOutliner(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& toDoc) : m_curves(curves), m_toDoc(toDoc) {}
+    void OnRun(const CTextRunData& run) override;
+
+private:
+    Q2DPolyPolyCurve& m_curves;
+    Q2DLtGeneral m_toDoc;
+};
+
+// The union of the runs' transformed boxes.
+class CTextRunBoxer : public CTextRunSink
+{
+public:
+    explicit CTextRunBoxer(const Q2DLtGeneral& toDoc) : m_toDoc(toDoc) {}
+    void OnRun(const CTextRunData& run) override;
+    const CRect& GetBox() const { return m_box; }
+
+private:
+    Q2DLtGeneral m_toDoc;
+    CRect m_box { 0, 0, 0, 0 };
+    bool m_any { false };
+};
+
+// Curve objects of the runs' glyphs: one per glyph, with the attributes of
+// the source object (or only its transparency) and the run's own text fill.
+class CTextRunCurvesGetter : public CTextRunSink
+{
+public:
+    CTextRunCurvesGetter(std::vector<Kernel::CPtr<CBaseDo>>& objects, const Q2DLtGeneral& toDoc, const CFilledDo& source,
+                         bool transparencyOnly)
+        : m_objects(objects), m_toDoc(toDoc), m_source(source), m_transparencyOnly(transparencyOnly) {}
+    void OnRun(const CTextRunData& run) override;
+
+private:
+    std::vector<Kernel::CPtr<CBaseDo>>& m_objects;
+    Q2DLtGeneral m_toDoc;
+    const CFilledDo& m_source;
+    bool m_transparencyOnly;
+};
+
+// The consumers as the objects use them.
+class CPlainTextRenderer
+{
+public:
+    CPlainTextRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& transform)
+        : m_renderer(pStack, transform), m_enumerator(m_renderer) {}
+    void SetUseTextFills(bool on) { m_renderer.SetUseTextFills(on); }
+    void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
+
+private:
+    CTextRunRenderer m_renderer;
+    CPlainTextRunEnumerator m_enumerator;
+};
+
+class CPlainTextOutlineGetter
+{
+public:
+    CPlainTextOutlineGetter(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& transform)
+        : m_outliner(curves, transform), m_enumerator(m_outliner) {}
+    void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
+
+private:
+    CTextRunOutliner m_outliner;
+    CPlainTextRunEnumerator m_enumerator;
+};

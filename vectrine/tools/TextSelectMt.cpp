@@ -1,0 +1,3 @@
+#include "tools/TextSelectMt.h"
+
+IMPLEMENT_DYNCREATE(CTextSelectMt, CSelectMt)
