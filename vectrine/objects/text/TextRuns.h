@@ -8,6 +8,7 @@
 #include <Kernel/Ptr.h>
 #include <Q2DLtGeneral.h>
 #include <afxstr.h>
+#include <atltypes.h>
 #include <wingdi.h>
 
 #include <vector>
