@@ -115,9 +115,12 @@ int CPipeline::Poll()
         m_readiness = 0;
         return m_readiness;
     }
+    // Counted before the pull: a request that completes during the pull has
+    // stored its data and signalled, so the next poll sees it. Only a pull that
+    // already had every answer and still waits would wait for ever.
+    const LONG pending = ::InterlockedCompareExchange(&m_pending, 0, 0);
     const int answer = int(m_composite->Pull());
-    // Waiting with nothing outstanding would wait for ever.
-    m_readiness = answer == 1 && ::InterlockedCompareExchange(&m_pending, 0, 0) < 1 ? 0 : answer;
+    m_readiness = answer == 1 && pending < 1 ? 0 : answer;
     return m_readiness;
 }
 
