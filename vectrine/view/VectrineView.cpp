@@ -4,6 +4,8 @@
 #include "commands/BaseCt.h"
 #include "commands/CreateCommandTargets.h"
 #include "core/DocHint.h"
+#include "core/ObjectVisitor.h"
+#include "objects/BaseDo.h"
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"
 #include "core/TileModel.h"

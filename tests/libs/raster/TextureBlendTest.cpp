@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace RasterTest;
 using Kernel::PixelFormat_24;
 using Kernel::PixelFormat_32Alpha;

@@ -6,6 +6,7 @@
 #include "view/SnapGrid.h"
 
 #include <Common/AppRegistry.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/RenderContextStack.h>
 

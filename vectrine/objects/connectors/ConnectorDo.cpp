@@ -171,14 +171,17 @@ void CConnectorDo::NotifyObservers(int code, void* pArg)
     CFilledDo::NotifyObservers(code, pArg);
     if (code == NotifyDetached) {
         for (int i = 0; i < m_nEndCount; ++i)
-            if (m_ends[i].object != nullptr)
+            if (m_ends[i].object != nullptr) {
+                m_ends[i].held = m_ends[i].object;
                 m_ends[i].object->RemoveObserver(this);
+            }
     } else if (code == NotifyAttached) {
         for (int i = 0; i < m_nEndCount; ++i) {
             if (m_ends[i].object == nullptr)
                 continue;
             ObserveTarget(m_ends[i].object, this);
             m_ends[i].detached = m_ends[i].object->GetParent() == nullptr;
+            m_ends[i].held = nullptr;
         }
     }
 }
@@ -278,10 +281,13 @@ bool CConnectorDo::Connect(int end, CBaseDo* pObject, int conPoint)
     info.conPoint = conPoint;
     info.pendingObject = nullptr;
     info.detached = false;
+    info.held = nullptr;
     if (pObject == nullptr)
         return false;
     if (InDocument())
         ObserveTarget(pObject, this);
+    else
+        info.held = pObject;
     info.detached = pObject->GetParent() == nullptr;
     return !info.detached;
 }

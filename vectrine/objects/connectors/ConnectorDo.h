@@ -23,6 +23,9 @@ public:
         CBaseDo* pendingObject { nullptr };  // takes object's place on a replacement
         int conPoint { -1 };                 // -1 own position, 0 the object as a whole
         bool detached { false };             // the object is out of the document
+        // While the connector is out of the document it no longer hears of its
+        // objects' end, so it keeps each one alive for as long as it names it.
+        Kernel::CPtr<CBaseDo> held;
     };
 
     CConnectorDo();

@@ -10,6 +10,7 @@
 
 #include "Vectrine/TextRes.h"
 
+#include <Common/Cmd.h>
 #include <Common/FF.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>

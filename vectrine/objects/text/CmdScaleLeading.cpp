@@ -2,6 +2,7 @@
 
 #include "Vectrine/TextRes.h"
 
+#include <Story/Story.h>
 #include <cmath>
 
 using Story::CCmdFormatAll;

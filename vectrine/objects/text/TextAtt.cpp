@@ -6,6 +6,7 @@
 
 #include <Common/FF.h>
 #include <Q2DDblSize.h>
+#include <Q2DLtScale.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>

@@ -6,6 +6,7 @@
 #include "objects/pictures/NewBitmapDo.h"
 
 #include <Q2DLtRotate.h>
+#include <wingdi.h>
 #include <Q2DLtScale.h>
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/BrushSession.h>

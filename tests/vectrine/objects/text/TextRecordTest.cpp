@@ -4,6 +4,7 @@
 #include "objects/PolyCurveDo.h"
 #include "objects/text/CurveTextDo.h"
 #include "objects/text/CurveTextFieldExpander.h"
+#include <Q2DPolyPolyCurve.h>
 
 #include <Common/FF.h>
 #include <Q2DArrayPoint.h>
