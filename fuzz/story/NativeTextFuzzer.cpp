@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<BYTE> bytes(data, data + size);
     for (int f = 0; f < importer->GetCount(); ++f) {
         Kernel::CPtr<Story::CStory> story;
-        story = importer->GetAt(f).Read(bytes, &root);
+        story.Attach(importer->GetAt(f).Read(bytes, &root));
         if (!story)
             continue;
         Kernel::CPtr<Story::CLayout> layout(new Story::CLayout);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int count = story->GetClientGlyphCount();
         const std::vector<BYTE> native = exporter->GetAt(0).Write(*story, 0, count);
         Kernel::CPtr<Story::CStory> again;
-        again = importer->GetAt(0).Read(native, &root);
+        again.Attach(importer->GetAt(0).Read(native, &root));
         if (!again || again->GetText() != story->GetText())
             abort();
         for (int e = 1; e < exporter->GetCount(); ++e)

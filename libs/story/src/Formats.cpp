@@ -123,9 +123,10 @@ CStory* CImportFormatText::Read(const std::vector<BYTE>& bytes, CRoot* pRoot) co
             }
         }
     }
-    CStory* story = NewStoryFor(pRoot);
+    // One reference for the caller, as every format hands its story over.
+    Kernel::CPtr<CStory> story(NewStoryFor(pRoot));
     story->SetText(text);
-    return story;
+    return story.Detach();
 }
 
 CExportFormatText::CExportFormatText() : CExportFormat(L"Text", L"", L".txt") {}

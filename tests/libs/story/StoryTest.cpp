@@ -163,7 +163,7 @@ TEST(StoryFormats, NativeAndPlainTextRoundTrip)
     const CExportFormat& native = exporter->GetAt(0);
     const auto bytes = native.Write(*t.story, 6, t.story->GetClientGlyphCount());
     Kernel::CPtr<CStory> in;
-    in = importer->GetAt(0).Read(bytes, &root);
+    in.Attach(importer->GetAt(0).Read(bytes, &root));
     ASSERT_TRUE(in);
     EXPECT_EQ(in->GetText(), CString(L"world"));
     EXPECT_EQ(in->GetLayoutCount(), 0);
@@ -180,7 +180,7 @@ TEST(StoryFormats, NativeAndPlainTextRoundTrip)
     ASSERT_NE(text, nullptr);
     for (const auto& c : cases) {
         Kernel::CPtr<CStory> s;
-        s = text->Read(c.bytes, &root);
+        s.Attach(text->Read(c.bytes, &root));
         ASSERT_TRUE(s);
         EXPECT_EQ(s->GetText(), CString(c.text));
     }

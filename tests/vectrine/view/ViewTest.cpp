@@ -398,6 +398,7 @@ TEST_F(ViewStructureTest, ADocumentWithoutPagesHearsNothing)
     empty->m_bAutoDelete = FALSE;
     ASSERT_EQ(empty->GetPageCount(), 0);
     CDocument* own = view->GetDocument();
+    own->RemoveView(view);
     empty->AddView(view);
     empty->UpdateAllViews(nullptr, DocHint::RefreshAll);
     EXPECT_TRUE(log.empty());

@@ -52,6 +52,10 @@ bool SameName(const std::wstring &a, LPCWSTR b)
 }
 
 // Fails what was sent to a thread that ends and lets its windows go.
+// Set once the thread's window state is gone: thread-local objects of other
+// libraries may still unhook while the thread ends, after it.
+thread_local bool t_threadEnded = false;
+
 struct ThreadHolder {
     std::shared_ptr<ThreadState> state;
     ~ThreadHolder()
@@ -79,6 +83,7 @@ struct ThreadHolder {
         }
         std::lock_guard lock(T().threadMutex);
         T().threads.erase(state->threadId);
+        t_threadEnded = true;
     }
 };
 thread_local ThreadHolder t_thread;
@@ -435,6 +440,8 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
 
 BOOL UnhookWindowsHookEx(HHOOK hhk)
 {
+    if (t_threadEnded)
+        return FALSE;
     auto &hooks = CurrentThread().hooks;
     const auto removed = std::erase_if(hooks, [hhk](const Hook &hook) { return hook.handle == hhk; });
     return removed ? TRUE : FALSE;
