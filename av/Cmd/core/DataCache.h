@@ -4,6 +4,7 @@
 // commands whose hashes collide never exchange results.
 #pragma once
 
+#include "Data.h"
 #include "DataCacheItem.h"
 
 #include <Kernel/ExpiryCache.h>
