@@ -56,7 +56,7 @@ bool WrapInterval(const std::vector<CWrapShape>& shapes, double top, double bott
                     const POINT& a = s.points[base + static_cast<size_t>(i)];
                     const POINT& b = s.points[base + static_cast<size_t>((i + 1) % count)];
                     if ((a.y <= y && b.y > y) || (b.y <= y && a.y > y))
-                        xs.push_back(a.x + (y - a.y) * double(b.x - a.x) / double(b.y - a.y));
+                        xs.push_back(a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
                 }
                 base += static_cast<size_t>(count);
             }
