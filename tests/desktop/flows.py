@@ -2,7 +2,8 @@
 
 Each flow starts the program on a fresh desktop of its own (private home and
 registry) and drives it through the Desktop calls. Add a flow by writing a
-function flow_<what>(d) and listing it in FLOWS."""
+function flow_<what>(d) and listing it in FLOWS, here or in a module
+flows_<area>.py beside this one (run_flows.py collects every such FLOWS)."""
 
 import os
 

@@ -4,6 +4,8 @@ Each flow gets its own X server, window manager and sandbox, so that one
 failing flow leaves nothing behind for the next. Exits 77 (skip) when no X
 server can start, 1 when a flow fails."""
 
+import glob
+import importlib
 import os
 import sys
 import time
@@ -12,6 +14,10 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import SKIP, Desktop, NoDisplay  # noqa: E402
 from flows import FLOWS  # noqa: E402
+
+# Further flows live in flows_<area>.py beside flows.py, each with its own FLOWS.
+for _module in sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "flows_*.py"))):
+    FLOWS = FLOWS + importlib.import_module(os.path.basename(_module)[:-3]).FLOWS
 
 
 def main():

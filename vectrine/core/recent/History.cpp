@@ -102,6 +102,11 @@ public:
             auto* pItem = dynamic_cast<CHistoryItem*>(pObject);
             if (!pItem)
                 AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+            // A list holds each item once: a second reference to an item
+            // already read is damage (and would defeat the count's bound).
+            for (const CHistoryItemPtr& read : items)
+                if (read.Get() == pItem)
+                    AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
             items.emplace_back(pItem);
         }
         m_items = std::move(items);

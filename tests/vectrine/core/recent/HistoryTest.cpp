@@ -253,6 +253,17 @@ TEST_F(HistoryTest, DamagedListStartsEmptyAndIsSetAsideNotOverwritten)
         bytes.resize(bytes.size() - 3);
         damaged.push_back(bytes);
     }
+    // And a good one-item file whose list names that item a second time
+    // (a reference to the first object read).
+    {
+        auto history = MakeList();
+        history->Add(File("a.vnd"));
+        std::vector<char> bytes = ReadBytes(ListFile());
+        bytes[0] = 2;
+        bytes.push_back(2);
+        bytes.push_back(0);
+        damaged.push_back(bytes);
+    }
     for (size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
         std::filesystem::remove(ListFile().string() + ".damaged");
