@@ -386,7 +386,9 @@ TEST_F(BridgeTest, OneThreadAtATimeInsideQuickTime)
             QQT_DisposeHandle(h);
         });
     TimeScale scale = QQT_GetMovieTimeScale(drawn.movie);
-    for (int i = 0; i < 60; ++i)
+    // Sixty frames at least, and on until the callers have been in often
+    // enough to have met the drawing (a loaded machine runs them seldom).
+    for (int i = 0; i < 60 || (VnGetQuickTimeProbe().entries <= 1000 && i < 100000); ++i)
         DrawFrame(drawn.movie, world, TimeValue(i % 10) * scale / 10);
     stop = true;
     for (auto &t : callers)

@@ -232,6 +232,8 @@ POINT CursorPos();
 void NoteCursorPos(POINT pt);
 // A module's cursor resource (ResourceLoad.cpp).
 HCURSOR LoadResourceCursor(HINSTANCE hInstance, LPCWSTR lpCursorName);
+// A module's icon resource, as a drawing-layer icon that DrawIcon draws.
+HICON LoadResourceIcon(HINSTANCE hInstance, LPCWSTR lpIconName);
 
 // Sent messages (Send.cpp).
 void DeliverSent(ThreadState &thread);

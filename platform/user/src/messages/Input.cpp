@@ -723,10 +723,12 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
 
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
 {
-    // System icons stand as their own ids; a module's icons come with the resource layer.
+    // System icons stand as their own ids; a module's are read from its resources.
     if (!hInstance && IS_INTRESOURCE(lpIconName))
         return reinterpret_cast<HICON>(const_cast<wchar_t *>(lpIconName));
-    SetLastError(1812);
+    if (HICON icon = LoadResourceIcon(hInstance, lpIconName))
+        return icon;
+    SetLastError(1812); // ERROR_RESOURCE_DATA_NOT_FOUND
     return nullptr;
 }
 

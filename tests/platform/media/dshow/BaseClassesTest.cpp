@@ -136,7 +136,16 @@ TEST(BaseClassesTest, ClockSignalsAnAdviseAtItsTimeAndNotOnceUnadvised)
     ASSERT_EQ(clock->AdviseTime(now, 300000, reinterpret_cast<HEVENT>(due), &cookie), S_OK);  // 30 ms on
     ASSERT_EQ(clock->AdviseTime(now, 300000, reinterpret_cast<HEVENT>(cancelled), &other), S_OK);
     EXPECT_EQ(clock->Unadvise(other), S_OK);
-    EXPECT_EQ(WaitForSingleObject(due, 5), static_cast<DWORD>(WAIT_TIMEOUT));
+    // Never early: whenever the event is seen set, the clock has reached the
+    // time (read after looking, so a busy machine cannot make this fail).
+    for (int i = 0; i < 5; ++i) {
+        const DWORD state = WaitForSingleObject(due, 0);
+        REFERENCE_TIME seen = 0;
+        clock->GetTime(&seen);
+        if (state == WAIT_OBJECT_0)
+            EXPECT_GE(seen - now, 300000);
+        Sleep(2);
+    }
     EXPECT_EQ(WaitForSingleObject(due, 2000), static_cast<DWORD>(WAIT_OBJECT_0));
     REFERENCE_TIME after = 0;
     clock->GetTime(&after);

@@ -8,6 +8,8 @@
 
 #include <Common/Printer.h>
 #include <Q2DLtTranslate.h>
+#include <QuarnGDI/DeviceContextRC.h>
+#include <QuarnGDI/RenderContextStack.h>
 
 #include <TestSupport/ArchiveBytes.h>
 #include <wingdi.h>
@@ -194,8 +196,44 @@ TEST_F(PagesTest, HintsHitTheirIconAndRoundTrip)
     EXPECT_FALSE(hint.HitTest(CPoint(99, 200), icon));
     hint.Transform(Q2DLtTranslate(5, -5));
     EXPECT_EQ(hint.GetPoint(), CPoint(105, 195));
+    // Each kind shows the program's own 32 x 32 icon; other kinds none.
+    for (int kind = 0; kind < 4; ++kind) {
+        hint.SetKind(kind);
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(hint.GetIcon(), &info)) << kind;
+        BITMAP bitmap {};
+        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(CSize(bitmap.bmWidth, bitmap.bmHeight), CSize(32, 32)) << kind;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
     hint.SetKind(7);
     EXPECT_EQ(hint.GetIcon(), nullptr);
+
+    // Drawn on a device DC with its top left at the hint's point: the note
+    // shows, its transparent corner and everything outside do not.
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info {};
+        info.bmiHeader = { sizeof(BITMAPINFOHEADER), 64, -64, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+        void* bits = nullptr;
+        HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, target);
+        RECT all { 0, 0, 64, 64 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        QuarnGDI::CDeviceContextRC context;
+        ASSERT_TRUE(context.InitOnDC(dc, CRect(0, 0, 64, 64), 96, CRect(0, 0, 64, 64)));
+        QuarnGDI::CRenderContextStack stack(&context);
+        CPageHint yellow;
+        yellow.SetPoint(10, 20);
+        yellow.Render(stack);
+        EXPECT_EQ(GetPixel(dc, 10 + 16, 20 + 16), RGB(0xF4, 0xD0, 0x3F)) << "inside the note";
+        EXPECT_EQ(GetPixel(dc, 10 + 30, 20 + 1), RGB(255, 255, 255)) << "the folded corner's outside";
+        EXPECT_EQ(GetPixel(dc, 9, 19), RGB(255, 255, 255));
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
 
     CPageHints hints;
     for (int i = 0; i < 3; ++i) {
