@@ -137,7 +137,7 @@ bool ReadMovieHeader(const SampleFile &file, FileMovieHeader &out)
     }
     if (moovAt < 0 || moovSize > kMaxHeaderBytes)
         return false;
-    std::vector<unsigned char> b(size_t(moovSize));
+    std::vector<unsigned char> b(static_cast<size_t>(moovSize));
     if (!file.Read(moovAt, b.data(), b.size()))
         return false;
     auto moov = Children(b, 0, b.size());
