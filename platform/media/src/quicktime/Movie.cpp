@@ -297,16 +297,9 @@ void GetMovieBox(Movie theMovie, Rect *boxRect)
     *boxRect = {0, 0, 0, 0};
     if (!ValidMovie(theMovie))
         return;
-    // The union of the tracks' rectangles, each through its matrix.
-    bool any = false;
-    for (auto &t : theMovie->tracks)
-        if (t->width > 0 && t->height > 0 && (!t->media || t->media->type == VideoMediaType)) {
-            Rect r = TrackBox(*t);
-            if (EmptyRect(r))
-                continue;
-            *boxRect = any ? Union(*boxRect, r) : r;
-            any = true;
-        }
+    // The tracks' rectangles through their matrices, together moved to the
+    // origin, where the movie draws into its world.
+    *boxRect = MovieBox(*theMovie);
 }
 
 SInt32 GetMovieTrackCount(Movie theMovie) { QT_ENTRY(); return ValidMovie(theMovie) ? SInt32(theMovie->tracks.size()) : 0; }

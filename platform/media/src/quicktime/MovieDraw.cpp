@@ -66,6 +66,23 @@ Rect TrackBox(const TrackRecord &track)
                 ClampCoordinate(*std::max_element(ys, ys + 4)), ClampCoordinate(*std::max_element(xs, xs + 4))};
 }
 
+Rect MovieBox(const MovieType &movie, Point *origin)
+{
+    Rect box{0, 0, 0, 0};
+    bool any = false;
+    for (auto &t : movie.tracks)
+        if (t->width > 0 && t->height > 0 && (!t->media || t->media->type == VideoMediaType)) {
+            Rect r = TrackBox(*t);
+            if (EmptyRect(r))
+                continue;
+            box = any ? Union(box, r) : r;
+            any = true;
+        }
+    if (origin)
+        *origin = Point{box.top, box.left};
+    return Rect{0, 0, SInt16(std::min(box.bottom - box.top, 32767)), SInt16(std::min(box.right - box.left, 32767))};
+}
+
 void DrawMovieFrame(MovieType &movie)
 {
     CGrafPort *port = movie.gworld;
@@ -100,7 +117,13 @@ void DrawMovieFrame(MovieType &movie)
     bool plain = m.IsIdentity();
     if (!plain && std::fabs(m.Determinant()) < 1e-9)
         return;
-    Rect box = plain ? Rect{0, 0, SInt16(height), SInt16(width)} : TrackBox(*track);
+    Point origin{0, 0};
+    MovieBox(movie, &origin);
+    plain = plain && origin.h == 0 && origin.v == 0;
+    Rect box = TrackBox(*track);
+    box = Rect{SInt16(box.top - origin.v), SInt16(box.left - origin.h), SInt16(box.bottom - origin.v), SInt16(box.right - origin.h)};
+    if (plain)
+        box = Rect{0, 0, SInt16(height), SInt16(width)};
     Rect target = Intersect(Intersect(box, port->portRect), port->clip);
     if (EmptyRect(target) || dstFormat == AV_PIX_FMT_NONE)
         return;
@@ -123,7 +146,7 @@ void DrawMovieFrame(MovieType &movie)
         for (int y = target.top; y < target.bottom; ++y) {
             unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes;
             for (int x = target.left; x < target.right; ++x) {
-                double px = x + 0.5 - m.tx, py = y + 0.5 - m.ty;
+                double px = x + origin.h + 0.5 - m.tx, py = y + origin.v + 0.5 - m.ty;
                 double sx = (m.d * px - m.c * py) / det, sy = (m.a * py - m.b * px) / det;
                 if (sx < 0 || sy < 0 || sx >= width || sy >= height)
                     continue;

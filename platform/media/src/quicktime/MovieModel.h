@@ -111,6 +111,9 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie);
 OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only = nullptr);
 // The track's rectangle (its size from the origin) through its matrix.
 Rect TrackBox(const TrackRecord &track);
+// The union of the visual tracks' boxes, moved so that it starts at (0, 0);
+// origin gets the union's own top left, which drawing moves to (0, 0).
+Rect MovieBox(const MovieType &movie, Point *origin = nullptr);
 // Draws the current frame into the movie's graphics world.
 void DrawMovieFrame(MovieType &movie);
 // Sound formats: bytes and frames per packet, or false for a format of
