@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vnquicktime.h>
 
@@ -62,13 +63,19 @@ std::vector<unsigned char> ReadSoundThroughConverter(Movie movie)
     out.sampleSize = 16;
     SoundConverter sc = nullptr;
     EXPECT_EQ(QQT_SoundConverterOpen(&in, &out, &sc), noErr);
+    // A rate above what the 16.16 field holds: 0 there, the media's time scale says it.
+    UInt32 rate = sd.sampleRate ? UInt32(sd.sampleRate >> 16) : UInt32(QQT_GetMediaTimeScale(r.media));
+    if (!sd.sampleRate) {
+        EXPECT_EQ(QQT_SoundConverterSetInfo(sc, kSoundConverterInputRateHz, &rate), noErr);
+        EXPECT_EQ(QQT_SoundConverterSetInfo(sc, kSoundConverterOutputRateHz, &rate), noErr);
+    }
     EXPECT_EQ(QQT_SoundConverterSetInfo(sc, siClientAcceptsVBR, reinterpret_cast<void *>(1)), noErr);
     OSErr waveResult = QQT_SoundConverterSetInfo(sc, siDecompressionParams, wave);
     EXPECT_TRUE(waveResult == noErr || waveResult == siUnknownInfoType);
     if (wave)
         QQT_DisposeHandle(wave);
     r.duration = QQT_GetMediaDuration(r.media);
-    r.sample = QQT_NewHandle(((sd.sampleRate >> 16) + 1000) * sd.numChannels * 4);
+    r.sample = QQT_NewHandle(SInt32((rate + 1000) * UInt32(sd.numChannels) * 4));
     QQT_MoveHHi(r.sample);
     QQT_HLock(r.sample);
     r.source.desc = in;
@@ -263,18 +270,174 @@ TEST_F(BridgeTest, DrawnFramesEqualTheToolsDecoding)
 
 TEST_F(BridgeTest, ConvertedSoundEqualsTheToolsDecoding)
 {
-    for (int channels : {1, 2}) {
-        SCOPED_TRACE(channels);
+    // 96 kHz is above what a 16.16 rate holds: the description says 0 and the
+    // media's time scale the rate.
+    for (auto [channels, rate] : {std::pair{1, 22050}, std::pair{2, 22050}, std::pair{2, 96000}}) {
+        SCOPED_TRACE(rate);
         std::string path = Work("sound.mov");
-        ASSERT_TRUE(MovieTools::MakeMovie(path, {"", 0, 0, 15, 10, true, 22050, channels}));
+        ASSERT_TRUE(MovieTools::MakeMovie(path, {"", 0, 0, 15, 10, true, rate, channels}));
         OpenedMovie m(path);
         ASSERT_EQ(m.Result(), noErr);
+        Media media = QQT_GetTrackMedia(QQT_GetMovieIndTrack(m.movie, 1));
+        EXPECT_EQ(QQT_GetMediaTimeScale(media), rate);
+        EXPECT_EQ(QQT_GetMediaDuration(media), rate * 3 / 2);
+        Handle desc = QQT_NewEmptyHandle();
+        QQT_GetMediaSampleDescription(media, 1, desc);
+        const auto *sd = reinterpret_cast<const SoundDescription *>(*desc);
+        EXPECT_EQ(sd->sampleRate, rate > 65535 ? 0u : UnsignedFixed(rate) << 16);
+        EXPECT_EQ(sd->numChannels, channels);
+        QQT_DisposeHandle(desc);
         auto pcm = ReadSoundThroughConverter(m.movie);
         auto expected = MovieTools::DecodeSound(path, m_folder.Root().string());
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(pcm.size(), expected.size());
         EXPECT_TRUE(pcm == expected);
     }
+}
+
+// The bytes of the atom at a path of types from the top of a movie file: its
+// contents' offset and size, or {0, 0}.
+std::pair<size_t, size_t> FindAtom(const std::vector<unsigned char> &file, std::vector<std::string> path)
+{
+    size_t begin = 0, end = file.size();
+    for (size_t level = 0; level < path.size(); ++level) {
+        bool found = false;
+        for (size_t at = begin; at + 8 <= end;) {
+            size_t size = (size_t(file[at]) << 24) | (size_t(file[at + 1]) << 16) | (size_t(file[at + 2]) << 8) | file[at + 3];
+            if (size < 8 || at + size > end)
+                return {0, 0};
+            if (std::string(reinterpret_cast<const char *>(&file[at + 4]), 4) == path[level]) {
+                begin = at + 8;
+                end = at + size;
+                found = true;
+                break;
+            }
+            at += size;
+        }
+        if (!found)
+            return {0, 0};
+    }
+    return {begin, end - begin};
+}
+
+void PutBE32(std::vector<unsigned char> &file, size_t at, UInt32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        file[at + size_t(i)] = UInt8(v >> (24 - 8 * i));
+}
+
+TEST_F(BridgeTest, MovieRateIsTheOneTheFileGives)
+{
+    std::string path = Work("rate.mov");
+    ASSERT_TRUE(MovieTools::MakeMovie(path, {"png", 32, 24, 5, 10, false}));
+    {
+        OpenedMovie m(path);
+        ASSERT_EQ(m.Result(), noErr);
+        EXPECT_EQ(QQT_GetMovieRate(m.movie), Fixed(1 << 16));
+    }
+    // The movie header's rate field (after version, two times, scale and duration).
+    auto bytes = MovieTools::ReadAll(path);
+    auto [mvhd, size] = FindAtom(bytes, {"moov", "mvhd"});
+    ASSERT_GE(size, 24u);
+    PutBE32(bytes, mvhd + 20, 0x00028000);
+    std::string fast = Work("fast.mov");
+    MovieTools::WriteAll(fast, bytes);
+    OpenedMovie m(fast);
+    ASSERT_EQ(m.Result(), noErr);
+    EXPECT_EQ(QQT_GetMovieRate(m.movie), Fixed(0x00028000));
+    EXPECT_EQ(QQT_GetMovieRate(nullptr), 0);
+    EXPECT_EQ(QQT_GetMoviesError(), invalidMovie);
+}
+
+TEST_F(BridgeTest, TheFilesEditListDecidesWhatTheTrackShows)
+{
+    // Ten frames at 10 per second (media time scale 10240, 1024 a frame);
+    // the movie header's scale is 1000.
+    std::string original = Work("frames.mov");
+    ASSERT_TRUE(MovieTools::MakeMovie(original, {"png", 32, 24, 10, 10, false}));
+    std::vector<std::vector<unsigned char>> frames;
+    for (int i = 0; i < 10; ++i)
+        frames.push_back(MovieTools::DecodeFrameBGRA(original, i, m_folder.Root().string()));
+    struct Case {
+        const char *what;
+        UInt32 editMs, mediaTime, rate;
+        TimeValue duration;                       // of the movie, in its scale (the media's)
+        std::vector<std::pair<TimeValue, int>> shown;   // movie time -> frame, -1: nothing drawn
+    };
+    const Case cases[] = {
+        {"frames 3 to 6", 400, 3 * 1024, 0x10000, 4096, {{0, 3}, {1023, 3}, {1024, 4}, {3 * 1024 + 10, 6}, {4096, -1}}},
+        {"twice as fast", 500, 0, 0x20000, 5120, {{0, 0}, {512, 1}, {2560, 5}, {5119, 9}}},
+        {"an empty edit", 300, 0xFFFFFFFF, 0x10000, 3072, {{0, -1}, {2000, -1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = MovieTools::ReadAll(original);
+        auto [elst, size] = FindAtom(bytes, {"moov", "trak", "edts", "elst"});
+        ASSERT_EQ(size, 20u);   // one entry, as the tool writes it
+        PutBE32(bytes, elst + 8, c.editMs);
+        PutBE32(bytes, elst + 12, c.mediaTime);
+        PutBE32(bytes, elst + 16, c.rate);
+        std::string path = Work("edited.mov");
+        MovieTools::WriteAll(path, bytes);
+        OpenedMovie m(path);
+        ASSERT_EQ(m.Result(), noErr);
+        ASSERT_EQ(QQT_GetMovieTimeScale(m.movie), 10240);
+        EXPECT_EQ(QQT_GetMovieDuration(m.movie), c.duration);
+        EXPECT_EQ(QQT_GetTrackDuration(QQT_GetMovieIndTrack(m.movie, 1)), c.duration);
+        // The media keeps every sample.
+        EXPECT_EQ(QQT_GetMediaDuration(QQT_GetTrackMedia(QQT_GetMovieIndTrack(m.movie, 1))), 10240);
+        GWorldPtr world = MakeWorld(m.movie);
+        for (auto [time, frame] : c.shown) {
+            SCOPED_TRACE(time);
+            // A marker the drawing replaces, or leaves when nothing is shown.
+            PixMapHandle pm = QQT_GetGWorldPixMap(world);
+            std::memset(QQT_GetPixBaseAddr(pm), 0x5A, size_t((*pm)->rowBytes & 0x3FFF) * 24);
+            auto drawn = DrawFrame(m.movie, world, time);
+            if (frame < 0)
+                EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](unsigned char b) { return b == 0x5A; }));
+            else
+                EXPECT_EQ(MaxDifference(drawn, frames[size_t(frame)]), 0);
+        }
+        QQT_DisposeGWorld(world);
+    }
+}
+
+TEST_F(BridgeTest, TheTracksMatrixTurnsTheDrawnFrame)
+{
+    // The tool turns a movie a quarter to the right by its track matrix alone
+    // (the samples are copied), and shows its frames turned.
+    std::string upright = Work("upright.mov"), turned = Work("turned.mov");
+    ASSERT_TRUE(MovieTools::MakeMovie(upright, {"png", 32, 24, 4, 10, false}));
+    ASSERT_EQ(MovieTools::Run("ffmpeg", {"-v", "error", "-y", "-i", upright, "-c", "copy", "-metadata:s:v:0", "rotate=90",
+                                         "-f", "mov", turned}),
+              0);
+    OpenedMovie m(turned);
+    ASSERT_EQ(m.Result(), noErr);
+    MatrixRecord matrix;
+    QQT_GetTrackMatrix(QQT_GetMovieIndTrack(m.movie, 1), &matrix);
+    EXPECT_EQ(matrix.matrix[0][0], 0);
+    EXPECT_EQ(matrix.matrix[0][1], -(1 << 16));
+    EXPECT_EQ(matrix.matrix[1][0], 1 << 16);
+    EXPECT_EQ(matrix.matrix[1][1], 0);
+    Rect box;
+    QQT_GetMovieBox(m.movie, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 24);
+    EXPECT_EQ(box.bottom, 32);
+    GWorldPtr world = MakeWorld(m.movie);
+    for (int frame : {0, 3}) {
+        SCOPED_TRACE(frame);
+        auto expected = MovieTools::DecodeFrameBGRA(turned, frame, m_folder.Root().string());
+        ASSERT_EQ(expected.size(), 24u * 32u * 4u);
+        EXPECT_EQ(MaxDifference(DrawFrame(m.movie, world, frame * 1024), expected), 0);
+    }
+    QQT_DisposeGWorld(world);
+    // An upright movie keeps the identity.
+    OpenedMovie plain(upright);
+    QQT_GetTrackMatrix(QQT_GetMovieIndTrack(plain.movie, 1), &matrix);
+    EXPECT_EQ(matrix.matrix[0][0], 1 << 16);
+    EXPECT_EQ(matrix.matrix[2][2], 1 << 30);
 }
 
 TEST_F(BridgeTest, NextInterestingTimeWalksTheFrames)

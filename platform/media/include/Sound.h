@@ -36,7 +36,15 @@ enum : OSType {
     siSampleRate = FOUR_CHAR_CODE("srat"),
     siNumberChannels = FOUR_CHAR_CODE("chan"),
     siSampleSize = FOUR_CHAR_CODE("ssiz"),
+    // Rates in whole hertz (UInt32), for rates above what a 16.16 field holds:
+    // a sound description or SoundComponentData of such a rate has 0 in its
+    // sampleRate field (the media's time scale is the rate).
+    kSoundConverterInputRateHz = FOUR_CHAR_CODE("irhz"),
+    kSoundConverterOutputRateHz = FOUR_CHAR_CODE("orhz"),
 };
+
+// The highest sample rate the sound calls take.
+constexpr UInt32 kMaxSoundRateHz = 768000;
 
 enum : SInt16 {
     fixedCompression = -1,

@@ -33,5 +33,6 @@ ComponentRecord *CodecComponentOf(const void *codec, OSType type, OSType cType);
 bool IsComponent(const ComponentRecord *c);
 // The settings dialogs; true for OK.
 bool RunQualityDialog(CodecQ &quality, const std::string &codecName);
+bool RunSoundDialog(UInt32 &rateHz, SInt16 &channels, const std::string &formatName);
 bool RunExportDialog(bool &headerFirst);
 } // namespace qt

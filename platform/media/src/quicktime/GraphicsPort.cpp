@@ -57,6 +57,11 @@ Rect Intersect(const Rect &a, const Rect &b)
         r = {0, 0, 0, 0};
     return r;
 }
+
+Rect Union(const Rect &a, const Rect &b)
+{
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
+}
 } // namespace qt
 
 QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle, GDHandle,

@@ -22,5 +22,6 @@ int BytesPerPixel(OSType pixelFormat);
 // base address, row size or bounds would point outside its pixels).
 bool IsPixMap(PixMapHandle pm);
 Rect Intersect(const Rect &a, const Rect &b);
+Rect Union(const Rect &a, const Rect &b);
 inline bool EmptyRect(const Rect &r) { return r.bottom <= r.top || r.right <= r.left; }
 } // namespace qt

@@ -280,7 +280,14 @@ TimeValue GetMovieDuration(Movie theMovie)
     return TimeValue(std::min<SInt64>(d, 0x7FFFFFFF));
 }
 
-Fixed GetMovieRate(Movie theMovie) { QT_ENTRY(); ValidMovie(theMovie); return 0; }
+Fixed GetMovieRate(Movie theMovie)
+{
+    QT_ENTRY();
+    if (!ValidMovie(theMovie))
+        return 0;
+    SetMoviesError(noErr);
+    return theMovie->rate;
+}
 
 void GetMovieBox(Movie theMovie, Rect *boxRect)
 {
@@ -290,11 +297,9 @@ void GetMovieBox(Movie theMovie, Rect *boxRect)
     *boxRect = {0, 0, 0, 0};
     if (!ValidMovie(theMovie))
         return;
-    for (auto &t : theMovie->tracks)
-        if (t->media->type == VideoMediaType || t->width) {
-            boxRect->right = std::max<SInt16>(boxRect->right, SInt16(t->width >> 16));
-            boxRect->bottom = std::max<SInt16>(boxRect->bottom, SInt16(t->height >> 16));
-        }
+    // The tracks' rectangles through their matrices, together moved to the
+    // origin, where the movie draws into its world.
+    *boxRect = MovieBox(*theMovie);
 }
 
 SInt32 GetMovieTrackCount(Movie theMovie) { QT_ENTRY(); return ValidMovie(theMovie) ? SInt32(theMovie->tracks.size()) : 0; }
@@ -412,11 +417,12 @@ void GetMovieNextInterestingTime(Movie theMovie, SInt16 interestingTimeFlags, SI
         if (!wanted)
             continue;
         std::vector<SInt64> start, duration;
-        t->TrackTimes(start, duration);
+        std::vector<size_t> shown;
+        t->TrackTimes(start, duration, &shown);
         const auto &samples = t->media->samples;
         SInt64 now = Rescale(time, theMovie->scale, t->media->scale);
         for (size_t i = 0; i < start.size(); ++i) {
-            if ((interestingTimeFlags & nextTimeSyncSample) && (samples[i].flags & mediaSampleNotSync))
+            if ((interestingTimeFlags & nextTimeSyncSample) && (samples[shown[i]].flags & mediaSampleNotSync))
                 continue;
             SInt64 at = Rescale(start[i], t->media->scale, theMovie->scale);
             bool after = backwards ? (edgeOK ? start[i] <= now : start[i] < now) : (edgeOK ? start[i] >= now : start[i] > now);
@@ -495,10 +501,14 @@ void GetTrackMatrix(Track theTrack, MatrixRecord *matrix)
     QT_ENTRY();
     if (!matrix)
         return;
+    if (ValidTrack(theTrack)) {
+        *matrix = theTrack->matrix;
+        SetMoviesError(noErr);
+        return;
+    }
     *matrix = {};
     matrix->matrix[0][0] = matrix->matrix[1][1] = 1 << 16;
     matrix->matrix[2][2] = 1 << 30;
-    ValidTrack(theTrack);
 }
 
 SInt16 GetTrackVolume(Track theTrack) { QT_ENTRY(); return ValidTrack(theTrack) ? theTrack->volume : 0; }
@@ -510,7 +520,22 @@ OSErr InsertMediaIntoTrack(Track theTrack, TimeValue trackStart, TimeValue media
         return invalidTrack;
     if (trackStart < -1 || mediaTime < 0 || mediaDuration < 0 || SInt64(mediaTime) + mediaDuration > theTrack->media->Duration())
         return MoviesResult(invalidDuration);
-    theTrack->edits.push_back({trackStart, mediaTime, mediaDuration, mediaRate});
+    if (mediaRate < 0)
+        return MoviesResult(paramErr);
+    // Kept in the media's units; -1 appends at the track's end, an earlier
+    // start moves the edits from there on later by the new one's length.
+    const SInt64 scale = theTrack->media->scale;
+    SInt64 end = 0;
+    for (const Edit &e : theTrack->edits)
+        end = std::max(end, e.trackStart + e.trackDuration);
+    SInt64 at = trackStart < 0 ? end : Rescale(trackStart, theTrack->movie->scale, scale);
+    SInt64 length = mediaRate == 0 ? mediaDuration : SInt64(mediaDuration) * 65536 / mediaRate;
+    if (at + length > 0x7FFFFFFF)
+        return MoviesResult(invalidDuration);
+    for (Edit &e : theTrack->edits)
+        if (e.trackStart >= at)
+            e.trackStart += length;
+    theTrack->edits.push_back({at, length, mediaTime, mediaDuration, mediaRate});
     return MoviesResult(noErr);
 }
 

@@ -1,6 +1,8 @@
 // Drawing a movie's current frame into its graphics world.
 #include "MovieModel.h"
 #include "VideoDecoder.h"
+#include <algorithm>
+#include <cmath>
 extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
@@ -23,16 +25,63 @@ AVPixelFormat PixelFormatOf(OSType format)
 long SampleAtTrackTime(const TrackRecord &track, SInt64 t)
 {
     const MediaRecord &media = *track.media;
-    if (track.scales.empty())
+    if (track.scales.empty() && track.edits.empty())
         return t > 0x7FFFFFFF ? -1 : media.FindSample(TimeValue(t));
     std::vector<SInt64> start, duration;
-    track.TrackTimes(start, duration);
+    std::vector<size_t> sample;
+    track.TrackTimes(start, duration, &sample);
     for (size_t i = 0; i < start.size(); ++i)
         if (t >= start[i] && t < start[i] + duration[i])
-            return long(i);
+            return long(sample[i]);
     return -1;
 }
+
+// A track matrix's affine part: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+    double a, b, c, d, tx, ty;
+    explicit Affine(const MatrixRecord &m)
+        : a(m.matrix[0][0] / 65536.0), b(m.matrix[0][1] / 65536.0), c(m.matrix[1][0] / 65536.0),
+          d(m.matrix[1][1] / 65536.0), tx(m.matrix[2][0] / 65536.0), ty(m.matrix[2][1] / 65536.0) {}
+    bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    double Determinant() const { return a * d - b * c; }
+};
+
+SInt16 ClampCoordinate(double v)
+{
+    return SInt16(std::clamp(std::lround(v), -32767L, 32767L));
+}
 } // namespace
+
+Rect TrackBox(const TrackRecord &track)
+{
+    double w = track.width / 65536.0, h = track.height / 65536.0;
+    Affine m(track.matrix);
+    double xs[4], ys[4];
+    const double cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = m.a * cx[i] + m.c * cy[i] + m.tx;
+        ys[i] = m.b * cx[i] + m.d * cy[i] + m.ty;
+    }
+    return Rect{ClampCoordinate(*std::min_element(ys, ys + 4)), ClampCoordinate(*std::min_element(xs, xs + 4)),
+                ClampCoordinate(*std::max_element(ys, ys + 4)), ClampCoordinate(*std::max_element(xs, xs + 4))};
+}
+
+Rect MovieBox(const MovieType &movie, Point *origin)
+{
+    Rect box{0, 0, 0, 0};
+    bool any = false;
+    for (auto &t : movie.tracks)
+        if (t->width > 0 && t->height > 0 && (!t->media || t->media->type == VideoMediaType)) {
+            Rect r = TrackBox(*t);
+            if (EmptyRect(r))
+                continue;
+            box = any ? Union(box, r) : r;
+            any = true;
+        }
+    if (origin)
+        *origin = Point{box.top, box.left};
+    return Rect{0, 0, SInt16(std::min(box.bottom - box.top, 32767)), SInt16(std::min(box.right - box.left, 32767))};
+}
 
 void DrawMovieFrame(MovieType &movie)
 {
@@ -64,7 +113,17 @@ void DrawMovieFrame(MovieType &movie)
     int width = track->width >> 16, height = track->height >> 16;
     if (width <= 0 || height <= 0)
         return;
-    Rect box{0, 0, SInt16(height), SInt16(width)};
+    Affine m(track->matrix);
+    bool plain = m.IsIdentity();
+    if (!plain && std::fabs(m.Determinant()) < 1e-9)
+        return;
+    Point origin{0, 0};
+    MovieBox(movie, &origin);
+    plain = plain && origin.h == 0 && origin.v == 0;
+    Rect box = TrackBox(*track);
+    box = Rect{SInt16(box.top - origin.v), SInt16(box.left - origin.h), SInt16(box.bottom - origin.v), SInt16(box.right - origin.h)};
+    if (plain)
+        box = Rect{0, 0, SInt16(height), SInt16(width)};
     Rect target = Intersect(Intersect(box, port->portRect), port->clip);
     if (EmptyRect(target) || dstFormat == AV_PIX_FMT_NONE)
         return;
@@ -80,6 +139,23 @@ void DrawMovieFrame(MovieType &movie)
     if (rows <= 0)
         return;
     size_t rowBytes = size_t(pm.rowBytes & 0x3FFF);
+    if (!plain) {
+        // Each pixel of the box takes the picture's pixel under its centre,
+        // found through the inverse of the matrix.
+        double det = m.Determinant();
+        for (int y = target.top; y < target.bottom; ++y) {
+            unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes;
+            for (int x = target.left; x < target.right; ++x) {
+                double px = x + origin.h + 0.5 - m.tx, py = y + origin.v + 0.5 - m.ty;
+                double sx = (m.d * px - m.c * py) / det, sy = (m.a * py - m.b * px) / det;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height)
+                    continue;
+                const unsigned char *in = picture.data() + (size_t(sy) * size_t(width) + size_t(sx)) * size_t(bpp);
+                std::memcpy(out + size_t(x - port->portRect.left) * size_t(bpp), in, size_t(bpp));
+            }
+        }
+        return;
+    }
     for (int y = target.top; y < target.bottom; ++y) {
         unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes +
                              size_t(target.left - port->portRect.left) * size_t(bpp);

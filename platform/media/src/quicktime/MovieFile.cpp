@@ -1,8 +1,11 @@
 // Reading movie files: the container code lists each stream's packets, which
 // become the samples of a track's media; the bytes stay in the file.
 #include "MovieModel.h"
+#include "MovieAtoms.h"
 #include "VideoDecoder.h"
+#include <Sound.h>
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +24,7 @@ namespace {
 constexpr size_t kMaxSamples = 20'000'000;
 constexpr UInt32 kMaxSampleSize = 256u << 20;
 constexpr int kMaxDimension = 16383;
-constexpr int kMaxRate = 65535;   // sample rates are 16.16 values
+constexpr int kMaxRate = int(kMaxSoundRateHz);
 } // namespace
 
 SInt64 Rescale(SInt64 value, SInt64 fromScale, SInt64 toScale)
@@ -111,7 +114,8 @@ void AddSoundDescription(MediaRecord &media, const AVCodecParameters &par, OSTyp
     // PCM is not compressed; the other formats of fixed packets are, at a fixed rate.
     bool pcm = constant && media.framesPerPacket == 1 && format != FOUR_CHAR_CODE("ulaw") && format != FOUR_CHAR_CODE("alaw");
     d.desc.compressionID = !constant ? variableCompression : pcm ? notCompressed : fixedCompression;
-    d.desc.sampleRate = UnsignedFixed(par.sample_rate) << 16;
+    // A rate the 16.16 field cannot hold is 0 there; the media's time scale says it.
+    d.desc.sampleRate = par.sample_rate <= 65535 ? UnsignedFixed(par.sample_rate) << 16 : 0;
     d.samplesPerPacket = constant ? media.framesPerPacket : UInt32(par.frame_size > 0 ? par.frame_size : 1024);
     d.bytesPerPacket = constant ? media.bytesPerPacket / UInt32(par.ch_layout.nb_channels) : 0;
     d.bytesPerFrame = constant ? media.bytesPerPacket : 0;
@@ -122,6 +126,34 @@ void AddSoundDescription(MediaRecord &media, const AVCodecParameters &par, OSTyp
     auto *p = reinterpret_cast<unsigned char *>(*h);
     media.descriptions.emplace_back(p, p + HandleBytes(h));
     FreeHandle(h);
+}
+
+// The file's matrix and edit list on a track read from it. An edit list that
+// shows the whole media from time 0 once is the same as none and is left out.
+void ApplyTrackHeader(TrackRecord &track, const FileTrackHeader &h, TimeScale movieScale)
+{
+    track.matrix = h.matrix;
+    const MediaRecord &media = *track.media;
+    if (!h.hasEdits || movieScale <= 0 || media.samples.empty())
+        return;
+    std::vector<Edit> edits;
+    SInt64 at = 0;
+    for (const FileEdit &e : h.edits) {
+        SInt64 length = Rescale(e.duration, movieScale, media.scale);
+        Edit edit{at, length, e.mediaTime, 0, e.rate};
+        if (e.mediaTime >= 0)
+            edit.mediaDuration = e.rate > 0 ? (e.rate == (1 << 16) ? length : length * e.rate / 65536) : 0;
+        edits.push_back(edit);
+        at += length;
+        if (at > 0x7FFFFFFF)
+            break;
+    }
+    // The last edit is stretched or cut to the media when the header's duration
+    // was rounded in its coarser scale.
+    if (edits.size() == 1 && edits[0].mediaTime == 0 && edits[0].rate == (1 << 16) &&
+        std::llabs(edits[0].trackDuration - media.Duration()) <= std::max<SInt64>(1, media.scale / movieScale))
+        return;
+    track.edits = std::move(edits);
 }
 
 struct FormatGuard {
@@ -158,8 +190,16 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
         return fnfErr;
     FormatGuard g;
     const AVInputFormat *mov = av_find_input_format("mov");
-    if (avformat_open_input(&g.fmt, path.c_str(), mov, nullptr) < 0)
+    // The samples as the media holds them: the edit lists are the tracks' own, applied here.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "ignore_editlist", "1", 0);
+    int opened = avformat_open_input(&g.fmt, path.c_str(), mov, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return invalidMovie;
+    FileMovieHeader header;
+    bool hasHeader = ReadMovieHeader(*file, header);
+    std::vector<const FileTrackHeader *> trackHeaders(g.fmt->nb_streams, nullptr);
 
     std::vector<MediaRecord *> byStream(g.fmt->nb_streams, nullptr);
     std::vector<std::vector<SInt64>> dts(g.fmt->nb_streams), dur(g.fmt->nb_streams);
@@ -173,6 +213,9 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
         media->track = track.get();
         media->file = file;
         timeBase[i] = st->time_base;
+        for (const FileTrackHeader &h : header.tracks)
+            if (h.trackId && int(h.trackId) == st->id)
+                trackHeaders[i] = &h;
         if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
             if (par.width <= 0 || par.height <= 0 || par.width > kMaxDimension || par.height > kMaxDimension)
                 return badImageDescription;
@@ -276,6 +319,12 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
     if (movie.scale == 600 && !movie.tracks.empty())
         movie.scale = movie.tracks.front()->media->scale;
     movie.filePath = path;
+    if (hasHeader) {
+        movie.rate = header.rate;
+        for (unsigned i = 0; i < byStream.size(); ++i)
+            if (byStream[i] && trackHeaders[i])
+                ApplyTrackHeader(*byStream[i]->track, *trackHeaders[i], header.scale);
+    }
     return noErr;
 }
 
@@ -311,35 +360,132 @@ bool MediaRecord::ReadSample(const qt::Sample &s, SInt64 offset, void *out, size
     return file && file->Read(s.pos + offset, out, size);
 }
 
-void TrackRecord::TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration) const
+namespace {
+// Where a stretch moves a track time t: inside its segment scaled, after it shifted.
+SInt64 Stretch(const qt::Scale &sc, SInt64 t)
+{
+    SInt64 end = SInt64(sc.start) + sc.oldDuration;
+    if (t <= sc.start)
+        return t;
+    if (t >= end)
+        return t + sc.newDuration - sc.oldDuration;
+    return sc.start + (t - sc.start) * sc.newDuration / sc.oldDuration;
+}
+
+// Track time (media units) of a media span shown at a rate.
+SInt64 AtRate(SInt64 mediaUnits, Fixed rate)
+{
+    return rate == (1 << 16) ? mediaUnits : mediaUnits * 65536 / rate;
+}
+} // namespace
+
+void TrackRecord::TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration, std::vector<size_t> *sample) const
 {
     const auto &samples = media->samples;
     size_t n = samples.size();
-    start.assign(n, 0);
-    duration.assign(n, 0);
-    for (size_t i = 0; i < n; ++i)
-        duration[i] = SInt64(samples[i].durationPerSample) * samples[i].count;
-    auto layOut = [&] {
-        SInt64 t = n ? samples[0].time : 0;
-        for (size_t i = 0; i < n; ++i) {
-            start[i] = t;
-            t += duration[i];
+    if (sample)
+        sample->clear();
+    if (edits.empty()) {
+        start.assign(n, 0);
+        duration.assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            duration[i] = SInt64(samples[i].durationPerSample) * samples[i].count;
+        auto layOut = [&] {
+            SInt64 t = n ? samples[0].time : 0;
+            for (size_t i = 0; i < n; ++i) {
+                start[i] = t;
+                t += duration[i];
+            }
+        };
+        layOut();
+        // Each stretch scales the samples that begin inside its segment.
+        for (const qt::Scale &sc : scales) {
+            if (sc.oldDuration <= 0 || sc.newDuration < 0)
+                continue;
+            for (size_t i = 0; i < n; ++i)
+                if (start[i] >= sc.start && start[i] < SInt64(sc.start) + sc.oldDuration)
+                    duration[i] = duration[i] * sc.newDuration / sc.oldDuration;
+            layOut();
         }
+        if (sample)
+            for (size_t i = 0; i < n; ++i)
+                sample->push_back(i);
+        return;
+    }
+    start.clear();
+    duration.clear();
+    auto add = [&](SInt64 at, SInt64 length, size_t index) {
+        if (length <= 0)
+            return;
+        start.push_back(at);
+        duration.push_back(length);
+        if (sample)
+            sample->push_back(index);
     };
-    layOut();
-    // Each stretch scales the samples that begin inside its segment.
+    for (const qt::Edit &e : edits) {
+        if (e.mediaTime < 0 || e.trackDuration <= 0)
+            continue;
+        if (e.rate <= 0) {
+            // A dwell: the sample at the media time for the whole edit.
+            long i = e.mediaTime <= 0x7FFFFFFF ? media->FindSample(TimeValue(e.mediaTime)) : -1;
+            if (i >= 0)
+                add(e.trackStart, e.trackDuration, size_t(i));
+            continue;
+        }
+        SInt64 from = e.mediaTime, to = e.mediaTime + e.mediaDuration;
+        auto it = std::upper_bound(samples.begin(), samples.end(), from,
+                                   [](SInt64 v, const qt::Sample &s) { return v < s.time; });
+        size_t i = it == samples.begin() ? 0 : size_t(it - samples.begin()) - 1;
+        SInt64 editEnd = e.trackStart + e.trackDuration;
+        for (; i < n && samples[i].time < to; ++i) {
+            SInt64 a = std::max<SInt64>(samples[i].time, from), b = std::min<SInt64>(samples[i].End(), to);
+            if (b <= a)
+                continue;
+            SInt64 s0 = e.trackStart + AtRate(a - from, e.rate);
+            SInt64 s1 = std::min(editEnd, e.trackStart + AtRate(b - from, e.rate));
+            add(s0, s1 - s0, i);
+        }
+    }
+    // Edits may have been inserted out of order: the entries go in track time order.
+    std::vector<size_t> order(start.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return start[a] < start[b]; });
+    std::vector<SInt64> sortedStart, sortedDuration;
+    std::vector<size_t> sortedSample;
+    for (size_t k : order) {
+        sortedStart.push_back(start[k]);
+        sortedDuration.push_back(duration[k]);
+        if (sample)
+            sortedSample.push_back((*sample)[k]);
+    }
+    start.swap(sortedStart);
+    duration.swap(sortedDuration);
+    if (sample)
+        sample->swap(sortedSample);
     for (const qt::Scale &sc : scales) {
         if (sc.oldDuration <= 0 || sc.newDuration < 0)
             continue;
-        for (size_t i = 0; i < n; ++i)
-            if (start[i] >= sc.start && start[i] < SInt64(sc.start) + sc.oldDuration)
-                duration[i] = duration[i] * sc.newDuration / sc.oldDuration;
-        layOut();
+        for (size_t k = 0; k < start.size(); ++k) {
+            SInt64 end = Stretch(sc, start[k] + duration[k]);
+            start[k] = Stretch(sc, start[k]);
+            duration[k] = end - start[k];
+        }
     }
 }
 
 SInt64 TrackRecord::DurationInMediaUnits() const
 {
+    if (!edits.empty()) {
+        // The edits' own end, empty ones too (a track may end in a gap).
+        SInt64 end = 0;
+        for (const qt::Edit &e : edits)
+            end = std::max(end, e.trackStart + e.trackDuration);
+        for (const qt::Scale &sc : scales)
+            if (sc.oldDuration > 0 && sc.newDuration >= 0)
+                end = Stretch(sc, end);
+        return end;
+    }
     std::vector<SInt64> start, duration;
     TrackTimes(start, duration);
     return start.empty() ? 0 : start.back() + duration.back();

@@ -34,8 +34,11 @@ struct Sample {
     TimeValue End() const { return time + durationPerSample * count; }
 };
 
+// One entry of a track's edit list, in the media's time units: the track
+// time span [trackStart, trackStart + trackDuration) shows the media from
+// mediaTime at the rate (16.16), or nothing when mediaTime is -1.
 struct Edit {
-    TimeValue trackStart, mediaTime, mediaDuration;
+    SInt64 trackStart, trackDuration, mediaTime, mediaDuration;
     Fixed rate;
 };
 struct Scale {
@@ -72,10 +75,15 @@ struct TrackRecord {
     Fixed width = 0, height = 0;
     SInt16 volume = 0;
     bool enabled = true;
+    MatrixRecord matrix{{{1 << 16, 0, 0}, {0, 1 << 16, 0}, {0, 0, 1 << 30}}};
     std::vector<qt::Edit> edits;       // none: the whole media from track time 0
     std::vector<qt::Scale> scales;
-    // Per sample: start and duration in track time (media units), after the stretches.
-    void TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration) const;
+    // What the track shows, in track time order: start and duration in track
+    // time (media units) after the edits and the stretches, and the sample
+    // shown (the index into the media's samples). Without edits every sample
+    // once, end to end; with them a sample may show more than once or not at
+    // all, and the empty edits leave gaps.
+    void TrackTimes(std::vector<SInt64> &start, std::vector<SInt64> &duration, std::vector<size_t> *sample = nullptr) const;
     SInt64 DurationInMediaUnits() const;
 };
 
@@ -87,6 +95,7 @@ struct MovieType {
     bool drawPending = false;
     TimeValue drawnTime = -1;
     std::string filePath;        // the movie file it came from or goes to
+    Fixed rate = 1 << 16;        // the rate the movie plays at, 16.16
     ~MovieType();
 };
 
@@ -100,6 +109,11 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie);
 // Writes the movie with every track's data, or only one track's (faststart:
 // the movie header first; hint: with streaming hint tracks).
 OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only = nullptr);
+// The track's rectangle (its size from the origin) through its matrix.
+Rect TrackBox(const TrackRecord &track);
+// The union of the visual tracks' boxes, moved so that it starts at (0, 0);
+// origin gets the union's own top left, which drawing moves to (0, 0).
+Rect MovieBox(const MovieType &movie, Point *origin = nullptr);
 // Draws the current frame into the movie's graphics world.
 void DrawMovieFrame(MovieType &movie);
 // Sound formats: bytes and frames per packet, or false for a format of

@@ -57,7 +57,8 @@ OSErr DescribeSound(const MediaRecord &media, AVStream *st)
     const auto &bytes = media.descriptions.front();
     const auto *d = reinterpret_cast<const SoundDescription *>(bytes.data());
     AVCodecID id = AVCodecID(CodecOfSoundFormat(d->dataFormat, d->sampleSize));
-    int rate = int(d->sampleRate >> 16);
+    // 0 in the field: a rate above 65,535 Hz, the media's time scale.
+    int rate = d->sampleRate ? int(d->sampleRate >> 16) : int(media.scale);
     if (id == AV_CODEC_ID_NONE || d->numChannels <= 0 || d->numChannels > 64 || rate <= 0)
         return invalidSampleDescription;
     AVCodecParameters *par = st->codecpar;
@@ -89,6 +90,7 @@ OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, 
         return memFullErr;
     std::vector<const TrackRecord *> tracks;
     std::vector<std::vector<SInt64>> starts, durations;
+    std::vector<std::vector<size_t>> shown;   // the sample each entry shows
     for (auto &t : movie.tracks) {
         const MediaRecord *media = t->media.get();
         if (!media || media->samples.empty() || media->descriptions.empty() || (only && t.get() != only))
@@ -103,7 +105,8 @@ OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, 
         tracks.push_back(t.get());
         starts.emplace_back();
         durations.emplace_back();
-        t->TrackTimes(starts.back(), durations.back());
+        shown.emplace_back();
+        t->TrackTimes(starts.back(), durations.back(), &shown.back());
     }
     if (avio_open(&g.ctx->pb, g.partPath.c_str(), AVIO_FLAG_WRITE) < 0)
         return ioErr;
@@ -130,7 +133,7 @@ OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, 
     OSErr err = noErr;
     for (const PacketRef &ref : order) {
         const MediaRecord &media = *tracks[ref.track]->media;
-        const Sample &s = media.samples[ref.sample];
+        const Sample &s = media.samples[shown[ref.track][ref.sample]];
         if (av_new_packet(pkt, int(s.size)) < 0 || !media.ReadSample(s, 0, pkt->data, s.size)) {
             err = ioErr;
             break;

@@ -31,6 +31,8 @@ EntryProbe::~EntryProbe()
         g_threadsInside.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+bool InsideCall() { return t_depth > 0; }
+
 void SetMoviesError(OSErr err) { g_moviesError = err; }
 void SetMemError(OSErr err) { g_memError = err; }
 OSErr CurrentMoviesError() { return g_moviesError; }

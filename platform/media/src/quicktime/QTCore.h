@@ -20,6 +20,8 @@ public:
     EntryProbe &operator=(const EntryProbe &) = delete;
 };
 #define QT_ENTRY() ::qt::EntryProbe qtEntryProbe_
+// True on a thread that is inside a QuickTime call.
+bool InsideCall();
 
 void SetMoviesError(OSErr err);
 void SetMemError(OSErr err);

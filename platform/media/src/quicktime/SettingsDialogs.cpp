@@ -27,6 +27,18 @@ bool RunQualityDialog(CodecQ &quality, const std::string &codecName)
     return true;
 }
 
+bool RunSoundDialog(UInt32 &rateHz, SInt16 &channels, const std::string &formatName)
+{
+    auto run = DialogEntry<decltype(&VnQuickTimeSoundDialog)>("VnQuickTimeSoundDialog");
+    UInt32 rate = rateHz;
+    SInt16 count = channels;
+    if (!run || !run(&rate, &count, formatName.c_str()))
+        return false;
+    rateHz = rate;
+    channels = count;
+    return true;
+}
+
 bool RunExportDialog(bool &headerFirst)
 {
     auto run = DialogEntry<decltype(&VnQuickTimeExportDialog)>("VnQuickTimeExportDialog");

@@ -1,6 +1,7 @@
 // Sound converters: PCM and the compressed sound formats decoded and encoded
 // by the media layer's codecs, resampled and remixed by its resampler.
 #include "MovieModel.h"
+#include "ComponentModel.h"
 #include <algorithm>
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -101,7 +102,9 @@ void NativeToFile(const PcmLayout &l, const unsigned char *in, size_t samples, s
 
 bool ValidFormat(const SoundComponentData &d)
 {
-    return d.numChannels > 0 && d.numChannels <= 64 && (d.sampleRate >> 16) > 0 && d.format != 0;
+    // A rate of 0 stands for one the 16.16 field cannot hold (above 65,535 Hz):
+    // it is given in whole hertz with the rate selectors before converting.
+    return d.numChannels > 0 && d.numChannels <= 64 && (d.sampleRate == 0 || (d.sampleRate >> 16) > 0) && d.format != 0;
 }
 } // namespace qt
 
@@ -152,9 +155,41 @@ namespace {
 Registry<OpaqueSoundConverter> g_converters;
 }
 
+namespace {
+// A compressor's settings as its 'wave' data: the output's rate in hertz and
+// its channels, big-endian.
+constexpr size_t kSettingsBytes = 6;
+
+bool Compresses(const OpaqueSoundConverter &c) { return !c.outPcm; }
+
+std::string FormatName(OSType format)
+{
+    switch (format) {
+    case kIMACompression: return "IMA 4:1";
+    case kULawCompression: return "\xC2\xB5" "Law 2:1";
+    case kALawCompression: return "ALaw 2:1";
+    default: return "Sound";
+    }
+}
+
+OSErr SetOutput(OpaqueSoundConverter &c, UInt32 rate, SInt16 channels)
+{
+    if (rate == 0 || rate > kMaxSoundRateHz || channels <= 0 || channels > 64)
+        return paramErr;
+    c.outRate = int(rate);
+    c.out.sampleRate = rate <= 65535 ? UnsignedFixed(rate) << 16 : 0;
+    c.outChannels = channels;
+    c.out.numChannels = channels;
+    ConstantSoundPacket(c.out.format, channels, c.out.sampleSize, c.outBytesPerPacket, c.outFramesPerPacket);
+    return noErr;
+}
+} // namespace
+
 bool OpaqueSoundConverter::Begin()
 {
     Reset();
+    if (inRate <= 0 || outRate <= 0)
+        return false;
     if (!frame)
         frame = av_frame_alloc();
     if (!pkt)
@@ -423,19 +458,30 @@ OSErr SoundConverterGetInfo(SoundConverter sc, OSType selector, void *infoPtr)
         return GetCompressionInfo(0, sc->out.format, sc->out.numChannels, sc->out.sampleSize,
                                   static_cast<CompressionInfo *>(infoPtr));
     case siCompressionOutputSampleRate:
-        *static_cast<UnsignedFixed *>(infoPtr) = UnsignedFixed(sc->outRate) << 16;
+        *static_cast<UnsignedFixed *>(infoPtr) = sc->outRate <= 65535 ? UnsignedFixed(sc->outRate) << 16 : 0;
+        return noErr;
+    case kSoundConverterInputRateHz:
+        *static_cast<UInt32 *>(infoPtr) = UInt32(sc->inRate);
+        return noErr;
+    case kSoundConverterOutputRateHz:
+        *static_cast<UInt32 *>(infoPtr) = UInt32(sc->outRate);
         return noErr;
     case siCompressionMaxPacketSize:
         *static_cast<UInt32 *>(infoPtr) = sc->outBytesPerPacket;
         return noErr;
     case siCompressionParams: {
-        // A new handle with the settings (none of the formats here has any).
-        Handle h = MakeHandle(nullptr, 0);
+        // A new handle with a compressor's settings; empty for the others.
+        unsigned char bytes[kSettingsBytes];
+        WriteBE32(bytes, UInt32(sc->outRate));
+        bytes[4] = UInt8(sc->outChannels >> 8);
+        bytes[5] = UInt8(sc->outChannels);
+        Handle h = MakeHandle(bytes, Compresses(*sc) ? kSettingsBytes : 0);
         *static_cast<Handle *>(infoPtr) = h;
         return h ? noErr : memFullErr;
     }
     case siOptionsDialog:
-        *static_cast<SInt16 *>(infoPtr) = 0;
+        // The compressors have a dialog of their options; the PCM formats none.
+        *static_cast<SInt16 *>(infoPtr) = Compresses(*sc) ? 1 : 0;
         return noErr;
     case siClientAcceptsVBR:
         *static_cast<Boolean *>(infoPtr) = sc->acceptsVbr;
@@ -464,6 +510,25 @@ OSErr SoundConverterSetInfo(SoundConverter sc, OSType selector, void *infoPtr)
         sc->out.sampleRate = UnsignedFixed(rate) << 16;
         return noErr;
     }
+    case kSoundConverterInputRateHz:
+    case kSoundConverterOutputRateHz: {
+        if (!infoPtr)
+            return paramErr;
+        UInt32 rate = *static_cast<UInt32 *>(infoPtr);
+        if (rate == 0 || rate > kMaxSoundRateHz)
+            return paramErr;
+        if (sc->began)
+            return paramErr;   // not while converting
+        UnsignedFixed field = rate <= 65535 ? UnsignedFixed(rate) << 16 : 0;
+        if (selector == kSoundConverterInputRateHz) {
+            sc->inRate = int(rate);
+            sc->in.sampleRate = field;
+        } else {
+            sc->outRate = int(rate);
+            sc->out.sampleRate = field;
+        }
+        return noErr;
+    }
     case siCompressionChannels: {
         if (!infoPtr)
             return paramErr;
@@ -484,11 +549,27 @@ OSErr SoundConverterSetInfo(SoundConverter sc, OSType selector, void *infoPtr)
         }
         if (!IsHandle(h))
             return paramErr;
+        if (Compresses(*sc)) {
+            // The settings a compressor gave out before; other sizes are not ours.
+            if (HandleBytes(h) != kSettingsBytes)
+                return paramErr;
+            const auto *b = reinterpret_cast<const unsigned char *>(*h);
+            return SetOutput(*sc, ReadBE32(b), SInt16((b[4] << 8) | b[5]));
+        }
         sc->decoderConfig.assign(*h, *h + HandleBytes(h));
         return noErr;
     }
-    case siOptionsDialog:
-        return noErr;   // no options to show for these formats
+    case siOptionsDialog: {
+        if (!Compresses(*sc))
+            return noErr;   // no options to show for these formats
+        if (sc->began)
+            return paramErr;
+        UInt32 rate = UInt32(sc->outRate);
+        SInt16 channels = SInt16(sc->outChannels);
+        if (!RunSoundDialog(rate, channels, FormatName(sc->out.format)))
+            return userCanceledErr;
+        return SetOutput(*sc, rate, channels);
+    }
     default:
         return siUnknownInfoType;
     }
@@ -504,6 +585,8 @@ OSErr SoundConverterGetBufferSizes(SoundConverter sc, UInt32 inputBytesTarget, U
     UInt32 inFpp = sc->inFramesPerPacket ? sc->inFramesPerPacket : 1;
     UInt64 packets = std::max<UInt64>(1, inputBytesTarget / inBpp);
     UInt64 frames = packets * inFpp;
+    if (sc->inRate <= 0 || sc->outRate <= 0)
+        return badSoundFormat;
     UInt64 outFrames = (frames * UInt64(sc->outRate) + UInt64(sc->inRate) - 1) / UInt64(sc->inRate);
     UInt64 outPackets = (outFrames + sc->outFramesPerPacket - 1) / sc->outFramesPerPacket + 1;
     if (inputFrames)

@@ -6,6 +6,7 @@
 #include <QTML.h>
 #include <TextUtils.h>
 #include <atomic>
+#include <cstdarg>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,14 +20,25 @@ namespace {
 std::atomic<int> g_qtmlCount{0};
 std::atomic<int> g_moviesCount{0};
 constexpr SInt32 kQuickTimeVersion = 0x07000000;
+std::once_flag g_logOnce;
+
+// QuickTime reports through its results, never on the console: what FFmpeg
+// says while a thread is inside one of our calls is dropped. Everything else
+// goes to FFmpeg's own printer at the level the process chose, which stays
+// as it was (other users of FFmpeg in the process keep their messages).
+void QuietInsideCalls(void *avcl, int level, const char *format, va_list args)
+{
+    if (InsideCall())
+        return;
+    av_log_default_callback(avcl, level, format, args);
+}
 } // namespace
 
 OSErr InitializeQTML(SInt32)
 {
     QT_ENTRY();
-    // QuickTime reports through its results, never on the console.
-    if (g_qtmlCount++ == 0)
-        av_log_set_level(AV_LOG_QUIET);
+    ++g_qtmlCount;
+    std::call_once(g_logOnce, [] { av_log_set_callback(&QuietInsideCalls); });
     return noErr;
 }
 void TerminateQTML() { QT_ENTRY(); if (g_qtmlCount > 0) --g_qtmlCount; }

@@ -77,7 +77,80 @@ VideoRenderer::VideoRenderer(LPUNKNOWN pUnk, HRESULT *phr)
 {
 }
 
-VideoRenderer::~VideoRenderer() = default;
+VideoRenderer::~VideoRenderer()
+{
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_ownWindow;
+        m_ownWindow = nullptr;
+    }
+    if (window && IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+namespace {
+const wchar_t kOwnWindowClass[] = L"VnVideoRendererWindow";
+}
+
+LRESULT CALLBACK VideoRenderer::OwnWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto *renderer = reinterpret_cast<VideoRenderer *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return renderer ? 1 : DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        if (renderer) renderer->Draw(hdc, hwnd);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        // Closing hides the video; the window lives as long as the renderer.
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void VideoRenderer::MakeOwnWindow()
+{
+    LONG width = 0, height = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_mode != VMR9Mode_Windowed) return;
+        if (m_ownWindow && IsWindow(m_ownWindow)) {
+            ShowWindow(m_ownWindow, SW_SHOWNOACTIVATE);
+            return;
+        }
+        width = m_bmi.biWidth;
+        height = std::abs(m_bmi.biHeight);
+    }
+    static const ATOM registered = [] {
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = &VideoRenderer::OwnWindowProc;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kOwnWindowClass;
+        return RegisterClassW(&wc);
+    }();
+    if (!registered) return;
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    RECT frame { 0, 0, std::max<LONG>(width, 1), std::max<LONG>(height, 1) };
+    AdjustWindowRect(&frame, style, FALSE);
+    HWND window = CreateWindowExW(0, kOwnWindowClass, L"Video Renderer", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    {
+        std::lock_guard lock(m_mutex);
+        m_ownWindow = window;
+    }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+}
 
 HRESULT STDMETHODCALLTYPE VideoRenderer::NonDelegatingQueryInterface(REFIID riid, void **ppv)
 {
@@ -108,6 +181,7 @@ HRESULT STDMETHODCALLTYPE VideoRenderer::Stop()
 
 HRESULT STDMETHODCALLTYPE VideoRenderer::Pause()
 {
+    if (m_input.IsConnected()) MakeOwnWindow();
     HRESULT hr = CBaseFilter::Pause();
     m_bFlushing = false;
     m_state = State_Paused;
@@ -175,7 +249,7 @@ HRESULT VideoRenderer::Render(IMediaSample *pSample)
             return S_OK;
         }
         m_frame.assign(data, data + m_bmi.biSizeImage);
-        hwnd = m_mode == VMR9Mode_Windowless ? m_hwnd : nullptr;
+        hwnd = m_mode == VMR9Mode_Windowless ? m_hwnd : m_ownWindow;
     }
     if (hwnd && IsWindow(hwnd)) {
         HDC hdc = GetDC(hwnd);
@@ -208,7 +282,8 @@ void VideoRenderer::Draw(HDC hdc, HWND hwnd)
         dst = m_dst;
         border = m_border;
         frame = m_frame;
-        if (!m_bDstSet) GetClientRect(hwnd, &dst);
+        // The own window shows the video over its whole client area.
+        if (!m_bDstSet || hwnd == m_ownWindow) GetClientRect(hwnd, &dst);
     }
     GetClientRect(hwnd, &client);
     // The border: the client area outside the destination rectangle.

@@ -1,5 +1,8 @@
-// The Video Mixing Renderer 9 in windowless mode: 32-bit RGB frames drawn
-// through the GDI layer into the clipping window at their stream times.
+// The Video Mixing Renderer 9: 32-bit RGB frames drawn through the GDI layer
+// at their stream times. Windowless, into the clipping window the owner
+// gives it; windowed (the mode a new renderer is in), into a window of its
+// own, "Video Renderer", made and shown when the connected renderer first
+// pauses, sized to the video, and repainted from the last frame.
 #pragma once
 #include <streams.h>
 #include <condition_variable>
@@ -68,6 +71,10 @@ private:
     bool WaitForPresentation(IMediaSample *pSample);
     void Draw(HDC hdc, HWND hwnd);
     void Wake();
+    // Windowed mode: the renderer's own window, made on the thread that
+    // pauses the renderer (the application's), so its messages go there.
+    void MakeOwnWindow();
+    static LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     CCritSec m_filterLock;
     VideoRendererInput m_input;
@@ -76,7 +83,8 @@ private:
     std::atomic<int> m_state { State_Stopped };
     std::atomic<bool> m_bFlushing { false };
     DWORD m_mode { VMR9Mode_Windowed };
-    HWND m_hwnd { nullptr };
+    HWND m_hwnd { nullptr };     // windowless: the clipping window
+    HWND m_ownWindow { nullptr };  // windowed: the renderer's window
     RECT m_src {};
     RECT m_dst {};
     bool m_bDstSet { false };

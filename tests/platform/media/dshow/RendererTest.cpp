@@ -16,7 +16,7 @@ struct Graph {
     IVMRWindowlessControl9 *windowless = nullptr;
     PatternSource *pattern = nullptr;
 
-    Graph(int width, int height, int bits, int frames)
+    Graph(int width, int height, int bits, int frames, DWORD mode = VMR9Mode_Windowless)
     {
         EnsureCom();
         EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -32,7 +32,10 @@ struct Graph {
         EXPECT_EQ(graph->AddFilter(source, L"Source"), S_OK);
         EXPECT_EQ(graph->AddFilter(renderer, L"Renderer"), S_OK);
         IVMRFilterConfig9 *config = Query<IVMRFilterConfig9>(renderer, IID_IVMRFilterConfig9);
-        EXPECT_EQ(config->SetRenderingMode(VMR9Mode_Windowless), S_OK);
+        if (mode == VMR9Mode_Windowless) EXPECT_EQ(config->SetRenderingMode(VMR9Mode_Windowless), S_OK);
+        DWORD actual = 0;
+        EXPECT_EQ(config->GetRenderingMode(&actual), S_OK);
+        EXPECT_EQ(actual, mode);
         config->Release();
         windowless = Query<IVMRWindowlessControl9>(renderer, IID_IVMRWindowlessControl9);
     }
@@ -133,6 +136,58 @@ TEST(RendererTest, TwentyFourBitVideoReachesTheRendererThroughTheColourConverter
     EXPECT_EQ(VnGetWindowPixel(hwnd, 3, 20), Rgb(PatternColour(2, 3, 20, 64)));
     EXPECT_EQ(VnGetWindowPixel(hwnd, 60, 40), Rgb(PatternColour(2, 60, 40, 64)));
     DestroyWindow(hwnd);
+}
+
+TEST(RendererTest, WindowedRendererShowsTheFramesInAWindowOfItsOwn)
+{
+    const int frames = 6;
+    HWND window = nullptr;
+    {
+        Graph g(160, 120, 32, frames, VMR9Mode_Windowed);
+        IPin *out = g.Pin(g.source, L"Out");
+        IPin *in = g.Pin(g.renderer, L"VMR Input0");
+        ASSERT_EQ(g.graph->ConnectDirect(out, in, nullptr), S_OK);
+        out->Release();
+        in->Release();
+        // No window before the renderer first pauses.
+        EXPECT_EQ(FindWindowW(nullptr, L"Video Renderer"), nullptr);
+        // The windowless calls are not for this mode.
+        EXPECT_EQ(g.windowless->SetVideoClippingWindow(nullptr), VFW_E_WRONG_STATE);
+
+        ASSERT_EQ(g.control->Run(), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return g.FramesDrawn() == frames; }));
+        window = FindWindowW(nullptr, L"Video Renderer");
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(IsWindowVisible(window));
+        RECT client {};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, 160);
+        EXPECT_EQ(client.bottom, 120);
+
+        // Repainted from the last frame, at its own size.
+        InvalidateRect(window, nullptr, TRUE);
+        Pump();
+        std::filesystem::create_directories(VN_PICTURES);
+        EXPECT_TRUE(VnSaveWindowImage(window, (std::filesystem::path(VN_PICTURES) / "dshow_windowed_renderer.png").wstring().c_str()));
+        const int last = frames - 1;
+        for (const POINT p : { POINT { 3, 20 }, POINT { 150, 100 }, POINT { 80, 60 } })
+            EXPECT_EQ(VnGetWindowPixel(window, p.x, p.y), Rgb(PatternColour(last, p.x, p.y, 160))) << p.x << "," << p.y;
+        const int bar = (last * 8) % 160;
+        EXPECT_EQ(VnGetWindowPixel(window, bar + 4, 10), RGB(0, 0xFF, 0));
+
+        // A larger window shows the video over all of it.
+        RECT frame { 0, 0, 320, 240 };
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+        InvalidateRect(window, nullptr, TRUE);
+        Pump();
+        GetClientRect(window, &client);
+        ASSERT_EQ(client.right, 320);
+        EXPECT_EQ(VnGetWindowPixel(window, 2 * 150, 2 * 100), Rgb(PatternColour(last, 150, 100, 160)));
+        EXPECT_TRUE(VnSaveWindowImage(window, (std::filesystem::path(VN_PICTURES) / "dshow_windowed_renderer_2x.png").wstring().c_str()));
+    }
+    // The window goes with the renderer.
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST(RendererTest, PositionsOutsideTheFrameAreRefused)

@@ -1,6 +1,9 @@
 // Components, codec information and lists, codec settings with their
-// dialogs, the movie exporter's settings and compression into a buffer.
+// dialogs, the sound compressors' options, the movie exporter's settings and
+// compression into a buffer.
 #include <QuickTimeComponents.h>
+#include <Sound.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 #include <vnquicktime.h>
@@ -191,4 +194,118 @@ TEST(QuickTimeCompression, DataRateBoundsJpegFrames)
     EXPECT_EQ(result, codecUnimpErr);
     DisposeHandle(out);
     DisposeGWorld(world);
+}
+
+namespace {
+SoundConverter OpenSoundConverter(OSType to, UInt32 rate = 44100, SInt16 channels = 1)
+{
+    const UnsignedFixed field = rate <= 65535 ? UnsignedFixed(rate) << 16 : 0;
+    SoundComponentData in{0, k16BitBigEndianFormat, channels, 16, field, 0, nullptr, 0};
+    SoundComponentData out{0, to, channels, 16, field, 0, nullptr, 0};
+    SoundConverter sc = nullptr;
+    EXPECT_EQ(SoundConverterOpen(&in, &out, &sc), noErr);
+    return sc;
+}
+
+std::vector<unsigned char> CompressorSettings(SoundConverter sc)
+{
+    Handle h = nullptr;
+    EXPECT_EQ(SoundConverterGetInfo(sc, siCompressionParams, &h), noErr);
+    std::vector<unsigned char> bytes(reinterpret_cast<unsigned char *>(*h), reinterpret_cast<unsigned char *>(*h) + GetHandleSize(h));
+    DisposeHandle(h);
+    return bytes;
+}
+} // namespace
+
+TEST(QuickTimeSoundCompressors, OptionsDialogSetsTheOutputAndItsSettingsCarryIt)
+{
+    // The exporter's sequence: the dialog is there, stored settings go in,
+    // the dialog shows, the settings come out.
+    SoundConverter pcm = OpenSoundConverter(k16BitLittleEndianFormat);
+    SInt16 hasDialog = -1;
+    ASSERT_EQ(SoundConverterGetInfo(pcm, siOptionsDialog, &hasDialog), noErr);
+    EXPECT_EQ(hasDialog, 0);
+    SoundConverterClose(pcm);
+
+    for (OSType format : {kIMACompression, kULawCompression, kALawCompression}) {
+        SCOPED_TRACE(format);
+        SoundConverter sc = OpenSoundConverter(format);
+        ASSERT_EQ(SoundConverterGetInfo(sc, siOptionsDialog, &hasDialog), noErr);
+        EXPECT_EQ(hasDialog, 1);
+        const auto before = CompressorSettings(sc);
+        EXPECT_EQ(before, (std::vector<unsigned char>{0, 0, 0xAC, 0x44, 0, 1}));
+
+        VnSetQuickTimeDialogAnswer([](void *) { return IDCANCEL; });
+        EXPECT_EQ(SoundConverterSetInfo(sc, siOptionsDialog, nullptr), userCanceledErr);
+        EXPECT_EQ(CompressorSettings(sc), before);
+
+        VnSetQuickTimeDialogAnswer([](void *hwnd) {
+            SetDlgItemInt(static_cast<HWND>(hwnd), 303, 22050, FALSE);
+            CheckDlgButton(static_cast<HWND>(hwnd), 301, BST_UNCHECKED);
+            CheckDlgButton(static_cast<HWND>(hwnd), 302, BST_CHECKED);
+            return IDOK;
+        });
+        ASSERT_EQ(SoundConverterSetInfo(sc, siOptionsDialog, nullptr), noErr);
+        const auto chosen = CompressorSettings(sc);
+        EXPECT_EQ(chosen, (std::vector<unsigned char>{0, 0, 0x56, 0x22, 0, 2}));
+        UnsignedFixed rate = 0;
+        ASSERT_EQ(SoundConverterGetInfo(sc, siCompressionOutputSampleRate, &rate), noErr);
+        EXPECT_EQ(rate, UnsignedFixed(22050) << 16);
+
+        // A rate nobody records at keeps the one the dialog showed.
+        VnSetQuickTimeDialogAnswer([](void *hwnd) {
+            SetDlgItemInt(static_cast<HWND>(hwnd), 303, 5, FALSE);
+            return IDOK;
+        });
+        ASSERT_EQ(SoundConverterSetInfo(sc, siOptionsDialog, nullptr), noErr);
+        EXPECT_EQ(CompressorSettings(sc), chosen);
+        VnSetQuickTimeDialogAnswer(nullptr);
+        SoundConverterClose(sc);
+
+        // Stored settings given to a new converter set its output.
+        SoundConverter again = OpenSoundConverter(format);
+        Handle stored = NewHandle(SInt32(chosen.size()));
+        std::memcpy(*stored, chosen.data(), chosen.size());
+        ASSERT_EQ(SoundConverterSetInfo(again, siCompressionParams, stored), noErr);
+        EXPECT_EQ(CompressorSettings(again), chosen);
+        // Settings that are not a compressor's are refused.
+        SetHandleSize(stored, 3);
+        EXPECT_EQ(SoundConverterSetInfo(again, siCompressionParams, stored), paramErr);
+        DisposeHandle(stored);
+        SoundConverterClose(again);
+    }
+}
+
+TEST(QuickTimeSoundCompressors, RatesAboveTheFixedFieldAreGivenInHertz)
+{
+    // 96 kHz does not fit a 16.16 rate: the field is 0 and the rate comes in hertz.
+    SoundConverter sc = OpenSoundConverter(k16BitLittleEndianFormat, 96000, 2);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(SoundConverterBeginConversion(sc), badSoundFormat);   // no rate yet
+    for (UInt32 bad : {0u, kMaxSoundRateHz + 1})
+        EXPECT_EQ(SoundConverterSetInfo(sc, kSoundConverterInputRateHz, &bad), paramErr);
+    UInt32 rate = 96000;
+    ASSERT_EQ(SoundConverterSetInfo(sc, kSoundConverterInputRateHz, &rate), noErr);
+    ASSERT_EQ(SoundConverterSetInfo(sc, kSoundConverterOutputRateHz, &rate), noErr);
+    UnsignedFixed field = 1;
+    ASSERT_EQ(SoundConverterGetInfo(sc, siCompressionOutputSampleRate, &field), noErr);
+    EXPECT_EQ(field, 0u);
+    UInt32 back = 0;
+    ASSERT_EQ(SoundConverterGetInfo(sc, kSoundConverterOutputRateHz, &back), noErr);
+    EXPECT_EQ(back, 96000u);
+    // 96 kHz stereo 16-bit in and out: the bytes pass unchanged apart from their order.
+    std::vector<unsigned char> in(96000 / 10 * 4), out(in.size() + 64);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = UInt8(i * 31 + 7);
+    ASSERT_EQ(SoundConverterBeginConversion(sc), noErr);
+    UInt32 frames = 0, bytes = 0;
+    ASSERT_EQ(SoundConverterConvertBuffer(sc, in.data(), UInt32(in.size() / 4), out.data(), &frames, &bytes), noErr);
+    UInt32 endFrames = 0, endBytes = 0;
+    EXPECT_EQ(SoundConverterEndConversion(sc, out.data() + bytes, &endFrames, &endBytes), noErr);
+    ASSERT_EQ(bytes + endBytes, in.size());
+    for (size_t i = 0; i < in.size(); i += 2) {
+        EXPECT_EQ(out[i], in[i + 1]);
+        EXPECT_EQ(out[i + 1], in[i]);
+    }
+    SoundConverterClose(sc);
 }

@@ -3,20 +3,12 @@
 // offers as IReferenceClock. Its output pin tells what the device would
 // record (DV); it delivers nothing.
 #pragma once
+#include <dshow/DVBus.h>
 #include <streams.h>
 #include <condition_variable>
 #include <memory>
 
 namespace vn::dshow {
-
-// Where the frames go: the IEEE 1394 bus or the synthetic device's file.
-class DVSink {
-public:
-    virtual ~DVSink() = default;
-    virtual HRESULT Open() = 0;
-    virtual HRESULT Write(const BYTE *frame, size_t bytes) = 0;
-    virtual void Close() = 0;
-};
 
 // Appends every frame to a .dv file, made anew when streaming starts.
 std::unique_ptr<DVSink> NewFileDVSink(const std::wstring &path);

@@ -1,6 +1,7 @@
 // The system device enumerator: monikers of the devices of one category.
-// Video input devices are the DV devices: those on the IEEE 1394 bus (none
-// are looked for yet) and the synthetic one when the settings enable it.
+// Video input devices are the DV devices: those on the IEEE 1394 bus, which
+// the device library finds (loaded when the devices are first listed; none
+// without it), and the synthetic one when the settings enable it.
 #include "dshow/ClassRegistration.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/Filters.h"
@@ -102,19 +103,43 @@ private:
     DeviceEntry m_entry;
 };
 
+HRESULT BindDVDevice(std::unique_ptr<DVSink> sink, LPCWSTR name, REFIID riid, void **ppv)
+{
+    HRESULT hr = S_OK;
+    auto *device = new (std::nothrow) DVDevice(std::move(sink), name, &hr);
+    if (!device) return E_OUTOFMEMORY;
+    device->NonDelegatingAddRef();
+    if (SUCCEEDED(hr)) hr = device->NonDelegatingQueryInterface(riid, ppv);
+    device->NonDelegatingRelease();
+    return hr;
+}
+
+std::vector<DVBusDevice> BusDevices()
+{
+    static HMODULE module = LoadLibraryW(L"platform_devices.dll");
+    using ListFunction = decltype(&VnListDVBusDevices);
+    static auto list = module ? reinterpret_cast<ListFunction>(GetProcAddress(module, "VnListDVBusDevices")) : nullptr;
+    std::vector<DVBusDevice> found;
+    if (list) list(&found);
+    return found;
+}
+
 std::vector<DeviceEntry> VideoInputDevices()
 {
     std::vector<DeviceEntry> devices;
+    for (DVBusDevice &bus : BusDevices()) {
+        const std::wstring name = bus.friendlyName;
+        auto newSink = bus.newSink;
+        devices.push_back({ name, bus.devicePath, CLSID_DVDeviceOutput, [name, newSink](REFIID riid, void **ppv) {
+                               auto sink = newSink ? newSink() : nullptr;
+                               if (!sink) return E_FAIL;
+                               return BindDVDevice(std::move(sink), name.c_str(), riid, ppv);
+                           } });
+    }
     if (vn::media::SyntheticDVDeviceEnabled()) {
         const std::wstring file = vn::media::SyntheticDVDeviceFile();
         devices.push_back({ L"Synthetic DV Device", L"synthetic-dv", CLSID_DVDeviceOutput, [file](REFIID riid, void **ppv) {
-                               HRESULT hr = S_OK;
-                               auto *device = new (std::nothrow) DVDevice(NewFileDVSink(file), L"Synthetic DV Device", &hr);
-                               if (!device) return E_OUTOFMEMORY;
-                               device->NonDelegatingAddRef();
-                               if (SUCCEEDED(hr)) hr = device->NonDelegatingQueryInterface(riid, ppv);
-                               device->NonDelegatingRelease();
-                               return hr;
+                               return BindDVDevice(NewFileDVSink(file), L"Synthetic DV Device", riid, ppv);
                            } });
     }
     return devices;
