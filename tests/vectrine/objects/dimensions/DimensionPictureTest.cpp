@@ -29,9 +29,9 @@ protected:
                                              COLORREF colour)
     {
         auto line = Make(kind, ends, 22000);
-        QuarnGDI::CLineStyle style(1200);
-        style.SetStartLineEnd(1);
-        style.SetFinishLineEnd(1);
+        QuarnGDI::CLineStyle style(1500);
+        style.SetStartLineEnd(28);
+        style.SetFinishLineEnd(28);
         line->SetLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
         line->SetLineFill(QuarnGDI::CFillSolid(colour));
         line->SetFill(QuarnGDI::CFillSolid(RGB(20, 20, 20)), true, false);

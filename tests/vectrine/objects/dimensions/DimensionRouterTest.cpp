@@ -231,20 +231,22 @@ TEST_F(DimensionRouterTest, AngularTextInsideCutsTheArcAndShortArmsReachIt)
     auto line = Make(CDimensionRouter::KindAngular, { { 30000, 0 }, { 0, -100000 }, { 0, 0 } });
     const CPoint drag = PolarPoint(CPoint(0, 0), M_PI / 4, 60000);
     DragText(*line, drag);
+    // The arc's radius is the anchor's distance, rounded.
+    const int r = static_cast<int>(std::floor(std::hypot(drag.x, drag.y) + 0.5));
     const auto route = Route(*line);
     ASSERT_EQ(route.size(), 4u);
-    EXPECT_EQ(route[0], (Polyline { { 0, 0 }, { 30000, 0 }, { 60000, 0 } }));
+    EXPECT_EQ(route[0], (Polyline { { 0, 0 }, { 30000, 0 }, { r, 0 } }));
     EXPECT_EQ(route[1], (Polyline { { 0, 0 }, { 0, -100000 } }));
     // The first piece runs from the first arm to the text box, the second
     // from the box to the second arm.
     const CRect r = TextRect(*line);
-    EXPECT_EQ(route[2].front(), CPoint(60000, 0));
-    EXPECT_EQ(route[3].back(), CPoint(0, -60000));
+    EXPECT_EQ(route[2].front(), CPoint(r, 0));
+    EXPECT_EQ(route[3].back(), CPoint(0, -r));
     for (const CPoint& cut : { route[2].back(), route[3].front() }) {
         const bool onEdge = std::abs(cut.x - r.left) <= 1 || std::abs(cut.x - r.right) <= 1 ||
                             std::abs(cut.y - r.top) <= 1 || std::abs(cut.y - r.bottom) <= 1;
         EXPECT_TRUE(onEdge) << cut;
-        EXPECT_NEAR(std::hypot(cut.x, cut.y), 60000, 1.5) << cut;
+        EXPECT_NEAR(std::hypot(cut.x, cut.y), r, 1.5) << cut;
     }
 }
 

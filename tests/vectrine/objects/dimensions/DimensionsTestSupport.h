@@ -5,6 +5,7 @@
 
 #include "../../core/CoreTestSupport.h"
 
+#include "core/units/Measure.h"
 #include "objects/StoryFactory.h"
 #include "objects/connectors/ConnectorRouter.h"
 #include "objects/dimensions/DimensionLineDo.h"
@@ -95,6 +96,17 @@ inline int LoadCause(const TestSupport::Bytes& bytes, int count = 1)
 class DimensionTest : public CoreTest
 {
 protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        SetUnitsPerInch(72000);
+    }
+    void TearDown() override
+    {
+        ResetUnitsModule();
+        CoreTest::TearDown();
+    }
+
     // A dimension line of the router kind through the ends, text at its
     // automatic place, labelled in DejaVu Sans of the size.
     Kernel::CPtr<CDimensionLineDo> Make(int kind, std::initializer_list<CPoint> ends, int textSize = 10000)
