@@ -239,12 +239,12 @@ TEST_F(DimensionRouterTest, AngularTextInsideCutsTheArcAndShortArmsReachIt)
     EXPECT_EQ(route[1], (Polyline { { 0, 0 }, { 0, -100000 } }));
     // The first piece runs from the first arm to the text box, the second
     // from the box to the second arm.
-    const CRect r = TextRect(*line);
+    const CRect box = TextRect(*line);
     EXPECT_EQ(route[2].front(), CPoint(r, 0));
     EXPECT_EQ(route[3].back(), CPoint(0, -r));
     for (const CPoint& cut : { route[2].back(), route[3].front() }) {
-        const bool onEdge = std::abs(cut.x - r.left) <= 1 || std::abs(cut.x - r.right) <= 1 ||
-                            std::abs(cut.y - r.top) <= 1 || std::abs(cut.y - r.bottom) <= 1;
+        const bool onEdge = std::abs(cut.x - box.left) <= 1 || std::abs(cut.x - box.right) <= 1 ||
+                            std::abs(cut.y - box.top) <= 1 || std::abs(cut.y - box.bottom) <= 1;
         EXPECT_TRUE(onEdge) << cut;
         EXPECT_NEAR(std::hypot(cut.x, cut.y), r, 1.5) << cut;
     }
