@@ -1,5 +1,7 @@
 #include "objects/connectors/ReconnectionVisitors.h"
 
+#include "core/undo/UndoUnconnect.h"
+
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
 
@@ -136,6 +138,7 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
             } else {
                 pCopy->Connect(i, pTarget, conPoint);
                 pConnector->Connect(i, nullptr, -1);
+                Record(pConnector, pCopy, i);
             }
         }
         RefreshReconnected(pCopy);
@@ -143,13 +146,26 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
     }
     bool moved = false;
     for (int i = 0; i < pConnector->GetEndCount(); ++i) {
-        if (CBaseDo* pTargetCopy = Counterpart(pConnector->GetConnectedObject(i))) {
+        CBaseDo* pTarget = pConnector->GetConnectedObject(i);
+        if (CBaseDo* pTargetCopy = Counterpart(pTarget)) {
             pConnector->Connect(i, pTargetCopy, pConnector->GetConnectionPoint(i));
+            Record(pTarget, pTargetCopy, i);
             moved = true;
         }
     }
     if (moved)
         RefreshReconnected(pConnector);
+}
+
+void CVReconnectAll::Record(CBaseDo* pFrom, CBaseDo* pTo, int end)
+{
+    if (m_pEvent == nullptr)
+        return;
+    CArray<int> path;
+    if (m_byPath && FindObjectPath(m_pB, pTo, path))
+        m_pEvent->RecordByPath(pFrom, m_pB, path, end);
+    else
+        m_pEvent->RecordByObject(pFrom, pTo, end);
 }
 
 void CVReconnectGroup::VisitConnector(CConnectorDo* pConnector)
