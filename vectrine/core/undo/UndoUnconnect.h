@@ -1,8 +1,9 @@
 // CUndoUnconnect: glue that moved from objects to their copies (when objects
 // are grouped, ungrouped or replaced), so that undo gives every moved end
-// back. A record names the object that had the glue and where the glue went:
-// directly, or by the index path of a copy in a tree that is found again at
-// undo time.
+// back. A record names the object that had the glue and where the glue
+// went: directly, or by the index path of a copy in a tree that is found
+// again at undo time. It is written beside the reconnect-all visitor that
+// fills it (objects/connectors/ReconnectionVisitors.cpp).
 #pragma once
 
 #include "core/undo/UndoEvent.h"
