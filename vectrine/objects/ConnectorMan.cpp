@@ -10,7 +10,13 @@
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorVisitors.h"
 
+#include <Q2DLtGeneral.h>
 #include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/DeviceSession.h>
+#include <QuarnGDI/RenderContextStack.h>
+#include <vngdi.h>
+
+#include <algorithm>
 
 #include <Common/AppRegistry.h>
 #include <Common/FF.h>
@@ -189,4 +195,98 @@ void CConnectorMan::LoadFrom(LPCTSTR key)
     m_nDefaultStandoff = m_nStandoff = registry.GetInt(key, kStandoff, kDefaultDistance);
     m_nDefaultBridgeRadius = m_nBridgeRadius = registry.GetInt(key, kBridgeRadius, kDefaultDistance);
     m_nDefaultBridgeGap = m_nBridgeGap = registry.GetInt(key, kBridgeGap, kDefaultDistance);
+}
+
+namespace {
+
+constexpr int kConPointMarkSize = 6;
+constexpr int kConPointInnerSquare = 8;
+constexpr int kConPointOuterSquare = 10;
+
+// A pen selected into a DC for the length of a drawing.
+class CConPointPen
+{
+public:
+    CConPointPen(HDC hDC, COLORREF colour) : m_hDC(hDC), m_hPen(::CreatePen(PS_SOLID, 1, colour))
+    {
+        m_hOld = ::SelectObject(m_hDC, m_hPen);
+    }
+    ~CConPointPen()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteObject(m_hPen);
+    }
+    CConPointPen(const CConPointPen&) = delete;
+    CConPointPen& operator=(const CConPointPen&) = delete;
+
+private:
+    HDC m_hDC;
+    HPEN m_hPen;
+    HGDIOBJ m_hOld;
+};
+
+CPoint ConPointOnDevice(QuarnGDI::CRenderContextStack* pStack, CPoint point)
+{
+    pStack->GetDeviceTransform().ApplyTo(point);
+    return point;
+}
+
+void DrawConPointSquare(HDC hDC, const CPoint& centre, int size)
+{
+    const int half = size / 2;
+    ::Rectangle(hDC, centre.x - half, centre.y - half, centre.x - half + size, centre.y - half + size);
+}
+
+} // namespace
+
+void CConnectorMan::DrawConnectionPointMark(HDC hDC, const CPoint& point, int size)
+{
+    const int half = size / 2;
+    ::MoveToEx(hDC, point.x - half, point.y - half, nullptr);
+    ::LineTo(hDC, point.x + half + 1, point.y + half + 1);
+    ::MoveToEx(hDC, point.x + half, point.y - half, nullptr);
+    ::LineTo(hDC, point.x - half - 1, point.y + half + 1);
+}
+
+void CConnectorMan::DrawConnectionPoints(QuarnGDI::CRenderContextStack* pStack, const CBaseDo* pObject,
+                                         bool all) const
+{
+    if (pStack == nullptr || pObject == nullptr)
+        return;
+    Q2DArrayPoint points;
+    pObject->GetSnapPoints(points, all);
+    QuarnGDI::CDeviceSession session(pStack, nullptr, nullptr, R2_NOTXORPEN);
+    const HDC hDC = session.GetDC();
+    if (hDC == nullptr)
+        return;
+    CConPointPen pen(hDC, RGB(255, 0, 0));
+    for (INT_PTR i = 0; i < points.GetSize(); ++i)
+        DrawConnectionPointMark(hDC, ConPointOnDevice(pStack, points[i]), kConPointMarkSize);
+}
+
+void CConnectorMan::DrawConPointHighlight(QuarnGDI::CRenderContextStack* pStack, const CBaseDo* pObject, int index,
+                                          bool all) const
+{
+    if (pStack == nullptr || pObject == nullptr)
+        return;
+    QuarnGDI::CDeviceSession session(pStack, nullptr, nullptr, R2_NOTXORPEN);
+    const HDC hDC = session.GetDC();
+    if (hDC == nullptr)
+        return;
+    CConPointPen pen(hDC, RGB(0, 0, 0));
+    if (index != 0 || all) {
+        Q2DArrayPoint points;
+        pObject->GetSnapPoints(points, all);
+        if (index < 0 || index >= points.GetSize())
+            return;
+        const CPoint centre = ConPointOnDevice(pStack, points[index]);
+        DrawConPointSquare(hDC, centre, kConPointInnerSquare);
+        DrawConPointSquare(hDC, centre, kConPointOuterSquare);
+        return;
+    }
+    // The object as a whole.
+    CRect box = pObject->GetBoundsRect(0);
+    pStack->GetDeviceTransform().ApplyTo(box);
+    box.NormalizeRect();
+    ::Rectangle(hDC, box.left, box.top, box.right + 1, box.bottom + 1);
 }

@@ -16,6 +16,9 @@ class CConnectorDo;
 class CContainerDo;
 class CObjectVisitor;
 class CVectrineDoc;
+namespace QuarnGDI {
+class CRenderContextStack;
+}
 
 class CConnectorMan : public CObject, public CConfigurable
 {
@@ -56,6 +59,15 @@ public:
     // else a free point on an object's outline within the tolerance (index
     // -1); else the centre of an object whose box holds the point.
     bool HitTestConPoint(conPointInfo& result, const CPoint& point, int halfSize, int tolerance) const;
+    // Marks every connection point of the object with a small red cross, in
+    // exclusive-or so that drawing it again takes it away.
+    void DrawConnectionPoints(QuarnGDI::CRenderContextStack* pStack, const CBaseDo* pObject, bool all) const;
+    // The connection point at the index in two black squares (index 0
+    // without all points: the object's box), in exclusive-or.
+    void DrawConPointHighlight(QuarnGDI::CRenderContextStack* pStack, const CBaseDo* pObject, int index,
+                               bool all) const;
+    // The two diagonals of a square of the size (pixels) about the point.
+    static void DrawConnectionPointMark(HDC hDC, const CPoint& point, int size);
     // Reroutes the spread's connectors: mode 0 those that do not use the
     // graph, 1 those that do, 2 all.
     void RerouteConnectors(int mode, int spreadIndex);

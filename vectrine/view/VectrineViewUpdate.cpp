@@ -9,6 +9,8 @@
 #include "core/document/Spread.h"
 #include "core/document/SpreadRect.h"
 #include "objects/BaseDo.h"
+#include "objects/ConnectorMan.h"
+#include "objects/connectors/ConnectorGraph.h"
 #include "studio/StudioManager.h"
 #include "tools/BaseMt.h"
 #include "view/Selection.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr unsigned kViewActivated = 0x800;
 constexpr unsigned kOther = 0x10000;
 constexpr unsigned kNewContents = 0x400;
+// The edits that can change an automatic connector's path.
+constexpr unsigned kGraphHints = 0x47d;
 
 } // namespace
 
@@ -78,10 +82,21 @@ void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
             InvalidateClient();
         if (bits & (DocHint::ColourScheme | kOther))
             RedrawNow();
+        if (bits & (DocHint::RefreshAll | kNewContents))
+            pDoc->GetConnectorMan().RerouteConnectors(0, GetCurrentSpreadIndex());
         if (bits & DocHint::EndEdit) {
             CSelection& selection = pDoc->GetSelection();
             for (int i = 0; i < selection.GetCount(); ++i)
                 selection.GetItem(i)->NotifyObservers(CBaseDo::NotifySelectionChanged, this);
+        }
+        CConnectorGraph& graph = pDoc->GetConnectorGraph();
+        if (bits & kGraphHints)
+            graph.NoteChange(bits);
+        if ((bits & DocHint::PageLayout) || graph.NeedsRebuild()) {
+            // A reroute of its own is one undoable step; one that answers a
+            // refresh or new contents belongs to what caused it.
+            const bool bracket = (bits & (DocHint::RefreshAll | kNewContents)) == 0;
+            graph.RerouteAll(GetCurrentSpreadIndex(), bracket, (bits & DocHint::PageLayout) != 0);
         }
     }
     // Every command target, the last registered first.

@@ -11,12 +11,15 @@
 #include "core/TileModel.h"
 #include "core/document/Guides.h"
 #include "core/document/SpreadRect.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "objects/connectors/ConnectorRouter.h"
 #include "tools/BaseMt.h"
 #include "view/Selection.h"
 #include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 #include "view/ViewHit.h"
 
+#include <Q2DOutline.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/ScreenRC.h>
 #include <afxpriv.h>
@@ -580,4 +583,48 @@ TEST_F(ViewStructureTest, ViewOfADrawingIsDrawnTileByTileIntoThePicture)
     Update();
     const std::string all = (std::filesystem::path(VN_TEST_OUTPUT) / "view-all-spreads.png").string();
     EXPECT_TRUE(screen.GetBitmap()->Save(CString(all.c_str()))) << all;
+}
+
+// Connectors on update hints: a refresh reroutes those that do not use the
+// graph, a page layout rebuilds the graph and reroutes every connector as
+// one change of the document, and an edit of a drawing without connectors
+// changes nothing.
+TEST_F(ViewStructureTest, HintsRerouteConnectorsAsTheGraphAsks)
+{
+    doc->BroadcastHint(DocHint::BeginEdit);
+    doc->BroadcastHint(DocHint::EndEdit);
+    EXPECT_FALSE(doc->IsModified());
+
+    auto a = Place(*doc, 0, CRect(2000, 2000, 10000, 10000));
+    auto b = Place(*doc, 0, CRect(50000, 20000, 60000, 30000));
+    auto connect = [&](int kind) {
+        Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+        std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(kind, connector.Get()));
+        router->SetDocument(doc.get());
+        connector->SetRouter(router.get(), false);
+        doc->GetSpread(0)->AddObject(connector.Get());
+        connector->Connect(0, a, 0);
+        connector->Connect(1, b, 0);
+        connector->UpdateEndPoints();
+        connector->Reroute(false);
+        return connector;
+    };
+    auto straight = connect(CConnectorRouter::KindStraight);
+    auto automatic = connect(CConnectorRouter::KindGraph);
+
+    // The box moves without a word to its connectors; a refresh catches up.
+    const CPoint before = straight->GetEndPoint(0);
+    a->Transform(Q2DLtGeneral(1, 0, 0, 0, 1, 4000));
+    doc->BroadcastHint(DocHint::RefreshAll);
+    EXPECT_EQ(straight->GetEndPoint(0), CPoint(before.x, before.y + 4000));
+
+    doc->SetModifiedFlag(FALSE);
+    doc->BroadcastHint(DocHint::PageLayout);
+    EXPECT_TRUE(doc->IsModified());
+    const Q2DOutline& route = automatic->GetRoute();
+    ASSERT_EQ(route.GetSize(), 1);
+    const Q2DArrayPoint& points = route.GetAt(0)->GetPoints();
+    ASSERT_GT(points.GetSize(), 2);
+    for (INT_PTR i = 1; i < points.GetSize(); ++i)
+        EXPECT_TRUE(points[i].x == points[i - 1].x || points[i].y == points[i - 1].y) << i;
 }

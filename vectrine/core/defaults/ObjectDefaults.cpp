@@ -8,6 +8,8 @@
 #include "objects/DoContainer.h"
 #include "objects/FilledDo.h"
 #include "objects/connectors/ConnectorDo.h"
+#include "objects/dimensions/DimensionLineDo.h"
+#include "objects/dimensions/DsBase.h"
 #include "view/Selection.h"
 
 #include <Common/FF.h>
@@ -40,6 +42,26 @@ template <class T> std::unique_ptr<T> ReadOwnedDefault(CArchive& ar)
     if (p == nullptr)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     return std::unique_ptr<T>(p->AdoptFromArchive() ? p : static_cast<T*>(p->Clone()));
+}
+
+// The fields of a dimension style a new dimension line takes: its own
+// style's class decides which units it accepts.
+constexpr int kDimensionStyleFields = CDsBase::MaskPrecision | CDsBase::MaskUnits | CDsBase::MaskTextPosition;
+
+// A stored dimension style; an empty slot (as older versions of the program
+// wrote) reads as the built-in style.
+std::unique_ptr<CDsBase> ReadDefaultDimensionStyle(CArchive& ar)
+{
+    CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CDsBase));
+    if (pObject == nullptr)
+        return std::make_unique<CDsBase>();
+    auto* pStyle = static_cast<CDsBase*>(pObject);
+    // The archive keeps one object per reference: a second slot naming the
+    // first's style gets its own copy.
+    if (pStyle->IsOwned())
+        return std::unique_ptr<CDsBase>(static_cast<CDsBase*>(pStyle->Clone()));
+    pStyle->SetOwned(true);
+    return std::unique_ptr<CDsBase>(pStyle);
 }
 
 // A slot the program keeps empty: only its null tag is read.
@@ -105,8 +127,10 @@ CObjectDefaults::~CObjectDefaults() = default;
 
 int CObjectDefaults::GetKind(const CBaseDo* pObject)
 {
+    if (dynamic_cast<const CDimensionLineDo*>(pObject) != nullptr)
+        return KindDimension;
     if (dynamic_cast<const CConnectorDo*>(pObject) != nullptr)
-        return static_cast<const CConnectorDo*>(pObject)->IsConnector() ? KindConnector : KindDimension;
+        return KindConnector;
     if (pObject != nullptr && pObject->IsText())
         return KindText;
     return KindOther;
@@ -136,6 +160,8 @@ void CObjectDefaults::SetDefaults()
         }
         slot.on3d = 0;
     }
+    for (auto& style : m_dimensionStyles)
+        style = std::make_unique<CDsBase>();
     m_chainParameter = kDefaultChainParameter;
     m_pBrushStyle = std::make_unique<QuarnGDI::CLineStyleStroke>(kBrushWidth);
     RefreshFromSelection(false);
@@ -166,6 +192,11 @@ void CObjectDefaults::SetTransparency(int kind, const QuarnGDI::CFill& fill, con
     m_slots[Clamp(kind)].transparency.reset(fill.Clone());
     if (pTransform != nullptr)
         m_slots[Clamp(kind)].transparency->Transform(*pTransform);
+}
+
+void CObjectDefaults::SetDimensionStyle(int index, const CDsBase& style)
+{
+    m_dimensionStyles[index == 0 ? 0 : 1].reset(static_cast<CDsBase*>(style.Clone()));
 }
 
 void CObjectDefaults::SetBrushLineStyle(const QuarnGDI::CLineStyle& style, DWORD mask)
@@ -217,6 +248,8 @@ void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const
     } else {
         pObject->SetLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
     }
+    if (auto* pDimension = dynamic_cast<CDimensionLineDo*>(pObject))
+        pDimension->SetStyle(*m_dimensionStyles[1], kDimensionStyleFields);
 }
 
 void CObjectDefaults::TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle,
@@ -256,6 +289,9 @@ void CObjectDefaults::SynchroniseFromSelection(bool force)
     TakeFrom(GetKind(pObject), *pFilled, on(CSynchroniseDefaultsTable::FillColour),
              on(CSynchroniseDefaultsTable::LineColour), on(CSynchroniseDefaultsTable::LineStyle),
              on(CSynchroniseDefaultsTable::Transparency));
+    if (const auto* pDimension = dynamic_cast<const CDimensionLineDo*>(pObject))
+        if (on(CSynchroniseDefaultsTable::DimensionStyle))
+            SetDimensionStyle(1, pDimension->GetStyle());
     if (force)
         m_pDoc->SaveSettingsAsDefaultsIfEnabled();
 }
@@ -315,8 +351,13 @@ void CObjectDefaults::Serialize(CArchive& ar)
         SerializeEmptyDefaultsSlot(ar);  // filter effects
     }
     SerializeDefaultsCountByte(ar, kDimensionStyleCount);
-    SerializeEmptyDefaultsSlot(ar);
-    SerializeEmptyDefaultsSlot(ar);
+    std::unique_ptr<CDsBase> dimensionStyles[kDimensionStyleCount];
+    for (int i = 0; i < kDimensionStyleCount; ++i) {
+        if (ar.IsStoring())
+            ar.WriteObject(m_dimensionStyles[i].get());
+        else
+            dimensionStyles[i] = ReadDefaultDimensionStyle(ar);
+    }
     double chain = m_chainParameter;
     if (schema >= 13) {
         QCFF::Serialize(ar, chain);
@@ -358,6 +399,8 @@ void CObjectDefaults::Serialize(CArchive& ar)
         return;
     for (int k = 0; k < KindCount; ++k)
         m_slots[k] = std::move(loaded[k]);
+    for (int i = 0; i < kDimensionStyleCount; ++i)
+        m_dimensionStyles[i] = std::move(dimensionStyles[i]);
     m_chainParameter = chain;
     if (brush)
         m_pBrushStyle = std::move(brush);

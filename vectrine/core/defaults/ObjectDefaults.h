@@ -3,10 +3,11 @@
 // for the panes and tools. Stored with the document ("Defaults") and in a
 // per-user file when the settings are saved as defaults.
 //
-// Text attributes, dimension styles, filter effects and instant 3-D have
-// their slots in the stored form; the program has no default text
-// attributes, dimension styles, layer effects or 3-D parameters yet, so
-// those slots are stored empty and read back only when empty.
+// Text attributes, filter effects and instant 3-D parameters have their
+// slots in the stored form; the program keeps no defaults of those yet, so
+// their slots are stored empty and read back only when empty. The two
+// dimension styles are kept (the second is the one new dimension lines
+// get); records that stored them empty read as the built-in styles.
 #pragma once
 
 #include "core/ConfigurableFromFile.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class CBaseDo;
+class CDsBase;
 class CFilledDo;
 class CVectrineDoc;
 
@@ -41,6 +43,9 @@ public:
     const QuarnGDI::CLineStyle& GetBrushLineStyle() const { return *m_pBrushStyle; }
     double GetChainParameter() const { return m_chainParameter; }
     bool Is3dOn(int kind) const { return m_slots[Clamp(kind)].on3d != 0; }
+    // Index 0 or 1; the second is applied to new dimension lines.
+    const CDsBase& GetDimensionStyle(int index) const { return *m_dimensionStyles[index == 0 ? 0 : 1]; }
+    void SetDimensionStyle(int index, const CDsBase& style);
 
     // The kind's style takes the masked parts of the given one.
     void SetLineStyle(int kind, const QuarnGDI::CLineStyle& style, DWORD mask);
@@ -86,5 +91,6 @@ private:
     CVectrineDoc* m_pDoc;
     Slot m_slots[KindCount];
     std::unique_ptr<QuarnGDI::CLineStyle> m_pBrushStyle;
+    std::unique_ptr<CDsBase> m_dimensionStyles[2];
     double m_chainParameter { kDefaultChainParameter };
 };

@@ -17,11 +17,11 @@ long RoundWalk(double v)
 
 } // namespace
 
-void CPathWalker::BuildFromCurve(const Q2DCurve& curve)
+void CPathWalker::BuildFromCurve(const Q2DCurve& curve, double flatness)
 {
     m_closed = curve.IsClosed() != FALSE;
     Q2DArrayPoint points;
-    curve.ExpandAdaptive(points, 1);
+    curve.ExpandAdaptive(points, flatness);
     Build(points);
 }
 

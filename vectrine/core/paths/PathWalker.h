@@ -24,9 +24,10 @@ class CPathWalker
 {
 public:
     CPathWalker() = default;
-    explicit CPathWalker(const Q2DCurve& curve) { BuildFromCurve(curve); }
+    explicit CPathWalker(const Q2DCurve& curve, double flatness = 1) { BuildFromCurve(curve, flatness); }
 
-    void BuildFromCurve(const Q2DCurve& curve);
+    // Flattened to within the flatness (document units).
+    void BuildFromCurve(const Q2DCurve& curve, double flatness = 1);
     void Build(const Q2DArrayPoint& points);
     // A new value drops the segments until the walker is built again.
     void SetUpright(bool upright);

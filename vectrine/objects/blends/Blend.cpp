@@ -1,5 +1,7 @@
 #include "objects/blends/Blend.h"
 
+#include "core/paths/PathWalker.h"
+
 #include "objects/ContainerDo.h"
 #include "objects/DoRect.h"
 #include "objects/FilledDo.h"
@@ -40,60 +42,43 @@ CRect BlendUnionOfBounds(const CBaseDoVector& objects)
     return box;
 }
 
-// A flattened sub-curve measured along its length: segment k runs from
-// point k to point k + 1.
-class CFlatWalker
+// The blend walks both outlines on the path walker. A curve that flattens
+// to a single point has no segments: its start and end are that point, and
+// every fraction of it lies there.
+int BlendWalkSegments(const CPathWalker& walker)
 {
-public:
-    explicit CFlatWalker(const Q2DCurve& curve)
-    {
-        curve.ExpandAdaptive(m_points, kBlendFlatness);
-        // A curve that flattens to a single point (or none) still gets one
-        // segment, of no length.
-        if (m_points.IsEmpty())
-            m_points.Add(curve.IsEmpty() ? CPoint(0, 0) : curve.GetPoint(0));
-        if (m_points.GetSize() == 1)
-            m_points.Add(m_points[0]);
-        m_distance.push_back(0);
-        for (INT_PTR i = 1; i < m_points.GetSize(); ++i)
-            m_distance.push_back(m_distance.back() + std::hypot(static_cast<double>(m_points[i].x - m_points[i - 1].x),
-                                                                static_cast<double>(m_points[i].y - m_points[i - 1].y)));
-    }
+    return walker.GetSegmentCount();
+}
 
-    int GetSegmentCount() const { return static_cast<int>(m_points.GetSize()) - 1; }
-    CPoint StartOf(int segment) const { return m_points[std::clamp(segment, 0, GetSegmentCount())]; }
-    CPoint EndPoint() const { return m_points[m_points.GetSize() - 1]; }
-    double Length() const { return m_distance.back(); }
-    // The length up to node i (the whole length from the last node on).
-    double DistanceTo(int i) const { return m_distance[std::clamp<size_t>(i, 0, m_distance.size() - 1)]; }
-    // The fraction of the way to node i; by node count when the curve has
-    // no length.
-    double FractionTo(int i) const
-    {
-        if (Length() <= 0)
-            return std::min(1.0, static_cast<double>(i) / GetSegmentCount());
-        return DistanceTo(i) / Length();
-    }
-    CPoint PointAtFraction(double u) const
-    {
-        const int n = GetSegmentCount();
-        if (Length() <= 0)
-            return StartOf(static_cast<int>(std::lround(u * n)));
-        const double d = u * Length();
-        const auto it = std::upper_bound(m_distance.begin(), m_distance.end(), d);
-        const size_t k = std::clamp<size_t>(static_cast<size_t>(it - m_distance.begin()), 1, m_distance.size() - 1);
-        const double span = m_distance[k] - m_distance[k - 1];
-        const double t = span > 0 ? (d - m_distance[k - 1]) / span : 0;
-        const CPoint& a = m_points[static_cast<INT_PTR>(k) - 1];
-        const CPoint& b = m_points[static_cast<INT_PTR>(k)];
-        return CPoint(static_cast<int>(std::lround(a.x + (b.x - a.x) * t)),
-                      static_cast<int>(std::lround(a.y + (b.y - a.y) * t)));
-    }
+double BlendWalkLength(const CPathWalker& walker)
+{
+    return walker.GetDistance(static_cast<unsigned>(-1));
+}
 
-private:
-    Q2DArrayPoint m_points;
-    std::vector<double> m_distance;
-};
+// The start of segment k; the end point for k at or past the last segment.
+CPoint BlendWalkNode(const CPathWalker& walker, int k)
+{
+    if (k >= 0 && k < walker.GetSegmentCount())
+        return walker.GetSegment(k).start;
+    return walker.PointAt(BlendWalkLength(walker));
+}
+
+// The fraction of the way to node i; by node count when the curve has no
+// length.
+double BlendWalkFractionTo(const CPathWalker& walker, int i)
+{
+    const int n = BlendWalkSegments(walker);
+    if (BlendWalkLength(walker) <= 0)
+        return n == 0 ? 1.0 : std::min(1.0, static_cast<double>(i) / n);
+    return walker.GetDistance(static_cast<unsigned>(i)) / BlendWalkLength(walker);
+}
+
+CPoint BlendWalkPointAtFraction(const CPathWalker& walker, double u)
+{
+    if (BlendWalkLength(walker) <= 0)
+        return BlendWalkNode(walker, static_cast<int>(std::lround(u * BlendWalkSegments(walker))));
+    return walker.PointAt(u * BlendWalkLength(walker));
+}
 
 // Drops points that repeat the one before.
 void RemoveRepeatedPoints(Q2DArrayPoint& points)
@@ -307,35 +292,35 @@ void CBlend::AlignStart(Q2DCurve& curve, const CPoint& point)
 
 Q2DCurve* CBlend::TweenCurve(const Q2DCurve& s1, const Q2DCurve& s2, const QCInterpolater& interpolater)
 {
-    const CFlatWalker w1(s1);
-    const CFlatWalker w2(s2);
-    const int n1 = w1.GetSegmentCount();
-    const int n2 = w2.GetSegmentCount();
+    const CPathWalker w1(s1, kBlendFlatness);
+    const CPathWalker w2(s2, kBlendFlatness);
+    const int n1 = BlendWalkSegments(w1);
+    const int n2 = BlendWalkSegments(w2);
     const bool closed = s1.IsClosed() && s2.IsClosed();
     Q2DArrayPoint points;
-    points.Add(interpolater.Between(w1.StartOf(0), w2.StartOf(0)));
+    points.Add(interpolater.Between(BlendWalkNode(w1, 0), BlendWalkNode(w2, 0)));
     if (n1 == n2) {
         for (int k = 1; k < n1; ++k)
-            points.Add(interpolater.Between(w1.StartOf(k), w2.StartOf(k)));
+            points.Add(interpolater.Between(BlendWalkNode(w1, k), BlendWalkNode(w2, k)));
     } else {
         // Both polylines sampled at the union of their nodes' length fractions.
         int i = 1, j = 1;
         while (i < n1 || j < n2) {
-            const double u1 = w1.FractionTo(i);
-            const double u2 = w2.FractionTo(j);
+            const double u1 = BlendWalkFractionTo(w1, i);
+            const double u2 = BlendWalkFractionTo(w2, j);
             const double u = std::min(u1, u2);
             if (u1 < u2)
                 ++i;
             else
                 ++j;
-            points.Add(interpolater.Between(w1.PointAtFraction(u), w2.PointAtFraction(u)));
+            points.Add(interpolater.Between(BlendWalkPointAtFraction(w1, u), BlendWalkPointAtFraction(w2, u)));
         }
     }
     // An open blend ends between the two ends; a closed one returns to its start.
     if (closed)
         points.AddClose();
     else
-        points.Add(interpolater.Between(w1.EndPoint(), w2.EndPoint()));
+        points.Add(interpolater.Between(BlendWalkNode(w1, n1), BlendWalkNode(w2, n2)));
     RemoveRepeatedPoints(points);
     auto* pCurve = new Q2DCurve;
     pCurve->AddPolyline(points);

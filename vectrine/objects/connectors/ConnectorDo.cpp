@@ -335,15 +335,20 @@ void CConnectorDo::Reroute(bool rebuildGraph)
     CRect oldBox;
     if (hadRoute && !rebuildGraph)
         oldBox = GetBoundsRect(0);
-    m_pRoute->DeleteAll();
-    if (m_pRouter != nullptr)
-        m_pRouter->Route(*m_pRoute, rebuildGraph);
-    InvalidateAll();
+    RebuildRoute(rebuildGraph);
     if (rebuildGraph || !hadRoute)
         return;
     const CRect newBox = GetBoundsRect(0);
     if (newBox != oldBox)
         FollowBox(Q2DLtGeneral(newBox, oldBox));
+}
+
+void CConnectorDo::RebuildRoute(bool rebuildGraph)
+{
+    m_pRoute->DeleteAll();
+    if (m_pRouter != nullptr)
+        m_pRouter->Route(*m_pRoute, rebuildGraph);
+    InvalidateAll();
 }
 
 void CConnectorDo::FollowBox(const Q2DLtGeneral& t)

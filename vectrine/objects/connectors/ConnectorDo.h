@@ -78,11 +78,17 @@ public:
     void GetNodeHandles(Q2DArrayPoint& points, CArray<int>* pIndices) const;
     int GetSegmentHandles(Q2DArrayPoint& points) const;
 
+protected:
+    // The router draws the route anew (with the flag, dimension routers add
+    // their text's box).
+    void RebuildRoute(bool rebuildGraph);
+    // Fills, transparency and effects follow a change of the route's box.
+    void FollowBox(const Q2DLtGeneral& t);
+
 private:
     bool InDocument() const { return GetParent() != nullptr; }
     void Unobserve(CBaseDo* pObject);
     void ReplaceRouter(CConnectorRouter* pRouter);
-    void FollowBox(const Q2DLtGeneral& t);
 
     CConnectorRouter* m_pRouter { nullptr };
     CArray<objectInfo> m_ends;

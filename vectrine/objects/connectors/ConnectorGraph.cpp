@@ -508,11 +508,17 @@ void CConnectorGraph::NoteChange(unsigned hint)
 void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
 {
     m_busy = true;
+    Rebuild(spreadIndex, nullptr);
+    // A spread without connectors has nothing to reroute: no undo step, and
+    // the document is not marked as changed.
+    if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
+        m_busy = false;
+        return;
+    }
     if (bracket && m_pDoc != nullptr) {
         m_pDoc->OpenCmdGroup();
         m_pDoc->BroadcastHint(DocHint::BeginEdit);
     }
-    Rebuild(spreadIndex, nullptr);
     CVRerouteConnectors visitor(all ? 2 : 1, m_pDoc, spreadIndex);
     if (m_pMan != nullptr) {
         m_pMan->VisitConnectors(visitor);

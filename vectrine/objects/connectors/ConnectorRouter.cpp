@@ -4,6 +4,10 @@
 #include "objects/connectors/ConnectorRouterDogLeg.h"
 #include "objects/connectors/ConnectorRouterGraph.h"
 #include "objects/connectors/ConnectorRouterManual.h"
+#include "objects/dimensions/DimensionRouterAngle.h"
+#include "objects/dimensions/DimensionRouterDiag.h"
+#include "objects/dimensions/DimensionRouterHoriz.h"
+#include "objects/dimensions/DimensionRouterVert.h"
 
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
@@ -33,6 +37,18 @@ CConnectorRouter* CConnectorRouter::Create(int kind, CConnectorDo* pConnector)
         break;
     case KindManual:
         pRouter = new CConnectorRouterManual;
+        break;
+    case CDimensionRouter::KindHorizontal:
+        pRouter = new CDimensionRouterHoriz;
+        break;
+    case CDimensionRouter::KindVertical:
+        pRouter = new CDimensionRouterVert;
+        break;
+    case CDimensionRouter::KindSlanted:
+        pRouter = new CDimensionRouterDiag;
+        break;
+    case CDimensionRouter::KindAngular:
+        pRouter = new CDimensionRouterAngle;
         break;
     default:
         pRouter = new CConnectorRouter;

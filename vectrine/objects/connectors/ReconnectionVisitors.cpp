@@ -1,5 +1,7 @@
 #include "objects/connectors/ReconnectionVisitors.h"
 
+#include "core/undo/UndoUnconnect.h"
+
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
 
@@ -136,6 +138,7 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
             } else {
                 pCopy->Connect(i, pTarget, conPoint);
                 pConnector->Connect(i, nullptr, -1);
+                Record(pConnector, pCopy, i);
             }
         }
         RefreshReconnected(pCopy);
@@ -143,13 +146,26 @@ void CVReconnectAll::VisitConnector(CConnectorDo* pConnector)
     }
     bool moved = false;
     for (int i = 0; i < pConnector->GetEndCount(); ++i) {
-        if (CBaseDo* pTargetCopy = Counterpart(pConnector->GetConnectedObject(i))) {
+        CBaseDo* pTarget = pConnector->GetConnectedObject(i);
+        if (CBaseDo* pTargetCopy = Counterpart(pTarget)) {
             pConnector->Connect(i, pTargetCopy, pConnector->GetConnectionPoint(i));
+            Record(pTarget, pTargetCopy, i);
             moved = true;
         }
     }
     if (moved)
         RefreshReconnected(pConnector);
+}
+
+void CVReconnectAll::Record(CBaseDo* pFrom, CBaseDo* pTo, int end)
+{
+    if (m_pEvent == nullptr)
+        return;
+    CArray<int> path;
+    if (m_byPath && FindObjectPath(m_pB, pTo, path))
+        m_pEvent->RecordByPath(pFrom, m_pB, path, end);
+    else
+        m_pEvent->RecordByObject(pFrom, pTo, end);
 }
 
 void CVReconnectGroup::VisitConnector(CConnectorDo* pConnector)
@@ -162,4 +178,59 @@ void CVReconnectGroup::VisitConnector(CConnectorDo* pConnector)
     for (int i = 0; i < pConnector->GetEndCount() && i < pCopy->GetEndCount(); ++i)
         if (CBaseDo* pTargetCopy = Counterpart(pConnector->GetConnectedObject(i)))
             pCopy->Connect(i, pTargetCopy, pConnector->GetConnectionPoint(i));
+}
+
+// The undo record of moved glue lives beside the visitor that fills it.
+void CUndoUnconnect::RecordByObject(CBaseDo* pConnector, CBaseDo* pObject, int end)
+{
+    ConnectionInfo info;
+    info.connector = pConnector;
+    info.other = pObject;
+    info.end = end;
+    m_records.push_back(std::move(info));
+}
+
+void CUndoUnconnect::RecordByPath(CBaseDo* pConnector, const CDoContainer* pTree, const CArray<int>& path, int end)
+{
+    ConnectionInfo info;
+    info.connector = pConnector;
+    info.pContainer = pTree;
+    info.path.assign(path.GetData(), path.GetData() + path.GetSize());
+    info.end = end;
+    info.byPath = true;
+    m_records.push_back(std::move(info));
+}
+
+CUndoEvent* CUndoUnconnect::Undo()
+{
+    auto* pInverse = new CUndoUnconnect(m_pDoc, m_nSpread);
+    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+        const ConnectionInfo& info = *it;
+        CBaseDo* pOther = info.other.Get();
+        if (info.byPath) {
+            CArray<int> path;
+            for (int index : info.path)
+                path.Add(index);
+            pOther = ObjectAtPath(info.pContainer, path);
+        }
+        if (pOther == nullptr || info.connector == nullptr)
+            continue;
+        if (auto* pConnector = dynamic_cast<CConnectorDo*>(info.connector.Get())) {
+            auto* pOtherConnector = dynamic_cast<CConnectorDo*>(pOther);
+            if (pOtherConnector == nullptr || info.end < 0 || info.end >= pConnector->GetEndCount() ||
+                info.end >= pOtherConnector->GetEndCount())
+                continue;
+            pConnector->Connect(info.end, pOtherConnector->GetConnectedObject(info.end),
+                                pOtherConnector->GetConnectionPoint(info.end));
+            pInverse->RecordByObject(pOtherConnector, pConnector, info.end);
+            pOtherConnector->Connect(info.end, nullptr, -1);
+        } else {
+            // The copy hands its glue back as a replaced object does.
+            pInverse->RecordByObject(pOther, info.connector.Get(), info.end);
+            pOther->NotifyObservers(CBaseDo::NotifyReplacing, info.connector.Get());
+            pOther->NotifyObservers(CBaseDo::NotifyReplaced, info.connector.Get());
+        }
+    }
+    m_records.clear();
+    return pInverse;
 }

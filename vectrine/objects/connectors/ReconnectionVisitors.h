@@ -11,6 +11,7 @@
 #include <vector>
 
 class CConnectorDo;
+class CUndoUnconnect;
 
 struct ReconnectionInfo {
     CConnectorDo* connector { nullptr };
@@ -64,14 +65,27 @@ private:
 };
 
 // After a set of objects was replaced by copies: every glue that touched the
-// set moves to the copies; the originals lose their outside glue.
+// set moves to the copies; the originals lose their outside glue. With an
+// undo record, each moved end is recorded, the copy named by its index
+// path in tree B or directly.
 class CVReconnectAll : public CVReconnectBase
 {
 public:
-    using CVReconnectBase::CVReconnectBase;
+    CVReconnectAll(const CDoContainer* pTreeA, const CDoContainer* pTreeB, CUndoUnconnect* pEvent = nullptr,
+                   bool byPath = false)
+        : CVReconnectBase(pTreeA, pTreeB), m_pEvent(pEvent), m_byPath(byPath)
+    {
+    }
 
 protected:
     void VisitConnector(CConnectorDo* pConnector) override;
+
+private:
+    // The glue of the end moved from the object to its copy.
+    void Record(CBaseDo* pFrom, CBaseDo* pTo, int end);
+
+    CUndoUnconnect* m_pEvent;
+    bool m_byPath;
 };
 
 // Connectors copied together with their objects stay glued to the copies;

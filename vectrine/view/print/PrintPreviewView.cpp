@@ -42,7 +42,7 @@ namespace {
 constexpr int kPreviewUnitsPerInch = 72000;
 // The paper lies 1 cm (1000 HIMETRIC units) inside the area that scrolls.
 constexpr int kPaperMargin = 1000 * kPreviewUnitsPerInch / 2540;
-constexpr double kMinZoom = 0.01, kMaxZoom = 50.0;
+constexpr double kMinPreviewZoom = 0.01, kMaxPreviewZoom = 50.0;
 // Hint of changed print settings.
 constexpr LPARAM kPrintSettingsHint = 0x20000;
 constexpr UINT kPreviewId = 0xE900;
@@ -107,7 +107,7 @@ void CVectrinePrintPreviewView::SetupScreen()
     SetTileKind(TileOneSpread);
     m_rcPaper.SetRect(-kPaperMargin, -kPaperMargin, m_sheetSize.cx + kPaperMargin, m_sheetSize.cy + kPaperMargin);
     SetPaperRect(m_rcPaper);
-    SetZoomRange(kMinZoom, kMaxZoom, 1.0);
+    SetZoomRange(kMinPreviewZoom, kMaxPreviewZoom, 1.0);
     ZoomToSheet();
     UpdateEraseColour();
     InvalidateAll();

@@ -7,6 +7,9 @@
 #include "core/defaults/ObjectDefaults.h"
 #include "core/defaults/SynchroniseDefaultsTable.h"
 #include "core/document/Spread.h"
+#include "objects/dimensions/DimensionLineDo.h"
+#include "objects/dimensions/DsBase.h"
+#include "objects/dimensions/DsLinear.h"
 #include "view/Selection.h"
 
 #include <Common/AppRegistry.h>
@@ -202,6 +205,57 @@ TEST_F(DefaultsTest, TheStoredFormRoundTripsAndOlderFormsLoad)
     TestSupport::Bytes newer = bytes;
     newer[0] = 15;
     EXPECT_EQ(cause(newer), CArchiveException::badSchema);
+}
+
+TEST_F(DefaultsTest, DimensionStylesAreKeptAppliedAndSynchronised)
+{
+    // Built in, and as older records (empty slots) read.
+    for (int index : { 0, 1 }) {
+        EXPECT_EQ(Defaults().GetDimensionStyle(index).GetUnits(), -2);
+        EXPECT_EQ(Defaults().GetDimensionStyle(index).GetPrecision(), 2);
+    }
+    CDsBase millimetres;
+    millimetres.SetUnits(2);
+    millimetres.SetPrecision(1);
+    millimetres.SetTextPosition(1);
+    Defaults().SetDimensionStyle(1, millimetres);
+
+    // A new dimension line takes the second style's fields into its own
+    // (linear) style.
+    Kernel::CPtr<CDimensionLineDo> line = new CDimensionLineDo;
+    EXPECT_EQ(CObjectDefaults::GetKind(line), CObjectDefaults::KindDimension);
+    Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+    EXPECT_EQ(CObjectDefaults::GetKind(connector), CObjectDefaults::KindConnector);
+    Defaults().ApplyTo(line, false);
+    EXPECT_TRUE(line->GetStyle().IsKindOf(RUNTIME_CLASS(CDsLinear)));
+    EXPECT_TRUE(line->GetStyle().Equals(millimetres, CDsBase::MaskAll));
+
+    // Stored and read back with the rest.
+    const TestSupport::Bytes bytes = Store(Defaults());
+    CObjectDefaults loaded(m_doc.get());
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        loaded.Serialize(ar);
+    });
+    EXPECT_TRUE(loaded.GetDimensionStyle(1).Equals(millimetres, CDsBase::MaskAll));
+    EXPECT_EQ(loaded.GetDimensionStyle(0).GetUnits(), -2);
+    EXPECT_EQ(TestSupport::Hex(Store(loaded)), TestSupport::Hex(bytes));
+    CObjectDefaults older(m_doc.get());
+    TestSupport::LoadArchive(Schema11(5), [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        older.Serialize(ar);
+    });
+    EXPECT_EQ(older.GetDimensionStyle(1).GetUnits(), -2);
+
+    // Synchronising from a selected dimension line takes its style.
+    CDsBase inches;
+    inches.SetUnits(1);
+    line->SetStyle(inches, CDsBase::MaskUnits);
+    m_doc->GetSpread(0)->AddObject(line.Get());
+    Select({ line.Get() });
+    Defaults().SynchroniseFromSelection(true);
+    EXPECT_EQ(Defaults().GetDimensionStyle(1).GetUnits(), 1);
+    EXPECT_EQ(Defaults().GetDimensionStyle(0).GetUnits(), -2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/undo/UndoEdit.h"
 #include "core/undo/UndoRem.h"
+#include "core/undo/UndoUnconnect.h"
 #include "objects/connectors/ReconnectionVisitors.h"
 #include "objects/connectors/ConnectorRouterDogLeg.h"
 #include "objects/connectors/ConnectorRouterManual.h"
@@ -176,6 +177,44 @@ TEST_F(ConnectorTest, ReplacingObjectsByCopiesCarriesEveryGlueOver)
     EXPECT_EQ(inner->GetConnectedObject(1), nullptr);
     EXPECT_EQ(toB->GetConnectedObject(0), pCopies->GetAt(1));
     EXPECT_EQ(toB->GetConnectedObject(1), outside.Get());
+}
+
+TEST_F(ConnectorTest, MovedGlueIsRecordedAndUndoneInBothRecordingForms)
+{
+    for (bool byPath : { false, true }) {
+        auto a = ObjectsTest::MakeRect(kLeftBox);
+        auto b = ObjectsTest::MakeRect(kRightBox);
+        auto outside = AddBox(CRect(0, 300000, 100000, 400000));
+        auto inner = MakeConnector(CConnectorRouter::KindStraight, a.Get(), outside.Get());
+        auto group = ObjectsTest::MakeGroup({ a.Get(), b.Get(), inner.Get() });
+        Spread().AddObject(group.Get());
+        auto toB = AddConnector(CConnectorRouter::KindStraight, b.Get(), outside.Get());
+
+        CBaseDoPtr copy = group->Clone();
+        CUndoUnconnect event(m_doc.get(), 0);
+        CVReconnectAll reconnect(group.Get()->GetContainer(), copy->GetContainer(), &event, byPath);
+        reconnect.VisitChildren(group.Get()->GetContainer());
+        CDoContainer* pCopies = copy->GetContainer();
+        auto* pInnerCopy = dynamic_cast<CConnectorDo*>(pCopies->GetAt(2));
+        ASSERT_NE(pInnerCopy, nullptr);
+        // The inner connector's outside end and the outside connector's end
+        // on b moved.
+        ASSERT_EQ(event.GetCount(), 2) << byPath;
+        for (int i = 0; i < event.GetCount(); ++i)
+            EXPECT_EQ(event.GetRecord(i).byPath, byPath);
+        ASSERT_EQ(toB->GetConnectedObject(0), pCopies->GetAt(1));
+
+        std::unique_ptr<CUndoEvent> redo(event.Undo());
+        EXPECT_EQ(event.GetCount(), 0);
+        EXPECT_EQ(inner->GetConnectedObject(1), outside.Get()) << byPath;
+        EXPECT_EQ(pInnerCopy->GetConnectedObject(1), nullptr) << byPath;
+        EXPECT_EQ(toB->GetConnectedObject(0), b.Get()) << byPath;
+
+        std::unique_ptr<CUndoEvent> again(redo->Undo());
+        EXPECT_EQ(inner->GetConnectedObject(1), nullptr) << byPath;
+        EXPECT_EQ(pInnerCopy->GetConnectedObject(1), outside.Get()) << byPath;
+        EXPECT_EQ(toB->GetConnectedObject(0), pCopies->GetAt(1)) << byPath;
+    }
 }
 
 TEST(ConnectorRouterTest, RoutesAndHandlesOfTheSimpleRouters)

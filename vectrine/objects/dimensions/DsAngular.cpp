@@ -1,0 +1,17 @@
+#include "objects/dimensions/DsAngular.h"
+
+#include "core/units/Measure.h"
+
+IMPLEMENT_SERIAL(CDsAngular, CDsBase, VERSIONABLE_SCHEMA | 10)
+
+CDsAngular::CDsAngular()
+{
+    m_units = kUnitDegrees;
+    m_textPosition = TextInLine;
+}
+
+void CDsAngular::SetUnits(int units)
+{
+    if (units == kUnitDegrees || units == kUnitRadians || units == kUnitGradians)
+        CDsBase::SetUnits(units);
+}
