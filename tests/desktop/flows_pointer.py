@@ -107,6 +107,7 @@ def flow_pointer_pan_and_zoom(d):
     drawing = d.path("home", "pointer.vnd")
     made = subprocess.run([_helper(d), "write", drawing], env=d.env, capture_output=True, text=True, timeout=60)
     check(made.returncode == 0 and os.path.exists(drawing), "the drawing was not written: " + made.stderr)
+    original = {row[3]: [int(v) for v in row[4:]] for row in dump(d, drawing)}
     d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Nudge Distance"=dword:%08x\n' % NUDGE)
     d.start(drawing)
     settle(d)
@@ -265,7 +266,9 @@ def flow_pointer_pan_and_zoom(d):
     check(originals[1][2][2] - originals[1][2][0] > 72000, "the copy was not resized: %s" % rows)
     check(by_colour["969696"][0][1] == 1 and by_colour["FADC00"][0][1] == 2, "the locked and hidden layers' boxes moved layers")
     blue_saved = by_colour["2828C8"][0][2]
-    check(blue_saved[0] > 7200 * 5, "the blue box was not moved in the file: %s" % blue_saved)
+    check(blue_saved[0] > original["2828C8"][0] and blue_saved[1] > original["2828C8"][1],
+          "the blue box was not moved in the file: %s -> %s" % (original["2828C8"], blue_saved))
+    check(by_colour["969696"][0][2] == original["969696"], "the locked layer's box moved")
 
 
 FLOWS = [flow_pointer_pan_and_zoom]

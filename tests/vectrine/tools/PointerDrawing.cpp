@@ -14,6 +14,8 @@
 #include "core/document/VnDocModel.h"
 #include "objects/FilledDo.h"
 
+#include <QuarnGDI/Colour.h>
+
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
 

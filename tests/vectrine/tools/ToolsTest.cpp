@@ -35,6 +35,13 @@ using namespace ViewTest;
 
 namespace {
 
+// The view's constructor is for its template; a test makes its own.
+class CToolsView : public CVectrineView
+{
+public:
+    CToolsView() = default;
+};
+
 class ToolsTest : public CoreTest
 {
 protected:
@@ -48,9 +55,10 @@ protected:
         // pixels wide at the fitted zoom.
         doc = MakeDoc(1, CSize(720000, 540000));
         doc->m_bAutoDelete = FALSE;
+        doc->GetCmdStack().SetStackSize(50);
         frame = new CFrameWnd;
         ASSERT_TRUE(frame->Create(nullptr, L"Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kWidth + 40, kHeight + 80)));
-        view = new CVectrineView;
+        view = new CToolsView;
         CCreateContext context;
         context.m_pCurrentDoc = doc.get();
         ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), frame,
@@ -121,13 +129,16 @@ protected:
         Pump();
     }
 
-    // A drag between window points in a few steps.
+    // A drag between window points in a few steps. The release comes only
+    // after the moves were seen, as a hand's does: a press on the selection
+    // waits for the pointer to move before it drags.
     void DragWindow(const CPoint& from, const CPoint& to, UINT flags = 0)
     {
         Post(WM_MOUSEMOVE, flags, from);
         Post(WM_LBUTTONDOWN, flags | MK_LBUTTON, from);
         for (int i = 1; i <= 4; ++i)
             Post(WM_MOUSEMOVE, flags | MK_LBUTTON, from + CSize((to.x - from.x) * i / 4, (to.y - from.y) * i / 4));
+        Pump();
         Post(WM_LBUTTONUP, flags, to);
         Pump();
     }
@@ -198,8 +209,9 @@ TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)
           RUNTIME_CLASS(CSelectMt) },
     };
     for (const Case& c : cases) {
+        // Twice: the pointer is current and what revert and next go to.
         Command(ID_TOOL_POINTER);
-        Command(ID_TOOL_REVERT);
+        Command(ID_TOOL_POINTER);
         for (const Step& step : c.steps) {
             SetKey(VK_SHIFT, step.shift);
             Command(step.command);
@@ -588,6 +600,7 @@ TEST_F(ToolsTest, ZoomToolStepsByHalvesAndThirdsAndFits)
         { "integer percent: 25 to 16", MK_SHIFT, 25, 16 },
     };
     for (const Case& c : cases) {
+        Command(ID_TOOL_POINTER);
         Command(ID_TOOL_ZOOM);
         SetKey(VK_SHIFT, false);
         view->SetZoom(c.startPercent / 100.0);
