@@ -109,7 +109,22 @@ def flow_pointer_pan_and_zoom(d):
     check(made.returncode == 0 and os.path.exists(drawing), "the drawing was not written: " + made.stderr)
     original = {row[3]: [int(v) for v in row[4:]] for row in dump(d, drawing)}
     d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Nudge Distance"=dword:%08x\n' % NUDGE)
-    d.start(drawing)
+    d.start()
+    # Opened as a user does: the Open dialog, the file's name typed in.
+    for attempt in range(3):
+        # A loaded machine can lose the menu's key: try again after Escape.
+        d.menu("&File", "&Open...")
+        try:
+            d.wait_window("^Open$", timeout=15)
+            break
+        except FlowFailed:
+            if attempt == 2:
+                raise
+            d.keys("Escape", "Escape")
+    d.type_text(os.path.basename(drawing))  # the dialog starts in the home folder
+    d.keys("Return")
+    d.wait_gone("^Open$")
+    wait_for("the drawing's red box", lambda: boxes(d, d.picture("pointer-00-opening"), RED), timeout=20, every=0.5)
     settle(d)
 
     # 1. The drawing as it opens: the hidden layer's box is not shown, the locked one's is.

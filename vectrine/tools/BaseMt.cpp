@@ -249,9 +249,12 @@ void CBaseMt::ResumeFeedback()
 
 void CBaseMt::RedrawFeedback(CVectrineView* pView, bool erase)
 {
-    if (pView == nullptr || pView->GetSafeHwnd() == nullptr)
+    if (pView == nullptr || pView->GetSafeHwnd() == nullptr || !pView->IsWindowVisible())
         return;
-    CClientDC dc(pView);
+    // A window not yet on screen has no DC to draw on: nothing to erase there.
+    CClientDC dc(pView->GetSafeHwnd());
+    if (dc.GetSafeHdc() == nullptr)
+        return;
     QuarnGDI::CScreenRC* pScreen = &pView->GetScreen();
     HDC previous = pScreen->DetachDeviceDC();
     pScreen->AttachDeviceDC(dc.GetSafeHdc());

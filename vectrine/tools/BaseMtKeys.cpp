@@ -239,7 +239,9 @@ void CBaseMt::DrawNudgeOutline()
     Q2DLtGeneral toWindow = m_ltNudge;
     toWindow += GetSpreadToLayout(pSelection->GetSpreadIndex());
     toWindow += m_pView->m_ltLayoutToWindow;
-    CClientDC dc(m_pView);
+    CClientDC dc(m_pView->GetSafeHwnd());
+    if (dc.GetSafeHdc() == nullptr)
+        return;
     DrawOutline(dc, m_nudgeOutline, toWindow, RGB(0, 0, 255));
 }
 
