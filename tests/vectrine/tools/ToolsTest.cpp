@@ -360,9 +360,11 @@ TEST_F(ToolsTest, ResizeHandlesMoveTheirEdgesAndKeepProportions)
             EXPECT_NEAR(static_cast<double>(after.Width()) / after.Height(), 2.0, 0.02) << c.what;
         else
             EXPECT_GT(std::abs(static_cast<double>(after.Width()) / after.Height() - 2.0), 0.02) << c.what;
-        // Undo puts the box back.
+        // Undo puts the box back; redo resizes it again.
         view->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
         EXPECT_EQ(Bounds(object.Get()), square) << c.what;
+        view->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(Bounds(object.Get()), after) << c.what;
         view->ClearSelection();
         doc->GetSpread(0)->GetCurrentLayer()->RemoveAll();
     }
@@ -646,4 +648,21 @@ TEST_F(ToolsTest, PanToolDragMovesTheDrawingWithThePointer)
     DragWindow(CPoint(400, 300), CPoint(340, 260));
     const CPoint after = Window(probe);
     EXPECT_EQ(after - before, CSize(-60, -40));
+}
+
+TEST_F(ToolsTest, EachNudgeIsOneStepToUndoAndRedo)
+{
+    auto object = Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    view->SelectObject(object.Get(), 0, true);
+    const CRect start = Bounds(object.Get());
+    for (int i = 0; i < 3; ++i) {
+        view->SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+        view->SendMessage(WM_KEYUP, VK_RIGHT, 0xC0000001);
+    }
+    EXPECT_EQ(Bounds(object.Get()).left, start.left + 3 * 750);
+    for (int i = 0; i < 3; ++i)
+        view->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Bounds(object.Get()), start);
+    view->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Bounds(object.Get()).left, start.left + 750);
 }
