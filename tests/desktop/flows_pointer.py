@@ -103,7 +103,7 @@ def handles_around(d, picture, box, plain):
 
 def settle(d):
     d.settle(d.main)
-    d.xdotool("sleep", "0.3")
+    d.xdotool("sleep", "0.6")
 
 
 def dump(d, drawing):
@@ -124,8 +124,8 @@ def flow_pointer_pan_and_zoom(d):
     # Opened as a user does: the Open dialog, the file's name typed in.
     for attempt in range(3):
         # A loaded machine can lose the menu's key: try again after Escape.
-        d.menu("&File", "&Open...")
         try:
+            d.menu("&File", "&Open...")
             d.wait_window("^Open$", timeout=15)
             break
         except FlowFailed:
@@ -219,14 +219,6 @@ def flow_pointer_pan_and_zoom(d):
     step = nudged[0] - wider[0]
     check(step >= 9 and abs(nudged[1] - wider[1]) <= 1, "the nudge: %s -> %s" % (wider, nudged))
 
-    # The Edit menu names the step Undo takes back.
-    before = d.visible()
-    d.menu("&Edit")
-    menu = d.wait_new_window(before)
-    d.picture("pointer-09b-edit-menu")
-    d.keys("Escape")
-    d.wait_gone_window(menu)
-
     # 10. Each arrow press is one step: Ctrl+Z takes the last nudge back, Ctrl+Y does it again.
     d.keys("ctrl+z")
     settle(d)
@@ -252,11 +244,13 @@ def flow_pointer_pan_and_zoom(d):
     d.click(*centre(red))
     settle(d)
     picture = shot(d, "13-zoom-click")
+    # The largest red box is the copy, widened above.
     zoomed = one(d, picture, RED, "red box after the zoom")
-    check(abs(zoomed[2] / red[2] - 1.5) < 0.08, "a zoom-tool click did not zoom by 3/2: %s -> %s" % (red, zoomed))
+    check(abs(zoomed[2] / redone[2] - 1.5) < 0.08, "a zoom-tool click did not zoom by 3/2: %s -> %s" % (redone, zoomed))
 
     # 13. A zoom-tool drag round the green box makes it fill the window.
     d.menu("&Tools", "&Zoom Tool")
+    settle(d)
     green_now = one(d, picture, GREEN, "green box")
     drag(d, (green_now[0] - 5, green_now[1] - 5), (green_now[0] + green_now[2] + 5, green_now[1] + green_now[3] + 5))
     settle(d)
@@ -266,10 +260,12 @@ def flow_pointer_pan_and_zoom(d):
 
     # 14. Fit the page again, zoom in once, and pan: the drawing follows the hand.
     d.menu("&View", "&Fit Page")
+    settle(d)
     d.menu("&View", "Zoom &In")
     settle(d)
     before = one(d, shot(d, "15-before-pan"), GREEN, "green box")
     d.menu("&Tools", "P&an Tool")
+    settle(d)
     drag(d, centre(before), (centre(before)[0] - 60, centre(before)[1] - 40))
     settle(d)
     after = one(d, shot(d, "16-pan"), GREEN, "green box after the pan")
@@ -277,7 +273,9 @@ def flow_pointer_pan_and_zoom(d):
 
     # 15. Single page view off shows both spreads (the second's brown box); on again hides it.
     d.menu("&Tools", "&Pointer Tool")
+    settle(d)
     d.menu("&View", "&Fit Page")
+    settle(d)
     d.menu("&View", "Single &Page View")
     settle(d)
     picture = shot(d, "17-all-spreads")
@@ -286,6 +284,14 @@ def flow_pointer_pan_and_zoom(d):
     settle(d)
     picture = shot(d, "18-single-spread")
     check(not boxes(d, picture, BROWN), "the second spread is still shown with single page view on")
+
+    # The Edit menu names the step Undo takes back: the nudge's "Move".
+    before = d.visible()
+    d.menu("&Edit")
+    menu = d.wait_new_window(before)
+    d.picture("pointer-19-edit-menu")
+    d.keys("Escape", "Escape")
+    d.wait_gone_window(menu)
 
     # 16. Saved and read back: two red boxes (the copy wider), the marqueed pair moved,
     # the locked and hidden layers' boxes untouched.
