@@ -123,10 +123,10 @@ def flow_pointer_pan_and_zoom(d):
     d.start()
     # Opened as a user does: the Open dialog, the file's name typed in.
     for attempt in range(3):
-        # A loaded machine can lose the menu's key: try again after Escape.
+        # A loaded machine can lose a key: try again after Escape.
         try:
-            d.menu("&File", "&Open...")
-            d.wait_window("^Open$", timeout=15)
+            d.keys("ctrl+o")
+            d.wait_window("^Open$", timeout=20)
             break
         except FlowFailed:
             if attempt == 2:
@@ -252,7 +252,8 @@ def flow_pointer_pan_and_zoom(d):
     d.menu("&Tools", "&Zoom Tool")
     settle(d)
     green_now = one(d, picture, GREEN, "green box")
-    drag(d, (green_now[0] - 5, green_now[1] - 5), (green_now[0] + green_now[2] + 5, green_now[1] + green_now[3] + 5))
+    # From just inside its top-left corner: the box may touch the ruler above.
+    drag(d, (green_now[0] + 2, green_now[1] + 2), (green_now[0] + green_now[2] + 5, green_now[1] + green_now[3] + 5))
     settle(d)
     picture = shot(d, "14-zoom-drag")
     big = one(d, picture, GREEN, "green box after the zoom drag")
@@ -266,10 +267,10 @@ def flow_pointer_pan_and_zoom(d):
     before = one(d, shot(d, "15-before-pan"), GREEN, "green box")
     d.menu("&Tools", "P&an Tool")
     settle(d)
-    drag(d, centre(before), (centre(before)[0] - 60, centre(before)[1] - 40))
+    drag(d, centre(before), (centre(before)[0] + 60, centre(before)[1] + 40))
     settle(d)
     after = one(d, shot(d, "16-pan"), GREEN, "green box after the pan")
-    check(near(after[:2], (before[0] - 60, before[1] - 40)), "the pan: %s -> %s" % (before, after))
+    check(near(after, (before[0] + 60, before[1] + 40, before[2], before[3])), "the pan: %s -> %s" % (before, after))
 
     # 15. Single page view off shows both spreads (the second's brown box); on again hides it.
     d.menu("&Tools", "&Pointer Tool")
