@@ -270,7 +270,9 @@ def flow_pointer_pan_and_zoom(d):
     drag(d, centre(before), (centre(before)[0] + 60, centre(before)[1] + 40))
     settle(d)
     after = one(d, shot(d, "16-pan"), GREEN, "green box after the pan")
-    check(near(after, (before[0] + 60, before[1] + 40, before[2], before[3])), "the pan: %s -> %s" % (before, after))
+    # By its bottom edge: the top may have been cut by the window before the pan.
+    check(near((after[0], after[1] + after[3]), (before[0] + 60, before[1] + before[3] + 40)),
+          "the pan: %s -> %s" % (before, after))
 
     # 15. Single page view off shows both spreads (the second's brown box); on again hides it.
     d.menu("&Tools", "&Pointer Tool")
