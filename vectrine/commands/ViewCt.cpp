@@ -1,6 +1,7 @@
 #include "commands/ViewCt.h"
 
 #include "view/VectrineView.h"
+#include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 
 IMPLEMENT_DYNAMIC(CViewCt, CBaseCt)
@@ -8,6 +9,12 @@ IMPLEMENT_DYNAMIC(CViewCt, CBaseCt)
 BEGIN_MESSAGE_MAP(CViewCt, CBaseCt)
     ON_COMMAND(ID_VIEW_SINGLE_PAGE, &CViewCt::OnSinglePageView)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SINGLE_PAGE, &CViewCt::OnUpdateSinglePageView)
+    ON_COMMAND(ID_VIEW_ZOOM_IN, &CViewCt::OnZoomIn)
+    ON_COMMAND(ID_VIEW_ZOOM_OUT, &CViewCt::OnZoomOut)
+    ON_COMMAND(ID_VIEW_FIT_PAGE, &CViewCt::OnFitPage)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_IN, &CViewCt::OnUpdateZoom)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_OUT, &CViewCt::OnUpdateZoom)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FIT_PAGE, &CViewCt::OnUpdateZoom)
 END_MESSAGE_MAP()
 
 void CViewCt::OnSinglePageView()
@@ -27,3 +34,34 @@ void CViewCt::OnUpdateSinglePageView(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pView != nullptr && m_pView->GetTileKind() != CVectrineView::TileInPlace);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->GetTileKind() == CVectrineView::TileOneSpread);
 }
+
+namespace {
+
+// The zoom in whole percent times num / den, as integers.
+double StepZoom(double zoom, int num, int den)
+{
+    const long long percent = static_cast<long long>(zoom * 100.0 + 0.5);
+    return static_cast<double>(percent * num / den) / 100.0;
+}
+
+} // namespace
+
+void CViewCt::OnZoomIn()
+{
+    if (m_pView != nullptr)
+        m_pView->SetZoom(StepZoom(m_pView->GetZoom(), 3, 2));
+}
+
+void CViewCt::OnZoomOut()
+{
+    if (m_pView != nullptr)
+        m_pView->SetZoom(StepZoom(m_pView->GetZoom(), 2, 3));
+}
+
+void CViewCt::OnFitPage()
+{
+    if (m_pView != nullptr)
+        m_pView->ZoomToSpread(m_pView->GetCurrentSpreadIndex());
+}
+
+void CViewCt::OnUpdateZoom(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pView != nullptr); }

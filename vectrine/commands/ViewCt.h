@@ -1,4 +1,5 @@
-// CViewCt: the view's own commands: how spreads are laid out.
+// CViewCt: the view's own commands: how spreads are laid out and the
+// zoom steps (half again in, a third out).
 #pragma once
 
 #include "commands/BaseCt.h"
@@ -12,6 +13,10 @@ public:
 protected:
     afx_msg void OnSinglePageView();
     afx_msg void OnUpdateSinglePageView(CCmdUI* pCmdUI);
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnFitPage();
+    afx_msg void OnUpdateZoom(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };

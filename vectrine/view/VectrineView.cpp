@@ -1,5 +1,6 @@
 #include "view/VectrineView.h"
 
+#include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "commands/BaseCt.h"
 #include "commands/CreateCommandTargets.h"
@@ -52,6 +53,8 @@ BEGIN_MESSAGE_MAP(CVectrineView, Q2DScrollView32)
     ON_WM_SYSKEYDOWN()
     ON_WM_SYSKEYUP()
     ON_WM_CHAR()
+    ON_WM_SETCURSOR()
+    ON_COMMAND(ID_VIEW_ESCAPE, &CVectrineView::OnEscapeCommand)
 END_MESSAGE_MAP()
 
 namespace {

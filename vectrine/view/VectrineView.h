@@ -148,6 +148,15 @@ public:
     // Tools and command targets.
     CBaseMt* GetTool() const { return m_pTool; }
     void SetTool(CBaseMt* pTool);
+    // The tool the tool command target holds for the class; nothing without one.
+    void SetToolByClass(CRuntimeClass* pClass);
+    void SelectPointerTool();
+    bool IsCurrentTool(const CRuntimeClass* pClass) const;
+    bool IsTextContext() const;
+    CToolCt* GetToolCt() const { return m_pToolCt; }
+    void SetToolCt(CToolCt* pToolCt) { m_pToolCt = pToolCt; }
+    // The tools are going: the view keeps no pointer to them.
+    void ForgetTool() { m_pTool = m_pToolSet = nullptr; }
     void SuspendToolFeedback(int reason);
     void ResumeToolFeedback(int reason);
     int GetFeedbackSuspendCount() const { return m_nFeedbackSuspend; }
@@ -201,6 +210,8 @@ protected:
     afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnEscapeCommand();
     BOOL DoMouseWheel(UINT flags, int x, int y, short delta) override;
 
     DECLARE_MESSAGE_MAP()

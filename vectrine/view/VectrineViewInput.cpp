@@ -11,6 +11,12 @@
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "tools/BaseMt.h"
+#include "tools/SelectMt.h"
+#include "tools/ToolCt.h"
+#include "Vectrine/ToolsRes.h"
+#include "objects/BaseDo.h"
+
+#include <afxpriv.h>
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 
@@ -27,6 +33,29 @@ void CVectrineView::SetTool(CBaseMt* pTool)
     ResumeToolFeedback(0);
     if (GetSafeHwnd() != nullptr && IsWindowVisible())
         UpdateMouseFeedback(0x1F);
+}
+
+void CVectrineView::SetToolByClass(CRuntimeClass* pClass)
+{
+    if (pClass == nullptr || m_pToolCt == nullptr)
+        return;
+    if (CBaseMt* pTool = m_pToolCt->FindTool(pClass))
+        SetTool(pTool);
+}
+
+void CVectrineView::SelectPointerTool() { SetToolByClass(RUNTIME_CLASS(CSelectMt)); }
+
+bool CVectrineView::IsCurrentTool(const CRuntimeClass* pClass) const
+{
+    return m_pTool != nullptr && m_pTool->GetRuntimeClass() == pClass;
+}
+
+bool CVectrineView::IsTextContext() const
+{
+    if (m_pTool != nullptr && m_pTool->AcceptsTyping())
+        return true;
+    const CSelection* pSelection = GetSelection();
+    return pSelection != nullptr && pSelection->GetCount() == 1 && pSelection->GetItem(0)->IsText();
 }
 
 void CVectrineView::SuspendToolFeedback(int reason)
@@ -145,6 +174,15 @@ void CVectrineView::SelectAdded(CSelection* pSelection)
 
 void CVectrineView::UpdateMouseFeedback(int flags)
 {
+    if ((flags & 0x1) != 0 && m_pTool != nullptr && GetSafeHwnd() != nullptr) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        HCURSOR hCursor = nullptr;
+        if ((::GetCapture() == GetSafeHwnd() || GetViewArea().PtInRect(cursor)) && m_pTool->GetCursor(hCursor) &&
+            hCursor != nullptr)
+            ::SetCursor(hCursor);
+    }
     if ((flags & 0x8) != 0 && m_pRulerMan && m_pRulerMan->IsShown()) {
         CPoint cursor;
         ::GetCursorPos(&cursor);
@@ -152,9 +190,18 @@ void CVectrineView::UpdateMouseFeedback(int flags)
         m_pRulerMan->SetCursorPosition(cursor);
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     }
-    if ((flags & 0x10) != 0)
-        if (CSelection* pSelection = GetSelection())
-            pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);
+    if ((flags & 0x10) != 0 && m_pSelectionBox) {
+        if (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox))
+            if (CSelection* pSelection = GetSelection())
+                pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);
+    }
+    if ((flags & 0x2) != 0 && m_pTool != nullptr && m_pSelectionBox) {
+        CString text;
+        CWnd* pMain = AfxGetMainWnd();
+        if (m_pTool->GetStatusText(text, *m_pSelectionBox) && pMain != nullptr && pMain != this &&
+            pMain->GetSafeHwnd() != nullptr)
+            pMain->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
+    }
 }
 
 bool CVectrineView::CheckCurrentLayerEditable(int index)
@@ -243,6 +290,25 @@ void CVectrineView::OnMButtonUp(UINT nFlags, CPoint point)
     if (m_pTool != nullptr)
         m_pTool->OnMButtonUp(this, nFlags, point);
     Q2DScrollView32::OnMButtonUp(nFlags, point);
+}
+
+BOOL CVectrineView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (pWnd == this && nHitTest == HTCLIENT && m_pTool != nullptr) {
+        UpdateMouseFeedback(0x1);
+        return TRUE;
+    }
+    return Q2DScrollView32::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CVectrineView::OnEscapeCommand()
+{
+    if (m_pTool != nullptr)
+        m_pTool->OnEscape(this);
+    // Whatever else holds the mouse gives it up.
+    HWND capture = ::GetCapture();
+    if (capture != nullptr && capture != GetSafeHwnd())
+        ::SendMessage(capture, WM_CANCELMODE, 0, 0);
 }
 
 void CVectrineView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

@@ -198,6 +198,9 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         return FALSE;
     CString path(lpszFileIn);
     path.Replace(L'\\', L'/');
+    // A drive letter maps to the root: "C:/x" is the absolute "/x".
+    if (path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]))
+        path = path.Mid(2);
     if (path.Left(1) != L"/") {
         char cwd[PATH_MAX];
         if (getcwd(cwd, sizeof(cwd)))

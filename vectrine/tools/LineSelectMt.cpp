@@ -1,0 +1,3 @@
+#include "tools/LineSelectMt.h"
+
+IMPLEMENT_DYNCREATE(CLineSelectMt, CSelectMt)

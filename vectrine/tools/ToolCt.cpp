@@ -1,0 +1,228 @@
+#include "tools/ToolCt.h"
+
+#include "Vectrine/ToolsRes.h"
+#include "Vectrine/ViewRes.h"
+#include "tools/DefNodeMt.h"
+#include "tools/LineSelectMt.h"
+#include "tools/PanMt.h"
+#include "tools/QuickShapeSelectMt.h"
+#include "tools/SelectMt.h"
+#include "tools/TextSelectMt.h"
+#include "tools/ZoomMt.h"
+#include "view/Selection.h"
+#include "view/VectrineView.h"
+
+IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
+
+BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
+    ON_COMMAND(ID_TOOL_POINTER, &CToolCt::OnPointerTool)
+    ON_COMMAND(ID_TOOL_ZOOM, &CToolCt::OnZoomTool)
+    ON_COMMAND(ID_TOOL_PAN, &CToolCt::OnPanTool)
+    ON_COMMAND(ID_TOOL_REVERT, &CToolCt::OnRevert)
+    ON_COMMAND(ID_TOOL_NEXT, &CToolCt::OnNext)
+    ON_COMMAND(ID_TOOL_NODE, &CToolCt::OnNodeTool)
+    ON_COMMAND(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnSelectOnCreate)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_POINTER, &CToolCt::OnUpdatePointerTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ZOOM, &CToolCt::OnUpdateZoomTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_PAN, &CToolCt::OnUpdatePanTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_NODE, &CToolCt::OnUpdateNodeTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnUpdateSelectOnCreate)
+END_MESSAGE_MAP()
+
+namespace {
+
+using ToolFactory = CBaseMt* (*)();
+using NodeToolFactory = CNodeMt* (*)();
+
+// The tools in their creation order. A tool not built into this program
+// keeps its place with no factory, so that the order of those that are
+// stays the same.
+const struct {
+    const char* name;
+    ToolFactory create;
+} kTools[] = {
+    { "CSelectMt", [] { return static_cast<CBaseMt*>(new CSelectMt); } },
+    { "CRotateMt", nullptr },
+    { "CZoomMt", [] { return static_cast<CBaseMt*>(new CZoomMt); } },
+    { "CPencilMt", nullptr },
+    { "CPaintbrushMt", nullptr },
+    { "CStraightLineMt", nullptr },
+    { "CCurveMt", nullptr },
+    { "CPlaceMt", nullptr },
+    { "CQShapeMt", nullptr },
+    { "CTextMt", nullptr },
+    { "CBlendMt", nullptr },
+    { "CFormatMt", nullptr },
+    { "CRulerMt", nullptr },
+    { "CFillMt", nullptr },
+    { "CTransMt", nullptr },
+    { "CConnectorMt", nullptr },
+    { "CDistanceDimensionLineMt", nullptr },
+    { "CConnectorPointMt", nullptr },
+    { "CImageSliceMt", nullptr },
+    { "CImageMapRectMt", nullptr },
+    { "CImageMapCircleMt", nullptr },
+    { "CImageMapPolygonMt", nullptr },
+    { "CShadowMt", nullptr },
+    { "CRoughenMt", nullptr },
+    { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
+    { "CBitmapSelectMt", nullptr },
+    { "CTextSelectMt", [] { return static_cast<CBaseMt*>(new CTextSelectMt); } },
+    { "CLineSelectMt", [] { return static_cast<CBaseMt*>(new CLineSelectMt); } },
+    { "CQuickShapeSelectMt", [] { return static_cast<CBaseMt*>(new CQuickShapeSelectMt); } },
+};
+
+// The node tools: the Node Tool command takes the first that can edit the
+// selection, so the default one comes last.
+const struct {
+    const char* name;
+    NodeToolFactory create;
+} kNodeTools[] = {
+    { "CQsNodeMt", nullptr },
+    { "CTextNodeMt", nullptr },
+    { "CConnectorNodeMt", nullptr },
+    { "CEnvelopeMt", nullptr },
+    { "CPerspectiveMt", nullptr },
+    { "CRotate3dMt", nullptr },
+    { "CCurveNodeMt", nullptr },
+    { "CDefNodeMt", [] { return static_cast<CNodeMt*>(new CDefNodeMt); } },
+};
+
+bool IsShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+} // namespace
+
+CToolCt::~CToolCt()
+{
+    if (m_pView != nullptr && m_pView->GetToolCt() == this) {
+        m_pView->SetToolCt(nullptr);
+        m_pView->ForgetTool();
+    }
+    m_nodeTools.RemoveAll();
+    m_tools.RemoveAll();
+}
+
+void CToolCt::CreateTools()
+{
+    for (const auto& entry : kTools) {
+        if (entry.create == nullptr)
+            continue;
+        CBaseMt* pTool = entry.create();
+        m_tools.Add(pTool);
+        pTool->Bind(m_pDoc, m_pView);
+        pTool->OnAttach();
+    }
+    for (const auto& entry : kNodeTools)
+        if (entry.create != nullptr)
+            m_nodeTools.Add(entry.create());
+    for (int i = 0; i < m_nodeTools.GetCount(); ++i) {
+        m_nodeTools.GetAt(i)->Bind(m_pDoc, m_pView);
+        m_nodeTools.GetAt(i)->OnAttach();
+    }
+    // The ruler and pencil tools would also serve their commands from here
+    // while other tools are current; neither is built yet.
+    m_pRevertTool = m_pNextTool = Pointer();
+    if (m_pView != nullptr) {
+        m_pView->SetToolCt(this);
+        m_pView->SetTool(Pointer());
+    }
+    m_nQuickShapeFlyout = 0;
+}
+
+CBaseMt* CToolCt::FindTool(const CRuntimeClass* pClass) const
+{
+    if (pClass == nullptr)
+        return nullptr;
+    if (CBaseMt* pTool = m_tools.FindTool(pClass))
+        return pTool;
+    return m_nodeTools.FindTool(pClass);
+}
+
+CBaseMt* CToolCt::Current() const { return m_pView != nullptr ? m_pView->GetTool() : nullptr; }
+
+CBaseMt* CToolCt::Pointer() const { return m_tools.FindTool(RUNTIME_CLASS(CSelectMt)); }
+
+void CToolCt::Switch(CBaseMt* pTool, bool setRevert, CBaseMt* pRevert, CBaseMt* pNext, bool sticky)
+{
+    if (pTool == nullptr || m_pView == nullptr)
+        return;
+    CBaseMt* pBefore = Current();
+    if (setRevert) {
+        m_pRevertTool = pRevert != nullptr ? pRevert : pBefore;
+        m_pNextTool = pNext != nullptr ? pNext : pBefore;
+    }
+    if (pTool != pBefore)
+        m_pView->SetTool(pTool);
+    if (sticky && IsShiftHeld())
+        m_pNextTool = Current();
+}
+
+void CToolCt::OnPointerTool()
+{
+    // Activated, the pointer tool hands over to the one the selected objects
+    // ask for.
+    Switch(Pointer(), true, nullptr, nullptr, true);
+}
+
+void CToolCt::OnZoomTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CZoomMt)), true, nullptr, nullptr, true); }
+
+void CToolCt::OnPanTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CPanMt)), true, nullptr, nullptr, true); }
+
+void CToolCt::OnRevert() { Switch(m_pRevertTool != nullptr ? m_pRevertTool : Pointer(), false, nullptr, nullptr, false); }
+
+void CToolCt::OnNext()
+{
+    CBaseMt* pNext = m_pNextTool != nullptr ? m_pNextTool : Pointer();
+    if (pNext != Current())
+        m_pNextTool = Pointer();
+    Switch(pNext, false, nullptr, nullptr, false);
+}
+
+void CToolCt::OnNodeTool()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CBaseMt* pChosen = nullptr;
+    for (int i = 0; i < m_nodeTools.GetCount() && pChosen == nullptr; ++i)
+        if (pSelection != nullptr && m_nodeTools.GetAt(i)->CanEdit(*pSelection))
+            pChosen = m_nodeTools.GetAt(i);
+    if (pChosen == nullptr)
+        pChosen = m_nodeTools.FindTool(RUNTIME_CLASS(CDefNodeMt));
+    Switch(pChosen, true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdatePointerTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(Current() != nullptr && Current()->IsSelectTool());
+}
+
+void CToolCt::OnUpdateZoomTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CZoomMt)));
+}
+
+void CToolCt::OnUpdatePanTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPanMt)));
+}
+
+void CToolCt::OnUpdateNodeTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(Current() != nullptr && Current()->IsNodeTool());
+}
+
+void CToolCt::OnSelectOnCreate()
+{
+    if (CBaseMt* pTool = Pointer())
+        pTool->SetSelectOnCreate(!pTool->GetSelectOnCreate());
+}
+
+void CToolCt::OnUpdateSelectOnCreate(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    CBaseMt* pTool = Pointer();
+    pCmdUI->SetCheck(pTool != nullptr && pTool->GetSelectOnCreate());
+}

@@ -1,0 +1,60 @@
+// CToolCt: the command target that owns every mouse tool of one drawing
+// view. It creates the tools when the view attaches it, makes the pointer
+// tool current, and handles the tool commands: each looks a tool up by its
+// run-time class, makes it current through the view and records which
+// tool "Revert" returns to and which one "Next" goes on to.
+#pragma once
+
+#include "commands/BaseCt.h"
+#include "tools/ToolManager.h"
+
+class CBaseMt;
+class CNodeMt;
+
+class CToolCt : public CBaseCt
+{
+    DECLARE_DYNAMIC(CToolCt)
+public:
+    CToolCt() = default;
+    ~CToolCt() override;
+
+    // Creates the tools in their fixed order; the view must be bound.
+    void CreateTools();
+    CBaseMt* FindTool(const CRuntimeClass* pClass) const;
+    const CToolManager<CBaseMt>& GetTools() const { return m_tools; }
+    const CToolManager<CNodeMt>& GetNodeTools() const { return m_nodeTools; }
+    CBaseMt* GetRevertTool() const { return m_pRevertTool; }
+    CBaseMt* GetNextTool() const { return m_pNextTool; }
+
+protected:
+    afx_msg void OnPointerTool();
+    afx_msg void OnZoomTool();
+    afx_msg void OnPanTool();
+    afx_msg void OnRevert();
+    afx_msg void OnNext();
+    afx_msg void OnNodeTool();
+    afx_msg void OnUpdatePointerTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateZoomTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePanTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
+    afx_msg void OnSelectOnCreate();
+    afx_msg void OnUpdateSelectOnCreate(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Makes the tool current; revert and next become the given tools
+    // (null: the tool current before). Sticky: with Shift held the next
+    // tool is the new one.
+    void Switch(CBaseMt* pTool, bool setRevert, CBaseMt* pRevert, CBaseMt* pNext, bool sticky);
+    CBaseMt* Current() const;
+    CBaseMt* Pointer() const;
+
+    CToolManager<CBaseMt> m_tools;
+    CToolManager<CNodeMt> m_nodeTools;
+    CBaseMt* m_pLineFlyoutTool { nullptr };
+    DWORD m_dwReserved { 0 };
+    CBaseMt* m_pRevertTool { nullptr };
+    CBaseMt* m_pNextTool { nullptr };
+    int m_nQuickShapeFlyout { 0 };
+};
