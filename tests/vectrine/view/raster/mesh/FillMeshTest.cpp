@@ -181,7 +181,7 @@ TEST(FillMesh, CurrentAndOlderLayoutsLoadAlike)
     older.Dword(0xDEADBEEF);
     older.insert(older.end(), current.begin() + at, current.end());
 
-    for (const Bytes* bytes : { &current, &older }) {
+    for (const Bytes* bytes : { &current, static_cast<const Bytes*>(&older) }) {
         CFillMesh loaded;
         TestSupport::LoadArchive(*bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
         EXPECT_TRUE(loaded.IsEqual(*mesh)) << (bytes == &older ? "older" : "current");
