@@ -79,8 +79,10 @@ TEST_F(BitmapTableTest, PicturesLoadFromTheirPathOrDropTheName)
     EXPECT_TRUE(missing.Load());
     EXPECT_TRUE(missing.GetName().IsEmpty());
     EXPECT_EQ(table.Find(_T("/no/such/picture.png")), -1);
-    // An unknown name falls back to the first entry's picture.
-    EXPECT_EQ(missing.GetBitmap(), table.GetEntry(0)->GetBitmap());
+    // An unknown name falls back to the first slot, here one of the empty
+    // slots the table keeps after RemoveAll.
+    EXPECT_EQ(table.GetEntry(0), nullptr);
+    EXPECT_EQ(missing.GetBitmap(), nullptr);
 
     good.Unload();
     EXPECT_EQ(table.GetEntry(table.Find(CString(path.c_str())))->GetBitmap(), nullptr);

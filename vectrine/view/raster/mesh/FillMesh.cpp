@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-IMPLEMENT_DYNCREATE(CFillMesh, CScanMesh)
+IMPLEMENT_SERIAL(CFillMesh, CScanMesh, 1)
 
 namespace {
 // The largest colour step of one scanned piece, by quality 0..10.

@@ -14,7 +14,7 @@ class CRefColour;
 
 class CFillMesh : public CScanMesh
 {
-    DECLARE_DYNCREATE(CFillMesh)
+    DECLARE_SERIAL(CFillMesh)
 public:
     CFillMesh();
     ~CFillMesh() override;
