@@ -25,42 +25,42 @@
 
 namespace {
 
-constexpr int kSide = 1024;
+constexpr int kPatternSide = 1024;
 constexpr int kPageW = 1240, kPageH = 1754;
 
 void BM_FillPlasma(benchmark::State& state)
 {
     WinDEFillFractal fill;
     fill.SetSeed(7);
-    QuarnGDI::CLtBitmap bitmap(kSide, kSide, 32);
+    QuarnGDI::CLtBitmap bitmap(kPatternSide, kPatternSide, 32);
     for (auto _ : state) {
         fill.Render(&bitmap, false, false, false);
         benchmark::DoNotOptimize(bitmap.GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetItemsProcessed(state.iterations() * kPatternSide * kPatternSide);
 }
 
 void BM_FillFourColour(benchmark::State& state)
 {
     WinDEFillFourColour fill;
-    QuarnGDI::CLtBitmap bitmap(kSide, kSide, 32);
+    QuarnGDI::CLtBitmap bitmap(kPatternSide, kPatternSide, 32);
     for (auto _ : state) {
         fill.Render(&bitmap, false, false, false);
         benchmark::DoNotOptimize(bitmap.GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetItemsProcessed(state.iterations() * kPatternSide * kPatternSide);
 }
 
 void BM_TiledBitmap(benchmark::State& state)
 {
     CMemoryBitmap picture;
     picture.Create(64, 48, 24, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, RGB(10, 200, 30));
-    QuarnGDI::CLtBitmap bitmap(kSide, kSide, 32);
+    QuarnGDI::CLtBitmap bitmap(kPatternSide, kPatternSide, 32);
     for (auto _ : state) {
         RenderTiledBitmap(&bitmap, &picture, CPoint(100, 100), CPoint(140, 110), CPoint(95, 70), true);
         benchmark::DoNotOptimize(bitmap.GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetItemsProcessed(state.iterations() * kPatternSide * kPatternSide);
 }
 
 std::vector<POINT> Star()
