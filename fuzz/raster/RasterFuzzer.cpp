@@ -1,9 +1,11 @@
-// Reads the bytes as a gradient mesh stream (first byte even) or as a fill
-// evaluator object (odd), then uses what loaded: a mesh is scanned, copied,
-// compared and stored again; a fill paints itself every way and is stored.
+// Reads the bytes as a gradient mesh stream, a fill evaluator object or a
+// transparency evaluator object (the first byte modulo 3 chooses), then
+// uses what loaded: a mesh is scanned, copied, compared and stored again;
+// an evaluator paints itself every way, is cloned and is stored.
 #include "view/raster/fills/WinDEFill.h"
 #include "view/raster/mesh/MeshNode.h"
 #include "view/raster/mesh/ScanMesh.h"
+#include "view/raster/trans/WinDETrans.h"
 
 #include <QuarnGDI/LtBitmap.h>
 #include <afx.h>
@@ -93,15 +95,40 @@ void UseFill(const uint8_t* data, size_t size)
     Store(*fill, true);
 }
 
+void UseTrans(const uint8_t* data, size_t size)
+{
+    std::unique_ptr<WinDETrans> trans;
+    CMemFile file(const_cast<BYTE*>(data), static_cast<UINT>(size));
+    try {
+        CArchive ar(&file, CArchive::load);
+        trans.reset(ReadTransObject(ar));
+    } catch (CException* e) {
+        e->Delete();
+        return;
+    }
+    if (!trans)
+        return;
+    QuarnGDI::CLtBitmap bitmap(32, 24, 32);
+    trans->Render(&bitmap, false, false, false);
+    trans->Render(&bitmap, true, false, false);
+    bitmap.SetClipRect(CRect(3, 4, 20, 9));
+    trans->Render(&bitmap, false, true, true);
+    std::unique_ptr<WinDETrans> clone(trans->Clone());
+    trans->ToRelative(CRect(-5, 7, 300, 9000));
+    trans->FromRelative(CRect(0, 0, 64, 64));
+    Store(*trans, true);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    if (data[0] % 2 == 0)
-        UseMesh(data + 1, size - 1);
-    else
-        UseFill(data + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0: UseMesh(data + 1, size - 1); break;
+    case 1: UseFill(data + 1, size - 1); break;
+    default: UseTrans(data + 1, size - 1); break;
+    }
     return 0;
 }

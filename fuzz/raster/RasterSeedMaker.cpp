@@ -1,16 +1,34 @@
 // Writes meshes and fills of every kind into the folder given, each behind
 // the selector byte the raster fuzz target reads first.
 #include "core/RefColour.h"
+#include "view/raster/fills/WinDEFillBitmap.h"
 #include "view/raster/fills/WinDEFillBlend.h"
 #include "view/raster/fills/WinDEFillColourCurveConical.h"
 #include "view/raster/fills/WinDEFillColourCurveLinear.h"
 #include "view/raster/fills/WinDEFillConical.h"
 #include "view/raster/fills/WinDEFillEllipse.h"
+#include "view/raster/fills/WinDEFillFourColour.h"
+#include "view/raster/fills/WinDEFillFractal.h"
 #include "view/raster/fills/WinDEFillLinear.h"
+#include "view/raster/fills/WinDEFillMesh.h"
 #include "view/raster/fills/WinDEFillNone.h"
 #include "view/raster/fills/WinDEFillRadial.h"
 #include "view/raster/fills/WinDEFillSolid.h"
 #include "view/raster/fills/WinDEFillSquare.h"
+#include "view/raster/fills/WinDEFillThreeColour.h"
+#include "view/raster/mesh/FillMesh.h"
+#include "view/raster/trans/WinDETransBitmap.h"
+#include "view/raster/trans/WinDETransBlend.h"
+#include "view/raster/trans/WinDETransConical.h"
+#include "view/raster/trans/WinDETransEllipse.h"
+#include "view/raster/trans/WinDETransFourColour.h"
+#include "view/raster/trans/WinDETransFractal.h"
+#include "view/raster/trans/WinDETransLinear.h"
+#include "view/raster/trans/WinDETransNone.h"
+#include "view/raster/trans/WinDETransRadial.h"
+#include "view/raster/trans/WinDETransSolid.h"
+#include "view/raster/trans/WinDETransSquare.h"
+#include "view/raster/trans/WinDETransThreeColour.h"
 #include "view/raster/mesh/MeshNode.h"
 #include "view/raster/mesh/ScanMesh.h"
 
@@ -85,9 +103,42 @@ int main(int argc, char** argv)
     three->AddStop(CRefColour(RGB(9, 200, 9), nullptr), 100);
     fills.emplace_back(three);
     fills.emplace_back(WinDEFillLinear().BlendWith(WinDEFillSolid(), 40));
+    auto* bitmap = new WinDEFillBitmap;
+    bitmap->SetBitmapName(_T("picture.png"));
+    fills.emplace_back(bitmap);
+    auto* fractal = new WinDEFillFractal;
+    fractal->SetResolution(32);
+    fills.emplace_back(fractal);
+    fills.emplace_back(new WinDEFillFourColour);
+    fills.emplace_back(new WinDEFillThreeColour);
+    auto* mesh = new WinDEFillMesh;
+    auto* coloured = new CFillMesh;
+    coloured->Create(2, 2);
+    coloured->SetNodeColour(coloured->GetNet().GetFirst(), CRefColour(RGB(200, 10, 10), nullptr));
+    mesh->SetMesh(coloured);
+    fills.emplace_back(mesh);
     for (auto& fill : fills) {
         fill->FromRelative(CRect(0, 0, 32, 24));
         ok = Write(folder + "/fill" + std::to_string(n++), 1, [&](CArchive& ar) { ar.WriteObject(fill.get()); }) && ok;
+    }
+    std::vector<std::unique_ptr<WinDETrans>> transparencies;
+    transparencies.emplace_back(new WinDETransNone);
+    transparencies.emplace_back(new WinDETransSolid(77));
+    transparencies.emplace_back(new WinDETransLinear);
+    transparencies.emplace_back(new WinDETransRadial);
+    transparencies.emplace_back(new WinDETransEllipse);
+    transparencies.emplace_back(new WinDETransConical);
+    transparencies.emplace_back(new WinDETransSquare);
+    transparencies.emplace_back(new WinDETransBitmap);
+    auto* plasma = new WinDETransFractal;
+    plasma->SetResolution(32);
+    transparencies.emplace_back(plasma);
+    transparencies.emplace_back(new WinDETransFourColour);
+    transparencies.emplace_back(new WinDETransThreeColour);
+    transparencies.emplace_back(new WinDETransBlend(WinDETransLinear(), WinDETransSolid(5), 30));
+    for (auto& trans : transparencies) {
+        trans->FromRelative(CRect(0, 0, 32, 24));
+        ok = Write(folder + "/trans" + std::to_string(n++), 2, [&](CArchive& ar) { ar.WriteObject(trans.get()); }) && ok;
     }
     return ok ? 0 : 1;
 }

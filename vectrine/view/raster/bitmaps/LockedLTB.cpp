@@ -328,13 +328,15 @@ void LockedLTB::ReadRaw(CArchive& ar)
     if (current)
         ar >> width;
     ar >> height >> bits;
-    if (width < 0 || height < 0 || width > IMG_MAX_SIDE || height > IMG_MAX_SIDE ||
-        (bits != 8 && bits != 24 && bits != 32))
+    if (width < 0 || height < 0 || width > IMG_MAX_SIDE || height > IMG_MAX_SIDE)
         ThrowArchive(ar, CArchiveException::badSchema);
+    // An empty bitmap is written with the depth it has, none.
     if (current && (width == 0 || height == 0)) {
         Destroy();
         return;
     }
+    if (bits != 8 && bits != 24 && bits != 32)
+        ThrowArchive(ar, CArchiveException::badSchema);
     if (current) {
         // The rows must be there before the bitmap is made for them.
         CheckAvailable(ar, ULONGLONG(width) * ULONGLONG(height) * ULONGLONG(bits / 8));

@@ -127,7 +127,7 @@ void WinDEFillColourCurve::Serialize(CArchive& ar)
             AfxThrowArchiveException(CArchiveException::badIndex);
         m_positions.RemoveAll();
     }
-    SerializePoints(ar);
+    SerializeGeometry(ar);
 }
 
 void WinDEFillColourCurve::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, bool useGeometry, bool)

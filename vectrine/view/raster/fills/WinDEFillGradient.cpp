@@ -100,7 +100,7 @@ void WinDEFillGradient::Serialize(CArchive& ar)
     // Every stop needs its position, and painting needs a stop.
     if (ar.IsLoading() && (m_colours.GetSize() == 0 || m_colours.GetSize() != m_positions.GetSize()))
         AfxThrowArchiveException(CArchiveException::badIndex);
-    SerializePoints(ar);
+    SerializeGeometry(ar);
 }
 
 void WinDEFillGradient::SetFromRect(const CRect& rect)

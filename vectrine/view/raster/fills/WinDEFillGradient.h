@@ -70,6 +70,8 @@ protected:
     // The default points as per-mille of a box.
     void SetDefaultPoints(std::initializer_list<CPoint> points);
     void SerializePoints(CArchive& ar);
+    // What follows the stops: the points, and a kind's own fields around them.
+    virtual void SerializeGeometry(CArchive& ar) { SerializePoints(ar); }
     void SerializeStops(CArchive& ar);
 
     CObArray m_colours;  // owned CRefColour

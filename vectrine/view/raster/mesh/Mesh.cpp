@@ -30,6 +30,13 @@ void CMesh::Serialize(CArchive& ar)
     }
 }
 
+void CMesh::LoadAfter(CArchive& ar, DWORD firstValue)
+{
+    m_net.Load(ar, &firstValue);
+    DWORD ignored = 0;
+    ar >> ignored;
+}
+
 void CMesh::CopyFrom(const CMesh& other)
 {
     if (&other == this)

@@ -21,6 +21,8 @@ public:
 
     // The net stream, then 16.
     void Serialize(CArchive& ar) override;
+    // Reads the mesh stream whose first value the caller has already read.
+    void LoadAfter(CArchive& ar, DWORD firstValue);
 
     virtual void CopyFrom(const CMesh& other);
     // A regular net of rows x columns patches (both at least 1).

@@ -278,14 +278,22 @@ void CMesh_Net::Serialize(CArchive& ar)
         return;
     }
 
+    Load(ar, nullptr);
+}
+
+void CMesh_Net::Load(CArchive& ar, const DWORD* firstId)
+{
     RemoveAll();
     std::map<DWORD, CMesh_Node*> byId;
     std::vector<CMesh_Node*> nodes;
     std::vector<DWORD> links;
     try {
-        for (;;) {
+        for (bool given = firstId != nullptr;; given = false) {
             DWORD id = 0;
-            ar >> id;
+            if (given)
+                id = *firstId;
+            else
+                ar >> id;
             if (id == 0)
                 break;
             CMesh_Node* node = new CMesh_Node;

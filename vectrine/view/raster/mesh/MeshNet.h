@@ -38,6 +38,9 @@ public:
     // Loading refuses (archive exception, net left empty) a stream that does
     // not describe a well-formed net.
     void Serialize(CArchive& ar) override;
+    // Reads a net whose first node identifier the caller has already taken
+    // from the archive (older streams that begin without a marker).
+    void Load(CArchive& ar, const DWORD* firstId);
 
     int GetLiveIterators() const { return m_liveIterators; }
 

@@ -4,7 +4,12 @@
 
 #include "core/LtGeneral.h"
 #include "core/RefColour.h"
+#include "view/raster/fills/WinDEFillBitmap.h"
 #include "view/raster/fills/WinDEFillBlend.h"
+#include "view/raster/fills/WinDEFillColourCurveBitmap.h"
+#include "view/raster/fills/WinDEFillFourColour.h"
+#include "view/raster/fills/WinDEFillFractal.h"
+#include "view/raster/fills/WinDEFillThreeColour.h"
 #include "view/raster/fills/WinDEFillColourCurveConical.h"
 #include "view/raster/fills/WinDEFillColourCurveEllipse.h"
 #include "view/raster/fills/WinDEFillColourCurveLinear.h"
@@ -75,6 +80,38 @@ std::vector<std::pair<const char*, std::function<WinDEFill*()>>> Kinds()
         { "curve ellipse", [=] { return curved(new WinDEFillColourCurveEllipse); } },
         { "curve conical", [=] { return curved(new WinDEFillColourCurveConical); } },
         { "curve square", [=] { return curved(new WinDEFillColourCurveSquare); } },
+        { "bitmap", [=] {
+             auto* fill = static_cast<WinDEFillBitmap*>(graded(new WinDEFillBitmap));
+             fill->SetBitmapName(_T("/pictures/brick.png"));
+             fill->SetColourise(true);
+             fill->SetInvertedTiling(true);
+             return fill;
+         } },
+        { "curve bitmap", [=] {
+             auto* fill = static_cast<WinDEFillColourCurveBitmap*>(curved(new WinDEFillColourCurveBitmap));
+             fill->SetBitmapName(_T("/pictures/brick.png"));
+             fill->SetInvertedTiling(true);
+             return fill;
+         } },
+        { "fractal", [=] {
+             auto* fill = static_cast<WinDEFillFractal*>(graded(new WinDEFillFractal));
+             fill->SetSeed(31337);
+             fill->SetRoughness(90);
+             fill->SetResolution(64);
+             fill->SetInvertedTiling(true);
+             return fill;
+         } },
+        { "four colour", [=] {
+             auto* fill = static_cast<WinDEFillFourColour*>(graded(new WinDEFillFourColour));
+             fill->SetCorners(CPoint(1, 2), CPoint(30, 4), CPoint(5, 60), CPoint(70, 80));
+             fill->SetInvertedTiling(true);
+             return fill;
+         } },
+        { "three colour", [=] {
+             auto* fill = static_cast<WinDEFillThreeColour*>(graded(new WinDEFillThreeColour));
+             fill->SetInvertedTiling(true);
+             return fill;
+         } },
         { "blend", [=] {
              std::unique_ptr<WinDEFill> a(graded(new WinDEFillRadial));
              WinDEFillSolid b(CRefColour(RGB(9, 9, 9), nullptr));
