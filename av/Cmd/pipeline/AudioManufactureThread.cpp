@@ -81,7 +81,9 @@ bool CAudioManufactureThread::DoSampleAt(CMediaFrame** out, const CTRange& perio
     const CAudioStreamInfo format = GetAudioFormat();
     const double rate = double(format.GetPCMFormat().GetSampleRate());
     Kernel::CPtr<CAudioFrame> made;
-    const double speed = std::abs(toTimeline.GetScale() * GetScaleFromStandard(rate));
+    // Ticks per sample are whole at the standard rates, so a speed of exactly 5
+    // comes out as 5.
+    const double speed = std::abs(toTimeline.GetScale() / GetScaleToStandard(rate));
     if (speed <= MaxSpeed) {
         Kernel::CPtr<CAudioPipeline> pipeline(new CAudioPipeline(GetRenderEngine()));
         const Kernel::CPtr<Rec::CRecList> records = GetPlayTree();

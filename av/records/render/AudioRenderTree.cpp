@@ -312,8 +312,11 @@ void CAudioRenderTree::Compose(LPCWSTR path, LONG stream, CTPos start, CTPos end
         SetPendingPin(AddSilence());
     Cmd::CPin* base = GetPendingPin();
     Cmd::CPin* clip = m_audioContext->AddSource(source.Get());
-    if (!Mix(base, clip, true, true, WholeMix))
+    if (!Mix(base, clip, true, true, WholeMix)) {
+        // Nothing reads the source: it must not ask the mine for samples either.
+        m_audioContext->GetComposite()->RemoveCommand(source.Get());
         SetPendingPin(base);
+    }
 }
 
 // State

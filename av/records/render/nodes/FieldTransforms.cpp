@@ -153,7 +153,7 @@ void SplitFieldTransform(Q2DLtPlanar& t, LONG& field, Q2DLtPlanar& before)
     Q2DLtPlanar vertical;
     Q2DLtGeneral general;
     if (SplitVerticalTransform(t, vertical, general) && !general.IsIdentity()) {
-        const Q2DLtPlanar rest(general);
+        Q2DLtPlanar rest(general);
         before = vertical;
         Q2DMatrix3x3 m = rest.Matrix();
         const LONG n = LONG(std::lround(m(1, 2)));
