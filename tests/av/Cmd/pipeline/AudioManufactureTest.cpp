@@ -9,6 +9,8 @@
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "caches/AudioLevelsCache.h"
 #include "engine/RenderEngine.h"
+#include "engine/audio/Gain.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/frames/AudioBuffer.h"
 #include "engine/frames/AudioFrame.h"
 #include "records/NodeEnvelope.h"
@@ -211,13 +213,16 @@ TEST_F(AudioManufacture, TwoClipsBecomeBlocksOfTheComputedMixInOrder)
     EXPECT_EQ(wrong, 0);
 
     // The composite's meter saw B's share alone, the block's meter the whole mix;
-    // both reached the engine's levels cache (0.1 s segments from each block's start).
+    // both reached the engine's levels cache in segments of 4410 samples from
+    // each block's start. A window of half a segment asks for one segment.
     CAudioLevelsCache* levels = m_engine.Get().GetAudioLevelsCache();
-    const CTDur instant(1);
+    const CTDur half(2205 * kTicksPerSample);
     float level = -1.0f;
-    ASSERT_TRUE(levels->GetCacheLevel(kMeterKey, &level, SampleTicks(9000), 0, instant));
+    // [8192, 12602): B from 10000 on, loudest at its start.
+    ASSERT_TRUE(levels->GetCacheLevel(kMeterKey, &level, SampleTicks(kBlock), 0, half));
     EXPECT_NEAR(level, std::abs(BFactor(kBStart)) * std::pow(10.0, -3.0 / 20.0) * kBL / 32768.0, 2e-6);
-    ASSERT_TRUE(levels->GetCacheLevel(0, &level, SampleTicks(100), 1, instant));
+    // [0, 4410): A alone.
+    ASSERT_TRUE(levels->GetCacheLevel(0, &level, SampleTicks(0), 1, half));
     EXPECT_NEAR(level, std::abs(Mix(100, 1)), 2e-6);
 }
 
@@ -326,8 +331,10 @@ TEST_F(AudioManufacture, SeeksFlushesAndPlayTreeSwapsFromAnotherThread)
                 const LONGLONG seek = (round * 3001 % kALength) * kTicksPerSample;
                 engine.AddPlaybackSegment(CTPos(0), CTimeXForm(1.0, CDouble128(seek)));
                 Thread().SetSeekTime(CTPos(seek));
-                Thread().EndFlush();
+                // The warehouse takes items again before production restarts:
+                // a push it refuses leaves the thread idle until the next flush.
                 warehouse->EndFlush();
+                Thread().EndFlush();
             }
         }
     });
