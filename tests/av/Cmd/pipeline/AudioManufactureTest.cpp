@@ -3,6 +3,7 @@
 // sample against the mix computed here; silence where the graph cannot be made;
 // and production ahead of playback while another thread seeks and swaps.
 #include "ClipReaders.h"
+#include "Timelines.h"
 
 #include "Cmd/pipeline/AudioManufactureThread.h"
 #include "Cmd/pipeline/AudioPipeline.h"
@@ -13,9 +14,6 @@
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/frames/AudioBuffer.h"
 #include "engine/frames/AudioFrame.h"
-#include "records/NodeEnvelope.h"
-#include "records/Rec/AV/Audio/EndComposite.h"
-#include "records/Rec/AV/Audio/RecTree.h"
 #include "records/Rec/RecList.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +31,7 @@ using namespace ClipTest;
 
 namespace {
 
-constexpr LONGLONG kTicksPerSample = 200000; // at 44100 Hz
 constexpr LONGLONG kBlock = CAudioManufactureThread::BlockSamples;
-
-// Clip A: the whole timeline under -6 dB. Clip B: a metered composite from
-// sample 10000, at -2 dB, inverted, panned to the centre with pan mode 2, with
-// a volume fading from fader position 0 to -0.5 over its 16384 samples.
-constexpr short kAL = 8192, kAR = -4096, kBL = 3277, kBR = 9830;
-constexpr LONGLONG kALength = 30000, kBStart = 10000, kBLength = 16384;
-constexpr DWORD kMeterKey = 7;
-
-CTimeXForm ClipAt(LONGLONG offsetSamples)
-{
-    return CTimeXForm(double(kTicksPerSample), CDouble128(offsetSamples * kTicksPerSample));
-}
 
 CTPos SampleTicks(LONGLONG s)
 {
@@ -75,47 +60,6 @@ double Mix(LONGLONG s, int c)
 short ToSixteen(double x)
 {
     return short(std::clamp(std::lround(x * 32768.0), -32768L, 32767L));
-}
-
-// The timeline as a client records it, with the end of B's composite carrying
-// the meter key (the recorder itself always records 0).
-Kernel::CPtr<Rec::CRecList> RecordTwoClips(const std::wstring& a, const std::wstring& b)
-{
-    Rec::AV::Audio::CRecTree root;
-    root.PushTimelineTransform(ClipAt(0));
-    root.PushGain(CGain(-6.0));
-    root.Compose(a.c_str(), 0, CTPos(0), CTPos(kALength), false, nullptr, 0);
-    root.PopGain();
-    root.PopTimelineTransform();
-    CAudioRenderUser* child = root.BeginComposite(nullptr);
-    child->PushTimelineTransform(ClipAt(kBStart));
-    child->PushGain(CGain(-2.0));
-    child->PushInvert(true);
-    child->PushPanMode(2);
-    child->PushStereoPan(0.0);
-    CNodeEnvelope<double> fade(0.0);
-    fade.AddKey(CTPos(0), 0.0);
-    fade.AddKey(CTPos(kBLength), -0.5);
-    child->PushVolumeEnvelope(&fade);
-    child->Compose(b.c_str(), 0, CTPos(0), CTPos(kBLength), false, nullptr, 0);
-    child->PopVolumeEnvelope();
-    child->PopStereoPan();
-    child->PopPanMode();
-    child->PopInvert();
-    child->PopGain();
-    child->PopTimelineTransform();
-    child->EndComposite(nullptr);
-
-    const Rec::CRecList* recorded = root.GetRecList();
-    Kernel::CPtr<Rec::CRecList> keyed(new Rec::CRecList(recorded->GetRootTreeID()));
-    for (INT_PTR i = 0; i < recorded->GetCount(); ++i) {
-        const Rec::CRecord* record = recorded->GetRecord(i);
-        Rec::CRecord* copy = dynamic_cast<const Rec::AV::Audio::CEndComposite*>(record)
-                                 ? new Rec::AV::Audio::CEndComposite(LONG(kMeterKey))
-                                 : record->Clone();
-        keyed->Append(record->GetTreeID(), copy, record->GetChildTreeID());
-    }
-    return keyed;
 }
 
 struct Block
