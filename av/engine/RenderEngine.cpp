@@ -1,6 +1,7 @@
 #include "engine/RenderEngine.h"
 
 #include "Cmd/core/DataCache.h"
+#include "Cmd/pipeline/AudioManufactureThread.h"
 #include "Cmd/pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -35,8 +36,9 @@ CRenderEngine::CRenderEngine()
 
 CRenderEngine::~CRenderEngine()
 {
-    // The thread goes first: it reads the warehouse, the cache and the mine.
+    // The threads go first: they read the warehouses, the cache and the mine.
     m_videoThread.reset();
+    m_audioThread.reset();
     StopMine();
 }
 
@@ -44,6 +46,8 @@ void CRenderEngine::CreateDefaultObjects()
 {
     m_mine = new CMine;
     m_videoThread = std::make_unique<CVideoManufactureThread>(this);
+    m_audioThread = std::make_unique<CAudioManufactureThread>(this);
+    m_audioThread->SetAudioQuality(m_audioQuality);
     m_videoWarehouse = new CVideoWarehouse;
     m_audioWarehouse = new CAudioWarehouse;
     m_levels = new CAudioLevelsCache;
@@ -57,6 +61,8 @@ void CRenderEngine::Connect()
         m_videoThread->SetDataCache(m_cache.get());
         m_videoThread->SetVideoRenderOptions(m_options);
     }
+    if (m_audioThread)
+        m_audioThread->SetWarehouse(m_audioWarehouse.Get());
     if (m_mine)
         m_mine->SetFrameAllocator(&m_bitmapAllocator);
     if (m_videoWarehouse)
@@ -78,6 +84,8 @@ void CRenderEngine::SetPlayTree(Rec::CRecList* list)
 {
     if (m_videoThread)
         m_videoThread->SetPlayTree(list);
+    if (m_audioThread)
+        m_audioThread->SetPlayTree(list);
 }
 
 void CRenderEngine::ClearPlaybackSegments()
@@ -133,6 +141,8 @@ void CRenderEngine::SetAVQuality(const CAVQuality& quality)
         CLockNow lock(&m_lock);
         m_audioQuality = quality.audio;
     }
+    if (m_audioThread)
+        m_audioThread->SetAudioQuality(quality.audio);
     if (m_videoThread)
         m_videoThread->SetVideoQuality(quality.video);
 }
@@ -144,6 +154,8 @@ CAVQuality CRenderEngine::GetAVQuality()
         CLockNow lock(&m_lock);
         quality.audio = m_audioQuality;
     }
+    if (m_audioThread)
+        quality.audio = m_audioThread->GetAudioQuality();
     if (m_videoThread)
         quality.video = m_videoThread->GetVideoQuality();
     return quality;
@@ -172,6 +184,12 @@ void CRenderEngine::SetVideoFormat(const CVideoStreamInfo& format)
 {
     if (m_videoThread)
         m_videoThread->SetVideoFormat(format);
+}
+
+void CRenderEngine::SetAudioFormat(const CAudioStreamInfo& format)
+{
+    if (m_audioThread)
+        m_audioThread->SetAudioFormat(format);
 }
 
 double CRenderEngine::GetVideoManufactureRate()

@@ -1,5 +1,5 @@
-// The engine's object set: the mine, the video manufacture thread, the video and
-// audio warehouses, the result cache, the audio levels cache and the bitmap
+// The engine's object set: the mine, the video and audio manufacture threads, the
+// video and audio warehouses, the result cache, the audio levels cache and the bitmap
 // allocator; the map from playback time to timeline time; and the synchronous
 // file-format query the render trees use.
 #pragma once
@@ -24,6 +24,8 @@ class CClock;
 class CMemAllocator;
 class CMediaFileStreamsInfo;
 class CVideoManufactureThread;
+class CAudioManufactureThread;
+class CAudioStreamInfo;
 class CVideoWarehouse;
 class CAudioWarehouse;
 class CAudioLevelsCache;
@@ -45,7 +47,7 @@ public:
     CRenderEngine(const CRenderEngine&) = delete;
     CRenderEngine& operator=(const CRenderEngine&) = delete;
 
-    // A new mine, manufacture thread and warehouses (the mine held before is let go).
+    // A new mine, manufacture threads and warehouses (the mine held before is let go).
     void CreateDefaultObjects();
     // Hands the threads their warehouses, cache, options and allocators.
     void Connect();
@@ -61,6 +63,7 @@ public:
     CAudioLevelsCache* GetAudioLevelsCache() const { return m_levels.Get(); }
     CBitmapAllocator* GetBitmapAllocator() { return &m_bitmapAllocator; }
     CVideoManufactureThread* GetVideoThread() const { return m_videoThread.get(); }
+    CAudioManufactureThread* GetAudioThread() const { return m_audioThread.get(); }
     CVideoWarehouse* GetVideoWarehouse() const { return m_videoWarehouse.Get(); }
     CAudioWarehouse* GetAudioWarehouse() const { return m_audioWarehouse.Get(); }
 
@@ -84,6 +87,7 @@ public:
     void SetVideoRenderOptions(const CVideoRenderOptions& options);
     CVideoRenderOptions GetVideoRenderOptions();
     void SetVideoFormat(const CVideoStreamInfo& format);
+    void SetAudioFormat(const CAudioStreamInfo& format);
     double GetVideoManufactureRate();
     void SetVideoOptimizePipeline(bool optimise);
     void SetAllowAlpha(bool allow);
@@ -100,6 +104,7 @@ private:
     CCriticalSection m_lock;
     Kernel::CPtr<CMine> m_mine;
     std::unique_ptr<CVideoManufactureThread> m_videoThread;
+    std::unique_ptr<CAudioManufactureThread> m_audioThread;
     Kernel::CPtr<CVideoWarehouse> m_videoWarehouse;
     Kernel::CPtr<CAudioWarehouse> m_audioWarehouse;
     std::unique_ptr<Cmd::CDataCache> m_cache;

@@ -15,6 +15,14 @@ public:
     virtual CAudioRenderUser* BeginComposite(const CTRange* range) = 0;
     // levels: where the composite's peak levels go, or null.
     virtual void EndComposite(CAudioLevelsCache* levels) = 0;
+    // What a replayed list calls: the composite's levels are reported under the
+    // meter key (0: no meter) to the levels cache of whoever renders it. Users
+    // that keep no keys end the composite as EndComposite without levels does.
+    virtual void EndMeteredComposite(DWORD meter)
+    {
+        (void)meter;
+        EndComposite(nullptr);
+    }
     virtual void Compose(LPCWSTR path, LONG stream, CTPos start, CTPos end, bool loop,
                          const CAudioStreamInfo* format, DWORD requestValue) = 0;
     virtual void PushGain(const CGain& gain) = 0;

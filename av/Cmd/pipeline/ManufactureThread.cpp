@@ -1,5 +1,7 @@
 #include "Cmd/pipeline/ManufactureThread.h"
 
+#include "Cmd/pipeline/Pipeline.h"
+
 #include "Cmd/warehouses/Warehouse.h"
 
 #include "engine/RenderEngine.h"
@@ -159,6 +161,19 @@ void CManufactureThread::Go()
         m_position = 0;
     }
     ::CoUninitialize();
+}
+
+bool CManufactureThread::RunPipeline(CPipeline& pipeline)
+{
+    for (;;) {
+        const int state = pipeline.Poll();
+        if (state == 2)
+            return true;
+        if (state != 1 && state != CPipeline::NotPolled)
+            return false;
+        if (state == 1 && ::WaitForSingleObject(m_dataEvent, GetDataWait()) != WAIT_OBJECT_0)
+            return false;
+    }
 }
 
 CTRange CManufactureThread::NextPeriods()

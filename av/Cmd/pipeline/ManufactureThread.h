@@ -14,6 +14,7 @@
 namespace QuarnAV {
 
 class CMediaFrame;
+class CPipeline;
 class CWarehouse;
 
 namespace Rec {
@@ -61,6 +62,10 @@ protected:
     // when the range lies past the full range.
     bool MapToTimeline(const CTRange& playback, CTimeXForm& x, CTRange& timeline, CTRange& ordered);
     bool TakeDumpRequest() { return m_dumpRequest.exchange(false); }
+    // Polls a started pipeline, waiting on the data event between polls, until
+    // its answer is done (true) or failed, or the event stays silent for the
+    // data wait (false).
+    bool RunPipeline(CPipeline& pipeline);
 
     HANDLE m_dataEvent;
     HANDLE m_wakeEvent;

@@ -79,7 +79,9 @@ void CPipeline::RequestCallback(LONG, const CMineRequestTarget&, LONG result, UL
 
 void CPipeline::OnRequestDone(LONG result)
 {
-    m_error.store(result < 0);
+    // A failure stays: a later answer that succeeds does not make the item whole.
+    if (result < 0)
+        m_error.store(true);
     ::InterlockedDecrement(&m_pending);
     Signal();
 }

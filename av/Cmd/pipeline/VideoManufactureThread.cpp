@@ -176,19 +176,11 @@ bool CVideoManufactureThread::MakeFrame(CMediaFrame** out, const CTPos& k)
     }
     pipeline->Start(m_dataEvent, m_realTime, 1, 0);
     Kernel::CPtr<CVideoFrame> made;
-    for (;;) {
-        const int state = pipeline->Poll();
-        if (state == 2) {
-            CVideoFrame* frame = pipeline->GetOutputFrame();
-            made = frame;
-            if (frame)
-                frame->Release();
-            break;
-        }
-        if (state != 1 && state != CPipeline::NotPolled)
-            break;
-        if (state == 1 && ::WaitForSingleObject(m_dataEvent, GetDataWait()) != WAIT_OBJECT_0)
-            break;
+    if (RunPipeline(*pipeline)) {
+        CVideoFrame* frame = pipeline->GetOutputFrame();
+        made = frame;
+        if (frame)
+            frame->Release();
     }
     pipeline->Finish();
 

@@ -62,6 +62,14 @@ void CRenderTree::PushClipRange(const CTRange& range)
     m_clipRanges.push_back(mapped & m_clipRanges.back());
 }
 
+void CRenderTree::NarrowClipRanges(const CTRange& range)
+{
+    CTRange mapped = range;
+    m_transforms.back().ApplyMax(mapped);
+    for (CTRange& entry : m_clipRanges)
+        entry &= mapped;
+}
+
 void CRenderTree::PopClipRange()
 {
     if (m_clipRanges.size() > 1)

@@ -36,6 +36,9 @@ public:
     void PopTimelineTransform() override;
     void PushClipRange(const CTRange& range) override;
     void PopClipRange() override;
+    // Narrows every entry of the clip stack, the bottom one too, to a range of
+    // local time: no pop can widen the tree beyond it.
+    void NarrowClipRanges(const CTRange& range);
 
     // Graph wiring for trees that build commands directly.
     void ApplyCommand(Cmd::CCmd* command);

@@ -2,6 +2,7 @@
 
 #include "records/render/effects/EffectNode.h"
 #include "records/VideoParams.h"
+#include "engine/geometry/VerticalSplit.h"
 #include "engine/time/Rounding.h"
 
 #include <Q2DLtGeneral.h>
@@ -143,37 +144,16 @@ void GetScaleFactors(const Q2DLtPlanar& t, double& sx, double& sy)
     sy = scale.GetScaleY();
 }
 
-bool SplitVerticalTransform(const Q2DLtPlanar& t, Q2DLtPlanar& vertical, Q2DLtPlanar& rest)
-{
-    const Q2DMatrix3x3& m = t.Matrix();
-    if (t.IsScaleOrTranslate()) {
-        const LONG n = RoundTiesUp32(m(1, 2));
-        vertical = Q2DLtPlanar();
-        vertical += Q2DLtScale(1, m(1, 1));
-        vertical += Q2DLtTranslate(0, m(1, 2) - n);
-        rest = Q2DLtPlanar();
-        rest += Q2DLtScale(m(0, 0), 1);
-        rest += Q2DLtTranslate(m(0, 2), n);
-    } else {
-        double sx = 1, sy = 1;
-        GetScaleFactors(t, sx, sy);
-        rest = Q2DLtPlanar(Q2DLtScale(sx, 1));
-        if (!rest.HasInverse())
-            return false;
-        vertical = t;
-        vertical += rest.GetInverse();
-    }
-    return !rest.IsIdentity();
-}
-
 void SplitFieldTransform(Q2DLtPlanar& t, LONG& field, Q2DLtPlanar& before)
 {
     if (field == 2) {
         before = Q2DLtPlanar();
         return;
     }
-    Q2DLtPlanar vertical, rest;
-    if (SplitVerticalTransform(t, vertical, rest) && !rest.IsIdentity()) {
+    Q2DLtPlanar vertical;
+    Q2DLtGeneral general;
+    if (SplitVerticalTransform(t, vertical, general) && !general.IsIdentity()) {
+        Q2DLtPlanar rest(general);
         before = vertical;
         Q2DMatrix3x3 m = rest.Matrix();
         const LONG n = LONG(std::lround(m(1, 2)));

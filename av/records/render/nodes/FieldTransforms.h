@@ -28,8 +28,6 @@ bool FieldToFrameTransform(Q2DLtPlanar& t);
 bool FrameToFieldTransform(Q2DLtPlanar& t, LONG& field);
 bool SnapToFieldParity(Q2DLtPlanar& t, LONG field);
 void SplitFieldTransform(Q2DLtPlanar& t, LONG& field, Q2DLtPlanar& before);
-// Vertical followed by rest equals t; true when rest is not the identity.
-bool SplitVerticalTransform(const Q2DLtPlanar& t, Q2DLtPlanar& vertical, Q2DLtPlanar& rest);
 bool SplitTransformThroughEffects(Q2DLtPlanar& t, CEffectNode* effects, Q2DLtPlanar& residual);
 bool SplitTransformThroughParams(Q2DLtPlanar& t, CVideoParams* params, Q2DLtPlanar& residual);
 bool EffectsAllowFields(CEffectNode* effects);

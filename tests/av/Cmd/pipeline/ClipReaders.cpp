@@ -2,10 +2,14 @@
 
 #include "Cmd/pipeline/VideoManufactureThread.h"
 #include "engine/bitmaps/BitmapAllocator.h"
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/frames/AudioBuffer.h"
+#include "engine/frames/AudioFrame.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/formats/VideoStreamInfoArray.h"
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
+#include "readers/mine/AudioRequestTarget.h"
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/VideoRequestTarget.h"
 
@@ -28,6 +32,7 @@ std::atomic<int> ClipLibrary::s_delayMs { 0 };
 std::atomic<bool> ClipLibrary::s_stuck { false };
 std::atomic<int> ClipLibrary::s_reads { 0 };
 std::atomic<int> ClipLibrary::s_probes { 0 };
+std::atomic<int> ClipLibrary::s_audioReads { 0 };
 
 namespace {
 
@@ -36,11 +41,15 @@ struct Clip
     int tag;
     LONG frames;
     LONG interlacing;
+    // Audio clips: frames counts samples.
+    bool audio { false };
+    short left { 0 };
+    short right { 0 };
 };
 
 std::mutex s_lock;
 std::map<std::wstring, Clip> s_clips;
-MinerCreator s_oldProbe = nullptr, s_oldVideo = nullptr;
+MinerCreator s_oldProbe = nullptr, s_oldVideo = nullptr, s_oldAudio = nullptr;
 
 bool FindClip(const CString& path, Clip& clip)
 {
@@ -72,12 +81,20 @@ protected:
         Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
         info->SetFilePath(path);
         info->SetModifiedTime(written);
-        CVideoStreamInfo video = ClipFormat(clip.frames, clip.interlacing);
-        video.SetModifiedTime(written);
-        CVideoStreamInfoArray stream;
-        stream.AddFormat(&video);
         info->SetFileStreamCount(1);
-        info->SetStream(0, &stream);
+        if (clip.audio) {
+            CAudioStreamInfo audio = AudioClipFormat(clip.frames);
+            audio.SetModifiedTime(written);
+            CAudioStreamInfoArray stream;
+            stream.AddFormat(&audio);
+            info->SetStream(0, &stream);
+        } else {
+            CVideoStreamInfo video = ClipFormat(clip.frames, clip.interlacing);
+            video.SetModifiedTime(written);
+            CVideoStreamInfoArray stream;
+            stream.AddFormat(&video);
+            info->SetStream(0, &stream);
+        }
         Deliver(request, S_OK, info.Get(), CTRange());
     }
 };
@@ -129,6 +146,46 @@ protected:
     }
 };
 
+// Every sample of a channel holds the clip's level for it.
+class AudioReader : public CMiner
+{
+public:
+    using CMiner::CMiner;
+    ~AudioReader() override { StopAndWait(); }
+
+protected:
+    void Serve(CMineRequest* request) override
+    {
+        while (ClipLibrary::s_stuck.load() && !IsAborted())
+            ::Sleep(1);
+        ++ClipLibrary::s_audioReads;
+        const auto& target = static_cast<const CAudioRequestTarget&>(request->GetTarget());
+        Clip clip {};
+        const CTRange& range = target.GetRange();
+        const LONGLONG start = range.GetLeft().Ticks(), end = range.GetRight().Ticks();
+        if (!FindClip(target.GetPath(), clip) || !clip.audio || end < start) {
+            Deliver(request, E_FAIL, nullptr, CTRange());
+            return;
+        }
+        const DWORD n = DWORD(end - start);
+        Kernel::CPtr<CAudioBuffer> buffer(new CAudioBuffer);
+        if (!buffer->Create(n, 2, AudioSample_Int16, AudioLayout_Interleaved, false)) {
+            Deliver(request, E_OUTOFMEMORY, nullptr, CTRange());
+            return;
+        }
+        for (DWORD i = 0; i < n; ++i) {
+            *buffer->GetData16i(0, i) = clip.left;
+            *buffer->GetData16i(1, i) = clip.right;
+        }
+        Kernel::CPtr<CAudioFrame> frame(new CAudioFrame);
+        frame->SetBuffer(buffer);
+        frame->SetValidRange(Kernel::CInterval<LONG>(0, LONG(n)));
+        frame->SetLogicalRange(range);
+        frame->SetSampleRate(44100);
+        Deliver(request, S_OK, frame.Get(), range);
+    }
+};
+
 template <class T>
 CMiner* Create(CMineThread* mine, CBitmapAllocator* allocator)
 {
@@ -168,6 +225,13 @@ CVideoStreamInfo ClipFormat(LONG frames, LONG interlacing)
     return info;
 }
 
+CAudioStreamInfo AudioClipFormat(LONG samples)
+{
+    CAudioStreamInfo info(CPCMFormat(44100, 16, 2));
+    info.SetSampleCount(samples);
+    return info;
+}
+
 std::string WritePicture(const CVideoFrame& frame, const std::string& name)
 {
     const CRect logical = frame.GetLogicalRect();
@@ -189,8 +253,10 @@ ClipLibrary::ClipLibrary()
     s_stuck = false;
     s_reads = 0;
     s_probes = 0;
+    s_audioReads = 0;
     s_oldProbe = CMinerFactory::Register(MINE_REQUEST_FORMATS, CMinerFactory::AnyType, &Create<ProbeReader>);
     s_oldVideo = CMinerFactory::Register(MINE_REQUEST_VIDEO, CMinerFactory::AnyType, &Create<VideoReader>);
+    s_oldAudio = CMinerFactory::Register(MINE_REQUEST_AUDIO, CMinerFactory::AnyType, &Create<AudioReader>);
 }
 
 ClipLibrary::~ClipLibrary()
@@ -198,6 +264,7 @@ ClipLibrary::~ClipLibrary()
     s_stuck = false;
     CMinerFactory::Register(MINE_REQUEST_FORMATS, CMinerFactory::AnyType, s_oldProbe);
     CMinerFactory::Register(MINE_REQUEST_VIDEO, CMinerFactory::AnyType, s_oldVideo);
+    CMinerFactory::Register(MINE_REQUEST_AUDIO, CMinerFactory::AnyType, s_oldAudio);
     std::lock_guard lock(s_lock);
     s_clips.clear();
 }
@@ -209,6 +276,20 @@ std::wstring ClipLibrary::Add(const std::string& name, int tag, LONG frames, LON
     const std::wstring path = std::filesystem::path(native).wstring();
     std::lock_guard lock(s_lock);
     s_clips[path] = Clip { tag, frames, interlacing };
+    return path;
+}
+
+std::wstring ClipLibrary::AddAudio(const std::string& name, short left, short right, LONG samples)
+{
+    const std::string native = m_folder.Native(name);
+    std::ofstream(native) << "sound";
+    const std::wstring path = std::filesystem::path(native).wstring();
+    std::lock_guard lock(s_lock);
+    Clip clip { 0, samples, 0 };
+    clip.audio = true;
+    clip.left = left;
+    clip.right = right;
+    s_clips[path] = clip;
     return path;
 }
 

@@ -212,8 +212,10 @@ TEST_F(Manufacture, SeeksFlushesAndPlayTreeSwapsFromAnotherThread)
                 const LONGLONG seek = (round * 7 % 90) * FrameTicks();
                 engine.AddPlaybackSegment(CTPos(0), CTimeXForm(1.0, CDouble128(seek)));
                 thread->SetSeekTime(CTPos(seek));
-                thread->EndFlush();
+                // The warehouse takes items again before production restarts:
+                // a push it refuses leaves the thread idle until the next flush.
                 warehouse->EndFlush();
+                thread->EndFlush();
             }
         }
     });

@@ -87,3 +87,23 @@ TEST(PipelinePoll, GraphStillWaitingWithEveryAnswerInFails)
     EXPECT_EQ(pipeline->Poll(), 0);
     pipeline->Finish();
 }
+
+TEST(PipelinePoll, AFailedAnswerStaysFailedWhateverComesAfter)
+{
+    // Two requests: the first fails, the second succeeds before the poll.
+    Kernel::CPtr<ScriptedGraph> graph(new ScriptedGraph);
+    graph->AddCommand(new OneRequest);
+    graph->AddCommand(new OneRequest);
+    Kernel::CPtr<TestPipeline> pipeline(new TestPipeline(graph.Get()));
+    graph->pipeline = pipeline.Get();
+    Event event;
+    pipeline->Start(event.handle, false, 1, 0);
+    ASSERT_EQ(pipeline->GetPendingCount(), 2);
+    EXPECT_EQ(pipeline->Poll(), 1);
+    pipeline->OnRequestDone(E_FAIL);
+    pipeline->OnRequestDone(S_OK);
+    // The graph would now be done; the failure decides without asking it.
+    EXPECT_EQ(pipeline->Poll(), 0);
+    EXPECT_EQ(graph->pulls, 1);
+    pipeline->Finish();
+}

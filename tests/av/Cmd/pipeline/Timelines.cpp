@@ -3,7 +3,10 @@
 #include "records/MotionParams.h"
 #include "records/NodeEnvelope.h"
 #include "records/ParamsEnvelope.h"
+#include "records/Rec/AV/Audio/EndComposite.h"
+#include "records/Rec/AV/Audio/RecTree.h"
 #include "records/Rec/AV/Video/RecTree.h"
+#include "engine/audio/Gain.h"
 
 #include "effects/transitions/XFadeParams.h"
 
@@ -88,6 +91,50 @@ double EnvelopeOpacity(double sampleFrames)
     if (sampleFrames >= 100)
         return 0.5;
     return 1.0 - 0.5 * (sampleFrames - 50.0) / 50.0;
+}
+
+CTimeXForm ClipAt(LONGLONG offsetSamples)
+{
+    return CTimeXForm(double(kTicksPerSample), CDouble128(offsetSamples * kTicksPerSample));
+}
+
+Kernel::CPtr<Rec::CRecList> RecordTwoClips(const std::wstring& a, const std::wstring& b)
+{
+    Rec::AV::Audio::CRecTree root;
+    root.PushTimelineTransform(ClipAt(0));
+    root.PushGain(CGain(-6.0));
+    root.Compose(a.c_str(), 0, CTPos(0), CTPos(kALength), false, nullptr, 0);
+    root.PopGain();
+    root.PopTimelineTransform();
+    CAudioRenderUser* child = root.BeginComposite(nullptr);
+    child->PushTimelineTransform(ClipAt(kBStart));
+    child->PushGain(CGain(-2.0));
+    child->PushInvert(true);
+    child->PushPanMode(2);
+    child->PushStereoPan(0.0);
+    CNodeEnvelope<double> fade(0.0);
+    fade.AddKey(CTPos(0), 0.0);
+    fade.AddKey(CTPos(kBLength), -0.5);
+    child->PushVolumeEnvelope(&fade);
+    child->Compose(b.c_str(), 0, CTPos(0), CTPos(kBLength), false, nullptr, 0);
+    child->PopVolumeEnvelope();
+    child->PopStereoPan();
+    child->PopPanMode();
+    child->PopInvert();
+    child->PopGain();
+    child->PopTimelineTransform();
+    child->EndComposite(nullptr);
+
+    const Rec::CRecList* recorded = root.GetRecList();
+    Kernel::CPtr<Rec::CRecList> keyed(new Rec::CRecList(recorded->GetRootTreeID()));
+    for (INT_PTR i = 0; i < recorded->GetCount(); ++i) {
+        const Rec::CRecord* record = recorded->GetRecord(i);
+        Rec::CRecord* copy = dynamic_cast<const Rec::AV::Audio::CEndComposite*>(record)
+                                 ? new Rec::AV::Audio::CEndComposite(LONG(kMeterKey))
+                                 : record->Clone();
+        keyed->Append(record->GetTreeID(), copy, record->GetChildTreeID());
+    }
+    return keyed;
 }
 
 } // namespace ClipTest

@@ -1,9 +1,11 @@
-// The cross-fade timeline of the pipeline tests, recorded through the video
-// render-user calls as a client records it: clip A on frames 0 to 74, clip B from
-// frame 50, and a cross-fade over frames 50 to 74 around B.
+// The timelines of the pipeline tests, recorded through the render-user calls as
+// a client records them. Video: clip A on frames 0 to 74, clip B from frame 50,
+// and a cross-fade over frames 50 to 74 around B. Audio: two clips mixed with
+// gains, inversion, a pan and a volume envelope.
 #pragma once
 
 #include "records/Rec/RecList.h"
+#include "engine/time/TimeXForm.h"
 
 #include <Kernel/Ptr.h>
 
@@ -27,5 +29,21 @@ Kernel::CPtr<QuarnAV::Rec::CRecList> RecordCrossFade(const std::wstring& a, cons
 int CrossFadeLevel(double sampleFrames);
 // B's opacity envelope at a sample position given in frames.
 double EnvelopeOpacity(double sampleFrames);
+
+// Ticks of one sample at 44100 Hz.
+constexpr LONGLONG kTicksPerSample = 200000;
+
+// Clip A: the whole timeline under -6 dB. Clip B: a metered composite from
+// sample 10000, at -2 dB, inverted, panned to the centre with pan mode 2, with
+// a volume fading from fader position 0 to -0.5 over its 16384 samples.
+constexpr short kAL = 8192, kAR = -4096, kBL = 3277, kBR = 9830;
+constexpr LONGLONG kALength = 30000, kBStart = 10000, kBLength = 16384;
+constexpr DWORD kMeterKey = 7;
+
+// Clip sample positions to timeline ticks, the clip's first sample at offset.
+QuarnAV::CTimeXForm ClipAt(LONGLONG offsetSamples);
+// The two-clip sound timeline; the end of B's composite carries the meter key
+// (the recorder itself always records 0).
+Kernel::CPtr<QuarnAV::Rec::CRecList> RecordTwoClips(const std::wstring& a, const std::wstring& b);
 
 } // namespace ClipTest

@@ -14,7 +14,7 @@ void CEndComposite::Serialize(CArchive& ar)
 void CEndComposite::Play(CAudioRenderUser* user, CRecMap& map) const
 {
     if (user)
-        user->EndComposite(nullptr);
+        user->EndMeteredComposite(DWORD(m_levels));
     map.Remove(GetTreeID());
 }
 

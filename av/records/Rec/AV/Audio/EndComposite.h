@@ -1,6 +1,6 @@
-// EndComposite of an audio level. The levels value is carried and archived; the
-// recorder always records 0, and replay hands the user no level target whatever
-// the value, since a number read from a file is no object to write levels into.
+// EndComposite of an audio level. The value is a meter key, carried and archived;
+// the recorder always records 0. Replay hands the user the key, never an object:
+// a number read from a file is no object to write levels into.
 #pragma once
 
 #include "records/AudioRenderUser.h"
