@@ -1,5 +1,6 @@
 #include "ReaderMine.h"
 
+#include "readers/mine/FormatRequest.h"
 #include "readers/mine/VideoRequest.h"
 
 #include <TestSupport/Programs.h>
@@ -61,6 +62,20 @@ VideoAnswer ReaderMine::Video(const CString& path, const CVideoStreamInfo& info,
     if (answer.status >= 0)
         answer.frame = m_mine->FetchVideoFrame(id);
     return answer;
+}
+
+LONG ReaderMine::Formats(const CString& path, Kernel::CPtr<CMediaFileStreamsInfo>& info)
+{
+    Waiter waiter;
+    LONG id = 0;
+    CFormatRequest request(path, 0, &OnAnswer, reinterpret_cast<ULONG_PTR>(&waiter), 0, 0);
+    m_mine->RequestFormats(request, id);
+    info.Reset();
+    if (WaitForSingleObject(waiter.done, 20000) != WAIT_OBJECT_0)
+        return 1;
+    if (waiter.status >= 0)
+        info = m_mine->FetchFormats(id);
+    return waiter.status;
 }
 
 std::vector<uint8_t> FramePixels(const CVideoFrame& frame)
