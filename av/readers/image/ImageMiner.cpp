@@ -122,6 +122,47 @@ bool CImageMiner::GetImageFileFormat(LPCTSTR path, CVideoStreamInfo& info)
     return true;
 }
 
+HRESULT CImageMiner::DecodePicture(LPCTSTR path, LONG page, CBitmap& bitmap)
+{
+    const LONG width = bitmap.Width();
+    const LONG height = bitmap.Height();
+    IMGFILEINFO file;
+    if (width <= 0 || height <= 0 || !bitmap.GetBits() || !ImagingCalls::FileInfo(path, file)
+        || !IsSupportedFormat(file.Format))
+        return E_FAIL;
+    IMGLOADOPTIONS options;
+    if (!ImagingCalls::DefaultLoadOptions(options))
+        return E_FAIL;
+    options.PageNumber = page;
+
+    const LONG bitsPerPixel = bitmap.GetBitsPerPixel();
+    const LONG rowBytes = bitmap.GetBytesPerScanline();
+    BYTE* pixels = bitmap.GetBits();
+    LoadedBitmap loaded;
+    if (bitsPerPixel != file.BitsPerPixel) {
+        if (!ImagingCalls::Load(path, loaded.handle, bitsPerPixel, IMG_ORDER_BGR, &options, &file))
+            return E_FAIL;
+        loaded.held = true;
+        for (LONG y = 0; y < height; ++y) {
+            if (ImagingCalls::GetRow(loaded.handle, pixels + size_t(y) * size_t(rowBytes), y, UINT(rowBytes)) < 1)
+                return E_FAIL;
+        }
+    } else {
+        // Decoded straight into the frame's memory.
+        if (!ImagingCalls::InitBitmap(loaded.handle, width, height, bitsPerPixel))
+            return E_FAIL;
+        loaded.held = true;
+        if (!ImagingCalls::AttachMemory(loaded.handle, pixels, rowBytes)
+            || !ImagingCalls::LoadInto(path, loaded.handle, IMG_ORDER_BGR, &options, &file))
+            return E_FAIL;
+    }
+    // Alpha belongs to 32-bit output only: a 24-bit bitmap has no fourth byte.
+    if (bitsPerPixel == 32)
+        SetAlpha(bitmap, width, height, file, loaded.handle);
+    bitmap.SetTopDown(loaded.handle.ViewPerspective == IMG_TOP_LEFT);
+    return S_OK;
+}
+
 void CImageMiner::Serve(CMineRequest* request)
 {
     const CTRange none;
@@ -135,7 +176,6 @@ void CImageMiner::Serve(CMineRequest* request)
     IMGFILEINFO file;
     if (!ImagingCalls::FileInfo(target.GetPath(), file) || !IsSupportedFormat(file.Format))
         return Deliver(request, E_FAIL, nullptr, none);
-
     // A request of another size than the file's would leave bytes undecoded: they
     // are cleared rather than handed on as whatever the memory held.
     const bool sameSize = file.Width == width && file.Height == height;
@@ -146,40 +186,10 @@ void CImageMiner::Serve(CMineRequest* request)
         || !maker.CreateBitmap(bitmap, width, height, description.GetDIBFormat().GetPixelFormat(), !sameSize,
                                OriginType_Any))
         return Deliver(request, E_FAIL, nullptr, none);
-
-    IMGLOADOPTIONS options;
-    if (!ImagingCalls::DefaultLoadOptions(options))
+    if (FAILED(DecodePicture(target.GetPath(), target.GetFrame(), *bitmap)))
         return Deliver(request, E_FAIL, nullptr, none);
-    options.PageNumber = target.GetFrame();
-
-    const LONG bitsPerPixel = bitmap->GetBitsPerPixel();
-    const LONG rowBytes = bitmap->GetBytesPerScanline();
-    BYTE* pixels = bitmap->GetBits();
-    LoadedBitmap loaded;
-    if (bitsPerPixel != file.BitsPerPixel) {
-        if (!ImagingCalls::Load(target.GetPath(), loaded.handle, bitsPerPixel, IMG_ORDER_BGR, &options, &file))
-            return Deliver(request, E_FAIL, nullptr, none);
-        loaded.held = true;
-        for (LONG y = 0; y < height; ++y) {
-            if (ImagingCalls::GetRow(loaded.handle, pixels + size_t(y) * size_t(rowBytes), y, UINT(rowBytes)) < 1)
-                return Deliver(request, E_FAIL, nullptr, none);
-        }
-    } else {
-        // Decoded straight into the frame's memory.
-        if (!ImagingCalls::InitBitmap(loaded.handle, width, height, bitsPerPixel))
-            return Deliver(request, E_FAIL, nullptr, none);
-        loaded.held = true;
-        if (!ImagingCalls::AttachMemory(loaded.handle, pixels, rowBytes)
-            || !ImagingCalls::LoadInto(target.GetPath(), loaded.handle, IMG_ORDER_BGR, &options, &file))
-            return Deliver(request, E_FAIL, nullptr, none);
-    }
     if (target.HasFileChanged())
         return Deliver(request, OLE_E_NOTRUNNING, nullptr, none);
-
-    // Alpha belongs to 32-bit output only: a 24-bit bitmap has no fourth byte.
-    if (bitsPerPixel == 32)
-        SetAlpha(*bitmap, width, height, file, loaded.handle);
-    bitmap->SetTopDown(loaded.handle.ViewPerspective == IMG_TOP_LEFT);
 
     Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
     frame->IncrementContextCount();

@@ -8,6 +8,7 @@
 
 namespace QuarnAV {
 
+class CBitmap;
 class CVideoStreamInfo;
 
 class CImageMiner : public CMiner
@@ -22,6 +23,11 @@ public:
     // Fills the description of a still image the toolkit reads (a single page; an
     // animated GIF becomes a sequence at its delay); false otherwise.
     static bool GetImageFileFormat(LPCTSTR path, CVideoStreamInfo& info);
+    // Decodes a page (below 0 the first) into a bitmap that has pixels, at its size
+    // and depth: what fits of the picture; 32-bit rows get their alpha. E_FAIL when
+    // the file cannot be read or a row of the bitmap lies beyond a picture of
+    // another depth.
+    static HRESULT DecodePicture(LPCTSTR path, LONG page, CBitmap& bitmap);
 
 protected:
     void Serve(CMineRequest* request) override;

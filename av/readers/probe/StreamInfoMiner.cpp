@@ -9,6 +9,7 @@
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/MineThread.h"
 #include "readers/pnglist/PngListMiner.h"
+#include "readers/quicktime/QuickTimeStreams.h"
 
 #include "engine/formats/AudioStreamInfoArray.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
@@ -227,9 +228,11 @@ bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
         return ProbePngList(request);
     case Probe_Jpeg:
         return ProbeJpeg(request);
+    case Probe_QuickTime:
+        return ProbeQuickTime(request);
     default:
-        // The MPEG, Windows Media, media-detector and QuickTime probes join here
-        // with their readers; until then they describe nothing.
+        // The MPEG, Windows Media and media-detector probes join here with their
+        // readers; until then they describe nothing.
         return false;
     }
 }
@@ -357,6 +360,15 @@ bool CStreamInfoMiner::ProbeJpeg(CMineRequest* request)
         describer.GetFileFormat(request->GetTarget().GetPath(), info);
     }
     if (!info)
+        return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeQuickTime(CMineRequest* request)
+{
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!GetQuickTimeStreams(request->GetTarget().GetPath(), *info))
         return false;
     Deliver(request, S_OK, info.Get(), CTRange());
     return true;

@@ -43,6 +43,7 @@ private:
     bool ProbeImage(CMineRequest* request);
     bool ProbePngList(CMineRequest* request);
     bool ProbeJpeg(CMineRequest* request);
+    bool ProbeQuickTime(CMineRequest* request);
 
     bool m_comInitialised { false };
 };
