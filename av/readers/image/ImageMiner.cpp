@@ -53,13 +53,15 @@ struct LoadedBitmap {
     }
 };
 
-// Alpha of 32-bit output rows: keyed on the transparent colour of a palette picture,
-// kept when the file has its own, else opaque.
-void SetAlpha(CBitmap& bitmap, LONG width, LONG height, const IMGFILEINFO& info, const IMGBITMAPHANDLE& loaded)
+// Alpha of 32-bit output rows with alpha: keyed on the transparent colour of a
+// palette picture, kept when the file has its own, else opaque; without alpha,
+// opaque.
+void SetAlpha(CBitmap& bitmap, LONG width, LONG height, const IMGFILEINFO& info, const IMGBITMAPHANDLE& loaded,
+              bool withAlpha)
 {
     COLORREF key = 0;
-    const bool keyed = IsPaletteFormat(info.Format) && ImagingCalls::TransparentColour(loaded, key);
-    if (!keyed && HasFileAlpha(info))
+    const bool keyed = withAlpha && IsPaletteFormat(info.Format) && ImagingCalls::TransparentColour(loaded, key);
+    if (!keyed && withAlpha && HasFileAlpha(info))
         return;
     const BYTE red = GetRValue(key), green = GetGValue(key), blue = GetBValue(key);
     const LONG rowBytes = bitmap.GetBytesPerScanline();
@@ -156,9 +158,12 @@ HRESULT CImageMiner::DecodePicture(LPCTSTR path, LONG page, CBitmap& bitmap)
             || !ImagingCalls::LoadInto(path, loaded.handle, IMG_ORDER_BGR, &options, &file))
             return E_FAIL;
     }
-    // Alpha belongs to 32-bit output only: a 24-bit bitmap has no fourth byte.
+    // Alpha belongs to 32-bit output only: a 24-bit bitmap has no fourth byte. A
+    // frame asked for without alpha is opaque, whatever a page of the file keys
+    // out (an animation's later frames may have a transparent colour its first
+    // lacks).
     if (bitsPerPixel == 32)
-        SetAlpha(bitmap, width, height, file, loaded.handle);
+        SetAlpha(bitmap, width, height, file, loaded.handle, bitmap.GetPixelFormat() == Kernel::PixelFormat(3));
     bitmap.SetTopDown(loaded.handle.ViewPerspective == IMG_TOP_LEFT);
     return S_OK;
 }

@@ -88,9 +88,12 @@ protected:
                                                 "pcm_s16le", "-ac", "2" };
             std::vector<std::string> avi { source };
             avi.insert(avi.end(), dv.begin(), dv.end());
-            std::vector<std::string> rawDV = avi;
+            // The raw DV muxer wants sound for every frame it writes: three frames
+            // by time, not by count.
+            std::vector<std::string> rawDV { source, "-f", "lavfi", "-i", "sine=r=48000", "-t", pal ? "0.12" : "0.101",
+                                             "-c:v", "dvvideo", "-pix_fmt", pal ? "yuv420p" : "yuv411p", "-c:a",
+                                             "pcm_s16le", "-ac", "2", "-f", "dv", Path(system + ".dv") };
             avi.push_back(Path(system + ".avi"));
-            rawDV.insert(rawDV.end(), { "-f", "dv", Path(system + ".dv") });
             make(avi);
             make(rawDV);
         }
