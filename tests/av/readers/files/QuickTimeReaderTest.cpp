@@ -214,6 +214,38 @@ TEST_F(QuickTimeReader, SoundIsReadAsFfmpegDecodesIt)
     }
 }
 
+TEST_F(QuickTimeReader, CutMoviesAreAnsweredWithoutReadingPastTheirEnd)
+{
+    // Cut inside the sample data and inside the movie's header: whatever is
+    // described is answered, with frames or with a failure.
+    const auto whole = ReadBytes(Path("qtrle.mov"));
+    ReaderMine mine;
+    for (size_t keep : { whole.size() / 2, whole.size() - 40, size_t(60) }) {
+        SCOPED_TRACE(keep);
+        const std::string name = "cut" + std::to_string(keep) + ".mov";
+        WriteBytes(Path(name), std::vector<uint8_t>(whole.begin(), whole.begin() + long(keep)));
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        const LONG status = mine.Formats(Name(name), info);
+        if (status != S_OK) {
+            EXPECT_EQ(LONG(E_FAIL), status);
+            continue;
+        }
+        if (const CVideoStreamInfoArray* video = info->GetVideoStream(0)) {
+            CVideoStreamInfo v = *video->GetVideoFormat(0);
+            v.SetFrameRate(10.0);
+            for (int n = 0; n < Frames; ++n) {
+                const LONG frame = mine.Video(Path(name), v, n).status;
+                EXPECT_TRUE(frame == S_OK || frame == LONG(E_FAIL)) << frame;
+            }
+        }
+        if (const CAudioStreamInfoArray* audio = info->GetAudioStream(1)) {
+            std::vector<uint8_t> samples;
+            const LONG sound = mine.Audio(Name(name), *audio->GetAudioFormat(0), 0, 4000, samples, 1);
+            EXPECT_TRUE(sound == S_OK || sound == LONG(E_FAIL)) << sound;
+        }
+    }
+}
+
 TEST_F(QuickTimeReader, SoundRequestOfAMovieWithoutSoundFails)
 {
     ReaderMine mine;
