@@ -4,3 +4,6 @@ fuzz_target readers_avi --seeds fuzz/readers/seeds/avi -max_len=65536
 fuzz_target readers_jpeg --seeds fuzz/readers/seeds/jpeg -max_len=32768
 # "stv" image lists of 8-, 24- and 32-bit PNG images
 fuzz_target readers_imagelist --prepare fuzz_readers_imagelist_seeds -max_len=32768
+# Still pictures (PNG with alpha, 24 and 8 bits, GIF, TIFF, JPEG, BMP) through the
+# still-image reader
+fuzz_target readers_still --prepare fuzz_readers_still_seeds -max_len=16384

@@ -2,6 +2,7 @@
 
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
+#include "readers/ReaderFrames.h"
 #include "readers/jpeg/JPEGDecoder.h"
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/VideoRequestTarget.h"
@@ -115,6 +116,7 @@ void CJPEGMiner::Serve(CMineRequest* request)
     // claims pixels its bitmap lacks.
     frame->SetValidRect(CRect(0, 0, std::min(width, bitmap->Width()), std::min(height, bitmap->Height())));
     frame->SetLogicalRect(CRect(0, 0, width, height));
+    frame->SetFieldInfo(ReaderFieldInfo(target.GetStreamInfo().GetInterlacingType()));
     Deliver(request, S_OK, frame.Get(), none);
 }
 

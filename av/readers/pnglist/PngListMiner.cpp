@@ -2,6 +2,7 @@
 
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
+#include "readers/ReaderFrames.h"
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/VideoRequestTarget.h"
 
@@ -189,7 +190,7 @@ void CPngListMiner::Serve(CMineRequest* request)
     Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
     frame->SetBitmap(bitmap.Get());
     frame->SetValidRect(CRect(0, 0, width, height));
-    frame->SetFieldInfo(CFieldInfo());
+    frame->SetFieldInfo(ReaderFieldInfo(target.GetStreamInfo().GetInterlacingType()));
     Deliver(request, S_OK, frame.Get(), none);
 }
 

@@ -31,28 +31,6 @@ Bytes FrameBytes(int stream, int n, size_t size)
     return data;
 }
 
-void MainHeader(RiffWriter& w, uint32_t streams)
-{
-    const size_t at = w.Begin("avih");
-    for (uint32_t value : { 100000u, 0u, 0u, 0x10u, 99u, 0u, streams, 0u, 64u, 48u, 0u, 0u, 0u, 0u })
-        w.U32(value);
-    w.End(at);
-}
-
-void StreamHeader(RiffWriter& w, const std::string& type, const std::string& handler, uint32_t length)
-{
-    const size_t at = w.Begin("strh");
-    w.Code(type);
-    w.Code(handler);
-    w.U32(0);
-    w.U16(0);
-    w.U16(0);
-    for (uint32_t value : { 0u, 1u, 10u, 0u, length, 0u, 0xFFFFFFFFu, 0u })
-        w.U32(value);
-    w.Zeros(8);
-    w.End(at);
-}
-
 void BitmapFormat(RiffWriter& w, uint32_t extra = 0)
 {
     const size_t at = w.Begin("strf");

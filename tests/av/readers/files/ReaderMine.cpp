@@ -1,5 +1,7 @@
 #include "ReaderMine.h"
 
+#include "readers/mine/AudioRequest.h"
+#include "readers/mine/FormatRequest.h"
 #include "readers/mine/VideoRequest.h"
 
 #include <TestSupport/Programs.h>
@@ -61,6 +63,50 @@ VideoAnswer ReaderMine::Video(const CString& path, const CVideoStreamInfo& info,
     if (answer.status >= 0)
         answer.frame = m_mine->FetchVideoFrame(id);
     return answer;
+}
+
+LONG ReaderMine::Audio(const CString& path, const CAudioStreamInfo& info, LONGLONG start, LONGLONG end,
+                       std::vector<uint8_t>& samples, LONG stream)
+{
+    Waiter waiter;
+    LONG id = 0;
+    CAudioRequest request(path, stream, info, CTRange(CTPos(start), CTPos(end)), &OnAnswer,
+                          reinterpret_cast<ULONG_PTR>(&waiter), true, 0, 0);
+    m_mine->RequestAudioSamples(request, id);
+    samples.clear();
+    if (WaitForSingleObject(waiter.done, 20000) != WAIT_OBJECT_0)
+        return 1;
+    if (waiter.status < 0)
+        return waiter.status;
+    std::vector<CContextPtr<CAudioFrame>> frames;
+    if (!m_mine->FetchAudioSamples(id, frames))
+        return 2;
+    // The blocks cover the range and more: only [start, end) is kept.
+    for (const auto& frame : frames) {
+        const CAudioBuffer* buffer = frame->GetBuffer();
+        const LONGLONG first = frame->GetLogicalRange().GetLeft().GetSamples();
+        const LONGLONG valid = frame->GetValidRange().GetRight();
+        const DWORD bytes = buffer->GetFrameBytes();
+        for (LONGLONG n = std::max(first, start); n < std::min(first + valid, end); ++n) {
+            const BYTE* p = buffer->GetInterleavedData(DWORD(n - first));
+            samples.insert(samples.end(), p, p + bytes);
+        }
+    }
+    return waiter.status;
+}
+
+LONG ReaderMine::Formats(const CString& path, Kernel::CPtr<CMediaFileStreamsInfo>& info)
+{
+    Waiter waiter;
+    LONG id = 0;
+    CFormatRequest request(path, 0, &OnAnswer, reinterpret_cast<ULONG_PTR>(&waiter), 0, 0);
+    m_mine->RequestFormats(request, id);
+    info.Reset();
+    if (WaitForSingleObject(waiter.done, 20000) != WAIT_OBJECT_0)
+        return 1;
+    if (waiter.status >= 0)
+        info = m_mine->FetchFormats(id);
+    return waiter.status;
 }
 
 std::vector<uint8_t> FramePixels(const CVideoFrame& frame)

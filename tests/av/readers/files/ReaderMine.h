@@ -5,6 +5,8 @@
 
 #include "engine/bitmaps/BitmapAllocator.h"
 
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/formats/VideoStreamInfo.h"
 #include "engine/frames/ContextPtr.h"
 #include "engine/frames/VideoFrame.h"
@@ -30,6 +32,12 @@ public:
 
     VideoAnswer Video(const std::string& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
     VideoAnswer Video(const CString& path, const QuarnAV::CVideoStreamInfo& info, LONG frame, LONG stream = 0);
+    // Samples [start, end) of an audio stream as interleaved bytes; the status.
+    LONG Audio(const CString& path, const QuarnAV::CAudioStreamInfo& info, LONGLONG start, LONGLONG end,
+               std::vector<uint8_t>& samples, LONG stream = 0);
+    // The stream descriptions of a file; status and result.
+    LONG Formats(const CString& path, Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo>& info);
+    void SetOptions(const QuarnAV::CMineOptions& options) { m_mine->SetOptions(options); }
     size_t GetReaderCount() const { return m_mine->GetReaderCount(); }
 
 private:

@@ -69,4 +69,29 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// "avih": 99 frames unless told, the stream count, a 64 x 48 picture.
+inline void MainHeader(RiffWriter& w, uint32_t streams, uint32_t totalFrames = 99)
+{
+    const size_t at = w.Begin("avih");
+    for (uint32_t value : { 100000u, 0u, 0u, 0x10u, totalFrames, 0u, streams, 0u, 64u, 48u, 0u, 0u, 0u, 0u })
+        w.U32(value);
+    w.End(at);
+}
+
+// "strh" of 56 bytes at rate / scale frames a second (10 unless told).
+inline void StreamHeader(RiffWriter& w, const std::string& type, const std::string& handler, uint32_t length,
+                         uint32_t rate = 10, uint32_t scale = 1)
+{
+    const size_t at = w.Begin("strh");
+    w.Code(type);
+    w.Code(handler);
+    w.U32(0);
+    w.U16(0);
+    w.U16(0);
+    for (uint32_t value : { 0u, scale, rate, 0u, length, 0u, 0xFFFFFFFFu, 0u })
+        w.U32(value);
+    w.Zeros(8);
+    w.End(at);
+}
+
 } // namespace ReaderTest

@@ -1,0 +1,377 @@
+#include "readers/probe/StreamInfoMiner.h"
+
+#include "readers/MinerFactory.h"
+#include "readers/MinerTypes.h"
+#include "readers/avi/AviFile.h"
+#include "readers/dv/DVUtils.h"
+#include "readers/image/ImageMiner.h"
+#include "readers/jpeg/JPEGMiner.h"
+#include "readers/mine/MineRequest.h"
+#include "readers/mine/MineThread.h"
+#include "readers/pnglist/PngListMiner.h"
+#include "readers/quicktime/QuickTimeStreams.h"
+
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
+#include "engine/formats/PCMFormat.h"
+#include "engine/formats/VideoStreamInfoArray.h"
+
+#include <Common/FileName.h>
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cwctype>
+
+namespace QuarnAV {
+
+namespace {
+
+CMiner* CreateStreamInfoMiner(CMineThread* owner, CBitmapAllocator*)
+{
+    return new CStreamInfoMiner(owner);
+}
+
+const bool streamInfoMinerRegistered =
+    (CMinerFactory::Register(MINE_REQUEST_FORMATS, CMinerFactory::AnyType, &CreateStreamInfoMiner), true);
+
+constexpr DWORD FourCC(char a, char b, char c, char d)
+{
+    return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
+}
+
+constexpr DWORD DVHandler = FourCC('d', 'v', 's', 'd');
+constexpr LONG AviVideo = 2;
+constexpr LONG AviAudio = 1;
+constexpr LONG AviDVType1 = 3;
+
+CString LowerExtension(LPCTSTR path)
+{
+    CString extension = QCFileName::GetExt(path);
+    extension.MakeLower();
+    return extension;
+}
+
+// The result's header: the path and the file's modification time.
+bool StartResult(CMediaFileStreamsInfo& info, LPCTSTR path)
+{
+    info.SetFilePath(path);
+    FILETIME created {}, accessed {}, written {};
+    if (!QCFileName::GetFileTime(path, &created, &accessed, &written))
+        return false;
+    info.SetModifiedTime(written);
+    return true;
+}
+
+DWORD ReadDWord(const BYTE* p)
+{
+    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
+
+WORD ReadWord(const BYTE* p)
+{
+    return WORD(p[0] | p[1] << 8);
+}
+
+// What a DV stream's first frame says of the stream.
+struct DVFacts {
+    bool is625 { false };
+    bool compatibility { false };
+    double pixelAspect { 1.0 };
+    InterlaceType interlacing { Interlace_Field1First };
+    bool hasAudio { false };
+    CPCMFormat audio;
+    double samplesPerFrame { 0 };
+};
+
+bool ReadDVFacts(CAviFile& file, LONG stream, DVFacts& facts)
+{
+    DWORD size = 0;
+    if (!file.GetFrameSize(stream, 0, size))
+        return false;
+    if (size == DVUtils::FrameBytes50Hz) {
+        facts.is625 = true;
+    } else if (size == DVUtils::FrameBytes60Hz) {
+        OSVERSIONINFOW version {};
+        version.dwOSVersionInfoSize = sizeof version;
+        facts.compatibility = !GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT;
+    } else {
+        return false;
+    }
+    std::vector<BYTE> frame(size);
+    if (!file.ReadFrame(stream, 0, frame.data(), size))
+        return false;
+    const double aspect = DVUtils::FrameGetPixelAspect(frame.data(), size);
+    if (aspect > 0)
+        facts.pixelAspect = aspect;
+    const int interlace = DVUtils::FrameGetInterlaceCode(frame.data(), size);
+    if (interlace >= 0)
+        facts.interlacing = InterlaceType(interlace);
+    facts.audio.SetSampleRate(44100);
+    facts.audio.SetBitsPerSample(16);
+    facts.audio.SetChannelCount(2);
+    facts.hasAudio = DVUtils::FrameGetAudioFormat(frame.data(), size, facts.audio, facts.samplesPerFrame);
+    if (!facts.hasAudio) {
+        // The stream's format block says it when the frame does not.
+        const CAviStream* s = file.GetStream(stream);
+        DVINFO record {};
+        if (s && DVUtils::CopyFormatRecord(record, s->GetFormat(), s->GetFormatSize())
+            && DVUtils::RecordGetAudioFormat(record, facts.audio)) {
+            facts.samplesPerFrame = DVUtils::RecordGetSamplesPerFrame(record);
+            facts.hasAudio = true;
+        }
+    }
+    return true;
+}
+
+// The video formats of a DV stream by the DV reading choice.
+void AddDVVideo(CVideoStreamInfoArray& formats, const DVFacts& facts, int choice, LONG frames, double rate,
+                const FILETIME& modified)
+{
+    const LONG height = facts.is625 ? 576 : 480;
+    auto add = [&](MinerType type, LONG w, LONG h, LONG pixelFormat, InterlaceType interlacing) {
+        CVideoStreamInfo video;
+        video.SetSampleCount(frames);
+        video.SetMinerType(type);
+        video.SetModifiedTime(modified);
+        video.SetFrameRate(rate);
+        video.SetInterlacingType(interlacing);
+        CDIBFormat format(CSize(320, 240));
+        format.SetPixelAspectRatio(1.0);
+        format.SetPixelFormat(Kernel::PixelFormat(pixelFormat));
+        format.SetFrameSize(CSize(w, h));
+        format.SetPixelAspectRatio(facts.pixelAspect);
+        video.SetDIBFormat(format);
+        formats.AddFormat(&video);
+    };
+    if (facts.compatibility) {
+        add(MinerType(1), 720, height, 4, facts.interlacing);
+        add(MinerType(1), 360, height / 2, 4, Interlace_Progressive);
+    } else if (choice == 2) {
+        add(Miner_IntelDV, 720, height, 1, facts.interlacing);
+    } else if (choice == 3) {
+        add(Miner_DV, 720, height, 4, facts.interlacing);
+        add(Miner_DV, 360, height / 2, 4, Interlace_Progressive);
+        add(Miner_DV, 720, height, 8, facts.interlacing);
+    }
+}
+
+double StreamRate(const CAviStream& stream)
+{
+    const DWORD scale = stream.GetScale();
+    return scale ? double(stream.GetRate()) / double(scale) : 0.0;
+}
+
+} // namespace
+
+CStreamInfoMiner::CStreamInfoMiner(CMineThread* owner) : CMiner(owner) {}
+
+std::vector<CStreamInfoMiner::ProbeKind> CStreamInfoMiner::GetProbeOrder(LPCTSTR path)
+{
+    const CString e = LowerExtension(path);
+    if (e == _T("avi"))
+        return { Probe_AviDV, Probe_MediaDetector };
+    if (e == _T("mpeg") || e == _T("mpg") || e == _T("vob"))
+        return { Probe_Mpeg, Probe_MediaDetector };
+    if (e == _T("img"))
+        return { Probe_Mpeg, Probe_Image, Probe_MediaDetector };
+    if (e == _T("wmv") || e == _T("wma") || e == _T("asf") || e == _T("mp3"))
+        return { Probe_WindowsMedia, Probe_MediaDetector };
+    if (e == _T("wav"))
+        return { Probe_MediaDetector };
+    if (e == _T("stv"))
+        return { Probe_PngList, Probe_MediaDetector };
+    if (e == _T("mov"))
+        return { Probe_QuickTime };
+    if (e == _T("jpg") || e == _T("jpeg"))
+        return { Probe_Jpeg, Probe_Image };
+    return { Probe_AviDV, Probe_WindowsMedia, Probe_Image, Probe_PngList, Probe_MediaDetector };
+}
+
+void CStreamInfoMiner::Serve(CMineRequest* request)
+{
+    if (!m_comInitialised) {
+        CoInitialize(nullptr);
+        m_comInitialised = true;
+    }
+    for (ProbeKind kind : GetProbeOrder(request->GetTarget().GetPath())) {
+        if (RunProbe(kind, request))
+            return;
+    }
+    Deliver(request, E_FAIL, nullptr, CTRange());
+}
+
+void CStreamInfoMiner::OnExit()
+{
+    if (m_comInitialised) {
+        CoUninitialize();
+        m_comInitialised = false;
+    }
+    CMiner::OnExit();
+}
+
+bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
+{
+    switch (kind) {
+    case Probe_AviDV: {
+        CAviFile file;
+        if (!file.Open(request->GetTarget().GetPath()))
+            return false;
+        const bool done = ProbeAviDV(request, file);
+        file.Close();
+        return done;
+    }
+    case Probe_Image:
+        return ProbeImage(request);
+    case Probe_PngList:
+        return ProbePngList(request);
+    case Probe_Jpeg:
+        return ProbeJpeg(request);
+    case Probe_QuickTime:
+        return ProbeQuickTime(request);
+    default:
+        // The MPEG, Windows Media and media-detector probes join here with their
+        // readers; until then they describe nothing.
+        return false;
+    }
+}
+
+bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
+{
+    CMineOptions options;
+    if (GetOwner())
+        GetOwner()->GetOptions(options);
+    const int choice = options.aviProbeMode;
+    if (choice == 1)
+        return false;
+    LPCTSTR path = request->GetTarget().GetPath();
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path) || file.GetStreamCount() == 0)
+        return false;
+    const FILETIME modified = info->GetModifiedTime();
+    const LONG totalFrames = LONG(std::min<DWORD>(file.GetTotalFrames(), 0x7FFFFFFF));
+
+    const CAviStream* first = file.GetStream(0);
+    if (file.GetStreamCount() == 1 && first->GetStreamType() == AviDVType1 && first->GetHandler() == DVHandler) {
+        // Interleaved DV: the picture and its sound in one stream.
+        DVFacts facts;
+        if (!ReadDVFacts(file, 0, facts))
+            return false;
+        info->SetFileStreamCount(facts.hasAudio ? 2 : 1);
+        CVideoStreamInfoArray video;
+        AddDVVideo(video, facts, choice, totalFrames, StreamRate(*first), modified);
+        info->SetStream(0, &video);
+        if (facts.hasAudio) {
+            CAudioStreamInfo audio;
+            audio.SetMinerType(Miner_DVAudio);
+            audio.SetModifiedTime(modified);
+            audio.SetPCMFormat(facts.audio);
+            audio.SetSampleCount(LONG(std::llround(double(totalFrames) * facts.samplesPerFrame)));
+            CAudioStreamInfoArray audios;
+            audios.AddFormat(&audio);
+            info->SetStream(1, &audios);
+        }
+        Deliver(request, S_OK, info.Get(), CTRange());
+        return true;
+    }
+
+    info->SetFileStreamCount(file.GetStreamCount());
+    bool foundDV = false;
+    for (LONG i = 0; i < file.GetStreamCount(); ++i) {
+        const CAviStream* stream = file.GetStream(i);
+        const BYTE* format = stream->GetFormat();
+        const DWORD formatSize = stream->GetFormatSize();
+        if (stream->GetStreamType() == AviVideo) {
+            // BITMAPINFOHEADER: its compression at byte 16.
+            const bool dv = stream->GetHandler() == DVHandler || (formatSize >= 20 && ReadDWord(format + 16) == DVHandler);
+            if (!dv)
+                continue;
+            DVFacts facts;
+            if (!ReadDVFacts(file, i, facts))
+                return false;
+            CVideoStreamInfoArray video;
+            AddDVVideo(video, facts, choice, totalFrames, StreamRate(*stream), modified);
+            info->SetStream(i, &video);
+            foundDV = true;
+        } else if (stream->GetStreamType() == AviAudio) {
+            CAudioStreamInfoArray audios;
+            // WAVEFORMATEX: tag, channels, rate, bytes a second, block, bits.
+            if (formatSize >= 16 && ReadWord(format) == 1) {
+                CPCMFormat pcm;
+                pcm.SetChannelCount(ReadWord(format + 2));
+                pcm.SetSampleRate(LONG(ReadDWord(format + 4)));
+                pcm.SetBitsPerSample(ReadWord(format + 14));
+                CAudioStreamInfo audio;
+                audio.SetMinerType(Miner_Avi);
+                audio.SetModifiedTime(modified);
+                audio.SetPCMFormat(pcm);
+                audio.SetSampleCount(LONG(std::min<DWORD>(stream->GetLength(), 0x7FFFFFFF)));
+                audios.AddFormat(&audio);
+            }
+            info->SetStream(i, &audios);
+        }
+    }
+    if (!foundDV)
+        return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeImage(CMineRequest* request)
+{
+    LPCTSTR path = request->GetTarget().GetPath();
+    CVideoStreamInfo video;
+    if (!CImageMiner::GetImageFileFormat(path, video))
+        return false;
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path))
+        return false;
+    info->SetFileStreamCount(1);
+    CVideoStreamInfoArray formats;
+    formats.AddFormat(&video);
+    info->SetStream(0, &formats);
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbePngList(CMineRequest* request)
+{
+    LPCTSTR path = request->GetTarget().GetPath();
+    CVideoStreamInfo video;
+    if (LowerExtension(path) != _T("stv") || !CPngListMiner::GetListFileFormat(path, video))
+        return false;
+    // The description carries the list's time; the result's is not cached here.
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    info->SetFilePath(path);
+    info->SetFileStreamCount(1);
+    CVideoStreamInfoArray formats;
+    formats.AddFormat(&video);
+    info->SetStream(0, &formats);
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeJpeg(CMineRequest* request)
+{
+    Kernel::CPtr<CMediaFileStreamsInfo> info;
+    {
+        CJPEGMiner describer;
+        describer.GetFileFormat(request->GetTarget().GetPath(), info);
+    }
+    if (!info)
+        return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeQuickTime(CMineRequest* request)
+{
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!GetQuickTimeStreams(request->GetTarget().GetPath(), *info))
+        return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+} // namespace QuarnAV

@@ -1,0 +1,606 @@
+#include "readers/quicktime/QuickTimeMiner.h"
+
+#include "readers/MinerFactory.h"
+#include "readers/MinerTypes.h"
+#include "readers/ReaderFrames.h"
+#include "readers/mine/AudioRequestTarget.h"
+#include "readers/mine/MineRequest.h"
+#include "readers/mine/VideoRequestTarget.h"
+
+#include "export/MediaSwitches.h"
+
+#include "engine/bitmaps/BitmapAllocator.h"
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
+#include "engine/formats/VideoStreamInfoArray.h"
+#include "engine/frames/AudioBuffer.h"
+#include "engine/frames/AudioFrame.h"
+#include "engine/frames/VideoFrame.h"
+
+#include <Common/FileName.h>
+
+#include <QuarnQuickTime.h>
+
+#include <vnpath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace QuarnAV {
+
+namespace {
+
+CMiner* CreateQuickTimeVideoMiner(CMineThread* owner, CBitmapAllocator* allocator)
+{
+    return new CQuickTimeVideoMiner(owner, allocator);
+}
+
+CMiner* CreateQuickTimeAudioMiner(CMineThread* owner, CBitmapAllocator*)
+{
+    return new CQuickTimeAudioMiner(owner);
+}
+
+const bool quickTimeMinersRegistered =
+    (CMinerFactory::Register(MINE_REQUEST_VIDEO, Miner_QuickTime, &CreateQuickTimeVideoMiner),
+     CMinerFactory::Register(MINE_REQUEST_AUDIO, Miner_QuickTime, &CreateQuickTimeAudioMiner), true);
+
+constexpr SInt32 TrackMediaEnabled = movieTrackMediaType | movieTrackEnabledOnly;
+constexpr SInt32 TrackCharacteristicEnabled = movieTrackCharacteristic | movieTrackEnabledOnly;
+
+// Opens the movie of a path: the file's own name reaches QuickTime whatever
+// characters it holds. False leaves nothing open.
+bool OpenMovieFile(LPCTSTR path, Movie& movie, SInt16& fileRef)
+{
+    const std::string native = VnToNativePath(path);
+    FSSpec spec {};
+    QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0);
+    fileRef = 0;
+    movie = nullptr;
+    SInt16 resource = 0;
+    if (QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr) {
+        fileRef = 0;
+        return false;
+    }
+    if (QQT_NewMovieFromFile(&movie, fileRef, &resource, nullptr, newMovieActive, nullptr) != noErr || !movie) {
+        movie = nullptr;
+        QQT_CloseMovieFile(fileRef);
+        fileRef = 0;
+        return false;
+    }
+    return true;
+}
+
+// The first sample description of a sound media; false when QuickTime has none.
+bool ReadSoundDescription(Media media, SoundDescription& description, std::vector<BYTE>* waveAtom)
+{
+    Handle handle = QQT_NewHandle(0);
+    if (!handle)
+        return false;
+    QQT_GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(handle));
+    bool ok = QQT_GetMoviesError() == noErr && size_t(QQT_GetHandleSize(handle)) >= sizeof(SoundDescription);
+    if (ok) {
+        std::memcpy(&description, *handle, sizeof description);
+        Handle atom = nullptr;
+        if (waveAtom
+            && QQT_GetSoundDescriptionExtension(reinterpret_cast<SoundDescriptionHandle>(handle), &atom,
+                                                siDecompressionParams)
+                == noErr
+            && atom) {
+            QQT_HLock(atom);
+            waveAtom->assign(*atom, *atom + QQT_GetHandleSize(atom));
+            QQT_HUnlock(atom);
+            QQT_DisposeHandle(atom);
+        }
+    }
+    QQT_DisposeHandle(handle);
+    return ok;
+}
+
+// Only 8- and 16-bit sound reaches the engine: anything wider is converted to 16.
+LONG DeliveredBits(LONG sampleSize)
+{
+    return sampleSize == 8 ? 8 : 16;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+bool CQuickTimeMiner::StartQuickTime(CMineRequest* request)
+{
+    if (!m_quickTimeStarted) {
+        if (QQT_InitializeQTML(0) == noErr) {
+            if (QQT_EnterMovies() == noErr)
+                m_quickTimeStarted = true;
+            else
+                QQT_TerminateQTML();
+        }
+    }
+    if (!m_quickTimeStarted)
+        Deliver(request, E_FAIL, nullptr, CTRange());
+    return m_quickTimeStarted;
+}
+
+bool CQuickTimeMiner::OpenTarget(CMineRequest* request, const CMineRequestTarget& target)
+{
+    if (target.GetPath() == m_openPath)
+        return true;
+    CloseMovie();
+    m_openPath.Empty();
+    if (!OpenMovie(target.GetPath())) {
+        Deliver(request, E_FAIL, nullptr, CTRange());
+        return false;
+    }
+    if (target.HasFileChanged()) {
+        CloseMovie();
+        SetSourceFailed();
+        Deliver(request, OLE_E_NOTRUNNING, nullptr, CTRange());
+        return false;
+    }
+    m_openPath = target.GetPath();
+    return true;
+}
+
+bool CQuickTimeMiner::OpenMovie(LPCTSTR path)
+{
+    if (!OpenMovieFile(path, m_movie, m_fileRef)) {
+        CloseMovie();
+        return false;
+    }
+    m_timeScale = QQT_GetMovieTimeScale(m_movie);
+    return true;
+}
+
+void CQuickTimeMiner::CloseMovie()
+{
+    if (m_movie)
+        QQT_DisposeMovie(m_movie);
+    if (m_fileRef)
+        QQT_CloseMovieFile(m_fileRef);
+    m_movie = nullptr;
+    m_fileRef = 0;
+    m_openPath.Empty();
+}
+
+void CQuickTimeMiner::OnExit()
+{
+    CloseMovie();
+    if (m_quickTimeStarted) {
+        QQT_ExitMovies();
+        QQT_TerminateQTML();
+        m_quickTimeStarted = false;
+    }
+    CMiner::OnExit();
+}
+
+bool GetQuickTimeStreams(LPCTSTR path, CMediaFileStreamsInfo& info)
+{
+    if (QQT_InitializeQTML(0) != noErr)
+        return false;
+    if (QQT_EnterMovies() != noErr) {
+        QQT_TerminateQTML();
+        return false;
+    }
+    bool described = false;
+    Movie movie = nullptr;
+    SInt16 fileRef = 0;
+    if (QuickTime::IsQuickTimeInstalled() && QuickTime::IsMovieFile(path) && OpenMovieFile(path, movie, fileRef)) {
+        info.SetFilePath(path);
+        FILETIME created {}, accessed {}, written {};
+        if (QCFileName::GetFileTime(path, &created, &accessed, &written)) {
+            info.SetModifiedTime(written);
+            Rect box {};
+            QQT_GetMovieBox(movie, &box);
+            const TimeScale scale = QQT_GetMovieTimeScale(movie);
+            const TimeValue duration = QQT_GetMovieDuration(movie);
+            bool video = false;
+            if (QQT_GetMovieIndTrackType(movie, 1, VisualMediaCharacteristic, TrackCharacteristicEnabled)) {
+                video = true;
+                info.SetFileStreamCount(1);
+                CVideoStreamInfo stream;
+                stream.SetMinerType(Miner_QuickTime);
+                stream.SetFrameRate(-1.0);  // frames come at the movie's own times
+                stream.SetInterlacingType(Interlace_Progressive);
+                stream.SetModifiedTime(written);
+                CTDur length;
+                length.SetSeconds(scale > 0 ? double(duration) / double(scale) : 0.0);
+                stream.SetDuration(length);
+                CDIBFormat format(CSize(320, 240));
+                format.SetPixelAspectRatio(1.0);
+                format.SetFrameSize(CSize(box.right - box.left, box.bottom - box.top));
+                format.SetPixelFormat(Kernel::PixelFormat(3));
+                stream.SetDIBFormat(format);
+                CVideoStreamInfoArray formats;
+                formats.AddFormat(&stream);
+                info.SetStream(0, &formats);
+                described = true;
+            }
+            Track sound = QQT_GetMovieIndTrackType(movie, 1, SoundMediaType, TrackMediaEnabled);
+            Media media = sound ? QQT_GetTrackMedia(sound) : nullptr;
+            if (media) {
+                info.SetFileStreamCount(video ? 2 : 1);
+                SoundDescription description {};
+                if (QQT_GetMediaSampleDescriptionCount(media) == 1
+                    && ReadSoundDescription(media, description, nullptr)) {
+                    CPCMFormat pcm;
+                    pcm.SetSampleRate(LONG(description.sampleRate >> 16));
+                    pcm.SetBitsPerSample(DeliveredBits(description.sampleSize));
+                    pcm.SetChannelCount(description.numChannels);
+                    CAudioStreamInfo stream;
+                    stream.SetMinerType(Miner_QuickTime);
+                    stream.SetSampleCount(LONG(QQT_GetMediaDuration(media)));
+                    stream.SetModifiedTime(written);
+                    stream.SetPCMFormat(pcm);
+                    CAudioStreamInfoArray formats;
+                    formats.AddFormat(&stream);
+                    info.SetStream(video ? 1 : 0, &formats);
+                    described = true;
+                }
+            }
+        }
+    }
+    if (fileRef)
+        QQT_CloseMovieFile(fileRef);
+    if (movie)
+        QQT_DisposeMovie(movie);
+    QQT_ExitMovies();
+    QQT_TerminateQTML();
+    return described;
+}
+
+// ---------------------------------------------------------------- video
+
+bool CQuickTimeVideoMiner::OpenMovie(LPCTSTR path)
+{
+    if (!CQuickTimeMiner::OpenMovie(path))
+        return false;
+    QQT_GetMovieBox(m_movie, &m_box);
+    // Without a graphics world the reader has no pixels: its frames fail.
+    if (QQT_QTNewGWorld(&m_world, k32BGRAPixelFormat, &m_box, nullptr, nullptr, 0) != noErr) {
+        m_world = nullptr;
+        return true;
+    }
+    m_pixels = QQT_GetGWorldPixMap(m_world);
+    if (m_pixels)
+        QQT_LockPixels(m_pixels);
+    QQT_SetMovieGWorld(m_movie, m_world, nullptr);
+    return true;
+}
+
+void CQuickTimeVideoMiner::CloseMovie()
+{
+    CQuickTimeMiner::CloseMovie();
+    if (m_world)
+        QQT_DisposeGWorld(m_world);
+    m_world = nullptr;
+    m_pixels = nullptr;
+}
+
+void CQuickTimeVideoMiner::Serve(CMineRequest* request)
+{
+    const CTRange none;
+    if (!StartQuickTime(request))
+        return;
+    if (request->GetTarget().GetType() != MINE_REQUEST_VIDEO)
+        return Deliver(request, E_FAIL, nullptr, none);
+    const auto& target = static_cast<const CVideoRequestTarget&>(request->GetTarget());
+    if (!OpenTarget(request, target))
+        return;
+    const CVideoStreamInfo& info = target.GetStreamInfo();
+    TimeValue time = 0;
+    if (info.GetFrameRate() <= 0 || target.IsRequestByTime())
+        time = TimeValue(target.GetTime().GetSamplesAtRate(double(m_timeScale)));
+    else
+        time = TimeValue(std::llround(double(m_timeScale) / info.GetFrameRate() * (double(target.GetFrame()) + 0.5)));
+    QQT_SetMovieTimeValue(m_movie, time);
+
+    RgnHandle saved = QQT_NewRgn();
+    if (!saved)
+        return Deliver(request, E_FAIL, nullptr, none);
+    Ptr base = nullptr;
+    LONG rowBytes = 0;
+    {
+        // The clip and the current port are QuickTime's one state for everyone.
+        CLockQuickTime lock;
+        QQT_GetMovieBox(m_movie, &m_box);
+        QQT_GetClip(saved);
+        QQT_ClipRect(&m_box);
+        QQT_UpdateMovie(m_movie);
+        QQT_MoviesTask(m_movie, 0);
+        QQT_SetClip(saved);
+        QQT_DisposeRgn(saved);
+        if (m_pixels) {
+            base = QQT_GetPixBaseAddr(m_pixels);
+            rowBytes = (*m_pixels)->rowBytes & 0x3FFF;
+        }
+    }
+    if (!base)
+        return Deliver(request, E_FAIL, nullptr, none);
+
+    const LONG width = info.GetDIBFormat().GetWidth();
+    const LONG height = info.GetDIBFormat().GetHeight();
+    CBitmapPtr bitmap;
+    const CBitmapAllocator global;
+    const CBitmapAllocator& maker = GetAllocator() ? *GetAllocator() : global;
+    if (!maker.CreateForcedBitmap(bitmap, width, height, info.GetDIBFormat().GetPixelFormat(), false, OriginType_Any))
+        return Deliver(request, E_FAIL, nullptr, none);
+    const LONG bytes = bitmap->GetBitsPerPixel() / 8;
+    if (bytes != 3 && bytes != 4)
+        return Deliver(request, E_FAIL, nullptr, none);
+    // A box larger than the bitmap is clipped to it; a smaller one leaves the rest
+    // as the bitmap's memory had it, so it is cleared first.
+    const LONG rows = std::min<LONG>(m_box.bottom - m_box.top, bitmap->Height());
+    const LONG columns = std::min<LONG>(m_box.right - m_box.left, bitmap->Width());
+    if (rows < bitmap->Height() || columns < bitmap->Width())
+        bitmap->Clear(0);
+    for (LONG y = 0; y < rows; ++y) {
+        const BYTE* in = reinterpret_cast<const BYTE*>(base) + size_t(y) * size_t(rowBytes);
+        BYTE* out = bitmap->GetBits(CPoint(0, y));
+        if (bytes == 4) {
+            std::memcpy(out, in, size_t(columns) * 4);
+        } else {
+            for (LONG x = 0; x < columns; ++x)
+                std::memcpy(out + x * 3, in + x * 4, 3);
+        }
+    }
+    Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+    frame->SetBitmap(bitmap.Get());
+    frame->SetLogicalRect(CRect(0, 0, width, height));
+    frame->SetValidRect(CRect(0, 0, width, height));
+    frame->SetFieldInfo(ReaderFieldInfo(info.GetInterlacingType()));
+    Deliver(request, S_OK, frame.Get(), none);
+}
+
+// ---------------------------------------------------------------- audio
+
+CQuickTimeAudioMiner::~CQuickTimeAudioMiner()
+{
+    StopAndWait();
+    delete[] m_output;
+}
+
+void CQuickTimeAudioMiner::CloseMovie()
+{
+    EndConversion();
+    ReleaseConverter();
+    CQuickTimeMiner::CloseMovie();
+    m_track = nullptr;
+    m_media = nullptr;
+    m_selectedStream = -1;
+}
+
+bool CQuickTimeAudioMiner::SelectSoundTrack(LONG stream)
+{
+    m_track = QQT_GetMovieIndTrackType(m_movie, 1, SoundMediaType, TrackMediaEnabled);
+    m_media = m_track ? QQT_GetTrackMedia(m_track) : nullptr;
+    if (!m_media) {
+        m_selectedStream = -1;
+        return false;
+    }
+    m_selectedStream = stream;
+    EndConversion();
+    ReleaseConverter();
+    return true;
+}
+
+bool CQuickTimeAudioMiner::PrepareConverter(const CAudioStreamInfo& info)
+{
+    m_bytesPerSample = DeliveredBits(info.GetPCMFormat().GetBitsPerSample()) / 8;
+    m_channels = info.GetPCMFormat().GetChannelCount();
+    if (m_channels <= 0)
+        return false;
+    SoundDescription description {};
+    std::vector<BYTE> waveAtom;
+    if (!ReadSoundDescription(m_media, description, &waveAtom))
+        return false;
+    SoundComponentData input {};
+    input.format = description.dataFormat;
+    input.numChannels = description.numChannels;
+    input.sampleSize = description.sampleSize;
+    input.sampleRate = description.sampleRate;
+    SoundComponentData output = input;
+    output.format = m_bytesPerSample == 2 ? FOUR_CHAR_CODE("sowt") : FOUR_CHAR_CODE("raw ");
+    output.sampleSize = SInt16(m_bytesPerSample * 8);
+    output.numChannels = SInt16(m_channels);
+    m_variableRate = description.compressionID == -2;
+    if (QQT_SoundConverterOpen(&input, &output, &m_converter) != noErr) {
+        m_converter = nullptr;
+        return false;
+    }
+    QQT_SoundConverterSetInfo(m_converter, siClientAcceptsVBR, reinterpret_cast<void*>(1));
+    const OSErr set = QQT_SoundConverterSetInfo(m_converter, siDecompressionParams,
+                                                waveAtom.empty() ? nullptr : waveAtom.data());
+    if (set != noErr && set != siUnknownInfoType) {
+        QQT_SoundConverterClose(m_converter);
+        m_converter = nullptr;
+        return false;
+    }
+    if (!m_output)
+        m_output = new BYTE[OutputBytes];
+    m_mediaDuration = QQT_GetMediaDuration(m_media);
+    m_sampleHandleSize = (SInt32(description.sampleRate >> 16) + 1000) * std::max<SInt32>(description.numChannels, 1) * 4;
+    m_sampleHandle = QQT_NewHandle(m_sampleHandleSize);
+    if (!m_sampleHandle) {
+        ReleaseConverter();
+        return false;
+    }
+    QQT_MoveHHi(m_sampleHandle);
+    QQT_HLock(m_sampleHandle);
+    m_source = ExtendedSoundComponentData {};
+    m_source.desc = input;
+    m_source.desc.flags = kExtendedSoundData;
+    m_source.desc.buffer = reinterpret_cast<UInt8*>(*m_sampleHandle);
+    m_source.recordSize = sizeof(ExtendedSoundComponentData);
+    m_source.extendedFlags = kExtendedSoundSampleCountNotValid | kExtendedSoundBufferSizeValid
+        | (m_variableRate ? kExtendedSoundCommonFrameSizeValid : 0);
+    m_fill = QQT_NewSoundConverterFillBufferDataUPP(&CQuickTimeAudioMiner::FillCallback);
+    return true;
+}
+
+void CQuickTimeAudioMiner::ReleaseConverter()
+{
+    if (m_fill)
+        QQT_DisposeSoundConverterFillBufferDataUPP(m_fill);
+    m_fill = nullptr;
+    if (m_sampleHandle) {
+        QQT_HUnlock(m_sampleHandle);
+        QQT_DisposeHandle(m_sampleHandle);
+    }
+    m_sampleHandle = nullptr;
+    if (m_converter)
+        QQT_SoundConverterClose(m_converter);
+    m_converter = nullptr;
+    m_running = false;
+}
+
+void CQuickTimeAudioMiner::BeginConversion(LONGLONG start)
+{
+    QQT_SoundConverterBeginConversion(m_converter);
+    m_nextMediaTime = TimeValue(std::clamp<LONGLONG>(start, 0, 0x7FFFFFFF));
+    m_moreData = m_nextMediaTime < m_mediaDuration;
+    m_source.bufferSize = 0;
+    m_running = true;
+    m_firstFill = true;
+    m_decodedStart = m_decodedEnd = 0;
+}
+
+void CQuickTimeAudioMiner::EndConversion()
+{
+    if (!m_running)
+        return;
+    UInt32 frames = 0, bytes = 0;
+    QQT_SoundConverterEndConversion(m_converter, m_output, &frames, &bytes);
+    m_decodedStart = m_decodedEnd = 0;
+    m_running = false;
+}
+
+Boolean CQuickTimeAudioMiner::FillCallback(SoundComponentDataPtr* data, void* reader)
+{
+    return static_cast<CQuickTimeAudioMiner*>(reader)->Fill(data);
+}
+
+Boolean CQuickTimeAudioMiner::Fill(SoundComponentDataPtr* data)
+{
+    auto noMore = [this] {
+        m_moreData = false;
+        m_source.desc.sampleCount = 0;
+        m_source.desc.buffer = nullptr;
+        m_source.bufferSize = 0;
+        m_source.commonFrameSize = 0;
+    };
+    if (m_nextMediaTime >= m_mediaDuration)
+        noMore();
+    if (m_moreData) {
+        SInt32 size = 0, count = 0;
+        TimeValue sampleTime = 0, durationPerSample = 0;
+        const OSErr result = QQT_GetMediaSample(m_media, m_sampleHandle, m_sampleHandleSize, &size, m_nextMediaTime,
+                                                &sampleTime, &durationPerSample, nullptr, nullptr, 0, &count, nullptr);
+        // A failed read ends the data; what it handed back is not used.
+        if (result != noErr || size <= 0 || count <= 0 || size > QQT_GetHandleSize(m_sampleHandle)) {
+            noMore();
+        } else {
+            if (m_firstFill) {
+                m_decodedStart = m_decodedEnd = sampleTime;
+                m_firstFill = false;
+            }
+            m_nextMediaTime = sampleTime + durationPerSample * count;
+            m_source.desc.buffer = reinterpret_cast<UInt8*>(*m_sampleHandle);
+            m_source.desc.sampleCount = durationPerSample * count;
+            m_source.bufferSize = size;
+            if (m_variableRate)
+                m_source.commonFrameSize = size / count;
+        }
+    }
+    *data = &m_source.desc;
+    return m_moreData;
+}
+
+bool CQuickTimeAudioMiner::CopyDecoded(CAudioBuffer& buffer, LONGLONG start, LONGLONG end)
+{
+    const LONGLONG from = std::max(start, m_decodedStart);
+    const LONGLONG to = std::min(end, m_decodedEnd);
+    if (from < to) {
+        const size_t frame = size_t(m_bytesPerSample) * size_t(m_channels);
+        std::memcpy(buffer.GetInterleavedData(DWORD(from - start)), m_output + size_t(from - m_decodedStart) * frame,
+                    size_t(to - from) * frame);
+    }
+    return m_decodedEnd < end;
+}
+
+bool CQuickTimeAudioMiner::Convert(CAudioBuffer& buffer, LONGLONG start, LONGLONG end)
+{
+    bool moreNeeded = m_firstFill ? true : CopyDecoded(buffer, start, end);
+    bool converterHasData = true;
+    OSErr last = noErr;
+    const LONGLONG frameBytes = LONGLONG(m_bytesPerSample) * m_channels;
+    while (moreNeeded && converterHasData) {
+        if (!m_firstFill)
+            m_decodedStart = m_decodedEnd;
+        UInt32 bytes = 0, frames = 0, flags = 0;
+        last = QQT_SoundConverterFillBuffer(m_converter, m_fill, this, m_output, OutputBytes, &bytes, &frames, &flags);
+        if (last != noErr)
+            break;
+        m_decodedEnd = m_decodedStart + LONGLONG(bytes) / frameBytes;
+        moreNeeded = CopyDecoded(buffer, start, end);
+        if (!(flags & kSoundConverterHasLeftOverData))
+            converterHasData = false;
+    }
+    if (last == noErr && !converterHasData && moreNeeded && m_running) {
+        UInt32 frames = 0, bytes = 0;
+        last = QQT_SoundConverterEndConversion(m_converter, m_output, &frames, &bytes);
+        if (last == noErr && frames != 0) {
+            m_decodedStart = m_decodedEnd;
+            m_decodedEnd = m_decodedStart + LONGLONG(bytes) / frameBytes;
+            CopyDecoded(buffer, start, end);
+        }
+        m_decodedStart = m_decodedEnd = 0;
+        m_running = false;
+    }
+    if (!m_moreData) {
+        EndConversion();
+        ReleaseConverter();
+    }
+    return last == noErr;
+}
+
+void CQuickTimeAudioMiner::Serve(CMineRequest* request)
+{
+    const CTRange none;
+    if (!StartQuickTime(request))
+        return;
+    if (request->GetTarget().GetType() != MINE_REQUEST_AUDIO)
+        return Deliver(request, E_FAIL, nullptr, none);
+    const auto& target = static_cast<const CAudioRequestTarget&>(request->GetTarget());
+    if (!OpenTarget(request, target))
+        return;
+    if (target.GetStream() != m_selectedStream && !SelectSoundTrack(target.GetStream()))
+        return Deliver(request, E_FAIL, nullptr, none);
+    const CAudioStreamInfo& info = target.GetStreamInfo();
+    if (!m_converter && !PrepareConverter(info))
+        return Deliver(request, E_FAIL, nullptr, none);
+
+    const LONGLONG start = target.GetRange().GetLeft().GetSamples();
+    const LONGLONG end = target.GetRange().GetRight().GetSamples();
+    if (start < 0 || end <= start || end - start > 0x7FFFFFFF)
+        return Deliver(request, E_FAIL, nullptr, none);
+    if (!m_running || start < m_decodedStart || start > LONGLONG(m_nextMediaTime) + RestartDistance) {
+        EndConversion();
+        BeginConversion(start);
+    }
+    Kernel::CPtr<CAudioBuffer> buffer(new CAudioBuffer);
+    const AudioSampleDataType type = m_bytesPerSample == 2 ? AudioSample_Int16 : AudioSample_UInt8;
+    if (!buffer->Create(DWORD(end - start), m_channels, type, AudioLayout_Interleaved, true))
+        return Deliver(request, E_FAIL, nullptr, none);
+    if (!Convert(*buffer, start, end))
+        return Deliver(request, E_FAIL, nullptr, none);
+    Kernel::CPtr<CAudioFrame> frame(new CAudioFrame);
+    frame->SetBuffer(buffer.Get());
+    frame->SetSampleRate(int(info.GetPCMFormat().GetSampleRate()));
+    frame->SetValidRange(Kernel::CInterval<LONG>(0, LONG(end - start)));
+    frame->SetLogicalRange(target.GetRange());
+    Deliver(request, S_OK, frame.Get(), none);
+}
+
+} // namespace QuarnAV

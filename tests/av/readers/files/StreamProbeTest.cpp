@@ -1,0 +1,331 @@
+// Stream descriptions through the mine: each file is described by the probes its
+// extension selects, in their order, and names the reader of every stream.
+#include "ReaderMine.h"
+#include "RiffWriter.h"
+
+#include "readers/MinerTypes.h"
+#include "readers/probe/StreamInfoMiner.h"
+
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/VideoStreamInfoArray.h"
+
+#include <Common/PNGListFile.h>
+
+#include <TestSupport/Programs.h>
+#include <TestSupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace QuarnAV;
+using namespace ReaderTest;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Probe = CStreamInfoMiner::ProbeKind;
+
+// An AVI of one stream of the frames given: "iavs" (interleaved DV) or "vids", with
+// the handler given, and an "idx1" index.
+Bytes OneStreamAvi(const std::string& type, const std::string& handler, const std::vector<Bytes>& frames)
+{
+    RiffWriter w;
+    const size_t riff = w.Begin("RIFF", "AVI ");
+    const size_t hdrl = w.Begin("LIST", "hdrl");
+    MainHeader(w, 1, uint32_t(frames.size()));
+    const size_t strl = w.Begin("LIST", "strl");
+    StreamHeader(w, type, handler, uint32_t(frames.size()), 25, 1);
+    const size_t strf = w.Begin("strf");
+    if (type == "vids") {
+        w.U32(40), w.U32(720), w.U32(576), w.U16(1), w.U16(24), w.Code(handler), w.Zeros(20);
+    } else {
+        w.Zeros(32);  // a DV format record of no use: the frames say everything
+    }
+    w.End(strf);
+    w.End(strl);
+    w.End(hdrl);
+    const size_t movi = w.Begin("LIST", "movi");
+    std::vector<std::pair<uint32_t, uint32_t>> index;
+    for (const Bytes& frame : frames) {
+        index.emplace_back(uint32_t(w.Position() - movi - 8), uint32_t(frame.size()));
+        w.Chunk("00dc", frame);
+    }
+    w.End(movi);
+    const size_t idx1 = w.Begin("idx1");
+    for (const auto& [offset, size] : index) {
+        w.Code("00dc");
+        w.U32(0x10);
+        w.U32(offset);
+        w.U32(size);
+    }
+    w.End(idx1);
+    w.End(riff);
+    return w.Bytes();
+}
+
+class StreamProbe : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TestSupport::TempFolder;
+        if (!TestSupport::HasProgram("ffmpeg"))
+            return;
+        auto make = [](const std::vector<std::string>& tail) {
+            std::vector<std::string> args { "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i" };
+            args.insert(args.end(), tail.begin(), tail.end());
+            RunTool(args);
+        };
+        make({ "testsrc2=s=40x30", "-frames:v", "1", "-pix_fmt", "rgba", Path("still.png") });
+        make({ "testsrc2=s=40x30", "-frames:v", "1", Path("photo.jpg") });
+        make({ "testsrc2=s=40x30:r=10", "-frames:v", "3", "-pix_fmt", "rgb24", Path("list_%d.png") });
+        for (const std::string system : { "pal", "ntsc" }) {
+            const bool pal = system == "pal";
+            const std::string source = std::string("testsrc2=s=") + (pal ? "720x576:r=25" : "720x480:r=30000/1001");
+            const std::vector<std::string> dv { "-f", "lavfi", "-i", "sine=r=48000", "-frames:v", "3", "-c:v",
+                                                "dvvideo", "-pix_fmt", pal ? "yuv420p" : "yuv411p", "-c:a",
+                                                "pcm_s16le", "-ac", "2" };
+            std::vector<std::string> avi { source };
+            avi.insert(avi.end(), dv.begin(), dv.end());
+            // The raw DV muxer wants sound for every frame it writes: three frames
+            // by time, not by count.
+            std::vector<std::string> rawDV { source, "-f", "lavfi", "-i", "sine=r=48000", "-t", pal ? "0.12" : "0.101",
+                                             "-c:v", "dvvideo", "-pix_fmt", pal ? "yuv420p" : "yuv411p", "-c:a",
+                                             "pcm_s16le", "-ac", "2", "-f", "dv", Path(system + ".dv") };
+            avi.push_back(Path(system + ".avi"));
+            make(avi);
+            make(rawDV);
+        }
+        QCPNGListFile list;
+        if (list.WriteOpen(CString(Path("list.stv").c_str()), 10)) {
+            for (int n = 1; n <= 3; ++n) {
+                IMGBITMAPHANDLE image;
+                if (ImgLoadFile(CString(Path("list_" + std::to_string(n) + ".png").c_str()), &image, 24,
+                                IMG_ORDER_BGR, nullptr, nullptr) != IMG_SUCCESS)
+                    break;
+                list.ImageWrite(&image);
+                ImgFreeBitmap(&image);
+            }
+            list.Close();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(Path("pal.avi")))
+            GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    static std::string Path(const std::string& name) { return folder->Native(name); }
+    static std::string Copy(const std::string& from, const std::string& to)
+    {
+        std::filesystem::copy_file(Path(from), Path(to), std::filesystem::copy_options::overwrite_existing);
+        return Path(to);
+    }
+    static Kernel::CPtr<CMediaFileStreamsInfo> Describe(ReaderMine& mine, const std::string& path, LONG expected = S_OK)
+    {
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        EXPECT_EQ(expected, mine.Formats(CString(path.c_str()), info)) << path;
+        EXPECT_EQ(expected == S_OK, bool(info));
+        return info;
+    }
+    static const CVideoStreamInfo& Video(const CMediaFileStreamsInfo& info, int stream, int format)
+    {
+        return *info.GetVideoStream(stream)->GetVideoFormat(format);
+    }
+
+    static TestSupport::TempFolder* folder;
+};
+
+TestSupport::TempFolder* StreamProbe::folder = nullptr;
+
+TEST(StreamProbeOrder, ExtensionChoosesTheProbesInAnyCase)
+{
+    const std::vector<Probe> other { Probe::Probe_AviDV, Probe::Probe_WindowsMedia, Probe::Probe_Image,
+                                     Probe::Probe_PngList, Probe::Probe_MediaDetector };
+    const struct {
+        const wchar_t* path;
+        std::vector<Probe> order;
+    } cases[] = {
+        { L"/m/a.avi", { Probe::Probe_AviDV, Probe::Probe_MediaDetector } },
+        { L"/m/a.MPG", { Probe::Probe_Mpeg, Probe::Probe_MediaDetector } },
+        { L"/m/a.vob", { Probe::Probe_Mpeg, Probe::Probe_MediaDetector } },
+        { L"/m/a.Img", { Probe::Probe_Mpeg, Probe::Probe_Image, Probe::Probe_MediaDetector } },
+        { L"/m/a.mp3", { Probe::Probe_WindowsMedia, Probe::Probe_MediaDetector } },
+        { L"/m/a.WAV", { Probe::Probe_MediaDetector } },
+        { L"/m/a.stv", { Probe::Probe_PngList, Probe::Probe_MediaDetector } },
+        { L"/m/a.MOV", { Probe::Probe_QuickTime } },
+        { L"/m/a.jpeg", { Probe::Probe_Jpeg, Probe::Probe_Image } },
+        { L"/m/a.png", other },
+        { L"/m/a.d/noextension", other },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringA(c.path).GetString());
+        EXPECT_EQ(c.order, CStreamInfoMiner::GetProbeOrder(c.path));
+    }
+}
+
+TEST_F(StreamProbe, StillsListsAndJpegsAreDescribedByTheirOwnProbes)
+{
+    ReaderMine mine;
+    const struct {
+        std::string path;
+        MinerType reader;
+        int formats;
+        LONG pixelFormat;
+        double rate;
+        LONG frames;
+    } cases[] = {
+        { Path("still.png"), Miner_Image, 1, 3, 0.0, 1 },
+        { Copy("still.png", "STILL.PNG"), Miner_Image, 1, 3, 0.0, 1 },
+        { Path("photo.jpg"), Miner_Jpeg, 4, 4, 0.0, 1 },
+        { Copy("photo.jpg", "PHOTO.JPG"), Miner_Jpeg, 4, 4, 0.0, 1 },
+        // Not a JPEG inside: the still probe after the JPEG probe.
+        { Copy("still.png", "fake.jpg"), Miner_Image, 1, 3, 0.0, 1 },
+        { Path("list.stv"), Miner_PngList, 1, 3, 10.0, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto info = Describe(mine, c.path);
+        if (!info)
+            continue;
+        EXPECT_EQ(CString(c.path.c_str()), info->GetFilePath());
+        ASSERT_EQ(1, info->GetFileStreamCount());
+        ASSERT_EQ(c.formats, info->GetVideoStream(0)->GetFormatCount());
+        const CVideoStreamInfo& video = Video(*info, 0, 0);
+        EXPECT_EQ(c.reader, video.GetMinerType());
+        EXPECT_EQ(CSize(40, 30), video.GetDIBFormat().GetFrameSize());
+        EXPECT_EQ(Kernel::PixelFormat(c.pixelFormat), video.GetDIBFormat().GetPixelFormat());
+        EXPECT_EQ(c.rate, video.GetFrameRate());
+        EXPECT_EQ(c.frames, video.GetSampleCount());
+        // The description leads to a frame.
+        EXPECT_EQ(S_OK, mine.Video(c.path, video, 0).status);
+    }
+}
+
+TEST_F(StreamProbe, FilesNoProbeOfTheirExtensionReadsAreRefused)
+{
+    ReaderMine mine;
+    WriteBytes(Path("text.png"), Bytes(300, 'x'));
+    WriteBytes(Path("empty.jpg"), {});
+    // A picture named as a movie: the movie's probe alone runs.
+    for (const std::string& path : { Copy("still.png", "still.mov"), Path("text.png"), Path("empty.jpg"),
+                                      Path("missing.avi"), Copy("still.png", "still.stv") }) {
+        SCOPED_TRACE(path);
+        Describe(mine, path, E_FAIL);
+    }
+}
+
+TEST_F(StreamProbe, DVInAviByTheReadingChoice)
+{
+    const struct {
+        const char* name;
+        LONG height;
+        double rate;
+        double aspect;
+    } systems[] = { { "pal.avi", 576, 25.0, 59.0 / 54.0 }, { "ntsc.avi", 480, 30000.0 / 1001.0, 10.0 / 11.0 } };
+    const struct {
+        int choice;
+        std::vector<std::pair<MinerType, LONG>> formats;  // reader, pixel format
+    } choices[] = {
+        { 2, { { Miner_IntelDV, 1 } } },
+        { 3, { { Miner_DV, 4 }, { Miner_DV, 4 }, { Miner_DV, 8 } } },
+    };
+    for (const auto& s : systems) {
+        for (const auto& c : choices) {
+            SCOPED_TRACE(std::string(s.name) + " choice " + std::to_string(c.choice));
+            ReaderMine mine;
+            CMineOptions options;
+            options.aviProbeMode = c.choice;
+            mine.SetOptions(options);
+            auto info = Describe(mine, Path(s.name));
+            if (!info)
+                continue;
+            ASSERT_EQ(2, info->GetFileStreamCount());
+            const CVideoStreamInfoArray* video = info->GetVideoStream(0);
+            ASSERT_TRUE(video);
+            ASSERT_EQ(int(c.formats.size()), video->GetFormatCount());
+            for (int f = 0; f < video->GetFormatCount(); ++f) {
+                const CVideoStreamInfo& v = *video->GetVideoFormat(f);
+                EXPECT_EQ(c.formats[size_t(f)].first, v.GetMinerType());
+                EXPECT_EQ(Kernel::PixelFormat(c.formats[size_t(f)].second), v.GetDIBFormat().GetPixelFormat());
+                const bool half = c.choice == 3 && f == 1;
+                EXPECT_EQ(CSize(half ? 360 : 720, half ? s.height / 2 : s.height), v.GetDIBFormat().GetFrameSize());
+                EXPECT_EQ(half ? Interlace_Progressive : Interlace_Field1First, v.GetInterlacingType());
+                EXPECT_NEAR(s.aspect, v.GetDIBFormat().GetPixelAspectRatio(), 1e-9);
+                EXPECT_NEAR(s.rate, v.GetFrameRate(), 1e-9);
+                EXPECT_EQ(3, v.GetSampleCount());
+            }
+            // The PCM stream beside the picture.
+            const CAudioStreamInfoArray* audio = info->GetAudioStream(1);
+            ASSERT_TRUE(audio);
+            ASSERT_EQ(1, audio->GetFormatCount());
+            const CAudioStreamInfo& a = *audio->GetAudioFormat(0);
+            EXPECT_EQ(Miner_Avi, a.GetMinerType());
+            EXPECT_EQ(48000, a.GetPCMFormat().GetSampleRate());
+            EXPECT_EQ(16, a.GetPCMFormat().GetBitsPerSample());
+            EXPECT_EQ(2, a.GetPCMFormat().GetChannelCount());
+        }
+    }
+}
+
+TEST_F(StreamProbe, InterleavedDVCarriesItsSoundAsASecondStream)
+{
+    for (const char* system : { "pal", "ntsc" }) {
+        SCOPED_TRACE(system);
+        const Bytes raw = ReadBytes(Path(std::string(system) + ".dv"));
+        const size_t frameBytes = std::string(system) == "pal" ? 144000 : 120000;
+        ASSERT_EQ(3 * frameBytes, raw.size());
+        std::vector<Bytes> frames;
+        for (size_t n = 0; n < 3; ++n)
+            frames.emplace_back(raw.begin() + long(n * frameBytes), raw.begin() + long((n + 1) * frameBytes));
+        const std::string path = Path(std::string(system) + "-type1.avi");
+        WriteBytes(path, OneStreamAvi("iavs", "dvsd", frames));
+
+        ReaderMine mine;
+        auto info = Describe(mine, path);
+        if (!info)
+            continue;
+        ASSERT_EQ(2, info->GetFileStreamCount());
+        EXPECT_EQ(3, info->GetVideoStream(0)->GetFormatCount());
+        EXPECT_EQ(Miner_DV, Video(*info, 0, 0).GetMinerType());
+        const CAudioStreamInfo& audio = *info->GetAudioStream(1)->GetAudioFormat(0);
+        EXPECT_EQ(Miner_DVAudio, audio.GetMinerType());
+        EXPECT_EQ(48000, audio.GetPCMFormat().GetSampleRate());
+        EXPECT_EQ(2, audio.GetPCMFormat().GetChannelCount());
+        // 48 kHz over 25 or 29.97 frames a second, three frames.
+        EXPECT_EQ(std::string(system) == "pal" ? 5760 : 4805, audio.GetSampleCount());
+    }
+}
+
+TEST_F(StreamProbe, DVWhoseFirstFrameHasNoDVSizeIsNotDescribedAsDV)
+{
+    const Bytes raw = ReadBytes(Path("pal.dv"));
+    ASSERT_GE(raw.size(), size_t(144000));
+    const Bytes frame(raw.begin(), raw.begin() + 144000);
+    const struct {
+        const char* name;
+        std::string type;
+        std::vector<Bytes> frames;
+    } cases[] = {
+        { "short.avi", "iavs", { Bytes(frame.begin(), frame.end() - 1), frame } },
+        { "long.avi", "vids", { Bytes(144001, 7), frame } },
+        { "empty frame.avi", "vids", { Bytes(), frame } },
+    };
+    ReaderMine mine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(c.name), OneStreamAvi(c.type, "dvsd", c.frames));
+        Describe(mine, Path(c.name), E_FAIL);
+    }
+    // The same layout with a whole frame first is described.
+    WriteBytes(Path("whole.avi"), OneStreamAvi("vids", "dvsd", { frame, frame }));
+    Describe(mine, Path("whole.avi"));
+}
+
+} // namespace
