@@ -15,6 +15,7 @@
 #include <afxcoll.h>
 #include <vnfolders.h>
 
+#include <algorithm>
 #include <vector>
 
 int CAutoSave::s_nInterval = 15;

@@ -109,7 +109,8 @@ void RegisterRestartCommandLine(LPCTSTR commandLine)
     if (hKernel == nullptr)
         return;
     using RegisterRestart = HRESULT (*)(LPCWSTR, DWORD);
-    if (auto pRegister = reinterpret_cast<RegisterRestart>(::GetProcAddress(hKernel, "RegisterApplicationRestart")))
+    if (auto pRegister = reinterpret_cast<RegisterRestart>(
+            reinterpret_cast<void*>(::GetProcAddress(hKernel, "RegisterApplicationRestart"))))
         pRegister(commandLine ? commandLine : L"", 0);
     ::FreeLibrary(hKernel);
 }

@@ -1,5 +1,7 @@
 #include "dialogs/SaveDlg.h"
 
+#include <cwchar>
+
 CSaveDlg::CSaveDlg(BOOL bOpenFileDialog)
     : CFileDialog(bOpenFileDialog, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr)
 {

@@ -485,8 +485,10 @@ TEST_F(AppAutoSave, RecoveryAnswersAndLeftoversAsTheyShould)
         EXPECT_EQ(g_boxes.size(), c.boxes) << c.what;
         EXPECT_EQ(Documents().size(), c.documents) << c.what;
         EXPECT_EQ(fs::exists(copy), c.copyKept) << c.what;
-        if (c.copyKept)
+        if (c.copyKept) {
+            ASSERT_FALSE(g_boxes.empty()) << c.what;
             EXPECT_NE(g_boxes.back().find(L"ASvB1.tmp"), std::wstring::npos) << c.what;
+        }
         fs::remove(copy);
     }
 }
@@ -609,13 +611,13 @@ TEST_F(AppRestart, ACopyThatCannotBeWrittenFallsBackToTheDocumentsFile)
     fs::remove_all(folder);
     TestSupport::WriteFileBytes(folder, "in the way");
     const fs::path records = Native(QCGetCrashRecordFolder());
-    const size_t recordsBefore = fs::exists(records) ? std::distance(fs::directory_iterator(records), {}) : 0;
+    const size_t recordsBefore = fs::exists(records) ? std::distance(fs::directory_iterator(records), fs::directory_iterator()) : 0;
 
     SaveRestartData();
     EXPECT_EQ(Native(Value(L"file00o")), drawing);
     EXPECT_EQ(Value(L"file00n"), CString());
     ASSERT_TRUE(fs::exists(records));
-    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(records), {})), recordsBefore + 1);
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(records), fs::directory_iterator())), recordsBefore + 1);
 
     fs::remove(folder);
     EXPECT_TRUE(RestoreFromRestartData());
