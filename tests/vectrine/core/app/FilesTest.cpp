@@ -98,19 +98,30 @@ void MakeWork(CVectrineDoc* pDoc, const wchar_t* name)
     pDoc->SetModifiedFlag(TRUE);
 }
 
+// The sandbox goes once every suite has run.
+class WorldCleanUp : public ::testing::Environment
+{
+public:
+    void TearDown() override { g_world.Remove(); }
+};
+const auto* g_cleanUp = ::testing::AddGlobalTestEnvironment(new WorldCleanUp);
+
 } // namespace
 
 class AppFiles : public ::testing::Test {
 protected:
+    // One start for the whole program: the suites below share it.
     static void SetUpTestSuite()
     {
+        static bool started = false;
+        if (started)
+            return;
+        started = true;
         g_world.Create(TestMachineRegistry());
         VnSetMessageBoxHook(&AnswerBox);
         VnSetFileDialogAnswer(&AnswerFileDialog);
         ASSERT_TRUE(StartApplication(theApp, {}));
     }
-
-    static void TearDownTestSuite() { g_world.Remove(); }
 
     // Each test starts with no document and quiet dialogs.
     void SetUp() override
@@ -472,7 +483,8 @@ TEST_F(AppAutoSave, RecoveryAnswersAndLeftoversAsTheyShould)
     const Case cases[] = {
         { "declined", 1, false, IDNO, false, 1, 0, false },
         { "never written: nothing asked", 0, false, IDYES, false, 0, 0, false },
-        { "damaged copy: kept and said", 1, true, IDYES, true, 2, 1, true },
+        // The load's own report, then where the copy is kept.
+        { "damaged copy: kept and said", 1, true, IDYES, true, 3, 1, true },
     };
     const std::string good = PrivateWorld::Read(SavedDrawing("good.vnd", L"Work"));
     for (const Case& c : cases) {
