@@ -169,8 +169,11 @@ bool RestoreFromRestartData()
                 if (pDoc != nullptr) {
                     if (!path.IsEmpty())
                         pDoc->SetPathName(path);
-                    else
+                    else {
+                        // Not bound to the copy, which goes below.
+                        pDoc->MakeUntitled();
                         pDoc->CreateScratchStorage();
+                    }
                     pDoc->SetModifiedFlag(TRUE);
                     pDoc->SetTitle(title);
                     pDoc->SetTitle(pDoc->GetDisplayTitle());

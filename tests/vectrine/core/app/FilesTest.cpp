@@ -623,13 +623,22 @@ TEST_F(AppRestart, ACopyThatCannotBeWrittenFallsBackToTheDocumentsFile)
     fs::remove_all(folder);
     TestSupport::WriteFileBytes(folder, "in the way");
     const fs::path records = Native(QCGetCrashRecordFolder());
-    const size_t recordsBefore = fs::exists(records) ? std::distance(fs::directory_iterator(records), fs::directory_iterator()) : 0;
+    // The crash records that name the document.
+    const auto recordsNaming = [&](const std::string& title) {
+        size_t count = 0;
+        if (fs::exists(records))
+            for (const auto& entry : fs::directory_iterator(records))
+                if (entry.path().filename().string().rfind("crash-", 0) == 0
+                    && PrivateWorld::Read(entry.path()).find(title) != std::string::npos)
+                    ++count;
+        return count;
+    };
+    const size_t before = recordsNaming("fallback.vnd");
 
     SaveRestartData();
     EXPECT_EQ(Native(Value(L"file00o")), drawing);
     EXPECT_EQ(Value(L"file00n"), CString());
-    ASSERT_TRUE(fs::exists(records));
-    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(records), fs::directory_iterator())), recordsBefore + 1);
+    EXPECT_EQ(recordsNaming("fallback.vnd"), before + 1);
 
     fs::remove(folder);
     EXPECT_TRUE(RestoreFromRestartData());
