@@ -346,3 +346,31 @@ class Desktop:
         subprocess.run(command, env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return target
+
+
+def _launch(self, *args):
+    """Starts the program without waiting for its main window: a start that asks something first."""
+    with open(self.path("program.log"), "ab") as log:
+        self.program = subprocess.Popen([self.program_path, *args], env=self.env, cwd=self.path("home"),
+                                        stdout=log, stderr=subprocess.STDOUT)
+    return self.program
+
+
+def _wait_box(self, besides=(), timeout=30, min_width=100, min_height=50):
+    """Waits for a window of the program other than those in besides and the splash screen, at least
+    min_width by min_height: a message box over the main window."""
+    besides = set(besides)
+
+    def found():
+        for window in self.visible():
+            if window in besides or self.title(window).startswith("Loading "):
+                continue
+            _, _, width, height = self.geometry(window)
+            if width >= min_width and height >= min_height:
+                return window
+        return self._died("a message box")
+    return wait_for("a message box", found, timeout=timeout)
+
+
+Desktop.launch = _launch
+Desktop.wait_box = _wait_box

@@ -1,15 +1,18 @@
-// A document's recovery copies, made once a minute when due. What is here
-// so far is the process-wide part that the preferences set: the interval,
-// the enabled flag and the restart of every autosave object's timer. The
-// copies themselves, their hidden window and their registry records come
-// with the autosave and recovery work.
+// A document's recovery copies: once a minute a hidden window's timer checks
+// whether the document is due; after the interval, when it changed, a copy
+// is written into the user's private autosave folder and noted in the
+// registry ("Auto Save"). A normal close removes both; what a crash leaves
+// is offered for recovery at the next start.
 #pragma once
 
 #include <afxwin.h>
 
+class CVectrineDoc;
+
 class CAutoSave : public CWnd
 {
 public:
+    explicit CAutoSave(CVectrineDoc* pDoc);
     ~CAutoSave() override;
 
     // Stores both for every document and restarts every autosave timer.
@@ -17,14 +20,48 @@ public:
     static int GetInterval() { return s_nInterval; }
     static BOOL IsEnabled() { return s_bEnabled; }
 
+    // Export and printing bracket their work with these: no copy meanwhile.
+    void Suspend() { ++m_nSuspend; }
+    void Resume();
+
+    // Removes the copy file and its registry entry.
+    void DeleteCopy();
+
+    // Offers the copies a crash left for recovery; true when the user chose
+    // to recover them.
+    static bool RecoverAtStartup();
+
+    // The private folder of the copies (ending in a backslash), made when
+    // missing; empty when it cannot be had.
+    static CString GetFolder();
+
+    const CString& GetCopyPath() const { return m_strCopyPath; }
+    const CString& GetRegistryKey() const { return m_strRegistryKey; }
+    bool IsCopyWritten() const { return m_bCopyWritten; }
+    int GetMinuteCount() const { return m_nMinutes; }
+
+    // A copy now, as the due minute does: false when skipped or failed.
+    bool WriteCopy();
+
 protected:
-    CAutoSave();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     // Timer 0 killed, and set to a minute again while autosave is on.
     void RestartTimer();
 
 private:
+    void SetUpCopy();
     static CPtrArray& AllAutoSaves();
+
+    CVectrineDoc* m_pDoc;
+    int m_nMinutes { 0 };
+    CString m_strFolder;
+    CString m_strCopyPath;
+    CString m_strRegistryKey;
+    bool m_bCopyWritten { false };
+    int m_nSuspend { 0 };
 
     static int s_nInterval;
     static BOOL s_bEnabled;
+
+    DECLARE_MESSAGE_MAP()
 };

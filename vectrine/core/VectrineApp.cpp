@@ -1,6 +1,12 @@
 #include "core/VectrineApp.h"
 
 #include "browser/VNTemplate.h"
+#include "core/AutoSave.h"
+#include "core/DocHint.h"
+#include "core/RestartData.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
 #include "core/IdleWorker.h"
 #include "core/Preferences.h"
 #include "core/RegistryKey.h"
@@ -12,6 +18,8 @@
 #include "core/units/Measure.h"
 #include "core/VectrineDoc.h"
 #include "dialogs/AboutDlg.h"
+#include "dialogs/OpenDlg.h"
+#include "dialogs/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "studio/TabPaletteManager.h"
 #include "tables/AppLineStyleTable.h"
@@ -23,6 +31,7 @@
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
+#include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>
 
 #include <Common/AppRegistry.h>
@@ -44,13 +53,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <exception>
 
 IMPLEMENT_DYNCREATE(CVectrineApp, CWinApp)
 
 BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
-    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
-    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_FILE_NEW, &CVectrineApp::OnFileNew)
+    ON_COMMAND(ID_FILE_NEW_DRAWING, &CVectrineApp::OnFileNewDrawing)
+    ON_COMMAND(ID_FILE_NEW_ANIMATION, &CVectrineApp::OnFileNewAnimation)
+    ON_UPDATE_COMMAND_UI(ID_FILE_NEW_DRAWING, &CVectrineApp::OnUpdateFileNewDrawing)
+    ON_COMMAND(ID_FILE_OPEN, &CVectrineApp::OnFileOpen)
     ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
     ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CVectrineApp::OnOpenRecentFile)
 END_MESSAGE_MAP()
@@ -67,8 +80,9 @@ constexpr UINT kSingleInstanceId = 128;
 // The class identifier the program's documents are served under.
 constexpr const wchar_t* kServerClassId = L"{614C7740-57C8-11CE-A50E-000021336621}";
 
-// The registry keys a crash record dumps, as the common library reads them.
-std::string CrashRegistryKeys()
+} // namespace
+
+std::string GetCrashRegistryKeys()
 {
     const auto narrow = [](const CString& text) {
         std::string out;
@@ -84,8 +98,6 @@ std::string CrashRegistryKeys()
                   machine.c_str());
     return text;
 }
-
-} // namespace
 
 CVectrineApp* GetVectrineApp() { return dynamic_cast<CVectrineApp*>(AfxGetApp()); }
 
@@ -120,6 +132,7 @@ BOOL CVectrineApp::InitInstance()
     // The command line.
     auto cmdInfo = std::make_unique<CVectrineCli>();
     ParseCommandLine(*cmdInfo);
+    RegisterRestartCommandLine(m_lpCmdLine);
     CSplashWnd::EnableSplash(cmdInfo->m_bShowSplash != FALSE);
     m_bAuthoringMode = cmdInfo->m_bAuthoringMode;
     const bool serving = cmdInfo->m_bRunEmbedded || cmdInfo->m_bRunAutomated;
@@ -267,8 +280,10 @@ BOOL CVectrineApp::InitInstance()
     if (OpenTablet())
         EnableTablet(true);
 
-    // The shell command; hand-overs that came early follow.
-    const BOOL started = ProcessShellCommand(*cmdInfo);
+    // Work a crash left, else the documents a session's end closed, else
+    // the shell command; hand-overs that came early follow.
+    const BOOL started =
+        CAutoSave::RecoverAtStartup() || RestoreFromRestartData() || ProcessShellCommand(*cmdInfo);
     m_pCmdInfo = cmdInfo.release();
     if (!started)
         return FALSE;
@@ -317,7 +332,7 @@ int CVectrineApp::ExitInstance()
 
 int CVectrineApp::Run()
 {
-    const std::string keys = CrashRegistryKeys();
+    const std::string keys = GetCrashRegistryKeys();
     QCInstallCrashRecorder(keys.c_str());
     try {
         return CWinApp::Run();
@@ -555,4 +570,135 @@ void CVectrineApp::ProcessCommandLine(const std::vector<CString>& arguments, con
     default:
         break;
     }
+}
+
+CVectrineDoc* CVectrineApp::NewDocument(UINT nIDStrings)
+{
+    std::vector<CDocument*> before;
+    if (m_pDocTemplate)
+        for (POSITION pos = m_pDocTemplate->GetFirstDocPosition(); pos;)
+            before.push_back(m_pDocTemplate->GetNextDoc(pos));
+    CWinApp::OnFileNew();
+    CVectrineDoc* pDoc = nullptr;
+    if (m_pDocTemplate) {
+        // The new one is the document the list did not hold before.
+        for (POSITION pos = m_pDocTemplate->GetFirstDocPosition(); pos;) {
+            CDocument* pDocument = m_pDocTemplate->GetNextDoc(pos);
+            if (std::find(before.begin(), before.end(), pDocument) == before.end())
+                pDoc = dynamic_cast<CVectrineDoc*>(pDocument);
+        }
+        m_pDocTemplate->LoadDocStrings(nIDStrings);
+    }
+    return pDoc;
+}
+
+void CVectrineApp::OnFileNewDrawing() { NewDocument(IDR_VECTRINETYPE); }
+
+void CVectrineApp::OnFileNewAnimation()
+{
+    CVectrineDoc* pDoc = NewDocument(IDR_VECTRINETYPE);
+    if (pDoc == nullptr)
+        return;
+    CVnDocModel model(pDoc->GetDocModel());
+    model.SetDocSheetSize(GetDefaultDocModel(false).GetDocSheetSize());
+    model.SetType(QuarnUiGdi::DocModel::TypeAnimation);
+    model.SetMargins(CRect(0, 0, 0, 0));
+    const CString firstFrame = LoadVersionString(IDS_FIRST_FRAME);
+    for (int i = 0; i < pDoc->GetSpreadCount(); ++i)
+        if (CSpread* pSpread = pDoc->GetSpread(i); pSpread && pSpread->GetLayerCount() > 0)
+            pSpread->GetLayer(0)->SetName(firstFrame);
+    pDoc->SetDocModel(model);
+    pDoc->SetTitle(LoadVersionString(IDS_ANIMATION_TITLE));
+    pDoc->BroadcastHint(DocHint::RefreshAll);
+    pDoc->BroadcastHint(DocHint::LayerNames);
+    pDoc->ClearCmdStack();
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (CControlBar* pBar = pFrame->GetControlBar(IDW_ANIMATION_BAR))
+            pFrame->ShowControlBar(pBar, TRUE, FALSE);
+    if (m_pDocTemplate)
+        m_pDocTemplate->LoadDocStrings(IDR_ANIMATIONTYPE);
+}
+
+void CVectrineApp::OnFileNew()
+{
+    // The start-up wizard is not part of the program yet: with its
+    // preference on or off, Ctrl+N makes a drawing.
+    NewDocument(IDR_VECTRINETYPE);
+}
+
+void CVectrineApp::OnUpdateFileNewDrawing(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(LoadVersionString(CPreferences::Instance()->IsStartupWizard() ? IDS_NEW_DRAWING
+                                                                                 : IDS_NEW_DRAWING_KEY));
+}
+
+void CVectrineApp::OnFileOpen()
+{
+    COpenDlg dlg(m_pMainWnd, TRUE);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CPreferences::Instance()->SetViewAllLayers(TRUE);
+    CDocument* pDocument = OpenDocumentFile(dlg.GetPathName());
+    if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument); pDoc && dlg.IsOpenAsCopy()) {
+        // A copy: nothing binds it to the file, so saving asks for a name.
+        pDoc->MakeUntitled();
+        pDoc->CreateScratchStorage();
+    }
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+BOOL CVectrineApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                    CDocTemplate* pTemplate)
+{
+    return PromptFileName(fileName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate, pTemplate != nullptr);
+}
+
+BOOL CVectrineApp::PromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                  CDocTemplate* pTemplate, BOOL templateFilter)
+{
+    CSaveDlg dlg(bOpenFileDialog);
+    dlg.m_ofn.Flags |= lFlags;
+    CString title;
+    if (!title.LoadString(nIDSTitle))
+        AfxLoadFrameworkString(nIDSTitle, title);
+    dlg.SetTitle(title);
+
+    // One template's filter with its extension as the default, or each
+    // template's with the first one's.
+    bool haveDefault = false;
+    const auto addTemplate = [&](CDocTemplate* pDocTemplate) {
+        CString name, ext;
+        if (!pDocTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty()
+            || !pDocTemplate->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty())
+            return;
+        dlg.AddFilter(name, L"*" + ext, !haveDefault);
+        if (!haveDefault) {
+            dlg.SetDefaultExtension(ext[0] == L'.' ? ext.Mid(1) : ext);
+            haveDefault = true;
+        }
+    };
+    if (pTemplate) {
+        addTemplate(pTemplate);
+    } else {
+        for (POSITION pos = GetFirstDocTemplatePosition(); pos;)
+            addTemplate(GetNextDocTemplate(pos));
+    }
+    if (templateFilter)
+        dlg.AddFilter(LoadVersionString(IDS_TEMPLATE_FILTER), L"*." + LoadVersionString(IDS_TEMPLATE_EXTENSION));
+    CString all;
+    if (!all.LoadString(AFX_IDS_ALLFILTER))
+        AfxLoadFrameworkString(AFX_IDS_ALLFILTER, all);
+    dlg.AddFilter(all, L"*.*");
+
+    // The given name's folder and name.
+    const int slash = std::max(fileName.ReverseFind(L'\\'), fileName.ReverseFind(L'/'));
+    if (slash >= 0)
+        dlg.SetInitialFolder(fileName.Left(slash == 2 && fileName[1] == L':' ? slash + 1 : slash));
+    dlg.SetInitialName(fileName.Mid(slash + 1));
+
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    fileName = dlg.GetPathName();
+    return TRUE;
 }

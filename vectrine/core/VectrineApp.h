@@ -10,10 +10,12 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CIdleWorker;
 class CVectrineCli;
+class CVectrineDoc;
 class CVNTemplate;
 struct PreferenceChange;
 
@@ -70,8 +72,31 @@ public:
     // Command lines handed over by later starts, waiting for the main frame.
     void ProcessHandOvers();
 
+    // The file-name prompt: fileName in and out; nIDSTitle the title's
+    // string; with a template its filter only, else one per template; the
+    // template-file filter when templateFilter is set; all files last. True
+    // for OK.
+    BOOL PromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                        CDocTemplate* pTemplate, BOOL templateFilter);
+    // The framework's prompt (Save As, Save Copy As, Open) is this one, with
+    // the template-file filter wherever a template is given.
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate) override;
+
+    // The start-up wizard while it is shown modally, else null; the session's
+    // end closes it.
+    CDialog* GetStartupWizard() const { return m_pStartupWizard; }
+
 protected:
     afx_msg void OnAppAbout();
+    afx_msg void OnFileNewDrawing();
+    afx_msg void OnFileNewAnimation();
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnUpdateFileNewDrawing(CCmdUI* pCmdUI);
+    // A new document of the template's kind, its strings loaded from
+    // nIDStrings; the new document or null.
+    CVectrineDoc* NewDocument(UINT nIDStrings);
     // A numbered entry of the File menu's recent files.
     afx_msg BOOL OnOpenRecentFile(UINT nID);
     void ReadWebSites();
@@ -108,6 +133,7 @@ protected:
     HINSTANCE m_hResourceLibrary { nullptr };
     CVNTemplate* m_pDocTemplate { nullptr };
     CVectrineCli* m_pCmdInfo { nullptr };
+    CDialog* m_pStartupWizard { nullptr };
     COleTemplateServer m_server;
 
     std::mutex m_handOverMutex;
@@ -122,6 +148,9 @@ protected:
 };
 
 CVectrineApp* GetVectrineApp();
+
+// The registry keys a crash record dumps, as the crash recorder reads them.
+std::string GetCrashRegistryKeys();
 
 // A string resource with the version placeholders expanded; every message
 // of the program is loaded this way.

@@ -2,6 +2,7 @@
 
 #include "browser/VNTemplate.h"
 #include "core/animation/AnimationInfo.h"
+#include "core/AutoSave.h"
 #include "core/defaults/ObjectDefaults.h"
 #include "core/DocHint.h"
 #include "core/PreferenceChange.h"
@@ -97,6 +98,7 @@ CVectrineDoc::CVectrineDoc()
     m_pSelection = std::move(selection);
     // The defaults follow the selection from the start.
     m_pObjectDefaults = std::make_unique<CObjectDefaults>(this);
+    m_pAutoSave = std::make_unique<CAutoSave>(this);
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
@@ -108,6 +110,8 @@ CVectrineDoc::~CVectrineDoc()
     if (m_hMenu)
         ::DestroyMenu(m_hMenu);
     m_hMenu = nullptr;
+    // No copy is due while the document goes; its copy goes with it.
+    m_pAutoSave.reset();
     DeleteContents();
     m_pSelection.reset();
     delete m_pCmdStack;

@@ -14,6 +14,7 @@
 #include "tables/ColourManagement.h"
 
 class CAnimationInfo;
+class CAutoSave;
 class CColourScheme;
 class CColourTableVn;
 class CConnectorGraph;
@@ -99,6 +100,9 @@ public:
     static void ReportLoadError(bool versionProblem, const CSummaryInfo* pSummary, LPCTSTR lpszPathName);
     // The file name proposed for Save As.
     CString GetSaveAsName() const;
+    // Writes the document to another file and keeps its own file, title and
+    // changed state; false when the copy could not be written.
+    bool SaveCopy(LPCTSTR lpszPathName);
 
     // Summary information of the file: made on first need.
     CSummaryInfo* GetSummaryInfo();
@@ -158,6 +162,7 @@ public:
     CConnectorGraph& GetConnectorGraph() { return *m_pConnectorGraph; }
     CObjectDefaults& GetObjectDefaults() { return *m_pObjectDefaults; }
     Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
+    CAutoSave& GetAutoSave() { return *m_pAutoSave; }
     CColourScheme& GetColourScheme() { return *m_pColourScheme; }
     CColourTableVn& GetColourTable() { return *m_pColourTable; }
     void InitStoryRoot();
@@ -242,6 +247,7 @@ protected:
     std::unique_ptr<CConnectorMan> m_pConnectorMan;
     std::unique_ptr<CConnectorGraph> m_pConnectorGraph;
     std::unique_ptr<CObjectDefaults> m_pObjectDefaults;
+    std::unique_ptr<CAutoSave> m_pAutoSave;
     std::unique_ptr<CStoryFactory> m_pStoryFactory;
     std::unique_ptr<Story::CRoot> m_pStoryRoot;
     Kernel::CPtr<CColourScheme> m_pColourScheme;

@@ -162,6 +162,34 @@ BOOL CVectrineDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     return TRUE;
 }
 
+bool CVectrineDoc::SaveCopy(LPCTSTR lpszPathName)
+{
+    // The save binds the document to what it wrote: its own file, origin
+    // and saved state are put aside for the copy and given back after.
+    LPSTORAGE lpRootStg = m_lpRootStg;
+    const BOOL remember = m_bRemember;
+    const int origin = m_nOrigin;
+    const long savedChangeCount = m_nSavedChangeCount;
+    const BOOL modified = COleServerDoc::IsModified();
+    m_lpRootStg = nullptr;
+    m_bRemember = FALSE;
+    BOOL saved = FALSE;
+    try {
+        saved = DoSave(lpszPathName, FALSE);
+    } catch (CException* e) {
+        e->Delete();
+        saved = FALSE;
+    }
+    if (m_lpRootStg != nullptr)
+        m_lpRootStg->Release();
+    m_lpRootStg = lpRootStg;
+    m_bRemember = remember;
+    m_nOrigin = origin;
+    m_nSavedChangeCount = savedChangeCount;
+    COleServerDoc::SetModifiedFlag(modified);
+    return saved != FALSE;
+}
+
 CString CVectrineDoc::GetSaveAsName() const
 {
     const CString path = GetPathName();

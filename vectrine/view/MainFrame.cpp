@@ -1,5 +1,6 @@
 #include "view/MainFrame.h"
 
+#include "core/RestartData.h"
 #include "core/VectrineApp.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
@@ -555,6 +556,9 @@ void CMainFrame::OnEndSession(BOOL bEnding)
 {
     if (!bEnding || !m_bEndSessionOk)
         return;
+    // What is open comes back at the next start.
+    CloseStartupWizard();
+    SaveRestartData();
     QUIMDIFrameWnd::OnEndSession(bEnding);
 }
 

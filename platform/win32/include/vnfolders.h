@@ -19,3 +19,11 @@ enum class VnUserFolder {
 // without a usable home the folders under it are not made up, and never lie
 // in a temporary folder instead.
 std::string VnGetUserFolder(VnUserFolder folder);
+
+// A folder for this user alone (no access for others), at a path in the
+// program's form: made when missing (its parent must exist), else taken when
+// it is the user's own folder and no link, with any access for others
+// removed. FALSE, with the last error set, when the path is a file, a link or
+// another user's folder, or cannot be made: nothing private may be written
+// there then.
+BOOL VnCreatePrivateFolder(const wchar_t *path);

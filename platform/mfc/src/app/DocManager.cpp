@@ -1,6 +1,7 @@
 #include "afxwin.h"
 #include <commdlg.h>
 #include <climits>
+#include <cwctype>
 #include <vector>
 #include <cstdlib>
 #include <unistd.h>
@@ -198,9 +199,13 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         return FALSE;
     CString path(lpszFileIn);
     path.Replace(L'\\', L'/');
-    // A drive letter maps to the root: "C:/x" is the absolute "/x".
-    if (path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]))
+    // A drive letter is the root here, as the file dialogs give paths ("C:\..."):
+    // "C:/x" and "C:x" are both the absolute "/x".
+    if (path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0])) {
         path = path.Mid(2);
+        if (path.Left(1) != L"/")
+            path = L"/" + path;
+    }
     if (path.Left(1) != L"/") {
         char cwd[PATH_MAX];
         if (getcwd(cwd, sizeof(cwd)))

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,4 +143,37 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath)
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     std::wmemcpy(pszPath, path.c_str(), path.size() + 1);
     return S_OK;
+}
+
+BOOL VnCreatePrivateFolder(const wchar_t *path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string native = WithoutTrailingSlashes(VnToNativePath(path, false));
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) {
+        VnSetLastErrorFromErrno(errno, native);
+        return FALSE;
+    }
+    // Opened without following a link, so that what is checked is what
+    // gets its mode changed.
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    struct stat st;
+    const bool ours = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+                      && ((st.st_mode & 077) == 0 || fchmod(fd, st.st_mode & 0700) == 0);
+    close(fd);
+    if (!ours) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
 }

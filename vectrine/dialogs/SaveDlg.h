@@ -1,0 +1,39 @@
+// The program's file dialog for opening or saving: the caller gives the
+// title, the filter as pairs of description and pattern, the default
+// extension with its filter, and the folder and name to start from; after
+// OK the chosen path.
+#pragma once
+
+#include <afxdlgs.h>
+
+#include <vector>
+
+class CSaveDlg : public CFileDialog
+{
+public:
+    // Hide-read-only and overwrite-prompt, no default extension, name or
+    // filter yet.
+    explicit CSaveDlg(BOOL bOpenFileDialog);
+
+    void SetTitle(const CString& title);
+    // A pair of the filter; the first with select set (or the first of all)
+    // is chosen when the dialog opens.
+    void AddFilter(const CString& description, const CString& pattern, bool select = false);
+    // Without a leading dot.
+    void SetDefaultExtension(const CString& extension);
+    // Each at most MAX_PATH characters; longer ones are left out.
+    void SetInitialFolder(const CString& folder);
+    void SetInitialName(const CString& name);
+
+    INT_PTR DoModal() override;
+
+    // The filter as the dialog reads it, descriptions and patterns in turn.
+    const std::vector<CString>& GetFilterParts() const { return m_filterParts; }
+
+private:
+    CString m_strTitle;
+    CString m_strFolder;
+    std::vector<CString> m_filterParts;
+    std::vector<wchar_t> m_filterText;
+    DWORD m_nSelectedFilter { 0 };
+};
