@@ -113,7 +113,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
                 sum += m_weights[size_t(std::abs(d))];
         return 1.0f / sum;
     };
-    std::vector<float> columnScale(size_t(width));
+    std::vector<float> columnScale(static_cast<size_t>(width));
     for (LONG x = 0; x < width; ++x)
         columnScale[size_t(x)] = normaliser(rect.left + x, readable.left, readable.right);
 
