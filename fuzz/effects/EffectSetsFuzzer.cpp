@@ -21,7 +21,7 @@ void Use(const QuarnAV::CEffectParams& set)
     set.SetIntoTarget(op);
     (void)set.IsIdentity();
     (void)(set == set);
-    Kernel::CPtr<QuarnAV::CEffectParams> tween(set.TweenParams(0.5, &set));
+    Kernel::CPtr<QuarnAV::CParams> tween(set.TweenParams(0.5, &set));
     Kernel::CPtr<QuarnAV::CEffectParams> merged(set.Merge(&set));
     Kernel::CPtr<QuarnAV::CEffectParams> mixed(set.Mix(0.5));
     (void)set.GetRequiredRect(CRect(0, 0, 16, 16));

@@ -87,7 +87,9 @@ void CSpline::CreateTable(BYTE* table, LONG count, double xFrom, double xTo, dou
     for (LONG i = 0; i < count; ++i) {
         const double x = count > 1 ? xFrom + (xTo - xFrom) * double(i) / double(count - 1) : xFrom;
         const double v = std::floor(Evaluate(x) * yScale + yOffset + 0.5);
-        table[i] = BYTE(v < 0.0 ? 0 : v > 255.0 ? 255 : int(v));
+        // Points far outside 0..1 can overflow the curve's arithmetic; what is
+        // then not a number counts as 0.
+        table[i] = BYTE(!(v > 0.0) ? 0 : v > 255.0 ? 255 : int(v));
     }
 }
 

@@ -33,7 +33,8 @@ public:
     // last y; with no points, x itself.
     double Evaluate(double x) const;
     // count bytes: entry i is the curve at xFrom + (xTo - xFrom) * i / (count - 1),
-    // times yScale plus yOffset, rounded half up and limited to 0..255.
+    // times yScale plus yOffset, rounded half up and limited to 0..255 (a value
+    // that is not a number, from points too large for doubles, gives 0).
     void CreateTable(BYTE* table, LONG count, double xFrom, double xTo, double yScale, double yOffset) const;
 
     // Equal when the points are the same, exactly.

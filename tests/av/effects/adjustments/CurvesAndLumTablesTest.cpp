@@ -185,4 +185,13 @@ TEST(KernelSpline, PassesThroughItsPointsAndStaysBetweenThem)
     Kernel::CSpline withNaN;
     withNaN.Set(xs, ys, 3);
     EXPECT_EQ(withNaN.GetCount(), 2);
+    // Points a denormal apart overflow the slopes; the table still gets bytes.
+    const double close[] = { 0.0, 2.5e-320, 1.0 };
+    const double high[] = { 0.0, 1.0, 1.0 };
+    Kernel::CSpline steep;
+    steep.Set(close, high, 3);
+    BYTE table[256];
+    steep.CreateTable(table, 256, 0.0, 1.0, 255.0, 0.0);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[255], 255);
 }
