@@ -87,7 +87,12 @@ CmdResult CEffectOp::ExecuteInPlace(EFFECTINPLACESTRUCT* job)
                                             job->inputRect - job->extent.TopLeft()));
     if (!frame)
         return CmdResult_Nothing;
-    return Execute(frame, frame, job->allocator, job->requiredRect);
+    const CmdResult result = Execute(frame, frame, job->allocator, job->requiredRect);
+    // An effect that made less than was asked for (the blur within the project
+    // frame) says so in the frame; the output frame then covers only that.
+    if (result == CmdResult_Done)
+        job->requiredRect = frame->GetLogicalRect();
+    return result;
 }
 
 CmdResult CEffectOp::ExecuteInto(EFFECTCOPYSTRUCT* job)

@@ -6,6 +6,15 @@
 #include "effects/adjustments/InvertParams.h"
 #include "effects/adjustments/SolarizeParams.h"
 #include "effects/adjustments/LevelsParams.h"
+#include "effects/adjustments/CurvesParams.h"
+#include "effects/adjustments/ColourizeParams.h"
+#include "effects/adjustments/GradientMapParams.h"
+#include "effects/adjustments/ThresholdParams.h"
+#include "effects/blur/GaussianBlurParams.h"
+#include "effects/blur/UnsharpMaskParams.h"
+#include "effects/channels/ChannelMixerParams.h"
+#include "effects/channels/GreyscaleParams.h"
+#include "effects/channels/HSLParams.h"
 #include "effects/colourmaps/ColourTableExplicitParams.h"
 #include "effects/colourmaps/LumTableExplicitParams.h"
 #include "engine/archive/PersistRef.h"
@@ -19,6 +28,15 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CBrightnessContrastParams, "class Qua
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CInvertParams, "class QuarnAV::Effects::CInvertParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CSolarizeParams, "class QuarnAV::Effects::CSolarizeParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CLevelsParams, "class QuarnAV::Effects::CLevelsParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CCurvesParams, "class QuarnAV::Effects::CCurvesParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CColourizeParams, "class QuarnAV::Effects::CColourizeParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CGradientMapParams, "class QuarnAV::Effects::CGradientMapParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CThresholdParams, "class QuarnAV::Effects::CThresholdParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CGaussianBlurParams, "class QuarnAV::Effects::CGaussianBlurParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CUnsharpMaskParams, "class QuarnAV::Effects::CUnsharpMaskParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CChannelMixerParams, "class QuarnAV::Effects::CChannelMixerParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CGreyscaleParams, "class QuarnAV::Effects::CGreyscaleParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CHSLParams, "class QuarnAV::Effects::CHSLParams")
 
 namespace QuarnAV::Effects {
 
@@ -43,6 +61,15 @@ struct CEffectRegistration
         RegisterEffectClass<CInvertParams>("CInvertParams");
         RegisterEffectClass<CSolarizeParams>("CSolarizeParams");
         RegisterEffectClass<CLevelsParams>("CLevelsParams");
+        RegisterEffectClass<CCurvesParams>("CCurvesParams");
+        RegisterEffectClass<CColourizeParams>("CColourizeParams");
+        RegisterEffectClass<CGradientMapParams>("CGradientMapParams");
+        RegisterEffectClass<CThresholdParams>("CThresholdParams");
+        RegisterEffectClass<CGaussianBlurParams>("CGaussianBlurParams");
+        RegisterEffectClass<CUnsharpMaskParams>("CUnsharpMaskParams");
+        RegisterEffectClass<CChannelMixerParams>("CChannelMixerParams");
+        RegisterEffectClass<CGreyscaleParams>("CGreyscaleParams");
+        RegisterEffectClass<CHSLParams>("CHSLParams");
     }
 };
 

@@ -1,0 +1,2 @@
+# effect parameter sets: loaded by reference, used, stored again
+fuzz_target effects_sets --prepare fuzz_effects_seeds -max_len=8192

@@ -1,0 +1,202 @@
+#include "EffectTestFrames.h"
+#include "RunEffect.h"
+
+#include "effects/blur/GaussianBlurParams.h"
+#include "effects/blur/UnsharpMaskParams.h"
+
+#include "engine/formats/DIBFormat.h"
+
+#include <Raster/Convolver.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace QuarnAV;
+using namespace QuarnAV::Effects;
+using EffectTest::RunEffect;
+
+namespace {
+
+Kernel::CPtr<CVideoFrame> RandomFrame(LONG width, LONG height, unsigned seed, const CPoint& at = CPoint(0, 0))
+{
+    std::mt19937 random(seed);
+    Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+    bitmap->CreateEx(width, height, Kernel::PixelFormat_32, true, true);
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                bitmap->GetBits(CPoint(x, y))[c] = BYTE(random());
+    Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+    frame->SetBitmap(bitmap);
+    frame->SetValidRect(CRect(0, 0, width, height));
+    frame->SetLogicalRect(CRect(at, CSize(width, height)));
+    return frame;
+}
+
+Kernel::CPtr<CBitmap> CopyOf(const CBitmap& bitmap)
+{
+    return Kernel::CPtr<CBitmap>(static_cast<CBitmap*>(bitmap.Clone()));
+}
+
+// The blur in doubles: the same Gaussian, renormalised over the pixels that exist.
+double Reference(const CBitmap& source, const CRect& readable, LONG x, LONG y, int c, double blur)
+{
+    const int r = Raster::CConvolver::GetGaussianRadius(blur);
+    const auto weight = [&](int d) { return std::exp(-double(d) * d / (2 * blur * blur)); };
+    double across[2 * Raster::CConvolver::s_nMaxRadius + 1] = {};
+    double sumY = 0, result = 0;
+    for (int dy = -r; dy <= r; ++dy) {
+        if (y + dy < readable.top || y + dy >= readable.bottom)
+            continue;
+        double sumX = 0, row = 0;
+        for (int dx = -r; dx <= r; ++dx) {
+            if (x + dx < readable.left || x + dx >= readable.right)
+                continue;
+            sumX += weight(dx);
+            row += weight(dx) * source.GetBits(CPoint(x + dx, y + dy))[c];
+        }
+        across[dy + r] = row / sumX;
+        sumY += weight(dy);
+        result += weight(dy) * across[dy + r];
+    }
+    return result / sumY;
+}
+
+} // namespace
+
+TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
+{
+    for (double blur : { 0.7, 1.5, 3.2 }) {
+        SCOPED_TRACE(blur);
+        auto frame = RandomFrame(23, 17, unsigned(blur * 10));
+        const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+        CGaussianBlurParams set;
+        set.SetBlur(blur);
+        set.SetDIBFormat(CDIBFormat(CSize(23, 17)));
+        const auto run = RunEffect(set, frame, CRect(0, 0, 23, 17));
+        ASSERT_EQ(run.result, CmdResult_Done);
+        ASSERT_EQ(run.output->GetLogicalRect(), CRect(0, 0, 23, 17));
+        int worst = 0;
+        for (LONG y = 0; y < 17; ++y)
+            for (LONG x = 0; x < 23; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const double want = Reference(*before, CRect(0, 0, 23, 17), x, y, c, blur);
+                    const int got = EffectTest::PixelAt(*run.output, CPoint(x, y))[c];
+                    worst = std::max(worst, int(std::ceil(std::fabs(got - want))));
+                }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(GaussianBlur, WritesOnlyInsideTheProjectFrame)
+{
+    auto frame = RandomFrame(20, 10, 7, CPoint(-5, 0));
+    CGaussianBlurParams set;
+    set.SetBlur(2.0);
+    set.SetDIBFormat(CDIBFormat(CSize(12, 10))); // the project frame is (0, 0, 12, 10)
+    const auto run = RunEffect(set, frame, CRect(-5, 0, 15, 10));
+    ASSERT_EQ(run.result, CmdResult_Done);
+    const CRect got = run.output->GetLogicalRect();
+    EXPECT_EQ(got, CRect(0, 0, 12, 10)) << got.left << " " << got.top << " " << got.right << " " << got.bottom;
+}
+
+TEST(GaussianBlur, RectanglesIdentityAndTween)
+{
+    CGaussianBlurParams set;
+    set.SetDIBFormat(CDIBFormat(CSize(100, 50)));
+    EXPECT_EQ(set.IsIdentity(), Raster::CConvolver::GetGaussianRadius(0.5) < 2);
+    set.SetBlur(1.0); // radius 3
+    EXPECT_FALSE(set.IsIdentity());
+    EXPECT_EQ(set.GetRequiredRect(CRect(10, 10, 20, 20)), CRect(7, 7, 23, 23));
+    EXPECT_EQ(set.GetAffectedRect(CRect(-10, 10, 20, 20)), CRect(0, 7, 23, 23));
+    EXPECT_TRUE(set.Scale(2.0));
+    EXPECT_DOUBLE_EQ(set.GetBlur(), 2.0);
+    EXPECT_FALSE(set.Scale(2.0, 3.0));
+    CGaussianBlurParams other;
+    other.SetBlur(4.0);
+    // Not limited: t = 2 goes past the later key.
+    Kernel::CPtr<CEffectParams> past(set.TweenParams(2.0, &other));
+    EXPECT_DOUBLE_EQ(dynamic_cast<CGaussianBlurParams&>(*past).GetBlur(), 6.0);
+}
+
+TEST(UnsharpMask, SharpensByTheStatedArithmetic)
+{
+    // One channel of o = 200 beside a darker surround: with amount 1 and
+    // threshold 0 the sharpened value passes 255 and is limited to it.
+    CUnsharpMaskOp op;
+    op.m_amount = 1.0;
+    op.m_threshold = 0.0;
+    op.m_blur = 1.0;
+    CBitmap channel;
+    channel.CreateEx(7, 7, Kernel::PixelFormat_8, true, true);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 7; ++x)
+            *channel.GetBits(CPoint(x, y)) = 100;
+    *channel.GetBits(CPoint(3, 3)) = 200;
+    ASSERT_TRUE(op.SharpenChannel(channel, CRect(0, 0, 7, 7)));
+    EXPECT_EQ(*channel.GetBits(CPoint(3, 3)), 255);
+    EXPECT_LT(*channel.GetBits(CPoint(2, 3)), 100);
+
+    // Threshold 1 (255) with an amount of at most 1 never changes a pixel;
+    // neither does amount 0.
+    for (const auto& [amount, threshold] : { std::pair(1.0, 1.0), std::pair(0.0, 0.0) }) {
+        auto frame = RandomFrame(16, 9, 3);
+        const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+        CUnsharpMaskParams set;
+        set.SetBlur(1.5);
+        set.SetAmount(amount);
+        set.SetThreshold(threshold);
+        const auto run = RunEffect(set, frame, CRect(0, 0, 16, 9));
+        ASSERT_EQ(run.result, CmdResult_Done);
+        for (LONG y = 0; y < 9; ++y)
+            for (LONG x = 0; x < 16; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(EffectTest::PixelAt(*run.output, CPoint(x, y))[c], before->GetBits(CPoint(x, y))[c]);
+    }
+}
+
+TEST(UnsharpMask, ReturnsOnlyTheCoveredPartAndKeepsAlpha)
+{
+    auto frame = RandomFrame(10, 6, 11, CPoint(2, 2));
+    const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+    CUnsharpMaskParams set;
+    set.SetBlur(1.0);
+    set.SetAmount(2.0);
+    const auto run = RunEffect(set, frame, CRect(0, 0, 8, 8));
+    ASSERT_EQ(run.result, CmdResult_Done);
+    EXPECT_EQ(run.output->GetLogicalRect(), CRect(2, 2, 8, 8));
+    bool changed = false;
+    for (LONG y = 2; y < 8; ++y)
+        for (LONG x = 2; x < 8; ++x) {
+            const BYTE* got = EffectTest::PixelAt(*run.output, CPoint(x, y));
+            const BYTE* was = before->GetBits(CPoint(x - 2, y - 2));
+            EXPECT_EQ(got[3], was[3]);
+            changed = changed || got[0] != was[0];
+        }
+    EXPECT_TRUE(changed);
+}
+
+TEST(UnsharpMask, ParameterBehaviour)
+{
+    CUnsharpMaskParams set;
+    set.SetBlur(3.0);
+    set.SetAmount(0.0);
+    EXPECT_TRUE(set.IsIdentity());
+    set.SetAmount(0.5);
+    EXPECT_FALSE(set.IsIdentity());
+    const CRect r(10, 10, 20, 20);
+    EXPECT_EQ(set.GetAffectedRect(r), r);
+    EXPECT_EQ(set.GetRequiredRect(r), CRect(1, 1, 29, 29));
+    CGaussianBlurParams plain;
+    plain.SetBlur(1.0);
+    Kernel::CPtr<CEffectParams> tween(set.TweenParams(0.5, &plain));
+    EXPECT_EQ(typeid(*tween), typeid(CGaussianBlurParams));
+    EXPECT_DOUBLE_EQ(dynamic_cast<CGaussianBlurParams&>(*tween).GetBlur(), 2.0);
+    CUnsharpMaskParams other;
+    other.SetAmount(1.5);
+    Kernel::CPtr<CEffectParams> both(set.TweenParams(0.5, &other));
+    EXPECT_EQ(typeid(*both), typeid(CUnsharpMaskParams));
+    EXPECT_DOUBLE_EQ(dynamic_cast<CUnsharpMaskParams&>(*both).GetAmount(), 1.0);
+}
