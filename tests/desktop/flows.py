@@ -58,10 +58,18 @@ def flow_open_dialog(d):
     d.keys("Escape")
     d.wait_gone("^Open$")
 
-    # Closed by Cancel, at the bottom right of the dialog.
+    # Closed by Cancel, at the bottom right of the file list's part: the
+    # program's own options lie in a strip below it, which Save As (the plain
+    # dialog) does not have.
+    d.menu("&File", "Save &As...")
+    plain = d.wait_window("^Save As$")
+    plain_height = d.geometry(plain)[3]
+    d.keys("Escape")
+    d.wait_gone("^Save As$")
     d.menu("&File", "&Open...")
     dialog = d.wait_window("^Open$")
-    d.click_at(dialog, -40, -20)
+    strip = d.geometry(dialog)[3] - plain_height
+    d.click_at(dialog, -40, -20 - strip)
     d.wait_gone("^Open$")
 
     # Closed by the close button of its title bar.

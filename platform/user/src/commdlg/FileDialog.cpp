@@ -2,7 +2,7 @@
 // explorer-style hook's child dialog, answering its CDM_ questions) that
 // keeps the folder, the selection and the type, sends the CDN_ notifications
 // and checks the names on OK. With a display it shows Qt's file dialog inside
-// that window, with the child dialog beside the file list; a test drives the
+// that window, with the child dialog below the file list; a test drives the
 // same window through the answer of vncommdlg.h.
 #include "CommonDialogs.h"
 #include <user/Modal.h>
@@ -643,12 +643,13 @@ BOOL Run(LPOPENFILENAMEW ofn, BOOL open)
             RECT childRect {};
             if (s.child)
                 GetWindowRect(s.child, &childRect);
-            const int childWidth = childRect.right - childRect.left;
-            const int height = std::max<int>(hint.height(), childRect.bottom - childRect.top);
-            qt->setGeometry(insets.left, insets.top, hint.width(), height);
+            // The template's controls go below the file list and its buttons.
+            const int width = std::max<int>(hint.width(), childRect.right - childRect.left);
+            const int childHeight = childRect.bottom - childRect.top;
+            qt->setGeometry(insets.left, insets.top, width, hint.height());
             if (s.child)
-                SetWindowPos(s.child, nullptr, hint.width(), 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            RECT frame { 0, 0, hint.width() + childWidth, height };
+                SetWindowPos(s.child, nullptr, 0, hint.height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            RECT frame { 0, 0, width, hint.height() + childHeight };
             AdjustWindowRectEx(&frame, GetWindowLongW(s.dialog, GWL_STYLE), FALSE, GetWindowLongW(s.dialog, GWL_EXSTYLE));
             SetWindowPos(s.dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -666,6 +667,11 @@ BOOL Run(LPOPENFILENAMEW ofn, BOOL open)
         answer(s.dialog, ofn, open);
     } else if (!s.done) {
         ShowWindow(s.dialog, SW_SHOW);
+        // The name field starts with the keys, not a control of the hook's
+        // child dialog (which took the focus when it was made); the focus
+        // comes back here when a message box over the dialog closes.
+        if (s.child)
+            SetFocus(s.dialog);
         RunModalLoopUntil(ofn->hwndOwner, MSGF_DIALOGBOX, [&] { return s.done || !IsWindow(s.dialog); });
     }
     const bool ok = s.done && s.ok;
