@@ -12,8 +12,10 @@
 #include "readers/quicktime/QuickTimeStreams.h"
 
 #include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/DIBFormat.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/formats/PCMFormat.h"
+#include "engine/formats/VideoStreamInfo.h"
 #include "engine/formats/VideoStreamInfoArray.h"
 
 #include <Common/FileName.h>

@@ -7,6 +7,7 @@
 #include "core/ResourceString.h"
 #include "core/units/Measure.h"
 #include "objects/PolyCurveDo.h"
+#include "tables/DoFX.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
 #include "objects/text/TextRuns.h"

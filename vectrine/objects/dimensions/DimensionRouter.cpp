@@ -3,6 +3,7 @@
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/dimensions/DimensionLineDo.h"
 #include "objects/dimensions/DimensionMath.h"
+#include "objects/dimensions/DsBase.h"
 
 #include "core/units/Measure.h"
 #include "tables/TwipsToDocUnits.h"

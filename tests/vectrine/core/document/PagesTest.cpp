@@ -12,6 +12,7 @@
 #include <QuarnGDI/RenderContextStack.h>
 
 #include <TestSupport/ArchiveBytes.h>
+#include <afxwin.h>
 #include <wingdi.h>
 
 using TestSupport::Bytes;
