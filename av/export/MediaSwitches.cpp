@@ -32,14 +32,19 @@ bool IsQuickTimeInstalled()
     return QQT_Gestalt(gestaltQuickTime, &version) == noErr;
 }
 
+bool FileSpecOf(LPCWSTR path, FSSpec& spec)
+{
+    spec = FSSpec {};
+    const std::string native = path ? VnToNativePath(path) : std::string();
+    return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0) == noErr;
+}
+
 bool IsMovieFile(LPCWSTR path)
 {
-    // The file system's own name of the file, whatever characters it holds.
-    const std::string native = path ? VnToNativePath(path) : std::string();
     FSSpec spec {};
     FInfo info {};
-    return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0) == noErr
-        && QQT_FSpGetFInfo(&spec, &info) == noErr && info.fdType == FOUR_CHAR_CODE("MooV");
+    return FileSpecOf(path, spec) && QQT_FSpGetFInfo(&spec, &info) == noErr
+        && info.fdType == FOUR_CHAR_CODE("MooV");
 }
 
 } // namespace QuickTime

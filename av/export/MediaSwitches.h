@@ -5,6 +5,8 @@
 
 #include <windef.h>
 
+struct FSSpec;
+
 namespace QuarnAV {
 
 // Off until turned on.
@@ -17,6 +19,10 @@ namespace QuickTime {
 bool IsQuickTimeInstalled();
 // The file (by its program path) is a QuickTime movie file.
 bool IsMovieFile(LPCWSTR path);
+// QuickTime's specification of a file by its program path: the file
+// system's own name of the file reaches QuickTime whatever characters it
+// holds. False for no path or one QuickTime refuses.
+bool FileSpecOf(LPCWSTR path, FSSpec& spec);
 
 } // namespace QuickTime
 

@@ -21,7 +21,6 @@
 
 #include <QuarnQuickTime.h>
 
-#include <vnpath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +52,11 @@ constexpr SInt32 TrackCharacteristicEnabled = movieTrackCharacteristic | movieTr
 // characters it holds. False leaves nothing open.
 bool OpenMovieFile(LPCTSTR path, Movie& movie, SInt16& fileRef)
 {
-    const std::string native = VnToNativePath(path);
-    FSSpec spec {};
-    QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0);
     fileRef = 0;
     movie = nullptr;
+    FSSpec spec {};
+    if (!QuickTime::FileSpecOf(path, spec))
+        return false;
     SInt16 resource = 0;
     if (QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr) {
         fileRef = 0;
