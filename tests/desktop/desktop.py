@@ -14,6 +14,9 @@ import time
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for this suite
 
+# The main window: "Vectrine" alone, or after the active document's title ("Drawing1 - Vectrine").
+MAIN_TITLE = r"^(.+ - )?Vectrine$"
+
 
 class FlowFailed(Exception):
     pass
@@ -158,8 +161,9 @@ class Desktop:
 
     # -- the program --------------------------------------------------------
 
-    def start(self, *args, title="^Vectrine"):
+    def start(self, *args, title=None):
         """Starts the program and waits for its main window, active, with the splash gone."""
+        title = title or MAIN_TITLE
         with open(self.path("program.log"), "wb") as log:
             self.program = subprocess.Popen([self.program_path, *args], env=self.env, cwd=self.path("home"),
                                             stdout=log, stderr=subprocess.STDOUT)
@@ -330,7 +334,10 @@ class Desktop:
         keys = [(item[item.index("&") + 1] if "&" in item else item[0]).lower() for item in path]
         before = self.visible()
         self.keys("alt+" + keys[0])
-        self.wait_new_window(before, timeout=5)  # the menu's popup
+        popup = self.wait_new_window(before, timeout=5)
+        # The popup takes the keyboard only once it is up: a key sent as it maps can reach the window
+        # under it instead.
+        self.settle(popup)
         for key in keys[1:]:
             self.keys(key)
 

@@ -7,7 +7,7 @@ flows_<area>.py beside this one (run_flows.py collects every such FLOWS)."""
 
 import os
 
-from desktop import check, wait_for
+from desktop import MAIN_TITLE, check, wait_for
 
 
 def flow_documents_and_window_menu(d):
@@ -29,7 +29,7 @@ def flow_documents_and_window_menu(d):
     d.picture("window-menu")
     d.keys("Escape", "Escape")
     d.wait_gone_window(four)
-    d.wait_active("^Vectrine")
+    d.wait_active(MAIN_TITLE)
 
 
 def flow_about_box(d):
@@ -40,7 +40,7 @@ def flow_about_box(d):
     d.picture("about-box")
     d.keys("Escape")
     d.wait_gone_window(about)
-    d.wait_active("^Vectrine")
+    d.wait_active(MAIN_TITLE)
 
 
 def flow_open_dialog(d):
@@ -101,7 +101,7 @@ def flow_open_dialog(d):
     # Entering a folder used the name up: Escape closes at once.
     d.keys("Escape")
     d.wait_gone("^Open$")
-    d.wait_active("^Vectrine")
+    d.wait_active(MAIN_TITLE)
 
 
 def flow_save_as_untitled(d):
@@ -112,7 +112,7 @@ def flow_save_as_untitled(d):
     d.picture("save-as-dialog")
     d.click_at(dialog, -40, -20)
     d.wait_gone("^Save As$")
-    d.wait_active("^Vectrine")
+    d.wait_active(MAIN_TITLE)
 
 
 def flow_close_saves_preferences(d):

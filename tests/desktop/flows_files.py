@@ -4,7 +4,7 @@ for recovery at the next start; the documents a session's end noted opened again
 import os
 import shutil
 
-from desktop import check, wait_for
+from desktop import MAIN_TITLE, check, wait_for
 
 AREA = ("data", "Quarn", "Vectrine", "8.0")
 COMPOUND_FILE = bytes.fromhex("D0CF11E0A1B11AE1")
@@ -20,10 +20,14 @@ def reg_text(text):
 
 
 def add_user_registry(d, sections):
-    """Adds sections to the user's registry the program left behind."""
-    before = d.user_registry() or "QuarnRegistry 1\n"
+    """Adds sections to the user's registry the program left behind, inside its end line."""
+    lines = (d.user_registry() or "QuarnRegistry 1\n").rstrip("\n").split("\n")
+    ended = lines[-1].strip() == "end"
+    if ended:
+        lines.pop()
+    text = "\n".join(lines) + "\n" + sections + ("end\n" if ended else "")
     with open(d.path("registry", "HKCU.reg"), "w") as f:
-        f.write(before.rstrip("\n") + "\n" + sections)
+        f.write(text)
 
 
 def private_folder(d, name):
@@ -42,6 +46,23 @@ def save_as(d, path):
     d.keys("Return")
     d.wait_gone("^Save As$")
     wait_for("the file to be written", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+
+
+def end_without_saving(d):
+    """Closes the main window and answers No to each question about changed drawings."""
+    d.activate(d.main)
+    d.wait_active(MAIN_TITLE)
+    d.click_close(d.main)
+    while True:
+        try:
+            d.wait_exit(timeout=3)
+            break
+        except Exception:
+            box = d.wait_box(besides=[d.main], timeout=10)
+            d.activate(box)
+            d.keys("n")
+            d.wait_gone_window(box)
+    check(d.program.returncode == 0, "the program ended with %d" % d.program.returncode)
 
 
 def saved_drawing(d, name):
@@ -90,18 +111,24 @@ def flow_recovery_after_a_crash(d):
 
     # The next start asks over its main window; Yes recovers the work as a changed, untitled drawing.
     d.launch()
-    d.main = d.wait_window("^Vectrine", timeout=30)
+    # The question box bears the program's name too: the main window is the larger of the two.
+    d.main = d.wait_window(MAIN_TITLE, timeout=30)
     box = d.wait_box(besides=[d.main])
+    area = lambda window: d.geometry(window)[2] * d.geometry(window)[3]
+    if area(box) > area(d.main):
+        d.main, box = box, d.main
     d.picture("files-recovery-question")
     d.activate(box)
     d.keys("Return")
     d.wait_gone_window(box)
     d.wait_gone("^Loading ", timeout=30)
     wait_for("the copy to be used up", lambda: not os.path.exists(copy), timeout=15)
-    check("Auto Save\\ASv0A1]" not in d.user_registry(), "the crash's autosave entry is still there")
     d.activate(d.main)
     d.wait_active("\\*")
     d.picture("files-recovered-work")
+    # Ended without keeping the recovered work, the crash's entry is gone from the registry.
+    end_without_saving(d)
+    check("Auto Save\\ASv0A1]" not in d.user_registry(), "the crash's autosave entry is still there")
 
 
 def flow_restart_reopens_the_sessions_documents(d):
@@ -122,15 +149,15 @@ def flow_restart_reopens_the_sessions_documents(d):
     d.wait_active("Sketch \\*")
     d.picture("files-restarted-documents")
     wait_for("the copy to be used up", lambda: not os.path.exists(copy))
-    check("Restart data]" not in d.user_registry(), "the restart data is still there")
     before = d.visible()
     d.menu("&Window")
     listing = d.wait_new_window(before)
     d.picture("files-restarted-window-menu")
     d.keys("Escape", "Escape")
     d.wait_gone_window(listing)
+    end_without_saving(d)
+    check("Restart data]" not in d.user_registry(), "the restart data is still there")
 
 
-# Not collected yet: the registry text they extend must be edited within its end marker, and the
-# Save As typing into the dialog still needs its check on this desktop.
-FLOWS = []
+FLOWS = [flow_save_close_and_open_again, flow_recovery_after_a_crash,
+         flow_restart_reopens_the_sessions_documents]

@@ -11,19 +11,20 @@ CChildFrame::CChildFrame() = default;
 
 void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
+    // The frames show the display title (a changed document is marked) while
+    // the document keeps its own title for everything else.
     auto* pDoc = dynamic_cast<CVectrineDoc*>(GetActiveDocument());
-    if (!pDoc || !bAddToTitle) {
+    if (pDoc == nullptr) {
         CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
         return;
     }
-    CString title = pDoc->GetDisplayTitle();
-    if (m_nWindow > 0) {
-        CString number;
-        number.Format(L":%d", m_nWindow);
-        title += number;
+    const CString title = pDoc->GetTitle();
+    const CString display = pDoc->GetDisplayTitle();
+    if (display == title) {
+        CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
+        return;
     }
-    CString current;
-    GetWindowText(current);
-    if (current != title)
-        SetWindowText(title);
+    pDoc->SetTitleText(display);
+    CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
+    pDoc->SetTitleText(title);
 }
