@@ -2,6 +2,7 @@
 
 #include "objects/FilledDo.h"
 #include "objects/PolyCurveDo.h"
+#include "objects/containers/FirstChildPicture.h"
 #include "objects/containers/Rotate3dDo.h"
 
 #include "Vectrine/ContainersRes.h"
@@ -111,6 +112,7 @@ void CEnvelopeDo::OnChildrenChanged()
                 InsertAt(curve, at++);
         i = at - 1;
     }
+    TakeFirstChildPictureFill(*this);
     InvalidateAll();
     Refit();
 }

@@ -2,6 +2,7 @@
 
 #include "objects/CurveEditInterface.h"
 #include "objects/PolyCurveDo.h"
+#include "objects/containers/FirstChildPicture.h"
 
 #include "Vectrine/ContainersRes.h"
 #include "core/ResourceString.h"
@@ -208,6 +209,7 @@ void CRotate3dDo::RotateInPlane(const Q2DLtBase& t, float degrees)
 void CRotate3dDo::OnChildrenChanged()
 {
     CContainerDo::OnChildrenChanged();
+    TakeFirstChildPictureFill(*this);
     if (CBaseDo* pFirst = GetAt(0))
         SetEffects(pFirst->GetEffectsHolder());
 }

@@ -1,5 +1,6 @@
 #include "objects/containers/RoughenDo.h"
 
+#include "objects/containers/FirstChildPicture.h"
 #include "objects/containers/ContainerLoading.h"
 
 #include "Vectrine/ContainersRes.h"
@@ -227,6 +228,7 @@ void CRoughenDo::OnChildrenChanged()
     CBaseDo* pFirst = GetAt(0);
     if (pFirst == nullptr)
         return;
+    TakeFirstChildPictureFill(*this);
     if (pFirst->HasLayerEffects())
         CContainerDo::SetEffects(pFirst->GetEffectsHolder());
     // The effects belong to the rough shape now, not to the child beneath it.

@@ -1,7 +1,10 @@
 #include "ContainersTestSupport.h"
 
+#include "../pictures/PicturesTestSupport.h"
 #include "objects/containers/EnvelopeDo.h"
 #include "objects/containers/Rotate3dDo.h"
+#include "objects/containers/RoughenDo.h"
+#include "objects/pictures/NewBitmapDo.h"
 
 #include <Q2DEnvelope.h>
 
@@ -139,6 +142,45 @@ TEST(Envelope, DrawsItsChildrenThroughTheShape)
     EXPECT_EQ(canvas.At(5000, -2000), RGB(200, 40, 40)) << "the bulge above the child's own top";
     EXPECT_EQ(canvas.At(500, -2000), RGB(255, 255, 255)) << "beside the bulge";
     EXPECT_EQ(canvas.At(5000, 9000), RGB(200, 40, 40));
+}
+
+TEST(Envelope, APictureFirstGivesEveryChildItsPictureAsFill)
+{
+    // A picture has no fill of its own; under a distorting container it is
+    // drawn as its outline filled with its picture.
+    auto picture = [] {
+        Kernel::CPtr<CNewBitmapDo> p = new CNewBitmapDo(PicturesTest::MakeResource(20, 20, 0xFF1E64C8).Get());
+        p->SetBounds(CRect(0, 0, 10000, 10000));
+        return p;
+    };
+    Kernel::CPtr<CNewBitmapDo> first = picture();
+    Kernel::CPtr<CPolyCurveDo> beside = Coloured(CRect(2000, 2000, 3000, 3000), RGB(10, 200, 10));
+    ASSERT_TRUE(first->GetFill(false, false).IsNone());
+    Kernel::CPtr<CEnvelopeDo> envelope = Enveloped({ first.Get(), beside.Get() }, 400);
+    EXPECT_FALSE(first->GetFill(false, false).IsNone());
+    EXPECT_EQ(beside->GetFill(false, false), first->GetFill(false, false));
+    CCanvas canvas(CRect(-1000, -5000, 11000, 11000));
+    envelope->RenderEffects(&canvas.stack);
+    EXPECT_EQ(canvas.At(5000, -2000), RGB(30, 100, 200)) << "the picture drawn up into the bulge";
+    EXPECT_EQ(canvas.At(500, -2000), RGB(255, 255, 255));
+
+    // The perspective and roughen containers do the same; a picture that is
+    // not first leaves the fills alone.
+    Kernel::CPtr<CNewBitmapDo> turnedPicture = picture();
+    Kernel::CPtr<CRotate3dDo> turned = new CRotate3dDo;
+    turned->Add(turnedPicture.Get());
+    turned->OnChildrenChanged();
+    EXPECT_FALSE(turnedPicture->GetFill(false, false).IsNone());
+    Kernel::CPtr<CNewBitmapDo> roughPicture = picture();
+    Kernel::CPtr<CRoughenDo> rough = new CRoughenDo;
+    rough->Add(roughPicture.Get());
+    rough->OnChildrenChanged();
+    EXPECT_FALSE(roughPicture->GetFill(false, false).IsNone());
+    Kernel::CPtr<CNewBitmapDo> second = picture();
+    Kernel::CPtr<CPolyCurveDo> shape = Coloured(CRect(0, 0, 1000, 1000), RGB(10, 200, 10));
+    Enveloped({ shape.Get(), second.Get() }, 0);
+    EXPECT_TRUE(second->GetFill(false, false).IsNone());
+    EXPECT_EQ(shape->GetFill(false, false), QuarnGDI::CFillSolid(RGB(10, 200, 10)));
 }
 
 TEST(Envelope, EmptyContainersMeasureLikeAnEmptyGroupAndDrawNothing)
