@@ -12,7 +12,9 @@ CPoint CEmbossOp::Shift(double angle, double depth)
 {
     const double a = angle * std::numbers::pi / 180.0;
     const double h = depth * 0.5;
-    return CPoint(RoundHalfUp(std::cos(a) * h), RoundHalfUp(std::sin(a) * h));
+    // Beyond a million pixels no neighbour exists; the bound keeps sums in range.
+    const auto pixels = [](double v) { return std::clamp<LONG>(RoundHalfUp(v), -1000000, 1000000); };
+    return CPoint(pixels(std::cos(a) * h), pixels(std::sin(a) * h));
 }
 
 CmdResult CEmbossOp::ExecuteInPlace(EFFECTINPLACESTRUCT* job)
