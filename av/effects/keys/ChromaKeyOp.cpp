@@ -92,7 +92,7 @@ bool CChromaKeyOp::CreateMaskRGB(CBitmapPtr& mask, const CBitmapAllocator& alloc
             else if (d >= hi)
                 out[x] = 255;
             else
-                out[x] = BYTE(std::lrint(std::clamp((d - lo) * slope, 0.0, 255.0)));
+                out[x] = BYTE(std::lrint(std::clamp((double(d) - double(lo)) * slope, 0.0, 255.0)));
         }
     }
     return true;

@@ -39,7 +39,7 @@ CmdResult CEmbossOp::ExecuteInPlace(EFFECTINPLACESTRUCT* job)
     m_bytesPerPixel = work->GetBytesPerPixel();
 
     for (int d = -255; d <= 255; ++d)
-        m_relief[d + 255] = LimitToByte(RoundHalfUp(d * m_contrast * 0.01) + 128);
+        m_relief[d + 255] = LimitToByte(LONG(std::clamp<LONGLONG>(LONGLONG(RoundHalfUp(d * m_contrast * 0.01)) + 128, 0, 255)));
     m_shift = Shift(m_angle, m_depth);
 
     const CPoint origin = job->extent.TopLeft();

@@ -38,7 +38,8 @@ CLayerEffect* CBlurredAlphaEffect::Tween(const CLayerEffect& other, double t) co
         b->m_opacity = 0;
     auto* result = static_cast<CBlurredAlphaEffect*>(Clone());
     result->m_enabled = m_enabled || to->m_enabled;
-    result->m_opacity = LONG(std::lround(a->m_opacity + (b->m_opacity - a->m_opacity) * t));
+    const double opacity = double(a->m_opacity) + (double(b->m_opacity) - double(a->m_opacity)) * t;
+    result->m_opacity = opacity == opacity ? LONG(std::clamp(std::floor(opacity + 0.5), -2147483648.0, 2147483647.0)) : 0;
     result->m_blur = a->m_blur + (b->m_blur - a->m_blur) * t;
     for (int shift = 0; shift < 24; shift += 8) {
         const double from = double((a->m_colour >> shift) & 0xFF), to8 = double((b->m_colour >> shift) & 0xFF);

@@ -45,6 +45,8 @@ TEST(ChromaKey, PixelsByTheirDistanceFromTheKey)
         // Distance 128 from the blue key with the default range: mask 128. Blue
         // cannot be foreground (0), green and red equal the key's: their
         // foreground times alpha 128.
+        // A lower end far below zero: the whole range lies below the key's distance 0.
+        { "a range from far below keeps even the key", -1e300, 1, blue, false, true, { 241, 71, 24, 255 }, { 71, 71, 24, 255 } },
         { "half keyed keeps the foreground share", 0, 1, blue, false, true, { 113, 70, 24, 255 }, { 0, 35, 12, 128 } },
     };
     for (const Case& c : cases) {

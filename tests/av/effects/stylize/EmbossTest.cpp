@@ -62,6 +62,20 @@ TEST(Emboss, ReliefOfARampAlongTheLight)
     }
 }
 
+TEST(Emboss, HugeContrastSaturatesTheRelief)
+{
+    auto frame = EffectTest::RowFrame({ { 10, 0, 0, 255 }, { 20, 0, 0, 255 }, { 40, 0, 0, 255 } });
+    CEmbossParams set;
+    set.SetAngle(0);
+    set.SetDepth(2);
+    set.SetContrast(1e300);
+    const auto run = RunEffect(set, frame, CRect(0, 0, 3, 1));
+    ASSERT_EQ(run.result, CmdResult_Done);
+    EXPECT_EQ(EffectTest::PixelAt(*run.output, CPoint(0, 0))[0], 0);   // 20 - 128 < 0
+    EXPECT_EQ(EffectTest::PixelAt(*run.output, CPoint(1, 0))[0], 255); // 40 - 10 > 0
+    EXPECT_EQ(EffectTest::PixelAt(*run.output, CPoint(1, 0))[1], 128); // no difference
+}
+
 TEST(Emboss, FlatAreasAndZeroDepthGiveMiddleGrey)
 {
     struct Case { const char* name; double depth; bool flat; };
