@@ -60,24 +60,47 @@ void CEmbossOp::MakeRelief(const CRect& data, const CRect& clip)
     const LONG n = m_bytesPerPixel;
     const LONG colours = std::min<LONG>(n, 3);
     const auto relief = [this](LONG d) { return BYTE(m_relief[std::clamp<LONG>(d, -255, 255) + 255]); };
+    const LONG dx = m_shift.x, dy = m_shift.y;
+    const auto pixel = [&](LONG x, LONG y) {
+        const CPoint p(x - dx, y + dy);
+        const CPoint q(x + dx, y - dy);
+        const bool hasP = data.PtInRect(p);
+        const bool hasN = data.PtInRect(q);
+        const BYTE* sp = hasP ? m_source->GetBits(p) : nullptr;
+        const BYTE* sn = hasN ? m_source->GetBits(q) : nullptr;
+        const BYTE* self = m_source->GetBits(CPoint(x, y));
+        BYTE* out = m_destination->GetBits(CPoint(x, y));
+        for (LONG c = 0; c < colours; ++c)
+            out[c] = hasP && hasN ? relief(LONG(sn[c]) - sp[c])
+                     : hasP       ? relief(128 - LONG(sp[c]))
+                     : hasN       ? relief(LONG(sn[c]) - 128)
+                                  : BYTE(128);
+        for (LONG c = colours; c < n; ++c)
+            out[c] = hasP && hasN ? BYTE((sn[c] + sp[c]) >> 1) : hasP ? sp[c] : hasN ? sn[c] : self[c];
+    };
+    // Where both neighbours lie inside the data the row runs without tests.
+    const LONG innerLeft = std::max({ area.left, data.left + dx, data.left - dx });
+    const LONG innerRight = std::min({ area.right, data.right + dx, data.right - dx });
     for (LONG y = area.top; y < area.bottom; ++y) {
-        for (LONG x = area.left; x < area.right; ++x) {
-            const CPoint p(x - m_shift.x, y + m_shift.y);
-            const CPoint q(x + m_shift.x, y - m_shift.y);
-            const bool hasP = data.PtInRect(p);
-            const bool hasN = data.PtInRect(q);
-            const BYTE* sp = hasP ? m_source->GetBits(p) : nullptr;
-            const BYTE* sn = hasN ? m_source->GetBits(q) : nullptr;
-            const BYTE* self = m_source->GetBits(CPoint(x, y));
-            BYTE* out = m_destination->GetBits(CPoint(x, y));
-            for (LONG c = 0; c < colours; ++c)
-                out[c] = hasP && hasN ? relief(LONG(sn[c]) - sp[c])
-                         : hasP       ? relief(128 - LONG(sp[c]))
-                         : hasN       ? relief(LONG(sn[c]) - 128)
-                                      : BYTE(128);
-            for (LONG c = colours; c < n; ++c)
-                out[c] = hasP && hasN ? BYTE((sn[c] + sp[c]) >> 1) : hasP ? sp[c] : hasN ? sn[c] : self[c];
+        const bool rowsInside = y + dy >= data.top && y + dy < data.bottom && y - dy >= data.top && y - dy < data.bottom;
+        if (!rowsInside || innerLeft >= innerRight) {
+            for (LONG x = area.left; x < area.right; ++x)
+                pixel(x, y);
+            continue;
         }
+        for (LONG x = area.left; x < innerLeft; ++x)
+            pixel(x, y);
+        const BYTE* sp = m_source->GetBits(CPoint(innerLeft - dx, y + dy));
+        const BYTE* sn = m_source->GetBits(CPoint(innerLeft + dx, y - dy));
+        BYTE* out = m_destination->GetBits(CPoint(innerLeft, y));
+        for (LONG x = innerLeft; x < innerRight; ++x, sp += n, sn += n, out += n) {
+            for (LONG c = 0; c < colours; ++c)
+                out[c] = BYTE(m_relief[LONG(sn[c]) - sp[c] + 255]);
+            for (LONG c = colours; c < n; ++c)
+                out[c] = BYTE((sn[c] + sp[c]) >> 1);
+        }
+        for (LONG x = innerRight; x < area.right; ++x)
+            pixel(x, y);
     }
 }
 
