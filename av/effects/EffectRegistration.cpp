@@ -1,6 +1,13 @@
 // The effect sets the engine makes by name when it reads them from an archive:
 // each under its literal type name and its short class name.
 #include "effects/adjustments/BrightnessParams.h"
+#include "effects/areas/FrameParams.h"
+#include "effects/areas/LayerEffectsParams.h"
+#include "effects/areas/MosaicParams.h"
+#include "effects/keys/ChromaKeyParams.h"
+#include "effects/keys/MaskParams.h"
+#include "effects/stylize/DiffuseGlowParams.h"
+#include "effects/stylize/EmbossParams.h"
 #include "effects/adjustments/ContrastParams.h"
 #include "effects/adjustments/BrightnessContrastParams.h"
 #include "effects/adjustments/InvertParams.h"
@@ -37,6 +44,13 @@ DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CUnsharpMaskParams, "class QuarnAV::E
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CChannelMixerParams, "class QuarnAV::Effects::CChannelMixerParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CGreyscaleParams, "class QuarnAV::Effects::CGreyscaleParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CHSLParams, "class QuarnAV::Effects::CHSLParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CDiffuseGlowParams, "class QuarnAV::Effects::CDiffuseGlowParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CEmbossParams, "class QuarnAV::Effects::CEmbossParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CChromaKeyParams, "class QuarnAV::Effects::CChromaKeyParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CMaskParams, "class QuarnAV::Effects::CMaskParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CMosaicParams, "class QuarnAV::Effects::CMosaicParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CFrameParams, "class QuarnAV::Effects::CFrameParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Effects::CLayerEffectsParams, "class QuarnAV::Effects::CLayerEffectsParams")
 
 namespace QuarnAV::Effects {
 
@@ -70,6 +84,13 @@ struct CEffectRegistration
         RegisterEffectClass<CChannelMixerParams>("CChannelMixerParams");
         RegisterEffectClass<CGreyscaleParams>("CGreyscaleParams");
         RegisterEffectClass<CHSLParams>("CHSLParams");
+        RegisterEffectClass<CDiffuseGlowParams>("CDiffuseGlowParams");
+        RegisterEffectClass<CEmbossParams>("CEmbossParams");
+        RegisterEffectClass<CChromaKeyParams>("CChromaKeyParams");
+        RegisterEffectClass<CMaskParams>("CMaskParams");
+        RegisterEffectClass<CMosaicParams>("CMosaicParams");
+        RegisterEffectClass<CFrameParams>("CFrameParams");
+        RegisterEffectClass<CLayerEffectsParams>("CLayerEffectsParams");
     }
 };
 

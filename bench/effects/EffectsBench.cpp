@@ -1,7 +1,8 @@
 // Effects on a 1920 x 1080 32-bit frame, each beside a straightforward loop
 // doing the same work (a separable double-precision Gaussian; a per-pixel HSL
 // round trip in doubles) and ffmpeg's nearest filter on 100 such frames
-// (gblur, hue, colorchannelmixer, negate, eq) timed per frame.
+// (gblur, hue, colorchannelmixer, negate, eq; colorkey, pixelize, an emboss
+// convolution, drawbox) timed per frame.
 #include "effects/EffectOp.h"
 #include "effects/adjustments/BrightnessContrastParams.h"
 #include "effects/adjustments/InvertParams.h"
@@ -9,9 +10,17 @@
 #include "effects/blur/UnsharpMaskParams.h"
 #include "effects/channels/ChannelMixerParams.h"
 #include "effects/channels/HSLParams.h"
+#include "effects/areas/FrameParams.h"
+#include "effects/areas/LayerEffectsParams.h"
+#include "effects/areas/MosaicParams.h"
+#include "effects/keys/ChromaKeyParams.h"
+#include "effects/keys/MaskParams.h"
+#include "effects/stylize/DiffuseGlowParams.h"
+#include "effects/stylize/EmbossParams.h"
 #include "engine/formats/DIBFormat.h"
 
 #include <Kernel/HSL.h>
+#include <Raster/DropShadowEffect.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
@@ -168,6 +177,62 @@ void BrightnessContrast(benchmark::State& state)
     RunSet(state, set);
 }
 
+void DiffuseGlow(benchmark::State& state)
+{
+    CDiffuseGlowParams set;
+    set.SetBlur(double(state.range(0)));
+    RunSet(state, set);
+}
+
+void Emboss(benchmark::State& state)
+{
+    CEmbossParams set;
+    set.SetBlendSource(double(state.range(0)));
+    RunSet(state, set);
+}
+
+void ChromaKey(benchmark::State& state)
+{
+    CChromaKeyParams set;
+    set.SetHigh(0.3);
+    set.SetFeather(double(state.range(0)) / 2);
+    RunSet(state, set);
+}
+
+void Mask(benchmark::State& state)
+{
+    CMaskParams set;
+    RunSet(state, set);
+}
+
+void Mosaic(benchmark::State& state)
+{
+    CMosaicParams set;
+    set.SetXSize(double(state.range(0)));
+    set.SetYSize(double(state.range(0)));
+    RunSet(state, set);
+}
+
+void FrameBorder(benchmark::State& state)
+{
+    CFrameParams set;
+    set.SetFrameRect(Q2DDblRect(0.1, 0.9, 0.1, 0.9));
+    set.SetARGB(0xFF204060);
+    RunSet(state, set);
+}
+
+void DropShadow(benchmark::State& state)
+{
+    Raster::CLayerEffects effects;
+    Raster::CDropShadowEffect shadow;
+    shadow.SetEnabled(true);
+    shadow.SetBlur(double(state.range(0)));
+    effects.SetEffect(shadow);
+    CLayerEffectsParams set;
+    set.SetLayerEffects(effects);
+    RunSet(state, set);
+}
+
 // ffmpeg's filter on 100 raw frames; the time reported is per frame.
 void Ffmpeg(benchmark::State& state, const char* filter)
 {
@@ -203,6 +268,17 @@ BENCHMARK(UnsharpMask)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChannelMixer)->Unit(benchmark::kMillisecond);
 BENCHMARK(Invert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BrightnessContrast)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiffuseGlow)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Emboss)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChromaKey)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mask)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mosaic)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameBorder)->Unit(benchmark::kMillisecond);
+BENCHMARK(DropShadow)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ffmpeg, colorkey, "colorkey=0x1847F1:0.3:0")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ffmpeg, pixelize_10, "pixelize=w=10:h=10")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ffmpeg, emboss_convolution, "convolution=-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ffmpeg, drawbox, "drawbox=x=0:y=0:w=1920:h=1080:color=red:t=108")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ffmpeg, gblur_sigma5, "gblur=sigma=5")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ffmpeg, hue, "hue=h=54:s=1.2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ffmpeg, unsharp, "unsharp=5:5:1.0")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,9 @@
 #include "effects/adjustments/LevelsParams.h"
 #include "effects/adjustments/SolarizeParams.h"
 #include "effects/adjustments/ThresholdParams.h"
+#include "effects/areas/FrameParams.h"
+#include "effects/areas/LayerEffectsParams.h"
+#include "effects/areas/MosaicParams.h"
 #include "effects/blur/GaussianBlurParams.h"
 #include "effects/blur/UnsharpMaskParams.h"
 #include "effects/channels/ChannelMixerParams.h"
@@ -19,6 +22,13 @@
 #include "effects/channels/HSLParams.h"
 #include "effects/colourmaps/ColourTableExplicitParams.h"
 #include "effects/colourmaps/LumTableExplicitParams.h"
+#include "effects/keys/ChromaKeyParams.h"
+#include "effects/keys/MaskParams.h"
+#include "effects/stylize/DiffuseGlowParams.h"
+#include "effects/stylize/EmbossParams.h"
+
+#include <Raster/DropShadowEffect.h>
+#include <Raster/OuterGlowEffect.h>
 
 #include <memory>
 #include <vector>
@@ -52,5 +62,29 @@ inline std::vector<std::unique_ptr<QuarnAV::CEffectParams>> EffectSets()
     sets.push_back(std::make_unique<CChannelMixerParams>());
     sets.push_back(std::make_unique<CGreyscaleParams>());
     sets.push_back(std::make_unique<CHSLParams>());
+    auto glow = std::make_unique<CDiffuseGlowParams>();
+    glow->SetColour(0x00204080);
+    sets.push_back(std::move(glow));
+    sets.push_back(std::make_unique<CEmbossParams>());
+    auto key = std::make_unique<CChromaKeyParams>();
+    key->SetFeather(1.5);
+    sets.push_back(std::move(key));
+    auto mask = std::make_unique<CMaskParams>();
+    mask->SetChannel(QuarnAV::Channel_Alpha);
+    sets.push_back(std::move(mask));
+    sets.push_back(std::make_unique<CMosaicParams>());
+    auto frame = std::make_unique<CFrameParams>();
+    frame->SetFrameRect(Q2DDblRect(0.1, 0.9, 0.1, 0.9));
+    sets.push_back(std::move(frame));
+    Raster::CLayerEffects effects;
+    Raster::CDropShadowEffect shadow;
+    shadow.SetEnabled(true);
+    effects.SetEffect(shadow);
+    Raster::COuterGlowEffect outerGlow;
+    outerGlow.SetEnabled(true);
+    effects.SetEffect(outerGlow);
+    auto layers = std::make_unique<CLayerEffectsParams>();
+    layers->SetLayerEffects(effects);
+    sets.push_back(std::move(layers));
     return sets;
 }

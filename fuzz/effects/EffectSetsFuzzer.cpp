@@ -4,6 +4,7 @@
 // merged with itself and stored again.
 #include "EffectSets.h"
 
+#include "effects/EffectOp.h"
 #include "engine/archive/PersistRef.h"
 
 #include <Kernel/PtrMapsSession.h>
@@ -25,6 +26,21 @@ void Use(const QuarnAV::CEffectParams& set)
     Kernel::CPtr<QuarnAV::CEffectParams> merged(set.Merge(&set));
     Kernel::CPtr<QuarnAV::CEffectParams> mixed(set.Mix(0.5));
     (void)set.GetRequiredRect(CRect(0, 0, 16, 16));
+    (void)set.GetAffectedRect(CRect(0, 0, 16, 16));
+    // One small frame through the operation, with a required rectangle that
+    // reaches past it, so that damaged settings meet real pixels.
+    if (auto* effect = dynamic_cast<QuarnAV::CEffectOp*>(op.Get())) {
+        Kernel::CPtr<QuarnAV::CBitmap> bitmap(new QuarnAV::CBitmap);
+        if (bitmap->CreateEx(8, 6, Kernel::PixelFormat_32Alpha, true, true)) {
+            Kernel::CPtr<QuarnAV::CVideoFrame> frame(new QuarnAV::CVideoFrame);
+            frame->SetBitmap(bitmap);
+            frame->SetValidRect(CRect(0, 0, 8, 6));
+            frame->SetLogicalRect(CRect(2, 1, 10, 7));
+            QuarnAV::CBitmapAllocator allocator;
+            Kernel::CPtr<QuarnAV::CVideoFrame> output;
+            effect->ProcessFrame(output, frame, &allocator, CRect(0, 0, 9, 9));
+        }
+    }
     CMemFile out;
     CArchive ar(&out, CArchive::store);
     Persist::CPtrMapsSession session(ar);

@@ -7,6 +7,8 @@
 
 #include <afx.h>
 
+#include <algorithm>
+
 namespace QuarnAV::Effects {
 
 CmdResult CGreyscaleOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapAllocator*,
@@ -28,14 +30,14 @@ CmdResult CGreyscaleOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CB
         });
         return CmdResult_Done;
     }
-    // Blends outside 0 to 1 go past the grey or away from it; only the low 8
-    // bits of such a result are kept, as the byte wraps.
+    // Blends outside 0 to 1 go past the grey or away from it; such a result is
+    // held to a byte, so colours never wrap round.
     const LONGLONG k = c;
     ForEachPixelPair(*output, to, *input, from, [alpha, k](BYTE* out, const BYTE* in) {
         const LONGLONG y = Luminance(in[0], in[1], in[2]);
         for (int b = 0; b < 3; ++b) {
             const LONGLONG v = in[b];
-            out[b] = BYTE(((y - v) * k + v * 256 + 128) >> 8);
+            out[b] = LimitToByte(LONG(std::clamp<LONGLONG>(((y - v) * k + v * 256 + 128) >> 8, -1, 256)));
         }
         if (alpha)
             out[3] = in[3];

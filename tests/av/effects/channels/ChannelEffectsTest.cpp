@@ -92,9 +92,11 @@ TEST(Greyscale, BlendsTowardsTheLuminance)
         { 1.0, { 0, 0, 255, 128 }, { 76, 76, 76, 128 } },
         { 0.5, { 0, 0, 255, 128 }, { 38, 38, 166, 128 } },
         { 0.0, { 9, 99, 199, 1 }, { 9, 99, 199, 1 } },
-        // Beyond 1 each byte overshoots the grey; only its low 8 bits are kept.
-        // Blue: ((76 - 0) * 512 + 128) >> 8 = 152; red: ((76 - 255) * 512 + 65408) >> 8 = -103 -> 153.
-        { 2.0, { 0, 0, 255, 128 }, { 152, 152, 153, 128 } },
+        // Beyond 1 each byte overshoots the grey and is held to a byte, never wrapped.
+        // Blue: ((76 - 0) * 512 + 128) >> 8 = 152; red: ((76 - 255) * 512 + 65408) >> 8 = -103 -> 0.
+        { 2.0, { 0, 0, 255, 128 }, { 152, 152, 0, 128 } },
+        // Below 0 each byte moves away from the grey: red 434 -> 255, blue -76 -> 0.
+        { -1.0, { 0, 0, 255, 128 }, { 0, 0, 255, 128 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);

@@ -17,6 +17,13 @@
 #include "effects/adjustments/LevelsParams.h"
 #include "effects/adjustments/SolarizeParams.h"
 #include "effects/adjustments/ThresholdParams.h"
+#include "effects/areas/FrameParams.h"
+#include "effects/areas/LayerEffectsParams.h"
+#include "effects/areas/MosaicParams.h"
+#include "effects/keys/ChromaKeyParams.h"
+#include "effects/keys/MaskParams.h"
+#include "effects/stylize/DiffuseGlowParams.h"
+#include "effects/stylize/EmbossParams.h"
 #include "effects/blur/GaussianBlurParams.h"
 #include "effects/blur/UnsharpMaskParams.h"
 #include "effects/channels/ChannelMixerParams.h"
@@ -25,6 +32,8 @@
 #include "engine/formats/DIBFormat.h"
 
 #include <Kernel/HSL.h>
+#include <Raster/DropShadowEffect.h>
+#include <Raster/OuterGlowEffect.h>
 #include <TestSupport/Programs.h>
 
 #include <QImage>
@@ -73,11 +82,15 @@ Kernel::CPtr<CVideoFrame> TestPicture()
             const bool red = ((x / 8) + (y / 8)) % 2 == 0;
             Put(*b, x, HH + y, 40, red ? 40 : 200, red ? 220 : 60, BYTE(255 * x / (HW - 1)));
         }
-    std::string raw;
-    if (TestSupport::HasProgram("ffmpeg"))
-        TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=80x60", "-frames:v", "1",
-                                  "-pix_fmt", "bgra", "-f", "rawvideo", "pipe:1" },
-                                &raw);
+    // Decoded once: every cell starts from the same picture.
+    static const std::string raw = [] {
+        std::string bytes;
+        if (TestSupport::HasProgram("ffmpeg"))
+            TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=80x60", "-frames:v",
+                                      "1", "-pix_fmt", "bgra", "-f", "rawvideo", "pipe:1" },
+                                    &bytes);
+        return bytes;
+    }();
     const bool decoded = raw.size() == size_t(HW * HH * 4);
     for (LONG y = 0; y < HH; ++y)
         for (LONG x = 0; x < HW; ++x) {
@@ -166,6 +179,64 @@ std::vector<Cell> Cells()
     cells.push_back(CellOf<CGreyscaleParams>("greyscale 0.5", [](auto& s) { s.SetBlend(0.5); }));
     cells.push_back(CellOf<CHSLParams>("HSL hue 0.5", [](auto& s) { s.SetHue(0.5); }));
     cells.push_back(CellOf<CHSLParams>("HSL sat -0.6 light +0.15", [](auto& s) { s.SetSaturation(-0.6); s.SetLightness(0.15); }));
+    cells.push_back(CellOf<CDiffuseGlowParams>("diffuse glow blur 3", [](auto& s) { s.SetBlur(3); }));
+    cells.push_back(CellOf<CDiffuseGlowParams>("diffuse glow orange, threshold 150, opacity 0.7", [](auto& s) {
+        s.SetBlur(2);
+        s.SetThreshold(150);
+        s.SetOpacity(0.7);
+        s.SetColour(RGB(255, 140, 0));
+    }));
+    cells.push_back(CellOf<CEmbossParams>("emboss", [](auto&) {}));
+    cells.push_back(CellOf<CEmbossParams>("emboss 135 deg, depth 4, blend 50", [](auto& s) {
+        s.SetAngle(135);
+        s.SetDepth(4);
+        s.SetBlendSource(50);
+    }));
+    cells.push_back(CellOf<CChromaKeyParams>("chroma key green 0.1-0.4", [](auto& s) {
+        s.SetSeed(RGB(0, 255, 0));
+        s.SetHigh(0.4);
+        s.SetLow(0.1);
+    }));
+    cells.push_back(CellOf<CChromaKeyParams>("chroma key blue, mask shown, feather 1", [](auto& s) {
+        s.SetSeed(RGB(0, 0, 255));
+        s.SetHigh(0.5);
+        s.SetMask(true);
+        s.SetFeather(1);
+    }));
+    cells.push_back(CellOf<CMaskParams>("mask luminance", [](auto&) {}));
+    cells.push_back(CellOf<CMaskParams>("mask alpha inverted, out 0.2-0.8", [](auto& s) {
+        s.SetChannel(Channel_Alpha);
+        s.SetInvert(true);
+        s.SetHighOut(0.8);
+        s.SetLowOut(0.2);
+    }));
+    cells.push_back(CellOf<CMosaicParams>("mosaic 8", [](auto& s) { s.SetXSize(8); s.SetYSize(8); }));
+    cells.push_back(CellOf<CMosaicParams>("mosaic 4 x 12", [](auto& s) { s.SetXSize(4); s.SetYSize(12); }));
+    cells.push_back(CellOf<CFrameParams>("frame 10% dark red", [](auto& s) {
+        s.SetFrameRect(Q2DDblRect(0.1, 0.9, 0.1, 0.9));
+        s.SetARGB(0xFF600010);
+    }));
+    cells.push_back(CellOf<CFrameParams>("frame inner 0.3-0.95, half-transparent blue", [](auto& s) {
+        s.SetFrameRect(Q2DDblRect(0.3, 0.95, 0.2, 0.9));
+        s.SetARGB(0x802040FF);
+    }));
+    cells.push_back(CellOf<CLayerEffectsParams>("layer effects: drop shadow 6,6", [](auto& s) {
+        Raster::CLayerEffects effects;
+        Raster::CDropShadowEffect shadow;
+        shadow.SetEnabled(true);
+        shadow.SetOffset(6, 6);
+        shadow.SetBlur(2);
+        effects.SetEffect(shadow);
+        s.SetLayerEffects(effects);
+    }));
+    cells.push_back(CellOf<CLayerEffectsParams>("layer effects: outer glow", [](auto& s) {
+        Raster::CLayerEffects effects;
+        Raster::COuterGlowEffect glow;
+        glow.SetEnabled(true);
+        glow.SetOpacity(255);
+        effects.SetEffect(glow);
+        s.SetLayerEffects(effects);
+    }));
     return cells;
 }
 
