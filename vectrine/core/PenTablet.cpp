@@ -1,5 +1,26 @@
 #include "core/PenTablet.h"
 
+#include <vntablet.h>
+
+namespace {
+
+void FromDesktop(const VNTABLETSAMPLE* pSample, void* pContext)
+{
+    auto* pTablet = static_cast<CPenTablet*>(pContext);
+    if (!pTablet->IsOpen())
+        pTablet->Open(0, VN_TABLET_PRESSURE_MAX, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), true);
+    PenSample sample;
+    sample.cursor = pSample->cursor;
+    sample.buttons = pSample->buttons;
+    sample.position = CPoint(pSample->x, pSample->y);
+    sample.pressure = pSample->pressure;
+    sample.down = pSample->down != FALSE;
+    sample.proximity = pSample->proximity != FALSE;
+    pTablet->Queue(sample);
+}
+
+} // namespace
+
 CPenTablet& CPenTablet::Instance()
 {
     static CPenTablet tablet;
@@ -46,3 +67,5 @@ bool CPenTablet::ReadPackets()
     m_bPenDown = m_current.down;
     return true;
 }
+
+void CPenTablet::ConnectDesktop() { VnSetTabletSink(&FromDesktop, this); }

@@ -30,6 +30,9 @@ public:
     void Open(int pressureMin, int pressureMax, int extentX, int extentY, bool pressure);
     void Close();
     void Queue(const PenSample& sample);
+    // Takes the desktop's tablet events from now on; the tablet opens with
+    // the first of them.
+    void ConnectDesktop();
 
     // Takes every pending sample; the last becomes the current one. True
     // when any was pending.

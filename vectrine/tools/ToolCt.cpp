@@ -12,6 +12,8 @@
 #include "tools/TextSelectMt.h"
 #include "tools/ZoomMt.h"
 #include "tools/line/CurveMt.h"
+#include "tools/line/CurveNodeMt.h"
+#include "tools/line/PaintbrushMt.h"
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"
 #include "view/Selection.h"
@@ -29,6 +31,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnSelectOnCreate)
     ON_COMMAND(ID_TOOL_PENCIL, &CToolCt::OnPencilTool)
     ON_COMMAND(ID_TOOL_PEN, &CToolCt::OnPenTool)
+    ON_COMMAND(ID_TOOL_PAINTBRUSH, &CToolCt::OnPaintbrushTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_PAINTBRUSH, &CToolCt::OnUpdatePaintbrushTool)
     ON_COMMAND(ID_LINE_FLYOUT, &CToolCt::OnLineFlyoutTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PENCIL, &CToolCt::OnUpdatePencilTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PEN, &CToolCt::OnUpdatePenTool)
@@ -56,7 +60,7 @@ const struct {
     { "CRotateMt", nullptr },
     { "CZoomMt", [] { return static_cast<CBaseMt*>(new CZoomMt); } },
     { "CPencilMt", [] { return static_cast<CBaseMt*>(new CPencilMt); } },
-    { "CPaintbrushMt", nullptr },
+    { "CPaintbrushMt", [] { return static_cast<CBaseMt*>(new CPaintbrushMt); } },
     { "CStraightLineMt", [] { return static_cast<CBaseMt*>(new CStraightLineMt); } },
     { "CCurveMt", [] { return static_cast<CBaseMt*>(new CCurveMt); } },
     { "CPlaceMt", nullptr },
@@ -95,7 +99,7 @@ const struct {
     { "CEnvelopeMt", nullptr },
     { "CPerspectiveMt", nullptr },
     { "CRotate3dMt", nullptr },
-    { "CCurveNodeMt", nullptr },
+    { "CCurveNodeMt", [] { return static_cast<CNodeMt*>(new CCurveNodeMt); } },
     { "CDefNodeMt", [] { return static_cast<CNodeMt*>(new CDefNodeMt); } },
 };
 
@@ -244,6 +248,17 @@ void CToolCt::OnUpdateSelectOnCreate(CCmdUI* pCmdUI)
 CBaseMt* CToolCt::DefaultNodeTool() const { return m_nodeTools.FindTool(RUNTIME_CLASS(CDefNodeMt)); }
 
 void CToolCt::OnPencilTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CPencilMt)), true, Pointer(), DefaultNodeTool(), true); }
+
+void CToolCt::OnPaintbrushTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CPaintbrushMt)), true, Pointer(), DefaultNodeTool(), true);
+}
+
+void CToolCt::OnUpdatePaintbrushTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPaintbrushMt)));
+}
 
 void CToolCt::OnPenTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CLineMt)), true, Pointer(), DefaultNodeTool(), true); }
 

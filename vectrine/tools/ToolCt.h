@@ -41,6 +41,8 @@ protected:
     afx_msg void OnUpdateSelectOnCreate(CCmdUI* pCmdUI);
     afx_msg void OnPencilTool();
     afx_msg void OnPenTool();
+    afx_msg void OnPaintbrushTool();
+    afx_msg void OnUpdatePaintbrushTool(CCmdUI* pCmdUI);
     afx_msg void OnLineFlyoutTool();
     afx_msg void OnUpdatePencilTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);

@@ -184,9 +184,9 @@ void Q2DGeometry::Clean(Q2DArrayPoint &pts, double tolerance)
     }
     const CPoint &end = pts[n - 1];
     const CPoint &last = kept[kept.GetSize() - 1];
-    if (kept.GetSize() > 1 && std::hypot(double(end.x) - last.x, double(end.y) - last.y) <= tolerance)
+    if (end != last && kept.GetSize() > 1 && std::hypot(double(end.x) - last.x, double(end.y) - last.y) <= tolerance)
         kept.SetAt(kept.GetSize() - 1, end);
-    else
+    else if (end != last)
         kept.Add(end);
     pts.Copy(kept);
 }

@@ -3,12 +3,6 @@
 #include "Vectrine/LineToolsRes.h"
 #include "tools/line/CurveMt.h"
 
-namespace {
-
-CPoint Mirror(const CPoint& p, const CPoint& about) { return CPoint(2 * about.x - p.x, 2 * about.y - p.y); }
-
-} // namespace
-
 UINT CCurveMtBezier::GetHint() const { return IDS_CURVE_HINT_HANDLE; }
 
 void CCurveMtBezier::OnDragStart(const CPoint& layout)

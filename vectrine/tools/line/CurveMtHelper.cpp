@@ -13,13 +13,9 @@
 
 #include <cmath>
 
-namespace {
-
-CPoint Mirror(const CPoint& p, const CPoint& about) { return CPoint(2 * about.x - p.x, 2 * about.y - p.y); }
-
-} // namespace
-
 // --- helpers --------------------------------------------------------------------------------
+
+CPoint CCurveMtHelper::Mirror(const CPoint& p, const CPoint& about) { return CPoint(2 * about.x - p.x, 2 * about.y - p.y); }
 
 int CCurveMtHelper::GetSpread() const
 {
@@ -187,10 +183,10 @@ void CCurveMtHelper::HitTest(UINT, const CPoint& layout)
         return;
     }
     const CPoint point = ToSpread(layout);
-    const INT_PTR far = m_nWorkingEnd != 0 ? GetFarEnd() : 0;
+    const INT_PTR farEnd = m_nWorkingEnd != 0 ? GetFarEnd() : 0;
     const INT_PTR working = m_nWorkingEnd != 0 ? GetWorkingEndNode() : pCurve->GetPointCount() - 1;
     INT_PTR handle = 0;
-    if (Near(pCurve->GetPoint(far), point))
+    if (Near(pCurve->GetPoint(farEnd), point))
         m_nCursorId = m_nWorkingEnd != 0 ? 159 : 148;
     else if (Near(pCurve->GetPoint(working), point))
         m_nCursorId = 148;
@@ -296,8 +292,9 @@ bool CCurveMtHelper::OnDragUpdate(UINT flags, const CPoint&, const CPoint& curre
         return false;
     const int before = m_nCursorId;
     const Q2DCurve* pCurve = GetCurve();
-    const INT_PTR far = GetFarEnd();
-    m_nCursorId = m_curve != nullptr && pCurve != nullptr && far >= 0 && Near(pCurve->GetPoint(far), m_ptCurrent) ? 159 : 158;
+    const INT_PTR farEnd = GetFarEnd();
+    m_nCursorId =
+        m_curve != nullptr && pCurve != nullptr && farEnd >= 0 && Near(pCurve->GetPoint(farEnd), m_ptCurrent) ? 159 : 158;
     return m_nCursorId != before;
 }
 

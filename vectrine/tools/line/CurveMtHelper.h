@@ -105,6 +105,7 @@ protected:
     // point, the first handle of a new curve, or the node itself after a
     // straight segment. kind receives the node's kind for the handle.
     CPoint LeavingHandleOfEnd(const Q2DCurve& curve, int& kind) const;
+    static CPoint Mirror(const CPoint& p, const CPoint& about);
     static bool LastIsCubic(const Q2DCurve& curve);
     static bool FirstIsCubic(const Q2DCurve& curve);
     static void SetKind(Q2DCurve& curve, INT_PTR i, int kind);

@@ -67,9 +67,9 @@ void CFreehandMt::OnKeyUp(CVectrineView* pView, UINT key, UINT repeat, UINT flag
 void CFreehandMt::RecordSample()
 {
     CPenTablet& tablet = CPenTablet::Instance();
+    tablet.ReadPackets();
     if (!tablet.IsActive())
         return;
-    tablet.ReadPackets();
     m_samples.push_back(tablet.GetCurrentSample());
 }
 
@@ -92,8 +92,9 @@ void CFreehandMt::OnDragStart()
     m_points.Add(start);
     m_samples.clear();
     CPenTablet& tablet = CPenTablet::Instance();
+    tablet.ReadPackets();
+    m_bPenPressure = false;
     if (tablet.IsActive()) {
-        tablet.ReadPackets();
         m_bPenPressure = tablet.HasPressure();
         m_samples.push_back(tablet.GetCurrentSample());
     }
@@ -163,7 +164,7 @@ int CFreehandMt::GetSmoothness() const
 
 int CFreehandMt::GetMaxSegmentLength() const { return m_pView != nullptr ? m_pView->WindowToLayoutLength(20) : 0; }
 
-bool CFreehandMt::FitStroke(Q2DCurve& curve, Q2DCurve* pPressure, bool closed)
+bool CFreehandMt::FitStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure, bool closed)
 {
     Q2DArrayPoint points(m_points);
     Q2DGeometry::Clean(points, m_pView != nullptr ? m_pView->WindowToLayoutLength(2) : 2);
@@ -173,7 +174,7 @@ bool CFreehandMt::FitStroke(Q2DCurve& curve, Q2DCurve* pPressure, bool closed)
     return !curve.IsEmpty();
 }
 
-bool CFreehandMt::BuildStroke(Q2DCurve& curve, Q2DCurve* pPressure)
+bool CFreehandMt::BuildStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure)
 {
     if (m_nSpread < 0)
         return false;
@@ -230,7 +231,8 @@ void CFreehandMt::OnDragEnd(UINT flags)
         return;
     }
     m_bStraight = false;
-    Q2DCurve stroke, pressure;
+    Q2DCurve stroke;
+    QuarnGDI::CPressureProfile pressure;
     const bool brush = IsBrushTool();
     if (BuildStroke(stroke, brush ? &pressure : nullptr)) {
         InvalidateStroke(GetHalfLineWidth());
@@ -268,7 +270,7 @@ bool CFreehandMt::OnDragFinished()
     return CLineMt::OnDragFinished();
 }
 
-void CFreehandMt::NewStroke(const Q2DCurve& stroke, const Q2DCurve*)
+void CFreehandMt::NewStroke(const Q2DCurve& stroke, const QuarnGDI::CPressureProfile* pPressure)
 {
     const int join = FindJoinCurve(stroke);
     if (join >= 0 && m_target != nullptr) {
@@ -285,6 +287,8 @@ void CFreehandMt::NewStroke(const Q2DCurve& stroke, const Q2DCurve*)
     Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(stroke));
     object->EndCurveEdit();
     ApplyDefaults(object.Get(), stroke.IsClosed() != FALSE);
+    if (pPressure != nullptr && IsBrushTool() && pPressure->GetNodeCount() >= 2)
+        ApplyPressure(object.Get(), *pPressure);
     static const CResourceString createLine(IDS_UNDO_CREATE_LINE);
     AddNewObject(m_pDoc, object.Get(), m_nSpread, createLine.Get());
     m_target = object.Get();

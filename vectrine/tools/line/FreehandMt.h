@@ -10,6 +10,7 @@
 #include "tools/line/LineMt.h"
 
 #include <Q2DArrayPoint.h>
+#include <QuarnGDI/PressureProfile.h>
 
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     virtual void DrawLastSegment();
     // Fits the recorded points; a pressure curve (when given) is emptied or
     // built by brush tools. True when the curve has points.
-    virtual bool FitStroke(Q2DCurve& curve, Q2DCurve* pPressure, bool closed);
+    virtual bool FitStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure, bool closed);
     virtual int GetSmoothness() const;
     virtual int GetMaxSegmentLength() const;
     virtual bool CleansPoints() const { return true; }
@@ -55,8 +56,10 @@ protected:
     CFreehandMt() = default;
 
     // Fits the stroke at the release; false for a click or too few nodes.
-    bool BuildStroke(Q2DCurve& curve, Q2DCurve* pPressure);
-    void NewStroke(const Q2DCurve& stroke, const Q2DCurve* pPressure);
+    bool BuildStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure);
+    void NewStroke(const Q2DCurve& stroke, const QuarnGDI::CPressureProfile* pPressure);
+    // A brush tool gives the new line its pressure.
+    virtual void ApplyPressure(CPolyCurveDo*, const QuarnGDI::CPressureProfile&) {}
     void AppendStroke(const Q2DCurve& stroke);
     // The stroke spliced onto a copy of the sub-curve as the extension modes do.
     void Append(Q2DCurve& target, Q2DCurve stroke, int mode, bool closeIt) const;

@@ -4,7 +4,6 @@
 #include "Vectrine/ToolsRes.h"
 #include "core/ResourceString.h"
 #include "core/VectrineDoc.h"
-#include "core/stdobj/CommandFunctions.h"
 #include "core/undo/DocEditScope.h"
 #include "core/undo/ObjectPlacing.h"
 #include "core/units/Measure.h"
@@ -127,7 +126,7 @@ void CStraightLineMt::AppendLine()
         m_target->EndCurveEdit();
     }
     if (closed)
-        SendMainWindowCommand(ID_TOOL_NEXT);
+        SendCommand(ID_TOOL_NEXT);
 }
 
 void CStraightLineMt::DrawStroke(CDC& dc)

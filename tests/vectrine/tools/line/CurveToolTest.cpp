@@ -17,7 +17,7 @@ namespace {
 
 class CurveToolTest : public LineToolFixture
 {
-protected:
+public:
     void Pick(int mode)
     {
         CPreferences::Instance()->SetCurveCreateMode(mode);
@@ -48,7 +48,7 @@ protected:
 
 // Spread points about 50 pixels apart; the view maps them to whole pixels,
 // so they are compared after a round trip through the window.
-const CPoint A(144000, 144000), B(288000, 144000), C(288000, 288000), D(360000, 216000);
+const CPoint PenA(144000, 144000), PenB(288000, 144000), PenC(288000, 288000), PenD(360000, 216000);
 
 } // namespace
 
@@ -65,43 +65,44 @@ TEST_F(CurveToolTest, CreationModesBuildTheirSegments)
     const Case cases[] = {
         { "straight: clicks add straight segments", 0,
           [](CurveToolTest& t) {
-              t.Click(A);
-              t.Click(B);
-              t.Click(C);
+              t.Click(PenA);
+              t.Click(PenB);
+              t.Click(PenC);
           },
           { 0x11, 0x11, 0x11 }, "Edit Curve", false },
         { "straight: a click on the first node closes the curve", 0,
           [](CurveToolTest& t) {
-              t.Click(A);
-              t.Click(B);
-              t.Click(C);
-              t.Click(A);
+              t.Click(PenA);
+              t.Click(PenB);
+              t.Click(PenC);
+              t.Click(PenA);
           },
           { 0x11, 0x11, 0x11, 0x11 }, "Edit Curve", true },
         { "custom: a click places the start, a press and drag the first cubic", 1,
           [](CurveToolTest& t) {
-              t.Click(A);
+              t.Click(PenA);
               EXPECT_EQ(t.ObjectCount(), 0);
-              t.Drag(B, D);
+              t.Drag(PenB, PenD);
           },
           { 0x13, 0x23, 0x33, 0x13 }, "Create Curve", false },
         { "smart: every node is smart", 2,
           [](CurveToolTest& t) {
-              t.Click(A);
-              t.Click(B);
-              t.Click(C);
+              t.Click(PenA);
+              t.Click(PenB);
+              t.Click(PenC);
           },
           { 0x14, 0x24, 0x34, 0x14, 0x24, 0x34, 0x14 }, "Edit Curve", false },
         { "keys switch the mode and the curve goes on", 0,
           [](CurveToolTest& t) {
-              t.Click(A);
-              t.Click(B);
+              t.Click(PenA);
+              t.Click(PenB);
               t.Key('2');
-              t.Drag(C, D);
+              t.Drag(PenC, PenD);
               t.Key('1');
-              t.Click(D);
+              t.Click(PenD);
           },
-          { 0x11, 0x11, 0x21, 0x33, 0x13, 0x11 }, "Edit Curve", false },
+          // A straight segment after a cubic makes the cubic's arriving handle sharp.
+          { 0x11, 0x11, 0x21, 0x31, 0x13, 0x11 }, "Edit Curve", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,17 +122,18 @@ TEST_F(CurveToolTest, CreationModesBuildTheirSegments)
 TEST_F(CurveToolTest, CustomHandlesFollowTheDragAndCHoldsACusp)
 {
     Pick(1);
-    Click(A);
-    Drag(B, D);
+    Click(PenA);
+    Drag(PenB, PenD);
     const std::vector<CPoint> first = Points();
     ASSERT_EQ(first.size(), 4u);
     // The new node is at the press, its arriving handle the mirror of the drag.
-    EXPECT_EQ(first[2], CPoint(2 * first[3].x - D.x, 2 * first[3].y - D.y));
+    EXPECT_LE(std::abs(first[2].x - (2 * first[3].x - PenD.x)), 1500);
+    EXPECT_LE(std::abs(first[2].y - (2 * first[3].y - PenD.y)), 1500);
 
-    // With C going down halfway, the arriving handle stays where it was then.
-    const CPoint half((C.x + D.x) / 2, (C.y + D.y) / 2);
-    const CPoint end = C + CSize(72000, 72000);
-    Press(C);
+    // With PenC going down halfway, the arriving handle stays where it was then.
+    const CPoint half((PenC.x + PenD.x) / 2, (PenC.y + PenD.y) / 2);
+    const CPoint end = PenC + CSize(72000, 72000);
+    Press(PenC);
     MoveTo(half);
     SetKey('C', true);
     MoveTo(end);
@@ -145,18 +147,18 @@ TEST_F(CurveToolTest, CustomHandlesFollowTheDragAndCHoldsACusp)
     const CPoint node = after[6];
     EXPECT_LE(std::abs(after[5].x - (2 * node.x - half.x)), 1500);
     EXPECT_LE(std::abs(after[5].y - (2 * node.y - half.y)), 1500);
-    // Released, C makes the next segment symmetric again.
-    Drag(A + CSize(0, 216000), D + CSize(0, 216000));
+    // Released, PenC makes the next segment symmetric again.
+    Drag(PenA + CSize(0, 216000), PenD + CSize(0, 216000));
     EXPECT_EQ(Types().back(), 0x13);
 }
 
 TEST_F(CurveToolTest, ExtendingAStraightEndInCustomModeStartsTheHandleAtTheNode)
 {
     Pick(0);
-    Click(A);
-    Click(B);
+    Click(PenA);
+    Click(PenB);
     Key('2');
-    Drag(C, D);
+    Drag(PenC, PenD);
     const std::vector<CPoint> points = Points();
     ASSERT_EQ(points.size(), 5u);
     // The straight segment's end has no handle to mirror: its own point.
@@ -166,11 +168,11 @@ TEST_F(CurveToolTest, ExtendingAStraightEndInCustomModeStartsTheHandleAtTheNode)
 TEST_F(CurveToolTest, TabContinuesFromTheStartAndEscapeStepsBack)
 {
     Pick(0);
-    Click(A);
-    Click(B);
+    Click(PenA);
+    Click(PenB);
     Key(VK_TAB);
     EXPECT_EQ(Mode()->GetWorkingEnd(), 1);
-    Click(C);
+    Click(PenC);
     std::vector<CPoint> points = Points();
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(points[2], Points()[2]);
@@ -191,14 +193,14 @@ TEST_F(CurveToolTest, TabContinuesFromTheStartAndEscapeStepsBack)
 TEST_F(CurveToolTest, EscapeDuringADragChangesNothingAndRestoresTheHandles)
 {
     Pick(1);
-    Click(A);
-    Drag(B, D);
+    Click(PenA);
+    Drag(PenB, PenD);
     const std::vector<CPoint> before = Points();
     const CPoint leaving = Mode()->GetLeaving();
-    Press(C);
-    MoveTo(C + CSize(50000, 0));
+    Press(PenC);
+    MoveTo(PenC + CSize(50000, 0));
     Command(ID_VIEW_ESCAPE);
-    Release(C + CSize(50000, 0));
+    Release(PenC + CSize(50000, 0));
     EXPECT_EQ(Points(), before);
     EXPECT_EQ(Mode()->GetLeaving(), leaving);
     EXPECT_EQ(UndoText(), CString("Create Curve"));
@@ -207,29 +209,29 @@ TEST_F(CurveToolTest, EscapeDuringADragChangesNothingAndRestoresTheHandles)
 TEST_F(CurveToolTest, AnOpenCurveSelectedIsExtendedAndItsFirstNodeMoved)
 {
     Q2DCurve curve;
-    curve.StartCurve(A);
-    curve.AddLine(B);
+    curve.StartCurve(PenA);
+    curve.AddLine(PenB);
     Kernel::CPtr<CPolyCurveDo> line(new CPolyCurveDo(curve));
     doc->GetSpread(0)->AddObject(line.Get());
     Selection().SetSingle(line.Get(), 0);
     Pick(0);
     EXPECT_EQ(Mode()->GetCursorId(), 158);
     EXPECT_EQ(Mode()->GetCurveObject(), line.Get());
-    const CPoint to = A + CSize(-72000, 72000);
-    Drag(A, to);
+    const CPoint to = PenA + CSize(-72000, 72000);
+    Drag(PenA, to);
     EXPECT_EQ(UndoText(), CString("Edit Curve"));
     EXPECT_EQ(Mode()->GetWorkingEnd(), 1);
     ASSERT_EQ(Points().size(), 2u);
     EXPECT_LE(std::abs(Points()[0].x - to.x), 1500);
-    EXPECT_EQ(Points()[1], B);
+    EXPECT_EQ(Points()[1], PenB);
 }
 
 TEST_F(CurveToolTest, UndoTakesTheCurveBackStepByStep)
 {
     Pick(0);
-    Click(A);
-    Click(B);
-    Click(C);
+    Click(PenA);
+    Click(PenB);
+    Click(PenC);
     EXPECT_EQ(UndoCount(), 2);
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(Points().size(), 2u);

@@ -5,6 +5,7 @@
 #include "../../view/ViewTestSupport.h"
 
 #include "Vectrine/LineToolsRes.h"
+#include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "core/Preferences.h"
@@ -28,7 +29,7 @@ public:
 
 class LineToolFixture : public CoreTest
 {
-protected:
+public:
     static constexpr int kWidth = 800, kHeight = 600;
     // A tenth of an inch: about 7 pixels at the fitted zoom.
     static constexpr int kTenth = 7200;
@@ -182,10 +183,17 @@ protected:
         return count;
     }
 
-    // The single selected line and its first sub-curve.
+    // The single selected line, else (the tools leave new lines unselected
+    // where the program has no preferences) the topmost object of the layer;
+    // and its first sub-curve.
     CPolyCurveDo* Line() const
     {
-        return Selection().GetCount() == 1 ? dynamic_cast<CPolyCurveDo*>(Selection().GetItem(0)) : nullptr;
+        if (Selection().GetCount() == 1)
+            return dynamic_cast<CPolyCurveDo*>(Selection().GetItem(0));
+        const CLayer* pLayer = doc->GetSpread(0)->GetCurrentLayer();
+        return pLayer != nullptr && pLayer->GetCount() > 0
+                   ? dynamic_cast<CPolyCurveDo*>(pLayer->GetItem(pLayer->GetCount() - 1))
+                   : nullptr;
     }
     const Q2DCurve* Curve() const
     {

@@ -5,8 +5,13 @@
 #include "LineToolFixture.h"
 
 #include "core/PenTablet.h"
+#include "core/defaults/ObjectDefaults.h"
+#include "tables/StrokeBrushManager_Doc.h"
+#include "tools/line/PaintbrushMt.h"
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"
+
+#include <QuarnGDI/LineStyleStroke.h>
 
 #include <cmath>
 #include <vector>
@@ -17,7 +22,7 @@ namespace {
 
 class LineToolsTest : public LineToolFixture
 {
-protected:
+public:
     void TearDown() override
     {
         CPenTablet::Instance().Close();
@@ -40,7 +45,7 @@ protected:
     CLineMt* LineTool() const { return dynamic_cast<CLineMt*>(Tool()); }
     CPencilMt* Pencil() const { return dynamic_cast<CPencilMt*>(Tool()); }
 
-    // A circle of points about the centre, back to its start.
+    // LineA circle of points about the centre, back to its start.
     static std::vector<CPoint> Loop(const CPoint& centre, int radius, int steps)
     {
         std::vector<CPoint> points;
@@ -52,7 +57,7 @@ protected:
     }
 };
 
-const CPoint A(144000, 144000), B(360000, 144000), C(360000, 360000);
+const CPoint LineA(144000, 144000), LineB(360000, 144000), LineC(360000, 360000);
 
 } // namespace
 
@@ -66,16 +71,16 @@ TEST_F(LineToolsTest, HoverOverTheSelectedLineTellsWhatAPressDoes)
         int end;
     };
     const Case cases[] = {
-        { "open line, first node", false, A, CLineMt::HitTargetEnd, 0 },
-        { "open line, last node", false, C, CLineMt::HitTargetEnd, 1 },
+        { "open line, first node", false, LineA, CLineMt::HitTargetEnd, 0 },
+        { "open line, last node", false, LineC, CLineMt::HitTargetEnd, 1 },
         { "open line, on its path", false, CPoint(252000, 144000), CLineMt::HitOnTarget, 0 },
         { "open line, away from it", false, CPoint(200000, 300000), CBaseMt::HitNothing, -1 },
-        { "closed line, its start is no free end", true, A, CLineMt::HitOnTarget, 0 },
+        { "closed line, its start is no free end", true, LineA, CLineMt::HitOnTarget, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeView();
-        Select({ A, B, C }, c.closed);
+        Select({ LineA, LineB, LineC }, c.closed);
         Command(ID_LINE_FLYOUT);
         ASSERT_NE(LineTool(), nullptr);
         MoveTo(c.at, 0);
@@ -96,7 +101,7 @@ TEST_F(LineToolsTest, StraightLinesAreNewLinesInSnappedSteps)
     const Case cases[] = {
         { "a drag makes a line", CPoint(400000, 220000), 0, 1, false },
         { "Shift keeps it at 15-degree steps", CPoint(400000, 220000), MK_SHIFT, 1, true },
-        { "a click makes nothing", A, 0, 0, false },
+        { "a click makes nothing", LineA, 0, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +109,7 @@ TEST_F(LineToolsTest, StraightLinesAreNewLinesInSnappedSteps)
         Command(ID_LINE_FLYOUT);
         auto* pTool = dynamic_cast<CStraightLineMt*>(Tool());
         ASSERT_NE(pTool, nullptr);
-        Drag(A, c.to, c.flags);
+        Drag(LineA, c.to, c.flags);
         EXPECT_EQ(ObjectCount(), c.objects);
         if (c.objects == 0)
             continue;
@@ -125,9 +130,9 @@ TEST_F(LineToolsTest, StraightLinesAreNewLinesInSnappedSteps)
 
 TEST_F(LineToolsTest, AStraightLineEndingOnTheOtherEndClosesAndHandsOver)
 {
-    Select({ A, B, C }, false);
+    Select({ LineA, LineB, LineC }, false);
     Command(ID_LINE_FLYOUT);
-    Drag(C, A);
+    Drag(LineC, LineA);
     ASSERT_NE(Curve(), nullptr);
     EXPECT_TRUE(Curve()->IsClosed());
     EXPECT_EQ(UndoText(), CString("Append Line"));
@@ -136,19 +141,19 @@ TEST_F(LineToolsTest, AStraightLineEndingOnTheOtherEndClosesAndHandsOver)
 
 TEST_F(LineToolsTest, AStrokeWithBothEndsOnTheLineReplacesTheStretch)
 {
-    Select({ A, B, C }, false);
+    Select({ LineA, LineB, LineC }, false);
     Command(ID_LINE_FLYOUT);
     // From the first segment across to the second.
     Drag(CPoint(216000, 144000), CPoint(360000, 288000));
     EXPECT_EQ(UndoText(), CString("Insert Line"));
     EXPECT_EQ(ObjectCount(), 1);
     ASSERT_NE(Curve(), nullptr);
-    // A, the two ends of the new piece, C: the corner at B is gone.
+    // LineA, the two ends of the new piece, LineC: the corner at LineB is gone.
     ASSERT_EQ(Curve()->GetPointCount(), 4);
-    EXPECT_EQ(Curve()->GetPoint(0), A);
-    EXPECT_EQ(Curve()->GetPoint(3), C);
+    EXPECT_EQ(Curve()->GetPoint(0), LineA);
+    EXPECT_EQ(Curve()->GetPoint(3), LineC);
     for (INT_PTR i = 0; i < 4; ++i)
-        EXPECT_NE(Curve()->GetPoint(i), B);
+        EXPECT_NE(Curve()->GetPoint(i), LineB);
 }
 
 TEST_F(LineToolsTest, PencilLoopsCloseAndCtrlKeepsACorner)
@@ -193,10 +198,14 @@ TEST_F(LineToolsTest, TheSmoothnessRefitsTheLastStrokeOnlyUntilAnotherEdit)
     CPreferences::Instance()->SetFreehandSmoothness(5);
     Command(ID_TOOL_PENCIL);
     std::vector<CPoint> wave;
-    for (int i = 0; i <= 40; ++i)
-        wave.emplace_back(60000 + i * 12000, 250000 + int(60000 * std::sin(i * 0.5)));
+    // Pixel steps along a gentle wave: the fine fit follows the pixels.
+    for (int i = 0; i <= 80; ++i)
+        wave.emplace_back(60000 + i * 6000, 250000 + int(40000 * std::sin(i * 0.25)));
     DragThrough(wave);
     ASSERT_NE(Curve(), nullptr);
+    // Selected again (the program selects new lines by its preference), the
+    // line is the tool's target once more.
+    view->SelectObject(Line(), 0, true);
     const INT_PTR fine = Curve()->GetOnCurveCount();
     const int steps = UndoCount();
     Pencil()->OnSmoothnessChanged(95.4);
@@ -234,4 +243,46 @@ TEST_F(LineToolsTest, APenStrokeRecordsOneSampleAPoint)
     Release(start + CSize(180000, 30000));
     EXPECT_EQ(ObjectCount(), 1);
     EXPECT_TRUE(Pencil()->GetPenSamples().empty());
+}
+
+TEST_F(LineToolsTest, PaintbrushStrokesGetAPressureCurveOnlyFromAMovingPen)
+{
+    doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+    auto strokePressure = [&]() -> const QuarnGDI::CPressureProfile* {
+        auto* pStyle = Line() != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(Line()->GetLineStyle()) : nullptr;
+        return pStyle != nullptr ? pStyle->GetStroke().GetPressure().GetPressure() : nullptr;
+    };
+    struct Case {
+        const char* what;
+        bool pen;
+        int samples;
+        bool pressure;
+    };
+    const Case cases[] = {
+        { "a mouse stroke", false, 0, false },
+        { "a pen resting in one place", true, 1, false },
+        { "a moving pen", true, 6, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeView();
+        doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+        CPenTablet& tablet = CPenTablet::Instance();
+        tablet.Close();
+        if (c.pen)
+            tablet.Open(0, 1023, 20000, 15000, true);
+        Command(ID_TOOL_PAINTBRUSH);
+        const CPoint start(100000, 200000);
+        tablet.Queue({ 0, 1, CPoint(0, 0), 300, true, true });
+        Press(start);
+        for (int i = 1; i <= 6; ++i) {
+            const int moved = i < c.samples ? i * 400 : (c.samples > 1 ? (c.samples - 1) * 400 : 0);
+            tablet.Queue({ 0, 1, CPoint(moved, 0), 300 + i * 100, true, true });
+            MoveTo(start + CSize(i * 30000, i * 5000));
+        }
+        Release(start + CSize(180000, 30000));
+        ASSERT_EQ(ObjectCount(), 1);
+        ASSERT_NE(dynamic_cast<const QuarnGDI::CLineStyleStroke*>(Line()->GetLineStyle()), nullptr);
+        EXPECT_EQ(strokePressure() != nullptr, c.pressure);
+    }
 }
