@@ -8,6 +8,7 @@
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/ViewSnapper.h"
 #include "tools/line/CurveMt.h"
+#include "tools/line/CurvesChanged.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -370,7 +371,7 @@ bool CCurveMtHelper::OnDragEnd(UINT flags, const CPoint&, const CPoint& current)
             if (m_nWorkingEnd == 1)
                 curve.Reverse();
         }
-        object->EndCurveEdit();
+        CurvesChanged(pDoc, object.Get());
         return false;
     }
     if (m_curve == nullptr && m_bStartPlaced) {

@@ -8,6 +8,7 @@
 #include "objects/BaseDo.h"
 #include "objects/CurveEditInterface.h"
 #include "tools/line/CurveNodeMtDragHelpers.h"
+#include "tools/line/CurvesChanged.h"
 #include "view/NodeRefList.h"
 #include "view/Selection.h"
 #include "view/SelectionNodeIterator.h"
@@ -312,7 +313,7 @@ void CCurveNodeMt::OnDoubleClick(const CPoint& layout)
     Q2DPolyCurve* pCurves = pEdit->BeginCurveEdit();
     if (pCurves != nullptr && ref.curve < pCurves->GetSize())
         pCurves->GetAt(ref.curve)->AppendNode(ref.node, on, t);
-    pEdit->EndCurveEdit();
+    CurvesChanged(m_pDoc, pEdit);
 }
 
 void CCurveNodeMt::OnKeyDown(CVectrineView* pView, UINT key, UINT repeat, UINT flags)

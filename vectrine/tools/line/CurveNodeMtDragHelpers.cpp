@@ -7,6 +7,7 @@
 #include "objects/BaseDo.h"
 #include "objects/CurveEditInterface.h"
 #include "tools/line/CurveNodeMt.h"
+#include "tools/line/CurvesChanged.h"
 #include "view/SelectionNodeIterator.h"
 #include "view/Selection.h"
 
@@ -156,7 +157,7 @@ void CCurveNodeMtHandleDragHelper::OnDragEnd(UINT)
         const INT_PTR last = curve.GetPointCount() - 1;
         curve.SetPoint(ref.node, curve.GetPoint(ref.node == 0 ? last : 0));
         curve.AddClose();
-        pEdit->EndCurveEdit();
+        CurvesChanged(m_pDoc, pEdit);
         return;
     }
     for (int i = 0; i < nodes.Count(); ++i) {
@@ -172,7 +173,7 @@ void CCurveNodeMtHandleDragHelper::OnDragEnd(UINT)
         }
         // The object hears of it after its last node.
         if (pEdit != nullptr && (i + 1 == nodes.Count() || nodes[i + 1].object != ref.object))
-            pEdit->EndCurveEdit();
+            CurvesChanged(m_pDoc, pEdit);
     }
 }
 
@@ -235,7 +236,7 @@ void CCurveNodeMtNodeDragHelper::OnDragEnd(UINT)
             curve.SetPoint(m_ref.node, curve.GetPoint(m_ref.node) + m_offset);
         }
     }
-    pEdit->EndCurveEdit();
+    CurvesChanged(m_pDoc, pEdit);
 }
 
 void CCurveNodeMtNodeDragHelper::Draw(CDC& dc, const CRect&, const Q2DLtGeneral& spreadToLayout)
@@ -350,7 +351,7 @@ void CCurveNodeMtCurveDragHelper::OnDragEnd(UINT)
                 curve.ChangeOnCurveType(i, Q2DNK_SMOOTH);
         Bend(curve, m_ref.node, m_t, m_offset);
     }
-    pEdit->EndCurveEdit();
+    CurvesChanged(m_pDoc, pEdit);
 }
 
 void CCurveNodeMtCurveDragHelper::Draw(CDC& dc, const CRect&, const Q2DLtGeneral& spreadToLayout)

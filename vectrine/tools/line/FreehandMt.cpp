@@ -11,6 +11,7 @@
 #include "core/undo/ObjectPlacing.h"
 #include "tools/line/CurveFitting.h"
 #include "tools/line/StrokeJoin.h"
+#include "tools/line/CurvesChanged.h"
 #include "view/Selection.h"
 #include "core/document/SpreadRect.h"
 #include "view/VectrineView.h"
@@ -280,7 +281,7 @@ void CFreehandMt::NewStroke(const Q2DCurve& stroke, const QuarnGDI::CPressurePro
         CDocEditScope scope(*m_pDoc, &insertLine.Get());
         Q2DPolyCurve* pCurves = m_target->BeginCurveEdit();
         JoinStroke(*pCurves->GetAt(join), stroke);
-        m_target->EndCurveEdit();
+        CurvesChanged(m_pDoc, m_target.Get());
         m_lastObject = m_target.Get();
         return;
     }
@@ -323,7 +324,7 @@ void CFreehandMt::AppendStroke(const Q2DCurve& stroke)
     if (pCurves != nullptr && pCurves->GetSize() > 0)
         Append(*pCurves->GetAt(0), stroke, m_nHitCode, m_bLastClosedEnd);
     m_lastObject = m_target.Get();
-    m_target->EndCurveEdit();
+    CurvesChanged(m_pDoc, m_target.Get());
 }
 
 void CFreehandMt::OnSmoothnessChanged(double value)
@@ -381,7 +382,7 @@ void CFreehandMt::RefitLastStroke()
             break;
         }
     }
-    m_target->EndCurveEdit();
+    CurvesChanged(m_pDoc, m_target.Get());
 }
 
 bool CFreehandMt::GetStatusText(CString& text, CSelectionBox&)

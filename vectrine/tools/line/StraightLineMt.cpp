@@ -8,6 +8,7 @@
 #include "core/undo/ObjectPlacing.h"
 #include "core/units/Measure.h"
 #include "dialogs/ViewSnapper.h"
+#include "tools/line/CurvesChanged.h"
 #include "view/VectrineView.h"
 
 #include <cmath>
@@ -88,7 +89,7 @@ void CStraightLineMt::NewLine()
         CDocEditScope scope(*m_pDoc, &insertLine.Get());
         Q2DPolyCurve* pCurves = m_target->BeginCurveEdit();
         JoinStroke(*pCurves->GetAt(join), curve);
-        m_target->EndCurveEdit();
+        CurvesChanged(m_pDoc, m_target.Get());
         return;
     }
     Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
@@ -123,7 +124,7 @@ void CStraightLineMt::AppendLine()
             }
             closed = curve.IsClosed() != FALSE;
         }
-        m_target->EndCurveEdit();
+        CurvesChanged(m_pDoc, m_target.Get());
     }
     if (closed)
         SendCommand(ID_TOOL_NEXT);

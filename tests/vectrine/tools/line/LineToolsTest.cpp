@@ -286,3 +286,21 @@ TEST_F(LineToolsTest, PaintbrushStrokesGetAPressureCurveOnlyFromAMovingPen)
         EXPECT_EQ(strokePressure() != nullptr, c.pressure);
     }
 }
+
+TEST_F(LineToolsTest, EveryStrokeIsOneStepBackAndForth)
+{
+    Command(ID_TOOL_PEN);
+    Click(LineA);
+    Click(LineB);
+    Command(ID_TOOL_PENCIL);
+    DragThrough(Loop(CPoint(300000, 300000), 60000, 12));
+    Command(ID_LINE_FLYOUT);
+    Drag(CPoint(100000, 400000), CPoint(400000, 380000), MK_SHIFT);
+    ASSERT_EQ(ObjectCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_EDIT_UNDO);
+    EXPECT_EQ(ObjectCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_EDIT_REDO);
+    EXPECT_EQ(ObjectCount(), 3);
+}
