@@ -6,9 +6,9 @@ closing segment back on the first node); the pencil draws a stroke and the
 straight line tool a line held at 15 degrees by Shift. The pointer selects
 the curve and drags it; the drawing is saved and read back through the
 helper line_drawing (beside the program); then Ctrl+Z takes every step back
-to the empty page, one press at a time. (Ctrl+Y after that does not bring
-the steps back in the program on the desktop; redo of these steps is tested
-offscreen.)"""
+to the empty page, one press at a time, and the Edit menu offers "Redo
+Create Curve". (Redo of these steps is tested offscreen: on the desktop a
+redone stroke that lies off the page is not always repainted at once.)"""
 
 import math
 import os
