@@ -8,6 +8,7 @@
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "core/IdleWorker.h"
+#include "core/PenTablet.h"
 #include "core/Preferences.h"
 #include "core/RegistryKey.h"
 #include "core/ShellFileTypes.h"
@@ -487,6 +488,9 @@ void CVectrineApp::DeleteWebSites()
 // own tablet context never opens and the queries answer as without a tablet.
 bool CVectrineApp::OpenTablet()
 {
+    // The drawing tools read the pen through the pen-tablet state, which
+    // the desktop's tablet events feed.
+    CPenTablet::Instance().ConnectDesktop();
     m_hTabletContext = nullptr;
     return false;
 }

@@ -39,6 +39,13 @@ public:
     // through the anchor (1:1 with Ctrl), keeping the smaller move.
     void ConstrainAspect(CPoint& corner, UINT keyFlags) const;
 
+    // Angle snapping about a centre, measured from the direction to the
+    // reference point, in steps (hundredths of a degree) from an offset.
+    void SetAngleSnap(const CPoint& centre, const CPoint& reference, int offset, int step);
+    // The point's angle about the centre (hundredths of a degree,
+    // anticlockwise on the page, 0 to 35999); with Shift (MK_SHIFT) the point
+    // first moves onto the nearest step at the same distance.
+    unsigned short SnapAngle(CPoint& point, UINT keyFlags) const;
 private:
     CVectrineDoc* m_pDoc;
     CVectrineView* m_pView;
@@ -48,4 +55,8 @@ private:
     int m_nAxis { AxisNone };
     int m_nRatioWidth { 0 };
     int m_nRatioHeight { 0 };
+    CPoint m_angleCentre { 0, 0 };
+    CPoint m_angleReference { 1000, 0 };
+    int m_nAngleOffset { 0 };
+    int m_nAngleStep { 1500 };
 };

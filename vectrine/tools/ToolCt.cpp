@@ -1,5 +1,7 @@
 #include "tools/ToolCt.h"
 
+#include "Vectrine/LineToolsRes.h"
+#include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
@@ -9,6 +11,11 @@
 #include "tools/SelectMt.h"
 #include "tools/TextSelectMt.h"
 #include "tools/ZoomMt.h"
+#include "tools/line/CurveMt.h"
+#include "tools/line/CurveNodeMt.h"
+#include "tools/line/PaintbrushMt.h"
+#include "tools/line/PencilMt.h"
+#include "tools/line/StraightLineMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -22,6 +29,14 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_NEXT, &CToolCt::OnNext)
     ON_COMMAND(ID_TOOL_NODE, &CToolCt::OnNodeTool)
     ON_COMMAND(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnSelectOnCreate)
+    ON_COMMAND(ID_TOOL_PENCIL, &CToolCt::OnPencilTool)
+    ON_COMMAND(ID_TOOL_PEN, &CToolCt::OnPenTool)
+    ON_COMMAND(ID_TOOL_PAINTBRUSH, &CToolCt::OnPaintbrushTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_PAINTBRUSH, &CToolCt::OnUpdatePaintbrushTool)
+    ON_COMMAND(ID_LINE_FLYOUT, &CToolCt::OnLineFlyoutTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_PENCIL, &CToolCt::OnUpdatePencilTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_PEN, &CToolCt::OnUpdatePenTool)
+    ON_UPDATE_COMMAND_UI(ID_LINE_FLYOUT, &CToolCt::OnUpdateLineFlyoutTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_POINTER, &CToolCt::OnUpdatePointerTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ZOOM, &CToolCt::OnUpdateZoomTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PAN, &CToolCt::OnUpdatePanTool)
@@ -44,10 +59,10 @@ const struct {
     { "CSelectMt", [] { return static_cast<CBaseMt*>(new CSelectMt); } },
     { "CRotateMt", nullptr },
     { "CZoomMt", [] { return static_cast<CBaseMt*>(new CZoomMt); } },
-    { "CPencilMt", nullptr },
-    { "CPaintbrushMt", nullptr },
-    { "CStraightLineMt", nullptr },
-    { "CCurveMt", nullptr },
+    { "CPencilMt", [] { return static_cast<CBaseMt*>(new CPencilMt); } },
+    { "CPaintbrushMt", [] { return static_cast<CBaseMt*>(new CPaintbrushMt); } },
+    { "CStraightLineMt", [] { return static_cast<CBaseMt*>(new CStraightLineMt); } },
+    { "CCurveMt", [] { return static_cast<CBaseMt*>(new CCurveMt); } },
     { "CPlaceMt", nullptr },
     { "CQShapeMt", nullptr },
     { "CTextMt", nullptr },
@@ -84,7 +99,7 @@ const struct {
     { "CEnvelopeMt", nullptr },
     { "CPerspectiveMt", nullptr },
     { "CRotate3dMt", nullptr },
-    { "CCurveNodeMt", nullptr },
+    { "CCurveNodeMt", [] { return static_cast<CNodeMt*>(new CCurveNodeMt); } },
     { "CDefNodeMt", [] { return static_cast<CNodeMt*>(new CDefNodeMt); } },
 };
 
@@ -122,6 +137,7 @@ void CToolCt::CreateTools()
     // The ruler and pencil tools would also serve their commands from here
     // while other tools are current; neither is built yet.
     m_pRevertTool = m_pNextTool = Pointer();
+    m_pLineFlyoutTool = m_tools.FindTool(RUNTIME_CLASS(CStraightLineMt));
     if (m_pView != nullptr) {
         m_pView->SetToolCt(this);
         m_pView->SetTool(Pointer());
@@ -225,4 +241,47 @@ void CToolCt::OnUpdateSelectOnCreate(CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
     CBaseMt* pTool = Pointer();
     pCmdUI->SetCheck(pTool != nullptr && pTool->GetSelectOnCreate());
+}
+
+// --- the line-drawing tools ------------------------------------------------------------------
+
+CBaseMt* CToolCt::DefaultNodeTool() const { return m_nodeTools.FindTool(RUNTIME_CLASS(CDefNodeMt)); }
+
+void CToolCt::OnPencilTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CPencilMt)), true, Pointer(), DefaultNodeTool(), true); }
+
+void CToolCt::OnPaintbrushTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CPaintbrushMt)), true, Pointer(), DefaultNodeTool(), true);
+}
+
+void CToolCt::OnUpdatePaintbrushTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPaintbrushMt)));
+}
+
+void CToolCt::OnPenTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CLineMt)), true, Pointer(), DefaultNodeTool(), true); }
+
+void CToolCt::OnLineFlyoutTool()
+{
+    if (m_pView != nullptr)
+        Switch(m_pLineFlyoutTool, true, Pointer(), DefaultNodeTool(), true);
+}
+
+void CToolCt::OnUpdatePencilTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPencilMt)));
+}
+
+void CToolCt::OnUpdatePenTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CLineMt)));
+}
+
+void CToolCt::OnUpdateLineFlyoutTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CStraightLineMt)));
 }

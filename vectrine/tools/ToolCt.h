@@ -39,6 +39,14 @@ protected:
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
     afx_msg void OnUpdateSelectOnCreate(CCmdUI* pCmdUI);
+    afx_msg void OnPencilTool();
+    afx_msg void OnPenTool();
+    afx_msg void OnPaintbrushTool();
+    afx_msg void OnUpdatePaintbrushTool(CCmdUI* pCmdUI);
+    afx_msg void OnLineFlyoutTool();
+    afx_msg void OnUpdatePencilTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLineFlyoutTool(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
@@ -49,6 +57,7 @@ private:
     void Switch(CBaseMt* pTool, bool setRevert, CBaseMt* pRevert, CBaseMt* pNext, bool sticky);
     CBaseMt* Current() const;
     CBaseMt* Pointer() const;
+    CBaseMt* DefaultNodeTool() const;
 
     CToolManager<CBaseMt> m_tools;
     CToolManager<CNodeMt> m_nodeTools;

@@ -128,6 +128,47 @@ public:
     // (three on a closed curve) would be left.
     BOOL RemoveOnCurvePoint(INT_PTR index);
 
+    // Node by node, as the curve tools shape a curve. Indexes out of range
+    // are ignored (kinds read 0).
+    //
+    // Whether the point is an on-curve node (point 0 always is).
+    BOOL IsOnCurve(INT_PTR i) const;
+    // The node kind of the point (for a control point, that of the node it
+    // belongs to): how moving it moves its neighbours.
+    int GetPointMoveType(INT_PTR i) const;
+    // Gives the node and the control points on either side of it the kind,
+    // role bits kept; both ends of a closed curve's stored closing node.
+    void ChangeOnCurveType(INT_PTR node, int kind);
+    // Control points that make the cubic from a to b the straight line: at
+    // one and two thirds.
+    static void GenControlPoints(const POINT &a, const POINT &b, CPoint &c1, CPoint &c2);
+    // Moves one point. A node carries its control points with it (and on a
+    // closed curve its stored twin at the other end). A control point of a
+    // symmetric node moves its partner to the mirror about the node; of a
+    // smooth node it turns the partner to stay in line, keeping its length.
+    void SetPoint(INT_PTR i, const POINT &pt);
+    // Recomputes the control points of smart nodes: each smart node's
+    // handles lie on the line through it parallel to its two neighbour
+    // nodes' chord, a third of the way to each neighbour (a Catmull-Rom
+    // tangent); an open end's handle points a third of the way to its
+    // neighbour. With bEnds false an open curve's two end nodes keep their
+    // handles, as a piece cut out of a longer curve must.
+    void UpdateSmartPoints(BOOL bEnds = TRUE);
+    // The short curve around a node: from the node before it to the node
+    // after it with their control points, open; across the closing point of
+    // a closed curve. pIndexes receives, for each of its points, the index
+    // in this curve. Answers the node's index in the neighbourhood, -1 when
+    // the index is no node.
+    INT_PTR GetNeighbors(INT_PTR node, Q2DCurve &out, CArray<INT_PTR> *pIndexes = nullptr) const;
+    // Point ranges with their types, as strokes are spliced into curves.
+    // Removes count points from first (clipped to the curve).
+    void RemovePoints(INT_PTR first, INT_PTR count);
+    // Inserts the points of another curve (with their types) at the index;
+    // from its point first on, count points (-1: to its end).
+    void InsertPoints(INT_PTR at, const Q2DCurve &from, INT_PTR first = 0, INT_PTR count = -1);
+    // The flattened curve within flatness document units.
+    void Expand(Q2DArrayPoint &pts, int flatness) const { ExpandAdaptive(pts, flatness); }
+
     // Own schema first, the closed flag, then the count and each point with its type.
     void Serialize(CArchive &ar) override;
 

@@ -30,4 +30,14 @@ public:
     // smooth kind when smooth is set; closed joins the end to the start.
     static void FitCurve(Q2DCurve &curve, const Q2DArrayPoint &pts, int first, int tension, BOOL smooth,
                          BOOL closed, int count);
+    // Drops every point within tolerance of the point kept before it; the
+    // last point always stays (it replaces a kept point too near it).
+    static void Clean(Q2DArrayPoint &pts, double tolerance);
+    // Replaces the curve with cubic segments that follow the points within
+    // tolerance (document units). Each segment spans at most maxLength
+    // units of the points' path (0: no limit). With corners, points where
+    // the path turns sharply become sharp nodes; other joins are smooth.
+    // A closed fit joins the end to the start smoothly and closes the curve.
+    static void FitCurve(Q2DCurve &curve, const Q2DArrayPoint &pts, BOOL closed, BOOL corners, double tolerance,
+                         int maxLength);
 };

@@ -175,9 +175,11 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     std::vector<std::string> names;
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CZoomMt", "CPanMt", "CTextSelectMt", "CLineSelectMt",
+    // The curve tool answers the line base's class.
+    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt", "CLineMt",
+                                                 "CPanMt", "CTextSelectMt", "CLineSelectMt",
                                                  "CQuickShapeSelectMt" }));
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 1);
+    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 2);
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)

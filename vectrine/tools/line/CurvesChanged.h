@@ -1,0 +1,16 @@
+// Ends a change of an object's curves: the object hears of it and the
+// selection measures itself again, so that the view repaints all of the
+// changed object, not just where it was.
+#pragma once
+
+#include "core/VectrineDoc.h"
+#include "objects/CurveEditInterface.h"
+#include "view/Selection.h"
+
+inline void CurvesChanged(CVectrineDoc* pDoc, CCurveEditInterface* pEdit)
+{
+    if (pEdit != nullptr)
+        pEdit->EndCurveEdit();
+    if (pDoc != nullptr)
+        pDoc->GetSelection().SetDirty();
+}

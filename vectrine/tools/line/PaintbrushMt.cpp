@@ -1,0 +1,164 @@
+#include "tools/line/PaintbrushMt.h"
+
+#include "Vectrine/LineToolsRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "core/Preferences.h"
+#include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
+#include "tables/StrokeBrushManager_Doc.h"
+#include "tools/line/CurveFitting.h"
+#include "tools/line/PressureFit.h"
+#include "view/VectrineView.h"
+
+#include <Q2DGeometry.h>
+#include <QuarnGDI/LineStyleStroke.h>
+
+#include <cmath>
+
+IMPLEMENT_DYNCREATE(CPaintbrushMt, CFreehandMt)
+
+namespace {
+
+constexpr UINT kBrushPreview = 1872, kBrushList = 1928, kBrushWidth = 1879, kBrushOpacity = 1877;
+
+} // namespace
+
+int CPaintbrushMt::GetSmoothness() const
+{
+    const CPreferences* pPreferences = CPreferences::Instance();
+    return pPreferences != nullptr ? pPreferences->GetPaintbrushSmoothness() : 60;
+}
+
+void CPaintbrushMt::OnSmoothnessChanged(double value)
+{
+    CPreferences* pPreferences = CPreferences::Instance();
+    const int rounded = static_cast<int>(std::floor(value + 0.5));
+    if (pPreferences == nullptr || rounded == pPreferences->GetPaintbrushSmoothness())
+        return;
+    pPreferences->SetPaintbrushSmoothness(rounded);
+    // The path is fitted again; its pressure stays.
+    RefitLastStroke();
+    if (m_pView != nullptr)
+        m_pView->UpdateWindow();
+}
+
+void CPaintbrushMt::Activate(CVectrineView* pView)
+{
+    CFreehandMt::Activate(pView);
+    if (pView != nullptr && pView->GetColourTarget() != 2)
+        pView->SetColourTarget(2);
+}
+
+void CPaintbrushMt::FillContextToolbarIds()
+{
+    ResetContextToolbarIds();
+    for (UINT id : { kBrushPreview, kBrushList, kBrushWidth, kBrushOpacity, UINT(IDC_PAINTBRUSH_SMOOTHNESS) }) {
+        AddContextToolbarId(id);
+        AddContextToolbarId(0);
+    }
+    AddContextToolbarId(ID_TOOL_SELECT_ON_CREATE);
+}
+
+bool CPaintbrushMt::FitStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure, bool closed)
+{
+    Q2DArrayPoint points(m_points);
+    Q2DGeometry::Clean(points, m_pView != nullptr ? m_pView->WindowToLayoutLength(2) : 2);
+    CurveFitting::FitCurveToPoints(curve, points, closed, false, GetSmoothness(), GetMaxSegmentLength());
+    const bool fitted = !curve.IsEmpty();
+    if (pPressure == nullptr)
+        return fitted;
+    pPressure->RemoveAll();
+    if (!m_bPenPressure || m_samples.size() <= 1)
+        return fitted;
+    const std::vector<Q2DDblPoint> profile = PressureFit::Profile(m_samples);
+    if (profile.size() < 2)
+        return fitted;
+    const CPenTablet& tablet = CPenTablet::Instance();
+    const std::vector<Q2DDblPoint> smoothed = PressureFit::Smooth(profile, tablet.GetExtentX(), tablet.GetExtentY());
+    if (smoothed.size() >= 2)
+        PressureFit::FitPressureCurve(smoothed, tablet.GetPressureMin(), tablet.GetPressureMax(), *pPressure);
+    return true;
+}
+
+void CPaintbrushMt::ApplyPressure(CPolyCurveDo* pObject, const QuarnGDI::CPressureProfile& pressure)
+{
+    auto* pStyle = pObject != nullptr ? dynamic_cast<QuarnGDI::CLineStyleStroke*>(pObject->GetLineStyle()) : nullptr;
+    if (pStyle != nullptr)
+        pStyle->GetStroke().GetPressure().SetPressure(&pressure);
+}
+
+void CPaintbrushMt::ApplyDefaults(CBaseDo* pObject, bool closed)
+{
+    CFreehandMt::ApplyDefaults(pObject, closed);
+    if (m_pDoc == nullptr || pObject == nullptr)
+        return;
+    const auto* pDefault =
+        dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&m_pDoc->GetObjectDefaults().GetBrushLineStyle());
+    if (pDefault == nullptr)
+        return;
+    if (dynamic_cast<QuarnGDI::CLineStyleStroke*>(pObject->GetLineStyle()) == nullptr)
+        pObject->SetLineStyle(*pDefault, QuarnGDI::CLineStyle::MaskAll);
+    auto* pStyle = dynamic_cast<QuarnGDI::CLineStyleStroke*>(pObject->GetLineStyle());
+    QuarnGDI::CStroke_Brush* pBrush = pDefault->GetStroke().GetBrush();
+    if (pStyle == nullptr || pBrush == nullptr)
+        return;
+    // The document keeps one brush per identity: its own when it has it.
+    StrokeBrushManager_Doc& brushes = m_pDoc->GetStrokeBrushes();
+    QuarnGDI::CStroke_Brush* pKept = brushes.Find(pBrush->GetID());
+    if (pKept == nullptr)
+        pKept = brushes.Add(new QuarnGDI::CStroke_Brush(*pBrush));
+    pStyle->GetStroke().SetBrush(pKept);
+}
+
+void CPaintbrushMt::DrawLastSegment()
+{
+    if (m_pView == nullptr || m_pView->GetSafeHwnd() == nullptr || m_nSpread < 0 || m_points.GetSize() < 2)
+        return;
+    const CPenTablet& tablet = CPenTablet::Instance();
+    const bool withSamples = tablet.IsActive() && m_bPenPressure;
+    if (withSamples && m_samples.size() < 2)
+        return;
+    const double width = m_pDoc != nullptr ? m_pDoc->GetObjectDefaults().GetBrushLineStyle().GetWidth() : 0;
+    const double maximum = std::max(1, tablet.GetPressureMax());
+    auto halfWidth = [&](size_t sample) {
+        if (!withSamples)
+            return width / 2;
+        return double(static_cast<unsigned>(m_samples[sample].pressure)) * width / (2 * maximum);
+    };
+    const CPoint p = m_points[m_points.GetSize() - 2], c = m_points[m_points.GetSize() - 1];
+    const double wp = halfWidth(m_samples.size() >= 2 ? m_samples.size() - 2 : 0);
+    const double wc = halfWidth(m_samples.empty() ? 0 : m_samples.size() - 1);
+    const double dx = double(c.x - p.x), dy = double(c.y - p.y), len = std::hypot(dx, dy);
+    if (!(len > 0))
+        return;
+    const double nx = -dy / len, ny = dx / len;
+    auto at = [&](const CPoint& base, double w, double side) {
+        return ToWindow(CPoint(static_cast<LONG>(std::lround(base.x + side * w * nx)),
+                               static_cast<LONG>(std::lround(base.y + side * w * ny))),
+                        m_nSpread);
+    };
+    CClientDC dc(m_pView);
+    // A 50 % checker, masked onto the drawing.
+    const WORD rows[8] = { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 };
+    CBitmap pattern;
+    pattern.CreateBitmap(8, 8, 1, 1, rows);
+    CBrush brush(&pattern);
+    CBrush* pOldBrush = dc.SelectObject(&brush);
+    CGdiObject* pOldPen = dc.SelectStockObject(NULL_PEN);
+    const int oldRop = dc.SetROP2(R2_MASKPEN);
+    dc.SetBkColor(RGB(0x50, 0x50, 0x50));
+    const CPoint centre = ToWindow(c, m_nSpread);
+    const int r = static_cast<int>(std::lround(std::abs(ToWindow(c + CSize(static_cast<LONG>(wc), 0), m_nSpread).x -
+                                                        centre.x)));
+    dc.Ellipse(centre.x - r, centre.y - r, centre.x + r + 1, centre.y + r + 1);
+    const POINT quad[4] = { at(c, wc, 1), at(c, wc, -1), at(p, wp, -1), at(p, wp, 1) };
+    dc.Polygon(quad, 4);
+    dc.SetROP2(oldRop);
+    dc.SelectObject(pOldPen);
+    dc.SelectObject(pOldBrush);
+    CPen line(PS_SOLID, 1, RGB(0x14, 0x14, 0x14));
+    CPen* pOld = dc.SelectObject(&line);
+    dc.MoveTo(ToWindow(p, m_nSpread));
+    dc.LineTo(centre);
+    dc.SelectObject(pOld);
+}

@@ -1,0 +1,27 @@
+// CPaintbrushMt: freehand strokes painted with the document's default
+// brush; drawn with a pressure-sensitive pen, the stroke also gets a
+// pressure curve that varies its width along its length.
+#pragma once
+
+#include "tools/line/FreehandMt.h"
+
+class CPaintbrushMt : public CFreehandMt
+{
+    DECLARE_DYNCREATE(CPaintbrushMt)
+public:
+    CPaintbrushMt() = default;
+
+    bool IsBrushTool() const override { return true; }
+    int GetDefaultCursor() const override { return 723; }
+    int GetSmoothness() const override;
+    bool CleansPoints() const override { return false; }
+    bool FitStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure, bool closed) override;
+    void ApplyDefaults(CBaseDo* pObject, bool closed) override;
+    void Activate(CVectrineView* pView) override;
+    void FillContextToolbarIds() override;
+    void DrawLastSegment() override;
+    void OnSmoothnessChanged(double value) override;
+
+protected:
+    void ApplyPressure(CPolyCurveDo* pObject, const QuarnGDI::CPressureProfile& pressure) override;
+};
