@@ -133,7 +133,7 @@ std::unique_ptr<CMesh_Item> CMesh::HitTest(int x, int y) const
         if (hit && best <= tolerance)
             return hit;
     }
-    return std::make_unique<CMesh_Item>(self);
+    return std::make_unique<CMesh_NoneItem>(self);
 }
 
 std::unique_ptr<CMesh_Item> CMesh::HitPatch(int x, int y) const

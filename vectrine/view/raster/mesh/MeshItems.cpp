@@ -81,11 +81,23 @@ void CMesh_Item::OnPress(UINT, int, int)
     m_mesh->ClearTarget();
 }
 
+// ---- nothing
+
+std::unique_ptr<CMesh_Item> CMesh_NoneItem::GetDragItem() const
+{
+    return std::make_unique<CMesh_BoxItem>(m_mesh);
+}
+
+void CMesh_NoneItem::OnClick(UINT, int x, int y)
+{
+    m_mesh->SelectPatchAt(x, y);
+}
+
 // ---- box
 
 CRect CMesh_BoxItem::GetRect() const
 {
-    CRect band(m_start, m_current);
+    CRect band(m_band->start, m_band->current);
     band.NormalizeRect();
     return band;
 }
@@ -124,13 +136,13 @@ std::unique_ptr<CMesh_Item> CMesh_BoxItem::GetSelectionItems(bool select) const
 
 void CMesh_BoxItem::OnDragEnd(const CMesh_Item*, UINT flags, const CPoint& point, const CSize&)
 {
-    m_current = point;
-    const CMesh_BoxItem band(*this);
-    m_start = m_current = point;
+    m_band->current = point;
+    auto items = GetSelectionItems(true);
+    m_band->start = m_band->current = point;
     m_mesh->ClearTarget();
     if (!(flags & MK_SHIFT))
         m_mesh->DeselectAll();
-    if (auto items = band.GetSelectionItems(true))
+    if (items)
         items->SetSelected(true);
     m_mesh->SetChanged();
 }

@@ -21,23 +21,40 @@ private:
     CMesh_Node* m_node;
 };
 
-// The rubber band, from its start to its current point (window pixels).
-class CMesh_BoxItem : public CMesh_Item
+// Nothing under the mouse: a drag there draws a rubber band, a click picks
+// the point of the patch under it as the insertion target.
+class CMesh_NoneItem : public CMesh_Item
 {
 public:
     using CMesh_Item::CMesh_Item;
+    std::unique_ptr<CMesh_Item> GetDragItem() const override;
+    std::unique_ptr<CMesh_Item> Clone() const override { return std::make_unique<CMesh_NoneItem>(*this); }
+    void OnPress(UINT, int, int) override {}
+    void OnClick(UINT flags, int x, int y) override;
+};
+
+// The rubber band, from its start to its current point (window pixels).
+// Clones share one band, so the drawn feedback follows the drag.
+class CMesh_BoxItem : public CMesh_Item
+{
+public:
+    struct Band {
+        CPoint start;
+        CPoint current;
+    };
+    explicit CMesh_BoxItem(CMesh* mesh) : CMesh_Item(mesh), m_band(std::make_shared<Band>()) {}
     int GetType() const override { return TypeBox; }
     CRect GetRect() const override;
     void Draw(HDC dc, int mode) const override;
     std::unique_ptr<CMesh_Item> GetSelectionItems(bool select) const override;
     std::unique_ptr<CMesh_Item> Clone() const override { return std::make_unique<CMesh_BoxItem>(*this); }
-    void OnDragStart(const CMesh_Item*, UINT, const CPoint& point) override { m_start = m_current = point; }
-    void OnDrag(const CMesh_Item*, UINT, const CPoint& point, const CSize&) override { m_current = point; }
+    void OnDragStart(const CMesh_Item*, UINT, const CPoint& point) override { m_band->start = m_band->current = point; }
+    void OnDrag(const CMesh_Item*, UINT, const CPoint& point, const CSize&) override { m_band->current = point; }
     void OnDragEnd(const CMesh_Item*, UINT flags, const CPoint& point, const CSize&) override;
-    void OnDragCancel(const CMesh_Item*, UINT, const CPoint&) override { m_start = m_current; }
+    void OnDragCancel(const CMesh_Item*, UINT, const CPoint&) override { m_band->start = m_band->current; }
 
-    CPoint m_start;
-    CPoint m_current;
+private:
+    std::shared_ptr<Band> m_band;
 };
 
 // A junction (type 3) or a control point (type 2).
