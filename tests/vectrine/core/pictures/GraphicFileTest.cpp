@@ -1,6 +1,8 @@
 // Graphic-file objects on disk and on the clipboard: metafiles with and
 // without the placeable header, enhanced metafiles and ".bmp" files, and
 // files that lie about their sizes.
+#include "core/file/KStorage.h"
+#include "core/file/SummaryInfo.h"
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
 #include "core/pictures/LoadGdiFile.h"
@@ -400,6 +402,20 @@ TEST(LoadGdiFile, TriesEachKindInTurn)
     EXPECT_NE(dynamic_cast<CEnhMetafile*>(b.get()), nullptr);
     EXPECT_NE(dynamic_cast<CDIBitmap*>(c.get()), nullptr);
     EXPECT_EQ(LoadGdiFile(Wide(folder.Native("d.txt")).c_str()), nullptr);
+
+    // A compound document gives the thumbnail of its summary information.
+    {
+        CKStorage storage(Wide(folder.Native("e.doc")).c_str(), CKStorage::modeCreate);
+        ASSERT_TRUE(storage.IsOpen());
+        CSummaryInfo info(L"Vectrine");
+        auto* thumbnail = new CMetafile;
+        Record(*thumbnail, CRect(0, 0, 100, 100), 100);
+        info.SetThumbnail(thumbnail);
+        ASSERT_TRUE(info.WriteToStorage(storage));
+        storage.Commit();
+    }
+    std::unique_ptr<CGdiFile> e(LoadGdiFile(Wide(folder.Native("e.doc")).c_str()));
+    EXPECT_NE(dynamic_cast<CMetafile*>(e.get()), nullptr);
     EXPECT_EQ(LoadGdiFile(Wide(folder.Native("missing.wmf")).c_str()), nullptr);
     EXPECT_EQ(LoadGdiFile(L""), nullptr);
     EXPECT_EQ(LoadGdiFile(nullptr), nullptr);
