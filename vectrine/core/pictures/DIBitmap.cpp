@@ -73,6 +73,7 @@ bool CDIBitmap::LoadFromGlobal(HGLOBAL block)
     m_hDib = block;
     m_pDib = pBytes;
     m_nSize = static_cast<DWORD>(nSize);
+    UpdateBounds();
     return true;
 }
 

@@ -35,9 +35,28 @@ public:
     // Bytes a packed DIB needs by its header; 0 when the header is not one this program draws.
     static ULONGLONG PackedSize(const BYTE* pBytes, size_t nBytes);
 
+    // Drawn in bands of at most 64 KB of rows.
+    void Draw(HDC dc, const RECT& rect) const override;
+    CGdiFile* Clone() const override;
+    // A global block holding a packed DIB; without copy the object takes it.
+    bool SetFromHandle(HANDLE handle, bool copy) override;
+    // The packed DIB's block, unlocked; the object is left empty.
+    HANDLE DetachHandle() override;
+    // A ".bmp" file whose header, colour table and rows the file holds.
+    bool LoadFile(LPCTSTR name) override;
+    // The bytes of a ".bmp" file; false, nothing changed, when they lie.
+    bool LoadFromBmpBytes(const BYTE* bytes, size_t size);
+    bool SaveFile(LPCTSTR name, int) override { return SaveBmp(name); }
+    bool SaveBmp(LPCTSTR name) const;
+    // Rows per band for a row size and height: 64 KB of rows, at least one.
+    static LONG GetBandRows(LONG rowSize, LONG height);
+
     RECT m_rect {};
 
 private:
+    // Pixel bounds, and units per inch from the resolution or the screen.
+    void UpdateBounds();
+
     HGLOBAL m_hDib { nullptr };
     BYTE* m_pDib { nullptr };
     DWORD m_nSize { 0 };

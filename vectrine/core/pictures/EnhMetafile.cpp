@@ -1,6 +1,15 @@
 #include "core/pictures/EnhMetafile.h"
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CEnhMetafile, CObject)
+
+namespace {
+
+// Larger files are not pictures this program places.
+constexpr ULONGLONG kEnhMaxFile = 0x10000000;
+
+} // namespace
 
 void CEnhMetafile::Free()
 {
@@ -10,6 +19,25 @@ void CEnhMetafile::Free()
     }
 }
 
+void CEnhMetafile::Reset()
+{
+    Free();
+    m_unitsPerInch = 2540;
+    m_bounds.SetRect(0, 0, 2540, 2540);
+}
+
+void CEnhMetafile::TakeFrame()
+{
+    ENHMETAHEADER header {};
+    if (GetEnhMetaFileHeader(header))
+        SetBounds(RECT { header.rclFrame.left, header.rclFrame.top, header.rclFrame.right, header.rclFrame.bottom }, 2540);
+}
+
+bool CEnhMetafile::GetEnhMetaFileHeader(ENHMETAHEADER& header) const
+{
+    return m_hMetafile && ::GetEnhMetaFileHeader(m_hMetafile, sizeof header, &header) >= sizeof(RECTL) * 2 + 8;
+}
+
 bool CEnhMetafile::LoadFromBits(UINT size, const BYTE* bits)
 {
     HENHMETAFILE made = bits && size > 0 ? ::SetEnhMetaFileBits(size, bits) : nullptr;
@@ -17,9 +45,7 @@ bool CEnhMetafile::LoadFromBits(UINT size, const BYTE* bits)
         return false;
     Free();
     m_hMetafile = made;
-    ENHMETAHEADER header {};
-    if (::GetEnhMetaFileHeader(made, sizeof header, &header) >= sizeof(RECTL) * 2 + 8)
-        SetBounds(RECT { header.rclFrame.left, header.rclFrame.top, header.rclFrame.right, header.rclFrame.bottom }, 2540);
+    TakeFrame();
     return true;
 }
 
@@ -41,4 +67,73 @@ void CEnhMetafile::SetBounds(const RECT& bounds, int unitsPerInch)
 {
     m_bounds = bounds;
     m_unitsPerInch = unitsPerInch > 0 ? unitsPerInch : 2540;
+}
+
+void CEnhMetafile::CopyFrom(const CEnhMetafile& other)
+{
+    if (&other == this)
+        return;
+    Reset();
+    if (other.m_hMetafile)
+        m_hMetafile = ::CopyEnhMetaFileW(other.m_hMetafile, nullptr);
+    m_bounds = other.m_bounds;
+    m_unitsPerInch = other.m_unitsPerInch;
+}
+
+CGdiFile* CEnhMetafile::Clone() const
+{
+    auto* copy = new CEnhMetafile;
+    copy->CopyFrom(*this);
+    copy->m_name = m_name;
+    return copy;
+}
+
+void CEnhMetafile::Draw(HDC dc, const RECT& rect) const
+{
+    if (m_hMetafile && dc)
+        ::PlayEnhMetaFile(dc, m_hMetafile, &rect);
+}
+
+bool CEnhMetafile::SetFromHandle(HANDLE handle, bool copy)
+{
+    Reset();
+    auto* given = static_cast<HENHMETAFILE>(handle);
+    if (!given)
+        return false;
+    m_hMetafile = copy ? ::CopyEnhMetaFileW(given, nullptr) : given;
+    if (!m_hMetafile)
+        return false;
+    TakeFrame();
+    return true;
+}
+
+HANDLE CEnhMetafile::DetachHandle()
+{
+    HENHMETAFILE handle = m_hMetafile;
+    m_hMetafile = nullptr;
+    return handle;
+}
+
+bool CEnhMetafile::LoadFile(LPCTSTR name)
+{
+    Reset();
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(name, kEnhMaxFile, bytes) || bytes.empty() || !LoadFromBits(static_cast<UINT>(bytes.size()), bytes.data())) {
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+bool CEnhMetafile::SaveFile(LPCTSTR name, int)
+{
+    if (!m_hMetafile)
+        return false;
+    const UINT size = ::GetEnhMetaFileBits(m_hMetafile, 0, nullptr);
+    if (size == 0)
+        return false;
+    std::vector<BYTE> bytes(size);
+    if (::GetEnhMetaFileBits(m_hMetafile, size, bytes.data()) != size)
+        return false;
+    return WriteWholeFile(name, bytes.data(), bytes.size());
 }

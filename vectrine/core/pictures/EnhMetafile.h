@@ -11,7 +11,7 @@ class CEnhMetafile : public CGdiFile
 {
     DECLARE_DYNAMIC(CEnhMetafile)
 public:
-    CEnhMetafile() = default;
+    CEnhMetafile() { Reset(); }
     ~CEnhMetafile() override { Free(); }
     CEnhMetafile(const CEnhMetafile&) = delete;
     CEnhMetafile& operator=(const CEnhMetafile&) = delete;
@@ -23,13 +23,24 @@ public:
     bool LoadFromBits(UINT size, const BYTE* bits);
     HENHMETAFILE GetHandle() const { return m_hMetafile; }
     void Free();
+    // No metafile, one inch square at 2540 units per inch.
+    void Reset();
+    void CopyFrom(const CEnhMetafile& other);
+    bool GetEnhMetaFileHeader(ENHMETAHEADER& header) const;
 
-    const RECT& GetBounds() const { return m_bounds; }
-    int GetUnitsPerInch() const { return m_unitsPerInch; }
     void SetBounds(const RECT& bounds, int unitsPerInch);
 
+    void Draw(HDC dc, const RECT& rect) const override;
+    CGdiFile* Clone() const override;
+    // An enhanced-metafile handle; without copy the object takes it.
+    bool SetFromHandle(HANDLE handle, bool copy) override;
+    HANDLE DetachHandle() override;
+    bool LoadFile(LPCTSTR name) override;
+    bool SaveFile(LPCTSTR name, int format) override;
+
 private:
+    // Bounds from the frame, in hundredths of a millimetre.
+    void TakeFrame();
+
     HENHMETAFILE m_hMetafile { nullptr };
-    RECT m_bounds {};
-    int m_unitsPerInch { 2540 };
 };

@@ -1,6 +1,7 @@
 #include "view/raster/mesh/Mesh.h"
 
 #include "view/raster/mesh/MeshCurve.h"
+#include "view/raster/mesh/MeshEditorState.h"
 #include "view/raster/mesh/MeshIterator.h"
 #include "view/raster/mesh/MeshNode.h"
 

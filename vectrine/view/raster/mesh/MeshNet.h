@@ -29,6 +29,19 @@ public:
     void RemoveNode(CMesh_Node* node);
     void RemoveAll();
 
+    // Topology edits; each keeps the net well formed and tells the owner.
+    // Splits the edge leaving node in the direction at t (0 < t < 1); the new
+    // junction, or null when there is no such edge.
+    CMesh_Node* InsertJunction(CMesh_Node* node, int direction, double t);
+    // A whole new line of junctions across every edge parallel to the given one.
+    void InsertSpline(CMesh_Node* node, int direction, double t);
+    // A new junction inside the patch at (u, v): a line at u, then one at v.
+    void InsertTwoSplines(CMesh_Node* node, int direction, double u, double v);
+    // Removes the line of the net running through node in the direction.
+    void DeleteSpline(CMesh_Node* node, int direction);
+    // Removes the junction's row and column, each when the owner allows it.
+    void RemoveJunction(CMesh_Node* junction);
+
     int GetPatchRows() const;
     int GetPatchColumns() const;
     // A copy with its own nodes.

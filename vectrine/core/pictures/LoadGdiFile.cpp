@@ -1,0 +1,43 @@
+#include "core/pictures/LoadGdiFile.h"
+
+#include "core/file/KStorage.h"
+#include "core/file/SummaryInfo.h"
+#include "core/pictures/DIBitmap.h"
+#include "core/pictures/EnhMetafile.h"
+#include "core/pictures/Metafile.h"
+
+#include <memory>
+
+namespace {
+
+template <typename Kind> CGdiFile* TryKind(LPCTSTR name)
+{
+    auto picture = std::make_unique<Kind>();
+    return picture->LoadFile(name) ? picture.release() : nullptr;
+}
+
+CGdiFile* StorageThumbnail(LPCTSTR name)
+{
+    CKStorage storage(name, CKStorage::modeOpen);
+    if (!storage.IsOpen())
+        return nullptr;
+    CSummaryInfo info(L"");
+    if (!info.ReadFromStorage(storage))
+        return nullptr;
+    return info.TakeThumbnail();
+}
+
+} // namespace
+
+CGdiFile* LoadGdiFile(LPCTSTR name)
+{
+    if (!name || !*name || ::GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
+        return nullptr;
+    if (CGdiFile* picture = TryKind<CMetafile>(name))
+        return picture;
+    if (CGdiFile* picture = TryKind<CEnhMetafile>(name))
+        return picture;
+    if (CGdiFile* picture = TryKind<CDIBitmap>(name))
+        return picture;
+    return StorageThumbnail(name);
+}

@@ -1,0 +1,18 @@
+// What the mesh editor remembers between messages.
+#pragma once
+
+#include "view/raster/mesh/MeshItem.h"
+#include "view/raster/mesh/MeshNet.h"
+
+struct CMesh_EditorState
+{
+    bool dragging { false };
+    bool dragMoved { false };
+    std::unique_ptr<CMesh_Item> hover;
+    std::unique_ptr<CMesh_Item> drag;
+    std::unique_ptr<CMesh_Item> feedback;
+    std::unique_ptr<CMesh_Item> target;
+    CPoint dragStart;
+    // The net at the mouse-down, for cancelling.
+    CMesh_Net saved;
+};
