@@ -18,6 +18,7 @@
 #include "engine/devices/AudioWaveDevice.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/memory/GlobalAllocator.h"
+#include "engine/module/EngineModule.h"
 #include "engine/module/LockNow.h"
 #include "engine/runtime/ThreadQueue.h"
 #include "engine/module/MessageSink.h"
@@ -37,6 +38,8 @@ void FormatsArrived(LONG, const CMineRequestTarget&, LONG, ULONG_PTR user)
 }
 
 std::atomic<LONG> g_seekRecords { 0 };
+
+constexpr UINT kNoAudioDeviceText = 7011;
 
 // The ranges of the play range when nothing limits it.
 const CTRange kEverything(CTPos(-4611686018427387904LL), CTPos(4611686018427387903LL), true, false);
@@ -423,7 +426,11 @@ bool CRenderEngine::SetAudioFormat(const CAudioStreamInfo& format)
         m_audioThread->SetAudioFormat(format);
         return true;
     }
-    ShowEngineMessage(7011, MB_ICONERROR | MB_OK);
+    CString text = LoadEngineString(kNoAudioDeviceText);
+    // Without the localised library the engine has its own English text.
+    if (text.IsEmpty())
+        text = L"No suitable audio device could be found. Please check that a soundcard is installed.";
+    ShowEngineMessage(text, MB_ICONERROR | MB_OK);
     return false;
 }
 
