@@ -17,7 +17,10 @@
 #include "engine/clock/Clock.h"
 #include "engine/devices/AudioWaveDevice.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
+#include "engine/dispatch/AudioDispatchThread.h"
+#include "engine/frames/VideoFrame.h"
 #include "engine/memory/GlobalAllocator.h"
+#include "engine/preview/AVPreview.h"
 #include "engine/module/EngineModule.h"
 #include "engine/module/LockNow.h"
 #include "engine/runtime/ThreadQueue.h"
@@ -72,6 +75,7 @@ CRenderEngine::CRenderEngine()
     m_clock->SetAudioDevice(m_audioDevice.Get());
     m_posterServer = new CPosterServer(this);
     m_waveformServer = new CWaveformServer(this);
+    m_preview = new CAVPreview(this);
     CreateDefaultObjects();
     CAVQuality quality;
     InitQuality(quality, ManufactureQuality_Preview);
@@ -94,6 +98,8 @@ CRenderEngine::~CRenderEngine()
         ::CloseHandle(m_threadReady);
     delete m_videoRecorder;
     delete m_audioRecorder;
+    m_preview = nullptr;
+    m_savedPreview = nullptr;
     // The threads go first: they read the warehouses, the clock, the cache and the mine.
     m_videoThread = nullptr;
     m_audioThread = nullptr;
@@ -128,6 +134,12 @@ void CRenderEngine::Connect()
         m_mine->SetFrameAllocator(m_bitmapAllocator.get());
     if (m_videoWarehouse)
         m_videoWarehouse->SetMergeLimit(IsExportMode() ? 0 : DefaultMergeLimit);
+    if (m_preview) {
+        m_preview->SetVideoWarehouse(m_videoWarehouse.Get());
+        m_preview->SetAudioWarehouse(m_audioWarehouse.Get());
+        m_preview->SetAudioDevice(m_audioDevice.Get());
+        m_preview->SetClock(m_clock.Get());
+    }
 }
 
 bool CRenderEngine::StartMine()
@@ -169,7 +181,7 @@ int CRenderEngine::GetChildObjectCount()
 
 CPlayable* CRenderEngine::GetChildObject(int index)
 {
-    CPlayable* const children[] = { m_clock.Get(), m_audioWarehouse.Get(), m_audioThread.Get(),
+    CPlayable* const children[] = { m_preview.Get(), m_clock.Get(), m_audioWarehouse.Get(), m_audioThread.Get(),
                                     m_videoWarehouse.Get(), m_videoThread.Get() };
     for (CPlayable* child : children)
         if (child && index-- == 0)
@@ -275,7 +287,8 @@ CTPos CRenderEngine::MapPlaybackToTimeline(const CTPos& playback)
 
 CTPos CRenderEngine::GetTimelineTime()
 {
-    CClock* clock = m_clock.Get();
+    Kernel::CPtr<CAVPreview> preview = m_preview;
+    CClock* clock = preview ? preview->GetClock() : nullptr;
     if (!clock)
         return CTPos();
     return MapPlaybackToTimeline(clock->GetPlaybackTime());
@@ -402,8 +415,11 @@ bool CRenderEngine::SetFormats(const CAudioStreamInfo* audio, const CVideoStream
 
 bool CRenderEngine::SetVideoFormat(const CVideoStreamInfo& format)
 {
-    if (m_videoThread)
+    if (m_videoThread) {
+        if (m_preview)
+            m_preview->SetVideoFormat(format);
         m_videoThread->SetVideoFormat(format);
+    }
     m_frameRate = format.GetFrameRate();
     CLockNow lock(&m_rateLock);
     m_frameWidth = format.GetDIBFormat().GetWidth();
@@ -415,13 +431,7 @@ bool CRenderEngine::SetAudioFormat(const CAudioStreamInfo& format)
 {
     // The device is test-opened with the format: a card that refuses it is
     // told to the user once, through the sink, never by a box on this thread.
-    bool accepted = false;
-    if (CAudioDevice* device = m_audioDevice.Get()) {
-        const bool wasOpen = device->IsOpen();
-        accepted = wasOpen || device->Open(format.GetPCMFormat());
-        if (!wasOpen && accepted)
-            device->Close();
-    }
+    const bool accepted = !m_preview || m_preview->SetAudioFormat(format.GetPCMFormat());
     if (m_audioThread && accepted) {
         m_audioThread->SetAudioFormat(format);
         return true;
@@ -514,6 +524,37 @@ void CRenderEngine::ApplyOutputOptions(bool exporter, bool alpha, bool fixedOutp
     m_videoThread->m_outputOrigin = outputMode;
 }
 
+void CRenderEngine::SetPreviewOptions(const CPreviewOptions& options)
+{
+    if (!m_preview)
+        return;
+    Stop();
+    WaitForState(PlayState_Stop, 30000);
+    m_preview->SetPreviewOptions(options);
+}
+
+LONG CRenderEngine::GetVideoPreviewMode()
+{
+    return m_preview ? m_preview->GetPreviewOptions().displayMode : -1;
+}
+
+void CRenderEngine::GetVideoPreviewFrame(CVideoFrame** out)
+{
+    if (m_preview)
+        *out = m_preview->GetVideoPreviewFrame();
+}
+
+int CRenderEngine::GetRenderedFrames()
+{
+    return m_preview ? m_preview->GetRenderedFrames() : 0;
+}
+
+void CRenderEngine::OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool)
+{
+    if (m_videoThread)
+        m_videoThread->OnVideoDeviceParams(visible, transform);
+}
+
 void CRenderEngine::EnterExportMode()
 {
     m_exportMode = true;
@@ -530,10 +571,13 @@ void CRenderEngine::ConfigureExport(bool writesVideo, bool writesAudio)
 {
     m_savedAudioThread = m_audioThread;
     m_savedVideoThread = m_videoThread;
+    m_savedPreview = m_preview;
     if (!writesAudio)
         m_audioThread = nullptr;
-    if (!writesVideo)
+    if (!writesVideo) {
         m_videoThread = nullptr;
+        m_preview = nullptr;
+    }
     NotifyObservers(Notify_FormatsChanged, 0);
 }
 
@@ -543,8 +587,11 @@ void CRenderEngine::LeaveExportMode()
         m_videoThread = m_savedVideoThread;
     if (m_savedAudioThread)
         m_audioThread = m_savedAudioThread;
+    if (m_savedPreview)
+        m_preview = m_savedPreview;
     m_savedVideoThread = nullptr;
     m_savedAudioThread = nullptr;
+    m_savedPreview = nullptr;
     m_exportMode = false;
     ApplyOutputOptions(false, m_allowAlpha, false, -1);
     {

@@ -19,6 +19,8 @@
 #include "engine/time/TimeXForm.h"
 
 #include <Kernel/Ptr.h>
+#include <Q2DLtGeneral.h>
+#include <atltypes.h>
 #include <afxmt.h>
 #include <windows.h>
 
@@ -38,6 +40,9 @@ class CAudioManufactureThread;
 class CVideoWarehouse;
 class CAudioWarehouse;
 class CAudioLevelsCache;
+class CAVPreview;
+class CVideoFrame;
+struct CPreviewOptions;
 class CPosterServer;
 class CWaveformServer;
 class CVideoRenderUser;
@@ -161,6 +166,16 @@ public:
     double GetOutputFrameRate() const { return m_frameRate.load(); }
     CSize GetFrameSize() const;
 
+    // Preview: rewires the outputs after stopping.
+    void SetPreviewOptions(const CPreviewOptions& options);
+    LONG GetVideoPreviewMode();
+    // The frame the preview shows, with a reference for the caller.
+    void GetVideoPreviewFrame(CVideoFrame** out);
+    int GetRenderedFrames();
+    CAVPreview* GetPreview() const { return m_preview.Get(); }
+    // The video output's visible area or view transform changed.
+    void OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh);
+
     // Export mode: every frame is made (warehouses keep no repeats); the
     // manufacture threads an export does not need are set aside until it ends.
     void EnterExportMode();
@@ -248,11 +263,13 @@ private:
     Kernel::CPtr<CAudioManufactureThread> m_audioThread;
     Kernel::CPtr<CVideoWarehouse> m_videoWarehouse;
     Kernel::CPtr<CAudioWarehouse> m_audioWarehouse;
+    Kernel::CPtr<CAVPreview> m_preview;
     std::atomic<bool> m_exportMode { false };
     CVideoStreamInfo m_clientVideoFormat;
     CAudioStreamInfo m_clientAudioFormat;
     Kernel::CPtr<CVideoManufactureThread> m_savedVideoThread;
     Kernel::CPtr<CAudioManufactureThread> m_savedAudioThread;
+    Kernel::CPtr<CAVPreview> m_savedPreview;
     Kernel::CPtr<CAudioDevice> m_audioDevice;
     Kernel::CPtr<CClock> m_clock;
     std::unique_ptr<Cmd::CDataCache> m_cache;

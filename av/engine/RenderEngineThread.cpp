@@ -14,6 +14,8 @@
 
 #include "engine/clock/Clock.h"
 #include "engine/devices/AudioDevice.h"
+#include "engine/dispatch/AudioDispatchThread.h"
+#include "engine/preview/AVPreview.h"
 #include "engine/module/LockNow.h"
 #include "engine/runtime/ThreadQueue.h"
 #include "engine/module/MessageSink.h"
@@ -361,7 +363,7 @@ void CRenderEngine::DoSeek(SEEKSTRUCT* record, CTPos target)
     delete record;
 }
 
-void CRenderEngine::PrivateSeek(const CTPos& target, DWORD ms, bool)
+void CRenderEngine::PrivateSeek(const CTPos& target, DWORD ms, bool audition)
 {
     NotifyObservers(Notify_SeekBegins, target.Ticks());
     bool flushed = false;
@@ -379,8 +381,13 @@ void CRenderEngine::PrivateSeek(const CTPos& target, DWORD ms, bool)
         m_videoThread->SetSeekTime(target);
     if (m_audioThread)
         m_audioThread->SetSeekTime(target);
-    if (flushed)
+    if (flushed) {
+        // The user hears the new position once although playback stays paused.
+        if (audition && m_preview && IsPause())
+            if (CAudioDispatchThread* audio = m_preview->GetAudioThread())
+                audio->SetSeekWhilePaused(true);
         PrivateEndFlush(ms);
+    }
 }
 
 void CRenderEngine::OnRate(WPARAM high, LPARAM low)
@@ -423,26 +430,40 @@ void CRenderEngine::OnEndFlush(WPARAM ms, LPARAM)
 void CRenderEngine::PrivateStartFlush()
 {
     CPlayable::StartFlush();
-    CPlayable* const order[] = { m_videoThread.Get(), m_audioThread.Get(), m_videoWarehouse.Get(),
-                                 m_audioWarehouse.Get(), m_clock.Get() };
+    CPlayable* const order[] = { m_videoThread.Get(), m_audioThread.Get(), m_preview.Get(),
+                                 m_videoWarehouse.Get(), m_audioWarehouse.Get(), m_clock.Get() };
     for (CPlayable* object : order)
         if (object)
             object->StartFlush();
 }
 
-void CRenderEngine::PrivateEndFlush(DWORD)
+void CRenderEngine::PrivateEndFlush(DWORD ms)
 {
     m_endOfStreamCount = 0;
+    // While playing, the sound device waits until the new position is ready
+    // in every output, so that picture and sound restart together.
+    CAudioDevice* paused = nullptr;
+    if (m_preview && IsPlay())
+        if (CAudioDevice* device = m_preview->GetAudioDevice()) {
+            device->Pause();
+            paused = device;
+        }
     if (m_levels)
         m_levels->Flush();
     // The warehouses open before the manufacture threads restart, so that the
     // first item made after the flush is not refused.
     CPlayable* const order[] = { m_clock.Get(), m_audioWarehouse.Get(), m_videoWarehouse.Get(),
-                                 m_audioThread.Get(), m_videoThread.Get() };
+                                 m_preview.Get(), m_audioThread.Get(), m_videoThread.Get() };
     for (CPlayable* object : order)
         if (object)
             object->EndFlush();
     CPlayable::EndFlush();
+    if (m_preview) {
+        if (GetReachedState() != PlayState_Stop && !IsFlushing())
+            m_preview->WaitForOutput(ms);
+        if (paused)
+            paused->Resume();
+    }
 }
 
 } // namespace QuarnAV

@@ -82,7 +82,6 @@ protected:
     void TearDown() override
     {
         Release();
-        StopConsumer();
         ASSERT_TRUE(m_engine->Exit(30000));
         EXPECT_FALSE(m_engine->IsThreadRunning());
         m_engine->RemoveObserver(&Engine::Observe, reinterpret_cast<DWORD_PTR>(this));
@@ -138,26 +137,6 @@ protected:
         std::unique_lock lock(m_lock);
         return m_changed.wait_for(lock, kPatience, [&] { return m_held; });
     }
-    // Plays sound out of the audio warehouse, as the output would.
-    void StartConsumer()
-    {
-        m_consume = true;
-        m_consumer = std::thread([this] {
-            CAudioWarehouse* warehouse = m_engine->GetAudioWarehouse();
-            while (m_consume) {
-                Kernel::CPtr<CAudioFrame> frame;
-                CTRange range;
-                if (warehouse->GetFrame(frame, &range, 20))
-                    warehouse->Remove(frame.Get());
-            }
-        });
-    }
-    void StopConsumer()
-    {
-        m_consume = false;
-        if (m_consumer.joinable())
-            m_consumer.join();
-    }
     template <typename Condition>
     static bool Eventually(Condition condition)
     {
@@ -176,8 +155,6 @@ protected:
     std::vector<Note> m_notes;
     bool m_holdSeek { false };
     bool m_held { false };
-    std::atomic<bool> m_consume { false };
-    std::thread m_consumer;
 };
 
 TEST_F(Engine, PlayFromStopPassesThroughPauseAndNotifiesOnceARepeatIsIgnored)
@@ -257,13 +234,17 @@ TEST_F(Engine, SeekFramePositionsAtTheOutputRate)
 
 TEST_F(Engine, RateChangesWhilePlayingKeepSixteenMapEntriesAndAPausedOneReseeks)
 {
-    StartConsumer();
     m_engine->Play();
     ASSERT_TRUE(WaitFor(Notify_StateReached, 1, PlayState_Play));
     CAudioManufactureThread* audio = m_engine->GetAudioThread();
     for (int i = 1; i <= 20; ++i) {
         const CTPos before = audio->GetNextPlaybackStartPos();
-        ASSERT_TRUE(Eventually([&] { return audio->GetNextPlaybackStartPos() != before; }));
+        // The sound device plays on as the test moves its clock, which frees
+        // warehouse room for the next block.
+        ASSERT_TRUE(Eventually([&] {
+            VnSoundStepClock(20000);
+            return audio->GetNextPlaybackStartPos() != before;
+        }));
         const double rate = 1.0 + i / 100.0;
         m_engine->SetPlayRate(rate);
         ASSERT_TRUE(Eventually([&] { return m_engine->GetPlayRate() == rate; }));
