@@ -9,7 +9,7 @@
 
 using namespace QuarnAV;
 
-namespace {
+namespace ClockTests {
 
 // A device whose count of played samples the test sets.
 class CountingDevice : public CAudioDevice
@@ -154,4 +154,4 @@ TEST_F(ClockTest, FlushRefusesAdvisesAndDropsQueuedOnesUnsignalled)
     EXPECT_FALSE(m_clock->Unadvise(cookie));
 }
 
-} // namespace
+} // namespace ClockTests

@@ -25,7 +25,7 @@
 
 using namespace QuarnAV;
 
-namespace {
+namespace EngineTests {
 
 // Waits are bounded only so that a fault ends the test instead of hanging it.
 constexpr auto kPatience = std::chrono::seconds(30);
@@ -345,4 +345,4 @@ TEST_F(Engine, SoundlessExportTakesTheNextStartFromTheVideoThread)
     EXPECT_NE(m_engine->GetAudioThread(), nullptr);
 }
 
-} // namespace
+} // namespace EngineTests

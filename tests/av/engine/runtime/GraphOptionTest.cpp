@@ -6,7 +6,7 @@
 
 using namespace QuarnAV;
 
-namespace {
+namespace GraphOptionTests {
 
 const GUID kAnyOption {};
 
@@ -102,4 +102,4 @@ TEST(GraphOption, RangesAndListsAreLeftToDerivedOptionsAndTouchNothing)
     EXPECT_TRUE(size.IsReadOnly());
 }
 
-} // namespace
+} // namespace GraphOptionTests
