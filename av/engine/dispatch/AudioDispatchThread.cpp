@@ -81,8 +81,12 @@ void CAudioDispatchThread::OnFrameDone(CAudioFrame* frame)
 {
     if (CAudioWarehouse* warehouse = m_warehouse.Get())
         warehouse->Remove(frame);
-    if (--m_inFlight == 0 && m_endOfStreamPending.exchange(false))
+    if (--m_inFlight != 0)
+        return;
+    if (m_endOfStreamPending.exchange(false))
         EndOfStream();
+    else if (IsPlay() && !IsFlushing())
+        ++m_underruns;
 }
 
 void CAudioDispatchThread::EndOfStream()

@@ -38,6 +38,8 @@ public:
     HANDLE GetQueuedEvent() const { return m_queuedEvent; }
     // Frames handed to the device and not yet given back.
     LONG GetInFlight() const { return m_inFlight.load(); }
+    // Times the device ran dry while playing before the stream ended.
+    LONG GetUnderruns() const { return m_underruns.load(); }
 
     void OnBufferDone(CAudioFrame* frame) override;
     void OnFrameDone(CAudioFrame* frame) override;
@@ -63,6 +65,7 @@ private:
     CCriticalSection m_meterLock;
     CPCMFormat m_format { 44100, 16, 2 };
     std::atomic<LONG> m_inFlight { 0 };
+    std::atomic<LONG> m_underruns { 0 };
     HANDLE m_wakeEvent;
     HANDLE m_queuedEvent;
     std::atomic<bool> m_scrubPending { false };

@@ -119,6 +119,11 @@ bool CVideoDispatchThread::ShowNext()
     }
     if (!due)
         return true;
+    if (clock) {
+        CLockNow keep(&m_latenessLock);
+        if (m_keepLateness)
+            m_lateness.push_back((clock->GetPlaybackTime() - range.GetLeft()).Ticks());
+    }
     if (m_device && m_device->Render(frame.Get()))
         ::SetEvent(m_shownEvent);
     else
@@ -146,6 +151,19 @@ void CVideoDispatchThread::Go()
         ShowEngineMessage(CString(e.what()), MB_ICONERROR | MB_OK);
         EndOfStream();
     }
+}
+
+void CVideoDispatchThread::KeepLateness(bool keep)
+{
+    CLockNow lock(&m_latenessLock);
+    m_keepLateness = keep;
+    m_lateness.clear();
+}
+
+std::vector<LONGLONG> CVideoDispatchThread::GetLateness()
+{
+    CLockNow lock(&m_latenessLock);
+    return m_lateness;
 }
 
 void CVideoDispatchThread::OnFrameShown(CVideoFrame* frame, const CRect* painted)

@@ -11,6 +11,7 @@
 #include <Kernel/Ptr.h>
 
 #include <atomic>
+#include <vector>
 
 namespace QuarnAV {
 
@@ -36,6 +37,9 @@ public:
     HANDLE GetShownEvent() const { return m_shownEvent; }
     LONG GetShownCount() const { return m_shown.load(); }
     LONG GetDroppedCount() const { return m_dropped.load(); }
+    // How late each frame shown was against the clock, in ticks, while kept.
+    void KeepLateness(bool keep);
+    std::vector<LONGLONG> GetLateness();
 
     void OnFrameShown(CVideoFrame* frame, const CRect* painted) override;
     void OnDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh) override;
@@ -65,6 +69,9 @@ private:
     CCriticalSection m_dispatchLock;
     std::atomic<LONG> m_shown { 0 };
     std::atomic<LONG> m_dropped { 0 };
+    CCriticalSection m_latenessLock;
+    bool m_keepLateness { false };
+    std::vector<LONGLONG> m_lateness;
 };
 
 } // namespace QuarnAV
