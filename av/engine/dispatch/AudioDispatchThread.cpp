@@ -140,10 +140,9 @@ void CAudioDispatchThread::DeliverOne()
 
 void CAudioDispatchThread::Go()
 {
+    // The devices are opened and closed by the transitions, on the thread
+    // that drives the states, so that no transition meets a half-open device.
     CAudioDevice* device = m_device.Get();
-    if (device)
-        device->Open(m_format);
-    m_scrubDevice->Open(m_format);
     try {
         bool reap = false;
         for (;;) {
@@ -174,22 +173,21 @@ void CAudioDispatchThread::Go()
         ShowEngineMessage(CString(e.what()), MB_ICONERROR | MB_OK);
         EndOfStream();
     }
-    if (device) {
-        device->Flush();
-        device->ClearBuffers();
-        device->Close();
-    }
-    m_scrubDevice->Close();
 }
 
 bool CAudioDispatchThread::StopToPause()
 {
     m_scrubPending = false;
     m_endOfStreamPending = false;
-    if (m_device && !m_devicePaused) {
-        m_device->Pause();
-        m_devicePaused = true;
+    if (m_device) {
+        m_device->Open(m_format);
+        if (!m_devicePaused) {
+            // Frames queue up in the paused device until play.
+            m_device->Pause();
+            m_devicePaused = true;
+        }
     }
+    m_scrubDevice->Open(m_format);
     return Start() != FALSE;
 }
 
@@ -219,12 +217,19 @@ void CAudioDispatchThread::PauseToStop()
 {
     m_scrubPending = false;
     Abort();
-    // The device's pauses nest: the one put on for the pause is undone, so the
-    // next start plays.
-    if (m_device && m_devicePaused) {
-        m_device->Resume();
-        m_devicePaused = false;
+    WaitUntilFinished(INFINITE);
+    if (m_device) {
+        m_device->Flush();
+        m_device->ClearBuffers();
+        // The device's pauses nest: the one put on for the pause is undone,
+        // so that the next start plays.
+        if (m_devicePaused) {
+            m_device->Resume();
+            m_devicePaused = false;
+        }
+        m_device->Close();
     }
+    m_scrubDevice->Close();
 }
 
 void CAudioDispatchThread::StartFlush()
