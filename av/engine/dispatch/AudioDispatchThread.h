@@ -34,6 +34,8 @@ public:
     const CPCMFormat& GetFormat() const { return m_format; }
     void SetLevelsMeter(CLevelsMeter* meter);
     void SetSeekWhilePaused(bool seek) { m_seekWhilePaused = seek; }
+    // The device that plays the first frame after a seek while paused.
+    CAudioWaveDevice* GetScrubDevice() const { return m_scrubDevice.Get(); }
     // Set each time a frame went to the device.
     HANDLE GetQueuedEvent() const { return m_queuedEvent; }
     // Frames handed to the device and not yet given back.
