@@ -227,6 +227,11 @@ int CRenderEngine::RemoveDuplicates(UINT message, WPARAM& first, LPARAM& second)
             if (removed > 0)
                 delete reinterpret_cast<SEEKSTRUCT*>(second);
             second = msg.lParam;
+        } else if (message == WM_ENGINE_STATE) {
+            // A state message may carry a heap range, unread: the replaced one goes.
+            if (removed > 0)
+                delete reinterpret_cast<CTRange*>(second);
+            second = msg.lParam;
         } else if (message == WM_ENGINE_SEEKFRAMES) {
             second = LPARAM(int(second) + int(msg.lParam));
         } else {
@@ -243,13 +248,9 @@ int CRenderEngine::RemoveDuplicates(UINT message, WPARAM& first, LPARAM& second)
 void CRenderEngine::OnState(WPARAM state, LPARAM range)
 {
     delete reinterpret_cast<CTRange*>(range);
-    LPARAM extra = 0;
-    RemoveDuplicates(WM_ENGINE_STATE, state, extra);
-    while (extra) {
-        // A merged message may carry its own range: free it too.
-        delete reinterpret_cast<CTRange*>(extra);
-        extra = 0;
-    }
+    LPARAM last = 0;
+    if (RemoveDuplicates(WM_ENGINE_STATE, state, last) > 0)
+        delete reinterpret_cast<CTRange*>(last);
     const auto requested = PlayState(state);
     if (requested == m_lastRequested)
         return;
