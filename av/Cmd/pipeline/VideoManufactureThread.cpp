@@ -6,7 +6,7 @@
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/module/LockNow.h"
-#include "engine/state/Clock.h"
+#include "engine/clock/Clock.h"
 #include "records/Rec/RecList.h"
 
 #include <Raster/GPUContext.h>

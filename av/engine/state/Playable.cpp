@@ -186,15 +186,18 @@ bool CPlayable::DoState(PlayState state)
 
 void CPlayable::OnStateChange(PlayState state)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_reportLock);
-        m_reached = state;
-        // A report that a newer request overtook leaves the object transitioning.
-        if (state == m_target)
-            ::SetEvent(m_stateEvent);
-        m_stateChanged.notify_all();
-    }
+    MarkReached(state);
     NotifyObservers(Notify_StateReached, state);
+}
+
+void CPlayable::MarkReached(PlayState state)
+{
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    m_reached = state;
+    // A report that a newer request overtook leaves the object transitioning.
+    if (state == m_target)
+        ::SetEvent(m_stateEvent);
+    m_stateChanged.notify_all();
 }
 
 void CPlayable::OnStateClear()

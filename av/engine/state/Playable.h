@@ -75,6 +75,8 @@ protected:
     virtual void PlayToPause() { DoState(PlayState_Pause); }
     virtual bool DoState(PlayState state);
     virtual void OnStateChange(PlayState state);
+    // Records the state as reached and wakes its waiters, without telling observers.
+    void MarkReached(PlayState state);
     virtual void OnStateClear();
     virtual int GetChildObjectCount() { return 0; }
     virtual CPlayable* GetChildObject(int) { return nullptr; }

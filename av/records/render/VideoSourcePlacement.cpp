@@ -23,7 +23,7 @@ namespace QuarnAV {
 namespace {
 
 // How long a clip's file may take to describe itself before the clip is left out.
-constexpr DWORD kFormatTimeout = 5000;
+constexpr DWORD kPlacementFormatTimeout = 5000;
 
 // The raster library's kernel as the temporal taps read it.
 class CTemporalKernel : public CResampleKernel
@@ -109,7 +109,7 @@ bool CVideoRenderTree::QueryVideoStream(LPCWSTR file, LONG stream, CVideoStreamI
     if (!engine)
         return false;
     CMediaFileStreamsInfo* info = nullptr;
-    if (!engine->GetFileFormats(&info, file, kFormatTimeout) || !info)
+    if (!engine->GetFileFormats(&info, file, kPlacementFormatTimeout) || !info)
         return false;
     bool found = false;
     if (CVideoStreamInfoArray* video = info->GetVideoStream(stream)) {
