@@ -3,6 +3,7 @@
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
 #include "readers/avi/AviFile.h"
+#include "readers/dshow/MineMediaDet.h"
 #include "readers/dv/DVUtils.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
@@ -20,6 +21,8 @@
 
 #include <Common/FileName.h>
 
+#include <dshow.h>
+#include <mmreg.h>
 #include <objbase.h>
 #include <windows.h>
 
@@ -232,9 +235,9 @@ bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
         return ProbeJpeg(request);
     case Probe_QuickTime:
         return ProbeQuickTime(request);
+    case Probe_MediaDetector:
+        return ProbeMediaDetector(request);
     default:
-        // The MPEG, Windows Media and media-detector probes join here with their
-        // readers; until then they describe nothing.
         return false;
     }
 }
@@ -373,6 +376,139 @@ bool CStreamInfoMiner::ProbeQuickTime(CMineRequest* request)
     if (!GetQuickTimeStreams(request->GetTarget().GetPath(), *info))
         return false;
     Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeMediaDetector(CMineRequest* request)
+{
+    if (request->GetTarget().GetType() != MINE_REQUEST_FORMATS)
+        return false;
+    LPCTSTR path = request->GetTarget().GetPath();
+    CMineMediaDet detector;
+    if (detector.Open(path) != S_OK)
+        return false;
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path))
+        return false;
+    LONG count = 0;
+    detector.GetOutputStreamCount(&count);
+    info->SetFileStreamCount(count);
+    for (LONG i = 0; i < count; ++i) {
+        if (!DescribeDetectorStream(detector, i, *info, false))
+            return false;
+    }
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, CMediaFileStreamsInfo& info, bool audioOnly)
+{
+    GUID major {};
+    if (FAILED(detector.SetCurrentStream(i)) || FAILED(detector.GetStreamType(&major)))
+        return false;
+    const FILETIME modified = info.GetModifiedTime();
+    if (major == MEDIATYPE_Video && !audioOnly) {
+        double rate = -1, length = -1;
+        LONG frames = -1;
+        detector.GetFrameRate(&rate);
+        detector.GetFrameCount(&frames);
+        detector.GetStreamLength(&length);
+        if (frames < 0) {
+            if (length < 0 || rate < 0)
+                return true;
+            frames = LONG(std::llround(length * rate));
+        }
+        if (rate < 0) {
+            if (length < 0 || frames < 0)
+                return true;
+            rate = double(frames) / length;
+        }
+        ULONG typeCount = 0;
+        if (FAILED(detector.GetMediaTypeCount(&typeCount)))
+            return true;
+        std::vector<AM_MEDIA_TYPE*> types(typeCount, nullptr);
+        if (typeCount && FAILED(detector.GetMediaTypes(0, typeCount, types.data())))
+            return true;
+        CVideoStreamInfoArray formats;
+        for (AM_MEDIA_TYPE* mt : types) {
+            const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32;
+            if (mt->majortype == MEDIATYPE_Video && (rgb32 || mt->subtype == MEDIASUBTYPE_ARGB32) && mt->pbFormat) {
+                const BITMAPINFOHEADER* bmi = nullptr;
+                REFERENCE_TIME perFrame = 0;
+                double aspect = 1.0;
+                InterlaceType interlacing = Interlace_Progressive;
+                if ((mt->formattype == FORMAT_VideoInfo && mt->cbFormat >= 88)
+                    || (mt->formattype == FORMAT_MPEGVideo && mt->cbFormat >= 104)) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    perFrame = vih->AvgTimePerFrame;
+                } else if ((mt->formattype == FORMAT_VideoInfo2 && mt->cbFormat >= 112)
+                           || (mt->formattype == FORMAT_MPEG2Video && mt->cbFormat >= 136)) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(mt->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    perFrame = vih->AvgTimePerFrame;
+                    const ULONGLONG w = ULONG(vih->bmiHeader.biWidth);
+                    const ULONGLONG h = ULONG(std::abs(vih->bmiHeader.biHeight));
+                    const ULONGLONG across = h * vih->dwPictAspectRatioX;
+                    const ULONGLONG down = w * vih->dwPictAspectRatioY;
+                    aspect = down ? double(across) / double(down) : 1.0;
+                    if (vih->dwInterlaceFlags & 1)
+                        interlacing = (vih->dwInterlaceFlags & 4) ? Interlace_Field0First : Interlace_Field1First;
+                }
+                if (bmi) {
+                    CVideoStreamInfo video;
+                    video.SetSampleCount(frames);
+                    video.SetMinerType(Miner_DirectShow);
+                    video.SetModifiedTime(modified);
+                    video.SetFrameRate(perFrame ? 10000000.0 / double(perFrame) : rate);
+                    video.SetInterlacingType(interlacing);
+                    CDIBFormat format(CSize(320, 240));
+                    format.SetPixelAspectRatio(1.0);
+                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : 3));
+                    format.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
+                    format.SetPixelAspectRatio(aspect);
+                    video.SetDIBFormat(format);
+                    formats.AddFormat(&video);
+                }
+            }
+            DeleteMediaType(mt);
+        }
+        info.SetStream(i, &formats);
+    } else if (major == MEDIATYPE_Audio) {
+        LONG samples = -1;
+        double length = 0.0;
+        detector.GetSampleCount(&samples);
+        detector.GetStreamLength(&length);
+        ULONG typeCount = 0;
+        if (FAILED(detector.GetMediaTypeCount(&typeCount)))
+            return true;
+        std::vector<AM_MEDIA_TYPE*> types(typeCount, nullptr);
+        if (typeCount && FAILED(detector.GetMediaTypes(0, typeCount, types.data())))
+            return true;
+        CAudioStreamInfoArray formats;
+        for (AM_MEDIA_TYPE* mt : types) {
+            if (mt->majortype == MEDIATYPE_Audio && (mt->subtype == MEDIASUBTYPE_PCM || mt->subtype == GUID_NULL)
+                && mt->formattype == FORMAT_WaveFormatEx && mt->pbFormat && mt->cbFormat >= 18) {
+                const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
+                CPCMFormat pcm;
+                pcm.SetChannelCount(wfx->nChannels);
+                pcm.SetSampleRate(LONG(wfx->nSamplesPerSec));
+                pcm.SetBitsPerSample(wfx->wBitsPerSample);
+                CAudioStreamInfo audio;
+                audio.SetMinerType(Miner_DirectShow);
+                audio.SetModifiedTime(modified);
+                audio.SetPCMFormat(pcm);
+                audio.SetSampleCount(samples > 0 ? samples : LONG(std::floor(double(wfx->nSamplesPerSec) * length)));
+                formats.AddFormat(&audio);
+                if (samples < 0) {
+                    detector.GetStreamLength(&length);
+                    samples = LONG(std::llround(double(wfx->nSamplesPerSec) * length));
+                }
+            }
+            DeleteMediaType(mt);
+        }
+        info.SetStream(i, &formats);
+    }
     return true;
 }
 

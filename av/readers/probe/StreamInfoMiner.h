@@ -10,6 +10,8 @@
 namespace QuarnAV {
 
 class CAviFile;
+class CMediaFileStreamsInfo;
+class CMineMediaDet;
 
 class CStreamInfoMiner : public CMiner
 {
@@ -44,6 +46,13 @@ private:
     bool ProbePngList(CMineRequest* request);
     bool ProbeJpeg(CMineRequest* request);
     bool ProbeQuickTime(CMineRequest* request);
+    bool ProbeMediaDetector(CMineRequest* request);
+
+public:
+    // The descriptions of an opened detector's stream i into the result:
+    // pictures (32-bit RGB with or without alpha) or PCM sound, MinerType 1.
+    // False when the stream's selection or type query fails.
+    static bool DescribeDetectorStream(CMineMediaDet& detector, LONG i, CMediaFileStreamsInfo& info, bool audioOnly);
 
     bool m_comInitialised { false };
 };

@@ -1,0 +1,337 @@
+// The reading graphs and the media detector: files made by ffmpeg are opened
+// through the file source, the splitters and decoders the rule table names,
+// and described by the detector and by the media-detector probe.
+#include "ReaderMine.h"
+
+#include "export/MediaSwitches.h"
+#include "export/miner/MinerRenderer.h"
+#include "readers/MinerTypes.h"
+#include "readers/dshow/MineMediaDet.h"
+
+#include "engine/formats/AudioStreamInfoArray.h"
+#include "engine/formats/VideoStreamInfoArray.h"
+
+#include <TestSupport/Programs.h>
+#include <TestSupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <atlbase.h>
+#include <dshow.h>
+#include <mmreg.h>
+#include <objbase.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace QuarnAV;
+using namespace ReaderTest;
+
+namespace {
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class MediaDetector : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TestSupport::TempFolder;
+        if (!TestSupport::HasProgram("ffmpeg"))
+            return;
+        auto make = [](const std::vector<std::string>& args) {
+            std::vector<std::string> all { "ffmpeg", "-v", "error", "-y" };
+            all.insert(all.end(), args.begin(), args.end());
+            RunTool(all);
+        };
+        const std::vector<std::string> picture { "-f", "lavfi", "-i", "testsrc2=s=64x48:r=10" };
+        const std::vector<std::string> sound { "-f", "lavfi", "-i", "sine=r=22050:d=1" };
+        auto both = [&](std::vector<std::string> tail) {
+            std::vector<std::string> args = picture;
+            args.insert(args.end(), sound.begin(), sound.end());
+            args.insert(args.end(), tail.begin(), tail.end());
+            make(args);
+        };
+        make({ "-f", "lavfi", "-i", "sine=r=44100:d=1", "-c:a", "pcm_s16le", Path("tone.wav") });
+        both({ "-frames:v", "5", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-ac", "2", Path("clip.avi") });
+        both({ "-frames:v", "5", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", Path("clip.mpg") });
+        both({ "-frames:v", "5", "-s", "720x576", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob", Path("clip.vob") });
+        make({ "-f", "lavfi", "-i", "sine=r=44100:d=1", "-c:a", "libmp3lame", Path("tone.mp3") });
+        make({ "-f", "lavfi", "-i", "testsrc2=s=720x576:r=25", "-frames:v", "3", "-c:v", "dvvideo", "-pix_fmt",
+               "yuv420p", Path("dv.avi") });
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(Path("clip.avi")))
+            GTEST_SKIP() << "ffmpeg is not installed";
+        CoInitialize(nullptr);
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    static std::string Path(const std::string& name) { return folder->Native(name); }
+    static TestSupport::TempFolder* folder;
+};
+
+TestSupport::TempFolder* MediaDetector::folder = nullptr;
+
+struct Expected {
+    bool video;
+    GUID connection;
+    LONG width, height;  // video
+    double rate;         // frames a second or samples a second
+    LONG count;          // frames or samples; -1 unknown to the stream
+    WORD channels;
+};
+
+TEST_F(MediaDetector, RecordsEveryStreamThatReachesARenderer)
+{
+    const struct {
+        std::string file;
+        std::vector<Expected> streams;
+    } cases[] = {
+        { "tone.wav", { { false, MEDIASUBTYPE_PCM, 0, 0, 44100, 44100, 1 } } },
+        { "clip.avi",
+          { { true, MEDIASUBTYPE_RGB32, 64, 48, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, 22050, 2 } } },
+        { "clip.mpg",
+          { { true, MEDIASUBTYPE_RGB32, 64, 48, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, -1, 1 } } },
+        { "clip.vob",
+          { { true, MEDIASUBTYPE_RGB32, 720, 576, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, -1, 1 } } },
+        // MP3 decoding is off: its output leads nowhere.
+        { "tone.mp3", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CMineMediaDet detector;
+        ASSERT_EQ(S_OK, detector.Open(Wide(Path(c.file)).c_str()));
+        LONG count = -1;
+        ASSERT_EQ(S_OK, detector.GetOutputStreamCount(&count));
+        ASSERT_EQ(LONG(c.streams.size()), count);
+        for (LONG i = 0; i < count; ++i) {
+            const Expected& e = c.streams[size_t(i)];
+            ASSERT_EQ(S_OK, detector.SetCurrentStream(i));
+            GUID major {};
+            ASSERT_EQ(S_OK, detector.GetStreamType(&major));
+            EXPECT_TRUE(major == (e.video ? MEDIATYPE_Video : MEDIATYPE_Audio));
+            const auto& record = detector.GetRecords()[size_t(i)];
+            EXPECT_TRUE(*record.connectionType.Subtype() == e.connection);
+            ULONG types = 0;
+            ASSERT_EQ(S_OK, detector.GetMediaTypeCount(&types));
+            EXPECT_GE(types, 1u);
+            double seconds = 0;
+            EXPECT_EQ(S_OK, detector.GetStreamLength(&seconds));
+            if (e.video) {
+                double rate = 0;
+                EXPECT_EQ(S_OK, detector.GetFrameRate(&rate));
+                EXPECT_NEAR(e.rate, rate, 1e-9);
+                LONG frames = 0;
+                EXPECT_EQ(S_OK, detector.GetFrameCount(&frames));
+                EXPECT_EQ(e.count, frames);
+                const VIDEOINFOHEADER* vih = VnVideoInfo(&record.connectionType);
+                ASSERT_TRUE(vih);
+                EXPECT_EQ(e.width, vih->bmiHeader.biWidth);
+                EXPECT_EQ(e.height, std::abs(vih->bmiHeader.biHeight));
+                LONG samples = 0;
+                EXPECT_EQ(E_FAIL, detector.GetSampleCount(&samples));
+            } else {
+                const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(record.connectionType.Format());
+                EXPECT_EQ(DWORD(e.rate), wfx->nSamplesPerSec);
+                EXPECT_EQ(e.channels, wfx->nChannels);
+                EXPECT_EQ(16, wfx->wBitsPerSample);
+                LONG samples = 0;
+                if (e.count >= 0) {
+                    EXPECT_EQ(S_OK, detector.GetSampleCount(&samples));
+                    EXPECT_EQ(e.count, samples);
+                }
+                EXPECT_NEAR(1.0, seconds, 0.1);
+                double rate = 0;
+                EXPECT_EQ(VFW_E_INVALIDMEDIATYPE, detector.GetFrameRate(&rate));
+            }
+        }
+    }
+}
+
+TEST_F(MediaDetector, QueriesAnswerByTheirOrderAndBounds)
+{
+    CMineMediaDet detector;
+    LONG count = 0;
+    GUID major {};
+    double value = 7;
+    LONG frames = 0;
+    // Before Open.
+    EXPECT_EQ(E_INVALIDARG, detector.GetOutputStreamCount(&count));
+    EXPECT_EQ(E_POINTER, detector.GetOutputStreamCount(nullptr));
+    EXPECT_EQ(E_FAIL, detector.Open(L""));
+    ASSERT_EQ(S_OK, detector.Open(Wide(Path("clip.avi")).c_str()));
+    EXPECT_EQ(E_FAIL, detector.Open(Wide(Path("tone.wav")).c_str()));
+    // Before a stream is chosen.
+    EXPECT_EQ(E_FAIL, detector.GetStreamType(&major));
+    EXPECT_EQ(E_INVALIDARG, detector.GetFrameRate(&value));
+    EXPECT_EQ(E_INVALIDARG, detector.GetFrameCount(&frames));
+    EXPECT_EQ(E_INVALIDARG, detector.SetCurrentStream(2));
+    EXPECT_EQ(E_INVALIDARG, detector.SetCurrentStream(-1));
+    ASSERT_EQ(S_OK, detector.SetCurrentStream(0));
+    EXPECT_EQ(E_POINTER, detector.GetFrameRate(nullptr));
+    ULONG types = 0;
+    ASSERT_EQ(S_OK, detector.GetMediaTypeCount(&types));
+    ASSERT_GE(types, 1u);
+    std::vector<AM_MEDIA_TYPE*> copies(types + 1, nullptr);
+    EXPECT_EQ(E_INVALIDARG, detector.GetMediaTypes(0, types + 1, copies.data()));
+    EXPECT_EQ(E_INVALIDARG, detector.GetMediaTypes(types, 0, copies.data()));
+    EXPECT_EQ(E_INVALIDARG, detector.GetMediaTypes(1, 0xFFFFFFFFu, copies.data()));
+    ASSERT_EQ(S_OK, detector.GetMediaTypes(0, types, copies.data()));
+    for (ULONG i = 0; i < types; ++i) {
+        EXPECT_TRUE(copies[i]->majortype == MEDIATYPE_Video);
+        DeleteMediaType(copies[i]);
+    }
+    // A file no filter reads, and one that is not there.
+    CMineMediaDet text;
+    WriteBytes(Path("text.wav"), std::vector<uint8_t>(300, 'x'));
+    EXPECT_TRUE(FAILED(text.Open(Wide(Path("text.wav")).c_str())));
+    EXPECT_EQ(E_FAIL, text.Open(Wide(Path("tone.wav")).c_str()));  // opened once, even after a failure
+    CMineMediaDet missing;
+    EXPECT_TRUE(FAILED(missing.Open(Wide(Path("missing.avi")).c_str())));
+}
+
+TEST_F(MediaDetector, MP3IsDecodedOnlyWhileTheSwitchIsOn)
+{
+    EnableMP3(true);
+    CMineMediaDet detector;
+    const HRESULT opened = detector.Open(Wide(Path("tone.mp3")).c_str());
+    EnableMP3(false);
+    ASSERT_EQ(S_OK, opened);
+    LONG count = 0;
+    ASSERT_EQ(S_OK, detector.GetOutputStreamCount(&count));
+    EXPECT_EQ(1, count);
+}
+
+TEST_F(MediaDetector, DVVideoIsDecodedWithItsInterlacedPicture)
+{
+    CMineMediaDet detector;
+    ASSERT_EQ(S_OK, detector.Open(Wide(Path("dv.avi")).c_str()));
+    LONG count = 0;
+    ASSERT_EQ(S_OK, detector.GetOutputStreamCount(&count));
+    ASSERT_EQ(1, count);
+    const CMediaType& type = detector.GetRecords()[0].connectionType;
+    ASSERT_TRUE(*type.FormatType() == FORMAT_VideoInfo2);
+    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(type.Format());
+    EXPECT_EQ(720, vih->bmiHeader.biWidth);
+    EXPECT_EQ(576, std::abs(vih->bmiHeader.biHeight));
+    EXPECT_EQ(DWORD(AMINTERLACE_IsInterlaced), vih->dwInterlaceFlags & 5);
+    EXPECT_EQ(3, detector.GetRecords()[0].frameCount);
+}
+
+TEST(ReadingGraphRules, PreferredFiltersByType)
+{
+    auto type = [](const GUID& major, const GUID& sub) {
+        AM_MEDIA_TYPE mt {};
+        mt.majortype = major;
+        mt.subtype = sub;
+        return mt;
+    };
+    const GUID mp3 = VnFourCCSubtype(0x55);
+    const GUID wma = VnFourCCSubtype(0x161);
+    const GUID mjpg = VnFourCCSubtype(0x47504A4D);
+    const GUID xvid = VnFourCCSubtype(0x44495658);
+    const struct {
+        const char* name;
+        AM_MEDIA_TYPE mt;
+        bool mp3On;
+        std::vector<CLSID> filters;
+    } cases[] = {
+        { "avi", type(MEDIATYPE_Stream, MEDIASUBTYPE_Avi), false, { CLSID_AviSplitter } },
+        { "mpeg-1 system", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1System), false, { CLSID_MCMpegSplitter, CLSID_MPEG1Splitter } },
+        { "mpeg-2 program", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_PROGRAM), false, { CLSID_MCMpegSplitter } },
+        { "mp3 file", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1Audio), false, { CLSID_MCMpegAudioDecoder, CLSID_MPEG1Splitter } },
+        { "wave", type(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE), false, { CLSID_WAVEParser } },
+        { "unknown stream", type(MEDIATYPE_Stream, GUID_NULL), false, {} },
+        { "interleaved dv", type(MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd), false, { CLSID_DVSplitter } },
+        { "mp3 off", type(MEDIATYPE_Audio, mp3), false, {} },
+        { "mp3 on", type(MEDIATYPE_Audio, mp3), true, { CLSID_MP3Decoder } },
+        { "mpeg audio", type(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1AudioPayload), false, { CLSID_MCMpegAudioDecoder, CLSID_CMpegAudioCodec } },
+        { "no subtype", type(MEDIATYPE_Audio, GUID_NULL), false, { CLSID_ACMWrapper, CLSID_MCMpegAudioDecoder, CLSID_CMpegAudioCodec } },
+        { "rgb", type(MEDIATYPE_Video, MEDIASUBTYPE_RGB32), false, { CLSID_Colour2 } },
+        { "dv video", type(MEDIATYPE_Video, MEDIASUBTYPE_dvsd), false, { CLSID_DVVideoCodec } },
+        { "mjpeg", type(MEDIATYPE_Video, mjpg), false, { CLSID_MjpegDec } },
+        // Not from an AVI splitter: nothing.
+        { "other video", type(MEDIATYPE_Video, xvid), false, {} },
+        { "pes audio", type(MEDIATYPE_MPEG2_PES, MEDIASUBTYPE_MPEG2_AUDIO), false, { CLSID_MCMpegAudioDecoder } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnableMP3(c.mp3On);
+        CMineGraphBuilder::FilterList filters;
+        CMineGraphBuilder::GetPreferredFilters(nullptr, c.mt, filters);
+        ASSERT_EQ(c.filters.size(), filters.size());
+        for (size_t i = 0; i < filters.size(); ++i)
+            EXPECT_TRUE(filters[i].first == c.filters[i]);
+    }
+    EnableMP3(false);
+
+    std::vector<std::pair<CLSID, GUID>> dmos;
+    CMineGraphBuilder::GetDmoCandidates(type(MEDIATYPE_Audio, wma), dmos);
+    ASSERT_EQ(1u, dmos.size());
+    EXPECT_TRUE(dmos[0].first == CLSID_CWMADecMediaObject);
+    CMineGraphBuilder::GetDmoCandidates(type(MEDIATYPE_Audio, mp3), dmos);
+    EXPECT_TRUE(dmos.empty());
+}
+
+TEST_F(MediaDetector, ProbeDescribesFilesNoOtherProbeReads)
+{
+    ReaderMine mine;
+    CMineOptions options;
+    options.mpegProbeMode = 1;
+    mine.SetOptions(options);
+    std::filesystem::copy_file(Path("tone.wav"), Path("TONE.WAV"), std::filesystem::copy_options::overwrite_existing);
+    const struct {
+        std::string file;
+        std::vector<std::pair<bool, std::pair<LONG, LONG>>> streams;  // video?, (width or rate, count)
+    } cases[] = {
+        { "tone.wav", { { false, { 44100, 44100 } } } },
+        { "TONE.WAV", { { false, { 44100, 44100 } } } },
+        { "clip.avi", { { true, { 64, 5 } }, { false, { 22050, 22050 } } } },
+        { "clip.mpg", { { true, { 64, 5 } }, { false, { 22050, -1 } } } },
+        { "clip.vob", { { true, { 720, 5 } }, { false, { 22050, -1 } } } },
+        { "tone.mp3", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine.Formats(CString(Path(c.file).c_str()), info));
+        ASSERT_TRUE(info);
+        ASSERT_EQ(int(c.streams.size()), info->GetFileStreamCount());
+        for (size_t i = 0; i < c.streams.size(); ++i) {
+            const auto& [video, facts] = c.streams[i];
+            if (video) {
+                const CVideoStreamInfoArray* formats = info->GetVideoStream(int(i));
+                ASSERT_TRUE(formats);
+                ASSERT_EQ(1, formats->GetFormatCount());
+                const CVideoStreamInfo& v = *formats->GetVideoFormat(0);
+                EXPECT_EQ(Miner_DirectShow, v.GetMinerType());
+                EXPECT_EQ(facts.first, v.GetDIBFormat().GetFrameSize().cx);
+                EXPECT_EQ(Kernel::PixelFormat(4), v.GetDIBFormat().GetPixelFormat());
+                EXPECT_NEAR(10.0, v.GetFrameRate(), 1e-9);
+                EXPECT_EQ(facts.second, v.GetSampleCount());
+                EXPECT_EQ(Interlace_Progressive, v.GetInterlacingType());
+            } else {
+                const CAudioStreamInfoArray* formats = info->GetAudioStream(int(i));
+                ASSERT_TRUE(formats);
+                ASSERT_EQ(1, formats->GetFormatCount());
+                const CAudioStreamInfo& a = *formats->GetAudioFormat(0);
+                EXPECT_EQ(Miner_DirectShow, a.GetMinerType());
+                EXPECT_EQ(facts.first, a.GetPCMFormat().GetSampleRate());
+                EXPECT_EQ(16, a.GetPCMFormat().GetBitsPerSample());
+                if (facts.second >= 0)
+                    EXPECT_EQ(facts.second, a.GetSampleCount());
+                else
+                    EXPECT_NEAR(facts.first, a.GetSampleCount(), facts.first / 10);
+            }
+        }
+    }
+}
+
+} // namespace
