@@ -21,7 +21,11 @@
 #include <mmreg.h>
 #include <objbase.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace QuarnAV;
@@ -30,6 +34,43 @@ using namespace ReaderTest;
 namespace {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// What ffprobe counts of a file's first video ("v") or audio ("a") stream:
+// frames decoded, or samples as the sum of its packets' durations.
+LONG ProbeCountOnce(const std::string& path, const std::string& kind)
+{
+    std::string out;
+    if (kind == "v") {
+        RunTool({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                  "stream=nb_read_frames", "-of", "csv=p=0", path },
+                &out);
+        return std::stol(out);
+    }
+    RunTool({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate,time_base", "-of",
+              "csv=p=0", path },
+            &out);
+    long rate = 0, num = 0, den = 1;
+    std::sscanf(out.c_str(), "%ld,%ld/%ld", &rate, &num, &den);
+    out.clear();
+    RunTool({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=duration", "-of", "csv=p=0",
+              path },
+            &out);
+    long long ticks = 0;
+    for (size_t at = 0; at < out.size();) {
+        ticks += std::atoll(out.c_str() + at);
+        const size_t end = out.find('\n', at);
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return LONG(std::llround(double(ticks) * num * rate / den));
+}
+
+LONG ProbeCount(const std::string& path, const std::string& kind)
+{
+    static std::map<std::string, LONG> known;
+    const std::string key = kind + path;
+    auto it = known.find(key);
+    return it != known.end() ? it->second : (known[key] = ProbeCountOnce(path, kind));
+}
 
 class MediaDetector : public testing::Test
 {
@@ -54,8 +95,10 @@ protected:
         };
         make({ "-f", "lavfi", "-i", "sine=r=44100:d=1", "-c:a", "pcm_s16le", Path("tone.wav") });
         both({ "-frames:v", "5", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-ac", "2", Path("clip.avi") });
-        both({ "-frames:v", "5", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", Path("clip.mpg") });
-        both({ "-frames:v", "5", "-s", "720x576", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob", Path("clip.vob") });
+        // MPEG has no rate of 10 frames a second.
+        both({ "-frames:v", "5", "-r", "25", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", Path("clip.mpg") });
+        both({ "-frames:v", "5", "-r", "25", "-s", "720x576", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob",
+               Path("clip.vob") });
         make({ "-f", "lavfi", "-i", "sine=r=44100:d=1", "-c:a", "libmp3lame", Path("tone.mp3") });
         make({ "-f", "lavfi", "-i", "testsrc2=s=720x576:r=25", "-frames:v", "3", "-c:v", "dvvideo", "-pix_fmt",
                "yuv420p", Path("dv.avi") });
@@ -84,7 +127,7 @@ struct Expected {
     GUID connection;
     LONG width, height;  // video
     double rate;         // frames a second or samples a second
-    LONG count;          // frames or samples; -1 unknown to the stream
+    LONG slack;          // how far the count may be from ffprobe's (MPEG's lengths are estimates)
     WORD channels;
 };
 
@@ -94,13 +137,13 @@ TEST_F(MediaDetector, RecordsEveryStreamThatReachesARenderer)
         std::string file;
         std::vector<Expected> streams;
     } cases[] = {
-        { "tone.wav", { { false, MEDIASUBTYPE_PCM, 0, 0, 44100, 44100, 1 } } },
+        { "tone.wav", { { false, MEDIASUBTYPE_PCM, 0, 0, 44100, 0, 1 } } },
         { "clip.avi",
-          { { true, MEDIASUBTYPE_RGB32, 64, 48, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, 22050, 2 } } },
+          { { true, MEDIASUBTYPE_RGB32, 64, 48, 10, 0, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, 0, 2 } } },
         { "clip.mpg",
-          { { true, MEDIASUBTYPE_RGB32, 64, 48, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, -1, 1 } } },
+          { { true, MEDIASUBTYPE_RGB32, 64, 48, 25, 1, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, 1152, 1 } } },
         { "clip.vob",
-          { { true, MEDIASUBTYPE_RGB32, 720, 576, 10, 5, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, -1, 1 } } },
+          { { true, MEDIASUBTYPE_RGB32, 720, 576, 25, 1, 0 }, { false, MEDIASUBTYPE_PCM, 0, 0, 22050, 1152, 1 } } },
         // MP3 decoding is off: its output leads nowhere.
         { "tone.mp3", {} },
     };
@@ -130,7 +173,7 @@ TEST_F(MediaDetector, RecordsEveryStreamThatReachesARenderer)
                 EXPECT_NEAR(e.rate, rate, 1e-9);
                 LONG frames = 0;
                 EXPECT_EQ(S_OK, detector.GetFrameCount(&frames));
-                EXPECT_EQ(e.count, frames);
+                EXPECT_NEAR(ProbeCount(Path(c.file), "v"), frames, e.slack);
                 const VIDEOINFOHEADER* vih = VnVideoInfo(&record.connectionType);
                 ASSERT_TRUE(vih);
                 EXPECT_EQ(e.width, vih->bmiHeader.biWidth);
@@ -143,11 +186,10 @@ TEST_F(MediaDetector, RecordsEveryStreamThatReachesARenderer)
                 EXPECT_EQ(e.channels, wfx->nChannels);
                 EXPECT_EQ(16, wfx->wBitsPerSample);
                 LONG samples = 0;
-                if (e.count >= 0) {
-                    EXPECT_EQ(S_OK, detector.GetSampleCount(&samples));
-                    EXPECT_EQ(e.count, samples);
-                }
-                EXPECT_NEAR(1.0, seconds, 0.1);
+                EXPECT_EQ(S_OK, detector.GetSampleCount(&samples));
+                const LONG expected = ProbeCount(Path(c.file), "a");
+                EXPECT_NEAR(expected, samples, e.slack);
+                EXPECT_NEAR(double(expected) / e.rate, seconds, 0.05);
                 double rate = 0;
                 EXPECT_EQ(VFW_E_INVALIDMEDIATYPE, detector.GetFrameRate(&rate));
             }
@@ -287,15 +329,21 @@ TEST_F(MediaDetector, ProbeDescribesFilesNoOtherProbeReads)
     options.mpegProbeMode = 1;
     mine.SetOptions(options);
     std::filesystem::copy_file(Path("tone.wav"), Path("TONE.WAV"), std::filesystem::copy_options::overwrite_existing);
+    struct Stream {
+        bool video;
+        LONG widthOrRate;
+        double frameRate;
+        LONG slack;  // from ffprobe's count
+    };
     const struct {
         std::string file;
-        std::vector<std::pair<bool, std::pair<LONG, LONG>>> streams;  // video?, (width or rate, count)
+        std::vector<Stream> streams;
     } cases[] = {
-        { "tone.wav", { { false, { 44100, 44100 } } } },
-        { "TONE.WAV", { { false, { 44100, 44100 } } } },
-        { "clip.avi", { { true, { 64, 5 } }, { false, { 22050, 22050 } } } },
-        { "clip.mpg", { { true, { 64, 5 } }, { false, { 22050, -1 } } } },
-        { "clip.vob", { { true, { 720, 5 } }, { false, { 22050, -1 } } } },
+        { "tone.wav", { { false, 44100, 0, 0 } } },
+        { "TONE.WAV", { { false, 44100, 0, 0 } } },
+        { "clip.avi", { { true, 64, 10, 0 }, { false, 22050, 0, 0 } } },
+        { "clip.mpg", { { true, 64, 25, 1 }, { false, 22050, 0, 1152 } } },
+        { "clip.vob", { { true, 720, 25, 1 }, { false, 22050, 0, 1152 } } },
         { "tone.mp3", {} },
     };
     for (const auto& c : cases) {
@@ -305,17 +353,17 @@ TEST_F(MediaDetector, ProbeDescribesFilesNoOtherProbeReads)
         ASSERT_TRUE(info);
         ASSERT_EQ(int(c.streams.size()), info->GetFileStreamCount());
         for (size_t i = 0; i < c.streams.size(); ++i) {
-            const auto& [video, facts] = c.streams[i];
-            if (video) {
+            const Stream& e = c.streams[i];
+            if (e.video) {
                 const CVideoStreamInfoArray* formats = info->GetVideoStream(int(i));
                 ASSERT_TRUE(formats);
                 ASSERT_EQ(1, formats->GetFormatCount());
                 const CVideoStreamInfo& v = *formats->GetVideoFormat(0);
                 EXPECT_EQ(Miner_DirectShow, v.GetMinerType());
-                EXPECT_EQ(facts.first, v.GetDIBFormat().GetFrameSize().cx);
+                EXPECT_EQ(e.widthOrRate, v.GetDIBFormat().GetFrameSize().cx);
                 EXPECT_EQ(Kernel::PixelFormat(4), v.GetDIBFormat().GetPixelFormat());
-                EXPECT_NEAR(10.0, v.GetFrameRate(), 1e-9);
-                EXPECT_EQ(facts.second, v.GetSampleCount());
+                EXPECT_NEAR(e.frameRate, v.GetFrameRate(), 1e-9);
+                EXPECT_NEAR(ProbeCount(Path(c.file), "v"), v.GetSampleCount(), e.slack);
                 EXPECT_EQ(Interlace_Progressive, v.GetInterlacingType());
             } else {
                 const CAudioStreamInfoArray* formats = info->GetAudioStream(int(i));
@@ -323,12 +371,9 @@ TEST_F(MediaDetector, ProbeDescribesFilesNoOtherProbeReads)
                 ASSERT_EQ(1, formats->GetFormatCount());
                 const CAudioStreamInfo& a = *formats->GetAudioFormat(0);
                 EXPECT_EQ(Miner_DirectShow, a.GetMinerType());
-                EXPECT_EQ(facts.first, a.GetPCMFormat().GetSampleRate());
+                EXPECT_EQ(e.widthOrRate, a.GetPCMFormat().GetSampleRate());
                 EXPECT_EQ(16, a.GetPCMFormat().GetBitsPerSample());
-                if (facts.second >= 0)
-                    EXPECT_EQ(facts.second, a.GetSampleCount());
-                else
-                    EXPECT_NEAR(facts.first, a.GetSampleCount(), facts.first / 10);
+                EXPECT_NEAR(ProbeCount(Path(c.file), "a"), a.GetSampleCount(), e.slack);
             }
         }
     }

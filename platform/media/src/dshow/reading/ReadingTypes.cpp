@@ -259,10 +259,22 @@ void MakePCMType(CMediaType &mt, DWORD sampleRate, WORD channels, WORD bits)
     mt.SetTemporalCompression(FALSE);
 }
 
+namespace {
+// A PCM stream whose header counts its samples in its time base (AVI's
+// stream length) but gives no duration.
+bool CountsPCMSamples(const AVStream *stream)
+{
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream->nb_frames > 0
+           && (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+           && av_get_bits_per_sample(stream->codecpar->codec_id) > 0;
+}
+} // namespace
+
 LONGLONG StreamLength(const AVFormatContext *fmt, const AVStream *stream)
 {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return av_rescale_q(stream->duration, stream->time_base, AVRational { 1, 10000000 });
+    if (CountsPCMSamples(stream)) return av_rescale_q(stream->nb_frames, stream->time_base, AVRational { 1, 10000000 });
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) return fmt->duration * 10;
     return -1;
 }
@@ -282,8 +294,32 @@ LONGLONG StreamSamples(const AVFormatContext *fmt, const AVStream *stream)
     if (rate <= 0) return -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return av_rescale_q(stream->duration, stream->time_base, AVRational { 1, rate });
+    if (CountsPCMSamples(stream)) return av_rescale_q(stream->nb_frames, stream->time_base, AVRational { 1, rate });
     const LONGLONG length = StreamLength(fmt, stream);
     return length < 0 ? -1 : std::llround(double(length) * rate / 10000000.0);
+}
+
+bool NeedsPacketCount(const AVFormatContext *fmt)
+{
+    const std::string name = fmt->iformat->name;
+    return name == "mpeg" || name == "vob" || name == "mpegvideo" || name == "mp3";
+}
+
+std::vector<PacketCount> CountPackets(AVFormatContext *fmt)
+{
+    std::vector<PacketCount> counts(fmt->nb_streams);
+    AVPacket *packet = av_packet_alloc();
+    if (!packet) return counts;
+    while (av_read_frame(fmt, packet) >= 0) {
+        if (packet->stream_index >= 0 && unsigned(packet->stream_index) < counts.size()) {
+            PacketCount &c = counts[size_t(packet->stream_index)];
+            ++c.packets;
+            if (packet->duration > 0) c.ticks += packet->duration;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return counts;
 }
 
 } // namespace vn::dshow

@@ -45,4 +45,14 @@ LONGLONG StreamLength(const AVFormatContext *fmt, const AVStream *stream);
 LONGLONG StreamFrames(const AVFormatContext *fmt, const AVStream *stream);
 LONGLONG StreamSamples(const AVFormatContext *fmt, const AVStream *stream);
 
+// Containers whose headers count nothing (MPEG program and elementary
+// streams, MP3) are counted by reading every packet once: per stream, the
+// packets (frames) and the sum of their durations in the stream's time base.
+struct PacketCount {
+    LONGLONG packets { 0 };
+    LONGLONG ticks { 0 };
+};
+bool NeedsPacketCount(const AVFormatContext *fmt);
+std::vector<PacketCount> CountPackets(AVFormatContext *fmt);
+
 } // namespace vn::dshow

@@ -104,6 +104,8 @@ public:
         hr = m_container.Open(path.c_str());
         if (FAILED(hr)) return hr;
         AVFormatContext *fmt = m_container.fmt;
+        std::vector<PacketCount> counted;
+        if (NeedsPacketCount(fmt)) counted = CountPackets(fmt);
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             const AVStream *stream = fmt->streams[i];
             CMediaType type;
@@ -113,8 +115,21 @@ public:
             HRESULT hrPin = S_OK;
             auto pin = std::make_unique<SplitterOutput>(this, &m_lock, &hrPin, pinName, type);
             if (FAILED(hrPin)) continue;
-            pin->SetLengths(StreamLength(fmt, stream), video ? StreamFrames(fmt, stream) : -1,
-                            video ? -1 : StreamSamples(fmt, stream));
+            if (i < counted.size()) {
+                // Frames by their packets, sound by its packets' durations.
+                const PacketCount &c = counted[i];
+                const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+                const int sampleRate = stream->codecpar->sample_rate;
+                const LONGLONG length = video ? (rate.num > 0 && rate.den > 0
+                                                     ? av_rescale(c.packets, 10000000LL * rate.den, rate.num) : -1)
+                                              : av_rescale_q(c.ticks, stream->time_base, AVRational { 1, 10000000 });
+                pin->SetLengths(length, video ? c.packets : -1,
+                                video || sampleRate <= 0 ? -1
+                                                         : av_rescale_q(c.ticks, stream->time_base, AVRational { 1, sampleRate }));
+            } else {
+                pin->SetLengths(StreamLength(fmt, stream), video ? StreamFrames(fmt, stream) : -1,
+                                video ? -1 : StreamSamples(fmt, stream));
+            }
             m_outputs.push_back(std::move(pin));
         }
         IncrementPinVersion();
