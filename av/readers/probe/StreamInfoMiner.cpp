@@ -23,7 +23,9 @@
 
 #include <dshow.h>
 #include <mmreg.h>
+#include <mvp5mi.h>
 #include <objbase.h>
+#include <vnpath.h>
 #include <windows.h>
 
 #include <cmath>
@@ -237,6 +239,8 @@ bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
         return ProbeQuickTime(request);
     case Probe_MediaDetector:
         return ProbeMediaDetector(request);
+    case Probe_Mpeg:
+        return ProbeMpeg(request);
     default:
         return false;
     }
@@ -375,6 +379,152 @@ bool CStreamInfoMiner::ProbeQuickTime(CMineRequest* request)
     Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
     if (!GetQuickTimeStreams(request->GetTarget().GetPath(), *info))
         return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+double CStreamInfoMiner::MpegPixelAspect(bool mpeg2, int code, int width, int height)
+{
+    if (!mpeg2) {
+        switch (code) {
+        case 1: return 1.0;
+        case 2:
+        case 3: return 1.4567901234567902;
+        case 5:
+        case 6: return 1.2121212121212122;
+        case 8: return 1.0925925925925926;
+        case 12: return 0.9090909090909091;
+        default: break;
+        }
+        static const double table[16] = { 0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                           0.9375, 0.9815, 1.0255, 1.0695, 1.125,  1.1575, 1.2015, 0.0 };
+        return code >= 0 && code < 16 ? table[code] : 0.0;
+    }
+    if (code == 1)
+        return 1.0;
+    if (width <= 0)
+        return 1.0;
+    const double h = height, w = width;
+    if (height == 480 || height == 240)
+        return code == 3 ? h * 1.8181818181818183 / w : h * 1.3636363636363635 / w;
+    if (height == 576 || height == 288)
+        return code == 3 ? h * 1.8209876543209877 / w : h * 1.3657407407407407 / w;
+    return (code == 3 ? 16.0 / 9.0 : 4.0 / 3.0) * h / w;
+}
+
+namespace {
+
+// The MPEG parser library, loaded once on first use.
+struct MpegParserLibrary {
+    MpegParserCreate create { nullptr };
+    MpegParserFree free { nullptr };
+    MpegParserOpen open { nullptr };
+    MpegParserClose close { nullptr };
+
+    static const MpegParserLibrary& Get()
+    {
+        static const MpegParserLibrary library = [] {
+            MpegParserLibrary l;
+            if (HMODULE module = LoadLibraryW(MVP5MI_LIBRARY)) {
+                l.create = reinterpret_cast<MpegParserCreate>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_CREATE))));
+                l.free = reinterpret_cast<MpegParserFree>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_FREE))));
+                l.open = reinterpret_cast<MpegParserOpen>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_OPEN))));
+                l.close = reinterpret_cast<MpegParserClose>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_CLOSE))));
+            }
+            return l;
+        }();
+        return library;
+    }
+    bool IsLoaded() const { return create && free && open && close; }
+};
+
+} // namespace
+
+bool CStreamInfoMiner::ProbeMpeg(CMineRequest* request)
+{
+    CMineOptions options;
+    if (GetOwner())
+        GetOwner()->GetOptions(options);
+    if (options.mpegProbeMode == 1)
+        return false;
+    const MpegParserLibrary& library = MpegParserLibrary::Get();
+    if (!library.IsLoaded())
+        return false;
+    MpegParserContext* context = library.create(nullptr, nullptr);
+    if (!context)
+        return false;
+    context->parseMode = 3;
+    context->countFrames = 1;
+    LPCTSTR path = request->GetTarget().GetPath();
+    // The file system's own name: no character of the path is lost on the way.
+    if (library.open(context, VnToNativePath(path).c_str()) == 1) {
+        library.free(context);
+        return false;
+    }
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path)) {
+        library.close(context);
+        library.free(context);
+        return false;
+    }
+    const FILETIME modified = info->GetModifiedTime();
+    info->SetFileStreamCount((context->hasVideo ? 1 : 0) + (context->hasAudio ? 1 : 0));
+    int next = 0;
+    if (context->hasVideo) {
+        CVideoStreamInfo video;
+        video.SetSampleCount(LONG(std::min<long long>(context->frameCount, 0x7FFFFFFF)));
+        video.SetMinerType(Miner_Mpeg);
+        video.SetModifiedTime(modified);
+        video.SetFrameRate(context->frameRate);
+        video.SetInterlacingType(context->progressive      ? Interlace_Progressive
+                                 : context->topFieldFirst ? Interlace_Field0First
+                                                          : Interlace_Field1First);
+        CDIBFormat format(CSize(320, 240));
+        format.SetPixelAspectRatio(1.0);
+        format.SetPixelFormat(Kernel::PixelFormat(4));
+        format.SetFrameSize(CSize(context->width, context->height));
+        format.SetPixelAspectRatio(MpegPixelAspect(context->isMpeg2, context->aspectCode, context->width, context->height));
+        video.SetDIBFormat(format);
+        CVideoStreamInfoArray formats;
+        formats.AddFormat(&video);
+        info->SetStream(next++, &formats);
+    }
+    if (context->hasAudio) {
+        CPCMFormat pcm;
+        pcm.SetSampleRate(context->sampleRate);
+        pcm.SetBitsPerSample(context->bitsPerSample);
+        pcm.SetChannelCount(context->stereo ? 2 : 1);
+        CAudioStreamInfo audio;
+        audio.SetMinerType(Miner_Mpeg);
+        audio.SetModifiedTime(modified);
+        audio.SetPCMFormat(pcm);
+        audio.SetSampleCount(LONG(std::min<long long>(context->sampleCount, 0x7FFFFFFF)));
+        CAudioStreamInfoArray formats;
+        formats.AddFormat(&audio);
+        info->SetStream(next++, &formats);
+    }
+    const bool undecodedAudio = context->hasAC3 || context->hasLPCM || context->hasOtherAudio;
+    library.close(context);
+    library.free(context);
+
+    if (undecodedAudio) {
+        // The audio the parser does not decode, through the reading graphs.
+        CMineMediaDet detector;
+        LONG count = 0;
+        if (SUCCEEDED(detector.Open(path)) && SUCCEEDED(detector.GetOutputStreamCount(&count))) {
+            if (count > info->GetFileStreamCount())
+                info->SetFileStreamCount(count);
+            for (LONG i = 0; i < count; ++i) {
+                const CMediaStreamInfoArray* held = info->GetStream(int(i));
+                if (!held || held->GetFormatCount() == 0)
+                    DescribeDetectorStream(detector, i, *info, true);
+            }
+        }
+    }
     Deliver(request, S_OK, info.Get(), CTRange());
     return true;
 }

@@ -47,12 +47,15 @@ private:
     bool ProbeJpeg(CMineRequest* request);
     bool ProbeQuickTime(CMineRequest* request);
     bool ProbeMediaDetector(CMineRequest* request);
+    bool ProbeMpeg(CMineRequest* request);
 
 public:
     // The descriptions of an opened detector's stream i into the result:
     // pictures (32-bit RGB with or without alpha) or PCM sound, MinerType 1.
     // False when the stream's selection or type query fails.
     static bool DescribeDetectorStream(CMineMediaDet& detector, LONG i, CMediaFileStreamsInfo& info, bool audioOnly);
+    // The pixel aspect of an MPEG sequence header's aspect code.
+    static double MpegPixelAspect(bool mpeg2, int code, int width, int height);
 
     bool m_comInitialised { false };
 };

@@ -62,7 +62,8 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 BOOL FreeLibrary(HMODULE hLibModule);
-// Ordinals are not supported: they fail with ERROR_PROC_NOT_FOUND.
+// An ordinal n (MAKEINTRESOURCEA(n)) names the module's exported symbol
+// VnOrdinal_n, as a library written for callers by ordinal exports it.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
