@@ -5,6 +5,7 @@
 #include "readers/avi/AviFile.h"
 #include "readers/dshow/MineMediaDet.h"
 #include "readers/dv/DVUtils.h"
+#include "export/MediaSwitches.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
 #include "readers/mine/MineRequest.h"
@@ -23,13 +24,16 @@
 
 #include <dshow.h>
 #include <mmreg.h>
+#include <atlbase.h>
 #include <mvp5mi.h>
+#include <wmsdk.h>
 #include <objbase.h>
 #include <vnpath.h>
 #include <windows.h>
 
 #include <cmath>
 #include <cwctype>
+#include <map>
 
 namespace QuarnAV {
 
@@ -241,6 +245,8 @@ bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
         return ProbeMediaDetector(request);
     case Probe_Mpeg:
         return ProbeMpeg(request);
+    case Probe_WindowsMedia:
+        return ProbeWindowsMedia(request);
     default:
         return false;
     }
@@ -525,6 +531,208 @@ bool CStreamInfoMiner::ProbeMpeg(CMineRequest* request)
             }
         }
     }
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+double CStreamInfoMiner::EstimateFrameRate(const std::vector<LONGLONG>& sampleTimes)
+{
+    std::map<LONGLONG, LONGLONG> differences;
+    for (size_t i = 1; i < sampleTimes.size(); ++i)
+        ++differences[sampleTimes[i] - sampleTimes[i - 1]];
+    // The difference at which half the intervals are counted is the reference.
+    LONGLONG reference = 0, running = 0;
+    for (const auto& [difference, count] : differences) {
+        running += count;
+        if (running >= 15) {
+            reference = difference;
+            break;
+        }
+    }
+    LONGLONG weighted = 0, counted = 0;
+    for (const auto& [difference, count] : differences) {
+        if (difference < reference / 2 || difference > reference + reference / 2)
+            continue;
+        weighted += difference * count;
+        counted += count;
+    }
+    if (counted <= 0 || weighted / counted == 0)
+        return 0.0;
+    const double x = 20000000.0 / double(weighted / counted);
+    const LONGLONG a = LONGLONG(std::floor(x + 0.5));
+    const LONGLONG b = LONGLONG(std::floor(x + 1.0 + 0.5));
+    return double((a + b) / 2) * 0.5;
+}
+
+namespace {
+
+// A media type read whole from media properties.
+bool ReadMediaType(IWMMediaProps* props, std::vector<BYTE>& storage, WM_MEDIA_TYPE*& type)
+{
+    DWORD size = 0;
+    if (FAILED(props->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE))
+        return false;
+    storage.assign(size, 0);
+    type = reinterpret_cast<WM_MEDIA_TYPE*>(storage.data());
+    if (FAILED(props->GetMediaType(type, &size)))
+        return false;
+    // A format block must lie in what was handed out.
+    return type->cbFormat == 0
+           || (type->pbFormat >= storage.data() + sizeof(WM_MEDIA_TYPE)
+               && type->pbFormat + type->cbFormat <= storage.data() + storage.size());
+}
+
+} // namespace
+
+bool CStreamInfoMiner::ProbeWindowsMedia(CMineRequest* request)
+{
+    if (request->GetTarget().GetType() != MINE_REQUEST_FORMATS)
+        return false;
+    LPCTSTR path = request->GetTarget().GetPath();
+    CComPtr<IWMSyncReader> reader;
+    DWORD outputs = 0;
+    if (FAILED(WMCreateSyncReader(nullptr, 0, &reader)) || FAILED(reader->Open(path))
+        || FAILED(reader->GetOutputCount(&outputs)))
+        return false;
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path))
+        return false;
+    const FILETIME modified = info->GetModifiedTime();
+    info->SetFileStreamCount(LONG(std::min<DWORD>(outputs, 0x7FFFFFFF)));
+    CComPtr<IWMHeaderInfo> header;
+    WORD fileStream = 0;
+    WMT_ATTR_DATATYPE attributeType = WMT_TYPE_DWORD;
+    QWORD duration = 0;
+    WORD length = sizeof duration;
+    if (FAILED(reader->QueryInterface(IID_IWMHeaderInfo, reinterpret_cast<void**>(&header)))
+        || FAILED(header->GetAttributeByName(&fileStream, L"Duration", &attributeType, reinterpret_cast<BYTE*>(&duration),
+                                             &length))
+        || attributeType != WMT_TYPE_QWORD || length != sizeof duration)
+        return false;
+
+    bool described = false;
+    for (DWORD o = 0; o < outputs; ++o) {
+        CComPtr<IWMOutputMediaProps> props;
+        GUID major {};
+        if (FAILED(reader->GetOutputProps(o, &props)) || FAILED(props->GetType(&major)))
+            return false;
+        DWORD formatCount = 0;
+        if (major == WMMEDIATYPE_Audio) {
+            if (!IsMP3DecodeEnabled()) {
+                // Without MP3 decoding an MP3 stream, or one whose type cannot
+                // be read, is left out.
+                WORD number = 0;
+                CComPtr<IWMProfile> profile;
+                CComPtr<IWMStreamConfig> config;
+                CComPtr<IWMMediaProps> streamProps;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetStreamNumberForOutput(o, &number))
+                    || FAILED(reader->QueryInterface(IID_IWMProfile, reinterpret_cast<void**>(&profile)))
+                    || FAILED(profile->GetStreamByNumber(number, &config))
+                    || FAILED(config->QueryInterface(IID_IWMMediaProps, reinterpret_cast<void**>(&streamProps)))
+                    || !ReadMediaType(streamProps, storage, type) || type->subtype == WMMEDIASUBTYPE_MP3)
+                    continue;
+            }
+            if (FAILED(reader->GetOutputFormatCount(o, &formatCount)))
+                return false;
+            CAudioStreamInfoArray formats;
+            for (DWORD f = 0; f < formatCount; ++f) {
+                CComPtr<IWMOutputMediaProps> format;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetOutputFormat(o, f, &format)) || !ReadMediaType(format, storage, type))
+                    return false;
+                if (type->majortype != WMMEDIATYPE_Audio || type->subtype != WMMEDIASUBTYPE_PCM
+                    || type->formattype != WMFORMAT_WaveFormatEx || type->cbFormat < 18)
+                    continue;
+                const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+                CPCMFormat pcm;
+                pcm.SetSampleRate(LONG(wfx->nSamplesPerSec));
+                pcm.SetChannelCount(wfx->nChannels);
+                pcm.SetBitsPerSample(wfx->wBitsPerSample);
+                CAudioStreamInfo audio;
+                audio.SetMinerType(Miner_WindowsMedia);
+                audio.SetModifiedTime(modified);
+                audio.SetPCMFormat(pcm);
+                const LONGLONG samples = LONGLONG(wfx->nSamplesPerSec) * LONGLONG(duration) / 10000000LL;
+                audio.SetSampleCount(LONG(std::min<LONGLONG>(samples, 0x7FFFFFFF)));
+                formats.AddFormat(&audio);
+            }
+            described = described || formats.GetFormatCount() > 0;
+            info->SetStream(int(o), &formats);
+        } else if (major == WMMEDIATYPE_Video) {
+            if (FAILED(reader->GetOutputFormatCount(o, &formatCount)))
+                return false;
+            double rate = 0.0;
+            LONG frames = 0;
+            CVideoStreamInfoArray formats;
+            for (DWORD f = 0; f < formatCount; ++f) {
+                if (rate <= 0.0) {
+                    WORD number = 0;
+                    WMT_STREAM_SELECTION on = WMT_ON;
+                    if (FAILED(reader->GetStreamNumberForOutput(o, &number))
+                        || FAILED(reader->SetStreamsSelected(1, &number, &on)))
+                        continue;
+                    std::vector<LONGLONG> times;
+                    for (int n = 0; n < 31; ++n) {
+                        CComPtr<INSSBuffer> sample;
+                        QWORD time = 0, sampleDuration = 0;
+                        DWORD flags = 0, outputNumber = 0;
+                        WORD streamNumber = 0;
+                        if (FAILED(reader->GetNextSample(number, &sample, &time, &sampleDuration, &flags, &outputNumber,
+                                                         &streamNumber)))
+                            break;
+                        times.push_back(LONGLONG(time));
+                    }
+                    rate = EstimateFrameRate(times);
+                    if (rate <= 0.0)
+                        continue;
+                    frames = LONG(std::min<double>(std::ceil(double(duration) * rate * 0.0000001), 0x7FFFFFFF));
+                }
+                CComPtr<IWMOutputMediaProps> format;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetOutputFormat(o, f, &format)) || !ReadMediaType(format, storage, type))
+                    return false;
+                if (type->majortype != WMMEDIATYPE_Video || type->subtype != WMMEDIASUBTYPE_RGB32)
+                    continue;
+                const BITMAPINFOHEADER* bmi = nullptr;
+                double aspect = 1.0;
+                InterlaceType interlacing = Interlace_Progressive;
+                if (type->formattype == WMFORMAT_VideoInfo && type->cbFormat >= 88) {
+                    bmi = &reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
+                } else if (type->formattype == WMFORMAT_VideoInfo2 && type->cbFormat >= 112) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    const ULONGLONG across = ULONGLONG(ULONG(std::abs(vih->bmiHeader.biHeight))) * vih->dwPictAspectRatioX;
+                    const ULONGLONG down = ULONGLONG(ULONG(vih->bmiHeader.biWidth)) * vih->dwPictAspectRatioY;
+                    aspect = down ? double(across) / double(down) : 1.0;
+                    if (vih->dwInterlaceFlags & 1)
+                        interlacing = (vih->dwInterlaceFlags & 4) ? Interlace_Field0First : Interlace_Field1First;
+                }
+                if (!bmi)
+                    continue;
+                CVideoStreamInfo video;
+                video.SetSampleCount(frames);
+                video.SetMinerType(Miner_WindowsMedia);
+                video.SetModifiedTime(modified);
+                video.SetFrameRate(rate);
+                video.SetInterlacingType(interlacing);
+                CDIBFormat dib(CSize(320, 240));
+                dib.SetPixelAspectRatio(1.0);
+                dib.SetPixelFormat(Kernel::PixelFormat(4));
+                dib.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
+                dib.SetPixelAspectRatio(aspect);
+                video.SetDIBFormat(dib);
+                formats.AddFormat(&video);
+            }
+            described = described || formats.GetFormatCount() > 0;
+            info->SetStream(int(o), &formats);
+        }
+    }
+    if (!described)
+        return false;
     Deliver(request, S_OK, info.Get(), CTRange());
     return true;
 }
