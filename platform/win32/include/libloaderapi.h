@@ -62,8 +62,7 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 BOOL FreeLibrary(HMODULE hLibModule);
-// An ordinal n (MAKEINTRESOURCEA(n)) names the module's exported symbol
-// VnOrdinal_n, as a library written for callers by ordinal exports it.
+// Ordinals are not supported: they fail with ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);

@@ -2,6 +2,7 @@
 // through the file source, the splitters and decoders the rule table names,
 // and described by the detector and by the media-detector probe.
 #include "ReaderMine.h"
+#include "RiffWriter.h"
 
 #include "export/MediaSwitches.h"
 #include "export/miner/MinerRenderer.h"
@@ -102,6 +103,9 @@ protected:
         make({ "-f", "lavfi", "-i", "sine=r=44100:d=1", "-c:a", "libmp3lame", Path("tone.mp3") });
         make({ "-f", "lavfi", "-i", "testsrc2=s=720x576:r=25", "-frames:v", "3", "-c:v", "dvvideo", "-pix_fmt",
                "yuv420p", Path("dv.avi") });
+        // Raw DV with its sound, three frames by time.
+        make({ "-f", "lavfi", "-i", "testsrc2=s=720x576:r=25", "-f", "lavfi", "-i", "sine=r=48000", "-t", "0.12", "-c:v",
+               "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", "-f", "dv", Path("pal.dv") });
     }
     static void TearDownTestSuite()
     {
@@ -265,6 +269,87 @@ TEST_F(MediaDetector, DVVideoIsDecodedWithItsInterlacedPicture)
     EXPECT_EQ(576, std::abs(vih->bmiHeader.biHeight));
     EXPECT_EQ(DWORD(AMINTERLACE_IsInterlaced), vih->dwInterlaceFlags & 5);
     EXPECT_EQ(3, detector.GetRecords()[0].frameCount);
+}
+
+// An AVI of one interleaved DV stream ("iavs") holding the frames, with the DV
+// format block given.
+std::vector<uint8_t> InterleavedDVAvi(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint8_t>& dvinfo)
+{
+    RiffWriter w;
+    const size_t riff = w.Begin("RIFF", "AVI ");
+    const size_t hdrl = w.Begin("LIST", "hdrl");
+    MainHeader(w, 1, uint32_t(frames.size()));
+    const size_t strl = w.Begin("LIST", "strl");
+    StreamHeader(w, "iavs", "dvsd", uint32_t(frames.size()), 25, 1);
+    const size_t strf = w.Begin("strf");
+    w.Raw(dvinfo);
+    w.End(strf);
+    w.End(strl);
+    w.End(hdrl);
+    const size_t movi = w.Begin("LIST", "movi");
+    std::vector<std::pair<uint32_t, uint32_t>> index;
+    for (const auto& frame : frames) {
+        index.emplace_back(uint32_t(w.Position() - movi - 8), uint32_t(frame.size()));
+        w.Chunk("00dc", frame);
+    }
+    w.End(movi);
+    const size_t idx1 = w.Begin("idx1");
+    for (const auto& [offset, size] : index) {
+        w.Code("00dc");
+        w.U32(0x10);
+        w.U32(offset);
+        w.U32(size);
+    }
+    w.End(idx1);
+    w.End(riff);
+    return w.Bytes();
+}
+
+TEST_F(MediaDetector, InterleavedDVIsReadAtFourResolutionsWithItsPictureAspect)
+{
+    const std::vector<uint8_t> raw = ReadBytes(Path("pal.dv"));
+    ASSERT_EQ(3u * 144000u, raw.size());
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t n = 0; n < 3; ++n)
+        frames.emplace_back(raw.begin() + long(n * 144000), raw.begin() + long((n + 1) * 144000));
+    for (const bool wide : { false, true }) {
+        SCOPED_TRACE(wide ? "16:9" : "4:3");
+        std::vector<uint8_t> dvinfo(32, 0);
+        if (wide)
+            dvinfo[21] = 0x02;  // the video auxiliary control's display mode
+        const std::string path = Path(wide ? "wide.avi" : "normal.avi");
+        WriteBytes(path, InterleavedDVAvi(frames, dvinfo));
+
+        CMineMediaDet detector;
+        ASSERT_EQ(S_OK, detector.Open(Wide(path).c_str()));
+        ASSERT_TRUE(detector.HasInterleavedDV());
+        const auto& records = detector.GetRecords();
+        ASSERT_EQ(2u, records.size());
+        const auto& video = records[0];
+        ASSERT_TRUE(*video.connectionType.Type() == MEDIATYPE_Video);
+        ASSERT_TRUE(video.dvDecoder);
+        EXPECT_EQ(3, video.frameCount);
+        const std::vector<std::pair<LONG, LONG>> sizes { { 720, 576 }, { 360, 288 }, { 180, 144 }, { 90, 72 } };
+        ASSERT_EQ(sizes.size(), video.offeredTypes.size());
+        size_t i = 0;
+        for (const CMediaType& type : video.offeredTypes) {
+            ASSERT_TRUE(*type.FormatType() == FORMAT_VideoInfo2);
+            const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(type.Format());
+            EXPECT_EQ(sizes[i].first, vih->bmiHeader.biWidth);
+            EXPECT_EQ(sizes[i].second, std::abs(vih->bmiHeader.biHeight));
+            ++i;
+        }
+        const auto* connected = reinterpret_cast<const VIDEOINFOHEADER2*>(video.connectionType.Format());
+        EXPECT_EQ(wide ? 16u : 4u, connected->dwPictAspectRatioX);
+        EXPECT_EQ(wide ? 9u : 3u, connected->dwPictAspectRatioY);
+
+        const auto& audio = records[1];
+        ASSERT_TRUE(*audio.connectionType.Type() == MEDIATYPE_Audio);
+        const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(audio.connectionType.Format());
+        EXPECT_EQ(48000u, wfx->nSamplesPerSec);
+        EXPECT_EQ(2, wfx->nChannels);
+        EXPECT_EQ(5760, audio.sampleCount);  // 0.12 s at 48 kHz
+    }
 }
 
 TEST(ReadingGraphRules, PreferredFiltersByType)

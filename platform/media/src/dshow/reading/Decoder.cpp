@@ -19,7 +19,7 @@ namespace {
 // The existing colour space converter is also the one the reading graphs name.
 ClassRegistration g_colourConverter2(CLSID_Colour2, &CreateColourConverter);
 
-constexpr DWORD FourCC(char a, char b, char c, char d)
+constexpr DWORD DecoderFourCC(char a, char b, char c, char d)
 {
     return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
 }
@@ -57,12 +57,12 @@ bool Takes(const CLSID &clsid, bool dmoReady, const CMediaType &mt)
         return video && (sub == MEDIASUBTYPE_MPEG1Packet || sub == MEDIASUBTYPE_MPEG1Payload || sub == MEDIASUBTYPE_MPEG2_VIDEO);
     if (clsid == CLSID_CMpegVideoCodec) return video && (sub == MEDIASUBTYPE_MPEG1Packet || sub == MEDIASUBTYPE_MPEG1Payload);
     if (clsid == CLSID_QuickTimeDecoder)
-        return video && IsFourCC(sub, { FourCC('r', 'p', 'z', 'a'), FourCC('s', 'm', 'c', ' '), FourCC('r', 'l', 'e', ' '),
-                                        FourCC('j', 'p', 'e', 'g') });
-    if (clsid == CLSID_MjpegDec) return video && IsFourCC(sub, { FourCC('M', 'J', 'P', 'G') });
+        return video && IsFourCC(sub, { DecoderFourCC('r', 'p', 'z', 'a'), DecoderFourCC('s', 'm', 'c', ' '), DecoderFourCC('r', 'l', 'e', ' '),
+                                        DecoderFourCC('j', 'p', 'e', 'g') });
+    if (clsid == CLSID_MjpegDec) return video && IsFourCC(sub, { DecoderFourCC('M', 'J', 'P', 'G') });
     if (clsid == CLSID_DivXDecoder || clsid == CLSID_FFDShow)
-        return video && IsFourCC(sub, { FourCC('D', 'X', '5', '0'), FourCC('D', 'I', 'V', '3'), FourCC('D', 'I', 'V', '4'),
-                                        FourCC('D', 'I', 'V', '5'), FourCC('D', 'I', 'V', 'X'), FourCC('d', 'i', 'v', 'x') });
+        return video && IsFourCC(sub, { DecoderFourCC('D', 'X', '5', '0'), DecoderFourCC('D', 'I', 'V', '3'), DecoderFourCC('D', 'I', 'V', '4'),
+                                        DecoderFourCC('D', 'I', 'V', '5'), DecoderFourCC('D', 'I', 'V', 'X'), DecoderFourCC('d', 'i', 'v', 'x') });
     if (clsid == CLSID_AVIDec) return video && VnIsFourCCSubtype(sub);
     if (clsid == CLSID_MCMpegAudioDecoder)
         return ((audio || major == MEDIATYPE_MPEG2_PES)

@@ -2,6 +2,7 @@
 #include <mmreg.h>
 #include <vnpath.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 extern "C" {
@@ -11,7 +12,7 @@ extern "C" {
 namespace vn::dshow {
 namespace {
 
-constexpr DWORD FourCC(char a, char b, char c, char d)
+constexpr DWORD TypeFourCC(char a, char b, char c, char d)
 {
     return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
 }
@@ -85,7 +86,7 @@ bool StreamMediaType(const AVStream *stream, CMediaType &mt)
         case AV_CODEC_ID_MPEG2VIDEO: subtype = MEDIASUBTYPE_MPEG2_VIDEO; break;
         case AV_CODEC_ID_DVVIDEO:
             subtype = MEDIASUBTYPE_dvsd;
-            compression = FourCC('d', 'v', 's', 'd');
+            compression = TypeFourCC('d', 'v', 's', 'd');
             break;
         default: {
             if (!compression) {
@@ -297,6 +298,32 @@ LONGLONG StreamSamples(const AVFormatContext *fmt, const AVStream *stream)
     if (CountsPCMSamples(stream)) return av_rescale_q(stream->nb_frames, stream->time_base, AVRational { 1, rate });
     const LONGLONG length = StreamLength(fmt, stream);
     return length < 0 ? -1 : std::llround(double(length) * rate / 10000000.0);
+}
+
+bool ReadInterleavedDVInfo(LPCWSTR path, std::vector<BYTE> &dvinfo)
+{
+    // The header list lies at the start of the file: its first 64 KiB are read.
+    FILE *file = std::fopen(VnToNativePath(path).c_str(), "rb");
+    if (!file) return false;
+    std::vector<BYTE> head(65536);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    auto at = [&](size_t i, const char *code) { return i + 4 <= head.size() && std::memcmp(&head[i], code, 4) == 0; };
+    auto size32 = [&](size_t i) {
+        return DWORD(head[i]) | DWORD(head[i + 1]) << 8 | DWORD(head[i + 2]) << 16 | DWORD(head[i + 3]) << 24;
+    };
+    if (!at(0, "RIFF") || !at(8, "AVI ")) return false;
+    for (size_t i = 12; i + 12 <= head.size(); ++i) {
+        if (!at(i, "strh") || !at(i + 8, "iavs")) continue;
+        const size_t strh = size_t(size32(i + 4));
+        size_t next = i + 8 + strh + (strh & 1);
+        if (next + 8 > head.size() || !at(next, "strf")) return false;
+        const size_t strf = std::min<size_t>(size32(next + 4), head.size() - next - 8);
+        dvinfo.assign(32, 0);
+        std::memcpy(dvinfo.data(), &head[next + 8], std::min<size_t>(strf, 32));
+        return true;
+    }
+    return false;
 }
 
 bool NeedsPacketCount(const AVFormatContext *fmt)

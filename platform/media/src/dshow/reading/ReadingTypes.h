@@ -53,6 +53,10 @@ struct PacketCount {
     LONGLONG ticks { 0 };
 };
 bool NeedsPacketCount(const AVFormatContext *fmt);
+
+// The DV format block (32 bytes) of an AVI file's interleaved DV stream
+// ("iavs"), from its stream format chunk; false when the file has none.
+bool ReadInterleavedDVInfo(LPCWSTR path, std::vector<BYTE> &dvinfo);
 std::vector<PacketCount> CountPackets(AVFormatContext *fmt);
 
 } // namespace vn::dshow

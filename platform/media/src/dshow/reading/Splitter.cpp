@@ -104,6 +104,28 @@ public:
         hr = m_container.Open(path.c_str());
         if (FAILED(hr)) return hr;
         AVFormatContext *fmt = m_container.fmt;
+        std::vector<BYTE> dvinfo;
+        if (m_clsid == CLSID_AviSplitter && ReadInterleavedDVInfo(path.c_str(), dvinfo)) {
+            // Interleaved DV stays one stream, picture and sound together,
+            // for the DV splitter.
+            for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+                const AVStream *stream = fmt->streams[i];
+                if (stream->codecpar->codec_id != AV_CODEC_ID_DVVIDEO) continue;
+                CMediaType type;
+                type.SetType(&MEDIATYPE_Interleaved);
+                type.SetSubtype(&MEDIASUBTYPE_dvsd);
+                type.SetFormatType(&FORMAT_DvInfo);
+                type.SetFormat(dvinfo.data(), ULONG(dvinfo.size()));
+                HRESULT hrPin = S_OK;
+                auto pin = std::make_unique<SplitterOutput>(this, &m_lock, &hrPin, L"DV A/V Out", type);
+                if (FAILED(hrPin)) break;
+                pin->SetLengths(StreamLength(fmt, stream), StreamFrames(fmt, stream), -1);
+                m_outputs.push_back(std::move(pin));
+                break;
+            }
+            IncrementPinVersion();
+            return S_OK;
+        }
         std::vector<PacketCount> counted;
         if (NeedsPacketCount(fmt)) counted = CountPackets(fmt);
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
