@@ -7,6 +7,7 @@
 
 #include <streams.h>
 
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ public:
 
 protected:
     struct GuidLess {
-        bool operator()(const GUID& a, const GUID& b) const { return memcmp(&a, &b, sizeof(GUID)) < 0; }
+        bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
     };
 
     IFilterGraph* m_graph { nullptr };
