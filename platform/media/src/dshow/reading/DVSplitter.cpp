@@ -29,35 +29,6 @@ private:
     DVSplitter *m_splitter;
 };
 
-class DVSplitterOutput : public CBaseOutputPin, public StreamSeeking {
-public:
-    DVSplitterOutput(DVSplitter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name, const CMediaType &type);
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_pFilter->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_pFilter->Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
-        return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
-    }
-    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override
-    {
-        if (iPosition < 0) return E_INVALIDARG;
-        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-        *pMediaType = m_type;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override { return *pmt == m_type ? S_OK : S_FALSE; }
-    HRESULT DecideBufferSize(IMemAllocator *alloc, ALLOCATOR_PROPERTIES *) override
-    {
-        ALLOCATOR_PROPERTIES want { 4, 144000, 1, 0 }, actual {};
-        return alloc->SetProperties(&want, &actual);
-    }
-
-private:
-    CMediaType m_type;
-};
-
 class DVSplitter : public CBaseFilter {
 public:
     DVSplitter(LPUNKNOWN, HRESULT *phr) : CBaseFilter(L"DV splitter", nullptr, &m_lock, CLSID_DVSplitter, phr), m_input(this, &m_lock, phr) {}
@@ -110,8 +81,8 @@ public:
         MakePCMType(sound, rate, 2, 16);
 
         HRESULT hr = S_OK;
-        auto picture = std::make_unique<DVSplitterOutput>(this, &m_lock, &hr, L"DVVidOut0", video);
-        auto audio = std::make_unique<DVSplitterOutput>(this, &m_lock, &hr, L"AudOut00", sound);
+        auto picture = std::make_unique<StreamOutputPin>(this, &m_lock, &hr, L"DVVidOut0", video, 144000);
+        auto audio = std::make_unique<StreamOutputPin>(this, &m_lock, &hr, L"AudOut00", sound, 32768);
         if (FAILED(hr)) return hr;
         picture->SetLengths(length, frames, -1);
         audio->SetLengths(length, -1, length >= 0 ? std::llround(double(length) * rate / 10000000.0) : -1);
@@ -137,13 +108,8 @@ public:
 
 private:
     CCritSec m_lock;
-    std::vector<std::unique_ptr<DVSplitterOutput>> m_outputs;
+    std::vector<std::unique_ptr<StreamOutputPin>> m_outputs;
 };
-
-DVSplitterOutput::DVSplitterOutput(DVSplitter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name, const CMediaType &type)
-    : CBaseOutputPin(L"DV splitter output", filter, lock, phr, name), m_type(type)
-{
-}
 
 DVSplitterInput::DVSplitterInput(DVSplitter *filter, CCritSec *lock, HRESULT *phr)
     : CBaseInputPin(L"DV splitter input", filter, lock, phr, L"Input"), m_splitter(filter)

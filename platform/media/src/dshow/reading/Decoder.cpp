@@ -254,19 +254,7 @@ HRESULT DecoderOutput::DecideBufferSize(IMemAllocator *alloc, ALLOCATOR_PROPERTI
 
 template <const CLSID &Class> HRESULT CreateDecoder(REFIID riid, void **ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    HRESULT hr = S_OK;
-    auto *filter = new (std::nothrow) Decoder(Class, &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete filter;
-        return hr;
-    }
-    filter->NonDelegatingAddRef();
-    hr = filter->NonDelegatingQueryInterface(riid, ppv);
-    filter->NonDelegatingRelease();
-    return hr;
+    return CreateFilterOfClass<Decoder>(Class, riid, ppv);
 }
 
 #define VN_DECODER_CLASS(var, clsid) ClassRegistration var(clsid, &CreateDecoder<clsid>)

@@ -7,6 +7,7 @@
 #pragma once
 #include "dshow/reading/ReadingTypes.h"
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vn::dshow {
@@ -46,5 +47,42 @@ private:
     LONGLONG m_frames { -1 };
     LONGLONG m_samples { -1 };
 };
+
+// An output of one fixed type with its stream's lengths (the splitters').
+class StreamOutputPin : public CBaseOutputPin, public StreamSeeking {
+public:
+    StreamOutputPin(CBaseFilter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name, const CMediaType &type,
+                    LONG bufferBytes);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_pFilter->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_pFilter->Release(); }
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override;
+    HRESULT CheckMediaType(const CMediaType *pmt) override { return *pmt == m_type ? S_OK : S_FALSE; }
+    HRESULT DecideBufferSize(IMemAllocator *alloc, ALLOCATOR_PROPERTIES *) override;
+
+private:
+    CMediaType m_type;
+    LONG m_bufferBytes;
+};
+
+// A new filter of class T made with its class identifier, handed out as riid.
+template <class T> HRESULT CreateFilterOfClass(const CLSID &clsid, REFIID riid, void **ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    HRESULT hr = S_OK;
+    auto *filter = new (std::nothrow) T(clsid, &hr);
+    if (!filter) return E_OUTOFMEMORY;
+    if (FAILED(hr)) {
+        delete filter;
+        return hr;
+    }
+    filter->NonDelegatingAddRef();
+    hr = filter->NonDelegatingQueryInterface(riid, ppv);
+    filter->NonDelegatingRelease();
+    return hr;
+}
 
 } // namespace vn::dshow

@@ -25,37 +25,6 @@ private:
     Splitter *m_splitter;
 };
 
-class SplitterOutput : public CBaseOutputPin, public StreamSeeking {
-public:
-    SplitterOutput(Splitter *filter, CCritSec *lock, HRESULT *phr, const std::wstring &name, const CMediaType &type);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_pFilter->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_pFilter->Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
-        return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override
-    {
-        if (iPosition < 0) return E_INVALIDARG;
-        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-        *pMediaType = m_type;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override { return *pmt == m_type ? S_OK : S_FALSE; }
-    HRESULT DecideBufferSize(IMemAllocator *alloc, ALLOCATOR_PROPERTIES *) override
-    {
-        ALLOCATOR_PROPERTIES want { 4, 1 << 20, 1, 0 }, actual {};
-        return alloc->SetProperties(&want, &actual);
-    }
-
-private:
-    CMediaType m_type;
-};
-
 class Splitter : public CBaseFilter {
 public:
     Splitter(const CLSID &clsid, HRESULT *phr)
@@ -117,7 +86,7 @@ public:
                 type.SetFormatType(&FORMAT_DvInfo);
                 type.SetFormat(dvinfo.data(), ULONG(dvinfo.size()));
                 HRESULT hrPin = S_OK;
-                auto pin = std::make_unique<SplitterOutput>(this, &m_lock, &hrPin, L"DV A/V Out", type);
+                auto pin = std::make_unique<StreamOutputPin>(this, &m_lock, &hrPin, L"DV A/V Out", type, 1 << 20);
                 if (FAILED(hrPin)) break;
                 pin->SetLengths(StreamLength(fmt, stream), StreamFrames(fmt, stream), -1);
                 m_outputs.push_back(std::move(pin));
@@ -135,7 +104,7 @@ public:
             const bool video = *type.Type() == MEDIATYPE_Video;
             const std::wstring pinName = (video ? L"Video " : L"Audio ") + std::to_wstring(i);
             HRESULT hrPin = S_OK;
-            auto pin = std::make_unique<SplitterOutput>(this, &m_lock, &hrPin, pinName, type);
+            auto pin = std::make_unique<StreamOutputPin>(this, &m_lock, &hrPin, pinName.c_str(), type, 1 << 20);
             if (FAILED(hrPin)) continue;
             if (i < counted.size()) {
                 // Frames by their packets, sound by its packets' durations.
@@ -174,7 +143,7 @@ public:
 private:
     CCritSec m_lock;
     SplitterInput m_input;
-    std::vector<std::unique_ptr<SplitterOutput>> m_outputs;
+    std::vector<std::unique_ptr<StreamOutputPin>> m_outputs;
     Container m_container;
 };
 
@@ -200,27 +169,9 @@ HRESULT SplitterInput::BreakConnect()
     return CBaseInputPin::BreakConnect();
 }
 
-SplitterOutput::SplitterOutput(Splitter *filter, CCritSec *lock, HRESULT *phr, const std::wstring &name,
-                               const CMediaType &type)
-    : CBaseOutputPin(L"Splitter output", filter, lock, phr, name.c_str()), m_type(type)
-{
-}
-
 template <const CLSID &Class> HRESULT CreateSplitter(REFIID riid, void **ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    HRESULT hr = S_OK;
-    auto *filter = new (std::nothrow) Splitter(Class, &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete filter;
-        return hr;
-    }
-    filter->NonDelegatingAddRef();
-    hr = filter->NonDelegatingQueryInterface(riid, ppv);
-    filter->NonDelegatingRelease();
-    return hr;
+    return CreateFilterOfClass<Splitter>(Class, riid, ppv);
 }
 
 ClassRegistration g_aviSplitter(CLSID_AviSplitter, &CreateSplitter<CLSID_AviSplitter>);

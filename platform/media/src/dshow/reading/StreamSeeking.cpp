@@ -118,4 +118,30 @@ HRESULT STDMETHODCALLTYPE StreamSeeking::GetPreroll(LONGLONG *pllPreroll)
     return S_OK;
 }
 
+StreamOutputPin::StreamOutputPin(CBaseFilter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name, const CMediaType &type,
+                                 LONG bufferBytes)
+    : CBaseOutputPin(L"Stream output", filter, lock, phr, name), m_type(type), m_bufferBytes(bufferBytes)
+{
+}
+
+HRESULT STDMETHODCALLTYPE StreamOutputPin::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
+    return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT StreamOutputPin::GetMediaType(int iPosition, CMediaType *pMediaType)
+{
+    if (iPosition < 0) return E_INVALIDARG;
+    if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
+    *pMediaType = m_type;
+    return S_OK;
+}
+
+HRESULT StreamOutputPin::DecideBufferSize(IMemAllocator *alloc, ALLOCATOR_PROPERTIES *)
+{
+    ALLOCATOR_PROPERTIES want { 4, m_bufferBytes, 1, 0 }, actual {};
+    return alloc->SetProperties(&want, &actual);
+}
+
 } // namespace vn::dshow
