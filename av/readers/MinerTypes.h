@@ -6,6 +6,7 @@
 
 namespace QuarnAV {
 
+constexpr MinerType Miner_DirectShow = MinerType(1);
 constexpr MinerType Miner_IntelDV = MinerType(2);
 constexpr MinerType Miner_DV = MinerType(3);
 constexpr MinerType Miner_DVAudio = MinerType(4);

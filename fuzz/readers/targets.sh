@@ -7,3 +7,7 @@ fuzz_target readers_imagelist --prepare fuzz_readers_imagelist_seeds -max_len=32
 # Still pictures (PNG with alpha, 24 and 8 bits, GIF, TIFF, JPEG, BMP) through the
 # still-image reader
 fuzz_target readers_still --prepare fuzz_readers_still_seeds -max_len=16384
+# Media files (WAV, AVI, MPEG, ASF, MP3; the first byte chooses the extension)
+# through the reading graphs, the media detector, the Windows Media reader and
+# the MPEG parser library
+fuzz_target readers_media --seeds fuzz/readers/seeds/media -max_len=16384

@@ -3,7 +3,9 @@
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
 #include "readers/avi/AviFile.h"
+#include "readers/dshow/MineMediaDet.h"
 #include "readers/dv/DVUtils.h"
+#include "export/MediaSwitches.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
 #include "readers/mine/MineRequest.h"
@@ -20,11 +22,18 @@
 
 #include <Common/FileName.h>
 
+#include <dshow.h>
+#include <mmreg.h>
+#include <atlbase.h>
+#include <mvp5mi.h>
+#include <wmsdk.h>
 #include <objbase.h>
+#include <vnpath.h>
 #include <windows.h>
 
 #include <cmath>
 #include <cwctype>
+#include <map>
 
 namespace QuarnAV {
 
@@ -232,9 +241,13 @@ bool CStreamInfoMiner::RunProbe(ProbeKind kind, CMineRequest* request)
         return ProbeJpeg(request);
     case Probe_QuickTime:
         return ProbeQuickTime(request);
+    case Probe_MediaDetector:
+        return ProbeMediaDetector(request);
+    case Probe_Mpeg:
+        return ProbeMpeg(request);
+    case Probe_WindowsMedia:
+        return ProbeWindowsMedia(request);
     default:
-        // The MPEG, Windows Media and media-detector probes join here with their
-        // readers; until then they describe nothing.
         return false;
     }
 }
@@ -373,6 +386,487 @@ bool CStreamInfoMiner::ProbeQuickTime(CMineRequest* request)
     if (!GetQuickTimeStreams(request->GetTarget().GetPath(), *info))
         return false;
     Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+double CStreamInfoMiner::MpegPixelAspect(bool mpeg2, int code, int width, int height)
+{
+    if (!mpeg2) {
+        switch (code) {
+        case 1: return 1.0;
+        case 2:
+        case 3: return 1.4567901234567902;
+        case 5:
+        case 6: return 1.2121212121212122;
+        case 8: return 1.0925925925925926;
+        case 12: return 0.9090909090909091;
+        default: break;
+        }
+        static const double table[16] = { 0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                           0.9375, 0.9815, 1.0255, 1.0695, 1.125,  1.1575, 1.2015, 0.0 };
+        return code >= 0 && code < 16 ? table[code] : 0.0;
+    }
+    if (code == 1)
+        return 1.0;
+    if (width <= 0)
+        return 1.0;
+    const double h = height, w = width;
+    if (height == 480 || height == 240)
+        return code == 3 ? h * 1.8181818181818183 / w : h * 1.3636363636363635 / w;
+    if (height == 576 || height == 288)
+        return code == 3 ? h * 1.8209876543209877 / w : h * 1.3657407407407407 / w;
+    return (code == 3 ? 16.0 / 9.0 : 4.0 / 3.0) * h / w;
+}
+
+namespace {
+
+// The MPEG parser library, loaded once on first use.
+struct MpegParserLibrary {
+    MpegParserCreate create { nullptr };
+    MpegParserFree free { nullptr };
+    MpegParserOpen open { nullptr };
+    MpegParserClose close { nullptr };
+
+    static const MpegParserLibrary& Get()
+    {
+        static const MpegParserLibrary library = [] {
+            MpegParserLibrary l;
+            if (HMODULE module = LoadLibraryW(MVP5MI_LIBRARY)) {
+                l.create = reinterpret_cast<MpegParserCreate>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_CREATE))));
+                l.free = reinterpret_cast<MpegParserFree>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_FREE))));
+                l.open = reinterpret_cast<MpegParserOpen>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_OPEN))));
+                l.close = reinterpret_cast<MpegParserClose>(
+                    reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(MVP5MI_CLOSE))));
+            }
+            return l;
+        }();
+        return library;
+    }
+    bool IsLoaded() const { return create && free && open && close; }
+};
+
+} // namespace
+
+bool CStreamInfoMiner::ProbeMpeg(CMineRequest* request)
+{
+    CMineOptions options;
+    if (GetOwner())
+        GetOwner()->GetOptions(options);
+    if (options.mpegProbeMode == 1)
+        return false;
+    const MpegParserLibrary& library = MpegParserLibrary::Get();
+    if (!library.IsLoaded())
+        return false;
+    MpegParserContext* context = library.create(nullptr, nullptr);
+    if (!context)
+        return false;
+    context->parseMode = 3;
+    context->countFrames = 1;
+    LPCTSTR path = request->GetTarget().GetPath();
+    // The file system's own name: no character of the path is lost on the way.
+    if (library.open(context, VnToNativePath(path).c_str()) == 1) {
+        library.free(context);
+        return false;
+    }
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path)) {
+        library.close(context);
+        library.free(context);
+        return false;
+    }
+    const FILETIME modified = info->GetModifiedTime();
+    info->SetFileStreamCount((context->hasVideo ? 1 : 0) + (context->hasAudio ? 1 : 0));
+    int next = 0;
+    if (context->hasVideo) {
+        CVideoStreamInfo video;
+        video.SetSampleCount(LONG(std::min<long long>(context->frameCount, 0x7FFFFFFF)));
+        video.SetMinerType(Miner_Mpeg);
+        video.SetModifiedTime(modified);
+        video.SetFrameRate(context->frameRate);
+        video.SetInterlacingType(context->progressive      ? Interlace_Progressive
+                                 : context->topFieldFirst ? Interlace_Field0First
+                                                          : Interlace_Field1First);
+        CDIBFormat format(CSize(320, 240));
+        format.SetPixelAspectRatio(1.0);
+        format.SetPixelFormat(Kernel::PixelFormat(4));
+        format.SetFrameSize(CSize(context->width, context->height));
+        format.SetPixelAspectRatio(MpegPixelAspect(context->isMpeg2, context->aspectCode, context->width, context->height));
+        video.SetDIBFormat(format);
+        CVideoStreamInfoArray formats;
+        formats.AddFormat(&video);
+        info->SetStream(next++, &formats);
+    }
+    if (context->hasAudio) {
+        CPCMFormat pcm;
+        pcm.SetSampleRate(context->sampleRate);
+        pcm.SetBitsPerSample(context->bitsPerSample);
+        pcm.SetChannelCount(context->stereo ? 2 : 1);
+        CAudioStreamInfo audio;
+        audio.SetMinerType(Miner_Mpeg);
+        audio.SetModifiedTime(modified);
+        audio.SetPCMFormat(pcm);
+        audio.SetSampleCount(LONG(std::min<long long>(context->sampleCount, 0x7FFFFFFF)));
+        CAudioStreamInfoArray formats;
+        formats.AddFormat(&audio);
+        info->SetStream(next++, &formats);
+    }
+    const bool undecodedAudio = context->hasAC3 || context->hasLPCM || context->hasOtherAudio;
+    library.close(context);
+    library.free(context);
+
+    if (undecodedAudio) {
+        // The audio the parser does not decode, through the reading graphs.
+        CMineMediaDet detector;
+        LONG count = 0;
+        if (SUCCEEDED(detector.Open(path)) && SUCCEEDED(detector.GetOutputStreamCount(&count))) {
+            if (count > info->GetFileStreamCount())
+                info->SetFileStreamCount(count);
+            for (LONG i = 0; i < count; ++i) {
+                const CMediaStreamInfoArray* held = info->GetStream(int(i));
+                if (!held || held->GetFormatCount() == 0)
+                    DescribeDetectorStream(detector, i, *info, true);
+            }
+        }
+    }
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+double CStreamInfoMiner::EstimateFrameRate(const std::vector<LONGLONG>& sampleTimes)
+{
+    std::map<LONGLONG, LONGLONG> differences;
+    for (size_t i = 1; i < sampleTimes.size(); ++i)
+        ++differences[sampleTimes[i] - sampleTimes[i - 1]];
+    // The difference at which half the intervals are counted is the reference.
+    LONGLONG reference = 0, running = 0;
+    for (const auto& [difference, count] : differences) {
+        running += count;
+        if (running >= 15) {
+            reference = difference;
+            break;
+        }
+    }
+    LONGLONG weighted = 0, counted = 0;
+    for (const auto& [difference, count] : differences) {
+        if (difference < reference / 2 || difference > reference + reference / 2)
+            continue;
+        weighted += difference * count;
+        counted += count;
+    }
+    if (counted <= 0 || weighted / counted == 0)
+        return 0.0;
+    const double x = 20000000.0 / double(weighted / counted);
+    const LONGLONG a = LONGLONG(std::floor(x + 0.5));
+    const LONGLONG b = LONGLONG(std::floor(x + 1.0 + 0.5));
+    return double((a + b) / 2) * 0.5;
+}
+
+namespace {
+
+// A media type read whole from media properties.
+bool ReadMediaType(IWMMediaProps* props, std::vector<BYTE>& storage, WM_MEDIA_TYPE*& type)
+{
+    DWORD size = 0;
+    if (FAILED(props->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE))
+        return false;
+    storage.assign(size, 0);
+    type = reinterpret_cast<WM_MEDIA_TYPE*>(storage.data());
+    if (FAILED(props->GetMediaType(type, &size)))
+        return false;
+    // A format block must lie in what was handed out.
+    return type->cbFormat == 0
+           || (type->pbFormat >= storage.data() + sizeof(WM_MEDIA_TYPE)
+               && type->pbFormat + type->cbFormat <= storage.data() + storage.size());
+}
+
+} // namespace
+
+bool CStreamInfoMiner::ProbeWindowsMedia(CMineRequest* request)
+{
+    if (request->GetTarget().GetType() != MINE_REQUEST_FORMATS)
+        return false;
+    LPCTSTR path = request->GetTarget().GetPath();
+    CComPtr<IWMSyncReader> reader;
+    DWORD outputs = 0;
+    if (FAILED(WMCreateSyncReader(nullptr, 0, &reader)) || FAILED(reader->Open(path))
+        || FAILED(reader->GetOutputCount(&outputs)))
+        return false;
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path))
+        return false;
+    const FILETIME modified = info->GetModifiedTime();
+    info->SetFileStreamCount(LONG(std::min<DWORD>(outputs, 0x7FFFFFFF)));
+    CComPtr<IWMHeaderInfo> header;
+    WORD fileStream = 0;
+    WMT_ATTR_DATATYPE attributeType = WMT_TYPE_DWORD;
+    QWORD duration = 0;
+    WORD length = sizeof duration;
+    if (FAILED(reader->QueryInterface(IID_IWMHeaderInfo, reinterpret_cast<void**>(&header)))
+        || FAILED(header->GetAttributeByName(&fileStream, L"Duration", &attributeType, reinterpret_cast<BYTE*>(&duration),
+                                             &length))
+        || attributeType != WMT_TYPE_QWORD || length != sizeof duration)
+        return false;
+
+    bool described = false;
+    for (DWORD o = 0; o < outputs; ++o) {
+        CComPtr<IWMOutputMediaProps> props;
+        GUID major {};
+        if (FAILED(reader->GetOutputProps(o, &props)) || FAILED(props->GetType(&major)))
+            return false;
+        DWORD formatCount = 0;
+        if (major == WMMEDIATYPE_Audio) {
+            if (!IsMP3DecodeEnabled()) {
+                // Without MP3 decoding an MP3 stream, or one whose type cannot
+                // be read, is left out.
+                WORD number = 0;
+                CComPtr<IWMProfile> profile;
+                CComPtr<IWMStreamConfig> config;
+                CComPtr<IWMMediaProps> streamProps;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetStreamNumberForOutput(o, &number))
+                    || FAILED(reader->QueryInterface(IID_IWMProfile, reinterpret_cast<void**>(&profile)))
+                    || FAILED(profile->GetStreamByNumber(number, &config))
+                    || FAILED(config->QueryInterface(IID_IWMMediaProps, reinterpret_cast<void**>(&streamProps)))
+                    || !ReadMediaType(streamProps, storage, type) || type->subtype == WMMEDIASUBTYPE_MP3)
+                    continue;
+            }
+            if (FAILED(reader->GetOutputFormatCount(o, &formatCount)))
+                return false;
+            CAudioStreamInfoArray formats;
+            for (DWORD f = 0; f < formatCount; ++f) {
+                CComPtr<IWMOutputMediaProps> format;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetOutputFormat(o, f, &format)) || !ReadMediaType(format, storage, type))
+                    return false;
+                if (type->majortype != WMMEDIATYPE_Audio || type->subtype != WMMEDIASUBTYPE_PCM
+                    || type->formattype != WMFORMAT_WaveFormatEx || type->cbFormat < 18)
+                    continue;
+                const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+                CPCMFormat pcm;
+                pcm.SetSampleRate(LONG(wfx->nSamplesPerSec));
+                pcm.SetChannelCount(wfx->nChannels);
+                pcm.SetBitsPerSample(wfx->wBitsPerSample);
+                CAudioStreamInfo audio;
+                audio.SetMinerType(Miner_WindowsMedia);
+                audio.SetModifiedTime(modified);
+                audio.SetPCMFormat(pcm);
+                const LONGLONG samples = LONGLONG(wfx->nSamplesPerSec) * LONGLONG(duration) / 10000000LL;
+                audio.SetSampleCount(LONG(std::min<LONGLONG>(samples, 0x7FFFFFFF)));
+                formats.AddFormat(&audio);
+            }
+            described = described || formats.GetFormatCount() > 0;
+            info->SetStream(int(o), &formats);
+        } else if (major == WMMEDIATYPE_Video) {
+            if (FAILED(reader->GetOutputFormatCount(o, &formatCount)))
+                return false;
+            double rate = 0.0;
+            LONG frames = 0;
+            CVideoStreamInfoArray formats;
+            for (DWORD f = 0; f < formatCount; ++f) {
+                if (rate <= 0.0) {
+                    WORD number = 0;
+                    WMT_STREAM_SELECTION on = WMT_ON;
+                    if (FAILED(reader->GetStreamNumberForOutput(o, &number))
+                        || FAILED(reader->SetStreamsSelected(1, &number, &on)))
+                        continue;
+                    std::vector<LONGLONG> times;
+                    for (int n = 0; n < 31; ++n) {
+                        CComPtr<INSSBuffer> sample;
+                        QWORD time = 0, sampleDuration = 0;
+                        DWORD flags = 0, outputNumber = 0;
+                        WORD streamNumber = 0;
+                        if (FAILED(reader->GetNextSample(number, &sample, &time, &sampleDuration, &flags, &outputNumber,
+                                                         &streamNumber)))
+                            break;
+                        times.push_back(LONGLONG(time));
+                    }
+                    rate = EstimateFrameRate(times);
+                    if (rate <= 0.0)
+                        continue;
+                    frames = LONG(std::min<double>(std::ceil(double(duration) * rate * 0.0000001), 0x7FFFFFFF));
+                }
+                CComPtr<IWMOutputMediaProps> format;
+                std::vector<BYTE> storage;
+                WM_MEDIA_TYPE* type = nullptr;
+                if (FAILED(reader->GetOutputFormat(o, f, &format)) || !ReadMediaType(format, storage, type))
+                    return false;
+                if (type->majortype != WMMEDIATYPE_Video || type->subtype != WMMEDIASUBTYPE_RGB32)
+                    continue;
+                const BITMAPINFOHEADER* bmi = nullptr;
+                double aspect = 1.0;
+                InterlaceType interlacing = Interlace_Progressive;
+                if (type->formattype == WMFORMAT_VideoInfo && type->cbFormat >= 88) {
+                    bmi = &reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
+                } else if (type->formattype == WMFORMAT_VideoInfo2 && type->cbFormat >= 112) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    const ULONGLONG across = ULONGLONG(ULONG(std::abs(vih->bmiHeader.biHeight))) * vih->dwPictAspectRatioX;
+                    const ULONGLONG down = ULONGLONG(ULONG(vih->bmiHeader.biWidth)) * vih->dwPictAspectRatioY;
+                    aspect = down ? double(across) / double(down) : 1.0;
+                    if (vih->dwInterlaceFlags & 1)
+                        interlacing = (vih->dwInterlaceFlags & 4) ? Interlace_Field0First : Interlace_Field1First;
+                }
+                if (!bmi)
+                    continue;
+                CVideoStreamInfo video;
+                video.SetSampleCount(frames);
+                video.SetMinerType(Miner_WindowsMedia);
+                video.SetModifiedTime(modified);
+                video.SetFrameRate(rate);
+                video.SetInterlacingType(interlacing);
+                CDIBFormat dib(CSize(320, 240));
+                dib.SetPixelAspectRatio(1.0);
+                dib.SetPixelFormat(Kernel::PixelFormat(4));
+                dib.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
+                dib.SetPixelAspectRatio(aspect);
+                video.SetDIBFormat(dib);
+                formats.AddFormat(&video);
+            }
+            described = described || formats.GetFormatCount() > 0;
+            info->SetStream(int(o), &formats);
+        }
+    }
+    if (!described)
+        return false;
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::ProbeMediaDetector(CMineRequest* request)
+{
+    if (request->GetTarget().GetType() != MINE_REQUEST_FORMATS)
+        return false;
+    LPCTSTR path = request->GetTarget().GetPath();
+    CMineMediaDet detector;
+    if (detector.Open(path) != S_OK)
+        return false;
+    Kernel::CPtr<CMediaFileStreamsInfo> info(new CMediaFileStreamsInfo);
+    if (!StartResult(*info, path))
+        return false;
+    LONG count = 0;
+    detector.GetOutputStreamCount(&count);
+    info->SetFileStreamCount(count);
+    for (LONG i = 0; i < count; ++i) {
+        if (!DescribeDetectorStream(detector, i, *info, false))
+            return false;
+    }
+    Deliver(request, S_OK, info.Get(), CTRange());
+    return true;
+}
+
+bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, CMediaFileStreamsInfo& info, bool audioOnly)
+{
+    GUID major {};
+    if (FAILED(detector.SetCurrentStream(i)) || FAILED(detector.GetStreamType(&major)))
+        return false;
+    const FILETIME modified = info.GetModifiedTime();
+    if (major == MEDIATYPE_Video && !audioOnly) {
+        double rate = -1, length = -1;
+        LONG frames = -1;
+        detector.GetFrameRate(&rate);
+        detector.GetFrameCount(&frames);
+        detector.GetStreamLength(&length);
+        if (frames < 0) {
+            if (length < 0 || rate < 0)
+                return true;
+            frames = LONG(std::llround(length * rate));
+        }
+        if (rate < 0) {
+            if (length < 0 || frames < 0)
+                return true;
+            rate = double(frames) / length;
+        }
+        ULONG typeCount = 0;
+        if (FAILED(detector.GetMediaTypeCount(&typeCount)))
+            return true;
+        std::vector<AM_MEDIA_TYPE*> types(typeCount, nullptr);
+        if (typeCount && FAILED(detector.GetMediaTypes(0, typeCount, types.data())))
+            return true;
+        CVideoStreamInfoArray formats;
+        for (AM_MEDIA_TYPE* mt : types) {
+            const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32;
+            if (mt->majortype == MEDIATYPE_Video && (rgb32 || mt->subtype == MEDIASUBTYPE_ARGB32) && mt->pbFormat) {
+                const BITMAPINFOHEADER* bmi = nullptr;
+                REFERENCE_TIME perFrame = 0;
+                double aspect = 1.0;
+                InterlaceType interlacing = Interlace_Progressive;
+                if ((mt->formattype == FORMAT_VideoInfo && mt->cbFormat >= 88)
+                    || (mt->formattype == FORMAT_MPEGVideo && mt->cbFormat >= 104)) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    perFrame = vih->AvgTimePerFrame;
+                } else if ((mt->formattype == FORMAT_VideoInfo2 && mt->cbFormat >= 112)
+                           || (mt->formattype == FORMAT_MPEG2Video && mt->cbFormat >= 136)) {
+                    const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(mt->pbFormat);
+                    bmi = &vih->bmiHeader;
+                    perFrame = vih->AvgTimePerFrame;
+                    const ULONGLONG w = ULONG(vih->bmiHeader.biWidth);
+                    const ULONGLONG h = ULONG(std::abs(vih->bmiHeader.biHeight));
+                    const ULONGLONG across = h * vih->dwPictAspectRatioX;
+                    const ULONGLONG down = w * vih->dwPictAspectRatioY;
+                    aspect = down ? double(across) / double(down) : 1.0;
+                    if (vih->dwInterlaceFlags & 1)
+                        interlacing = (vih->dwInterlaceFlags & 4) ? Interlace_Field0First : Interlace_Field1First;
+                }
+                if (bmi) {
+                    CVideoStreamInfo video;
+                    video.SetSampleCount(frames);
+                    video.SetMinerType(Miner_DirectShow);
+                    video.SetModifiedTime(modified);
+                    video.SetFrameRate(perFrame ? 10000000.0 / double(perFrame) : rate);
+                    video.SetInterlacingType(interlacing);
+                    CDIBFormat format(CSize(320, 240));
+                    format.SetPixelAspectRatio(1.0);
+                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : 3));
+                    format.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
+                    format.SetPixelAspectRatio(aspect);
+                    video.SetDIBFormat(format);
+                    formats.AddFormat(&video);
+                }
+            }
+            DeleteMediaType(mt);
+        }
+        info.SetStream(i, &formats);
+    } else if (major == MEDIATYPE_Audio) {
+        LONG samples = -1;
+        double length = 0.0;
+        detector.GetSampleCount(&samples);
+        detector.GetStreamLength(&length);
+        ULONG typeCount = 0;
+        if (FAILED(detector.GetMediaTypeCount(&typeCount)))
+            return true;
+        std::vector<AM_MEDIA_TYPE*> types(typeCount, nullptr);
+        if (typeCount && FAILED(detector.GetMediaTypes(0, typeCount, types.data())))
+            return true;
+        CAudioStreamInfoArray formats;
+        for (AM_MEDIA_TYPE* mt : types) {
+            if (mt->majortype == MEDIATYPE_Audio && (mt->subtype == MEDIASUBTYPE_PCM || mt->subtype == GUID_NULL)
+                && mt->formattype == FORMAT_WaveFormatEx && mt->pbFormat && mt->cbFormat >= 18) {
+                const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat);
+                CPCMFormat pcm;
+                pcm.SetChannelCount(wfx->nChannels);
+                pcm.SetSampleRate(LONG(wfx->nSamplesPerSec));
+                pcm.SetBitsPerSample(wfx->wBitsPerSample);
+                CAudioStreamInfo audio;
+                audio.SetMinerType(Miner_DirectShow);
+                audio.SetModifiedTime(modified);
+                audio.SetPCMFormat(pcm);
+                audio.SetSampleCount(samples > 0 ? samples : LONG(std::floor(double(wfx->nSamplesPerSec) * length)));
+                formats.AddFormat(&audio);
+                if (samples < 0) {
+                    detector.GetStreamLength(&length);
+                    samples = LONG(std::llround(double(wfx->nSamplesPerSec) * length));
+                }
+            }
+            DeleteMediaType(mt);
+        }
+        info.SetStream(i, &formats);
+    }
     return true;
 }
 

@@ -10,6 +10,8 @@
 namespace QuarnAV {
 
 class CAviFile;
+class CMediaFileStreamsInfo;
+class CMineMediaDet;
 
 class CStreamInfoMiner : public CMiner
 {
@@ -44,6 +46,20 @@ private:
     bool ProbePngList(CMineRequest* request);
     bool ProbeJpeg(CMineRequest* request);
     bool ProbeQuickTime(CMineRequest* request);
+    bool ProbeMediaDetector(CMineRequest* request);
+    bool ProbeMpeg(CMineRequest* request);
+    bool ProbeWindowsMedia(CMineRequest* request);
+
+public:
+    // The descriptions of an opened detector's stream i into the result:
+    // pictures (32-bit RGB with or without alpha) or PCM sound, MinerType 1.
+    // False when the stream's selection or type query fails.
+    static bool DescribeDetectorStream(CMineMediaDet& detector, LONG i, CMediaFileStreamsInfo& info, bool audioOnly);
+    // A video output's frame rate to the nearest half frame a second from the
+    // times of its first samples (up to 31); 0 when they give none.
+    static double EstimateFrameRate(const std::vector<LONGLONG>& sampleTimes);
+    // The pixel aspect of an MPEG sequence header's aspect code.
+    static double MpegPixelAspect(bool mpeg2, int code, int width, int height);
 
     bool m_comInitialised { false };
 };

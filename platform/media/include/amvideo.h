@@ -15,15 +15,7 @@ typedef struct tagVIDEOINFOHEADER {
 
 // The DV stream's audio and video auxiliary packs (the format block of
 // FORMAT_DvInfo: 32 bytes).
-typedef struct tagDVINFO {
-    DWORD dwDVAAuxSrc;
-    DWORD dwDVAAuxCtl;
-    DWORD dwDVAAuxSrc1;
-    DWORD dwDVAAuxCtl1;
-    DWORD dwDVVAuxSrc;
-    DWORD dwDVVAuxCtl;
-    DWORD dwDVReserved[2];
-} DVINFO;
+#include "dvinfo.h"
 
 #define DV_FRAME_BYTES_625_50 144000
 #define DV_FRAME_BYTES_525_60 120000

@@ -6,3 +6,5 @@
 #include "uuids.h"
 #include "amvideo.h"
 #include "vmr9.h"
+#include "readingif.h"
+#include "dvdmedia.h"

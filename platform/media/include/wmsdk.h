@@ -4,6 +4,7 @@
 
 #include <wmmediatype.h>
 #include <wmsdkidl.h>
+#include <wmreader.h>
 
 // A new profile manager holding its first reference.
 STDAPI WMCreateProfileManager(IWMProfileManager **ppProfileManager);

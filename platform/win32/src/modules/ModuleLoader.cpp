@@ -484,8 +484,14 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    // An export by ordinal n is the module's symbol VnOrdinal_n.
+    std::string ordinalName;
+    if (lpProcName && IS_INTRESOURCE(lpProcName) && LOWORD(reinterpret_cast<ULONG_PTR>(lpProcName)) != 0) {
+        ordinalName = "VnOrdinal_" + std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(lpProcName)));
+        lpProcName = ordinalName.c_str();
+    }
     if (!lpProcName || IS_INTRESOURCE(lpProcName)) {
-        SetLastError(ERROR_PROC_NOT_FOUND); // exports by ordinal do not exist here
+        SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     VnModules::ModuleTable &t = VnModules::Modules();

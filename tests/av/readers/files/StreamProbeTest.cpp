@@ -321,7 +321,15 @@ TEST_F(StreamProbe, DVWhoseFirstFrameHasNoDVSizeIsNotDescribedAsDV)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(Path(c.name), OneStreamAvi(c.type, "dvsd", c.frames));
-        Describe(mine, Path(c.name), E_FAIL);
+        // Left to the media detector: whatever it describes is read through
+        // the reading graphs, never by the DV readers.
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        if (mine.Formats(CString(Path(c.name).c_str()), info) != S_OK)
+            continue;
+        for (int s = 0; s < info->GetFileStreamCount(); ++s)
+            if (const CVideoStreamInfoArray* video = info->GetVideoStream(s))
+                for (int f = 0; f < video->GetFormatCount(); ++f)
+                    EXPECT_EQ(Miner_DirectShow, video->GetVideoFormat(f)->GetMinerType());
     }
     // The same layout with a whole frame first is described.
     WriteBytes(Path("whole.avi"), OneStreamAvi("vids", "dvsd", { frame, frame }));

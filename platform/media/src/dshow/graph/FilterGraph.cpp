@@ -2,6 +2,7 @@
 #include "dshow/ClassRegistration.h"
 #include "dshow/ListEnumerator.h"
 #include "dshow/Filters.h"
+#include "dshow/reading/ReadingFilters.h"
 #include <atlbase.h>
 #include <algorithm>
 #include <functional>
@@ -236,6 +237,23 @@ HRESULT STDMETHODCALLTYPE FilterGraph::AddSourceFilterForMoniker(IMoniker *pMoni
         return hr;
     }
     *ppFilter = filter;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::AddSourceFilter(LPCWSTR lpcwstrFileName, LPCWSTR lpcwstrFilterName,
+                                                       IBaseFilter **ppFilter)
+{
+    if (!lpcwstrFileName || !ppFilter) return E_POINTER;
+    *ppFilter = nullptr;
+    CComPtr<IBaseFilter> filter;
+    HRESULT hr = CreateFileSource(IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+    if (FAILED(hr)) return hr;
+    CComPtr<IFileSourceFilter> file;
+    hr = filter->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void **>(&file));
+    if (SUCCEEDED(hr)) hr = file->Load(lpcwstrFileName, nullptr);
+    if (SUCCEEDED(hr)) hr = AddFilter(filter, lpcwstrFilterName ? lpcwstrFilterName : lpcwstrFileName);
+    if (FAILED(hr)) return hr;
+    *ppFilter = filter.Detach();
     return S_OK;
 }
 

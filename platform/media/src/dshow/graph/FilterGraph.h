@@ -27,7 +27,8 @@ public:
     HRESULT STDMETHODCALLTYPE Connect(IPin *ppinOut, IPin *ppinIn) override;
     HRESULT STDMETHODCALLTYPE Render(IPin *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter **) override { return E_NOTIMPL; }
+    // A file source for the file (its output typed by the container).
+    HRESULT STDMETHODCALLTYPE AddSourceFilter(LPCWSTR lpcwstrFileName, LPCWSTR lpcwstrFilterName, IBaseFilter **ppFilter) override;
     HRESULT STDMETHODCALLTYPE SetLogFile(DWORD_PTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Abort() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ShouldOperationContinue() override { return S_OK; }
