@@ -192,8 +192,10 @@ void CUndoCt::ShowHistory(bool redo)
         text.Replace(L"&", L"&&");
         menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(i + 1), text);
     }
-    const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
-                                                              corner.x, corner.y, pMain));
+    HWND hOwner = pMain != nullptr ? pMain->GetSafeHwnd() : nullptr;
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu.GetSafeHmenu(),
+                                                           TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                                                           corner.x, corner.y, 0, hOwner, nullptr));
     if (chosen > 0 && chosen <= entries.size())
         PickHistory(redo, static_cast<int>(chosen));
 }

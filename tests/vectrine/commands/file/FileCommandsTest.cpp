@@ -357,8 +357,8 @@ TEST_F(FileCommands, RevertWhoseReloadFailsIsReportedAndKeepsTheChanges)
 TEST_F(FileCommands, ConvertToAnimationMergesTheLayersIntoTheFirstFrameAndAsksForANameOnSave)
 {
     CVectrineDoc* pTwoPages = NewDoc();
-    if (pTwoPages->InsertPages(1, 1))
-        EXPECT_FALSE(Enabled(pTwoPages, ID_FILE_CONVERT_TO_ANIMATION));
+    ASSERT_TRUE(pTwoPages->InsertPages(1, 1));
+    EXPECT_FALSE(Enabled(pTwoPages, ID_FILE_CONVERT_TO_ANIMATION));
     pTwoPages->OnCloseDocument();
 
     CVectrineDoc* pDoc = NewDoc();
@@ -465,24 +465,19 @@ TEST_F(FileCommands, PropertiesEditTheSummaryInformationThatTheSavedFileCarries)
 {
     CVectrineDoc* pDoc = NewDoc();
     const fs::path path = Saved(pDoc, "props.vnd");
-    SetPropertiesTestAnswer([](CSummaryPg& page) {
+    INT_PTR end = IDCANCEL;
+    SetPropertiesTestAnswer([&end](CSummaryPg& page) {
         page.m_strSubject = L"Floor plans";
         page.m_strAuthor = L"Tester";
         page.m_strKeywords = L"house, plan";
         page.m_strComments = L"Second draft";
-        return IDCANCEL;
+        return end;
     });
     Command(pDoc, ID_FILE_PROPERTIES);
     EXPECT_FALSE(pDoc->IsModified()) << "cancelled";
     EXPECT_TRUE(pDoc->GetSummaryInfo()->GetSubject().IsEmpty());
 
-    SetPropertiesTestAnswer([](CSummaryPg& page) {
-        page.m_strSubject = L"Floor plans";
-        page.m_strAuthor = L"Tester";
-        page.m_strKeywords = L"house, plan";
-        page.m_strComments = L"Second draft";
-        return IDOK;
-    });
+    end = IDOK;
     Command(pDoc, ID_FILE_PROPERTIES);
     EXPECT_TRUE(pDoc->IsModified());
     Command(pDoc, ID_FILE_SAVE);
