@@ -18,11 +18,10 @@ void CCmdUndoEvent::Perform()
 {
     if (!m_pEvent)
         return;
-    // The record's own document: the active one may be another by the time
-    // the stack of this document is undone.
+    // The record's own document, never the active one: Undo in a document
+    // that is not active must leave the active one alone. A record of no
+    // document (one that changes nothing) opens no group anywhere.
     CVectrineDoc* pDoc = m_pEvent->GetDocument();
-    if (!pDoc)
-        pDoc = GetActiveDoc();
     if (pDoc)
         pDoc->OpenCmdGroup();
     m_pEvent.reset(m_pEvent->Undo());

@@ -21,6 +21,9 @@ public:
 
     CString GetDescription(int maxLength) const override;
     bool CanUndo() const override { return true; }
+    bool IsEdit() const override { return true; }
+    bool IsSelectOnly() const override { return false; }
+    bool CanMerge(const QCCmd*) const override { return false; }
     bool CanClone() const override { return false; }
     void Undo() override { Perform(); }
     void Redo() override { Perform(); }

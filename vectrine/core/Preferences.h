@@ -105,6 +105,7 @@ public:
     int GetNumSkins() const { return m_nNumSkins; }
     void SetOnionSkinning(BOOL on) { m_bOnionSkinning = on; }
     void SetViewAllLayers(BOOL on) { m_bViewAllLayers = on; }
+    void SetEditAllLayers(BOOL on) { m_bEditAllLayers = on; }
     void SetNumSkins(int skins) { m_nNumSkins = skins; }
 
     // Cursors, rulers and guides.

@@ -1,0 +1,373 @@
+#include "commands/targets/FileCt.h"
+
+#include "Vectrine/FileCmdsRes.h"
+#include "Vectrine/ViewRes.h"
+#include "Vectrine/resource.h"
+#include "browser/ClipartBrowser.h"
+#include "browser/GalleryNames.h"
+#include "browser/VNTemplate.h"
+#include "core/DocHint.h"
+#include "core/Preferences.h"
+#include "core/ResourceString.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "core/document/VnDocModel.h"
+#include "core/document/WebLayer.h"
+#include "core/undo/DocChangeScope.h"
+#include "dialogs/OpenDlg.h"
+#include "dialogs/SaveSettingsDlg.h"
+#include "dialogs/SummaryPages.h"
+#include "view/Selection.h"
+#include "view/VectrineView.h"
+
+#include <Common/AppRegistry.h>
+
+#include <afxwin.h>
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
+
+BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
+    ON_COMMAND(ID_FILE_OPEN, &CFileCt::OnFileOpen)
+    ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CFileCt::OnUpdateFileOpen)
+    ON_COMMAND(ID_FILE_SAVE, &CFileCt::OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, &CFileCt::OnFileSaveAs)
+    ON_COMMAND(ID_FILE_REVERT, &CFileCt::OnFileRevert)
+    ON_UPDATE_COMMAND_UI(ID_FILE_REVERT, &CFileCt::OnUpdateFileRevert)
+    ON_COMMAND(ID_FILE_PROPERTIES, &CFileCt::OnFileProperties)
+    ON_COMMAND(ID_FILE_SAVE_SETTINGS, &CFileCt::OnFileSaveSettings)
+    ON_COMMAND(ID_FILE_CONVERT_TO_ANIMATION, &CFileCt::OnConvertToAnimation)
+    ON_UPDATE_COMMAND_UI(ID_FILE_CONVERT_TO_ANIMATION, &CFileCt::OnUpdateConvertToAnimation)
+    ON_COMMAND(ID_FILE_EXECUTE_WIZARD, &CFileCt::OnExecuteWizard)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXECUTE_WIZARD, &CFileCt::OnUpdateExecuteWizard)
+    ON_COMMAND(ID_FILE_REPLACE, &CFileCt::OnReplace)
+    ON_COMMAND(ID_FILE_CLIPART_BROWSER, &CFileCt::OnClipartBrowser)
+    ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr LPCTSTR kDirectories = L"Directories";
+constexpr LPCTSTR kSaveDir = L"SaveDir";
+constexpr DWORD kMaxFolder = 260;
+
+QCRegistry& UserRegistry() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
+
+CString Text(UINT id) { return CResourceString(id).Get(); }
+
+} // namespace
+
+CFileCt::CFileCt() = default;
+
+CFileCt::~CFileCt() = default;
+
+void CFileCt::OnCreated()
+{
+    m_pGalleries = std::make_unique<CGalleryNames>();
+    GetGalleryCDNames(*m_pGalleries);
+}
+
+void CFileCt::StoreSaveFolder()
+{
+    wchar_t folder[kMaxFolder + 1] {};
+    const DWORD length = ::GetCurrentDirectoryW(kMaxFolder, folder);
+    if (length == 0 || length > kMaxFolder)
+        return;
+    UserRegistry().SetString(kDirectories, kSaveDir, folder);
+}
+
+void CFileCt::RestoreSaveFolder()
+{
+    const CString folder = UserRegistry().GetString(kDirectories, kSaveDir, L"");
+    ::SetCurrentDirectoryW(folder);
+}
+
+CString CFileCt::AnimationFileName(const CString& drawingPath)
+{
+    const CString name = Text(IDS_FILE_ANIMATION_NAME);
+    const int slash = std::max(drawingPath.ReverseFind(L'\\'), drawingPath.ReverseFind(L'/'));
+    return slash >= 0 ? drawingPath.Left(slash + 1) + name : name;
+}
+
+void CFileCt::WriteRecentFiles() const
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr && pApp->m_pRecentFileList != nullptr)
+        pApp->m_pRecentFileList->WriteList();
+}
+
+void CFileCt::OnUpdateFileOpen(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc == nullptr || !m_pDoc->IsEmbedded()); }
+
+void CFileCt::OnFileOpen()
+{
+    if (m_pDoc != nullptr && m_pDoc->IsEmbedded())
+        return;
+    COpenDlg dlg(m_pView, TRUE);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CPreferences::Instance()->SetViewAllLayers(TRUE);
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return;
+    // A document opened as untitled keeps no tie to its file: the file goes
+    // into no recent-file list, which is then not written either.
+    CRecentFileList* pRecent = pApp->m_pRecentFileList;
+    if (dlg.IsOpenAsCopy())
+        pApp->m_pRecentFileList = nullptr;
+    CDocument* pOpened = nullptr;
+    try {
+        pOpened = pApp->OpenDocumentFile(dlg.GetPathName());
+    } catch (...) {
+        pApp->m_pRecentFileList = pRecent;
+        throw;
+    }
+    pApp->m_pRecentFileList = pRecent;
+    auto* pDoc = dynamic_cast<CVectrineDoc*>(pOpened);
+    if (pDoc == nullptr) {
+        if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+            if (CFrameWnd* pFrame = m_pView->GetParentFrame())
+                pFrame->ActivateFrame();
+        if (m_pDoc != nullptr)
+            m_pDoc->UpdateAllViews(nullptr);
+        return;
+    }
+    if (dlg.IsOpenAsCopy()) {
+        // Nothing binds the copy to the file: the next Save asks for a name.
+        pDoc->MakeUntitled();
+        pDoc->CreateScratchStorage();
+        return;
+    }
+    WriteRecentFiles();
+}
+
+void CFileCt::SaveOrSaveAs(UINT nID)
+{
+    if (m_pDoc == nullptr)
+        return;
+    RestoreSaveFolder();
+    if (nID == ID_FILE_SAVE)
+        m_pDoc->DoFileSave();
+    else
+        m_pDoc->DoSave(nullptr, TRUE);
+    WriteRecentFiles();
+}
+
+void CFileCt::OnFileSave() { SaveOrSaveAs(ID_FILE_SAVE); }
+
+void CFileCt::OnFileSaveAs() { SaveOrSaveAs(ID_FILE_SAVE_AS); }
+
+void CFileCt::OnUpdateFileRevert(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && !m_pDoc->GetPathName().IsEmpty() && m_pDoc->IsModified());
+}
+
+void CFileCt::OnFileRevert()
+{
+    if (m_pDoc == nullptr)
+        return;
+    const CString path = m_pDoc->GetPathName();
+    if (path.IsEmpty() || !m_pDoc->IsModified())
+        return;
+    if (AfxMessageBox(Text(IDS_FILE_REVERT_ASK), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CString failed;
+    failed.Format(Text(IDS_FILE_REVERT_FAILED), path.GetString());
+    // A file that is not a document any more is refused before the
+    // document is emptied for the reload: the changes stay.
+    if (CVectrineDoc::ProbeFile(path) != CVectrineDoc::ProbeDocument) {
+        AfxMessageBox(failed, MB_ICONEXCLAMATION);
+        return;
+    }
+    CWaitCursor wait;
+    BOOL reloaded = FALSE;
+    try {
+        reloaded = m_pDoc->OnOpenDocument(path);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!reloaded) {
+        // Whatever the failed load left is not the saved version: it must
+        // not pass for it, and the file stays as it is.
+        m_pDoc->SetPathName(path, FALSE);
+        m_pDoc->SetModifiedFlag(TRUE);
+        AfxMessageBox(failed, MB_ICONEXCLAMATION);
+        return;
+    }
+    m_pDoc->SetPathName(path, FALSE);
+    m_pDoc->ClearCmdStack();
+    m_pDoc->MarkSaved();
+    // Every frame showing the document starts over with the reloaded contents.
+    for (POSITION pos = m_pDoc->GetFirstViewPosition(); pos != nullptr;) {
+        CView* pView = m_pDoc->GetNextView(pos);
+        if (CFrameWnd* pFrame = pView->GetSafeHwnd() ? pView->GetParentFrame() : nullptr)
+            pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+    }
+}
+
+void CFileCt::OnFileProperties()
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (RunDocumentProperties(*m_pDoc, m_pView))
+        m_pDoc->SetModifiedFlag(TRUE);
+}
+
+void CFileCt::OnFileSaveSettings()
+{
+    CPreferences* pPreferences = CPreferences::Instance();
+    CSaveSettingsDialog dlg(m_pView);
+    dlg.m_bSaveOnExit = pPreferences->IsSaveOnExit();
+    for (int i = 0; i < 3; ++i)
+        dlg.m_bCategory[i] = pPreferences->IsSaveCategoryOn(i);
+    const INT_PTR result = dlg.DoModal();
+    if (result != IDOK && result != CSaveSettingsDialog::SaveNow)
+        return;
+    pPreferences->SetSaveOnExit(dlg.m_bSaveOnExit);
+    for (int i = 0; i < 3; ++i)
+        pPreferences->SetSaveCategory(i, dlg.m_bCategory[i]);
+    for (int i = 3; i <= 6; ++i)
+        pPreferences->SetSaveCategory(i, TRUE);
+    if (m_pDoc == nullptr)
+        return;
+    if (result == CSaveSettingsDialog::SaveNow)
+        m_pDoc->SaveSettingsAsDefaults();
+    else
+        m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+}
+
+void CFileCt::OnUpdateConvertToAnimation(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && !m_pDoc->IsAnimation() && m_pDoc->GetPageCount() == 1);
+}
+
+void CFileCt::MergeLayersIntoFirstFrame()
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : m_pDoc->GetSpread(0);
+    if (pSpread == nullptr)
+        return;
+    int first = 0;
+    if (CLayer* pPaper = pSpread->FindLayerByName(L"Paper")) {
+        Kernel::CPtr<CLayer> paper(pPaper);
+        pSpread->DeleteLayer(pPaper);
+        pSpread->InsertLayer(0, pPaper);
+        pSpread->SetCurrentLayer(0);
+        pPaper->SetFrameStyle(CLayer::FrameBackground);
+        first = 1;
+    }
+    if (first >= pSpread->GetLayerCount())
+        return;
+    CLayer* pFrame = pSpread->GetLayer(first);
+    for (int i = first + 1; i < pSpread->GetLayerCount(); ++i) {
+        CLayer* pLayer = pSpread->GetLayer(i);
+        while (pLayer->GetCount() > 0) {
+            CBaseDoPtr object(pLayer->GetAt(0));
+            pLayer->RemoveAt(0);
+            pFrame->InsertAt(object, pFrame->GetCount());
+        }
+    }
+    for (int i = pSpread->GetLayerCount() - 1; i > first; --i)
+        pSpread->DeleteLayer(i);
+    if (CWebLayer* pWeb = pSpread->GetWebLayer())
+        pWeb->RemoveAll();
+    m_pDoc->GetSelection().RemoveAll();
+    CString name;
+    name.Format(Text(IDS_FILE_FRAME_NAME), 1);
+    pFrame->SetName(name);
+}
+
+void CFileCt::OnConvertToAnimation()
+{
+    if (m_pDoc == nullptr || m_pDoc->IsAnimation())
+        return;
+    if (m_pDoc->IsModified()) {
+        const int answer = AfxMessageBox(Text(IDS_FILE_CONVERT_ASK), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) {
+            OnFileSave();
+            if (m_pDoc->IsModified())
+                return;
+        }
+    }
+    CDocChangeScope change(*m_pDoc);
+    m_pDoc->GetSelection().RemoveAll();
+
+    // The animation is a new document as far as files go: its first Save
+    // asks for a name, proposing "Animation.vna" beside the drawing, and
+    // the drawing's own file is never written again through it.
+    const CString drawingPath = m_pDoc->GetPathName();
+    m_pDoc->SetTitle(Text(IDS_FILE_ANIMATION_TITLE));
+    if (!drawingPath.IsEmpty()) {
+        m_pDoc->SetPathName(AnimationFileName(drawingPath), FALSE);
+        m_pDoc->SetTitle(Text(IDS_FILE_ANIMATION_TITLE));
+        m_pDoc->CreateScratchStorage();
+    }
+    m_pDoc->SetOrigin(CVectrineDoc::OriginConstructed);
+
+    CVnDocModel model(m_pDoc->GetDocModel());
+    model.SetType(QuarnUiGdi::DocModel::TypeAnimation);
+    for (int s = 0; s < m_pDoc->GetSpreadCount(); ++s) {
+        CSpread* pSpread = m_pDoc->GetSpread(s);
+        for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+            pSpread->GetLayer(i)->SetFlag(CLayer::FlagLocked, false);
+    }
+    m_pDoc->SetDocModel(model);
+
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+    CPreferences::Instance()->SetEditAllLayers(FALSE);
+
+    MergeLayersIntoFirstFrame();
+
+    m_pDoc->BroadcastHint(DocHint::LayerNames);
+    m_pDoc->OpenCmdGroup();
+    m_pDoc->BroadcastHint(0);
+    m_pDoc->CloseCmdGroup();
+    if (CWnd* pMain = AfxGetMainWnd()) {
+        pMain->SendMessage(WM_COMMAND, ID_TOOL_POINTER, 0);
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(pMain))
+            if (CControlBar* pBar = pFrame->GetControlBar(IDW_ANIMATION_BAR))
+                pFrame->ShowControlBar(pBar, TRUE, FALSE);
+    }
+    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(m_pDoc->GetDocTemplate()))
+        pTemplate->LoadDocStrings(IDR_ANIMATIONTYPE);
+}
+
+void CFileCt::OnUpdateExecuteWizard(CCmdUI* pCmdUI)
+{
+    // The design wizards that run a definition file are not part of the
+    // program yet: the developer command stays off until they are.
+    pCmdUI->Enable(FALSE);
+}
+
+void CFileCt::OnExecuteWizard() {}
+
+void CFileCt::OnReplace()
+{
+    // Search and Replace has no behaviour of its own; the item is offered
+    // only in the developer menu.
+}
+
+void CFileCt::ShowGallery(int index)
+{
+    if (m_pGalleries == nullptr)
+        OnCreated();
+    CClipartBrowser& browser = CClipartBrowser::Instance();
+    if (!browser.MakeSureRunning()) {
+        AfxMessageBox(Text(IDS_FILE_CLIPART_MISSING), MB_ICONEXCLAMATION);
+    } else {
+        const CString name = m_pGalleries != nullptr && index >= 0 && index < m_pGalleries->GetSize()
+            ? m_pGalleries->GetAt(index).m_strName
+            : CString();
+        if (!name.IsEmpty() ? !browser.ShowGallery(name) : !browser.Show())
+            AfxMessageBox(Text(IDS_FILE_CLIPART_MISSING), MB_ICONEXCLAMATION);
+    }
+    if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+        pMain->Invalidate(TRUE);
+}
+
+void CFileCt::OnClipartBrowser() { ShowGallery(0); }
+
+void CFileCt::OnClipartGallery(UINT nID) { ShowGallery(static_cast<int>(nID - ID_FILE_CLIPART_GALLERY_FIRST)); }

@@ -1,0 +1,62 @@
+// CFileCt: the File menu's document commands of a drawing view: Open, Save,
+// Save As, Revert, Properties, Save Settings, Convert to Animation and the
+// clip-art gallery commands. The opening and saving themselves are the
+// application's and the document's; this target adds what the view's menu
+// does around them.
+#pragma once
+
+#include "commands/BaseCt.h"
+
+#include <memory>
+
+class CGalleryNames;
+
+class CFileCt : public CBaseCt
+{
+    DECLARE_DYNAMIC(CFileCt)
+public:
+    CFileCt();
+    ~CFileCt() override;
+
+    // Reads the clip-art galleries; called once the target is bound.
+    void OnCreated();
+    const CGalleryNames* GetGalleries() const { return m_pGalleries.get(); }
+
+    // The process's current folder is stored as, and set from, the
+    // application registry's "Directories"/"SaveDir".
+    static void StoreSaveFolder();
+    static void RestoreSaveFolder();
+
+    // The file name a converted animation proposes for its first save: the
+    // drawing's folder with "Animation.vna", or the bare name when the
+    // drawing had no file.
+    static CString AnimationFileName(const CString& drawingPath);
+
+protected:
+    afx_msg void OnFileOpen();
+    afx_msg void OnUpdateFileOpen(CCmdUI* pCmdUI);
+    afx_msg void OnFileSave();
+    afx_msg void OnFileSaveAs();
+    afx_msg void OnFileRevert();
+    afx_msg void OnUpdateFileRevert(CCmdUI* pCmdUI);
+    afx_msg void OnFileProperties();
+    afx_msg void OnFileSaveSettings();
+    afx_msg void OnConvertToAnimation();
+    afx_msg void OnUpdateConvertToAnimation(CCmdUI* pCmdUI);
+    afx_msg void OnExecuteWizard();
+    afx_msg void OnUpdateExecuteWizard(CCmdUI* pCmdUI);
+    afx_msg void OnReplace();
+    afx_msg void OnClipartBrowser();
+    afx_msg void OnClipartGallery(UINT nID);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SaveOrSaveAs(UINT nID);
+    void ShowGallery(int index);
+    void WriteRecentFiles() const;
+    // The frames of the view's spread after the conversion's layer moves.
+    void MergeLayersIntoFirstFrame();
+
+    std::unique_ptr<CGalleryNames> m_pGalleries;
+};
