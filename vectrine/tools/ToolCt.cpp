@@ -1,5 +1,7 @@
 #include "tools/ToolCt.h"
 
+#include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
@@ -9,8 +11,15 @@
 #include "tools/SelectMt.h"
 #include "tools/TextSelectMt.h"
 #include "tools/ZoomMt.h"
+#include "tools/quickshape/QShapeMt.h"
+#include "tools/quickshape/QsNodeMt.h"
+#include "tools/rotate/RotateMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
+
+#include <QUI/ToolBar.h>
+
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
 
@@ -27,6 +36,11 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PAN, &CToolCt::OnUpdatePanTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_NODE, &CToolCt::OnUpdateNodeTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnUpdateSelectOnCreate)
+    ON_COMMAND(ID_TOOL_ROTATE, &CToolCt::OnRotateTool)
+    ON_COMMAND(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeTool)
+    ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
+    ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -42,14 +56,14 @@ const struct {
     ToolFactory create;
 } kTools[] = {
     { "CSelectMt", [] { return static_cast<CBaseMt*>(new CSelectMt); } },
-    { "CRotateMt", nullptr },
+    { "CRotateMt", [] { return static_cast<CBaseMt*>(new CRotateMt); } },
     { "CZoomMt", [] { return static_cast<CBaseMt*>(new CZoomMt); } },
     { "CPencilMt", nullptr },
     { "CPaintbrushMt", nullptr },
     { "CStraightLineMt", nullptr },
     { "CCurveMt", nullptr },
     { "CPlaceMt", nullptr },
-    { "CQShapeMt", nullptr },
+    { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
     { "CTextMt", nullptr },
     { "CBlendMt", nullptr },
     { "CFormatMt", nullptr },
@@ -78,7 +92,7 @@ const struct {
     const char* name;
     NodeToolFactory create;
 } kNodeTools[] = {
-    { "CQsNodeMt", nullptr },
+    { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
     { "CTextNodeMt", nullptr },
     { "CConnectorNodeMt", nullptr },
     { "CEnvelopeMt", nullptr },
@@ -225,4 +239,49 @@ void CToolCt::OnUpdateSelectOnCreate(CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
     CBaseMt* pTool = Pointer();
     pCmdUI->SetCheck(pTool != nullptr && pTool->GetSelectOnCreate());
+}
+
+// --- shape tools --------------------------------------------------------------------------
+
+void CToolCt::OnRotateTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRotateMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateRotateTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRotateMt)));
+}
+
+void CToolCt::OnQuickShapeTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CQShapeMt)), true, Pointer(), nullptr, false);
+    // The next tool is set after the switch, so that a sticky choice keeps
+    // the QuickShape tool for the next shape.
+    m_pNextTool = IsShiftHeld() ? Current() : Pointer();
+}
+
+void CToolCt::OnQuickShapeFlyout(NMHDR*, LRESULT* pResult)
+{
+    // The button itself: the kind last chosen stays.
+    OnQuickShapeTool();
+    if (pResult != nullptr)
+        *pResult = 0;
+}
+
+void CToolCt::ChooseQuickShape(int entry)
+{
+    // Flyout entries in order; the kinds are numbered as the shapes keep them.
+    static constexpr int kKinds[] = { 0, 1, 2, 3, 4, 5, 10, 28, 29, 13, 6, 30, 7, 8, 14, 9,
+                                      11, 12, 24, 22, 16, 15, 20, 21, 27, 17, 18, 19, 23, 26, 25 };
+    if (entry < 0 || entry >= static_cast<int>(std::size(kKinds)))
+        return;
+    m_nQuickShapeFlyout = entry;
+    if (auto* pTool = static_cast<CQShapeMt*>(m_tools.FindTool(RUNTIME_CLASS(CQShapeMt))))
+        pTool->SetShapeKind(0, kKinds[entry]);
+    OnQuickShapeTool();
+}
+
+void CToolCt::OnUpdateQuickShapeTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CQShapeMt)));
 }

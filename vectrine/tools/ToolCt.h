@@ -25,6 +25,10 @@ public:
     const CToolManager<CNodeMt>& GetNodeTools() const { return m_nodeTools; }
     CBaseMt* GetRevertTool() const { return m_pRevertTool; }
     CBaseMt* GetNextTool() const { return m_pNextTool; }
+    // The QuickShape flyout's entry: the QuickShape tool takes the entry's
+    // kind and becomes current.
+    void ChooseQuickShape(int entry);
+    int GetQuickShapeFlyoutIndex() const { return m_nQuickShapeFlyout; }
 
 protected:
     afx_msg void OnPointerTool();
@@ -38,6 +42,11 @@ protected:
     afx_msg void OnUpdatePanTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
+    afx_msg void OnRotateTool();
+    afx_msg void OnQuickShapeTool();
+    afx_msg void OnQuickShapeFlyout(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnUpdateRotateTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateQuickShapeTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSelectOnCreate(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()

@@ -175,9 +175,9 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     std::vector<std::string> names;
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CZoomMt", "CPanMt", "CTextSelectMt", "CLineSelectMt",
-                                                 "CQuickShapeSelectMt" }));
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 1);
+    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CQShapeMt", "CPanMt",
+                                                 "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
+    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 2);
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)
