@@ -14,6 +14,7 @@
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 #include "tools/rotate/RotateMt.h"
+#include "tools/text/TextMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -37,6 +38,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_NODE, &CToolCt::OnUpdateNodeTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnUpdateSelectOnCreate)
     ON_COMMAND(ID_TOOL_ROTATE, &CToolCt::OnRotateTool)
+    ON_COMMAND(ID_TOOL_TEXT, &CToolCt::OnTextTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_TEXT, &CToolCt::OnUpdateTextTool)
     ON_COMMAND(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeTool)
     ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
@@ -64,7 +67,7 @@ const struct {
     { "CCurveMt", nullptr },
     { "CPlaceMt", nullptr },
     { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
-    { "CTextMt", nullptr },
+    { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
     { "CBlendMt", nullptr },
     { "CFormatMt", nullptr },
     { "CRulerMt", nullptr },
@@ -249,6 +252,14 @@ void CToolCt::OnUpdateRotateTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRotateMt)));
+}
+
+void CToolCt::OnTextTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CTextMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateTextTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CTextMt)));
 }
 
 void CToolCt::OnQuickShapeTool()

@@ -43,6 +43,8 @@ protected:
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
     afx_msg void OnRotateTool();
+    afx_msg void OnTextTool();
+    afx_msg void OnUpdateTextTool(CCmdUI* pCmdUI);
     afx_msg void OnQuickShapeTool();
     afx_msg void OnQuickShapeFlyout(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnUpdateRotateTool(CCmdUI* pCmdUI);
