@@ -22,11 +22,11 @@ void CLineSelectMt::FillContextToolbarIds()
     }
     const bool brush = dynamic_cast<const QuarnGDI::CLineStyleStroke*>(pFirst->GetLineStyle()) != nullptr;
     if (brush) {
-        for (UINT id : { ID_CONTEXT_BRUSH, 0u, ID_CONTEXT_BRUSH_COLOUR, 0u, ID_CONTEXT_BRUSH_WIDTH, 0u,
+        for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_BRUSH, 0u, ID_CONTEXT_BRUSH_COLOUR, 0u, ID_CONTEXT_BRUSH_WIDTH, 0u,
                          ID_CONTEXT_BRUSH_OPACITY })
             AddContextToolbarId(id);
     } else {
-        for (UINT id : { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, ID_CONTEXT_LINE_START, 0u,
+        for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, ID_CONTEXT_LINE_START, 0u,
                          ID_CONTEXT_LINE_STYLE, 0u, ID_CONTEXT_LINE_END })
             AddContextToolbarId(id);
     }

@@ -18,9 +18,9 @@ CQShapeDo* CQuickShapeSelectMt::GetSingleQShapeDo(CSelection* pSelection)
 void CQuickShapeSelectMt::FillQuickShapeIds(const CQShapeDo* pShape, std::vector<UINT>& ids)
 {
     if (pShape != nullptr)
-        for (UINT id : { ID_CONTEXT_QS_RESET, ID_CONTEXT_QS_KIND, 0u })
+        for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_QS_RESET, ID_CONTEXT_QS_KIND, 0u })
             ids.push_back(id);
-    for (UINT id : { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
+    for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
         ids.push_back(id);
     const int handles = pShape != nullptr ? pShape->GetHandleCount() : 0;
     for (int i = 0; i < handles && i < 4; ++i) {

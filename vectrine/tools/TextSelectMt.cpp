@@ -9,7 +9,7 @@ IMPLEMENT_DYNCREATE(CTextSelectMt, CSelectMt)
 
 void CTextSelectMt::FillTextIds(std::vector<UINT>& ids)
 {
-    for (UINT id : { static_cast<UINT>(ID_CONTEXT_FONT_COMBO), 0u, ID_CONTEXT_POINT_SIZE, 0u, ID_CONTEXT_BOLD,
+    for (UINT id : std::initializer_list<UINT> { static_cast<UINT>(ID_CONTEXT_FONT_COMBO), 0u, ID_CONTEXT_POINT_SIZE, 0u, ID_CONTEXT_BOLD,
                      ID_CONTEXT_ITALIC, ID_CONTEXT_UNDERLINE, 0u, ID_CONTEXT_ALIGN_LEFT, ID_CONTEXT_ALIGN_CENTRE,
                      ID_CONTEXT_ALIGN_RIGHT, ID_CONTEXT_JUSTIFY })
         ids.push_back(id);

@@ -49,7 +49,7 @@ void CQShapeMt::SetShapeKind(int value, int kind)
 
 void CQShapeMt::FillContextToolbarIds()
 {
-    for (UINT id : { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
+    for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
         AddContextToolbarId(id);
 }
 

@@ -11,6 +11,7 @@
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
 
+#include <Q2DDblSize.h>
 #include <QuarnGDI/ScreenRC.h>
 
 #include <cmath>
@@ -30,6 +31,8 @@ CString NodeText(UINT id)
 }
 
 } // namespace
+
+CQsNodeMt::CQsNodeMt() = default;
 
 CQsNodeMt::~CQsNodeMt() = default;
 

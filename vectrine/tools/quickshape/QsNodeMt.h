@@ -14,7 +14,7 @@ class CQsNodeMt : public CNodeMt
 public:
     enum { HitAdjust = 14 };
 
-    CQsNodeMt() = default;
+    CQsNodeMt();
     ~CQsNodeMt() override;
 
     bool AdaptToSelection(CVectrineView* pView) override;

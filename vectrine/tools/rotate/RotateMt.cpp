@@ -154,7 +154,7 @@ void CRotateMt::FillContextToolbarIds()
         return;
     }
     if (pSelection->GetCount() == 1) {
-        for (UINT id : { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
+        for (UINT id : std::initializer_list<UINT> { ID_CONTEXT_LINE_COLOUR, ID_CONTEXT_LINE_WIDTH, 0u, ID_CONTEXT_LINE_STYLE })
             AddContextToolbarId(id);
     } else {
         CBaseMt::FillContextToolbarIds();

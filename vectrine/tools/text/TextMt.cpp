@@ -53,6 +53,8 @@ bool IsArrow(UINT key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
 } // namespace
 
+CTextMt::CTextMt() = default;
+
 CTextMt::~CTextMt() = default;
 
 CArtTextDo* CTextMt::GetEditedText() const { return m_pEdited.Get(); }

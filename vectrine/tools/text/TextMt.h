@@ -12,6 +12,7 @@
 
 class CArtTextDo;
 class CTextAtt;
+class QCCmd;
 
 class CTextMt : public CBaseMt
 {
@@ -23,7 +24,7 @@ public:
     static constexpr int kClickWidth = 216000;
     static constexpr int kClickHeight = 72000;
 
-    CTextMt() = default;
+    CTextMt();
     ~CTextMt() override;
 
     void OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint) override;
