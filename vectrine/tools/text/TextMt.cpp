@@ -19,20 +19,32 @@
 #include <Common/Cmd.h>
 #include <QuarnGDI/ScreenRC.h>
 #include <Story/Column.h>
+#include <Story/CmdInsertStory.h>
 #include <Story/ControllerKey.h>
+#include <Story/Factory.h>
+#include <Story/Formats.h>
 #include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
 #include <Story/Root.h>
 #include <Story/Story.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CTextMt, CBaseMt)
 
 BEGIN_MESSAGE_MAP(CTextMt, CBaseMt)
     ON_COMMAND(ID_EDIT_CLEAR, &CTextMt::OnEditClear)
     ON_COMMAND(ID_EDIT_SELECT_ALL, &CTextMt::OnEditSelectAll)
+    ON_COMMAND(ID_EDIT_COPY, &CTextMt::OnEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, &CTextMt::OnEditCut)
+    ON_COMMAND(ID_EDIT_PASTE, &CTextMt::OnEditPaste)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CTextMt::OnUpdateEditPaste)
     ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CTextMt::OnUpdateEditSelectAll)
 END_MESSAGE_MAP()
 
@@ -50,6 +62,52 @@ CString TextToolText(UINT id)
 }
 
 bool IsArrow(UINT key) { return key >= VK_LEFT && key <= VK_DOWN; }
+
+// The bytes of a clipboard format, or none. The block's own size bounds
+// every read: what another program put there is outside input.
+bool ReadClipboardBytes(UINT format, std::vector<BYTE>& bytes)
+{
+    HANDLE hData = format != 0 ? ::GetClipboardData(format) : nullptr;
+    if (hData == nullptr)
+        return false;
+    const SIZE_T size = ::GlobalSize(hData);
+    const void* pData = ::GlobalLock(hData);
+    if (pData == nullptr)
+        return false;
+    bytes.assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + size);
+    ::GlobalUnlock(hData);
+    return true;
+}
+
+bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
+{
+    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    void* pData = hData != nullptr ? ::GlobalLock(hData) : nullptr;
+    if (pData == nullptr) {
+        if (hData != nullptr)
+            ::GlobalFree(hData);
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(pData, pBytes, size);
+    ::GlobalUnlock(hData);
+    if (::SetClipboardData(format, hData) == nullptr) {
+        ::GlobalFree(hData);
+        return false;
+    }
+    return true;
+}
+
+// Plain text of the clipboard: up to the first null, never past the block.
+CString PlainText(const std::vector<BYTE>& bytes)
+{
+    const size_t count = bytes.size() / sizeof(wchar_t);
+    const auto* pChars = reinterpret_cast<const wchar_t*>(bytes.data());
+    size_t length = 0;
+    while (length < count && pChars[length] != 0)
+        ++length;
+    return CString(pChars, static_cast<int>(length));
+}
 
 } // namespace
 
@@ -137,6 +195,7 @@ void CTextMt::FillContextToolbarIds()
 
 // --- typing ----------------------------------------------------------------------------
 
+// Takes over the caller's reference to the command.
 void CTextMt::ApplyTextCommand(QCCmd* pCmd)
 {
     Kernel::CPtr<QCCmd> hold;
@@ -211,6 +270,78 @@ void CTextMt::OnEditSelectAll()
         m_pView->InvalidateSelection();
     }
 }
+
+void CTextMt::OnEditCopy()
+{
+    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    Story::CRoot& root = m_pDoc->GetStoryRoot();
+    if (root.GetFactory() == nullptr)
+        return;
+    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
+    if (!::OpenClipboard(m_pView->GetSafeHwnd()))
+        return;
+    ::EmptyClipboard();
+    const Story::CStory& story = *m_textSelection.GetStory();
+    for (int i = 0; i < exporter->GetCount(); ++i) {
+        const Story::CExportFormat& format = exporter->GetAt(i);
+        if (format.GetClipboardName().IsEmpty())
+            continue;
+        const std::vector<BYTE> bytes = format.Write(story, m_textSelection.GetFirst(), m_textSelection.GetLast());
+        WriteClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes.data(), bytes.size());
+    }
+    const CString text = story.GetText(m_textSelection.GetFirst(), m_textSelection.GetLast());
+    WriteClipboardBytes(CF_UNICODETEXT, static_cast<LPCWSTR>(text), (static_cast<size_t>(text.GetLength()) + 1) * sizeof(wchar_t));
+    ::CloseClipboard();
+}
+
+void CTextMt::OnEditCut()
+{
+    OnEditCopy();
+    OnEditClear();
+}
+
+void CTextMt::OnEditPaste()
+{
+    if (!m_pEdited || SyncFrame() == nullptr || m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    Story::CRoot& root = m_pDoc->GetStoryRoot();
+    if (root.GetFactory() == nullptr || !::OpenClipboard(m_pView->GetSafeHwnd()))
+        return;
+    std::unique_ptr<Story::CImporter> importer(root.GetFactory()->MakeImporter(&root));
+    // The first of the text formats, in the importer's order, that the
+    // clipboard holds decides: damaged data of it pastes nothing.
+    Kernel::CPtr<Story::CStory> pasted;
+    CString plain;
+    bool found = false;
+    for (int i = 0; i < importer->GetCount() && !found; ++i) {
+        const Story::CImportFormat& format = importer->GetAt(i);
+        if (format.GetClipboardName().IsEmpty())
+            continue;
+        std::vector<BYTE> bytes;
+        if (!ReadClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes))
+            continue;
+        found = true;
+        pasted.Attach(format.Read(bytes, &root));
+    }
+    if (!found) {
+        std::vector<BYTE> bytes;
+        found = ReadClipboardBytes(CF_UNICODETEXT, bytes);
+        plain = PlainText(bytes);
+    }
+    ::CloseClipboard();
+    QCCmd* pCmd = nullptr;
+    if (pasted)
+        pCmd = new Story::CCmdInsertStory(pasted);
+    else if (!plain.IsEmpty())
+        pCmd = new Story::CCmdInsertGlyphs(plain);
+    if (pCmd == nullptr)
+        return;
+    pCmd->AddRef();
+    ApplyTextCommand(pCmd);
+}
+
+void CTextMt::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdited && ::IsClipboardFormatAvailable(CF_UNICODETEXT)); }
 
 void CTextMt::OnUpdateEditClear(CCmdUI* pCmdUI)
 {

@@ -58,7 +58,11 @@ public:
 protected:
     afx_msg void OnEditClear();
     afx_msg void OnEditSelectAll();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
     afx_msg void OnUpdateEditClear(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 

@@ -9,8 +9,14 @@
 #include "objects/text/TextAtt.h"
 #include "tools/text/TextMt.h"
 
+#include <Story/Factory.h>
+#include <Story/Formats.h>
 #include <Story/GlyphAtts.h>
+#include <Story/Root.h>
 #include <Story/Story.h>
+
+#include <cstring>
+#include <memory>
 
 using namespace ShapeToolsTest;
 
@@ -159,4 +165,76 @@ TEST_F(TextToolTest, AClickOnATextEditsIt)
     ASSERT_EQ(Created(), pText);
     Type(L"s");
     EXPECT_EQ(TextOf(pText), L"Words");
+}
+
+namespace {
+
+// Puts bytes on the clipboard under a registered format (or plain text).
+void PutOnClipboard(HWND owner, UINT format, const std::vector<BYTE>& bytes)
+{
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    ASSERT_NE(hData, nullptr);
+    if (!bytes.empty())
+        std::memcpy(::GlobalLock(hData), bytes.data(), bytes.size());
+    ::GlobalUnlock(hData);
+    ::SetClipboardData(format, hData);
+    ::CloseClipboard();
+}
+
+} // namespace
+
+TEST_F(TextToolTest, PastedTextIsCheckedAndDamagedDataPastesNothing)
+{
+    ASSERT_NE(TextTool(), nullptr);
+    Click(CPoint(144000, 216000));
+    CArtTextDo* pText = Created();
+    ASSERT_NE(pText, nullptr);
+    Type(L"<>");
+    Key(VK_LEFT);
+
+    // The program's own text format, as a copy elsewhere wrote it.
+    Story::CRoot& root = doc->GetStoryRoot();
+    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
+    const Story::CExportFormat* pNative = nullptr;
+    for (int i = 0; i < exporter->GetCount(); ++i)
+        if (!exporter->GetAt(i).GetClipboardName().IsEmpty())
+            pNative = &exporter->GetAt(i);
+    ASSERT_NE(pNative, nullptr);
+    Kernel::CPtr<CArtTextDo> source = new CArtTextDo;
+    source->SetDocumentRoot(&root);
+    source->SetText(L"pasted");
+    const std::vector<BYTE> good = pNative->Write(*source->GetTextAtt()->GetStory(), 0, 6);
+    ASSERT_GT(good.size(), 8u);
+    const UINT format = ::RegisterClipboardFormat(pNative->GetClipboardName());
+
+    const auto cut = [&](size_t size) { return std::vector<BYTE>(good.begin(), good.begin() + static_cast<long>(size)); };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    };
+    const Case damaged[] = {
+        { "one byte short", cut(good.size() - 1) },
+        { "half", cut(good.size() / 2) },
+        { "a header only", cut(4) },
+        { "nothing", {} },
+        { "noise", std::vector<BYTE>(64, 0xA5) },
+    };
+    for (const Case& c : damaged) {
+        PutOnClipboard(view->GetSafeHwnd(), format, c.bytes);
+        Command(ID_EDIT_PASTE);
+        EXPECT_EQ(TextOf(pText), L"<>") << c.what;
+    }
+
+    PutOnClipboard(view->GetSafeHwnd(), format, good);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(TextOf(pText), L"<pasted>");
+
+    // Plain text of another program, up to its null.
+    const wchar_t plain[] = L"!\0junk";
+    PutOnClipboard(view->GetSafeHwnd(), CF_UNICODETEXT,
+                   std::vector<BYTE>(reinterpret_cast<const BYTE*>(plain), reinterpret_cast<const BYTE*>(plain) + sizeof(plain)));
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(TextOf(pText), L"<pasted!>");
 }
