@@ -1,4 +1,4 @@
-// Ids of the shape tools: rotate, QuickShape and text tools, their context
+// Ids of the shape tools: rotate, QuickShape, text and ruler tools, their context
 // controls and texts (ShapeTools.rc2).
 #pragma once
 
@@ -59,3 +59,16 @@
 #define IDS_TEXT_DRAG_HINT 2305
 #define IDS_TEXT_SELECT_HINT 2306
 #define IDS_TEXT_TYPING 2307
+
+// The ruler tool's commands and texts; the tips' texts have no numbers of
+// their own elsewhere.
+#define ID_RULER_NEW_HORIZONTAL_GUIDE 32879
+#define ID_RULER_NEW_VERTICAL_GUIDE 32880
+#define ID_RULER_DRAG_ORIGIN 32881
+#define ID_RULER_RESTORE_ORIGIN 32882
+#define IDS_RULER_GUIDE_DELETE 798
+#define IDS_RULER_ORIGIN 799
+#define IDS_RULER_CANCEL_HINT 1298
+#define IDS_TIP_RULERS_LOCKED 2308
+#define IDS_TIP_GUIDES_HIDDEN 2309
+#define IDS_TIP_GUIDES_LOCKED 2310

@@ -14,6 +14,7 @@
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 #include "tools/rotate/RotateMt.h"
+#include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
@@ -38,6 +39,7 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_NODE, &CToolCt::OnUpdateNodeTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnUpdateSelectOnCreate)
     ON_COMMAND(ID_TOOL_ROTATE, &CToolCt::OnRotateTool)
+    ON_COMMAND(ID_TOOL_RULER, &CToolCt::OnRulerTool)
     ON_COMMAND(ID_TOOL_TEXT, &CToolCt::OnTextTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_TEXT, &CToolCt::OnUpdateTextTool)
     ON_COMMAND(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeTool)
@@ -70,7 +72,7 @@ const struct {
     { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
     { "CBlendMt", nullptr },
     { "CFormatMt", nullptr },
-    { "CRulerMt", nullptr },
+    { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
     { "CTransMt", nullptr },
     { "CConnectorMt", nullptr },
@@ -136,14 +138,23 @@ void CToolCt::CreateTools()
         m_nodeTools.GetAt(i)->Bind(m_pDoc, m_pView);
         m_nodeTools.GetAt(i)->OnAttach();
     }
-    // The ruler and pencil tools would also serve their commands from here
-    // while other tools are current; neither is built yet.
     m_pRevertTool = m_pNextTool = Pointer();
     if (m_pView != nullptr) {
         m_pView->SetToolCt(this);
         m_pView->SetTool(Pointer());
     }
     m_nQuickShapeFlyout = 0;
+}
+
+BOOL CToolCt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CBaseCt::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // The ruler tool serves its commands while other tools are current (the
+    // pencil tool would too; it is not built yet). The tools live as long as
+    // this target, so the view needs no pointer to them.
+    CBaseMt* pRuler = m_tools.FindTool(RUNTIME_CLASS(CRulerMt));
+    return pRuler != nullptr && pRuler != Current() && pRuler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 CBaseMt* CToolCt::FindTool(const CRuntimeClass* pClass) const
@@ -253,6 +264,8 @@ void CToolCt::OnUpdateRotateTool(CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRotateMt)));
 }
+
+void CToolCt::OnRulerTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRulerMt)), true, nullptr, nullptr, false); }
 
 void CToolCt::OnTextTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CTextMt)), true, Pointer(), Pointer(), true); }
 

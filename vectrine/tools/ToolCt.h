@@ -21,6 +21,7 @@ public:
     // Creates the tools in their fixed order; the view must be bound.
     void CreateTools();
     CBaseMt* FindTool(const CRuntimeClass* pClass) const;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     const CToolManager<CBaseMt>& GetTools() const { return m_tools; }
     const CToolManager<CNodeMt>& GetNodeTools() const { return m_nodeTools; }
     CBaseMt* GetRevertTool() const { return m_pRevertTool; }
@@ -43,6 +44,7 @@ protected:
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
     afx_msg void OnRotateTool();
+    afx_msg void OnRulerTool();
     afx_msg void OnTextTool();
     afx_msg void OnUpdateTextTool(CCmdUI* pCmdUI);
     afx_msg void OnQuickShapeTool();

@@ -175,8 +175,8 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     std::vector<std::string> names;
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CQShapeMt", "CTextMt", "CPanMt",
-                                                 "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
+    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CQShapeMt", "CTextMt", "CRulerMt",
+                                                 "CPanMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
     EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 2);
 }
 
