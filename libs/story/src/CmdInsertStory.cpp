@@ -9,7 +9,7 @@ namespace {
 
 // Glyphs first..last of one story into another at a position, attributes
 // and all; paragraph ends become line ends, which split paragraphs again.
-void CopyGlyphs(const CStory& from, int first, int last, CStory& to, int at)
+void CopyStoryGlyphs(const CStory& from, int first, int last, CStory& to, int at)
 {
     for (int g = first; g < last; ++g) {
         const wchar_t c = from.GetChar(g);
@@ -29,11 +29,11 @@ void CCmdInsertStory::Apply(CSelection& selection)
     m_first = selection.GetFirst();
     const int last = selection.GetLast();
     m_removed = new CStory;
-    CopyGlyphs(story, m_first, last, *m_removed, 0);
+    CopyStoryGlyphs(story, m_first, last, *m_removed, 0);
     story.Delete(m_first, last);
     const int before = story.GetClientGlyphCount();
     if (m_inserted)
-        CopyGlyphs(*m_inserted, 0, m_inserted->GetClientGlyphCount(), story, m_first);
+        CopyStoryGlyphs(*m_inserted, 0, m_inserted->GetClientGlyphCount(), story, m_first);
     m_insertedEnd = m_first + story.GetClientGlyphCount() - before;
     selection.Select(m_first, m_insertedEnd);
 }
@@ -44,7 +44,7 @@ void CCmdInsertStory::Unapply(CSelection& selection)
     story.Delete(m_first, m_insertedEnd);
     const int n = m_removed ? m_removed->GetClientGlyphCount() : 0;
     if (m_removed)
-        CopyGlyphs(*m_removed, 0, n, story, m_first);
+        CopyStoryGlyphs(*m_removed, 0, n, story, m_first);
     selection.Select(m_first, m_first + n);
 }
 

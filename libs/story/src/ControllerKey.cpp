@@ -12,14 +12,14 @@ namespace Story {
 
 namespace {
 
-int GlyphCount(const CSelection& selection)
+int CaretGlyphCount(const CSelection& selection)
 {
     return selection.GetStory() != nullptr ? selection.GetStory()->GetClientGlyphCount() : 0;
 }
 
 // A command replacing the selection by the text, with a reference for the
 // caller.
-QCCmd* Replace(const CString& text)
+QCCmd* ReplaceSelection(const CString& text)
 {
     QCCmd* pCmd = new CCmdInsertGlyphs(text);
     pCmd->AddRef();
@@ -38,21 +38,21 @@ QCCmd* CControllerKey::OnChar(CSelection& selection, UINT ch)
                 return nullptr;
             selection.Select(selection.GetFirst() - 1, selection.GetFirst());
         }
-        return Replace(CString());
+        return ReplaceSelection(CString());
     }
     if (ch == VK_RETURN)
-        return Replace(CString(L'\n'));
+        return ReplaceSelection(CString(L'\n'));
     // Control characters (Ctrl with a letter types them) and the deleting
     // character are no text.
     if (ch < 0x20 || ch == 0x7F || ch > 0xFFFF)
         return nullptr;
-    return Replace(CString(static_cast<wchar_t>(ch)));
+    return ReplaceSelection(CString(static_cast<wchar_t>(ch)));
 }
 
 bool CControllerKey::OnKeyDown(CSelection& selection, UINT key, bool shift, QCCmd*& pCmd)
 {
     pCmd = nullptr;
-    const int count = GlyphCount(selection);
+    const int count = CaretGlyphCount(selection);
     int first = selection.GetFirst(), last = selection.GetLast();
     switch (key) {
     case VK_LEFT:
@@ -87,7 +87,7 @@ bool CControllerKey::OnKeyDown(CSelection& selection, UINT key, bool shift, QCCm
                 return true;
             selection.Select(first, first + 1);
         }
-        pCmd = Replace(CString());
+        pCmd = ReplaceSelection(CString());
         return true;
     default:
         return false;

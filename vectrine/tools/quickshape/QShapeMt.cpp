@@ -18,8 +18,8 @@ IMPLEMENT_DYNCREATE(CQShapeMt, CBaseMt)
 
 namespace {
 
-constexpr UINT kCreateCursor = 147;
-constexpr UINT kPanCursor = 439;
+constexpr UINT kShapeCreateCursor = 147;
+constexpr UINT kShapePanCursor = 439;
 
 CString ShapeText(UINT id)
 {
@@ -182,14 +182,14 @@ bool CQShapeMt::GetCursor(HCURSOR& cursor)
 {
     UINT own = 0;
     if (m_nHitCode == HitCreate || m_nHitCode == HitCreating)
-        own = kCreateCursor;
+        own = kShapeCreateCursor;
     else if (m_nHitCode == HitPan)
-        own = kPanCursor;
+        own = kShapePanCursor;
     else
         return CBaseMt::GetCursor(cursor);
     cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(own) : nullptr;
     if (cursor == nullptr)
-        cursor = ::LoadCursor(nullptr, own == kCreateCursor ? IDC_CROSS : IDC_ARROW);
+        cursor = ::LoadCursor(nullptr, own == kShapeCreateCursor ? IDC_CROSS : IDC_ARROW);
     return true;
 }
 

@@ -20,8 +20,8 @@ IMPLEMENT_DYNCREATE(CQsNodeMt, CBaseMt)
 
 namespace {
 
-constexpr int kTrackGap = 7;
-constexpr UINT kHandleCursor = 212;
+constexpr int kQsTrackGap = 7;
+constexpr UINT kQsHandleCursor = 212;
 
 CString NodeText(UINT id)
 {
@@ -58,10 +58,10 @@ CRect CQsNodeMt::GetTrack(const CQShapeDo& shape, int n) const
     CRect box = shape.GetDesignRect();
     box.NormalizeRect();
     // The gap is a few window pixels, whatever the zoom and the shape's size.
-    int gap = kTrackGap;
+    int gap = kQsTrackGap;
     if (m_pView != nullptr) {
         const Q2DLtGeneral toShape = ShapeToLayout(shape).GetInverse();
-        const double pixels = m_pView->WindowToLayoutLength(kTrackGap);
+        const double pixels = m_pView->WindowToLayoutLength(kQsTrackGap);
         Q2DDblSize across(pixels, 0.0), down(0.0, pixels);
         toShape.ApplyTo(across);
         toShape.ApplyTo(down);
@@ -298,7 +298,7 @@ bool CQsNodeMt::GetCursor(HCURSOR& cursor)
     const CPreferences* pPreferences = CPreferences::Instance();
     cursor = nullptr;
     if (pPreferences != nullptr && pPreferences->IsHelpfulCursors() && AfxGetApp() != nullptr)
-        cursor = AfxGetApp()->LoadCursor(kHandleCursor);
+        cursor = AfxGetApp()->LoadCursor(kQsHandleCursor);
     if (cursor == nullptr)
         cursor = ::LoadCursor(nullptr, IDC_CROSS);
     return true;

@@ -34,7 +34,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRotatePi = 3.14159265358979323846;
 
 CString RotateText(UINT id)
 {
@@ -238,7 +238,7 @@ void CRotateMt::OnDragUpdate(UINT flags)
     if (m_nHitCode == HitRotate) {
         const CPoint centre = pSelection->GetCentre();
         const double turn = Q2DGeometry::CalcAngle(current, centre) - Q2DGeometry::CalcAngle(start, centre);
-        m_nDragAngle = NormaliseAngle(static_cast<int>(std::lround(turn * 18000.0 / kPi)));
+        m_nDragAngle = NormaliseAngle(static_cast<int>(std::lround(turn * 18000.0 / kRotatePi)));
         if ((flags & MK_SHIFT) != 0)
             m_nDragAngle = SnapAngle(m_nDragAngle, m_nStartRotation);
         m_ltFeedback = RotateAbout(centre, m_nDragAngle);

@@ -50,7 +50,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT kCreateCursor = 172;
+constexpr UINT kTextCreateCursor = 172;
 // Ctrl+V, Ctrl+X and Ctrl+Y arrive as characters too; they are commands.
 constexpr UINT kCommandCharacters[] = { 22, 24, 25 };
 
@@ -622,7 +622,7 @@ bool CTextMt::GetCursor(HCURSOR& cursor)
     switch (m_nHitCode) {
     case HitEmpty:
     case HitCreating:
-        cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(kCreateCursor) : nullptr;
+        cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(kTextCreateCursor) : nullptr;
         if (cursor == nullptr)
             cursor = ::LoadCursor(nullptr, IDC_CROSS);
         return true;
