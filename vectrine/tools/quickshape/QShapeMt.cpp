@@ -123,7 +123,7 @@ void CQShapeMt::OnDragUpdate(UINT flags)
 
 CRect CQShapeMt::GetReleaseRect() const
 {
-    if (m_bDragging && m_nHitCode == HitCreating && IsOverSmallDragRect()) {
+    if (m_nHitCode == HitCreating && IsOverSmallDragRect()) {
         CPoint start = m_ptDragStart;
         GetLayoutToSpread(m_nSpread).ApplyTo(start);
         return CRect(start, CSize(m_nDefaultWidth, m_nDefaultHeight));
@@ -138,12 +138,12 @@ void CQShapeMt::OnDragEnd(UINT flags)
         return;
     }
     if (IsOverSmallDragRect()) {
-        m_rect = GetReleaseRect();
-        if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
-            CPoint corner = m_rect.TopLeft();
+        // A click: the default size from the (snapped) press.
+        CPoint corner = m_ptDragStart;
+        GetLayoutToSpread(m_nSpread).ApplyTo(corner);
+        if (CViewSnapper* pSnapper = m_pView->GetSnapper())
             pSnapper->SnapPosition(corner, m_nSpread, 0);
-            m_rect = CRect(corner, m_rect.Size());
-        }
+        m_rect = CRect(corner, CSize(m_nDefaultWidth, m_nDefaultHeight));
         m_pPrototype->SetBounds(m_rect);
     }
     m_pDoc->GetObjectDefaults().ApplyTo(m_pPrototype.Get(), false);

@@ -7,6 +7,8 @@
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 
+#include <QuarnGDI/FillSolid.h>
+
 using namespace ShapeToolsTest;
 
 namespace {
@@ -118,7 +120,8 @@ TEST_F(QuickShapeToolTest, TheFlyoutKindIsTheNextShapesAndUndoRemovesIt)
 
 TEST_F(QuickShapeToolTest, HandlesStayInRangeAndAReleaseInPlaceRecordsNothing)
 {
-    auto shape = PlaceShape(19, CRect(144000, 144000, 360000, 360000));  // a cross: three handles
+    // A cross (three handles) on the right of the page, room to its left.
+    auto shape = PlaceShape(19, CRect(360000, 144000, 576000, 360000));
     CQsNodeMt* pTool = EditShape(shape.Get());
     ASSERT_NE(pTool, nullptr);
     ASSERT_EQ(shape->GetHandleCount(), 3);
@@ -135,7 +138,7 @@ TEST_F(QuickShapeToolTest, HandlesStayInRangeAndAReleaseInPlaceRecordsNothing)
         int dx;
         int expected;
     };
-    for (const Case& c : { Case { 400, shape->GetHandleMax(0) }, Case { -100, 0 } }) {
+    for (const Case& c : { Case { 300, shape->GetHandleMax(0) }, Case { -350, 0 } }) {
         const CPoint from = LayoutWindow(pTool->GetHandleLayoutPoint(0));
         DragWindow(from, from + CSize(c.dx, 0));
         EXPECT_EQ(shape->GetHandleValue(0), c.expected) << c.dx;
@@ -153,6 +156,8 @@ TEST_F(QuickShapeToolTest, HandlesStayInRangeAndAReleaseInPlaceRecordsNothing)
 TEST_F(QuickShapeToolTest, DoubleClickResetsTheHandleOrEveryHandle)
 {
     auto shape = PlaceShape(19, CRect(144000, 144000, 360000, 360000));
+    // Filled, a double click on its middle is on it.
+    shape->SetFill(QuarnGDI::CFillSolid(RGB(40, 40, 200)), false, false);
     CQsNodeMt* pTool = EditShape(shape.Get());
     ASSERT_NE(pTool, nullptr);
     int defaults[3];
@@ -160,7 +165,7 @@ TEST_F(QuickShapeToolTest, DoubleClickResetsTheHandleOrEveryHandle)
         defaults[n] = shape->GetHandleValue(n);
     const auto spoil = [&] {
         for (int n = 0; n < 3; ++n)
-            shape->SetHandleValue(n, defaults[n] == 0 ? 10 : 0);
+            shape->SetHandleValue(n, defaults[n] == 300 ? 200 : 300);
         Selection().SetDirty();
         Pump();
     };
@@ -173,7 +178,7 @@ TEST_F(QuickShapeToolTest, DoubleClickResetsTheHandleOrEveryHandle)
     EXPECT_EQ(UndoText(), L"Edit " + shape->GetTypeName());
 
     spoil();
-    DoubleClickWindow(Window(CPoint(250000, 250000)));
+    DoubleClickWindow(Window(CPoint(252000, 252000)));
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(shape->GetHandleValue(n), defaults[n]) << n;
 }

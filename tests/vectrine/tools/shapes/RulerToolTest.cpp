@@ -54,6 +54,8 @@ protected:
 
 TEST_F(RulerToolTest, AGuideGoesIntoThePageOrOntoTheSpreadAndBackToThePointer)
 {
+    // Zoomed out, the spread shows around the page.
+    Command(ID_VIEW_ZOOM_OUT);
     const CRect page = Page0().GetRect();
     struct Case {
         const char* what;

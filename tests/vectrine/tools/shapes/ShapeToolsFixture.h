@@ -119,11 +119,11 @@ protected:
     }
     void Click(const CPoint& spread, UINT flags = 0) { ClickWindow(Window(spread), flags); }
 
+    // The first click is seen before the second arrives, as a hand's is (a
+    // press on the selection waits to see whether a drag follows).
     void DoubleClickWindow(const CPoint& at)
     {
-        Post(WM_MOUSEMOVE, 0, at);
-        Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        Post(WM_LBUTTONUP, 0, at);
+        ClickWindow(at);
         Post(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         Post(WM_LBUTTONUP, 0, at);
         Pump();
