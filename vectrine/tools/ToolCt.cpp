@@ -16,6 +16,7 @@
 #include "tools/rotate/RotateMt.h"
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
+#include "tools/text/TextNodeMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -98,7 +99,7 @@ const struct {
     NodeToolFactory create;
 } kNodeTools[] = {
     { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
-    { "CTextNodeMt", nullptr },
+    { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
     { "CConnectorNodeMt", nullptr },
     { "CEnvelopeMt", nullptr },
     { "CPerspectiveMt", nullptr },

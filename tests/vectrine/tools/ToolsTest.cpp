@@ -177,7 +177,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
     EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CQShapeMt", "CTextMt", "CRulerMt",
                                                  "CPanMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 2);
+    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 3);
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)
