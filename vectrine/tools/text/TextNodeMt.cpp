@@ -216,8 +216,9 @@ void CTextNodeMt::ApplyMeasure(int measure, bool wrapping)
         return;
     const CString description = TextNodeText(IDS_TEXTNODE_MEASURE_STEP);
     CDocEditScope scope(*m_pDoc, &description);
-    pFrame->SetMeasure(measure);
+    // Wrapping first: the measure is then the wrapping column's width.
     pFrame->SetWrapping(wrapping ? CTextFrameSettings::WrapMeasure : CTextFrameSettings::WrapArtistic);
+    pFrame->SetMeasure(measure);
     pText->InvalidateAll();
     m_pView->GetSelection()->SetDirty();
 }

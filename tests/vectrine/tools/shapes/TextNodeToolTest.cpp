@@ -82,8 +82,11 @@ TEST_F(TextNodeToolTest, TheMeasureWrapsOnlyBelowTheNaturalWidth)
         DragWindow(handle, handle + CSize(c.dx, 0));
         EXPECT_EQ(Wrapping(), c.wrapping) << c.dx;
         EXPECT_EQ(UndoText(), L"Measure") << c.dx;
-        if (c.wrapping)
-            EXPECT_LT(text->GetTextAtt()->GetMeasure(), natural) << c.dx;
+        if (c.wrapping) {
+            EXPECT_LT(text->GetTextAtt()->GetSettings().measure, natural) << c.dx;
+            // The words flow onto more lines within the measure.
+            EXPECT_LT(text->GetLocalBox(false).Width(), natural) << c.dx;
+        }
     }
     // A double click on the measure handle switches wrapping off.
     DoubleClickWindow(Handle(pTool, CTextNodeMt::HandleMeasure));
