@@ -9,6 +9,8 @@
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/ViewSnapper.h"
 #include "objects/quickshapes/QShapeDo.h"
+#include "tools/CreationRect.h"
+#include "tools/ToolText.h"
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
 
@@ -20,13 +22,6 @@ namespace {
 
 constexpr UINT kShapeCreateCursor = 147;
 constexpr UINT kShapePanCursor = 439;
-
-CString ShapeText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 } // namespace
 
@@ -104,19 +99,7 @@ void CQShapeMt::OnDragUpdate(UINT flags)
     CPoint second = m_ptDragCurrent;
     toSpread.ApplyTo(first);
     toSpread.ApplyTo(second);
-    if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
-        pSnapper->SnapPosition(first, m_nSpread, 0);
-        pSnapper->SnapPosition(second, m_nSpread, 0);
-        pSnapper->ConstrainAspect(second, flags);
-    }
-    CRect rect(first, second);
-    rect.NormalizeRect();
-    // A box of no width or height still makes a shape.
-    if (rect.Width() == 0)
-        rect.right = rect.left + 1;
-    if (rect.Height() == 0)
-        rect.bottom = rect.top + 1;
-    m_rect = rect;
+    m_rect = ::GetCreationRect(m_pView->GetSnapper(), m_nSpread, first, second, flags);
     if (m_pPrototype)
         m_pPrototype->SetBounds(m_rect);
 }
@@ -147,7 +130,7 @@ void CQShapeMt::OnDragEnd(UINT flags)
         m_pPrototype->SetBounds(m_rect);
     }
     m_pDoc->GetObjectDefaults().ApplyTo(m_pPrototype.Get(), false);
-    const CString description = ShapeText(IDS_QS_CREATE) + m_pPrototype->GetTypeName();
+    const CString description = LoadToolText(IDS_QS_CREATE) + m_pPrototype->GetTypeName();
     Kernel::CPtr<CQShapeDo> added = m_pPrototype;
     MakePrototype();
     AddNewObject(m_pDoc, added.Get(), m_nSpread, description);
@@ -197,11 +180,11 @@ bool CQShapeMt::GetStatusText(CString& text, CSelectionBox& box)
 {
     const CString name = m_pPrototype ? m_pPrototype->GetTypeName() : CString();
     if (m_nHitCode == HitCreate) {
-        text.Format(ShapeText(IDS_QS_CREATE_HINT), static_cast<LPCTSTR>(name));
+        text.Format(LoadToolText(IDS_QS_CREATE_HINT), static_cast<LPCTSTR>(name));
         return true;
     }
     if (m_nHitCode == HitCreating) {
-        text = name + L". " + ShapeText(IDS_QS_CANCEL_HINT);
+        text = name + L". " + LoadToolText(IDS_QS_CANCEL_HINT);
         return true;
     }
     return CBaseMt::GetStatusText(text, box);

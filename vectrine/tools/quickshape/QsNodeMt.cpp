@@ -7,6 +7,7 @@
 #include "core/undo/DocEditScope.h"
 #include "objects/quickshapes/QShapeDo.h"
 #include "tools/QuickShapeSelectMt.h"
+#include "tools/ToolText.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int kQsTrackGap = 7;
 constexpr UINT kQsHandleCursor = 212;
-
-CString NodeText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 } // namespace
 
@@ -176,7 +170,7 @@ void CQsNodeMt::OnDragEnd(UINT flags)
     // A handle let go where it was taken changes nothing.
     if (m_ptDragCurrent == m_ptDragStart || pShape == nullptr || !m_pCopy || m_pDoc == nullptr || m_nHandle < 0)
         return;
-    const CString description = NodeText(IDS_QS_EDIT) + pShape->GetTypeName();
+    const CString description = LoadToolText(IDS_QS_EDIT) + pShape->GetTypeName();
     CDocEditScope scope(*m_pDoc, &description);
     pShape->SetHandleValue(m_nHandle, m_pCopy->GetHandleValue(m_nHandle));
     if (CSelection* pSelection = m_pView->GetSelection())
@@ -202,7 +196,7 @@ void CQsNodeMt::OnDoubleClick(const CPoint&)
     CQShapeDo* pShape = GetSelectedShape();
     if (pShape == nullptr || m_pDoc == nullptr)
         return;
-    const CString description = NodeText(IDS_QS_EDIT) + pShape->GetTypeName();
+    const CString description = LoadToolText(IDS_QS_EDIT) + pShape->GetTypeName();
     CDocEditScope scope(*m_pDoc, &description);
     pShape->ResetHandles(m_nHitCode == HitHandle ? m_nHandle : -1);
     if (CSelection* pSelection = m_pView->GetSelection())
@@ -317,7 +311,7 @@ bool CQsNodeMt::GetStatusText(CString& text, CSelectionBox& box)
         return true;
     }
     text = pShape != nullptr ? name + L". " : CString();
-    text += NodeText(IDS_QS_HANDLE_HINT);
+    text += LoadToolText(IDS_QS_HANDLE_HINT);
     return true;
 }
 

@@ -16,6 +16,8 @@
 #include "objects/BaseDo.h"
 #include "objects/containers/Rotate3dDo.h"
 #include "tools/Angles.h"
+#include "tools/SelectMt.h"
+#include "tools/ToolText.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
@@ -35,13 +37,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr double kRotatePi = 3.14159265358979323846;
-
-CString RotateText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // Whether the object or anything inside it is a 3-D rotation.
 bool HoldsRotate3d(const CBaseDo* pObject)
@@ -106,8 +101,6 @@ int CRotateMt::GetHandles(CPoint points[kMaxHandles]) const
     if (pSelection == nullptr || pSelection->GetCount() == 0)
         return 0;
     const CRect box = pSelection->GetBox(true);
-    const int midX = box.left + (box.right - box.left) / 2;
-    const int midY = box.top + (box.bottom - box.top) / 2;
     CPoint centre = pSelection->GetCentre();
     pSelection->GetTransform().GetInverse().ApplyTo(centre);
     points[0] = centre;
@@ -121,14 +114,9 @@ int CRotateMt::GetHandles(CPoint points[kMaxHandles]) const
         points[4] = CPoint(box.left, box.bottom);
         return 5;
     }
-    points[1] = CPoint(box.left, box.top);
-    points[2] = CPoint(midX, box.top);
-    points[3] = CPoint(box.right, box.top);
-    points[4] = CPoint(box.right, midY);
-    points[5] = CPoint(box.right, box.bottom);
-    points[6] = CPoint(midX, box.bottom);
-    points[7] = CPoint(box.left, box.bottom);
-    points[8] = CPoint(box.left, midY);
+    // The pointer's eight handles, in its order, follow the centre.
+    bool enabled[CSelectMt::HandleCount];
+    CSelectMt::GetHandlePositions(*pSelection, points + 1, enabled);
     return 9;
 }
 
@@ -316,7 +304,7 @@ void CRotateMt::Commit(const Q2DLtGeneral& transform, int angle, UINT titleId, b
     CSelection* pSelection = Selection();
     if (pSelection == nullptr || pSelection->GetCount() == 0 || m_pDoc == nullptr)
         return;
-    const CString description = RotateText(titleId);
+    const CString description = LoadToolText(titleId);
     const CSpreadRect before(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
     m_pDoc->OpenCmdGroup();
     if (copy)
@@ -512,29 +500,29 @@ bool CRotateMt::GetStatusText(CString& text, CSelectionBox& box)
     CSelection* pSelection = Selection();
     const CString prefix = pSelection != nullptr ? pSelection->GetDescription() + L". " : CString();
     const bool ctrl = IsCtrlDown();
-    const CString copy = ctrl ? RotateText(IDS_ROTATE_COPY) : CString();
+    const CString copy = ctrl ? LoadToolText(IDS_ROTATE_COPY) : CString();
     switch (m_nHitCode) {
     case HitSelection:
-        text = prefix + RotateText(IDS_TOOL_SELECTION_MOVE);
+        text = prefix + LoadToolText(IDS_TOOL_SELECTION_MOVE);
         return true;
     case HitHandle:
         if (m_nHandle == 0)
-            text = prefix + RotateText(IDS_ROTATE_CENTRE_HINT);
+            text = prefix + LoadToolText(IDS_ROTATE_CENTRE_HINT);
         else if (IsRotateHandle(m_nHandle))
-            text = prefix + RotateText(ctrl ? IDS_ROTATE_ROTATE_COPY_HINT : IDS_ROTATE_ROTATE_HINT);
+            text = prefix + LoadToolText(ctrl ? IDS_ROTATE_ROTATE_COPY_HINT : IDS_ROTATE_ROTATE_HINT);
         else
-            text = prefix + RotateText(ctrl ? IDS_ROTATE_SHEAR_COPY_HINT : IDS_ROTATE_SHEAR_HINT);
+            text = prefix + LoadToolText(ctrl ? IDS_ROTATE_SHEAR_COPY_HINT : IDS_ROTATE_SHEAR_HINT);
         return true;
     case HitRotate: {
         CString detail;
-        FormatUnitValue(detail, RotateText(IDS_ROTATE_ROTATING), copy, kUnitDegrees,
+        FormatUnitValue(detail, LoadToolText(IDS_ROTATE_ROTATING), copy, kUnitDegrees,
                         AddAngles(m_nStartRotation, m_nDragAngle));
         text = prefix + detail;
         return true;
     }
     case HitShear: {
         CString detail;
-        const CString format = RotateText(IDS_ROTATE_SHEARING);
+        const CString format = LoadToolText(IDS_ROTATE_SHEARING);
         if (GetUnitRecord(kUnitFraction).m_bInteger)
             FormatUnits(detail, format, static_cast<LPCWSTR>(copy), kUnitFraction,
                         static_cast<int32_t>(std::lround(m_ltFeedback.GetM12())), kUnitFraction,
@@ -548,7 +536,7 @@ bool CRotateMt::GetStatusText(CString& text, CSelectionBox& box)
     case HitCentre: {
         CString detail;
         const POINT centre = m_newCentre;
-        FormatUnits(detail, RotateText(IDS_ROTATE_CENTRE), &centre);
+        FormatUnits(detail, LoadToolText(IDS_ROTATE_CENTRE), &centre);
         text = prefix + detail;
         return true;
     }

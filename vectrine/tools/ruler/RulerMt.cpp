@@ -13,6 +13,7 @@
 #include "dialogs/RulerMan.h"
 #include "dialogs/TipMan.h"
 #include "dialogs/ViewSnapper.h"
+#include "tools/ToolText.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
 #include "view/SnapGrid.h"
@@ -32,13 +33,6 @@ END_MESSAGE_MAP()
 namespace {
 
 int g_lastTip = 0;
-
-CString RulerText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 UINT TipText(int tip)
 {
@@ -72,7 +66,7 @@ void CRulerMt::ShowTip(int tip)
     // stop the hand that is dragging.
     if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (CStatusBar* pBar = pFrame->GetStatusBar(); pBar != nullptr && pBar->GetSafeHwnd() != nullptr)
-            pBar->SetPaneText(0, RulerText(TipText(tip)));
+            pBar->SetPaneText(0, LoadToolText(TipText(tip)));
 }
 
 // --- starting from the rulers ----------------------------------------------------------
@@ -225,6 +219,18 @@ void CRulerMt::OnDragStart()
     }
 }
 
+void CRulerMt::SnapGuidePoint()
+{
+    CViewSnapper* pSnapper = m_pView != nullptr ? m_pView->GetSnapper() : nullptr;
+    if (m_nTargetSpread < 0 || pSnapper == nullptr)
+        return;
+    CPoint point = m_guidePoint;
+    GetLayoutToSpread(m_nTargetSpread).ApplyTo(point);
+    pSnapper->SnapPosition(point, m_nTargetSpread, 1);
+    GetSpreadToLayout(m_nTargetSpread).ApplyTo(point);
+    m_guidePoint = point;
+}
+
 void CRulerMt::OnDragUpdate(UINT flags)
 {
     if (m_pView == nullptr) {
@@ -236,26 +242,12 @@ void CRulerMt::OnDragUpdate(UINT flags)
     case HitMoveGuide:
         m_guidePoint = m_ptDragCurrent + (m_reference - m_ptDragStart);
         FindTarget();
-        if (m_nTargetSpread >= 0)
-            if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
-                CPoint point = m_guidePoint;
-                GetLayoutToSpread(m_nTargetSpread).ApplyTo(point);
-                pSnapper->SnapPosition(point, m_nTargetSpread, 1);
-                GetSpreadToLayout(m_nTargetSpread).ApplyTo(point);
-                m_guidePoint = point;
-            }
+        SnapGuidePoint();
         return;
     case HitOrigin:
         m_guidePoint = m_ptDragCurrent + (m_reference - m_ptDragStart);
         m_nTargetSpread = m_pView->GetSpreadAtPoint(m_guidePoint);
-        if (m_nTargetSpread >= 0)
-            if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
-                CPoint point = m_guidePoint;
-                GetLayoutToSpread(m_nTargetSpread).ApplyTo(point);
-                pSnapper->SnapPosition(point, m_nTargetSpread, 1);
-                GetSpreadToLayout(m_nTargetSpread).ApplyTo(point);
-                m_guidePoint = point;
-            }
+        SnapGuidePoint();
         return;
     case HitMovePageHint:
         m_hintPoint = m_ptDragCurrent + (m_hintStart - m_ptDragStart);
@@ -477,16 +469,16 @@ bool CRulerMt::GetStatusText(CString& text, CSelectionBox& box)
 {
     if (IsGuideCode(m_nHitCode)) {
         if (m_pTargetGuides == nullptr) {
-            text = RulerText(IDS_RULER_GUIDE_DELETE);
+            text = LoadToolText(IDS_RULER_GUIDE_DELETE);
             return true;
         }
         CPoint point = m_guidePoint;
         GetLayoutToSpread(m_nTargetSpread).ApplyTo(point);
         if (RulerMan* pRulers = m_pView->GetRulers())
             point -= pRulers->GetOrigin();
-        FormatUnits(text, RulerText(IDS_TOOL_GUIDE), m_bVertical ? kUnitHorizontal : kUnitVertical,
+        FormatUnits(text, LoadToolText(IDS_TOOL_GUIDE), m_bVertical ? kUnitHorizontal : kUnitVertical,
                     m_bVertical ? point.x : point.y);
-        text += L" " + RulerText(IDS_RULER_CANCEL_HINT);
+        text += L" " + LoadToolText(IDS_RULER_CANCEL_HINT);
         return true;
     }
     if (m_nHitCode == HitOrigin) {
@@ -494,7 +486,7 @@ bool CRulerMt::GetStatusText(CString& text, CSelectionBox& box)
         if (m_nTargetSpread >= 0)
             GetLayoutToSpread(m_nTargetSpread).ApplyTo(point);
         const POINT at = point;
-        FormatUnits(text, RulerText(IDS_RULER_ORIGIN), &at);
+        FormatUnits(text, LoadToolText(IDS_RULER_ORIGIN), &at);
         return true;
     }
     return CBaseMt::GetStatusText(text, box);

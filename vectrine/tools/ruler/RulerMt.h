@@ -57,6 +57,8 @@ private:
     void ShowTip(int tip);
     void StartFromRuler(int hitCode, bool vertical);
     void FindTarget();
+    // The guide point snapped on the target spread, when there is one.
+    void SnapGuidePoint();
     void SetRulerOrigin(const CPoint& spreadPoint, const CSize& cornerMove);
 
     bool m_bVertical { false };

@@ -12,6 +12,8 @@
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
 #include "tools/TextSelectMt.h"
+#include "tools/CreationRect.h"
+#include "tools/ToolText.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
@@ -53,13 +55,6 @@ namespace {
 constexpr UINT kTextCreateCursor = 172;
 // Ctrl+V, Ctrl+X and Ctrl+Y arrive as characters too; they are commands.
 constexpr UINT kCommandCharacters[] = { 22, 24, 25 };
-
-CString TextToolText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 bool IsArrow(UINT key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
@@ -207,7 +202,7 @@ void CTextMt::ApplyTextCommand(QCCmd* pCmd)
     const int spread = pSelection != nullptr ? pSelection->GetSpreadIndex() : 0;
     const CSpreadRect before(spread, m_pEdited->GetBoundsRect(2));
     {
-        const CString description = TextToolText(IDS_TEXT_TYPING);
+        const CString description = LoadToolText(IDS_TEXT_TYPING);
         CDocEditScope scope(*m_pDoc, &description);
         pCmd->BaseDo(&m_textSelection);
         m_pEdited->InvalidateAll();
@@ -437,17 +432,7 @@ void CTextMt::OnDragUpdate(UINT flags)
     CPoint first = m_ptDragStart, second = m_ptDragCurrent;
     toSpread.ApplyTo(first);
     toSpread.ApplyTo(second);
-    if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
-        pSnapper->SnapPosition(first, m_nSpread, 0);
-        pSnapper->SnapPosition(second, m_nSpread, 0);
-    }
-    CRect rect(first, second);
-    rect.NormalizeRect();
-    if (rect.Width() == 0)
-        rect.right = rect.left + 1;
-    if (rect.Height() == 0)
-        rect.bottom = rect.top + 1;
-    m_rect = rect;
+    m_rect = ::GetCreationRect(m_pView->GetSnapper(), m_nSpread, first, second, flags);
 }
 
 int CTextMt::GetDefaultSize() const
@@ -522,7 +507,7 @@ void CTextMt::OnDragEnd(UINT flags)
         }
     }
     Kernel::CPtr<CArtTextDo> text = MakeText(CPoint(rect.left, rect.bottom), size, widthScale);
-    AddNewObject(m_pDoc, text.Get(), m_nSpread, TextToolText(IDS_TEXT_CREATE));
+    AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_CREATE));
     SetEdited(text.Get(), false);
 }
 
@@ -641,14 +626,14 @@ bool CTextMt::GetStatusText(CString& text, CSelectionBox& box)
 {
     switch (m_nHitCode) {
     case HitEmpty:
-        text = TextToolText(m_pEdited ? IDS_TEXT_TYPE_HINT : IDS_TEXT_CREATE_HINT);
+        text = LoadToolText(m_pEdited ? IDS_TEXT_TYPE_HINT : IDS_TEXT_CREATE_HINT);
         return true;
     case HitCreating:
-        text = TextToolText(IDS_TEXT_DRAG_HINT);
+        text = LoadToolText(IDS_TEXT_DRAG_HINT);
         return true;
     case HitInText:
     case HitOverText:
-        text = TextToolText(IDS_TEXT_SELECT_HINT);
+        text = LoadToolText(IDS_TEXT_SELECT_HINT);
         return true;
     default:
         return CBaseMt::GetStatusText(text, box);

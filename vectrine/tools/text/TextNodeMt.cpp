@@ -9,6 +9,7 @@
 #include "objects/text/CmdScaleLeading.h"
 #include "objects/text/TextAtt.h"
 #include "objects/text/TextFrameSettings.h"
+#include "tools/ToolText.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -26,13 +27,6 @@ IMPLEMENT_DYNCREATE(CTextNodeMt, CBaseMt)
 
 namespace {
 
-CString TextNodeText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // The smallest leading scale a drag gives: the lines never fold onto one.
 constexpr double kLeastLeadingScale = 0.05;
 
@@ -40,9 +34,9 @@ constexpr double kLeastLeadingScale = 0.05;
 void FormatRatio(CString& text, UINT formatId, double value)
 {
     if (GetUnitRecord(kUnitFraction).m_bInteger)
-        FormatUnits(text, TextNodeText(formatId), kUnitFraction, static_cast<int32_t>(std::lround(value)));
+        FormatUnits(text, LoadToolText(formatId), kUnitFraction, static_cast<int32_t>(std::lround(value)));
     else
-        FormatUnits(text, TextNodeText(formatId), kUnitFraction, value);
+        FormatUnits(text, LoadToolText(formatId), kUnitFraction, value);
 }
 
 } // namespace
@@ -214,7 +208,7 @@ void CTextNodeMt::ApplyMeasure(int measure, bool wrapping)
     CTextAtt* pFrame = pText != nullptr ? pText->GetTextAtt() : nullptr;
     if (pFrame == nullptr || m_pDoc == nullptr)
         return;
-    const CString description = TextNodeText(IDS_TEXTNODE_MEASURE_STEP);
+    const CString description = LoadToolText(IDS_TEXTNODE_MEASURE_STEP);
     CDocEditScope scope(*m_pDoc, &description);
     // Wrapping first: the measure is then the wrapping column's width.
     pFrame->SetWrapping(wrapping ? CTextFrameSettings::WrapMeasure : CTextFrameSettings::WrapArtistic);
@@ -241,7 +235,7 @@ void CTextNodeMt::OnDragEnd(UINT flags)
         break;
     }
     case HitLetterSpacing: {
-        const CString description = TextNodeText(IDS_TEXTNODE_SPACING_STEP);
+        const CString description = LoadToolText(IDS_TEXTNODE_SPACING_STEP);
         CDocEditScope scope(*m_pDoc, &description);
         Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
         delta->SetFloat(Story::GlyphFloatLetterSpace, m_dSpacing);
@@ -264,7 +258,7 @@ void CTextNodeMt::OnDoubleClick(const CPoint& layout)
     }
     switch (m_nKind) {
     case HandleLeading: {
-        const CString description = TextNodeText(IDS_TEXTNODE_LEADING);
+        const CString description = LoadToolText(IDS_TEXTNODE_LEADING);
         CDocEditScope scope(*m_pDoc, &description);
         Kernel::CPtr<Story::CParaAttsDelta> delta(new Story::CParaAttsDelta);
         delta->SetInt(Story::ParaIntLeadingType, 0);
@@ -273,7 +267,7 @@ void CTextNodeMt::OnDoubleClick(const CPoint& layout)
         break;
     }
     case HandleLetterSpacing: {
-        const CString description = TextNodeText(IDS_TEXTNODE_SPACING_STEP);
+        const CString description = LoadToolText(IDS_TEXTNODE_SPACING_STEP);
         CDocEditScope scope(*m_pDoc, &description);
         Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
         delta->SetFloat(Story::GlyphFloatLetterSpace, 0.0);
@@ -353,8 +347,8 @@ bool CTextNodeMt::GetStatusText(CString& text, CSelectionBox& box)
         FormatRatio(text, IDS_TEXTNODE_LETTER_SPACING, m_dSpacing);
         return true;
     default: {
-        const CString wrapping = TextNodeText(m_bWrapping ? IDS_TEXTNODE_ON : IDS_TEXTNODE_OFF);
-        FormatUnits(text, TextNodeText(IDS_TEXTNODE_MEASURE), static_cast<double>(m_nMeasure),
+        const CString wrapping = LoadToolText(m_bWrapping ? IDS_TEXTNODE_ON : IDS_TEXTNODE_OFF);
+        FormatUnits(text, LoadToolText(IDS_TEXTNODE_MEASURE), static_cast<double>(m_nMeasure),
                     static_cast<LPCWSTR>(wrapping));
         return true;
     }
