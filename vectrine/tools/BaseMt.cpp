@@ -20,6 +20,8 @@
 #include "objects/BaseDo.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
+#include "tools/ToolCt.h"
+#include "tools/ruler/RulerMt.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ScreenRC.h>
@@ -784,6 +786,19 @@ void CBaseMt::OnPress(UINT flags, const CPoint& layout)
         case HitSelectionLocked:
             SelectAtPoint(flags, layout);
             return;
+        case HitGuideHorizontal:
+        case HitGuideVertical:
+        case HitPageHint:
+            // Guides and page hints move with the ruler tool.
+            if (CToolCt* pTools = m_pView->GetToolCt())
+                if (auto* pRuler = dynamic_cast<CRulerMt*>(pTools->FindTool(RUNTIME_CLASS(CRulerMt)))) {
+                    if (m_nHitCode == HitPageHint)
+                        pRuler->BeginPageHintMove(flags, layout);
+                    else
+                        pRuler->BeginGuideMove(m_nHitCode, flags, layout);
+                    return;
+                }
+            [[fallthrough]];
         default: {
             const bool hit = SelectAtPoint(flags, layout);
             CBaseMt* pCurrent = m_pView->GetTool();

@@ -1,5 +1,7 @@
-// CLineSelectMt: the pointer tool of curves and lines, which also shows and
-// moves their nodes.
+// CLineSelectMt: the pointer tool of curves, lines and web objects. Its
+// context toolbar offers the line controls, or the brush controls for a
+// brush-stroked line, and it keeps the brush preview in step with the
+// selection.
 #pragma once
 
 #include "tools/SelectMt.h"
@@ -9,4 +11,7 @@ class CLineSelectMt : public CSelectMt
     DECLARE_DYNCREATE(CLineSelectMt)
 public:
     CLineSelectMt() = default;
+
+    void OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint) override;
+    void FillContextToolbarIds() override;
 };

@@ -2,6 +2,7 @@
 
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
@@ -16,8 +17,18 @@
 #include "tools/line/PaintbrushMt.h"
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"
+#include "tools/quickshape/QShapeMt.h"
+#include "tools/quickshape/QsNodeMt.h"
+#include "tools/rotate/RotateMt.h"
+#include "tools/ruler/RulerMt.h"
+#include "tools/text/TextMt.h"
+#include "tools/text/TextNodeMt.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
+
+#include <QUI/ToolBar.h>
+
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
 
@@ -42,6 +53,14 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PAN, &CToolCt::OnUpdatePanTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_NODE, &CToolCt::OnUpdateNodeTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT_ON_CREATE, &CToolCt::OnUpdateSelectOnCreate)
+    ON_COMMAND(ID_TOOL_ROTATE, &CToolCt::OnRotateTool)
+    ON_COMMAND(ID_TOOL_RULER, &CToolCt::OnRulerTool)
+    ON_COMMAND(ID_TOOL_TEXT, &CToolCt::OnTextTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_TEXT, &CToolCt::OnUpdateTextTool)
+    ON_COMMAND(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeTool)
+    ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
+    ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -57,18 +76,18 @@ const struct {
     ToolFactory create;
 } kTools[] = {
     { "CSelectMt", [] { return static_cast<CBaseMt*>(new CSelectMt); } },
-    { "CRotateMt", nullptr },
+    { "CRotateMt", [] { return static_cast<CBaseMt*>(new CRotateMt); } },
     { "CZoomMt", [] { return static_cast<CBaseMt*>(new CZoomMt); } },
     { "CPencilMt", [] { return static_cast<CBaseMt*>(new CPencilMt); } },
     { "CPaintbrushMt", [] { return static_cast<CBaseMt*>(new CPaintbrushMt); } },
     { "CStraightLineMt", [] { return static_cast<CBaseMt*>(new CStraightLineMt); } },
     { "CCurveMt", [] { return static_cast<CBaseMt*>(new CCurveMt); } },
     { "CPlaceMt", nullptr },
-    { "CQShapeMt", nullptr },
-    { "CTextMt", nullptr },
+    { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
+    { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
     { "CBlendMt", nullptr },
     { "CFormatMt", nullptr },
-    { "CRulerMt", nullptr },
+    { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
     { "CTransMt", nullptr },
     { "CConnectorMt", nullptr },
@@ -93,8 +112,8 @@ const struct {
     const char* name;
     NodeToolFactory create;
 } kNodeTools[] = {
-    { "CQsNodeMt", nullptr },
-    { "CTextNodeMt", nullptr },
+    { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
+    { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
     { "CConnectorNodeMt", nullptr },
     { "CEnvelopeMt", nullptr },
     { "CPerspectiveMt", nullptr },
@@ -134,8 +153,6 @@ void CToolCt::CreateTools()
         m_nodeTools.GetAt(i)->Bind(m_pDoc, m_pView);
         m_nodeTools.GetAt(i)->OnAttach();
     }
-    // The ruler and pencil tools would also serve their commands from here
-    // while other tools are current; neither is built yet.
     m_pRevertTool = m_pNextTool = Pointer();
     m_pLineFlyoutTool = m_tools.FindTool(RUNTIME_CLASS(CStraightLineMt));
     if (m_pView != nullptr) {
@@ -143,6 +160,17 @@ void CToolCt::CreateTools()
         m_pView->SetTool(Pointer());
     }
     m_nQuickShapeFlyout = 0;
+}
+
+BOOL CToolCt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CBaseCt::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // The ruler tool serves its commands while other tools are current (the
+    // pencil tool would too; it is not built yet). The tools live as long as
+    // this target, so the view needs no pointer to them.
+    CBaseMt* pRuler = m_tools.FindTool(RUNTIME_CLASS(CRulerMt));
+    return pRuler != nullptr && pRuler != Current() && pRuler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 CBaseMt* CToolCt::FindTool(const CRuntimeClass* pClass) const
@@ -284,4 +312,59 @@ void CToolCt::OnUpdateLineFlyoutTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CStraightLineMt)));
+}
+
+// --- shape tools --------------------------------------------------------------------------
+
+void CToolCt::OnRotateTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRotateMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateRotateTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRotateMt)));
+}
+
+void CToolCt::OnRulerTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRulerMt)), true, nullptr, nullptr, false); }
+
+void CToolCt::OnTextTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CTextMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateTextTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CTextMt)));
+}
+
+void CToolCt::OnQuickShapeTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CQShapeMt)), true, Pointer(), nullptr, false);
+    // The next tool is set after the switch, so that a sticky choice keeps
+    // the QuickShape tool for the next shape.
+    m_pNextTool = IsShiftHeld() ? Current() : Pointer();
+}
+
+void CToolCt::OnQuickShapeFlyout(NMHDR*, LRESULT* pResult)
+{
+    // The button itself: the kind last chosen stays.
+    OnQuickShapeTool();
+    if (pResult != nullptr)
+        *pResult = 0;
+}
+
+void CToolCt::ChooseQuickShape(int entry)
+{
+    // Flyout entries in order; the kinds are numbered as the shapes keep them.
+    static constexpr int kKinds[] = { 0, 1, 2, 3, 4, 5, 10, 28, 29, 13, 6, 30, 7, 8, 14, 9,
+                                      11, 12, 24, 22, 16, 15, 20, 21, 27, 17, 18, 19, 23, 26, 25 };
+    if (entry < 0 || entry >= static_cast<int>(std::size(kKinds)))
+        return;
+    m_nQuickShapeFlyout = entry;
+    if (auto* pTool = static_cast<CQShapeMt*>(m_tools.FindTool(RUNTIME_CLASS(CQShapeMt))))
+        pTool->SetShapeKind(0, kKinds[entry]);
+    OnQuickShapeTool();
+}
+
+void CToolCt::OnUpdateQuickShapeTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CQShapeMt)));
 }

@@ -21,10 +21,15 @@ public:
     // Creates the tools in their fixed order; the view must be bound.
     void CreateTools();
     CBaseMt* FindTool(const CRuntimeClass* pClass) const;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     const CToolManager<CBaseMt>& GetTools() const { return m_tools; }
     const CToolManager<CNodeMt>& GetNodeTools() const { return m_nodeTools; }
     CBaseMt* GetRevertTool() const { return m_pRevertTool; }
     CBaseMt* GetNextTool() const { return m_pNextTool; }
+    // The QuickShape flyout's entry: the QuickShape tool takes the entry's
+    // kind and becomes current.
+    void ChooseQuickShape(int entry);
+    int GetQuickShapeFlyoutIndex() const { return m_nQuickShapeFlyout; }
 
 protected:
     afx_msg void OnPointerTool();
@@ -38,6 +43,14 @@ protected:
     afx_msg void OnUpdatePanTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
+    afx_msg void OnRotateTool();
+    afx_msg void OnRulerTool();
+    afx_msg void OnTextTool();
+    afx_msg void OnUpdateTextTool(CCmdUI* pCmdUI);
+    afx_msg void OnQuickShapeTool();
+    afx_msg void OnQuickShapeFlyout(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnUpdateRotateTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateQuickShapeTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSelectOnCreate(CCmdUI* pCmdUI);
     afx_msg void OnPencilTool();
     afx_msg void OnPenTool();

@@ -176,10 +176,10 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
     // The curve tool answers the line base's class.
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt", "CLineMt",
-                                                 "CPanMt", "CTextSelectMt", "CLineSelectMt",
-                                                 "CQuickShapeSelectMt" }));
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 2);
+    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
+                                                 "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt",
+                                                 "CPanMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
+    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)

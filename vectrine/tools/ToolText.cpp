@@ -1,0 +1,8 @@
+#include "tools/ToolText.h"
+
+CString LoadToolText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}

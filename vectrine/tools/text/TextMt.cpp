@@ -1,0 +1,652 @@
+#include "tools/text/TextMt.h"
+
+#include "Vectrine/ShapeToolsRes.h"
+#include "core/DocHint.h"
+#include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
+#include "core/document/SpreadRect.h"
+#include "core/undo/DocChangeScope.h"
+#include "core/undo/DocEditScope.h"
+#include "core/undo/ObjectPlacing.h"
+#include "dialogs/ViewSnapper.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/TextAtt.h"
+#include "tools/TextSelectMt.h"
+#include "tools/CreationRect.h"
+#include "tools/ToolText.h"
+#include "view/Selection.h"
+#include "view/SelectionBox.h"
+#include "view/VectrineView.h"
+
+#include <Common/Cmd.h>
+#include <QuarnGDI/ScreenRC.h>
+#include <Story/Column.h>
+#include <Story/CmdInsertStory.h>
+#include <Story/ControllerKey.h>
+#include <Story/Factory.h>
+#include <Story/Formats.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Layout.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CTextMt, CBaseMt)
+
+BEGIN_MESSAGE_MAP(CTextMt, CBaseMt)
+    ON_COMMAND(ID_EDIT_CLEAR, &CTextMt::OnEditClear)
+    ON_COMMAND(ID_EDIT_SELECT_ALL, &CTextMt::OnEditSelectAll)
+    ON_COMMAND(ID_EDIT_COPY, &CTextMt::OnEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, &CTextMt::OnEditCut)
+    ON_COMMAND(ID_EDIT_PASTE, &CTextMt::OnEditPaste)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CTextMt::OnUpdateEditClear)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CTextMt::OnUpdateEditPaste)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CTextMt::OnUpdateEditSelectAll)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT kTextCreateCursor = 172;
+// Ctrl+V, Ctrl+X and Ctrl+Y arrive as characters too; they are commands.
+constexpr UINT kCommandCharacters[] = { 22, 24, 25 };
+
+bool IsArrow(UINT key) { return key >= VK_LEFT && key <= VK_DOWN; }
+
+// The bytes of a clipboard format, or none. The block's own size bounds
+// every read: what another program put there is outside input.
+bool ReadClipboardBytes(UINT format, std::vector<BYTE>& bytes)
+{
+    HANDLE hData = format != 0 ? ::GetClipboardData(format) : nullptr;
+    if (hData == nullptr)
+        return false;
+    const SIZE_T size = ::GlobalSize(hData);
+    const void* pData = ::GlobalLock(hData);
+    if (pData == nullptr)
+        return false;
+    bytes.assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + size);
+    ::GlobalUnlock(hData);
+    return true;
+}
+
+bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
+{
+    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    void* pData = hData != nullptr ? ::GlobalLock(hData) : nullptr;
+    if (pData == nullptr) {
+        if (hData != nullptr)
+            ::GlobalFree(hData);
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(pData, pBytes, size);
+    ::GlobalUnlock(hData);
+    if (::SetClipboardData(format, hData) == nullptr) {
+        ::GlobalFree(hData);
+        return false;
+    }
+    return true;
+}
+
+// Plain text of the clipboard: up to the first null, never past the block.
+CString PlainText(const std::vector<BYTE>& bytes)
+{
+    const size_t count = bytes.size() / sizeof(wchar_t);
+    const auto* pChars = reinterpret_cast<const wchar_t*>(bytes.data());
+    size_t length = 0;
+    while (length < count && pChars[length] != 0)
+        ++length;
+    return CString(pChars, static_cast<int>(length));
+}
+
+} // namespace
+
+CTextMt::CTextMt() = default;
+
+CTextMt::~CTextMt() = default;
+
+CArtTextDo* CTextMt::GetEditedText() const { return m_pEdited.Get(); }
+
+void CTextMt::SetEdited(CArtTextDo* pText, bool caretAtEnd)
+{
+    m_pEdited = pText;
+    Story::CRoot* pRoot = m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr;
+    CTextAtt* pFrame = pText != nullptr ? pText->GetTextAtt() : nullptr;
+    m_textSelection.SetStory(pFrame != nullptr ? pFrame->GetStory() : nullptr);
+    const int end = pFrame != nullptr && pFrame->GetStory() != nullptr ? pFrame->GetStory()->GetClientGlyphCount() : 0;
+    m_textSelection.Select(caretAtEnd ? end : 0, caretAtEnd ? end : 0);
+    if (pRoot != nullptr && m_pDoc != nullptr) {
+        m_pDoc->OpenCmdGroup();
+        pRoot->SetCurrentLayout(pFrame != nullptr ? pFrame->GetLayout() : nullptr);
+        m_pDoc->BroadcastHint(DocHint::TextLayout);
+        m_pDoc->CloseCmdGroup();
+    }
+}
+
+CTextAtt* CTextMt::SyncFrame()
+{
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    if (pFrame == nullptr)
+        return nullptr;
+    // An undo puts a copy of the text back: the caret moves to its story.
+    if (m_textSelection.GetStory() != pFrame->GetStory()) {
+        const int first = m_textSelection.GetFirst(), last = m_textSelection.GetLast();
+        m_textSelection.SetStory(pFrame->GetStory());
+        m_textSelection.Select(first, last);
+    }
+    return pFrame;
+}
+
+void CTextMt::ChooseLayoutFromSelection()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CArtTextDo* pText = nullptr;
+    if (pSelection != nullptr && pSelection->GetCount() == 1 && pSelection->GetItem(0)->HasStoryPermission(4))
+        pText = dynamic_cast<CArtTextDo*>(pSelection->GetItem(0));
+    if (pText == m_pEdited.Get())
+        return;
+    SetEdited(pText, true);
+}
+
+void CTextMt::OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint)
+{
+    CBaseMt::OnDocumentUpdate(pView, pSender, hint, pHint);
+    if ((hint & DocHint::ObjectsRemoving) != 0 && m_pEdited)
+        SetEdited(nullptr, false);
+    if ((hint & DocHint::EndChange) != 0 && !m_bDragging)
+        ChooseLayoutFromSelection();
+}
+
+void CTextMt::Activate(CVectrineView* pView)
+{
+    CBaseMt::Activate(pView);
+    ChooseLayoutFromSelection();
+    CSelection* pSelection = pView != nullptr ? pView->GetSelection() : nullptr;
+    if (!m_pEdited && pSelection != nullptr && pSelection->GetCount() > 0 && m_pDoc != nullptr) {
+        CDocChangeScope scope(*m_pDoc);
+        pView->ClearSelection();
+    }
+}
+
+void CTextMt::Deactivate(CVectrineView* pView)
+{
+    if (m_pEdited)
+        SetEdited(nullptr, false);
+    CBaseMt::Deactivate(pView);
+}
+
+void CTextMt::FillContextToolbarIds()
+{
+    std::vector<UINT> ids;
+    CTextSelectMt::FillTextIds(ids);
+    for (UINT id : ids)
+        AddContextToolbarId(id);
+}
+
+// --- typing ----------------------------------------------------------------------------
+
+// Takes over the caller's reference to the command.
+void CTextMt::ApplyTextCommand(QCCmd* pCmd)
+{
+    Kernel::CPtr<QCCmd> hold;
+    hold.Attach(pCmd);
+    CTextAtt* pFrame = SyncFrame();
+    if (pCmd == nullptr || pFrame == nullptr || m_pDoc == nullptr || !pCmd->CanBaseDo(&m_textSelection))
+        return;
+    CSelection* pSelection = m_pView->GetSelection();
+    const int spread = pSelection != nullptr ? pSelection->GetSpreadIndex() : 0;
+    const CSpreadRect before(spread, m_pEdited->GetBoundsRect(2));
+    {
+        const CString description = LoadToolText(IDS_TEXT_TYPING);
+        CDocEditScope scope(*m_pDoc, &description);
+        pCmd->BaseDo(&m_textSelection);
+        m_pEdited->InvalidateAll();
+        if (pSelection != nullptr)
+            pSelection->SetDirty();
+    }
+    Story::CControllerKey::CollapseToEnd(m_textSelection);
+    m_pView->InvalidateSpreadRect(before);
+    m_pView->InvalidateSpreadRect(CSpreadRect(spread, m_pEdited->GetBoundsRect(2)));
+}
+
+BOOL CTextMt::OnChar(CVectrineView*, UINT key, UINT, UINT)
+{
+    if (!m_pEdited)
+        return FALSE;
+    for (UINT command : kCommandCharacters)
+        if (key == command)
+            return TRUE;
+    if (SyncFrame() == nullptr)
+        return FALSE;
+    if (QCCmd* pCmd = Story::CControllerKey::OnChar(m_textSelection, key))
+        ApplyTextCommand(pCmd);
+    return TRUE;
+}
+
+void CTextMt::OnKeyDown(CVectrineView* pView, UINT key, UINT repeat, UINT flags)
+{
+    if (m_pEdited && SyncFrame() != nullptr) {
+        QCCmd* pCmd = nullptr;
+        const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        if (Story::CControllerKey::OnKeyDown(m_textSelection, key, shift, pCmd)) {
+            if (pCmd != nullptr)
+                ApplyTextCommand(pCmd);
+            else if (pView != nullptr)
+                pView->InvalidateSelection();
+            return;
+        }
+    }
+    CBaseMt::OnKeyDown(pView, key, repeat, flags);
+}
+
+void CTextMt::OnKeyUp(CVectrineView* pView, UINT key, UINT repeat, UINT flags)
+{
+    // The arrows moved the caret: the object stays where it is.
+    if (m_pEdited && IsArrow(key))
+        return;
+    CBaseMt::OnKeyUp(pView, key, repeat, flags);
+}
+
+void CTextMt::OnEditClear()
+{
+    if (m_pEdited && SyncFrame() != nullptr && !m_textSelection.IsEmpty())
+        ApplyTextCommand(Story::CControllerKey::OnChar(m_textSelection, VK_BACK));
+}
+
+void CTextMt::OnEditSelectAll()
+{
+    if (m_pEdited && SyncFrame() != nullptr) {
+        m_textSelection.SelectAll();
+        m_pView->InvalidateSelection();
+    }
+}
+
+void CTextMt::OnEditCopy()
+{
+    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    Story::CRoot& root = m_pDoc->GetStoryRoot();
+    if (root.GetFactory() == nullptr)
+        return;
+    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
+    if (!::OpenClipboard(m_pView->GetSafeHwnd()))
+        return;
+    ::EmptyClipboard();
+    const Story::CStory& story = *m_textSelection.GetStory();
+    for (int i = 0; i < exporter->GetCount(); ++i) {
+        const Story::CExportFormat& format = exporter->GetAt(i);
+        if (format.GetClipboardName().IsEmpty())
+            continue;
+        const std::vector<BYTE> bytes = format.Write(story, m_textSelection.GetFirst(), m_textSelection.GetLast());
+        WriteClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes.data(), bytes.size());
+    }
+    const CString text = story.GetText(m_textSelection.GetFirst(), m_textSelection.GetLast());
+    WriteClipboardBytes(CF_UNICODETEXT, static_cast<LPCWSTR>(text), (static_cast<size_t>(text.GetLength()) + 1) * sizeof(wchar_t));
+    ::CloseClipboard();
+}
+
+void CTextMt::OnEditCut()
+{
+    OnEditCopy();
+    OnEditClear();
+}
+
+void CTextMt::OnEditPaste()
+{
+    if (!m_pEdited || SyncFrame() == nullptr || m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    Story::CRoot& root = m_pDoc->GetStoryRoot();
+    if (root.GetFactory() == nullptr || !::OpenClipboard(m_pView->GetSafeHwnd()))
+        return;
+    std::unique_ptr<Story::CImporter> importer(root.GetFactory()->MakeImporter(&root));
+    // The first of the text formats, in the importer's order, that the
+    // clipboard holds decides: damaged data of it pastes nothing.
+    Kernel::CPtr<Story::CStory> pasted;
+    CString plain;
+    bool found = false;
+    for (int i = 0; i < importer->GetCount() && !found; ++i) {
+        const Story::CImportFormat& format = importer->GetAt(i);
+        if (format.GetClipboardName().IsEmpty())
+            continue;
+        std::vector<BYTE> bytes;
+        if (!ReadClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes))
+            continue;
+        found = true;
+        pasted.Attach(format.Read(bytes, &root));
+    }
+    if (!found) {
+        std::vector<BYTE> bytes;
+        found = ReadClipboardBytes(CF_UNICODETEXT, bytes);
+        plain = PlainText(bytes);
+    }
+    ::CloseClipboard();
+    QCCmd* pCmd = nullptr;
+    if (pasted)
+        pCmd = new Story::CCmdInsertStory(pasted);
+    else if (!plain.IsEmpty())
+        pCmd = new Story::CCmdInsertGlyphs(plain);
+    if (pCmd == nullptr)
+        return;
+    pCmd->AddRef();
+    ApplyTextCommand(pCmd);
+}
+
+void CTextMt::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdited && ::IsClipboardFormatAvailable(CF_UNICODETEXT)); }
+
+void CTextMt::OnUpdateEditClear(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pEdited && SyncFrame() != nullptr && !m_textSelection.IsEmpty());
+}
+
+void CTextMt::OnUpdateEditSelectAll(CCmdUI* pCmdUI)
+{
+    const bool editing = m_pEdited && SyncFrame() != nullptr;
+    pCmdUI->Enable(editing);
+    const int count = editing && m_textSelection.GetStory() != nullptr ? m_textSelection.GetStory()->GetClientGlyphCount() : 0;
+    pCmdUI->SetCheck(editing && count > 0 && m_textSelection.GetFirst() == 0 && m_textSelection.GetLast() == count);
+}
+
+// --- the gesture -----------------------------------------------------------------------
+
+void CTextMt::HitTest(UINT flags, const CPoint& layout)
+{
+    if (m_pView == nullptr)
+        return;
+    int code = HitEmpty;
+    CSelection* pSelection = m_pView->GetSelection();
+    if (m_pEdited && pSelection != nullptr && pSelection->GetCount() > 0) {
+        pSelection->RecalcBounds();
+        CRect bounds = pSelection->GetOutlineBounds();
+        GetSpreadToLayout(pSelection->GetSpreadIndex()).ApplyToMaxRect(bounds);
+        bounds.NormalizeRect();
+        if (bounds.PtInRect(layout))
+            code = HitInText;
+    }
+    if (code == HitEmpty) {
+        CBaseDoVector hits;
+        m_pView->HitTestPoint(layout, false, hits);
+        const int permission = (flags & MK_CONTROL) != 0 ? 0 : 4;
+        for (const CBaseDoPtr& hit : hits)
+            if (hit->HasStoryPermission(permission)) {
+                code = HitOverText;
+                break;
+            }
+    }
+    m_nHitCode = code;
+    m_pView->UpdateMouseFeedback(18);
+}
+
+void CTextMt::OnPress(UINT flags, const CPoint& layout)
+{
+    if (m_pView == nullptr || !IsCurrentLayerEditableAt(layout))
+        return;
+    switch (m_nHitCode) {
+    case HitEmpty:
+        BeginDrag(HitCreating, flags, layout);
+        return;
+    case HitInText:
+        // The caret stays; the text keeps the keys.
+        return;
+    case HitOverText:
+        SelectAtPoint(0, layout);
+        ChooseLayoutFromSelection();
+        return;
+    default:
+        CBaseMt::OnPress(flags, layout);
+        return;
+    }
+}
+
+void CTextMt::OnDragStart()
+{
+    if (m_nHitCode != HitCreating || m_pView == nullptr) {
+        CBaseMt::OnDragStart();
+        return;
+    }
+    if (m_pEdited)
+        SetEdited(nullptr, false);
+    m_nSpread = m_pView->GetSpreadAtPoint(m_ptDragStart);
+    if (m_nSpread < 0)
+        m_nSpread = m_pView->GetCurrentSpreadIndex();
+    CPoint start = m_ptDragStart;
+    GetLayoutToSpread(m_nSpread).ApplyTo(start);
+    if (CViewSnapper* pSnapper = m_pView->GetSnapper()) {
+        pSnapper->SnapPosition(start, m_nSpread, 0);
+        pSnapper->SetAnchorAndRatio(start, 0, 0);
+    }
+    m_rect = CRect(start, start);
+}
+
+void CTextMt::OnDragUpdate(UINT flags)
+{
+    if (m_nHitCode != HitCreating || m_pView == nullptr) {
+        CBaseMt::OnDragUpdate(flags);
+        return;
+    }
+    const Q2DLtGeneral toSpread = GetLayoutToSpread(m_nSpread);
+    CPoint first = m_ptDragStart, second = m_ptDragCurrent;
+    toSpread.ApplyTo(first);
+    toSpread.ApplyTo(second);
+    m_rect = ::GetCreationRect(m_pView->GetSnapper(), m_nSpread, first, second, flags);
+}
+
+int CTextMt::GetDefaultSize() const
+{
+    Kernel::CPtr<CArtTextDo> sample = MakeText(CPoint(0, 0), 0, 0.0);
+    CTextAtt* pFrame = sample ? sample->GetTextAtt() : nullptr;
+    if (pFrame == nullptr || pFrame->GetStory() == nullptr)
+        return kClickHeight;
+    Story::CSelection at(pFrame->GetStory());
+    return at.GetCurrentGlyphAtts().GetInt(Story::GlyphIntSize);
+}
+
+Kernel::CPtr<CArtTextDo> CTextMt::MakeText(const CPoint& at, int size, double widthScale) const
+{
+    Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+    if (m_pDoc == nullptr)
+        return text;
+    text->SetDocumentRoot(&m_pDoc->GetStoryRoot());
+    text->SetText(CString());
+    m_pDoc->GetObjectDefaults().ApplyTo(text.Get(), false);
+    CTextAtt* pFrame = text->GetTextAtt();
+    if (pFrame != nullptr && pFrame->GetStory() != nullptr && size > 0) {
+        Story::CSelection typing(pFrame->GetStory());
+        Story::CGlyphAttsDelta delta;
+        delta.SetInt(Story::GlyphIntSize, size);
+        if (widthScale > 0)
+            delta.SetFloat(Story::GlyphFloatWidth, widthScale);
+        // An empty story takes them as its defaults: what is typed has them.
+        typing.ApplyToGlyphAtts(delta);
+    }
+    text->InvalidateAll();
+    text->MoveOriginTo(at.x, at.y);
+    return text;
+}
+
+void CTextMt::OnDragEnd(UINT flags)
+{
+    if (m_nHitCode != HitCreating || m_pView == nullptr || m_pDoc == nullptr) {
+        CBaseMt::OnDragEnd(flags);
+        return;
+    }
+    int size = 0;
+    double widthScale = 0.0;
+    CRect rect = m_rect;
+    if (IsOverSmallDragRect()) {
+        // A click on a text edits it instead of making one.
+        CBaseDoVector hits;
+        m_pView->HitTestPoint(m_ptDragStart, false, hits);
+        for (const CBaseDoPtr& hit : hits) {
+            if (auto* pText = dynamic_cast<CArtTextDo*>(hit.Get())) {
+                m_pView->SelectObject(pText, m_nSpread, true);
+                ChooseLayoutFromSelection();
+                return;
+            }
+        }
+        CPoint start = m_ptDragStart;
+        GetLayoutToSpread(m_nSpread).ApplyTo(start);
+        if (CViewSnapper* pSnapper = m_pView->GetSnapper())
+            pSnapper->SnapPosition(start, m_nSpread, 0);
+        rect = CRect(start, start);
+        size = GetDefaultSize();
+    } else {
+        size = rect.Height();
+        if ((flags & MK_SHIFT) != 0) {
+            // Stretched so that an "A" of the new size fills the dragged width.
+            const int defaultSize = std::max(GetDefaultSize(), 1);
+            Kernel::CPtr<CArtTextDo> sample = MakeText(CPoint(0, 0), defaultSize, 0.0);
+            sample->SetText(L"A");
+            const int sampleWidth = sample->GetBoundsRect(1).Width();
+            if (sampleWidth > 0)
+                widthScale = static_cast<double>(rect.Width()) * defaultSize / (static_cast<double>(sampleWidth) * size);
+        }
+    }
+    Kernel::CPtr<CArtTextDo> text = MakeText(CPoint(rect.left, rect.bottom), size, widthScale);
+    AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_CREATE));
+    SetEdited(text.Get(), false);
+}
+
+bool CTextMt::OnDragFinished()
+{
+    if (m_nHitCode == HitCreating && m_pView != nullptr)
+        if (CViewSnapper* pSnapper = m_pView->GetSnapper())
+            pSnapper->ClearAxis();
+    return CBaseMt::OnDragFinished();
+}
+
+// --- feedback --------------------------------------------------------------------------
+
+bool CTextMt::GetCaretLine(CPoint& top, CPoint& bottom)
+{
+    CTextAtt* pFrame = SyncFrame();
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pColumn == nullptr || pSelection == nullptr)
+        return false;
+    pFrame->GetOrigin();  // composes
+    const int glyph = m_textSelection.GetFirst();
+    double x = 0, baseline = 0, ascent = 0, descent = 0;
+    bool found = false;
+    for (int i = 0; i < pColumn->GetLineCount() && !found; ++i) {
+        const Story::CLine& line = pColumn->GetLine(i);
+        if (glyph < line.first || (glyph >= line.first + line.count && i + 1 < pColumn->GetLineCount()))
+            continue;
+        const int index = glyph - line.first;
+        x = index < static_cast<int>(line.x.size()) ? line.x[static_cast<size_t>(index)] : line.startX + line.width;
+        baseline = line.baseline;
+        ascent = line.ascent;
+        descent = line.descent;
+        found = true;
+    }
+    if (!found) {
+        const CPoint origin = pColumn->GetArtisticOrigin();
+        x = origin.x;
+        baseline = origin.y;
+        ascent = m_textSelection.GetCurrentGlyphAtts().GetInt(Story::GlyphIntSize) * 0.8;
+        descent = ascent / 4;
+    }
+    Q2DLtGeneral toWindow = pFrame->GetTransform();
+    toWindow += GetSpreadToLayout(pSelection->GetSpreadIndex());
+    toWindow += m_pView->m_ltLayoutToWindow;
+    top = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline - ascent)));
+    bottom = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline + descent)));
+    toWindow.ApplyTo(top);
+    toWindow.ApplyTo(bottom);
+    return true;
+}
+
+void CTextMt::DrawCaret(CDC& dc)
+{
+    CPoint top, bottom;
+    if (!GetCaretLine(top, bottom))
+        return;
+    const int oldRop = dc.SetROP2(R2_NOT);
+    CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
+    dc.MoveTo(top);
+    dc.LineTo(bottom);
+    dc.SelectObject(pOldPen);
+    dc.SetROP2(oldRop);
+}
+
+void CTextMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, int erasing)
+{
+    HDC hdc = pScreen != nullptr ? pScreen->GetDeviceDC() : nullptr;
+    if (hdc == nullptr || pView == nullptr)
+        return;
+    CDC& dc = *CDC::FromHandle(hdc);
+    if (m_bDragging && m_nHitCode == HitCreating) {
+        // The box the text's height comes from.
+        CRect box = m_rect;
+        GetSpreadToLayout(m_nSpread).ApplyToMaxRect(box);
+        const CRect window = LayoutToWindowRect(box);
+        CPen pen(PS_SOLID, 1, m_handleColour);
+        CPen* pOldPen = dc.SelectObject(&pen);
+        CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
+        const int oldRop = dc.SetROP2(R2_NOTXORPEN);
+        dc.Rectangle(window);
+        dc.SetROP2(oldRop);
+        dc.SelectObject(pOldBrush);
+        dc.SelectObject(pOldPen);
+        return;
+    }
+    if (m_bDragging) {
+        CBaseMt::DrawFeedback(pView, pScreen, erasing);
+        return;
+    }
+    if (m_pEdited && pView->GetFeedbackSuspendCount() == 0)
+        DrawCaret(dc);
+}
+
+bool CTextMt::GetCursor(HCURSOR& cursor)
+{
+    switch (m_nHitCode) {
+    case HitEmpty:
+    case HitCreating:
+        cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(kTextCreateCursor) : nullptr;
+        if (cursor == nullptr)
+            cursor = ::LoadCursor(nullptr, IDC_CROSS);
+        return true;
+    case HitInText:
+        cursor = ::LoadCursor(nullptr, IDC_IBEAM);
+        return true;
+    case HitOverText:
+        cursor = ::LoadCursor(nullptr, IDC_ARROW);
+        return true;
+    default:
+        return CBaseMt::GetCursor(cursor);
+    }
+}
+
+bool CTextMt::GetStatusText(CString& text, CSelectionBox& box)
+{
+    switch (m_nHitCode) {
+    case HitEmpty:
+        text = LoadToolText(m_pEdited ? IDS_TEXT_TYPE_HINT : IDS_TEXT_CREATE_HINT);
+        return true;
+    case HitCreating:
+        text = LoadToolText(IDS_TEXT_DRAG_HINT);
+        return true;
+    case HitInText:
+    case HitOverText:
+        text = LoadToolText(IDS_TEXT_SELECT_HINT);
+        return true;
+    default:
+        return CBaseMt::GetStatusText(text, box);
+    }
+}
+
+bool CTextMt::SetupSelectionBox(CSelectionBox& box)
+{
+    if (m_nHitCode != HitCreating || !m_bDragging)
+        return CBaseMt::SetupSelectionBox(box);
+    CRect rect = m_rect;
+    if (IsOverSmallDragRect())
+        rect = CRect(rect.TopLeft(), CSize(kClickWidth, kClickHeight));
+    box.InitRectAndTransform(m_nSpread, rect, Q2DLtGeneral(), 0);
+    return true;
+}

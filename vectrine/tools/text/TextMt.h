@@ -1,0 +1,90 @@
+// CTextMt: the text tool. A click on empty space makes new free text whose
+// baseline starts at the click; a drag makes it with the dragged height as
+// its point size (and, with Shift, its width stretched to the drag). A
+// click on a text object edits it in place: typed characters and the caret
+// keys go to the text, never to the object (arrows do not nudge it).
+#pragma once
+
+#include "objects/ObjectsForward.h"
+#include "tools/BaseMt.h"
+
+#include <Story/Selection.h>
+
+class CArtTextDo;
+class CTextAtt;
+class QCCmd;
+
+class CTextMt : public CBaseMt
+{
+    DECLARE_DYNCREATE(CTextMt)
+public:
+    // Empty space, the creation drag, inside the text being edited, over a
+    // text object.
+    enum { HitEmpty = HitStartsRect, HitCreating = HitRectDrag, HitInText = 14, HitOverText = 15 };
+    static constexpr int kClickWidth = 216000;
+    static constexpr int kClickHeight = 72000;
+
+    CTextMt();
+    ~CTextMt() override;
+
+    void OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint) override;
+    bool AcceptsTyping() const override { return true; }
+    int IsCreationTool() const override { return 1; }
+    void Activate(CVectrineView* pView) override;
+    void Deactivate(CVectrineView* pView) override;
+    void DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, int erasing) override;
+    void FillContextToolbarIds() override;
+    void OnKeyDown(CVectrineView* pView, UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(CVectrineView* pView, UINT key, UINT repeat, UINT flags) override;
+    BOOL OnChar(CVectrineView* pView, UINT key, UINT repeat, UINT flags) override;
+    bool OnKeyPreview(UINT, UINT, UINT) override { return false; }
+    void HitTest(UINT flags, const CPoint& layout) override;
+    void OnPress(UINT flags, const CPoint& layout) override;
+    void OnDragStart() override;
+    void OnDragUpdate(UINT flags) override;
+    void OnDragEnd(UINT flags) override;
+    bool OnDragFinished() override;
+
+    bool GetCursor(HCURSOR& cursor) override;
+    bool GetStatusText(CString& text, CSelectionBox& box) override;
+    bool SetupSelectionBox(CSelectionBox& box) override;
+
+    // The text being edited in place, or null.
+    CArtTextDo* GetEditedText() const;
+    const Story::CSelection& GetTextSelection() const { return m_textSelection; }
+    // The creation rectangle, spread units.
+    const CRect& GetDragRectangle() const { return m_rect; }
+
+protected:
+    afx_msg void OnEditClear();
+    afx_msg void OnEditSelectAll();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnUpdateEditClear(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The selected text becomes the one edited (none unless exactly one
+    // object that edits its text in place is selected).
+    void ChooseLayoutFromSelection();
+    void SetEdited(CArtTextDo* pText, bool caretAtEnd);
+    // The edited text's frame with the selection kept on its present story.
+    CTextAtt* SyncFrame();
+    // Applies a text command to the edited text as one undo step.
+    void ApplyTextCommand(QCCmd* pCmd);
+    // The artistic text a creation gives at the baseline-left point.
+    Kernel::CPtr<CArtTextDo> MakeText(const CPoint& at, int size, double widthScale) const;
+    // The default point size of new text.
+    int GetDefaultSize() const;
+    // The caret (or selection start) in window pixels: top and bottom.
+    bool GetCaretLine(CPoint& top, CPoint& bottom);
+    void DrawCaret(CDC& dc);
+
+    int m_nSpread { -1 };
+    CRect m_rect { 0, 0, 0, 0 };
+    Kernel::CPtr<CArtTextDo> m_pEdited;
+    Story::CSelection m_textSelection;
+};
