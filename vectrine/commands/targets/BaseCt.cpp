@@ -1,3 +1,3 @@
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 
 IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)

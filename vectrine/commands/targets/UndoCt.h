@@ -2,7 +2,7 @@
 // command stack, with the step's description in the item's text.
 #pragma once
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 
 class CUndoCt : public CBaseCt
 {

@@ -1,7 +1,7 @@
-#include "commands/CreateCommandTargets.h"
+#include "commands/targets/CreateCommandTargets.h"
 
-#include "commands/UndoCt.h"
-#include "commands/ViewCt.h"
+#include "commands/targets/UndoCt.h"
+#include "commands/targets/ViewCt.h"
 #include "tools/ToolCt.h"
 #include "view/VectrineView.h"
 
