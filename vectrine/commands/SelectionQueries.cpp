@@ -14,27 +14,25 @@
 
 namespace {
 
-template <typename T> T* FindFirst(CDoContainer& list)
-{
-    return static_cast<T*>(list.FindFirstOfClass(RUNTIME_CLASS(T)));
-}
+CBaseDo* FindFirst(CDoContainer& list, const CRuntimeClass* pClass) { return list.FindFirstOfClass(pClass); }
 
-template <typename T> T* GetSingle(CDoContainer* pList)
+CBaseDo* GetSingle(CDoContainer* pList, const CRuntimeClass* pClass)
 {
-    return pList != nullptr && pList->GetCount() == 1 ? FindFirst<T>(*pList) : nullptr;
+    return pList != nullptr && pList->GetCount() == 1 ? pList->FindFirstOfClass(pClass) : nullptr;
 }
 
 } // namespace
 
-CFilledDo* FindFirstFilledDo(CDoContainer& list) { return FindFirst<CFilledDo>(list); }
-CNewBitmapDo* FindFirstNewBitmapDo(CDoContainer& list) { return FindFirst<CNewBitmapDo>(list); }
-CDimensionLineDo* FindFirstDimensionLineDo(CDoContainer& list) { return FindFirst<CDimensionLineDo>(list); }
-CQShapeDo* FindFirstQShapeDo(CDoContainer& list) { return FindFirst<CQShapeDo>(list); }
+#define VN_FIND_QUERIES(Class, Name)                                                                                  \
+    Class* FindFirst##Name(CDoContainer& list) { return static_cast<Class*>(FindFirst(list, RUNTIME_CLASS(Class))); } \
+    Class* GetSingle##Name(CDoContainer* pList) { return static_cast<Class*>(GetSingle(pList, RUNTIME_CLASS(Class))); }
 
-CFilledDo* GetSingleFilledDo(CDoContainer* pList) { return GetSingle<CFilledDo>(pList); }
-CNewBitmapDo* GetSingleNewBitmapDo(CDoContainer* pList) { return GetSingle<CNewBitmapDo>(pList); }
-CDimensionLineDo* GetSingleDimensionLineDo(CDoContainer* pList) { return GetSingle<CDimensionLineDo>(pList); }
-CQShapeDo* GetSingleQShapeDo(CDoContainer* pList) { return GetSingle<CQShapeDo>(pList); }
+VN_FIND_QUERIES(CFilledDo, FilledDo)
+VN_FIND_QUERIES(CNewBitmapDo, NewBitmapDo)
+VN_FIND_QUERIES(CDimensionLineDo, DimensionLineDo)
+VN_FIND_QUERIES(CQShapeDo, QShapeDo)
+
+#undef VN_FIND_QUERIES
 
 CVnDocModel* AsVnDocModel(QuarnUiGdi::CDocModel* pModel) { return dynamic_cast<CVnDocModel*>(pModel); }
 

@@ -4,22 +4,14 @@
 
 CAlignDlg::CAlignDlg(CWnd* pParent) : CAnsweredDialog(IDD_ALIGN_OBJECTS, pParent) {}
 
-BOOL CAlignDlg::OnInitDialog()
+void CAlignDlg::OnControlsReady()
 {
-    if (m_bSingleObject) {
-        if (m_nHorizontal >= 4)
-            m_nHorizontal = 0;
-        if (m_nVertical >= 4)
-            m_nVertical = 0;
-    }
-    const BOOL result = CAnsweredDialog::OnInitDialog();
-    if (m_bSingleObject && ::IsWindow(m_hWnd)) {
-        for (const int id : { IDC_ALIGN_HSPACE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_VSPACE, IDC_ALIGN_TOP_TO_BOTTOM,
-                              IDC_ALIGN_HGAP, IDC_ALIGN_VGAP })
-            if (CWnd* pControl = GetDlgItem(id))
-                pControl->EnableWindow(FALSE);
-    }
-    return result;
+    if (!m_bSingleObject)
+        return;
+    for (const int id : { IDC_ALIGN_HSPACE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_VSPACE, IDC_ALIGN_TOP_TO_BOTTOM,
+                          IDC_ALIGN_HGAP, IDC_ALIGN_VGAP })
+        if (CWnd* pControl = GetDlgItem(id))
+            pControl->EnableWindow(FALSE);
 }
 
 int CAlignDlg::GetHorizontalMode() const

@@ -10,8 +10,6 @@ class CAlignDlg : public CAnsweredDialog
 public:
     explicit CAlignDlg(CWnd* pParent = nullptr);
 
-    BOOL OnInitDialog() override;
-
     // The modes of the choices (0 for none): across 1, 5, 3, 9, 8 for Left,
     // Centre, Right, Space Evenly, Left to Right; down 2, 6, 4, 10, 7.
     int GetHorizontalMode() const;
@@ -26,4 +24,5 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnControlsReady() override;
 };

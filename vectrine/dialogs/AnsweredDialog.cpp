@@ -23,6 +23,7 @@ void CAnsweredDialog::SetAnswer(UINT templateId, Answer answer)
 BOOL CAnsweredDialog::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
+    OnControlsReady();
     const auto it = Answers().find(m_nTemplate);
     if (it != Answers().end()) {
         const Answer answer = it->second;

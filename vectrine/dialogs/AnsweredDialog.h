@@ -22,6 +22,10 @@ public:
 protected:
     CAnsweredDialog(UINT templateId, CWnd* pParent) : CDialog(templateId, pParent), m_nTemplate(templateId) {}
 
+    // The controls are made and hold their first values: a dialog's own set-up
+    // goes here, before any answer sees the controls.
+    virtual void OnControlsReady() {}
+
 private:
     UINT m_nTemplate;
 };

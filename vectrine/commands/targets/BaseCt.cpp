@@ -2,6 +2,7 @@
 
 #include "core/VectrineDoc.h"
 #include "core/undo/DocChangeScope.h"
+#include "objects/BaseDo.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 

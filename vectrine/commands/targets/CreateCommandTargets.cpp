@@ -28,6 +28,7 @@
 #include "commands/targets/UndoCt.h"
 #include "commands/targets/ViewCt.h"
 #include "commands/targets/WizardCt.h"
+#include "tools/BaseMt.h"
 #include "tools/ToolCt.h"
 #include "view/VectrineView.h"
 

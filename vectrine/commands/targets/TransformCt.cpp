@@ -173,7 +173,7 @@ void CTransformCt::OnSizeObjects()
         const int width = dialog.m_bHorizontal ? key.Width() : present.Width();
         const int height = dialog.m_bVertical ? key.Height() : present.Height();
         const CRect wanted(present.left, present.top, present.left + width, present.top + height);
-        pObject->Transform(Q2DLtGeneral(present, wanted));
+        pObject->Transform(Q2DLtGeneral(wanted, present));
     }
     selection.SetDirty();
     m_pDoc->BroadcastHint(DocHint::EndEdit, &selection);
