@@ -29,6 +29,15 @@
 #include <Q2DCurve.h>
 #include <QuarnGDI/FillSolid.h>
 
+#include <user/Window.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -677,4 +686,69 @@ TEST_F(Commands, RepeatRotatesTheNewSelectionAboutItsOwnCentre)
     Command(ID_EDIT_REDO);
     EXPECT_EQ(b->GetRotation(), 9000);
     EXPECT_EQ(Box(b), CRect(105000, -5000, 115000, 15000));
+}
+
+// --- the program as a user sees it -------------------------------------------------------------
+
+TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
+{
+    struct Shape {
+        CRect rect;
+        COLORREF colour;
+    };
+    const Shape shapes[] = {
+        { CRect(100000, 100000, 200000, 180000), RGB(210, 60, 50) },
+        { CRect(180000, 240000, 330000, 300000), RGB(60, 150, 80) },
+        { CRect(260000, 360000, 360000, 480000), RGB(50, 90, 200) },
+    };
+    std::vector<CBaseDo*> placed;
+    for (const Shape& shape : shapes) {
+        CPolyCurveDo* pObject = Place(shape.rect);
+        pObject->SetFill(QuarnGDI::CFillSolid(shape.colour), false, true);
+        placed.push_back(pObject);
+    }
+    view->SetSelection(CBaseDoVector(placed.begin(), placed.end()), 0, true);
+    PumpMessages(theApp);
+    // The first shape is selected last, so the others line up on its left edge.
+    std::swap(placed.front(), placed.back());
+    view->SetSelection(CBaseDoVector(placed.begin(), placed.end()), 0, true);
+    PumpMessages(theApp);
+    Command(ID_ALIGN_LEFT);
+    for (CBaseDo* pObject : placed)
+        EXPECT_EQ(Box(pObject).left, 100000);
+    Command(ID_ARRANGE_GROUP);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_EQ(Menu(ID_EDIT_UNDO).text, CString(L"&Undo Group\tCtrl+Z"));
+
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    Frame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    QWidget* pFrame = vn::user::WidgetOf(Frame()->GetSafeHwnd());
+    ASSERT_NE(pFrame, nullptr);
+    auto* pBar = pFrame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pBar, nullptr);
+    QAction* pEdit = nullptr;
+    for (QAction* pAction : pBar->actions())
+        if (pAction->text() == QStringLiteral("&Edit"))
+            pEdit = pAction;
+    ASSERT_NE(pEdit, nullptr);
+    pBar->setActiveAction(pEdit);
+    QApplication::processEvents();
+    QMenu* pOpen = pEdit->menu();
+    ASSERT_NE(pOpen, nullptr);
+    ASSERT_TRUE(pOpen->isVisible());
+    ASSERT_FALSE(pOpen->actions().isEmpty());
+    EXPECT_EQ(pOpen->actions().front()->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Undo Group"));
+
+    // The frame with the open menu drawn where it stands over it.
+    QImage picture = pFrame->grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawImage(pFrame->mapFromGlobal(pOpen->mapToGlobal(QPoint(0, 0))), pOpen->grab().toImage());
+    }
+    pOpen->hide();
+    pBar->setActiveAction(nullptr);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "aligned-left-grouped-edit-menu.png").string();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
 }
