@@ -65,6 +65,9 @@
 #define IDS_CMD_VERTICAL_FLIP 8303
 #define IDS_CMD_ALIGN 8304
 #define IDS_TIP_GROUPING_TITLE 8305
+#define IDS_CMD_CLEAR 8306
+#define IDS_CMD_RESIZE 8307
+#define IDS_CMD_BREAK_APART 552
 
 // Dialogs and their controls.
 #define IDD_ROTATION 8310

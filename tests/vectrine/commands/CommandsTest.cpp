@@ -7,6 +7,9 @@
 
 #include "Vectrine/CommandsRes.h"
 #include "browser/VNTemplate.h"
+#include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdScale.h"
+#include "commands/cmds/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -27,6 +30,8 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DLtTranslate.h>
 #include <QuarnGDI/FillSolid.h>
 
 #include <user/Window.h>
@@ -498,6 +503,109 @@ TEST_F(Commands, SendToBackAndBackOneAndUngroupRestoreTheirForms)
         EXPECT_TRUE(SameForm(ArchiveForm(), before));
         Command(ID_EDIT_REDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    }
+}
+
+TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
+{
+    struct Case {
+        const char* what;
+        bool inGroup;
+        std::function<QCCmd*()> make;
+        std::function<void(CBaseDo* pTarget, CBaseDo* pGroup)> check;
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "delete a top-level object from the middle of the layer", false, [] { return new CCmdDelete; },
+          [&](CBaseDo* pTarget, CBaseDo*) {
+              EXPECT_EQ(Layer()->GetCount(), 2);
+              EXPECT_LT(Layer()->IndexOf(pTarget), 0);
+          },
+          L"Clear" },
+        { "delete the last object of a group", true, [] { return new CCmdDelete; },
+          [&](CBaseDo*, CBaseDo* pGroup) { EXPECT_EQ(pGroup->GetContainer()->GetCount(), 1); }, L"Clear" },
+        { "scale by two about the bottom right corner", false,
+          [] { return new CCmdScale(Q2DLtScale(2.0, 2.0), 0); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(10000, -10000, 30000, 10000)); }, L"Resize" },
+        { "a general transform", false,
+          [] { return new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(5000, -3000)), IDS_CMD_ALIGN); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(25000, -3000, 35000, 7000)); }, L"Align" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Place(CRect(0, 0, 10000, 10000));
+        CBaseDo* pTarget = Place(CRect(20000, 0, 30000, 10000));
+        CBaseDo* pLast = Place(CRect(40000, 0, 50000, 10000));
+        CBaseDo* pGroup = nullptr;
+        if (c.inGroup) {
+            Select({ pTarget, pLast });
+            Command(ID_ARRANGE_GROUP);
+            pGroup = doc->GetSelection().GetItem(0);
+            ASSERT_NE(pGroup->GetContainer(), nullptr);
+            pTarget = pGroup->GetContainer()->GetAt(1);
+            doc->ClearCmdStack();
+        }
+        Select({ pTarget });
+        const std::string before = ArchiveForm();
+        doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
+        PumpMessages(theApp);
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before);
+        c.check(pTarget, pGroup);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+TEST_F(Commands, BreakApartMakesAnObjectOfEachSubCurveAndGroupBreaksFirst)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        int objects;  // on the layer afterwards
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "break apart", ID_ARRANGE_BREAK_APART, 3, L"Break Apart" },
+        { "group of one curve of three sub-curves groups its parts", ID_ARRANGE_GROUP, 1, L"Break Apart" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Q2DPolyCurve curves;
+        for (int i = 0; i < 3; ++i)
+            curves.AddRect(CRect(i * 20000, 0, i * 20000 + 10000, 10000));
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curves));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(200, 120, 0)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        object->GetRotationCentre();
+        Select({ object.Get() });
+        EXPECT_FALSE(Enabled(ID_ARRANGE_UNGROUP));
+        EXPECT_TRUE(Enabled(ID_ARRANGE_BREAK_APART));
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        const std::string after = ArchiveForm();
+        ASSERT_EQ(Layer()->GetCount(), c.objects);
+        if (c.objects == 3) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Box(At(i)), CRect(i * 20000, 0, i * 20000 + 10000, 10000));
+            EXPECT_EQ(doc->GetSelection().GetCount(), 3);
+        } else {
+            auto* pGroup = dynamic_cast<CGroupDo*>(At(0));
+            ASSERT_NE(pGroup, nullptr);
+            EXPECT_EQ(pGroup->GetCount(), 3);
+        }
+        // Breaking first and grouping are one step, named by its first part.
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "objects/FilledDo.h"
 #include "objects/GroupDo.h"
 #include "objects/PolyCurveDo.h"
+#include <Q2DPolyCurve.h>
 #include "objects/connectors/ReconnectionVisitors.h"
 #include "objects/containers/BorderDo.h"
 #include "objects/containers/EnvelopeDo.h"
@@ -36,6 +37,8 @@ BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_GROUP_TOGGLE, &CGroupCt::OnUpdateGroupToggle)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_GROUP, &CGroupCt::OnUpdateGroup)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNGROUP, &CGroupCt::OnUpdateUngroup)
+    ON_COMMAND(ID_ARRANGE_BREAK_APART, &CGroupCt::OnBreakApart)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_BREAK_APART, &CGroupCt::OnUpdateBreakApart)
 END_MESSAGE_MAP()
 
 namespace {
@@ -261,6 +264,55 @@ void CGroupCt::Dissolve(UINT descriptionId)
         }
     }
     UndoDoc::AddUndoEvent(&doc, pUnconnect, nullptr);
+    UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.CloseCmdGroup();
+}
+
+void CGroupCt::OnUpdateBreakApart(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && Classify() == 8); }
+
+void CGroupCt::OnBreakApart()
+{
+    if (m_pView == nullptr || m_pDoc == nullptr || !m_pView->CheckCurrentLayerEditable())
+        return;
+    const int kind = Classify();
+    if (kind == 8)
+        SplitCurve();
+    else if (kind != 0 && GetSelection()->GetItem(0)->GetContainer() != nullptr)
+        Dissolve(IDS_CMD_BREAK_APART);
+}
+
+void CGroupCt::SplitCurve()
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    CSpread* pSpread = selection.GetSpread();
+    Kernel::CPtr<CPolyCurveDo> curve(dynamic_cast<CPolyCurveDo*>(selection.GetItem(0)));
+    if (pSpread == nullptr || !curve || curve->GetCurveCount() < 2)
+        return;
+    const int spread = selection.GetSpreadIndex();
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    doc.BroadcastHint(DocHint::ObjectsRemoving, &selection);
+    const CString description = QCResString(IDS_CMD_BREAK_APART);
+    UndoDoc::AddUndoEvent(&doc, new CUndoRem(selection), &description);
+    pSpread->RemoveObject(curve.Get());
+    selection.RemoveAll();
+    // Each part is a copy of the curve keeping one sub-curve, so that its
+    // attributes and placement are the curve's own.
+    const int count = curve->GetCurveCount();
+    for (int keep = 0; keep < count; ++keep) {
+        Kernel::CPtr<CBaseDo> copy(curve->Clone());
+        auto* pPart = static_cast<CPolyCurveDo*>(copy.Get());
+        Q2DPolyCurve* pCurves = pPart->BeginCurveEdit();
+        for (int i = count - 1; i >= 0; --i)
+            if (i != keep)
+                pCurves->RemoveAt(i);
+        pPart->EndCurveEdit();
+        pSpread->AddObject(pPart);
+        selection.Add(pPart, spread);
+    }
     UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
     doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
     doc.BroadcastHint(DocHint::EndChange);

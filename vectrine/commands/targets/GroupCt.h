@@ -30,6 +30,8 @@ protected:
     afx_msg void OnGroupToggle();
     afx_msg void OnGroup();
     afx_msg void OnUngroup();
+    afx_msg void OnBreakApart();
+    afx_msg void OnUpdateBreakApart(CCmdUI* pCmdUI);
     afx_msg void OnUpdateGroupToggle(CCmdUI* pCmdUI);
     afx_msg void OnUpdateGroup(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUngroup(CCmdUI* pCmdUI);
@@ -46,4 +48,6 @@ private:
     // Replaces the first selected object by copies of its children.
     void Dissolve(UINT descriptionId);
     void SendToMainWindow(UINT id);
+    // Makes one object of each sub-curve of the single selected curve.
+    void SplitCurve();
 };
