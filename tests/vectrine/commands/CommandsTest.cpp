@@ -643,6 +643,31 @@ TEST_F(Commands, ACommandMappedTwiceReachesTheTargetRegisteredLater)
     PumpMessages(theApp);
 }
 
+TEST_F(Commands, SelectAtPointSelectsTheObjectUnderTheCursorOrNothing)
+{
+    CBaseDo* a = Place(CRect(100000, 100000, 300000, 300000));
+    CBaseDo* b = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ b });
+    auto* pProbe = new CProbeCt;
+    view->AdoptCommandTarget(pProbe);
+    const auto screenOf = [&](const CPoint& spread) {
+        CPoint point = spread;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+        point = view->LayoutToWindow(point);
+        view->ClientToScreen(&point);
+        return point;
+    };
+    pProbe->SelectAtPoint(screenOf(CPoint(200000, 200000)));
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), a);
+    pProbe->SelectAtPoint(screenOf(CPoint(350000, 600000)));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "empty space selects nothing";
+    doc->MarkSaved();
+    doc->SetModifiedFlag(FALSE);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+}
+
 TEST_F(Commands, EnableRulesFollowTheSelectionsSizeAndLocks)
 {
     CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
