@@ -395,7 +395,7 @@ void CVectrineDoc::DoCmd(const Kernel::CPtr<QCCmd>& cmd)
 {
     const Kernel::CPtr<QCCmd> hold = cmd;
     m_pCmdStack->Open();
-    m_pCmdStack->AddDo(hold, this);
+    m_pCmdStack->AddDo(hold, m_pSelection.get());
     m_pCmdStack->Close();
 }
 

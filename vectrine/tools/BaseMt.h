@@ -20,7 +20,7 @@
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <afxwin.h>
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 #include "tools/BaseFbS.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // tool "Revert" returns to and which one "Next" goes on to.
 #pragma once
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 #include "tools/ToolManager.h"
 
 class CBaseMt;

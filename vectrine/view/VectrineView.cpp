@@ -2,8 +2,8 @@
 
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "commands/BaseCt.h"
-#include "commands/CreateCommandTargets.h"
+#include "commands/targets/BaseCt.h"
+#include "commands/targets/CreateCommandTargets.h"
 #include "core/DocHint.h"
 #include "core/ObjectVisitor.h"
 #include "objects/BaseDo.h"

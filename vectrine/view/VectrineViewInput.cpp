@@ -4,7 +4,7 @@
 #include "view/VectrineView.h"
 
 #include "Vectrine/ViewRes.h"
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 #include "dialogs/RulerMan.h"
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"

@@ -3,7 +3,7 @@
 // the tool has seen the hint.
 #include "view/VectrineView.h"
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"

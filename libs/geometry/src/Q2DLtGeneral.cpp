@@ -62,7 +62,9 @@ void Q2DLtGeneral::Then(double a, double b, double c, double d, double e, double
 {
     const double n11 = a * m_11 + b * m_21, n12 = a * m_12 + b * m_22, n13 = a * m_13 + b * m_23 + c;
     const double n21 = d * m_11 + e * m_21, n22 = d * m_12 + e * m_22, n23 = d * m_13 + e * m_23 + f;
-    Set(n11, n12, n13, n21, n22, n23);
+    // Adding +0 turns a negative zero positive: a transform followed by its
+    // exact inverse then stores the same bytes as the transform it started from.
+    Set(n11 + 0.0, n12 + 0.0, n13 + 0.0, n21 + 0.0, n22 + 0.0, n23 + 0.0);
 }
 
 Q2DLtGeneral &Q2DLtGeneral::operator+=(const Q2DLtGeneral &t)

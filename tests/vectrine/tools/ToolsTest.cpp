@@ -7,8 +7,8 @@
 
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "commands/BaseCt.h"
-#include "commands/UndoCt.h"
+#include "commands/targets/BaseCt.h"
+#include "commands/targets/UndoCt.h"
 #include "core/Preferences.h"
 #include "core/document/Layer.h"
 #include "objects/GroupDo.h"

@@ -4,7 +4,7 @@
 // command routing, and a picture of a drawing as the view shows it.
 #include "ViewTestSupport.h"
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 #include "core/DocHint.h"
 #include "core/PreferenceChange.h"
 #include "core/Preferences.h"

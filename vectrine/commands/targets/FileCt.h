@@ -5,7 +5,7 @@
 // does around them.
 #pragma once
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ public:
     ~CFileCt() override;
 
     // Reads the clip-art galleries; called once the target is bound.
-    void OnCreated();
+    void OnCreated() override;
     const CGalleryNames* GetGalleries() const { return m_pGalleries.get(); }
 
     // The process's current folder is stored as, and set from, the

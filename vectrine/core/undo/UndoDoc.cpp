@@ -1,6 +1,6 @@
 #include "core/undo/UndoDoc.h"
 
-#include "commands/CmdUndoEvent.h"
+#include "commands/cmds/CmdUndoEvent.h"
 #include "core/VectrineDoc.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"

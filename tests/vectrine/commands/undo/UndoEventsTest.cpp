@@ -5,8 +5,8 @@
 #include "../../core/CoreTestSupport.h"
 #include "../../objects/ObjectsTestSupport.h"
 
-#include "commands/CmdUndoEvent.h"
-#include "commands/UndoCt.h"
+#include "commands/cmds/CmdUndoEvent.h"
+#include "commands/targets/UndoCt.h"
 #include "commands/cmds/UndoEventsLayers.h"
 #include "commands/cmds/UndoEventsPages.h"
 #include "commands/cmds/UndoStack.h"

@@ -4,7 +4,7 @@
 // undoes (or redoes) n steps.
 #pragma once
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "commands/CmdUndoEvent.h"
+#include "commands/cmds/CmdUndoEvent.h"
 
 #include "core/VectrineDoc.h"
 #include "core/undo/UndoEvent.h"

@@ -2,7 +2,7 @@
 // zoom steps (half again in, a third out).
 #pragma once
 
-#include "commands/BaseCt.h"
+#include "commands/targets/BaseCt.h"
 
 class CViewCt : public CBaseCt
 {

@@ -1,4 +1,4 @@
-#include "commands/UndoCt.h"
+#include "commands/targets/UndoCt.h"
 
 #include "core/VectrineDoc.h"
 #include "view/MainFrame.h"

@@ -1,4 +1,4 @@
-#include "commands/ViewCt.h"
+#include "commands/targets/ViewCt.h"
 
 #include "view/VectrineView.h"
 #include "Vectrine/ToolsRes.h"

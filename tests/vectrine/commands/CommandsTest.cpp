@@ -1,0 +1,887 @@
+// The Arrange menu's commands in the running program: each command reaches
+// the main frame as WM_COMMAND, dialogs are answered as a user would answer
+// them, and after Undo the document's archive form is the form before the
+// command byte for byte, after Redo the form after it. The menus' update
+// handlers are read through the real menu bar.
+#include "../core/app/AppTestSupport.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "browser/VNTemplate.h"
+#include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdScale.h"
+#include "commands/cmds/CmdTransform.h"
+#include "commands/targets/BaseCt.h"
+#include "core/VectrineApp.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "dialogs/AlignDlg.h"
+#include "dialogs/AnsweredDialog.h"
+#include "dialogs/RotationDlg.h"
+#include "dialogs/SizeDlg.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+#include "view/MainFrame.h"
+#include "view/Selection.h"
+#include "view/VectrineView.h"
+
+#include <TestSupport/ArchiveBytes.h>
+
+#include <Common/CmdGroup.h>
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DLtTranslate.h>
+#include <QuarnGDI/FillSolid.h>
+
+#include <user/Window.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+std::vector<std::wstring> g_boxes;
+
+int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text ? text : L"");
+    return IDOK;
+}
+
+// Takes a command only it maps, registered after every other target.
+class CProbeCt : public CBaseCt
+{
+public:
+    int m_nFlips { 0 };
+
+protected:
+    afx_msg void OnFlip() { ++m_nFlips; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CProbeCt, CBaseCt)
+    ON_COMMAND(ID_ARRANGE_FLIP_HORIZONTAL, &CProbeCt::OnFlip)
+END_MESSAGE_MAP()
+
+// Where two archive forms part, for a message shorter than both forms.
+::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
+                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
+}
+
+} // namespace
+
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+class Commands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite() { g_world.Remove(); }
+
+    // Each test starts with one empty drawing.
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        g_boxes.clear();
+        if (Documents().empty())
+            Command(ID_FILE_NEW);
+        std::vector<CVectrineDoc*> documents = Documents();
+        for (size_t i = 1; i < documents.size(); ++i)
+            documents[i]->OnCloseDocument();
+        PumpMessages(theApp);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        view->ClearSelection();
+        CSpread* pSpread = doc->GetSpread(0);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
+            CLayer* pLayer = pSpread->GetLayer(l);
+            while (pLayer->GetCount() > 0)
+                pLayer->RemoveAt(pLayer->GetCount() - 1);
+        }
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
+    }
+
+    void TearDown() override { ClearAnswers(); }
+
+    static void ClearAnswers()
+    {
+        for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE })
+            CAnsweredDialog::SetAnswer(id, {});
+    }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    static void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        PumpMessages(theApp);
+    }
+
+    // A filled rectangle on the spread's current layer.
+    CPolyCurveDo* Place(const CRect& rect)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        // An object fixes its centre of rotation the first time anyone asks
+        // for it (selecting it does); ask now, so that the forms compared
+        // hold it from the start.
+        object->GetRotationCentre();
+        return object.Get();
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    // The streams of the spreads, their layers and objects as saved.
+    std::string ArchiveForm() const
+    {
+        std::string form;
+        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
+            CSpread* pSpread = doc->GetSpread(i);
+            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
+            form += "|";
+        }
+        return form;
+    }
+
+    // The outline bounds of the current layer's objects, back to front.
+    std::vector<CRect> Boxes() const
+    {
+        std::vector<CRect> boxes;
+        for (int i = 0; i < Layer()->GetCount(); ++i)
+            boxes.push_back(Box(At(i)));
+        return boxes;
+    }
+
+    static ::testing::AssertionResult Near(const std::vector<CRect>& actual, const std::vector<CRect>& expected)
+    {
+        if (actual.size() != expected.size())
+            return ::testing::AssertionFailure() << "object counts differ";
+        for (size_t i = 0; i < actual.size(); ++i) {
+            const CRect& a = actual[i];
+            const CRect& e = expected[i];
+            if (std::abs(a.left - e.left) > 1 || std::abs(a.top - e.top) > 1 || std::abs(a.right - e.right) > 1 ||
+                std::abs(a.bottom - e.bottom) > 1)
+                return ::testing::AssertionFailure() << "object " << i << " is at " << ::testing::PrintToString(a)
+                                                     << " instead of " << ::testing::PrintToString(e);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
+    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
+    static CRect Box(const CBaseDo* pObject) { return pObject->GetBoundsRect(0); }
+
+    CString UndoText() const
+    {
+        QCCmdStack& stack = doc->GetCmdStack();
+        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+    }
+
+    // The item of the menu bar holding the command, after its menu was
+    // opened: its text, and whether it is enabled.
+    struct MenuState {
+        CString text;
+        bool enabled { false };
+        bool found { false };
+    };
+
+    static bool FindItem(HMENU hMenu, UINT id, HMENU& hOwner, int& index)
+    {
+        for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+            if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
+                if (FindItem(hSub, id, hOwner, index))
+                    return true;
+            } else if (::GetMenuItemID(hMenu, i) == id) {
+                hOwner = hMenu;
+                index = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static MenuState Menu(UINT id)
+    {
+        MenuState state;
+        HMENU hBar = ::GetMenu(Frame()->GetSafeHwnd());
+        HMENU hOwner = nullptr;
+        int index = -1;
+        if (hBar == nullptr || !FindItem(hBar, id, hOwner, index))
+            return state;
+        Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hOwner), 0);
+        wchar_t text[128] = {};
+        ::GetMenuStringW(hOwner, static_cast<UINT>(index), text, 128, MF_BYPOSITION);
+        state.text = text;
+        state.enabled = (::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+        state.found = true;
+        return state;
+    }
+
+    // Whether a command the menus do not show (a toolbar's) is enabled.
+    static bool Enabled(UINT id)
+    {
+        struct CProbeUI : CCmdUI {
+            bool enabled { false };
+            void Enable(BOOL on) override
+            {
+                enabled = on != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(Frame(), TRUE);
+        return probe.enabled;
+    }
+
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+};
+
+// --- every command over undo and redo -------------------------------------------------------
+
+TEST_F(Commands, EachArrangeCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    // Three squares of different sizes; the last selected is the reference
+    // of the one-click aligns and the key object of Size Objects.
+    struct Shapes {
+        CBaseDo* a;
+        CBaseDo* b;
+        CBaseDo* c;
+    };
+    struct Case {
+        const char* what;
+        UINT command;
+        int selected;  // how many of a, b, c are selected, in that order
+        std::function<void()> prepare;
+        std::function<void(const Shapes&)> check;
+        const wchar_t* undoText;
+        // Turns other than quarter turns come back to within a unit, not
+        // to the same bytes.
+        bool exact { true };
+    };
+    const CRect ra(10000, 20000, 30000, 40000), rb(50000, 60000, 90000, 80000), rc(120000, 30000, 150000, 90000);
+    const Case cases[] = {
+        { "flip horizontal mirrors across the middle", ID_ARRANGE_FLIP_HORIZONTAL, 2, {},
+          [&](const Shapes& s) {
+              EXPECT_EQ(Box(s.a), CRect(70000, 20000, 90000, 40000));
+              EXPECT_EQ(Box(s.b), CRect(10000, 60000, 50000, 80000));
+          },
+          L"Horizontal Flip" },
+        { "flip vertical mirrors across the middle", ID_ARRANGE_FLIP_VERTICAL, 2, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a), CRect(10000, 60000, 30000, 80000)); }, L"Vertical Flip" },
+        { "a quarter turn about the selection's centre", ID_ARRANGE_ROTATE_90, 1, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a), ra); EXPECT_EQ(s.a->GetRotation(), 9000); }, L"Rotate" },
+        { "a half turn", ID_ARRANGE_ROTATE_180, 2, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a), CRect(70000, 60000, 90000, 80000)); }, L"Rotate" },
+        { "three quarters", ID_ARRANGE_ROTATE_270, 1, {},
+          [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 27000); }, L"Rotate" },
+        { "thirty degrees", ID_ARRANGE_ROTATE_30, 1, {}, [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 3000); },
+          L"Rotate", false },
+        { "forty-five degrees", ID_ARRANGE_ROTATE_45, 1, {},
+          [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 4500); }, L"Rotate", false },
+        { "sixty degrees", ID_ARRANGE_ROTATE_60, 1, {}, [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 6000); },
+          L"Rotate", false },
+        { "custom rotate by minus ninety degrees", ID_ARRANGE_ROTATE_CUSTOM, 1,
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_ROTATION, [](CDialog& dialog) {
+                  dialog.SetDlgItemTextW(IDC_ROTATION_ANGLE, L"-90");
+                  return IDOK;
+              });
+          },
+          [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 27000); }, L"Rotate" },
+        { "align top", ID_ALIGN_TOP, 3, {},
+          [&](const Shapes& s) {
+              EXPECT_EQ(Box(s.a).top, 30000);
+              EXPECT_EQ(Box(s.b).top, 30000);
+              EXPECT_EQ(Box(s.a).left, ra.left) << "no horizontal move";
+          },
+          L"Align" },
+        { "align bottom", ID_ALIGN_BOTTOM, 3, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a).bottom, 90000); EXPECT_EQ(Box(s.b).bottom, 90000); }, L"Align" },
+        { "align left", ID_ALIGN_LEFT, 3, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a).left, 120000); EXPECT_EQ(Box(s.b).left, 120000); }, L"Align" },
+        { "align right", ID_ALIGN_RIGHT, 3, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a).right, 150000); EXPECT_EQ(Box(s.b).right, 150000); }, L"Align" },
+        { "horizontal centre", ID_ALIGN_HORIZONTAL_CENTRE, 3, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a).CenterPoint().x, 135000); EXPECT_EQ(Box(s.b).CenterPoint().x, 135000); },
+          L"Align" },
+        { "vertical centre", ID_ALIGN_VERTICAL_CENTRE, 3, {},
+          [&](const Shapes& s) { EXPECT_EQ(Box(s.a).CenterPoint().y, 60000); }, L"Align" },
+        { "horizontal distribute spaces evenly inside the selection", ID_ALIGN_HORIZONTAL_DISTRIBUTE, 3, {},
+          [&](const Shapes& s) {
+              // Bounds 10000..150000, widths 20000 + 40000 + 30000: gaps of 25000.
+              EXPECT_EQ(Box(s.a).left, 10000);
+              EXPECT_EQ(Box(s.b).left, 55000);
+              EXPECT_EQ(Box(s.c).left, 120000);
+          },
+          L"Align" },
+        { "vertical distribute", ID_ALIGN_VERTICAL_DISTRIBUTE, 3, {},
+          [&](const Shapes& s) {
+              // Sorted by top: a (20000), c (30000), b (60000); bounds 20000..90000,
+              // heights 20000 + 60000 + 20000 leave -15000 between.
+              EXPECT_EQ(Box(s.a).top, 20000);
+              EXPECT_EQ(Box(s.c).top, 25000);
+              EXPECT_EQ(Box(s.b).top, 70000);
+          },
+          L"Align" },
+        { "Align Objects with right edges and centres", ID_ARRANGE_ALIGN_OBJECTS, 2,
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_ALIGN_OBJECTS, [](CDialog& dialog) {
+                  dialog.CheckRadioButton(IDC_ALIGN_HNONE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_RIGHT);
+                  dialog.CheckRadioButton(IDC_ALIGN_VNONE, IDC_ALIGN_TOP_TO_BOTTOM, IDC_ALIGN_VCENTRE);
+                  return IDOK;
+              });
+          },
+          [&](const Shapes& s) {
+              EXPECT_EQ(Box(s.a).right, 90000);
+              EXPECT_EQ(Box(s.a).CenterPoint().y, 70000);
+          },
+          L"Align" },
+        { "Size Objects gives width and height of the key object", ID_ARRANGE_SIZE_OBJECTS, 3,
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_SIZE_ITEMS, [](CDialog& dialog) {
+                  dialog.CheckDlgButton(IDC_SIZE_HORIZONTAL, BST_CHECKED);
+                  dialog.CheckDlgButton(IDC_SIZE_VERTICAL, BST_CHECKED);
+                  return IDOK;
+              });
+          },
+          [&](const Shapes& s) {
+              EXPECT_EQ(Box(s.a), CRect(10000, 20000, 40000, 80000)) << "top-left stays";
+              EXPECT_EQ(Box(s.b), CRect(50000, 60000, 80000, 120000));
+              EXPECT_EQ(Box(s.c), rc) << "the key object is unchanged";
+          },
+          L"Size" },
+        { "lock position", ID_ARRANGE_LOCK_TOGGLE, 2, {},
+          [&](const Shapes& s) {
+              EXPECT_TRUE(s.a->HasFlag(CBaseDo::FlagLocked));
+              EXPECT_TRUE(s.b->HasFlag(CBaseDo::FlagLocked));
+              EXPECT_FALSE(s.c->HasFlag(CBaseDo::FlagLocked));
+          },
+          L"Lock Object" },
+        { "bring to front", ID_ARRANGE_BRING_TO_FRONT, 1, {}, [&](const Shapes& s) { EXPECT_EQ(At(2), s.a); },
+          L"Change Ordering Level" },
+        { "forward one", ID_ARRANGE_FORWARD_ONE, 1, {}, [&](const Shapes& s) { EXPECT_EQ(At(1), s.a); },
+          L"Change Ordering Level" },
+        { "group keeps the back-most object's place", ID_ARRANGE_GROUP, 2, {},
+          [&](const Shapes& s) {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              auto* pGroup = dynamic_cast<CGroupDo*>(At(0));
+              ASSERT_NE(pGroup, nullptr);
+              EXPECT_EQ(pGroup->GetCount(), 2);
+              EXPECT_EQ(At(1), s.c);
+              EXPECT_EQ(doc->GetSelection().GetCount(), 1);
+          },
+          L"Group" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const Shapes s { Place(ra), Place(rb), Place(rc) };
+        CBaseDo* all[] = { s.a, s.b, s.c };
+        CBaseDoVector selected(all, all + c.selected);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+        if (c.prepare)
+            c.prepare();
+        const std::string before = ArchiveForm();
+        const std::vector<CRect> boxesBefore = Boxes();
+        Command(c.command);
+        ClearAnswers();
+        const std::string after = ArchiveForm();
+        const std::vector<CRect> boxesAfter = Boxes();
+        EXPECT_NE(after, before) << "the command changed nothing";
+        c.check(s);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        if (c.exact)
+            EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        else
+            EXPECT_TRUE(Near(Boxes(), boxesBefore)) << "undo";
+        EXPECT_EQ(s.a->GetRotation(), 0) << "undo";
+        Command(ID_EDIT_REDO);
+        if (c.exact)
+            EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+        else
+            EXPECT_TRUE(Near(Boxes(), boxesAfter)) << "redo";
+    }
+}
+
+TEST_F(Commands, SendToBackAndBackOneAndUngroupRestoreTheirForms)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        bool group;
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "send to back", ID_ARRANGE_SEND_TO_BACK, false, L"Change Ordering Level" },
+        { "back one", ID_ARRANGE_BACK_ONE, false, L"Change Ordering Level" },
+        { "ungroup", ID_ARRANGE_UNGROUP, true, L"Ungroup" },
+        { "the group toggle ungroups a group", ID_ARRANGE_GROUP_TOGGLE, true, L"Ungroup" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+        CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+        CBaseDo* d = Place(CRect(40000, 0, 50000, 10000));
+        if (c.group) {
+            Select({ a, b });
+            Command(ID_ARRANGE_GROUP);
+            ASSERT_EQ(Layer()->GetCount(), 2);
+            doc->ClearCmdStack();
+        } else {
+            Select({ d });
+        }
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        const std::string after = ArchiveForm();
+        ASSERT_NE(after, before);
+        if (c.group) {
+            // The children take the group's place in their order, selected.
+            ASSERT_EQ(Layer()->GetCount(), 3);
+            EXPECT_EQ(Box(At(0)), CRect(0, 0, 10000, 10000));
+            EXPECT_EQ(Box(At(1)), CRect(20000, 0, 30000, 10000));
+            EXPECT_EQ(At(2), d);
+            EXPECT_EQ(doc->GetSelection().GetCount(), 2);
+        } else {
+            EXPECT_EQ(Layer()->IndexOf(d), c.command == ID_ARRANGE_SEND_TO_BACK ? 0 : 1);
+        }
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    }
+}
+
+TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
+{
+    struct Case {
+        const char* what;
+        bool inGroup;
+        std::function<QCCmd*()> make;
+        std::function<void(CBaseDo* pTarget, CBaseDo* pGroup)> check;
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "delete a top-level object from the middle of the layer", false, [] { return new CCmdDelete; },
+          [&](CBaseDo* pTarget, CBaseDo*) {
+              EXPECT_EQ(Layer()->GetCount(), 2);
+              EXPECT_LT(Layer()->IndexOf(pTarget), 0);
+          },
+          L"Clear" },
+        { "delete the last object of a group", true, [] { return new CCmdDelete; },
+          [&](CBaseDo*, CBaseDo* pGroup) { EXPECT_EQ(pGroup->GetContainer()->GetCount(), 1); }, L"Clear" },
+        { "scale by two about the bottom right corner", false,
+          [] { return new CCmdScale(Q2DLtScale(2.0, 2.0), 0); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(10000, -10000, 30000, 10000)); }, L"Resize" },
+        { "a general transform", false,
+          [] { return new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(5000, -3000)), IDS_CMD_ALIGN); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(25000, -3000, 35000, 7000)); }, L"Align" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Place(CRect(0, 0, 10000, 10000));
+        CBaseDo* pTarget = Place(CRect(20000, 0, 30000, 10000));
+        CBaseDo* pLast = Place(CRect(40000, 0, 50000, 10000));
+        CBaseDo* pGroup = nullptr;
+        if (c.inGroup) {
+            Select({ pTarget, pLast });
+            Command(ID_ARRANGE_GROUP);
+            pGroup = doc->GetSelection().GetItem(0);
+            ASSERT_NE(pGroup->GetContainer(), nullptr);
+            pTarget = pGroup->GetContainer()->GetAt(1);
+            doc->ClearCmdStack();
+        }
+        Select({ pTarget });
+        const std::string before = ArchiveForm();
+        doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
+        PumpMessages(theApp);
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before);
+        c.check(pTarget, pGroup);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+TEST_F(Commands, BreakApartMakesAnObjectOfEachSubCurveAndGroupBreaksFirst)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        int objects;  // on the layer afterwards
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "break apart", ID_ARRANGE_BREAK_APART, 3, L"Break Apart" },
+        { "group of one curve of three sub-curves groups its parts", ID_ARRANGE_GROUP, 1, L"Break Apart" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Q2DPolyCurve curves;
+        for (int i = 0; i < 3; ++i)
+            curves.AddRect(CRect(i * 20000, 0, i * 20000 + 10000, 10000));
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curves));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(200, 120, 0)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        object->GetRotationCentre();
+        Select({ object.Get() });
+        EXPECT_FALSE(Enabled(ID_ARRANGE_UNGROUP));
+        EXPECT_TRUE(Enabled(ID_ARRANGE_BREAK_APART));
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        const std::string after = ArchiveForm();
+        ASSERT_EQ(Layer()->GetCount(), c.objects);
+        if (c.objects == 3) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Box(At(i)), CRect(i * 20000, 0, i * 20000 + 10000, 10000));
+            EXPECT_EQ(doc->GetSelection().GetCount(), 3);
+        } else {
+            auto* pGroup = dynamic_cast<CGroupDo*>(At(0));
+            ASSERT_NE(pGroup, nullptr);
+            EXPECT_EQ(pGroup->GetCount(), 3);
+        }
+        // Breaking first and grouping are one step, named by its first part.
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+TEST_F(Commands, DistributingAcrossTheWholeCoordinateRangeDoesNotOverflow)
+{
+    // The reference is four thousand million units wide: its width and the
+    // sum of the objects' widths do not fit 32 bits.
+    CBaseDo* a = Place(CRect(-2000000000, 0, -1999000000, 1000));
+    CBaseDo* b = Place(CRect(-1000, 0, 1000000, 1000));
+    CBaseDo* c = Place(CRect(1999000000, 0, 2000000000, 1000));
+    Select({ a, b, c });
+    Command(ID_ALIGN_HORIZONTAL_DISTRIBUTE);
+    // Gap: (4000000000 - 1000000 - 1001000 - 1000000) / 2 = 1998499500.
+    EXPECT_EQ(Box(a).left, -2000000000);
+    EXPECT_EQ(Box(b).left, -1999000000 + 1998499500);
+    EXPECT_EQ(Box(c).right, 2000000000);
+}
+
+// --- routing and the menus' states ------------------------------------------------------------
+
+TEST_F(Commands, ACommandMappedTwiceReachesTheTargetRegisteredLater)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    Select({ a });
+    auto* pProbe = new CProbeCt;
+    view->AdoptCommandTarget(pProbe);
+    const std::string before = ArchiveForm();
+    Command(ID_ARRANGE_FLIP_HORIZONTAL);
+    EXPECT_EQ(pProbe->m_nFlips, 1);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the transform target was not asked";
+    // Later views get the thirty targets alone again.
+    doc->MarkSaved();
+    doc->SetModifiedFlag(FALSE);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+}
+
+TEST_F(Commands, SelectAtPointSelectsTheObjectUnderTheCursorOrNothing)
+{
+    CBaseDo* a = Place(CRect(100000, 100000, 300000, 300000));
+    CBaseDo* b = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ b });
+    auto* pProbe = new CProbeCt;
+    view->AdoptCommandTarget(pProbe);
+    const auto screenOf = [&](const CPoint& spread) {
+        CPoint point = spread;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+        point = view->LayoutToWindow(point);
+        view->ClientToScreen(&point);
+        return point;
+    };
+    pProbe->SelectAtPoint(screenOf(CPoint(200000, 200000)));
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), a);
+    pProbe->SelectAtPoint(screenOf(CPoint(350000, 600000)));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "empty space selects nothing";
+    doc->MarkSaved();
+    doc->SetModifiedFlag(FALSE);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+}
+
+TEST_F(Commands, EnableRulesFollowTheSelectionsSizeAndLocks)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+    CBaseDo* c = Place(CRect(40000, 0, 50000, 10000));
+    struct Case {
+        std::vector<CBaseDo*> selected;
+        bool locked;
+        bool flip, size, distribute;
+    };
+    const Case cases[] = {
+        { {}, false, false, false, false },
+        { { a }, false, true, false, false },
+        { { a, b }, false, true, true, false },
+        { { a, b, c }, false, true, true, true },
+        { { a, b, c }, true, false, false, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.selected.size() << " selected, locked " << k.locked);
+        a->SetFlag(CBaseDo::FlagLocked, k.locked);
+        view->SetSelection(CBaseDoVector(k.selected.begin(), k.selected.end()), 0, true);
+        PumpMessages(theApp);
+        EXPECT_EQ(Menu(ID_ARRANGE_FLIP_HORIZONTAL).enabled, k.flip);
+        EXPECT_EQ(Menu(ID_ARRANGE_ROTATE_90).enabled, k.flip);
+        EXPECT_EQ(Menu(ID_ARRANGE_SIZE_OBJECTS).enabled, k.size);
+        EXPECT_EQ(Enabled(ID_ALIGN_HORIZONTAL_DISTRIBUTE), k.distribute);
+        EXPECT_EQ(Enabled(ID_ALIGN_LEFT), k.flip);
+    }
+    a->SetFlag(CBaseDo::FlagLocked, false);
+}
+
+TEST_F(Commands, LockAndGroupMenuTextsSwitchWithTheSelection)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+    Select({ a, b });
+    MenuState lock = Menu(ID_ARRANGE_LOCK_TOGGLE);
+    ASSERT_TRUE(lock.found);
+    EXPECT_EQ(lock.text, CString(L"&Lock Position\tCtrl+L "));
+    EXPECT_TRUE(lock.enabled);
+    EXPECT_EQ(Menu(ID_ARRANGE_GROUP_TOGGLE).text, CString(L"&Group\tCtrl+G"));
+
+    // One locked object is enough for the item to unlock them all.
+    Select({ a });
+    Command(ID_ARRANGE_LOCK);
+    Select({ a, b });
+    EXPECT_EQ(Menu(ID_ARRANGE_LOCK_TOGGLE).text, CString(L"&Unlock Position\tCtrl+Shift+L"));
+    Command(ID_ARRANGE_LOCK_TOGGLE);
+    EXPECT_FALSE(a->HasFlag(CBaseDo::FlagLocked));
+    EXPECT_FALSE(b->HasFlag(CBaseDo::FlagLocked));
+    EXPECT_EQ(UndoText(), CString(L"Unlock Object"));
+
+    Command(ID_ARRANGE_GROUP_TOGGLE);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(Menu(ID_ARRANGE_GROUP_TOGGLE).text, CString(L"&Ungroup\tCtrl+Shift+G"));
+    view->ClearSelection();
+    EXPECT_FALSE(Menu(ID_ARRANGE_LOCK_TOGGLE).enabled);
+}
+
+TEST_F(Commands, GroupOfOneObjectShowsTheTipAndChangesNothing)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    Select({ a });
+    const std::string before = ArchiveForm();
+    Command(ID_ARRANGE_GROUP);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes.front().find(L"two or more objects"), std::wstring::npos);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+}
+
+TEST_F(Commands, GroupAsksTheLockQuestionOnlyForAMixOfLockedAndUnlocked)
+{
+    int asked = 0;
+    int answer = IDCANCEL;
+    struct Case {
+        bool lockA, lockB;
+        int answer;
+        bool asks, groups, unlocked;
+    };
+    const Case cases[] = {
+        { false, false, IDCANCEL, false, true, true },
+        { true, true, IDCANCEL, false, true, false },
+        { true, false, IDCANCEL, true, false, false },
+        { true, false, IDC_LOCK_UNLOCK_ALL, true, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lockA << c.lockB << " answer " << c.answer);
+        SetUp();
+        CAnsweredDialog::SetAnswer(IDD_LOCK_MESSAGE, [&](CDialog&) {
+            ++asked;
+            return answer;
+        });
+        asked = 0;
+        answer = c.answer;
+        CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+        CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+        a->SetFlag(CBaseDo::FlagLocked, c.lockA);
+        b->SetFlag(CBaseDo::FlagLocked, c.lockB);
+        Select({ a, b });
+        Command(ID_ARRANGE_GROUP);
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+        EXPECT_EQ(Layer()->GetCount(), c.groups ? 1 : 2);
+        if (c.groups) {
+            auto* pGroup = dynamic_cast<CGroupDo*>(At(0));
+            ASSERT_NE(pGroup, nullptr);
+            EXPECT_EQ(pGroup->GetAt(0)->HasFlag(CBaseDo::FlagLocked), !c.unlocked);
+            // Unlocking first and grouping are one step.
+            Command(ID_EDIT_UNDO);
+            EXPECT_EQ(Layer()->GetCount(), 2);
+            EXPECT_EQ(a->HasFlag(CBaseDo::FlagLocked), c.lockA);
+        }
+    }
+}
+
+TEST_F(Commands, AlignObjectsOnOneObjectAlignsItToThePage)
+{
+    CBaseDo* a = Place(CRect(10000, 20000, 30000, 40000));
+    Select({ a });
+    bool pageTicked = false;
+    CAnsweredDialog::SetAnswer(IDD_ALIGN_OBJECTS, [&](CDialog& dialog) {
+        pageTicked = dialog.IsDlgButtonChecked(IDC_ALIGN_INCLUDE_PAGE) == BST_CHECKED;
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_ALIGN_HSPACE)->IsWindowEnabled()) << "no spacing for one object";
+        dialog.CheckRadioButton(IDC_ALIGN_HNONE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_RIGHT);
+        dialog.CheckRadioButton(IDC_ALIGN_VNONE, IDC_ALIGN_TOP_TO_BOTTOM, IDC_ALIGN_BOTTOM);
+        return IDOK;
+    });
+    Command(ID_ARRANGE_ALIGN_OBJECTS);
+    EXPECT_TRUE(pageTicked);
+    const CRect page = doc->GetSpread(0)->GetBounds();
+    EXPECT_EQ(Box(a).right, page.right);
+    EXPECT_EQ(Box(a).bottom, page.bottom);
+
+    // Cancel records nothing.
+    doc->ClearCmdStack();
+    CAnsweredDialog::SetAnswer(IDD_ALIGN_OBJECTS, [](CDialog&) { return IDCANCEL; });
+    Command(ID_ARRANGE_ALIGN_OBJECTS);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+}
+
+TEST_F(Commands, RepeatRotatesTheNewSelectionAboutItsOwnCentre)
+{
+    CBaseDo* a = Place(CRect(0, 0, 20000, 10000));
+    CBaseDo* b = Place(CRect(100000, 0, 120000, 10000));
+    Select({ a });
+    Command(ID_ARRANGE_ROTATE_90);
+    Select({ b });
+    EXPECT_EQ(Menu(ID_EDIT_REDO).text, CString(L"&Repeat Rotate\tCtrl+Y"));
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(b->GetRotation(), 9000);
+    EXPECT_EQ(Box(b), CRect(105000, -5000, 115000, 15000));
+}
+
+// --- the program as a user sees it -------------------------------------------------------------
+
+TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
+{
+    struct Shape {
+        CRect rect;
+        COLORREF colour;
+    };
+    const Shape shapes[] = {
+        { CRect(100000, 100000, 200000, 180000), RGB(210, 60, 50) },
+        { CRect(180000, 240000, 330000, 300000), RGB(60, 150, 80) },
+        { CRect(260000, 360000, 360000, 480000), RGB(50, 90, 200) },
+    };
+    std::vector<CBaseDo*> placed;
+    for (const Shape& shape : shapes) {
+        CPolyCurveDo* pObject = Place(shape.rect);
+        pObject->SetFill(QuarnGDI::CFillSolid(shape.colour), false, true);
+        placed.push_back(pObject);
+    }
+    view->SetSelection(CBaseDoVector(placed.begin(), placed.end()), 0, true);
+    PumpMessages(theApp);
+    // The first shape is selected last, so the others line up on its left edge.
+    std::swap(placed.front(), placed.back());
+    view->SetSelection(CBaseDoVector(placed.begin(), placed.end()), 0, true);
+    PumpMessages(theApp);
+    Command(ID_ALIGN_LEFT);
+    for (CBaseDo* pObject : placed)
+        EXPECT_EQ(Box(pObject).left, 100000);
+    Command(ID_ARRANGE_GROUP);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_EQ(Menu(ID_EDIT_UNDO).text, CString(L"&Undo Group\tCtrl+Z"));
+
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    Frame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    QWidget* pFrame = vn::user::WidgetOf(Frame()->GetSafeHwnd());
+    ASSERT_NE(pFrame, nullptr);
+    auto* pBar = pFrame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pBar, nullptr);
+    QAction* pEdit = nullptr;
+    for (QAction* pAction : pBar->actions())
+        if (pAction->text() == QStringLiteral("&Edit"))
+            pEdit = pAction;
+    ASSERT_NE(pEdit, nullptr);
+    pBar->setActiveAction(pEdit);
+    QApplication::processEvents();
+    QMenu* pOpen = pEdit->menu();
+    ASSERT_NE(pOpen, nullptr);
+    ASSERT_TRUE(pOpen->isVisible());
+    ASSERT_FALSE(pOpen->actions().isEmpty());
+    EXPECT_EQ(pOpen->actions().front()->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Undo Group"));
+
+    // The frame with the open menu drawn where it stands over it.
+    QImage picture = pFrame->grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawImage(pFrame->mapFromGlobal(pOpen->mapToGlobal(QPoint(0, 0))), pOpen->grab().toImage());
+    }
+    pOpen->hide();
+    pBar->setActiveAction(nullptr);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "aligned-left-grouped-edit-menu.png").string();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+}

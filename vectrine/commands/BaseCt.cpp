@@ -1,3 +1,0 @@
-#include "commands/BaseCt.h"
-
-IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)

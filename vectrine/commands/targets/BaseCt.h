@@ -1,0 +1,49 @@
+// CBaseCt: a command target of the drawing view. The view routes commands
+// to its targets (the last registered first) and passes every update hint
+// on to them; each is bound to the view's document and the view.
+#pragma once
+
+#include <Kernel/Ptr.h>
+
+#include <afxwin.h>
+
+class CSelection;
+class CSpread;
+class CVectrineDoc;
+class CVectrineView;
+class QCCmd;
+
+class CBaseCt : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CBaseCt)
+public:
+    ~CBaseCt() override = default;
+
+    // Set once at registration; the post-creation hook follows.
+    void Bind(CVectrineDoc* pDoc, CVectrineView* pView);
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
+    CVectrineView* GetView() const { return m_pView; }
+
+    // An update hint of the document, as the view received it.
+    virtual void OnDocumentUpdate(CView* /*pSender*/, LPARAM /*hint*/, CObject* /*pHint*/) {}
+    // Called once, after the document and view are set.
+    virtual void OnCreated() {}
+
+    // The document's selection (null without a document).
+    CSelection* GetSelection() const;
+    CSpread* GetCurrentSpread() const;
+    int GetCurrentSpreadIndex() const;
+    // Hands the command to the document, which performs and records it.
+    void DoCmd(const Kernel::CPtr<QCCmd>& cmd);
+    // Makes the object under a screen point the single selected object, or
+    // empties the selection over empty space.
+    void SelectAtPoint(const CPoint& screen);
+
+protected:
+    CBaseCt() = default;
+
+    afx_msg void EnableAlways(CCmdUI* pCmdUI);
+
+    CVectrineDoc* m_pDoc { nullptr };
+    CVectrineView* m_pView { nullptr };
+};

@@ -1,0 +1,3 @@
+#include "commands/targets/BitmapCt.h"
+
+IMPLEMENT_DYNAMIC(CBitmapCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/CreateContourCt.h"
+
+IMPLEMENT_DYNAMIC(CCreateContourCt, CBaseCt)

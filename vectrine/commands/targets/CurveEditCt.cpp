@@ -1,0 +1,3 @@
+#include "commands/targets/CurveEditCt.h"
+
+IMPLEMENT_DYNAMIC(CCurveEditCt, CBaseCt)

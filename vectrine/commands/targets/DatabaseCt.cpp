@@ -1,0 +1,3 @@
+#include "commands/targets/DatabaseCt.h"
+
+IMPLEMENT_DYNAMIC(CDatabaseCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/DockTabCt.h"
+
+IMPLEMENT_DYNAMIC(CDockTabCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/EditCt.h"
+
+IMPLEMENT_DYNAMIC(CEditCt, CBaseCt)

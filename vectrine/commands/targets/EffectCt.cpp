@@ -1,0 +1,3 @@
+#include "commands/targets/EffectCt.h"
+
+IMPLEMENT_DYNAMIC(CEffectCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/FillsCT.h"
+
+IMPLEMENT_DYNAMIC(CFillsCT, CBaseCt)

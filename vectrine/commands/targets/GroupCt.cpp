@@ -1,0 +1,320 @@
+#include "commands/targets/GroupCt.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "core/DocHint.h"
+#include "core/VectrineDoc.h"
+#include "core/document/Layer.h"
+#include "core/document/Spread.h"
+#include "core/undo/UndoAdd.h"
+#include "core/undo/UndoDoc.h"
+#include "core/undo/UndoRem.h"
+#include "core/undo/UndoUnconnect.h"
+#include "dialogs/EventTip.h"
+#include "dialogs/LockMessage.h"
+#include "objects/FilledDo.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+#include <Q2DPolyCurve.h>
+#include "objects/connectors/ReconnectionVisitors.h"
+#include "objects/containers/BorderDo.h"
+#include "objects/containers/EnvelopeDo.h"
+#include "objects/containers/PortholeDo.h"
+#include "objects/containers/Rotate3dDo.h"
+#include "objects/containers/RoughenDo.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/CurveTextDo.h"
+#include "view/Selection.h"
+#include "view/VectrineView.h"
+
+#include <Common/ResString.h>
+
+IMPLEMENT_DYNAMIC(CGroupCt, CBaseCt)
+
+BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
+    ON_COMMAND(ID_ARRANGE_GROUP_TOGGLE, &CGroupCt::OnGroupToggle)
+    ON_COMMAND(ID_ARRANGE_GROUP, &CGroupCt::OnGroup)
+    ON_COMMAND(ID_ARRANGE_UNGROUP, &CGroupCt::OnUngroup)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_GROUP_TOGGLE, &CGroupCt::OnUpdateGroupToggle)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_GROUP, &CGroupCt::OnUpdateGroup)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNGROUP, &CGroupCt::OnUpdateUngroup)
+    ON_COMMAND(ID_ARRANGE_BREAK_APART, &CGroupCt::OnBreakApart)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_BREAK_APART, &CGroupCt::OnUpdateBreakApart)
+END_MESSAGE_MAP()
+
+namespace {
+
+bool IsClosedCurve(const CBaseDo* pObject)
+{
+    const auto* pCurve = dynamic_cast<const CPolyCurveDo*>(pObject);
+    return pCurve != nullptr && pCurve->IsClosed();
+}
+
+template <typename T> bool Is(const CBaseDo* pObject) { return dynamic_cast<const T*>(pObject) != nullptr; }
+
+bool KindIn(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+// Walks a list and hands each object to the reconnect visitor.
+void Reconnect(CDoContainer& treeA, const CDoContainer& treeB, CUndoUnconnect* pEvent)
+{
+    CVReconnectAll visitor(&treeA, &treeB, pEvent);
+    visitor.VisitChildren(&treeA);
+}
+
+} // namespace
+
+int CGroupCt::Classify() const
+{
+    CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || pSelection->GetCount() == 0)
+        return 0;
+    const int count = pSelection->GetCount();
+    if (count == 1) {
+        const CBaseDo* pObject = pSelection->GetItem(0);
+        if (const auto* pEnvelope = dynamic_cast<const CEnvelopeDo*>(pObject))
+            return pEnvelope->GetContainer() != nullptr && pEnvelope->GetContainer()->GetCount() == 1 ? 4 : 3;
+        if (Is<CBorderDo>(pObject))
+            return 13;
+        if (Is<CPortholeDo>(pObject))
+            return 10;
+        if (Is<CRotate3dDo>(pObject))
+            return 11;
+        if (Is<CRoughenDo>(pObject))
+            return 12;
+        if (Is<CGroupDo>(pObject))
+            return 2;
+        if (Is<CCurveTextDo>(pObject))
+            return 6;
+        if (const auto* pCurve = dynamic_cast<const CPolyCurveDo*>(pObject); pCurve && pCurve->GetCurveCount() > 1)
+            return 8;
+        return 1;
+    }
+    if (count == 2) {
+        const CBaseDo* a = pSelection->GetItem(0);
+        const CBaseDo* b = pSelection->GetItem(1);
+        if ((Is<CArtTextDo>(a) && Is<CPolyCurveDo>(b)) || (Is<CArtTextDo>(b) && Is<CPolyCurveDo>(a)))
+            return 7;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!IsClosedCurve(pSelection->GetItem(i)))
+            return 5;
+    return 9;
+}
+
+bool CGroupCt::NoWeb() const
+{
+    const CSelection* pSelection = GetSelection();
+    return pSelection != nullptr && !pSelection->ContainsWebObjects(true, true);
+}
+
+void CGroupCt::SendToMainWindow(UINT id)
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->SendMessage(WM_COMMAND, id, 0);
+    else if (m_pView != nullptr)
+        m_pView->SendMessage(WM_COMMAND, id, 0);
+}
+
+void CGroupCt::OnUpdateGroupToggle(CCmdUI* pCmdUI)
+{
+    const int kind = Classify();
+    pCmdUI->Enable(NoWeb() && KindIn(kind, { 2, 5, 7, 9 }));
+    if (pCmdUI->m_pMenu != nullptr)
+        pCmdUI->SetText(QCResString(kind == 2 ? IDS_UNGROUP_MENU : IDS_GROUP_MENU));
+    else
+        pCmdUI->SetCheck(kind == 2 ? 1 : 0);
+}
+
+void CGroupCt::OnUpdateGroup(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && KindIn(Classify(), { 1, 4, 5, 7, 8, 9 })); }
+
+void CGroupCt::OnUpdateUngroup(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && Classify() == 2); }
+
+void CGroupCt::OnGroupToggle() { SendToMainWindow(Classify() == 2 ? ID_ARRANGE_UNGROUP : ID_ARRANGE_GROUP); }
+
+void CGroupCt::DissolveFirst()
+{
+    switch (Classify()) {
+    case 2: SendToMainWindow(ID_ARRANGE_UNGROUP); break;
+    case 8: SendToMainWindow(ID_ARRANGE_BREAK_APART); break;
+    default: break;
+    }
+}
+
+bool CGroupCt::CheckLocks()
+{
+    CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || m_pView == nullptr)
+        return false;
+    if (!m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()))
+        return false;
+    if (!pSelection->AnyChildHasFlag(CBaseDo::FlagLocked) || pSelection->AllChildrenHaveFlag(CBaseDo::FlagLocked))
+        return true;
+    CLockMessage question(m_pView);
+    switch (question.DoModal()) {
+    case IDC_LOCK_UNLOCK_ALL: SendToMainWindow(ID_ARRANGE_UNLOCK); return true;
+    case IDC_LOCK_LOCK_ALL: SendToMainWindow(ID_ARRANGE_LOCK); return true;
+    default: return false;
+    }
+}
+
+void CGroupCt::OnGroup()
+{
+    if (m_pDoc == nullptr || GetSelection() == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    DissolveFirst();
+    Kernel::CPtr<CGroupDo> group(new CGroupDo);
+    CSelection& selection = *GetSelection();
+    int accepted = 0;
+    for (int i = 0; i < selection.GetCount(); ++i)
+        if (group->CanAccept(selection.GetItem(i)))
+            ++accepted;
+    if (accepted < 2)
+        ShowEventTip(IDS_TIP_GROUPING, IDS_TIP_GROUPING_TITLE, AfxGetMainWnd());
+    else if (CheckLocks())
+        BuildContainer(group.Get(), *group, IDS_CMD_GROUP);
+    m_pDoc->CloseCmdGroup();
+}
+
+void CGroupCt::BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId)
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    CSpread* pSpread = selection.GetSpread();
+    if (pSpread == nullptr)
+        return;
+    const int spread = selection.GetSpreadIndex();
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    doc.BroadcastHint(DocHint::ObjectsRemoving, &selection);
+    for (int i = selection.GetCount() - 1; i >= 0; --i)
+        if (!children.CanAccept(selection.GetItem(i)))
+            selection.RemoveAt(i);
+    selection.Sort(CSelection::SortStacking);
+    auto* pRemoved = new CUndoRem(&doc, spread);
+    for (int i = 0; i < selection.GetCount(); ++i)
+        pRemoved->Add(selection.GetItem(i));
+    CBaseDoPtr first = selection.GetItem(0);
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        CBaseDo* pObject = selection.GetItem(i);
+        CBaseDoPtr copy(pObject->Clone());
+        if (i > 0)
+            pSpread->RemoveObject(pObject);
+        children.Add(copy.Get());
+    }
+    auto* pUnconnect = new CUndoUnconnect(&doc, spread);
+    Reconnect(selection, children, pUnconnect);
+    children.OnChildrenChanged();
+    const CString description = QCResString(descriptionId);
+    UndoDoc::AddUndoEvent(&doc, pRemoved, &description);
+    UndoDoc::AddUndoEvent(&doc, pUnconnect, nullptr);
+    pSpread->ReplaceObject(first.Get(), pContainer);
+    selection.SetSingle(pContainer, spread);
+    UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.CloseCmdGroup();
+}
+
+void CGroupCt::OnUngroup()
+{
+    if (m_pView == nullptr || !m_pView->CheckCurrentLayerEditable())
+        return;
+    if (Classify() == 2)
+        Dissolve(IDS_CMD_UNGROUP);
+}
+
+void CGroupCt::Dissolve(UINT descriptionId)
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    CSpread* pSpread = selection.GetSpread();
+    CBaseDoPtr object = selection.GetItem(0);
+    CDoContainer* pChildren = object->GetContainer();
+    if (pSpread == nullptr || pChildren == nullptr)
+        return;
+    const int spread = selection.GetSpreadIndex();
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    doc.BroadcastHint(DocHint::ObjectsRemoving, &selection);
+    const CString description = QCResString(descriptionId);
+    UndoDoc::AddUndoEvent(&doc, new CUndoRem(selection), &description);
+    int index = -1;
+    CLayer* pLayer = pSpread->FindLayerOfObject(object.Get(), index);
+    pSpread->RemoveObject(object.Get());
+    selection.RemoveAll();
+    for (int i = 0; i < pChildren->GetCount(); ++i) {
+        CBaseDoPtr copy(pChildren->GetAt(i)->Clone());
+        selection.Add(copy.Get(), spread);
+    }
+    auto* pUnconnect = new CUndoUnconnect(&doc, spread);
+    Reconnect(*pChildren, selection, pUnconnect);
+    for (int i = selection.GetCount() - 1; i >= 0; --i) {
+        CBaseDo* pCopy = selection.GetItem(i);
+        if (pLayer != nullptr) {
+            pSpread->AddObject(pCopy, pLayer);
+            pLayer->MoveObject(pCopy, index);
+        } else {
+            pSpread->AddObject(pCopy);
+        }
+    }
+    UndoDoc::AddUndoEvent(&doc, pUnconnect, nullptr);
+    UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.CloseCmdGroup();
+}
+
+void CGroupCt::OnUpdateBreakApart(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && Classify() == 8); }
+
+void CGroupCt::OnBreakApart()
+{
+    if (m_pView == nullptr || m_pDoc == nullptr || !m_pView->CheckCurrentLayerEditable())
+        return;
+    const int kind = Classify();
+    if (kind == 8)
+        SplitCurve();
+    else if (kind != 0 && GetSelection()->GetItem(0)->GetContainer() != nullptr)
+        Dissolve(IDS_CMD_BREAK_APART);
+}
+
+void CGroupCt::SplitCurve()
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    CSpread* pSpread = selection.GetSpread();
+    Kernel::CPtr<CPolyCurveDo> curve(dynamic_cast<CPolyCurveDo*>(selection.GetItem(0)));
+    if (pSpread == nullptr || !curve || curve->GetCurveCount() < 2)
+        return;
+    const int spread = selection.GetSpreadIndex();
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    doc.BroadcastHint(DocHint::ObjectsRemoving, &selection);
+    const CString description = QCResString(IDS_CMD_BREAK_APART);
+    UndoDoc::AddUndoEvent(&doc, new CUndoRem(selection), &description);
+    pSpread->RemoveObject(curve.Get());
+    selection.RemoveAll();
+    // Each part is a copy of the curve keeping one sub-curve, so that its
+    // attributes and placement are the curve's own.
+    const int count = curve->GetCurveCount();
+    for (int keep = 0; keep < count; ++keep) {
+        Kernel::CPtr<CBaseDo> copy(curve->Clone());
+        auto* pPart = static_cast<CPolyCurveDo*>(copy.Get());
+        Q2DPolyCurve* pCurves = pPart->BeginCurveEdit();
+        for (int i = count - 1; i >= 0; --i)
+            if (i != keep)
+                pCurves->RemoveAt(i);
+        pPart->EndCurveEdit();
+        pSpread->AddObject(pPart);
+        selection.Add(pPart, spread);
+    }
+    UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.CloseCmdGroup();
+}

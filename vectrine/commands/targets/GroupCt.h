@@ -1,0 +1,53 @@
+// CGroupCt: builds and dissolves compound objects. Group puts the selected
+// objects' copies into a new group in the back-most one's place; Ungroup
+// puts a group's children back in its place. Both edit the document inside
+// one command group and record undo events.
+#pragma once
+
+#include "commands/targets/BaseCt.h"
+
+class CDoContainer;
+class CBaseDo;
+
+class CGroupCt : public CBaseCt
+{
+    DECLARE_DYNAMIC(CGroupCt)
+public:
+    CGroupCt() = default;
+
+    // What the selection is: 0 empty, 1 one ordinary object, 2 one group,
+    // 3 and 4 one envelope (4 holding one object), 5 several not all closed
+    // curves, 6 one text on a curve, 7 an artistic text and a curve, 8 one
+    // curve of several sub-curves, 9 several closed curves, 10 one porthole,
+    // 11 one 3-D perspective object, 12 one roughened object, 13 one border.
+    int Classify() const;
+
+    // Some but not all selected objects locked: asks whether to unlock or
+    // lock them all. False when the user cancels or the layer refuses edits.
+    bool CheckLocks();
+
+protected:
+    afx_msg void OnGroupToggle();
+    afx_msg void OnGroup();
+    afx_msg void OnUngroup();
+    afx_msg void OnBreakApart();
+    afx_msg void OnUpdateBreakApart(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGroupToggle(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGroup(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateUngroup(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool NoWeb() const;
+    // Sends the command that dissolves a single compound object first.
+    void DissolveFirst();
+    // Replaces the accepted selected objects by their copies inside the
+    // container, in the back-most object's place.
+    void BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId);
+    // Replaces the first selected object by copies of its children.
+    void Dissolve(UINT descriptionId);
+    void SendToMainWindow(UINT id);
+    // Makes one object of each sub-curve of the single selected curve.
+    void SplitCurve();
+};

@@ -1,0 +1,3 @@
+#include "commands/targets/HelpCt.h"
+
+IMPLEMENT_DYNAMIC(CHelpCt, CBaseCt)

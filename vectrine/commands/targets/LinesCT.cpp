@@ -1,0 +1,3 @@
+#include "commands/targets/LinesCT.h"
+
+IMPLEMENT_DYNAMIC(CLinesCT, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/ManagerCt.h"
+
+IMPLEMENT_DYNAMIC(CManagerCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/PageCt.h"
+
+IMPLEMENT_DYNAMIC(CPageCt, CBaseCt)

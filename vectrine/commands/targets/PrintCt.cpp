@@ -1,0 +1,3 @@
+#include "commands/targets/PrintCt.h"
+
+IMPLEMENT_DYNAMIC(CPrintCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/QuickShapeCt.h"
+
+IMPLEMENT_DYNAMIC(CQuickShapeCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/ShadowCt.h"
+
+IMPLEMENT_DYNAMIC(CShadowCt, CBaseCt)

@@ -1,0 +1,239 @@
+#include "commands/targets/TransformCt.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "commands/cmds/CmdAlign.h"
+#include "commands/cmds/CmdFlip.h"
+#include "commands/cmds/CmdRotate.h"
+#include "core/DocHint.h"
+#include "core/VectrineDoc.h"
+#include "core/stdobj/PopupMenuDef.h"
+#include "core/undo/UndoDoc.h"
+#include "core/undo/UndoEdit.h"
+#include "core/undo/UndoLock.h"
+#include "dialogs/AlignDlg.h"
+#include "dialogs/RotationDlg.h"
+#include "dialogs/SizeDlg.h"
+#include "objects/BaseDo.h"
+#include "tools/Angles.h"
+#include "view/Selection.h"
+#include "view/VectrineView.h"
+
+#include <Common/ResString.h>
+
+IMPLEMENT_DYNAMIC(CTransformCt, CBaseCt)
+
+BEGIN_MESSAGE_MAP(CTransformCt, CBaseCt)
+    ON_COMMAND(ID_ARRANGE_FLIP_HORIZONTAL, &CTransformCt::OnFlipHorizontal)
+    ON_COMMAND(ID_ARRANGE_FLIP_VERTICAL, &CTransformCt::OnFlipVertical)
+    ON_COMMAND_RANGE(ID_ARRANGE_ROTATE_30, ID_ARRANGE_ROTATE_270, &CTransformCt::OnRotateFixed)
+    ON_COMMAND(ID_ARRANGE_ROTATE_CUSTOM, &CTransformCt::OnRotateCustom)
+    ON_COMMAND(ID_ARRANGE_ALIGN_OBJECTS, &CTransformCt::OnAlignObjects)
+    ON_COMMAND_RANGE(ID_ALIGN_TOP, ID_ALIGN_VERTICAL_DISTRIBUTE, &CTransformCt::OnAlign)
+    ON_COMMAND(ID_ARRANGE_SIZE_OBJECTS, &CTransformCt::OnSizeObjects)
+    ON_COMMAND(ID_ARRANGE_LOCK_TOGGLE, &CTransformCt::OnLockToggle)
+    ON_COMMAND(ID_ARRANGE_LOCK, &CTransformCt::OnLock)
+    ON_COMMAND(ID_ARRANGE_UNLOCK, &CTransformCt::OnUnlock)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_FLIP_HORIZONTAL, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_FLIP_VERTICAL, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_ARRANGE_ROTATE_30, ID_ARRANGE_ROTATE_270, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_ROTATE_CUSTOM, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_ALIGN_OBJECTS, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_ALIGN_TOP, ID_ALIGN_VERTICAL_CENTRE, &CTransformCt::OnUpdateRuleA)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_ALIGN_HORIZONTAL_DISTRIBUTE, ID_ALIGN_VERTICAL_DISTRIBUTE,
+                               &CTransformCt::OnUpdateRuleC)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_SIZE_OBJECTS, &CTransformCt::OnUpdateRuleB)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_LOCK_TOGGLE, &CTransformCt::OnUpdateLockToggle)
+END_MESSAGE_MAP()
+
+namespace {
+
+// One-click aligns: horizontal and vertical modes by command.
+struct AlignModes {
+    UINT id;
+    int horizontal;
+    int vertical;
+};
+constexpr AlignModes kAligns[] = {
+    { ID_ALIGN_TOP, 0, 2 },
+    { ID_ALIGN_BOTTOM, 0, 4 },
+    { ID_ALIGN_LEFT, 1, 0 },
+    { ID_ALIGN_RIGHT, 3, 0 },
+    { ID_ALIGN_HORIZONTAL_CENTRE, 5, 0 },
+    { ID_ALIGN_VERTICAL_CENTRE, 0, 6 },
+    { ID_ALIGN_HORIZONTAL_DISTRIBUTE, 9, 0 },
+    { ID_ALIGN_VERTICAL_DISTRIBUTE, 0, 10 },
+};
+
+} // namespace
+
+CTransformCt::CTransformCt()
+{
+    // The rotate tool's and the quarter turn's context menus offer the dialog.
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    for (const UINT context : { UINT(ID_TOOL_ROTATE_CONTEXT), UINT(ID_ARRANGE_ROTATE_90) }) {
+        table.SetCommandItem(context, ID_ARRANGE_ROTATE_CUSTOM, QCResString(IDS_ROTATE_ELLIPSIS));
+        table.SetDefault(context, ID_ARRANGE_ROTATE_CUSTOM);
+    }
+}
+
+int CTransformCt::FixedRotation(UINT id)
+{
+    switch (id) {
+    case ID_ARRANGE_ROTATE_30: return 3000;
+    case ID_ARRANGE_ROTATE_45: return 4500;
+    case ID_ARRANGE_ROTATE_60: return 6000;
+    case ID_ARRANGE_ROTATE_90: return 9000;
+    case ID_ARRANGE_ROTATE_180: return 18000;
+    case ID_ARRANGE_ROTATE_270: return 27000;
+    default: return 0;
+    }
+}
+
+bool CTransformCt::Unlocked(int count) const
+{
+    const CSelection* pSelection = GetSelection();
+    return pSelection != nullptr && pSelection->GetCount() >= count && !pSelection->AnyLocked();
+}
+
+void CTransformCt::OnUpdateRuleA(CCmdUI* pCmdUI) { pCmdUI->Enable(Unlocked(1)); }
+void CTransformCt::OnUpdateRuleB(CCmdUI* pCmdUI) { pCmdUI->Enable(Unlocked(2)); }
+void CTransformCt::OnUpdateRuleC(CCmdUI* pCmdUI) { pCmdUI->Enable(Unlocked(3)); }
+
+void CTransformCt::OnFlipHorizontal()
+{
+    if (m_pDoc != nullptr)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdFlip(false)));
+}
+
+void CTransformCt::OnFlipVertical()
+{
+    if (m_pDoc != nullptr)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdFlip(true)));
+}
+
+void CTransformCt::OnRotateFixed(UINT id)
+{
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdRotate(static_cast<unsigned short>(FixedRotation(id)), 0)));
+}
+
+void CTransformCt::OnRotateCustom()
+{
+    const CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || pSelection->GetCount() == 0)
+        return;
+    CRotationDlg dialog(m_pView);
+    if (dialog.DoModal() != IDOK)
+        return;
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdRotate(NormaliseAngle(dialog.GetAngle()), 0)));
+}
+
+void CTransformCt::OnAlignObjects()
+{
+    if (!Unlocked(1))
+        return;
+    CAlignDlg dialog;
+    const bool single = GetSelection()->GetCount() == 1;
+    dialog.m_bSingleObject = single;
+    dialog.m_bIncludePage = single ? TRUE : FALSE;
+    if (dialog.DoModal() != IDOK)
+        return;
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdAlign(dialog.GetHorizontalMode(), dialog.GetVerticalMode(), dialog.m_nGapX,
+                                            dialog.m_nGapY, dialog.m_bIncludePage != FALSE)));
+}
+
+void CTransformCt::OnAlign(UINT id)
+{
+    for (const AlignModes& align : kAligns)
+        if (align.id == id)
+            DoCmd(Kernel::CPtr<QCCmd>(new CCmdAlign(align.horizontal, align.vertical, 0, 0, false)));
+}
+
+void CTransformCt::OnSizeObjects()
+{
+    if (!Unlocked(1) || m_pDoc == nullptr)
+        return;
+    CSizeDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CSelection& selection = *GetSelection();
+    CBaseDo* pKey = selection.GetKeyObject();
+    if (pKey == nullptr)
+        pKey = selection.GetItem(selection.GetCount() - 1);
+    const CRect key = pKey->GetBoundsRect(0);
+    m_pDoc->OpenCmdGroup();
+    m_pDoc->BroadcastHint(DocHint::BeginEdit, &selection);
+    const CString description = QCResString(IDS_TOOL_SIZE);
+    UndoDoc::AddUndoEvent(m_pDoc, new CUndoEdit(selection), &description);
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        CBaseDo* pObject = selection.GetItem(i);
+        if (pObject == pKey)
+            continue;
+        const CRect present = pObject->GetBoundsRect(0);
+        const int width = dialog.m_bHorizontal ? key.Width() : present.Width();
+        const int height = dialog.m_bVertical ? key.Height() : present.Height();
+        const CRect wanted(present.left, present.top, present.left + width, present.top + height);
+        pObject->Transform(Q2DLtGeneral(wanted, present));
+    }
+    selection.SetDirty();
+    m_pDoc->BroadcastHint(DocHint::EndEdit, &selection);
+    m_pDoc->CloseCmdGroup();
+}
+
+void CTransformCt::OnUpdateLockToggle(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = GetSelection();
+    const bool any = pSelection != nullptr && pSelection->GetCount() > 0;
+    pCmdUI->Enable(any);
+    const bool locked = any && pSelection->AnyChildHasFlag(CBaseDo::FlagLocked);
+    pCmdUI->SetText(QCResString(locked ? IDS_UNLOCK_POSITION_MENU : IDS_LOCK_POSITION_MENU));
+}
+
+void CTransformCt::OnLockToggle()
+{
+    const CSelection* pSelection = GetSelection();
+    if (pSelection != nullptr && pSelection->AnyChildHasFlag(CBaseDo::FlagLocked))
+        OnUnlock();
+    else
+        OnLock();
+}
+
+namespace {
+
+// Records and sets or clears the lock of every selected object that differs.
+void SetLocks(CVectrineDoc& doc, CSelection& selection, bool lock, UINT descriptionId)
+{
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginEdit, &selection);
+    auto* pEvent = new CUndoLock(&doc, selection.GetSpreadIndex());
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        CBaseDo* pObject = selection.GetItem(i);
+        if (pObject->HasFlag(CBaseDo::FlagLocked) == lock)
+            continue;
+        pEvent->Add(pObject);
+        pObject->SetFlag(CBaseDo::FlagLocked, lock);
+    }
+    const CString description = QCResString(descriptionId);
+    UndoDoc::AddUndoEvent(&doc, pEvent, &description);
+    doc.BroadcastHint(DocHint::EndEdit, &selection);
+    doc.CloseCmdGroup();
+}
+
+} // namespace
+
+void CTransformCt::OnLock()
+{
+    CSelection* pSelection = GetSelection();
+    // An empty selection counts as all locked.
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->AllChildrenHaveFlag(CBaseDo::FlagLocked))
+        return;
+    SetLocks(*m_pDoc, *pSelection, true, IDS_CMD_LOCK_OBJECT);
+}
+
+void CTransformCt::OnUnlock()
+{
+    CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || m_pDoc == nullptr || !pSelection->AnyChildHasFlag(CBaseDo::FlagLocked))
+        return;
+    SetLocks(*m_pDoc, *pSelection, false, IDS_CMD_UNLOCK_OBJECT);
+}

@@ -1,0 +1,3 @@
+#include "commands/targets/WizardCt.h"
+
+IMPLEMENT_DYNAMIC(CWizardCt, CBaseCt)
