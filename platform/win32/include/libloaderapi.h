@@ -62,7 +62,7 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 BOOL FreeLibrary(HMODULE hLibModule);
-// Ordinals are not supported: they fail with ERROR_PROC_NOT_FOUND.
+// An ordinal n (a name pointer below 0x10000) finds the module's exported symbol VnOrdinal_n.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
