@@ -2,6 +2,8 @@
 
 #include "Vectrine/FileCmdsRes.h"
 
+#include <afxctl.h>
+
 namespace {
 
 CSaveSettingsDialog::Answer& SaveSettingsTestAnswer()

@@ -2,7 +2,9 @@
 
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Page.h"
 #include "core/document/PageTransfer.h"
+#include "core/document/Spread.h"
 #include "core/undo/DocChangeScope.h"
 #include "objects/ConnectorMan.h"
 #include "objects/connectors/ConnectorDo.h"

@@ -18,6 +18,7 @@
 #include "dialogs/OpenDlg.h"
 #include "dialogs/SaveSettingsDlg.h"
 #include "dialogs/SummaryPages.h"
+#include "objects/BaseDo.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 

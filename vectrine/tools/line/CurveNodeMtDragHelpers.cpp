@@ -9,6 +9,7 @@
 #include "tools/line/CurveNodeMt.h"
 #include "tools/line/CurvesChanged.h"
 #include "view/SelectionNodeIterator.h"
+#include "view/VectrineView.h"
 #include "view/Selection.h"
 
 #include <algorithm>
