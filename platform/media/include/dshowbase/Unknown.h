@@ -54,7 +54,22 @@ protected:
     std::atomic<LONG> m_cRef { 0 };
 
 private:
+    // The object's own IUnknown when it is not aggregated: a real IUnknown
+    // forwarding to the non-delegating methods, so that every call through
+    // the owner reaches an object of the type it is made on.
+    struct COwnUnknown : IUnknown {
+        explicit COwnUnknown(CUnknown *pObject) : m_pObject(pObject) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
+        {
+            return m_pObject->NonDelegatingQueryInterface(riid, ppv);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return m_pObject->NonDelegatingAddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return m_pObject->NonDelegatingRelease(); }
+        CUnknown *m_pObject;
+    };
+
     LPCTSTR m_pName;
+    COwnUnknown m_ownUnknown { this };
     LPUNKNOWN m_pUnknown;
 };
 

@@ -1,14 +1,14 @@
 #include <dshowbase/Unknown.h>
 
 CUnknown::CUnknown(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *)
-    : m_pName(pName), m_pUnknown(pUnk ? pUnk : reinterpret_cast<LPUNKNOWN>(static_cast<INonDelegatingUnknown *>(this)))
+    : m_pName(pName), m_pUnknown(pUnk ? pUnk : static_cast<LPUNKNOWN>(&m_ownUnknown))
 {
 }
 
 HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, void **ppv)
 {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown) return GetInterface(reinterpret_cast<LPUNKNOWN>(static_cast<INonDelegatingUnknown *>(this)), ppv);
+    if (riid == IID_IUnknown) return GetInterface(&m_ownUnknown, ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

@@ -119,7 +119,7 @@ HRESULT DVDeviceOutput::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPER
 
 DVDevice::DVDevice(std::unique_ptr<DVSink> sink, LPCWSTR, HRESULT *phr)
     : CBaseFilter(L"DV device", nullptr, &m_filterLock, CLSID_DVDeviceOutput, phr),
-      m_clock(reinterpret_cast<LPUNKNOWN>(static_cast<INonDelegatingUnknown *>(this)), phr), m_input(this, &m_filterLock, phr),
+      m_clock(GetOwner(), phr), m_input(this, &m_filterLock, phr),
       m_output(this, &m_filterLock, phr), m_sink(std::move(sink))
 {
 }
