@@ -7,6 +7,7 @@
 #include "Cmd/pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/RenderEngine.h"
+#include "engine/formats/MediaFileStreamsInfo.h"
 
 #include <gtest/gtest.h>
 
