@@ -5,6 +5,7 @@
 
 #include "Q2DArrayPoint.h"
 #include "Q2DCurve.h"
+#include "Q2DCubicFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,26 +13,12 @@
 
 namespace {
 
-struct P {
-    double x, y;
-};
+using P = Q2DFit::Vec;
+using Q2DFit::Dot;
+using Q2DFit::Len;
+using Q2DFit::Unit;
 
-P operator+(P a, P b) { return { a.x + b.x, a.y + b.y }; }
-P operator-(P a, P b) { return { a.x - b.x, a.y - b.y }; }
-P operator*(P a, double s) { return { a.x * s, a.y * s }; }
-double Dot(P a, P b) { return a.x * b.x + a.y * b.y; }
-double Len(P a) { return std::hypot(a.x, a.y); }
-P Unit(P a, P fallback)
-{
-    const double l = Len(a);
-    return l > 0 ? a * (1 / l) : fallback;
-}
-
-P Bez(const P b[4], double t)
-{
-    const double u = 1 - t;
-    return b[0] * (u * u * u) + b[1] * (3 * u * u * t) + b[2] * (3 * u * t * t) + b[3] * (t * t * t);
-}
+P Bez(const P b[4], double t) { return Q2DFit::Bezier(b, t); }
 
 struct Fitter {
     const std::vector<P> &pts;
@@ -57,35 +44,9 @@ struct Fitter {
         return u;
     }
 
-    void Generate(size_t first, size_t last, const std::vector<double> &u, P t1, P t2, P b[4]) const
+    void Generate(size_t first, size_t, const std::vector<double> &u, P t1, P t2, P b[4]) const
     {
-        const P p0 = pts[first], p3 = pts[last];
-        double c00 = 0, c01 = 0, c11 = 0, x0 = 0, x1 = 0;
-        for (size_t i = 0; i < u.size(); ++i) {
-            const double t = u[i], s = 1 - t;
-            const double b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
-            const P a1 = t1 * b1, a2 = t2 * b2;
-            c00 += Dot(a1, a1);
-            c01 += Dot(a1, a2);
-            c11 += Dot(a2, a2);
-            const P tmp = pts[first + i] - (p0 * (b0 + b1) + p3 * (b2 + b3));
-            x0 += Dot(a1, tmp);
-            x1 += Dot(a2, tmp);
-        }
-        const double det = c00 * c11 - c01 * c01;
-        double alpha1 = 0, alpha2 = 0;
-        if (std::fabs(det) > 1e-12) {
-            alpha1 = (x0 * c11 - x1 * c01) / det;
-            alpha2 = (c00 * x1 - c01 * x0) / det;
-        }
-        const double seg = Len(p3 - p0);
-        const double eps = 1e-6 * seg;
-        if (alpha1 < eps || alpha2 < eps || !std::isfinite(alpha1) || !std::isfinite(alpha2))
-            alpha1 = alpha2 = seg / 3;
-        b[0] = p0;
-        b[1] = p0 + t1 * alpha1;
-        b[2] = p3 + t2 * alpha2;
-        b[3] = p3;
+        Q2DFit::LeastSquaresCubic(pts, first, u, t1, t2, b);
     }
 
     double MaxError(size_t first, size_t last, const std::vector<double> &u, const P b[4], size_t &split) const

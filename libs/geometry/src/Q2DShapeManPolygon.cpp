@@ -2,6 +2,8 @@
 // polygon clipper, and the fitting of cubic curves to the rings it returns.
 #include "Q2DShapeMan.h"
 
+#include "Q2DCubicFit.h"
+
 #include <clipper.hpp>
 
 #include <algorithm>
@@ -69,25 +71,11 @@ double RingArea(const CPoint *pts, int n)
 
 // ---- curve fitting: least-squares cubics, split where they miss ----------
 
-struct V {
-    double x, y;
-};
-V operator+(V a, V b) { return { a.x + b.x, a.y + b.y }; }
-V operator-(V a, V b) { return { a.x - b.x, a.y - b.y }; }
-V operator*(V a, double s) { return { a.x * s, a.y * s }; }
-double Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-double Len(V a) { return std::hypot(a.x, a.y); }
-V Unit(V a)
-{
-    const double l = Len(a);
-    return l > 0 ? a * (1 / l) : V { 0, 0 };
-}
-
-V Bezier(const V c[4], double t)
-{
-    const double u = 1 - t;
-    return c[0] * (u * u * u) + c[1] * (3 * u * u * t) + c[2] * (3 * u * t * t) + c[3] * (t * t * t);
-}
+using V = Q2DFit::Vec;
+using Q2DFit::Bezier;
+using Q2DFit::Dot;
+using Q2DFit::Len;
+using Q2DFit::Unit;
 
 class CFitter
 {
@@ -168,35 +156,9 @@ private:
         return u;
     }
 
-    void Generate(size_t first, size_t last, const std::vector<double> &u, V t1, V t2, V bez[4]) const
+    void Generate(size_t first, size_t, const std::vector<double> &u, V t1, V t2, V bez[4]) const
     {
-        const V p0 = m_p[first], p3 = m_p[last];
-        double c00 = 0, c01 = 0, c11 = 0, x0 = 0, x1 = 0;
-        for (size_t i = 0; i < u.size(); ++i) {
-            const double t = u[i], s = 1 - t;
-            const double b0 = s * s * s, b1 = 3 * t * s * s, b2 = 3 * t * t * s, b3 = t * t * t;
-            const V a1 = t1 * b1, a2 = t2 * b2;
-            c00 += Dot(a1, a1);
-            c01 += Dot(a1, a2);
-            c11 += Dot(a2, a2);
-            const V tmp = m_p[first + i] - (p0 * (b0 + b1) + p3 * (b2 + b3));
-            x0 += Dot(a1, tmp);
-            x1 += Dot(a2, tmp);
-        }
-        const double det = c00 * c11 - c01 * c01;
-        double alpha1 = 0, alpha2 = 0;
-        if (std::fabs(det) > 1e-12) {
-            alpha1 = (x0 * c11 - x1 * c01) / det;
-            alpha2 = (c00 * x1 - c01 * x0) / det;
-        }
-        const double seg = Len(p3 - p0);
-        const double eps = seg * 1e-6;
-        if (alpha1 < eps || alpha2 < eps)
-            alpha1 = alpha2 = seg / 3;
-        bez[0] = p0;
-        bez[1] = p0 + t1 * alpha1;
-        bez[2] = p3 + t2 * alpha2;
-        bez[3] = p3;
+        Q2DFit::LeastSquaresCubic(m_p, first, u, t1, t2, bez);
     }
 
     double MaxError(size_t first, size_t last, const V bez[4], const std::vector<double> &u, size_t &split) const
