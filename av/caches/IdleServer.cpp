@@ -1,4 +1,4 @@
-#include "caches/WaveformServer.h"
+#include "caches/IdleServer.h"
 
 #include "engine/module/LockNow.h"
 
@@ -6,26 +6,26 @@
 
 namespace QuarnAV {
 
-CWaveformServer::CWaveformServer(CRenderEngine* engine) : m_engine(engine) {}
+CIdleServer::CIdleServer(CRenderEngine* engine) : m_engine(engine) {}
 
-CWaveformServer::~CWaveformServer()
+CIdleServer::~CIdleServer()
 {
     m_thread.Abort();
     m_thread.WaitUntilFinished(INFINITE);
 }
 
-bool CWaveformServer::Start()
+bool CIdleServer::Start()
 {
     return m_thread.Start() != FALSE;
 }
 
-void CWaveformServer::Exit()
+void CIdleServer::Exit()
 {
     CLockNow lock(&m_lock);
     m_thread.Abort();
 }
 
-void CWaveformServer::CThread::Go()
+void CIdleServer::CThread::Go()
 {
     ::WaitForSingleObject(GetAbortEvent(), INFINITE);
 }
