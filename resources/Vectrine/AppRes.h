@@ -23,6 +23,8 @@
 #define IDS_TUTORIALS_MISSING 8011
 #define IDS_TEMPLATE_EXTENSION 8016
 #define IDS_TEMPLATE_FILTER 8021
+#define IDS_PROGRAM_CD 33039
+#define IDS_INSERT_CD 33325
 
 // The open dialog's option below the file list.
 #define IDD_OPEN_OPTIONS 2540

@@ -10,3 +10,12 @@
 #define IDS_FILE_NOT_A_DOCUMENT 401
 #define IDS_FILE_CANNOT_WRITE 8022
 #define IDS_FILE_OPEN_ALREADY 8023
+
+// The load report: its heading and one line per part left out or replaced.
+#define IDS_LOAD_REPORT 6040
+#define IDS_LOAD_ANIMATION 6041
+#define IDS_LOAD_CONNECTION 6042
+#define IDS_LOAD_DRAWING_SCALE 6043
+#define IDS_LOAD_BITMAPS 6044
+#define IDS_LOAD_DEFAULTS 6045
+#define IDS_LOAD_PICTURE 6048

@@ -4,6 +4,7 @@
 #include "core/DocHint.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>
@@ -187,7 +188,16 @@ bool CAutoSave::WriteCopy()
         return true;
     if (AfxGetMainWnd() == nullptr || m_strCopyPath.IsEmpty())
         return false;
-    const bool saved = m_pDoc->SaveCopy(m_strCopyPath);
+    bool saved = false;
+    {
+        // Two steps: the copy starts, the copy is written.
+        VNProgress progress(0, 2, 1);
+        progress.ShowCaption(AfxGetMainWnd(), IDS_AUTOSAVING);
+        progress.Restart();
+        progress.Step();
+        saved = m_pDoc->SaveCopy(m_strCopyPath);
+        progress.Complete();
+    }
     m_pDoc->SetModifiedFlag(TRUE);
     // "Saved" promises a whole copy: a failed write leaves the previous copy
     // (the file is replaced only once complete) and its mark as they were.

@@ -31,12 +31,14 @@
 #include "view/ChildFrame.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
+#include "tools/BaseMt.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
+#include <Common/Registry.h>
 #include <Common/FPExcept.h>
 #include <Common/PanoseMapper.h>
 #include <Common/PantonePalettes.h>
@@ -50,6 +52,8 @@
 #include <QuarnGDI/CMYK_Mapper.h>
 
 #include <afxole.h>
+#include <htmlhelp.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +71,11 @@ BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
     ON_COMMAND(ID_FILE_OPEN, &CVectrineApp::OnFileOpen)
     ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
     ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CVectrineApp::OnOpenRecentFile)
+    ON_UPDATE_COMMAND_UI(ID_FILE_NEW_WIZARD, &CVectrineApp::OnUpdateFileNewWizard)
+    ON_COMMAND(ID_HELP_INDEX, &CVectrineApp::OnHelpContents)
+    ON_COMMAND(ID_HELP, &CVectrineApp::OnHelpContents)
+    ON_COMMAND(ID_HELP_FINDER, &CVectrineApp::OnHelpFinder)
+    ON_COMMAND(ID_HELP_TUTORIALS, &CVectrineApp::OnTutorials)
 END_MESSAGE_MAP()
 
 namespace {
@@ -596,10 +605,46 @@ CVectrineDoc* CVectrineApp::NewDocument(UINT nIDStrings)
     return pDoc;
 }
 
-void CVectrineApp::OnFileNewDrawing() { NewDocument(IDR_VECTRINETYPE); }
+namespace {
+
+// The active view's tool stands aside while a new document is made, and
+// takes over again afterwards.
+class CToolPause
+{
+public:
+    CToolPause()
+    {
+        auto* pFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+        CMDIChildWnd* pChild = pFrame ? pFrame->MDIGetActive() : nullptr;
+        m_pView = pChild ? dynamic_cast<CVectrineView*>(pChild->GetActiveView()) : nullptr;
+        m_pTool = m_pView ? m_pView->GetTool() : nullptr;
+        if (m_pTool != nullptr)
+            m_pTool->Deactivate(m_pView);
+    }
+    ~CToolPause()
+    {
+        if (m_pTool != nullptr && m_pView->GetSafeHwnd() != nullptr && m_pView->GetTool() == m_pTool)
+            m_pTool->Activate(m_pView);
+    }
+    CToolPause(const CToolPause&) = delete;
+    CToolPause& operator=(const CToolPause&) = delete;
+
+private:
+    CVectrineView* m_pView { nullptr };
+    CBaseMt* m_pTool { nullptr };
+};
+
+} // namespace
+
+void CVectrineApp::OnFileNewDrawing()
+{
+    CToolPause pause;
+    NewDocument(IDR_VECTRINETYPE);
+}
 
 void CVectrineApp::OnFileNewAnimation()
 {
+    CToolPause pause;
     CVectrineDoc* pDoc = NewDocument(IDR_VECTRINETYPE);
     if (pDoc == nullptr)
         return;
@@ -627,7 +672,76 @@ void CVectrineApp::OnFileNew()
 {
     // The start-up wizard is not part of the program yet: with its
     // preference on or off, Ctrl+N makes a drawing.
+    CToolPause pause;
     NewDocument(IDR_VECTRINETYPE);
+}
+
+void CVectrineApp::OnUpdateFileNewWizard(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(LoadVersionString(CPreferences::Instance()->IsStartupWizard() ? IDS_NEW_WIZARD_KEY
+                                                                                 : IDS_NEW_WIZARD));
+    pCmdUI->Enable(FALSE);
+}
+
+void CVectrineApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    constexpr UINT kMfcHelpContext = 0x0001, kHelpContext = 15, kHelpDisplayTopic = 0, kIdleKick = 0x036A;
+    m_bHelpMode = FALSE;
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr)
+        m_pMainWnd->PostMessage(kIdleKick);
+    const CString path = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"Directories", L"Help");
+    // A failure gives the framework's message for help that cannot start.
+    if (::HtmlHelpW(nullptr, path, nCmd == kMfcHelpContext ? kHelpContext : kHelpDisplayTopic, dwData) == nullptr)
+        CWinApp::WinHelp(dwData, nCmd);
+}
+
+bool CVectrineApp::IsHelpReachable()
+{
+    const CString path = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"Directories", L"Help");
+    if (path.GetLength() < 3 || ::GetDriveTypeW(path.Left(3)) != DRIVE_CDROM)
+        return true;
+    CString disc = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"Directories",
+                                                                                        L"OnlineHelpDirTitle");
+    if (disc.IsEmpty())
+        disc = LoadVersionString(IDS_PROGRAM_CD);
+    CString message;
+    AfxFormatString1(message, IDS_INSERT_CD, disc);
+    for (;;) {
+        bool present = false;
+        {
+            CWaitCursor wait;
+            present = ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+        }
+        if (present)
+            return true;
+        if (AfxMessageBox(message, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return false;
+    }
+}
+
+void CVectrineApp::OnHelpContents()
+{
+    constexpr UINT kHelpFinder = 11;
+    WinHelp(0, kHelpFinder);
+}
+
+void CVectrineApp::OnHelpFinder()
+{
+    if (IsHelpReachable())
+        WinHelp(0, 11);
+}
+
+void CVectrineApp::OnTutorials()
+{
+    const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    CString folder = registry.GetString(L"DIRECTORIES", L"Tutorials");
+    const CString resources = registry.GetString(L"DIRECTORIES", L"TutorialsRes");
+    if (!resources.IsEmpty())
+        folder = resources;
+    HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (folder.IsEmpty()
+        || reinterpret_cast<uintptr_t>(::ShellExecuteW(owner, L"open", folder, nullptr, nullptr, SW_SHOWDEFAULT)) <= 32)
+        AfxMessageBox(LoadVersionString(IDS_TUTORIALS_MISSING), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CVectrineApp::OnUpdateFileNewDrawing(CCmdUI* pCmdUI)

@@ -87,6 +87,15 @@ public:
     // end closes it.
     CDialog* GetStartupWizard() const { return m_pStartupWizard; }
 
+    // Help goes to the help viewer with the file named in the registry; a
+    // failure says the help could not be started.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001) override;
+    // False when the help file lies on a CD that is not inserted and the user
+    // gave up waiting for it.
+    bool IsHelpReachable();
+    // Opens the tutorials' folder with the desktop's opener.
+    afx_msg void OnTutorials();
+
 protected:
     afx_msg void OnAppAbout();
     afx_msg void OnFileNewDrawing();
@@ -94,6 +103,9 @@ protected:
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
     afx_msg void OnUpdateFileNewDrawing(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFileNewWizard(CCmdUI* pCmdUI);
+    afx_msg void OnHelpContents();
+    afx_msg void OnHelpFinder();
     // A new document of the template's kind, its strings loaded from
     // nIDStrings; the new document or null.
     CVectrineDoc* NewDocument(UINT nIDStrings);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/file/LoadReport.h"
 #include "tables/ColourManagement.h"
 
 class CAnimationInfo;
@@ -35,6 +36,9 @@ class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
 struct PreferenceChange;
+namespace QuarnGDI {
+class CLtBitmap;
+}
 namespace QuarnUiGdi {
 class CDocModel;
 }
@@ -113,6 +117,10 @@ public:
     // The first spread drawn small for the summary information; null when
     // nothing could be drawn.
     CDIBitmap* MakeSummaryThumbnail();
+    // The stored preview: the drawing at most 400 pixels long, kept as JPEG.
+    // A new reference for the caller, or null.
+    QuarnGDI::CLtBitmap* MakePreviewBitmap();
+    void WritePreview(CKStorage& storage);
     // The preview's pixel size for a drawing of that size in document units.
     static CSize GetPreviewSize(const CSize& drawing);
 
@@ -161,6 +169,8 @@ public:
     CConnectorMan& GetConnectorMan() { return *m_pConnectorMan; }
     CConnectorGraph& GetConnectorGraph() { return *m_pConnectorGraph; }
     CObjectDefaults& GetObjectDefaults() { return *m_pObjectDefaults; }
+    // What the last load left out or replaced.
+    const CLoadReport& GetLoadReport() const { return m_loadReport; }
     Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
     CAutoSave& GetAutoSave() { return *m_pAutoSave; }
     CColourScheme& GetColourScheme() { return *m_pColourScheme; }
@@ -247,6 +257,7 @@ protected:
     std::unique_ptr<CConnectorMan> m_pConnectorMan;
     std::unique_ptr<CConnectorGraph> m_pConnectorGraph;
     std::unique_ptr<CObjectDefaults> m_pObjectDefaults;
+    CLoadReport m_loadReport;
     std::unique_ptr<CAutoSave> m_pAutoSave;
     std::unique_ptr<CStoryFactory> m_pStoryFactory;
     std::unique_ptr<Story::CRoot> m_pStoryRoot;

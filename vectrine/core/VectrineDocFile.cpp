@@ -6,6 +6,8 @@
 #include "core/DocHint.h"
 #include "core/animation/AnimationInfo.h"
 #include "core/defaults/ObjectDefaults.h"
+#include "core/file/LoadReport.h"
+#include <Common/FFStorage.h>
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
@@ -123,6 +125,27 @@ bool HasStream(CKStorage& storage, LPCTSTR name)
     return true;
 }
 
+// Reads a part the document can open without: when it is damaged, the
+// fallback gives the document that part's defaults and the load report says
+// so. Writing is never optional.
+template <class Body, class Fallback> void ReadOptional(int mode, UINT textId, Body&& body, Fallback&& fallback)
+{
+    if (!IsLoadMode(mode)) {
+        body();
+        return;
+    }
+    try {
+        body();
+        return;
+    } catch (CArchiveException* e) {
+        e->Delete();
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    fallback();
+    CLoadReport::Note(textId);
+}
+
 // Reads an object of the class as the owner's new one; a null or second
 // reference is damage.
 template <class T> std::unique_ptr<T> ReadOwnedObject(CArchive& ar)
@@ -224,6 +247,8 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
         fileName = storage.GetName();
     try {
         SerializeSummaryInfo(storage, mode);
+        if (!loading)
+            WritePreview(storage);
         const bool hasDocInfo = WithArchive(storage, kDocInfo, this, mode, true, fileName,
                                             [&](CArchive& ar) { SerializeDocInfo(ar, fileName); });
         if (hasDocInfo) {
@@ -349,12 +374,18 @@ void CVectrineDoc::SerializeAnimation(CKStorage& storage, int mode)
     // Only an animation has a preview to play; a drawing stores no frames.
     if (!IsLoadMode(mode) && IsAnimation())
         m_pAnimationInfo->Capture(*this);
-    const bool present = WithArchive(storage, kAnimation, this, mode, true, GetPathName(), [&](CArchive& ar) {
-        if (ar.IsStoring())
-            ar.WriteObject(m_pAnimationInfo.get());
-        else
-            m_pAnimationInfo = ReadOwnedObject<CAnimationInfo>(ar);
-    });
+    bool present = true;
+    ReadOptional(
+        mode, IDS_LOAD_ANIMATION,
+        [&] {
+            present = WithArchive(storage, kAnimation, this, mode, true, GetPathName(), [&](CArchive& ar) {
+                if (ar.IsStoring())
+                    ar.WriteObject(m_pAnimationInfo.get());
+                else
+                    m_pAnimationInfo = ReadOwnedObject<CAnimationInfo>(ar);
+            });
+        },
+        [&] { present = false; });
     // Without the stream the document simply has no stored preview.
     if (!present)
         m_pAnimationInfo->Reset();
@@ -362,22 +393,32 @@ void CVectrineDoc::SerializeAnimation(CKStorage& storage, int mode)
 
 void CVectrineDoc::SerializeConnections(CKStorage& storage, int mode)
 {
-    WithArchive(storage, kConnection, this, mode, true, GetPathName(),
-                [&](CArchive& ar) { m_pConnectorMan->Serialize(ar); });
+    ReadOptional(
+        mode, IDS_LOAD_CONNECTION,
+        [&] {
+            WithArchive(storage, kConnection, this, mode, true, GetPathName(),
+                        [&](CArchive& ar) { m_pConnectorMan->Serialize(ar); });
+        },
+        [&] { m_pConnectorMan->ResetToDefaults(); });
 }
 
 void CVectrineDoc::SerializeDrawingScale(CKStorage& storage, int mode)
 {
-    WithArchive(storage, kDrawingScale, this, mode, true, GetPathName(), [&](CArchive& ar) {
-        if (ar.IsStoring()) {
-            m_pDrawingScale->Serialize(ar);
-            return;
-        }
-        // Read aside: a damaged record keeps the document's scale.
-        CDrawingScale scale(*m_pDrawingScale);
-        scale.Serialize(ar);
-        *m_pDrawingScale = scale;
-    });
+    // Read aside: a damaged record keeps the document's scale.
+    ReadOptional(
+        mode, IDS_LOAD_DRAWING_SCALE,
+        [&] {
+            WithArchive(storage, kDrawingScale, this, mode, true, GetPathName(), [&](CArchive& ar) {
+                if (ar.IsStoring()) {
+                    m_pDrawingScale->Serialize(ar);
+                    return;
+                }
+                CDrawingScale scale(*m_pDrawingScale);
+                scale.Serialize(ar);
+                *m_pDrawingScale = scale;
+            });
+        },
+        [] {});
 }
 
 void CVectrineDoc::SerializeTables(CKStorage& storage, int mode)
@@ -420,19 +461,35 @@ void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
     if (IsLoadMode(mode) && m_nFileVersion < kFirstUsedBitmaps)
         return;
     // A file without the stream has no shared bitmaps to register.
-    WithArchive(storage, kBitmaps, this, mode, false, GetPathName(), [&](CArchive& ar) {
-        CSerializeUsedBitmapsVisitor visitor;
-        if (ar.IsStoring())
-            visitor.VisitDocument(this);
-        visitor.Serialize(ar);
-    });
+    // Bitmaps read before damage stay registered; fills naming the others
+    // find none.
+    ReadOptional(
+        mode, IDS_LOAD_BITMAPS,
+        [&] {
+            WithArchive(storage, kBitmaps, this, mode, false, GetPathName(), [&](CArchive& ar) {
+                CSerializeUsedBitmapsVisitor visitor;
+                if (ar.IsStoring()) {
+                    visitor.VisitDocument(this);
+                    m_pObjectDefaults->CollectBitmaps(visitor);
+                }
+                visitor.Serialize(ar);
+            });
+        },
+        [] {});
 }
 
 void CVectrineDoc::SerializeDefaults(CKStorage& storage, int mode)
 {
     // A file without the stream takes the user's saved defaults.
-    if (!WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
-                     [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); }))
+    bool present = true;
+    ReadOptional(
+        mode, IDS_LOAD_DEFAULTS,
+        [&] {
+            present = WithArchive(storage, kDefaults, this, mode, true, GetPathName(),
+                                  [&](CArchive& ar) { m_pObjectDefaults->Serialize(ar); });
+        },
+        [&] { present = false; });
+    if (!present)
         m_pObjectDefaults->Load();
 }
 
@@ -542,6 +599,8 @@ void CVectrineDoc::LoadFromStorage()
 {
     ENSURE(m_lpRootStg != nullptr);
     CKStorage storage(m_lpRootStg, false);
+    m_loadReport.Clear();
+    CLoadReport::CCollect collect(m_loadReport);
     if (HasStream(storage, kSelection)) {
         WithArchive(storage, kSelection, this, SerializeLoad, true, GetPathName(),
                     [&](CArchive& ar) { SerializeSelection(ar, nullptr); });
@@ -589,6 +648,54 @@ void CVectrineDoc::RefreshSummaryInfo(bool forSaving)
     m_pSummaryInfo->SetRevisionNumber(m_pSummaryInfo->GetRevisionNumber() + 1);
     m_pSummaryInfo->SetSaveTimeNow();
     m_pSummaryInfo->SetLastAuthor(m_pSummaryInfo->GetAuthor());
+}
+
+QuarnGDI::CLtBitmap* CVectrineDoc::MakePreviewBitmap()
+{
+    CSpread* pSpread = GetSpread(0);
+    if (pSpread == nullptr)
+        return nullptr;
+    // An eighth of an inch round the drawing, fitted into 400 pixels.
+    const CRect drawing = pSpread->GetBounds();
+    CRect bounds = drawing;
+    bounds.InflateRect(9000, 9000);
+    const CSize size = GetPreviewSize(drawing.Size());
+    if (size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    CPreferences* preferences = CPreferences::Instance();
+    const BOOL viewAll = preferences->IsViewAllLayers();
+    preferences->SetViewAllLayers(TRUE);
+    Kernel::CPtr<QuarnGDI::CLtBitmap> preview;
+    try {
+        QuarnGDI::CBitmapRC target;
+        if (target.Create(size, bounds)) {
+            target.Clear(RGB(255, 255, 255));
+            QuarnGDI::CRenderContextStack stack(&target);
+            pSpread->Render(stack, CSpread::DrawFlagLayers | CSpread::DrawFlagAllLayers);
+            preview = new QuarnGDI::CLtBitmap(*target.GetBitmap());
+            preview->SetSerializeFormat(QuarnGDI::CLtBitmap::FormatJPEG);
+            preview->SetSerializeQuality(40);
+        }
+    } catch (CException* e) {
+        // No picture is no reason to fail a save.
+        e->Delete();
+        preview = nullptr;
+    }
+    preferences->SetViewAllLayers(viewAll);
+    if (preview)
+        preview->AddRef();
+    return preview.Get();
+}
+
+void CVectrineDoc::WritePreview(CKStorage& storage)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap;
+    bitmap.Attach(MakePreviewBitmap());
+    if (!bitmap)
+        return;
+    QCFFBitmapPreview preview(bitmap.Get());
+    QCFFPreview* pPreview = &preview;
+    QCFFStorage::StoragePreview(storage.GetStorage(), pPreview, this, FALSE);
 }
 
 CDIBitmap* CVectrineDoc::MakeSummaryThumbnail()

@@ -17,6 +17,8 @@
 
 #include <afxole.h>
 
+#include <algorithm>
+
 namespace {
 
 bool FileExists(LPCTSTR lpszPathName)
@@ -94,6 +96,8 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
     MarkSaved();
     if (IsAnimation())
         BroadcastHint(DocHint::LayerNames);
+    // What had to be left out is said once, now that the document is open.
+    m_loadReport.Show(lpszPathName);
     return TRUE;
 }
 
@@ -193,9 +197,11 @@ bool CVectrineDoc::SaveCopy(LPCTSTR lpszPathName)
 CString CVectrineDoc::GetSaveAsName() const
 {
     const CString path = GetPathName();
-    if (path.IsEmpty())
+    // Authoring mode keeps whatever extension the file has.
+    const auto* pApp = dynamic_cast<const CVectrineApp*>(AfxGetApp());
+    if (path.IsEmpty() || (pApp != nullptr && pApp->IsAuthoringMode()))
         return path;
-    const int slash = path.ReverseFind(L'\\');
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     const int dot = path.ReverseFind(L'.');
     const CString ext = dot > slash ? path.Mid(dot + 1) : CString();
     const CString documentExt = QCVersionString::Expand(

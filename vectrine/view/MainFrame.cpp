@@ -1,5 +1,7 @@
 #include "view/MainFrame.h"
 
+#include "dialogs/VNProgress.h"
+
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
 #include "objects/pictures/AdjustImageMessage.h"
@@ -603,4 +605,30 @@ LRESULT CMainFrame::OnHandOver(WPARAM, LPARAM)
     if (!GetPictureRequest().IsEmpty())
         PostMessage(WM_VN_SAVEPICTURE);
     return 0;
+}
+
+void CMainFrame::StartProgress(const ProgressHint* hint)
+{
+    if (hint == nullptr || m_wndStatusBar.m_hWnd == nullptr)
+        return;
+    m_wndStatusBar.InitializeProgressControl(hint->m_caption, hint->m_start, hint->m_end, hint->m_pos, hint->m_step, 0,
+                                             hint->m_thirdColour, hint->m_firstColour, hint->m_secondColour, FALSE);
+}
+
+void CMainFrame::UpdateProgress(const ProgressHint* hint)
+{
+    if (hint != nullptr && m_wndStatusBar.m_hWnd != nullptr)
+        m_wndStatusBar.SetProgress(hint->m_pos);
+}
+
+void CMainFrame::ChangeProgressRange(const ProgressHint* hint)
+{
+    if (hint != nullptr && m_wndStatusBar.m_hWnd != nullptr)
+        m_wndStatusBar.ChangeProgressRange(hint->m_start, hint->m_end, hint->m_pos);
+}
+
+void CMainFrame::EndProgress()
+{
+    if (m_wndStatusBar.m_hWnd != nullptr)
+        m_wndStatusBar.UninitializeProgressControl();
 }

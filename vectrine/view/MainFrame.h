@@ -9,6 +9,7 @@
 
 #include <QUI/BitmapManager.h>
 #include <QUI/Broadcast.h>
+#include <QUI/CustomStatusBar.h>
 #include <QUI/MDIFrameWnd.h>
 #include <QUI/ToolBarManager.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CComboBox;
+class ProgressHint;
 
 // Posted to the main frame when a second start has handed its command line
 // over (the arguments wait in the application).
@@ -61,6 +63,13 @@ public:
     bool IsInPrintPreview() const { return m_pPreviewStatusBar != nullptr; }
     CStatusBar* GetStatusBar() { return m_pPreviewStatusBar ? m_pPreviewStatusBar.get() : &m_wndStatusBar; }
 
+    // The progress of a long operation in the status bar (see VNProgress).
+    void StartProgress(const ProgressHint* hint);
+    void UpdateProgress(const ProgressHint* hint);
+    void ChangeProgressRange(const ProgressHint* hint);
+    void EndProgress();
+    QUICustomStatusBar& GetMainStatusBar() { return m_wndStatusBar; }
+
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
     static bool ReadPlacement(WINDOWPLACEMENT& placement);
@@ -89,7 +98,7 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
 
-    CStatusBar m_wndStatusBar;
+    QUICustomStatusBar m_wndStatusBar;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -72,7 +72,8 @@ CLtBitmap::CLtBitmap(LONG width, LONG height, LONG bitsPerPixel)
 CLtBitmap::CLtBitmap(const CLtBitmap &other)
     : Kernel::CRefCount(), Kernel::CBaseBitmap(other), m_width(other.m_width), m_height(other.m_height),
       m_bpp(other.m_bpp), m_pixels(other.m_pixels), m_palette(other.m_palette), m_alpha(other.m_alpha),
-      m_clip(other.m_clip), m_transparent(other.m_transparent), m_format(other.m_format)
+      m_clip(other.m_clip), m_transparent(other.m_transparent), m_format(other.m_format),
+      m_quality(other.m_quality)
 {
 }
 
@@ -413,11 +414,23 @@ void CLtBitmap::Serialize(CArchive &ar)
     SerializeSchema(ar, 1);
     Kernel::CBaseBitmap::Serialize(ar);
     if (ar.IsStoring()) {
-        const int format = m_format == FormatPNG ? FormatPNG : FormatRaw;
-        ar << m_width << m_height << m_bpp << static_cast<BYTE>(m_transparent) << format
-           << static_cast<BYTE>(HasBitmapAlpha());
+        const int format = m_format == FormatPNG || m_format == FormatJPEG ? m_format : FormatRaw;
+        // A JPEG keeps no alpha: neither the plane nor the 32-bit alpha byte.
+        const bool plane = HasBitmapAlpha() && format != FormatJPEG;
+        ar << m_width << m_height << m_bpp << static_cast<BYTE>(m_transparent && format != FormatJPEG) << format
+           << static_cast<BYTE>(plane);
         if (!IsValid()) return;
-        if (format == FormatPNG) {
+        if (format == FormatJPEG) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            CLtBitmap copy(*this);
+            copy.m_transparent = false;
+            if (!ToQImage(copy).convertToFormat(QImage::Format_RGB888).save(&buffer, "JPEG", m_quality))
+                AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+            ar << static_cast<DWORD>(jpeg.size());
+            ar.Write(jpeg.constData(), static_cast<UINT>(jpeg.size()));
+        } else if (format == FormatPNG) {
             // The plane rides in the PNG's alpha channel.
             QByteArray png;
             QBuffer buffer(&png);
@@ -443,14 +456,29 @@ void CLtBitmap::Serialize(CArchive &ar)
     const Kernel::ColourOrder order = m_colourOrder;
     const Kernel::BitmapOrigin origin = m_origin;
     Destroy();
-    m_format = format == FormatPNG ? FormatPNG : FormatRaw;
+    m_format = format == FormatPNG || format == FormatJPEG ? format : FormatRaw;
     if (w == 0 && h == 0) {
         m_transparent = transparent != 0;
         return;
     }
     if (!SaneSize(w, h, bpp)) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     const ULONGLONG available = ar.GetAvailableBound();
-    if (format == FormatPNG) {
+    if (format == FormatJPEG) {
+        DWORD n = 0;
+        ar >> n;
+        if (n > available) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+        std::vector<BYTE> jpeg(n);
+        ar.EnsureRead(jpeg.data(), n);
+        CLtBitmap decoded;
+        QImage img;
+        if (!img.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPEG") || img.width() != w ||
+            img.height() != h || !FromQImage(decoded, img, 32))
+            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+        std::vector<DWORD> argb;
+        decoded.GetARGB(argb);
+        SetARGB(w, h, argb.data(), false);
+        if (bpp != m_bpp) AdjustBitmapDepth(bpp);
+    } else if (format == FormatPNG) {
         DWORD n = 0;
         ar >> n;
         if (n > available) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);

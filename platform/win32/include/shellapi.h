@@ -24,3 +24,17 @@ void DragFinish(HDROP hDrop);
 // Whether the window takes files dropped on it (WS_EX_ACCEPTFILES).
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 #define DragQueryFile DragQueryFileW
+
+// Opening a document, folder or address with the program the desktop
+// associates with it (its opener, started with an argument vector). Only
+// the verbs "open" and none are known. The result is above 32 when the
+// opener was started; else SE_ERR_FNF for a missing file or folder,
+// SE_ERR_NOASSOC for another verb or when the desktop has no opener.
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
+                        INT nShowCmd);
+#define ShellExecute ShellExecuteW

@@ -318,17 +318,22 @@ void CObjectDefaults::OnHint(unsigned hint, bool textContext)
         RefreshFromSelection(textContext);
 }
 
+void CObjectDefaults::CollectBitmaps(CBitmapVisitor& visitor) const
+{
+    for (const Slot& slot : m_slots) {
+        visitor.AddFill(slot.fill.get());
+        visitor.AddFill(slot.lineFill.get());
+        visitor.AddTransparency(slot.transparency.get());
+    }
+}
+
 void CObjectDefaults::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, kOldestDefaultsSchema, kDefaultsSchema);
     if (schema >= 13) {
         CSerializeUsedBitmapsVisitor bitmaps;
         if (ar.IsStoring())
-            for (const Slot& slot : m_slots) {
-                bitmaps.AddFill(slot.fill.get());
-                bitmaps.AddFill(slot.lineFill.get());
-                bitmaps.AddTransparency(slot.transparency.get());
-            }
+            CollectBitmaps(bitmaps);
         bitmaps.Serialize(ar);
     }
     SerializeDefaultsCountByte(ar, kKindCount);

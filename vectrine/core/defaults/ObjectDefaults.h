@@ -19,6 +19,7 @@
 #include <memory>
 
 class CBaseDo;
+class CBitmapVisitor;
 class CDsBase;
 class CFilledDo;
 class CVectrineDoc;
@@ -69,6 +70,9 @@ public:
     void RefreshFromSelection(bool text);
     // The document's update hints.
     void OnHint(unsigned hint, bool textContext);
+
+    // Hands the shared bitmaps of the defaults' fills to the visitor.
+    void CollectBitmaps(CBitmapVisitor& visitor) const;
 
     void Serialize(CArchive& ar) override;
     CString GetValueName() const override;

@@ -1,8 +1,10 @@
 #include "objects/pictures/BitmapDo.h"
 
+#include "Vectrine/DocFileRes.h"
 #include "Vectrine/PicturesRes.h"
 #include "core/ArrayPoint.h"
 #include "core/ResourceString.h"
+#include "core/file/LoadReport.h"
 #include "core/pictures/DIBitmap.h"
 #include "objects/DoRect.h"
 #include "tables/ReadOldTransform.h"
@@ -130,6 +132,8 @@ void CBitmapDo::Serialize(CArchive& ar)
     }
     CDIBitmap* pPicture = nullptr;
     ar >> pPicture;
+    if (pPicture == nullptr)
+        CLoadReport::Note(IDS_LOAD_PICTURE);
     m_pPicture.reset(pPicture != nullptr ? pPicture : new CDIBitmap);
     m_outline.DeleteAll();
     if (schema >= 14) {

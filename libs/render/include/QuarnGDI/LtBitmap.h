@@ -10,7 +10,8 @@
 //
 // In an archive a bitmap writes its own schema, the base bitmap's part, its
 // size and depth, then its pixels raw (format 0) or as a PNG file (format
-// 75, SetSerializeFormat); loading checks every size against the data.
+// 75) or as a JPEG file (format 10, at its quality; SetSerializeFormat);
+// loading checks every size against the data.
 #pragma once
 #include <Kernel/BaseBitmap.h>
 #include <vector>
@@ -22,6 +23,8 @@ class CLtBitmap : public Kernel::CBaseBitmap {
     DECLARE_SERIAL(CLtBitmap)
 public:
     static constexpr int FormatRaw = 0;
+    // A JPEG file at the serialising quality: small, lossy, without alpha.
+    static constexpr int FormatJPEG = 10;
     static constexpr int FormatPNG = 75;
     // Larger bitmaps are refused (width and height each, and 2^28 pixel bytes).
     static constexpr LONG MaxSide = 65535;
@@ -79,8 +82,11 @@ public:
     bool HasAlpha() const { return m_transparent && (HasBitmapAlpha() || m_bpp == 32); }
 
     int GetSerializeFormat() const { return m_format; }
-    // FormatRaw or FormatPNG; other codes write raw.
+    // FormatRaw, FormatJPEG or FormatPNG; other codes write raw.
     void SetSerializeFormat(int format) { m_format = format; }
+    // JPEG quality 1..100.
+    int GetSerializeQuality() const { return m_quality; }
+    void SetSerializeQuality(int quality) { m_quality = quality < 1 ? 1 : quality > 100 ? 100 : quality; }
 
     // Pixel (x, y) from the top as straight 0xAARRGGBB (alpha 255 when the
     // bitmap draws opaque); 0 outside.
@@ -111,6 +117,7 @@ private:
     CRect m_clip;
     bool m_transparent { true };
     int m_format { FormatRaw };
+    int m_quality { 75 };
 };
 
 }  // namespace QuarnGDI

@@ -5,6 +5,7 @@
 #include <vnpath.h>
 #include <vnprocess.h>
 #include <vntext.h>
+#include <shellapi.h>
 
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -144,4 +146,29 @@ std::vector<std::wstring> VnGetProcessArguments()
         start = end + 1;
     }
     return arguments;
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR, LPCWSTR, INT)
+{
+    const auto result = [](uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); };
+    if (lpOperation != nullptr && *lpOperation != 0 && std::wstring(lpOperation) != L"open")
+        return result(SE_ERR_NOASSOC);
+    if (lpFile == nullptr || *lpFile == 0)
+        return result(SE_ERR_FNF);
+    std::wstring target(lpFile);
+    // An address goes to the opener as it stands; a path must exist and
+    // goes as this system's file name.
+    const bool address = target.find(L"://") != std::wstring::npos || target.rfind(L"mailto:", 0) == 0;
+    if (!address) {
+        const std::string native = VnToNativePath(target);
+        if (native.empty() || ::access(native.c_str(), F_OK) != 0)
+            return result(SE_ERR_FNF);
+        target = VnFileNameToWide(native);
+    }
+    PROCESS_INFORMATION info {};
+    const std::wstring opener = L"xdg-open";
+    if (!VnCreateProcess(opener.c_str(), { opener, target }, &info))
+        return result(SE_ERR_NOASSOC);
+    CloseHandle(info.hProcess);
+    return result(42);
 }

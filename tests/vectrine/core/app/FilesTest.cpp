@@ -13,7 +13,10 @@
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
+#include "dialogs/VNProgress.h"
 #include "view/MainFrame.h"
+#include "view/VectrineView.h"
+#include "tools/BaseMt.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>
@@ -301,14 +304,173 @@ TEST_F(AppFiles, NewDrawingNamesCtrlNWhenTheWizardIsOff)
         ASSERT_EQ(CPreferences::Instance()->IsStartupWizard() != FALSE, on);
     };
     const bool wizard = CPreferences::Instance()->IsStartupWizard() != FALSE;
+    // Ctrl+N names the command it runs.
     for (const bool on : { false, true }) {
         setWizard(on);
-        CTextUI ui;
-        ui.m_nID = ID_FILE_NEW_DRAWING;
-        EXPECT_TRUE(theApp.OnCmdMsg(ID_FILE_NEW_DRAWING, CN_UPDATE_COMMAND_UI, &ui, nullptr));
-        EXPECT_EQ(ui.seen, CString(on ? L"New &Drawing" : L"New &Drawing\tCtrl+N")) << on;
+        CTextUI drawing;
+        drawing.m_nID = ID_FILE_NEW_DRAWING;
+        EXPECT_TRUE(theApp.OnCmdMsg(ID_FILE_NEW_DRAWING, CN_UPDATE_COMMAND_UI, &drawing, nullptr));
+        EXPECT_EQ(drawing.seen, CString(on ? L"New &Drawing" : L"New &Drawing\tCtrl+N")) << on;
+        CTextUI fromWizard;
+        fromWizard.m_nID = ID_FILE_NEW_WIZARD;
+        EXPECT_TRUE(theApp.OnCmdMsg(ID_FILE_NEW_WIZARD, CN_UPDATE_COMMAND_UI, &fromWizard, nullptr));
+        EXPECT_EQ(fromWizard.seen,
+                  CString(on ? L"New from &Startup Wizard...\tCtrl+N" : L"New from &Startup Wizard..."))
+            << on;
     }
     setWizard(wizard);
+}
+
+TEST_F(AppFiles, SaveAsProposesTheDocumentsOwnExtension)
+{
+    CVectrineDoc* pDoc = NewDoc();
+    ASSERT_NE(pDoc, nullptr);
+    const struct {
+        const char* given;
+        const char* proposed;
+    } cases[] = {
+        { "plan.vnd", "plan.vnd" },
+        { "plan.VNX", "plan.VNX" },
+        { "plan.txt", "plan.vnd" },
+        { "v1.2/plan", "v1.2/plan.vnd" },  // a dot in a folder's name is no extension
+    };
+    for (const auto& c : cases) {
+        pDoc->SetPathName(Program(File(c.given)), FALSE);
+        EXPECT_EQ(Native(pDoc->GetSaveAsName()), File(c.proposed)) << c.given;
+    }
+}
+
+TEST_F(AppFiles, TheActiveToolStandsAsideWhileANewDocumentIsMade)
+{
+    class CCountingMt : public CBaseMt
+    {
+    public:
+        void Activate(CVectrineView* pView) override
+        {
+            ++activated;
+            CBaseMt::Activate(pView);
+        }
+        void Deactivate(CVectrineView* pView) override
+        {
+            ++deactivated;
+            CBaseMt::Deactivate(pView);
+        }
+        int activated = 0, deactivated = 0;
+    };
+    CVectrineDoc* pDoc = NewDoc();
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    auto* pView = dynamic_cast<CVectrineView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pView, nullptr);
+    CBaseMt* pOldTool = pView->GetTool();
+    CCountingMt tool;
+    for (const UINT command : { UINT(ID_FILE_NEW_DRAWING), UINT(ID_FILE_NEW_ANIMATION), UINT(ID_FILE_NEW) }) {
+        pView->GetParentFrame()->ActivateFrame();
+        PumpMessages(theApp);
+        pView->SetTool(&tool);
+        tool.activated = tool.deactivated = 0;
+        const size_t before = Documents().size();
+        Command(command);
+        EXPECT_EQ(Documents().size(), before + 1) << command;
+        EXPECT_EQ(tool.deactivated, 1) << command;
+        EXPECT_EQ(tool.activated, 1) << command;
+        pView->SetTool(pOldTool);
+    }
+}
+
+// Help and tutorials --------------------------------------------------------
+
+TEST_F(AppFiles, HelpAndTutorialsSayWhenTheyCannotOpen)
+{
+    // No help viewer here: the framework's message names the program.
+    User().Set(L"Directories", L"Help", Program(File("vectrine.chm")));
+    for (const UINT command : { UINT(ID_HELP_INDEX), UINT(ID_HELP_FINDER) }) {
+        g_boxes.clear();
+        Command(command);
+        ASSERT_EQ(g_boxes.size(), 1u) << command;
+        EXPECT_NE(g_boxes[0].find(L"No help is installed for"), std::wstring::npos) << command;
+    }
+
+    // A stand-in opener on the search path notes what it was asked to open.
+    const fs::path bin = g_world.root / "bin";
+    const fs::path noted = g_world.root / "opened.txt";
+    fs::create_directories(bin);
+    TestSupport::WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + noted.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const fs::path tutorials = g_world.root / "Tutorials", extra = g_world.root / "More Tutorials";
+    fs::create_directories(tutorials);
+    fs::create_directories(extra);
+    const std::wstring missing = L"To view the Tutorial files, please modify your Vectrine 8.0 installation "
+                                 L"through Add/Remove Programs to include them";
+    struct Case {
+        const char* what;
+        CString folder, resources;
+        std::string opened;  // empty: the message instead
+    };
+    const Case cases[] = {
+        { "no folder", L"", L"", "" },
+        { "the folder", Program(tutorials), L"", tutorials.string() },
+        { "the resource folder first", Program(tutorials), Program(extra), extra.string() },
+        { "a folder that is gone", Program(g_world.root / "gone"), L"", "" },
+    };
+    for (const Case& c : cases) {
+        User().Set(L"DIRECTORIES", L"Tutorials", c.folder);
+        User().Set(L"DIRECTORIES", L"TutorialsRes", c.resources);
+        fs::remove(noted);
+        g_boxes.clear();
+        Command(ID_HELP_TUTORIALS);
+        if (c.opened.empty()) {
+            ASSERT_EQ(g_boxes.size(), 1u) << c.what;
+            EXPECT_EQ(g_boxes[0], missing) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(g_boxes.empty()) << c.what;
+        // The opener runs on its own; wait for its note.
+        for (int i = 0; i < 200 && !fs::exists(noted); ++i)
+            Sleep(10);
+        EXPECT_EQ(TestSupport::ReadFileBytes(noted), c.opened) << c.what;
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+// Progress in the status bar ---------------------------------------------------
+
+TEST_F(AppFiles, ProgressShowsInTheStatusBarOnceCaptionedAndStarted)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    QUICustomStatusBar& bar = pFrame->GetMainStatusBar();
+    {
+        // Without a caption the status bar is never touched.
+        VNProgress quiet(0, 10, 1);
+        quiet.Restart();
+        quiet.SetPos(4);
+        EXPECT_FALSE(bar.IsProgressShown());
+    }
+    {
+        VNProgress progress(0, 10, 1);
+        progress.ShowCaption(pFrame, IDS_AUTOSAVING);
+        EXPECT_FALSE(bar.IsProgressShown());  // nothing until the start
+        progress.Restart();
+        ASSERT_TRUE(bar.IsProgressShown());
+        EXPECT_EQ(bar.GetProgressCaption(), CString(L"Autosaving document"));
+        progress.Step();
+        progress.Step();
+        EXPECT_EQ(bar.GetProgressPos(), 2);
+        progress.SetPos(15);
+        EXPECT_EQ(bar.GetProgressPos(), 10);
+        progress.Extend(5);
+        EXPECT_EQ(bar.GetProgressEnd(), 15);
+        progress.Complete();
+        EXPECT_FALSE(bar.IsProgressShown());
+        progress.Restart();
+        EXPECT_TRUE(bar.IsProgressShown());
+        // Leaving early (an exception, a return) still ends the display.
+    }
+    EXPECT_FALSE(bar.IsProgressShown());
 }
 
 // Autosave ------------------------------------------------------------------

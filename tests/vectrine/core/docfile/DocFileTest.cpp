@@ -1,12 +1,17 @@
 #include "DocFileTestSupport.h"
 
+#include "Vectrine/DocFileRes.h"
+
 #include "core/animation/AnimationInfo.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "tables/BitmapTableVn.h"
 #include "tables/FillSharedBitmap.h"
 #include "tables/SharedBitmap.h"
 #include "view/Selection.h"
 
+#include <Common/FFStorage.h>
+#include <Common/ResString.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/RGBColour.h>
 #include <TestSupport/Programs.h>
@@ -145,7 +150,7 @@ print(tag, hex(magic), version)
         GTEST_SKIP() << "python3 with olefile is not available: " << output;
     // The directory of a compound file is kept by name, so the elements are
     // listed in that order whatever order they were written in.
-    const std::string expected = "\x05SummaryInformation Animation Connection Database DocInfo DrawingScale Spreads Story Tables\n"
+    const std::string expected = "\x05SummaryInformation Animation Connection Database DocInfo DrawingScale Preview Spreads Story Tables\n"
                                  "Plan 2 1 Quarn Vectrine 8.0 True True\n"
                                  "0 0xc302855d 25\n";
     EXPECT_EQ(output, expected);
@@ -309,6 +314,52 @@ TEST_F(DocFileTest, BadInputGivesAMessageAndLeavesTheFileAsItWas)
     CVectrineDoc reopened;
     ASSERT_TRUE(Open(reopened, PathOf("good.vnd")));
     ExpectSameDrawing(*good, reopened);
+}
+
+TEST_F(DocFileTest, DamagedOptionalPartsOpenWithTheirDefaultsAndOneReport)
+{
+    std::unique_ptr<CVectrineDoc> source = MakeDrawing(2);
+    // A block that unpacks to bytes no record starts with, and raw bytes
+    // where the stream is not compressed.
+    const Bytes broken = Block(Bytes().Word(0x7FFF).Ascii("broken"));
+    const Bytes brokenRaw = Bytes().Word(0x7FFF).Ascii("broken");
+    const struct {
+        const wchar_t* stream;
+        Bytes bytes;
+        UINT entry;
+    } cases[] = {
+        { L"Animation", broken, IDS_LOAD_ANIMATION },
+        { L"Connection", broken, IDS_LOAD_CONNECTION },
+        { L"DrawingScale", broken, IDS_LOAD_DRAWING_SCALE },
+        { L"Tables/Bitmaps", brokenRaw, IDS_LOAD_BITMAPS },
+        { L"Tables/Defaults", broken, IDS_LOAD_DEFAULTS },
+    };
+    const auto openWith = [&](const Fixture& fixture, std::vector<UINT> expected) {
+        WriteFixture(PathOf("partly.vnd"), *source, fixture);
+        const std::vector<char> before = ReadFile(NativeOf("partly.vnd"));
+        Messages::Shown().clear();
+        CVectrineDoc doc;
+        ASSERT_TRUE(Open(doc, PathOf("partly.vnd")));
+        // The drawing itself is whole.
+        EXPECT_EQ(ObjectCount(doc), ObjectCount(*source));
+        EXPECT_EQ(doc.GetLoadReport().GetEntries(), expected);
+        ASSERT_EQ(Messages::Shown().size(), expected.empty() ? 0u : 1u);
+        for (UINT entry : expected)
+            EXPECT_NE(Messages::Shown()[0].find(QCResString(entry).GetString()), std::wstring::npos) << entry;
+        EXPECT_EQ(ReadFile(NativeOf("partly.vnd")), before);
+    };
+    openWith(Fixture(), {});
+    Fixture all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        Fixture one;
+        one.replace[c.stream] = c.bytes;
+        openWith(one, { c.entry });
+        all.replace[c.stream] = c.bytes;
+    }
+    // Everything at once: one message naming every part, in reading order.
+    openWith(all, { IDS_LOAD_ANIMATION, IDS_LOAD_CONNECTION, IDS_LOAD_DRAWING_SCALE, IDS_LOAD_BITMAPS,
+                    IDS_LOAD_DEFAULTS });
 }
 
 TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoNewOne)
@@ -479,6 +530,27 @@ TEST_F(DocFileTest, PreviewKeepsTheDrawingsAspectInFourHundredPixels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CVectrineDoc::GetPreviewSize(c.drawing), c.preview) << c.drawing.cx << " x " << c.drawing.cy;
+
+    // Saving stores the preview beside the document's parts, as a JPEG.
+    std::unique_ptr<CVectrineDoc> doc = MakeDrawing(1);
+    const CString path = PathOf("preview.vnd");
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    doc.reset();  // the document keeps its file open
+    CKStorage root(path, CKStorage::modeOpen);
+    ASSERT_TRUE(root.IsOpen());
+    QCFFPreview* pPreview = nullptr;
+    ASSERT_TRUE(QCFFStorage::StoragePreview(root.GetStorage(), pPreview, nullptr, TRUE));
+    std::unique_ptr<QCFFPreview> owned(pPreview);
+    auto* pBitmapPreview = dynamic_cast<QCFFBitmapPreview*>(pPreview);
+    ASSERT_NE(pBitmapPreview, nullptr);
+    auto* pBitmap = dynamic_cast<QuarnGDI::CLtBitmap*>(pBitmapPreview->GetBitmap());
+    ASSERT_NE(pBitmap, nullptr);
+    EXPECT_EQ(CSize(pBitmap->Width(), pBitmap->Height()), CSize(400, 206));
+    EXPECT_EQ(pBitmap->GetSerializeFormat(), QuarnGDI::CLtBitmap::FormatJPEG);
+    // The margin is paper white (JPEG leaves it close to white).
+    const DWORD corner = pBitmap->GetPixel(1, 1);
+    for (int shift : { 0, 8, 16 })
+        EXPECT_GT(int((corner >> shift) & 0xFF), 240) << shift;
 }
 
 TEST_F(DocFileTest, AnAnimationKeepsItsFramesInTheFile)
@@ -547,11 +619,15 @@ TEST_F(DocFileTest, SharedBitmapsInUseAreWrittenOnceAndRegisteredOnOpening)
             tile->SetFill(CFillSharedBitmap(brick.Get()), false, true);
             doc->GetSpread(0)->AddObject(tile.Get());
         }
+        // A bitmap only the defaults use is written too.
+        Kernel::CPtr<CSharedBitmap> stone = new CSharedBitmap(L"{stone}", picture.Get());
+        doc->GetObjectDefaults().SetFill(CObjectDefaults::KindOther, CFillSharedBitmap(stone.Get()));
         ASSERT_TRUE(doc->OnSaveDocument(path));
     }
     table.RemoveAll();
 
-    // The table holds the bitmap once, stored as it is (not block-compressed).
+    // The table holds each bitmap once, stored as it is (not block-compressed):
+    // the drawing's first, then the defaults'.
     {
         CKStorage root(path, CKStorage::modeOpen);
         CKStorage tables(root, L"Tables", CKStorage::modeOpen);
@@ -564,8 +640,9 @@ TEST_F(DocFileTest, SharedBitmapsInUseAreWrittenOnceAndRegisteredOnOpening)
             stored.Serialize(*pArchive);
         }
         CKStorage::CloseArchive(pArchive);
-        ASSERT_EQ(stored.GetBitmaps().size(), 1u);
+        ASSERT_EQ(stored.GetBitmaps().size(), 2u);
         EXPECT_EQ(stored.GetBitmaps()[0]->GetName(), CString(L"{brick}"));
+        EXPECT_EQ(stored.GetBitmaps()[1]->GetName(), CString(L"{stone}"));
     }
     table.RemoveAll();
 

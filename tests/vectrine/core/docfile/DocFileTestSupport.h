@@ -32,6 +32,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,6 +205,9 @@ struct Fixture {
     bool docInfo { true };
     // Replaces the stored "DocInfo" stream when not empty.
     std::function<Bytes(const Bytes& payload)> damageDocInfo;
+    // Streams written with these bytes instead of their own ("Connection",
+    // "DrawingScale", "Animation", "Tables/Bitmaps", "Tables/Defaults").
+    std::map<std::wstring, Bytes> replace;
 };
 
 inline void WriteStream(CKStorage& storage, LPCTSTR name, const Bytes& bytes)
@@ -244,8 +248,16 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
     if (f.docInfo)
         WriteStream(storage, L"DocInfo", f.damageDocInfo ? f.damageDocInfo(docInfo) : Block(docInfo));
     WriteStream(storage, L"Story", Block(ArchiveBytes([&](CArchive& ar) { source.GetStoryRoot().SerializeMain(ar, 0); })));
-    WriteStream(storage, L"Connection", Block(ArchiveBytes([&](CArchive& ar) { source.GetConnectorMan().Serialize(ar); })));
-    WriteStream(storage, L"DrawingScale", Block(ArchiveBytes([&](CArchive& ar) { source.GetDrawingScale().Serialize(ar); })));
+    const auto own = [&](const wchar_t* name, auto&& make) {
+        const auto found = f.replace.find(name);
+        return found != f.replace.end() ? found->second : make();
+    };
+    WriteStream(storage, L"Connection",
+                own(L"Connection", [&] { return Block(ArchiveBytes([&](CArchive& ar) { source.GetConnectorMan().Serialize(ar); })); }));
+    WriteStream(storage, L"DrawingScale",
+                own(L"DrawingScale", [&] { return Block(ArchiveBytes([&](CArchive& ar) { source.GetDrawingScale().Serialize(ar); })); }));
+    if (f.replace.count(L"Animation"))
+        WriteStream(storage, L"Animation", f.replace.at(L"Animation"));
     if (f.database)
         WriteStream(storage, L"Database", Block(ArchiveBytes([&](CArchive& ar) { ar.WriteObject(&source.GetDatabase()); })));
     {
@@ -259,6 +271,9 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
         } else {
             WriteStream(tables, L"Colours", Block(ArchiveBytes([&](CArchive& ar) { source.GetColourTable().Serialize(ar); })));
         }
+        for (const wchar_t* name : { L"Bitmaps", L"Defaults" })
+            if (const auto found = f.replace.find(std::wstring(L"Tables/") + name); found != f.replace.end())
+                WriteStream(tables, name, found->second);
         tables.Commit();
     }
     if (f.spreads) {

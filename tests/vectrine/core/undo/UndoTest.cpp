@@ -15,9 +15,12 @@
 #include "core/undo/UndoNothing.h"
 #include "core/undo/UndoOrder.h"
 #include "core/undo/UndoRem.h"
+#include "core/undo/ColourTableEditScope.h"
+#include "tables/ColourTableVn.h"
 #include "view/Selection.h"
 
 #include <Common/CmdStack.h>
+#include <QuarnGDI/RGBColour.h>
 
 #include <afxdocview.h>
 
@@ -408,6 +411,43 @@ TEST_F(UndoTest, NothingRecordChangesNothingHoweverOftenPerformed)
     EXPECT_EQ(record->GetSpreadIndex(), -1);
     EXPECT_EQ(Names(Layer()), "A");
     EXPECT_TRUE(m_view->hints.empty());
+}
+
+
+TEST_F(UndoTest, ColourTableEditsUndoAndRedoTheWholeTable)
+{
+    CColourTableVn& table = m_doc->GetColourTable();
+    table.RemoveAll();
+    table.Add(QuarnGDI::CRGBColour(RGB(1, 2, 3), L"First", 0));
+    const CColourTableVn before(table);
+    const CString description(L"Add New Colour...");
+    {
+        CColourTableEditScope scope(*m_doc, nullptr, &description);
+        table.Add(QuarnGDI::CRGBColour(RGB(4, 5, 6), L"Second", 0));
+    }
+    const CColourTableVn after(table);
+    EXPECT_EQ(m_view->hints.back(), unsigned(DocHint::ColourTableEntry));
+    ASSERT_EQ(Stack().UndoSize(), 1);
+    EXPECT_EQ(Narrow(Stack().GetUndo(0)->GetDescription(64)), "Add New Colour...");
+
+    // Undo and redo swap whole tables, announced entry first, then colours.
+    for (int round = 0; round < 2; ++round) {
+        m_view->hints.clear();
+        ASSERT_TRUE(Stack().Undo());
+        EXPECT_TRUE(table == before) << round;
+        EXPECT_EQ(m_view->hints, (std::vector<unsigned> { DocHint::ColourTableEntry, DocHint::ColoursChanged }));
+        ASSERT_TRUE(Stack().Redo());
+        EXPECT_TRUE(table == after) << round;
+    }
+
+    // Without a description the scope records nothing: the next undo is
+    // the recorded step, which puts back the whole table it copied.
+    {
+        CColourTableEditScope scope(*m_doc, nullptr, nullptr);
+        table.Add(QuarnGDI::CRGBColour(RGB(7, 8, 9), L"Third", 0));
+    }
+    ASSERT_TRUE(Stack().Undo());
+    EXPECT_TRUE(table == before);
 }
 
 } // namespace
