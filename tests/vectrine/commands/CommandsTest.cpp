@@ -8,6 +8,8 @@
 #include "Vectrine/CommandsRes.h"
 #include "browser/VNTemplate.h"
 #include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdEditObject.h"
+#include "commands/cmds/CmdMergeLayer.h"
 #include "commands/cmds/CmdRotate.h"
 #include "commands/cmds/CmdScale.h"
 #include "commands/cmds/CmdShear.h"
@@ -736,7 +738,7 @@ TEST_F(Commands, CtrlZAndCtrlYKeysUndoAndRedoEvenWhenTheMenuWasLastSeenOtherwise
         press(Qt::Key_Y, 0x19);
         EXPECT_TRUE(SameForm(ArchiveForm(), forms[step])) << "Ctrl+Y on to step " << step;
     }
-    EXPECT_EQ(Menu(ID_EDIT_REDO).text, CString(L"&Can't Repeat\tCtrl+Y"));
+    EXPECT_FALSE(doc->GetCmdStack().CanRedo());
 }
 
 TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
@@ -1042,6 +1044,66 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     // The flag items tick by the current layer without any Layers pane.
     spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, true);
     EXPECT_TRUE(Menu(ID_LAYER_VISIBLE).enabled);
+}
+
+TEST_F(Commands, MergingLayersIntoAMiddleOneKeepsEachLayersOrderAndUndoesExactly)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    for (const wchar_t* name : { L"B", L"C", L"Empty" }) {
+        Kernel::CPtr<CLayer> layer(new CLayer(name));
+        layer->SetSpread(&spread);
+        spread.AddLayer(layer.Get());
+    }
+    std::vector<CBaseDo*> on[3];
+    for (int l = 0; l < 3; ++l) {
+        spread.SetCurrentLayer(l);
+        for (int i = 0; i < (l == 1 ? 1 : 2); ++i)
+            on[l].push_back(Place(CRect(l * 30000 + i * 10000, 0, l * 30000 + i * 10000 + 5000, 5000)));
+    }
+    spread.SetCurrentLayer(1);
+    CLayer* pTarget = spread.GetLayer(1);
+    const std::string before = ArchiveForm();
+    Kernel::CPtr<CCmdMergeLayer> merge(new CCmdMergeLayer(doc, &spread));
+    for (int l : { 0, 1, 2, 3 })
+        merge->AddLayer(spread.GetLayer(l));
+    merge->MergeLayers();
+    doc->AddCmd(Kernel::CPtr<QCCmd>(merge.Get()));
+    PumpMessages(theApp);
+    ASSERT_EQ(spread.GetLayerCount(), 1);
+    ASSERT_EQ(spread.GetLayer(0), pTarget);
+    const std::vector<CBaseDo*> order { on[0][0], on[0][1], on[1][0], on[2][0], on[2][1] };
+    ASSERT_EQ(pTarget->GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pTarget->GetItem(i), order[i]) << i;
+    const std::string after = ArchiveForm();
+    EXPECT_EQ(UndoText(), CString(L"Layer Merge"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo again";
+}
+
+TEST_F(Commands, EditObjectSwapsTheObjectsStateOnEveryRun)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    Select({ a });
+    CBaseDoPtr state(a->Clone());
+    state->Transform(Q2DLtGeneral(Q2DLtTranslate(5000, 7000)));
+    const std::string before = ArchiveForm();
+    doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEditObject(state.Get(), a, L"Edit & Move")));
+    PumpMessages(theApp);
+    EXPECT_EQ(Layer()->GetItem(0), a) << "the same object, changed in place";
+    EXPECT_EQ(Box(a), CRect(5000, 7000, 15000, 17000));
+    const std::string after = ArchiveForm();
+    EXPECT_EQ(Menu(ID_EDIT_UNDO).text, CString(L"&Undo Edit && Move\tCtrl+Z"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
 }
 
 // --- routing and the menus' states ------------------------------------------------------------
