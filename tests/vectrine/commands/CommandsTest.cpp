@@ -19,6 +19,7 @@
 #include "commands/targets/GroupCt.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "dialogs/AlignDlg.h"
@@ -1104,6 +1105,56 @@ TEST_F(Commands, EditObjectSwapsTheObjectsStateOnEveryRun)
     EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
     Command(ID_EDIT_REDO);
     EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+}
+
+TEST_F(Commands, ObjectDefaultsFollowTheSettingAndTheResets)
+{
+    CPolyCurveDo* a = Place(CRect(0, 0, 10000, 10000));
+    const QuarnGDI::CFillSolid red(RGB(220, 10, 10));
+    a->SetFill(red, false, true);
+    CObjectDefaults& defaults = doc->GetObjectDefaults();
+    const int kind = CObjectDefaults::GetKind(a);
+    CObjectDefaults builtIn(doc);
+    builtIn.SetDefaults();
+    ASSERT_FALSE(builtIn.GetFill(kind) == red);
+
+    // Turning the setting on copies the one selected object's fill; off
+    // copies nothing.
+    CVectrineApp::SetSynchronizeDefaults(false);
+    defaults.SetDefaults();
+    Select({ a });
+    Command(ID_DEFAULTS_SYNCHRONIZE);
+    EXPECT_TRUE(CVectrineApp::IsSynchronizeDefaultsOn());
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    defaults.SetDefaults();
+    Command(ID_DEFAULTS_SYNCHRONIZE);
+    EXPECT_FALSE(CVectrineApp::IsSynchronizeDefaultsOn());
+    EXPECT_FALSE(defaults.GetFill(kind) == red);
+
+    // Reset Current Object Defaults gives the object the built-in values as
+    // one step and leaves the document's defaults alone.
+    defaults.SetFill(kind, red);
+    view->ClearSelection();
+    EXPECT_FALSE(Enabled(ID_DEFAULTS_RESET_CURRENT));
+    Select({ a });
+    EXPECT_TRUE(Enabled(ID_DEFAULTS_RESET_CURRENT));
+    doc->ClearCmdStack();
+    const std::string before = ArchiveForm();
+    Command(ID_DEFAULTS_RESET_CURRENT);
+    EXPECT_TRUE(a->GetFill(false, false) == builtIn.GetFill(kind));
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    EXPECT_EQ(UndoText(), CString(L"Reset to Defaults"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+
+    // Reset Object Defaults with nothing selected resets the stored defaults
+    // only.
+    view->ClearSelection();
+    doc->ClearCmdStack();
+    Command(ID_DEFAULTS_RESET);
+    EXPECT_TRUE(defaults.GetFill(kind) == builtIn.GetFill(kind));
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+    CVectrineApp::SetSynchronizeDefaults(true);
 }
 
 // --- routing and the menus' states ------------------------------------------------------------
