@@ -677,8 +677,9 @@ TEST_F(Commands, UnrotateTakesRotationAndShearOffAndUndoesExactlyOnQuarterTurns)
         EXPECT_FALSE(a->GetTransform().IsRotateOrShear()) << "the object stands upright";
         // Taking a quarter turn off gives the first box back; a shear is
         // straightened about the centre, keeping the object's scale.
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(Box(a), upright);
+        }
         EXPECT_FALSE(cmd->CanRepeat(&doc->GetSelection()));
         Kernel::CPtr<QCCmd> again(new CCmdUnrotateOrShear);
         EXPECT_FALSE(again->CanBaseDo(&doc->GetSelection())) << "nothing left to take off";
@@ -686,15 +687,17 @@ TEST_F(Commands, UnrotateTakesRotationAndShearOffAndUndoesExactlyOnQuarterTurns)
         const std::vector<CRect> boxesAfter = Boxes();
         EXPECT_EQ(UndoText(), CString(L"Rotate"));
         Command(ID_EDIT_UNDO);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
-        else
+        } else {
             EXPECT_TRUE(Near(Boxes(), boxesBefore)) << "undo";
+        }
         Command(ID_EDIT_REDO);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
-        else
+        } else {
             EXPECT_TRUE(Near(Boxes(), boxesAfter)) << "redo";
+        }
     }
     // An upright selection has nothing to take off.
     SetUp();
