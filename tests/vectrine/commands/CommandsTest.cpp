@@ -26,6 +26,7 @@
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
+#include "dialogs/TransformDlg.h"
 #include "objects/GroupDo.h"
 #include "objects/containers/PortholeDo.h"
 #include "objects/PolyCurveDo.h"
@@ -146,7 +147,7 @@ protected:
     static void ClearAnswers()
     {
         for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
-                         IDD_MOVE_TO_LAYER })
+                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -833,6 +834,7 @@ TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
             // Uncrop gives the two squares back in the crop's place, and
             // plain Crop repeats the kind used last.
             EXPECT_EQ(CGroupCt::GetLastCropCommand(), c.command);
+            Select({ At(0) });
             Command(ID_ARRANGE_CROP_TOGGLE);
             ASSERT_EQ(Layer()->GetCount(), 3);
             EXPECT_EQ(Box(At(0)), CRect(0, 0, 20000, 20000));
@@ -1158,6 +1160,94 @@ TEST_F(Commands, ObjectDefaultsFollowTheSettingAndTheResets)
     EXPECT_TRUE(defaults.GetFill(kind) == builtIn.GetFill(kind));
     EXPECT_FALSE(doc->GetCmdStack().CanUndo());
     CVectrineApp::SetSynchronizeDefaults(true);
+}
+
+TEST_F(Commands, ReplicateMakesAGridOfCopiesAsOneStep)
+{
+    struct Case {
+        int columns, rows;
+        std::vector<CPoint> offsets;  // of each copy's top-left, in the order made
+    };
+    // The selection is 20000 wide and 10000 high; spaces 1000 and 2000.
+    const Case cases[] = {
+        { 1, 1, {} },
+        { 3, 2, { { 21000, 0 }, { 42000, 0 }, { 0, 12000 }, { 21000, 12000 }, { 42000, 12000 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+        SetUp();
+        CBaseDo* a = Place(CRect(0, 0, 20000, 10000));
+        Select({ a });
+        CAnsweredDialog::SetAnswer(IDD_REPLICATE, [&](CDialog& dialog) {
+            dialog.SetDlgItemInt(IDC_REPLICATE_COLUMNS, c.columns);
+            dialog.SetDlgItemInt(IDC_REPLICATE_ROWS, c.rows);
+            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_X, 1000);
+            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_Y, 2000);
+            return IDOK;
+        });
+        const std::string before = ArchiveForm();
+        Command(ID_TOOLS_REPLICATE);
+        ClearAnswers();
+        ASSERT_EQ(Layer()->GetCount(), static_cast<int>(c.offsets.size()) + 1);
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(Box(At(static_cast<int>(i) + 1)).TopLeft(), c.offsets[i]) << i;
+        EXPECT_EQ(doc->GetSelection().GetCount(), Layer()->GetCount()) << "originals and copies";
+        EXPECT_EQ(doc->GetSelection().GetItem(0), a);
+        EXPECT_EQ(UndoText(), CString(L"Replicate")) << "a step even without copies";
+        EXPECT_EQ(AfxGetApp()->GetProfileInt(L"Replicate", L"Columns", 0), static_cast<UINT>(c.columns));
+        const std::string after = ArchiveForm();
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+TEST_F(Commands, TransformWizardMakesCopiesOrTransformsInPlace)
+{
+    CBaseDo* a = Place(CRect(0, 0, 20000, 20000));
+    Select({ a });
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"100");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_ROTATION, L"90");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_X, L"30000");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_Y, L"0");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_COPIES, L"5");
+        dialog.CheckDlgButton(IDC_TRANSFORM_APPLY_TO_COPIES, BST_CHECKED);
+        return IDOK;
+    });
+    const std::string before = ArchiveForm();
+    Command(ID_TOOLS_TRANSFORM);
+    ASSERT_EQ(Layer()->GetCount(), 6);
+    const int sums[] = { 9000, 18000, 27000, 0, 9000 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(At(i + 1)->GetRotation(), sums[i]) << i;
+    EXPECT_EQ(doc->GetSelection().GetCount(), 6);
+    EXPECT_EQ(UndoText(), CString(L"Transform"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+
+    // In place: twice the size about the object's own centre.
+    Select({ a });
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"200");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_ROTATION, L"0");
+        dialog.CheckDlgButton(IDC_TRANSFORM_APPLY_TO_COPIES, BST_UNCHECKED);
+        return IDOK;
+    });
+    Command(ID_TOOLS_TRANSFORM);
+    EXPECT_EQ(Box(a), CRect(-10000, -10000, 30000, 30000));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo in place";
+
+    // A third of the size is kept as a whole percent, truncated.
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"33.3");
+        return IDOK;
+    });
+    Command(ID_TOOLS_TRANSFORM);
+    EXPECT_EQ(AfxGetApp()->GetProfileInt(L"UserTransform", L"Scale", 0), 33u);
+    ClearAnswers();
 }
 
 // --- routing and the menus' states ------------------------------------------------------------

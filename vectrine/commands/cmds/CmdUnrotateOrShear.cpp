@@ -25,6 +25,14 @@ bool CCmdUnrotateOrShear::CanDoOn(const CSelection& selection) const
 
 void CCmdUnrotateOrShear::Do(CSelection& selection)
 {
+    // Redo applies what was found the first time: worked out again from the
+    // state undo left, which rounding may have moved by a unit, it could
+    // come out different.
+    if (m_bPerformed) {
+        selection.Transform(m_applied, AngleDifference(0, m_nAngle));
+        return;
+    }
+    m_bPerformed = true;
     const CPoint centre = selection.GetCentre();
     const Q2DLtGeneral current = selection.GetTransform();
     m_nAngle = selection.GetRotation();

@@ -27,4 +27,5 @@ public:
 private:
     Q2DLtGeneral m_applied;
     unsigned short m_nAngle { 0 };
+    bool m_bPerformed { false };
 };

@@ -189,6 +189,7 @@ void CDepthCt::OnAddLayer()
     layer->SetFlag(CLayer::FlagLocked, dialog.m_bLocked != FALSE);
     layer->SetColour(dialog.m_colour);
     layer->SetSpread(pSpread);
+    UndoDoc::AddUndoEvent(&doc, new CUndoCurrentLayer(&doc, pSpread), nullptr);
     auto* pEvent = new CUndoAddLayer(&doc, pSpread);
     pEvent->AddLayer(layer.Get());
     const CString description = QCResString(IDS_CMD_ADD_LAYER);
@@ -423,7 +424,8 @@ void CDepthCt::LayerStep(int direction)
     doc.BroadcastHint(DocHint::BeginEdit, pSelection);
     pSelection->Sort(CSelection::SortStacking);
     const CString description = QCResString(IDS_CMD_MOVE_OBJECT);
-    UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), &description);
+    UndoDoc::AddUndoEvent(&doc, new CUndoCurrentLayer(&doc, pSpread), &description);
+    UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), nullptr);
     const int top = pSpread->GetLayerCount() - 1;
     int target = direction < 0 ? 0 : top;
     for (int i = 0; i < pSelection->GetCount(); ++i) {
@@ -458,7 +460,9 @@ void CDepthCt::MoveToLayer(int target, bool makeCurrent)
     doc.BroadcastHint(DocHint::BeginEdit, pSelection);
     pSelection->Sort(CSelection::SortStacking);
     const CString description = QCResString(IDS_CMD_MOVE_OBJECT);
-    UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), &description);
+    if (makeCurrent)
+        UndoDoc::AddUndoEvent(&doc, new CUndoCurrentLayer(&doc, pSpread), &description);
+    UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), makeCurrent ? nullptr : &description);
     for (int i = 0; i < pSelection->GetCount(); ++i) {
         CBaseDo* pObject = pSelection->GetItem(i);
         int at = -1;

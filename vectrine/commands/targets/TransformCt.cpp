@@ -7,6 +7,7 @@
 #include "commands/cmds/CmdRotate.h"
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
 #include "core/stdobj/PopupMenuDef.h"
 #include "core/undo/UndoDoc.h"
 #include "core/undo/UndoEdit.h"
@@ -294,13 +295,16 @@ void CTransformCt::AddCopies(CSelection& copies, UINT descriptionId)
 {
     CVectrineDoc& doc = *m_pDoc;
     CSelection& selection = *GetSelection();
-    const int spread = copies.GetSpreadIndex();
-    for (int i = 0; i < copies.GetCount(); ++i) {
+    const int spread = selection.GetSpreadIndex();
+    CSpread* pSpread = doc.GetSpread(spread);
+    for (int i = 0; pSpread != nullptr && i < copies.GetCount(); ++i) {
         CBaseDo* pCopy = copies.GetItem(i);
-        doc.AddObjectToSpread(pCopy, spread);
+        pSpread->AddObject(pCopy);
         selection.Add(pCopy, spread);
     }
-    doc.BroadcastHint(DocHint::ObjectsAdded, &copies);
+    // The hint names the whole selection: a view takes its object as what is
+    // now selected, and that is the originals followed by the copies.
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
     const CString description = QCResString(descriptionId);
     UndoDoc::AddUndoEvent(&doc, new CUndoAdd(copies), &description);
     doc.BroadcastHint(DocHint::EndChange);

@@ -25,6 +25,7 @@
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
 
+#include <Common/CmdStack.h>
 #include <Q2DGeometry.h>
 #include <Q2DLtRotate.h>
 #include <QuarnGDI/ScreenRC.h>
@@ -302,8 +303,9 @@ void CRotateMt::Commit(const Kernel::CPtr<QCCmd>& cmd, UINT titleId, bool copy)
         return;
     const CString description = LoadToolText(titleId);
     const CSpreadRect before(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
-    // The copy and the turn or shear of the copies are one step.
-    m_pDoc->OpenCmdGroup();
+    // The copy and the turn or shear of the copies are one step, named as
+    // the tool names it.
+    m_pDoc->GetCmdStack().Open(description);
     if (copy)
         DuplicateSelection(description);
     DoCmd(cmd);
