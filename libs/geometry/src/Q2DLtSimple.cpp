@@ -1,12 +1,16 @@
-// The three single-purpose transforms: scale, translation and rotation.
+// The single-purpose transforms: scale, translation, rotation and the two
+// shears.
 #include "Q2DLtRotate.h"
 #include "Q2DLtScale.h"
+#include "Q2DLtShear.h"
 #include "Q2DLtTranslate.h"
 #include "Q2DInternal.h"
 
 IMPLEMENT_SERIAL(Q2DLtScale, Q2DLtBase, 1)
 IMPLEMENT_SERIAL(Q2DLtTranslate, Q2DLtBase, 1)
 IMPLEMENT_SERIAL(Q2DLtRotate, Q2DLtBase, 1)
+IMPLEMENT_SERIAL(Q2DLtShearX, Q2DLtBase, 1)
+IMPLEMENT_SERIAL(Q2DLtShearY, Q2DLtBase, 1)
 
 double Q2DLtScale::GetMeanScale() const { return std::sqrt(std::fabs(m_sx * m_sy)); }
 
@@ -74,4 +78,26 @@ void Q2DLtRotate::Serialize(CArchive &ar)
         ar >> angle;
         SetFromRadians(angle);
     }
+}
+
+void Q2DLtShearX::GetMatrix(Q2DMatrix3x3 &m) const { m = Q2DMatrix3x3(1, m_k, 0, 0, 1, 0); }
+
+void Q2DLtShearX::Serialize(CArchive &ar)
+{
+    Q2DDetail::SerializeSchema(ar, 1);
+    if (ar.IsStoring())
+        ar << m_k;
+    else
+        ar >> m_k;
+}
+
+void Q2DLtShearY::GetMatrix(Q2DMatrix3x3 &m) const { m = Q2DMatrix3x3(1, 0, 0, m_k, 1, 0); }
+
+void Q2DLtShearY::Serialize(CArchive &ar)
+{
+    Q2DDetail::SerializeSchema(ar, 1);
+    if (ar.IsStoring())
+        ar << m_k;
+    else
+        ar >> m_k;
 }

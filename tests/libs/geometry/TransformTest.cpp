@@ -1,4 +1,5 @@
 #include <Quarn2D.h>
+#include <Q2DLtShear.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -356,3 +357,29 @@ TEST(Q2DTransforms, ArraysAndOutlinesMapInPlaceOrIntoAnother)
 }
 
 }  // namespace
+
+TEST(Q2DTransforms, ShearsMoveAlongOneAxisByTheOtherAndInvertByTheOppositeFactor)
+{
+    struct Case {
+        const char *what;
+        Q2DLtGeneral shear;
+        CPoint in, out;
+    };
+    const Case cases[] = {
+        { "along x", Q2DLtGeneral(Q2DLtShearX(0.5)), CPoint(100, 40), CPoint(120, 40) },
+        { "along y", Q2DLtGeneral(Q2DLtShearY(-2)), CPoint(100, 40), CPoint(100, -160) },
+        { "along x about a corner", Q2DLtGeneral(CPoint(0, 40), Q2DLtShearX(3)), CPoint(10, 40), CPoint(10, 40) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CPoint p = c.in;
+        c.shear.ApplyTo(p);
+        EXPECT_EQ(p, c.out);
+        c.shear.GetInverse().ApplyTo(p);
+        EXPECT_EQ(p, c.in);
+        EXPECT_TRUE(c.shear.IsRotateOrShear());
+    }
+    // The inverse of a shear by k is the shear by -k.
+    EXPECT_TRUE(Q2DLtGeneral(Q2DLtShearX(0.25)).GetInverse() == Q2DLtGeneral(Q2DLtShearX(-0.25)));
+    EXPECT_TRUE(Q2DLtGeneral(Q2DLtShearY(0)).IsIdentity());
+}

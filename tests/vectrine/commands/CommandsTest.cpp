@@ -8,18 +8,27 @@
 #include "Vectrine/CommandsRes.h"
 #include "browser/VNTemplate.h"
 #include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdEditObject.h"
+#include "commands/cmds/CmdMergeLayer.h"
+#include "commands/cmds/CmdRotate.h"
 #include "commands/cmds/CmdScale.h"
+#include "commands/cmds/CmdShear.h"
+#include "commands/cmds/CmdUnrotateOrShear.h"
 #include "commands/cmds/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
+#include "commands/targets/GroupCt.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "dialogs/AlignDlg.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
+#include "dialogs/TransformDlg.h"
 #include "objects/GroupDo.h"
+#include "objects/containers/PortholeDo.h"
 #include "objects/PolyCurveDo.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
@@ -38,6 +47,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -136,7 +146,8 @@ protected:
 
     static void ClearAnswers()
     {
-        for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE })
+        for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
+                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -527,6 +538,14 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
         { "scale by two about the bottom right corner", false,
           [] { return new CCmdScale(Q2DLtScale(2.0, 2.0), 0); },
           [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(10000, -10000, 30000, 10000)); }, L"Resize" },
+        { "shear along x keeping the bottom edge", false, [] { return new CCmdShear(1.0, 0); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(10000, 0, 30000, 10000)); }, L"Shear" },
+        { "shear along y keeping the right edge", false, [] { return new CCmdShear(-2.0, 1); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(20000, 0, 30000, 30000)); }, L"Shear" },
+        { "shear along y keeping the left edge", false, [] { return new CCmdShear(1.0, 2); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(20000, 0, 30000, 20000)); }, L"Shear" },
+        { "shear along x keeping the top edge", false, [] { return new CCmdShear(2.0, 3); },
+          [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(20000, 0, 50000, 10000)); }, L"Shear" },
         { "a general transform", false,
           [] { return new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(5000, -3000)), IDS_CMD_ALIGN); },
           [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(25000, -3000, 35000, 7000)); }, L"Align" },
@@ -622,6 +641,613 @@ TEST_F(Commands, DistributingAcrossTheWholeCoordinateRangeDoesNotOverflow)
     EXPECT_EQ(Box(a).left, -2000000000);
     EXPECT_EQ(Box(b).left, -1999000000 + 1998499500);
     EXPECT_EQ(Box(c).right, 2000000000);
+}
+
+TEST_F(Commands, UnrotateTakesRotationAndShearOffAndUndoesExactlyOnQuarterTurns)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool exact;
+    };
+    const Case cases[] = {
+        { "a quarter turn", [&] { Command(ID_ARRANGE_ROTATE_90); }, true },
+        { "thirty degrees", [&] { Command(ID_ARRANGE_ROTATE_30); }, false },
+        { "a shear", [&] { doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdShear(0.5, 0))); }, false },
+        { "a turn and a shear", [&] {
+              Command(ID_ARRANGE_ROTATE_45);
+              doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdShear(0.25, 3)));
+          }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CBaseDo* a = Place(CRect(20000, 0, 60000, 10000));
+        const CRect upright = Box(a);
+        Select({ a });
+        c.prepare();
+        PumpMessages(theApp);
+        doc->ClearCmdStack();
+        const std::string before = ArchiveForm();
+        const std::vector<CRect> boxesBefore = Boxes();
+        Kernel::CPtr<QCCmd> cmd(new CCmdUnrotateOrShear);
+        ASSERT_TRUE(cmd->CanBaseDo(&doc->GetSelection()));
+        doc->DoCmd(cmd);
+        PumpMessages(theApp);
+        EXPECT_EQ(a->GetRotation(), 0);
+        EXPECT_FALSE(a->GetTransform().IsRotateOrShear()) << "the object stands upright";
+        // Taking a quarter turn off gives the first box back; a shear is
+        // straightened about the centre, keeping the object's scale.
+        if (c.exact) {
+            EXPECT_EQ(Box(a), upright);
+        }
+        EXPECT_FALSE(cmd->CanRepeat(&doc->GetSelection()));
+        Kernel::CPtr<QCCmd> again(new CCmdUnrotateOrShear);
+        EXPECT_FALSE(again->CanBaseDo(&doc->GetSelection())) << "nothing left to take off";
+        const std::string after = ArchiveForm();
+        const std::vector<CRect> boxesAfter = Boxes();
+        EXPECT_EQ(UndoText(), CString(L"Rotate"));
+        Command(ID_EDIT_UNDO);
+        if (c.exact) {
+            EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        } else {
+            EXPECT_TRUE(Near(Boxes(), boxesBefore)) << "undo";
+        }
+        Command(ID_EDIT_REDO);
+        if (c.exact) {
+            EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+        } else {
+            EXPECT_TRUE(Near(Boxes(), boxesAfter)) << "redo";
+        }
+    }
+    // An upright selection has nothing to take off.
+    SetUp();
+    Select({ Place(CRect(0, 0, 10000, 10000)) });
+    Kernel::CPtr<QCCmd> cmd(new CCmdUnrotateOrShear);
+    EXPECT_FALSE(cmd->CanBaseDo(&doc->GetSelection()));
+}
+
+TEST_F(Commands, CtrlZAndCtrlYKeysUndoAndRedoEvenWhenTheMenuWasLastSeenOtherwise)
+{
+    CBaseDo* a = Place(CRect(0, 0, 20000, 10000));
+    CBaseDo* b = Place(CRect(40000, 0, 50000, 30000));
+    Select({ a, b });
+    std::vector<std::string> forms { ArchiveForm() };
+    for (UINT id : { ID_ARRANGE_FLIP_HORIZONTAL, ID_ARRANGE_ROTATE_90, ID_ALIGN_LEFT }) {
+        Command(id);
+        forms.push_back(ArchiveForm());
+    }
+    // The Edit menu was last opened with nothing to redo or repeat, so its
+    // Redo item was disabled then; the keys must not go by that.
+    view->ClearSelection();
+    PumpMessages(theApp);
+    ASSERT_FALSE(Menu(ID_EDIT_REDO).enabled);
+    QWidget* pView = vn::user::WidgetOf(view->GetSafeHwnd());
+    ASSERT_NE(pView, nullptr);
+    const auto press = [&](Qt::Key key, wchar_t control) {
+        QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(pView, &ctrlDown);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(pView, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::ControlModifier);
+        QApplication::sendEvent(pView, &up);
+        QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(pView, &ctrlUp);
+        PumpMessages(theApp);
+    };
+    for (int step = 3; step > 0; --step) {
+        press(Qt::Key_Z, 0x1A);
+        EXPECT_TRUE(SameForm(ArchiveForm(), forms[step - 1])) << "Ctrl+Z back to step " << step - 1;
+    }
+    for (int step = 1; step <= 3; ++step) {
+        press(Qt::Key_Y, 0x19);
+        EXPECT_TRUE(SameForm(ArchiveForm(), forms[step])) << "Ctrl+Y on to step " << step;
+    }
+    EXPECT_FALSE(doc->GetCmdStack().CanRedo());
+}
+
+TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        int selected;  // of the back square, the front square and an open line
+        std::function<void()> check;
+        const wchar_t* undoText;
+        bool tip { false };
+    };
+    const auto porthole = [&](bool maskAtBack, int kind) {
+        return [&, maskAtBack, kind] {
+            ASSERT_EQ(Layer()->GetCount(), 2);
+            auto* pCrop = dynamic_cast<CPortholeDo*>(At(0));
+            ASSERT_NE(pCrop, nullptr);
+            EXPECT_EQ(pCrop->GetCount(), 2);
+            EXPECT_EQ(pCrop->IsMaskAtBack(), maskAtBack);
+            EXPECT_EQ(pCrop->GetPortholeKind(), kind);
+            EXPECT_EQ(Menu(ID_ARRANGE_CROP_TOGGLE).text, CString(L"Uncro&p"));
+        };
+    };
+    const Case cases[] = {
+        { "combine two squares and a line: one closed and one open curve", ID_ARRANGE_COMBINE_TOGGLE, 3,
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              auto* pOpen = dynamic_cast<CPolyCurveDo*>(At(0));
+              auto* pClosed = dynamic_cast<CPolyCurveDo*>(At(1));
+              ASSERT_TRUE(pOpen && pClosed);
+              EXPECT_EQ(pOpen->GetCurveCount(), 1);
+              EXPECT_EQ(pClosed->GetCurveCount(), 2);
+              EXPECT_EQ(doc->GetSelection().GetCount(), 2);
+          },
+          L"Combine" },
+        { "combine one square makes a hole in a rectangle a tenth larger", ID_ARRANGE_COMBINE, 1,
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 3);
+              auto* pHole = dynamic_cast<CPolyCurveDo*>(doc->GetSelection().GetItem(0));
+              ASSERT_NE(pHole, nullptr);
+              EXPECT_EQ(pHole->GetCurveCount(), 2);
+              EXPECT_EQ(Box(pHole), CRect(-2000, -2000, 22000, 22000));
+          },
+          L"Combine", true },
+        { "crop to the top object", ID_CROP_TO_TOP, 2, porthole(false, CPortholeDo::KindCropped), L"Crop" },
+        { "crop to the bottom object", ID_CROP_TO_BOTTOM, 2, porthole(true, CPortholeDo::KindCropped), L"Crop" },
+        { "clip to the top object", ID_CLIP_TO_TOP, 2, porthole(false, CPortholeDo::KindClipView), L"Crop" },
+        { "clip to the bottom object", ID_CLIP_TO_BOTTOM, 2, porthole(true, CPortholeDo::KindClipView), L"Crop" },
+        { "join add", ID_JOIN_ADD, 2,
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              EXPECT_EQ(Box(At(1)), CRect(0, 0, 30000, 30000));
+          },
+          L"Add" },
+        { "join subtract", ID_JOIN_SUBTRACT, 2,
+          [&] { ASSERT_EQ(Layer()->GetCount(), 2); EXPECT_EQ(Box(At(1)), CRect(0, 0, 20000, 20000)); }, L"Subtract" },
+        { "join intersect", ID_JOIN_INTERSECT, 2,
+          [&] { ASSERT_EQ(Layer()->GetCount(), 2); EXPECT_EQ(Box(At(1)), CRect(10000, 10000, 20000, 20000)); },
+          L"Intersect" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CBaseDo* back = Place(CRect(0, 0, 20000, 20000));
+        CBaseDo* front = Place(CRect(10000, 10000, 30000, 30000));
+        Q2DCurve line;
+        line.StartCurve(CPoint(40000, 0));
+        line.AddLine(CPoint(60000, 20000));
+        Kernel::CPtr<CPolyCurveDo> open(new CPolyCurveDo(line));
+        doc->GetSpread(0)->AddObject(open.Get());
+        open->GetRotationCentre();
+        CBaseDo* all[] = { back, front, open.Get() };
+        view->SetSelection(CBaseDoVector(all, all + c.selected), 0, true);
+        PumpMessages(theApp);
+        g_boxes.clear();
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        const std::string after = ArchiveForm();
+        ASSERT_NE(after, before) << "the command changed nothing";
+        c.check();
+        EXPECT_EQ(g_boxes.size(), c.tip ? 1u : 0u) << "tip";
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+        if (c.command >= ID_CROP_TO_TOP && c.command <= ID_CLIP_TO_BOTTOM) {
+            // Uncrop gives the two squares back in the crop's place, and
+            // plain Crop repeats the kind used last.
+            EXPECT_EQ(CGroupCt::GetLastCropCommand(), c.command);
+            Select({ At(0) });
+            Command(ID_ARRANGE_CROP_TOGGLE);
+            ASSERT_EQ(Layer()->GetCount(), 3);
+            EXPECT_EQ(Box(At(0)), CRect(0, 0, 20000, 20000));
+            EXPECT_EQ(Box(At(1)), CRect(10000, 10000, 30000, 30000));
+            EXPECT_EQ(UndoText(), CString(L"Uncrop"));
+            Command(ID_EDIT_UNDO);
+            EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "undo of uncrop";
+        }
+    }
+    CGroupCt::SetLastCropCommand(ID_CROP_TO_TOP);
+}
+
+TEST_F(Commands, JoinAndCombineRefuseWhatTheyCannotTake)
+{
+    CBaseDo* square = Place(CRect(0, 0, 20000, 20000));
+    Q2DCurve line;
+    line.StartCurve(CPoint(40000, 0));
+    line.AddLine(CPoint(60000, 20000));
+    Kernel::CPtr<CPolyCurveDo> open(new CPolyCurveDo(line));
+    doc->GetSpread(0)->AddObject(open.Get());
+    Select({ square, open.Get() });
+    EXPECT_FALSE(Menu(ID_JOIN_ADD).enabled) << "an open line";
+    const std::string before = ArchiveForm();
+    Command(ID_JOIN_ADD);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    Select({ square });
+    EXPECT_FALSE(Menu(ID_JOIN_SUBTRACT).enabled) << "one object";
+    EXPECT_FALSE(Menu(ID_CROP_TO_TOP).enabled) << "one object";
+    EXPECT_TRUE(Menu(ID_ARRANGE_COMBINE_TOGGLE).enabled);
+    EXPECT_EQ(Menu(ID_ARRANGE_COMBINE_TOGGLE).text, CString(L"&Combine"));
+}
+
+TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        int current;  // the spread's current layer before the command
+        std::vector<int> selected;  // layers of the selected objects
+        std::function<void()> prepare;
+        std::function<void(CSpread&)> check;
+        const wchar_t* undoText;
+    };
+    const Case cases[] = {
+        { "move back one layer from layers 0 and 2", ID_LAYER_MOVE_BACK, 2, { 0, 2 }, {},
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(0)->GetCount(), 1);
+              EXPECT_EQ(spread.GetLayer(1)->GetCount(), 2);
+              EXPECT_EQ(spread.GetLayer(2)->GetCount(), 0);
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+          },
+          L"Move Object" },
+        { "move forward one layer", ID_LAYER_MOVE_FORWARD, 0, { 0 }, {},
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(1)->GetCount(), 2);
+              EXPECT_EQ(spread.GetLayer(1)->GetItem(1), doc->GetSelection().GetItem(0)) << "in front";
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+          },
+          L"Move Object" },
+        { "move to the active layer keeps the current layer", ID_LAYER_MOVE_TO_ACTIVE, 1, { 0, 2 }, {},
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(1)->GetCount(), 3);
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+          },
+          L"Move Object" },
+        { "move to the layer chosen in the dialog", ID_LAYER_MOVE_TO, 0, { 0, 1 },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_MOVE_TO_LAYER, [](CDialog& dialog) {
+                  // The list shows the top layer first: row 0 is layer 2.
+                  dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 0, 0);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(2)->GetCount(), 3);
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 2);
+          },
+          L"Move Object" },
+        { "add a layer", ID_LAYER_ADD, 0, { 0 },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [](CDialog& dialog) {
+                  CString name;
+                  dialog.GetDlgItemTextW(IDC_LAYER_NAME, name);
+                  EXPECT_EQ(name, CString(L"Layer 1")) << "a free name";
+                  dialog.SetDlgItemTextW(IDC_LAYER_NAME, L"Notes");
+                  dialog.CheckDlgButton(IDC_LAYER_PRINTABLE, BST_UNCHECKED);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              ASSERT_EQ(spread.GetLayerCount(), 4);
+              EXPECT_EQ(spread.GetLayer(3)->GetName(), CString(L"Notes"));
+              EXPECT_FALSE(spread.GetLayer(3)->HasFlag(CLayer::FlagPrintable));
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 3);
+              EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "edit all layers is off";
+          },
+          L"Add Layer" },
+        { "delete the top layer makes the new top current", ID_LAYER_DELETE, 2, { 0 }, {},
+          [&](CSpread& spread) {
+              ASSERT_EQ(spread.GetLayerCount(), 2);
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+          },
+          L"Delete Layer" },
+        { "delete layer 0 makes the former layer 1 current", ID_LAYER_DELETE, 0, { 1 }, {},
+          [&](CSpread& spread) {
+              ASSERT_EQ(spread.GetLayerCount(), 2);
+              EXPECT_EQ(spread.GetLayer(0)->GetName(), CString(L"B"));
+              EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
+          },
+          L"Delete Layer" },
+        { "layer properties of the current layer", ID_LAYER_PROPERTIES, 1, { 0 },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [](CDialog& dialog) {
+                  dialog.SetDlgItemTextW(IDC_LAYER_NAME, L"Renamed");
+                  dialog.CheckDlgButton(IDC_LAYER_LOCKED, BST_CHECKED);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(1)->GetName(), CString(L"Renamed"));
+              EXPECT_TRUE(spread.GetLayer(1)->HasFlag(CLayer::FlagLocked));
+          },
+          L"Edit Layer" },
+        { "hide the current layer", ID_LAYER_VISIBLE, 1, { 1 }, {},
+          [&](CSpread& spread) {
+              EXPECT_FALSE(spread.GetLayer(1)->HasFlag(CLayer::FlagVisible));
+              EXPECT_EQ(doc->GetSelection().GetCount(), 0);
+          },
+          L"Layer Flags" },
+        { "printable off", ID_LAYER_PRINTABLE, 2, { 0 }, {},
+          [&](CSpread& spread) { EXPECT_FALSE(spread.GetLayer(2)->HasFlag(CLayer::FlagPrintable)); }, L"Layer Flags" },
+        { "lock the current layer", ID_LAYER_LOCKED, 0, { 0 }, {},
+          [&](CSpread& spread) { EXPECT_TRUE(spread.GetLayer(0)->HasFlag(CLayer::FlagLocked)); }, L"Layer Flags" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CSpread& spread = *doc->GetSpread(0);
+        while (spread.GetLayerCount() > 1)
+            spread.DeleteLayer(spread.GetLayerCount() - 1);
+        spread.GetLayer(0)->SetName(L"A");
+        for (const wchar_t* name : { L"B", L"C" }) {
+            Kernel::CPtr<CLayer> layer(new CLayer(name));
+            layer->SetSpread(&spread);
+            spread.AddLayer(layer.Get());
+        }
+        CBaseDoVector selected;
+        for (int l = 0; l < 3; ++l) {
+            spread.SetCurrentLayer(l);
+            CBaseDo* pObject = Place(CRect(l * 20000, 0, l * 20000 + 10000, 10000));
+            for (int s : c.selected)
+                if (s == l)
+                    selected.emplace_back(pObject);
+        }
+        spread.SetCurrentLayer(c.current);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+        if (c.prepare)
+            c.prepare();
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        ClearAnswers();
+        const std::string after = ArchiveForm();
+        ASSERT_NE(after, before) << "the command changed nothing";
+        c.check(spread);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+    SetUp();
+}
+
+TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    Kernel::CPtr<CLayer> top(new CLayer(L"Top"));
+    top->SetSpread(&spread);
+    spread.AddLayer(top.Get());
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    Select({ a });
+    EXPECT_FALSE(Menu(ID_LAYER_MOVE_FORWARD).enabled) << "already on the top layer";
+    EXPECT_TRUE(Menu(ID_LAYER_MOVE_BACK).enabled);
+    EXPECT_TRUE(Menu(ID_LAYER_DELETE).enabled);
+    // Onto a locked layer nothing moves and nothing is recorded.
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, true);
+    CAnsweredDialog::SetAnswer(IDD_MOVE_TO_LAYER, [](CDialog& dialog) {
+        dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 1, 0);
+        return IDOK;
+    });
+    Command(ID_LAYER_MOVE_TO);
+    EXPECT_EQ(spread.GetLayer(1)->IndexOf(a), 0);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+    // Onto a hidden layer it moves and leaves nothing selected.
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, false);
+    spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, false);
+    Command(ID_LAYER_MOVE_TO);
+    EXPECT_EQ(spread.GetLayer(0)->IndexOf(a), 0);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0);
+    ClearAnswers();
+    // Cancel in Add Layer adds nothing; one layer cannot be deleted.
+    CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [](CDialog&) { return IDCANCEL; });
+    doc->ClearCmdStack();
+    Command(ID_LAYER_ADD);
+    EXPECT_EQ(spread.GetLayerCount(), 2);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+    ClearAnswers();
+    spread.DeleteLayer(1);
+    EXPECT_FALSE(Menu(ID_LAYER_DELETE).enabled);
+    // The flag items tick by the current layer without any Layers pane.
+    spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, true);
+    EXPECT_TRUE(Menu(ID_LAYER_VISIBLE).enabled);
+}
+
+TEST_F(Commands, MergingLayersIntoAMiddleOneKeepsEachLayersOrderAndUndoesExactly)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    for (const wchar_t* name : { L"B", L"C", L"Empty" }) {
+        Kernel::CPtr<CLayer> layer(new CLayer(name));
+        layer->SetSpread(&spread);
+        spread.AddLayer(layer.Get());
+    }
+    std::vector<CBaseDo*> on[3];
+    for (int l = 0; l < 3; ++l) {
+        spread.SetCurrentLayer(l);
+        for (int i = 0; i < (l == 1 ? 1 : 2); ++i)
+            on[l].push_back(Place(CRect(l * 30000 + i * 10000, 0, l * 30000 + i * 10000 + 5000, 5000)));
+    }
+    spread.SetCurrentLayer(1);
+    CLayer* pTarget = spread.GetLayer(1);
+    const std::string before = ArchiveForm();
+    Kernel::CPtr<CCmdMergeLayer> merge(new CCmdMergeLayer(doc, &spread));
+    for (int l : { 0, 1, 2, 3 })
+        merge->AddLayer(spread.GetLayer(l));
+    merge->MergeLayers();
+    doc->AddCmd(Kernel::CPtr<QCCmd>(merge.Get()));
+    PumpMessages(theApp);
+    ASSERT_EQ(spread.GetLayerCount(), 1);
+    ASSERT_EQ(spread.GetLayer(0), pTarget);
+    const std::vector<CBaseDo*> order { on[0][0], on[0][1], on[1][0], on[2][0], on[2][1] };
+    ASSERT_EQ(pTarget->GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pTarget->GetItem(i), order[i]) << i;
+    const std::string after = ArchiveForm();
+    EXPECT_EQ(UndoText(), CString(L"Layer Merge"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo again";
+}
+
+TEST_F(Commands, EditObjectSwapsTheObjectsStateOnEveryRun)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    Select({ a });
+    CBaseDoPtr state(a->Clone());
+    state->Transform(Q2DLtGeneral(Q2DLtTranslate(5000, 7000)));
+    const std::string before = ArchiveForm();
+    doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEditObject(state.Get(), a, L"Edit & Move")));
+    PumpMessages(theApp);
+    EXPECT_EQ(Layer()->GetItem(0), a) << "the same object, changed in place";
+    EXPECT_EQ(Box(a), CRect(5000, 7000, 15000, 17000));
+    const std::string after = ArchiveForm();
+    EXPECT_EQ(Menu(ID_EDIT_UNDO).text, CString(L"&Undo Edit && Move\tCtrl+Z"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+}
+
+TEST_F(Commands, ObjectDefaultsFollowTheSettingAndTheResets)
+{
+    CPolyCurveDo* a = Place(CRect(0, 0, 10000, 10000));
+    const QuarnGDI::CFillSolid red(RGB(220, 10, 10));
+    a->SetFill(red, false, true);
+    CObjectDefaults& defaults = doc->GetObjectDefaults();
+    const int kind = CObjectDefaults::GetKind(a);
+    CObjectDefaults builtIn(doc);
+    builtIn.SetDefaults();
+    ASSERT_FALSE(builtIn.GetFill(kind) == red);
+
+    // Turning the setting on copies the one selected object's fill; off
+    // copies nothing.
+    CVectrineApp::SetSynchronizeDefaults(false);
+    defaults.SetDefaults();
+    Select({ a });
+    Command(ID_DEFAULTS_SYNCHRONIZE);
+    EXPECT_TRUE(CVectrineApp::IsSynchronizeDefaultsOn());
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    defaults.SetDefaults();
+    Command(ID_DEFAULTS_SYNCHRONIZE);
+    EXPECT_FALSE(CVectrineApp::IsSynchronizeDefaultsOn());
+    EXPECT_FALSE(defaults.GetFill(kind) == red);
+
+    // Reset Current Object Defaults gives the object the built-in values as
+    // one step and leaves the document's defaults alone.
+    defaults.SetFill(kind, red);
+    view->ClearSelection();
+    EXPECT_FALSE(Enabled(ID_DEFAULTS_RESET_CURRENT));
+    Select({ a });
+    EXPECT_TRUE(Enabled(ID_DEFAULTS_RESET_CURRENT));
+    doc->ClearCmdStack();
+    const std::string before = ArchiveForm();
+    Command(ID_DEFAULTS_RESET_CURRENT);
+    EXPECT_TRUE(a->GetFill(false, false) == builtIn.GetFill(kind));
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    EXPECT_EQ(UndoText(), CString(L"Reset to Defaults"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+
+    // Reset Object Defaults with nothing selected resets the stored defaults
+    // only.
+    view->ClearSelection();
+    doc->ClearCmdStack();
+    Command(ID_DEFAULTS_RESET);
+    EXPECT_TRUE(defaults.GetFill(kind) == builtIn.GetFill(kind));
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo());
+    CVectrineApp::SetSynchronizeDefaults(true);
+}
+
+TEST_F(Commands, ReplicateMakesAGridOfCopiesAsOneStep)
+{
+    struct Case {
+        int columns, rows;
+        std::vector<CPoint> offsets;  // of each copy's top-left, in the order made
+    };
+    // The selection is 20000 wide and 10000 high; spaces 1000 and 2000.
+    const Case cases[] = {
+        { 1, 1, {} },
+        { 3, 2, { { 21000, 0 }, { 42000, 0 }, { 0, 12000 }, { 21000, 12000 }, { 42000, 12000 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+        SetUp();
+        CBaseDo* a = Place(CRect(0, 0, 20000, 10000));
+        Select({ a });
+        CAnsweredDialog::SetAnswer(IDD_REPLICATE, [&](CDialog& dialog) {
+            dialog.SetDlgItemInt(IDC_REPLICATE_COLUMNS, c.columns);
+            dialog.SetDlgItemInt(IDC_REPLICATE_ROWS, c.rows);
+            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_X, 1000);
+            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_Y, 2000);
+            return IDOK;
+        });
+        const std::string before = ArchiveForm();
+        Command(ID_TOOLS_REPLICATE);
+        ClearAnswers();
+        ASSERT_EQ(Layer()->GetCount(), static_cast<int>(c.offsets.size()) + 1);
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(Box(At(static_cast<int>(i) + 1)).TopLeft(), c.offsets[i]) << i;
+        EXPECT_EQ(doc->GetSelection().GetCount(), Layer()->GetCount()) << "originals and copies";
+        EXPECT_EQ(doc->GetSelection().GetItem(0), a);
+        EXPECT_EQ(UndoText(), CString(L"Replicate")) << "a step even without copies";
+        EXPECT_EQ(AfxGetApp()->GetProfileInt(L"Replicate", L"Columns", 0), static_cast<UINT>(c.columns));
+        const std::string after = ArchiveForm();
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+TEST_F(Commands, TransformWizardMakesCopiesOrTransformsInPlace)
+{
+    CBaseDo* a = Place(CRect(0, 0, 20000, 20000));
+    Select({ a });
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"100");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_ROTATION, L"90");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_X, L"30000");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_Y, L"0");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_COPIES, L"5");
+        dialog.CheckDlgButton(IDC_TRANSFORM_APPLY_TO_COPIES, BST_CHECKED);
+        return IDOK;
+    });
+    const std::string before = ArchiveForm();
+    Command(ID_TOOLS_TRANSFORM);
+    ASSERT_EQ(Layer()->GetCount(), 6);
+    const int sums[] = { 9000, 18000, 27000, 0, 9000 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(At(i + 1)->GetRotation(), sums[i]) << i;
+    EXPECT_EQ(doc->GetSelection().GetCount(), 6);
+    EXPECT_EQ(UndoText(), CString(L"Transform"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+
+    // In place: twice the size about the object's own centre.
+    Select({ a });
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"200");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_ROTATION, L"0");
+        dialog.CheckDlgButton(IDC_TRANSFORM_APPLY_TO_COPIES, BST_UNCHECKED);
+        return IDOK;
+    });
+    Command(ID_TOOLS_TRANSFORM);
+    EXPECT_EQ(Box(a), CRect(-10000, -10000, 30000, 30000));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo in place";
+
+    // A third of the size is kept as a whole percent, truncated.
+    CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"33.3");
+        return IDOK;
+    });
+    Command(ID_TOOLS_TRANSFORM);
+    EXPECT_EQ(AfxGetApp()->GetProfileInt(L"UserTransform", L"Scale", 0), 33u);
+    ClearAnswers();
 }
 
 // --- routing and the menus' states ------------------------------------------------------------

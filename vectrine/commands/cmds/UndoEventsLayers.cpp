@@ -157,3 +157,21 @@ CUndoEvent* CUndoEditLayerTexture::Undo()
     m_states.clear();
     return pInverse;
 }
+
+CUndoCurrentLayer::CUndoCurrentLayer(CVectrineDoc* pDoc, CSpread* pSpread)
+    : CUndoEvent(pDoc, pSpread), m_layer(pSpread != nullptr ? pSpread->GetCurrentLayer() : nullptr)
+{
+}
+
+CUndoEvent* CUndoCurrentLayer::Undo()
+{
+    CSpread* pSpread = GetSpread();
+    if (m_pDoc == nullptr || pSpread == nullptr)
+        return nullptr;
+    auto* pRedo = new CUndoCurrentLayer(m_pDoc, pSpread);
+    const int index = pSpread->IndexOfLayer(m_layer.Get());
+    if (index >= 0)
+        pSpread->SetCurrentLayer(index);
+    m_pDoc->BroadcastHint(DocHint::LayersChanged);
+    return pRedo;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CLayer;
+class CSpread;
 namespace QuarnGDI {
 class CFill;
 }
@@ -92,4 +93,17 @@ private:
         bool opaque;
     };
     std::vector<State> m_states;
+};
+
+// Which layer of the spread is current: recorded when made, put back by Undo.
+// Added before a change that moves the current layer, so that undoing the
+// change ends with the layer that was current before it.
+class CUndoCurrentLayer : public CUndoEvent
+{
+public:
+    CUndoCurrentLayer(CVectrineDoc* pDoc, CSpread* pSpread);
+    CUndoEvent* Undo() override;
+
+private:
+    Kernel::CPtr<CLayer> m_layer;
 };

@@ -1,14 +1,31 @@
 #include "commands/targets/BaseCt.h"
 
+#include "Vectrine/CommandsRes.h"
+#include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "core/defaults/ObjectDefaults.h"
+#include "core/undo/DocEditScope.h"
+#include "objects/FilledDo.h"
 #include "core/undo/DocChangeScope.h"
 #include "objects/BaseDo.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Common/Cmd.h>
+#include <Common/ResString.h>
 
 IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
+    ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnSynchronizeDefaults)
+    ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnUpdateSynchronizeDefaults)
+    ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnSynchronizeDefaults)
+    ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnUpdateSynchronizeDefaults)
+    ON_COMMAND(ID_DEFAULTS_RESET, &CBaseCt::OnResetObjectDefaults)
+    ON_UPDATE_COMMAND_UI(ID_DEFAULTS_RESET, &CBaseCt::EnableAlways)
+    ON_COMMAND(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnResetCurrentObjectDefaults)
+    ON_UPDATE_COMMAND_UI(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnUpdateResetCurrentObjectDefaults)
+END_MESSAGE_MAP()
 
 void CBaseCt::Bind(CVectrineDoc* pDoc, CVectrineView* pView)
 {
@@ -50,3 +67,61 @@ void CBaseCt::SelectAtPoint(const CPoint& screen)
 }
 
 void CBaseCt::EnableAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+// --- object defaults -------------------------------------------------------------------------
+
+namespace {
+
+// Gives every selected filled object the defaults of its kind, as one step.
+void ApplyToSelection(CVectrineDoc& doc, const CObjectDefaults& defaults)
+{
+    const CString description = QCResString(IDS_CMD_RESET_DEFAULTS);
+    CDocEditScope scope(doc, &description);
+    CSelection& selection = doc.GetSelection();
+    for (int i = 0; i < selection.GetCount(); ++i)
+        if (auto* pFilled = dynamic_cast<CFilledDo*>(selection.GetItem(i)))
+            defaults.ApplyTo(pFilled, false);
+}
+
+} // namespace
+
+void CBaseCt::OnUpdateSynchronizeDefaults(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(CVectrineApp::IsSynchronizeDefaultsOn() ? 1 : 0);
+}
+
+void CBaseCt::OnSynchronizeDefaults()
+{
+    const bool on = !CVectrineApp::IsSynchronizeDefaultsOn();
+    CVectrineApp::SetSynchronizeDefaults(on);
+    // Turned on: the defaults follow the selection at once.
+    if (on && m_pDoc != nullptr)
+        m_pDoc->GetObjectDefaults().SynchroniseFromSelection(false);
+}
+
+void CBaseCt::OnResetObjectDefaults()
+{
+    if (m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
+    defaults.SetDefaults();
+    defaults.Save();
+    if (m_pDoc->GetSelection().GetCount() > 0)
+        ApplyToSelection(*m_pDoc, defaults);
+}
+
+void CBaseCt::OnUpdateResetCurrentObjectDefaults(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0);
+}
+
+void CBaseCt::OnResetCurrentObjectDefaults()
+{
+    if (m_pDoc == nullptr || m_pDoc->GetSelection().GetCount() == 0)
+        return;
+    // Built-in values for this once; the document's own defaults stay.
+    CObjectDefaults builtIn(m_pDoc);
+    builtIn.SetDefaults();
+    ApplyToSelection(*m_pDoc, builtIn);
+}

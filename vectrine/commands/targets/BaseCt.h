@@ -44,6 +44,14 @@ protected:
 
     afx_msg void EnableAlways(CCmdUI* pCmdUI);
 
+    // The object defaults: the synchronise setting and the two resets.
+    afx_msg void OnSynchronizeDefaults();
+    afx_msg void OnUpdateSynchronizeDefaults(CCmdUI* pCmdUI);
+    afx_msg void OnResetObjectDefaults();
+    afx_msg void OnResetCurrentObjectDefaults();
+    afx_msg void OnUpdateResetCurrentObjectDefaults(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
     CVectrineDoc* m_pDoc { nullptr };
     CVectrineView* m_pView { nullptr };
 };

@@ -1,5 +1,10 @@
 #include "commands/targets/GroupCt.h"
 
+#include "commands/cmds/CmdJoin.h"
+#include "core/undo/DocChangeScope.h"
+#include "core/undo/ObjectPlacing.h"
+#include "objects/connectors/ConnectorDo.h"
+
 #include "Vectrine/CommandsRes.h"
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
@@ -39,6 +44,22 @@ BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNGROUP, &CGroupCt::OnUpdateUngroup)
     ON_COMMAND(ID_ARRANGE_BREAK_APART, &CGroupCt::OnBreakApart)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_BREAK_APART, &CGroupCt::OnUpdateBreakApart)
+    ON_COMMAND(ID_ARRANGE_COMBINE_TOGGLE, &CGroupCt::OnCombineToggle)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_COMBINE_TOGGLE, &CGroupCt::OnUpdateCombineToggle)
+    ON_COMMAND(ID_ARRANGE_COMBINE, &CGroupCt::OnCombine)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_COMBINE, &CGroupCt::OnUpdateCombine)
+    ON_COMMAND_RANGE(ID_JOIN_ADD, ID_JOIN_INTERSECT, &CGroupCt::OnJoin)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_JOIN_ADD, ID_JOIN_INTERSECT, &CGroupCt::OnUpdateJoin)
+    ON_COMMAND(ID_ARRANGE_CROP_TOGGLE, &CGroupCt::OnCropToggle)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_CROP_TOGGLE, &CGroupCt::OnUpdateCropToggle)
+    ON_COMMAND(ID_ARRANGE_CROP, &CGroupCt::OnCropLast)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_CROP, &CGroupCt::OnUpdateCrop)
+    ON_COMMAND_RANGE(ID_CROP_TO_TOP, ID_CLIP_TO_BOTTOM, &CGroupCt::OnCrop)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CROP_TO_TOP, ID_CLIP_TO_BOTTOM, &CGroupCt::OnUpdateCropKind)
+    ON_COMMAND(ID_ARRANGE_UNCROP, &CGroupCt::OnUncrop)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNCROP, &CGroupCt::OnUpdateUncrop)
+    ON_COMMAND(ID_ARRANGE_UNROUGHEN, &CGroupCt::OnUnroughen)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNROUGHEN, &CGroupCt::OnUpdateUnroughen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -66,7 +87,26 @@ void Reconnect(CDoContainer& treeA, const CDoContainer& treeB, CUndoUnconnect* p
     visitor.VisitChildren(&treeA);
 }
 
+// Whether the object or anything inside it is a connector.
+bool HoldsConnector(const CBaseDo* pObject)
+{
+    if (Is<CConnectorDo>(pObject))
+        return true;
+    const CDoContainer* pChildren = pObject->GetContainer();
+    return pChildren != nullptr && pChildren->FindFirstOfClass(RUNTIME_CLASS(CConnectorDo)) != nullptr;
+}
+
+UINT g_lastCrop = ID_CROP_TO_TOP;
+
 } // namespace
+
+UINT CGroupCt::GetLastCropCommand() { return g_lastCrop; }
+
+void CGroupCt::SetLastCropCommand(UINT id)
+{
+    if (id >= ID_CROP_TO_TOP && id <= ID_CLIP_TO_BOTTOM)
+        g_lastCrop = id;
+}
 
 int CGroupCt::Classify() const
 {
@@ -141,6 +181,7 @@ void CGroupCt::DissolveFirst()
     switch (Classify()) {
     case 2: SendToMainWindow(ID_ARRANGE_UNGROUP); break;
     case 8: SendToMainWindow(ID_ARRANGE_BREAK_APART); break;
+    case 10: SendToMainWindow(ID_ARRANGE_UNCROP); break;
     default: break;
     }
 }
@@ -177,11 +218,11 @@ void CGroupCt::OnGroup()
     if (accepted < 2)
         ShowEventTip(IDS_TIP_GROUPING, IDS_TIP_GROUPING_TITLE, AfxGetMainWnd());
     else if (CheckLocks())
-        BuildContainer(group.Get(), *group, IDS_CMD_GROUP);
+        BuildContainer(group.Get(), *group, IDS_CMD_GROUP, false);
     m_pDoc->CloseCmdGroup();
 }
 
-void CGroupCt::BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId)
+void CGroupCt::BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId, bool no3d)
 {
     CVectrineDoc& doc = *m_pDoc;
     CSelection& selection = *GetSelection();
@@ -203,6 +244,8 @@ void CGroupCt::BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT 
     for (int i = 0; i < selection.GetCount(); ++i) {
         CBaseDo* pObject = selection.GetItem(i);
         CBaseDoPtr copy(pObject->Clone());
+        if (no3d)
+            copy->Set3dEffectsEnabled(false);
         if (i > 0)
             pSpread->RemoveObject(pObject);
         children.Add(copy.Get());
@@ -318,3 +361,193 @@ void CGroupCt::SplitCurve()
     doc.BroadcastHint(DocHint::EndChange);
     doc.CloseCmdGroup();
 }
+
+bool CGroupCt::NoWebNoConnector() const
+{
+    const CSelection* pSelection = GetSelection();
+    if (!NoWeb())
+        return false;
+    for (int i = 0; i < pSelection->GetCount(); ++i)
+        if (HoldsConnector(pSelection->GetItem(i)))
+            return false;
+    return true;
+}
+
+void CGroupCt::DissolveKind(int kind, UINT descriptionId)
+{
+    if (m_pView == nullptr || m_pDoc == nullptr || !m_pView->CheckCurrentLayerEditable())
+        return;
+    if (Classify() == kind)
+        Dissolve(descriptionId);
+}
+
+// --- combine ------------------------------------------------------------------------------
+
+void CGroupCt::OnUpdateCombineToggle(CCmdUI* pCmdUI)
+{
+    const int kind = Classify();
+    pCmdUI->Enable(NoWeb() && KindIn(kind, { 1, 2, 5, 7, 8, 9, 10, 11 }));
+    if (pCmdUI->m_pMenu != nullptr)
+        pCmdUI->SetText(QCResString(kind == 8 ? IDS_BREAK_APART_MENU : IDS_COMBINE_MENU));
+    else
+        pCmdUI->SetCheck(kind == 8 ? 1 : 0);
+}
+
+void CGroupCt::OnCombineToggle() { SendToMainWindow(Classify() == 8 ? ID_ARRANGE_BREAK_APART : ID_ARRANGE_COMBINE); }
+
+void CGroupCt::OnUpdateCombine(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(NoWebNoConnector() && KindIn(Classify(), { 1, 2, 5, 7, 8, 9, 10, 11 }));
+}
+
+void CGroupCt::OnCombine()
+{
+    if (m_pDoc == nullptr || GetSelection() == nullptr || !KindIn(Classify(), { 1, 2, 5, 7, 9 }))
+        return;
+    CVectrineDoc& doc = *m_pDoc;
+    // Dissolving first and combining are one step.
+    doc.OpenCmdGroup();
+    DissolveFirst();
+    int counted = 0;
+    {
+        CDocChangeScope scope(doc);
+        CSelection& selection = *GetSelection();
+        selection.Sort(CSelection::SortStacking);
+        Q2DPolyCurve closed;
+        Q2DPolyCurve open;
+        const CFilledDo* pSource = nullptr;
+        for (int i = selection.GetCount() - 1; i >= 0; --i)
+            if (dynamic_cast<CFilledDo*>(selection.GetItem(i)) == nullptr)
+                selection.RemoveAt(i);
+        for (int i = 0; i < selection.GetCount(); ++i) {
+            const auto* pFilled = static_cast<const CFilledDo*>(selection.GetItem(i));
+            ++counted;
+            if (pSource == nullptr)
+                pSource = pFilled;
+            const CPolyCurveDo outline(*pFilled, false);
+            const Q2DPolyCurve* pCurves = outline.GetEditCurves();
+            for (INT_PTR c = 0; pCurves != nullptr && c < pCurves->GetSize(); ++c) {
+                const Q2DCurve* pCurve = pCurves->GetAt(c);
+                (pCurve->IsClosed() ? closed : open).Add(pCurve->Clone());
+            }
+        }
+        CBaseDoVector made;
+        if (open.GetSize() > 0) {
+            Kernel::CPtr<CPolyCurveDo> part(new CPolyCurveDo(open));
+            part->CopyAttributes(pSource);
+            made.emplace_back(part.Get());
+        }
+        if (closed.GetSize() > 0) {
+            if (counted == 1) {
+                // One shape alone becomes a hole in a rectangle a tenth
+                // larger on every side.
+                CRect box = closed.GetBBox();
+                const int dx = box.Width() / 10;
+                const int dy = box.Height() / 10;
+                box.InflateRect(dx, dy);
+                closed.AddRect(box);
+            }
+            Kernel::CPtr<CPolyCurveDo> part(new CPolyCurveDo(closed));
+            part->CopyAttributes(pSource);
+            made.emplace_back(part.Get());
+        }
+        if (!made.empty()) {
+            const int spread = selection.GetSpreadIndex();
+            const CString description = QCResString(IDS_CMD_COMBINE);
+            DeleteSelection(selection, &description);
+            AddNewObjects(&doc, made, spread, CString());
+        }
+    }
+    doc.CloseCmdGroup();
+    if (counted == 1)
+        ShowEventTip(IDS_TIP_SINGLE_COMBINE, IDS_TIP_SINGLE_COMBINE_TITLE, AfxGetMainWnd());
+}
+
+// --- join ---------------------------------------------------------------------------------
+
+void CGroupCt::OnUpdateJoin(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = GetSelection();
+    pCmdUI->Enable(pSelection != nullptr && CCmdJoin::CanJoin(*pSelection));
+}
+
+void CGroupCt::OnJoin(UINT id)
+{
+    if (m_pDoc == nullptr)
+        return;
+    CCmdJoin join(*m_pDoc, static_cast<int>(id - ID_JOIN_ADD));
+    join.Execute();
+}
+
+// --- crop ---------------------------------------------------------------------------------
+
+void CGroupCt::OnUpdateCropToggle(CCmdUI* pCmdUI)
+{
+    const int kind = Classify();
+    if (kind == 10)
+        OnUpdateUncrop(pCmdUI);
+    else
+        OnUpdateCrop(pCmdUI);
+    if (pCmdUI->m_pMenu != nullptr)
+        pCmdUI->SetText(QCResString(kind == 10 ? ID_ARRANGE_UNCROP : ID_ARRANGE_CROP));
+    else
+        pCmdUI->SetCheck(kind == 10 ? 1 : 0);
+}
+
+void CGroupCt::OnCropToggle() { SendToMainWindow(Classify() == 10 ? ID_ARRANGE_UNCROP : ID_ARRANGE_CROP); }
+
+void CGroupCt::OnUpdateCrop(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = GetSelection();
+    pCmdUI->Enable(NoWebNoConnector() && pSelection->GetCount() >= 2);
+}
+
+void CGroupCt::OnCropLast() { SendToMainWindow(g_lastCrop); }
+
+void CGroupCt::OnUpdateCropKind(CCmdUI* pCmdUI)
+{
+    OnUpdateCrop(pCmdUI);
+    // A single porthole shows its own settings; otherwise the last used.
+    UINT ticked = g_lastCrop;
+    const CSelection* pSelection = GetSelection();
+    if (pSelection != nullptr && pSelection->GetCount() == 1)
+        if (const auto* pPorthole = dynamic_cast<const CPortholeDo*>(pSelection->GetItem(0))) {
+            const bool clip = pPorthole->GetPortholeKind() == CPortholeDo::KindClipView;
+            ticked = pPorthole->IsMaskAtBack() ? (clip ? ID_CLIP_TO_BOTTOM : ID_CROP_TO_BOTTOM)
+                                               : (clip ? ID_CLIP_TO_TOP : ID_CROP_TO_TOP);
+        }
+    pCmdUI->SetCheck(pCmdUI->m_nID == ticked ? 1 : 0);
+}
+
+void CGroupCt::OnCrop(UINT id)
+{
+    if (m_pDoc == nullptr || GetSelection() == nullptr)
+        return;
+    SetLastCropCommand(id);
+    const bool bottom = id == ID_CROP_TO_BOTTOM || id == ID_CLIP_TO_BOTTOM;
+    const bool clip = id == ID_CLIP_TO_TOP || id == ID_CLIP_TO_BOTTOM;
+    m_pDoc->OpenCmdGroup();
+    DissolveFirst();
+    Kernel::CPtr<CPortholeDo> porthole(new CPortholeDo);
+    porthole->SetMaskAtBack(bottom);
+    porthole->SetPortholeKind(clip ? CPortholeDo::KindClipView : CPortholeDo::KindCropped);
+    CSelection& selection = *GetSelection();
+    int accepted = 0;
+    for (int i = 0; i < selection.GetCount(); ++i)
+        if (porthole->CanAccept(selection.GetItem(i)))
+            ++accepted;
+    if (accepted < 2) {
+        ShowEventTip(IDS_TIP_CROPPING, IDS_TIP_CROPPING_TITLE, AfxGetMainWnd());
+    } else if (CheckLocks()) {
+        BuildContainer(porthole.Get(), *porthole, IDS_CMD_CROP, true);
+    }
+    m_pDoc->CloseCmdGroup();
+}
+
+void CGroupCt::OnUpdateUncrop(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && Classify() == 10); }
+
+void CGroupCt::OnUncrop() { DissolveKind(10, IDS_CMD_UNCROP); }
+
+void CGroupCt::OnUpdateUnroughen(CCmdUI* pCmdUI) { pCmdUI->Enable(Classify() == 12); }
+
+void CGroupCt::OnUnroughen() { DissolveKind(12, IDS_CMD_UNROUGHEN); }

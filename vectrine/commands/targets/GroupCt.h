@@ -26,6 +26,10 @@ public:
     // lock them all. False when the user cancels or the layer refuses edits.
     bool CheckLocks();
 
+    // The crop or clip command used last (1989 to 1992), for the process.
+    static UINT GetLastCropCommand();
+    static void SetLastCropCommand(UINT id);
+
 protected:
     afx_msg void OnGroupToggle();
     afx_msg void OnGroup();
@@ -35,6 +39,22 @@ protected:
     afx_msg void OnUpdateGroupToggle(CCmdUI* pCmdUI);
     afx_msg void OnUpdateGroup(CCmdUI* pCmdUI);
     afx_msg void OnUpdateUngroup(CCmdUI* pCmdUI);
+    afx_msg void OnCombineToggle();
+    afx_msg void OnUpdateCombineToggle(CCmdUI* pCmdUI);
+    afx_msg void OnCombine();
+    afx_msg void OnUpdateCombine(CCmdUI* pCmdUI);
+    afx_msg void OnJoin(UINT id);
+    afx_msg void OnUpdateJoin(CCmdUI* pCmdUI);
+    afx_msg void OnCropToggle();
+    afx_msg void OnUpdateCropToggle(CCmdUI* pCmdUI);
+    afx_msg void OnCropLast();
+    afx_msg void OnUpdateCrop(CCmdUI* pCmdUI);
+    afx_msg void OnCrop(UINT id);
+    afx_msg void OnUpdateCropKind(CCmdUI* pCmdUI);
+    afx_msg void OnUncrop();
+    afx_msg void OnUpdateUncrop(CCmdUI* pCmdUI);
+    afx_msg void OnUnroughen();
+    afx_msg void OnUpdateUnroughen(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
@@ -44,10 +64,16 @@ private:
     void DissolveFirst();
     // Replaces the accepted selected objects by their copies inside the
     // container, in the back-most object's place.
-    void BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId);
+    // no3d: the copies lose their 3-D effect.
+    void BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId, bool no3d);
     // Replaces the first selected object by copies of its children.
     void Dissolve(UINT descriptionId);
     void SendToMainWindow(UINT id);
     // Makes one object of each sub-curve of the single selected curve.
     void SplitCurve();
+    // No web object and no connector anywhere in the selection.
+    bool NoWebNoConnector() const;
+    // Dissolves a single selected compound object of the kind, after the
+    // layer check.
+    void DissolveKind(int kind, UINT descriptionId);
 };

@@ -7,11 +7,15 @@
 #include "commands/cmds/CmdRotate.h"
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
 #include "core/stdobj/PopupMenuDef.h"
 #include "core/undo/UndoDoc.h"
 #include "core/undo/UndoEdit.h"
 #include "core/undo/UndoLock.h"
+#include "core/undo/UndoAdd.h"
 #include "dialogs/AlignDlg.h"
+#include "dialogs/ReplicateDlg.h"
+#include "dialogs/TransformDlg.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
 #include "objects/BaseDo.h"
@@ -20,6 +24,9 @@
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
+#include <Q2DLtRotate.h>
+#include <Q2DLtScale.h>
+#include <Q2DLtTranslate.h>
 
 IMPLEMENT_DYNAMIC(CTransformCt, CBaseCt)
 
@@ -34,6 +41,10 @@ BEGIN_MESSAGE_MAP(CTransformCt, CBaseCt)
     ON_COMMAND(ID_ARRANGE_LOCK_TOGGLE, &CTransformCt::OnLockToggle)
     ON_COMMAND(ID_ARRANGE_LOCK, &CTransformCt::OnLock)
     ON_COMMAND(ID_ARRANGE_UNLOCK, &CTransformCt::OnUnlock)
+    ON_COMMAND(ID_TOOLS_REPLICATE, &CTransformCt::OnReplicate)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_REPLICATE, &CTransformCt::OnUpdateReplicate)
+    ON_COMMAND(ID_TOOLS_TRANSFORM, &CTransformCt::OnTransformWizard)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_TRANSFORM, &CTransformCt::OnUpdateTransformWizard)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_FLIP_HORIZONTAL, &CTransformCt::OnUpdateRuleA)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_FLIP_VERTICAL, &CTransformCt::OnUpdateRuleA)
     ON_UPDATE_COMMAND_UI_RANGE(ID_ARRANGE_ROTATE_30, ID_ARRANGE_ROTATE_270, &CTransformCt::OnUpdateRuleA)
@@ -236,4 +247,205 @@ void CTransformCt::OnUnlock()
     if (pSelection == nullptr || m_pDoc == nullptr || !pSelection->AnyChildHasFlag(CBaseDo::FlagLocked))
         return;
     SetLocks(*m_pDoc, *pSelection, false, IDS_CMD_UNLOCK_OBJECT);
+}
+
+// --- the Replicate and Transform wizards ------------------------------------------------
+
+namespace {
+
+constexpr int kMissing = INT_MIN;
+
+// A setting of the wizards; a missing one is written with its default.
+int ReadSetting(LPCTSTR section, LPCTSTR name, int fallback)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return fallback;
+    const int value = static_cast<int>(pApp->GetProfileInt(section, name, kMissing));
+    if (value != kMissing)
+        return value;
+    pApp->WriteProfileInt(section, name, fallback);
+    return fallback;
+}
+
+void WriteSetting(LPCTSTR section, LPCTSTR name, int value)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(section, name, value);
+}
+
+} // namespace
+
+void CTransformCt::OnUpdateReplicate(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = GetSelection();
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0);
+    if (pCmdUI->m_pMenu != nullptr)
+        pCmdUI->SetText(L"&Replicate...");
+}
+
+void CTransformCt::OnUpdateTransformWizard(CCmdUI* pCmdUI)
+{
+    OnUpdateRuleA(pCmdUI);
+    if (pCmdUI->m_pMenu != nullptr)
+        pCmdUI->SetText(L"&Transform...");
+}
+
+void CTransformCt::AddCopies(CSelection& copies, UINT descriptionId)
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    const int spread = selection.GetSpreadIndex();
+    CSpread* pSpread = doc.GetSpread(spread);
+    for (int i = 0; pSpread != nullptr && i < copies.GetCount(); ++i) {
+        CBaseDo* pCopy = copies.GetItem(i);
+        pSpread->AddObject(pCopy);
+        selection.Add(pCopy, spread);
+    }
+    // The hint names the whole selection: a view takes its object as what is
+    // now selected, and that is the originals followed by the copies.
+    doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
+    const CString description = QCResString(descriptionId);
+    UndoDoc::AddUndoEvent(&doc, new CUndoAdd(copies), &description);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.CloseCmdGroup();
+}
+
+void CTransformCt::OnReplicate()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || m_pView == nullptr || pSelection == nullptr || pSelection->GetCount() == 0)
+        return;
+    const int spread = pSelection->GetSpreadIndex();
+    if (!m_pView->CheckCurrentLayerEditable(spread))
+        return;
+    CReplicateDlg dialog(m_pView);
+    dialog.m_nSpaceX = ReadSetting(L"Replicate", L"Space_X", 0);
+    dialog.m_nSpaceY = ReadSetting(L"Replicate", L"Space_Y", 0);
+    dialog.m_nColumns = ReadSetting(L"Replicate", L"Columns", 2);
+    dialog.m_nRows = ReadSetting(L"Replicate", L"Rows", 1);
+    if (dialog.DoModal() != IDOK)
+        return;
+    WriteSetting(L"Replicate", L"Space_X", dialog.m_nSpaceX);
+    WriteSetting(L"Replicate", L"Space_Y", dialog.m_nSpaceY);
+    WriteSetting(L"Replicate", L"Columns", dialog.m_nColumns);
+    WriteSetting(L"Replicate", L"Rows", dialog.m_nRows);
+    const int columns = std::max(1, dialog.m_nColumns);
+    const int rows = std::max(1, dialog.m_nRows);
+    const long long total = static_cast<long long>(columns) * rows - 1;
+
+    CWaitCursor wait;
+    CVectrineDoc& doc = *m_pDoc;
+    pSelection->Sort(CSelection::SortStacking);
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    CSelection copies(&doc);
+    pSelection->RecalcBounds();
+    const CRect bounds = pSelection->GetOutlineBounds();
+    // Steps in 64 bits: a wide selection and a large space may not fit 32.
+    const long long stepX = static_cast<long long>(dialog.m_nSpaceX) + bounds.Width();
+    const long long stepY = static_cast<long long>(dialog.m_nSpaceY) + bounds.Height();
+    long long made = 0;
+    for (int r = 0; r < rows && made < total; ++r) {
+        for (int c = 0; c < columns && made < total; ++c) {
+            if (r == 0 && c == 0)
+                continue;
+            ++made;
+            const Q2DLtGeneral move(Q2DLtTranslate(static_cast<double>(c * stepX), static_cast<double>(r * stepY)));
+            for (int i = 0; i < pSelection->GetCount(); ++i) {
+                CBaseDoPtr copy(pSelection->GetItem(i)->Clone());
+                copy->Transform(move);
+                copies.Add(copy.Get(), spread);
+            }
+        }
+    }
+    AddCopies(copies, IDS_CMD_REPLICATE);
+}
+
+void CTransformCt::OnTransformWizard()
+{
+    if (m_pDoc == nullptr || !Unlocked(1))
+        return;
+    CTransformDlg dialog(m_pView);
+    dialog.m_dScale = ReadSetting(L"UserTransform", L"Scale", 100) * 0.01;
+    dialog.m_nRotation = NormaliseAngle(ReadSetting(L"UserTransform", L"Rotation", 0));
+    dialog.m_nX = ReadSetting(L"UserTransform", L"X", 0);
+    dialog.m_nY = ReadSetting(L"UserTransform", L"Y", 0);
+    dialog.m_nCopies = ReadSetting(L"UserTransform", L"Copies", 1);
+    dialog.m_bApplyToCopies = ReadSetting(L"UserTransform", L"ApplyToCopies", TRUE) != 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int angle = NormaliseAngle(dialog.m_nRotation);
+    WriteSetting(L"UserTransform", L"Scale", static_cast<int>(dialog.m_dScale * 100.0));
+    WriteSetting(L"UserTransform", L"Rotation", angle);
+    WriteSetting(L"UserTransform", L"X", dialog.m_nX);
+    WriteSetting(L"UserTransform", L"Y", dialog.m_nY);
+    WriteSetting(L"UserTransform", L"Copies", dialog.m_nCopies);
+    WriteSetting(L"UserTransform", L"ApplyToCopies", dialog.m_bApplyToCopies ? 1 : 0);
+    if (dialog.m_bApplyToCopies)
+        TransformCopies(dialog.m_dScale, angle, dialog.m_nCopies, dialog.m_nX, dialog.m_nY);
+    else
+        TransformInPlace(dialog.m_dScale, angle);
+}
+
+void CTransformCt::TransformCopies(double scale, int angle, int copies, int dx, int dy)
+{
+    CSelection& selection = *GetSelection();
+    const int spread = selection.GetSpreadIndex();
+    if (m_pView == nullptr || !m_pView->CheckCurrentLayerEditable(spread))
+        return;
+    CWaitCursor wait;
+    CVectrineDoc& doc = *m_pDoc;
+    selection.Sort(CSelection::SortStacking);
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    selection.RecalcBounds();
+    const CRect bounds = selection.GetOutlineBounds();
+    const CPoint centre(bounds.left + (bounds.right - bounds.left) / 2, bounds.top + (bounds.bottom - bounds.top) / 2);
+    Q2DLtGeneral step(Q2DLtTranslate(-centre.x, -centre.y));
+    step += Q2DLtScale(scale, scale);
+    step += Q2DLtRotate(angle);
+    step += Q2DLtTranslate(dx, dy);
+    step += Q2DLtTranslate(centre.x, centre.y);
+    Q2DLtGeneral total;
+    int sum = 0;
+    CSelection kept(&doc);
+    for (int n = 1; n <= copies; ++n) {
+        total += step;
+        sum = sum >= 36000 - angle ? sum + angle - 36000 : sum + angle;
+        for (int i = 0; i < selection.GetCount(); ++i) {
+            CBaseDoPtr copy(selection.GetItem(i)->Clone());
+            copy->Transform(total);
+            copy->AddRotation(static_cast<unsigned short>(sum));
+            // Copies shrunk to nothing are dropped.
+            const CRect box = copy->GetBoundsRect(0);
+            if (copy->IsDegenerate() || (box.Width() < 10 && box.Height() < 10))
+                continue;
+            kept.Add(copy.Get(), spread);
+        }
+    }
+    AddCopies(kept, IDS_CMD_TRANSFORM);
+}
+
+void CTransformCt::TransformInPlace(double scale, int angle)
+{
+    CVectrineDoc& doc = *m_pDoc;
+    CSelection& selection = *GetSelection();
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginEdit, &selection);
+    const CString description = QCResString(IDS_CMD_TRANSFORM);
+    UndoDoc::AddUndoEvent(&doc, new CUndoEdit(selection), &description);
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        CBaseDo* pObject = selection.GetItem(i);
+        const CRect box = pObject->GetBoundsRect(0);
+        const CPoint centre(box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2);
+        Q2DLtGeneral transform(Q2DLtTranslate(-centre.x, -centre.y));
+        transform += Q2DLtRotate(angle);
+        transform += Q2DLtScale(scale, scale);
+        transform += Q2DLtTranslate(centre.x, centre.y);
+        pObject->Transform(transform);
+        pObject->AddRotation(static_cast<unsigned short>(angle));
+    }
+    doc.BroadcastHint(DocHint::EndEdit, &selection);
+    doc.CloseCmdGroup();
 }

@@ -30,10 +30,20 @@ protected:
     afx_msg void OnUpdateRuleB(CCmdUI* pCmdUI);
     afx_msg void OnUpdateRuleC(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLockToggle(CCmdUI* pCmdUI);
+    afx_msg void OnReplicate();
+    afx_msg void OnUpdateReplicate(CCmdUI* pCmdUI);
+    afx_msg void OnTransformWizard();
+    afx_msg void OnUpdateTransformWizard(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     // At least count objects selected and none of them locked.
     bool Unlocked(int count) const;
+    // Copies of the selection, each transformed once more by the step.
+    void TransformCopies(double scale, int angle, int copies, int dx, int dy);
+    void TransformInPlace(double scale, int angle);
+    // Adds the copies to the document and the selection as one recorded
+    // addition, closing the group the caller opened.
+    void AddCopies(CSelection& copies, UINT descriptionId);
 };

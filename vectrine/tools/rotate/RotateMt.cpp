@@ -2,6 +2,9 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
+#include "commands/cmds/CmdRotate.h"
+#include "commands/cmds/CmdShear.h"
+#include "commands/cmds/CmdUnrotateOrShear.h"
 #include "core/DocHint.h"
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
@@ -22,6 +25,7 @@
 #include "view/SelectionBox.h"
 #include "view/VectrineView.h"
 
+#include <Common/CmdStack.h>
 #include <Q2DGeometry.h>
 #include <Q2DLtRotate.h>
 #include <QuarnGDI/ScreenRC.h>
@@ -81,16 +85,9 @@ double CRotateMt::ShearFactor(double drag, double distance)
 
 Q2DLtGeneral CRotateMt::MakeShear(int kind, double factor, const CRect& bounds)
 {
-    switch (kind) {
-    case ShearTop:
-        return Q2DLtGeneral(1, factor, -factor * bounds.bottom, 0, 1, 0);
-    case ShearLeft:
-        return Q2DLtGeneral(1, 0, 0, factor, 1, -factor * bounds.right);
-    case ShearRight:
-        return Q2DLtGeneral(1, 0, 0, factor, 1, -factor * bounds.left);
-    default:
-        return Q2DLtGeneral(1, factor, -factor * bounds.top, 0, 1, 0);
-    }
+    // The shear command's own transform, so that what the drag shows is what
+    // the command does.
+    return CCmdShear::MakeShear(bounds, factor, kind);
 }
 
 CSelection* CRotateMt::Selection() const { return m_pView != nullptr ? m_pView->GetSelection() : nullptr; }
@@ -299,22 +296,21 @@ void CRotateMt::DuplicateSelection(const CString& description)
     m_pDoc->BroadcastHint(DocHint::EndChange);
 }
 
-void CRotateMt::Commit(const Q2DLtGeneral& transform, int angle, UINT titleId, bool copy)
+void CRotateMt::Commit(const Kernel::CPtr<QCCmd>& cmd, UINT titleId, bool copy)
 {
     CSelection* pSelection = Selection();
     if (pSelection == nullptr || pSelection->GetCount() == 0 || m_pDoc == nullptr)
         return;
     const CString description = LoadToolText(titleId);
     const CSpreadRect before(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
-    m_pDoc->OpenCmdGroup();
+    // The copy and the turn or shear of the copies are one step, named as
+    // the tool names it.
+    m_pDoc->GetCmdStack().Open(description);
     if (copy)
         DuplicateSelection(description);
-    {
-        CDocEditScope scope(*m_pDoc, &description);
-        pSelection->Transform(transform, angle);
-        pSelection->RecalcBounds();
-    }
+    DoCmd(cmd);
     m_pDoc->CloseCmdGroup();
+    pSelection->RecalcBounds();
     m_pView->InvalidateSpreadRect(before);
     m_pView->InvalidateSpreadRect(CSpreadRect(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds()));
 }
@@ -326,11 +322,11 @@ void CRotateMt::OnDragEnd(UINT flags)
     switch (m_nHitCode) {
     case HitRotate:
         if (m_nDragAngle != 0 || copy)
-            Commit(m_ltFeedback, m_nDragAngle, IDS_ROTATE_ROTATE, copy);
+            Commit(Kernel::CPtr<QCCmd>(new CCmdRotate(m_nDragAngle, 0)), IDS_ROTATE_ROTATE, copy);
         return;
     case HitShear:
         if (m_dShear != 0.0 || copy)
-            Commit(m_ltFeedback, 0, IDS_ROTATE_SHEAR, copy);
+            Commit(Kernel::CPtr<QCCmd>(new CCmdShear(m_dShear, m_nShearKind)), IDS_ROTATE_SHEAR, copy);
         return;
     case HitCentre:
         // Where the centre lies is no change of the drawing: no undo step.
@@ -361,12 +357,10 @@ void CRotateMt::OnDoubleClick(const CPoint&)
         OnResetRotationCentre();
         return;
     }
-    // Turns the selection back upright about its centre.
-    const unsigned short rotation = pSelection->GetRotation();
-    if (rotation == 0 || pSelection->AnyLocked())
-        return;
-    const int back = 36000 - rotation;
-    Commit(RotateAbout(pSelection->GetCentre(), back), back, IDS_ROTATE_ROTATE, false);
+    // Takes the rotation and shear off, when there is any to take.
+    Kernel::CPtr<QCCmd> upright(new CCmdUnrotateOrShear);
+    if (upright->CanBaseDo(pSelection))
+        Commit(upright, IDS_ROTATE_ROTATE, false);
 }
 
 // --- feedback --------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 
 #include "tools/BaseMt.h"
 
+#include <Common/Cmd.h>
+#include <Kernel/Ptr.h>
+
 class CRotateMt : public CBaseMt
 {
     DECLARE_DYNCREATE(CRotateMt)
@@ -69,7 +72,9 @@ private:
     // Copies the selection into its spread and selects the copies, recording
     // their addition.
     void DuplicateSelection(const CString& description);
-    void Commit(const Q2DLtGeneral& transform, int angle, UINT titleId, bool copy);
+    // Hands the command to the document, after copying the selection when
+    // asked, as one step.
+    void Commit(const Kernel::CPtr<QCCmd>& cmd, UINT titleId, bool copy);
     void DrawMarker(CDC& dc, const CPoint& window) const;
 
     Q2DPolyPolyCurve m_outline;

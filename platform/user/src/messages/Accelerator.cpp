@@ -18,6 +18,25 @@ AccelTable &Accels()
 
 bool Pressed(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
+// The popup (at any depth) holding the command, and its position in its parent.
+HMENU FindPopupOf(HMENU menu, UINT cmd, UINT &position)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = GetSubMenu(menu, i);
+        if (!sub)
+            continue;
+        for (int j = 0; j < GetMenuItemCount(sub); ++j)
+            if (!GetSubMenu(sub, j) && GetMenuItemID(sub, j) == cmd) {
+                position = static_cast<UINT>(i);
+                return sub;
+            }
+        if (HMENU deeper = FindPopupOf(sub, cmd, position))
+            return deeper;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel)
@@ -89,9 +108,14 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
             if (((accel.fVirt & FALT) != 0) != (message == WM_SYSCHAR))
                 continue;
         }
-        // The command of a disabled menu item is not sent.
+        // The command of a disabled menu item is not sent. The menu is
+        // prepared as if it were about to open, so that the item's state is
+        // the present one and not what it was when the menu was last shown.
         if (HMENU menu = GetMenu(GetAncestor(hWnd, GA_ROOT))) {
             SendMessageW(hWnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+            UINT position = 0;
+            if (HMENU popup = FindPopupOf(menu, accel.cmd, position))
+                SendMessageW(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, 0));
             const UINT state = GetMenuState(menu, accel.cmd, MF_BYCOMMAND);
             if (state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)))
                 return 1;
