@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 using TestSupport::Bytes;
 using TestSupport::HasProgram;
@@ -289,3 +291,34 @@ TEST(LockedLTB, CreateFromDibTakesEveryUncompressedDepth)
 }
 
 } // namespace
+
+// The scanner is SANE's "test" backend, enabled by a private configuration
+// folder; an empty folder is a machine without a scanner.
+TEST(LockedLTB, ScannerPictureArrivesAt32BitsOrNotAtAll)
+{
+    TestSupport::TempFolder folder;
+    const char* old = std::getenv("SANE_CONFIG_DIR");
+    const std::string saved = old ? old : "";
+    setenv("SANE_CONFIG_DIR", folder.Root().c_str(), 1);
+
+    LockedLTB bitmap;
+    EXPECT_FALSE(bitmap.AcquireFromScanner(nullptr));
+    EXPECT_EQ(bitmap.GetBits(), nullptr);
+
+    std::ofstream(folder.Native("dll.conf")) << "test\n";
+    std::ofstream(folder.Native("test.conf")) << "mode Color\ntest_picture \"Solid white\"\n";
+    const IMGSCANREQUEST request { sizeof(IMGSCANREQUEST), 60, 25, 14 };
+    ASSERT_TRUE(bitmap.AcquireFromScanner(nullptr, &request));
+    EXPECT_EQ(bitmap.Width(), 25);
+    EXPECT_EQ(bitmap.Height(), 14);
+    EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
+    EXPECT_EQ(bitmap.GetClipRect(), CRect(0, 0, 25, 14));
+    EXPECT_EQ(bitmap.GetPixel(24, 13), 0xFFFFFFFFu);
+    EXPECT_TRUE(bitmap.AcquireFromScanner(nullptr));
+    EXPECT_GT(bitmap.Width(), 25);
+
+    if (old)
+        setenv("SANE_CONFIG_DIR", saved.c_str(), 1);
+    else
+        unsetenv("SANE_CONFIG_DIR");
+}
