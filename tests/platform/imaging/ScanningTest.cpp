@@ -13,36 +13,20 @@
 
 namespace {
 
-// Points the scanner service at a folder of its own for one test: with
-// backends the test scanner, without them no scanner at all.
+// Points the scanner service at a folder of this test program's own: with
+// a backend list naming "test" the test scanner, with an empty one no
+// scanner at all. The service reads the folder's name once a process, so
+// one folder serves every test and only its files change.
 class ScannerConfig
 {
 public:
     explicit ScannerConfig(const std::string& testConf, bool withTestScanner = true)
     {
-        if (withTestScanner) {
-            std::ofstream(m_folder.Native("dll.conf")) << "test\n";
-            std::ofstream(m_folder.Native("test.conf")) << testConf;
-        }
-        const char* old = std::getenv("SANE_CONFIG_DIR");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        // No trailing colon: the system's folders are not searched.
-        setenv("SANE_CONFIG_DIR", m_folder.Root().c_str(), 1);
+        static TestSupport::TempFolder folder;
+        setenv("SANE_CONFIG_DIR", folder.Root().c_str(), 1);
+        std::ofstream(folder.Native("dll.conf")) << (withTestScanner ? "test\n" : "");
+        std::ofstream(folder.Native("test.conf")) << testConf;
     }
-    ~ScannerConfig()
-    {
-        if (m_hadOld)
-            setenv("SANE_CONFIG_DIR", m_old.c_str(), 1);
-        else
-            unsetenv("SANE_CONFIG_DIR");
-    }
-
-private:
-    TestSupport::TempFolder m_folder;
-    std::string m_old;
-    bool m_hadOld { false };
 };
 
 IMGTWAINAPPID AppId()
@@ -66,11 +50,11 @@ struct ScanCase {
 TEST(Scanning, TestScannerDeliversTheRequestedSize)
 {
     const ScanCase cases[] = {
-        { "grey solid white at 50 dpi", "test_picture \"Solid white\"\n", 50, 40, 30, 255, true },
-        { "colour three-pass black at 75 dpi", "mode Color\nthree_pass true\ntest_picture \"Solid black\"\n", 75, 33, 17, 0,
+        { "grey solid white at 50 dpi", "test-picture \"Solid white\"\n", 50, 40, 30, 255, true },
+        { "colour three-pass black at 75 dpi", "mode Color\nthree-pass true\ntest-picture \"Solid black\"\n", 75, 33, 17, 0,
           true },
-        { "colour pattern at 100 dpi", "mode Color\ntest_picture \"Color pattern\"\n", 100, 64, 48, 0, false },
-        { "one-bit white", "mode Lineart\ntest_picture \"Solid white\"\n", 50, 21, 9, 255, true },
+        { "colour pattern at 100 dpi", "mode Color\ntest-picture \"Color pattern\"\n", 100, 64, 48, 0, false },
+        { "one-bit white", "mode Lineart\ntest-picture \"Solid white\"\n", 50, 21, 9, 255, true },
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,10 +82,12 @@ TEST(Scanning, TestScannerDeliversTheRequestedSize)
             // The colour pattern has red, green and blue bars: some pixel
             // has one channel well above the others.
             bool coloured = false;
-            for (LONG x = 0; x < bitmap.Width && !coloured; ++x) {
-                const BYTE* p = ImgGetRow(&bitmap, bitmap.Height / 2) + 3 * x;
-                coloured = std::abs(int(p[0]) - int(p[2])) > 100 || std::abs(int(p[1]) - int(p[2])) > 100;
-            }
+            for (LONG y = 0; y < bitmap.Height && !coloured; ++y)
+                for (LONG x = 0; x < bitmap.Width && !coloured; ++x) {
+                    const BYTE* p = ImgGetRow(&bitmap, y) + 3 * x;
+                    coloured = std::abs(int(p[0]) - int(p[2])) > 100 || std::abs(int(p[1]) - int(p[2])) > 100;
+                }
+
             EXPECT_TRUE(coloured);
         }
         ImgFreeBitmap(&bitmap);

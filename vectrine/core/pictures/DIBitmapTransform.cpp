@@ -112,7 +112,7 @@ CDIBitmap* CDIBitmap::CreateTransformed(const CLtBase& transform, int background
 
     // The inverse's coefficients in thousandths, truncated.
     const auto thousandths = [](double v) {
-        return static_cast<LONGLONG>(std::clamp(v * 1000.0, -9.0e15, 9.0e15));
+        return static_cast<LONGLONG>(std::clamp(v * 1000.0, -1.0e12, 1.0e12));
     };
     const LONGLONG p = thousandths(m.d / det), q = thousandths(-m.b / det);
     const LONGLONG r = thousandths(-m.c / det), s = thousandths(m.a / det);
@@ -133,12 +133,14 @@ CDIBitmap* CDIBitmap::CreateTransformed(const CLtBase& transform, int background
     };
     const int bytes = bits / 8;
     for (LONG row = 0; row < outHeight; ++row) {
-        const LONGLONG y = box[1] + row;
+        const LONGLONG y2 = 2 * (box[1] + row) + 1;
         BYTE* target = outRows + size_t(row) * size_t(outRow);
         for (LONG col = 0; col < outWidth; ++col) {
-            const LONGLONG x = box[0] + col;
-            const LONGLONG sx = FloorDiv(p * x + q * y, 1000);
-            const LONGLONG sy = FloorDiv(r * x + s * y, 1000);
+            // Pixel centres (halves, so twice the coordinates): with corners
+            // a mirrored or turned picture would lose its edge row.
+            const LONGLONG x2 = 2 * (box[0] + col) + 1;
+            const LONGLONG sx = FloorDiv(p * x2 + q * y2, 2000);
+            const LONGLONG sy = FloorDiv(r * x2 + s * y2, 2000);
             if (sx < 0 || sy < 0 || sx >= width || sy >= height)
                 continue;
             const BYTE* source = sourceRow(sy);

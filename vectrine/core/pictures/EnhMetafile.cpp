@@ -141,7 +141,7 @@ bool CEnhMetafile::SaveFile(LPCTSTR name, int)
 
 HDC CEnhMetafile::BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName, LPCTSTR description)
 {
-    if (m_hMetafile || unitsPerInch <= 0)
+    if (m_hMetafile || m_recording || unitsPerInch <= 0)
         return nullptr;
     // The frame in hundredths of a millimetre.
     const RECT frame { ::MulDiv(rect.left, 2540, unitsPerInch), ::MulDiv(rect.top, 2540, unitsPerInch),
@@ -162,13 +162,15 @@ HDC CEnhMetafile::BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName
     ::SetViewportOrgEx(dc, ::MulDiv(frame.left, pixelsX, mmX * 100), ::MulDiv(frame.top, pixelsY, mmY * 100), nullptr);
     ::SetViewportExtEx(dc, ::MulDiv(frame.right - frame.left, pixelsX, mmX * 100),
                        ::MulDiv(frame.bottom - frame.top, pixelsY, mmY * 100), nullptr);
+    m_recording = dc;
     return dc;
 }
 
 bool CEnhMetafile::EndDraw(HDC dc)
 {
-    if (!dc)
+    if (!dc || dc != m_recording)
         return false;
+    m_recording = nullptr;
     if (HENHMETAFILE made = ::CloseEnhMetaFile(dc)) {
         Free();
         m_hMetafile = made;

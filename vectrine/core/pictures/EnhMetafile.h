@@ -50,4 +50,6 @@ private:
     void TakeFrame();
 
     HENHMETAFILE m_hMetafile { nullptr };
+    // Between BeginDraw and EndDraw.
+    HDC m_recording { nullptr };
 };

@@ -73,6 +73,18 @@ void SetNumber(SANE_Handle device, const char* name, double value)
     const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, index);
     if (option->size < static_cast<SANE_Int>(sizeof(SANE_Word)))
         return;
+    // Scanners step their values: an area edge goes up to the next step, so
+    // that the area is never smaller than asked.
+    if (option->constraint_type == SANE_CONSTRAINT_RANGE && option->constraint.range) {
+        const SANE_Range& range = *option->constraint.range;
+        const bool fixed = option->type == SANE_TYPE_FIXED;
+        const double low = fixed ? SANE_UNFIX(range.min) : range.min;
+        const double high = fixed ? SANE_UNFIX(range.max) : range.max;
+        const double step = fixed ? SANE_UNFIX(range.quant) : range.quant;
+        if (step > 0)
+            value = low + std::ceil((value - low) / step - 1e-9) * step;
+        value = std::clamp(value, low, high);
+    }
     SANE_Word word = 0;
     if (option->type == SANE_TYPE_FIXED)
         word = SANE_FIX(value);
@@ -82,19 +94,6 @@ void SetNumber(SANE_Handle device, const char* name, double value)
         return;
     std::vector<SANE_Word> words(static_cast<size_t>(option->size) / sizeof(SANE_Word), word);
     sane_control_option(device, index, SANE_ACTION_SET_VALUE, words.data(), nullptr);
-}
-
-void SetText(SANE_Handle device, const char* name, const char* value)
-{
-    const int index = FindOption(device, name);
-    if (index < 0)
-        return;
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, index);
-    if (option->type != SANE_TYPE_STRING || option->size <= static_cast<SANE_Int>(std::strlen(value)))
-        return;
-    std::vector<char> text(static_cast<size_t>(option->size), 0);
-    std::memcpy(text.data(), value, std::strlen(value));
-    sane_control_option(device, index, SANE_ACTION_SET_VALUE, text.data(), nullptr);
 }
 
 // The scan area's top-left in the option's unit (millimetres or pixels).
@@ -126,9 +125,9 @@ void SetArea(SANE_Handle device, const IMGSCANREQUEST& request)
             return;
         const bool fixed = option->type == SANE_TYPE_FIXED;
         const double from = fixed ? SANE_UNFIX(start) : start;
-        // Half a pixel more than asked, so rounding in the scanner never
-        // gives one row or column short; the picture is cut to the size.
-        double length = pixels + 0.5;
+        // A pixel more than asked, so rounding in the scanner never gives
+        // one row or column short; the picture is cut to the size.
+        double length = pixels + 1.0;
         if (option->unit == SANE_UNIT_MM) {
             if (dpi <= 0)
                 return;
@@ -187,7 +186,7 @@ int ReadFrame(SANE_Handle device, const SANE_Parameters& p, std::vector<BYTE>& d
 
 int Scan(SANE_Handle device, IMGBITMAPHANDLE& bitmap, const IMGSCANREQUEST& request)
 {
-    SetText(device, SANE_NAME_SCAN_MODE, SANE_VALUE_SCAN_MODE_COLOR);
+    // The scanner's own mode (colour, grey or line art) stays as set up.
     SetArea(device, request);
     LONG dpi = 0;
     {

@@ -293,20 +293,20 @@ TEST(LockedLTB, CreateFromDibTakesEveryUncompressedDepth)
 } // namespace
 
 // The scanner is SANE's "test" backend, enabled by a private configuration
-// folder; an empty folder is a machine without a scanner.
+// folder; an empty backend list is a machine without a scanner. (The
+// service reads the folder's name once a process.)
 TEST(LockedLTB, ScannerPictureArrivesAt32BitsOrNotAtAll)
 {
     TestSupport::TempFolder folder;
-    const char* old = std::getenv("SANE_CONFIG_DIR");
-    const std::string saved = old ? old : "";
     setenv("SANE_CONFIG_DIR", folder.Root().c_str(), 1);
+    std::ofstream(folder.Native("dll.conf")) << "";
 
     LockedLTB bitmap;
     EXPECT_FALSE(bitmap.AcquireFromScanner(nullptr));
     EXPECT_EQ(bitmap.GetBits(), nullptr);
 
     std::ofstream(folder.Native("dll.conf")) << "test\n";
-    std::ofstream(folder.Native("test.conf")) << "mode Color\ntest_picture \"Solid white\"\n";
+    std::ofstream(folder.Native("test.conf")) << "mode Color\ntest-picture \"Solid white\"\n";
     const IMGSCANREQUEST request { sizeof(IMGSCANREQUEST), 60, 25, 14 };
     ASSERT_TRUE(bitmap.AcquireFromScanner(nullptr, &request));
     EXPECT_EQ(bitmap.Width(), 25);
@@ -314,11 +314,10 @@ TEST(LockedLTB, ScannerPictureArrivesAt32BitsOrNotAtAll)
     EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
     EXPECT_EQ(bitmap.GetClipRect(), CRect(0, 0, 25, 14));
     EXPECT_EQ(bitmap.GetPixel(24, 13), 0xFFFFFFFFu);
+    // Without a request the scanner's whole area: 10 x 20 mm at 127 dpi.
+    std::ofstream(folder.Native("test.conf"))
+        << "mode Color\nresolution 127\ntl_x 0\ntl_y 0\nbr_x 10\nbr_y 20\n";
     EXPECT_TRUE(bitmap.AcquireFromScanner(nullptr));
-    EXPECT_GT(bitmap.Width(), 25);
-
-    if (old)
-        setenv("SANE_CONFIG_DIR", saved.c_str(), 1);
-    else
-        unsetenv("SANE_CONFIG_DIR");
+    EXPECT_EQ(bitmap.Width(), 50);
+    EXPECT_EQ(bitmap.Height(), 100);
 }
