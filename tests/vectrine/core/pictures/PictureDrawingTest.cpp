@@ -8,6 +8,8 @@
 #include "core/pictures/LoadGdiFile.h"
 #include "core/pictures/Metafile.h"
 #include "core/pictures/QGdiBitmapFile.h"
+#include "core/pictures/StandardPalette.h"
+#include "core/stdobj/StdObjects.h"
 #include "core/pictures/TransparentBitmap.h"
 #include "importexport/ImportGdiFile.h"
 
@@ -337,4 +339,37 @@ TEST(LoadGdiFile, PictureFilesComeThroughTheImportFilters)
     EXPECT_EQ(LoadGdiFile(WidePath(folder.Native("bad.png")).c_str()), nullptr);
     std::ofstream(folder.Native("x.xyz"), std::ios::binary) << "\x89PNG\r\n\x1a\nbroken";
     EXPECT_EQ(LoadGdiFile(WidePath(folder.Native("x.xyz")).c_str()), nullptr);
+}
+
+TEST(StandardPalette, SortedByHueOfTheEntriesBytesBlueFirst)
+{
+    // Hues on the 0 to 240 scale.
+    EXPECT_EQ(CStandardPalette::Hue(255, 0, 0), 0);
+    EXPECT_EQ(CStandardPalette::Hue(0, 255, 0), 80);
+    EXPECT_EQ(CStandardPalette::Hue(0, 0, 255), 160);
+    EXPECT_EQ(CStandardPalette::Hue(128, 128, 128), 0);
+    EXPECT_EQ(CStandardPalette::Hue(255, 255, 0), 40);
+
+    // The table's bytes are taken blue first: a red entry (blue byte 0)
+    // sorts by the hue of blue (160), a blue one by the hue of red (0).
+    std::vector<RGBQUAD> table = { { 0, 0, 255, 0 }, { 0, 255, 0, 0 }, { 255, 0, 0, 0 }, { 9, 9, 9, 0 } };
+    CStandardPalette::SortByHue(table);
+    const BYTE blueBytes[] = { 255, 9, 0, 0 };
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i].rgbBlue, blueBytes[i]) << i;
+    EXPECT_EQ(table[2].rgbGreen, 255);  // green (80) before red (160)
+    EXPECT_EQ(table[3].rgbRed, 255);
+
+    auto* standard = dynamic_cast<CStandardPalette*>(StdObj::GetStandardPalette());
+    ASSERT_NE(standard, nullptr);
+    ASSERT_EQ(standard->GetToolkitPaletteCount(), 256u);
+    PALETTEENTRY first {};
+    standard->GetPaletteEntries(0, 1, &first);
+    EXPECT_EQ(first.peRed, standard->GetTable()[0].rgbRed);
+    EXPECT_EQ(first.peBlue, standard->GetTable()[0].rgbBlue);
+    for (size_t i = 1; i < 256; ++i) {
+        const RGBQUAD& a = standard->GetTable()[i - 1];
+        const RGBQUAD& b = standard->GetTable()[i];
+        ASSERT_LE(CStandardPalette::Hue(a.rgbBlue, a.rgbGreen, a.rgbRed), CStandardPalette::Hue(b.rgbBlue, b.rgbGreen, b.rgbRed)) << i;
+    }
 }
