@@ -355,4 +355,24 @@ TEST(MeshEditor, PictureOfTheEditorsDrawing)
     EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/mesh-editor.png").c_str())));
 }
 
+// For a person to look at: transform mode after the quad's bottom-right
+// corner was pulled in; the mesh drawn, the quad with its eight handles.
+TEST(MeshEditor, PictureOfTransformMode)
+{
+    HostMesh mesh(false);
+    mesh.Create(2, 2);
+    mesh.Drag(0, 0, 115, 115);
+    mesh.DrawItem(mesh.CollectItems().get(), 0);
+    mesh.SetTransformMode(true);
+    mesh.Drag(110, 110, 85, 80);
+    mesh.OnMouseMove(0, 2, 2);
+    auto picture = RasterTest::MakeBitmap(120, 120);
+    const auto pixels = mesh.Pixels();
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/mesh-editor-transform.png").c_str())));
+}
+
 } // namespace
