@@ -1,10 +1,14 @@
 // Reads the bytes (after a first byte that chooses the reader) as a ".bmp"
 // file, a metafile file with or without its placeable header, or an
-// enhanced metafile, then draws, copies and saves what loaded; or as an
-// 8-bit bitmap whose area the pixel-outline tracer walks round.
+// enhanced metafile, then draws, copies and saves what loaded (a bitmap
+// also through a transform from the input's last bytes, and as a masked
+// bitmap); or as an 8-bit bitmap whose area the pixel-outline tracer walks
+// round.
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
+#include "core/LtGeneral.h"
 #include "core/pictures/Metafile.h"
+#include "core/pictures/TransparentBitmap.h"
 #include "view/raster/bitmaps/MemoryBitmap.h"
 #include "view/raster/drawable/PixelOutlineTracer.h"
 
@@ -13,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -50,6 +55,39 @@ void Use(CGdiFile& picture)
     }
 }
 
+// A transformed draw and a masked copy of a bitmap that loaded.
+void UseDib(const CDIBitmap& dib, const uint8_t* data, size_t size)
+{
+    if (!dib.IsValid() || size < 4)
+        return;
+    const uint8_t* t = data + size - 4;
+    const CLtGeneral transform(int8_t(t[0]) / 16.0f, int8_t(t[1]) / 16.0f, 0, int8_t(t[2]) / 16.0f, int8_t(t[3]) / 16.0f, 0);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    dib.DrawTransformed(dc, RECT { 0, 0, 16, 16 }, transform);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, dib.GetDibSize());
+    if (void* p = block ? ::GlobalLock(block) : nullptr) {
+        std::memcpy(p, dib.GetDib(), dib.GetDibSize());
+        ::GlobalUnlock(block);
+        CTransparentBitmap masked;
+        if (masked.SetFromHandle(block, true))
+            masked.Draw(dc, RECT { 0, 0, 16, 16 });
+    }
+    if (block)
+        ::GlobalFree(block);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+}
+
 void Trace(const uint8_t* data, size_t size)
 {
     if (size < 4)
@@ -79,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 5) {
     case 0: {
         CDIBitmap dib;
-        if (dib.LoadFromBmpBytes(bytes, length))
+        if (dib.LoadFromBmpBytes(bytes, length)) {
+            UseDib(dib, bytes, length);
             Use(dib);
+        }
         break;
     }
     case 1:
