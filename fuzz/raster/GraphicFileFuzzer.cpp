@@ -22,25 +22,40 @@
 
 namespace {
 
+// A 16 x 16 32-bit memory context to draw into.
+struct SmallSurface {
+    SmallSurface()
+    {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 16;
+        info.bmiHeader.biHeight = -16;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = ::CreateCompatibleDC(nullptr);
+        bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = ::SelectObject(dc, bitmap);
+    }
+    ~SmallSurface()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
 // Draws the picture into a small memory context and takes a copy.
 void Use(CGdiFile& picture)
 {
     if (!picture.IsValid())
         return;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    SmallSurface surface;
+    HDC dc = surface.dc;
     picture.Draw(dc, RECT { 0, 0, 16, 16 });
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     std::unique_ptr<CGdiFile> copy(picture.Clone());
     if (HANDLE handle = picture.DetachHandle()) {
         if (auto* dib = dynamic_cast<CDIBitmap*>(&picture)) {
@@ -62,16 +77,8 @@ void UseDib(const CDIBitmap& dib, const uint8_t* data, size_t size)
         return;
     const uint8_t* t = data + size - 4;
     const CLtGeneral transform(int8_t(t[0]) / 16.0f, int8_t(t[1]) / 16.0f, 0, int8_t(t[2]) / 16.0f, int8_t(t[3]) / 16.0f, 0);
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    SmallSurface surface;
+    HDC dc = surface.dc;
     dib.DrawTransformed(dc, RECT { 0, 0, 16, 16 }, transform);
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, dib.GetDibSize());
     if (void* p = block ? ::GlobalLock(block) : nullptr) {
@@ -83,9 +90,6 @@ void UseDib(const CDIBitmap& dib, const uint8_t* data, size_t size)
     }
     if (block)
         ::GlobalFree(block);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Trace(const uint8_t* data, size_t size)

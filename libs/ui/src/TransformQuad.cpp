@@ -2,6 +2,7 @@
 
 #include <Q2DLtBase.h>
 #include <Q2DLtGeneral.h>
+#include <Q2DQuadMap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,27 +45,6 @@ bool QuadInside(const CPoint corners[4], const CPoint& p)
         }
     }
     return in;
-}
-
-// The projective map of the unit square onto four points (corners in the
-// order (0,0), (1,0), (1,1), (0,1)); false when they are degenerate.
-bool QuadFromSquare(const Q2DDblPoint q[4], Q2DMatrix3x3& m)
-{
-    const double sx = q[0].x - q[1].x + q[2].x - q[3].x;
-    const double sy = q[0].y - q[1].y + q[2].y - q[3].y;
-    double g = 0, h = 0;
-    if (std::fabs(sx) > 1e-12 || std::fabs(sy) > 1e-12) {
-        const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x;
-        const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y;
-        const double det = dx1 * dy2 - dx2 * dy1;
-        if (std::fabs(det) < 1e-12)
-            return false;
-        g = (sx * dy2 - dx2 * sy) / det;
-        h = (dx1 * sy - sx * dy1) / det;
-    }
-    m = Q2DMatrix3x3(q[1].x - q[0].x + g * q[1].x, q[3].x - q[0].x + h * q[3].x, q[0].x,
-                     q[1].y - q[0].y + g * q[1].y, q[3].y - q[0].y + h * q[3].y, q[0].y, g, h, 1);
-    return true;
 }
 
 } // namespace
@@ -228,7 +208,7 @@ Q2DMatrix3x3 QUITransformQuad::GetTransformMatrix() const
 {
     const double width = m_rect[1].x - m_rect[0].x, height = m_rect[1].y - m_rect[0].y;
     Q2DMatrix3x3 toQuad;
-    if (std::fabs(width) < 1e-12 || std::fabs(height) < 1e-12 || !QuadFromSquare(m_corners, toQuad))
+    if (std::fabs(width) < 1e-12 || std::fabs(height) < 1e-12 || !Q2DSquareToQuad(m_corners, toQuad))
         return Q2DMatrix3x3();
     // The rectangle onto the unit square, then the square onto the quad.
     const Q2DMatrix3x3 toSquare(1 / width, 0, -m_rect[0].x / width, 0, 1 / height, -m_rect[0].y / height);

@@ -74,6 +74,18 @@ private:
 
 bool Selected(const CMesh_Node* node) { return node->m_flags & CMesh_Node::FlagSelected; }
 
+// The host's window, opaque, as a picture under the test output folder.
+void SavePicture(const HostMesh& mesh, const char* name)
+{
+    auto picture = RasterTest::MakeBitmap(120, 120);
+    const auto pixels = mesh.Pixels();
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/" + name).c_str())));
+}
+
 std::vector<Q2DDblPoint> Positions(const CMesh& mesh)
 {
     std::vector<Q2DDblPoint> points;
@@ -346,13 +358,7 @@ TEST(MeshEditor, PictureOfTheEditorsDrawing)
     mesh.DrawItem(mesh.CollectItems().get(), 0);
     mesh.Click(35, 110);
     mesh.OnMouseMove(0, 110, 10);
-    auto picture = RasterTest::MakeBitmap(120, 120);
-    const auto pixels = mesh.Pixels();
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
-    std::filesystem::create_directories(VN_TEST_OUTPUT);
-    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/mesh-editor.png").c_str())));
+    SavePicture(mesh, "mesh-editor.png");
 }
 
 // For a person to look at: transform mode after the quad's bottom-right
@@ -366,13 +372,7 @@ TEST(MeshEditor, PictureOfTransformMode)
     mesh.SetTransformMode(true);
     mesh.Drag(110, 110, 85, 80);
     mesh.OnMouseMove(0, 2, 2);
-    auto picture = RasterTest::MakeBitmap(120, 120);
-    const auto pixels = mesh.Pixels();
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
-    std::filesystem::create_directories(VN_TEST_OUTPUT);
-    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/mesh-editor-transform.png").c_str())));
+    SavePicture(mesh, "mesh-editor-transform.png");
 }
 
 } // namespace
