@@ -1,8 +1,8 @@
-// Scanning through SANE's own "test" backend, enabled by a private
-// configuration folder, and the answers without any scanner.
+// Scanning through SANE's own "test" backend, and the answers without any
+// scanner.
 #include <vnimaging.h>
 
-#include <TestSupport/TempFolder.h>
+#include <TestSupport/TestScanner.h>
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,6 @@
 #include <string>
 
 namespace {
-
-// Points the scanner service at a folder of this test program's own: with
-// a backend list naming "test" the test scanner, with an empty one no
-// scanner at all. The service reads the folder's name once a process, so
-// one folder serves every test and only its files change.
-class ScannerConfig
-{
-public:
-    explicit ScannerConfig(const std::string& testConf, bool withTestScanner = true)
-    {
-        static TestSupport::TempFolder folder;
-        setenv("SANE_CONFIG_DIR", folder.Root().c_str(), 1);
-        std::ofstream(folder.Native("dll.conf")) << (withTestScanner ? "test\n" : "");
-        std::ofstream(folder.Native("test.conf")) << testConf;
-    }
-};
 
 IMGTWAINAPPID AppId()
 {
@@ -58,7 +42,7 @@ TEST(Scanning, TestScannerDeliversTheRequestedSize)
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScannerConfig config(c.testConf);
+        TestSupport::UseTestScanner(c.testConf);
         ASSERT_TRUE(ImgIsTwainAvailable(nullptr));
         HIMGTWAINSESSION session = nullptr;
         const IMGTWAINAPPID id = AppId();
@@ -96,7 +80,7 @@ TEST(Scanning, TestScannerDeliversTheRequestedSize)
 
 TEST(Scanning, WithoutAScannerNothingIsAvailableAndAcquiringFails)
 {
-    ScannerConfig config("", false);
+    TestSupport::UseTestScanner("", false);
     EXPECT_FALSE(ImgIsTwainAvailable(nullptr));
     IMGBITMAPHANDLE bitmap;
     ImgInitBitmapHandle(&bitmap);
