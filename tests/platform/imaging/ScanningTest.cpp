@@ -50,8 +50,9 @@ TEST(Scanning, TestScannerDeliversTheRequestedSize)
         IMGBITMAPHANDLE bitmap;
         ImgInitBitmapHandle(&bitmap);
         const IMGSCANREQUEST request { sizeof(IMGSCANREQUEST), c.resolution, c.width, c.height };
-        ASSERT_EQ(ImgTwainAcquire(session, &bitmap, &request), IMG_SUCCESS);
+        const int acquired = ImgTwainAcquire(session, &bitmap, &request);
         EXPECT_EQ(ImgTwainEndSession(&session), IMG_SUCCESS);
+        ASSERT_EQ(acquired, IMG_SUCCESS);
         EXPECT_EQ(bitmap.Width, c.width);
         EXPECT_EQ(bitmap.Height, c.height);
         EXPECT_EQ(bitmap.BitsPerPixel, 24);

@@ -50,7 +50,5 @@ bool CStandardPalette::Create(const LOGPALETTE* palette)
     for (UINT i = 0; i < count; ++i)
         m_table[i] = RGBQUAD { entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0 };
     SortByHue(m_table);
-    for (UINT i = 0; i < count; ++i)
-        entries[i] = PALETTEENTRY { m_table[i].rgbRed, m_table[i].rgbGreen, m_table[i].rgbBlue, 0 };
-    return SetPaletteEntries(0, count, entries.data()) == count;
+    return true;
 }

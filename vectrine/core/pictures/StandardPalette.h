@@ -15,8 +15,9 @@ public:
     CStandardPalette() = default;
     ~CStandardPalette() override = default;
 
-    // Creates the Windows palette, reads its entries back, sorts them by hue
-    // and writes the sorted colours into the palette.
+    // Creates the Windows palette, reads its entries back and keeps them
+    // sorted by hue. The Windows palette keeps the built-in order, which the
+    // program's palette indexes name.
     bool Create(const LOGPALETTE* palette);
 
     // Blue, green, red, 0 for each entry, in hue order.

@@ -31,7 +31,12 @@ inline void UseTestScanner(const std::string& testConf, bool withScanner = true)
     }
     setenv("SANE_CONFIG_DIR", folder.Root().c_str(), 1);
     std::ofstream(folder.Native("dll.conf")) << (withScanner ? "test\n" : "");
-    std::ofstream(folder.Native("test.conf")) << testConf;
+    // The loaded backend keeps what an earlier file set: every setting is
+    // written, the test's own lines after (the later line wins).
+    std::ofstream(folder.Native("test.conf"))
+        << "mode Gray\ndepth 8\nhand-scanner false\nthree-pass false\nthree-pass-order RGB\nresolution 50.0\n"
+           "test-picture \"Solid black\"\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
+        << testConf;
 }
 
 } // namespace TestSupport

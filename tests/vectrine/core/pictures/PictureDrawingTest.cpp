@@ -363,10 +363,10 @@ TEST(StandardPalette, SortedByHueOfTheEntriesBytesBlueFirst)
     auto* standard = dynamic_cast<CStandardPalette*>(StdObj::GetStandardPalette());
     ASSERT_NE(standard, nullptr);
     ASSERT_EQ(standard->GetToolkitPaletteCount(), 256u);
-    PALETTEENTRY first {};
-    standard->GetPaletteEntries(0, 1, &first);
-    EXPECT_EQ(first.peRed, standard->GetTable()[0].rgbRed);
-    EXPECT_EQ(first.peBlue, standard->GetTable()[0].rgbBlue);
+    // The palette itself keeps the built-in order its indexes name.
+    PALETTEENTRY entry {};
+    standard->GetPaletteEntries(1, 1, &entry);
+    EXPECT_EQ(entry.peBlue, StdObj::GetStandardPaletteEntry(1).peBlue);
     for (size_t i = 1; i < 256; ++i) {
         const RGBQUAD& a = standard->GetTable()[i - 1];
         const RGBQUAD& b = standard->GetTable()[i];
