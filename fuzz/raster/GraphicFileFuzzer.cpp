@@ -1,10 +1,14 @@
 // Reads the bytes (after a first byte that chooses the reader) as a ".bmp"
 // file, a metafile file with or without its placeable header, or an
-// enhanced metafile, then draws, copies and saves what loaded; or as an
-// 8-bit bitmap whose area the pixel-outline tracer walks round.
+// enhanced metafile, then draws, copies and saves what loaded (a bitmap
+// also through a transform from the input's last bytes, and as a masked
+// bitmap); or as an 8-bit bitmap whose area the pixel-outline tracer walks
+// round.
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
+#include "core/LtGeneral.h"
 #include "core/pictures/Metafile.h"
+#include "core/pictures/TransparentBitmap.h"
 #include "view/raster/bitmaps/MemoryBitmap.h"
 #include "view/raster/drawable/PixelOutlineTracer.h"
 
@@ -13,29 +17,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
+
+// A 16 x 16 32-bit memory context to draw into.
+struct SmallSurface {
+    SmallSurface()
+    {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 16;
+        info.bmiHeader.biHeight = -16;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc = ::CreateCompatibleDC(nullptr);
+        bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = ::SelectObject(dc, bitmap);
+    }
+    ~SmallSurface()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
 
 // Draws the picture into a small memory context and takes a copy.
 void Use(CGdiFile& picture)
 {
     if (!picture.IsValid())
         return;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    SmallSurface surface;
+    HDC dc = surface.dc;
     picture.Draw(dc, RECT { 0, 0, 16, 16 });
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     std::unique_ptr<CGdiFile> copy(picture.Clone());
     if (HANDLE handle = picture.DetachHandle()) {
         if (auto* dib = dynamic_cast<CDIBitmap*>(&picture)) {
@@ -48,6 +68,28 @@ void Use(CGdiFile& picture)
             ::GlobalFree(handle);
         }
     }
+}
+
+// A transformed draw and a masked copy of a bitmap that loaded.
+void UseDib(const CDIBitmap& dib, const uint8_t* data, size_t size)
+{
+    if (!dib.IsValid() || size < 4)
+        return;
+    const uint8_t* t = data + size - 4;
+    const CLtGeneral transform(int8_t(t[0]) / 16.0f, int8_t(t[1]) / 16.0f, 0, int8_t(t[2]) / 16.0f, int8_t(t[3]) / 16.0f, 0);
+    SmallSurface surface;
+    HDC dc = surface.dc;
+    dib.DrawTransformed(dc, RECT { 0, 0, 16, 16 }, transform);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, dib.GetDibSize());
+    if (void* p = block ? ::GlobalLock(block) : nullptr) {
+        std::memcpy(p, dib.GetDib(), dib.GetDibSize());
+        ::GlobalUnlock(block);
+        CTransparentBitmap masked;
+        if (masked.SetFromHandle(block, true))
+            masked.Draw(dc, RECT { 0, 0, 16, 16 });
+    }
+    if (block)
+        ::GlobalFree(block);
 }
 
 void Trace(const uint8_t* data, size_t size)
@@ -79,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 5) {
     case 0: {
         CDIBitmap dib;
-        if (dib.LoadFromBmpBytes(bytes, length))
+        if (dib.LoadFromBmpBytes(bytes, length)) {
+            UseDib(dib, bytes, length);
             Use(dib);
+        }
         break;
     }
     case 1:

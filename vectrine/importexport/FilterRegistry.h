@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CGdiFile;
+
 class CFilterRegistry
 {
 public:
@@ -27,6 +29,14 @@ public:
     // The position of the export filter for the name's extension (an
     // animation filter when asked), -1 when none.
     int FindExportFilter(LPCTSTR fileName, bool animation) const;
+
+    // Whether an import filter reads files of the name's extension.
+    bool HasImportFilter(LPCTSTR fileName) const;
+    // The picture of a file through the import filter for its extension, as
+    // a new graphic-file object (width and height -1: the picture's own
+    // size). False, result null, when no filter takes the file.
+    bool ImportFile(LPCTSTR fileName, CGdiFile*& result, int width = -1, int height = -1,
+                    const void* options = nullptr) const;
 
 private:
     std::vector<ExportFilter> m_export;

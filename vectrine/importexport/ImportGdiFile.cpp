@@ -3,6 +3,7 @@
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
 #include "core/pictures/Metafile.h"
+#include "core/pictures/QGdiBitmapFile.h"
 #include "core/pictures/ResourceBitmap.h"
 #include "core/pictures/TransparentBitmap.h"
 #include "importexport/ImportEnhMetafile.h"
@@ -22,6 +23,8 @@ bool ImportGdiFile(CBaseDoVector& objects, const CRect& target, const CGdiFile* 
         CImportGdi(objects, pRoot).AddDib(target, *pDib);
     } else if (const auto* pMasked = dynamic_cast<const CTransparentBitmap*>(pPicture)) {
         CImportGdi(objects, pRoot).AddMaskedDib(target, *pMasked);
+    } else if (const auto* pBitmapFile = dynamic_cast<const CQGdiBitmapFile*>(pPicture)) {
+        CImportGdi(objects, pRoot).AddBitmap(target, pBitmapFile->GetBitmap());
     }
     return objects.size() > before;
 }

@@ -1,6 +1,7 @@
 #include "Q2DShapeMan.h"
 
 #include "Q2DMatrix3x3.h"
+#include "Q2DQuadMap.h"
 
 #include <cmath>
 
@@ -39,29 +40,6 @@ Q2DDblPoint AtY(const Q2DDblPoint &a, const Q2DDblPoint &b, double y)
     return { a.x + t * (b.x - a.x), y };
 }
 
-// The mapping of the unit square's corners (0,0) (1,0) (1,1) (0,1) onto the
-// four points; false when three of them are collinear.
-bool SquareToQuad(const Q2DDblPoint p[4], Q2DMatrix3x3 &m)
-{
-    const double sx = p[0].x - p[1].x + p[2].x - p[3].x;
-    const double sy = p[0].y - p[1].y + p[2].y - p[3].y;
-    double g = 0, h = 0;
-    if (sx != 0 || sy != 0) {
-        const double dx1 = p[1].x - p[2].x, dx2 = p[3].x - p[2].x;
-        const double dy1 = p[1].y - p[2].y, dy2 = p[3].y - p[2].y;
-        const double det = dx1 * dy2 - dx2 * dy1;
-        if (std::fabs(det) < 1e-12)
-            return false;
-        g = (sx * dy2 - dx2 * sy) / det;
-        h = (dx1 * sy - sx * dy1) / det;
-    }
-    const double a = p[1].x - p[0].x + g * p[1].x;
-    const double b = p[3].x - p[0].x + h * p[3].x;
-    const double d = p[1].y - p[0].y + g * p[1].y;
-    const double e = p[3].y - p[0].y + h * p[3].y;
-    m = Q2DMatrix3x3(a, b, p[0].x, d, e, p[0].y, g, h, 1);
-    return m.HasInverse() != FALSE;
-}
 
 } // namespace
 
@@ -86,7 +64,7 @@ BOOL Q2DShapeMan::InferRectToQuad(const Q2DDblRect &rect, const Q2DDblQuad &quad
         return FALSE;
     const Q2DDblPoint p[4] = { quad.GetVertex(0), quad.GetVertex(1), quad.GetVertex(2), quad.GetVertex(3) };
     Q2DMatrix3x3 square;
-    if (!SquareToQuad(p, square))
+    if (!Q2DSquareToQuad(p, square))
         return FALSE;
     // Rectangle -> unit square, then the square onto the quadrilateral.
     const Q2DMatrix3x3 toUnit(1 / rect.Width(), 0, -rect.left / rect.Width(), 0, 1 / rect.Height(),

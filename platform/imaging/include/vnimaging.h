@@ -1,6 +1,6 @@
 // The imaging toolkit: bitmaps and bitmap lists, picture files by format
 // number (PNG, JPEG, TIFF, GIF, BMP, JPEG 2000), in files and in memory, row
-// access, depth conversion and resampling.
+// access, depth conversion and resampling, and scanning.
 //
 // A bitmap handle is a plain record the caller owns; the pixels it points
 // to belong to the toolkit once the handle is created, and are released by
@@ -212,3 +212,38 @@ int ImgSaveFile(LPCWSTR pszFile, const IMGBITMAPHANDLE *pBitmap, int format, LON
 // (GlobalFree); *pSize is its byte count.
 int ImgSaveMemory(const IMGBITMAPHANDLE *pBitmap, HGLOBAL *phMemory, size_t *pSize, int format, LONG bitsPerPixel,
                   int qualityFactor);
+
+// Scanning. A session speaks for one application to the scanner service;
+// an acquisition without a session opens the service for its own length.
+// With no scanner attached, ImgIsTwainAvailable answers FALSE and an
+// acquisition IMG_ERROR_TWAIN_NO_SOURCE.
+#define IMG_ERROR_TWAIN_NO_SOURCE (-30)  // no scanner
+#define IMG_ERROR_TWAIN_FAILED (-31)     // the scanner refused or stopped
+
+typedef struct _IMGTWAINAPPID {
+    UINT uStructSize;
+    HWND hWnd;
+    char szManufacturer[256];
+    char szProductFamily[256];
+    char szVersion[32];
+    char szAppName[256];
+} IMGTWAINAPPID;
+
+// What to scan: the resolution (dots per inch; 0 the scanner's own) and
+// the picture's size in pixels from the top-left of the scan area (0 the
+// whole area).
+typedef struct _IMGSCANREQUEST {
+    UINT uStructSize;
+    LONG Resolution;
+    LONG Width;
+    LONG Height;
+} IMGSCANREQUEST;
+
+typedef struct _IMGTWAINSESSION *HIMGTWAINSESSION;
+
+BOOL ImgIsTwainAvailable(HWND hWnd);
+int ImgTwainInitSession(HIMGTWAINSESSION *phSession, const IMGTWAINAPPID *pAppId);
+int ImgTwainEndSession(HIMGTWAINSESSION *phSession);
+// One picture from the first scanner, as a new 24-bit bitmap (BGR, top row
+// first) at the scan's resolution. The session may be null; the request too.
+int ImgTwainAcquire(HIMGTWAINSESSION hSession, IMGBITMAPHANDLE *pBitmap, const IMGSCANREQUEST *pRequest);

@@ -48,10 +48,14 @@ ULONGLONG CDIBitmap::PackedSize(const BYTE* p, size_t nBytes)
 
 void CDIBitmap::Free()
 {
-    if (m_hDib != nullptr) {
+    if (m_holder != nullptr) {
         ::GlobalUnlock(m_hDib);
-        ::GlobalFree(m_hDib);
+        if (--m_holder->refs == 0) {
+            ::GlobalFree(m_holder->block);
+            delete m_holder;
+        }
     }
+    m_holder = nullptr;
     m_hDib = nullptr;
     m_pDib = nullptr;
     m_nSize = 0;
@@ -70,6 +74,7 @@ bool CDIBitmap::LoadFromGlobal(HGLOBAL block)
         return false;
     }
     Free();
+    m_holder = new Holder { 1, block };
     m_hDib = block;
     m_pDib = pBytes;
     m_nSize = static_cast<DWORD>(nSize);
@@ -94,6 +99,22 @@ bool CDIBitmap::LoadFromPacked(const BYTE* pBytes, size_t nBytes)
         return false;
     }
     return true;
+}
+
+void CDIBitmap::Share(const CDIBitmap& other)
+{
+    if (&other == this || other.m_holder == m_holder)
+        return;
+    Free();
+    if (other.m_holder != nullptr) {
+        m_holder = other.m_holder;
+        ++m_holder->refs;
+        m_hDib = m_holder->block;
+        m_pDib = static_cast<BYTE*>(::GlobalLock(m_hDib));
+        m_nSize = other.m_nSize;
+    }
+    m_bounds = other.m_bounds;
+    m_unitsPerInch = other.m_unitsPerInch;
 }
 
 void CDIBitmap::CopyFrom(const CDIBitmap& other)

@@ -102,7 +102,8 @@ void CDIBitmap::Draw(HDC dc, const RECT& rect) const
 CGdiFile* CDIBitmap::Clone() const
 {
     auto* copy = new CDIBitmap;
-    copy->CopyFrom(*this);
+    copy->Share(*this);
+    copy->m_rect = m_rect;
     copy->m_name = m_name;
     return copy;
 }
@@ -123,10 +124,24 @@ bool CDIBitmap::SetFromHandle(HANDLE handle, bool copy)
 
 HANDLE CDIBitmap::DetachHandle()
 {
-    if (!m_hDib)
+    if (!m_holder)
         return nullptr;
-    HGLOBAL block = m_hDib;
-    ::GlobalUnlock(block);
+    HGLOBAL block = nullptr;
+    if (m_holder->refs == 1) {
+        block = m_holder->block;
+        ::GlobalUnlock(block);
+        delete m_holder;
+    } else {
+        // The others keep theirs.
+        block = ::GlobalAlloc(GMEM_MOVEABLE, m_nSize);
+        if (void* p = block ? ::GlobalLock(block) : nullptr) {
+            std::memcpy(p, m_pDib, m_nSize);
+            ::GlobalUnlock(block);
+        }
+        ::GlobalUnlock(m_hDib);
+        --m_holder->refs;
+    }
+    m_holder = nullptr;
     m_hDib = nullptr;
     m_pDib = nullptr;
     m_nSize = 0;

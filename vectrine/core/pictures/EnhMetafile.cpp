@@ -1,5 +1,6 @@
 #include "core/pictures/EnhMetafile.h"
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CEnhMetafile, CObject)
@@ -136,4 +137,51 @@ bool CEnhMetafile::SaveFile(LPCTSTR name, int)
     if (::GetEnhMetaFileBits(m_hMetafile, size, bytes.data()) != size)
         return false;
     return WriteWholeFile(name, bytes.data(), bytes.size());
+}
+
+HDC CEnhMetafile::BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName, LPCTSTR description)
+{
+    if (m_hMetafile || m_recording || unitsPerInch <= 0)
+        return nullptr;
+    // The frame in hundredths of a millimetre.
+    const RECT frame { ::MulDiv(rect.left, 2540, unitsPerInch), ::MulDiv(rect.top, 2540, unitsPerInch),
+                       ::MulDiv(rect.right, 2540, unitsPerInch), ::MulDiv(rect.bottom, 2540, unitsPerInch) };
+    HDC dc = ::CreateEnhMetaFileW(nullptr, fileName, &frame, description);
+    if (!dc)
+        return nullptr;
+    SetBounds(frame, 2540);
+    // Drawing is in the caller's units: the viewport is the frame in the
+    // reference device's pixels.
+    HDC reference = ::GetDC(nullptr);
+    const int pixelsX = ::GetDeviceCaps(reference, HORZRES), pixelsY = ::GetDeviceCaps(reference, VERTRES);
+    const int mmX = std::max(1, ::GetDeviceCaps(reference, HORZSIZE)), mmY = std::max(1, ::GetDeviceCaps(reference, VERTSIZE));
+    ::ReleaseDC(nullptr, reference);
+    ::SetMapMode(dc, MM_ANISOTROPIC);
+    ::SetWindowOrgEx(dc, rect.left, rect.top, nullptr);
+    ::SetWindowExtEx(dc, rect.right - rect.left, rect.bottom - rect.top, nullptr);
+    ::SetViewportOrgEx(dc, ::MulDiv(frame.left, pixelsX, mmX * 100), ::MulDiv(frame.top, pixelsY, mmY * 100), nullptr);
+    ::SetViewportExtEx(dc, ::MulDiv(frame.right - frame.left, pixelsX, mmX * 100),
+                       ::MulDiv(frame.bottom - frame.top, pixelsY, mmY * 100), nullptr);
+    m_recording = dc;
+    return dc;
+}
+
+bool CEnhMetafile::EndDraw(HDC dc)
+{
+    if (!dc || dc != m_recording)
+        return false;
+    m_recording = nullptr;
+    if (HENHMETAFILE made = ::CloseEnhMetaFile(dc)) {
+        Free();
+        m_hMetafile = made;
+    }
+    return m_hMetafile != nullptr;
+}
+
+void CEnhMetafile::GetStgMedium(STGMEDIUM& medium, const FORMATETC*)
+{
+    medium = STGMEDIUM {};
+    medium.tymed = m_hMetafile ? TYMED_ENHMF : TYMED_NULL;
+    medium.hEnhMetaFile = m_hMetafile;
+    m_hMetafile = nullptr;
 }

@@ -37,10 +37,19 @@ public:
     HANDLE DetachHandle() override;
     bool LoadFile(LPCTSTR name) override;
     bool SaveFile(LPCTSTR name, int format) override;
+    // A recording context for the rectangle in the units (null when a
+    // metafile is held already); EndDraw makes the metafile of it.
+    HDC BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName = nullptr,
+                  LPCTSTR description = nullptr) override;
+    bool EndDraw(HDC dc) override;
+    // The enhanced metafile; the object gives it up.
+    void GetStgMedium(STGMEDIUM& medium, const FORMATETC* format) override;
 
 private:
     // Bounds from the frame, in hundredths of a millimetre.
     void TakeFrame();
 
     HENHMETAFILE m_hMetafile { nullptr };
+    // Between BeginDraw and EndDraw.
+    HDC m_recording { nullptr };
 };

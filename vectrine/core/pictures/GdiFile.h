@@ -6,6 +6,7 @@
 
 #include <afx.h>
 #include <atltypes.h>
+#include <objidl.h>
 
 #include <vector>
 
@@ -31,6 +32,14 @@ public:
     virtual bool LoadFile(LPCTSTR) { return false; }
     // Replaces the file only with a complete new one; false on any error.
     virtual bool SaveFile(LPCTSTR, int) { return false; }
+    // A device context that records drawing into the picture over the
+    // rectangle in the units; null for kinds that cannot record.
+    virtual HDC BeginDraw(const RECT&, int, LPCTSTR = nullptr, LPCTSTR = nullptr) { return nullptr; }
+    // Ends the recording; whether a picture resulted.
+    virtual bool EndDraw(HDC) { return false; }
+    // The picture as a clipboard medium; the object gives it up. An empty
+    // medium when there is nothing to give.
+    virtual void GetStgMedium(STGMEDIUM& medium, const FORMATETC*) { medium = STGMEDIUM {}; }
 
     const CRect& GetBounds() const { return m_bounds; }
     int GetUnitsPerInch() const { return m_unitsPerInch; }

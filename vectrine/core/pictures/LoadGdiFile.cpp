@@ -5,6 +5,7 @@
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
 #include "core/pictures/Metafile.h"
+#include "importexport/FilterRegistry.h"
 
 #include <memory>
 
@@ -39,5 +40,9 @@ CGdiFile* LoadGdiFile(LPCTSTR name)
         return picture;
     if (CGdiFile* picture = TryKind<CDIBitmap>(name))
         return picture;
-    return StorageThumbnail(name);
+    if (CGdiFile* picture = StorageThumbnail(name))
+        return picture;
+    // Last, the import filters' picture of the file.
+    CGdiFile* imported = nullptr;
+    return GetFilterRegistry().ImportFile(name, imported, -1, -1, nullptr) ? imported : nullptr;
 }

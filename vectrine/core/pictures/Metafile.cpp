@@ -302,7 +302,7 @@ HANDLE CMetafile::DetachHandle()
     return block;
 }
 
-HDC CMetafile::BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName)
+HDC CMetafile::BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName, LPCTSTR)
 {
     if (m_hMetafile)
         return nullptr;
@@ -327,4 +327,13 @@ bool CMetafile::EndDraw(HDC dc)
         m_hMetafile = made;
     }
     return m_hMetafile != nullptr;
+}
+
+void CMetafile::GetStgMedium(STGMEDIUM& medium, const FORMATETC* format)
+{
+    medium = STGMEDIUM {};
+    medium.tymed = !format || (format->tymed & TYMED_MFPICT) ? TYMED_MFPICT : TYMED_HGLOBAL;
+    medium.hGlobal = static_cast<HGLOBAL>(DetachHandle());
+    if (!medium.hGlobal)
+        medium.tymed = TYMED_NULL;
 }

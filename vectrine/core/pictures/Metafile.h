@@ -56,8 +56,12 @@ public:
     bool SaveFile(LPCTSTR name, int format) override;
     // A recording context for the rectangle in the units, or null when a
     // metafile is held already; EndDraw makes the metafile of it.
-    HDC BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName = nullptr);
-    bool EndDraw(HDC dc);
+    HDC BeginDraw(const RECT& rect, int unitsPerInch, LPCTSTR fileName = nullptr,
+                  LPCTSTR description = nullptr) override;
+    bool EndDraw(HDC dc) override;
+    // A metafile picture when no format or a metafile-picture format is
+    // asked, else global memory; the object gives its metafile up.
+    void GetStgMedium(STGMEDIUM& medium, const FORMATETC* format) override;
 
     // The 22-byte placeable header of the bounds and units, all five
     // values scaled down together when one does not fit 16 bits.

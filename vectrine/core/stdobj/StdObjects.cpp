@@ -1,6 +1,7 @@
 #include "core/stdobj/StdObjects.h"
 
 #include "core/KAssertException.h"
+#include "core/pictures/StandardPalette.h"
 
 #include "Vectrine/StdObjRes.h"
 
@@ -156,8 +157,10 @@ CPalette* GetStandardPalette()
         table->palNumEntries = 256;
         for (int i = 0; i < 256; ++i)
             table->palPalEntry[i] = GetStandardPaletteEntry(i);
-        palette = std::make_unique<CPalette>();
-        palette->CreatePalette(table);
+        // Sorted by hue, with the imaging toolkit's palette beside it.
+        auto standard = std::make_unique<CStandardPalette>();
+        standard->Create(table);
+        palette = std::move(standard);
     }
     return palette.get();
 }

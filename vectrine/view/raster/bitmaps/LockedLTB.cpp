@@ -1,5 +1,7 @@
 #include "view/raster/bitmaps/LockedLTB.h"
 
+#include <cstdio>
+
 #include <afx.h>
 #include <windows.h>
 
@@ -163,6 +165,42 @@ bool LockedLTB::Attach(IMGBITMAPHANDLE& handle)
     if (!handle.Data)
         return false;
     Adopt(handle);
+    return true;
+}
+
+bool LockedLTB::AcquireFromScanner(HWND window)
+{
+    return AcquireFromScanner(window, nullptr);
+}
+
+bool LockedLTB::AcquireFromScanner(HWND window, const IMGSCANREQUEST* request)
+{
+    IMGBITMAPHANDLE scanned;
+    ImgInitBitmapHandle(&scanned);
+    // The application record the scanner's own dialog shows.
+    IMGTWAINAPPID id {};
+    id.uStructSize = sizeof id;
+    id.hWnd = window;
+    std::snprintf(id.szManufacturer, sizeof id.szManufacturer, "%s", "Quarn");
+    std::snprintf(id.szProductFamily, sizeof id.szProductFamily, "%s", "Tessary");
+    std::snprintf(id.szVersion, sizeof id.szVersion, "%s", "Version 12.0");
+    std::snprintf(id.szAppName, sizeof id.szAppName, "%s", "Tessary Application");
+    HIMGTWAINSESSION session = nullptr;
+    // Without a scanner no session starts, and the acquisition runs without one.
+    if (ImgIsTwainAvailable(window) && ImgTwainInitSession(&session, &id) != IMG_SUCCESS)
+        return false;
+    bool acquired = ImgTwainAcquire(session, &scanned, request) == IMG_SUCCESS;
+    if (session)
+        ImgTwainEndSession(&session);
+    if (!acquired)
+        return false;
+    IMGBITMAPHANDLE wide;
+    acquired = ImgConvertBitmapDepth(&wide, &scanned, 32, IMG_ORDER_BGR) == IMG_SUCCESS;
+    ImgFreeBitmap(&scanned);
+    if (!acquired)
+        return false;
+    Adopt(wide);
+    SetAlpha(m_clip, 255);
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
     LONG GetResolutionY() const override { return m_handle.YResolution; }
     LockedBitmap* ExtractAlpha() const override;
     void Resize(const CSize& size, int type) override { ResizeTo(size.cx, size.cy, type); }
+    // One picture from the scanner at 32 bits; false, nothing changed, when
+    // there is no scanner or the scan fails.
+    bool AcquireFromScanner(HWND window) override;
+    // The same with a resolution and size asked of the scanner.
+    bool AcquireFromScanner(HWND window, const IMGSCANREQUEST* request);
 
     // Takes over a toolkit bitmap and its pixels; the caller's handle is cleared.
     virtual bool Attach(IMGBITMAPHANDLE& handle);

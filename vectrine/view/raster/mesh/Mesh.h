@@ -4,6 +4,8 @@
 #pragma once
 
 #include "view/raster/mesh/MeshEditorState.h"
+
+#include <Q2DLtGeneral.h>
 #include "view/raster/mesh/MeshNet.h"
 
 #include <atltypes.h>
@@ -98,6 +100,16 @@ public:
     const CMesh_Item* GetTarget() const;
     const CMesh_Item* GetHover() const;
     bool IsDragging() const;
+    // Transform mode: a quadrilateral around the selected junctions (the
+    // whole reference rectangle when none is selected) moves them.
+    void SetTransformMode(bool on);
+    bool IsTransformMode() const;
+    QUITransformQuad& GetTransformQuad();
+    // The reference rectangle onto the screen rectangle.
+    Q2DLtGeneral GetEditorTransform() const;
+    // The quad's matrix applied to the selected junctions and their handles
+    // from where they were when the mode began, in whole reference pixels.
+    void ApplyTransformQuad();
     // Every node, tangent and edge, the target: what the editor draws.
     std::unique_ptr<CMesh_Item> CollectItems() const;
     // XOR drawing on the host's context: twice leaves nothing.
@@ -130,6 +142,8 @@ private:
     void DrawAll(int mode);
     void EraseFeedback();
     void FinishDrag(int x, int y, bool notify);
+    // A key in transform mode goes to the quad, redrawn around it.
+    bool ForwardKeyToQuad(UINT key, bool down, bool system);
 
     mutable std::unique_ptr<CMesh_EditorState> m_editor;
 };

@@ -94,6 +94,11 @@ std::unique_ptr<CMesh_Item> CMesh::HitTest(int x, int y) const
 {
     auto* self = const_cast<CMesh*>(this);
     const CMesh_EditorState& editor = Editor();
+    if (editor.transformMode) {
+        if (editor.quad.HitTest(CPoint(x, y), GetEditorTransform()) != QUITransformQuad::HitNone)
+            return std::make_unique<CMesh_QuadItem>(self);
+        return std::make_unique<CMesh_NoneItem>(self);
+    }
     if (editor.target) {
         const CPoint p = MeshToWindow(editor.target->GetPoint());
         if (std::abs(x - p.x) <= kEditorHitPixels && std::abs(y - p.y) <= kEditorHitPixels)
@@ -193,7 +198,88 @@ std::unique_ptr<CMesh_Item> CMesh::CollectItems() const
     }
     if (Editor().target)
         list->AddUnique(Editor().target->Clone());
+    if (Editor().transformMode)
+        list->AddUnique(std::make_unique<CMesh_QuadItem>(self));
     return list;
+}
+
+// ---- transform mode
+
+bool CMesh::IsTransformMode() const
+{
+    return Editor().transformMode;
+}
+
+QUITransformQuad& CMesh::GetTransformQuad()
+{
+    return Editor().quad;
+}
+
+Q2DLtGeneral CMesh::GetEditorTransform() const
+{
+    return Q2DLtGeneral(GetScreenRect(), GetReferenceRect());
+}
+
+void CMesh::SetTransformMode(bool on)
+{
+    CMesh_EditorState& editor = Editor();
+    if (on == editor.transformMode || editor.dragging)
+        return;
+    DrawAll(0);
+    editor.transformMode = on;
+    if (on) {
+        editor.target.reset();
+        // Around the selected junctions, in reference pixels.
+        const CRect reference = GetReferenceRect();
+        double left = 1, top = 1, right = 0, bottom = 0;
+        CMesh_IteratorAll it(m_net);
+        for (it.GotoFirst(); it.GetCurrent(); it.GotoNext()) {
+            const CMesh_Node* node = it.GetCurrent();
+            if (!node->IsJunction() || !EditorIsSelected(node))
+                continue;
+            left = std::min(left, node->m_x);
+            top = std::min(top, node->m_y);
+            right = std::max(right, node->m_x);
+            bottom = std::max(bottom, node->m_y);
+        }
+        if (right <= left || bottom <= top) {
+            left = top = 0;
+            right = bottom = 1;
+        }
+        auto toReference = [&](double x, double y) {
+            return Q2DDblPoint(reference.left + x * reference.Width(), reference.top + y * reference.Height());
+        };
+        editor.quad.SetRect(toReference(left, top), toReference(right, bottom));
+        editor.transformBase.CopyFrom(m_net);
+    }
+    DrawAll(0);
+}
+
+void CMesh::ApplyTransformQuad()
+{
+    CMesh_EditorState& editor = Editor();
+    const Q2DMatrix3x3 matrix = editor.quad.GetTransformMatrix();
+    bool identity = true;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            identity = identity && std::fabs(matrix(row, col) - (row == col ? 1.0 : 0.0)) < 1e-6;
+    const CRect reference = GetReferenceRect();
+    CMesh_IteratorAll now(m_net), base(editor.transformBase);
+    for (now.GotoFirst(), base.GotoFirst(); now.GetCurrent() && base.GetCurrent(); now.GotoNext(), base.GotoNext()) {
+        const CMesh_Node* was = base.GetCurrent();
+        const CMesh_Node* junction = was->IsJunction() ? was : was->OwnerJunction();
+        if (!EditorIsSelected(junction))
+            continue;
+        double x = was->m_x, y = was->m_y;
+        if (!identity && reference.Width() != 0 && reference.Height() != 0) {
+            double px = reference.left + x * reference.Width(), py = reference.top + y * reference.Height();
+            matrix.Map(px, py);
+            x = (std::floor(px + 0.5) - reference.left) / reference.Width();
+            y = (std::floor(py + 0.5) - reference.top) / reference.Height();
+        }
+        SetNodePosition(now.GetCurrent(), x, y);
+    }
+    m_changed = !identity;
 }
 
 void CMesh::DrawAll(int mode)
@@ -212,7 +298,7 @@ void CMesh::DrawNode(HDC dc, const CMesh_Node* node, int mode) const
     if (!node)
         return;
     const bool highlighted = mode & 1;
-    if (!node->IsJunction() && !EditorIsSelected(node))
+    if (!node->IsJunction() && (!EditorIsSelected(node) || Editor().transformMode))
         return;
     // COLORREFs: red in the low byte.
     const COLORREF colour = highlighted ? RGB(0x80, 0x80, 0x80) : node->IsJunction() ? RGB(0x40, 0x80, 0x80) : RGB(0x40, 0x40, 0x40);
@@ -255,7 +341,7 @@ void CMesh::DrawCurvePoint(HDC dc, const Q2DDblPoint& point, int mode) const
 
 void CMesh::DrawTangent(HDC dc, const CMesh_Node* junction, const CMesh_Node* handle) const
 {
-    if (!junction || !EditorIsSelected(handle))
+    if (!junction || !EditorIsSelected(handle) || Editor().transformMode)
         return;
     EditorPenScope pen(dc, PS_DOT, RGB(0x20, 0x20, 0x40), false);
     const CPoint a = MeshToWindow(Q2DDblPoint(junction->m_x, junction->m_y));
@@ -342,6 +428,8 @@ void CMesh::RestoreFromSaved()
 bool CMesh::CanDeleteSelection() const
 {
     const CMesh_EditorState& editor = Editor();
+    if (editor.transformMode)
+        return false;
     if (editor.target) {
         const CMesh_Item& held = static_cast<const CMesh_TargetItem&>(*editor.target).GetHeld();
         if (held.GetType() != CMesh_Item::TypeCurvePoint)
@@ -545,6 +633,36 @@ bool IsKeyRepeat(UINT flags) { return ((flags >> 14) & 1) != ((flags >> 15) & 1)
 
 } // namespace
 
+bool CMesh::ForwardKeyToQuad(UINT key, bool down, bool system)
+{
+    CMesh_EditorState& editor = Editor();
+    const Q2DLtGeneral transform = GetEditorTransform();
+    CMesh_QuadItem quad(this);
+    DrawItem(&quad, 0);
+    const bool handled = system ? editor.quad.OnSysKeyChange(key, down, transform)
+                                : editor.quad.OnKeyChange(key, down, (::GetKeyState(VK_SHIFT) & 0x8000) != 0, transform);
+    // A nudge moves the junctions like a drag.
+    if (handled && down && !editor.dragging) {
+        DrawAll(0);
+        ApplyTransformQuad();
+        DrawAll(0);
+        DrawItem(&quad, 0);
+        if (m_changed) {
+            OnChanged();
+            m_changed = false;
+        }
+    } else {
+        DrawItem(&quad, 0);
+    }
+    CPoint cursor(0, 0);
+    if (HWND window = GetWindow()) {
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(window, &cursor);
+        OnMouseMove(0, cursor.x, cursor.y);
+    }
+    return handled;
+}
+
 bool CMesh::OnKeyDown(UINT key, UINT, UINT flags)
 {
     if (!IsEditable() || IsKeyRepeat(flags))
@@ -553,6 +671,8 @@ bool CMesh::OnKeyDown(UINT key, UINT, UINT flags)
         CancelDrag();
         return true;
     }
+    if (Editor().transformMode)
+        return ForwardKeyToQuad(key, true, false);
     if (key == VK_DELETE) {
         DeleteSelection();
         return true;
@@ -568,15 +688,15 @@ bool CMesh::OnSysKeyDown(UINT key, UINT, UINT flags)
         CancelDrag();
         return true;
     }
-    return false;
+    return Editor().transformMode && ForwardKeyToQuad(key, true, true);
 }
 
-bool CMesh::OnKeyUp(UINT, UINT, UINT)
+bool CMesh::OnKeyUp(UINT key, UINT, UINT)
 {
-    return false;
+    return IsEditable() && Editor().transformMode && ForwardKeyToQuad(key, false, false);
 }
 
-bool CMesh::OnSysKeyUp(UINT, UINT, UINT)
+bool CMesh::OnSysKeyUp(UINT key, UINT, UINT)
 {
-    return false;
+    return IsEditable() && Editor().transformMode && ForwardKeyToQuad(key, false, true);
 }

@@ -4,6 +4,8 @@
 #include "view/raster/mesh/MeshItem.h"
 #include "view/raster/mesh/MeshNet.h"
 
+#include <QUI/TransformQuad.h>
+
 struct CMesh_EditorState
 {
     bool dragging { false };
@@ -15,4 +17,10 @@ struct CMesh_EditorState
     CPoint dragStart;
     // The net at the mouse-down, for cancelling.
     CMesh_Net saved;
+    // Transform mode: the quadrilateral moves the selected junctions. Its
+    // matrix counts from entering the mode, so it applies to the net as it
+    // was then.
+    bool transformMode { false };
+    QUITransformQuad quad { 10 };
+    CMesh_Net transformBase;
 };

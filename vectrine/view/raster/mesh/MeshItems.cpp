@@ -85,12 +85,15 @@ void CMesh_Item::OnPress(UINT, int, int)
 
 std::unique_ptr<CMesh_Item> CMesh_NoneItem::GetDragItem() const
 {
+    if (m_mesh->IsTransformMode())
+        return nullptr;
     return std::make_unique<CMesh_BoxItem>(m_mesh);
 }
 
 void CMesh_NoneItem::OnClick(UINT, int x, int y)
 {
-    m_mesh->SelectPatchAt(x, y);
+    if (!m_mesh->IsTransformMode())
+        m_mesh->SelectPatchAt(x, y);
 }
 
 // ---- box
@@ -568,4 +571,59 @@ void CMesh_ListItem::AddAll(std::unique_ptr<CMesh_Item> item)
         return;
     }
     AddUnique(std::move(item));
+}
+
+// ---- transform quadrilateral
+
+bool CMesh_QuadItem::IsEqual(const CMesh_Item& other) const
+{
+    return other.GetType() == TypeTransformQuad && other.GetMesh() == m_mesh;
+}
+
+CRect CMesh_QuadItem::GetRect() const
+{
+    return m_mesh->GetTransformQuad().GetBBox(m_mesh->GetEditorTransform());
+}
+
+void CMesh_QuadItem::Draw(HDC dc, int) const
+{
+    m_mesh->GetTransformQuad().DrawXor(dc, m_mesh->GetEditorTransform());
+}
+
+std::unique_ptr<CMesh_Item> CMesh_QuadItem::GetAffectedItems(int mode) const
+{
+    auto list = std::make_unique<CMesh_ListItem>(m_mesh);
+    CMesh_IteratorAll it(m_mesh->GetNet());
+    for (it.GotoFirst(); it.GetCurrent(); it.GotoNext()) {
+        CMesh_Node* node = it.GetCurrent();
+        if (!node->IsJunction() || !(node->m_flags & CMesh_Node::FlagSelected))
+            continue;
+        CMesh_NodeItem junction(m_mesh, node);
+        list->AddUnique(junction.Clone());
+        list->AddAll(junction.GetAffectedItems(mode));
+    }
+    return list;
+}
+
+void CMesh_QuadItem::OnDragStart(const CMesh_Item*, UINT, const CPoint& point)
+{
+    m_mesh->GetTransformQuad().OnDragStart(point, m_mesh->GetEditorTransform());
+}
+
+void CMesh_QuadItem::OnDrag(const CMesh_Item*, UINT, const CPoint& point, const CSize&)
+{
+    m_mesh->GetTransformQuad().OnDragChange(point, m_mesh->GetEditorTransform());
+    m_mesh->ApplyTransformQuad();
+}
+
+void CMesh_QuadItem::OnDragEnd(const CMesh_Item*, UINT, const CPoint& point, const CSize&)
+{
+    m_mesh->GetTransformQuad().OnDragEnd(point, m_mesh->GetEditorTransform());
+    m_mesh->ApplyTransformQuad();
+}
+
+void CMesh_QuadItem::OnDragCancel(const CMesh_Item*, UINT, const CPoint&)
+{
+    m_mesh->GetTransformQuad().OnDragCancel();
+    m_mesh->RestoreFromSaved();
 }

@@ -237,3 +237,22 @@ public:
 private:
     std::vector<std::unique_ptr<CMesh_Item>> m_items;
 };
+
+// The transform quadrilateral of transform mode; all its clones stand for
+// the mesh's one quad.
+class CMesh_QuadItem : public CMesh_Item
+{
+public:
+    using CMesh_Item::CMesh_Item;
+    int GetType() const override { return TypeTransformQuad; }
+    bool IsEqual(const CMesh_Item& other) const override;
+    CRect GetRect() const override;
+    void Draw(HDC dc, int mode) const override;
+    std::unique_ptr<CMesh_Item> GetAffectedItems(int mode) const override;
+    std::unique_ptr<CMesh_Item> GetDragItem() const override { return Clone(); }
+    std::unique_ptr<CMesh_Item> Clone() const override { return std::make_unique<CMesh_QuadItem>(*this); }
+    void OnDragStart(const CMesh_Item*, UINT, const CPoint& point) override;
+    void OnDrag(const CMesh_Item*, UINT, const CPoint& point, const CSize&) override;
+    void OnDragEnd(const CMesh_Item*, UINT, const CPoint& point, const CSize&) override;
+    void OnDragCancel(const CMesh_Item*, UINT, const CPoint&) override;
+};

@@ -6,12 +6,15 @@
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
+#include <TestSupport/TestScanner.h>
 #include <vnpath.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 using TestSupport::Bytes;
 using TestSupport::HasProgram;
@@ -289,3 +292,28 @@ TEST(LockedLTB, CreateFromDibTakesEveryUncompressedDepth)
 }
 
 } // namespace
+
+// The scanner is SANE's "test" backend; an empty backend list is a machine
+// without a scanner.
+TEST(LockedLTB, ScannerPictureArrivesAt32BitsOrNotAtAll)
+{
+    TestSupport::UseTestScanner("", false);
+
+    LockedLTB bitmap;
+    EXPECT_FALSE(bitmap.AcquireFromScanner(nullptr));
+    EXPECT_EQ(bitmap.GetBits(), nullptr);
+
+    TestSupport::UseTestScanner("mode Color\ntest-picture \"Solid white\"\n");
+    const IMGSCANREQUEST request { sizeof(IMGSCANREQUEST), 60, 25, 14 };
+    ASSERT_TRUE(bitmap.AcquireFromScanner(nullptr, &request));
+    EXPECT_EQ(bitmap.Width(), 25);
+    EXPECT_EQ(bitmap.Height(), 14);
+    EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
+    EXPECT_EQ(bitmap.GetClipRect(), CRect(0, 0, 25, 14));
+    EXPECT_EQ(bitmap.GetPixel(24, 13), 0xFFFFFFFFu);
+    // Without a request the scanner's whole area: 10 x 20 mm at 127 dpi.
+    TestSupport::UseTestScanner("mode Color\nresolution 127\ntl_x 0\ntl_y 0\nbr_x 10\nbr_y 20\n");
+    EXPECT_TRUE(bitmap.AcquireFromScanner(nullptr));
+    EXPECT_EQ(bitmap.Width(), 50);
+    EXPECT_EQ(bitmap.Height(), 100);
+}

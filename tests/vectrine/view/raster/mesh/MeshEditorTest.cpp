@@ -74,6 +74,18 @@ private:
 
 bool Selected(const CMesh_Node* node) { return node->m_flags & CMesh_Node::FlagSelected; }
 
+// The host's window, opaque, as a picture under the test output folder.
+void SavePicture(const HostMesh& mesh, const char* name)
+{
+    auto picture = RasterTest::MakeBitmap(120, 120);
+    const auto pixels = mesh.Pixels();
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/" + name).c_str())));
+}
+
 std::vector<Q2DDblPoint> Positions(const CMesh& mesh)
 {
     std::vector<Q2DDblPoint> points;
@@ -252,6 +264,87 @@ TEST(MeshEditor, EscapeDuringADragRestoresTheMesh)
     mesh.OnMouseMove(0, 60, 40);
 }
 
+TEST(MeshEditor, TransformModeMovesTheSelectedJunctionsThroughTheQuad)
+{
+    HostMesh mesh(false);
+    mesh.Create(2, 2);
+    const auto g = Junctions(mesh);
+    // Everything selected: the quad is the whole reference square, its
+    // window corners at (10, 10) and (110, 110).
+    mesh.Drag(0, 0, 115, 115);
+    const auto pixels = mesh.Pixels();
+    mesh.SetTransformMode(true);
+    ASSERT_TRUE(mesh.IsTransformMode());
+    EXPECT_NE(mesh.Pixels(), pixels);
+    mesh.OnMouseMove(0, 40, 30);
+    EXPECT_EQ(mesh.GetHover()->GetType(), CMesh_Item::TypeTransformQuad);
+    mesh.OnMouseMove(0, 116, 60);
+    EXPECT_EQ(mesh.GetHover()->GetType(), CMesh_Item::TypeNone);
+    // Delete does nothing here; a repeat is still ignored.
+    EXPECT_FALSE(mesh.OnKeyDown(VK_DELETE, 1, 0));
+    EXPECT_EQ(mesh.GetNet().GetPatchRows(), 2);
+
+    // The inside moves everything.
+    mesh.changes = 0;
+    mesh.Drag(40, 30, 50, 35);
+    EXPECT_NEAR(g[0][0]->m_x, 0.1, 1e-12);
+    EXPECT_NEAR(g[0][0]->m_y, 0.05, 1e-12);
+    EXPECT_NEAR(g[1][1]->m_x, 0.6, 1e-12);
+    EXPECT_EQ(mesh.changes, 1);
+
+    // The bottom-right corner alone: a perspective pull; its junction
+    // follows exactly, the other corners stay, the centre stays where the
+    // diagonals cross and the right edge's middle moves in.
+    mesh.Drag(120, 115, 100, 95);
+    EXPECT_NEAR(g[2][2]->m_x, 0.9, 1e-12);
+    EXPECT_NEAR(g[2][2]->m_y, 0.85, 1e-12);
+    EXPECT_NEAR(g[0][0]->m_x, 0.1, 1e-12);
+    EXPECT_NEAR(g[0][2]->m_x, 1.1, 1e-12);
+    EXPECT_NEAR(g[1][1]->m_x, 0.6, 1e-12);
+    EXPECT_NEAR(g[1][1]->m_y, 0.55, 1e-12);
+    EXPECT_LT(g[1][2]->m_x, 1.1);
+    EXPECT_GT(g[1][2]->m_x, 0.9);
+
+    // Escape mid-drag puts the junctions and the quad back.
+    const auto before = Positions(mesh);
+    mesh.OnMouseMove(0, 60, 50);
+    mesh.OnLButtonDown(0, 60, 50);
+    mesh.OnMouseMove(0, 80, 70);
+    EXPECT_NE(Positions(mesh), before);
+    EXPECT_TRUE(mesh.OnKeyDown(VK_ESCAPE, 1, 0));
+    EXPECT_EQ(Positions(mesh), before);
+    mesh.OnLButtonUp(0, 80, 70);
+
+    // Arrow keys nudge by a window pixel (a hundredth here); repeats ignored.
+    EXPECT_FALSE(mesh.OnKeyDown(VK_RIGHT, 1, 0x4000));
+    EXPECT_TRUE(mesh.OnKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_NEAR(g[0][0]->m_x, 0.11, 1e-12);
+    EXPECT_FALSE(mesh.OnKeyDown('A', 1, 0));
+
+    // Leaving the mode takes the quad off the window.
+    mesh.SetTransformMode(false);
+    mesh.SetTransformMode(true);
+    mesh.SetTransformMode(false);
+    EXPECT_FALSE(mesh.IsTransformMode());
+    mesh.OnMouseMove(0, 60, 50);
+    EXPECT_NE(mesh.GetHover()->GetType(), CMesh_Item::TypeTransformQuad);
+}
+
+TEST(MeshEditor, TransformModeLeavesUnselectedJunctionsAndFixedCorners)
+{
+    HostMesh mesh(true);
+    mesh.Create(2, 2);
+    const auto g = Junctions(mesh);
+    mesh.Click(60, 60);
+    mesh.SetTransformMode(true);
+    // One selected junction has no area: the quad is the whole square.
+    mesh.Drag(40, 30, 50, 40);
+    EXPECT_NEAR(g[1][1]->m_x, 0.6, 1e-12);
+    EXPECT_NEAR(g[1][1]->m_y, 0.6, 1e-12);
+    EXPECT_NEAR(g[0][1]->m_x, 0.5, 1e-12);
+    EXPECT_NEAR(g[0][0]->m_x, 0.0, 1e-12);
+}
+
 // For a person to look at: the editor's XOR drawing of a free 2 x 2 mesh
 // with a bent edge, one selected junction (its handles and tangents shown),
 // the highlighted junction under the mouse and a target on an edge.
@@ -265,13 +358,21 @@ TEST(MeshEditor, PictureOfTheEditorsDrawing)
     mesh.DrawItem(mesh.CollectItems().get(), 0);
     mesh.Click(35, 110);
     mesh.OnMouseMove(0, 110, 10);
-    auto picture = RasterTest::MakeBitmap(120, 120);
-    const auto pixels = mesh.Pixels();
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            reinterpret_cast<DWORD*>(picture->GetBits(CPoint(0, y)))[x] = pixels[y * 120 + x] | 0xFF000000u;
-    std::filesystem::create_directories(VN_TEST_OUTPUT);
-    EXPECT_TRUE(picture->Save(CString((std::string(VN_TEST_OUTPUT) + "/mesh-editor.png").c_str())));
+    SavePicture(mesh, "mesh-editor.png");
+}
+
+// For a person to look at: transform mode after the quad's bottom-right
+// corner was pulled in; the mesh drawn, the quad with its eight handles.
+TEST(MeshEditor, PictureOfTransformMode)
+{
+    HostMesh mesh(false);
+    mesh.Create(2, 2);
+    mesh.Drag(0, 0, 115, 115);
+    mesh.DrawItem(mesh.CollectItems().get(), 0);
+    mesh.SetTransformMode(true);
+    mesh.Drag(110, 110, 85, 80);
+    mesh.OnMouseMove(0, 2, 2);
+    SavePicture(mesh, "mesh-editor-transform.png");
 }
 
 } // namespace

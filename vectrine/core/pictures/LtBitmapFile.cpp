@@ -1,0 +1,3 @@
+#include "core/pictures/LtBitmapFile.h"
+
+IMPLEMENT_DYNAMIC(CLtBitmapFile, CObject)
