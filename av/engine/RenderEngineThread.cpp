@@ -13,6 +13,7 @@
 #include "records/Rec/RecList.h"
 
 #include "engine/clock/Clock.h"
+#include "export/AVExport.h"
 #include "engine/devices/AudioDevice.h"
 #include "engine/dispatch/AudioDispatchThread.h"
 #include "engine/preview/AVPreview.h"
@@ -431,8 +432,9 @@ void CRenderEngine::OnEndFlush(WPARAM ms, LPARAM)
 void CRenderEngine::PrivateStartFlush()
 {
     CPlayable::StartFlush();
-    CPlayable* const order[] = { m_videoThread.Get(), m_audioThread.Get(), m_preview.Get(),
-                                 m_videoWarehouse.Get(), m_audioWarehouse.Get(), m_clock.Get() };
+    CPlayable* const order[] = { m_videoThread.Get(),          m_audioThread.Get(),          m_export.Get(),
+                                 m_preview.Get(),              m_videoWarehouse.Get(),       m_audioWarehouse.Get(),
+                                 m_exportVideoWarehouse.Get(), m_exportAudioWarehouse.Get(), m_clock.Get() };
     for (CPlayable* object : order)
         if (object)
             object->StartFlush();
@@ -453,8 +455,9 @@ void CRenderEngine::PrivateEndFlush(DWORD ms)
         m_levels->Flush();
     // The warehouses open before the manufacture threads restart, so that the
     // first item made after the flush is not refused.
-    CPlayable* const order[] = { m_clock.Get(), m_audioWarehouse.Get(), m_videoWarehouse.Get(),
-                                 m_preview.Get(), m_audioThread.Get(), m_videoThread.Get() };
+    CPlayable* const order[] = { m_clock.Get(),          m_exportAudioWarehouse.Get(), m_exportVideoWarehouse.Get(),
+                                 m_audioWarehouse.Get(), m_videoWarehouse.Get(),       m_preview.Get(),
+                                 m_export.Get(),         m_audioThread.Get(),          m_videoThread.Get() };
     for (CPlayable* object : order)
         if (object)
             object->EndFlush();

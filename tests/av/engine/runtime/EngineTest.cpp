@@ -11,6 +11,8 @@
 #include "records/Rec/AV/Audio/RecTree.h"
 #include "records/Rec/AV/Video/RecTree.h"
 #include "records/Rec/RecList.h"
+#include "TestExporter.h"
+#include "export/ExportConfig.h"
 
 #include <gtest/gtest.h>
 #include <vnsound.h>
@@ -321,18 +323,29 @@ TEST_F(Engine, EndOfStreamIsNotifiedOnceBothStreamsEnded)
     EXPECT_EQ(Count(Notify_StreamsEnded), 0u);
     m_engine->NotifyEndOfStream();
     EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+    ExportTest::MemoryExporter::Install();
+    CExportConfig config;
+    config.CreateExportOptions(ExportTest::MemoryExporter::kType);
+    config.GetExportOptions()->Set(GO_IncludeAudio, true);
+    config.GetExportOptions()->Set(GO_AudioSamplingRate, 44100L);
     m_engine->EnterExportMode();
-    m_engine->ConfigureExport(false, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(&config, config.GetExportOptions()));
     m_engine->NotifyEndOfStream();
     EXPECT_EQ(Count(Notify_StreamsEnded), 2u);
     m_engine->LeaveExportMode();
     EXPECT_NE(m_engine->GetVideoThread(), nullptr);
+    ExportTest::MemoryExporter::Uninstall();
 }
 
 TEST_F(Engine, SoundlessExportTakesTheNextStartFromTheVideoThread)
 {
+    ExportTest::MemoryExporter::Install();
+    CExportConfig config;
+    config.CreateExportOptions(ExportTest::MemoryExporter::kType);
+    config.GetExportOptions()->Set(GO_IncludeVideo, true);
     m_engine->EnterExportMode();
-    m_engine->ConfigureExport(true, false);
+    ASSERT_TRUE(m_engine->ConfigureExport(&config, config.GetExportOptions()));
+    ExportTest::MemoryExporter::Uninstall();
     EXPECT_EQ(m_engine->GetAudioThread(), nullptr);
     m_engine->Pause();
     ASSERT_TRUE(WaitFor(Notify_StateReached, 1, PlayState_Pause));

@@ -1,0 +1,26 @@
+#include "caches/ShotDetector.h"
+
+#include "engine/memory/GlobalAllocator.h"
+#include "readers/mine/Mine.h"
+
+namespace QuarnAV {
+
+CShotDetector CShotDetector::s_Instance;
+
+CShotDetector::CShotDetector()
+    // Asking for the allocator makes it when this object is built first, so
+    // that it exists before, and outlives, everything holding its address.
+    : m_allocator(GetGlobalAllocator()), m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_mine(new CMine)
+{
+}
+
+CShotDetector::~CShotDetector()
+{
+    if (m_mine)
+        m_mine->Shutdown();
+    m_mine = nullptr;
+    if (m_event)
+        ::CloseHandle(m_event);
+}
+
+} // namespace QuarnAV
