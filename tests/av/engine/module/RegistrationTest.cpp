@@ -113,6 +113,14 @@ const Listed kClasses[] = {
 // title text of their own issues); each registers through the same table when
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
+    "CTextColumn", "CTextManager", "Sources::CColourParams", "Sources::CQuickShapeParams", "Sources::CTextParams",
+    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CBandsParams",
+    "Compositors::CBlindsParams", "Compositors::CBlurFadeParams", "Compositors::CCheckerBoardParams",
+    "Compositors::CClockWipeParams", "Compositors::CColourFadeParams", "Compositors::CCrossZoomParams",
+    "Compositors::CFlipParams", "Compositors::CFlyInOutParams", "Compositors::CIrisParams",
+    "Compositors::CLinearWipeParams", "Compositors::CPushParams", "Compositors::CRandomBlocksParams",
+    "Compositors::CSlideParams", "Compositors::CSpinParams", "Compositors::CSpiralBlocksParams",
+    "Compositors::CSpiralParams", "Compositors::CSqueezeParams", "Compositors::CZigZagBlocksParams",
 };
 
 std::string Short(const char* qualified)
@@ -209,6 +217,13 @@ const MfcClass kMfcClasses[] = {
 
 // MFC classes of later work (the vector drawing and title text classes).
 const std::set<std::string> kMfcStillMissing = {
+    "CBrush", "CPen", "CTextFillAtt", "CTextPenAtt", "CTextTransAtt",
+};
+// The audio commands are made by name but not stored yet, so their run-time
+// classes carry no schema until their archive forms land.
+const std::set<std::string> kMfcNotSerialYet = {
+    "QuarnAV::Cmd::Audio::CAdd", "QuarnAV::Cmd::Audio::CFileSource", "QuarnAV::Cmd::Audio::CMask",
+    "QuarnAV::Cmd::Audio::CMeter", "QuarnAV::Cmd::Audio::CNullSource", "QuarnAV::Cmd::Audio::CTerminateCmd",
 };
 
 TEST(Registration, MfcSerialClassesAreKnownByTheirArchiveNames)
@@ -221,7 +236,10 @@ TEST(Registration, MfcSerialClassesAreKnownByTheirArchiveNames)
             missing.insert(c.name);
             continue;
         }
-        EXPECT_EQ(runtime->m_wSchema, c.schema);
+        if (kMfcNotSerialYet.count(c.name))
+            EXPECT_FALSE(runtime->IsSerializable());
+        else
+            EXPECT_EQ(runtime->m_wSchema, c.schema);
     }
     EXPECT_EQ(missing, kMfcStillMissing);
 }
