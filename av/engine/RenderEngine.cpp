@@ -111,6 +111,14 @@ CRenderEngine::~CRenderEngine()
     StopMine();
 }
 
+void CRenderEngine::SetServers(CPosterServer* poster, CWaveformServer* waveform)
+{
+    if (m_thread)
+        return;
+    m_posterServer = poster;
+    m_waveformServer = waveform;
+}
+
 void CRenderEngine::CreateDefaultObjects()
 {
     m_mine = new CMine;

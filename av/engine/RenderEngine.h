@@ -214,6 +214,9 @@ public:
     CAudioWarehouse* GetAudioWarehouse() const { return m_audioWarehouse.Get(); }
     CPosterServer* GetPosterServer() const { return m_posterServer.Get(); }
     CWaveformServer* GetWaveformServer() const { return m_waveformServer.Get(); }
+    // Before Init: other services, and how long ExitInstance waits for each.
+    void SetServers(CPosterServer* poster, CWaveformServer* waveform);
+    void SetServerWait(DWORD ms) { m_serverWait = ms; }
 
     // A new mine, manufacture threads and warehouses, wired (the ones held
     // before are let go); the constructor makes the first set.
@@ -306,6 +309,7 @@ private:
     LONG m_divisor { 1 };
     bool m_allowAlpha { false };
     bool m_noServers { false };
+    DWORD m_serverWait { ServerWait };
     CMemAllocator* m_memAllocator;
     std::unique_ptr<CBitmapAllocator> m_bitmapAllocator;
     std::atomic<LONG> m_endOfStreamCount { 0 };

@@ -26,6 +26,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <thread>
 
 namespace QuarnAV {
 
@@ -34,6 +35,17 @@ namespace {
 void Report(const wchar_t* text)
 {
     ShowEngineMessage(CString(text), MB_ICONWARNING | MB_OK);
+}
+
+// A service whose thread would not end keeps a reference until it does, on a
+// thread of its own: nothing frees it while it runs, nothing waits for it here.
+void ReleaseWhenEnded(CIdleServer* server)
+{
+    server->AddRef();
+    std::thread([server] {
+        server->GetThread().WaitUntilFinished(INFINITE);
+        server->Release();
+    }).detach();
 }
 
 } // namespace
@@ -117,18 +129,18 @@ int CRenderEngine::ExitInstance()
     Kernel::CPtr<CWaveformServer> waveform = m_waveformServer;
     if (poster) {
         poster->Exit();
-        if (!poster->GetThread().WaitUntilFinished(ServerWait)) {
+        if (!poster->GetThread().WaitUntilFinished(m_serverWait)) {
             Report(L"The poster service did not end in time.");
-            (void)m_posterServer.Detach();
-            poster->AddRef();
+            m_posterServer = nullptr;
+            ReleaseWhenEnded(poster.Get());
         }
     }
     if (waveform) {
         waveform->Exit();
-        if (!waveform->GetThread().WaitUntilFinished(ServerWait)) {
+        if (!waveform->GetThread().WaitUntilFinished(m_serverWait)) {
             Report(L"The waveform service did not end in time.");
-            (void)m_waveformServer.Detach();
-            waveform->AddRef();
+            m_waveformServer = nullptr;
+            ReleaseWhenEnded(waveform.Get());
         }
     }
     // The mine bounds its own wait and reports a thread that would not stop.
