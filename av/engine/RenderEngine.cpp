@@ -77,6 +77,9 @@ CRenderEngine::CRenderEngine()
     m_posterServer = new CPosterServer(this);
     m_waveformServer = new CWaveformServer(this);
     m_preview = new CAVPreview(this);
+    // A few recent results are all that playback reuses: the frames around
+    // the current one.
+    m_cache->SetMaxCount(ResultCacheLimit);
     CreateDefaultObjects();
     CAVQuality quality;
     InitQuality(quality, ManufactureQuality_Preview);

@@ -96,6 +96,8 @@ public:
     // The repeat limit of the warehouses outside export mode.
     static constexpr int DefaultMergeLimit = 50;
     static constexpr size_t MapLimit = 16;
+    // Entries the command-result cache keeps.
+    static constexpr LONG ResultCacheLimit = 5;
     // How long a state change waits for every child.
     static constexpr DWORD StateWait = 10000;
     // How long ExitInstance waits for each server and the mine.

@@ -4,6 +4,7 @@
 
 #include "Cmd/pipeline/AudioManufactureThread.h"
 #include "Cmd/pipeline/VideoManufactureThread.h"
+#include "Cmd/core/DataCache.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "engine/clock/Clock.h"
 #include "engine/frames/AudioFrame.h"
@@ -335,6 +336,17 @@ TEST_F(Engine, EndOfStreamIsNotifiedOnceBothStreamsEnded)
     m_engine->LeaveExportMode();
     EXPECT_NE(m_engine->GetVideoThread(), nullptr);
     ExportTest::MemoryExporter::Uninstall();
+}
+
+TEST_F(Engine, TheResultCacheKeepsAtMostFiveEntries)
+{
+    Cmd::CDataCache* cache = m_engine->GetDataCache();
+    for (DWORD key = 1; key <= 6; ++key) {
+        cache->Insert(Cmd::CDataCacheItem(), key, 1);
+        EXPECT_LE(cache->GetCount(), 5);
+    }
+    // Over the limit, the oldest go until three quarters of it remain.
+    EXPECT_EQ(cache->GetCount(), 3);
 }
 
 TEST_F(Engine, SoundlessExportTakesTheNextStartFromTheVideoThread)
