@@ -21,6 +21,7 @@ class CAudioWarehouse;
 class CExportObserver;
 class CExportOptions;
 class CExportPump;
+class CMediaFrame;
 class CVideoFrame;
 class CVideoWarehouse;
 
