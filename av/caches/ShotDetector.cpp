@@ -12,13 +12,12 @@ CShotDetector::CShotDetector()
     // that it exists before, and outlives, everything holding its address.
     : m_allocator(GetGlobalAllocator()), m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_mine(new CMine)
 {
+    m_mine->AddRef();
 }
 
 CShotDetector::~CShotDetector()
 {
-    if (m_mine)
-        m_mine->Shutdown();
-    m_mine = nullptr;
+    // The mine's thread never ran: there is nothing of it to stop.
     if (m_event)
         ::CloseHandle(m_event);
 }

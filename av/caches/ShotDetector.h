@@ -4,7 +4,6 @@
 // stays valid for the life of the process.
 #pragma once
 
-#include <Kernel/Ptr.h>
 #include <windows.h>
 
 namespace QuarnAV {
@@ -21,7 +20,7 @@ public:
     CShotDetector& operator=(const CShotDetector&) = delete;
 
     HANDLE GetEvent() const { return m_event; }
-    CMine* GetMine() const { return m_mine.Get(); }
+    CMine* GetMine() const { return m_mine; }
     CMemAllocator* GetAllocator() const { return m_allocator; }
 
     static CShotDetector s_Instance;
@@ -29,7 +28,9 @@ public:
 private:
     CMemAllocator* m_allocator;
     HANDLE m_event;
-    Kernel::CPtr<CMine> m_mine;
+    // Kept for the life of the process: at unload the readers' tables it would
+    // empty on the way out may already be gone.
+    CMine* m_mine;
 };
 
 } // namespace QuarnAV
