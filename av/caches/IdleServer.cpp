@@ -25,9 +25,14 @@ void CIdleServer::Exit()
     m_thread.Abort();
 }
 
+void CIdleServer::Serve(HANDLE abort)
+{
+    ::WaitForSingleObject(abort, INFINITE);
+}
+
 void CIdleServer::CThread::Go()
 {
-    ::WaitForSingleObject(GetAbortEvent(), INFINITE);
+    m_server->Serve(GetAbortEvent());
 }
 
 } // namespace QuarnAV

@@ -5,6 +5,7 @@
 #include <Common/WorkerThread.h>
 #include <Kernel/RefCount.h>
 #include <afxmt.h>
+#include <windows.h>
 
 namespace QuarnAV {
 
@@ -25,16 +26,24 @@ public:
     QCWorkerThread& GetThread() { return m_thread; }
     CRenderEngine* GetRenderEngine() const { return m_engine; }
 
+protected:
+    // The thread's work, until its abort event is set.
+    virtual void Serve(HANDLE abort);
+
 private:
     class CThread : public QCWorkerThread
     {
     public:
+        explicit CThread(CIdleServer* server) : m_server(server) {}
         void Go() override;
+
+    private:
+        CIdleServer* m_server;
     };
 
     CRenderEngine* m_engine;
     CCriticalSection m_lock;
-    CThread m_thread;
+    CThread m_thread { this };
 };
 
 } // namespace QuarnAV

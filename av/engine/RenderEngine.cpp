@@ -15,6 +15,7 @@
 #include "records/Rec/RecList.h"
 
 #include "engine/clock/Clock.h"
+#include "export/AVExport.h"
 #include "engine/devices/AudioWaveDevice.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/dispatch/AudioDispatchThread.h"
@@ -76,6 +77,9 @@ CRenderEngine::CRenderEngine()
     m_posterServer = new CPosterServer(this);
     m_waveformServer = new CWaveformServer(this);
     m_preview = new CAVPreview(this);
+    // A few recent results are all that playback reuses: the frames around
+    // the current one.
+    m_cache->SetMaxCount(ResultCacheLimit);
     CreateDefaultObjects();
     CAVQuality quality;
     InitQuality(quality, ManufactureQuality_Preview);
@@ -100,6 +104,7 @@ CRenderEngine::~CRenderEngine()
     delete m_audioRecorder;
     m_preview = nullptr;
     m_savedPreview = nullptr;
+    m_export = nullptr;
     // The threads go first: they read the warehouses, the clock, the cache and the mine.
     m_videoThread = nullptr;
     m_audioThread = nullptr;
@@ -107,6 +112,14 @@ CRenderEngine::~CRenderEngine()
     m_savedAudioThread = nullptr;
     m_clock = nullptr;
     StopMine();
+}
+
+void CRenderEngine::SetServers(CPosterServer* poster, CWaveformServer* waveform)
+{
+    if (m_thread)
+        return;
+    m_posterServer = poster;
+    m_waveformServer = waveform;
 }
 
 void CRenderEngine::CreateDefaultObjects()
@@ -181,8 +194,9 @@ int CRenderEngine::GetChildObjectCount()
 
 CPlayable* CRenderEngine::GetChildObject(int index)
 {
-    CPlayable* const children[] = { m_preview.Get(), m_clock.Get(), m_audioWarehouse.Get(), m_audioThread.Get(),
-                                    m_videoWarehouse.Get(), m_videoThread.Get() };
+    CPlayable* const children[] = { m_preview.Get(),        m_clock.Get(),          m_exportAudioWarehouse.Get(),
+                                    m_exportVideoWarehouse.Get(), m_export.Get(), m_audioWarehouse.Get(),
+                                    m_audioThread.Get(),    m_videoWarehouse.Get(), m_videoThread.Get() };
     for (CPlayable* child : children)
         if (child && index-- == 0)
             return child;
@@ -557,18 +571,55 @@ void CRenderEngine::OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral
 
 void CRenderEngine::EnterExportMode()
 {
-    m_exportMode = true;
+    if (m_export)
+        return;
+    Kernel::CPtr<CAVExport> driver(new CAVExport(this));
+    driver->SetVideoWarehouse(m_videoWarehouse.Get());
+    driver->SetAudioWarehouse(m_audioWarehouse.Get());
+    m_exportVideoWarehouse = new CVideoWarehouse;
+    m_exportAudioWarehouse = new CAudioWarehouse;
+    if (m_preview) {
+        // The preview shows what the exporter passes on, as soon as it comes:
+        // an export runs as fast as it can, not at the clock's pace.
+        driver->SetPreviewWarehouse(m_exportVideoWarehouse.Get());
+        m_preview->SetVideoWarehouse(m_exportVideoWarehouse.Get());
+        m_preview->SetAudioWarehouse(m_exportAudioWarehouse.Get());
+        m_preview->SetClock(nullptr);
+    }
     ApplyOutputOptions(m_videoThread && m_videoThread->m_extraOutputFormat.load(), false, true, 0);
     if (m_videoWarehouse)
         m_videoWarehouse->SetMergeLimit(0);
     if (m_audioWarehouse)
         m_audioWarehouse->SetMergeLimit(0);
-    CLockNow lock(&m_rateLock);
-    m_fullFrame = true;
+    {
+        CLockNow lock(&m_rateLock);
+        m_fullFrame = true;
+    }
+    m_export = driver;
+    m_exportMode = true;
 }
 
-void CRenderEngine::ConfigureExport(bool writesVideo, bool writesAudio)
+bool CRenderEngine::ConfigureExport(CExportConfig* config, CExportOptions* options)
 {
+    if (!m_export || !m_export->Configure(config, options))
+        return false;
+    const bool writesVideo = m_export->HasVideo();
+    const bool writesAudio = m_export->HasAudio();
+    // A stream the file does not have keeps the client's format rather than
+    // test the sound card with an empty one.
+    if (writesAudio) {
+        CAudioStreamInfo audio = m_clientAudioFormat;
+        audio.GetPCMFormat() = m_export->GetAudioFormat();
+        SetAudioFormat(audio);
+    }
+    if (writesVideo) {
+        CVideoStreamInfo video = m_clientVideoFormat;
+        m_export->GetVideoFormat(video);
+        SetVideoFormat(video);
+    }
+    if (m_videoThread && m_export->IsDVOutput())
+        m_videoThread->m_extraOutputFormat = true;
+    NotifyObservers(Notify_FormatsChanged, 0);
     m_savedAudioThread = m_audioThread;
     m_savedVideoThread = m_videoThread;
     m_savedPreview = m_preview;
@@ -578,7 +629,7 @@ void CRenderEngine::ConfigureExport(bool writesVideo, bool writesAudio)
         m_videoThread = nullptr;
         m_preview = nullptr;
     }
-    NotifyObservers(Notify_FormatsChanged, 0);
+    return true;
 }
 
 void CRenderEngine::LeaveExportMode()
@@ -593,8 +644,15 @@ void CRenderEngine::LeaveExportMode()
     m_savedAudioThread = nullptr;
     m_savedPreview = nullptr;
     m_exportMode = false;
-    ApplyOutputOptions(false, m_allowAlpha, false, -1);
-    {
+    m_export = nullptr;
+    m_exportVideoWarehouse = nullptr;
+    m_exportAudioWarehouse = nullptr;
+    // Back to the engine's warehouses, sound device and clock.
+    Connect();
+    const LONG mode = GetVideoPreviewMode();
+    // The DV outputs keep the thread in their own output configuration.
+    if (mode != DisplayMode_DV && mode != DisplayMode_WindowAndDV) {
+        ApplyOutputOptions(false, m_allowAlpha, false, -1);
         CLockNow lock(&m_rateLock);
         m_fullFrame = m_options.flag != FALSE;
     }
@@ -605,6 +663,12 @@ void CRenderEngine::LeaveExportMode()
     SetVideoFormat(m_clientVideoFormat);
     SetAudioFormat(m_clientAudioFormat);
     NotifyObservers(Notify_FormatsChanged, 0);
+}
+
+CTPos CRenderEngine::GetExportProgress()
+{
+    Kernel::CPtr<CAVExport> driver = m_export;
+    return driver ? driver->GetProgress() : CTPos();
 }
 
 bool CRenderEngine::GetFileFormats(CMediaFileStreamsInfo** out, LPCWSTR path, DWORD timeout)

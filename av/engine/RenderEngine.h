@@ -41,6 +41,9 @@ class CVideoWarehouse;
 class CAudioWarehouse;
 class CAudioLevelsCache;
 class CAVPreview;
+class CAVExport;
+class CExportConfig;
+class CExportOptions;
 class CVideoFrame;
 struct CPreviewOptions;
 class CPosterServer;
@@ -93,6 +96,8 @@ public:
     // The repeat limit of the warehouses outside export mode.
     static constexpr int DefaultMergeLimit = 50;
     static constexpr size_t MapLimit = 16;
+    // Entries the command-result cache keeps.
+    static constexpr LONG ResultCacheLimit = 5;
     // How long a state change waits for every child.
     static constexpr DWORD StateWait = 10000;
     // How long ExitInstance waits for each server and the mine.
@@ -176,12 +181,21 @@ public:
     // The video output's visible area or view transform changed.
     void OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh);
 
-    // Export mode: every frame is made (warehouses keep no repeats); the
-    // manufacture threads an export does not need are set aside until it ends.
+    // Export mode: every frame is made (warehouses keep no repeats) and goes
+    // to the export driver; the preview shows what the exporter passes on,
+    // without the clock. The manufacture threads an export does not need are
+    // set aside until it ends; leaving restores the preview and the client's
+    // formats.
     void EnterExportMode();
-    void ConfigureExport(bool writesVideo, bool writesAudio);
+    // False (and nothing changed) when no exporter takes the option set.
+    bool ConfigureExport(CExportConfig* config, CExportOptions* options);
     void LeaveExportMode();
     bool IsExportMode() const { return m_exportMode.load(); }
+    CAVExport* GetExport() const { return m_export.Get(); }
+    CVideoWarehouse* GetExportVideoWarehouse() const { return m_exportVideoWarehouse.Get(); }
+    CAudioWarehouse* GetExportAudioWarehouse() const { return m_exportAudioWarehouse.Get(); }
+    // The export's position, 0 outside export mode.
+    CTPos GetExportProgress();
 
     // Asks the mine for a file's stream descriptions and waits up to timeout ms;
     // on success out holds a reference the caller releases.
@@ -202,6 +216,9 @@ public:
     CAudioWarehouse* GetAudioWarehouse() const { return m_audioWarehouse.Get(); }
     CPosterServer* GetPosterServer() const { return m_posterServer.Get(); }
     CWaveformServer* GetWaveformServer() const { return m_waveformServer.Get(); }
+    // Before Init: other services, and how long ExitInstance waits for each.
+    void SetServers(CPosterServer* poster, CWaveformServer* waveform);
+    void SetServerWait(DWORD ms) { m_serverWait = ms; }
 
     // A new mine, manufacture threads and warehouses, wired (the ones held
     // before are let go); the constructor makes the first set.
@@ -264,6 +281,9 @@ private:
     Kernel::CPtr<CVideoWarehouse> m_videoWarehouse;
     Kernel::CPtr<CAudioWarehouse> m_audioWarehouse;
     Kernel::CPtr<CAVPreview> m_preview;
+    Kernel::CPtr<CAVExport> m_export;
+    Kernel::CPtr<CVideoWarehouse> m_exportVideoWarehouse;
+    Kernel::CPtr<CAudioWarehouse> m_exportAudioWarehouse;
     std::atomic<bool> m_exportMode { false };
     CVideoStreamInfo m_clientVideoFormat;
     CAudioStreamInfo m_clientAudioFormat;
@@ -291,6 +311,7 @@ private:
     LONG m_divisor { 1 };
     bool m_allowAlpha { false };
     bool m_noServers { false };
+    DWORD m_serverWait { ServerWait };
     CMemAllocator* m_memAllocator;
     std::unique_ptr<CBitmapAllocator> m_bitmapAllocator;
     std::atomic<LONG> m_endOfStreamCount { 0 };

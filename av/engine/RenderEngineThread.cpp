@@ -13,6 +13,7 @@
 #include "records/Rec/RecList.h"
 
 #include "engine/clock/Clock.h"
+#include "export/AVExport.h"
 #include "engine/devices/AudioDevice.h"
 #include "engine/dispatch/AudioDispatchThread.h"
 #include "engine/preview/AVPreview.h"
@@ -25,6 +26,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <thread>
 
 namespace QuarnAV {
 
@@ -33,6 +35,17 @@ namespace {
 void Report(const wchar_t* text)
 {
     ShowEngineMessage(CString(text), MB_ICONWARNING | MB_OK);
+}
+
+// A service whose thread would not end keeps a reference until it does, on a
+// thread of its own: nothing frees it while it runs, nothing waits for it here.
+void ReleaseWhenEnded(CIdleServer* server)
+{
+    server->AddRef();
+    std::thread([server] {
+        server->GetThread().WaitUntilFinished(INFINITE);
+        server->Release();
+    }).detach();
 }
 
 } // namespace
@@ -116,18 +129,18 @@ int CRenderEngine::ExitInstance()
     Kernel::CPtr<CWaveformServer> waveform = m_waveformServer;
     if (poster) {
         poster->Exit();
-        if (!poster->GetThread().WaitUntilFinished(ServerWait)) {
+        if (!poster->GetThread().WaitUntilFinished(m_serverWait)) {
             Report(L"The poster service did not end in time.");
-            (void)m_posterServer.Detach();
-            poster->AddRef();
+            m_posterServer = nullptr;
+            ReleaseWhenEnded(poster.Get());
         }
     }
     if (waveform) {
         waveform->Exit();
-        if (!waveform->GetThread().WaitUntilFinished(ServerWait)) {
+        if (!waveform->GetThread().WaitUntilFinished(m_serverWait)) {
             Report(L"The waveform service did not end in time.");
-            (void)m_waveformServer.Detach();
-            waveform->AddRef();
+            m_waveformServer = nullptr;
+            ReleaseWhenEnded(waveform.Get());
         }
     }
     // The mine bounds its own wait and reports a thread that would not stop.
@@ -431,8 +444,9 @@ void CRenderEngine::OnEndFlush(WPARAM ms, LPARAM)
 void CRenderEngine::PrivateStartFlush()
 {
     CPlayable::StartFlush();
-    CPlayable* const order[] = { m_videoThread.Get(), m_audioThread.Get(), m_preview.Get(),
-                                 m_videoWarehouse.Get(), m_audioWarehouse.Get(), m_clock.Get() };
+    CPlayable* const order[] = { m_videoThread.Get(),          m_audioThread.Get(),          m_export.Get(),
+                                 m_preview.Get(),              m_videoWarehouse.Get(),       m_audioWarehouse.Get(),
+                                 m_exportVideoWarehouse.Get(), m_exportAudioWarehouse.Get(), m_clock.Get() };
     for (CPlayable* object : order)
         if (object)
             object->StartFlush();
@@ -453,8 +467,9 @@ void CRenderEngine::PrivateEndFlush(DWORD ms)
         m_levels->Flush();
     // The warehouses open before the manufacture threads restart, so that the
     // first item made after the flush is not refused.
-    CPlayable* const order[] = { m_clock.Get(), m_audioWarehouse.Get(), m_videoWarehouse.Get(),
-                                 m_preview.Get(), m_audioThread.Get(), m_videoThread.Get() };
+    CPlayable* const order[] = { m_clock.Get(),          m_exportAudioWarehouse.Get(), m_exportVideoWarehouse.Get(),
+                                 m_audioWarehouse.Get(), m_videoWarehouse.Get(),       m_preview.Get(),
+                                 m_export.Get(),         m_audioThread.Get(),          m_videoThread.Get() };
     for (CPlayable* object : order)
         if (object)
             object->EndFlush();

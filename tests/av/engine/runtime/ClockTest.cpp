@@ -1,11 +1,13 @@
 // The playback clock: positions from the device, held while paused, advises.
 #include "engine/clock/Clock.h"
+#include "engine/clock/RefClock.h"
 #include "engine/devices/AudioDevice.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
+#include <vector>
 
 using namespace QuarnAV;
 
@@ -152,6 +154,72 @@ TEST_F(ClockTest, FlushRefusesAdvisesAndDropsQueuedOnesUnsignalled)
     EXPECT_EQ(m_clock->GetAdviseCount(), 0u);
     EXPECT_FALSE(IsSet(queued));
     EXPECT_FALSE(m_clock->Unadvise(cookie));
+}
+
+// A graph that keeps every sync source it is told.
+class SourceRecorder : public IMediaFilter
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override
+    {
+        m_sources.push_back(clock);
+        return m_answer;
+    }
+    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
+
+    std::vector<IReferenceClock*> m_sources;
+    HRESULT m_answer { S_OK };
+    ULONG m_refs { 1 };
+};
+
+TEST_F(ClockTest, TheReferenceClockReadsPlaybackTimeAndTellsItsGraphsTheirSource)
+{
+    SourceRecorder first, second;
+    {
+        Kernel::CPtr<DShow::CRefClock> reference(new DShow::CRefClock);
+        reference->AddRef();
+        IReferenceClock* self = reference.Get();
+        // Without a playback clock a graph is told to use none.
+        EXPECT_EQ(reference->SetGraph(&first), S_OK);
+        EXPECT_EQ(first.m_sources, (std::vector<IReferenceClock*>{ nullptr }));
+        EXPECT_EQ(reference->SetClock(m_clock.Get()), S_OK);
+        EXPECT_EQ(first.m_sources.back(), self);
+        // The same kind of change (a clock for a clock) tells nobody again.
+        first.m_answer = E_FAIL;
+        EXPECT_EQ(reference->SetClock(m_clock.Get()), S_OK);
+        EXPECT_EQ(first.m_sources.size(), 2u);
+        // A new graph: the old one lets go, the new one takes this clock and
+        // its answer comes back.
+        second.m_answer = VFW_E_NOT_STOPPED;
+        EXPECT_EQ(reference->SetGraph(&second), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(first.m_sources.back(), nullptr);
+        EXPECT_EQ(second.m_sources.back(), self);
+        EXPECT_EQ(reference->SetClock(nullptr), VFW_E_NOT_STOPPED);
+        EXPECT_EQ(second.m_sources.back(), nullptr);
+
+        // Playback position in 100-ns units: 44100 played samples are one second.
+        reference->SetClock(m_clock.Get());
+        m_clock->SetAllowPlayout(true);
+        m_device->m_samples = 44100;
+        EXPECT_EQ(reference->GetPrivateTime(), 10000000);
+        m_device->m_samples = 4294967295u;
+        EXPECT_EQ(reference->GetPrivateTime(), 0);
+        reference->SetGraph(nullptr);
+        reference->Release();
+    }
+    EXPECT_EQ(second.m_sources.back(), nullptr);
 }
 
 } // namespace ClockTests

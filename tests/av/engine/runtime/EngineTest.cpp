@@ -4,6 +4,7 @@
 
 #include "Cmd/pipeline/AudioManufactureThread.h"
 #include "Cmd/pipeline/VideoManufactureThread.h"
+#include "Cmd/core/DataCache.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "engine/clock/Clock.h"
 #include "engine/frames/AudioFrame.h"
@@ -11,6 +12,8 @@
 #include "records/Rec/AV/Audio/RecTree.h"
 #include "records/Rec/AV/Video/RecTree.h"
 #include "records/Rec/RecList.h"
+#include "TestExporter.h"
+#include "export/ExportConfig.h"
 
 #include <gtest/gtest.h>
 #include <vnsound.h>
@@ -321,18 +324,40 @@ TEST_F(Engine, EndOfStreamIsNotifiedOnceBothStreamsEnded)
     EXPECT_EQ(Count(Notify_StreamsEnded), 0u);
     m_engine->NotifyEndOfStream();
     EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+    ExportTest::MemoryExporter::Install();
+    CExportConfig config;
+    config.CreateExportOptions(ExportTest::MemoryExporter::kType);
+    config.GetExportOptions()->Set(GO_IncludeAudio, true);
+    config.GetExportOptions()->Set(GO_AudioSamplingRate, 44100L);
     m_engine->EnterExportMode();
-    m_engine->ConfigureExport(false, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(&config, config.GetExportOptions()));
     m_engine->NotifyEndOfStream();
     EXPECT_EQ(Count(Notify_StreamsEnded), 2u);
     m_engine->LeaveExportMode();
     EXPECT_NE(m_engine->GetVideoThread(), nullptr);
+    ExportTest::MemoryExporter::Uninstall();
+}
+
+TEST_F(Engine, TheResultCacheKeepsAtMostFiveEntries)
+{
+    Cmd::CDataCache* cache = m_engine->GetDataCache();
+    for (DWORD key = 1; key <= 6; ++key) {
+        cache->Insert(Cmd::CDataCacheItem(), key, 1);
+        EXPECT_LE(cache->GetCount(), 5);
+    }
+    // Over the limit, the oldest go until three quarters of it remain.
+    EXPECT_EQ(cache->GetCount(), 3);
 }
 
 TEST_F(Engine, SoundlessExportTakesTheNextStartFromTheVideoThread)
 {
+    ExportTest::MemoryExporter::Install();
+    CExportConfig config;
+    config.CreateExportOptions(ExportTest::MemoryExporter::kType);
+    config.GetExportOptions()->Set(GO_IncludeVideo, true);
     m_engine->EnterExportMode();
-    m_engine->ConfigureExport(true, false);
+    ASSERT_TRUE(m_engine->ConfigureExport(&config, config.GetExportOptions()));
+    ExportTest::MemoryExporter::Uninstall();
     EXPECT_EQ(m_engine->GetAudioThread(), nullptr);
     m_engine->Pause();
     ASSERT_TRUE(WaitFor(Notify_StateReached, 1, PlayState_Pause));

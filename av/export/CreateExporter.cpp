@@ -1,0 +1,56 @@
+#include "export/CreateExporter.h"
+
+#include "export/Exporter.h"
+
+#include <map>
+#include <mutex>
+
+namespace QuarnAV {
+
+namespace {
+
+std::mutex& MakersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<LONG, ExporterMaker>& Makers()
+{
+    static std::map<LONG, ExporterMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterExporter(CExportOptions::FileType type, ExporterMaker maker)
+{
+    std::lock_guard lock(MakersLock());
+    if (maker)
+        Makers()[type] = maker;
+    else
+        Makers().erase(type);
+}
+
+bool CreateExporter(CExportOptions* options, CExportObserver* observer, CExporter*& exporter)
+{
+    exporter = nullptr;
+    if (!options)
+        return false;
+    ExporterMaker maker = nullptr;
+    {
+        std::lock_guard lock(MakersLock());
+        auto it = Makers().find(options->GetFileType());
+        if (it != Makers().end())
+            maker = it->second;
+    }
+    if (!maker)
+        return false;
+    exporter = maker();
+    if (!exporter)
+        return false;
+    exporter->SetObserver(observer);
+    return true;
+}
+
+} // namespace QuarnAV

@@ -1,0 +1,315 @@
+// Export mode: a recorded timeline made into every frame and every sound
+// block once, in order, handed to an exporter through the export driver; the
+// engine's notifications; and the preview and formats coming back after.
+#include "ClipReaders.h"
+#include "TestExporter.h"
+#include "Timelines.h"
+
+#include "engine/RenderEngine.h"
+
+#include "Cmd/pipeline/AudioManufactureThread.h"
+#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "Cmd/warehouses/AudioWarehouse.h"
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/clock/Clock.h"
+#include "engine/preview/AVPreview.h"
+#include "export/AVExport.h"
+#include "export/ExportConfig.h"
+
+#include <gtest/gtest.h>
+#include <vnsound.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace QuarnAV;
+using namespace ClipTest;
+using namespace ExportTest;
+
+namespace ExportModeTests {
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+CTPos Frames(LONGLONG count)
+{
+    CTPos position(count);
+    position.SetToStandardRate(25.0);
+    return position;
+}
+
+class ExportMode : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+        VnSoundUseSteppedClock(FALSE);
+        MemoryExporter::Install();
+        m_a = m_clips.Add("A.clip", 1, 75);
+        m_b = m_clips.Add("B.clip", 2, 100);
+        m_sa = m_clips.AddAudio("A.sound", kAL, kAR, LONG(kALength));
+        m_sb = m_clips.AddAudio("B.sound", kBL, kBR, LONG(kBLength));
+        m_engine = new CRenderEngine;
+        m_engine->AddObserver(&ExportMode::Observe, reinterpret_cast<DWORD_PTR>(this));
+        ASSERT_TRUE(m_engine->Init(true));
+        m_clientAudio.GetPCMFormat() = CPCMFormat(44100, 16, 2);
+        m_clientVideo = ClipFormat(0);
+        m_clientVideo.SetFrameRate(25.0);
+        ASSERT_TRUE(m_engine->SetFormats(&m_clientAudio, &m_clientVideo));
+        m_engine->GetVideoThread()->SetPlayTree(RecordCrossFade(m_a, m_b).Get());
+        m_engine->GetAudioThread()->SetPlayTree(RecordTwoClips(m_sa, m_sb).Get());
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(m_engine->Exit(30000));
+        EXPECT_FALSE(m_engine->IsThreadRunning());
+        m_engine->RemoveObserver(&ExportMode::Observe, reinterpret_cast<DWORD_PTR>(this));
+        m_engine = nullptr;
+        MemoryExporter::Uninstall();
+    }
+
+    // An option set for the memory exporter at half the client's frame size.
+    Kernel::CPtr<CExportConfig> MakeConfig(bool video, bool audio)
+    {
+        Kernel::CPtr<CExportConfig> config(new CExportConfig);
+        config->CreateExportOptions(MemoryExporter::kType);
+        CExportOptions* options = config->GetExportOptions();
+        options->Set(GO_IncludeVideo, video);
+        options->Set(GO_IncludeAudio, audio);
+        options->Set(GO_VideoSize, SIZE { kWidth / 2, kHeight / 2 });
+        options->Set(GO_FrameRate, 25.0);
+        options->Set(GO_AudioSamplingRate, 44100L);
+        options->Set(GO_AudioChannels, 2L);
+        options->Set(GO_AudioBitdepth, 16L);
+        return config;
+    }
+    MemoryExporter* Exporter() { return dynamic_cast<MemoryExporter*>(m_engine->GetExport()->GetExporter()); }
+
+    // Plays the export until it is done and the engine has stopped.
+    void RunExport()
+    {
+        m_engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return Count(Notify_ExportDone) > 0 && Count(Notify_StreamsEnded) > 0; }));
+        // Whatever comes after the end is not a second end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_engine->Stop();
+        ASSERT_TRUE(WaitFor([&] { return m_stopped; }));
+    }
+
+    static void Observe(CPlayable*, NotifyMsg msg, LONGLONG parameter, DWORD_PTR cookie)
+    {
+        auto* self = reinterpret_cast<ExportMode*>(cookie);
+        std::lock_guard lock(self->m_lock);
+        self->m_notes.emplace_back(msg, parameter);
+        if (msg == Notify_StateReached)
+            self->m_stopped = parameter == PlayState_Stop;
+        self->m_changed.notify_all();
+    }
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, kPatience, condition);
+    }
+    size_t Count(NotifyMsg msg)
+    {
+        size_t n = 0;
+        for (const auto& note : m_notes)
+            n += note.first == msg;
+        return n;
+    }
+    std::vector<LONGLONG> Parameters(NotifyMsg msg)
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<LONGLONG> values;
+        for (const auto& note : m_notes)
+            if (note.first == msg)
+                values.push_back(note.second);
+        return values;
+    }
+
+    ClipLibrary m_clips;
+    std::wstring m_a, m_b, m_sa, m_sb;
+    Kernel::CPtr<CRenderEngine> m_engine;
+    CAudioStreamInfo m_clientAudio;
+    CVideoStreamInfo m_clientVideo;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::pair<NotifyMsg, LONGLONG>> m_notes;
+    bool m_stopped { false };
+};
+
+TEST_F(ExportMode, EveryFrameAndBlockOfFourSecondsReachesTheExporterOnceInOrder)
+{
+    m_engine->SetEndTime(Frames(100));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config = MakeConfig(true, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
+    EXPECT_TRUE(m_engine->IsExportMode());
+    // Production follows the file's format; the preview is fed by the export.
+    EXPECT_EQ(m_engine->GetFrameSize(), CSize(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(m_engine->GetPreview()->GetVideoWarehouse(), m_engine->GetExportVideoWarehouse());
+    EXPECT_EQ(m_engine->GetPreview()->GetClock(), nullptr);
+    MemoryExporter* exporter = Exporter();
+    ASSERT_NE(exporter, nullptr);
+
+    RunExport();
+    EXPECT_EQ(Count(Notify_ExportDone), 1u);
+    EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG>{ 0 });
+    EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+    EXPECT_EQ(exporter->Begins(), 1);
+    EXPECT_EQ(exporter->Ends(), 1);
+    EXPECT_EQ(m_engine->GetExportProgress(), CTPos());
+
+    const auto video = exporter->Video();
+    ASSERT_EQ(video.size(), 100u);
+    for (size_t i = 0; i < video.size(); ++i) {
+        const auto& item = video[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item.range.GetLeft(), Frames(LONGLONG(i)));
+        EXPECT_EQ(item.range.GetRight(), Frames(LONGLONG(i + 1)));
+        if (i > 0)
+            EXPECT_NE(item.frame.Get(), video[i - 1].frame.Get());
+        const Pixel p = PixelAt(static_cast<const CVideoFrame&>(*item.frame), 0, 0);
+        // Clip A alone before the fade, clip B alone after it; the clips
+        // carry their tag in green and their frame number times 3 in blue.
+        if (i < 50) {
+            EXPECT_EQ(p.g, 1);
+            EXPECT_EQ(p.b, int(3 * i) & 255);
+        } else if (i >= 75) {
+            EXPECT_EQ(p.g, 2);
+            EXPECT_EQ(p.b, int(3 * (i - 50)) & 255);
+        }
+    }
+
+    const auto audio = exporter->Audio();
+    ASSERT_FALSE(audio.empty());
+    LONGLONG samples = 0;
+    CTPos next;
+    for (size_t i = 0; i < audio.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(audio[i].range.GetLeft(), next);
+        next = audio[i].range.GetRight();
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(audio[i].frame.Get(), audio[j].frame.Get());
+        const auto valid = static_cast<CAudioFrame&>(*audio[i].frame).GetValidRange();
+        samples += valid.GetRight() - valid.GetLeft();
+    }
+    EXPECT_EQ(samples, 4 * 44100);
+    EXPECT_EQ(next, Frames(100));
+    // The preview showed what the exporter passed on.
+    EXPECT_GT(m_engine->GetRenderedFrames(), 0);
+}
+
+TEST_F(ExportMode, LeavingRestoresThePreviewAndTheClientsFormats)
+{
+    CAVPreview* preview = m_engine->GetPreview();
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config = MakeConfig(true, false);
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
+    EXPECT_EQ(m_engine->GetAudioThread(), nullptr);
+    EXPECT_EQ(m_engine->GetFrameSize(), CSize(kWidth / 2, kHeight / 2));
+    const size_t changes = Count(Notify_FormatsChanged);
+
+    m_engine->LeaveExportMode();
+    EXPECT_FALSE(m_engine->IsExportMode());
+    EXPECT_EQ(m_engine->GetExport(), nullptr);
+    EXPECT_EQ(m_engine->GetExportVideoWarehouse(), nullptr);
+    EXPECT_NE(m_engine->GetAudioThread(), nullptr);
+    EXPECT_EQ(m_engine->GetPreview(), preview);
+    EXPECT_EQ(preview->GetVideoWarehouse(), m_engine->GetVideoWarehouse());
+    EXPECT_EQ(preview->GetAudioWarehouse(), m_engine->GetAudioWarehouse());
+    EXPECT_EQ(preview->GetClock(), m_engine->GetClock());
+    EXPECT_EQ(m_engine->GetFrameSize(), CSize(kWidth, kHeight));
+    CVideoStreamInfo shown;
+    preview->GetVideoFormat(shown);
+    EXPECT_EQ(shown.GetDIBFormat().GetWidth(), kWidth);
+    EXPECT_EQ(preview->GetAudioFormat(), m_clientAudio.GetPCMFormat());
+    EXPECT_EQ(Count(Notify_FormatsChanged), changes + 1);
+
+    // The restored preview plays the timeline again, paced by the clock.
+    m_engine->SetEndTime(Frames(5));
+    m_engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return Count(Notify_StreamsEnded) > 0; }));
+    EXPECT_GT(m_engine->GetRenderedFrames(), 0);
+    EXPECT_EQ(Count(Notify_ExportDone), 0u);
+    m_engine->Stop();
+    ASSERT_TRUE(WaitFor([&] { return m_stopped; }));
+}
+
+TEST_F(ExportMode, SoundOnlyExportEndsOnceWithoutVideo)
+{
+    m_engine->SetEndTime(Frames(25));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config = MakeConfig(false, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
+    EXPECT_EQ(m_engine->GetVideoThread(), nullptr);
+    EXPECT_EQ(m_engine->GetPreview(), nullptr);
+    MemoryExporter* exporter = Exporter();
+    RunExport();
+    EXPECT_EQ(Count(Notify_ExportDone), 1u);
+    EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+    EXPECT_TRUE(exporter->Video().empty());
+    EXPECT_EQ(exporter->SampleCount(), 44100);
+    m_engine->LeaveExportMode();
+    EXPECT_NE(m_engine->GetVideoThread(), nullptr);
+    EXPECT_NE(m_engine->GetPreview(), nullptr);
+}
+
+TEST_F(ExportMode, AnOptionSetNoExporterWritesChangesNothing)
+{
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    config->CreateExportOptions(CExportOptions::FileType_QuickTime);
+    EXPECT_FALSE(config->Start());
+    EXPECT_FALSE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
+    EXPECT_NE(m_engine->GetVideoThread(), nullptr);
+    EXPECT_NE(m_engine->GetAudioThread(), nullptr);
+    EXPECT_EQ(m_engine->GetFrameSize(), CSize(kWidth, kHeight));
+    // No export, no progress.
+    EXPECT_EQ(m_engine->GetExportProgress(), CTPos());
+    m_engine->LeaveExportMode();
+}
+
+TEST(ExportDriver, ProgressNeverMovesBackAndNullWarehousesChangeNothing)
+{
+    Kernel::CPtr<CAVExport> driver(new CAVExport(nullptr));
+    driver->OnExportProgress(Frames(10));
+    driver->OnExportProgress(Frames(4));
+    EXPECT_EQ(driver->GetProgress(), Frames(10));
+    Kernel::CPtr<CVideoWarehouse> warehouse(new CVideoWarehouse);
+    driver->SetVideoWarehouse(warehouse.Get());
+    driver->SetVideoWarehouse(nullptr);
+    EXPECT_EQ(driver->GetVideoWarehouse(), warehouse.Get());
+    // Without an exporter it writes nothing.
+    EXPECT_FALSE(driver->HasVideo());
+    EXPECT_FALSE(driver->HasAudio());
+    EXPECT_EQ(driver->GetChildObjectCount(), 0);
+}
+
+TEST(ExportConfigTest, NestedStartsPrepareOnceAndAConfigurationKeepsItsExporter)
+{
+    MemoryExporter::Install();
+    CExportConfig config;
+    config.CreateExportOptions(MemoryExporter::kType);
+    config.GetExportOptions()->Set(GO_IncludeVideo, true);
+    ASSERT_TRUE(config.Start());
+    CExporter* exporter = config.GetExporter();
+    ASSERT_NE(exporter, nullptr);
+    ASSERT_TRUE(config.Start());
+    EXPECT_EQ(config.GetExporter(), exporter);
+    config.Stop();
+    config.Stop();
+    EXPECT_EQ(config.GetStartCount(), 0);
+    EXPECT_EQ(config.GetExporter(), exporter);
+    // A new option set discards the exporter made for the old one.
+    config.CreateExportOptions(CExportOptions::FileType(4));
+    EXPECT_EQ(config.GetExportOptions(), nullptr);
+    EXPECT_EQ(config.GetExporter(), nullptr);
+    MemoryExporter::Uninstall();
+}
+
+} // namespace ExportModeTests
