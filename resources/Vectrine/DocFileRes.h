@@ -10,3 +10,6 @@
 #define IDS_FILE_NOT_A_DOCUMENT 401
 #define IDS_FILE_CANNOT_WRITE 8022
 #define IDS_FILE_OPEN_ALREADY 8023
+#define IDS_FILE_MISSING_FONTS 33036
+// The command message 33036 offers: the font substitutions.
+#define ID_FONT_SUBSTITUTIONS 2014

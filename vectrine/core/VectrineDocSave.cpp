@@ -94,6 +94,7 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
     MarkSaved();
     if (IsAnimation())
         BroadcastHint(DocHint::LayerNames);
+    CheckMissingFonts(lpszPathName);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 
 #include "objects/ObjectsForward.h"
 
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <afx.h>
 #include <atltypes.h>
@@ -55,6 +56,22 @@ public:
     void AddMaskedDib(const CRect& rect, const CTransparentBitmap& picture);
 
     void ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const;
+
+    // One artistic text object from a text record, in the font, text colour
+    // and alignment selected in the device context. The point is in the
+    // reader's units before its transform (the font's size stays in those
+    // units too); with advances (one per character) the letter spacing makes
+    // the text as wide as they are, else the context's character extra
+    // spaces it. The transform a reader passes receives the escapement's
+    // rotation about the point first: rotate, then the reader's mapping.
+    // Nothing for empty text or an import without a text root.
+    void AddText(const CString& text, const std::vector<double>* pAdvances, POINT point, HDC hdc,
+                 const Q2DLtGeneral& mapping);
+    // The rotation of the selected font's escapement about a point.
+    static Q2DLtGeneral EscapementRotation(HDC hdc, POINT point);
+    // An 8-bit string of a record as text, in the code page of the font's
+    // character set.
+    static CString TextFromBytes(const BYTE* pBytes, size_t count, HDC hdc);
 
 protected:
     // The reusable point buffer, grown to hold count points.
