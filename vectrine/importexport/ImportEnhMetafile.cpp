@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -435,7 +436,10 @@ void CImportEnhMetafile::AddTextEntry(const ENHMETARECORD* pRecord, size_t entry
     POINT at { f.L(entry), f.L(entry + 4) };
     if (::GetTextAlign(hdc) & TA_UPDATECP)
         ::GetCurrentPositionEx(hdc, &at);
-    // The position stays in metafile units: the current transform takes the
-    // font's size and the point to the target together.
-    AddText(text, advances.empty() ? nullptr : &advances, at, hdc, m_current);
+    // The current transform's axes give the scale of the font and advances
+    // and any turn of the world transform.
+    const Q2DLtGeneral& t = m_current;
+    const double sx = std::hypot(t.GetM11(), t.GetM21()), sy = std::hypot(t.GetM12(), t.GetM22());
+    const double turn = std::atan2(-t.GetM21(), t.GetM11()) * 180 / std::numbers::pi;
+    AddText(text, advances.empty() ? nullptr : &advances, Map(at.x, at.y), hdc, sx, sy, turn);
 }

@@ -58,17 +58,16 @@ public:
     void ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const;
 
     // One artistic text object from a text record, in the font, text colour
-    // and alignment selected in the device context. The point is in the
-    // reader's units before its transform (the font's size stays in those
-    // units too); with advances (one per character) the letter spacing makes
-    // the text as wide as they are, else the context's character extra
-    // spaces it. The transform a reader passes receives the escapement's
-    // rotation about the point first: rotate, then the reader's mapping.
-    // Nothing for empty text or an import without a text root.
-    void AddText(const CString& text, const std::vector<double>* pAdvances, POINT point, HDC hdc,
-                 const Q2DLtGeneral& mapping);
-    // The rotation of the selected font's escapement about a point.
-    static Q2DLtGeneral EscapementRotation(HDC hdc, POINT point);
+    // and alignment selected in the device context, at a point in document
+    // units. The reader's mapping scales metafile units by sx and sy (the
+    // font's size and the advances follow them; the object itself is never
+    // scaled) and may turn by a further angle (degrees, anticlockwise as
+    // seen). With advances (one per character, metafile units) the letter
+    // spacing makes the text as wide as they are, else the context's
+    // character extra spaces it. Nothing for empty text or an import without
+    // a text root.
+    void AddText(const CString& text, const std::vector<double>* pAdvances, POINT point, HDC hdc, double sx, double sy,
+                 double turn);
     // An 8-bit string of a record as text, in the code page of the font's
     // character set.
     static CString TextFromBytes(const BYTE* pBytes, size_t count, HDC hdc);

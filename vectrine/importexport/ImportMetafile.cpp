@@ -262,13 +262,9 @@ void CImportMetafile::AddText(HDC hdc, const BYTE* pString, size_t count, LONG x
         x = current.x;
         y = current.y;
     }
-    // The font keeps its size in metafile units; a scale about the mapped
-    // point brings the object to the target's.
-    const POINT at = Map(x, y);
     const double ex = m_state.windowExtX != 0 ? m_state.windowExtX : 1;
     const double ey = m_state.windowExtY != 0 ? m_state.windowExtY : 1;
     const double sx = (static_cast<double>(m_target.right) - m_target.left) / ex;
     const double sy = (static_cast<double>(m_target.bottom) - m_target.top) / ey;
-    const Q2DLtGeneral scale(sx, 0, at.x - sx * at.x, 0, sy, at.y - sy * at.y);
-    CImportGdi::AddText(TextFromBytes(pString, count, hdc), pAdvances, at, hdc, scale);
+    CImportGdi::AddText(TextFromBytes(pString, count, hdc), pAdvances, Map(x, y), hdc, sx, sy, 0);
 }

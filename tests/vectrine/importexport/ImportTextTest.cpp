@@ -53,12 +53,14 @@ HFONT Font(int height, int escapement, int weight, bool italic, const wchar_t* f
 TEST(ImportMetafileText, FontColourAlignmentRotationAndSpacing)
 {
     auto picture = RecordMetafile([](HDC dc) {
+        ::SetMapMode(dc, MM_ANISOTROPIC);
         ::SetWindowExtEx(dc, 1000, 1000, nullptr);
+        ::SetViewportExtEx(dc, 1000, 1000, nullptr);
         HFONT bold = Font(-50, 0, 700, true, L"DejaVu Serif");
         HGDIOBJ old = ::SelectObject(dc, bold);
         ::SetTextColor(dc, RGB(200, 0, 0));
         ::SetTextAlign(dc, TA_BASELINE);
-        ::TextOutA(dc, 100, 200, "Hello", 5);
+        ::TextOutW(dc, 100, 200, L"Hello", 5);
         ::SelectObject(dc, old);
         ::DeleteObject(bold);
         // Turned a quarter, top-aligned, each character given 60 units.
@@ -67,11 +69,11 @@ TEST(ImportMetafileText, FontColourAlignmentRotationAndSpacing)
         ::SetTextColor(dc, RGB(0, 0, 255));
         ::SetTextAlign(dc, TA_TOP);
         const INT wide[3] = { 60, 60, 60 };
-        ::ExtTextOutA(dc, 500, 600, 0, nullptr, "abc", 3, wide);
+        ::ExtTextOutW(dc, 500, 600, 0, nullptr, L"abc", 3, wide);
         ::SelectObject(dc, old);
         ::DeleteObject(turned);
         // No characters: nothing.
-        ::TextOutA(dc, 10, 10, "", 0);
+        ::TextOutW(dc, 10, 10, L"", 0);
     });
     ASSERT_NE(picture, nullptr);
     Imported run;
@@ -83,7 +85,7 @@ TEST(ImportMetafileText, FontColourAlignmentRotationAndSpacing)
     EXPECT_EQ(pHello->GetTextAtt()->GetStory()->GetText(), CString(L"Hello"));
     const Story::CGlyphAtts& hello = Atts(*pHello);
     EXPECT_EQ(hello.GetFace(), CString(L"DejaVu Serif"));
-    EXPECT_EQ(hello.GetInt(Story::GlyphIntSize), 50);  // metafile units: the transform scales
+    EXPECT_EQ(hello.GetInt(Story::GlyphIntSize), 5000);  // 50 metafile units
     EXPECT_EQ(hello.GetInt(Story::GlyphIntWeight), 700);
     EXPECT_EQ(hello.GetInt(Story::GlyphIntItalic), 1);
     ASSERT_NE(hello.GetColorAtt(), nullptr);
@@ -95,7 +97,7 @@ TEST(ImportMetafileText, FontColourAlignmentRotationAndSpacing)
     EXPECT_NEAR(baseline.y, 20000, 2);
     // Recorded advances are the font's own: next to no spacing.
     EXPECT_NEAR(hello.GetFloat(Story::GlyphFloatLetterSpace), 0.0, 0.05);
-    // 50 units of font at 100 each: letters some 5000 units tall, above the baseline.
+    // Letters some 5000 units tall, above the baseline.
     const CRect box = pHello->GetBoundsRect(1);
     EXPECT_GT(box.Height(), 2500);
     EXPECT_LT(box.Height(), 8000);
@@ -108,13 +110,13 @@ TEST(ImportMetafileText, FontColourAlignmentRotationAndSpacing)
     EXPECT_EQ(turned.GetInt(Story::GlyphIntRotation), 0);  // the font itself is not turned
     EXPECT_EQ(turned.GetColorAtt()->GetColour(), RGB(0, 0, 255));
     EXPECT_GT(turned.GetFloat(Story::GlyphFloatLetterSpace), 0.2);
-    // Turned anticlockwise about (50000, 60000): the text runs up the page
-    // from there, and its top lies to the left.
+    // Turned anticlockwise about its top-left corner (50000, 60000): the
+    // text runs up the page from there, its letters hanging to the right.
     const CRect turnedBox = pTurned->GetBoundsRect(1);
     EXPECT_LT(turnedBox.top, 60000 - 10000);
     EXPECT_LE(turnedBox.bottom, 60000 + 500);
-    EXPECT_LT(turnedBox.left, 50000 - 2000);
-    EXPECT_LE(turnedBox.right, 50000 + 500);
+    EXPECT_GE(turnedBox.left, 50000 - 500);
+    EXPECT_GT(turnedBox.right, 50000 + 2000);
 }
 
 // Without a text root (the place tool's imports into no document) text
@@ -156,30 +158,38 @@ TEST(ImportEnhMetafileText, TextEntriesPassThroughTheMapping)
         ::SetTextColor(dc, RGB(0, 128, 0));
         ::SetTextAlign(dc, TA_BASELINE);
         ::TextOutW(dc, 200, 500, L"Wide", 4);
+        // A line from the text's point: where the reader maps that point.
+        ::MoveToEx(dc, 200, 500, nullptr);
+        ::LineTo(dc, 300, 500);
         // One character: its advance list is not used, the character extra is.
         ::SetTextCharacterExtra(dc, 0);
-        const INT far[1] = { 900 };
-        ::ExtTextOutW(dc, 600, 800, 0, nullptr, L"X", 1, far);
+        const INT distant[1] = { 900 };
+        ::ExtTextOutW(dc, 600, 800, 0, nullptr, L"X", 1, distant);
         ::SelectObject(dc, old);
         ::DeleteObject(font);
     });
     ASSERT_TRUE(picture->IsValid());
     Imported run;
     run.Run(*picture, CRect(0, 0, 72000, 72000));
-    ASSERT_EQ(run.objects.size(), 2u);
+    ASSERT_EQ(run.objects.size(), 3u);
     CArtTextDo* pWide = run.Text(0);
     ASSERT_NE(pWide, nullptr);
     EXPECT_EQ(pWide->GetTextAtt()->GetStory()->GetText(), CString(L"Wide"));
     EXPECT_EQ(Atts(*pWide).GetColorAtt()->GetColour(), RGB(0, 128, 0));
+    auto* pLine = As<CPolyCurveDo>(run.objects, 1);
+    ASSERT_NE(pLine, nullptr);
+    const CRect line = pLine->GetBoundsRect(0);
     const CPoint baseline = Origin(*pWide);
-    // 1000 window units to the inch: (200, 500) is (14400, 36000).
-    EXPECT_NEAR(baseline.x, 14400, 800);
-    EXPECT_NEAR(baseline.y, 36000, 800);
-    // A 100-unit font is a tenth of an inch: some 7200 units.
+    EXPECT_NEAR(baseline.x, line.left, 2);
+    EXPECT_NEAR(baseline.y, line.top, 2);
+    // 1000 window units to the inch: a 100-unit font is a tenth of an inch,
+    // and the line 100 units long.
+    EXPECT_NEAR(Atts(*pWide).GetInt(Story::GlyphIntSize), 7200, 300);
+    EXPECT_NEAR(line.Width(), 7200, 300);
     const CRect box = pWide->GetBoundsRect(1);
     EXPECT_GT(box.Height(), 3600);
     EXPECT_LT(box.Height(), 12000);
-    CArtTextDo* pOne = run.Text(1);
+    CArtTextDo* pOne = run.Text(2);
     ASSERT_NE(pOne, nullptr);
     EXPECT_EQ(Atts(*pOne).GetFloat(Story::GlyphFloatLetterSpace), 0.0);
 
@@ -192,6 +202,7 @@ TEST(ImportEnhMetafileText, TextEntriesPassThroughTheMapping)
     ASSERT_TRUE(damaged.LoadFromBits(static_cast<UINT>(bits.size()), bits.data()));
     Imported again;
     again.Run(damaged, CRect(0, 0, 72000, 72000));
-    ASSERT_EQ(again.objects.size(), 1u);
-    EXPECT_EQ(again.Text(0)->GetTextAtt()->GetStory()->GetText(), CString(L"X"));
+    ASSERT_EQ(again.objects.size(), 2u);
+    ASSERT_NE(again.Text(1), nullptr);
+    EXPECT_EQ(again.Text(1)->GetTextAtt()->GetStory()->GetText(), CString(L"X"));
 }
