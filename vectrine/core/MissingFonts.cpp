@@ -13,6 +13,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+
 std::vector<CString> CVectrineDoc::GetMissingFonts()
 {
     std::vector<CString> faces = GetStoryRoot().GetFontsUsed();
@@ -28,9 +30,11 @@ std::vector<CString> CVectrineDoc::GetMissingFonts()
 
 void CVectrineDoc::CheckMissingFonts(LPCTSTR lpszPathName)
 {
-    const std::vector<CString> missing = GetMissingFonts();
+    std::vector<CString> missing = GetMissingFonts();
     if (missing.empty())
         return;
+    // Alphabetical, whatever order the stories came in.
+    std::sort(missing.begin(), missing.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
     CString list;
     for (const CString& face : missing) {
         if (!list.IsEmpty())
