@@ -420,6 +420,17 @@ void CConnectorDo::Serialize(CArchive& ar)
     // it ends, so an object nobody took goes then (and tells the connectors
     // naming it) instead of being left behind holding them.
     const bool keepTargets = Persist::CArchiveMaps::Instance().IsOpen(ar);
+    // Nothing observes a connector (it is never a target), so an observer
+    // list in its record could only tie it in a cycle with the objects
+    // named there. They are let go, kept alive until the load ends so none
+    // goes while the archive may still name it.
+    if (keepTargets && GetObserverCount() > 0) {
+        const CBaseDoVector observers = GetObservers();
+        for (const CBaseDoPtr& observer : observers) {
+            Persist::CArchiveMaps::Instance().GetMap(ar).KeepUntilClosed(std::make_shared<CBaseDoPtr>(observer));
+            RemoveObserver(observer.Get());
+        }
+    }
     auto readTarget = [&]() -> CBaseDo* {
         CBaseDo* pObject = static_cast<CBaseDo*>(ar.ReadObject(RUNTIME_CLASS(CBaseDo)));
         if (pObject != nullptr && pObject != this && keepTargets)
