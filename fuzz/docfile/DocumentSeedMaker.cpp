@@ -13,6 +13,10 @@
 #include "objects/containers/PortholeDo.h"
 #include "objects/containers/Rotate3dDo.h"
 #include "objects/containers/RoughenDo.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "objects/connectors/ConnectorRouter.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/CurveTextDo.h"
 
 #include <Q2DEnvelope.h>
 
@@ -21,6 +25,7 @@
 #include <vnpath.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -110,6 +115,54 @@ bool SaveContainers(const std::string& folder)
     return doc.OnSaveDocument(path.c_str()) != FALSE;
 }
 
+// Text and what stands on it: artistic text, text on a curve, and a glued
+// connector of each simple router kind between two boxes.
+bool SaveTextAndConnectors(const std::string& folder)
+{
+    CVectrineDoc doc;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(8 * 72000, 4 * 72000));
+    doc.SetDocModel(model);
+    CSpread* spread = doc.GetSpread(0);
+    if (spread == nullptr)
+        return false;
+
+    Kernel::CPtr<CArtTextDo> art = new CArtTextDo;
+    art->SetDocumentRoot(&doc.GetStoryRoot());
+    art->SetText(L"Free text\nover two lines");
+    spread->AddObject(art.Get());
+
+    Kernel::CPtr<CArtTextDo> onCurveText = new CArtTextDo;
+    onCurveText->SetDocumentRoot(&doc.GetStoryRoot());
+    onCurveText->SetText(L"along a line");
+    Q2DCurve line;
+    line.StartCurve(CPoint(0, 100000));
+    line.AddLine(CPoint(200000, 150000));
+    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(line));
+    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(onCurveText, path));
+    onCurve->SetDocumentRoot(&doc.GetStoryRoot());
+    spread->AddObject(onCurve.Get());
+
+    auto from = Rect(CRect(0, 200000, 50000, 250000));
+    auto to = Rect(CRect(150000, 200000, 200000, 260000));
+    spread->AddObject(from.Get());
+    spread->AddObject(to.Get());
+    for (int kind : { CConnectorRouter::KindStraight, CConnectorRouter::KindDogLeg, CConnectorRouter::KindManual }) {
+        Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+        std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(kind, connector.Get()));
+        router->SetDocument(&doc);
+        connector->SetRouter(router.get(), false);
+        connector->Connect(0, from.Get(), 0);
+        connector->Connect(1, to.Get(), 0);
+        spread->AddObject(connector.Get());
+        connector->UpdateEndPoints();
+        connector->Reroute(false);
+    }
+
+    const std::wstring path = VnFromNativePath(folder + "/text-and-connectors.vnd");
+    return doc.OnSaveDocument(path.c_str()) != FALSE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +174,6 @@ int main(int argc, char** argv)
     SetUpDocuments();
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
-                    SaveContainers(folder);
+                    SaveContainers(folder) && SaveTextAndConnectors(folder);
     return ok ? 0 : 1;
 }

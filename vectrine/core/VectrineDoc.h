@@ -95,6 +95,11 @@ public:
     // Builds the document from the selected objects (clones of them when
     // asked), moved to the first spread's top-left corner.
     void CreateFromSelection(CSelection& selection, bool clone);
+    // The faces the document's text uses that are neither installed nor
+    // substituted by its font map; message 33036 names them after an open
+    // (the path's file title, or the document's when none is given).
+    std::vector<CString> GetMissingFonts();
+    void CheckMissingFonts(LPCTSTR lpszPathName);
     // Folds a foreign file into the document (kind 1: a PDF file).
     virtual BOOL OpenImported(LPCTSTR lpszPathName, int kind);
     // What a file is: ProbeDocument, ProbePdf or ProbeOther.

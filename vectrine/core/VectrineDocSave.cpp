@@ -98,6 +98,7 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
         BroadcastHint(DocHint::LayerNames);
     // What had to be left out is said once, now that the document is open.
     m_loadReport.Show(lpszPathName);
+    CheckMissingFonts(lpszPathName);
     return TRUE;
 }
 

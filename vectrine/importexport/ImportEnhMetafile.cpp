@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -50,6 +51,10 @@ private:
     const BYTE* m_p;
     size_t m_size;
 };
+
+// A text entry: reference point, character count, string offset, options,
+// rectangle, advance-list offset.
+constexpr size_t kTextEntryBytes = 40;
 
 int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, const ENHMETARECORD* pRecord, int handles, LPARAM param)
 {
@@ -91,8 +96,6 @@ bool IsSkipped(DWORD type)
     case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN: case EMR_BITBLT: case EMR_MASKBLT: case EMR_PLGBLT:
     case EMR_SETDIBITSTODEVICE: case EMR_POLYBEZIER16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
     case EMR_POLYPOLYLINE16: case EMR_POLYDRAW16:
-    // Text becomes objects with the text engine; until then it is left out.
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW:
         return true;
     default:
         return false;
@@ -307,6 +310,19 @@ void CImportEnhMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const ENHMET
     case EMR_STRETCHBLT: case EMR_STRETCHDIBITS:
         AddStretched(pRecord, type == EMR_STRETCHDIBITS);
         return;
+    // Bounds, graphics mode and two scales, then the text entries: one for
+    // the single forms, a count and that many for the poly forms.
+    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
+        AddTextEntry(pRecord, 36, hdc, type == EMR_EXTTEXTOUTW);
+        return;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: {
+        if (!f.Has(36, 4))
+            return;
+        const size_t count = f.D(36);
+        for (size_t i = 0; i < count && f.Has(40 + i * kTextEntryBytes, kTextEntryBytes); ++i)
+            AddTextEntry(pRecord, 40 + i * kTextEntryBytes, hdc, type == EMR_POLYTEXTOUTW);
+        return;
+    }
     case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: {
         if (!f.Has(8, 8))
             return;
@@ -390,4 +406,40 @@ void CImportEnhMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const ENHMET
         break;
     }
     ::PlayEnhMetaFileRecord(hdc, pTable, pRecord, static_cast<UINT>(handles));
+}
+
+void CImportEnhMetafile::AddTextEntry(const ENHMETARECORD* pRecord, size_t entry, HDC hdc, bool wide)
+{
+    const CEmrFields f(pRecord);
+    if (!f.Has(entry, kTextEntryBytes))
+        return;
+    const size_t count = f.D(entry + 8);
+    const size_t offString = f.D(entry + 12);
+    const size_t offDx = f.D(entry + 36);
+    // Offsets count from the record's start; the string and advances must
+    // lie wholly inside it.
+    if (count == 0 || count > f.Size() || !f.Has(offString, count * (wide ? 2 : 1)))
+        return;
+    CString text;
+    if (wide) {
+        for (size_t i = 0; i < count; ++i)
+            text += static_cast<wchar_t>(static_cast<WORD>(f.S(offString + 2 * i)));
+    } else {
+        text = TextFromBytes(f.At(offString), count, hdc);
+    }
+    std::vector<double> advances;
+    if (count > 1 && offDx != 0 && f.Has(offDx, count * 4)) {
+        advances.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            advances[i] = f.L(offDx + 4 * i);
+    }
+    POINT at { f.L(entry), f.L(entry + 4) };
+    if (::GetTextAlign(hdc) & TA_UPDATECP)
+        ::GetCurrentPositionEx(hdc, &at);
+    // The current transform's axes give the scale of the font and advances
+    // and any turn of the world transform.
+    const Q2DLtGeneral& t = m_current;
+    const double sx = std::hypot(t.GetM11(), t.GetM21()), sy = std::hypot(t.GetM12(), t.GetM22());
+    const double turn = std::atan2(-t.GetM21(), t.GetM11()) * 180 / std::numbers::pi;
+    AddText(text, advances.empty() ? nullptr : &advances, Map(at.x, at.y), hdc, sx, sy, turn);
 }

@@ -38,6 +38,8 @@ private:
     void AddPoints(const ENHMETARECORD* pRecord, HDC hdc, bool small, bool closed);
     void AddPolyPolygon(const ENHMETARECORD* pRecord, HDC hdc, bool small);
     void AddStretched(const ENHMETARECORD* pRecord, bool dibits);
+    // One text entry at the offset into the record.
+    void AddTextEntry(const ENHMETARECORD* pRecord, size_t entry, HDC hdc, bool wide);
 
     // A saved state keeps the world transform with the mapping: the device
     // context restores both.

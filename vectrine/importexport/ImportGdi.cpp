@@ -7,6 +7,10 @@
 #include "objects/PolyCurveDo.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QsGroup1Do.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/TextAtt.h"
+#include "objects/text/TextFillAtt.h"
+#include "tools/Angles.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -16,12 +20,17 @@
 #include <QuarnGDI/LineStyleNone.h>
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/LtBitmap.h>
+#include <Story/FontMetrics.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 LONG ClampImportCoordinate(long long v)
 {
@@ -210,4 +219,129 @@ void CImportGdi::AddMaskedDib(const CRect& rect, const CTransparentBitmap& pictu
         colour->SetBitmapAlpha(mask.Get());
     }
     AddBitmap(rect, colour.Get());
+}
+
+namespace {
+
+// The code page of a font's character set for 8-bit text; the sets the
+// system cannot convert read as the ANSI page.
+UINT CharsetCodePage(BYTE charset)
+{
+    return charset == OEM_CHARSET ? CP_OEMCP : CP_ACP;
+}
+
+// A font height beyond this (in the reader's units) is not one: the size
+// falls back to the story's own.
+constexpr LONG kMaxImportFontHeight = 1 << 24;
+
+}  // namespace
+
+CString CImportGdi::TextFromBytes(const BYTE* pBytes, size_t count, HDC hdc)
+{
+    if (pBytes == nullptr || count == 0)
+        return CString();
+    LOGFONTW font {};
+    ::GetObjectW(::GetCurrentObject(hdc, OBJ_FONT), sizeof font, &font);
+    const auto* pChars = reinterpret_cast<LPCSTR>(pBytes);
+    const int length = static_cast<int>(std::min<size_t>(count, 0x7FFFFFFF / 2));
+    const UINT page = CharsetCodePage(font.lfCharSet);
+    const int wide = ::MultiByteToWideChar(page, 0, pChars, length, nullptr, 0);
+    CString text;
+    if (wide > 0) {
+        ::MultiByteToWideChar(page, 0, pChars, length, text.GetBuffer(wide), wide);
+        text.ReleaseBuffer(wide);
+        return text;
+    }
+    // A page the system cannot convert: byte for byte.
+    for (int i = 0; i < length; ++i)
+        text += static_cast<wchar_t>(pBytes[i]);
+    return text;
+}
+
+void CImportGdi::AddText(const CString& text, const std::vector<double>* pAdvances, POINT point, HDC hdc, double sx,
+                         double sy, double turn)
+{
+    if (text.IsEmpty() || m_pRoot == nullptr)
+        return;
+    LOGFONTW font {};
+    ::GetObjectW(::GetCurrentObject(hdc, OBJ_FONT), sizeof font, &font);
+    sx = std::isfinite(sx) ? std::fabs(sx) : 1.0;
+    sy = std::isfinite(sy) ? std::fabs(sy) : 1.0;
+    const double scale = std::sqrt(sx * sy);
+
+    // The face, weight, slant and colour of the context; the size taken
+    // into document units here, so the object itself is never scaled.
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    font.lfFaceName[LF_FACESIZE - 1] = 0;
+    if (font.lfFaceName[0] != 0)
+        delta->SetFace(CString(font.lfFaceName));
+    const double height = std::fabs(static_cast<double>(font.lfHeight)) * scale;
+    if (height >= 1 && height <= kMaxImportFontHeight)
+        delta->SetInt(Story::GlyphIntSize, static_cast<int>(std::lround(height)));
+    // An anisotropic mapping widens or narrows the glyphs.
+    if (scale > 0 && std::fabs(sx / sy - 1) > 1e-3)
+        delta->SetFloat(Story::GlyphFloatWidth, std::clamp(std::sqrt(sx / sy), 0.01, 100.0));
+    delta->SetInt(Story::GlyphIntWeight, font.lfWeight > 0 ? std::clamp<int>(font.lfWeight, 100, 900) : 400);
+    delta->SetInt(Story::GlyphIntItalic, font.lfItalic ? 1 : 0);
+    delta->SetColorAtt(new CTextFillAtt(static_cast<COLORREF>(::GetTextColor(hdc) & 0xFFFFFF)));
+
+    Kernel::CPtr<CArtTextDo> object(new CArtTextDo);
+    object->SetDocumentRoot(m_pRoot);
+    CTextAtt* pFrame = object->GetTextAtt();
+    Story::CStory* pStory = pFrame != nullptr ? pFrame->GetStory() : nullptr;
+    if (pStory == nullptr)
+        return;
+    // Every glyph, the paragraph ends and what new text would take.
+    auto applyEverywhere = [pStory](const Story::CGlyphAttsDelta& change) {
+        pStory->ApplyGlyphDelta(0, pStory->GetClientGlyphCount() + 1, change);
+        Kernel::CPtr<Story::CGlyphAtts> defaults(change.Apply(pStory->GetDefaultGlyphAtts()));
+        pStory->SetDefaultGlyphAtts(defaults);
+    };
+    // The attributes first, so the frame is first laid out in them.
+    applyEverywhere(*delta);
+    object->SetText(text);
+    object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+
+    // Letter spacing, as a fraction of the font's height: what the record's
+    // advances add to the glyphs' own, shared out over the characters.
+    const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(0);
+    const double size = std::max(atts.GetInt(Story::GlyphIntSize), 1);
+    const int count = text.GetLength();
+    double spacing = ::GetTextCharacterExtra(hdc) * sx;
+    if (pAdvances != nullptr && !pAdvances->empty()) {
+        double wanted = 0, natural = 0;
+        for (int i = 0; i < count; ++i) {
+            wanted += i < static_cast<int>(pAdvances->size()) ? (*pAdvances)[static_cast<size_t>(i)] * sx : 0;
+            natural += Story::CFontMetrics::GetGlyph(atts, text[i]).Advance() * atts.GetFloat(Story::GlyphFloatWidth);
+        }
+        spacing = (wanted - natural) / count;
+    }
+    if (std::isfinite(spacing) && std::fabs(spacing / size) > 1e-6) {
+        Kernel::CPtr<Story::CGlyphAttsDelta> spaced(new Story::CGlyphAttsDelta);
+        spaced->SetFloat(Story::GlyphFloatLetterSpace, std::clamp(spacing / size, -1.0, 10.0));
+        applyEverywhere(*spaced);
+    }
+    object->InvalidateAll();
+
+    // The point names the baseline, the top of the line or its bottom (the
+    // reader has put the current position there for TA_UPDATECP).
+    const UINT align = ::GetTextAlign(hdc);
+    const Story::CFontLineMetrics line = Story::CFontMetrics::GetLine(atts);
+    double baselineY = point.y;
+    if ((align & TA_BASELINE) != TA_BASELINE)
+        baselineY += (align & TA_BOTTOM) ? -line.descent : line.ascent;
+    object->MoveOriginTo(point.x, ClampImportCoordinate(std::llround(baselineY)));
+
+    // Escapement and any turn of the mapping, anticlockwise as seen (y
+    // grows down the page), about the point.
+    const double degrees = (font.lfEscapement % 3600) / 10.0 + (std::isfinite(turn) ? turn : 0.0);
+    const unsigned short angle = NormaliseAngle(static_cast<int>(std::lround(degrees * 100)));
+    if (angle != 0) {
+        const double radians = angle / 18000.0 * std::numbers::pi;
+        const double c = std::cos(radians), s = std::sin(radians);
+        const double x = point.x, y = point.y;
+        object->Transform(Q2DLtGeneral(c, s, x - c * x - s * y, -s, c, y + s * x - c * y));
+        object->AddRotation(angle);
+    }
+    Append(object.Get());
 }

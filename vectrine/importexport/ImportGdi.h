@@ -7,6 +7,7 @@
 
 #include "objects/ObjectsForward.h"
 
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <afx.h>
 #include <atltypes.h>
@@ -55,6 +56,21 @@ public:
     void AddMaskedDib(const CRect& rect, const CTransparentBitmap& picture);
 
     void ApplyGdiStyle(CBaseDo* pObject, HDC hdc, bool useBrush) const;
+
+    // One artistic text object from a text record, in the font, text colour
+    // and alignment selected in the device context, at a point in document
+    // units. The reader's mapping scales metafile units by sx and sy (the
+    // font's size and the advances follow them; the object itself is never
+    // scaled) and may turn by a further angle (degrees, anticlockwise as
+    // seen). With advances (one per character, metafile units) the letter
+    // spacing makes the text as wide as they are, else the context's
+    // character extra spaces it. Nothing for empty text or an import without
+    // a text root.
+    void AddText(const CString& text, const std::vector<double>* pAdvances, POINT point, HDC hdc, double sx, double sy,
+                 double turn);
+    // An 8-bit string of a record as text, in the code page of the font's
+    // character set.
+    static CString TextFromBytes(const BYTE* pBytes, size_t count, HDC hdc);
 
 protected:
     // The reusable point buffer, grown to hold count points.

@@ -198,17 +198,40 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
             AddQuickShape(MapRect(m.S(3), m.S(2), m.S(1), m.S(0)),
                           m.Function() == META_ELLIPSE ? ShapeEllipse : ShapeRectangle, hdc);
         return;
-    case META_EXTTEXTOUT:
-        // y, x, count, options, then with options a rectangle. The text
-        // itself becomes an object once text objects exist; an opaque
-        // rectangle already gives its background.
+    case META_EXTTEXTOUT: {
+        // y, x, count, options, with options a rectangle, then the string
+        // padded to whole words and, when the record holds them, one advance
+        // per character.
+        if (!m.Has(4))
+            break;
+        const size_t count = m.W(2);
+        const size_t string = (m.W(3) != 0) ? 8 : 4;
         if (m.Has(8) && (m.W(3) & ETO_OPAQUE) != 0) {
             CRect box = MapRect(m.S(4), m.S(5), m.S(6), m.S(7));
             box.NormalizeRect();
             if (!box.IsRectEmpty())
                 AddBackground(box, hdc);
         }
+        const size_t stringWords = (count + 1) / 2;
+        if (count == 0 || !m.Has(string + stringWords))
+            break;
+        std::vector<double> advances;
+        if (m.Has(string + stringWords + count)) {
+            advances.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                advances[i] = m.S(string + stringWords + i);
+        }
+        AddText(hdc, m.Bytes(string), count, m.S(1), m.S(0), advances.empty() ? nullptr : &advances);
         break;
+    }
+    case META_TEXTOUT: {
+        // count, the string padded to whole words, y, x.
+        const size_t count = m.Has(1) ? m.W(0) : 0;
+        const size_t stringWords = (count + 1) / 2;
+        if (count != 0 && m.Has(1 + stringWords + 2))
+            AddText(hdc, m.Bytes(1), count, m.S(1 + stringWords + 1), m.S(1 + stringWords), nullptr);
+        break;
+    }
     case META_DIBSTRETCHBLT:
     case META_STRETCHDIB: {
         // ROP (two words), [usage,] source height, width, y, x, destination
@@ -224,9 +247,24 @@ void CImportMetafile::HandleRecord(HDC hdc, HANDLETABLE* pTable, const METARECOR
             AddDib(MapRect(x, y, x + w, y + h), picture);
         return;
     }
-    case META_TEXTOUT:
     default:
         break;
     }
     Play(hdc, pTable, pRecord, objects);
+}
+
+void CImportMetafile::AddText(HDC hdc, const BYTE* pString, size_t count, LONG x, LONG y,
+                              const std::vector<double>* pAdvances)
+{
+    if (::GetTextAlign(hdc) & TA_UPDATECP) {
+        POINT current {};
+        ::GetCurrentPositionEx(hdc, &current);
+        x = current.x;
+        y = current.y;
+    }
+    const double ex = m_state.windowExtX != 0 ? m_state.windowExtX : 1;
+    const double ey = m_state.windowExtY != 0 ? m_state.windowExtY : 1;
+    const double sx = (static_cast<double>(m_target.right) - m_target.left) / ex;
+    const double sy = (static_cast<double>(m_target.bottom) - m_target.top) / ey;
+    CImportGdi::AddText(TextFromBytes(pString, count, hdc), pAdvances, Map(x, y), hdc, sx, sy, 0);
 }

@@ -31,6 +31,8 @@ public:
 
 private:
     void Play(HDC hdc, HANDLETABLE* pTable, const METARECORD* pRecord, int objects);
+    // A text record's object: count bytes of text drawn at (x, y).
+    void AddText(HDC hdc, const BYTE* pString, size_t count, LONG x, LONG y, const std::vector<double>* pAdvances);
 
     MappingState m_state;
     std::vector<MappingState> m_saved;

@@ -39,6 +39,16 @@ CString CFontMap::Map(LPCTSTR face) const
     return face;
 }
 
+void CFontMap::RemoveFontsAvailable(std::vector<CString>& faces, const std::function<bool(LPCTSTR)>& isInstalled) const
+{
+    std::erase_if(faces, [&](const CString& face) {
+        if (isInstalled(face))
+            return true;
+        const CString substitute = Map(face);
+        return substitute.CompareNoCase(face) != 0 && !substitute.IsEmpty() && isInstalled(substitute);
+    });
+}
+
 CString CFontMap::ToText() const
 {
     CString text;

@@ -1,7 +1,9 @@
 #include "Story/GlyphAtts.h"
+#include "Story/Story.h"
 
 #include <Common/FF.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +130,105 @@ CGlyphAtts* CGlyphAttsDelta::Apply(const CGlyphAtts& base) const
         p->SetColorAtt(m_colour);
     }
     return p;
+}
+
+namespace {
+
+bool SameColour(const CColorAtt* a, const CColorAtt* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a == b || a->IsEqual(*b);
+}
+
+} // namespace
+
+void CGlyphAttsRange::Add(const CGlyphAtts& atts)
+{
+    if (!m_values) {
+        m_values = new CGlyphAtts(atts);
+        return;
+    }
+    for (int i = 0; i < GlyphIntCount; ++i)
+        if (m_values->GetInt(i) != atts.GetInt(i))
+            m_intMixed |= 1u << i;
+    for (int i = 0; i < GlyphFloatCount; ++i)
+        if (m_values->GetFloat(i) != atts.GetFloat(i))
+            m_floatMixed |= 1u << i;
+    m_faceMixed = m_faceMixed || m_values->GetFace().CompareNoCase(atts.GetFace()) != 0;
+    m_colourMixed = m_colourMixed || !SameColour(m_values->GetColorAtt(), atts.GetColorAtt());
+}
+
+void CGlyphAttsRange::AddStory(const CStory& story, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, story.GetClientGlyphCount() + 1);
+    const CGlyphAtts* pPrevious = nullptr;
+    for (int glyph = first; glyph < last; ++glyph) {
+        const CGlyphAtts& atts = story.GetGlyphAtts(glyph);
+        // Sets are shared: a run of one set is compared once.
+        if (&atts != pPrevious)
+            Add(atts);
+        pPrevious = &atts;
+    }
+}
+
+bool CGlyphAttsRange::operator==(const CGlyphAttsRange& other) const
+{
+    if (IsEmpty() || other.IsEmpty())
+        return IsEmpty() == other.IsEmpty();
+    return m_intMixed == other.m_intMixed && m_floatMixed == other.m_floatMixed && m_faceMixed == other.m_faceMixed &&
+           m_colourMixed == other.m_colourMixed && *m_values == *other.m_values &&
+           SameColour(m_values->GetColorAtt(), other.m_values->GetColorAtt());
+}
+
+CGlyphAttsDelta* CGlyphAttsRange::MakeDelta() const
+{
+    auto* pDelta = new CGlyphAttsDelta;
+    if (!m_values)
+        return pDelta;
+    for (int i = 0; i < GlyphIntCount; ++i)
+        if (!IsIntMixed(i))
+            pDelta->SetInt(i, m_values->GetInt(i));
+    for (int i = 0; i < GlyphFloatCount; ++i)
+        if (!IsFloatMixed(i))
+            pDelta->SetFloat(i, m_values->GetFloat(i));
+    if (!m_faceMixed)
+        pDelta->SetFace(m_values->GetFace());
+    // Text without a colour of its own keeps whatever it has.
+    if (!m_colourMixed && m_values->GetColorAtt() != nullptr)
+        pDelta->SetColorAtt(static_cast<CColorAtt*>(m_values->GetColorAtt()->MakeMutableCopy()));
+    return pDelta;
+}
+
+void CGlyphAttsRange::Serialize(CArchive& ar)
+{
+    QCFF::SerializeSchema(ar, 10, 10);
+    bool empty = IsEmpty();
+    QCFF::Serialize(ar, empty);
+    unsigned long intMixed = m_intMixed, floatMixed = m_floatMixed;
+    QCFF::Serialize(ar, intMixed);
+    QCFF::Serialize(ar, floatMixed);
+    bool faceMixed = m_faceMixed, colourMixed = m_colourMixed;
+    QCFF::Serialize(ar, faceMixed);
+    QCFF::Serialize(ar, colourMixed);
+    if (ar.IsStoring()) {
+        if (!empty)
+            m_values->Serialize(ar);
+        return;
+    }
+    if (intMixed >> GlyphIntCount != 0 || floatMixed >> GlyphFloatCount != 0)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    Kernel::CPtr<CGlyphAtts> values;
+    if (!empty) {
+        values = new CGlyphAtts;
+        values->Serialize(ar);
+    }
+    m_values = values;
+    m_intMixed = static_cast<unsigned>(intMixed);
+    m_floatMixed = static_cast<unsigned>(floatMixed);
+    m_faceMixed = faceMixed;
+    m_colourMixed = colourMixed;
 }
 
 } // namespace Story

@@ -1,7 +1,9 @@
 #include "Story/ParaAtts.h"
+#include "Story/Story.h"
 
 #include <Common/FF.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Story {
@@ -57,6 +59,74 @@ CParaAtts* CParaAttsDelta::Apply(const CParaAtts& base) const
         if ((m_floatMask >> i) & 1u)
             p->SetFloat(i, m_floats[static_cast<size_t>(i)]);
     return p;
+}
+
+void CParaAttsRange::Add(const CParaAtts& atts)
+{
+    if (!m_values) {
+        m_values = new CParaAtts(atts);
+        return;
+    }
+    for (int i = 0; i < ParaIntCount; ++i)
+        if (m_values->GetInt(i) != atts.GetInt(i))
+            m_intMixed |= 1u << i;
+    for (int i = 0; i < ParaFloatCount; ++i)
+        if (m_values->GetFloat(i) != atts.GetFloat(i))
+            m_floatMixed |= 1u << i;
+}
+
+void CParaAttsRange::AddStory(const CStory& story, int firstPara, int lastPara)
+{
+    firstPara = std::max(firstPara, 0);
+    lastPara = std::min(lastPara, story.GetParagraphCount());
+    for (int i = firstPara; i < lastPara; ++i)
+        Add(story.GetParaAtts(i));
+}
+
+bool CParaAttsRange::operator==(const CParaAttsRange& other) const
+{
+    if (IsEmpty() || other.IsEmpty())
+        return IsEmpty() == other.IsEmpty();
+    return m_intMixed == other.m_intMixed && m_floatMixed == other.m_floatMixed && *m_values == *other.m_values;
+}
+
+CParaAttsDelta* CParaAttsRange::MakeDelta() const
+{
+    auto* pDelta = new CParaAttsDelta;
+    if (!m_values)
+        return pDelta;
+    for (int i = 0; i < ParaIntCount; ++i)
+        if (!IsIntMixed(i))
+            pDelta->SetInt(i, m_values->GetInt(i));
+    for (int i = 0; i < ParaFloatCount; ++i)
+        if (!IsFloatMixed(i))
+            pDelta->SetFloat(i, m_values->GetFloat(i));
+    return pDelta;
+}
+
+void CParaAttsRange::Serialize(CArchive& ar)
+{
+    QCFF::SerializeSchema(ar, 10, 10);
+    bool empty = IsEmpty();
+    QCFF::Serialize(ar, empty);
+    unsigned long intMixed = m_intMixed, floatMixed = m_floatMixed;
+    QCFF::Serialize(ar, intMixed);
+    QCFF::Serialize(ar, floatMixed);
+    if (ar.IsStoring()) {
+        if (!empty)
+            m_values->Serialize(ar);
+        return;
+    }
+    if (intMixed >> ParaIntCount != 0 || floatMixed >> ParaFloatCount != 0)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    Kernel::CPtr<CParaAtts> values;
+    if (!empty) {
+        values = new CParaAtts;
+        values->Serialize(ar);
+    }
+    m_values = values;
+    m_intMixed = static_cast<unsigned>(intMixed);
+    m_floatMixed = static_cast<unsigned>(floatMixed);
 }
 
 } // namespace Story

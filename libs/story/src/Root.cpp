@@ -26,6 +26,27 @@ CRoot::~CRoot()
         p->m_pRoot = nullptr;
 }
 
+std::vector<CString> CRoot::GetFontsUsed() const
+{
+    std::vector<CString> faces;
+    auto add = [&faces](const CGlyphAtts& atts) {
+        const CString& face = atts.GetFace();
+        if (face.IsEmpty())
+            return;
+        for (const CString& known : faces)
+            if (known.CompareNoCase(face) == 0)
+                return;
+        faces.push_back(face);
+    };
+    for (const CStory* pStory : m_stories) {
+        for (int i = 0; i < pStory->GetParagraphCount(); ++i)
+            for (const Kernel::CPtr<CGlyphAtts>& atts : pStory->GetParagraph(i).atts)
+                if (atts)
+                    add(*atts);
+    }
+    return faces;
+}
+
 void CRoot::Init()
 {
     ClearCurrentLayout();

@@ -1,6 +1,7 @@
 #include "core/defaults/ObjectDefaults.h"
 
 #include "core/defaults/SynchroniseDefaultsTable.h"
+#include "core/defaults/TextAtts.h"
 
 #include "core/VectrineDoc.h"
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
@@ -10,6 +11,7 @@
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/dimensions/DimensionLineDo.h"
 #include "objects/dimensions/DsBase.h"
+#include "objects/text/TextAtt.h"
 #include "view/Selection.h"
 
 #include <Common/FF.h>
@@ -20,6 +22,9 @@
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/LineStyleStroke.h>
 #include <QuarnGDI/TransparencyNone.h>
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_SERIAL(CObjectDefaults, CObject, VERSIONABLE_SCHEMA | 14)
 
@@ -118,12 +123,27 @@ CObjectDefaults::CObjectDefaults(CVectrineDoc* pDoc) : CConfigurableFromFile(kDe
         slot.fill = std::make_unique<QuarnGDI::CFillNone>();
         slot.transparency = std::make_unique<QuarnGDI::CTransparencyNone>();
     }
+    for (int k = 0; k < KindCount; ++k)
+        m_slots[k].text = MakeTextAtts(k);
     m_pBrushStyle = std::make_unique<QuarnGDI::CLineStyleStroke>(kBrushWidth);
     if (pDoc != nullptr)
         SetDefaults();
 }
 
 CObjectDefaults::~CObjectDefaults() = default;
+
+std::unique_ptr<CTextAtts> CObjectDefaults::MakeTextAtts(int kind) const
+{
+    // Text in shapes and connectors flows in its frame; text objects and
+    // dimension lines are artistic.
+    const bool frameText = kind != KindText && kind != KindDimension;
+    return std::make_unique<CTextAtts>(m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr, frameText);
+}
+
+void CObjectDefaults::SetTextAtts(int kind, const CTextAtts& atts)
+{
+    *m_slots[Clamp(kind)].text = atts;
+}
 
 int CObjectDefaults::GetKind(const CBaseDo* pObject)
 {
@@ -158,6 +178,7 @@ void CObjectDefaults::SetDefaults()
                 style->SetFinishLineEnd(kDimensionLineEnd);
             slot.lineStyle = std::move(style);
         }
+        slot.text = MakeTextAtts(k);
         slot.on3d = 0;
     }
     for (auto& style : m_dimensionStyles)
@@ -248,8 +269,11 @@ void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const
     } else {
         pObject->SetLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
     }
+    // A dimension line's text follows its style, not the text defaults.
     if (auto* pDimension = dynamic_cast<CDimensionLineDo*>(pObject))
         pDimension->SetStyle(*m_dimensionStyles[1], kDimensionStyleFields);
+    else if (CTextAtt* pFrame = pObject->GetTextAtt())
+        slot.text->ApplyTo(*pFrame);
 }
 
 void CObjectDefaults::TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle,
@@ -292,12 +316,32 @@ void CObjectDefaults::SynchroniseFromSelection(bool force)
     if (const auto* pDimension = dynamic_cast<const CDimensionLineDo*>(pObject))
         if (on(CSynchroniseDefaultsTable::DimensionStyle))
             SetDimensionStyle(1, pDimension->GetStyle());
+    if (CTextAtt* pFrame = pObject->GetTextAtt(); pFrame != nullptr && on(CSynchroniseDefaultsTable::TextAttributes))
+        m_slots[GetKind(pObject)].text->TakeFrom(*pFrame);
     if (force)
         m_pDoc->SaveSettingsAsDefaultsIfEnabled();
 }
 
 void CObjectDefaults::RefreshFromSelection(bool)
 {
+    // Kind 0's text: what the selected text objects share, or kind 1's.
+    bool foundText = false;
+    if (m_pDoc != nullptr) {
+        CSelection& selection = m_pDoc->GetSelection();
+        for (int i = 0; i < selection.GetCount(); ++i) {
+            CBaseDo* pObject = selection.GetAt(i);
+            CTextAtt* pFrame = pObject != nullptr ? pObject->GetTextAtt() : nullptr;
+            if (pFrame == nullptr)
+                continue;
+            if (foundText)
+                m_slots[KindSelection].text->AddFrom(*pFrame);
+            else
+                m_slots[KindSelection].text->TakeFrom(*pFrame);
+            foundText = true;
+        }
+    }
+    if (!foundText)
+        *m_slots[KindSelection].text = *m_slots[KindText].text;
     const CFilledDo* pFirst = m_pDoc != nullptr ? FindFirstFilledOfList(&m_pDoc->GetSelection()) : nullptr;
     if (pFirst != nullptr) {
         TakeFrom(KindSelection, *pFirst, true, true, true, true);
@@ -339,6 +383,7 @@ void CObjectDefaults::Serialize(CArchive& ar)
     SerializeDefaultsCountByte(ar, kKindCount);
     // Read aside, so that a damaged record leaves the defaults as they were.
     Slot loaded[KindCount];
+    std::vector<const CTextAtts*> textsRead;
     for (int k = 0; k < KindCount; ++k) {
         const Slot& slot = m_slots[k];
         if (ar.IsStoring()) {
@@ -352,7 +397,20 @@ void CObjectDefaults::Serialize(CArchive& ar)
             loaded[k].fill = ReadOwnedDefault<QuarnGDI::CFill>(ar);
             loaded[k].transparency = ReadOwnedDefault<QuarnGDI::CFill>(ar);
         }
-        SerializeEmptyDefaultsSlot(ar);  // text attributes
+        if (ar.IsStoring()) {
+            ar.WriteObject(slot.text.get());
+        } else {
+            // Earlier versions kept the slot empty: the built-in attributes.
+            // A slot naming another's attributes gets its own copy.
+            auto* pText = static_cast<CTextAtts*>(ar.ReadObject(RUNTIME_CLASS(CTextAtts)));
+            if (pText == nullptr)
+                loaded[k].text = MakeTextAtts(k);
+            else if (std::find(textsRead.begin(), textsRead.end(), pText) != textsRead.end())
+                loaded[k].text = std::make_unique<CTextAtts>(*pText);
+            else
+                loaded[k].text.reset(pText);
+            textsRead.push_back(pText);
+        }
         SerializeEmptyDefaultsSlot(ar);  // filter effects
     }
     SerializeDefaultsCountByte(ar, kDimensionStyleCount);

@@ -3,9 +3,11 @@
 // for the panes and tools. Stored with the document ("Defaults") and in a
 // per-user file when the settings are saved as defaults.
 //
-// Text attributes, filter effects and instant 3-D parameters have their
-// slots in the stored form; the program keeps no defaults of those yet, so
-// their slots are stored empty and read back only when empty. The two
+// Filter effects and instant 3-D parameters have their slots in the stored
+// form; the program keeps no defaults of those yet, so their slots are
+// stored empty and read back only when empty. Text attributes are kept for
+// every kind (an empty slot, as earlier versions wrote, reads as the
+// built-in ones). The two
 // dimension styles are kept (the second is the one new dimension lines
 // get); records that stored them empty read as the built-in styles.
 #pragma once
@@ -22,6 +24,7 @@ class CBaseDo;
 class CBitmapVisitor;
 class CDsBase;
 class CFilledDo;
+class CTextAtts;
 class CVectrineDoc;
 
 class CObjectDefaults : public CObject, public CConfigurableFromFile
@@ -44,6 +47,8 @@ public:
     const QuarnGDI::CLineStyle& GetBrushLineStyle() const { return *m_pBrushStyle; }
     double GetChainParameter() const { return m_chainParameter; }
     bool Is3dOn(int kind) const { return m_slots[Clamp(kind)].on3d != 0; }
+    const CTextAtts& GetTextAtts(int kind) const { return *m_slots[Clamp(kind)].text; }
+    void SetTextAtts(int kind, const CTextAtts& atts);
     // Index 0 or 1; the second is applied to new dimension lines.
     const CDsBase& GetDimensionStyle(int index) const { return *m_dimensionStyles[index == 0 ? 0 : 1]; }
     void SetDimensionStyle(int index, const CDsBase& style);
@@ -85,12 +90,15 @@ private:
         std::unique_ptr<QuarnGDI::CFill> lineFill;
         std::unique_ptr<QuarnGDI::CFill> fill;
         std::unique_ptr<QuarnGDI::CFill> transparency;
+        std::unique_ptr<CTextAtts> text;
         BYTE on3d { 0 };
     };
 
     static int Clamp(int kind) { return kind < 0 ? KindOther : kind >= KindCount ? KindOther : kind; }
     // Takes the object's fills and line into the kind.
     void TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle, bool transparency);
+    // The built-in text attributes of a kind.
+    std::unique_ptr<CTextAtts> MakeTextAtts(int kind) const;
 
     CVectrineDoc* m_pDoc;
     Slot m_slots[KindCount];

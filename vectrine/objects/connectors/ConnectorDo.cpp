@@ -10,6 +10,8 @@
 #include "Vectrine/ConnectorsRes.h"
 
 #include <Common/FF.h>
+#include <Kernel/ArchiveMaps.h>
+#include <Kernel/PtrMap.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/FillNone.h>
@@ -412,9 +414,27 @@ void CConnectorDo::Serialize(CArchive& ar)
     }
 
     // Ends are object references read through the archive's maps, so a
-    // target written elsewhere in the same archive is shared.
+    // target written elsewhere in the same archive is shared. A target first
+    // met inside this record has no owner yet: its container may take it
+    // later in the same load, or nobody does. The load keeps it alive until
+    // it ends, so an object nobody took goes then (and tells the connectors
+    // naming it) instead of being left behind holding them.
+    const bool keepTargets = Persist::CArchiveMaps::Instance().IsOpen(ar);
+    // Nothing observes a connector (it is never a target), so an observer
+    // list in its record could only tie it in a cycle with the objects
+    // named there. They are let go, kept alive until the load ends so none
+    // goes while the archive may still name it.
+    if (keepTargets && GetObserverCount() > 0) {
+        const CBaseDoVector observers = GetObservers();
+        for (const CBaseDoPtr& observer : observers) {
+            Persist::CArchiveMaps::Instance().GetMap(ar).KeepUntilClosed(std::make_shared<CBaseDoPtr>(observer));
+            RemoveObserver(observer.Get());
+        }
+    }
     auto readTarget = [&]() -> CBaseDo* {
         CBaseDo* pObject = static_cast<CBaseDo*>(ar.ReadObject(RUNTIME_CLASS(CBaseDo)));
+        if (pObject != nullptr && pObject != this && keepTargets)
+            Persist::CArchiveMaps::Instance().GetMap(ar).KeepUntilClosed(std::make_shared<CBaseDoPtr>(pObject));
         if (pObject == this || dynamic_cast<CConnectorDo*>(pObject) != nullptr)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         return pObject;
@@ -468,6 +488,11 @@ void CConnectorDo::Serialize(CArchive& ar)
     }
     m_ends.Copy(ends);
     m_nEndCount = static_cast<int>(ends.GetSize());
+    // Whatever the load does with a target afterwards, its end must hear of
+    // it: one nobody took is destroyed when the load ends.
+    if (keepTargets)
+        for (int i = 0; i < m_nEndCount; ++i)
+            ObserveTarget(m_ends[i].object, this);
     // The route is not stored: it is drawn through the stored ends until the
     // view reroutes (an automatic route waits for the graph, straight till then).
     m_pRoute->DeleteAll();

@@ -5,6 +5,7 @@
 
 #include "KernelForward.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     int EnterLoad() { return ++m_loadDepth; }
     void LeaveLoad() { --m_loadDepth; }
 
+    // Loading: keeps something alive until the maps close, for a reader that
+    // names an object its owner may only take later in the same load. What
+    // nobody took by then goes when the maps close.
+    void KeepUntilClosed(std::shared_ptr<void> keeper) { m_kept.push_back(std::move(keeper)); }
+
 private:
     struct LoadEntry
     {
@@ -63,6 +69,8 @@ private:
     std::unordered_map<LONG, CPersist*> m_loaded;
     std::vector<LoadEntry> m_loadList { LoadEntry { LoadNull, nullptr } };
     int m_loadDepth { 0 };
+    // Last, so it goes first: what it frees may still be in the lists above.
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 } // namespace Persist

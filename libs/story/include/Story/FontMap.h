@@ -6,6 +6,7 @@
 
 #include <afx.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     // The substitute, or the face itself when it has none.
     CString Map(LPCTSTR face) const;
     int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // Drops from faces those this system can show: installed ones, and those
+    // whose substitute is installed.
+    void RemoveFontsAvailable(std::vector<CString>& faces, const std::function<bool(LPCTSTR)>& isInstalled) const;
     void Clear() { m_entries.clear(); }
     bool operator==(const CFontMap& other) const { return m_entries == other.m_entries; }
 

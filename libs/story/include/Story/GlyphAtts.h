@@ -93,4 +93,38 @@ private:
     Kernel::CPtr<CColorAtt> m_colour;
 };
 
+// What a run of glyphs has in common: each value that is the same over
+// every set added is kept, one that differs is mixed. The delta it makes
+// carries only the values that are not mixed.
+class CGlyphAttsRange : public Kernel::CRefCount
+{
+public:
+    CGlyphAttsRange() = default;
+    explicit CGlyphAttsRange(const CGlyphAtts& atts) { Add(atts); }
+
+    void Add(const CGlyphAtts& atts);
+    // Every set of the glyphs first..last (last excluded).
+    void AddStory(const CStory& story, int first, int last);
+    bool IsEmpty() const { return !m_values; }
+    // Null while empty.
+    const CGlyphAtts* GetValues() const { return m_values.Get(); }
+    bool IsIntMixed(int i) const { return (m_intMixed >> i) & 1u; }
+    bool IsFloatMixed(int i) const { return (m_floatMixed >> i) & 1u; }
+    bool IsFaceMixed() const { return m_faceMixed; }
+    bool IsColourMixed() const { return m_colourMixed; }
+    bool operator==(const CGlyphAttsRange& other) const;
+    CGlyphAttsDelta* MakeDelta() const;
+
+    // The values as a set (the colour attribute through the archive) and the
+    // mixed masks.
+    void Serialize(CArchive& ar);
+
+private:
+    Kernel::CPtr<CGlyphAtts> m_values;
+    unsigned m_intMixed { 0 };
+    unsigned m_floatMixed { 0 };
+    bool m_faceMixed { false };
+    bool m_colourMixed { false };
+};
+
 } // namespace Story

@@ -3,6 +3,7 @@
 
 #include "StoryForward.h"
 
+#include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
 #include <afx.h>
 
@@ -58,6 +59,30 @@ private:
     unsigned m_floatMask { 0 };
     std::array<int, ParaIntCount> m_ints {};
     std::array<double, ParaFloatCount> m_floats {};
+};
+
+// What a run of paragraphs has in common, as CGlyphAttsRange does for glyphs.
+class CParaAttsRange : public Kernel::CRefCount
+{
+public:
+    CParaAttsRange() = default;
+    explicit CParaAttsRange(const CParaAtts& atts) { Add(atts); }
+
+    void Add(const CParaAtts& atts);
+    // The paragraphs first..last (last excluded).
+    void AddStory(const CStory& story, int firstPara, int lastPara);
+    bool IsEmpty() const { return !m_values; }
+    const CParaAtts* GetValues() const { return m_values.Get(); }
+    bool IsIntMixed(int i) const { return (m_intMixed >> i) & 1u; }
+    bool IsFloatMixed(int i) const { return (m_floatMixed >> i) & 1u; }
+    bool operator==(const CParaAttsRange& other) const;
+    CParaAttsDelta* MakeDelta() const;
+    void Serialize(CArchive& ar);
+
+private:
+    Kernel::CPtr<CParaAtts> m_values;
+    unsigned m_intMixed { 0 };
+    unsigned m_floatMixed { 0 };
 };
 
 } // namespace Story

@@ -6,6 +6,9 @@
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
 #include "core/defaults/SynchroniseDefaultsTable.h"
+#include "core/defaults/TextAtts.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/TextAtt.h"
 #include "core/document/Spread.h"
 #include "objects/dimensions/DimensionLineDo.h"
 #include "objects/dimensions/DsBase.h"
@@ -20,6 +23,8 @@
 #include <QuarnGDI/LineStyleNone.h>
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/TransparencyNone.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -259,3 +264,81 @@ TEST_F(DefaultsTest, DimensionStylesAreKeptAppliedAndSynchronised)
 }
 
 } // namespace
+
+namespace {
+
+Kernel::CPtr<CArtTextDo> Text(CVectrineDoc& doc, const wchar_t* face, int size)
+{
+    Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Some text");
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    delta->SetFace(face);
+    delta->SetInt(Story::GlyphIntSize, size);
+    text->ApplyGlyphDelta(delta);
+    return text;
+}
+
+const Story::CGlyphAtts& Values(const CTextAtts& atts)
+{
+    return *atts.GetGlyphRange().GetValues();
+}
+
+}  // namespace
+
+// Text attributes: built from the story root's defaults, taken from one
+// selected text object when switch 6 is on, what several selected ones share
+// for kind 0, applied over the whole of new text, and stored.
+TEST_F(DefaultsTest, TextAttributesAreTakenAppliedAndStored)
+{
+    CSynchroniseDefaultsTable& table = CSynchroniseDefaultsTable::Instance();
+    table.SetDefaults();
+    const CTextAtts& text = Defaults().GetTextAtts(CObjectDefaults::KindText);
+    ASSERT_FALSE(text.GetGlyphRange().IsEmpty());
+    const CString builtInFace = Values(text).GetFace();
+    EXPECT_FALSE(text.GetFrameSettings().IsFrameText());
+    EXPECT_TRUE(Defaults().GetTextAtts(CObjectDefaults::KindOther).GetFrameSettings().IsFrameText());
+
+    auto serif = Text(*m_doc, L"DejaVu Serif", 30000);
+    auto sans = Text(*m_doc, L"DejaVu Serif", 12000);
+    m_doc->GetSpread(0)->AddObject(serif.Get());
+    m_doc->GetSpread(0)->AddObject(sans.Get());
+    Select({ serif.Get() });
+    table.Set(CSynchroniseDefaultsTable::TextAttributes, false);
+    Defaults().SynchroniseFromSelection(false);
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindText)).GetFace(), builtInFace);
+    table.Set(CSynchroniseDefaultsTable::TextAttributes, true);
+    Defaults().SynchroniseFromSelection(false);
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindText)).GetFace(), CString(L"DejaVu Serif"));
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindText)).GetInt(Story::GlyphIntSize), 30000);
+
+    // New text, still empty as the text tool makes it, takes them for what
+    // is typed.
+    Kernel::CPtr<CArtTextDo> fresh = new CArtTextDo;
+    fresh->SetDocumentRoot(&m_doc->GetStoryRoot());
+    fresh->SetText(CString());
+    Defaults().ApplyTo(fresh.Get(), false);
+    const Story::CStory& story = *fresh->GetTextAtt()->GetStory();
+    EXPECT_EQ(story.GetDefaultGlyphAtts().GetFace(), CString(L"DejaVu Serif"));
+    EXPECT_EQ(story.GetDefaultGlyphAtts().GetInt(Story::GlyphIntSize), 30000);
+    EXPECT_EQ(story.GetGlyphAtts(0).GetInt(Story::GlyphIntSize), 30000);
+
+    // Kind 0 follows the selection: two sizes are mixed, the face is shared.
+    Select({ serif.Get(), sans.Get() });
+    Defaults().RefreshFromSelection(false);
+    const CTextAtts& selected = Defaults().GetTextAtts(CObjectDefaults::KindSelection);
+    EXPECT_TRUE(selected.GetGlyphRange().IsIntMixed(Story::GlyphIntSize));
+    EXPECT_FALSE(selected.GetGlyphRange().IsFaceMixed());
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(selected.GetGlyphRange().MakeDelta());
+    EXPECT_FALSE(delta->ChangesInt(Story::GlyphIntSize));
+
+    const TestSupport::Bytes bytes = Store(Defaults());
+    CObjectDefaults loaded(m_doc.get());
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        loaded.Serialize(ar);
+    });
+    EXPECT_TRUE(loaded.GetTextAtts(CObjectDefaults::KindText) == Defaults().GetTextAtts(CObjectDefaults::KindText));
+    EXPECT_EQ(TestSupport::Hex(Store(loaded)), TestSupport::Hex(bytes));
+    table.SetDefaults();
+}

@@ -349,6 +349,41 @@ TEST_F(ConnectorTest, ARecordKeepsEndsGlueAndRouter)
     EXPECT_EQ(TestSupport::Hex(StoreObjects({ loaded[0].Get() })), TestSupport::Hex(bytes));
 }
 
+// An end target written only inside the connector's record has no owner
+// once the load ends: it goes then and frees its end, whether the record
+// was the connector itself or an object whose observers name the connector
+// (that object keeps it, and the connector must not keep the stray target).
+TEST_F(ConnectorTest, EndTargetsNobodyTookGoWhenTheLoadEnds)
+{
+    auto a = AddBox(kLeftBox);
+    auto b = AddBox(kRightBox);
+    auto connector = AddConnector(CConnectorRouter::KindStraight, a.Get(), b.Get());
+    ASSERT_EQ(a->GetObserverCount(), 1);
+
+    std::vector<CBaseDoPtr> alone = LoadObjects(StoreObjects({ connector.Get() }), 1);
+    auto* pAlone = dynamic_cast<CConnectorDo*>(alone[0].Get());
+    ASSERT_NE(pAlone, nullptr);
+    EXPECT_EQ(pAlone->GetConnectedObject(0), nullptr);
+    EXPECT_EQ(pAlone->GetConnectedObject(1), nullptr);
+
+    std::vector<CBaseDoPtr> box = LoadObjects(StoreObjects({ a.Get() }), 1);
+    ASSERT_EQ(box[0]->GetObserverCount(), 1);
+    auto* pHeard = dynamic_cast<CConnectorDo*>(box[0]->GetObservers()[0].Get());
+    ASSERT_NE(pHeard, nullptr);
+    EXPECT_EQ(pHeard->GetConnectedObject(0), box[0].Get());
+    EXPECT_EQ(pHeard->GetConnectedObject(1), nullptr);
+    box.clear();  // under the leak checker: nothing of the record is left
+
+    // Both read in one load: the second object takes the target, so the
+    // glue holds.
+    std::vector<CBaseDoPtr> both = LoadObjects(StoreObjects({ connector.Get(), b.Get() }), 2);
+    auto* pBoth = dynamic_cast<CConnectorDo*>(both[0].Get());
+    ASSERT_NE(pBoth, nullptr);
+    EXPECT_EQ(pBoth->GetConnectedObject(1), both[1].Get());
+    both[1] = nullptr;
+    EXPECT_EQ(pBoth->GetConnectedObject(1), nullptr);
+}
+
 // A record of connector schema 13 written field by field: ends in 1/1440
 // inch, an absent older line style, and a manual router with its schema.
 class CSchema13Connector : public CObject

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
+
 using namespace TextTest;
 
 namespace {
@@ -97,6 +100,60 @@ TEST_F(TextDocumentTest, ADocumentWithTextReopensEqual)
     EXPECT_EQ(bounds[0], art->GetBoundsRect(0));
     EXPECT_EQ(bounds[1], onCurve->GetBoundsRect(0));
     EXPECT_EQ(static_cast<CFilledDo*>(layer->GetAt(0))->GetFill(true, false).GetHash(), art->GetFill(true, false).GetHash());
+}
+
+void SetFace(CTextAtt& frame, const wchar_t* face)
+{
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    delta->SetFace(face);
+    Story::CStory& story = *frame.GetStory();
+    story.ApplyGlyphDelta(0, story.GetClientGlyphCount() + 1, *delta);
+}
+
+// After an open, the faces neither installed nor substituted through the
+// document's font map are named once each, with the file's title; faces
+// that are there (or stand-ins that are) and documents without text say
+// nothing.
+TEST_F(TextDocumentTest, OpeningNamesTheFontsThisSystemLacks)
+{
+    CVectrineDoc saved;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(4 * 72000, 4 * 72000));
+    saved.SetDocModel(model);
+    const wchar_t* faces[] = { L"Qzxv Lost Serif", L"DejaVu Sans", L"Qzxv Mapped Face", L"qzxv lost serif", L"Qzxv Lost Mono" };
+    for (const wchar_t* face : faces) {
+        auto art = MakeArtText(saved.GetStoryRoot(), L"text");
+        SetFace(*art->GetTextAtt(), face);
+        saved.GetSpread(0)->AddObject(art.Get());
+    }
+    saved.GetStoryRoot().GetFontMap().SetSubstitute(L"Qzxv Mapped Face", L"DejaVu Serif");
+    // A stand-in that is not there either does not help.
+    saved.GetStoryRoot().GetFontMap().SetSubstitute(L"Qzxv Lost Mono", L"Qzxv Nowhere");
+    const CString file = Win(m_folder.Native("fonts.vnd"));
+    ASSERT_TRUE(saved.OnSaveDocument(file));
+
+    CVectrineDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(file));
+    ASSERT_EQ(Shown().size(), 1u);
+    // In alphabetical order; the second face is named in one of its spellings.
+    const std::wstring expected = L"the following fonts used by \"fonts.vnd\" are no longer available:\n\n"
+                                  L"qzxv lost mono; qzxv lost serif.\n\nwould you like to edit the font substitutions?";
+    std::wstring shown = Shown()[0];
+    std::transform(shown.begin(), shown.end(), shown.begin(), ::towlower);
+    EXPECT_EQ(shown, expected);
+    // Answered No (the hook's OK is not Yes): the document stays open as read.
+    EXPECT_EQ(opened.GetStoryRoot().GetStoryCount(), 5);
+
+    Shown().clear();
+    CVectrineDoc plain;
+    plain.SetDocModel(model);
+    auto art = MakeArtText(plain.GetStoryRoot(), L"installed");
+    plain.GetSpread(0)->AddObject(art.Get());
+    const CString plainFile = Win(m_folder.Native("plain.vnd"));
+    ASSERT_TRUE(plain.OnSaveDocument(plainFile));
+    CVectrineDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(plainFile));
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(TextDocumentTest, NewerTextIsRefusedWithTheNewerFileMessage)
