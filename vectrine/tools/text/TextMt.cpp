@@ -19,7 +19,10 @@
 #include "view/VectrineView.h"
 
 #include <Common/Cmd.h>
+#include <Q2DDblPoint.h>
 #include <QuarnGDI/ScreenRC.h>
+#include <QuiStory/ControllerMouse.h>
+#include <QuiStory/StoryData.h>
 #include <Story/Column.h>
 #include <Story/CmdInsertStory.h>
 #include <Story/ControllerKey.h>
@@ -93,22 +96,19 @@ bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
     return true;
 }
 
-// Plain text of the clipboard: up to the first null, never past the block.
-CString PlainText(const std::vector<BYTE>& bytes)
-{
-    const size_t count = bytes.size() / sizeof(wchar_t);
-    const auto* pChars = reinterpret_cast<const wchar_t*>(bytes.data());
-    size_t length = 0;
-    while (length < count && pChars[length] != 0)
-        ++length;
-    return CString(pChars, static_cast<int>(length));
-}
-
 } // namespace
 
 CTextMt::CTextMt() = default;
 
 CTextMt::~CTextMt() = default;
+
+void CTextMt::OnAttach()
+{
+    m_pMouse = std::make_unique<QuiStory::CControllerMouse>(m_pView != nullptr ? m_pView->GetSafeHwnd() : nullptr);
+    m_pMouse->SetSelection(&m_textSelection);
+    m_pMouse->SetStartDragDrop([this] { StartTextDrag(); });
+    m_pDropTarget = std::make_unique<QuiStory::CStoryDropTarget>(*this);
+}
 
 CArtTextDo* CTextMt::GetEditedText() const { return m_pEdited.Get(); }
 
@@ -126,6 +126,170 @@ void CTextMt::SetEdited(CArtTextDo* pText, bool caretAtEnd)
         m_pDoc->BroadcastHint(DocHint::TextLayout);
         m_pDoc->CloseCmdGroup();
     }
+    BindMouseController();
+}
+
+Q2DLtGeneral CTextMt::GetColumnToWindow(const Story::CColumn&) const
+{
+    Q2DLtGeneral toWindow;
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pFrame == nullptr || pSelection == nullptr)
+        return toWindow;
+    toWindow = pFrame->GetTransform();
+    toWindow += GetSpreadToLayout(pSelection->GetSpreadIndex());
+    toWindow += m_pView->m_ltLayoutToWindow;
+    return toWindow;
+}
+
+void CTextMt::BindMouseController()
+{
+    if (!m_pMouse)
+        return;
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn != nullptr)
+        pFrame->GetOrigin();  // composes
+    m_pMouse->SetColumn(pColumn, pColumn != nullptr ? GetColumnToWindow(*pColumn) : Q2DLtGeneral());
+}
+
+void CTextMt::OnViewChanged(CVectrineView*) { BindMouseController(); }
+
+Story::CColumn* CTextMt::GetColumnAt(const CPoint& window) const
+{
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn == nullptr)
+        return nullptr;
+    pFrame->GetOrigin();  // composes
+    Q2DDblPoint at(window.x, window.y);
+    GetColumnToWindow(*pColumn).GetInverse().ApplyTo(at);
+    CRect box = pColumn->GetBBox();
+    box.NormalizeRect();
+    return at.x >= box.left && at.x <= box.right && at.y >= box.top && at.y <= box.bottom ? pColumn : nullptr;
+}
+
+Story::CRoot* CTextMt::GetStoryRoot() const { return m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr; }
+
+DROPEFFECT CTextMt::OnStoryDragScroll(CWnd*, DWORD, const CPoint&) { return DROPEFFECT_NONE; }
+
+DROPEFFECT CTextMt::OnStoryDrop(CWnd*, COleDataObject* pData, DWORD keyState, DROPEFFECT, const CPoint& window)
+{
+    Story::CLayout* pLayout = nullptr;
+    int glyph = -1;
+    Story::CRoot* pRoot = GetStoryRoot();
+    CTextAtt* pFrame = SyncFrame();
+    if (pData == nullptr || pRoot == nullptr || pFrame == nullptr || !m_pDropTarget ||
+        !m_pDropTarget->GetPos(window, pLayout, glyph) || pLayout != pFrame->GetLayout())
+        return DROPEFFECT_NONE;
+    // Text dropped on itself stays where it is.
+    if (!m_textSelection.IsEmpty() && glyph >= m_textSelection.GetFirst() && glyph <= m_textSelection.GetLast())
+        return DROPEFFECT_NONE;
+    const DROPEFFECT effect = QuiStory::CStoryDropTarget::PickDropEffect(keyState);
+    // Damaged data makes no command: nothing goes in.
+    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, *pData);
+    if (pCmd == nullptr)
+        return DROPEFFECT_NONE;
+    m_textSelection.Select(glyph, glyph);
+    ApplyTextCommand(pCmd, true);
+    m_lastDrop.pStory = m_textSelection.GetStory();
+    m_lastDrop.first = m_textSelection.GetFirst();
+    m_lastDrop.length = m_textSelection.GetLast() - m_textSelection.GetFirst();
+    return effect;
+}
+
+void CTextMt::RenderSelectedText(COleDataSource& source) const
+{
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (pRoot != nullptr && m_textSelection.GetStory() != nullptr && !m_textSelection.IsEmpty())
+        QuiStory::WriteText(*pRoot, *m_textSelection.GetStory(), m_textSelection.GetFirst(), m_textSelection.GetLast(), source);
+}
+
+void CTextMt::StartTextDrag()
+{
+    if (m_pDoc == nullptr || !m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty())
+        return;
+    Story::CSelection dragged(m_textSelection);
+    COleDataSource* pSource = new COleDataSource;
+    RenderSelectedText(*pSource);
+    m_lastDrop = LastDrop();
+    m_pDoc->OpenCmdGroup();
+    const DROPEFFECT effect = pSource->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    if ((effect & DROPEFFECT_MOVE) != 0 && dragged.GetStory() != nullptr) {
+        // Dropped before the dragged text in the same story: it moved along.
+        if (m_lastDrop.pStory == dragged.GetStory() && m_lastDrop.first <= dragged.GetFirst())
+            dragged.Select(dragged.GetFirst() + m_lastDrop.length, dragged.GetLast() + m_lastDrop.length);
+        if (QCCmd* pDelete = Story::CControllerKey::OnChar(dragged, VK_BACK)) {
+            const Story::CSelection kept(m_textSelection);
+            m_textSelection = dragged;
+            ApplyTextCommand(pDelete);
+            // The dropped text stays selected where it landed.
+            if (m_lastDrop.pStory == kept.GetStory() && m_lastDrop.first > dragged.GetFirst())
+                m_textSelection.Select(kept.GetFirst() - (dragged.GetLast() - dragged.GetFirst()),
+                                       kept.GetLast() - (dragged.GetLast() - dragged.GetFirst()));
+            else
+                m_textSelection = kept;
+        }
+    }
+    m_pDoc->CloseCmdGroup();
+    pSource->InternalRelease();
+    m_pView->InvalidateSelection();
+}
+
+// --- the mouse in the edited text ------------------------------------------------------
+
+void CTextMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (m_pMouse && m_pMouse->IsTracking()) {
+        m_pMouse->OnMouseMove(flags, window);
+        if (pView != nullptr)
+            pView->InvalidateSelection();
+        return;
+    }
+    CBaseMt::OnMouseMove(pView, flags, window);
+}
+
+void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited) {
+        HitTest(flags, pView->WindowToLayout(window));
+        if (m_nHitCode == HitInText && SyncFrame() != nullptr) {
+            BindMouseController();
+            if (m_pMouse->OnLButtonDown(flags, window)) {
+                pView->InvalidateSelection();
+                return;
+            }
+        }
+    }
+    CBaseMt::OnLButtonDown(pView, flags, window);
+}
+
+void CTextMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (m_pMouse && m_pMouse->IsTracking()) {
+        m_pMouse->OnLButtonUp(flags, window);
+        if (pView != nullptr)
+            pView->InvalidateSelection();
+        return;
+    }
+    CBaseMt::OnLButtonUp(pView, flags, window);
+}
+
+void CTextMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr &&
+        m_pMouse->OnLButtonDblClk(flags, window)) {
+        pView->InvalidateSelection();
+        return;
+    }
+    CBaseMt::OnLButtonDblClk(pView, flags, window);
+}
+
+void CTextMt::OnEscape(CVectrineView* pView)
+{
+    if (m_nHitCode == HitInText && m_pMouse && m_pMouse->OnCancelMode())
+        return;
+    CBaseMt::OnEscape(pView);
 }
 
 CTextAtt* CTextMt::SyncFrame()
@@ -191,7 +355,7 @@ void CTextMt::FillContextToolbarIds()
 // --- typing ----------------------------------------------------------------------------
 
 // Takes over the caller's reference to the command.
-void CTextMt::ApplyTextCommand(QCCmd* pCmd)
+void CTextMt::ApplyTextCommand(QCCmd* pCmd, bool selectChanged)
 {
     Kernel::CPtr<QCCmd> hold;
     hold.Attach(pCmd);
@@ -209,7 +373,9 @@ void CTextMt::ApplyTextCommand(QCCmd* pCmd)
         if (pSelection != nullptr)
             pSelection->SetDirty();
     }
-    Story::CControllerKey::CollapseToEnd(m_textSelection);
+    if (!selectChanged)
+        Story::CControllerKey::CollapseToEnd(m_textSelection);
+    BindMouseController();
     m_pView->InvalidateSpreadRect(before);
     m_pView->InvalidateSpreadRect(CSpreadRect(spread, m_pEdited->GetBoundsRect(2)));
 }
@@ -268,25 +434,14 @@ void CTextMt::OnEditSelectAll()
 
 void CTextMt::OnEditCopy()
 {
-    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || m_pDoc == nullptr || m_pView == nullptr)
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || pRoot == nullptr || m_pView == nullptr)
         return;
-    Story::CRoot& root = m_pDoc->GetStoryRoot();
-    if (root.GetFactory() == nullptr)
-        return;
-    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
     if (!::OpenClipboard(m_pView->GetSafeHwnd()))
         return;
     ::EmptyClipboard();
-    const Story::CStory& story = *m_textSelection.GetStory();
-    for (int i = 0; i < exporter->GetCount(); ++i) {
-        const Story::CExportFormat& format = exporter->GetAt(i);
-        if (format.GetClipboardName().IsEmpty())
-            continue;
-        const std::vector<BYTE> bytes = format.Write(story, m_textSelection.GetFirst(), m_textSelection.GetLast());
-        WriteClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes.data(), bytes.size());
-    }
-    const CString text = story.GetText(m_textSelection.GetFirst(), m_textSelection.GetLast());
-    WriteClipboardBytes(CF_UNICODETEXT, static_cast<LPCWSTR>(text), (static_cast<size_t>(text.GetLength()) + 1) * sizeof(wchar_t));
+    QuiStory::WriteText(*pRoot, *m_textSelection.GetStory(), m_textSelection.GetFirst(), m_textSelection.GetLast(),
+                        [](UINT format, const void* pBytes, size_t size) { WriteClipboardBytes(format, pBytes, size); });
     ::CloseClipboard();
 }
 
@@ -298,42 +453,17 @@ void CTextMt::OnEditCut()
 
 void CTextMt::OnEditPaste()
 {
-    if (!m_pEdited || SyncFrame() == nullptr || m_pDoc == nullptr || m_pView == nullptr)
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (!m_pEdited || SyncFrame() == nullptr || pRoot == nullptr || m_pView == nullptr)
         return;
-    Story::CRoot& root = m_pDoc->GetStoryRoot();
-    if (root.GetFactory() == nullptr || !::OpenClipboard(m_pView->GetSafeHwnd()))
+    if (!::OpenClipboard(m_pView->GetSafeHwnd()))
         return;
-    std::unique_ptr<Story::CImporter> importer(root.GetFactory()->MakeImporter(&root));
-    // The first of the text formats, in the importer's order, that the
-    // clipboard holds decides: damaged data of it pastes nothing.
-    Kernel::CPtr<Story::CStory> pasted;
-    CString plain;
-    bool found = false;
-    for (int i = 0; i < importer->GetCount() && !found; ++i) {
-        const Story::CImportFormat& format = importer->GetAt(i);
-        if (format.GetClipboardName().IsEmpty())
-            continue;
-        std::vector<BYTE> bytes;
-        if (!ReadClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes))
-            continue;
-        found = true;
-        pasted.Attach(format.Read(bytes, &root));
-    }
-    if (!found) {
-        std::vector<BYTE> bytes;
-        found = ReadClipboardBytes(CF_UNICODETEXT, bytes);
-        plain = PlainText(bytes);
-    }
+    // The first of the text formats that the clipboard holds decides:
+    // damaged data of it pastes nothing.
+    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, ReadClipboardBytes);
     ::CloseClipboard();
-    QCCmd* pCmd = nullptr;
-    if (pasted)
-        pCmd = new Story::CCmdInsertStory(pasted);
-    else if (!plain.IsEmpty())
-        pCmd = new Story::CCmdInsertGlyphs(plain);
-    if (pCmd == nullptr)
-        return;
-    pCmd->AddRef();
-    ApplyTextCommand(pCmd);
+    if (pCmd != nullptr)
+        ApplyTextCommand(pCmd);
 }
 
 void CTextMt::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdited && ::IsClipboardFormatAvailable(CF_UNICODETEXT)); }
