@@ -8,6 +8,7 @@
 #include "core/undo/DocChangeScope.h"
 #include "core/undo/DocEditScope.h"
 #include "core/undo/ObjectPlacing.h"
+#include "dialogs/StoryEditor.h"
 #include "dialogs/ViewSnapper.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CTextMt, CBaseMt)
     ON_COMMAND(ID_EDIT_COPY, &CTextMt::OnEditCopy)
     ON_COMMAND(ID_EDIT_CUT, &CTextMt::OnEditCut)
     ON_COMMAND(ID_EDIT_PASTE, &CTextMt::OnEditPaste)
+    ON_COMMAND(ID_TEXT_STORY_EDITOR, &CTextMt::OnStoryEditor)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CTextMt::OnUpdateEditClear)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CTextMt::OnUpdateEditClear)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CTextMt::OnUpdateEditClear)
@@ -613,8 +615,11 @@ void CTextMt::OnDragEnd(UINT flags)
         m_pView->HitTestPoint(m_ptDragStart, false, hits);
         for (const CBaseDoPtr& hit : hits) {
             if (auto* pText = dynamic_cast<CArtTextDo*>(hit.Get())) {
+                // A text that cannot be edited on the page (3-D effects)
+                // opens in the story editor.
                 m_pView->SelectObject(pText, m_nSpread, true);
                 ChooseLayoutFromSelection();
+                m_pView->PostMessage(WM_COMMAND, ID_TEXT_STORY_EDITOR);
                 return;
             }
         }
@@ -638,7 +643,89 @@ void CTextMt::OnDragEnd(UINT flags)
     }
     Kernel::CPtr<CArtTextDo> text = MakeText(CPoint(rect.left, rect.bottom), size, widthScale);
     AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_CREATE));
+    m_pJustCreated = text.Get();
     SetEdited(text.Get(), false);
+}
+
+void CTextMt::OnDoubleClick(const CPoint& layout)
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (m_pView != nullptr && m_pDoc != nullptr && pSelection != nullptr && pSelection->GetCount() == 1 &&
+        pSelection->GetItem(0) == m_pJustCreated && m_pEdited.Get() == m_pJustCreated && SyncFrame() != nullptr &&
+        m_textSelection.GetStory() != nullptr && m_textSelection.GetStory()->IsClientEmpty()) {
+        // The double click's first click made an empty text: the editor's
+        // words fill it, as part of its making.
+        CTextAtt* pFrame = SyncFrame();
+        CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
+        if (editor.DoModal() != IDOK || editor.IsEmpty())
+            return;
+        Story::CSelection all(pFrame->GetStory());
+        Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(editor.GetText()));
+        if (insert->CanBaseDo(&all))
+            insert->BaseDo(&all);
+        m_pEdited->InvalidateAll();
+        pSelection->SetDirty();
+        m_textSelection.Select(pFrame->GetStory()->GetClientGlyphCount(), pFrame->GetStory()->GetClientGlyphCount());
+        BindMouseController();
+        m_pView->InvalidateClient();
+        return;
+    }
+    if (m_pView == nullptr || m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() > 0) {
+        CBaseMt::OnDoubleClick(layout);
+        return;
+    }
+    // New text typed in the story editor, placed at the double click.
+    m_nSpread = m_pView->GetSpreadAtPoint(layout);
+    if (m_nSpread < 0)
+        m_nSpread = m_pView->GetCurrentSpreadIndex();
+    CPoint at = layout;
+    GetLayoutToSpread(m_nSpread).ApplyTo(at);
+    Kernel::CPtr<CArtTextDo> text = MakeText(at, 0, 0.0);
+    CTextAtt* pFrame = text->GetTextAtt();
+    CStoryEditor editor(pFrame != nullptr ? pFrame->GetStory() : nullptr, m_pView->GetZoom(), m_pView);
+    if (editor.DoModal() != IDOK || editor.IsEmpty() || pFrame == nullptr || pFrame->GetStory() == nullptr)
+        return;
+    // The new text is not in the drawing yet: the insertion is part of adding it.
+    Story::CSelection all(pFrame->GetStory());
+    Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(editor.GetText()));
+    if (insert->CanBaseDo(&all))
+        insert->BaseDo(&all);
+    text->InvalidateAll();
+    AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_ADD));
+    ChooseLayoutFromSelection();
+}
+
+void CTextMt::OnStoryEditor()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CArtTextDo* pText = pSelection != nullptr && pSelection->GetCount() == 1 ? dynamic_cast<CArtTextDo*>(pSelection->GetItem(0)) : nullptr;
+    CTextAtt* pFrame = pText != nullptr ? pText->GetTextAtt() : nullptr;
+    if (pFrame == nullptr || pFrame->GetStory() == nullptr || m_pDoc == nullptr)
+        return;
+    CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
+    if (editor.DoModal() != IDOK)
+        return;
+    const CString before = pFrame->GetStory()->GetText(0, pFrame->GetStory()->GetClientGlyphCount());
+    if (editor.GetText() == before)
+        return;
+    // The words are replaced as one step; the text keeps its attributes.
+    Story::CSelection all(pFrame->GetStory());
+    all.SelectAll();
+    QCCmd* pCmd = editor.IsEmpty() ? Story::CControllerKey::OnChar(all, VK_BACK) : new Story::CCmdInsertGlyphs(editor.GetText());
+    if (pCmd == nullptr)
+        return;
+    if (!editor.IsEmpty())
+        pCmd->AddRef();
+    const Kernel::CPtr<CArtTextDo> edited = m_pEdited;
+    const Story::CSelection kept = m_textSelection;
+    m_pEdited = pText;
+    m_textSelection = all;
+    ApplyTextCommand(pCmd);
+    if (edited.Get() != pText) {
+        m_pEdited = edited;
+        m_textSelection = kept;
+        BindMouseController();
+    }
 }
 
 bool CTextMt::OnDragFinished()

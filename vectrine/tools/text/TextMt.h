@@ -60,6 +60,7 @@ public:
     void OnDragUpdate(UINT flags) override;
     void OnDragEnd(UINT flags) override;
     bool OnDragFinished() override;
+    void OnDoubleClick(const CPoint& layout) override;
 
     bool GetCursor(HCURSOR& cursor) override;
     bool GetStatusText(CString& text, CSelectionBox& box) override;
@@ -91,6 +92,8 @@ protected:
     afx_msg void OnEditCopy();
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
+    // The story editor on the selected text: what it gives replaces the words.
+    afx_msg void OnStoryEditor();
     afx_msg void OnUpdateEditClear(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
@@ -126,6 +129,9 @@ private:
     std::unique_ptr<QuiStory::CStoryDropTarget> m_pDropTarget;
     // The last drop into the edited text: where it went and how long it was,
     // so that a move within the same text deletes the right glyphs.
+    // The text the last click made (compared, never followed): a double
+    // click's first click makes it empty, and the story editor fills it.
+    const CArtTextDo* m_pJustCreated { nullptr };
     struct LastDrop {
         const Story::CStory* pStory { nullptr };
         int first { 0 };

@@ -5,6 +5,7 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/ShapeToolsRes.h"
+#include "dialogs/AnsweredDialog.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
 #include "tools/text/TextMt.h"
@@ -410,4 +411,53 @@ TEST_F(TextToolTest, TheMousePlacesTheCaretAndSelectsInTheEditedText)
     DoubleClickWindow(edge(3));
     EXPECT_EQ(selected(), std::make_pair(0, 6));
     EXPECT_EQ(TextOf(pText), L"abcdef");
+}
+
+TEST_F(TextToolTest, TheStoryEditorMakesNewTextAndRewritesSelectedText)
+{
+    CTextMt* pTool = TextTool();
+    ASSERT_NE(pTool, nullptr);
+    const auto answer = [](const wchar_t* typed, int button) {
+        CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [typed, button](CDialog& dialog) {
+            dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, typed);
+            return button;
+        });
+    };
+    // A double click's first click makes free text; cancelled, it stays empty.
+    answer(L"never", IDCANCEL);
+    DoubleClickWindow(Window(CPoint(144000, 432000)));
+    ASSERT_EQ(ObjectCount(), 1);
+    ASSERT_NE(Created(), nullptr);
+    EXPECT_EQ(TextOf(Created()), L"");
+
+    // With OK the typed words fill the text the double click made, in the step that made it.
+    const int steps = UndoCount();
+    answer(L"Hello", IDOK);
+    DoubleClickWindow(Window(CPoint(144000, 216000)));
+    ASSERT_EQ(ObjectCount(), 2);
+    CArtTextDo* pText = Created();
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(TextOf(pText), L"Hello");
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(UndoText(), CString(L"Create Free Text"));
+    EXPECT_LE(std::abs(OriginOf(pText).x - 144000), 1500);
+
+    // With nothing selected (the view's double click without a click) the
+    // editor's words make a new text of their own.
+    Selection().RemoveAll();
+    answer(L"Free", IDOK);
+    pTool->OnDoubleClick(view->WindowToLayout(Window(CPoint(360000, 216000))));
+    ASSERT_EQ(ObjectCount(), 3);
+    ASSERT_NE(Created(), nullptr);
+    EXPECT_EQ(TextOf(Created()), L"Free");
+    EXPECT_EQ(UndoText(), CString(L"Add Text"));
+    Selection().SetSingle(pText, 0);
+
+    // The editor on the selected text replaces its words as one step.
+    answer(L"Goodbye", IDOK);
+    Command(ID_TEXT_STORY_EDITOR);
+    EXPECT_EQ(TextOf(pText), L"Goodbye");
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(TextOf(Created() != nullptr ? Created() : pText), L"Hello");
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, nullptr);
 }
