@@ -91,7 +91,7 @@ bool CControllerMouse::OnLButtonDblClk(UINT, const CPoint& window)
 {
     const int glyph = GlyphAt(window);
     Story::CStory* pStory = m_pSelection != nullptr ? m_pSelection->GetStory() : nullptr;
-    if (glyph < 0 || pStory == nullptr)
+    if (glyph < 0 || pStory == nullptr || pStory->IsClientEmpty())
         return false;
     int first = glyph, last = glyph;
     while (first > 0 && pStory->IsWordPart(first - 1))

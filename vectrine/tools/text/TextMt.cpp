@@ -279,9 +279,12 @@ void CTextMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window
 
 void CTextMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& window)
 {
-    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr &&
-        m_pMouse->OnLButtonDblClk(flags, window)) {
-        pView->InvalidateSelection();
+    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr) {
+        // A word of the text, or (nothing typed yet) the story editor.
+        if (m_pMouse->OnLButtonDblClk(flags, window))
+            pView->InvalidateSelection();
+        else
+            OnDoubleClick(pView->WindowToLayout(window));
         return;
     }
     CBaseMt::OnLButtonDblClk(pView, flags, window);

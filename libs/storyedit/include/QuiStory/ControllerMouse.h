@@ -1,6 +1,6 @@
 // The mouse side of editing a story in place, in one window: a press puts
 // the caret where it falls, a drag selects from there, a double click
-// selects a word, and a press inside the selected text that moves further
+// selects a word (of a text with words), and a press inside the selected text that moves further
 // than the system's drag distance asks the owner to start a text drag.
 // Points are window pixels; the column's transform maps its coordinates to
 // them.

@@ -356,6 +356,7 @@ TEST_F(TextToolTest, DroppedTextGoesInAtTheDropAndDamagedDragsDropNothing)
         EXPECT_EQ(pTarget->OnDrop(view, data.Get(), DROPEFFECT_MOVE, inside.ToPoint()), DROPEFFECT_NONE);
         EXPECT_EQ(TextOf(pText), L"<dropped>");
     }
+    Key(VK_END);
     {
         // Plain text from another program, up to its null.
         const wchar_t plain[] = L"!\0junk";
