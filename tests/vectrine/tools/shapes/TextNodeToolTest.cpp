@@ -9,10 +9,13 @@
 #include "objects/text/TextFrameSettings.h"
 #include "tools/text/TextNodeMt.h"
 
+#include <QuarnGDI/ScreenRC.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
 #include <Story/Selection.h>
 #include <Story/Story.h>
+
+#include <filesystem>
 
 using namespace ShapeToolsTest;
 
@@ -194,7 +197,15 @@ TEST_F(TextNodeToolTest, OneCharacterTurnsInFifteenDegreeStepsWithShiftAndADoubl
     ASSERT_TRUE(pTool->GetRotationHandleLayoutPoint(handle));
     DragWindow(LayoutWindow(handle), to + CSize(-6, 4));
     EXPECT_NE(rotation(2) % 150, 0);
+    // A picture of the text with its third character turned and its first raised.
+    ClickWindow(node(0));
+    DragWindow(node(0), node(0) + CSize(0, -20));
+    view->RedrawNow();
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "text-characters-moved-and-turned.png").string();
+    EXPECT_TRUE(view->GetScreen().GetBitmap()->Save(CString(path.c_str()))) << path;
     // A double click on the node puts the character back.
+    ClickWindow(node(2));
     DoubleClickWindow(node(2));
     EXPECT_EQ(rotation(2), 0);
     EXPECT_EQ(text->GetTextAtt()->GetStory()->GetGlyphAtts(2).GetAbsOffset(), CPoint(0, 0));
