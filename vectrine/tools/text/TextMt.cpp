@@ -34,6 +34,7 @@
 #include <Story/Root.h>
 #include <Story/Story.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -240,12 +241,19 @@ void CTextMt::StartTextDrag()
 
 // --- the mouse in the edited text ------------------------------------------------------
 
+// The selection is drawn over the text as feedback: the text's area is
+// painted again after a change.
+template <typename Change> void CTextMt::ChangeTextSelection(CVectrineView* pView, Change change)
+{
+    change();
+    if (pView != nullptr)
+        pView->InvalidateSelection();
+}
+
 void CTextMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window)
 {
     if (m_pMouse && m_pMouse->IsTracking()) {
-        m_pMouse->OnMouseMove(flags, window);
-        if (pView != nullptr)
-            pView->InvalidateSelection();
+        ChangeTextSelection(pView, [&] { m_pMouse->OnMouseMove(flags, window); });
         return;
     }
     CBaseMt::OnMouseMove(pView, flags, window);
@@ -257,10 +265,10 @@ void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& wind
         HitTest(flags, pView->WindowToLayout(window));
         if (m_nHitCode == HitInText && SyncFrame() != nullptr) {
             BindMouseController();
-            if (m_pMouse->OnLButtonDown(flags, window)) {
-                pView->InvalidateSelection();
+            bool taken = false;
+            ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDown(flags, window); });
+            if (taken)
                 return;
-            }
         }
     }
     CBaseMt::OnLButtonDown(pView, flags, window);
@@ -269,9 +277,7 @@ void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& wind
 void CTextMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window)
 {
     if (m_pMouse && m_pMouse->IsTracking()) {
-        m_pMouse->OnLButtonUp(flags, window);
-        if (pView != nullptr)
-            pView->InvalidateSelection();
+        ChangeTextSelection(pView, [&] { m_pMouse->OnLButtonUp(flags, window); });
         return;
     }
     CBaseMt::OnLButtonUp(pView, flags, window);
@@ -281,9 +287,9 @@ void CTextMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& wi
 {
     if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr) {
         // A word of the text, or (nothing typed yet) the story editor.
-        if (m_pMouse->OnLButtonDblClk(flags, window))
-            pView->InvalidateSelection();
-        else
+        bool taken = false;
+        ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDblClk(flags, window); });
+        if (!taken)
             OnDoubleClick(pView->WindowToLayout(window));
         return;
     }
@@ -782,6 +788,10 @@ bool CTextMt::GetCaretLine(CPoint& top, CPoint& bottom)
 
 void CTextMt::DrawCaret(CDC& dc)
 {
+    if (!m_textSelection.IsEmpty()) {
+        DrawTextSelection(dc);
+        return;
+    }
     CPoint top, bottom;
     if (!GetCaretLine(top, bottom))
         return;
@@ -789,6 +799,41 @@ void CTextMt::DrawCaret(CDC& dc)
     CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
     dc.MoveTo(top);
     dc.LineTo(bottom);
+    dc.SelectObject(pOldPen);
+    dc.SetROP2(oldRop);
+}
+
+void CTextMt::DrawTextSelection(CDC& dc)
+{
+    CTextAtt* pFrame = SyncFrame();
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn == nullptr)
+        return;
+    pFrame->GetOrigin();  // composes
+    const Q2DLtGeneral toWindow = GetColumnToWindow(*pColumn);
+    const int first = m_textSelection.GetFirst(), last = m_textSelection.GetLast();
+    // Each line's stretch of the selection, inverted.
+    const int oldRop = dc.SetROP2(R2_NOT);
+    CGdiObject* pOldPen = dc.SelectStockObject(NULL_PEN);
+    CGdiObject* pOldBrush = dc.SelectStockObject(BLACK_BRUSH);
+    for (int i = 0; i < pColumn->GetLineCount(); ++i) {
+        const Story::CLine& line = pColumn->GetLine(i);
+        const int from = std::max(first, line.first), to = std::min(last, line.first + line.count);
+        if (from >= to)
+            continue;
+        const auto xAt = [&line](int glyph) {
+            const size_t index = static_cast<size_t>(glyph - line.first);
+            return index < line.x.size() ? line.x[index] : line.startX + line.width;
+        };
+        const double left = xAt(from), right = xAt(to);
+        POINT corners[4] = { { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
+                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
+                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline + line.descent)) },
+                             { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline + line.descent)) } };
+        toWindow.ApplyTo(corners, 4);
+        dc.Polygon(corners, 4);
+    }
+    dc.SelectObject(pOldBrush);
     dc.SelectObject(pOldPen);
     dc.SetROP2(oldRop);
 }

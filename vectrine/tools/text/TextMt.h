@@ -119,7 +119,10 @@ private:
     int GetDefaultSize() const;
     // The caret (or selection start) in window pixels: top and bottom.
     bool GetCaretLine(CPoint& top, CPoint& bottom);
+    // The caret, or the selected text inverted.
     void DrawCaret(CDC& dc);
+    void DrawTextSelection(CDC& dc);
+    template <typename Change> void ChangeTextSelection(CVectrineView* pView, Change change);
 
     int m_nSpread { -1 };
     CRect m_rect { 0, 0, 0, 0 };

@@ -20,8 +20,13 @@
 #include <Story/Story.h>
 
 #include <afxole.h>
+#include <user/Window.h>
+
+#include <QImage>
+#include <QWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace ShapeToolsTest;
@@ -405,6 +410,12 @@ TEST_F(TextToolTest, TheMousePlacesTheCaretAndSelectsInTheEditedText)
     EXPECT_EQ(selected(), std::make_pair(1, 4));
     EXPECT_EQ(pText->GetBoundsRect(1), before);
     EXPECT_EQ(ObjectCount(), 1);
+    // The window as the desktop shows it: the selected letters inverted.
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const QImage window = vn::user::WidgetOf(view->GetSafeHwnd())->grab().toImage();
+    const std::string shot = (std::filesystem::path(VN_TEST_OUTPUT) / "text-selected-by-mouse.png").string();
+    EXPECT_TRUE(window.save(QString::fromStdString(shot))) << shot;
     // A click inside the selection puts the caret there.
     ClickWindow(edge(2));
     EXPECT_EQ(selected(), std::make_pair(2, 2));
