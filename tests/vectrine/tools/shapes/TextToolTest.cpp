@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -472,4 +473,17 @@ TEST_F(TextToolTest, TheStoryEditorMakesNewTextAndRewritesSelectedText)
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(TextOf(Created() != nullptr ? Created() : pText), L"Hello");
     CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, nullptr);
+}
+
+TEST(ToolCursorTest, EveryToolCursorIsAPictureOfTheProgramsOwn)
+{
+    std::vector<HCURSOR> seen;
+    for (UINT id : { 144u, 147u, 148u, 157u, 158u, 159u, 172u, 206u, 212u, 236u, 237u, 238u, 439u, 528u, 529u, 530u }) {
+        HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
+        ASSERT_NE(cursor, nullptr) << id;
+        EXPECT_NE(cursor, ::LoadCursor(nullptr, IDC_ARROW)) << id;
+        EXPECT_NE(cursor, ::LoadCursor(nullptr, IDC_CROSS)) << id;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), cursor), 0) << id;
+        seen.push_back(cursor);
+    }
 }
