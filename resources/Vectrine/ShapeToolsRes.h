@@ -38,6 +38,18 @@
 #define IDC_STORY_EDITOR_TEXT 8351
 #define IDS_TEXT_ADD 2320
 
+// Page hints: the dialog and the command placing a new one.
+#define ID_CREATE_PAGE_HINT 33005
+#define IDD_PAGE_HINTS 2577
+#define IDC_PAGE_HINT_NOTE 8352
+#define IDC_PAGE_HINT_KIND 8353
+#define IDC_PAGE_HINT_PREVIOUS 8354
+#define IDC_PAGE_HINT_NEXT 8355
+#define IDS_PAGE_HINT_KIND_0 2321
+#define IDS_PAGE_HINT_KIND_1 2322
+#define IDS_PAGE_HINT_KIND_2 2323
+#define IDS_PAGE_HINT_KIND_3 2324
+
 // Texts.
 #define IDS_QS_CREATE 796
 #define IDS_QS_EDIT 797
