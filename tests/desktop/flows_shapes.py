@@ -11,6 +11,7 @@ import math
 import os
 
 from desktop import FlowFailed, check, wait_for
+import flows_curves as curves
 from flows_curves import changed, drag, dump, settle
 
 
@@ -19,15 +20,7 @@ def _helper(d):
 
 
 def edit_menu(d, name):
-    """A picture of the Edit menu, which names the step Undo takes back."""
-    before = d.visible()
-    d.menu("&Edit")
-    menu = d.wait_new_window(before)
-    d.xdotool("sleep", "0.3")
-    picture = d.picture("shapes-" + name)
-    d.keys("Escape", "Escape")
-    d.wait_gone_window(menu)
-    return picture
+    return curves.edit_menu(d, name, prefix="shapes-")
 
 
 def shot(d, name):

@@ -99,6 +99,16 @@ bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
     return true;
 }
 
+// A text not yet in the drawing (or made by the step still open) takes the
+// story editor's words without an undo step of its own.
+void FillStory(Story::CStory& story, const CString& text)
+{
+    Story::CSelection all(&story);
+    Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(text));
+    if (insert->CanBaseDo(&all))
+        insert->BaseDo(&all);
+}
+
 } // namespace
 
 CTextMt::CTextMt() = default;
@@ -668,10 +678,7 @@ void CTextMt::OnDoubleClick(const CPoint& layout)
         CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
         if (editor.DoModal() != IDOK || editor.IsEmpty())
             return;
-        Story::CSelection all(pFrame->GetStory());
-        Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(editor.GetText()));
-        if (insert->CanBaseDo(&all))
-            insert->BaseDo(&all);
+        FillStory(*pFrame->GetStory(), editor.GetText());
         m_pEdited->InvalidateAll();
         pSelection->SetDirty();
         m_textSelection.Select(pFrame->GetStory()->GetClientGlyphCount(), pFrame->GetStory()->GetClientGlyphCount());
@@ -695,10 +702,7 @@ void CTextMt::OnDoubleClick(const CPoint& layout)
     if (editor.DoModal() != IDOK || editor.IsEmpty() || pFrame == nullptr || pFrame->GetStory() == nullptr)
         return;
     // The new text is not in the drawing yet: the insertion is part of adding it.
-    Story::CSelection all(pFrame->GetStory());
-    Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(editor.GetText()));
-    if (insert->CanBaseDo(&all))
-        insert->BaseDo(&all);
+    FillStory(*pFrame->GetStory(), editor.GetText());
     text->InvalidateAll();
     AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_ADD));
     ChooseLayoutFromSelection();

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 
@@ -80,6 +81,26 @@ protected:
         view->PostMessage(WM_KEYDOWN, key, 1);
         view->PostMessage(WM_KEYUP, key, 0xC0000001);
         Pump();
+    }
+
+    // Text in the program's own transfer format, as a copy elsewhere wrote
+    // it; format gets that format's clipboard number.
+    std::vector<BYTE> NativeBytes(const wchar_t* text, UINT& format) const
+    {
+        Story::CRoot& root = doc->GetStoryRoot();
+        std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
+        const Story::CExportFormat* pNative = nullptr;
+        for (int i = 0; i < exporter->GetCount(); ++i)
+            if (!exporter->GetAt(i).GetClipboardName().IsEmpty())
+                pNative = &exporter->GetAt(i);
+        format = 0;
+        if (pNative == nullptr)
+            return {};
+        Kernel::CPtr<CArtTextDo> source = new CArtTextDo;
+        source->SetDocumentRoot(&root);
+        source->SetText(text);
+        format = ::RegisterClipboardFormat(pNative->GetClipboardName());
+        return pNative->Write(*source->GetTextAtt()->GetStory(), 0, static_cast<int>(std::wcslen(text)));
     }
 };
 
@@ -206,20 +227,10 @@ TEST_F(TextToolTest, PastedTextIsCheckedAndDamagedDataPastesNothing)
     Type(L"<>");
     Key(VK_LEFT);
 
-    // The program's own text format, as a copy elsewhere wrote it.
-    Story::CRoot& root = doc->GetStoryRoot();
-    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
-    const Story::CExportFormat* pNative = nullptr;
-    for (int i = 0; i < exporter->GetCount(); ++i)
-        if (!exporter->GetAt(i).GetClipboardName().IsEmpty())
-            pNative = &exporter->GetAt(i);
-    ASSERT_NE(pNative, nullptr);
-    Kernel::CPtr<CArtTextDo> source = new CArtTextDo;
-    source->SetDocumentRoot(&root);
-    source->SetText(L"pasted");
-    const std::vector<BYTE> good = pNative->Write(*source->GetTextAtt()->GetStory(), 0, 6);
+    UINT format = 0;
+    const std::vector<BYTE> good = NativeBytes(L"pasted", format);
+    ASSERT_NE(format, 0u);
     ASSERT_GT(good.size(), 8u);
-    const UINT format = ::RegisterClipboardFormat(pNative->GetClipboardName());
 
     const auto cut = [&](size_t size) { return std::vector<BYTE>(good.begin(), good.begin() + static_cast<long>(size)); };
     struct Case {
@@ -302,18 +313,9 @@ TEST_F(TextToolTest, DroppedTextGoesInAtTheDropAndDamagedDragsDropNothing)
     const CPoint at = between.ToPoint();
     const CPoint away = Window(CPoint(600000, 500000));
 
-    Story::CRoot& root = doc->GetStoryRoot();
-    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
-    const Story::CExportFormat* pNative = nullptr;
-    for (int i = 0; i < exporter->GetCount(); ++i)
-        if (!exporter->GetAt(i).GetClipboardName().IsEmpty())
-            pNative = &exporter->GetAt(i);
-    ASSERT_NE(pNative, nullptr);
-    Kernel::CPtr<CArtTextDo> source = new CArtTextDo;
-    source->SetDocumentRoot(&root);
-    source->SetText(L"dropped");
-    const std::vector<BYTE> good = pNative->Write(*source->GetTextAtt()->GetStory(), 0, 7);
-    const UINT format = ::RegisterClipboardFormat(pNative->GetClipboardName());
+    UINT format = 0;
+    const std::vector<BYTE> good = NativeBytes(L"dropped", format);
+    ASSERT_NE(format, 0u);
     const auto cut = [&](size_t size) { return std::vector<BYTE>(good.begin(), good.begin() + static_cast<long>(size)); };
 
     struct Case {
