@@ -95,6 +95,20 @@ def flow_shapes_text_and_rotate(d):
     kinds = sorted(row[1] for row in rows)
     check(len(rows) == 2, "the saved drawing has not two objects: %s" % rows)
     check("CArtTextDo" in kinds, "no text in the saved drawing: %s" % kinds)
+    # The turned rectangle's bounds tell its angle: it is a 15-degree step
+    # other than none (the drag went about 31 degrees round).
+    shape = [row for row in rows if row[1] != "CArtTextDo"][0]
+    b_left, b_top, b_right, b_bottom = (int(v) for v in shape[5:9])
+    ratio = abs(b_right - b_left) / max(abs(b_bottom - b_top), 1)
+    w, h = right - left, bottom - top
+
+    def bounds_ratio(degrees):
+        a = math.radians(degrees)
+        return (w * math.cos(a) + h * math.sin(a)) / (w * math.sin(a) + h * math.cos(a))
+
+    angle = min(range(0, 91, 15), key=lambda deg: abs(bounds_ratio(deg) - ratio))
+    check(angle == 30 and abs(bounds_ratio(angle) - ratio) < 0.05,
+          "the rectangle is not turned by 30 degrees: bounds %s, ratio %.3f" % (shape[5:9], ratio))
 
     # 5. Undo back to the empty page, one press at a time.
     picture = shot(d, "07-saved")
