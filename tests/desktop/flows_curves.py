@@ -72,13 +72,13 @@ def settle(d):
     d.xdotool("sleep", "0.5")
 
 
-def edit_menu(d, name):
+def edit_menu(d, name, prefix="curves-"):
     """A picture of the Edit menu, which names the step Undo takes back."""
     before = d.visible()
     d.menu("&Edit")
     menu = d.wait_new_window(before)
     d.xdotool("sleep", "0.3")
-    picture = d.picture("curves-" + name)
+    picture = d.picture(prefix + name)
     d.keys("Escape", "Escape")
     d.wait_gone_window(menu)
     return picture

@@ -46,7 +46,23 @@ public:
     // anticlockwise on the page, 0 to 35999); with Shift (MK_SHIFT) the point
     // first moves onto the nearest step at the same distance.
     unsigned short SnapAngle(CPoint& point, UINT keyFlags) const;
+
+    // Places a width x height rectangle (72000 a side that is not positive)
+    // with its top-left at the window point, moved inside the visible page
+    // area of the spread under the point on each axis that flags do not free
+    // (1 frees x, 2 frees y). The rectangle is in that spread's units.
+    enum { FitFreeX = 1, FitFreeY = 2 };
+    void FitRect(CRect& rect, int& spread, const CPoint& window, int width, int height, int flags) const;
+    // Keeps the rectangle's edges out of the tiles of the spread's
+    // neighbours in the view's tile layout (sides without a neighbour are free).
+    void ClampToNeighbours(CRect& rect, int spread) const;
+    // The same for the rectangle's top-left corner, moving the rectangle.
+    void ClampPointToNeighbours(CRect& rect, int spread) const;
+
 private:
+    // The spread's tile in spread units, with the open sides at the int range's ends.
+    CRect GetNeighbourLimits(int spread) const;
+
     CVectrineDoc* m_pDoc;
     CVectrineView* m_pView;
     int m_nSnapping { 0 };

@@ -11,6 +11,8 @@ CRect GetCreationRect(CViewSnapper* pSnapper, int spread, CPoint first, CPoint s
     }
     CRect rect(first, second);
     rect.NormalizeRect();
+    if (pSnapper != nullptr)
+        pSnapper->ClampToNeighbours(rect, spread);
     // A box of no width or height still makes an object.
     if (rect.Width() == 0)
         rect.right = rect.left + 1;

@@ -3,8 +3,14 @@
 #include "Vectrine/LineToolsRes.h"
 #include "core/Preferences.h"
 #include "core/ResourceString.h"
+#include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/Spread.h"
 #include "core/undo/DocEditScope.h"
+#include "core/undo/UndoDoc.h"
+#include "core/undo/UndoEdit.h"
+#include "core/undo/UndoNothing.h"
+#include "core/undo/UndoRem.h"
 #include "objects/BaseDo.h"
 #include "objects/CurveEditInterface.h"
 #include "tools/line/CurveNodeMtDragHelpers.h"
@@ -27,6 +33,11 @@ CCurveEditInterface* EditOf(const CSelection& selection, int object)
 }
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CCurveNodeMt, CNodeMt)
+    ON_COMMAND(kDeleteNode, &CCurveNodeMt::OnDeleteNode)
+    ON_UPDATE_COMMAND_UI(kDeleteNode, &CCurveNodeMt::OnUpdateDeleteNode)
+END_MESSAGE_MAP()
 
 CCurveNodeMt::CCurveNodeMt() = default;
 CCurveNodeMt::~CCurveNodeMt() = default;
@@ -505,4 +516,139 @@ bool CCurveNodeMt::GetStatusText(CString& text, CSelectionBox& box)
         break;
     }
     return CNodeMt::GetStatusText(text, box);
+}
+
+// --- Delete Node ----------------------------------------------------------------------------
+
+namespace {
+
+// On-curve nodes of a sub-curve; a closed curve's stored closing point is
+// its first node again and counts once.
+int CountNodes(const Q2DCurve& curve)
+{
+    int nodes = 0;
+    for (INT_PTR i = 0; i < curve.GetPointCount(); ++i)
+        nodes += curve.IsOnCurve(i) ? 1 : 0;
+    const INT_PTR n = curve.GetPointCount();
+    if (curve.IsClosed() && n > 1 && curve.GetPoint(n - 1) == curve.GetPoint(0))
+        --nodes;
+    return nodes;
+}
+
+} // namespace
+
+void CCurveNodeMt::OnUpdateDeleteNode(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetSelectedNodes().Count() > 0);
+}
+
+void CCurveNodeMt::OnDeleteNode()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->GetSelectedNodes().Count() == 0)
+        return;
+    NodeRefList nodes = pSelection->GetSelectedNodes();
+    const int spread = pSelection->GetSpreadIndex();
+    CVectrineDoc& doc = *m_pDoc;
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginEdit);
+    doc.BroadcastHint(DocHint::ObjectsRemoving);
+    doc.BroadcastHint(DocHint::BeginChange);
+    static const CResourceString editCurve(IDS_UNDO_EDIT_CURVE);
+    UndoDoc::AddUndoEvent(&doc, new CUndoNothing, &editCurve.Get());
+    const bool single = nodes.Count() == 1;
+    const NodeRef only = single ? nodes[0] : NodeRef();
+
+    int editedObject = -1;             // the object whose edit is open
+    CCurveEditInterface* pEdit = nullptr;
+    Q2DPolyCurve* pCurves = nullptr;
+    int recordedObject = -1;           // the last object recorded for undo
+    auto endEdit = [&]() {
+        if (pEdit != nullptr)
+            pEdit->EndCurveEdit();
+        pEdit = nullptr;
+        pCurves = nullptr;
+        editedObject = -1;
+    };
+    auto recordEdit = [&](int object) {
+        if (recordedObject == object)
+            return;
+        recordedObject = object;
+        auto* pRecord = new CUndoEdit(&doc, spread);
+        pRecord->Add(pSelection->GetItem(object));
+        UndoDoc::AddUndoEvent(&doc, pRecord, nullptr);
+    };
+    // Last to first: removing a node leaves the indices before it as they were.
+    for (int i = nodes.Count() - 1; i >= 0; --i) {
+        const NodeRef ref = nodes[i];
+        if (ref.object != editedObject) {
+            endEdit();
+            if (ref.object < 0 || ref.object >= pSelection->GetCount())
+                continue;
+            // The state is copied before the edit opens: the record holds the curve as it was.
+            pEdit = EditOf(*pSelection, ref.object);
+            if (pEdit != nullptr && pEdit->CanEditNodes()) {
+                recordEdit(ref.object);
+                pCurves = pEdit->BeginCurveEdit();
+                editedObject = ref.object;
+            } else {
+                pEdit = nullptr;
+            }
+        }
+        if (pCurves == nullptr || ref.curve < 0 || ref.curve >= pCurves->GetSize())
+            continue;
+        Q2DCurve* pCurve = pCurves->GetAt(ref.curve);
+        // The first (highest) reference of its sub-curve decides whether the sub-curve survives.
+        const bool firstOfCurve = i + 1 >= nodes.Count() || nodes[i + 1].object != ref.object ||
+                                  nodes[i + 1].curve != ref.curve;
+        if (firstOfCurve) {
+            int selected = 0;
+            for (int j = i; j >= 0 && nodes[j].object == ref.object && nodes[j].curve == ref.curve; --j)
+                ++selected;
+            const int left = CountNodes(*pCurve) - selected;
+            if (left < 2 || (pCurve->IsClosed() && left < 3)) {
+                if (pCurves->GetSize() < 2) {
+                    // Nothing of the object is left: it goes.
+                    CBaseDoPtr object(pSelection->GetItem(ref.object));
+                    endEdit();
+                    // The edit record restored the curve before the object comes back.
+                    auto* pRemoved = new CUndoRem(&doc, spread);
+                    pRemoved->Add(object.Get());
+                    UndoDoc::AddUndoEvent(&doc, pRemoved, nullptr);
+                    if (CSpread* pSpread = doc.GetSpread(spread))
+                        pSpread->RemoveObject(object.Get());
+                    pSelection->RemoveAt(ref.object);
+                } else {
+                    pCurves->RemoveAt(ref.curve);
+                }
+                while (i > 0 && nodes[i - 1].object == ref.object && nodes[i - 1].curve == ref.curve)
+                    --i;
+                continue;
+            }
+        }
+        pCurve->RemoveOnCurvePoint(ref.node);
+    }
+    endEdit();
+    pSelection->GetSelectedNodes().Clear();
+    if (single && only.object < pSelection->GetCount()) {
+        // One node was deleted: its neighbour takes the selection, so Delete can go on.
+        if (const auto* pEditAfter = EditOf(*pSelection, only.object)) {
+            const Q2DPolyCurve* pAfter = pEditAfter->GetEditCurves();
+            if (pAfter != nullptr && only.curve >= 0 && only.curve < pAfter->GetSize()) {
+                const Q2DCurve* pCurve = pAfter->GetAt(only.curve);
+                NodeRef next = only;
+                if (next.node >= pCurve->GetPointCount())
+                    next.node = static_cast<int>(pCurve->GetPointCount()) - 1;
+                if (next.node >= 0 && pCurve->IsOnCurve(next.node))
+                    pSelection->GetSelectedNodes().Add(next);
+            }
+        }
+    }
+    pSelection->SetDirty();
+    doc.BroadcastHint(DocHint::EndEdit);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.BroadcastHint(DocHint::ObjectsAdded);
+    doc.CloseCmdGroup();
+    m_pView->InvalidateClient();
 }

@@ -50,6 +50,13 @@ public:
     bool IsSpreadClose(const CPoint& a, const CPoint& b, int size) const;
     CCurveNodeMtDragHelper* GetDragHelper() const { return m_pHelper.get(); }
 
+protected:
+    // Delete Node: the selected nodes go; a sub-curve left with too few
+    // nodes goes whole, and an object left with no curve goes too.
+    afx_msg void OnDeleteNode();
+    afx_msg void OnUpdateDeleteNode(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
 private:
     int Spread() const;
     CPoint ToSpread(const CPoint& layout) const;

@@ -37,6 +37,9 @@ CSize CCurveNodeMtDragHelper::SnapDelta(UINT flags, const CSize& move)
     CVectrineView* pView = m_pTool->GetView();
     if (CViewSnapper* pSnapper = pView != nullptr ? pView->GetSnapper() : nullptr) {
         pSnapper->SnapPosition(point, GetSpread(), 0);
+        CRect at(point, point);
+        pSnapper->ClampPointToNeighbours(at, GetSpread());
+        point = at.TopLeft();
         pSnapper->ConstrainToAxis(point, flags);
     }
     return point - m_anchor;

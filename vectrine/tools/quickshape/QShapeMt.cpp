@@ -61,6 +61,10 @@ void CQShapeMt::HitTest(UINT, const CPoint& layout)
     CPoint at = layout;
     GetLayoutToSpread(spread).ApplyTo(at);
     m_rect = CRect(at, CSize(m_nDefaultWidth, m_nDefaultHeight));
+    // Kept inside the visible page area, so that a click near an edge
+    // makes a whole shape where the user can see it.
+    if (CViewSnapper* pSnapper = m_pView->GetSnapper())
+        pSnapper->FitRect(m_rect, m_nSpread, m_pView->LayoutToWindow(layout), m_nDefaultWidth, m_nDefaultHeight, 0);
     m_pView->UpdateMouseFeedback(0x12);
 }
 

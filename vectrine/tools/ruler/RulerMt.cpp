@@ -12,6 +12,7 @@
 #include "core/units/Measure.h"
 #include "dialogs/RulerMan.h"
 #include "dialogs/TipMan.h"
+#include "dialogs/PageHintsDlg.h"
 #include "dialogs/ViewSnapper.h"
 #include "tools/ToolText.h"
 #include "view/MainFrame.h"
@@ -28,6 +29,8 @@ BEGIN_MESSAGE_MAP(CRulerMt, CBaseMt)
     ON_COMMAND(ID_RULER_NEW_VERTICAL_GUIDE, &CRulerMt::OnCreateVerticalGuide)
     ON_COMMAND(ID_RULER_DRAG_ORIGIN, &CRulerMt::OnDragOrigin)
     ON_COMMAND(ID_RULER_RESTORE_ORIGIN, &CRulerMt::OnRestoreOrigin)
+    ON_COMMAND(ID_CREATE_PAGE_HINT, &CRulerMt::OnCreatePageHint)
+    ON_COMMAND(ID_EDIT_PAGE_HINT, &CRulerMt::OnEditPageHint)
 END_MESSAGE_MAP()
 
 namespace {
@@ -108,6 +111,38 @@ void CRulerMt::BeginGuideMove(int hitCode, UINT flags, const CPoint& layout)
     m_bVertical = hitCode == HitGuideVertical;
     SendCommand(ID_TOOL_RULER);
     BeginDrag(HitMoveGuide, flags, layout);
+}
+
+void CRulerMt::OnCreatePageHint()
+{
+    if (m_pView == nullptr || m_pDoc == nullptr)
+        return;
+    m_nSourceSpread = -1;
+    m_nSourceHint = 0;
+    m_pHint.Reset();
+    CPageHintsDlg dialog(m_pView, -1, nullptr, 0);
+    if (dialog.DoModal() != IDOK || dialog.GetNewHint() == nullptr) {
+        SendCommand(ID_TOOL_REVERT);
+        return;
+    }
+    m_pHint = dialog.GetNewHint();
+    m_bHintPlaced = false;
+    SendCommand(ID_TOOL_RULER);
+    BeginDrag(HitNewPageHint, 0, GetCursorLayout());
+}
+
+void CRulerMt::OnEditPageHint()
+{
+    if (m_pView == nullptr || m_pDoc == nullptr)
+        return;
+    CPageHints* pHints = nullptr;
+    int index = -1;
+    const int spread = m_pView->HitTestPageHint(GetCursorLayout(), pHints, index);
+    if (spread < 0 || pHints == nullptr || index < 0)
+        return;
+    CPageHintsDlg dialog(m_pView, spread, pHints, index);
+    if (dialog.DoModal() == IDOK || dialog.IsChanged())
+        m_pDoc->SetModifiedFlag(TRUE);
 }
 
 void CRulerMt::BeginPageHintMove(UINT flags, const CPoint& layout)
@@ -192,6 +227,12 @@ void CRulerMt::OnDragStart()
         m_reference = pRulers != nullptr ? m_pView->WindowToLayout(pRulers->GetCornerCentre()) : m_ptDragStart;
         return;
     }
+    case HitNewPageHint:
+        // The marker hangs from the pointer by its middle.
+        m_hintStart = m_ptDragStart - CSize(m_pView->WindowToLayoutLength(16), m_pView->WindowToLayoutLength(16));
+        m_hintPoint = m_hintStart;
+        m_nTargetSpread = m_pView->GetSpreadAtPoint(m_hintPoint);
+        return;
     case HitMovePageHint: {
         CPageHints* pHints = nullptr;
         int index = -1;
@@ -249,6 +290,7 @@ void CRulerMt::OnDragUpdate(UINT flags)
         m_nTargetSpread = m_pView->GetSpreadAtPoint(m_guidePoint);
         SnapGuidePoint();
         return;
+    case HitNewPageHint:
     case HitMovePageHint:
         m_hintPoint = m_ptDragCurrent + (m_hintStart - m_ptDragStart);
         m_nTargetSpread = m_pView->GetSpreadAtPoint(m_hintPoint);
@@ -313,6 +355,7 @@ void CRulerMt::OnDragEnd(UINT flags)
         SetRulerOrigin(point, move);
         return;
     }
+    case HitNewPageHint:
     case HitMovePageHint: {
         if (!m_pHint || m_nTargetSpread < 0)
             return;
@@ -353,7 +396,7 @@ bool CRulerMt::OnDragFinished()
                 m_pView->InvalidatePageHint(m_nSourceSpread, pSpread->GetPageHints(), static_cast<int>(at));
         }
     }
-    if (code == HitMovePageHint) {
+    if (code == HitMovePageHint || code == HitNewPageHint) {
         m_pHint.Reset();
         m_nSourceSpread = -1;
         m_nSourceHint = -1;
@@ -428,7 +471,7 @@ void CRulerMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, 
         dc.LineTo(at.x, client.bottom);
         dc.MoveTo(client.left, at.y);
         dc.LineTo(client.right, at.y);
-    } else if (m_nHitCode == HitMovePageHint && m_pHint) {
+    } else if ((m_nHitCode == HitMovePageHint || m_nHitCode == HitNewPageHint) && m_pHint) {
         // The hint's marker: a square of its icon's size.
         const CPoint at = pView->LayoutToWindow(m_hintPoint);
         CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);

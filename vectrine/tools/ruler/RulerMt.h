@@ -50,6 +50,10 @@ protected:
     afx_msg void OnCreateVerticalGuide();
     afx_msg void OnDragOrigin();
     afx_msg void OnRestoreOrigin();
+    // The page-hint dialog, then placing the new hint where the pointer takes it.
+    afx_msg void OnCreatePageHint();
+    // The page-hint dialog on the hint under the pointer.
+    afx_msg void OnEditPageHint();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -8,6 +8,7 @@
 #include "core/undo/DocChangeScope.h"
 #include "core/undo/DocEditScope.h"
 #include "core/undo/ObjectPlacing.h"
+#include "dialogs/StoryEditor.h"
 #include "dialogs/ViewSnapper.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
@@ -19,7 +20,10 @@
 #include "view/VectrineView.h"
 
 #include <Common/Cmd.h>
+#include <Q2DDblPoint.h>
 #include <QuarnGDI/ScreenRC.h>
+#include <QuiStory/ControllerMouse.h>
+#include <QuiStory/StoryData.h>
 #include <Story/Column.h>
 #include <Story/CmdInsertStory.h>
 #include <Story/ControllerKey.h>
@@ -30,6 +34,7 @@
 #include <Story/Root.h>
 #include <Story/Story.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -43,6 +48,7 @@ BEGIN_MESSAGE_MAP(CTextMt, CBaseMt)
     ON_COMMAND(ID_EDIT_COPY, &CTextMt::OnEditCopy)
     ON_COMMAND(ID_EDIT_CUT, &CTextMt::OnEditCut)
     ON_COMMAND(ID_EDIT_PASTE, &CTextMt::OnEditPaste)
+    ON_COMMAND(ID_TEXT_STORY_EDITOR, &CTextMt::OnStoryEditor)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CTextMt::OnUpdateEditClear)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CTextMt::OnUpdateEditClear)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CTextMt::OnUpdateEditClear)
@@ -93,15 +99,14 @@ bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
     return true;
 }
 
-// Plain text of the clipboard: up to the first null, never past the block.
-CString PlainText(const std::vector<BYTE>& bytes)
+// A text not yet in the drawing (or made by the step still open) takes the
+// story editor's words without an undo step of its own.
+void FillStory(Story::CStory& story, const CString& text)
 {
-    const size_t count = bytes.size() / sizeof(wchar_t);
-    const auto* pChars = reinterpret_cast<const wchar_t*>(bytes.data());
-    size_t length = 0;
-    while (length < count && pChars[length] != 0)
-        ++length;
-    return CString(pChars, static_cast<int>(length));
+    Story::CSelection all(&story);
+    Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(text));
+    if (insert->CanBaseDo(&all))
+        insert->BaseDo(&all);
 }
 
 } // namespace
@@ -109,6 +114,14 @@ CString PlainText(const std::vector<BYTE>& bytes)
 CTextMt::CTextMt() = default;
 
 CTextMt::~CTextMt() = default;
+
+void CTextMt::OnAttach()
+{
+    m_pMouse = std::make_unique<QuiStory::CControllerMouse>(m_pView != nullptr ? m_pView->GetSafeHwnd() : nullptr);
+    m_pMouse->SetSelection(&m_textSelection);
+    m_pMouse->SetStartDragDrop([this] { StartTextDrag(); });
+    m_pDropTarget = std::make_unique<QuiStory::CStoryDropTarget>(*this);
+}
 
 CArtTextDo* CTextMt::GetEditedText() const { return m_pEdited.Get(); }
 
@@ -126,6 +139,178 @@ void CTextMt::SetEdited(CArtTextDo* pText, bool caretAtEnd)
         m_pDoc->BroadcastHint(DocHint::TextLayout);
         m_pDoc->CloseCmdGroup();
     }
+    BindMouseController();
+}
+
+Q2DLtGeneral CTextMt::GetColumnToWindow(const Story::CColumn&) const
+{
+    Q2DLtGeneral toWindow;
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pFrame == nullptr || pSelection == nullptr)
+        return toWindow;
+    toWindow = pFrame->GetTransform();
+    toWindow += GetSpreadToLayout(pSelection->GetSpreadIndex());
+    toWindow += m_pView->m_ltLayoutToWindow;
+    return toWindow;
+}
+
+void CTextMt::BindMouseController()
+{
+    if (!m_pMouse)
+        return;
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn != nullptr)
+        pFrame->GetOrigin();  // composes
+    m_pMouse->SetColumn(pColumn, pColumn != nullptr ? GetColumnToWindow(*pColumn) : Q2DLtGeneral());
+}
+
+void CTextMt::OnViewChanged(CVectrineView*) { BindMouseController(); }
+
+Story::CColumn* CTextMt::GetColumnAt(const CPoint& window) const
+{
+    CTextAtt* pFrame = m_pEdited ? m_pEdited->GetTextAtt() : nullptr;
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn == nullptr)
+        return nullptr;
+    pFrame->GetOrigin();  // composes
+    Q2DDblPoint at(window.x, window.y);
+    GetColumnToWindow(*pColumn).GetInverse().ApplyTo(at);
+    CRect box = pColumn->GetBBox();
+    box.NormalizeRect();
+    return at.x >= box.left && at.x <= box.right && at.y >= box.top && at.y <= box.bottom ? pColumn : nullptr;
+}
+
+Story::CRoot* CTextMt::GetStoryRoot() const { return m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr; }
+
+DROPEFFECT CTextMt::OnStoryDragScroll(CWnd*, DWORD, const CPoint&) { return DROPEFFECT_NONE; }
+
+DROPEFFECT CTextMt::OnStoryDrop(CWnd*, COleDataObject* pData, DWORD keyState, DROPEFFECT, const CPoint& window)
+{
+    Story::CLayout* pLayout = nullptr;
+    int glyph = -1;
+    Story::CRoot* pRoot = GetStoryRoot();
+    CTextAtt* pFrame = SyncFrame();
+    if (pData == nullptr || pRoot == nullptr || pFrame == nullptr || !m_pDropTarget ||
+        !m_pDropTarget->GetPos(window, pLayout, glyph) || pLayout != pFrame->GetLayout())
+        return DROPEFFECT_NONE;
+    // Text dropped on itself stays where it is.
+    if (!m_textSelection.IsEmpty() && glyph >= m_textSelection.GetFirst() && glyph <= m_textSelection.GetLast())
+        return DROPEFFECT_NONE;
+    const DROPEFFECT effect = QuiStory::CStoryDropTarget::PickDropEffect(keyState);
+    // Damaged data makes no command: nothing goes in.
+    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, *pData);
+    if (pCmd == nullptr)
+        return DROPEFFECT_NONE;
+    m_textSelection.Select(glyph, glyph);
+    ApplyTextCommand(pCmd, true);
+    m_lastDrop.pStory = m_textSelection.GetStory();
+    m_lastDrop.first = m_textSelection.GetFirst();
+    m_lastDrop.length = m_textSelection.GetLast() - m_textSelection.GetFirst();
+    return effect;
+}
+
+void CTextMt::RenderSelectedText(COleDataSource& source) const
+{
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (pRoot != nullptr && m_textSelection.GetStory() != nullptr && !m_textSelection.IsEmpty())
+        QuiStory::WriteText(*pRoot, *m_textSelection.GetStory(), m_textSelection.GetFirst(), m_textSelection.GetLast(), source);
+}
+
+void CTextMt::StartTextDrag()
+{
+    if (m_pDoc == nullptr || !m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty())
+        return;
+    Story::CSelection dragged(m_textSelection);
+    COleDataSource* pSource = new COleDataSource;
+    RenderSelectedText(*pSource);
+    m_lastDrop = LastDrop();
+    m_pDoc->OpenCmdGroup();
+    const DROPEFFECT effect = pSource->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    if ((effect & DROPEFFECT_MOVE) != 0 && dragged.GetStory() != nullptr) {
+        // Dropped before the dragged text in the same story: it moved along.
+        if (m_lastDrop.pStory == dragged.GetStory() && m_lastDrop.first <= dragged.GetFirst())
+            dragged.Select(dragged.GetFirst() + m_lastDrop.length, dragged.GetLast() + m_lastDrop.length);
+        if (QCCmd* pDelete = Story::CControllerKey::OnChar(dragged, VK_BACK)) {
+            const Story::CSelection kept(m_textSelection);
+            m_textSelection = dragged;
+            ApplyTextCommand(pDelete);
+            // The dropped text stays selected where it landed.
+            if (m_lastDrop.pStory == kept.GetStory() && m_lastDrop.first > dragged.GetFirst())
+                m_textSelection.Select(kept.GetFirst() - (dragged.GetLast() - dragged.GetFirst()),
+                                       kept.GetLast() - (dragged.GetLast() - dragged.GetFirst()));
+            else
+                m_textSelection = kept;
+        }
+    }
+    m_pDoc->CloseCmdGroup();
+    pSource->InternalRelease();
+    m_pView->InvalidateSelection();
+}
+
+// --- the mouse in the edited text ------------------------------------------------------
+
+// The selection is drawn over the text as feedback: the text's area is
+// painted again after a change.
+template <typename Change> void CTextMt::ChangeTextSelection(CVectrineView* pView, Change change)
+{
+    change();
+    if (pView != nullptr)
+        pView->InvalidateSelection();
+}
+
+void CTextMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (m_pMouse && m_pMouse->IsTracking()) {
+        ChangeTextSelection(pView, [&] { m_pMouse->OnMouseMove(flags, window); });
+        return;
+    }
+    CBaseMt::OnMouseMove(pView, flags, window);
+}
+
+void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited) {
+        HitTest(flags, pView->WindowToLayout(window));
+        if (m_nHitCode == HitInText && SyncFrame() != nullptr) {
+            BindMouseController();
+            bool taken = false;
+            ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDown(flags, window); });
+            if (taken)
+                return;
+        }
+    }
+    CBaseMt::OnLButtonDown(pView, flags, window);
+}
+
+void CTextMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (m_pMouse && m_pMouse->IsTracking()) {
+        ChangeTextSelection(pView, [&] { m_pMouse->OnLButtonUp(flags, window); });
+        return;
+    }
+    CBaseMt::OnLButtonUp(pView, flags, window);
+}
+
+void CTextMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& window)
+{
+    if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr) {
+        // A word of the text, or (nothing typed yet) the story editor.
+        bool taken = false;
+        ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDblClk(flags, window); });
+        if (!taken)
+            OnDoubleClick(pView->WindowToLayout(window));
+        return;
+    }
+    CBaseMt::OnLButtonDblClk(pView, flags, window);
+}
+
+void CTextMt::OnEscape(CVectrineView* pView)
+{
+    if (m_nHitCode == HitInText && m_pMouse && m_pMouse->OnCancelMode())
+        return;
+    CBaseMt::OnEscape(pView);
 }
 
 CTextAtt* CTextMt::SyncFrame()
@@ -191,7 +376,7 @@ void CTextMt::FillContextToolbarIds()
 // --- typing ----------------------------------------------------------------------------
 
 // Takes over the caller's reference to the command.
-void CTextMt::ApplyTextCommand(QCCmd* pCmd)
+void CTextMt::ApplyTextCommand(QCCmd* pCmd, bool selectChanged)
 {
     Kernel::CPtr<QCCmd> hold;
     hold.Attach(pCmd);
@@ -209,7 +394,9 @@ void CTextMt::ApplyTextCommand(QCCmd* pCmd)
         if (pSelection != nullptr)
             pSelection->SetDirty();
     }
-    Story::CControllerKey::CollapseToEnd(m_textSelection);
+    if (!selectChanged)
+        Story::CControllerKey::CollapseToEnd(m_textSelection);
+    BindMouseController();
     m_pView->InvalidateSpreadRect(before);
     m_pView->InvalidateSpreadRect(CSpreadRect(spread, m_pEdited->GetBoundsRect(2)));
 }
@@ -268,25 +455,14 @@ void CTextMt::OnEditSelectAll()
 
 void CTextMt::OnEditCopy()
 {
-    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || m_pDoc == nullptr || m_pView == nullptr)
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (!m_pEdited || SyncFrame() == nullptr || m_textSelection.IsEmpty() || pRoot == nullptr || m_pView == nullptr)
         return;
-    Story::CRoot& root = m_pDoc->GetStoryRoot();
-    if (root.GetFactory() == nullptr)
-        return;
-    std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
     if (!::OpenClipboard(m_pView->GetSafeHwnd()))
         return;
     ::EmptyClipboard();
-    const Story::CStory& story = *m_textSelection.GetStory();
-    for (int i = 0; i < exporter->GetCount(); ++i) {
-        const Story::CExportFormat& format = exporter->GetAt(i);
-        if (format.GetClipboardName().IsEmpty())
-            continue;
-        const std::vector<BYTE> bytes = format.Write(story, m_textSelection.GetFirst(), m_textSelection.GetLast());
-        WriteClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes.data(), bytes.size());
-    }
-    const CString text = story.GetText(m_textSelection.GetFirst(), m_textSelection.GetLast());
-    WriteClipboardBytes(CF_UNICODETEXT, static_cast<LPCWSTR>(text), (static_cast<size_t>(text.GetLength()) + 1) * sizeof(wchar_t));
+    QuiStory::WriteText(*pRoot, *m_textSelection.GetStory(), m_textSelection.GetFirst(), m_textSelection.GetLast(),
+                        [](UINT format, const void* pBytes, size_t size) { WriteClipboardBytes(format, pBytes, size); });
     ::CloseClipboard();
 }
 
@@ -298,42 +474,17 @@ void CTextMt::OnEditCut()
 
 void CTextMt::OnEditPaste()
 {
-    if (!m_pEdited || SyncFrame() == nullptr || m_pDoc == nullptr || m_pView == nullptr)
+    Story::CRoot* pRoot = GetStoryRoot();
+    if (!m_pEdited || SyncFrame() == nullptr || pRoot == nullptr || m_pView == nullptr)
         return;
-    Story::CRoot& root = m_pDoc->GetStoryRoot();
-    if (root.GetFactory() == nullptr || !::OpenClipboard(m_pView->GetSafeHwnd()))
+    if (!::OpenClipboard(m_pView->GetSafeHwnd()))
         return;
-    std::unique_ptr<Story::CImporter> importer(root.GetFactory()->MakeImporter(&root));
-    // The first of the text formats, in the importer's order, that the
-    // clipboard holds decides: damaged data of it pastes nothing.
-    Kernel::CPtr<Story::CStory> pasted;
-    CString plain;
-    bool found = false;
-    for (int i = 0; i < importer->GetCount() && !found; ++i) {
-        const Story::CImportFormat& format = importer->GetAt(i);
-        if (format.GetClipboardName().IsEmpty())
-            continue;
-        std::vector<BYTE> bytes;
-        if (!ReadClipboardBytes(::RegisterClipboardFormat(format.GetClipboardName()), bytes))
-            continue;
-        found = true;
-        pasted.Attach(format.Read(bytes, &root));
-    }
-    if (!found) {
-        std::vector<BYTE> bytes;
-        found = ReadClipboardBytes(CF_UNICODETEXT, bytes);
-        plain = PlainText(bytes);
-    }
+    // The first of the text formats that the clipboard holds decides:
+    // damaged data of it pastes nothing.
+    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, ReadClipboardBytes);
     ::CloseClipboard();
-    QCCmd* pCmd = nullptr;
-    if (pasted)
-        pCmd = new Story::CCmdInsertStory(pasted);
-    else if (!plain.IsEmpty())
-        pCmd = new Story::CCmdInsertGlyphs(plain);
-    if (pCmd == nullptr)
-        return;
-    pCmd->AddRef();
-    ApplyTextCommand(pCmd);
+    if (pCmd != nullptr)
+        ApplyTextCommand(pCmd);
 }
 
 void CTextMt::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdited && ::IsClipboardFormatAvailable(CF_UNICODETEXT)); }
@@ -483,8 +634,11 @@ void CTextMt::OnDragEnd(UINT flags)
         m_pView->HitTestPoint(m_ptDragStart, false, hits);
         for (const CBaseDoPtr& hit : hits) {
             if (auto* pText = dynamic_cast<CArtTextDo*>(hit.Get())) {
+                // A text that cannot be edited on the page (3-D effects)
+                // opens in the story editor.
                 m_pView->SelectObject(pText, m_nSpread, true);
                 ChooseLayoutFromSelection();
+                m_pView->PostMessage(WM_COMMAND, ID_TEXT_STORY_EDITOR);
                 return;
             }
         }
@@ -508,7 +662,83 @@ void CTextMt::OnDragEnd(UINT flags)
     }
     Kernel::CPtr<CArtTextDo> text = MakeText(CPoint(rect.left, rect.bottom), size, widthScale);
     AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_CREATE));
+    m_pJustCreated = text.Get();
     SetEdited(text.Get(), false);
+}
+
+void CTextMt::OnDoubleClick(const CPoint& layout)
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (m_pView != nullptr && m_pDoc != nullptr && pSelection != nullptr && pSelection->GetCount() == 1 &&
+        pSelection->GetItem(0) == m_pJustCreated && m_pEdited.Get() == m_pJustCreated && SyncFrame() != nullptr &&
+        m_textSelection.GetStory() != nullptr && m_textSelection.GetStory()->IsClientEmpty()) {
+        // The double click's first click made an empty text: the editor's
+        // words fill it, as part of its making.
+        CTextAtt* pFrame = SyncFrame();
+        CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
+        if (editor.DoModal() != IDOK || editor.IsEmpty())
+            return;
+        FillStory(*pFrame->GetStory(), editor.GetText());
+        m_pEdited->InvalidateAll();
+        pSelection->SetDirty();
+        m_textSelection.Select(pFrame->GetStory()->GetClientGlyphCount(), pFrame->GetStory()->GetClientGlyphCount());
+        BindMouseController();
+        m_pView->InvalidateClient();
+        return;
+    }
+    if (m_pView == nullptr || m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() > 0) {
+        CBaseMt::OnDoubleClick(layout);
+        return;
+    }
+    // New text typed in the story editor, placed at the double click.
+    m_nSpread = m_pView->GetSpreadAtPoint(layout);
+    if (m_nSpread < 0)
+        m_nSpread = m_pView->GetCurrentSpreadIndex();
+    CPoint at = layout;
+    GetLayoutToSpread(m_nSpread).ApplyTo(at);
+    Kernel::CPtr<CArtTextDo> text = MakeText(at, 0, 0.0);
+    CTextAtt* pFrame = text->GetTextAtt();
+    CStoryEditor editor(pFrame != nullptr ? pFrame->GetStory() : nullptr, m_pView->GetZoom(), m_pView);
+    if (editor.DoModal() != IDOK || editor.IsEmpty() || pFrame == nullptr || pFrame->GetStory() == nullptr)
+        return;
+    // The new text is not in the drawing yet: the insertion is part of adding it.
+    FillStory(*pFrame->GetStory(), editor.GetText());
+    text->InvalidateAll();
+    AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_ADD));
+    ChooseLayoutFromSelection();
+}
+
+void CTextMt::OnStoryEditor()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CArtTextDo* pText = pSelection != nullptr && pSelection->GetCount() == 1 ? dynamic_cast<CArtTextDo*>(pSelection->GetItem(0)) : nullptr;
+    CTextAtt* pFrame = pText != nullptr ? pText->GetTextAtt() : nullptr;
+    if (pFrame == nullptr || pFrame->GetStory() == nullptr || m_pDoc == nullptr)
+        return;
+    CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
+    if (editor.DoModal() != IDOK)
+        return;
+    const CString before = pFrame->GetStory()->GetText(0, pFrame->GetStory()->GetClientGlyphCount());
+    if (editor.GetText() == before)
+        return;
+    // The words are replaced as one step; the text keeps its attributes.
+    Story::CSelection all(pFrame->GetStory());
+    all.SelectAll();
+    QCCmd* pCmd = editor.IsEmpty() ? Story::CControllerKey::OnChar(all, VK_BACK) : new Story::CCmdInsertGlyphs(editor.GetText());
+    if (pCmd == nullptr)
+        return;
+    if (!editor.IsEmpty())
+        pCmd->AddRef();
+    const Kernel::CPtr<CArtTextDo> edited = m_pEdited;
+    const Story::CSelection kept = m_textSelection;
+    m_pEdited = pText;
+    m_textSelection = all;
+    ApplyTextCommand(pCmd);
+    if (edited.Get() != pText) {
+        m_pEdited = edited;
+        m_textSelection = kept;
+        BindMouseController();
+    }
 }
 
 bool CTextMt::OnDragFinished()
@@ -562,6 +792,10 @@ bool CTextMt::GetCaretLine(CPoint& top, CPoint& bottom)
 
 void CTextMt::DrawCaret(CDC& dc)
 {
+    if (!m_textSelection.IsEmpty()) {
+        DrawTextSelection(dc);
+        return;
+    }
     CPoint top, bottom;
     if (!GetCaretLine(top, bottom))
         return;
@@ -569,6 +803,41 @@ void CTextMt::DrawCaret(CDC& dc)
     CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
     dc.MoveTo(top);
     dc.LineTo(bottom);
+    dc.SelectObject(pOldPen);
+    dc.SetROP2(oldRop);
+}
+
+void CTextMt::DrawTextSelection(CDC& dc)
+{
+    CTextAtt* pFrame = SyncFrame();
+    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
+    if (pColumn == nullptr)
+        return;
+    pFrame->GetOrigin();  // composes
+    const Q2DLtGeneral toWindow = GetColumnToWindow(*pColumn);
+    const int first = m_textSelection.GetFirst(), last = m_textSelection.GetLast();
+    // Each line's stretch of the selection, inverted.
+    const int oldRop = dc.SetROP2(R2_NOT);
+    CGdiObject* pOldPen = dc.SelectStockObject(NULL_PEN);
+    CGdiObject* pOldBrush = dc.SelectStockObject(BLACK_BRUSH);
+    for (int i = 0; i < pColumn->GetLineCount(); ++i) {
+        const Story::CLine& line = pColumn->GetLine(i);
+        const int from = std::max(first, line.first), to = std::min(last, line.first + line.count);
+        if (from >= to)
+            continue;
+        const auto xAt = [&line](int glyph) {
+            const size_t index = static_cast<size_t>(glyph - line.first);
+            return index < line.x.size() ? line.x[index] : line.startX + line.width;
+        };
+        const double left = xAt(from), right = xAt(to);
+        POINT corners[4] = { { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
+                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
+                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline + line.descent)) },
+                             { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline + line.descent)) } };
+        toWindow.ApplyTo(corners, 4);
+        dc.Polygon(corners, 4);
+    }
+    dc.SelectObject(pOldBrush);
     dc.SelectObject(pOldPen);
     dc.SetROP2(oldRop);
 }

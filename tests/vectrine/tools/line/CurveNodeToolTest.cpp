@@ -212,3 +212,62 @@ TEST_F(CurveNodeToolTest, ADoubleClickOnASegmentInsertsANode)
     EXPECT_EQ(UndoText(), CString("Edit Curve"));
     EXPECT_EQ(Curve()->GetPointCount(), 4);
 }
+
+TEST_F(CurveNodeToolTest, DeleteRemovesSelectedNodesAndWhatCannotStandWithoutThem)
+{
+    const CPoint NodeD(144000, 360000);
+    auto closed = [](std::vector<CPoint> points) {
+        Q2DCurve curve;
+        curve.StartCurve(points[0]);
+        for (size_t i = 1; i < points.size(); ++i)
+            curve.AddLine(points[i]);
+        curve.AddClose();
+        return curve;
+    };
+    struct Case {
+        const char* what;
+        Q2DCurve curve;
+        std::vector<CPoint> deleted;
+        int objects;       // left on the spread
+        int nodes;         // on-curve points of what is left
+        bool closed;
+        std::vector<int> selectedAfter;
+    };
+    const Case cases[] = {
+        { "an inner node of an open line", Polyline(), { NodeB }, 1, 2, false, { 1 } },
+        { "the last node of an open line", Polyline(), { NodeC }, 1, 2, false, { 1 } },
+        { "two nodes of a three-node line leave no line", Polyline(), { NodeA, NodeB }, 0, 0, false, {} },
+        { "a node of a closed triangle leaves no shape", closed({ NodeA, NodeB, NodeC }), { NodeB }, 0, 0, false, {} },
+        { "a node of a closed square leaves a triangle", closed({ NodeA, NodeB, NodeC, NodeD }), { NodeC }, 1, 3, true, { 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeView();
+        Start(c.curve);
+        const int steps = UndoCount();
+        Click(c.deleted[0]);
+        for (size_t i = 1; i < c.deleted.size(); ++i)
+            Click(c.deleted[i], MK_SHIFT);
+        ASSERT_EQ(Selection().GetSelectedNodes().Count(), static_cast<int>(c.deleted.size()));
+        Key(VK_DELETE);
+        EXPECT_EQ(ObjectCount(), c.objects);
+        EXPECT_EQ(UndoCount(), steps + 1);
+        EXPECT_EQ(UndoText(), CString("Edit Curve"));
+        if (c.objects > 0) {
+            ASSERT_NE(Curve(), nullptr);
+            int nodes = 0;
+            for (INT_PTR i = 0; i < Curve()->GetPointCount(); ++i)
+                nodes += Curve()->IsOnCurve(i) ? 1 : 0;
+            if (Curve()->IsClosed() && Curve()->GetPoint(Curve()->GetPointCount() - 1) == Curve()->GetPoint(0))
+                --nodes;
+            EXPECT_EQ(nodes, c.nodes);
+            EXPECT_EQ(static_cast<bool>(Curve()->IsClosed()), c.closed);
+            EXPECT_EQ(Selected(), c.selectedAfter);
+        }
+        // One step brings everything back.
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(ObjectCount(), 1);
+        ASSERT_NE(Curve(), nullptr);
+        EXPECT_EQ(Curve()->GetPointCount(), c.curve.GetPointCount());
+    }
+}

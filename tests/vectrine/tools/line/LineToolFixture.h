@@ -40,11 +40,11 @@ public:
         MakeView();
     }
 
-    // A new drawing in a new view; the old ones go.
-    void MakeView()
+    // A new drawing (of so many spreads) in a new view; the old ones go.
+    void MakeView(int spreads = 1)
     {
         CloseView();
-        doc = ViewTest::MakeDoc(1, CSize(720000, 540000));
+        doc = ViewTest::MakeDoc(spreads, CSize(720000, 540000));
         doc->m_bAutoDelete = FALSE;
         doc->GetCmdStack().SetStackSize(50);
         frame = new CFrameWnd;

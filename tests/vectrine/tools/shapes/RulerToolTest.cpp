@@ -10,6 +10,7 @@
 #include "core/document/Guides.h"
 #include "core/document/Page.h"
 #include "core/document/PageHint.h"
+#include "dialogs/AnsweredDialog.h"
 #include "dialogs/RulerMan.h"
 #include "tools/SelectMt.h"
 #include "tools/ruler/RulerMt.h"
@@ -167,4 +168,60 @@ TEST_F(RulerToolTest, ACancelledPageHintMovePutsItBackAtItsIndex)
     ASSERT_EQ(hints.GetCount(), 3);
     EXPECT_EQ(hints.GetAt(1), pMiddle);
     EXPECT_GT(pMiddle->GetPoint().x, 250000 + 50000);
+}
+
+TEST_F(RulerToolTest, ANewPageHintIsPlacedWhereThePointerTakesItAndEditedInItsDialog)
+{
+    CPageHints& hints = Spread0().GetPageHints();
+    const auto answer = [](const wchar_t* note, int kind, int button) {
+        CAnsweredDialog::SetAnswer(IDD_PAGE_HINTS, [note, kind, button](CDialog& dialog) {
+            dialog.SetDlgItemText(IDC_PAGE_HINT_NOTE, note);
+            static_cast<CComboBox*>(dialog.GetDlgItem(IDC_PAGE_HINT_KIND))->SetCurSel(kind);
+            return button;
+        });
+    };
+    const CPoint start = Window(CPoint(200000, 200000)), to = Window(CPoint(300000, 250000));
+    CPoint screen = start;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+
+    // Cancelled in the dialog: nothing to place, and the pointer is back.
+    answer(L"never", 0, IDCANCEL);
+    Command(ID_CREATE_PAGE_HINT);
+    EXPECT_EQ(hints.GetCount(), 0);
+    EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CSelectMt)));
+
+    // OK: the new hint follows the pointer and lands where it is let go.
+    answer(L"Check the title", 2, IDOK);
+    Command(ID_CREATE_PAGE_HINT);
+    ASSERT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CRulerMt)));
+    for (int i = 1; i <= 4; ++i)
+        Post(WM_MOUSEMOVE, MK_LBUTTON, start + CSize((to.x - start.x) * i / 4, (to.y - start.y) * i / 4));
+    Post(WM_LBUTTONUP, 0, to);
+    Pump();
+    ASSERT_EQ(hints.GetCount(), 1);
+    EXPECT_EQ(hints.GetAt(0)->GetText(), CString(L"Check the title"));
+    EXPECT_EQ(hints.GetAt(0)->GetKind(), 2);
+    // The marker's middle is under the pointer.
+    const CPoint placed = view->LayoutToWindow([&] {
+        CPoint p = hints.GetAt(0)->GetPoint();
+        view->GetSpreadToLayoutTransform(0).ApplyTo(p);
+        return p;
+    }());
+    EXPECT_LE(std::abs(placed.x + 16 - to.x), 2);
+    EXPECT_LE(std::abs(placed.y + 16 - to.y), 2);
+    EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CSelectMt)));
+    EXPECT_TRUE(doc->IsModified());
+
+    // Edit Page Hint on the hint under the pointer changes its note and kind.
+    doc->SetModifiedFlag(FALSE);
+    CPoint over = to;
+    view->ClientToScreen(&over);
+    ::SetCursorPos(over.x, over.y);
+    answer(L"Done", 3, IDOK);
+    Command(ID_EDIT_PAGE_HINT);
+    EXPECT_EQ(hints.GetAt(0)->GetText(), CString(L"Done"));
+    EXPECT_EQ(hints.GetAt(0)->GetKind(), 3);
+    EXPECT_TRUE(doc->IsModified());
+    CAnsweredDialog::SetAnswer(IDD_PAGE_HINTS, nullptr);
 }
