@@ -25,6 +25,7 @@ class CSnapGrid;
 class CSpread;
 class CSpreadRect;
 class CTileModel;
+class CVectrinePrintPreviewView;
 class CToolCt;
 class CVectrineDoc;
 class CViewSnapper;
@@ -83,6 +84,8 @@ public:
     void SetCurrentSpread(int index);
     void GoToSpread(int index);
     void GoToPage(int pageId);
+    // Print preview in place of this view (null when it cannot start).
+    CVectrinePrintPreviewView* StartPrintPreview();
     bool IsObjectSpreadCurrent(const CBaseDo* pObject) const;
     int GetSpreadAtPoint(const CPoint& layout) const;
     int GetSpreadAtWindowPoint(const CPoint& window) const;
@@ -212,6 +215,8 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnEscapeCommand();
+    afx_msg void OnFilePrintPreview();
+    afx_msg void OnUpdateFilePrintPreview(CCmdUI* pCmdUI);
     BOOL DoMouseWheel(UINT flags, int x, int y, short delta) override;
 
     DECLARE_MESSAGE_MAP()

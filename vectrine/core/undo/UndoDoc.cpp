@@ -1,9 +1,10 @@
 #include "core/undo/UndoDoc.h"
 
 #include "commands/cmds/CmdUndoEvent.h"
+#include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/SpreadRect.h"
 #include "view/Selection.h"
-#include "view/VectrineView.h"
 
 namespace UndoDoc {
 
@@ -21,13 +22,19 @@ void AddUndoEvent(CVectrineDoc* pDoc, CUndoEvent* pEvent, const CString* pDescri
         pDoc->AddCmd(cmd);
 }
 
-void InvalidateSpreadRect(CVectrineDoc* pDoc, int, const CRect&)
+void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect)
 {
-    // The view does not map spread rectangles to its window yet: it redraws
-    // whole.
-    CVectrineView* pView = GetActiveVectrineView();
-    if (pView && pDoc && pView->GetDocument() == pDoc && pView->GetSafeHwnd())
-        pView->Invalidate(FALSE);
+    // Every view redraws the area into its buffer as well as its window: a
+    // window repaint alone would show the buffer as it was before the change.
+    if (!pDoc)
+        return;
+    // A level line has no height of its own: give it one unit each way so
+    // the area still meets the window.
+    CRect grown = rect;
+    grown.NormalizeRect();
+    grown.InflateRect(1, 1);
+    CSpreadRect area(spreadIndex, grown);
+    pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
 }
 
 } // namespace UndoDoc
