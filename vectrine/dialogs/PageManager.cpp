@@ -9,6 +9,8 @@
 #include <afxctl.h>
 #include <afxwin.h>
 
+#include <cwchar>
+
 namespace {
 
 CPageManager::Answer& TestAnswer()
@@ -132,7 +134,7 @@ int CPageManager::GetComboPageId(const CString& text) const
     // A page number typed in place of a name.
     if (trimmed.IsEmpty() || trimmed.GetLength() > 6 || trimmed.SpanIncluding(L"0123456789") != trimmed)
         return -1;
-    const int number = _wtoi(trimmed);
+    const int number = static_cast<int>(std::wcstol(trimmed.GetString(), nullptr, 10));
     return number >= 1 && number <= count ? number - 1 : -1;
 }
 

@@ -11,6 +11,7 @@
 
 #include <Common/AppRegistry.h>
 #include <QUI/MenuMgr.h>
+#include <QUI/SpinEditSlider.h>
 
 #include <afxpriv.h>
 
@@ -328,6 +329,12 @@ void CMainFrame::RegisterNamedMenus()
         menus.RegisterNamedMenu(kNamedMenus[position], ::GetSubMenu(m_hNamedMenus, position));
 }
 
+namespace {
+
+constexpr int kContextSliderWidth = 150;
+
+} // namespace
+
 QUIToolBar* CMainFrame::GetContextToolBar() const
 {
     return m_toolBarManager.GetToolBar(kContextBar);
@@ -357,6 +364,21 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
     return nullptr;
 }
 
+bool CMainFrame::IsContextSliderId(UINT commandId)
+{
+    // Freehand and brush smoothness; shadow opacity, blur and shears; the
+    // transparency's opacity and its gradient ends; plasma grain, seed and
+    // size.
+    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744 };
+    return std::find(std::begin(kSliders), std::end(kSliders), commandId) != std::end(kSliders);
+}
+
+QUISpinEditSlider* CMainFrame::GetContextSlider(UINT commandId) const
+{
+    const auto it = m_contextSliders.find(commandId);
+    return it != m_contextSliders.end() ? it->second.get() : nullptr;
+}
+
 bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
 {
     QUIToolBar* pBar = GetContextToolBar();
@@ -380,10 +402,24 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
             combo(m_pFontCombo, id, 400, CBS_SORT);
         else if (id == ID_CONTEXT_PAGESIZE_COMBO)
             combo(m_pPageSizeCombo, id, 200, 0);
+        else if (IsContextSliderId(id)) {
+            auto& slider = m_contextSliders[id];
+            if (!slider) {
+                slider = std::make_unique<QUISpinEditSlider>();
+                if (!slider->Create(WS_CHILD, CRect(0, 0, kContextSliderWidth, 22), pBar, id)) {
+                    m_contextSliders.erase(id);
+                    continue;
+                }
+            }
+            pBar->SetControlButton(id, slider.get(), kContextSliderWidth);
+        }
     }
     for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
+    for (auto& [id, slider] : m_contextSliders)
+        if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())
+            slider->ShowWindow(SW_HIDE);
     RecalcLayout();
     pBar->UpdateWindow();
     return true;

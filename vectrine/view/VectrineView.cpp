@@ -170,6 +170,7 @@ void CVectrineView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
             if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
                 pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
             m_contextIds.clear();
+            UpdateContextToolbar(m_pTool, true);
         }
         OnUpdate(bActivate ? this : nullptr, DocHint::ColourDisplay, nullptr);
         s_pLastActivated = bActivate ? pActivateView : nullptr;

@@ -160,6 +160,10 @@ public:
     void SetToolCt(CToolCt* pToolCt) { m_pToolCt = pToolCt; }
     // The tools are going: the view keeps no pointer to them.
     void ForgetTool() { m_pTool = m_pToolSet = nullptr; }
+    // Rebuilds the main window's context toolbar from the tool's ids; an
+    // unchanged list only refreshes the tool's controls, and only when forced.
+    void UpdateContextToolbar(CBaseMt* pTool, bool force);
+    const std::vector<UINT>& GetContextToolbarIds() const { return m_contextIds; }
     void SuspendToolFeedback(int reason);
     void ResumeToolFeedback(int reason);
     int GetFeedbackSuspendCount() const { return m_nFeedbackSuspend; }

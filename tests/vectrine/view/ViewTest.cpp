@@ -76,6 +76,20 @@ public:
     void OnKeyDown(CVectrineView*, UINT key, UINT, UINT) override { Log("key " + std::to_string(key)); }
 };
 
+// A tool with a context toolbar of the ids it is given.
+class CContextTool : public CBaseMt
+{
+public:
+    void FillContextToolbarIds() override
+    {
+        for (UINT id : ids)
+            AddContextToolbarId(id);
+    }
+    void UpdateContextControls() override { ++updates; }
+    std::vector<UINT> ids;
+    int updates { 0 };
+};
+
 class CRecordingTarget : public CBaseCt
 {
 public:
@@ -316,6 +330,30 @@ TEST_F(ViewStructureTest, GoToPageShowsTheChosenPage)
     // The tabs that cannot be shown fall away; nothing left is the Goto tab.
     EXPECT_EQ(CPageManager(view, CPageManager::TabInsert | CPageManager::TabDelete).GetMode(), CPageManager::TabGoto);
     EXPECT_EQ(CPageManager(view, 7).GetMode(), CPageManager::TabGoto);
+}
+
+// The view keeps the current tool's context toolbar list: a tool change or a
+// new list rebuilds it, the same list only refreshes the controls when forced
+// (resuming feedback does not force).
+TEST_F(ViewStructureTest, TheContextToolbarFollowsTheTool)
+{
+    CContextTool tool;
+    tool.ids = { 32891, 0, 1487 };
+    view->SetTool(&tool);
+    EXPECT_EQ(view->GetContextToolbarIds(), tool.ids);
+    EXPECT_EQ(tool.updates, 1);
+    struct Case { std::vector<UINT> ids; bool force; int updates; };
+    for (const Case& c : { Case { { 32891, 0, 1487 }, false, 1 }, Case { { 32891, 0, 1487 }, true, 2 },
+                           Case { { 32892, 0, 1487 }, false, 3 } }) {
+        tool.ids = c.ids;
+        view->UpdateContextToolbar(&tool, c.force);
+        EXPECT_EQ(view->GetContextToolbarIds(), c.ids);
+        EXPECT_EQ(tool.updates, c.updates) << c.force;
+    }
+    view->SuspendToolFeedback(0);
+    view->ResumeToolFeedback(0);
+    EXPECT_EQ(tool.updates, 3);
+    view->SetTool(nullptr);
 }
 
 TEST_F(ViewStructureTest, ScrollingRedrawsOnlyTheUncoveredStrips)

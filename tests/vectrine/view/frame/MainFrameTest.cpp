@@ -6,10 +6,12 @@
 #include <Vectrine/resource.h>
 
 #include <QUI/MenuMgr.h>
+#include <QUI/SpinEditSlider.h>
 
 #include <afxwin.h>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -28,11 +30,13 @@ public:
             if (header && header->code == QUI_TBN_FLYOUT)
                 m_flyouts.push_back(static_cast<UINT>(header->idFrom));
         }
-        if (message == WM_COMMAND && lParam)
+        if (message == WM_COMMAND && lParam) {
             m_commands.push_back(LOWORD(wParam));
+            m_codes.push_back(HIWORD(wParam));
+        }
         return CMainFrame::WindowProc(message, wParam, lParam);
     }
-    std::vector<UINT> m_flyouts, m_commands;
+    std::vector<UINT> m_flyouts, m_commands, m_codes;
 };
 
 class MainFrameTest : public CoreTest
@@ -287,6 +291,38 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     EXPECT_TRUE(m_frame->SetContextToolBarIds(pointer));
     EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), nullptr);
     EXPECT_FALSE(font->IsWindowVisible());
+}
+
+// Slider ids (the pencil's smoothness) become spin-edit sliders on the bar,
+// made once; their changes reach the frame's command routing with their
+// notification codes.
+TEST_F(MainFrameTest, ContextSlidersAreMadeOnceAndReportTheirChanges)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    const std::vector<UINT> pencil { 32891, 32892, 0, 1487, 0, 1752 };
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(pencil));
+    QUISpinEditSlider* slider = m_frame->GetContextSlider(1487);
+    ASSERT_NE(slider, nullptr);
+    QUIToolBar* bar = m_frame->GetContextToolBar();
+    EXPECT_EQ(bar->GetControlButton(1487), slider);
+    EXPECT_EQ(m_frame->GetContextSlider(1752), nullptr) << "a plain button";
+    EXPECT_FALSE(CMainFrame::IsContextSliderId(32891));
+
+    struct Case { UINT code; std::function<void()> change; };
+    for (const Case& c : { Case { 0x201, [&] { slider->OnSliderMoved(QUISpinEditSlider::kSliderSteps / 4); } },
+                           Case { 0x202, [&] { slider->OnSpin(1); } } }) {
+        m_frame->m_commands.clear();
+        m_frame->m_codes.clear();
+        c.change();
+        ASSERT_EQ(m_frame->m_commands, std::vector<UINT> { 1487u }) << c.code;
+        EXPECT_EQ(m_frame->m_codes, std::vector<UINT> { c.code });
+    }
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 26.0);
+
+    EXPECT_TRUE(m_frame->SetContextToolBarIds({ 57605, 0, 2010 }));
+    EXPECT_FALSE(slider->IsWindowVisible());
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(pencil));
+    EXPECT_EQ(m_frame->GetContextSlider(1487), slider) << "sliders are made once";
 }
 
 TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
