@@ -13,13 +13,13 @@
 
 namespace {
 
-CPageManager::Answer& TestAnswer()
+CPageManager::Answer& PageManagerTestAnswer()
 {
     static CPageManager::Answer answer;
     return answer;
 }
 
-int PageCount(CVectrineView* pView)
+int ViewPageCount(CVectrineView* pView)
 {
     CVectrineDoc* pDoc = pView != nullptr ? pView->GetDocument() : nullptr;
     return pDoc != nullptr ? pDoc->GetPageCount() : 0;
@@ -75,7 +75,7 @@ CPageManager::CPageManager(CVectrineView* pView, int mode)
     : CPropertySheet(CResourceString(IDS_PAGE_MANAGER).Get().GetString(), pView), m_pView(pView)
 {
     m_mode = mode & TabGoto;
-    if (PageCount(pView) == 1)
+    if (ViewPageCount(pView) == 1)
         m_mode &= ~TabGoto;
     if (m_mode == 0)
         m_mode = TabGoto;
@@ -83,12 +83,12 @@ CPageManager::CPageManager(CVectrineView* pView, int mode)
 
 CPageManager::~CPageManager() = default;
 
-void CPageManager::SetTestAnswer(Answer answer) { TestAnswer() = std::move(answer); }
+void CPageManager::SetTestAnswer(Answer answer) { PageManagerTestAnswer() = std::move(answer); }
 
 INT_PTR CPageManager::DoModal()
 {
-    if (TestAnswer())
-        return TestAnswer()(*this);
+    if (PageManagerTestAnswer())
+        return PageManagerTestAnswer()(*this);
     CGotoPage gotoPage(*this);
     AddPage(&gotoPage);
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -117,7 +117,7 @@ CString CPageManager::GetPageName(int pageId)
 void CPageManager::FillPageCombo(CComboBox& combo, int select) const
 {
     combo.ResetContent();
-    const int count = PageCount(m_pView);
+    const int count = ViewPageCount(m_pView);
     for (int page = 0; page < count; ++page)
         combo.AddString(GetPageName(page));
     combo.SetCurSel(select >= 0 && select < count ? select : (count > 0 ? 0 : -1));
@@ -125,7 +125,7 @@ void CPageManager::FillPageCombo(CComboBox& combo, int select) const
 
 int CPageManager::GetComboPageId(const CString& text) const
 {
-    const int count = PageCount(m_pView);
+    const int count = ViewPageCount(m_pView);
     CString trimmed = text;
     trimmed.Trim();
     for (int page = 0; page < count; ++page)

@@ -115,7 +115,7 @@ HDC CPrintPropertySheet::CreateCurrentPrinterDC()
 
 namespace {
 
-CPrintPropertySheet::Answer& TestAnswer()
+CPrintPropertySheet::Answer& PrintSheetTestAnswer()
 {
     static CPrintPropertySheet::Answer answer;
     return answer;
@@ -231,12 +231,12 @@ private:
 
 } // namespace
 
-void CPrintPropertySheet::SetTestAnswer(Answer answer) { TestAnswer() = std::move(answer); }
+void CPrintPropertySheet::SetTestAnswer(Answer answer) { PrintSheetTestAnswer() = std::move(answer); }
 
 INT_PTR CPrintPropertySheet::DoModal()
 {
-    if (TestAnswer())
-        return TestAnswer()(*this);
+    if (PrintSheetTestAnswer())
+        return PrintSheetTestAnswer()(*this);
     CPrintGeneralPage page(*this);
     AddPage(&page);
     m_psh.dwFlags |= PSH_NOAPPLYNOW;

@@ -2,6 +2,7 @@
 
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
+#include "view/WebAddress.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
 
@@ -46,6 +47,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_MESSAGE(AdjustImageFinishedMessage, &CMainFrame::OnAdjustImageFinished)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
+    ON_COMMAND_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnWebSite)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnUpdateWebSite)
+    ON_UPDATE_COMMAND_UI(ID_HELP_WEBSITES, &CMainFrame::OnUpdateWebSites)
 END_MESSAGE_MAP()
 
 namespace {
@@ -639,4 +643,57 @@ LRESULT CMainFrame::OnHandOver(WPARAM, LPARAM)
     if (!GetPictureRequest().IsEmpty())
         PostMessage(WM_VN_SAVEPICTURE);
     return 0;
+}
+
+namespace {
+
+const std::vector<CVectrineApp::WebSite*>* WebSites()
+{
+    auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
+    return pApp != nullptr ? &pApp->GetWebSites() : nullptr;
+}
+
+} // namespace
+
+bool CMainFrame::OpenWebSite(int index)
+{
+    const auto* pSites = WebSites();
+    const int count = pSites != nullptr ? static_cast<int>(pSites->size()) : 0;
+    if (index < 0 || index >= count)
+        return false;
+    // Anything but a web page or mail address is refused with the message,
+    // as an address the opener could not take.
+    if (OpenWebAddress((*pSites)[index]->url))
+        return true;
+    AfxMessageBox(IDS_WEBSITE_OPEN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CMainFrame::OnWebSite(UINT nID) { OpenWebSite(static_cast<int>(nID - ID_HELP_WEBSITE_FIRST)); }
+
+void CMainFrame::OnUpdateWebSite(CCmdUI* pCmdUI)
+{
+    const auto* pSites = WebSites();
+    const UINT index = pCmdUI->m_nID - ID_HELP_WEBSITE_FIRST;
+    pCmdUI->Enable(pSites != nullptr && index < pSites->size());
+}
+
+void CMainFrame::OnUpdateWebSites(CCmdUI* pCmdUI)
+{
+    CMenu* pMenu = pCmdUI->m_pMenu;
+    if (pMenu == nullptr)
+        return;
+    // The placeholder gives way to one item per site (at most eleven).
+    const auto* pSites = WebSites();
+    pMenu->DeleteMenu(pCmdUI->m_nIndex, MF_BYPOSITION);
+    UINT position = pCmdUI->m_nIndex;
+    const size_t count = pSites != nullptr ? std::min<size_t>(pSites->size(), ID_HELP_WEBSITE_LAST - ID_HELP_WEBSITE_FIRST + 1) : 0;
+    for (size_t i = 0; i < count; ++i)
+        pMenu->InsertMenu(position++, MF_BYPOSITION | MF_STRING, ID_HELP_WEBSITE_FIRST + static_cast<UINT>(i),
+                          (*pSites)[i]->name);
+    // The menu's walk goes on after the items just put in (one before the
+    // next item: the walk steps on, from before the first when none went in).
+    pCmdUI->m_nIndexMax = pMenu->GetMenuItemCount();
+    pCmdUI->m_nIndex = position - 1;
+    pCmdUI->m_bEnableChanged = TRUE;
 }

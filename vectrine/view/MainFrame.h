@@ -64,6 +64,11 @@ public:
     QUISpinEditSlider* GetContextSlider(UINT commandId) const;
     static bool IsContextSliderId(UINT commandId);
 
+    // Opens the address of the application's web site at the index (the
+    // Help menu's web-site commands); refused addresses and failures show
+    // the message. False when nothing was opened.
+    bool OpenWebSite(int index);
+
     // Print preview: its own status bar replaces the main one and the studio
     // panes are hidden until it ends.
     void EnterPrintPreview();
@@ -116,6 +121,9 @@ protected:
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAdjustImageFinished(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
+    afx_msg void OnWebSite(UINT nID);
+    afx_msg void OnUpdateWebSite(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateWebSites(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
 
     BOOL CreateToolBars();

@@ -406,7 +406,9 @@ TEST_F(ViewStructureTest, OnlyInvalidAreasAreRedrawn)
 // off it, stroked edges included.
 TEST_F(ViewStructureTest, UndoAndRedoRedrawTheirObjectsOnAndOffThePage)
 {
+    // The page and the pasteboard beside it in view.
     view->ZoomToSpread(0);
+    view->SetZoom(view->GetZoom() / 2);
     Update();
     const Q2DLtGeneral toWindow = view->GetSpreadToDeviceTransform(0);
     struct Case { CRect rect; };

@@ -1,6 +1,7 @@
 #include "../../core/CoreTestSupport.h"
 
 #include "view/MainFrame.h"
+#include "view/WebAddress.h"
 
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/resource.h>
@@ -399,3 +400,28 @@ TEST_F(MainFrameTest, QuickShapeKindsTakeTheirFlyoutPlaces)
 }
 
 } // namespace
+
+// Web-site addresses reach the desktop's opener only as web pages or mail
+// addresses; files, programs and addresses with blanks or control
+// characters never do.
+TEST(WebAddress, OnlyWebPagesAndMailAddressesAreOpened)
+{
+    std::vector<CString> opened;
+    SetWebOpenerForTests([&](const CString& address) {
+        opened.push_back(address);
+        return true;
+    });
+    struct Case { const wchar_t* address; bool open; };
+    for (const Case& c : { Case { L"http://example.org/", true }, Case { L"HTTPS://example.org/a?b=c", true },
+                           Case { L"mailto:someone@example.org", true }, Case { L"https://", false },
+                           Case { L"file:///etc/passwd", false }, Case { L"/usr/bin/xterm", false },
+                           Case { L"javascript:alert(1)", false }, Case { L"http://a b", false },
+                           Case { L"http://a\nb", false }, Case { L"-http://x", false }, Case { L"", false },
+                           Case { L" http://example.org", false } }) {
+        opened.clear();
+        EXPECT_EQ(IsOpenableWebAddress(c.address), c.open) << CStringA(c.address).GetString();
+        EXPECT_EQ(OpenWebAddress(c.address), c.open) << CStringA(c.address).GetString();
+        EXPECT_EQ(opened.size(), c.open ? 1u : 0u);
+    }
+    SetWebOpenerForTests(nullptr);
+}

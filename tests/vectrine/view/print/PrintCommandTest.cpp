@@ -56,6 +56,7 @@ protected:
     {
         CoreTest::SetUp();
         m_doc = std::make_unique<CVectrineDoc>();
+        m_doc->m_bAutoDelete = FALSE;
         CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
         model.SetDocSheetSize(CSize(612000, 792000));
         m_doc->SetDocModel(model);
