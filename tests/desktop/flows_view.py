@@ -50,6 +50,17 @@ def go_to_page(d, text):
     settle(d)
 
 
+def page_edge(d, picture, x, y):
+    """The first x right of (x, y) on that row whose pixel is not white; -1 when none."""
+    out = subprocess.run(["convert", picture, "-crop", "%dx1+%d+%d" % (1280 - x, x, y), "-depth", "8", "txt:-"],
+                         env=d.env, capture_output=True, text=True, timeout=60)
+    for line in out.stdout.splitlines():
+        m = re.match(r"(\d+),\d+: .*#([0-9A-Fa-f]{6})", line)
+        if m and m.group(2).upper() != "FFFFFF":
+            return x + int(m.group(1))
+    return -1
+
+
 def dark_pixels(d, picture, box):
     """How many pixels of the box (x, y, width, height) are nearly black."""
     x, y, w, h = box
@@ -89,11 +100,14 @@ def flow_view_pages_redo_preview_and_print(d):
 
     # 4. A pencil stroke on the pasteboard right of the page; Ctrl+Z takes it away and
     # Ctrl+Y brings it back on screen.
-    page = max(boxes(d, picture, "#FFFFFF"), key=lambda b: b[2] * b[3])
-    x0 = page[0] + page[2] + 25
-    y0 = page[1] + page[3] // 3
+    # The page's right edge: the first pixel that is not white on a row below the
+    # red box, where no box lies.
+    red = one(d, picture, RED, "red box")
+    y0 = red[1] + red[3] + 25
+    edge = page_edge(d, picture, red[0] + red[2] // 2, y0)
+    x0 = edge + 25
     area = (x0 - 8, y0 - 30, 80, 60)
-    check(x0 + 70 < 1280, "no pasteboard right of the page to draw on: page %s" % (page,))
+    check(edge > 0 and x0 + 70 < 1280, "no pasteboard right of the page to draw on: edge %d" % edge)
     plain = dark_pixels(d, picture, area)
     d.menu("&Tools", "Pen&cil Tool")
     settle(d)
@@ -134,19 +148,46 @@ def flow_view_pages_redo_preview_and_print(d):
     d.xdotool("sleep", "0.5")
     d.picture("view-10-print-sheet")
     d.keys("Return")
-    d.wait_window("^Print to File$", timeout=15)
-    d.xdotool("sleep", "0.5")
-    d.keys("ctrl+a")
-    d.type_text("printed.pdf")
-    d.keys("Return")
-    d.wait_gone("^Print to File$")
-    printed = d.path("home", "printed.pdf")
-    wait_for("the printed file", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0, timeout=30)
+    dialog = d.wait_window("^Print to File$", timeout=15)
+    # A name that no file of the folder starts with: the name box's completion
+    # list would otherwise take the keys typed after its first letter.
+    printed = d.path("home", "xprint.pdf")
+    for attempt in range(3):
+        # A loaded machine can lose typed keys: type the name again while the
+        # dialog stays (a wrong name only lands in the sandbox's home).
+        d.settle(dialog)
+        d.xdotool("sleep", "1.0")
+        d.keys("ctrl+a")
+        # Slowly: keys typed fast into the name box under load get lost.
+        d.xdotool("type", "--delay", "90", os.path.basename(printed))
+        d.xdotool("sleep", "0.5")
+        d.keys("Return")
+        try:
+            d.wait_gone("^Print to File$", timeout=8)
+            break
+        except FlowFailed:
+            if attempt == 2:
+                raise
+    # Under load the name box can still lose a key of the name: the job's file is
+    # the PDF that appeared in the folder, once pdfinfo reads it whole.
+    def printed_pages():
+        home = d.path("home")
+        for name in os.listdir(home):
+            if not name.endswith(".pdf"):
+                continue
+            out = subprocess.run(["pdfinfo", os.path.join(home, name)], env=d.env, capture_output=True, text=True,
+                                 timeout=30)
+            pages = re.search(r"Pages:\s+(\d+)", out.stdout)
+            if out.returncode == 0 and pages:
+                return name, int(pages.group(1))
+        return None
+    try:
+        name, pages = wait_for("the printed file", printed_pages, timeout=40, every=1.0)
+    except FlowFailed:
+        raise FlowFailed("no printed file; the home folder holds: %s" % os.listdir(d.path("home")))
     settle(d)
     d.picture("view-11-printed")
-    out = subprocess.run(["pdfinfo", printed], env=d.env, capture_output=True, text=True, timeout=30)
-    pages = re.search(r"Pages:\s+(\d+)", out.stdout)
-    check(pages is not None and int(pages.group(1)) == 2, "the printed file has not two pages: " + out.stdout)
+    check(pages == 2, "the printed file %s has %d pages, not one per page of the drawing" % (name, pages))
     check(d.running(), "the program ended after printing")
 
 

@@ -425,3 +425,18 @@ TEST(WebAddress, OnlyWebPagesAndMailAddressesAreOpened)
     }
     SetWebOpenerForTests(nullptr);
 }
+
+// The Help menu's web-site placeholder gives way to the application's sites:
+// without any, it goes and the items after it keep their updates.
+TEST_F(MainFrameTest, TheWebSitePlaceholderGivesWayToTheSites)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    CMenu help;
+    ASSERT_TRUE(help.CreatePopupMenu());
+    help.AppendMenu(MF_STRING, ID_HELP_WEBSITES, L"Web Sites");
+    help.AppendMenu(MF_STRING, ID_APP_ABOUT, L"About");
+    m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(help.GetSafeHmenu()), 6);
+    ASSERT_EQ(help.GetMenuItemCount(), 1);
+    EXPECT_EQ(help.GetMenuItemID(0), static_cast<UINT>(ID_APP_ABOUT));
+    EXPECT_FALSE(m_frame->OpenWebSite(0)) << "no sites";
+}
