@@ -148,19 +148,12 @@ def flow_view_pages_redo_preview_and_print(d):
     d.xdotool("sleep", "0.5")
     d.picture("view-10-print-sheet")
     d.keys("Return")
+    # The dialog proposes the drawing's name with the PDF extension: Return takes it.
     dialog = d.wait_window("^Print to File$", timeout=15)
-    # A name that no file of the folder starts with: the name box's completion
-    # list would otherwise take the keys typed after its first letter.
-    printed = d.path("home", "xprint.pdf")
     for attempt in range(3):
-        # A loaded machine can lose typed keys: type the name again while the
-        # dialog stays (a wrong name only lands in the sandbox's home).
         d.settle(dialog)
         d.xdotool("sleep", "1.0")
-        d.keys("ctrl+a")
-        # Slowly: keys typed fast into the name box under load get lost.
-        d.xdotool("type", "--delay", "90", os.path.basename(printed))
-        d.xdotool("sleep", "0.5")
+        d.picture("view-11-print-to-file")
         d.keys("Return")
         try:
             d.wait_gone("^Print to File$", timeout=8)
@@ -168,25 +161,20 @@ def flow_view_pages_redo_preview_and_print(d):
         except FlowFailed:
             if attempt == 2:
                 raise
-    # Under load the name box can still lose a key of the name: the job's file is
-    # the PDF that appeared in the folder, once pdfinfo reads it whole.
+    # The job's file, once pdfinfo reads it whole.
     def printed_pages():
-        home = d.path("home")
-        for name in os.listdir(home):
-            if not name.endswith(".pdf"):
-                continue
-            out = subprocess.run(["pdfinfo", os.path.join(home, name)], env=d.env, capture_output=True, text=True,
-                                 timeout=30)
-            pages = re.search(r"Pages:\s+(\d+)", out.stdout)
-            if out.returncode == 0 and pages:
-                return name, int(pages.group(1))
-        return None
+        printed = d.path("home", "pages.pdf")
+        if not os.path.exists(printed):
+            return None
+        out = subprocess.run(["pdfinfo", printed], env=d.env, capture_output=True, text=True, timeout=30)
+        pages = re.search(r"Pages:\s+(\d+)", out.stdout)
+        return ("pages.pdf", int(pages.group(1))) if out.returncode == 0 and pages else None
     try:
         name, pages = wait_for("the printed file", printed_pages, timeout=40, every=1.0)
     except FlowFailed:
         raise FlowFailed("no printed file; the home folder holds: %s" % os.listdir(d.path("home")))
     settle(d)
-    d.picture("view-11-printed")
+    d.picture("view-12-printed")
     check(pages == 2, "the printed file %s has %d pages, not one per page of the drawing" % (name, pages))
     check(d.running(), "the program ended after printing")
 

@@ -22,6 +22,16 @@ std::unique_ptr<CPrintPropertySheet>& CurrentPrinter()
     return current;
 }
 
+// The system's default print queue; empty when there is none.
+CString DefaultPrinterName()
+{
+    wchar_t name[256] {};
+    DWORD length = 256;
+    if (!::GetDefaultPrinterW(name, &length))
+        return CString();
+    return CString(name);
+}
+
 } // namespace
 
 CPrintPropertySheet::CPrintPropertySheet() : CPropertySheet(L"Print") {}
@@ -91,9 +101,8 @@ void CPrintPropertySheet::TakeCurrentPrinter()
         m_postscript = current->m_postscript;
         return;
     }
-    wchar_t name[256] {};
-    DWORD length = 256;
-    if (::GetDefaultPrinterW(name, &length) && name[0])
+    const CString name = DefaultPrinterName();
+    if (!name.IsEmpty())
         m_printer = name;
 }
 
@@ -106,9 +115,8 @@ HDC CPrintPropertySheet::CreateCurrentPrinterDC()
 {
     if (CurrentPrinter())
         return CurrentPrinter()->CreatePrinterDC();
-    wchar_t name[256] {};
-    DWORD length = 256;
-    if (!::GetDefaultPrinterW(name, &length) || !name[0])
+    const CString name = DefaultPrinterName();
+    if (name.IsEmpty())
         return nullptr;
     return ::CreateDCW(L"WINSPOOL", name, nullptr, nullptr);
 }
@@ -139,9 +147,8 @@ protected:
     {
         CPropertyPage::OnInitDialog();
         auto* pPrinters = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_PRINTER));
-        wchar_t name[256] {};
-        DWORD length = 256;
-        if (::GetDefaultPrinterW(name, &length) && name[0] && CString(name) != kPdfDevice)
+        const CString name = DefaultPrinterName();
+        if (!name.IsEmpty() && name != kPdfDevice)
             pPrinters->AddString(name);
         pPrinters->AddString(kPdfDevice);
         pPrinters->AddString(kPostscriptEntry);
