@@ -1,10 +1,10 @@
 #include "core/undo/UndoDoc.h"
 
 #include "commands/cmds/CmdUndoEvent.h"
-#include "core/DocHint.h"
 #include "core/VectrineDoc.h"
 #include "core/document/SpreadRect.h"
 #include "view/Selection.h"
+#include "view/VectrineView.h"
 
 namespace UndoDoc {
 
@@ -24,8 +24,10 @@ void AddUndoEvent(CVectrineDoc* pDoc, CUndoEvent* pEvent, const CString* pDescri
 
 void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect)
 {
-    // Every view redraws the area into its buffer as well as its window: a
-    // window repaint alone would show the buffer as it was before the change.
+    // Each drawing view of the document redraws the area into its buffer as
+    // well as its window (a window repaint alone shows the buffer as it was
+    // before the change). No hint goes out: the tools and command targets
+    // have nothing to learn from a repaint.
     if (!pDoc)
         return;
     // A level line has no height of its own: give it one unit each way so
@@ -33,8 +35,11 @@ void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect
     CRect grown = rect;
     grown.NormalizeRect();
     grown.InflateRect(1, 1);
-    CSpreadRect area(spreadIndex, grown);
-    pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    const CSpreadRect area(spreadIndex, grown);
+    POSITION position = pDoc->GetFirstViewPosition();
+    while (position != nullptr)
+        if (auto* pView = dynamic_cast<CVectrineView*>(pDoc->GetNextView(position)))
+            pView->InvalidateSpreadRect(area);
 }
 
 } // namespace UndoDoc
