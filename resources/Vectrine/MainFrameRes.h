@@ -18,3 +18,10 @@
 #define ID_REMOVE_3D_EFFECTS 8080
 #define ID_QUICKSHAPE_FLYOUT 32801
 #define ID_LINE_FLYOUT 32977
+
+// The web sites of the Help menu: a placeholder item replaced by one item
+// per site, and the message when a site's address cannot be opened.
+#define ID_HELP_WEBSITES 33262
+#define ID_HELP_WEBSITE_FIRST 8069
+#define ID_HELP_WEBSITE_LAST 8079
+#define IDS_WEBSITE_OPEN_FAILED 930

@@ -19,3 +19,23 @@
 #define IDC_PRINTING_PRINTER 202
 #define IDC_PRINTING_DESTINATION 203
 #define IDC_PRINTING_PROGRESS 204
+
+// The no-printer message of the print commands.
+#define IDS_PRINT_NO_PRINTER 61702
+
+// The print sheet's page.
+#define IDD_PRINT_GENERAL 30723
+#define IDC_PRINT_PRINTER 8400
+#define IDC_PRINT_RANGE_ALL 8401
+#define IDC_PRINT_RANGE_CURRENT 8402
+#define IDC_PRINT_PAGES_RADIO 8403
+#define IDC_PRINT_RANGE_SELECTION 8404
+#define IDC_PRINT_PAGES 8405
+#define IDC_PRINT_DESTINATION 8406
+#define IDC_PRINT_COPIES 8407
+#define IDC_PRINT_SHEETS 8408
+#define IDC_PRINT_REVERSE 8409
+#define IDC_PRINT_SEPARATIONS 8410
+
+// Commands of printing: print preview's own print command.
+#define ID_PREVIEW_FILE_PRINT 1567

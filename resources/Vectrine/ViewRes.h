@@ -9,5 +9,12 @@
 #define ID_VIEW_SINGLE_PAGE 32776
 #define ID_TOOL_POINTER 32786
 #define ID_VIEW_ACTIVATED 32989
+// Go to page: the Page Manager on its Goto tab.
+#define ID_VIEW_GOTO_PAGE 33289
+
+// The Page Manager and its Goto tab.
+#define IDS_PAGE_MANAGER 4295
+#define IDD_GOTO_PAGE 2501
+#define IDC_GOTO_PAGE_COMBO 2517
 // The right click of a ruler asks the main window for the units menu.
 #define ID_RULER_UNITS_MENU 2048

@@ -5,6 +5,7 @@
 
 #include <afxdlgs.h>
 
+#include <functional>
 #include <vector>
 
 class CVnDocPrintInfo;
@@ -20,8 +21,34 @@ public:
     // Which sheets print.
     enum Sheets : int { SheetsAll = 0, SheetsOdd = 1, SheetsEven = 2 };
 
+    // Result of the sheet's "Save Settings" button: keep the settings
+    // without printing.
+    static constexpr INT_PTR kSaveSettings = 12321;
+
     CPrintPropertySheet();
     ~CPrintPropertySheet() override;
+
+    // Shows the sheet's one page (printer, range, destination, copies,
+    // order): IDOK to print, kSaveSettings, or IDCANCEL.
+    INT_PTR DoModal() override;
+    // Tests answer the sheet without showing it: the function gets the sheet
+    // as the caller filled it, may change it, and returns how it ends.
+    using Answer = std::function<INT_PTR(CPrintPropertySheet&)>;
+    static void SetTestAnswer(Answer answer);
+
+    // What the caller tells the sheet before it runs: whether a selection
+    // exists (so its range can be chosen), the current page (1-based) and
+    // the document's page count.
+    void SetSelectionExists(bool exists) { m_selectionExists = exists; }
+    bool GetSelectionExists() const { return m_selectionExists; }
+    void SetCurrentPage(int page) { m_currentPage = page > 0 ? page : 1; }
+    int GetCurrentPage() const { return m_currentPage; }
+    void SetPageCount(int count) { m_pageCount = count > 0 ? count : 0; }
+    int GetPageCount() const { return m_pageCount; }
+    // Reads a page list such as "1-3, 6": 1-based numbers in the order
+    // given, each within 1 to the page count; false when the text names
+    // none or holds anything else.
+    static bool ParsePageList(const CString& text, int pageCount, std::vector<int>& pages);
 
     // The printer: a print queue by name, or the PDF device ("PDF"). Its
     // settings are the paper (tenths of a millimetre; 0 leaves the device's
@@ -42,6 +69,10 @@ public:
     static HDC CreateCurrentPrinterDC();
     // This sheet's printer becomes the current one.
     void MakeCurrentPrinter() const;
+    // This sheet takes the current printer: the one a sheet last chose, else
+    // the system's default queue; it keeps its own (the PDF device) when
+    // there is neither.
+    void TakeCurrentPrinter();
     static void ForgetCurrentPrinter();
 
     // The printer's port, for the progress text.
@@ -89,4 +120,7 @@ private:
     bool m_reverse { false };
     bool m_separations { false };
     bool m_suppress { false };
+    bool m_selectionExists { false };
+    int m_currentPage { 1 };
+    int m_pageCount { 0 };
 };

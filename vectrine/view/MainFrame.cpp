@@ -4,6 +4,7 @@
 
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
+#include "view/WebAddress.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
 
@@ -13,6 +14,7 @@
 
 #include <Common/AppRegistry.h>
 #include <QUI/MenuMgr.h>
+#include <QUI/SpinEditSlider.h>
 
 #include <afxpriv.h>
 
@@ -47,6 +49,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_MESSAGE(AdjustImageFinishedMessage, &CMainFrame::OnAdjustImageFinished)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
+    ON_COMMAND_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnWebSite)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnUpdateWebSite)
+    ON_UPDATE_COMMAND_UI(ID_HELP_WEBSITES, &CMainFrame::OnUpdateWebSites)
 END_MESSAGE_MAP()
 
 namespace {
@@ -330,6 +335,12 @@ void CMainFrame::RegisterNamedMenus()
         menus.RegisterNamedMenu(kNamedMenus[position], ::GetSubMenu(m_hNamedMenus, position));
 }
 
+namespace {
+
+constexpr int kContextSliderWidth = 150;
+
+} // namespace
+
 QUIToolBar* CMainFrame::GetContextToolBar() const
 {
     return m_toolBarManager.GetToolBar(kContextBar);
@@ -359,6 +370,21 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
     return nullptr;
 }
 
+bool CMainFrame::IsContextSliderId(UINT commandId)
+{
+    // Freehand and brush smoothness; shadow opacity, blur and shears; the
+    // transparency's opacity and its gradient ends; plasma grain, seed and
+    // size.
+    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744 };
+    return std::find(std::begin(kSliders), std::end(kSliders), commandId) != std::end(kSliders);
+}
+
+QUISpinEditSlider* CMainFrame::GetContextSlider(UINT commandId) const
+{
+    const auto it = m_contextSliders.find(commandId);
+    return it != m_contextSliders.end() ? it->second.get() : nullptr;
+}
+
 bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
 {
     QUIToolBar* pBar = GetContextToolBar();
@@ -382,10 +408,24 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
             combo(m_pFontCombo, id, 400, CBS_SORT);
         else if (id == ID_CONTEXT_PAGESIZE_COMBO)
             combo(m_pPageSizeCombo, id, 200, 0);
+        else if (IsContextSliderId(id)) {
+            auto& slider = m_contextSliders[id];
+            if (!slider) {
+                slider = std::make_unique<QUISpinEditSlider>();
+                if (!slider->Create(WS_CHILD, CRect(0, 0, kContextSliderWidth, 22), pBar, id)) {
+                    m_contextSliders.erase(id);
+                    continue;
+                }
+            }
+            pBar->SetControlButton(id, slider.get(), kContextSliderWidth);
+        }
     }
     for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
+    for (auto& [id, slider] : m_contextSliders)
+        if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())
+            slider->ShowWindow(SW_HIDE);
     RecalcLayout();
     pBar->UpdateWindow();
     return true;
@@ -631,4 +671,57 @@ void CMainFrame::EndProgress()
 {
     if (m_wndStatusBar.m_hWnd != nullptr)
         m_wndStatusBar.UninitializeProgressControl();
+}
+
+namespace {
+
+const std::vector<CVectrineApp::WebSite*>* WebSites()
+{
+    auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
+    return pApp != nullptr ? &pApp->GetWebSites() : nullptr;
+}
+
+} // namespace
+
+bool CMainFrame::OpenWebSite(int index)
+{
+    const auto* pSites = WebSites();
+    const int count = pSites != nullptr ? static_cast<int>(pSites->size()) : 0;
+    if (index < 0 || index >= count)
+        return false;
+    // Anything but a web page or mail address is refused with the message,
+    // as an address the opener could not take.
+    if (OpenWebAddress((*pSites)[index]->url))
+        return true;
+    AfxMessageBox(IDS_WEBSITE_OPEN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CMainFrame::OnWebSite(UINT nID) { OpenWebSite(static_cast<int>(nID - ID_HELP_WEBSITE_FIRST)); }
+
+void CMainFrame::OnUpdateWebSite(CCmdUI* pCmdUI)
+{
+    const auto* pSites = WebSites();
+    const UINT index = pCmdUI->m_nID - ID_HELP_WEBSITE_FIRST;
+    pCmdUI->Enable(pSites != nullptr && index < pSites->size());
+}
+
+void CMainFrame::OnUpdateWebSites(CCmdUI* pCmdUI)
+{
+    CMenu* pMenu = pCmdUI->m_pMenu;
+    if (pMenu == nullptr)
+        return;
+    // The placeholder gives way to one item per site (at most eleven).
+    const auto* pSites = WebSites();
+    pMenu->DeleteMenu(pCmdUI->m_nIndex, MF_BYPOSITION);
+    UINT position = pCmdUI->m_nIndex;
+    const size_t count = pSites != nullptr ? std::min<size_t>(pSites->size(), ID_HELP_WEBSITE_LAST - ID_HELP_WEBSITE_FIRST + 1) : 0;
+    for (size_t i = 0; i < count; ++i)
+        pMenu->InsertMenu(position++, MF_BYPOSITION | MF_STRING, ID_HELP_WEBSITE_FIRST + static_cast<UINT>(i),
+                          (*pSites)[i]->name);
+    // The menu's walk goes on after the items just put in (one before the
+    // next item: the walk steps on, from before the first when none went in).
+    pCmdUI->m_nIndexMax = pMenu->GetMenuItemCount();
+    pCmdUI->m_nIndex = position - 1;
+    pCmdUI->m_bEnableChanged = TRUE;
 }

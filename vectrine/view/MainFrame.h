@@ -15,6 +15,7 @@
 
 #include "studio/StudioManager.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ class ProgressHint;
 // changed, and to the status bar (with 1) when the colours changed.
 #define WM_VN_METRICSCHANGED 34369
 #define WM_VN_STATUSCOLOURS 34368
+
+class QUISpinEditSlider;
 
 class CMainFrame : public QUIMDIFrameWnd, public QUIBroadcast
 {
@@ -55,6 +58,18 @@ public:
     bool SetContextToolBarIds(const std::vector<UINT>& ids);
     const std::vector<UINT>& GetContextToolBarIds() const { return m_contextIds; }
     CComboBox* GetContextCombo(UINT commandId) const;
+    // The spin-edit slider a context toolbar id stands for (smoothness,
+    // opacity, blur and the like), made the first time a tool shows it and
+    // kept; null for other ids or before then. Its changes reach the tools
+    // as WM_COMMAND notifications 0x201 (slider), 0x202 (spin) and 0x203
+    // (typed value) of its id.
+    QUISpinEditSlider* GetContextSlider(UINT commandId) const;
+    static bool IsContextSliderId(UINT commandId);
+
+    // Opens the address of the application's web site at the index (the
+    // Help menu's web-site commands); refused addresses and failures show
+    // the message. False when nothing was opened.
+    bool OpenWebSite(int index);
 
     // Print preview: its own status bar replaces the main one and the studio
     // panes are hidden until it ends.
@@ -115,6 +130,9 @@ protected:
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAdjustImageFinished(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
+    afx_msg void OnWebSite(UINT nID);
+    afx_msg void OnUpdateWebSite(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateWebSites(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
 
     BOOL CreateToolBars();
@@ -128,6 +146,7 @@ protected:
     std::vector<UINT> m_contextIds;
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };

@@ -23,6 +23,7 @@
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "view/SnapGrid.h"
+#include "view/print/PrintPreviewView.h"
 #include "dialogs/RulerMan.h"
 #include "dialogs/ViewSnapper.h"
 #include "core/units/Measure.h"
@@ -55,6 +56,8 @@ BEGIN_MESSAGE_MAP(CVectrineView, Q2DScrollView32)
     ON_WM_CHAR()
     ON_WM_SETCURSOR()
     ON_COMMAND(ID_VIEW_ESCAPE, &CVectrineView::OnEscapeCommand)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CVectrineView::OnFilePrintPreview)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CVectrineView::OnUpdateFilePrintPreview)
 END_MESSAGE_MAP()
 
 namespace {
@@ -167,6 +170,7 @@ void CVectrineView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
             if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
                 pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
             m_contextIds.clear();
+            UpdateContextToolbar(m_pTool, true);
         }
         OnUpdate(bActivate ? this : nullptr, DocHint::ColourDisplay, nullptr);
         s_pLastActivated = bActivate ? pActivateView : nullptr;
@@ -690,4 +694,20 @@ CVectrineView* GetActiveVectrineView()
         return nullptr;
     CMDIChildWnd* pChild = pFrame->MDIGetActive();
     return pChild ? dynamic_cast<CVectrineView*>(pChild->GetActiveView()) : nullptr;
+}
+
+CVectrinePrintPreviewView* CVectrineView::StartPrintPreview()
+{
+    // A preview previews nothing of its own.
+    if (IsKindOf(RUNTIME_CLASS(CVectrinePrintPreviewView)) || GetDocument() == nullptr)
+        return nullptr;
+    return CVectrinePrintPreviewView::Start(this);
+}
+
+void CVectrineView::OnFilePrintPreview() { StartPrintPreview(); }
+
+void CVectrineView::OnUpdateFilePrintPreview(CCmdUI* pCmdUI)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    pCmdUI->Enable(!IsKindOf(RUNTIME_CLASS(CVectrinePrintPreviewView)) && pDoc != nullptr && pDoc->GetPageCount() > 0);
 }

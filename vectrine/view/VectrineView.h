@@ -25,6 +25,7 @@ class CSnapGrid;
 class CSpread;
 class CSpreadRect;
 class CTileModel;
+class CVectrinePrintPreviewView;
 class CToolCt;
 class CVectrineDoc;
 class CViewSnapper;
@@ -83,6 +84,8 @@ public:
     void SetCurrentSpread(int index);
     void GoToSpread(int index);
     void GoToPage(int pageId);
+    // Print preview in place of this view (null when it cannot start).
+    CVectrinePrintPreviewView* StartPrintPreview();
     bool IsObjectSpreadCurrent(const CBaseDo* pObject) const;
     int GetSpreadAtPoint(const CPoint& layout) const;
     int GetSpreadAtWindowPoint(const CPoint& window) const;
@@ -157,6 +160,10 @@ public:
     void SetToolCt(CToolCt* pToolCt) { m_pToolCt = pToolCt; }
     // The tools are going: the view keeps no pointer to them.
     void ForgetTool() { m_pTool = m_pToolSet = nullptr; }
+    // Rebuilds the main window's context toolbar from the tool's ids; an
+    // unchanged list only refreshes the tool's controls, and only when forced.
+    void UpdateContextToolbar(CBaseMt* pTool, bool force);
+    const std::vector<UINT>& GetContextToolbarIds() const { return m_contextIds; }
     void SuspendToolFeedback(int reason);
     void ResumeToolFeedback(int reason);
     int GetFeedbackSuspendCount() const { return m_nFeedbackSuspend; }
@@ -212,6 +219,8 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnEscapeCommand();
+    afx_msg void OnFilePrintPreview();
+    afx_msg void OnUpdateFilePrintPreview(CCmdUI* pCmdUI);
     BOOL DoMouseWheel(UINT flags, int x, int y, short delta) override;
 
     DECLARE_MESSAGE_MAP()

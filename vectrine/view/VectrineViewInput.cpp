@@ -11,6 +11,7 @@
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "tools/BaseMt.h"
+#include "view/MainFrame.h"
 #include "tools/SelectMt.h"
 #include "tools/ToolCt.h"
 #include "Vectrine/ToolsRes.h"
@@ -78,6 +79,30 @@ void CVectrineView::ResumeToolFeedback(int)
             m_pTool->RedrawFeedback(this, false);
         m_nFeedbackReason = 0;
     }
+    UpdateContextToolbar(m_pTool, false);
+}
+
+void CVectrineView::UpdateContextToolbar(CBaseMt* pTool, bool force)
+{
+    if (pTool == nullptr)
+        return;
+    pTool->ResetContextToolbarIds();
+    pTool->FillContextToolbarIds();
+    const std::vector<UINT>& ids = pTool->GetContextToolbarIds();
+    // The same list again: the bar stays as it is (no flicker while the
+    // mouse moves); its controls are refreshed only when asked.
+    if (ids == m_contextIds) {
+        if (force)
+            pTool->UpdateContextControls();
+        return;
+    }
+    m_contextIds = ids;
+    // Only the active view's tool owns the main window's bar.
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (pFrame != nullptr && pFrame->GetSafeHwnd() != nullptr && GetSafeHwnd() != nullptr &&
+        GetParentFrame() == pFrame->GetActiveFrame())
+        pFrame->SetContextToolBarIds(m_contextIds);
+    pTool->UpdateContextControls();
 }
 
 BOOL CVectrineView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

@@ -11,6 +11,9 @@
 #include "core/TileModel.h"
 #include "core/document/Guides.h"
 #include "core/document/SpreadRect.h"
+#include "core/undo/ObjectPlacing.h"
+#include "dialogs/PageManager.h"
+#include "Vectrine/ViewRes.h"
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
 #include "tools/BaseMt.h"
@@ -22,6 +25,7 @@
 #include <Q2DOutline.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/ScreenRC.h>
+#include <Common/CmdStack.h>
 #include <afxpriv.h>
 #include <user/Window.h>
 
@@ -70,6 +74,20 @@ public:
         Log("move " + std::to_string(point.x) + "," + std::to_string(point.y));
     }
     void OnKeyDown(CVectrineView*, UINT key, UINT, UINT) override { Log("key " + std::to_string(key)); }
+};
+
+// A tool with a context toolbar of the ids it is given.
+class CContextTool : public CBaseMt
+{
+public:
+    void FillContextToolbarIds() override
+    {
+        for (UINT id : ids)
+            AddContextToolbarId(id);
+    }
+    void UpdateContextControls() override { ++updates; }
+    std::vector<UINT> ids;
+    int updates { 0 };
 };
 
 class CRecordingTarget : public CBaseCt
@@ -282,6 +300,62 @@ TEST_F(ViewStructureTest, GoingToPagesClampsAndAllSpreadsScrollInstead)
     EXPECT_EQ(doc->GetSelection().GetCount(), 1);  // scrolled, not changed
 }
 
+// Go to Page opens the Page Manager on its Goto tab; its combo names every
+// page, takes a name or a number, and OK shows that page's spread.
+TEST_F(ViewStructureTest, GoToPageShowsTheChosenPage)
+{
+    struct Case { const wchar_t* text; int page; };
+    int mode = 0;
+    std::vector<int> chosen;
+    CPageManager::SetTestAnswer([&](CPageManager& manager) {
+        mode = manager.GetMode();
+        EXPECT_EQ(manager.GetCurrentPageId(), view->GetCurrentPageId());
+        for (const Case& c : { Case { L"Page 2", 1 }, Case { L" page 1 ", 0 }, Case { L"2", 1 }, Case { L"0", -1 },
+                               Case { L"3", -1 }, Case { L"Page 9", -1 }, Case { L"2x", -1 }, Case { L"", -1 },
+                               Case { L"99999999999", -1 } })
+            EXPECT_EQ(manager.GetComboPageId(c.text), c.page) << CStringA(c.text).GetString();
+        const int page = manager.GetComboPageId(L"Page 2");
+        manager.GoToPage(page);
+        chosen.push_back(page);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    view->GoToPage(0);
+    ASSERT_TRUE(view->OnCmdMsg(ID_VIEW_GOTO_PAGE, CN_COMMAND, nullptr, nullptr));
+    CPageManager::SetTestAnswer(nullptr);
+    EXPECT_EQ(mode, CPageManager::TabGoto);
+    EXPECT_EQ(chosen, std::vector<int>({ 1 }));
+    EXPECT_EQ(view->GetCurrentSpreadIndex(), 1);
+    EXPECT_EQ(CPageManager::GetPageName(1), CString(L"Page 2"));
+
+    // The tabs that cannot be shown fall away; nothing left is the Goto tab.
+    EXPECT_EQ(CPageManager(view, CPageManager::TabInsert | CPageManager::TabDelete).GetMode(), CPageManager::TabGoto);
+    EXPECT_EQ(CPageManager(view, 7).GetMode(), CPageManager::TabGoto);
+}
+
+// The view keeps the current tool's context toolbar list: a tool change or a
+// new list rebuilds it, the same list only refreshes the controls when forced
+// (resuming feedback does not force).
+TEST_F(ViewStructureTest, TheContextToolbarFollowsTheTool)
+{
+    CContextTool tool;
+    tool.ids = { 32891, 0, 1487 };
+    view->SetTool(&tool);
+    EXPECT_EQ(view->GetContextToolbarIds(), tool.ids);
+    EXPECT_EQ(tool.updates, 1);
+    struct Case { std::vector<UINT> ids; bool force; int updates; };
+    for (const Case& c : { Case { { 32891, 0, 1487 }, false, 1 }, Case { { 32891, 0, 1487 }, true, 2 },
+                           Case { { 32892, 0, 1487 }, false, 3 } }) {
+        tool.ids = c.ids;
+        view->UpdateContextToolbar(&tool, c.force);
+        EXPECT_EQ(view->GetContextToolbarIds(), c.ids);
+        EXPECT_EQ(tool.updates, c.updates) << c.force;
+    }
+    view->SuspendToolFeedback(0);
+    view->ResumeToolFeedback(0);
+    EXPECT_EQ(tool.updates, 3);
+    view->SetTool(nullptr);
+}
+
 TEST_F(ViewStructureTest, ScrollingRedrawsOnlyTheUncoveredStrips)
 {
     view->SetZoom(20.0);
@@ -325,6 +399,44 @@ TEST_F(ViewStructureTest, OnlyInvalidAreasAreRedrawn)
         CRect both;
         both.UnionRect(grown, clip);
         EXPECT_EQ(both, grown) << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom;
+    }
+}
+
+// Undo and redo redraw what they change into the buffer, on the page and
+// off it, stroked edges included.
+TEST_F(ViewStructureTest, UndoAndRedoRedrawTheirObjectsOnAndOffThePage)
+{
+    // The page and the pasteboard beside it in view.
+    view->ZoomToSpread(0);
+    view->SetZoom(view->GetZoom() / 2);
+    Update();
+    const Q2DLtGeneral toWindow = view->GetSpreadToDeviceTransform(0);
+    struct Case { CRect rect; };
+    // Inside the page; on the pasteboard right of it.
+    for (const Case& c : { Case { CRect(6000, 6000, 30000, 30000) }, Case { CRect(76000, 6000, 90000, 30000) } }) {
+        const CPoint centre = Apply(toWindow, c.rect.CenterPoint());
+        CRect client;
+        view->GetClientRect(&client);
+        ASSERT_TRUE(client.PtInRect(centre)) << centre.x << "," << centre.y;
+        // A wide stroke reaches past the outline.
+        const CPoint edge = Apply(toWindow, CPoint(c.rect.left - 1500, c.rect.CenterPoint().y));
+        const QuarnGDI::CScreenRC& screen = view->GetScreen();
+        const COLORREF before = screen.GetPixel(centre.x, centre.y) & 0xFFFFFF;
+        const COLORREF edgeBefore = screen.GetPixel(edge.x, edge.y) & 0xFFFFFF;
+        AddNewObject(doc.get(), ObjectsTest::MakeRect(c.rect, 4000).Get(), 0, L"Create");
+        Update();
+        const COLORREF drawn = screen.GetPixel(centre.x, centre.y) & 0xFFFFFF;
+        const COLORREF edgeDrawn = screen.GetPixel(edge.x, edge.y) & 0xFFFFFF;
+        ASSERT_NE(drawn, before);
+        ASSERT_NE(edgeDrawn, edgeBefore);
+        ASSERT_TRUE(doc->GetCmdStack().Undo());
+        Update();
+        EXPECT_EQ(screen.GetPixel(centre.x, centre.y) & 0xFFFFFF, before);
+        EXPECT_EQ(screen.GetPixel(edge.x, edge.y) & 0xFFFFFF, edgeBefore);
+        ASSERT_TRUE(doc->GetCmdStack().Redo());
+        Update();
+        EXPECT_EQ(screen.GetPixel(centre.x, centre.y) & 0xFFFFFF, drawn) << c.rect.left;
+        EXPECT_EQ(screen.GetPixel(edge.x, edge.y) & 0xFFFFFF, edgeDrawn) << c.rect.left;
     }
 }
 

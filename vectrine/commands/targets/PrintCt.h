@@ -1,13 +1,32 @@
-// CPrintCt: the command target of printing and print preview. It is made for
-// every view in its place of the registration order; its commands arrive with
-// the work on that family.
+// CPrintCt: the print commands of a drawing view. It runs the print sheet
+// and, being a print engine itself, prints the view's document with the
+// user's choice.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
+#include "view/print/PrintEngine.h"
 
-class CPrintCt : public CBaseCt
+class CPrintPropertySheet;
+
+class CPrintCt : public CBaseCt, public CPrintEngine
 {
     DECLARE_DYNAMIC(CPrintCt)
 public:
     CPrintCt() = default;
+
+    CVectrineDoc* GetPrintDocument() override { return m_pDoc; }
+
+    // Fills the sheet for the document and runs it; false only when it was
+    // cancelled. Printing or keeping the settings follows the answer.
+    bool RunPrintSheet();
+
+protected:
+    // Prepares a sheet as the document and selection ask: the selection's
+    // range offered when there is one, the current page and the page count.
+    void PrepareSheet(CPrintPropertySheet& sheet);
+
+    afx_msg void OnFilePrint();
+    afx_msg void OnPreviewPrint();
+
+    DECLARE_MESSAGE_MAP()
 };

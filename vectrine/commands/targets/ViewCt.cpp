@@ -1,5 +1,7 @@
 #include "commands/targets/ViewCt.h"
 
+#include "core/VectrineDoc.h"
+#include "dialogs/PageManager.h"
 #include "view/VectrineView.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
@@ -15,6 +17,8 @@ BEGIN_MESSAGE_MAP(CViewCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_IN, &CViewCt::OnUpdateZoom)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_OUT, &CViewCt::OnUpdateZoom)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FIT_PAGE, &CViewCt::OnUpdateZoom)
+    ON_COMMAND(ID_VIEW_GOTO_PAGE, &CViewCt::OnGoToPage)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_GOTO_PAGE, &CViewCt::OnUpdateGoToPage)
 END_MESSAGE_MAP()
 
 void CViewCt::OnSinglePageView()
@@ -65,3 +69,16 @@ void CViewCt::OnFitPage()
 }
 
 void CViewCt::OnUpdateZoom(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pView != nullptr); }
+
+void CViewCt::OnGoToPage()
+{
+    if (m_pView == nullptr || m_pDoc == nullptr || m_pDoc->GetPageCount() == 0)
+        return;
+    CPageManager manager(m_pView, CPageManager::TabGoto);
+    manager.DoModal();
+}
+
+void CViewCt::OnUpdateGoToPage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pView != nullptr && m_pDoc != nullptr && m_pDoc->GetPageCount() > 0);
+}

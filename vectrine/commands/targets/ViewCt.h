@@ -1,5 +1,5 @@
 // CViewCt: the view's own commands: how spreads are laid out and the
-// zoom steps (half again in, a third out).
+// zoom steps (half again in, a third out), and going to a page.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -17,6 +17,8 @@ protected:
     afx_msg void OnZoomOut();
     afx_msg void OnFitPage();
     afx_msg void OnUpdateZoom(CCmdUI* pCmdUI);
+    afx_msg void OnGoToPage();
+    afx_msg void OnUpdateGoToPage(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 
 #include "commands/cmds/CmdUndoEvent.h"
 #include "core/VectrineDoc.h"
+#include "core/document/SpreadRect.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -21,13 +22,24 @@ void AddUndoEvent(CVectrineDoc* pDoc, CUndoEvent* pEvent, const CString* pDescri
         pDoc->AddCmd(cmd);
 }
 
-void InvalidateSpreadRect(CVectrineDoc* pDoc, int, const CRect&)
+void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect)
 {
-    // The view does not map spread rectangles to its window yet: it redraws
-    // whole.
-    CVectrineView* pView = GetActiveVectrineView();
-    if (pView && pDoc && pView->GetDocument() == pDoc && pView->GetSafeHwnd())
-        pView->Invalidate(FALSE);
+    // Each drawing view of the document redraws the area into its buffer as
+    // well as its window (a window repaint alone shows the buffer as it was
+    // before the change). No hint goes out: the tools and command targets
+    // have nothing to learn from a repaint.
+    if (!pDoc)
+        return;
+    // A level line has no height of its own: give it one unit each way so
+    // the area still meets the window.
+    CRect grown = rect;
+    grown.NormalizeRect();
+    grown.InflateRect(1, 1);
+    const CSpreadRect area(spreadIndex, grown);
+    POSITION position = pDoc->GetFirstViewPosition();
+    while (position != nullptr)
+        if (auto* pView = dynamic_cast<CVectrineView*>(pDoc->GetNextView(position)))
+            pView->InvalidateSpreadRect(area);
 }
 
 } // namespace UndoDoc

@@ -17,8 +17,8 @@ CSelection* GetSelection(CVectrineDoc* pDoc);
 // description (null for none) and records it as performed. A null record
 // is passed on unchanged: nothing is recorded.
 void AddUndoEvent(CVectrineDoc* pDoc, CUndoEvent* pEvent, const CString* pDescription);
-// Redraws the rectangle of the spread on the active drawing view when that
-// view shows the document.
+// Redraws the rectangle of the spread on every drawing view of the
+// document, without an update hint.
 void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect);
 
 } // namespace UndoDoc

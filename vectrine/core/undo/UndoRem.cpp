@@ -42,6 +42,7 @@ CUndoEvent* CUndoRem::Undo()
     }
     m_positions.clear();
     restored.RecalcBounds();
-    UndoDoc::InvalidateSpreadRect(m_pDoc, m_nSpread, restored.GetBounds());
+    // The display bounds take in line widths and arrow heads.
+    UndoDoc::InvalidateSpreadRect(m_pDoc, m_nSpread, restored.GetDisplayBounds());
     return new CUndoAdd(restored);
 }

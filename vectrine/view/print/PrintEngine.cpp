@@ -216,8 +216,18 @@ BOOL CPrintEngine::AskPrintFile(CString& path, BOOL bPostscript)
 {
     const CString filter = bPostscript ? PrintText(IDS_PRINT_FILTER_PS) + PrintText(IDS_PRINT_FILTER_EPS) + L"|"
                                        : CString(L"PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||");
-    CFileDialog dialog(FALSE, bPostscript ? L"ps" : L"pdf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
-                       AfxGetMainWnd());
+    // The document's name is proposed, with the output's extension.
+    CString proposed;
+    if (CVectrineDoc* pDoc = GetPrintDocument()) {
+        CString extension;
+        proposed = WithoutExtension(pDoc->GetTitle(), extension);
+        if (!IsPlainFileName(proposed))
+            proposed.Empty();
+        if (!proposed.IsEmpty())
+            proposed += bPostscript ? L".ps" : L".pdf";
+    }
+    CFileDialog dialog(FALSE, bPostscript ? L"ps" : L"pdf", proposed.IsEmpty() ? nullptr : proposed.GetString(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
     const CString title = PrintText(IDS_PRINT_TO_FILE_TITLE);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)

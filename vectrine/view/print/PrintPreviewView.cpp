@@ -7,6 +7,7 @@
 #include "view/PrintRenderer.h"
 #include "view/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
+#include "Vectrine/PrintRes.h"
 
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyleSolid.h>
@@ -23,6 +24,9 @@ IMPLEMENT_DYNCREATE(CVectrinePrintPreviewView, CVectrineView)
 
 BEGIN_MESSAGE_MAP(CVectrinePrintPreviewView, CVectrineView)
     ON_COMMAND(1559, &CVectrinePrintPreviewView::OnClose)
+    // The menu item that opened the preview closes it again.
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CVectrinePrintPreviewView::OnClose)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CVectrinePrintPreviewView::OnUpdateClosePreview)
     ON_COMMAND(1560, &CVectrinePrintPreviewView::OnZoomOut)
     ON_COMMAND(1561, &CVectrinePrintPreviewView::OnZoomIn)
     ON_COMMAND(1563, &CVectrinePrintPreviewView::OnActualSize)
@@ -237,6 +241,12 @@ void CVectrinePrintPreviewView::ZoomOut()
     InvalidateAll();
 }
 
+void CVectrinePrintPreviewView::OnUpdateClosePreview(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(TRUE);
+}
+
 void CVectrinePrintPreviewView::OnClose()
 {
     End();
@@ -297,6 +307,14 @@ void CVectrinePrintPreviewView::OnKeyDown(UINT, UINT, UINT)
 void CVectrinePrintPreviewView::OnKeyUp(UINT, UINT, UINT)
 {
     Default();
+}
+
+BOOL CVectrinePrintPreviewView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CVectrineView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    const bool print = nID == ID_PREVIEW_FILE_PRINT || nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_DIRECT;
+    return print && m_pStartingView != nullptr && m_pStartingView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 CVectrinePrintPreviewView* CVectrinePrintPreviewView::Start(CVectrineView* pStartingView)

@@ -35,6 +35,9 @@ public:
     int GetShownSheet() const;
 
     void SetupScreen() override;
+    // The preview has no command targets: printing goes to the print target
+    // of the view that started it.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void UpdateEraseColour() override;
     // The preview repaints only for its own reasons.
     void InvalidateClient() override {}
@@ -57,6 +60,7 @@ protected:
     CRect GetVisibleLayout() const;
 
     afx_msg void OnClose();
+    afx_msg void OnUpdateClosePreview(CCmdUI* pCmdUI);
     afx_msg void OnZoomIn();
     afx_msg void OnZoomOut();
     afx_msg void OnActualSize();

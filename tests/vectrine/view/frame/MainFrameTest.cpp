@@ -1,15 +1,18 @@
 #include "../../core/CoreTestSupport.h"
 
 #include "view/MainFrame.h"
+#include "view/WebAddress.h"
 
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/resource.h>
 
 #include <QUI/MenuMgr.h>
+#include <QUI/SpinEditSlider.h>
 
 #include <afxwin.h>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -28,11 +31,13 @@ public:
             if (header && header->code == QUI_TBN_FLYOUT)
                 m_flyouts.push_back(static_cast<UINT>(header->idFrom));
         }
-        if (message == WM_COMMAND && lParam)
+        if (message == WM_COMMAND && lParam) {
             m_commands.push_back(LOWORD(wParam));
+            m_codes.push_back(HIWORD(wParam));
+        }
         return CMainFrame::WindowProc(message, wParam, lParam);
     }
-    std::vector<UINT> m_flyouts, m_commands;
+    std::vector<UINT> m_flyouts, m_commands, m_codes;
 };
 
 class MainFrameTest : public CoreTest
@@ -289,6 +294,38 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     EXPECT_FALSE(font->IsWindowVisible());
 }
 
+// Slider ids (the pencil's smoothness) become spin-edit sliders on the bar,
+// made once; their changes reach the frame's command routing with their
+// notification codes.
+TEST_F(MainFrameTest, ContextSlidersAreMadeOnceAndReportTheirChanges)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    const std::vector<UINT> pencil { 32891, 32892, 0, 1487, 0, 1752 };
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(pencil));
+    QUISpinEditSlider* slider = m_frame->GetContextSlider(1487);
+    ASSERT_NE(slider, nullptr);
+    QUIToolBar* bar = m_frame->GetContextToolBar();
+    EXPECT_EQ(bar->GetControlButton(1487), slider);
+    EXPECT_EQ(m_frame->GetContextSlider(1752), nullptr) << "a plain button";
+    EXPECT_FALSE(CMainFrame::IsContextSliderId(32891));
+
+    struct Case { UINT code; std::function<void()> change; };
+    for (const Case& c : { Case { 0x201, [&] { slider->OnSliderMoved(QUISpinEditSlider::kSliderSteps / 4); } },
+                           Case { 0x202, [&] { slider->OnSpin(1); } } }) {
+        m_frame->m_commands.clear();
+        m_frame->m_codes.clear();
+        c.change();
+        ASSERT_EQ(m_frame->m_commands, std::vector<UINT> { 1487u }) << c.code;
+        EXPECT_EQ(m_frame->m_codes, std::vector<UINT> { c.code });
+    }
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 26.0);
+
+    EXPECT_TRUE(m_frame->SetContextToolBarIds({ 57605, 0, 2010 }));
+    EXPECT_FALSE(slider->IsWindowVisible());
+    EXPECT_TRUE(m_frame->SetContextToolBarIds(pencil));
+    EXPECT_EQ(m_frame->GetContextSlider(1487), slider) << "sliders are made once";
+}
+
 TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
 {
     ASSERT_NE(OpenFrame(), nullptr);
@@ -363,3 +400,43 @@ TEST_F(MainFrameTest, QuickShapeKindsTakeTheirFlyoutPlaces)
 }
 
 } // namespace
+
+// Web-site addresses reach the desktop's opener only as web pages or mail
+// addresses; files, programs and addresses with blanks or control
+// characters never do.
+TEST(WebAddress, OnlyWebPagesAndMailAddressesAreOpened)
+{
+    std::vector<CString> opened;
+    SetWebOpenerForTests([&](const CString& address) {
+        opened.push_back(address);
+        return true;
+    });
+    struct Case { const wchar_t* address; bool open; };
+    for (const Case& c : { Case { L"http://example.org/", true }, Case { L"HTTPS://example.org/a?b=c", true },
+                           Case { L"mailto:someone@example.org", true }, Case { L"https://", false },
+                           Case { L"file:///etc/passwd", false }, Case { L"/usr/bin/xterm", false },
+                           Case { L"javascript:alert(1)", false }, Case { L"http://a b", false },
+                           Case { L"http://a\nb", false }, Case { L"-http://x", false }, Case { L"", false },
+                           Case { L" http://example.org", false } }) {
+        opened.clear();
+        EXPECT_EQ(IsOpenableWebAddress(c.address), c.open) << CStringA(c.address).GetString();
+        EXPECT_EQ(OpenWebAddress(c.address), c.open) << CStringA(c.address).GetString();
+        EXPECT_EQ(opened.size(), c.open ? 1u : 0u);
+    }
+    SetWebOpenerForTests(nullptr);
+}
+
+// The Help menu's web-site placeholder gives way to the application's sites:
+// without any, it goes and the items after it keep their updates.
+TEST_F(MainFrameTest, TheWebSitePlaceholderGivesWayToTheSites)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    CMenu help;
+    ASSERT_TRUE(help.CreatePopupMenu());
+    help.AppendMenu(MF_STRING, ID_HELP_WEBSITES, L"Web Sites");
+    help.AppendMenu(MF_STRING, ID_APP_ABOUT, L"About");
+    m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(help.GetSafeHmenu()), 6);
+    ASSERT_EQ(help.GetMenuItemCount(), 1);
+    EXPECT_EQ(help.GetMenuItemID(0), static_cast<UINT>(ID_APP_ABOUT));
+    EXPECT_FALSE(m_frame->OpenWebSite(0)) << "no sites";
+}
