@@ -524,13 +524,27 @@ void CRenderEngine::ApplyOutputOptions(bool exporter, bool alpha, bool fixedOutp
     m_videoThread->m_outputOrigin = outputMode;
 }
 
-void CRenderEngine::SetPreviewOptions(const CPreviewOptions& options)
+CVideoWindowHandler* CRenderEngine::SetPreviewOptions(const CPreviewOptions& options)
+{
+    if (!m_preview)
+        return nullptr;
+    Stop();
+    WaitForState(PlayState_Stop, 30000);
+    return m_preview->SetPreviewOptions(options);
+}
+
+void CRenderEngine::SetPreviewBorders(const Q2DDblRect& rect, DWORD colour, bool refresh)
 {
     if (!m_preview)
         return;
-    Stop();
-    WaitForState(PlayState_Stop, 30000);
-    m_preview->SetPreviewOptions(options);
+    Q2DDblRect current;
+    DWORD currentColour = 0;
+    m_preview->GetPreviewBorders(current, currentColour);
+    if (current == rect && currentColour == colour)
+        return;
+    m_preview->SetPreviewBorders(rect, colour);
+    if (refresh)
+        Refresh();
 }
 
 LONG CRenderEngine::GetVideoPreviewMode()
