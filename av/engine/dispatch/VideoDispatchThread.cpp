@@ -9,8 +9,6 @@
 #include "engine/module/LockNow.h"
 #include "engine/module/MessageSink.h"
 
-#include "effects/EffectInPlaceStruct.h"
-#include "effects/areas/FrameOp.h"
 
 #include <Q2DLtGeneral.h>
 #include <dvcodec.h>
@@ -71,6 +69,38 @@ void CVideoDispatchThread::SetFormat(const CDIBFormat& format)
     CLockNow lock(&m_dispatchLock);
     m_format = format;
 }
+
+namespace {
+
+// Lays the colour over the bands between the outer and the inner rectangle
+// (bitmap pixels from the top row), weighted by the colour's alpha, so the
+// picture shows through a half-transparent border.
+void BlendBorder(CBitmap& bitmap, const CRect& outer, const CRect& inner, DWORD colour)
+{
+    const LONG bytes = bitmap.GetBitsPerPixel() / 8;
+    BYTE* bits = bitmap.GetBits();
+    if ((bytes != 3 && bytes != 4) || !bits)
+        return;
+    const CRect area = outer & CRect(0, 0, bitmap.Width(), bitmap.Height());
+    const LONG stride = bitmap.Width() * bytes + bitmap.GetScanlinePadding();
+    const unsigned alpha = colour >> 24;
+    const unsigned channel[3] = { colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF };
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const LONG row = bitmap.IsTopDown() ? y : bitmap.Height() - 1 - y;
+        BYTE* line = bits + size_t(row) * stride;
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (inner.PtInRect(CPoint(x, y)))
+                continue;
+            BYTE* p = line + size_t(x) * bytes;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = p[c] * (255 - alpha) + channel[c] * alpha;
+                p[c] = BYTE(((v >> 8) + v + 128) >> 8);
+            }
+        }
+    }
+}
+
+} // namespace
 
 void CVideoDispatchThread::SetBorders(const Q2DDblRect& rect, DWORD colour)
 {
@@ -143,16 +173,8 @@ Kernel::CPtr<CVideoFrame> CVideoDispatchThread::Bordered(CVideoFrame* frame)
     Kernel::CPtr<CVideoFrame> copy(frame->Clone());
     if (!copy || !copy->GetBitmap())
         return nullptr;
-    Effects::CFrameOp op;
-    op.m_outerRect = outer;
-    op.m_innerRect = inner;
-    op.m_colour = colour;
-    EFFECTINPLACESTRUCT job;
-    job.bitmap = copy->GetBitmap();
-    job.inputRect = frame->GetLogicalRect();
-    job.requiredRect = frame->GetLogicalRect();
-    job.extent = frame->GetLogicalRect();
-    op.ExecuteInPlace(&job);
+    BlendBorder(*copy->GetBitmap(), (outer & frame->GetLogicalRect()) - frame->GetLogicalRect().TopLeft(),
+                inner - frame->GetLogicalRect().TopLeft(), colour);
     copy->SetHighResRect(frame->GetHighResRect());
     m_bordered = copy;
     m_borderedFrom = frame;

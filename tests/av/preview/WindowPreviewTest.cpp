@@ -59,7 +59,7 @@ HWND MakeWindow(int width, int height)
 
 Kernel::CPtr<CVideoFrame> Solid(LONG width, LONG height, COLORREF colour)
 {
-    Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+    Kernel::CPtr<QuarnAV::CBitmap> bitmap(new QuarnAV::CBitmap);
     EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_32Opaque, false, true));
     BYTE* bits = bitmap->GetBits();
     for (LONG i = 0; i < width * height; ++i) {

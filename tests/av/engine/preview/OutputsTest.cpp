@@ -10,6 +10,7 @@
 #include "engine/frames/VideoFrame.h"
 #include "engine/preview/AVPreview.h"
 #include "engine/preview/VideoPreviewDC.h"
+#include "engine/preview/dv/VideoPreviewDV.h"
 
 #include <dvcodec.h>
 #include <gtest/gtest.h>
@@ -149,8 +150,9 @@ TEST(Tee, FlushWhileWaitingForRoomSkipsTheItemForEveryOutput)
 struct ModeCase
 {
     LONG mode;
-    bool window;
+    bool window;   // a window preview is made
     bool tee;
+    bool keepsView; // the old output had a window and a view to hand on
 };
 
 TEST(DisplayModes, SwitchesKeepWindowClockAndViewTransform)
@@ -161,36 +163,40 @@ TEST(DisplayModes, SwitchesKeepWindowClockAndViewTransform)
     preview->SetClock(clock.Get());
     preview->SetVideoWarehouse(warehouse.Get());
     HWND window = reinterpret_cast<HWND>(0x5150);
-    const Q2DLtGeneral view(0.5, 0, 10, 0, 0.5, 20);
     CVideoWindowHandler* handler = preview->SetPreviewOptions(CPreviewOptions { 0, 0, 0, 0 });
     ASSERT_NE(handler, nullptr);
     handler->SetDisplayWindow(window);
-    handler->SetViewTransform(view, false);
+    handler->SetViewTransform(Q2DLtGeneral(0.5, 0, 10, 0, 0.5, 20), false);
 
-    // Through mode 1 (no output) and back: nothing of the three is lost.
-    for (const ModeCase& c : { ModeCase { 4, true, true }, ModeCase { 1, false, false }, ModeCase { 2, false, false },
-                               ModeCase { 0, true, false }, ModeCase { 4, true, true } }) {
+    // Window to window keeps all three; the DV output keeps the window only
+    // (it has no view), and without any output nothing but the clock is left.
+    for (const ModeCase& c : { ModeCase { 4, true, true, true }, ModeCase { 0, true, false, true },
+                               ModeCase { 4, true, true, true }, ModeCase { 3, false, false, false },
+                               ModeCase { 1, false, false, false }, ModeCase { 0, true, false, false } }) {
         SCOPED_TRACE(c.mode);
         handler = preview->SetPreviewOptions(CPreviewOptions { c.mode, 0, 0, 0 });
         EXPECT_EQ(preview->GetPreviewOptions().displayMode, c.mode);
-        EXPECT_EQ(handler != nullptr, c.window);
+        EXPECT_EQ(preview->GetVideoThread() != nullptr, c.window);
         EXPECT_EQ(preview->GetTee() != nullptr, c.tee);
-        EXPECT_EQ(preview->GetAudioThread() != nullptr, true);
-        if (c.mode == 1 || c.mode == 2)
+        EXPECT_NE(preview->GetAudioThread(), nullptr) << "the sound card plays the sound";
+        EXPECT_EQ(preview->GetClock(), clock.Get()) << "kept also while no output shows video";
+        if (c.mode == 3)
+            EXPECT_EQ(handler->GetDisplayWindow(), window);
+        if (!c.window)
             continue;
-        EXPECT_EQ(preview->GetClock(), clock.Get());
         EXPECT_EQ(preview->GetVideoThread()->GetClock(), clock.Get());
-        EXPECT_EQ(handler->GetDisplayWindow(), window);
         Q2DLtGeneral got;
         handler->GetViewTransform(got);
-        EXPECT_EQ(got.GetM11(), 0.5);
-        EXPECT_EQ(got.GetM13(), 10);
-        EXPECT_EQ(got.GetM23(), 20);
+        EXPECT_EQ(handler->GetDisplayWindow(), c.keepsView ? window : nullptr);
+        EXPECT_EQ(got.GetM11(), c.keepsView ? 0.5 : 1.0);
+        EXPECT_EQ(got.GetM13(), c.keepsView ? 10 : 0);
+        EXPECT_EQ(got.GetM23(), c.keepsView ? 20 : 0);
         // Mode 4 feeds the window from the tee; mode 0 from the engine's warehouse.
-        EXPECT_EQ(preview->GetVideoThread()->GetWarehouse(),
-                  c.tee ? preview->GetTeeVideoOutput() : warehouse.Get());
-        if (c.tee)
+        EXPECT_EQ(preview->GetVideoThread()->GetWarehouse(), c.tee ? preview->GetTeeVideoOutput() : warehouse.Get());
+        if (c.tee) {
             EXPECT_EQ(preview->GetTee()->GetInput(), warehouse.Get());
+            EXPECT_EQ(preview->GetDVPreview()->GetVideoWarehouse(), preview->GetTeeDVOutput());
+        }
     }
     // Without an output the warehouse is only stored.
     preview->SetPreviewOptions(CPreviewOptions { 1, 0, 0, 0 });
