@@ -5,6 +5,7 @@
 #include "engine/module/LockNow.h"
 #include "engine/module/TryEnter.h"
 
+#include <QuarnGDI/DevicePainter.h>
 #include <afxdc.h>
 #include <windows.h>
 
@@ -186,6 +187,8 @@ const CInstallAtLoad g_installAtLoad;
 
 void InstallVideoWindowDevice()
 {
+    // Frames reach device contexts through the drawing layer's painter.
+    QuarnGDI::InstallDevicePainter();
     SetVideoWindowDeviceMaker(&NewWindowDevice);
 }
 

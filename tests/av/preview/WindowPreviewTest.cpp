@@ -145,12 +145,20 @@ TEST_F(WindowDevice, RenderPaintsEachNewFrameOnceAndSkipsWhileTheWindowIsHeld)
 
     // Another painter holds the window: counted and reported with nothing painted.
     Kernel::CPtr<CVideoFrame> red = Solid(160, 120, RGB(200, 0, 0));
+    HANDLE held = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::thread painter([&] {
         m_device->GetDrawCS()->Lock();
-        ASSERT_TRUE(m_device->Render(red.Get()));
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, INFINITE);
         m_device->GetDrawCS()->Unlock();
     });
+    ::WaitForSingleObject(held, INFINITE);
+    ASSERT_TRUE(m_device->Render(red.Get()));
+    ::SetEvent(release);
     painter.join();
+    ::CloseHandle(held);
+    ::CloseHandle(release);
     EXPECT_EQ(m_device->GetRenderedFrames(), 2);
     EXPECT_EQ(m_recorder.last, red.Get());
     EXPECT_TRUE(m_recorder.rect.IsRectEmpty());
@@ -243,15 +251,30 @@ TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
     engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
     const LONGLONG frameTicks = ClipTest::FrameTicks();
     CVideoManufactureThread* thread = engine.GetVideoThread();
-    thread->SetFullRange(CTRange(CTPos(62 * frameTicks), CTPos(63 * frameTicks), true, false));
+    thread->SetFullRange(CTRange(CTPos(0), CTPos(63 * frameTicks), true, false));
     CVideoWarehouse* made = engine.GetVideoWarehouse();
     made->Pause();
     thread->Pause();
     Kernel::CPtr<CVideoFrame> middle;
     CTRange range;
-    ASSERT_TRUE(made->GetFrame(middle, &range, 20000));
-    made->Remove(middle.Get());
+    for (;;) {
+        Kernel::CPtr<CVideoFrame> frame;
+        CTRange at;
+        if (!made->GetFrame(frame, &at, 20000))
+            break;
+        made->Remove(frame.Get());
+        if (!frame)
+            break;
+        if (at.GetLeft().Ticks() / frameTicks == 62) {
+            middle = frame;
+            range = at;
+        }
+    }
     ASSERT_TRUE(middle);
+    // Both clips show through: green between A's tag and B's.
+    const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
+    EXPECT_GT(mid.g, 60);
+    EXPECT_LT(mid.g, 200);
     thread->Stop();
     thread->WaitForState(PlayState_Stop, 5000);
     made->Stop();
@@ -281,13 +304,25 @@ TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
     ASSERT_TRUE(shown->Push(middle.Get(), range));
     ASSERT_TRUE(PumpUntil([&] { return preview->GetRenderedFrames() == 1 && shown->GetCount() == 0; }));
 
-    // A paint while the dispatch thread holds the window stays pending.
-    preview->GetDrawCS()->Lock();
+    // A paint while another thread (the dispatch thread) holds the window
+    // stays pending.
+    HANDLE held = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread painter([&] {
+        preview->GetDrawCS()->Lock();
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, INFINITE);
+        preview->GetDrawCS()->Unlock();
+    });
+    ::WaitForSingleObject(held, INFINITE);
     window.Invalidate();
     ::UpdateWindow(window.GetSafeHwnd());
     RECT pending {};
     EXPECT_TRUE(::GetUpdateRect(window.GetSafeHwnd(), &pending, FALSE));
-    preview->GetDrawCS()->Unlock();
+    ::SetEvent(release);
+    painter.join();
+    ::CloseHandle(held);
+    ::CloseHandle(release);
     ::UpdateWindow(window.GetSafeHwnd());
     EXPECT_FALSE(::GetUpdateRect(window.GetSafeHwnd(), &pending, FALSE));
     Pump();
@@ -303,7 +338,6 @@ TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
     EXPECT_EQ(::VnGetWindowPixel(hwnd, 5, 150), face);
     EXPECT_EQ(::VnGetWindowPixel(hwnd, 200, 2), face);
     EXPECT_EQ(::VnGetWindowPixel(hwnd, 395, 295), face);
-    const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
     const COLORREF centre = ::VnGetWindowPixel(hwnd, 20 + 180, 6 + 144);
     EXPECT_NEAR(GetGValue(centre), mid.g, 3);
     const COLORREF edge = ::VnGetWindowPixel(hwnd, 20 + 10, 6 + 144);
