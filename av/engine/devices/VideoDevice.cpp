@@ -1,7 +1,6 @@
 #include "engine/devices/VideoDevice.h"
 
 #include "engine/devices/VideoMemoryDevice.h"
-#include "engine/devices/VideoRenderCallback.h"
 #include "engine/frames/VideoFrame.h"
 
 #include <atomic>
@@ -34,11 +33,9 @@ CRect CVideoDevice::GetDrawRect()
     return rect;
 }
 
-void CVideoDevice::SetViewTransform(const Q2DLtGeneral& transform, bool repaint)
+void CVideoDevice::SetViewTransform(const Q2DLtGeneral& transform, bool)
 {
     m_view = transform;
-    if (m_callback)
-        m_callback->OnDeviceParams(CRect(0, 0, 0, 0), transform, repaint);
 }
 
 void CVideoDevice::GetViewTransform(Q2DLtGeneral& transform)

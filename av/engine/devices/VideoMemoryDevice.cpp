@@ -66,14 +66,11 @@ int CVideoMemoryDevice::GetRenderedFrames()
     return m_rendered;
 }
 
-void CVideoMemoryDevice::SetViewTransform(const Q2DLtGeneral& transform, bool repaint)
+void CVideoMemoryDevice::SetViewTransform(const Q2DLtGeneral& transform, bool)
 {
-    {
-        CLockNow lock(&m_lock);
-        m_view = transform;
-    }
-    if (m_callback)
-        m_callback->OnDeviceParams(CRect(0, 0, 0, 0), transform, repaint);
+    // No window, so no visible area to tell the engine of.
+    CLockNow lock(&m_lock);
+    m_view = transform;
 }
 
 void CVideoMemoryDevice::GetViewTransform(Q2DLtGeneral& transform)

@@ -239,6 +239,70 @@ class Parent : public CWnd
 {
 };
 
+// Frame n of the engine's timeline as the manufacture thread makes it.
+Kernel::CPtr<CVideoFrame> MakeFrame(CRenderEngine& engine, LONG n, CTRange* range)
+{
+    const LONGLONG frameTicks = ClipTest::FrameTicks();
+    CVideoManufactureThread* thread = engine.GetVideoThread();
+    thread->SetFullRange(CTRange(CTPos(0), CTPos((n + 1) * frameTicks), true, false));
+    CVideoWarehouse* made = engine.GetVideoWarehouse();
+    made->Pause();
+    thread->Pause();
+    Kernel::CPtr<CVideoFrame> wanted;
+    for (;;) {
+        Kernel::CPtr<CVideoFrame> frame;
+        CTRange at;
+        if (!made->GetFrame(frame, &at, 20000))
+            break;
+        made->Remove(frame.Get());
+        if (!frame)
+            break;
+        if (at.GetLeft().Ticks() / frameTicks == n) {
+            wanted = frame;
+            *range = at;
+        }
+    }
+    thread->Stop();
+    thread->WaitForState(PlayState_Stop, 5000);
+    made->Stop();
+    return wanted;
+}
+
+TEST(DeviceParams, TheWindowsViewChoosesThePartAndScaleMade)
+{
+    ClipTest::ClipLibrary clips;
+    const std::wstring a = clips.Add("A.clip", 40, 75);
+    const std::wstring b = clips.Add("B.clip", 220, 100);
+    ClipTest::TestEngine holder;
+    CRenderEngine& engine = holder.Get();
+    engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
+    struct Case
+    {
+        const char* name;
+        BOOL fullFrame;
+        CRect visible;
+        Q2DLtGeneral view;
+        CSize made;
+    };
+    for (const Case& c : { Case { "quarter size", FALSE, CRect(0, 0, 180, 144), Q2DLtGeneral(0.25, 0, 0, 0, 0.25, 0),
+                                  CSize(180, 144) },
+                           Case { "left half at full size", FALSE, CRect(0, 0, 360, 576), Q2DLtGeneral(),
+                                  CSize(360, 576) },
+                           Case { "full frame asked", TRUE, CRect(0, 0, 180, 144),
+                                  Q2DLtGeneral(0.25, 0, 0, 0, 0.25, 0), CSize(720, 576) } }) {
+        SCOPED_TRACE(c.name);
+        CVideoRenderOptions options;
+        options.flag = c.fullFrame;
+        engine.SetVideoRenderOptions(options);
+        engine.OnVideoDeviceParams(c.visible, c.view, false);
+        CTRange range;
+        Kernel::CPtr<CVideoFrame> frame = MakeFrame(engine, 0, &range);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->GetBitmap());
+        EXPECT_EQ(CSize(frame->GetBitmap()->Width(), frame->GetBitmap()->Height()), c.made);
+    }
+}
+
 TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
 {
     ClipTest::ClipLibrary clips;
@@ -249,35 +313,13 @@ TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
 
     // The middle of the cross-fade (frames 50 to 74) made by the manufacture thread.
     engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
-    const LONGLONG frameTicks = ClipTest::FrameTicks();
-    CVideoManufactureThread* thread = engine.GetVideoThread();
-    thread->SetFullRange(CTRange(CTPos(0), CTPos(63 * frameTicks), true, false));
-    CVideoWarehouse* made = engine.GetVideoWarehouse();
-    made->Pause();
-    thread->Pause();
-    Kernel::CPtr<CVideoFrame> middle;
     CTRange range;
-    for (;;) {
-        Kernel::CPtr<CVideoFrame> frame;
-        CTRange at;
-        if (!made->GetFrame(frame, &at, 20000))
-            break;
-        made->Remove(frame.Get());
-        if (!frame)
-            break;
-        if (at.GetLeft().Ticks() / frameTicks == 62) {
-            middle = frame;
-            range = at;
-        }
-    }
+    Kernel::CPtr<CVideoFrame> middle = MakeFrame(engine, 62, &range);
     ASSERT_TRUE(middle);
     // Both clips show through: green between A's tag and B's.
     const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
     EXPECT_GT(mid.g, 60);
     EXPECT_LT(mid.g, 200);
-    thread->Stop();
-    thread->WaitForState(PlayState_Stop, 5000);
-    made->Stop();
 
     Parent parent;
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), L"Preview dialog",
