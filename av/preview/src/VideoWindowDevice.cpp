@@ -91,7 +91,7 @@ bool CVideoWindowDevice::Render(CVideoFrame* frame)
     if (frame != previous.Get()) {
         // A painter holding the window (the preview window repainting) makes
         // this frame go unpainted rather than keep the dispatch thread waiting.
-        if (m_dc && TryEnter(m_drawLock)) {
+        if (TryEnter(m_drawLock)) {
             if (m_dc)
                 painted = PaintFrame(m_dc);
             m_drawLock.Unlock();

@@ -8,6 +8,7 @@
 #include "engine/frames/ContextPtr.h"
 
 #include <afxmt.h>
+#include <atomic>
 #include <wingdi.h>
 
 namespace QuarnAV {
@@ -55,7 +56,8 @@ private:
     CRect PaintFrame(HDC dc);
 
     HDC m_dc { nullptr };
-    int m_openCount { 0 };
+    // Opened and closed by the dispatch thread, read by the window's thread.
+    std::atomic<int> m_openCount { 0 };
     DrawMode m_drawMode { DrawMode_GDI };
     HANDLE m_renderable;
     BITMAPINFOHEADER m_header {};
