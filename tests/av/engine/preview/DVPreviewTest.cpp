@@ -199,6 +199,8 @@ TEST_P(DVOutput, DisplayMode3WithSoundWritesDVThatFFmpegReadsBack)
     EXPECT_TRUE(preview->WaitForState(PlayState_Pause, 10000));
     preview->Stop();
     EXPECT_TRUE(preview->WaitForState(PlayState_Stop, 10000));
+    EXPECT_EQ(preview->GetRenderedFrames(), dv->GetCallback()->GetFramesSent()) << "mode 3 counts frames sent";
+    EXPECT_GT(preview->GetRenderedFrames(), 0);
     clock->Stop();
     pictures->Stop();
     samples->Stop();
