@@ -30,6 +30,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace QuarnAV {
 
 namespace {
@@ -538,13 +540,27 @@ void CRenderEngine::ApplyOutputOptions(bool exporter, bool alpha, bool fixedOutp
     m_videoThread->m_outputOrigin = outputMode;
 }
 
-void CRenderEngine::SetPreviewOptions(const CPreviewOptions& options)
+CVideoWindowHandler* CRenderEngine::SetPreviewOptions(const CPreviewOptions& options)
+{
+    if (!m_preview)
+        return nullptr;
+    Stop();
+    WaitForState(PlayState_Stop, 30000);
+    return m_preview->SetPreviewOptions(options);
+}
+
+void CRenderEngine::SetPreviewBorders(const Q2DDblRect& rect, DWORD colour, bool refresh)
 {
     if (!m_preview)
         return;
-    Stop();
-    WaitForState(PlayState_Stop, 30000);
-    m_preview->SetPreviewOptions(options);
+    Q2DDblRect current;
+    DWORD currentColour = 0;
+    m_preview->GetPreviewBorders(current, currentColour);
+    if (current == rect && currentColour == colour)
+        return;
+    m_preview->SetPreviewBorders(rect, colour);
+    if (refresh)
+        Refresh();
 }
 
 LONG CRenderEngine::GetVideoPreviewMode()
@@ -563,10 +579,49 @@ int CRenderEngine::GetRenderedFrames()
     return m_preview ? m_preview->GetRenderedFrames() : 0;
 }
 
-void CRenderEngine::OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool)
+void CRenderEngine::OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh)
 {
+    // A window not known yet shows nothing to go by: the frame is made as before.
+    if (visible.IsRectEmpty())
+        return;
+    LONG divisor = 1;
+    bool fullFrame = false;
+    CRect frame;
+    {
+        CLockNow lock(&m_rateLock);
+        divisor = m_divisor > 0 ? m_divisor : 1;
+        fullFrame = m_fullFrame;
+        frame.SetRect(0, 0, m_frameWidth, m_frameHeight);
+    }
+    // The part of the frame the window shows, at the scale it shows it (never
+    // above the render resolution).
+    const double most = 1.0 / divisor;
+    Q2DLtGeneral scale(most, 0, 0, 0, most, 0);
+    CRect render = frame;
+    if (!fullFrame && transform.HasInverse()) {
+        CRect shown = visible;
+        transform.GetInverse().ApplyToMaxRect(shown);
+        shown &= CRect(0, 0, frame.Width() * divisor, frame.Height() * divisor);
+        scale.Set(std::min(most, transform.GetM11()), 0, 0, 0, std::min(most, transform.GetM22()), 0);
+        render = shown;
+        scale.ApplyToMaxRect(render);
+    }
+    // A frame on screen that lacks part of the new area is made again.
+    bool again = false;
+    if (refresh && m_preview && scale.HasInverse()) {
+        Kernel::CPtr<CVideoFrame> shown;
+        shown.Attach(m_preview->GetVideoPreviewFrame());
+        if (shown) {
+            CRect needed = render;
+            scale.GetInverse().ApplyToMaxRect(needed);
+            needed &= frame;
+            again = (needed & shown->GetLogicalRect()) != needed;
+        }
+    }
     if (m_videoThread)
-        m_videoThread->OnVideoDeviceParams(visible, transform);
+        m_videoThread->OnVideoDeviceParams(render, scale);
+    if (again)
+        Refresh();
 }
 
 void CRenderEngine::EnterExportMode()

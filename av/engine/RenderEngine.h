@@ -19,6 +19,7 @@
 #include "engine/time/TimeXForm.h"
 
 #include <Kernel/Ptr.h>
+#include <Q2DDblRect.h>
 #include <Q2DLtGeneral.h>
 #include <atltypes.h>
 #include <afxmt.h>
@@ -45,6 +46,7 @@ class CAVExport;
 class CExportConfig;
 class CExportOptions;
 class CVideoFrame;
+class CVideoWindowHandler;
 struct CPreviewOptions;
 class CPosterServer;
 class CWaveformServer;
@@ -172,7 +174,10 @@ public:
     CSize GetFrameSize() const;
 
     // Preview: rewires the outputs after stopping.
-    void SetPreviewOptions(const CPreviewOptions& options);
+    // Returns the new output's window handler, null without one.
+    CVideoWindowHandler* SetPreviewOptions(const CPreviewOptions& options);
+    // Borders round the window preview's picture; nothing when unchanged.
+    void SetPreviewBorders(const Q2DDblRect& rect, DWORD colour, bool refresh);
     LONG GetVideoPreviewMode();
     // The frame the preview shows, with a reference for the caller.
     void GetVideoPreviewFrame(CVideoFrame** out);

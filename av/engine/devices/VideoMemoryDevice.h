@@ -14,15 +14,20 @@ class CVideoMemoryDevice : public CVideoDevice
 public:
     bool Open(const CDIBFormat& format) override;
     void Close() override;
+    bool IsOpen() override;
     bool Render(CVideoFrame* frame) override;
+    bool Flush() override;
     CVideoFrame* GetFrame() override;
-    bool IsOpen();
+    int GetRenderedFrames() override;
+    void SetViewTransform(const Q2DLtGeneral& transform, bool repaint) override;
+    void GetViewTransform(Q2DLtGeneral& transform) override;
 
 private:
     CCriticalSection m_lock;
     Kernel::CPtr<CVideoFrame> m_frame;
     CDIBFormat m_format;
-    bool m_open { false };
+    int m_openCount { 0 };
+    int m_rendered { 0 };
 };
 
 } // namespace QuarnAV

@@ -9,6 +9,9 @@
 #include "engine/module/LockNow.h"
 #include "engine/module/MessageSink.h"
 
+
+#include <Q2DLtGeneral.h>
+#include <dvcodec.h>
 #include <windows.h>
 
 #include <exception>
@@ -65,6 +68,126 @@ void CVideoDispatchThread::SetFormat(const CDIBFormat& format)
 {
     CLockNow lock(&m_dispatchLock);
     m_format = format;
+}
+
+namespace {
+
+// Lays the colour over the bands between the outer and the inner rectangle
+// (bitmap pixels from the top row), weighted by the colour's alpha, so the
+// picture shows through a half-transparent border.
+void BlendBorder(CBitmap& bitmap, const CRect& outer, const CRect& inner, DWORD colour)
+{
+    const LONG bytes = bitmap.GetBitsPerPixel() / 8;
+    BYTE* bits = bitmap.GetBits();
+    if ((bytes != 3 && bytes != 4) || !bits)
+        return;
+    const CRect area = outer & CRect(0, 0, bitmap.Width(), bitmap.Height());
+    const LONG stride = bitmap.Width() * bytes + bitmap.GetScanlinePadding();
+    const unsigned alpha = colour >> 24;
+    const unsigned channel[3] = { colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF };
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const LONG row = bitmap.IsTopDown() ? y : bitmap.Height() - 1 - y;
+        BYTE* line = bits + size_t(row) * stride;
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (inner.PtInRect(CPoint(x, y)))
+                continue;
+            BYTE* p = line + size_t(x) * bytes;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = p[c] * (255 - alpha) + channel[c] * alpha;
+                p[c] = BYTE(((v >> 8) + v + 128) >> 8);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CVideoDispatchThread::SetBorders(const Q2DDblRect& rect, DWORD colour)
+{
+    CLockNow lock(&m_borderLock);
+    m_border = rect;
+    m_borderColour = colour;
+}
+
+void CVideoDispatchThread::GetBorders(Q2DDblRect& rect, DWORD& colour)
+{
+    CLockNow lock(&m_borderLock);
+    rect = m_border;
+    colour = m_borderColour;
+}
+
+Kernel::CPtr<CVideoFrame> CVideoDispatchThread::Decoded(CVideoFrame* item)
+{
+    const CBitmap* source = item->GetBitmap();
+    if (!source || source->GetPixelFormat() != Kernel::PixelFormat_DVFrame)
+        return Kernel::CPtr<CVideoFrame>(item);
+    if (m_decodedFrom.Get() == item && m_decoded)
+        return m_decoded;
+    const LONG width = source->Width();
+    const LONG height = source->Height();
+    // Reused only while nobody else holds it (a device showing it keeps a
+    // reference) and its size fits.
+    CBitmap* target = m_decoded ? m_decoded->GetBitmap() : nullptr;
+    if (!m_decoded || m_decoded->GetContextCount() > 1 || m_decoded->GetRefCount() > 1 || !target || target->Width() != width
+        || target->Height() != height) {
+        Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+        if (!bitmap->CreateEx(width, height, Kernel::PixelFormat_32Opaque, false, true))
+            return nullptr;
+        m_decoded = new CVideoFrame;
+        m_decoded->SetBitmap(bitmap.Get());
+        target = bitmap.Get();
+    }
+    const LONG stride = width * 4 + target->GetScanlinePadding();
+    if (DVCodecDecode(source->GetBits(), source->GetByteCount(), target->GetBits(), stride, width, height, 0,
+                      DVCODEC_FOURCC_BGRA, nullptr, 0)
+        < 0) {
+        m_decodedFrom = nullptr;
+        return nullptr;
+    }
+    m_decoded->SetLogicalRect(item->GetLogicalRect());
+    m_decoded->SetHighResRect(item->GetHighResRect());
+    m_decoded->SetValidRect(item->GetValidRect());
+    m_decoded->SetFieldInfo(item->GetFieldInfo());
+    m_decoded->SetPixelAspectRatio(item->GetPixelAspectRatio());
+    m_decodedFrom = item;
+    return m_decoded;
+}
+
+Kernel::CPtr<CVideoFrame> CVideoDispatchThread::Bordered(CVideoFrame* frame)
+{
+    Q2DDblRect border;
+    DWORD colour = 0;
+    GetBorders(border, colour);
+    if (border.IsRectEmpty())
+        return Kernel::CPtr<CVideoFrame>(frame);
+    if (m_borderedFrom.Get() == frame && m_bordered)
+        return m_bordered;
+    // The output area in the frame's pixels, and the part left unpainted.
+    const Q2DLtGeneral toPixels(frame->GetHighResRect(), frame->GetLogicalRect());
+    Q2DDblRect outerArea(CRect(0, 0, m_format.GetWidth(), m_format.GetHeight()));
+    toPixels.ApplyTo(outerArea);
+    const CRect outer = outerArea.RoundOut();
+    const CRect inner = Q2DDblRect(outer).GetMappedRect(border).RoundOut();
+    m_bordered = nullptr;
+    m_borderedFrom = nullptr;
+    Kernel::CPtr<CVideoFrame> copy(frame->Clone());
+    if (!copy || !copy->GetBitmap())
+        return nullptr;
+    BlendBorder(*copy->GetBitmap(), (outer & frame->GetLogicalRect()) - frame->GetLogicalRect().TopLeft(),
+                inner - frame->GetLogicalRect().TopLeft(), colour);
+    copy->SetHighResRect(frame->GetHighResRect());
+    m_bordered = copy;
+    m_borderedFrom = frame;
+    return m_bordered;
+}
+
+CVideoFrame* CVideoDispatchThread::SourceOf(CVideoFrame* shown)
+{
+    if (shown && shown == m_bordered.Get())
+        shown = m_borderedFrom.Get();
+    if (shown && shown == m_decoded.Get())
+        shown = m_decodedFrom.Get();
+    return shown;
 }
 
 void CVideoDispatchThread::EndOfStream()
@@ -124,7 +247,10 @@ bool CVideoDispatchThread::ShowNext()
         if (m_keepLateness)
             m_lateness.push_back((clock->GetPlaybackTime() - range.GetLeft()).Ticks());
     }
-    if (m_device && m_device->Render(frame.Get()))
+    Kernel::CPtr<CVideoFrame> show = Decoded(frame.Get());
+    if (show)
+        show = Bordered(show.Get());
+    if (show && m_device && m_device->Render(show.Get()))
         ::SetEvent(m_shownEvent);
     else
         Drop(frame.Get());
@@ -170,7 +296,7 @@ void CVideoDispatchThread::OnFrameShown(CVideoFrame* frame, const CRect* painted
 {
     // The device keeps its own reference: the warehouse item can go now.
     if (m_warehouse)
-        m_warehouse->Remove(frame);
+        m_warehouse->Remove(SourceOf(frame));
     ++m_shown;
     if (CRenderEngine* engine = GetRenderEngine())
         engine->NotifyObservers(Notify_FrameShown, LONGLONG(reinterpret_cast<LONG_PTR>(painted)));

@@ -9,6 +9,7 @@
 #include "engine/state/PlayableThread.h"
 
 #include <Kernel/Ptr.h>
+#include <Q2DDblRect.h>
 
 #include <atomic>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     void SetDevice(CVideoDevice* device);
     CVideoDevice* GetDevice() const { return m_device.Get(); }
     void SetFormat(const CDIBFormat& format);
+    // Borders in relative coordinates (0 to 1) of the output area, drawn in
+    // the colour (0xAARRGGBB); an empty rectangle shows frames unchanged.
+    void SetBorders(const Q2DDblRect& rect, DWORD colour);
+    void GetBorders(Q2DDblRect& rect, DWORD& colour);
     // Set each time the device accepted a frame.
     HANDLE GetShownEvent() const { return m_shownEvent; }
     LONG GetShownCount() const { return m_shown.load(); }
@@ -56,6 +61,11 @@ private:
     // Times and shows one frame; false when the thread must end.
     bool ShowNext();
     void Drop(CVideoFrame* frame);
+    // What to show for a warehouse item: DV data decoded, borders drawn.
+    Kernel::CPtr<CVideoFrame> Decoded(CVideoFrame* item);
+    Kernel::CPtr<CVideoFrame> Bordered(CVideoFrame* frame);
+    // The warehouse item a shown frame was made from.
+    CVideoFrame* SourceOf(CVideoFrame* shown);
     void EndOfStream();
 
     Kernel::CPtr<CVideoWarehouse> m_warehouse;
@@ -69,6 +79,15 @@ private:
     CCriticalSection m_dispatchLock;
     std::atomic<LONG> m_shown { 0 };
     std::atomic<LONG> m_dropped { 0 };
+    CCriticalSection m_borderLock;
+    Q2DDblRect m_border;
+    DWORD m_borderColour { 0x80FF0000 };
+    // The last decoded DV frame and the item it came from; the last bordered
+    // frame and the frame it was drawn from.
+    Kernel::CPtr<CVideoFrame> m_decoded;
+    Kernel::CPtr<CVideoFrame> m_decodedFrom;
+    Kernel::CPtr<CVideoFrame> m_bordered;
+    Kernel::CPtr<CVideoFrame> m_borderedFrom;
     CCriticalSection m_latenessLock;
     bool m_keepLateness { false };
     std::vector<LONGLONG> m_lateness;

@@ -10,17 +10,25 @@
 #include "engine/state/Playable.h"
 
 #include <Kernel/Ptr.h>
+#include <Q2DDblRect.h>
 
 namespace QuarnAV {
 
 class CAudioDevice;
 class CAudioDispatchThread;
 class CAudioWarehouse;
+class CBaseVideoPreview;
 class CClock;
+class CTeeThread;
 class CVideoDevice;
 class CVideoDispatchThread;
 class CVideoFrame;
+class CVideoPreviewDC;
 class CVideoWarehouse;
+class CVideoWindowHandler;
+namespace DShow {
+class CVideoPreviewDV;
+}
 
 class CAVPreview : public CPlayable
 {
@@ -42,19 +50,32 @@ public:
     // Whether the sound device opens with the format.
     bool SetAudioFormat(const CPCMFormat& format);
 
-    // Switches the outputs; keeps the clock and the video device of the old ones.
-    void SetPreviewOptions(const CPreviewOptions& options);
+    // Switches the outputs for the display mode; the new ones keep the clock,
+    // the display window and the view transform of the old. Returns the window
+    // handler of the new video output, null when there is none.
+    CVideoWindowHandler* SetPreviewOptions(const CPreviewOptions& options);
     const CPreviewOptions& GetPreviewOptions() const { return m_options; }
-    // Where the window output shows frames (memory until a window is given).
+    // Where the window output shows frames, for hosts that show them
+    // themselves; the window preview makes its own device otherwise.
     void SetVideoDevice(CVideoDevice* device);
-    CVideoDevice* GetVideoDevice() const { return m_videoDevice.Get(); }
+    CVideoDevice* GetVideoDevice() const;
+    CBaseVideoPreview* GetVideoPreview() const { return m_videoPreview.Get(); }
+    DShow::CVideoPreviewDV* GetDVPreview() const { return m_dvPreview.Get(); }
+    CTeeThread* GetTee() const { return m_tee.Get(); }
+    // The tee's outputs in display mode 4: the window's (pacing) and the DV
+    // device's (fed only while it has room).
+    CVideoWarehouse* GetTeeVideoOutput() const { return m_teeVideo.Get(); }
+    CVideoWarehouse* GetTeeDVOutput() const { return m_teeDV.Get(); }
+    void SetPreviewBorders(const Q2DDblRect& rect, DWORD colour);
+    void GetPreviewBorders(Q2DDblRect& rect, DWORD& colour);
     // Until the new position is on screen and, while playing, in the sound device.
     bool WaitForOutput(DWORD ms);
     int GetRenderedFrames() const;
     // The frame shown, with a reference for the caller; null when none.
     CVideoFrame* GetVideoPreviewFrame();
     CAudioDispatchThread* GetAudioThread() const { return m_audioThread.Get(); }
-    CVideoDispatchThread* GetVideoThread() const { return m_videoThread.Get(); }
+    // The window preview's dispatch thread; null in modes without one.
+    CVideoDispatchThread* GetVideoThread() const;
 
     void StartFlush() override;
     void EndFlush() override;
@@ -62,12 +83,19 @@ public:
     CPlayable* GetChildObject(int index) override;
 
 private:
+    CVideoPreviewDC* GetWindowPreview() const;
+    bool DVPlaysSound() const { return m_dvPreview && m_options.dvAudio == 1; }
+
     Kernel::CPtr<CAudioDevice> m_audioDevice;
     Kernel::CPtr<CAudioDispatchThread> m_audioThread;
-    Kernel::CPtr<CVideoDispatchThread> m_videoThread;
-    Kernel::CPtr<CVideoDevice> m_videoDevice;
+    Kernel::CPtr<CBaseVideoPreview> m_videoPreview;
+    Kernel::CPtr<DShow::CVideoPreviewDV> m_dvPreview;
     Kernel::CPtr<CAudioWarehouse> m_audioWarehouse;
     Kernel::CPtr<CVideoWarehouse> m_videoWarehouse;
+    Kernel::CPtr<CTeeThread> m_tee;
+    Kernel::CPtr<CVideoWarehouse> m_teeVideo;
+    Kernel::CPtr<CVideoWarehouse> m_teeDV;
+    // Kept for outputs made later while no video output holds it.
     Kernel::CPtr<CClock> m_clock;
     CPreviewOptions m_options { DisplayMode_Window, 0, 0, 0 };
     CVideoStreamInfo m_videoFormat;

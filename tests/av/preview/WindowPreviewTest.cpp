@@ -1,0 +1,398 @@
+// The window outputs: the window device's render and draw-lock cases, the
+// preview holders, and a preview window showing the cross-fade's middle frame
+// with a border.
+#include "ClipReaders.h"
+#include "Timelines.h"
+
+#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/devices/VideoRenderCallback.h"
+#include "engine/dispatch/VideoDispatchThread.h"
+#include "engine/frames/VideoFrame.h"
+#include "engine/preview/AVPreview.h"
+#include "engine/preview/VideoPreviewDC.h"
+
+#include <AVPreview/VideoPreviewRect.h>
+#include <AVPreview/VideoPreviewWindow.h>
+#include <AVPreview/VideoWindowDevice.h>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace QuarnAV;
+
+namespace WindowPreviewTests {
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+template <typename Condition>
+bool PumpUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+HWND MakeWindow(int width, int height)
+{
+    HWND window = ::CreateWindowExW(0, AfxRegisterWndClass(0), L"Preview host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                    height, nullptr, nullptr, nullptr, nullptr);
+    Pump();
+    return window;
+}
+
+Kernel::CPtr<CVideoFrame> Solid(LONG width, LONG height, COLORREF colour)
+{
+    Kernel::CPtr<QuarnAV::CBitmap> bitmap(new QuarnAV::CBitmap);
+    EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_32Opaque, false, true));
+    BYTE* bits = bitmap->GetBits();
+    for (LONG i = 0; i < width * height; ++i) {
+        bits[4 * i] = GetBValue(colour);
+        bits[4 * i + 1] = GetGValue(colour);
+        bits[4 * i + 2] = GetRValue(colour);
+        bits[4 * i + 3] = 255;
+    }
+    Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+    frame->SetBitmap(bitmap.Get());
+    const CRect rect(0, 0, width, height);
+    frame->SetLogicalRect(rect);
+    frame->SetHighResRect(rect);
+    frame->SetValidRect(rect);
+    return frame;
+}
+
+struct Recorder : CVideoRenderCallback
+{
+    void OnFrameShown(CVideoFrame* frame, const CRect* painted) override
+    {
+        last = frame;
+        rect = *painted;
+        ++shown;
+    }
+    void OnDeviceParams(const CRect& visible, const Q2DLtGeneral&, bool) override { client = visible; }
+    CVideoFrame* last { nullptr };
+    CRect rect;
+    CRect client;
+    int shown { 0 };
+};
+
+class WindowDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_window = MakeWindow(320, 240);
+        ASSERT_TRUE(m_window);
+        m_device = new CVideoWindowDevice;
+        m_device->SetCallback(&m_recorder);
+        m_device->SetDisplayWindow(m_window);
+    }
+    void TearDown() override
+    {
+        m_device->SetCallback(nullptr);
+        m_device = nullptr;
+        ::DestroyWindow(m_window);
+    }
+    HWND m_window { nullptr };
+    Recorder m_recorder;
+    Kernel::CPtr<CVideoWindowDevice> m_device;
+};
+
+TEST_F(WindowDevice, OpensNestAndTheLastCloseDropsTheFrame)
+{
+    EXPECT_EQ(::WaitForSingleObject(m_device->GetRenderableEvent(), 0), WAIT_TIMEOUT);
+    m_device->Open(CDIBFormat(CSize(160, 120)));
+    m_device->Open(CDIBFormat(CSize(160, 120)));
+    EXPECT_EQ(::WaitForSingleObject(m_device->GetRenderableEvent(), 0), WAIT_OBJECT_0);
+    Kernel::CPtr<CVideoFrame> frame = Solid(160, 120, RGB(0, 200, 0));
+    ASSERT_TRUE(m_device->Render(frame.Get()));
+    m_device->Close();
+    EXPECT_TRUE(m_device->IsOpen());
+    EXPECT_TRUE(m_device->HasCurrentFrame());
+    m_device->Close();
+    EXPECT_FALSE(m_device->IsOpen());
+    EXPECT_FALSE(m_device->HasCurrentFrame());
+    EXPECT_EQ(::WaitForSingleObject(m_device->GetRenderableEvent(), 0), WAIT_TIMEOUT);
+}
+
+TEST_F(WindowDevice, RenderPaintsEachNewFrameOnceAndSkipsWhileTheWindowIsHeld)
+{
+    m_device->Open(CDIBFormat(CSize(160, 120)));
+    Kernel::CPtr<CVideoFrame> green = Solid(160, 120, RGB(0, 200, 0));
+    ASSERT_TRUE(m_device->Render(green.Get()));
+    EXPECT_EQ(m_recorder.rect, CRect(0, 0, 160, 120));
+    EXPECT_EQ(::VnGetWindowPixel(m_window, 80, 60), RGB(0, 200, 0));
+    // The same frame again: neither painted nor counted, but reported.
+    ASSERT_TRUE(m_device->Render(green.Get()));
+    EXPECT_EQ(m_device->GetRenderedFrames(), 1);
+    EXPECT_EQ(m_recorder.shown, 2);
+
+    // Another painter holds the window: counted and reported with nothing painted.
+    Kernel::CPtr<CVideoFrame> red = Solid(160, 120, RGB(200, 0, 0));
+    HANDLE held = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread painter([&] {
+        m_device->GetDrawCS()->Lock();
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, INFINITE);
+        m_device->GetDrawCS()->Unlock();
+    });
+    ::WaitForSingleObject(held, INFINITE);
+    ASSERT_TRUE(m_device->Render(red.Get()));
+    ::SetEvent(release);
+    painter.join();
+    ::CloseHandle(held);
+    ::CloseHandle(release);
+    EXPECT_EQ(m_device->GetRenderedFrames(), 2);
+    EXPECT_EQ(m_recorder.last, red.Get());
+    EXPECT_TRUE(m_recorder.rect.IsRectEmpty());
+    EXPECT_EQ(::VnGetWindowPixel(m_window, 80, 60), RGB(0, 200, 0)) << "not painted";
+
+    // A repaint for another window does nothing; for this one shows the frame.
+    HWND other = MakeWindow(50, 50);
+    HDC dc = ::GetDC(m_window);
+    m_device->RepaintFrame(other, dc);
+    EXPECT_EQ(::VnGetWindowPixel(m_window, 80, 60), RGB(0, 200, 0));
+    m_device->RepaintFrame(m_window, dc);
+    ::ReleaseDC(m_window, dc);
+    EXPECT_EQ(::VnGetWindowPixel(m_window, 80, 60), RGB(200, 0, 0));
+    ::DestroyWindow(other);
+
+    // Without a window the surface closes; frames are kept and reported.
+    m_device->SetDisplayWindow(nullptr);
+    EXPECT_EQ(::WaitForSingleObject(m_device->GetRenderableEvent(), 0), WAIT_TIMEOUT);
+    Kernel::CPtr<CVideoFrame> blue = Solid(160, 120, RGB(0, 0, 200));
+    ASSERT_TRUE(m_device->Render(blue.Get()));
+    EXPECT_TRUE(m_recorder.rect.IsRectEmpty());
+    EXPECT_TRUE(m_device->HasCurrentFrame());
+    m_device->Close();
+}
+
+TEST_F(WindowDevice, DrawRectFollowsTheViewTransform)
+{
+    m_device->Open(CDIBFormat(CSize(640, 480)));
+    EXPECT_TRUE(m_device->GetDrawRect().IsRectEmpty());
+    Kernel::CPtr<CVideoFrame> frame = Solid(640, 480, RGB(10, 20, 30));
+    m_device->Render(frame.Get());
+    m_device->SetViewTransform(Q2DLtGeneral(0.5, 0, 0, 0, 0.5, 0), false);
+    EXPECT_EQ(m_device->GetDrawRect(), CRect(0, 0, 320, 240));
+    EXPECT_EQ(m_recorder.client, CRect(0, 0, 320, 240)) << "the callback hears the client area";
+    m_device->Close();
+}
+
+TEST(PreviewHolders, WithoutAVideoOutputEveryOperationDoesNothing)
+{
+    ClipTest::TestEngine engine;
+    CVideoPreviewRect holder;
+    HWND parent = MakeWindow(200, 200);
+    CWnd* wrapper = CWnd::FromHandle(parent);
+    holder.OnParentCreate(wrapper, 101);
+    holder.Init(&engine.Get(), CPreviewOptions { 1, 0, 0, 0 });
+    EXPECT_EQ(holder.GetHandler(), nullptr);
+    holder.MoveRect(CRect(10, 10, 50, 50), true);
+    holder.SetViewTransform(Q2DLtGeneral(), true);
+    holder.OnParentShow(TRUE, 0);
+    holder.OnParentDestroy();
+    CRect rect;
+    holder.GetRect(&rect);
+    EXPECT_EQ(rect, CRect(10, 10, 50, 50));
+
+    // With the window preview: hiding the parent detaches the window and
+    // showing it attaches it again; the rectangle places the picture.
+    holder.Init(&engine.Get(), CPreviewOptions { 0, 0, 0, 0 });
+    ASSERT_NE(holder.GetHandler(), nullptr);
+    EXPECT_EQ(holder.GetHandler()->GetDisplayWindow(), parent);
+    ::ShowWindow(parent, SW_HIDE);
+    holder.OnParentShow(FALSE, 0);
+    EXPECT_EQ(holder.GetHandler()->GetDisplayWindow(), nullptr);
+    ::ShowWindow(parent, SW_SHOW);
+    holder.OnParentShow(TRUE, 0);
+    EXPECT_EQ(holder.GetHandler()->GetDisplayWindow(), parent);
+    holder.SetViewTransform(Q2DLtGeneral(0.25, 0, 0, 0, 0.25, 0), false);
+    Q2DLtGeneral view;
+    holder.GetHandler()->GetViewTransform(view);
+    EXPECT_EQ(view.GetM11(), 0.25);
+    EXPECT_EQ(view.GetM13(), 10);
+    EXPECT_EQ(view.GetM23(), 10);
+    holder.OnParentDestroy();
+    EXPECT_EQ(holder.GetHandler()->GetDisplayWindow(), nullptr);
+    ::DestroyWindow(parent);
+}
+
+class Parent : public CWnd
+{
+};
+
+// Frame n of the engine's timeline as the manufacture thread makes it.
+Kernel::CPtr<CVideoFrame> MakeFrame(CRenderEngine& engine, LONG n, CTRange* range)
+{
+    const LONGLONG frameTicks = ClipTest::FrameTicks();
+    CVideoManufactureThread* thread = engine.GetVideoThread();
+    thread->SetFullRange(CTRange(CTPos(0), CTPos((n + 1) * frameTicks), true, false));
+    CVideoWarehouse* made = engine.GetVideoWarehouse();
+    made->Pause();
+    thread->Pause();
+    Kernel::CPtr<CVideoFrame> wanted;
+    for (;;) {
+        Kernel::CPtr<CVideoFrame> frame;
+        CTRange at;
+        if (!made->GetFrame(frame, &at, 20000))
+            break;
+        made->Remove(frame.Get());
+        if (!frame)
+            break;
+        if (at.GetLeft().Ticks() / frameTicks == n) {
+            wanted = frame;
+            *range = at;
+        }
+    }
+    thread->Stop();
+    thread->WaitForState(PlayState_Stop, 5000);
+    made->Stop();
+    return wanted;
+}
+
+TEST(DeviceParams, TheWindowsViewChoosesThePartAndScaleMade)
+{
+    ClipTest::ClipLibrary clips;
+    const std::wstring a = clips.Add("A.clip", 40, 75);
+    const std::wstring b = clips.Add("B.clip", 220, 100);
+    ClipTest::TestEngine holder;
+    CRenderEngine& engine = holder.Get();
+    engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
+    struct Case
+    {
+        const char* name;
+        BOOL fullFrame;
+        CRect visible;
+        Q2DLtGeneral view;
+        CSize made;
+    };
+    for (const Case& c : { Case { "quarter size", FALSE, CRect(0, 0, 180, 144), Q2DLtGeneral(0.25, 0, 0, 0, 0.25, 0),
+                                  CSize(180, 144) },
+                           Case { "left half at full size", FALSE, CRect(0, 0, 360, 576), Q2DLtGeneral(),
+                                  CSize(360, 576) },
+                           Case { "full frame asked", TRUE, CRect(0, 0, 180, 144),
+                                  Q2DLtGeneral(0.25, 0, 0, 0, 0.25, 0), CSize(720, 576) } }) {
+        SCOPED_TRACE(c.name);
+        CVideoRenderOptions options;
+        options.flag = c.fullFrame;
+        engine.SetVideoRenderOptions(options);
+        engine.OnVideoDeviceParams(c.visible, c.view, false);
+        CTRange range;
+        Kernel::CPtr<CVideoFrame> frame = MakeFrame(engine, 0, &range);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->GetBitmap());
+        EXPECT_EQ(CSize(frame->GetBitmap()->Width(), frame->GetBitmap()->Height()), c.made);
+    }
+}
+
+TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
+{
+    ClipTest::ClipLibrary clips;
+    const std::wstring a = clips.Add("A.clip", 40, 75);
+    const std::wstring b = clips.Add("B.clip", 220, 100);
+    ClipTest::TestEngine holderEngine;
+    CRenderEngine& engine = holderEngine.Get();
+
+    // The middle of the cross-fade (frames 50 to 74) made by the manufacture thread.
+    engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
+    CTRange range;
+    Kernel::CPtr<CVideoFrame> middle = MakeFrame(engine, 62, &range);
+    ASSERT_TRUE(middle);
+    // Both clips show through: green between A's tag and B's.
+    const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
+    EXPECT_GT(mid.g, 60);
+    EXPECT_LT(mid.g, 200);
+
+    Parent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), L"Preview dialog",
+                                WS_POPUP | WS_VISIBLE, CRect(0, 0, 440, 340), nullptr, 0));
+    CVideoPreviewWindow window;
+    window.OnParentCreate(&parent, 101);
+    ASSERT_TRUE(window.GetSafeHwnd());
+    window.Init(&engine, CPreviewOptions { 0, 0, 0, 0 });
+    ASSERT_NE(window.GetHandler(), nullptr);
+    EXPECT_EQ(window.GetHandler()->GetDisplayWindow(), window.GetSafeHwnd());
+    window.MoveRect(CRect(20, 20, 420, 320), true);
+    // Half size, centred in the 400 x 300 window: bands of 20 and 6 pixels.
+    window.SetViewTransform(Q2DLtGeneral(0.5, 0, 20, 0, 0.5, 6), false);
+    engine.SetPreviewBorders(Q2DDblRect(0.1, 0.9, 0.1, 0.9), 0x80FF0000, false);
+
+    // Shown at once: the preview runs without a clock here.
+    auto* preview = dynamic_cast<CVideoPreviewDC*>(engine.GetPreview()->GetVideoPreview());
+    ASSERT_NE(preview, nullptr);
+    Kernel::CPtr<CVideoWarehouse> shown(new CVideoWarehouse);
+    preview->SetVideoWarehouse(shown.Get());
+    preview->SetClock(nullptr);
+    shown->Pause();
+    ASSERT_TRUE(preview->Pause());
+    ASSERT_TRUE(shown->Push(middle.Get(), range));
+    ASSERT_TRUE(PumpUntil([&] { return preview->GetRenderedFrames() == 1 && shown->GetCount() == 0; }));
+
+    // A paint while another thread (the dispatch thread) holds the window
+    // stays pending.
+    HANDLE held = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread painter([&] {
+        preview->GetDrawCS()->Lock();
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, INFINITE);
+        preview->GetDrawCS()->Unlock();
+    });
+    ::WaitForSingleObject(held, INFINITE);
+    window.Invalidate();
+    ::UpdateWindow(window.GetSafeHwnd());
+    RECT pending {};
+    EXPECT_TRUE(::GetUpdateRect(window.GetSafeHwnd(), &pending, FALSE));
+    ::SetEvent(release);
+    painter.join();
+    ::CloseHandle(held);
+    ::CloseHandle(release);
+    ::UpdateWindow(window.GetSafeHwnd());
+    EXPECT_FALSE(::GetUpdateRect(window.GetSafeHwnd(), &pending, FALSE));
+    Pump();
+
+    const std::filesystem::path folder(VN_PICTURES);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(::VnSaveWindowImage(parent.GetSafeHwnd(), (folder / "preview_window_crossfade.png").wstring().c_str()));
+
+    // Button face around the picture, the red border blended over the frame,
+    // the frame itself in the middle.
+    HWND hwnd = window.GetSafeHwnd();
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 5, 150), face);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 200, 2), face);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 395, 295), face);
+    const COLORREF centre = ::VnGetWindowPixel(hwnd, 20 + 180, 6 + 144);
+    EXPECT_NEAR(GetGValue(centre), mid.g, 3);
+    const COLORREF edge = ::VnGetWindowPixel(hwnd, 20 + 10, 6 + 144);
+    const ClipTest::Pixel under = ClipTest::PixelAt(*middle, 20, 288);
+    EXPECT_NEAR(GetRValue(edge), (under.r + 255) / 2, 3);
+    EXPECT_NEAR(GetGValue(edge), under.g / 2, 3);
+
+    preview->Stop();
+    preview->WaitForState(PlayState_Stop, 10000);
+    shown->Stop();
+    window.OnParentDestroy();
+    window.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+} // namespace WindowPreviewTests
