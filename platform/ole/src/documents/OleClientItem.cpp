@@ -292,6 +292,10 @@ BOOL COleClientItem::Draw(CDC *pDC, LPCRECT lpBounds, DVASPECT)
 
 BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT)
 {
+    // A running object knows its present size.
+    SIZEL extent {};
+    if (m_lpServer && SUCCEEDED(m_lpServer->GetExtent(DVASPECT_CONTENT, &extent)) && extent.cx > 0 && extent.cy > 0)
+        m_sizeExtent = CSize(extent.cx, extent.cy);
     if (lpSize == nullptr || m_nItemState == emptyState || (m_sizeExtent.cx == 0 && m_sizeExtent.cy == 0)) return FALSE;
     *lpSize = m_sizeExtent;
     return TRUE;

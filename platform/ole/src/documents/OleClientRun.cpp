@@ -144,7 +144,12 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER, CLIPFORMAT, LPFORM
     m_nItemState = loadedState;
     AttachServer(lpServer);
     lpServer->Release();
-    UpdatePresentation();
+    // The new object's first state goes into its storage at once, so that
+    // it can run from there even if it is closed unchanged.
+    if (!SaveServer()) {
+        FreeItem();
+        return FALSE;
+    }
     m_bModified = TRUE;
     return TRUE;
 }

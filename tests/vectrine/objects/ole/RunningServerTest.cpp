@@ -23,10 +23,12 @@
 #include <QuarnGDI/RenderContextStack.h>
 #include <TestSupport/TempFolder.h>
 #include <atlcom.h>
+#include <vnpath.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,8 +65,8 @@ void SetSheet(CVectrineDoc& doc, const CSize& size)
 }
 
 // A 160 x 80 pixel sheet of 160000 x 80000 units.
-struct Sheet {
-    Sheet()
+struct RunSheet {
+    RunSheet()
     {
         const CRect layout(0, 0, 160000, 80000);
         target.Create(160, 80, &layout);
@@ -123,8 +125,14 @@ TEST_F(RunningServerTest, AnEmbeddedDrawingIsEditedSavedReopenedAndRunsAgain)
         SetSheet(container, CSize(160000, 80000));
         auto* pItem = new CVectrineCntrItem(&container);
         ASSERT_TRUE(pItem->CreateNewItem(kDrawingClass));
+        Kernel::CPtr<COleDo> object = new COleDo;
+        object->SetItem(pItem);
+        object->SetBounds(CRect(0, 0, 160000, 80000));
+        container.GetSpread(0)->AddObject(object.Get());
+        EXPECT_EQ(object->GetMark(), COleDo::MarkNone);
         ASSERT_TRUE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
         EXPECT_EQ(pItem->GetItemState(), COleClientItem::openState);
+        EXPECT_EQ(object->GetMark(), COleDo::MarkOpen);
 
         // The user draws in the server: a 2 x 1 inch drawing with a red
         // square at its left; the container's picture follows.
@@ -139,13 +147,7 @@ TEST_F(RunningServerTest, AnEmbeddedDrawingIsEditedSavedReopenedAndRunsAgain)
         CSize extent;
         ASSERT_TRUE(pItem->GetExtent(&extent));
         EXPECT_EQ(extent, CSize(5080, 2540));
-
-        Kernel::CPtr<COleDo> object = new COleDo;
-        object->SetItem(pItem);
-        object->SetBounds(CRect(0, 0, 160000, 80000));
-        container.GetSpread(0)->AddObject(object.Get());
-        EXPECT_EQ(object->GetMark(), COleDo::MarkOpen);
-        Sheet sheet;
+        RunSheet sheet;
         QuarnGDI::CRenderContextStack stack(&sheet.target);
         object->Render(&stack);
         EXPECT_TRUE(sheet.Reddish(40, 40));
@@ -163,11 +165,13 @@ TEST_F(RunningServerTest, AnEmbeddedDrawingIsEditedSavedReopenedAndRunsAgain)
     COleDo* pObject = FirstOleObject(reopened);
     ASSERT_NE(pObject, nullptr);
     ASSERT_NE(pObject->GetItem(), nullptr);
-    Sheet sheet;
+    RunSheet sheet;
     QuarnGDI::CRenderContextStack stack(&sheet.target);
     pObject->Render(&stack);
     EXPECT_TRUE(sheet.Reddish(40, 40));
     EXPECT_FALSE(sheet.Reddish(120, 40));
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    sheet.target.GetBitmap()->Save(CString((std::filesystem::path(VN_TEST_OUTPUT) / "embedded-drawing-reopened.png").c_str()));
 
     // Run again from its storage: the server has the square back.
     COleDoCntrItem* pItem = pObject->GetItem();
@@ -180,8 +184,9 @@ TEST_F(RunningServerTest, AnEmbeddedDrawingIsEditedSavedReopenedAndRunsAgain)
     pObject->Transform(Q2DLtScale(2.0, 1.0));
     CSize extent;
     ASSERT_TRUE(pItem->GetExtent(&extent));
-    EXPECT_NEAR(extent.cx, 2 * 5080, 30);
-    EXPECT_NEAR(pServer->GetDocModel().GetDocSheetSize().cx, 4 * 72000, 1200);
+    EXPECT_EQ(extent.cx, CVectrineSrvrItem::ToHimetric(320000));
+    EXPECT_NEAR(pServer->GetDocModel().GetDocSheetSize().cx, 320000, 100);
+    EXPECT_NEAR(pServer->GetDocModel().GetDocSheetSize().cy, 80000, 100);
     pItem->Close();
     EXPECT_FALSE(pItem->IsRunning());
 }
@@ -223,7 +228,7 @@ public:
     // Inverts the picture it was given and doubles its width.
     bool EditAndTell()
     {
-        std::ifstream in(m_file, std::ios::binary);
+        std::ifstream in(Native(), std::ios::binary);
         std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
             return false;
@@ -260,10 +265,16 @@ public:
                 const unsigned b = (255 - p[0]) >> 3, g = (255 - p[1]) >> 3, r = (255 - p[2]) >> 3;
                 put(54 + outRow * y + size_t(x) * 2, (r << 10) | (g << 5) | b, 2);
             }
-        std::ofstream(m_file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+        std::ofstream(Native(), std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
         if (m_sink)
             m_sink->OnViewChange(DVASPECT_CONTENT, -1);
         return true;
+    }
+    // The program's name of the file as this process opens it.
+    std::string Native() const
+    {
+        const CString name(m_file.c_str());
+        return VnToNativePath(static_cast<LPCWSTR>(name));
     }
     // The user quits the editor.
     void Quit()
@@ -444,7 +455,7 @@ TEST_F(RunningServerTest, APictureEditedInThePhotoEditorComesBackFromItsFile)
     EXPECT_EQ(pUndone->GetSharedBitmap(), shared.Get());
 
     // The editor quits: the item lets go and is gone with its file.
-    const std::string file = pEditor->m_file;
+    const std::string file = pEditor->Native();
     pEditor->Quit();
     pos = doc.GetStartPosition();
     EXPECT_EQ(doc.GetNextClientItem(pos), nullptr);
@@ -452,4 +463,29 @@ TEST_F(RunningServerTest, APictureEditedInThePhotoEditorComesBackFromItsFile)
 
     CoRevokeClassObject(cookie);
     pFactory->Release();
+}
+
+TEST_F(RunningServerTest, AnObjectWithoutASizeTakesTheItemsExtentWhenOpened)
+{
+    CVectrineDoc container;
+    SetSheet(container, CSize(160000, 80000));
+    auto* pItem = new CVectrineCntrItem(&container);
+    ASSERT_TRUE(pItem->CreateNewItem(kDrawingClass));
+    Kernel::CPtr<COleDo> object = new COleDo;
+    object->SetItem(pItem);
+    container.GetSpread(0)->AddObject(object.Get());
+    EXPECT_EQ(pItem->GetSpreadIndex(), 0);
+    EXPECT_TRUE(object->IsDegenerate());
+
+    SetSheet(*m_template.Open(), CSize(72000, 36000));
+    ASSERT_TRUE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
+    EXPECT_EQ(pItem->GetItemExtent(), CSize(2540, 1270));
+    EXPECT_EQ(pItem->GetItemSize(), CSize(72000, 36000));
+    EXPECT_EQ(object->GetBoundsRect(0).Size(), CSize(72000, 36000));
+    // Reopened with a size of its own, the object keeps it.
+    pItem->Close();
+    object->SetBounds(CRect(0, 0, 10000, 10000));
+    ASSERT_TRUE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
+    EXPECT_EQ(object->GetBoundsRect(0), CRect(0, 0, 10000, 10000));
+    pItem->Close();
 }
