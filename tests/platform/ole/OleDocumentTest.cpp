@@ -640,9 +640,13 @@ TEST(RunningObjects, AnItemMadeByClassRunsSavesClosesAndRunsAgainFromItsStorage)
     ASSERT_TRUE(pItem->IsRunning());
     ASSERT_NE(docTemplate.Open(), nullptr);
     EXPECT_EQ(docTemplate.Open()->m_payload, CString(L"edited in the server"));
-    // Closing the server's document by itself lets the item go back to loaded.
+    // Closing the server's document by itself saves its changes into the
+    // item and lets the item go back to loaded.
+    docTemplate.Open()->m_payload = L"changed before closing";
+    docTemplate.Open()->SetModifiedFlag(TRUE);
     docTemplate.Open()->OnCloseDocument();
     EXPECT_FALSE(pItem->IsRunning());
+    EXPECT_EQ(StreamText(pItem->GetStorage(), L"Contents"), "changed before closing");
     EXPECT_EQ(docTemplate.m_made, 2);
 
     // Without the class object, the item holds what it has and does not run.

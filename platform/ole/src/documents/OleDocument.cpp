@@ -305,6 +305,13 @@ void COleServerDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT)
 
 void COleServerDoc::OnShowDocument(BOOL bShow)
 {
+    // A document made for a container has no window until it is shown.
+    if (bShow && GetFirstViewPosition() == nullptr && m_pDocTemplate != nullptr) {
+        if (CFrameWnd *pFrame = m_pDocTemplate->CreateNewFrame(this, nullptr)) {
+            m_pDocTemplate->InitialUpdateFrame(pFrame, this, TRUE);
+            return;
+        }
+    }
     // The document's frames, shown or hidden with it.
     POSITION pos = GetFirstViewPosition();
     while (pos != nullptr) {
@@ -330,6 +337,8 @@ BOOL COleServerDoc::SaveModified()
 
 void COleServerDoc::OnCloseDocument()
 {
+    // Closed by its user, an embedded document's changes go to its container.
+    if (IsEmbedded() && IsModified()) AfxOleServedSaveObject(this);
     NotifyClosed();
     COleLinkingDoc::OnCloseDocument();
 }
