@@ -3,6 +3,7 @@
 #include "FuzzDocumentSetup.h"
 
 #include "core/VectrineDoc.h"
+#include "core/pictures/DIBitmap.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
@@ -17,16 +18,26 @@
 #include "objects/connectors/ConnectorRouter.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/CurveTextDo.h"
+#include "objects/ole/OleDo.h"
+#include "objects/ole/VectrineCntrItem.h"
+#include "objects/pictures/BitmapDo.h"
+#include "objects/pictures/NewBitmapDo.h"
+#include "objects/quickshapes/QShapeDo.h"
+#include "tables/FillSharedBitmap.h"
 
 #include <Q2DEnvelope.h>
 
 #include <Q2DCurve.h>
+#include <QuarnGDI/BitmapResource.h>
 #include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LtBitmap.h>
+#include <afxole.h>
 #include <vnpath.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +174,92 @@ bool SaveTextAndConnectors(const std::string& folder)
     return doc.OnSaveDocument(path.c_str()) != FALSE;
 }
 
+// A small picture of four coloured quarters.
+Kernel::CPtr<QuarnGDI::CLtBitmap> Picture()
+{
+    std::vector<DWORD> pixels(8 * 6);
+    for (int i = 0; i < 48; ++i)
+        pixels[i] = (i % 8 < 4) == (i / 8 < 3) ? 0xFFD03030 : 0xFF3050D0;
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = new QuarnGDI::CLtBitmap;
+    bitmap->SetARGB(8, 6, pixels.data(), false);
+    return bitmap;
+}
+
+// Every QuickShape kind, the picture objects (older, adjustable and a bitmap
+// fill) and an OLE object holding a drawing of the program's own.
+bool SaveKinds(const std::string& folder)
+{
+    CVectrineDoc doc;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(72000, 36000));
+    doc.SetDocModel(model);
+    CSpread* spread = doc.GetSpread(0);
+    for (int kind = 0; kind < 37; ++kind) {
+        Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+        shape->SetKind(kind);
+        const int x = (kind % 10) * 3000, y = (kind / 10) * 3000;
+        shape->SetBounds(CRect(x, y, x + 2400, y + 2400));
+        spread->AddObject(shape.Get());
+    }
+
+    Kernel::CPtr<QuarnGDI::CLtBitmap> picture = Picture();
+    Kernel::CPtr<QuarnGDI::BitmapResource> resource = new QuarnGDI::BitmapResource(picture.Get());
+    Kernel::CPtr<CNewBitmapDo> adjustable = new CNewBitmapDo(resource.Get());
+    adjustable->SetBounds(CRect(0, 14000, 4000, 17000));
+    spread->AddObject(adjustable.Get());
+
+    // The older picture object over a packed 24-bit DIB.
+    std::vector<BYTE> dib(40 + 24 * 6, 0);
+    dib[0] = 40;
+    dib[4] = 8;
+    dib[8] = 6;
+    dib[12] = 1;
+    dib[14] = 24;
+    for (size_t i = 40; i < dib.size(); ++i)
+        dib[i] = static_cast<BYTE>(i * 7);
+    CDIBitmap older;
+    if (older.LoadFromPacked(dib.data(), dib.size())) {
+        Kernel::CPtr<CBitmapDo> bitmap = new CBitmapDo;
+        bitmap->SetPicture(older, false);
+        bitmap->SetBounds(CRect(5000, 14000, 9000, 17000));
+        spread->AddObject(bitmap.Get());
+    }
+
+    auto* pShared = new CSharedBitmap(L"seed picture", picture.Get());
+    pShared->AddRef();
+    Kernel::CPtr<CSharedBitmap> shared(pShared);
+    pShared->Release();
+    Kernel::CPtr<CPolyCurveDo> filled = Rect(CRect(10000, 14000, 14000, 17000));
+    CFillSharedBitmap fill(shared.Get());
+    fill.SetDefaultControls(CRect(10000, 14000, 14000, 17000));
+    filled->SetFill(fill, false, false);
+    spread->AddObject(filled.Get());
+
+    // A drawing of the program's own, handed over as an object.
+    CVectrineDoc server;
+    server.SetDocModel(model);
+    server.GetSpread(0)->AddObject(Rect(CRect(0, 0, 36000, 36000)).Get());
+    auto* pSource = new COleDataSource;
+    server.GetEmbeddedItem()->GetClipboardData(pSource);
+    COleDataObject data;
+    data.Attach(static_cast<IDataObject*>(pSource->GetInterface(&IID_IDataObject)), FALSE);
+    auto* pItem = new CVectrineCntrItem(&doc);
+    const bool made = pItem->CreateFromData(&data) != FALSE;
+    data.Release();
+    pSource->InternalRelease();
+    if (!made) {
+        pItem->Delete(TRUE);
+        return false;
+    }
+    Kernel::CPtr<COleDo> ole = new COleDo;
+    ole->SetItem(pItem);
+    ole->SetBounds(CRect(15000, 14000, 23000, 18000));
+    spread->AddObject(ole.Get());
+
+    const std::wstring path = VnFromNativePath(folder + "/kinds.vnd");
+    return doc.OnSaveDocument(path.c_str()) != FALSE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +271,6 @@ int main(int argc, char** argv)
     SetUpDocuments();
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
-                    SaveContainers(folder) && SaveTextAndConnectors(folder);
+                    SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder);
     return ok ? 0 : 1;
 }

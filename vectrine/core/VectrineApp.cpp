@@ -240,6 +240,9 @@ BOOL CVectrineApp::InitInstance()
     CLSID clsid {};
     ::CLSIDFromString(kServerClassId, &clsid);
     m_server.ConnectTemplate(clsid, m_pDocTemplate, FALSE);
+    // Drawings embedded in drawings run in this process: containers here
+    // reach the template's documents through the class object.
+    m_server.Register();
 
     // The main frame.
     auto* pMainFrame = new CMainFrame;

@@ -1,6 +1,8 @@
 #include "core/VectrineSrvrItem.h"
 
+#include "core/DocHint.h"
 #include "core/VectrineDoc.h"
+#include "core/document/VnDocModel.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 
@@ -33,6 +35,34 @@ BOOL CVectrineSrvrItem::OnGetExtent(DVASPECT nDrawAspect, CSize& rSize)
     const CRect bounds = pDoc->GetSpread(0)->GetBounds();
     rSize = CSize(ToHimetric(bounds.Width()), ToHimetric(bounds.Height()));
     return TRUE;
+}
+
+BOOL CVectrineSrvrItem::OnSetExtent(DVASPECT nDrawAspect, const CSize& size)
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (nDrawAspect == DVASPECT_CONTENT && pDoc != nullptr && pDoc->GetSpreadCount() > 0 && size.cx > 0 && size.cy > 0) {
+        const CSize units(FromHimetric(size.cx), FromHimetric(size.cy));
+        const CRect bounds = pDoc->GetSpread(0)->GetBounds();
+        if (units != bounds.Size()) {
+            pDoc->OpenCmdGroup();
+            CVnDocModel model(pDoc->GetDocModel());
+            model.SetDocSheetSize(units);
+            pDoc->SetDocModel(model);
+            pDoc->CloseCmdGroup();
+            pDoc->SetModifiedFlag(TRUE);
+        }
+    }
+    return COleServerItem::OnSetExtent(nDrawAspect, size);
+}
+
+void CVectrineSrvrItem::OnUpdate(COleServerItem* pSender, LPARAM lHint, CObject* pHint, DVASPECT nDrawAspect)
+{
+    const auto hint = static_cast<unsigned long>(lHint);
+    const unsigned long shown = DocHint::RefreshAll | DocHint::ObjectsAdded | DocHint::EndEdit | DocHint::InvalidateArea
+        | DocHint::LayersChanged | DocHint::NewContents | DocHint::ColourDisplay | DocHint::PageLayout
+        | DocHint::ColourTableEntry | DocHint::ColourScheme;
+    if ((hint & shown) != 0 || hint >= 0x400000)
+        COleServerItem::OnUpdate(pSender, lHint, pHint, nDrawAspect);
 }
 
 BOOL CVectrineSrvrItem::OnDraw(CDC* pDC, CSize& rSize)

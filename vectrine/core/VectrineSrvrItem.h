@@ -19,6 +19,11 @@ public:
     // The content aspect: the first spread's width and height, 2540 to the
     // inch; other aspects as the framework has them.
     BOOL OnGetExtent(DVASPECT nDrawAspect, CSize& rSize) override;
+    // The content aspect: a new size becomes the page size (one command
+    // group); other aspects as the framework has them.
+    BOOL OnSetExtent(DVASPECT nDrawAspect, const CSize& size) override;
+    // Containers hear only of changes to what the drawing shows.
+    void OnUpdate(COleServerItem* pSender, LPARAM lHint, CObject* pHint, DVASPECT nDrawAspect) override;
 
     // Drawing units (72000 to the inch) to HIMETRIC and back, rounded.
     static LONG ToHimetric(LONG units);

@@ -4,14 +4,20 @@
 // the matching edge of the box, so straight lines inside bend with the
 // shape. Shared by reference; serialisable as an MFC object ("Q2DEnvelope").
 //
-// The shape is one closed curve of four cubic segments starting at the
-// top-left corner and running clockwise on the page. A new envelope has no
-// box and maps every point to itself.
+// The shape is one closed curve starting at the top-left corner and running
+// clockwise on the page. With four segments each is a side; with more (nodes
+// added while editing) the sides run between the start and the nodes
+// nearest the shape's other three corners, each side's parameter spread
+// evenly over its segments. A shape of fewer than four segments, and a new
+// envelope without a box, map every point to themselves.
 #pragma once
 #include <Kernel/RefCount.h>
 
 #include "Q2DDblPoint.h"
 #include "Q2DPolyCurve.h"
+
+#include <array>
+#include <vector>
 
 class Q2DEnvelope : public CObject, public Kernel::CRefCount {
     DECLARE_SERIAL(Q2DEnvelope)
@@ -34,7 +40,8 @@ public:
     Q2DPolyCurve &GetCurvesForEdit() { return m_curves; }
     void UnlockCurves();
 
-    // Whether the envelope distorts at all (a box and a shape of four sides).
+    // Whether the envelope distorts at all (a box and a shape of at least
+    // four segments).
     BOOL IsValid() const { return m_valid; }
     Q2DDblPoint Map(const Q2DDblPoint &pt) const;
     void ApplyTo(CPoint &pt) const;
@@ -59,7 +66,10 @@ private:
 
     CRect m_box { 0, 0, 0, 0 };
     Q2DPolyCurve m_curves;
-    // The four sides as cubics: side i runs p[i][0] .. p[i][3].
-    Q2DDblPoint m_sides[4][4];
+    // The four sides, each one or more cubics end to end: side i runs from
+    // m_sides[i].front()[0] to m_sides[i].back()[3].
+    typedef std::array<Q2DDblPoint, 4> Cubic;
+    std::vector<Cubic> m_sides[4];
+    Q2DDblPoint SidePoint(int side, double t) const;
     BOOL m_valid { FALSE };
 };

@@ -4,6 +4,8 @@
 #include "Q2DLtGeneral.h"
 #include "Q2DPolyPolygon.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(Q2DEnvelope, CObject, 1)
 
 namespace {
@@ -69,34 +71,68 @@ void Q2DEnvelope::UnlockCurves()
 void Q2DEnvelope::BuildSides()
 {
     m_valid = FALSE;
+    for (auto &side : m_sides)
+        side.clear();
     if (m_box.Width() <= 0 || m_box.Height() <= 0 || m_curves.GetSize() != 1)
         return;
+    // The curve's segments as cubics (straight ones with their thirds as controls).
     const Q2DCurve &curve = *m_curves.GetAt(0);
     const INT_PTR n = curve.GetPointCount();
-    int side = 0;
+    std::vector<Cubic> segments;
     INT_PTR i = 0;
     while (i + 1 < n) {
-        if (side == 4)
-            return;  // more than four sides: not an envelope shape
         const Q2DDblPoint start = curve.GetPoint(i);
-        Q2DDblPoint *p = m_sides[side];
         if ((curve.GetType(i + 1) & Q2DPR_MASK) == Q2DPR_LEAVE && i + 3 < n) {
-            p[0] = start;
-            p[1] = curve.GetPoint(i + 1);
-            p[2] = curve.GetPoint(i + 2);
-            p[3] = curve.GetPoint(i + 3);
+            segments.push_back({ start, curve.GetPoint(i + 1), curve.GetPoint(i + 2), curve.GetPoint(i + 3) });
             i += 3;
         } else {
             const Q2DDblPoint end = curve.GetPoint(i + 1);
-            p[0] = start;
-            p[1] = start + (end - start) * (1.0 / 3);
-            p[2] = start + (end - start) * (2.0 / 3);
-            p[3] = end;
+            segments.push_back({ start, start + (end - start) * (1.0 / 3), start + (end - start) * (2.0 / 3), end });
             i += 1;
         }
-        ++side;
     }
-    m_valid = side == 4 ? TRUE : FALSE;
+    const int count = static_cast<int>(segments.size());
+    if (count < 4)
+        return;
+    // The side ends: the start, then the nodes nearest the shape's top-right,
+    // bottom-right and bottom-left corners, in order round the curve, each
+    // side keeping at least one segment.
+    int ends[5] = { 0, 1, 2, 3, count };
+    if (count > 4) {
+        double minX = segments[0][0].x, maxX = minX, minY = segments[0][0].y, maxY = minY;
+        for (const Cubic &c : segments) {
+            minX = std::min(minX, c[0].x);
+            maxX = std::max(maxX, c[0].x);
+            minY = std::min(minY, c[0].y);
+            maxY = std::max(maxY, c[0].y);
+        }
+        const Q2DDblPoint corners[3] = { { maxX, minY }, { maxX, maxY }, { minX, maxY } };
+        for (int k = 1; k <= 3; ++k) {
+            int best = ends[k - 1] + 1;
+            double bestDistance = -1;
+            for (int j = ends[k - 1] + 1; j <= count - (4 - k); ++j) {
+                const double dx = segments[j][0].x - corners[k - 1].x, dy = segments[j][0].y - corners[k - 1].y;
+                const double distance = dx * dx + dy * dy;
+                if (bestDistance < 0 || distance < bestDistance) {
+                    bestDistance = distance;
+                    best = j;
+                }
+            }
+            ends[k] = best;
+        }
+    }
+    for (int side = 0; side < 4; ++side)
+        m_sides[side].assign(segments.begin() + ends[side], segments.begin() + ends[side + 1]);
+    m_valid = TRUE;
+}
+
+Q2DDblPoint Q2DEnvelope::SidePoint(int side, double t) const
+{
+    const std::vector<Cubic> &segments = m_sides[side];
+    const int count = static_cast<int>(segments.size());
+    const double at = std::clamp(t, 0.0, 1.0) * count;
+    const int index = std::min(static_cast<int>(at), count - 1);
+    return Bezier(segments[index].data(), at - index);
 }
 
 Q2DDblPoint Q2DEnvelope::Map(const Q2DDblPoint &pt) const
@@ -105,11 +141,12 @@ Q2DDblPoint Q2DEnvelope::Map(const Q2DDblPoint &pt) const
         return pt;
     const double u = (pt.x - m_box.left) / m_box.Width();
     const double v = (pt.y - m_box.top) / m_box.Height();
-    const Q2DDblPoint top = Bezier(m_sides[0], u);
-    const Q2DDblPoint right = Bezier(m_sides[1], v);
-    const Q2DDblPoint bottom = Bezier(m_sides[2], 1 - u);
-    const Q2DDblPoint left = Bezier(m_sides[3], 1 - v);
-    const Q2DDblPoint &tl = m_sides[0][0], &tr = m_sides[1][0], &br = m_sides[2][0], &bl = m_sides[3][0];
+    const Q2DDblPoint top = SidePoint(0, u);
+    const Q2DDblPoint right = SidePoint(1, v);
+    const Q2DDblPoint bottom = SidePoint(2, 1 - u);
+    const Q2DDblPoint left = SidePoint(3, 1 - v);
+    const Q2DDblPoint &tl = m_sides[0].front()[0], &tr = m_sides[1].front()[0], &br = m_sides[2].front()[0],
+                      &bl = m_sides[3].front()[0];
     // The two ruled blends less the corners' bilinear blend (a Coons patch).
     const Q2DDblPoint ruled = top * (1 - v) + bottom * v + left * (1 - u) + right * u;
     const Q2DDblPoint corners = tl * ((1 - u) * (1 - v)) + tr * (u * (1 - v)) + br * (u * v) + bl * ((1 - u) * v);

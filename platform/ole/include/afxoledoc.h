@@ -4,9 +4,12 @@
 // storage with its extent and a cached picture, and the template server.
 // Part of afxole.h.
 //
-// Running another program's object is not possible here: a container item
-// holds what it was given (its storage and presentation) and draws, saves
-// and loads it; verbs that would run a server do nothing and fail.
+// Objects run in process: a container item made by class, or holding the
+// storage of a class whose factory this process registered (a template
+// server's documents, or any class object given to CoRegisterClassObject),
+// runs its object for verbs and is told of its changes. Items of classes
+// nobody here serves hold what they were given (their storage and
+// presentation) and draw, save and load it; their verbs fail.
 #pragma once
 
 // Notifications a container item hears (COleClientItem::OnChange).
@@ -270,8 +273,9 @@ public:
     static BOOL PASCAL CanCreateFromData(const COleDataObject *pDataObject);
     // A copy of another item: storage, extent and picture.
     BOOL CreateCloneFrom(const COleClientItem *pSrcItem);
-    // Creating objects by class or from files needs their server program:
-    // FALSE here (only pictures and storages handed over are held).
+    // A new object of the class from its class object in this process,
+    // running, with a storage of its own; FALSE when nobody here serves the
+    // class. Creating from files needs their server program: FALSE.
     BOOL CreateNewItem(REFCLSID clsid, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0, LPFORMATETC lpFormatEtc = nullptr);
     BOOL CreateFromFile(LPCTSTR lpszFileName, REFCLSID clsid = CLSID_NULL, OLERENDER render = OLERENDER_DRAW,
         CLIPFORMAT cfFormat = 0, LPFORMATETC lpFormatEtc = nullptr);
@@ -286,10 +290,20 @@ public:
     void SetPresentation(HENHMETAFILE hPicture);
     HENHMETAFILE GetPresentation() const { return m_hPresentation; }
 
-    // Verbs would run the object's server: FALSE, nothing runs.
+    // Runs the object (from its storage, by its class) and asks it to carry
+    // out the verb; FALSE when it cannot run or refuses.
     virtual BOOL DoVerb(LONG nVerb, CView *pView, LPMSG lpMsg = nullptr);
     void Activate(LONG nVerb, CView *pView, LPMSG lpMsg = nullptr) { DoVerb(nVerb, pView, lpMsg); }
+    // Asks a running object to close (saving into the item first when
+    // asked); the item goes back to the loaded state.
     void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY);
+    // Runs the object without a verb; TRUE when it runs.
+    BOOL Run();
+    BOOL IsRunning() const { return m_lpServer != nullptr; }
+    // The running object itself (not counted), null when not running.
+    LPOLEOBJECT GetServerObject() const { return m_lpServer; }
+    // Brings the cached picture and extent up to date from the running object.
+    BOOL UpdatePresentation();
     void Deactivate() {}
     void DeactivateUI() {}
     BOOL UpdateLink() { return TRUE; }
@@ -331,6 +345,18 @@ protected:
     void LoadPresentation(LPSTORAGE lpStorage);
     BOOL TakeData(COleDataObject *pDataObject, BOOL bStatic);
     void FreeItem();
+    // The running object: connected to the item's site, told apart from
+    // the held object in m_lpObject (which forwards to it while it runs).
+    BOOL AttachServer(LPOLEOBJECT lpServer);
+    void DetachServer();
+    // The running object's data written into the item's storage.
+    BOOL SaveServer();
+    // What the running object tells its site.
+    void OnServerShow(BOOL bShow);
+    void OnServerDataChange();
+    void OnServerSaved();
+    void OnServerClosed();
+    friend class COleItemSite;
 
     DWORD m_dwItemNumber { 0 };
     LPSTORAGE m_lpStorage { nullptr };
@@ -341,15 +367,19 @@ protected:
     CSize m_sizeExtent;
     HENHMETAFILE m_hPresentation { nullptr };
     BOOL m_bModified { FALSE };
+    LPOLEOBJECT m_lpServer { nullptr };
+    IUnknown *m_lpSite { nullptr };
+    DWORD m_dwAdvise { 0 };
 };
 
 // Ties a document template to a class identifier so that containers can
 // make documents of it. UpdateRegistry writes the class's entries under
 // HKEY_CLASSES_ROOT (the template's file type identifier and names, the
 // class identifier, the program); entries of the caller's own
-// (rglpszRegister, rglpszOverwrite) are not taken. No other process can ask
-// this one for objects, so registering the class object with the system
-// (Register, RegisterAll) fails, as it does where that service is absent.
+// (rglpszRegister, rglpszOverwrite) are not taken. Register puts the class
+// object into this process's class table, so that container items here
+// (CreateNewItem, and items loaded with the class's storage) make and run
+// documents of the template; other processes cannot reach it.
 class COleTemplateServer : public CCmdTarget {
     DECLARE_DYNAMIC(COleTemplateServer)
 public:
@@ -359,15 +389,16 @@ public:
     void ConnectTemplate(REFCLSID clsid, CDocTemplate *pDocTemplate, BOOL bMultiInstance);
     void UpdateRegistry(OLE_APPTYPE nAppType = OAT_INPLACE_SERVER, LPCTSTR *rglpszRegister = nullptr,
         LPCTSTR *rglpszOverwrite = nullptr, BOOL bRegister = TRUE);
-    BOOL Register() { return FALSE; }
-    void Revoke() {}
+    BOOL Register();
+    void Revoke();
+    BOOL IsRegistered() const { return m_dwRegister != 0; }
     REFCLSID GetClassID() const { return m_clsid; }
     CDocTemplate *GetDocTemplate() const { return m_pDocTemplate; }
     // A new document of the template, as a container's request would make it.
     CDocument *OpenNewDocument(BOOL bMakeVisible = FALSE);
 
-    static BOOL PASCAL RegisterAll() { return FALSE; }
-    static void PASCAL RevokeAll() {}
+    static BOOL PASCAL RegisterAll();
+    static void PASCAL RevokeAll();
     // The entries of every template server (FALSE: removed); FALSE when one
     // could not be written.
     static BOOL PASCAL UpdateRegistryAll(BOOL bRegister = TRUE);
@@ -379,6 +410,8 @@ protected:
     CLSID m_clsid {};
     CDocTemplate *m_pDocTemplate { nullptr };
     BOOL m_bMultiInstance { TRUE };
+    DWORD m_dwRegister { 0 };
+    IClassFactory *m_pFactory { nullptr };
 };
 
 // The class identifier a template was connected with (CLSID_NULL if none).

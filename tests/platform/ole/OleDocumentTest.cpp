@@ -13,6 +13,13 @@ namespace {
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
 
+// OLE on this thread for the test's length.
+struct OleScope {
+    OleScope() { EXPECT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
+    ~OleScope() { OleUninitialize(); }
+};
+
+
 class TestServerItem;
 
 class TestServerDoc : public COleServerDoc {
@@ -398,7 +405,7 @@ std::wstring ClassesValue(const std::wstring &key)
     return error == ERROR_SUCCESS ? std::wstring(value) : L"#empty";
 }
 
-TEST(TemplateServer, UpdateRegistryWritesTheClassEntriesAndRegisteringTheObjectFails)
+TEST(TemplateServer, UpdateRegistryWritesTheClassEntries)
 {
     TempFolder registry;
     setenv("VN_REGISTRY_DIR", registry.Native("user").c_str(), 1);
@@ -446,9 +453,19 @@ TEST(TemplateServer, UpdateRegistryWritesTheClassEntriesAndRegisteringTheObjectF
     EXPECT_EQ(CLSIDFromProgID(L"Quarn.TestDrawing", &found), S_OK);
     EXPECT_EQ(found, clsid);
 
-    // No other process can ask this one for documents.
-    EXPECT_FALSE(server.Register());
-    EXPECT_FALSE(COleTemplateServer::RegisterAll());
+    // The class object is this process's; a template that makes no
+    // documents gives containers nothing.
+    OleScope ole;
+    EXPECT_TRUE(server.Register());
+    EXPECT_TRUE(COleTemplateServer::RegisterAll());
+    {
+        TestContainerDoc doc;
+        auto *pItem = new COleClientItem(&doc);
+        EXPECT_FALSE(pItem->CreateNewItem(clsid));
+        EXPECT_TRUE(pItem->IsBlank());
+    }
+    server.Revoke();
+    EXPECT_FALSE(server.IsRegistered());
 
     // Unregistering takes the entries away again.
     EXPECT_TRUE(COleTemplateServer::UpdateRegistryAll(FALSE));
@@ -507,4 +524,134 @@ TEST(ClientItems, TheirObjectDrawsAndAnswersButDoesNotRun)
     EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), OLE_E_BLANK);
     fmt = { CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF };
     EXPECT_EQ(objectData->GetData(&fmt, &medium), OLE_E_BLANK);
+}
+
+namespace {
+
+// Makes TestServerDoc documents for containers, as a program's template does.
+class TestServerTemplate : public CMultiDocTemplate {
+public:
+    TestServerTemplate() : CMultiDocTemplate(0, nullptr, nullptr, nullptr) {}
+    CDocument *CreateNewDocument() override
+    {
+        auto *pDoc = new TestServerDoc;
+        AddDocument(pDoc);
+        ++m_made;
+        return pDoc;
+    }
+    TestServerDoc *Open()
+    {
+        POSITION pos = GetFirstDocPosition();
+        return pos ? static_cast<TestServerDoc *>(GetNextDoc(pos)) : nullptr;
+    }
+    int m_made = 0;
+};
+
+// Records what its object tells the item.
+class RecordingItem : public COleClientItem {
+public:
+    using COleClientItem::COleClientItem;
+    void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam) override
+    {
+        m_told.push_back({ nCode, dwParam });
+        COleClientItem::OnChange(nCode, dwParam);
+    }
+    std::vector<std::pair<OLE_NOTIFICATION, DWORD>> m_told;
+    bool Told(OLE_NOTIFICATION nCode) const
+    {
+        for (const auto &t : m_told)
+            if (t.first == nCode) return true;
+        return false;
+    }
+};
+
+const CLSID kServedClass = { 0x5e2f8a31, 0x7c44, 0x4b19, { 0x9a, 0x0d, 0x61, 0x3b, 0x2e, 0x77, 0x58, 0xc4 } };
+
+} // namespace
+
+TEST(RunningObjects, AnItemMadeByClassRunsSavesClosesAndRunsAgainFromItsStorage)
+{
+    OleScope ole;
+    TempFolder folder;
+    const std::string path = folder.Native("container.qd");
+    TestServerTemplate docTemplate;
+    COleTemplateServer server;
+    server.ConnectTemplate(kServedClass, &docTemplate, FALSE);
+    ASSERT_TRUE(server.Register());
+    {
+        TestContainerDoc doc;
+        auto *pItem = new RecordingItem(&doc);
+        ASSERT_TRUE(pItem->CreateNewItem(kServedClass));
+        EXPECT_TRUE(pItem->IsRunning());
+        EXPECT_TRUE(OleIsRunning(pItem->m_lpObject));
+        EXPECT_EQ(pItem->GetType(), OT_EMBEDDED);
+        EXPECT_EQ(pItem->GetItemState(), COleClientItem::loadedState);
+        CLSID clsid {};
+        pItem->GetClassID(&clsid);
+        EXPECT_EQ(clsid, kServedClass);
+        // Extent and picture from the object.
+        CSize extent;
+        ASSERT_TRUE(pItem->GetExtent(&extent));
+        EXPECT_EQ(extent, CSize(2540, 1270));
+        EXPECT_NE(pItem->GetPresentation(), nullptr);
+
+        // Opened, edited in the server, closed: the item is told each step
+        // and keeps what the server saved.
+        ASSERT_TRUE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
+        EXPECT_EQ(pItem->GetItemState(), COleClientItem::openState);
+        EXPECT_TRUE(pItem->Told(OLE_CHANGED_STATE));
+        TestServerDoc *pServerDoc = docTemplate.Open();
+        ASSERT_NE(pServerDoc, nullptr);
+        EXPECT_TRUE(pServerDoc->IsEmbedded());
+        pServerDoc->m_payload = L"edited in the server";
+        pServerDoc->SetModifiedFlag(TRUE);
+        pServerDoc->UpdateAllItems(nullptr);
+        EXPECT_TRUE(pItem->Told(OLE_CHANGED));
+        // A new extent reaches the running object through the item's object.
+        SIZEL size = { 5080, 2540 };
+        EXPECT_EQ(pItem->m_lpObject->SetExtent(DVASPECT_CONTENT, &size), S_OK);
+        pItem->Close();
+        EXPECT_FALSE(pItem->IsRunning());
+        EXPECT_TRUE(pItem->Told(OLE_SAVED));
+        EXPECT_TRUE(pItem->Told(OLE_CLOSED));
+        EXPECT_EQ(pItem->GetItemState(), COleClientItem::loadedState);
+        EXPECT_EQ(docTemplate.Open(), nullptr);
+        ASSERT_NE(pItem->GetStorage(), nullptr);
+        EXPECT_EQ(StreamText(pItem->GetStorage(), L"Contents"), "edited in the server");
+        ASSERT_TRUE(doc.OnSaveDocument(CString(path.c_str())));
+    }
+    // Reopened, the item draws its picture and runs again from its storage
+    // with what the server saved.
+    TestContainerDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(CString(path.c_str())));
+    COleClientItem *pItem = loaded.First();
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_FALSE(pItem->IsRunning());
+    {
+        Canvas canvas(40, 20);
+        CDC dc;
+        dc.Attach(canvas.hdc);
+        RECT bounds = { 0, 0, 40, 20 };
+        EXPECT_TRUE(pItem->Draw(&dc, &bounds));
+        dc.Detach();
+        EXPECT_EQ(GetPixel(canvas.hdc, 20, 10), kRed);
+    }
+    EXPECT_EQ(OleRun(pItem->m_lpObject), S_OK);
+    ASSERT_TRUE(pItem->IsRunning());
+    ASSERT_NE(docTemplate.Open(), nullptr);
+    EXPECT_EQ(docTemplate.Open()->m_payload, CString(L"edited in the server"));
+    // Closing the server's document by itself saves its changes into the
+    // item and lets the item go back to loaded.
+    docTemplate.Open()->m_payload = L"changed before closing";
+    docTemplate.Open()->SetModifiedFlag(TRUE);
+    docTemplate.Open()->OnCloseDocument();
+    EXPECT_FALSE(pItem->IsRunning());
+    EXPECT_EQ(StreamText(pItem->GetStorage(), L"Contents"), "changed before closing");
+    EXPECT_EQ(docTemplate.m_made, 2);
+
+    // Without the class object, the item holds what it has and does not run.
+    server.Revoke();
+    EXPECT_FALSE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
+    EXPECT_EQ(OleRun(pItem->m_lpObject), CO_E_APPNOTFOUND);
+    EXPECT_NE(pItem->GetPresentation(), nullptr);
 }

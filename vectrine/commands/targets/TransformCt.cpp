@@ -15,6 +15,7 @@
 #include "core/undo/UndoAdd.h"
 #include "dialogs/AlignDlg.h"
 #include "dialogs/ReplicateDlg.h"
+#include "dialogs/VNProgress.h"
 #include "dialogs/TransformDlg.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
@@ -27,6 +28,9 @@
 #include <Q2DLtRotate.h>
 #include <Q2DLtScale.h>
 #include <Q2DLtTranslate.h>
+
+#include <algorithm>
+#include <climits>
 
 IMPLEMENT_DYNAMIC(CTransformCt, CBaseCt)
 
@@ -346,11 +350,15 @@ void CTransformCt::OnReplicate()
     const long long stepX = static_cast<long long>(dialog.m_nSpaceX) + bounds.Width();
     const long long stepY = static_cast<long long>(dialog.m_nSpaceY) + bounds.Height();
     long long made = 0;
+    VNProgress progress(0, static_cast<int>(std::min<long long>(total, INT_MAX)), 1);
+    progress.ShowCaption(AfxGetMainWnd(), IDS_REPLICATING);
+    progress.Restart();
     for (int r = 0; r < rows && made < total; ++r) {
         for (int c = 0; c < columns && made < total; ++c) {
             if (r == 0 && c == 0)
                 continue;
             ++made;
+            progress.Step();
             const Q2DLtGeneral move(Q2DLtTranslate(static_cast<double>(c * stepX), static_cast<double>(r * stepY)));
             for (int i = 0; i < pSelection->GetCount(); ++i) {
                 CBaseDoPtr copy(pSelection->GetItem(i)->Clone());
@@ -359,6 +367,7 @@ void CTransformCt::OnReplicate()
             }
         }
     }
+    progress.Complete();
     AddCopies(copies, IDS_CMD_REPLICATE);
 }
 

@@ -1,8 +1,10 @@
 #include "objects/ole/VectrineCntrItem.h"
 
 #include "core/VectrineDoc.h"
+#include "core/VectrineSrvrItem.h"
 #include "core/document/Spread.h"
 #include "objects/BaseDo.h"
+#include "objects/DoRect.h"
 
 #include <Common/FF.h>
 
@@ -30,6 +32,39 @@ void CVectrineCntrItem::UpdateSpread()
         pDoc->AddItem(this);
     }
     m_spread = pDoc->GetSpreadIndex(pSpread);
+}
+
+void CVectrineCntrItem::OnObjectChanged(bool identityTransform)
+{
+    COleDoCntrItem::OnObjectChanged(identityTransform);
+    UpdateSpread();
+}
+
+void CVectrineCntrItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
+{
+    COleDoCntrItem::OnChange(nCode, dwParam);
+    if (nCode == OLE_CLOSED && RunsCommandOnClose()) {
+        if (CWnd* pMain = AfxGetMainWnd())
+            pMain->SendMessage(WM_COMMAND, 32845, 0);
+        return;
+    }
+    const bool active = dwParam == static_cast<DWORD>(activeState) || dwParam == static_cast<DWORD>(activeUIState)
+        || dwParam == static_cast<DWORD>(openState);
+    if (nCode != OLE_CHANGED_STATE || !active || m_spread < 0)
+        return;
+    CSize extent;
+    if (!GetExtent(&extent))
+        return;
+    m_extent = extent;
+    m_size = CSize(CVectrineSrvrItem::FromHimetric(extent.cx), CVectrineSrvrItem::FromHimetric(extent.cy));
+    CBaseDo* pObject = GetDrawingObject();
+    // Bounds of at most one unit each way are no size.
+    const CRect bounds = pObject != nullptr ? pObject->GetBoundsRect(0) : CRect();
+    if (pObject == nullptr || DoRect::Width(bounds) > 1 || DoRect::Height(bounds) > 1)
+        return;
+    const CPoint origin = bounds.TopLeft();
+    pObject->SetBounds(CRect(origin, m_size));
+    pObject->InvalidateCaches();
 }
 
 void CVectrineCntrItem::CopyTo(COleDoCntrItem& clone) const

@@ -13,6 +13,13 @@ public:
     explicit CVectrineCntrItem(COleDocument* pContainer = nullptr, int spread = -1, CBaseDo* pObject = nullptr);
 
     void Serialize(CArchive& ar) override;
+    // Besides the base's handling: closing runs command 32845 when the item
+    // asks for it; becoming active (or open, the way objects are edited
+    // here) refreshes the extent, and a drawing object without a size takes
+    // the item's extent as its size.
+    void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam) override;
+    // The object moved or changed: the item follows it (UpdateSpread).
+    void OnObjectChanged(bool identityTransform) override;
 
     // Follows the drawing object: the spread (and document) that holds it.
     void UpdateSpread();

@@ -120,10 +120,22 @@ COleClientItem::COleClientItem(COleDocument *pContainerDoc)
     if (pContainerDoc) pContainerDoc->AddItem(this);
 }
 
-COleClientItem::~COleClientItem() { FreeItem(); }
+COleClientItem::~COleClientItem()
+{
+    FreeItem();
+    AfxOleReleaseItemSite(m_lpSite);
+    m_lpSite = nullptr;
+}
 
 void COleClientItem::FreeItem()
 {
+    if (LPOLEOBJECT lpServer = m_lpServer) {
+        // Told nothing more, the object closes without saving.
+        lpServer->AddRef();
+        DetachServer();
+        lpServer->Close(OLECLOSE_NOSAVE);
+        lpServer->Release();
+    }
     if (m_lpObject) {
         AfxOleReleaseHeldObject(m_lpObject);
         m_lpObject = nullptr;
@@ -268,8 +280,6 @@ BOOL COleClientItem::CreateCloneFrom(const COleClientItem *pSrcItem)
     return TRUE;
 }
 
-BOOL COleClientItem::CreateNewItem(REFCLSID, OLERENDER, CLIPFORMAT, LPFORMATETC) { return FALSE; }
-
 BOOL COleClientItem::CreateFromFile(LPCTSTR, REFCLSID, OLERENDER, CLIPFORMAT, LPFORMATETC) { return FALSE; }
 
 BOOL COleClientItem::CreateLinkFromFile(LPCTSTR, OLERENDER, CLIPFORMAT, LPFORMATETC) { return FALSE; }
@@ -282,6 +292,10 @@ BOOL COleClientItem::Draw(CDC *pDC, LPCRECT lpBounds, DVASPECT)
 
 BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT)
 {
+    // A running object knows its present size.
+    SIZEL extent {};
+    if (m_lpServer && SUCCEEDED(m_lpServer->GetExtent(DVASPECT_CONTENT, &extent)) && extent.cx > 0 && extent.cy > 0)
+        m_sizeExtent = CSize(extent.cx, extent.cy);
     if (lpSize == nullptr || m_nItemState == emptyState || (m_sizeExtent.cx == 0 && m_sizeExtent.cy == 0)) return FALSE;
     *lpSize = m_sizeExtent;
     return TRUE;
@@ -303,13 +317,6 @@ void COleClientItem::SetPresentation(HENHMETAFILE hPicture)
         if (m_lpObject == nullptr) m_lpObject = AfxOleNewHeldObject(this);
     }
     m_bModified = TRUE;
-}
-
-BOOL COleClientItem::DoVerb(LONG, CView *, LPMSG) { return FALSE; }
-
-void COleClientItem::Close(OLECLOSE)
-{
-    if (m_nItemState != emptyState) m_nItemState = loadedState;
 }
 
 void COleClientItem::Release(OLECLOSE) { FreeItem(); }
@@ -437,6 +444,8 @@ void COleClientItem::WriteItem(CArchive &ar)
         ar << kNoStorage;
         return;
     }
+    // A running object's present state goes with the document.
+    if (m_lpServer && !SaveServer()) AfxThrowOleException(STG_E_WRITEFAULT);
     if (m_pDocument && m_pDocument->m_lpRootStg) {
         // Beside the document's stream, in the same file.
         ar << kInRootStorage;

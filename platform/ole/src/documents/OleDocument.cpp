@@ -1,6 +1,7 @@
 // CDocItem, COleDocument, COleLinkingDoc, COleServerDoc and
 // COleTemplateServer: documents with items, kept in compound files.
 #include <afxole.h>
+#include "ServedDocument.h"
 #include <map>
 #include <mutex>
 #include <vector>
@@ -291,13 +292,11 @@ void COleServerDoc::NotifyChanged()
     while (COleServerItem *pItem = GetNextServerItem(pos)) pItem->NotifyChanged(DVASPECT_CONTENT);
 }
 
-// Saving and closing are told to the containers connected to the document's
-// items. Items leave this program only as data (the clipboard, drags, static
-// copies), so no container is ever connected (IsConnected) and, as with a
-// server nobody is connected to, there is no one to tell.
-void COleServerDoc::NotifySaved() {}
+// Saving and closing are told to the container that holds the document as
+// an object, when there is one (a container item of this process).
+void COleServerDoc::NotifySaved() { AfxOleServedSaved(this); }
 
-void COleServerDoc::NotifyClosed() {}
+void COleServerDoc::NotifyClosed() { AfxOleServedClosed(this); }
 
 void COleServerDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT)
 {
@@ -306,6 +305,13 @@ void COleServerDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT)
 
 void COleServerDoc::OnShowDocument(BOOL bShow)
 {
+    // A document made for a container has no window until it is shown.
+    if (bShow && GetFirstViewPosition() == nullptr && m_pDocTemplate != nullptr) {
+        if (CFrameWnd *pFrame = m_pDocTemplate->CreateNewFrame(this, nullptr)) {
+            m_pDocTemplate->InitialUpdateFrame(pFrame, this, TRUE);
+            return;
+        }
+    }
     // The document's frames, shown or hidden with it.
     POSITION pos = GetFirstViewPosition();
     while (pos != nullptr) {
@@ -316,8 +322,10 @@ void COleServerDoc::OnShowDocument(BOOL bShow)
 
 BOOL COleServerDoc::OnUpdateDocument()
 {
-    // An embedded document is saved by its container, which is never here.
+    // An embedded document is saved by its container.
+    if (IsEmbedded() && !AfxOleServedSaveObject(this)) return FALSE;
     SetModifiedFlag(FALSE);
+    NotifySaved();
     return TRUE;
 }
 
@@ -329,6 +337,8 @@ BOOL COleServerDoc::SaveModified()
 
 void COleServerDoc::OnCloseDocument()
 {
+    // Closed by its user, an embedded document's changes go to its container.
+    if (IsEmbedded() && IsModified()) AfxOleServedSaveObject(this);
     NotifyClosed();
     COleLinkingDoc::OnCloseDocument();
 }
@@ -398,6 +408,7 @@ COleTemplateServer::COleTemplateServer()
 
 COleTemplateServer::~COleTemplateServer()
 {
+    Revoke();
     std::lock_guard<std::mutex> lock(g_serverMutex);
     std::erase(LiveServers(), this);
     auto it = ServerClasses().find(m_pDocTemplate);
@@ -479,6 +490,57 @@ BOOL PASCAL COleTemplateServer::UpdateRegistryAll(BOOL bRegister)
         if (!pServer->WriteRegistration(bRegister))
             bAll = FALSE;
     return bAll;
+}
+
+BOOL COleTemplateServer::Register()
+{
+    if (m_dwRegister != 0) return TRUE;
+    if (m_pDocTemplate == nullptr || m_clsid == CLSID_NULL) return FALSE;
+    IClassFactory *pFactory = AfxOleNewTemplateFactory(this);
+    DWORD dwRegister = 0;
+    if (FAILED(CoRegisterClassObject(m_clsid, pFactory, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &dwRegister))) {
+        AfxOleForgetTemplateFactory(pFactory);
+        pFactory->Release();
+        return FALSE;
+    }
+    m_pFactory = pFactory;
+    m_dwRegister = dwRegister;
+    return TRUE;
+}
+
+void COleTemplateServer::Revoke()
+{
+    if (m_dwRegister != 0) CoRevokeClassObject(m_dwRegister);
+    m_dwRegister = 0;
+    if (m_pFactory) {
+        // Whoever still holds the class object gets nothing more from it.
+        AfxOleForgetTemplateFactory(m_pFactory);
+        m_pFactory->Release();
+        m_pFactory = nullptr;
+    }
+}
+
+BOOL PASCAL COleTemplateServer::RegisterAll()
+{
+    std::vector<COleTemplateServer *> servers;
+    {
+        std::lock_guard<std::mutex> lock(g_serverMutex);
+        servers = LiveServers();
+    }
+    BOOL bAll = TRUE;
+    for (COleTemplateServer *pServer : servers)
+        if (!pServer->Register()) bAll = FALSE;
+    return bAll;
+}
+
+void PASCAL COleTemplateServer::RevokeAll()
+{
+    std::vector<COleTemplateServer *> servers;
+    {
+        std::lock_guard<std::mutex> lock(g_serverMutex);
+        servers = LiveServers();
+    }
+    for (COleTemplateServer *pServer : servers) pServer->Revoke();
 }
 
 CDocument *COleTemplateServer::OpenNewDocument(BOOL bMakeVisible)

@@ -1,6 +1,7 @@
 // COleServerItem: a server document's part as others see it, drawn for the
 // clipboard and drags and saved into a storage as the object's data.
 #include <afxole.h>
+#include "ServedDocument.h"
 #include <algorithm>
 #include <cstring>
 
@@ -77,8 +78,10 @@ void COleServerItem::OnUpdate(COleServerItem *, LPARAM, CObject *, DVASPECT nDra
 
 void COleServerItem::NotifyChanged(DVASPECT)
 {
-    // No container here holds a connection to the item; its data sources
-    // render afresh whenever they are asked.
+    // The container holding the document as an object hears of changes to
+    // the whole; data sources of other items render afresh when asked.
+    COleServerDoc *pDoc = GetDocument();
+    if (pDoc && pDoc->m_pEmbeddedItem == this) AfxOleServedChanged(pDoc);
 }
 
 CSize COleServerItem::DrawingExtent()

@@ -1,6 +1,8 @@
 // The object behind a container item (COleClientItem::m_lpObject): the
 // object as it was handed over, its storage and cached picture. It draws,
-// tells its extent and class, and hands its data over; nothing runs it.
+// tells its extent and class, and hands its data over. Running it runs the
+// item's object through the class object of this process that serves its
+// class; while that runs, verbs, extents and data go to it.
 #include "HeldObject.h"
 #include "DataTransfer.h"
 #include "com/ComObject.h"
@@ -24,6 +26,8 @@ public:
         COM_INTERFACE_ENTRY_IID(IID_IDataObject, IDataObject)
         COM_INTERFACE_ENTRY_FUNC(IID_VnHeldObject, 0, Self)
     END_COM_MAP()
+
+    COleClientItem *Item() const { return m_pItem; }
 
     void Detach()
     {
@@ -51,7 +55,11 @@ public:
         return S_OK;
     }
     STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP Close(DWORD dwSaveOption) override
+    {
+        if (m_pItem && m_pItem->IsRunning()) m_pItem->Close(static_cast<OLECLOSE>(dwSaveOption));
+        return S_OK;
+    }
     STDMETHODIMP SetMoniker(DWORD, IMoniker *) override { return E_NOTIMPL; }
     STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker **ppmk) override
     {
@@ -64,17 +72,24 @@ public:
         if (ppDataObject) *ppDataObject = nullptr;
         return OLE_E_NOTRUNNING;
     }
-    STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite *, LONG, HWND, LPCRECT) override
+    STDMETHODIMP DoVerb(LONG iVerb, LPMSG lpmsg, IOleClientSite *, LONG, HWND, LPCRECT) override
     {
-        // Verbs are the object's program's, which is not here.
-        return m_pItem && m_pItem->GetType() == OT_STATIC ? OLE_E_STATIC : CO_E_APPNOTFOUND;
+        if (m_pItem == nullptr) return E_UNEXPECTED;
+        if (m_pItem->GetType() == OT_STATIC) return OLE_E_STATIC;
+        // Verbs are the object's program's: nothing here serves its class.
+        if (!m_pItem->Run()) return CO_E_APPNOTFOUND;
+        return m_pItem->DoVerb(iVerb, nullptr, lpmsg) ? S_OK : E_FAIL;
     }
     STDMETHODIMP EnumVerbs(IEnumOLEVERB **ppEnumOleVerb) override
     {
         if (ppEnumOleVerb) *ppEnumOleVerb = nullptr;
         return OLEOBJ_E_NOVERBS;
     }
-    STDMETHODIMP Update() override { return m_pItem && m_pItem->GetType() == OT_STATIC ? S_OK : OLE_E_NOTRUNNING; }
+    STDMETHODIMP Update() override
+    {
+        if (m_pItem && m_pItem->IsRunning()) return m_pItem->UpdatePresentation() ? S_OK : E_FAIL;
+        return m_pItem && m_pItem->GetType() == OT_STATIC ? S_OK : OLE_E_NOTRUNNING;
+    }
     STDMETHODIMP IsUpToDate() override { return S_OK; }
     STDMETHODIMP GetUserClassID(CLSID *pClsid) override
     {
@@ -93,11 +108,14 @@ public:
         if (psizel == nullptr) return E_POINTER;
         if (m_pItem == nullptr) return E_UNEXPECTED;
         m_pItem->SetExtent(CSize(psizel->cx, psizel->cy), static_cast<DVASPECT>(dwDrawAspect));
+        // A running object hears of its new size and may recompose itself.
+        if (LPOLEOBJECT lpServer = m_pItem->GetServerObject()) return lpServer->SetExtent(dwDrawAspect, psizel);
         return S_OK;
     }
     STDMETHODIMP GetExtent(DWORD dwDrawAspect, SIZEL *psizel) override
     {
         if (psizel == nullptr) return E_POINTER;
+        if (LPOLEOBJECT lpServer = m_pItem ? m_pItem->GetServerObject() : nullptr) return lpServer->GetExtent(dwDrawAspect, psizel);
         return m_pItem && m_pItem->GetExtent(psizel, static_cast<DVASPECT>(dwDrawAspect)) ? S_OK : OLE_E_BLANK;
     }
     STDMETHODIMP Advise(IAdviseSink *, DWORD *pdwConnection) override
@@ -111,8 +129,9 @@ public:
         if (ppenumAdvise) *ppenumAdvise = nullptr;
         return OLE_E_ADVISENOTSUPPORTED;
     }
-    STDMETHODIMP GetMiscStatus(DWORD, DWORD *pdwStatus) override
+    STDMETHODIMP GetMiscStatus(DWORD dwAspect, DWORD *pdwStatus) override
     {
+        if (LPOLEOBJECT lpServer = m_pItem ? m_pItem->GetServerObject() : nullptr) return lpServer->GetMiscStatus(dwAspect, pdwStatus);
         if (pdwStatus) *pdwStatus = 0;
         return S_OK;
     }
@@ -138,14 +157,26 @@ public:
     {
         if (pformatetc == nullptr || pmedium == nullptr) return E_INVALIDARG;
         if (m_pItem == nullptr) return E_UNEXPECTED;
-        if (pformatetc->cfFormat != CF_ENHMETAFILE || pmedium->tymed != TYMED_ENHMF) return OLE_E_NOTRUNNING;
+        if (pformatetc->cfFormat != CF_ENHMETAFILE || pmedium->tymed != TYMED_ENHMF) {
+            // Other data is the running object's to take.
+            LPOLEOBJECT lpServer = m_pItem->GetServerObject();
+            IDataObject *pData = nullptr;
+            if (lpServer == nullptr || FAILED(lpServer->QueryInterface(IID_IDataObject, reinterpret_cast<void **>(&pData)))) return OLE_E_NOTRUNNING;
+            HRESULT hr = pData->SetData(pformatetc, pmedium, fRelease);
+            pData->Release();
+            return hr;
+        }
         HENHMETAFILE hCopy = CopyEnhMetaFileW(pmedium->hEnhMetaFile, nullptr);
         if (hCopy == nullptr) return DV_E_STGMEDIUM;
         m_pItem->SetPresentation(hCopy);
         if (fRelease) ReleaseStgMedium(pmedium);
         return S_OK;
     }
-    STDMETHODIMP UpdateCache(LPDATAOBJECT, DWORD, LPVOID) override { return OLE_E_NOTRUNNING; }
+    STDMETHODIMP UpdateCache(LPDATAOBJECT, DWORD, LPVOID) override
+    {
+        if (m_pItem == nullptr || !m_pItem->IsRunning()) return OLE_E_NOTRUNNING;
+        return m_pItem->UpdatePresentation() ? S_OK : CACHE_E_NOCACHE_UPDATED;
+    }
     STDMETHODIMP DiscardCache(DWORD) override { return S_OK; }
 
     // IViewObject2.
@@ -278,8 +309,19 @@ void AfxOleReleaseHeldObject(LPOLEOBJECT lpObject)
 STDAPI OleRun(LPUNKNOWN pUnknown)
 {
     if (pUnknown == nullptr) return E_INVALIDARG;
-    // Objects made in this process run already; held ones have no program here.
-    return HeldObjectOf(pUnknown) ? CO_E_APPNOTFOUND : S_OK;
+    // Objects made in this process run already; a held one runs when a
+    // class object here serves its class.
+    HeldObject *pHeld = HeldObjectOf(pUnknown);
+    if (pHeld == nullptr) return S_OK;
+    COleClientItem *pItem = pHeld->Item();
+    return pItem && pItem->Run() ? S_OK : CO_E_APPNOTFOUND;
 }
 
-STDAPI_(BOOL) OleIsRunning(LPOLEOBJECT pObject) { return pObject != nullptr && HeldObjectOf(pObject) == nullptr; }
+STDAPI_(BOOL) OleIsRunning(LPOLEOBJECT pObject)
+{
+    if (pObject == nullptr) return FALSE;
+    HeldObject *pHeld = HeldObjectOf(pObject);
+    if (pHeld == nullptr) return TRUE;
+    COleClientItem *pItem = pHeld->Item();
+    return pItem && pItem->IsRunning();
+}

@@ -120,6 +120,49 @@ TEST(Envelope, PerspectiveChildrenBecomeCurvesAndTextLikeShapesAreDistorted)
               static_cast<CFilledDo*>(bulged->GetAt(0))->GetFill(false, true));
 }
 
+TEST(Envelope, ShapesWithNodesAddedKeepTheirSidesAndTooFewSegmentsChangeNothing)
+{
+    // The bulged shape with its top side split in two at its middle, as a
+    // node added there leaves it: every point maps as before.
+    const Q2DEnvelope four = Bulge(400);
+    Q2DEnvelope five;
+    five.SetUndistortedBBox(CRect(0, 0, 1000, 1000));
+    auto* pCurve = new Q2DCurve;
+    pCurve->StartCurve(CPoint(0, 0));
+    pCurve->AddCubic(CPoint(167, -200), CPoint(333, -300), CPoint(500, -300));
+    pCurve->AddCubic(CPoint(667, -300), CPoint(833, -200), CPoint(1000, 0));
+    pCurve->AddCubic(CPoint(1000, 333), CPoint(1000, 667), CPoint(1000, 1000));
+    pCurve->AddCubic(CPoint(667, 1000), CPoint(333, 1000), CPoint(0, 1000));
+    pCurve->AddCubic(CPoint(0, 667), CPoint(0, 333), CPoint(0, 0));
+    pCurve->SetIsClosed(TRUE);
+    five.GetCurvesForEdit().DeleteAll();
+    five.GetCurvesForEdit().Add(pCurve);
+    five.UnlockCurves();
+    ASSERT_TRUE(five.IsValid());
+    for (const Q2DDblPoint in : { Q2DDblPoint(0, 0), Q2DDblPoint(250, 0), Q2DDblPoint(500, 500), Q2DDblPoint(800, 100),
+                                  Q2DDblPoint(1000, 1000), Q2DDblPoint(100, 900) }) {
+        SCOPED_TRACE(testing::Message() << in.x << "," << in.y);
+        EXPECT_NEAR(five.Map(in).x, four.Map(in).x, 2);
+        EXPECT_NEAR(five.Map(in).y, four.Map(in).y, 2);
+    }
+
+    // Three segments make no envelope: points stay.
+    Q2DEnvelope three;
+    three.SetUndistortedBBox(CRect(0, 0, 1000, 1000));
+    auto* pTriangle = new Q2DCurve;
+    pTriangle->StartCurve(CPoint(0, 0));
+    pTriangle->AddLine(CPoint(1000, 0));
+    pTriangle->AddLine(CPoint(500, 1000));
+    pTriangle->AddLine(CPoint(0, 0));
+    pTriangle->SetIsClosed(TRUE);
+    three.GetCurvesForEdit().DeleteAll();
+    three.GetCurvesForEdit().Add(pTriangle);
+    three.UnlockCurves();
+    EXPECT_FALSE(three.IsValid());
+    EXPECT_EQ(three.Map({ 300, 700 }).x, 300);
+    EXPECT_EQ(three.Map({ 300, 700 }).y, 700);
+}
+
 TEST(Envelope, EditingTheNodesSetsTheStyleIndex)
 {
     Kernel::CPtr<CEnvelopeDo> envelope = Enveloped({ MakeRect(CRect(0, 0, 10000, 10000)).Get() }, 0);
