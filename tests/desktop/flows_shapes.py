@@ -55,7 +55,7 @@ def flow_shapes_text_and_rotate(d):
     edit_menu(d, "02-edit-menu-create-shape")
 
     # 2. Free text at a click, typed on the keyboard.
-    d.menu("&Tools", "&Text Tool")
+    d.menu("&Tools", "Te&xt Tool")
     settle(d)
     d.click(cx + 20, cy + 80)
     settle(d)
@@ -70,7 +70,7 @@ def flow_shapes_text_and_rotate(d):
     d.click(left, (top + bottom) // 2)
     settle(d)
     step("04-pointer-select", "selecting the rectangle")
-    d.menu("&Tools", "&Rotate Tool")
+    d.menu("&Tools", "R&otate Tool")
     settle(d)
     step("05-rotate-handles", "the rotate tool's handles")
     centre = ((left + right) // 2, (top + bottom) // 2)

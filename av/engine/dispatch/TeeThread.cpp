@@ -4,6 +4,7 @@
 
 #include "engine/RenderEngine.h"
 #include "engine/frames/VideoFrame.h"
+#include "engine/module/LockNow.h"
 #include "engine/module/MessageSink.h"
 
 #include <windows.h>

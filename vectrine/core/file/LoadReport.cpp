@@ -4,6 +4,8 @@
 
 #include <Common/ResString.h>
 
+#include <afxwin.h>
+
 #include <algorithm>
 
 namespace {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <afx.h>
+// The window layer names LoadBitmap as a macro; seen here first, the fills'
+// LoadBitmap is the same name in every file whatever it includes later.
+#include <afxwin.h>
 #include <atltypes.h>
 
 #include <functional>
