@@ -42,14 +42,16 @@ void BM_MovieThroughOurReader(benchmark::State& state)
 {
     if (!MovieFile().made)
         return state.SkipWithError("ffmpeg could not make the movie");
-    ReaderTest::ReaderMine mine;
     const CString name(MovieFile().path.c_str());
-    Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo> info;
-    if (mine.Formats(name, info) != S_OK || !info)
-        return state.SkipWithError("the movie was not described");
-    QuarnAV::CVideoStreamInfo video = *info->GetVideoStream(0)->GetVideoFormat(0);
-    video.SetFrameRate(25.0);
+    // A new mine each time: its readers and frames start cold, as a movie
+    // opened for the first time does (and as the ffmpeg run does).
     for (auto _ : state) {
+        ReaderTest::ReaderMine mine;
+        Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo> info;
+        if (mine.Formats(name, info) != S_OK || !info)
+            return state.SkipWithError("the movie was not described");
+        QuarnAV::CVideoStreamInfo video = *info->GetVideoStream(0)->GetVideoFormat(0);
+        video.SetFrameRate(25.0);
         for (int n = 0; n < kMovieFrames; ++n) {
             ReaderTest::VideoAnswer answer = mine.Video(name, video, n);
             if (answer.status != S_OK)

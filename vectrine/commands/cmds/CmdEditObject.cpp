@@ -1,6 +1,7 @@
 #include "commands/cmds/CmdEditObject.h"
 
 #include "objects/BaseDo.h"
+#include "view/Selection.h"
 
 IMPLEMENT_DYNAMIC(CCmdEditObject, CCmdSelection)
 
