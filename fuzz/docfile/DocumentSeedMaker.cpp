@@ -149,8 +149,8 @@ bool SaveTextAndConnectors(const std::string& folder)
     Q2DCurve line;
     line.StartCurve(CPoint(0, 100000));
     line.AddLine(CPoint(200000, 150000));
-    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(line));
-    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(onCurveText, path));
+    Kernel::CPtr<CPolyCurveDo> baseline(new CPolyCurveDo(line));
+    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(onCurveText, baseline));
     onCurve->SetDocumentRoot(&doc.GetStoryRoot());
     spread->AddObject(onCurve.Get());
 
