@@ -25,18 +25,24 @@ CPageHint* CPageHintsDlg::Current() const
 
 void CPageHintsDlg::OnControlsReady()
 {
-    if (auto* pKinds = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_HINT_KIND))) {
-        for (UINT id : { IDS_PAGE_HINT_KIND_0, IDS_PAGE_HINT_KIND_1, IDS_PAGE_HINT_KIND_2, IDS_PAGE_HINT_KIND_3 }) {
-            CString name;
-            name.LoadString(id);
-            pKinds->AddString(name);
-        }
+    // The kinds list is reached by its messages: the dialog's control has no
+    // combo box object of its own.
+    for (UINT id : { IDS_PAGE_HINT_KIND_0, IDS_PAGE_HINT_KIND_1, IDS_PAGE_HINT_KIND_2, IDS_PAGE_HINT_KIND_3 }) {
+        CString name;
+        name.LoadString(id);
+        SendDlgItemMessage(IDC_PAGE_HINT_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.GetString()));
     }
     // Stepping needs a list to step through.
     for (UINT id : { IDC_PAGE_HINT_PREVIOUS, IDC_PAGE_HINT_NEXT })
         if (CWnd* pButton = GetDlgItem(id))
             pButton->EnableWindow(m_pHints != nullptr && m_pHints->GetCount() > 1);
     Show();
+}
+
+int CPageHintsDlg::SelectedKind() const
+{
+    const LRESULT selected = SendDlgItemMessage(IDC_PAGE_HINT_KIND, CB_GETCURSEL);
+    return std::clamp(selected == CB_ERR ? 0 : static_cast<int>(selected), 0, kKinds - 1);
 }
 
 void CPageHintsDlg::Show()
@@ -48,16 +54,15 @@ void CPageHintsDlg::Show()
     else
         text.LoadString(IDS_PAGE_HINT_TEXT);
     SetDlgItemText(IDC_PAGE_HINT_NOTE, text);
-    if (auto* pKinds = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_HINT_KIND)))
-        pKinds->SetCurSel(pHint != nullptr ? std::clamp(pHint->GetKind(), 0, kKinds - 1) : 0);
+    SendDlgItemMessage(IDC_PAGE_HINT_KIND, CB_SETCURSEL,
+                       static_cast<WPARAM>(pHint != nullptr ? std::clamp(pHint->GetKind(), 0, kKinds - 1) : 0));
 }
 
 bool CPageHintsDlg::Store()
 {
     CString text;
     GetDlgItemText(IDC_PAGE_HINT_NOTE, text);
-    auto* pKinds = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_HINT_KIND));
-    const int kind = std::clamp(pKinds != nullptr ? pKinds->GetCurSel() : 0, 0, kKinds - 1);
+    const int kind = SelectedKind();
     CPageHint* pHint = Current();
     if (pHint == nullptr)
         return false;
@@ -91,9 +96,8 @@ void CPageHintsDlg::OnOK()
         m_pNew = new CPageHint;
         CString text;
         GetDlgItemText(IDC_PAGE_HINT_NOTE, text);
-        auto* pKinds = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_HINT_KIND));
         m_pNew->SetText(text);
-        m_pNew->SetKind(std::clamp(pKinds != nullptr ? pKinds->GetCurSel() : 0, 0, kKinds - 1));
+        m_pNew->SetKind(SelectedKind());
     } else {
         Store();
     }

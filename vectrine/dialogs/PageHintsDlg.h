@@ -35,6 +35,7 @@ protected:
 private:
     CPageHint* Current() const;
     void Show();
+    int SelectedKind() const;
     // The controls into the hint shown; false when nothing is shown.
     bool Store();
     void Step(int by);

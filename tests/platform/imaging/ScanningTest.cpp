@@ -33,6 +33,8 @@ struct ScanCase {
 
 TEST(Scanning, TestScannerDeliversTheRequestedSize)
 {
+    if (TestSupport::kTestScannerOverrunsUnderSanitizer)
+        GTEST_SKIP() << "SANE's test backend overruns its own buffer when it opens a device";
     const ScanCase cases[] = {
         { "grey solid white at 50 dpi", "test-picture \"Solid white\"\n", 50, 40, 30, 255, true },
         { "colour three-pass black at 75 dpi", "mode Color\nthree-pass true\ntest-picture \"Solid black\"\n", 75, 33, 17, 0,

@@ -15,6 +15,21 @@
 
 namespace TestSupport {
 
+// SANE's test backend writes past the buffer it makes for a device's name
+// when it opens the device (an overrun inside the backend, not in the
+// program); under AddressSanitizer no acquisition through it can run.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kTestScannerOverrunsUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kTestScannerOverrunsUnderSanitizer = true;
+#else
+inline constexpr bool kTestScannerOverrunsUnderSanitizer = false;
+#endif
+#else
+inline constexpr bool kTestScannerOverrunsUnderSanitizer = false;
+#endif
+
 inline void UseTestScanner(const std::string& testConf, bool withScanner = true)
 {
     static TempFolder folder;

@@ -176,7 +176,7 @@ TEST_F(RulerToolTest, ANewPageHintIsPlacedWhereThePointerTakesItAndEditedInItsDi
     const auto answer = [](const wchar_t* note, int kind, int button) {
         CAnsweredDialog::SetAnswer(IDD_PAGE_HINTS, [note, kind, button](CDialog& dialog) {
             dialog.SetDlgItemText(IDC_PAGE_HINT_NOTE, note);
-            static_cast<CComboBox*>(dialog.GetDlgItem(IDC_PAGE_HINT_KIND))->SetCurSel(kind);
+            dialog.SendDlgItemMessage(IDC_PAGE_HINT_KIND, CB_SETCURSEL, static_cast<WPARAM>(kind));
             return button;
         });
     };

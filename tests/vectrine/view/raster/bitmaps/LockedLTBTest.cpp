@@ -303,6 +303,8 @@ TEST(LockedLTB, ScannerPictureArrivesAt32BitsOrNotAtAll)
     EXPECT_FALSE(bitmap.AcquireFromScanner(nullptr));
     EXPECT_EQ(bitmap.GetBits(), nullptr);
 
+    if (TestSupport::kTestScannerOverrunsUnderSanitizer)
+        GTEST_SKIP() << "SANE's test backend overruns its own buffer when it opens a device";
     TestSupport::UseTestScanner("mode Color\ntest-picture \"Solid white\"\n");
     const IMGSCANREQUEST request { sizeof(IMGSCANREQUEST), 60, 25, 14 };
     ASSERT_TRUE(bitmap.AcquireFromScanner(nullptr, &request));
