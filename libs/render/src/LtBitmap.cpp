@@ -420,26 +420,20 @@ void CLtBitmap::Serialize(CArchive &ar)
         ar << m_width << m_height << m_bpp << static_cast<BYTE>(m_transparent && format != FormatJPEG) << format
            << static_cast<BYTE>(plane);
         if (!IsValid()) return;
-        if (format == FormatJPEG) {
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
+        if (format != FormatRaw) {
+            // A picture file: PNG carries the plane in its alpha channel, JPEG
+            // drops all alpha.
+            const bool jpeg = format == FormatJPEG;
+            QByteArray file;
+            QBuffer buffer(&file);
             buffer.open(QIODevice::WriteOnly);
             CLtBitmap copy(*this);
-            copy.m_transparent = false;
-            if (!ToQImage(copy).convertToFormat(QImage::Format_RGB888).save(&buffer, "JPEG", m_quality))
+            copy.m_transparent = !jpeg;
+            const QImage image = jpeg ? ToQImage(copy).convertToFormat(QImage::Format_RGB888) : ToQImage(copy);
+            if (!image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? m_quality : -1) && jpeg)
                 AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-            ar << static_cast<DWORD>(jpeg.size());
-            ar.Write(jpeg.constData(), static_cast<UINT>(jpeg.size()));
-        } else if (format == FormatPNG) {
-            // The plane rides in the PNG's alpha channel.
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            CLtBitmap copy(*this);
-            copy.m_transparent = true;
-            ToQImage(copy).save(&buffer, "PNG");
-            ar << static_cast<DWORD>(png.size());
-            ar.Write(png.constData(), static_cast<UINT>(png.size()));
+            ar << static_cast<DWORD>(file.size());
+            ar.Write(file.constData(), static_cast<UINT>(file.size()));
         } else {
             if (m_bpp == 8)
                 for (DWORD c : m_palette) ar << c;
@@ -463,36 +457,21 @@ void CLtBitmap::Serialize(CArchive &ar)
     }
     if (!SaneSize(w, h, bpp)) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     const ULONGLONG available = ar.GetAvailableBound();
-    if (format == FormatJPEG) {
+    if (format == FormatJPEG || format == FormatPNG) {
         DWORD n = 0;
         ar >> n;
         if (n > available) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
-        std::vector<BYTE> jpeg(n);
-        ar.EnsureRead(jpeg.data(), n);
+        std::vector<BYTE> file(n);
+        ar.EnsureRead(file.data(), n);
         CLtBitmap decoded;
         QImage img;
-        if (!img.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPEG") || img.width() != w ||
-            img.height() != h || !FromQImage(decoded, img, 32))
-            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-        std::vector<DWORD> argb;
-        decoded.GetARGB(argb);
-        SetARGB(w, h, argb.data(), false);
-        if (bpp != m_bpp) AdjustBitmapDepth(bpp);
-    } else if (format == FormatPNG) {
-        DWORD n = 0;
-        ar >> n;
-        if (n > available) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
-        std::vector<BYTE> png(n);
-        ar.EnsureRead(png.data(), n);
-        CLtBitmap decoded;
-        QImage img;
-        if (!img.loadFromData(png.data(), static_cast<int>(png.size()), "PNG") || img.width() != w ||
-            img.height() != h || !FromQImage(decoded, img, 32))
+        if (!img.loadFromData(file.data(), static_cast<int>(file.size()), format == FormatJPEG ? "JPEG" : "PNG") ||
+            img.width() != w || img.height() != h || !FromQImage(decoded, img, 32))
             AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         // Split the plane out again, then bring the pixels to their depth.
         std::vector<DWORD> argb;
         decoded.GetARGB(argb);
-        SetARGB(w, h, argb.data(), bpp == 32 && !hasPlane);
+        SetARGB(w, h, argb.data(), format == FormatPNG && bpp == 32 && !hasPlane);
         if (hasPlane) {
             m_alpha.resize(size_t(w) * h);
             for (size_t i = 0; i < argb.size(); ++i) m_alpha[i] = BYTE(argb[i] >> 24);
