@@ -101,6 +101,8 @@ struct SystemCase
     bool is625;
 };
 
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
+
 class DVOutput : public ::testing::TestWithParam<SystemCase>
 {
 protected:
@@ -135,7 +137,12 @@ TEST_P(DVOutput, DisplayMode3WithSoundWritesDVThatFFmpegReadsBack)
 
     // The engine preview in display mode 3 with the sound to the device.
     Kernel::CPtr<CVideoWarehouse> pictures(new CVideoWarehouse);
+    // The device cannot wait for late sound: a frame whose samples have not
+    // arrived goes out with fewer. All the sound is queued before play, so a
+    // busy machine cannot starve the frames this test counts.
+    const LONG soundBlock = 1000;
     Kernel::CPtr<CAudioWarehouse> samples(new CAudioWarehouse);
+    samples->SetCapacity(int((totalSamples + soundBlock - 1) / soundBlock) + 1);
     Kernel::CPtr<CClock> clock(new CClock(nullptr));
     Kernel::CPtr<CAVPreview> preview(new CAVPreview(nullptr));
     preview->SetVideoWarehouse(pictures.Get());
@@ -160,7 +167,7 @@ TEST_P(DVOutput, DisplayMode3WithSoundWritesDVThatFFmpegReadsBack)
                 return;
     });
     std::thread feedSound([&] {
-        const LONG block = 1000;
+        const LONG block = soundBlock;
         for (LONG first = 0; first < totalSamples; first += block) {
             const LONG count = std::min(block, totalSamples - first);
             Kernel::CPtr<CAudioBuffer> buffer(new CAudioBuffer);
@@ -180,6 +187,7 @@ TEST_P(DVOutput, DisplayMode3WithSoundWritesDVThatFFmpegReadsBack)
                 return;
         }
     });
+    feedSound.join();
     clock->Pause();
     ASSERT_TRUE(preview->Pause());
     ASSERT_TRUE(preview->Play());
@@ -205,7 +213,6 @@ TEST_P(DVOutput, DisplayMode3WithSoundWritesDVThatFFmpegReadsBack)
     pictures->Stop();
     samples->Stop();
     feedPictures.join();
-    feedSound.join();
 
     // Every frame carries its system's count until the sound runs out.
     std::vector<int> counts = dv->GetCallback()->GetSamplesPerFrame();
