@@ -103,10 +103,11 @@ void CLinkedColour::Serialize(CArchive& ar)
     int index = -1;
     QCFF::Serialize(ar, index);
     auto* pScheme = static_cast<CColourScheme*>(ar.ReadObject(CColourScheme::GetThisClass()));
-    Kernel::CPtr<CColourScheme> scheme(pScheme);
-    if (pScheme != nullptr && Persist::CArchiveMaps::Instance().IsOpen(ar))
-        // A scheme first met here stays until the load ends: the stream may name it again.
-        Persist::CArchiveMaps::Instance().GetMap(ar).KeepUntilClosed(std::make_shared<Kernel::CPtr<CColourScheme>>(scheme));
+    // A scheme nobody holds was made by this read: it stays until the load
+    // ends (the stream may name it again) and then goes.
+    if (pScheme != nullptr && pScheme->GetRefCount() == 0 && Persist::CArchiveMaps::Instance().IsOpen(ar))
+        Persist::CArchiveMaps::Instance().GetMap(ar).KeepUntilClosed(
+            std::make_shared<Kernel::CPtr<CColourScheme>>(Kernel::CPtr<CColourScheme>(pScheme)));
     // An index outside the scheme leaves the colour without a base.
     const QuarnGDI::CColour* pBase = pScheme != nullptr ? pScheme->GetAt(index) : nullptr;
     SetBase(pBase);
