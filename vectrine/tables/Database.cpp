@@ -10,6 +10,7 @@
 
 #include <Common/FF.h>
 #include <QuarnGDI/Fill.h>
+#include <afxwin.h>
 
 IMPLEMENT_SERIAL(CDatabase, CObject, VERSIONABLE_SCHEMA | 10)
 

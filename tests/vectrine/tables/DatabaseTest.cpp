@@ -4,6 +4,10 @@
 #include "../core/CoreTestSupport.h"
 
 #include "core/ConfigurableFromFile.h"
+#include "core/bitmaps/BitmapTable.h"
+#include "tables/BitmapTableVn.h"
+#include "tables/SharedBitmap.h"
+#include "view/raster/bitmaps/LockedLTB.h"
 #include "tables/Database.h"
 #include "tables/Field.h"
 #include "tables/FillTable.h"
@@ -15,6 +19,7 @@
 #include <QuarnGDI/FillLinear.h>
 #include <QuarnGDI/FillRadial.h>
 #include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/RGBColour.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -97,6 +102,15 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
     const CField field = PictureField();
     const CRecord record = Record(L"S:[1, 2, 3]");
     const QuarnGDI::CFillSolid solid(RGB(1, 2, 3));
+    // The older picture list of 12 to 14: a picture, and a name whose
+    // picture was never loaded.
+    CBitmapTable older;
+    older.AddRef(L"C:\\Pictures\\brick.bmp");
+    auto* brick = new LockedLTB;
+    brick->AddRef();
+    ASSERT_TRUE(brick->Create(2, 2, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, RGB(10, 20, 30)));
+    older.SetBitmap(L"C:\\Pictures\\brick.bmp", brick);
+    older.AddRef(L"C:\\Pictures\\never.bmp");
     // The layout by schema: descriptor, records, then what the schema adds.
     const auto fixture = [&](int schema, int names = 1) {
         return TestSupport::StoreArchive([&](CArchive& ar) {
@@ -108,7 +122,7 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
             if (schema == 15)
                 ar << 10 << DWORD(0); // no used shared bitmaps
             else if (schema >= 12)
-                ar << WORD(0); // an empty older bitmap list
+                older.Serialize(ar);
             if (schema >= 14) {
                 // The fill table: its schemas, one fill, the names.
                 ar << 10 << 10 << 1;
@@ -139,6 +153,16 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
             EXPECT_EQ(database.GetPictureFills().GetEntryName(0), CString(L"S:[1, 2, 3]"));
             EXPECT_EQ(SolidColour(database.GetPictureFills().GetAt(0)), RGB(1, 2, 3));
         }
+        if (c.schema >= 12 && c.schema <= 14) {
+            const CSharedBitmap* picture = CBitmapTableVn::Instance().Find(L"C:\\Pictures\\brick.bmp");
+            ASSERT_NE(picture, nullptr);
+            ASSERT_NE(picture->GetBitmap(), nullptr);
+            ASSERT_EQ(picture->GetBitmap()->Width(), 2);
+            const BYTE* pixel = picture->GetBitmap()->GetBits(CPoint(1, 1));
+            EXPECT_EQ(RGB(pixel[2], pixel[1], pixel[0]), RGB(10, 20, 30));
+            ASSERT_NE(CBitmapTableVn::Instance().Find(L"C:\\Pictures\\never.bmp"), nullptr);
+        }
+        CBitmapTableVn::Instance().RemoveAll();
         // The wizards work with the fills just read.
         EXPECT_EQ(GetWizardFillTable(), &database.GetPictureFills());
     }
