@@ -606,6 +606,8 @@ void CVectrineDoc::LoadFromStorage()
     m_loadReport.Clear();
     CLoadReport::CCollect collect(m_loadReport);
     if (HasStream(storage, kSelection)) {
+        // A transferred selection is this program's own current form.
+        m_nFileVersion = kCurrentFileVersion;
         WithArchive(storage, kSelection, this, SerializeLoad, true, GetPathName(),
                     [&](CArchive& ar) { SerializeSelection(ar, nullptr); });
     } else {
