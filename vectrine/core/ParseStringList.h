@@ -15,6 +15,8 @@ public:
     bool AtEnd() const { return m_nPos >= m_strText.GetLength(); }
     // The current character (0 at the end); then moves past it and any separators.
     TCHAR NextChar();
+    // The current character (0 at the end), staying there.
+    TCHAR PeekChar() const { return AtEnd() ? 0 : m_strText[m_nPos]; }
     // "" at the end.
     CString NextToken();
     // The next field as a number when it is one (an optional "-" and digits)

@@ -27,7 +27,7 @@
 #include "tables/BitmapTableVn.h"
 #include "tables/CmykMappingTable.h"
 #include "tables/StrokeBrushManager_App.h"
-#include "tables/WizardFillTable.h"
+#include "tables/GalleryTables.h"
 #include "view/ChildFrame.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
@@ -323,6 +323,7 @@ int CVectrineApp::ExitInstance()
     DeleteWebSites();
     StdObj::FreeStandardObjects();
     ReleaseWizardFillTable();
+    DestroyFillTables();
     if (m_hTabletContext)
         m_hTabletContext = nullptr;
     QCPanoseMapper::Instance().Close();

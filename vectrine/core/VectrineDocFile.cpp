@@ -23,6 +23,8 @@
 #include "objects/connectors/ReconnectionVisitors.h"
 #include "tables/ColourScheme.h"
 #include "tables/ColourTableVn.h"
+#include "tables/ColourVisitors.h"
+#include "tables/ConvertOldObjects.h"
 #include "tables/Database.h"
 #include "view/Selection.h"
 #include "view/VnDocPrintInfo.h"
@@ -75,6 +77,8 @@ constexpr unsigned kFirstScheme = 13;
 constexpr unsigned kSchemeLess = 24;
 // Older files keep their bitmaps in the legacy table instead.
 constexpr unsigned kFirstUsedBitmaps = 15;
+// Older files hold objects the current model keeps otherwise.
+constexpr unsigned kFirstCurrentModel = 25;
 
 bool IsLoadMode(int mode)
 {
@@ -602,10 +606,18 @@ void CVectrineDoc::LoadFromStorage()
     m_loadReport.Clear();
     CLoadReport::CCollect collect(m_loadReport);
     if (HasStream(storage, kSelection)) {
+        // A transferred selection is this program's own current form.
+        m_nFileVersion = kCurrentFileVersion;
         WithArchive(storage, kSelection, this, SerializeLoad, true, GetPathName(),
                     [&](CArchive& ar) { SerializeSelection(ar, nullptr); });
     } else {
         SerializeDocument(storage, SerializeLoad);
+    }
+    if (m_nFileVersion < kFirstCurrentModel) {
+        CConvertOldObjectsVisitor convert;
+        convert.VisitDocument(this);
+        CVConvertColourSchemes colours(*this);
+        colours.VisitDocument(this);
     }
     m_pStoryRoot->FullUpdate(true);
     UpdateAllViews(nullptr, DocHint::NewContents | DocHint::ColourScheme, nullptr);

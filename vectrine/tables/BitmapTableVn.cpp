@@ -1,5 +1,7 @@
 #include "tables/BitmapTableVn.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 
 CBitmapTableVn& CBitmapTableVn::Instance()
@@ -27,6 +29,22 @@ CSharedBitmap* CBitmapTableVn::Find(LPCTSTR name) const
         if (bitmap->GetName().CompareNoCase(name ? name : L"") == 0)
             return bitmap.Get();
     return nullptr;
+}
+
+CSharedBitmap* CBitmapTableVn::AddPicture(QuarnGDI::CLtBitmap* bitmap)
+{
+    if (bitmap == nullptr || !bitmap->IsValid())
+        return nullptr;
+    for (const auto& shared : m_bitmaps)
+        if (shared->GetBitmap() != nullptr && *shared->GetBitmap() == *bitmap)
+            return shared.Get();
+    GUID guid {};
+    wchar_t name[40] = {};
+    if (FAILED(::CoCreateGuid(&guid)) || ::StringFromGUID2(guid, name, 40) == 0)
+        return nullptr;
+    auto* pShared = new CSharedBitmap(name, bitmap);
+    pShared->AddRef();
+    return Add(pShared);
 }
 
 void CBitmapTableVn::DropUnused()

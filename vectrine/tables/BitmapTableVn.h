@@ -17,6 +17,9 @@ public:
     // reference the caller hands in is released either way. Answers the bitmap of that name.
     CSharedBitmap* Add(CSharedBitmap* bitmap);
     CSharedBitmap* Find(LPCTSTR name) const;
+    // The entry showing an equal picture, or a new one under a fresh GUID
+    // name; null for no picture.
+    CSharedBitmap* AddPicture(QuarnGDI::CLtBitmap* bitmap);
     int GetCount() const { return static_cast<int>(m_bitmaps.size()); }
     // The bitmap start-up made from the module's resources.
     CSharedBitmap* GetDefault() const { return m_default.Get(); }

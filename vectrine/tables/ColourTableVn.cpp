@@ -1,5 +1,7 @@
 #include "tables/ColourTableVn.h"
 
+#include "tables/LinkedColour.h"
+
 #include <Common/FF.h>
 #include <QuarnGDI/Colour.h>
 #include <QuarnGDI/RGBColour.h>
@@ -72,6 +74,14 @@ void CColourTableVn::RemoveAll()
     for (QuarnGDI::CColour* pColour : m_colours)
         delete pColour;
     m_colours.clear();
+}
+
+int CColourTableVn::Find(const QuarnGDI::CColour& colour) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (colour.EqualColourValue(*m_colours[i]))
+            return i;
+    return -1;
 }
 
 int CColourTableVn::FindByName(LPCTSTR name) const
@@ -153,5 +163,13 @@ void CColourTableVn::SetDefaults()
     for (const Named& entry : kDefaults)
         m_colours.push_back(new QuarnGDI::CRGBColour(entry.colour, entry.name, 0));
     m_colours.push_back(new QuarnGDI::CRegistrationColour);
-    // The linked colours of the default table join when linked colours exist.
+    static const Named kLinked[] = {
+        { RGB(255, 0, 0), L"Red" }, { RGB(255, 255, 0), L"Yellow" }, { RGB(0, 255, 0), L"Green" }, { RGB(0, 0, 255), L"Blue" },
+    };
+    for (const Named& entry : kLinked) {
+        const QuarnGDI::CRGBColour base(entry.colour);
+        CString name;
+        name.Format(L"Linked %s", entry.name);
+        m_colours.push_back(new CLinkedColour(&base, name, 0));
+    }
 }

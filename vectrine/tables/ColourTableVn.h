@@ -30,6 +30,8 @@ public:
     virtual void SetAt(int n, const QuarnGDI::CColour& colour);
     void RemoveAt(int n);
     void RemoveAll();
+    // The first colour of the same value (names aside); -1 when none.
+    int Find(const QuarnGDI::CColour& colour) const;
     int FindByName(LPCTSTR name) const;
     virtual CColourTableVn* Clone() const;
     bool operator==(const CColourTableVn& other) const;

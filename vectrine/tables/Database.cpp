@@ -1,18 +1,28 @@
 #include "tables/Database.h"
 
+#include "core/ParseStringList.h"
+#include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "tables/Field.h"
+#include "tables/FillTable.h"
+#include "tables/GalleryTables.h"
+#include "tables/ReadOldBitmapTable.h"
 #include "tables/Record.h"
 
 #include <Common/FF.h>
+#include <QuarnGDI/Fill.h>
+#include <afxwin.h>
 
 IMPLEMENT_SERIAL(CDatabase, CObject, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
-// The form that ends after the records. Later forms add the picture fills
-// of picture fields, written once the fill tables are part of the program.
+// Forms 10 and 11 end after the records; 12 to 14 add the pictures and the
+// fills of picture fields in older forms; 15 holds the used shared bitmaps
+// and the fill table.
 constexpr int kOldestDatabaseSchema = 10;
-constexpr int kDatabaseSchema = 11;
+constexpr int kFirstPictureFills = 12;
+constexpr int kFirstFillTable = 14;
+constexpr int kDatabaseSchema = 15;
 constexpr int kDescriptorSchema = 11;
 // The least a stored field or record takes: its object tag and schema.
 constexpr ULONGLONG kSmallestObject = 4;
@@ -39,19 +49,39 @@ DWORD ReadCount(CArchive& ar)
     return static_cast<DWORD>(count);
 }
 
+// A copy of the fill a reference names, the caller's; null when none.
+std::unique_ptr<QuarnGDI::CFill> ResolveReference(const CString& reference)
+{
+    CString description;
+    QuarnGDI::CFill* pFill = FillFromDescription(reference, description);
+    if (pFill == nullptr)
+        return nullptr;
+    // A solid fill is made for the caller; the others stay their table's.
+    if (towupper(reference[0]) == L'S')
+        return std::unique_ptr<QuarnGDI::CFill>(pFill);
+    return std::unique_ptr<QuarnGDI::CFill>(pFill->Clone());
+}
+
 } // namespace
 
-CDatabase::CDatabase() = default;
+CDatabase::CDatabase() : m_pPictureFills(std::make_unique<CFillTable>()) {}
 
-CDatabase::CDatabase(const CDatabase& other) : CObject()
+CDatabase::CDatabase(const CDatabase& other) : CObject(), m_pPictureFills(std::make_unique<CFillTable>())
 {
     for (const auto& field : other.m_fields)
         AddField(*field);
     for (const auto& record : other.m_records)
         AddRecord(*record);
+    for (int i = 0; i < other.m_pPictureFills->GetCount(); ++i)
+        m_pPictureFills->Add(other.m_pPictureFills->GetAt(i)->Clone(), other.m_pPictureFills->GetEntryName(i));
 }
 
-CDatabase::~CDatabase() = default;
+CDatabase::~CDatabase()
+{
+    // The wizards must not keep a table that goes with the database.
+    if (HasWizardFillTable() && GetWizardFillTable() == m_pPictureFills.get())
+        SetWizardFillTable(nullptr);
+}
 
 bool CDatabase::operator==(const CDatabase& other) const
 {
@@ -105,15 +135,67 @@ void CDatabase::SerializeDescriptor(CArchive& ar)
     m_fields.swap(fields);
 }
 
+template <class Each> void CDatabase::ForEachPictureValue(Each&& each) const
+{
+    for (const auto& record : m_records)
+        for (int f = 0; f < GetFieldCount() && f < record->GetCount(); ++f) {
+            const CString type = m_fields[f]->GetDelimitedField(0);
+            if (!type.IsEmpty() && type[0] == L'F')
+                each(record->GetStringCopyAt(f));
+        }
+}
+
+void CDatabase::GatherPictureFills(CBitmapVisitor& collector) const
+{
+    ForEachPictureValue([&](const CString& value) {
+        CParseStringList items(value);
+        if (items.PeekChar() == L'[')
+            items.NextChar();
+        while (!items.AtEnd())
+            collector.AddFill(ResolveReference(items.NextToken()).get());
+    });
+}
+
+void CDatabase::SyncPictureFills()
+{
+    ForEachPictureValue([&](const CString& value) {
+        CParseStringList items(value);
+        while (!items.AtEnd()) {
+            // A bracketed group of three items comes before a reference.
+            if (items.PeekChar() == L'[') {
+                items.NextChar();
+                for (int i = 0; i < 3; ++i)
+                    items.NextToken();
+            }
+            const CString reference = items.NextToken();
+            if (reference.IsEmpty() || m_pPictureFills->FindByName(reference) >= 0)
+                continue;
+            if (std::unique_ptr<QuarnGDI::CFill> fill = ResolveReference(reference)) {
+                m_pPictureFills->Add(fill.release(), reference);
+                continue;
+            }
+            CString message;
+            message.Format(L"Missing fill: \"%s\" in record:\n%s", reference.GetString(), value.GetString());
+            AfxMessageBox(message);
+        }
+    });
+}
+
 void CDatabase::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, kOldestDatabaseSchema, kDatabaseSchema);
+    const int schema = QCFF::SerializeSchema(ar, kOldestDatabaseSchema, kDatabaseSchema);
     if (ar.IsStoring()) {
         SerializeDescriptor(ar);
         int count = GetRecordCount();
         QCFF::Serialize(ar, count);
         for (const auto& record : m_records)
             ar.WriteObject(record.get());
+        CSerializeUsedBitmapsVisitor bitmaps;
+        GatherPictureFills(bitmaps);
+        bitmaps.Serialize(ar);
+        SyncPictureFills();
+        m_pPictureFills->Serialize(ar);
+        SetWizardFillTable(m_pPictureFills.get());
         return;
     }
     // Read aside: a damaged stream leaves the database as it was.
@@ -122,6 +204,18 @@ void CDatabase::Serialize(CArchive& ar)
     const DWORD count = ReadCount(ar);
     for (DWORD i = 0; i < count; ++i)
         ReadOwned(ar, read.m_records);
+    if (schema == kDatabaseSchema) {
+        CSerializeUsedBitmapsVisitor bitmaps;
+        bitmaps.Serialize(ar);
+    } else if (schema >= kFirstPictureFills) {
+        ReadOldBitmapTable(ar);
+    }
+    // The older fill-table form of 12 and 13 is not read: those databases
+    // keep their fields and records and start without picture fills.
+    if (schema >= kFirstFillTable)
+        read.m_pPictureFills->Serialize(ar);
     m_fields.swap(read.m_fields);
     m_records.swap(read.m_records);
+    m_pPictureFills.swap(read.m_pPictureFills);
+    SetWizardFillTable(m_pPictureFills.get());
 }

@@ -1,5 +1,7 @@
 // The document's field/record database, which the document wizards fill
-// designs from: field definitions and records of one text per field.
+// designs from: field definitions and records of one text per field. Picture
+// fields name fills ("L:Sunset", "S:[0, 0, 255]"); the database keeps a copy
+// of each under its reference and lends that table to the wizards.
 #pragma once
 
 #include <afx.h>
@@ -8,7 +10,9 @@
 #include <vector>
 
 class CField;
+class CFillTable;
 class CRecord;
+class CBitmapVisitor;
 
 class CDatabase : public CObject
 {
@@ -26,6 +30,9 @@ public:
     const CRecord& GetRecord(int index) const { return *m_records.at(index); }
     void AddRecord(const CRecord& record);
 
+    // The copies of the fills picture fields name, under their references.
+    CFillTable& GetPictureFills() const { return *m_pPictureFills; }
+
     void DeleteAllRecords();
     // The records and the field definitions.
     void Clear();
@@ -34,7 +41,15 @@ public:
 
 private:
     void SerializeDescriptor(CArchive& ar);
+    // Hands every fill the picture fields name (group items included) to
+    // the collector.
+    void GatherPictureFills(CBitmapVisitor& collector) const;
+    // Copies into the picture fills each named fill they lack; a reference
+    // naming no fill is reported.
+    void SyncPictureFills();
+    template <class Each> void ForEachPictureValue(Each&& each) const;
 
     std::vector<std::unique_ptr<CField>> m_fields;
     std::vector<std::unique_ptr<CRecord>> m_records;
+    std::unique_ptr<CFillTable> m_pPictureFills;
 };

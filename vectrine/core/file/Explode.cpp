@@ -51,6 +51,26 @@ const Code& DistanceCode()
     return code;
 }
 
+// Text-coded literals: code lengths of bytes 0 to 255 (short codes for
+// the space and common letters, 13 bits for most bytes above 127). The
+// lengths make a complete prefix code.
+const Code& LiteralCode()
+{
+    static const Code code = MakeCode({
+        { 1, 11 }, { 8, 12 }, { 1, 8 }, { 1, 7 }, { 2, 12 }, { 1, 7 }, { 12, 12 }, { 1, 13 }, { 5, 12 }, { 1, 4 },
+        { 1, 10 }, { 1, 8 }, { 1, 12 }, { 1, 10 }, { 1, 12 }, { 1, 10 }, { 1, 8 }, { 2, 7 }, { 1, 8 }, { 1, 9 },
+        { 1, 7 }, { 1, 6 }, { 1, 7 }, { 1, 8 }, { 1, 7 }, { 1, 6 }, { 4, 7 }, { 1, 8 }, { 2, 7 }, { 2, 8 },
+        { 1, 12 }, { 1, 11 }, { 1, 7 }, { 1, 9 }, { 1, 11 }, { 1, 12 }, { 1, 6 }, { 1, 7 }, { 2, 6 }, { 1, 5 },
+        { 1, 7 }, { 2, 8 }, { 1, 6 }, { 1, 11 }, { 1, 9 }, { 1, 6 }, { 1, 7 }, { 2, 6 }, { 1, 7 }, { 1, 11 },
+        { 3, 6 }, { 1, 7 }, { 1, 9 }, { 1, 8 }, { 2, 9 }, { 1, 11 }, { 1, 8 }, { 1, 11 }, { 1, 9 }, { 1, 12 },
+        { 1, 8 }, { 1, 12 }, { 1, 5 }, { 3, 6 }, { 1, 5 }, { 3, 6 }, { 1, 5 }, { 1, 11 }, { 1, 7 }, { 1, 5 },
+        { 1, 6 }, { 2, 5 }, { 1, 6 }, { 1, 10 }, { 4, 5 }, { 1, 8 }, { 1, 7 }, { 2, 8 }, { 1, 10 }, { 2, 11 },
+        { 3, 12 }, { 48, 13 }, { 48, 12 }, { 1, 13 }, { 1, 12 }, { 3, 13 }, { 1, 12 }, { 3, 13 }, { 1, 12 },
+        { 4, 13 }, { 1, 12 }, { 3, 13 }, { 3, 12 }, { 11, 13 },
+    });
+    return code;
+}
+
 constexpr short kLengthBase[16] = { 3, 2, 4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264 };
 constexpr unsigned char kLengthExtra[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8 };
 
@@ -70,12 +90,10 @@ public:
             const int dictionary = static_cast<int>(Bits(8));
             if (literals > 1 || dictionary < 4 || dictionary > 6)
                 return BadHeader;
-            // Text-coded literals (their own prefix code) are not read here.
-            if (literals == 1)
-                return Unsupported;
+            const bool coded = literals == 1;
             for (;;) {
                 if (Bits(1) == 0) {
-                    Put(static_cast<unsigned char>(Bits(8)));
+                    Put(static_cast<unsigned char>(coded ? Decode(LiteralCode()) : Bits(8)));
                     continue;
                 }
                 const int symbol = Decode(LengthCode());

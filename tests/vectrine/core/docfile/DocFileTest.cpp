@@ -5,6 +5,12 @@
 #include "core/animation/AnimationInfo.h"
 #include "core/defaults/ObjectDefaults.h"
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
+#include "core/pictures/DIBitmap.h"
+#include "objects/CombineDo.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "objects/connectors/ConnectorRouter.h"
+#include "objects/pictures/BitmapDo.h"
+#include "tables/LinkedColour.h"
 #include "tables/BitmapTableVn.h"
 #include "tables/FillSharedBitmap.h"
 #include "tables/SharedBitmap.h"
@@ -13,6 +19,7 @@
 #include <Common/FFStorage.h>
 #include <Common/ResString.h>
 #include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/RGBColour.h>
 #include <TestSupport/Programs.h>
 
@@ -200,6 +207,101 @@ TEST_F(DocFileTest, VersionsLoadAsTheRulesSay)
             EXPECT_EQ(ObjectCount(doc), 0);
         }
         EXPECT_EQ(ReadFile(NativeOf("version.vnd")), before);
+    }
+}
+
+// Files before the current model: combinations become their curves (the
+// connector following the last), older picture objects become curves with a
+// shared bitmap fill (one entry for equal pictures), and linked colours the
+// objects use join the colour table.
+TEST_F(DocFileTest, OlderVersionsConvertCombinationsPicturesAndLinkedColours)
+{
+    std::unique_ptr<CVectrineDoc> source = MakeDrawing(1);
+    CSpread* spread = source->GetSpread(0);
+    Kernel::CPtr<CCombineDo> combine = new CCombineDo;
+    for (int i = 0; i < 3; ++i)
+        combine->Add(ObjectsTest::MakeRect(CRect(i * 20000, 0, i * 20000 + 10000, 10000)).Get());
+    combine->OnChildrenChanged();
+    spread->AddObject(combine.Get());
+    Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+    std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CConnectorRouter::KindStraight, connector.Get()));
+    router->SetDocument(source.get());
+    connector->SetRouter(router.get(), false);
+    connector->SetEndPoint(1, CPoint(90000, 90000));
+    ASSERT_TRUE(connector->Connect(0, combine.Get(), 0));
+    spread->AddObject(connector.Get());
+    TestSupport::Bytes dib;
+    dib.Dword(40).Dword(4).Dword(2).Word(1).Word(24).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0);
+    for (int i = 0; i < 2 * 12; ++i)
+        dib.Byte(static_cast<BYTE>(i * 9 + 1));
+    CDIBitmap picture;
+    ASSERT_TRUE(picture.LoadFromPacked(dib.data(), dib.size()));
+    const CRect pictureBounds[] = { CRect(0, 30000, 8000, 34000), CRect(10000, 30000, 14000, 32000) };
+    for (const CRect& bounds : pictureBounds) {
+        Kernel::CPtr<CBitmapDo> object = new CBitmapDo;
+        object->SetPicture(picture, false);
+        object->SetBounds(bounds);
+        spread->AddObject(object.Get());
+    }
+    const QuarnGDI::CRGBColour base(RGB(1, 2, 3));
+    const CLinkedColour linked(&base, L"Linked Mine", 20);
+    Kernel::CPtr<CPolyCurveDo> painted = ObjectsTest::MakeRect(CRect(0, 50000, 9000, 59000));
+    painted->SetFill(QuarnGDI::CFillSolid(linked), false, true);
+    spread->AddObject(painted.Get());
+    CLayer* layer = combine->GetParent() != nullptr ? dynamic_cast<CLayer*>(combine->GetParent()) : nullptr;
+    ASSERT_NE(layer, nullptr);
+    const int combineAt = layer->IndexOf(combine.Get());
+    const int objects = layer->GetCount();
+
+    const struct {
+        DWORD version;
+        bool converted;
+    } cases[] = { { 17, true }, { 24, true }, { 25, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        CBitmapTableVn::Instance().RemoveAll();
+        Fixture fixture;
+        fixture.version = c.version;
+        WriteFixture(PathOf("older.vnd"), *source, fixture);
+        CVectrineDoc doc;
+        ASSERT_TRUE(Open(doc, PathOf("older.vnd")));
+        CLayer* read = doc.GetSpread(0)->GetLayer(source->GetSpread(0)->IndexOfLayer(layer));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(doc.GetColourTable().Find(linked) >= 0, c.converted);
+        if (!c.converted) {
+            EXPECT_EQ(read->GetCount(), objects);
+            EXPECT_NE(dynamic_cast<CCombineDo*>(read->GetAt(combineAt)), nullptr);
+            continue;
+        }
+        // Three curves where the combination was; the two pictures became curves too.
+        ASSERT_EQ(read->GetCount(), objects + 2);
+        std::vector<CSharedBitmap*> shared;
+        CConnectorDo* readConnector = nullptr;
+        for (int i = 0; i < read->GetCount(); ++i) {
+            CBaseDo* object = read->GetAt(i);
+            EXPECT_EQ(dynamic_cast<CCombineDo*>(object), nullptr);
+            EXPECT_EQ(dynamic_cast<CBitmapDo*>(object), nullptr);
+            if (auto* found = dynamic_cast<CConnectorDo*>(object))
+                readConnector = found;
+            auto* filled = dynamic_cast<CFilledDo*>(object);
+            if (const auto* fill = filled ? dynamic_cast<const CFillSharedBitmap*>(&filled->GetFill(false, false)) : nullptr) {
+                const CRect bounds = object->GetBoundsRect(0);
+                EXPECT_TRUE(bounds == pictureBounds[0] || bounds == pictureBounds[1]) << bounds.left << "," << bounds.top;
+                shared.push_back(fill->GetSharedBitmap());
+                ASSERT_NE(fill->GetBitmap(), nullptr);
+                EXPECT_EQ(fill->GetBitmap()->Width(), 4);
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto* curve = dynamic_cast<CPolyCurveDo*>(read->GetAt(combineAt + i));
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve->GetBoundsRect(0).Width(), 10000);
+        }
+        ASSERT_NE(readConnector, nullptr);
+        EXPECT_EQ(readConnector->GetConnectedObject(0), read->GetAt(combineAt + 2));
+        ASSERT_EQ(shared.size(), 2u);
+        EXPECT_EQ(shared[0], shared[1]);
+        EXPECT_EQ(CBitmapTableVn::Instance().GetCount(), 1);
     }
 }
 

@@ -71,6 +71,11 @@ TEST_F(FileCompressorTest, ExpandsImplodedStreams)
         { "literals only", literals.Take(), "Hi!" },
         // Two literals and a reference of length 11 at distance 2.
         { "back reference", TestSupport::FromHex("00 04 82 24 25 8f 80 7f"), "AIAIAIAIAIAIA" },
+        // Text-coded literals "the " (codes of 5, 6, 5 and 4 bits), a reference
+        // of length 8 at distance 4, then bytes 0 and 255 (codes of 11 and 13
+        // bits, the longest).
+        { "text-coded literals", TestSupport::FromHex("01 04 0a c5 f6 f9 01 49 00 20 e0 1f"),
+          std::string("the the the \x00\xff", 14) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +101,7 @@ TEST_F(FileCompressorTest, DamagedInputFailsAndLeavesNoFile)
         { "no end code", Bytes(good.begin(), good.end() - 1) },
         { "dictionary of 8 KB", TestSupport::FromHex("00 07 82 24 25 8f 80 7f") },
         { "unknown literal coding", TestSupport::FromHex("02 04 82 24 25 8f 80 7f") },
-        { "text-coded literals", TestSupport::FromHex("01 04 82 24 25 8f 80 7f") },
+        { "text-coded, cut inside a code", TestSupport::FromHex("01 04 0a c5 f6 f9 01 49 00 20") },
         { "reference before the start", before.Take() },
     };
     for (const auto& c : cases) {
