@@ -1,5 +1,7 @@
 // Pixel operations on whole bitmaps and single rows: filling, copying parts,
 // row order, depth and colour order, resampling, alpha.
+#include "Region.h"
+
 #include <vnimaging.h>
 
 #include <algorithm>
@@ -108,6 +110,11 @@ int ImgCopyBitmapRect(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource, LO
     copy.Transparency = pSource->Transparency;
     copy.PaletteCount = pSource->PaletteCount;
     std::memcpy(copy.Palette, pSource->Palette, sizeof(copy.Palette));
+    if (ImgBitmapHasRegion(pSource) &&
+        !(copy.Region = imaging::CopyRegion(pSource->Region, left, top, copy.Width, copy.Height))) {
+        ImgFreeBitmap(&copy);
+        return IMG_ERROR_NO_MEMORY;
+    }
     *pDest = copy;
     return IMG_SUCCESS;
 }
@@ -201,6 +208,11 @@ int ImgConvertBitmapDepth(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource
     } else {
         converted.PaletteCount = pSource->PaletteCount;
         std::memcpy(converted.Palette, pSource->Palette, sizeof(converted.Palette));
+    }
+    if (ImgBitmapHasRegion(pSource) &&
+        !(converted.Region = imaging::CopyRegion(pSource->Region, 0, 0, converted.Width, converted.Height))) {
+        ImgFreeBitmap(&converted);
+        return IMG_ERROR_NO_MEMORY;
     }
     *pDest = converted;
     return IMG_SUCCESS;
