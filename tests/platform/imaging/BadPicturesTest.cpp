@@ -109,7 +109,12 @@ TEST(BadPictures, LyingHeadersAreRefused)
         { "bmp most negative height", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 22, 0x80000000); } },
         { "bmp offset past the end", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 10, 0xFFFFFFF0); } },
         { "bmp header size 1000", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 14, 1000); } },
-        { "bmp 300 colours", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 46, 300); } },
+        // 300 colours read as the 256 an 8-bit table holds; the bits may not start inside them.
+        { "bmp 300 colours, bits inside the table", IMG_FILE_BMP, 8,
+          [](std::vector<BYTE>& b) {
+              Put32(b, 46, 300);
+              Put32(b, 10, 14 + 40 + 64);
+          } },
         { "bmp 2 bits", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { b[28] = 2; } },
         { "bmp run lengths", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 30, 1); } },
         { "png huge size", IMG_FILE_PNG, 24,
