@@ -184,6 +184,9 @@ COLORREF ImgResolveColour(const IMGBITMAPHANDLE *pBitmap, COLORREF colour);
 // 1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields; the pixels follow
 // the header and its colour table.
 int ImgConvertFromDIB(IMGBITMAPHANDLE *pBitmap, const BITMAPINFOHEADER *pHeader);
+// The same from a block of size bytes holding the packed DIB: a header,
+// table, masks or rows reaching past the block give IMG_ERROR_BAD_DATA.
+int ImgConvertFromDIBMemory(IMGBITMAPHANDLE *pBitmap, const void *pDib, size_t size);
 
 // Regions. A bitmap may carry a region: a set of its pixels, in picture
 // coordinates (rows from the top), through which it is masked and painted.

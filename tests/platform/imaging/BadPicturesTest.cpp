@@ -159,3 +159,39 @@ TEST(BadPictures, UnknownAndEmptyInput)
 }
 
 } // namespace
+
+// A packed DIB in a block: whatever its header says must lie inside the block.
+TEST(BadPictures, DibsReachingPastTheirBlockAreRefused)
+{
+    // 3 x 2 pixels at 32 bits: a 40-byte header and two rows of 12 bytes.
+    const auto dib = [](DWORD headerSize, DWORD compression, size_t extra) {
+        std::vector<BYTE> block(headerSize + extra + 24, 0);
+        Put32(block, 0, headerSize);
+        Put32(block, 4, 3);
+        Put32(block, 8, 2);
+        block[12] = 1;
+        block[14] = 32;
+        Put32(block, 16, compression);
+        return block;
+    };
+    const struct {
+        const char* name;
+        std::vector<BYTE> block;
+        size_t cut;  // bytes taken off the end
+        int result;
+    } cases[] = {
+        { "fits exactly", dib(40, BI_RGB, 0), 0, IMG_SUCCESS },
+        { "a row short", dib(40, BI_RGB, 0), 12, IMG_ERROR_BAD_DATA },
+        { "a larger header", dib(56, BI_RGB, 0), 0, IMG_SUCCESS },
+        { "a larger header, rows short", dib(56, BI_RGB, 0), 16, IMG_ERROR_BAD_DATA },
+        { "masks", dib(40, BI_BITFIELDS, 12), 0, IMG_SUCCESS },
+        { "masks past the end", dib(40, BI_BITFIELDS, 12), 30, IMG_ERROR_BAD_DATA },
+        { "header past the end", dib(400, BI_RGB, 0), 400, IMG_ERROR_BAD_DATA },
+    };
+    for (const auto& c : cases) {
+        IMGBITMAPHANDLE bitmap;
+        ImgInitBitmapHandle(&bitmap);
+        EXPECT_EQ(ImgConvertFromDIBMemory(&bitmap, c.block.data(), c.block.size() - c.cut), c.result) << c.name;
+        ImgFreeBitmap(&bitmap);
+    }
+}

@@ -45,7 +45,7 @@ bool CTransparentBitmap::SetFromHandle(HANDLE handle, bool copy)
     const auto* dib = reinterpret_cast<const BYTE*>(source.GetDib());
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
     IMGBITMAPHANDLE pixels;
-    if (ImgConvertFromDIB(&pixels, header) != IMG_SUCCESS) {
+    if (ImgConvertFromDIBMemory(&pixels, dib, source.GetDibSize()) != IMG_SUCCESS) {
         if (!copy)
             source.DetachHandle();  // not ours to free
         return false;
@@ -55,7 +55,9 @@ bool CTransparentBitmap::SetFromHandle(HANDLE handle, bool copy)
     std::vector<BYTE> alpha;
     if (header->biBitCount == 32 && header->biCompression == BI_RGB) {
         const LONG width = header->biWidth, height = std::abs(header->biHeight);
-        const BYTE* rows = dib + TbDword(dib) + (header->biClrUsed ? 4 * header->biClrUsed : 0);
+        // Where the conversion read them: right after the header (a 32-bit
+        // DIB has no colour table), checked against the block by it.
+        const BYTE* rows = dib + TbDword(dib);
         alpha.resize(size_t(width) * size_t(height));
         bool any = false;
         for (LONG y = 0; y < height; ++y) {
@@ -108,7 +110,7 @@ void CTransparentBitmap::Draw(HDC dc, const RECT& rect) const
     const auto* dib = reinterpret_cast<const BYTE*>(m_mask->GetDib());
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
     IMGBITMAPHANDLE mask;
-    if (ImgConvertFromDIB(&mask, header) != IMG_SUCCESS)
+    if (ImgConvertFromDIBMemory(&mask, dib, m_mask->GetDibSize()) != IMG_SUCCESS)
         return;
     // The dark part of the mask as the toolkit's region, its rectangles put
     // into the destination's scale.

@@ -331,6 +331,31 @@ COLORREF ImgResolveColour(const IMGBITMAPHANDLE* pBitmap, COLORREF colour)
     return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
 }
 
+int ImgConvertFromDIBMemory(IMGBITMAPHANDLE* pBitmap, const void* pDib, size_t size)
+{
+    if (!pBitmap || !pDib || size < sizeof(BITMAPINFOHEADER))
+        return pDib && pBitmap ? IMG_ERROR_BAD_DATA : IMG_ERROR_INV_PARAMETER;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, pDib, sizeof(header));
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size || header.biWidth <= 0 ||
+        header.biHeight == 0 || header.biHeight == LONG(0x80000000) || header.biBitCount == 0 ||
+        header.biBitCount > 32)
+        return IMG_ERROR_BAD_DATA;
+    // What the conversion reads: header, colour table or masks, rows.
+    const unsigned long long bits = header.biBitCount;
+    unsigned long long table = 0;
+    if (header.biCompression == BI_BITFIELDS)
+        table = 3 * sizeof(DWORD);
+    else if (bits <= 8)
+        table = sizeof(RGBQUAD) * (header.biClrUsed ? std::min<unsigned long long>(header.biClrUsed, 1ull << bits)
+                                                    : (1ull << bits));
+    const unsigned long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
+    const unsigned long long rows = ((static_cast<unsigned long long>(header.biWidth) * bits + 31) / 32) * 4 * height;
+    if (header.biSize + table + rows > size)
+        return IMG_ERROR_BAD_DATA;
+    return ImgConvertFromDIB(pBitmap, static_cast<const BITMAPINFOHEADER*>(pDib));
+}
+
 int ImgConvertFromDIB(IMGBITMAPHANDLE* pBitmap, const BITMAPINFOHEADER* pHeader)
 {
     if (!pBitmap || !pHeader || pHeader->biSize < sizeof(BITMAPINFOHEADER) || pHeader->biWidth <= 0 ||
