@@ -9,8 +9,10 @@
 #include "view/raster/fills/WinDEFillLinear.h"
 #include "view/raster/fills/WinDEFillRadial.h"
 #include "view/raster/fills/WinDEFillThreeColour.h"
+#include "view/raster/maps/FillMap.h"
 #include "view/raster/trans/WinDETransLinear.h"
 
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/LtBitmap.h>
 
 #include <QImage>
@@ -102,12 +104,20 @@ void BM_FillThreeColour(benchmark::State& state)
     RunFill(state, fill);
 }
 
+// A blend has no preview of its own: its rate is the fill map's, both parts
+// painted and mixed.
 void BM_FillBlend(benchmark::State& state)
 {
     WinDEFillLinear first;
     WinDEFillRadial second;
     WinDEFillBlend fill(first, second, 40);
-    RunFill(state, fill);
+    const Q2DLtGeneral identity(1, 0, 0, 0, 1, 0);
+    QuarnGDI::CLtBitmap bitmap(kFillSide, kFillSide, 32);
+    for (auto _ : state) {
+        FillMap::Paint(bitmap, fill, identity);
+        benchmark::DoNotOptimize(bitmap.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kFillSide * kFillSide);
 }
 
 } // namespace
