@@ -1,13 +1,12 @@
 // A sheet for a person to look at: a star painted by the style renderer's
 // polygon painter over a chequer, once per fill kind (opaque) and once per
 // transparency kind (a solid blue), then the transparencies' grey previews.
+#include "RasterPictures.h"
 #include "RasterTestSupport.h"
 #include "mesh/MeshTestSupport.h"
 
 #include "core/RefColour.h"
 #include "core/StylePolygon.h"
-#include "core/bitmaps/BitmapTable.h"
-#include "view/raster/bitmaps/LockedLTB.h"
 #include "view/raster/fills/WinDEFillBitmap.h"
 #include "view/raster/fills/WinDEFillBlend.h"
 #include "view/raster/fills/WinDEFillColourCurveBitmap.h"
@@ -92,24 +91,6 @@ void PaintStar(Kernel::CBaseBitmap* tile, const WinDEFill& fill, const WinDETran
     RenderStylePolygon(target, star.data(), &count, 1);
 }
 
-// A 40 x 30 picture: a red disc on yellow with a blue bar.
-void AddPicture(CRefBitmap& ref)
-{
-    ref.SetName(kPicture);
-    auto* picture = new LockedLTB;
-    picture->AddRef();
-    ASSERT_TRUE(picture->Create(40, 30, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0));
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            BYTE* p = picture->GetBits(CPoint(x, y));
-            const bool disc = std::hypot(x - 14.0, y - 14.0) < 10;
-            const bool bar = x >= 32 && y < 24;
-            const COLORREF c = bar ? RGB(20, 40, 200) : disc ? RGB(220, 30, 30) : RGB(250, 220, 60);
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 255;
-        }
-    ASSERT_TRUE(CBitmapTable::Instance().SetBitmap(kPicture, picture));
-}
-
 template <class Fill> std::unique_ptr<WinDEFill> ThreeStops(CPoint a, CPoint b, CPoint c)
 {
     auto fill = std::make_unique<Fill>();
@@ -144,15 +125,9 @@ std::unique_ptr<WinDEFill> Mesh(LONG interpolation)
     mesh->SetRect(CRect(0, 0, 1000, 1000));
     mesh->SetInterpolation(interpolation);
     const auto g = MeshTest::Junctions(*mesh);
-    const COLORREF colours[4][4] = {
-        { RGB(255, 0, 0), RGB(255, 160, 0), RGB(255, 255, 0), RGB(120, 255, 0) },
-        { RGB(255, 0, 160), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 255, 120) },
-        { RGB(160, 0, 255), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 255, 255) },
-        { RGB(60, 0, 255), RGB(0, 80, 255), RGB(0, 160, 255), RGB(0, 120, 120) },
-    };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            mesh->SetNodeColour(g[size_t(r)][size_t(c)], CRefColour(colours[r][c], nullptr));
+            mesh->SetNodeColour(g[size_t(r)][size_t(c)], CRefColour(RasterTest::kMeshColours[r][c], nullptr));
     auto fill = std::make_unique<WinDEFillMesh>();
     fill->SetMesh(mesh.release());
     return fill;
@@ -272,7 +247,7 @@ std::vector<std::function<std::unique_ptr<WinDETrans>()>> Transparencies()
 TEST(MapPicture, StarsThroughTheStyleRendererOverAChequer)
 {
     CRefBitmap keep;
-    AddPicture(keep);
+    RasterTest::AddPicture(keep, kPicture);
     std::vector<std::function<void(Kernel::CBaseBitmap*)>> tiles;
     WinDETransNone opaque;
     for (auto& make : Fills())
