@@ -1,13 +1,15 @@
 // The imaging toolkit: bitmaps and bitmap lists, picture files by format
 // number (PNG, JPEG, TIFF, GIF, BMP, JPEG 2000), in files and in memory, row
-// access, depth conversion and resampling, and scanning.
+// access, depth conversion and resampling, regions, colour reduction,
+// sharpening, and scanning.
 //
 // A bitmap handle is a plain record the caller owns; the pixels it points
 // to belong to the toolkit once the handle is created, and are released by
 // ImgFreeBitmap. A bitmap list owns the bitmaps inserted into it; reading
-// an item gives a handle that shares the list's pixels (do not free it),
-// and writing an item back changes its fields (delay, disposal ...) but
-// keeps its pixels. Every call answers IMG_SUCCESS or a negative error.
+// an item gives a handle that shares the list's pixels and region (do not
+// free it or give it another region), and writing an item back changes its
+// fields (delay, disposal ...) but keeps its pixels. Every call answers
+// IMG_SUCCESS or a negative error.
 #pragma once
 
 #include <windef.h>
