@@ -1,6 +1,7 @@
 // Reads the bytes as a picture file of whatever format its signature gives:
 // the information, then every page asked for at each depth, then a save of
-// what loaded.
+// what loaded (PNG, and GIF through the colour reduction), and the 8-bit
+// picture as a region of itself.
 #include <vnimaging.h>
 #include <winbase.h>
 
@@ -29,8 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bits == 32) {
             HGLOBAL memory = nullptr;
             size_t saved = 0;
-            if (ImgSaveMemory(&bitmap, &memory, &saved, IMG_FILE_PNG, 0, 0) == IMG_SUCCESS)
-                GlobalFree(memory);
+            for (int format : { IMG_FILE_PNG, IMG_FILE_GIF })
+                if (ImgSaveMemory(&bitmap, &memory, &saved, format, format == IMG_FILE_GIF ? 8 : 0, 0) ==
+                    IMG_SUCCESS)
+                    GlobalFree(memory);
+        } else if (bits == 8 && ImgSetBitmapRegionMask(&bitmap, &bitmap, 0) == IMG_SUCCESS) {
+            UINT count = 0;
+            ImgGetBitmapRegionRects(&bitmap, nullptr, &count);
         }
         ImgFreeBitmap(&bitmap);
     }

@@ -10,9 +10,13 @@
 #include "view/raster/fills/WinDEFillRadial.h"
 #include "view/raster/fills/WinDEFillSolid.h"
 #include "view/raster/fills/WinDEFillSquare.h"
+#include "view/raster/fills/WinDEFillThreeColour.h"
+#include "view/raster/fills/WinDEFillBlend.h"
+#include "view/raster/maps/FillMap.h"
 #include "view/raster/mesh/MeshNode.h"
 #include "view/raster/mesh/ScanMesh.h"
 
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/LtBitmap.h>
 
 #include <QConicalGradient>
@@ -67,6 +71,28 @@ void BM_FillSolid(benchmark::State& state)
 {
     WinDEFillSolid fill(CRefColour(RGB(40, 150, 90), nullptr));
     Run(state, fill);
+}
+
+void BM_FillThreeColour(benchmark::State& state)
+{
+    WinDEFillThreeColour fill;
+    Run(state, fill);
+}
+
+// A blend has no preview of its own: its rate is the fill map's, both parts
+// painted and mixed.
+void BM_FillBlend(benchmark::State& state)
+{
+    WinDEFillLinear first;
+    WinDEFillRadial second;
+    WinDEFillBlend fill(first, second, 40);
+    const Q2DLtGeneral identity(1, 0, 0, 0, 1, 0);
+    QuarnGDI::CLtBitmap bitmap(kSide, kSide, 32);
+    for (auto _ : state) {
+        FillMap::Paint(bitmap, fill, identity);
+        benchmark::DoNotOptimize(bitmap.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
 void BM_FillColourCurveLinear(benchmark::State& state)
@@ -158,4 +184,6 @@ BENCHMARK(BM_Fill<WinDEFillConical>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterConical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill<WinDEFillSquare>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillColourCurveLinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillThreeColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh4x4)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,15 @@
 // The imaging toolkit: bitmaps and bitmap lists, picture files by format
 // number (PNG, JPEG, TIFF, GIF, BMP, JPEG 2000), in files and in memory, row
-// access, depth conversion and resampling, and scanning.
+// access, depth conversion and resampling, regions, colour reduction,
+// sharpening, and scanning.
 //
 // A bitmap handle is a plain record the caller owns; the pixels it points
 // to belong to the toolkit once the handle is created, and are released by
 // ImgFreeBitmap. A bitmap list owns the bitmaps inserted into it; reading
-// an item gives a handle that shares the list's pixels (do not free it),
-// and writing an item back changes its fields (delay, disposal ...) but
-// keeps its pixels. Every call answers IMG_SUCCESS or a negative error.
+// an item gives a handle that shares the list's pixels and region (do not
+// free it or give it another region), and writing an item back changes its
+// fields (delay, disposal ...) but keeps its pixels. Every call answers
+// IMG_SUCCESS or a negative error.
 #pragma once
 
 #include <windef.h>
@@ -85,6 +87,9 @@ typedef struct _IMGBITMAPHANDLE {
     // the file a deeper bitmap was loaded from; PaletteCount 0 when none.
     UINT PaletteCount;
     RGBQUAD Palette[256];
+    // The bitmap's region (see the region calls), null when it has none.
+    // Freed and copied with the bitmap; a resize drops it.
+    struct _IMGREGION *Region;
 } IMGBITMAPHANDLE, *pIMGBITMAPHANDLE;
 
 // What a picture file holds, read without decoding its pixels.
@@ -181,6 +186,43 @@ COLORREF ImgResolveColour(const IMGBITMAPHANDLE *pBitmap, COLORREF colour);
 // 1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields; the pixels follow
 // the header and its colour table.
 int ImgConvertFromDIB(IMGBITMAPHANDLE *pBitmap, const BITMAPINFOHEADER *pHeader);
+// The same from a block of size bytes holding the packed DIB: a header,
+// table, masks or rows reaching past the block give IMG_ERROR_BAD_DATA.
+int ImgConvertFromDIBMemory(IMGBITMAPHANDLE *pBitmap, const void *pDib, size_t size);
+
+// Regions. A bitmap may carry a region: a set of its pixels, in picture
+// coordinates (rows from the top), through which it is masked and painted.
+// A mask is a bitmap of the same size whose pixels are inside where their
+// grey level is 128 or more, or, with IMG_MASK_DARK, below 128.
+#define IMG_MASK_DARK 0x01
+// The bitmap's region becomes the mask's pixels, replacing any it had.
+int ImgSetBitmapRegionMask(IMGBITMAPHANDLE *pBitmap, const IMGBITMAPHANDLE *pMask, UINT uFlags);
+BOOL ImgBitmapHasRegion(const IMGBITMAPHANDLE *pBitmap);
+// A new 8-bit bitmap of the bitmap's size: 255 inside its region, 0 outside.
+int ImgCreateMaskFromBitmapRegion(const IMGBITMAPHANDLE *pBitmap, IMGBITMAPHANDLE *pMask);
+// The region as rectangles (right and bottom exclusive), rows of equal runs
+// joined into one band. With pRects null, *puCount becomes the number of
+// rectangles; otherwise up to *puCount are written and *puCount becomes the
+// number written (IMG_ERROR_INDEX when more were there).
+int ImgGetBitmapRegionRects(const IMGBITMAPHANDLE *pBitmap, RECT *pRects, UINT *puCount);
+int ImgFreeBitmapRegion(IMGBITMAPHANDLE *pBitmap);
+
+// Colour reduction: a new 8-bit bitmap of indexes into a palette, kept in the
+// new handle, from a bitmap of 8 (palette or grey), 24 or 32 bits (alpha is
+// not looked at). With pPalette the colours are those uColours entries; without,
+// up to uColours (2 to 256) are chosen for the picture (by cutting its colour
+// box at the median), and a picture of no more colours keeps them exactly.
+#define IMG_DITHER_NONE 0       // each pixel its nearest colour
+#define IMG_DITHER_ORDERED 1    // an 8 x 8 threshold pattern
+#define IMG_DITHER_DIFFUSION 2  // errors spread to the neighbours (Floyd-Steinberg)
+int ImgColourReduce(IMGBITMAPHANDLE *pDest, const IMGBITMAPHANDLE *pSource, const RGBQUAD *pPalette, UINT uColours,
+                    int dither);
+
+// Sharpens in place by an unsharp mask: each colour byte moves away from a
+// Gaussian blur of its neighbourhood by amount percent of their difference.
+// The radius is the blur's standard deviation in tenths of a pixel (at most
+// 1000). Alpha stays; an amount or radius of 0 or less changes nothing.
+int ImgUnsharpMaskBitmap(IMGBITMAPHANDLE *pBitmap, int amount, int radius);
 
 // Picture files. Paths are the program's (Windows) paths. A load gives the
 // handle new pixels at the asked depth (0: the file's own, 8 for palette and

@@ -109,7 +109,12 @@ TEST(BadPictures, LyingHeadersAreRefused)
         { "bmp most negative height", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 22, 0x80000000); } },
         { "bmp offset past the end", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 10, 0xFFFFFFF0); } },
         { "bmp header size 1000", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 14, 1000); } },
-        { "bmp 300 colours", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 46, 300); } },
+        // 300 colours read as the 256 an 8-bit table holds; the bits may not start inside them.
+        { "bmp 300 colours, bits inside the table", IMG_FILE_BMP, 8,
+          [](std::vector<BYTE>& b) {
+              Put32(b, 46, 300);
+              Put32(b, 10, 14 + 40 + 64);
+          } },
         { "bmp 2 bits", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { b[28] = 2; } },
         { "bmp run lengths", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 30, 1); } },
         { "png huge size", IMG_FILE_PNG, 24,
@@ -154,3 +159,39 @@ TEST(BadPictures, UnknownAndEmptyInput)
 }
 
 } // namespace
+
+// A packed DIB in a block: whatever its header says must lie inside the block.
+TEST(BadPictures, DibsReachingPastTheirBlockAreRefused)
+{
+    // 3 x 2 pixels at 32 bits: a 40-byte header and two rows of 12 bytes.
+    const auto dib = [](DWORD headerSize, DWORD compression, size_t extra) {
+        std::vector<BYTE> block(headerSize + extra + 24, 0);
+        Put32(block, 0, headerSize);
+        Put32(block, 4, 3);
+        Put32(block, 8, 2);
+        block[12] = 1;
+        block[14] = 32;
+        Put32(block, 16, compression);
+        return block;
+    };
+    const struct {
+        const char* name;
+        std::vector<BYTE> block;
+        size_t cut;  // bytes taken off the end
+        int result;
+    } cases[] = {
+        { "fits exactly", dib(40, BI_RGB, 0), 0, IMG_SUCCESS },
+        { "a row short", dib(40, BI_RGB, 0), 12, IMG_ERROR_BAD_DATA },
+        { "a larger header", dib(56, BI_RGB, 0), 0, IMG_SUCCESS },
+        { "a larger header, rows short", dib(56, BI_RGB, 0), 16, IMG_ERROR_BAD_DATA },
+        { "masks", dib(40, BI_BITFIELDS, 12), 0, IMG_SUCCESS },
+        { "masks past the end", dib(40, BI_BITFIELDS, 12), 30, IMG_ERROR_BAD_DATA },
+        { "header past the end", dib(400, BI_RGB, 0), 400, IMG_ERROR_BAD_DATA },
+    };
+    for (const auto& c : cases) {
+        IMGBITMAPHANDLE bitmap;
+        ImgInitBitmapHandle(&bitmap);
+        EXPECT_EQ(ImgConvertFromDIBMemory(&bitmap, c.block.data(), c.block.size() - c.cut), c.result) << c.name;
+        ImgFreeBitmap(&bitmap);
+    }
+}

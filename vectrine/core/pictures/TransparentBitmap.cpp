@@ -45,7 +45,7 @@ bool CTransparentBitmap::SetFromHandle(HANDLE handle, bool copy)
     const auto* dib = reinterpret_cast<const BYTE*>(source.GetDib());
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
     IMGBITMAPHANDLE pixels;
-    if (ImgConvertFromDIB(&pixels, header) != IMG_SUCCESS) {
+    if (ImgConvertFromDIBMemory(&pixels, dib, source.GetDibSize()) != IMG_SUCCESS) {
         if (!copy)
             source.DetachHandle();  // not ours to free
         return false;
@@ -55,7 +55,9 @@ bool CTransparentBitmap::SetFromHandle(HANDLE handle, bool copy)
     std::vector<BYTE> alpha;
     if (header->biBitCount == 32 && header->biCompression == BI_RGB) {
         const LONG width = header->biWidth, height = std::abs(header->biHeight);
-        const BYTE* rows = dib + TbDword(dib) + (header->biClrUsed ? 4 * header->biClrUsed : 0);
+        // Where the conversion read them: right after the header (a 32-bit
+        // DIB has no colour table), checked against the block by it.
+        const BYTE* rows = dib + TbDword(dib);
         alpha.resize(size_t(width) * size_t(height));
         bool any = false;
         for (LONG y = 0; y < height; ++y) {
@@ -69,10 +71,21 @@ bool CTransparentBitmap::SetFromHandle(HANDLE handle, bool copy)
     const std::vector<BYTE> colour = MakeDib24(pixels.Width, pixels.Height, [&](LONG x, LONG y, BYTE* out) {
         std::memcpy(out, ImgGetRow(&pixels, y) + 4 * x, 3);
     });
+    // The mask from the bitmap's region when it has one (outside white),
+    // else from its alpha.
+    IMGBITMAPHANDLE inside;
+    ImgInitBitmapHandle(&inside);
+    if (ImgBitmapHasRegion(&pixels))
+        ImgCreateMaskFromBitmapRegion(&pixels, &inside);
     const std::vector<BYTE> mask = MakeDib24(pixels.Width, pixels.Height, [&](LONG x, LONG y, BYTE* out) {
-        const BYTE level = alpha.empty() ? 0 : static_cast<BYTE>(255 - alpha[size_t(y) * pixels.Width + x]);
+        BYTE level = 0;
+        if (inside.Data)
+            level = static_cast<BYTE>(255 - ImgGetRow(&inside, y)[x]);
+        else if (!alpha.empty())
+            level = static_cast<BYTE>(255 - alpha[size_t(y) * pixels.Width + x]);
         out[0] = out[1] = out[2] = level;
     });
+    ImgFreeBitmap(&inside);
     ImgFreeBitmap(&pixels);
     const bool made = m_colour->LoadFromPacked(colour.data(), colour.size()) && m_mask->LoadFromPacked(mask.data(), mask.size());
     if (made) {
@@ -97,35 +110,31 @@ void CTransparentBitmap::Draw(HDC dc, const RECT& rect) const
     const auto* dib = reinterpret_cast<const BYTE*>(m_mask->GetDib());
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
     IMGBITMAPHANDLE mask;
-    if (ImgConvertFromDIB(&mask, header) != IMG_SUCCESS)
+    if (ImgConvertFromDIBMemory(&mask, dib, m_mask->GetDibSize()) != IMG_SUCCESS)
         return;
-    // The dark part of the mask as a region in the rectangle's scale.
+    // The dark part of the mask as the toolkit's region, its rectangles put
+    // into the destination's scale.
+    std::vector<RECT> rects;
+    UINT count = 0;
+    if (ImgSetBitmapRegionMask(&mask, &mask, IMG_MASK_DARK) == IMG_SUCCESS &&
+        ImgGetBitmapRegionRects(&mask, nullptr, &count) == IMG_SUCCESS) {
+        rects.resize(count);
+        if (count && ImgGetBitmapRegionRects(&mask, rects.data(), &count) != IMG_SUCCESS)
+            rects.clear();
+    }
     const LONG destWidth = rect.right - rect.left, destHeight = rect.bottom - rect.top;
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    for (LONG y = 0; y < mask.Height; ++y) {
-        const BYTE* row = ImgGetRow(&mask, y);
-        const LONG top = rect.top + ::MulDiv(y, destHeight, mask.Height);
-        const LONG bottom = rect.top + ::MulDiv(y + 1, destHeight, mask.Height);
-        for (LONG x = 0; x < mask.Width;) {
-            const auto dark = [&](LONG at) {
-                const BYTE* p = row + 4 * at;
-                return p[0] + p[1] + p[2] < 3 * 128;
-            };
-            if (!dark(x)) {
-                ++x;
-                continue;
-            }
-            LONG end = x;
-            while (end < mask.Width && dark(end))
-                ++end;
-            if (bottom > top) {
-                HRGN run = ::CreateRectRgn(rect.left + ::MulDiv(x, destWidth, mask.Width), top,
-                                           rect.left + ::MulDiv(end, destWidth, mask.Width), bottom);
-                ::CombineRgn(region, region, run, RGN_OR);
-                ::DeleteObject(run);
-            }
-            x = end;
-        }
+    for (const RECT& part : rects) {
+        // A mirrored destination gives its rectangles turned about.
+        const LONG x0 = rect.left + ::MulDiv(part.left, destWidth, mask.Width);
+        const LONG x1 = rect.left + ::MulDiv(part.right, destWidth, mask.Width);
+        const LONG y0 = rect.top + ::MulDiv(part.top, destHeight, mask.Height);
+        const LONG y1 = rect.top + ::MulDiv(part.bottom, destHeight, mask.Height);
+        if (x0 == x1 || y0 == y1)
+            continue;
+        HRGN run = ::CreateRectRgn(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+        ::CombineRgn(region, region, run, RGN_OR);
+        ::DeleteObject(run);
     }
     ImgFreeBitmap(&mask);
     const int saved = ::SaveDC(dc);

@@ -1,3 +1,5 @@
+#include "Region.h"
+
 #include <vnimaging.h>
 
 #include <algorithm>
@@ -92,6 +94,7 @@ int ImgFreeBitmap(IMGBITMAPHANDLE* pBitmap)
         return IMG_ERROR_INV_PARAMETER;
     if (pBitmap->Flags.Allocated)
         delete[] pBitmap->Data;
+    ImgFreeBitmapRegion(pBitmap);
     return ImgInitBitmapHandle(pBitmap);
 }
 
@@ -117,6 +120,14 @@ int ImgCopyBitmap(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource)
     copy.Data = data;
     copy.BytesPerLine = bytesPerLine;
     copy.Flags.Allocated = 1;
+    copy.Region = nullptr;
+    if (pSource->Region) {
+        copy.Region = imaging::CopyRegion(pSource->Region, 0, 0, copy.Width, copy.Height);
+        if (!copy.Region) {
+            ImgFreeBitmap(&copy);
+            return IMG_ERROR_NO_MEMORY;
+        }
+    }
     *pDest = copy;
     return IMG_SUCCESS;
 }

@@ -1,5 +1,7 @@
 // Pixel operations on whole bitmaps and single rows: filling, copying parts,
 // row order, depth and colour order, resampling, alpha.
+#include "Region.h"
+
 #include <vnimaging.h>
 
 #include <algorithm>
@@ -108,6 +110,11 @@ int ImgCopyBitmapRect(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource, LO
     copy.Transparency = pSource->Transparency;
     copy.PaletteCount = pSource->PaletteCount;
     std::memcpy(copy.Palette, pSource->Palette, sizeof(copy.Palette));
+    if (ImgBitmapHasRegion(pSource) &&
+        !(copy.Region = imaging::CopyRegion(pSource->Region, left, top, copy.Width, copy.Height))) {
+        ImgFreeBitmap(&copy);
+        return IMG_ERROR_NO_MEMORY;
+    }
     *pDest = copy;
     return IMG_SUCCESS;
 }
@@ -201,6 +208,11 @@ int ImgConvertBitmapDepth(IMGBITMAPHANDLE* pDest, const IMGBITMAPHANDLE* pSource
     } else {
         converted.PaletteCount = pSource->PaletteCount;
         std::memcpy(converted.Palette, pSource->Palette, sizeof(converted.Palette));
+    }
+    if (ImgBitmapHasRegion(pSource) &&
+        !(converted.Region = imaging::CopyRegion(pSource->Region, 0, 0, converted.Width, converted.Height))) {
+        ImgFreeBitmap(&converted);
+        return IMG_ERROR_NO_MEMORY;
     }
     *pDest = converted;
     return IMG_SUCCESS;
@@ -317,6 +329,31 @@ COLORREF ImgResolveColour(const IMGBITMAPHANDLE* pBitmap, COLORREF colour)
         return 0;
     const RGBQUAD& entry = pBitmap->Palette[index];
     return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
+}
+
+int ImgConvertFromDIBMemory(IMGBITMAPHANDLE* pBitmap, const void* pDib, size_t size)
+{
+    if (!pBitmap || !pDib || size < sizeof(BITMAPINFOHEADER))
+        return pDib && pBitmap ? IMG_ERROR_BAD_DATA : IMG_ERROR_INV_PARAMETER;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, pDib, sizeof(header));
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size || header.biWidth <= 0 ||
+        header.biHeight == 0 || header.biHeight == LONG(0x80000000) || header.biBitCount == 0 ||
+        header.biBitCount > 32)
+        return IMG_ERROR_BAD_DATA;
+    // What the conversion reads: header, colour table or masks, rows.
+    const unsigned long long bits = header.biBitCount;
+    unsigned long long table = 0;
+    if (header.biCompression == BI_BITFIELDS)
+        table = 3 * sizeof(DWORD);
+    else if (bits <= 8)
+        table = sizeof(RGBQUAD) * (header.biClrUsed ? std::min<unsigned long long>(header.biClrUsed, 1ull << bits)
+                                                    : (1ull << bits));
+    const unsigned long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
+    const unsigned long long rows = ((static_cast<unsigned long long>(header.biWidth) * bits + 31) / 32) * 4 * height;
+    if (header.biSize + table + rows > size)
+        return IMG_ERROR_BAD_DATA;
+    return ImgConvertFromDIB(pBitmap, static_cast<const BITMAPINFOHEADER*>(pDib));
 }
 
 int ImgConvertFromDIB(IMGBITMAPHANDLE* pBitmap, const BITMAPINFOHEADER* pHeader)

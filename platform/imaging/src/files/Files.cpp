@@ -246,46 +246,6 @@ int Load(const BYTE* data, size_t size, IMGBITMAPHANDLE* bitmap, LONG bits, int 
     return IMG_SUCCESS;
 }
 
-// Deeper pixels (red, green, blue, alpha) as 8-bit indexes: the picture's own
-// colours when there are at most 256 of them, else the nearest of a 6 x 6 x 6
-// colour cube.
-void ReduceColours(const std::vector<BYTE>& rgba, Rows& rows)
-{
-    const size_t pixels = rgba.size() / 4;
-    std::vector<DWORD> colours;
-    bool exact = true;
-    for (size_t i = 0; i < pixels && exact; ++i) {
-        const DWORD c = RGB(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]);
-        auto it = std::lower_bound(colours.begin(), colours.end(), c);
-        if (it == colours.end() || *it != c) {
-            if (colours.size() == 256)
-                exact = false;
-            else
-                colours.insert(it, c);
-        }
-    }
-    rows.palette.clear();
-    if (exact) {
-        for (DWORD c : colours)
-            rows.palette.push_back(RGBQUAD { GetBValue(c), GetGValue(c), GetRValue(c), 0 });
-    } else {
-        for (int r = 0; r < 6; ++r)
-            for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b)
-                    rows.palette.push_back(RGBQUAD { BYTE(b * 51), BYTE(g * 51), BYTE(r * 51), 0 });
-    }
-    for (size_t i = 0; i < pixels; ++i) {
-        const BYTE* p = &rgba[i * 4];
-        if (exact) {
-            const DWORD c = RGB(p[0], p[1], p[2]);
-            rows.pixels[i] = BYTE(std::lower_bound(colours.begin(), colours.end(), c) - colours.begin());
-        } else {
-            auto level = [](BYTE v) { return (v + 25) / 51; };
-            rows.pixels[i] = BYTE(level(p[0]) * 36 + level(p[1]) * 6 + level(p[2]));
-        }
-    }
-}
-
 // The bitmap as rows for a writer at a depth, colours red first.
 int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
 {
@@ -321,21 +281,28 @@ int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
         }
         return IMG_SUCCESS;
     }
+    if (bits == 8) {
+        // Deeper pixels as indexes: the picture's own colours when there are
+        // at most 256, else 256 chosen for it with the errors diffused.
+        IMGBITMAPHANDLE reduced;
+        const int result = ImgColourReduce(&reduced, bitmap, nullptr, 256, IMG_DITHER_DIFFUSION);
+        if (result != IMG_SUCCESS)
+            return result;
+        for (LONG y = 0; y < rows.height; ++y)
+            std::memcpy(&rows.pixels[static_cast<size_t>(y) * rows.width], ImgGetRow(&reduced, y),
+                        static_cast<size_t>(rows.width));
+        rows.palette.assign(reduced.Palette, reduced.Palette + reduced.PaletteCount);
+        ImgFreeBitmap(&reduced);
+        return IMG_SUCCESS;
+    }
     std::vector<BYTE> line(static_cast<size_t>(rows.width) * 4);
-    const LONG out = bits == 8 ? 32 : bits;
-    std::vector<BYTE> full;
-    std::vector<BYTE>& target = bits == 8 ? full : rows.pixels;
-    if (bits == 8)
-        full.resize(pixels * 4);
     for (LONG y = 0; y < rows.height; ++y) {
         std::memcpy(line.data(), ImgGetRow(bitmap, y), static_cast<size_t>(rows.width) * (bitmap->BitsPerPixel / 8));
-        ImgConvertBuffer(line.data(), rows.width, bitmap->BitsPerPixel, out, bitmap->Order, IMG_ORDER_RGB,
+        ImgConvertBuffer(line.data(), rows.width, bitmap->BitsPerPixel, bits, bitmap->Order, IMG_ORDER_RGB,
                          paletted ? bitmap->Palette : nullptr, bitmap->PaletteCount);
-        const size_t bytes = static_cast<size_t>(rows.width) * (out / 8);
-        std::memcpy(&target[static_cast<size_t>(y) * bytes], line.data(), bytes);
+        const size_t bytes = static_cast<size_t>(rows.width) * (bits / 8);
+        std::memcpy(&rows.pixels[static_cast<size_t>(y) * bytes], line.data(), bytes);
     }
-    if (bits == 8)
-        ReduceColours(full, rows);
     return IMG_SUCCESS;
 }
 

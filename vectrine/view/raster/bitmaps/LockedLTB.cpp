@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include <afx.h>
+#include <afxdc.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -261,6 +263,57 @@ void LockedLTB::ExpandCanvas(LONG dx, LONG dy, COLORREF colour)
     Adopt(grown);
     m_clip = clip;
     m_clip &= CRect(0, 0, Width(), Height());
+}
+
+void LockedLTB::Filter(int a, int b)
+{
+    if (m_allocated)
+        ImgUnsharpMaskBitmap(&m_handle, a, int(std::clamp(LONGLONG(b) * 10, LONGLONG(0), LONGLONG(INT_MAX))));
+}
+
+bool LockedLTB::ConvertForDisplay(CDC* dc)
+{
+    if (!m_allocated || !dc || !dc->GetSafeHdc())
+        return false;
+    const HDC hdc = dc->GetSafeHdc();
+    const int deviceBits = ::GetDeviceCaps(hdc, BITSPIXEL);
+    if (deviceBits > 8)
+        return true;
+    std::vector<RGBQUAD> colours(256);
+    UINT count = 0;
+    if (deviceBits == 1) {
+        colours[0] = RGBQUAD { 0, 0, 0, 0 };
+        colours[1] = RGBQUAD { 255, 255, 255, 0 };
+        count = 2;
+    } else if ((count = ::GetDIBColorTable(hdc, 0, 256, colours.data())) == 0) {
+        PALETTEENTRY entries[256];
+        if (const auto palette = static_cast<HPALETTE>(::GetCurrentObject(hdc, OBJ_PAL)))
+            count = ::GetPaletteEntries(palette, 0, 256, entries);
+        for (UINT i = 0; i < count; ++i)
+            colours[i] = RGBQUAD { entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0 };
+    }
+    IMGBITMAPHANDLE reduced;
+    if (count == 0 || ImgColourReduce(&reduced, &m_handle, colours.data(), count, IMG_DITHER_DIFFUSION) != IMG_SUCCESS)
+        return false;
+    // Each pixel becomes its palette colour; alpha stays.
+    const LONG bpp = GetBytesPerPixel();
+    for (LONG y = 0; y < Height(); ++y) {
+        const BYTE* index = ImgGetRow(&reduced, y);
+        BYTE* row = ImgGetRow(&m_handle, y);
+        for (LONG x = 0; x < Width(); ++x) {
+            const RGBQUAD& c = reduced.Palette[index[x]];
+            BYTE* p = row + x * bpp;
+            if (bpp == 1) {
+                p[0] = Luminance(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            } else if (m_handle.Order == IMG_ORDER_BGR) {
+                p[0] = c.rgbBlue, p[1] = c.rgbGreen, p[2] = c.rgbRed;
+            } else {
+                p[0] = c.rgbRed, p[1] = c.rgbGreen, p[2] = c.rgbBlue;
+            }
+        }
+    }
+    ImgFreeBitmap(&reduced);
+    return true;
 }
 
 Kernel::CBaseBitmap* LockedLTB::Clone() const

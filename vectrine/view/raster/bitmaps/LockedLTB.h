@@ -59,6 +59,16 @@ public:
     virtual bool CreateFromDib(const BITMAPINFOHEADER* header);
     // Grows the canvas right and down, the new area in the colour.
     virtual void ExpandCanvas(LONG dx, LONG dy, COLORREF colour);
+    // Sharpens in place (an unsharp mask of amount percent, its blur radius
+    // b pixels).
+    virtual void Filter(int a, int b);
+
+    // Makes the pixels what a device of 8 bits or fewer can show: the colours
+    // of its bitmap's colour table or selected palette (black and white for
+    // 1 bit), by error diffusion; the bitmap stays at its depth. Deeper
+    // devices show every colour: nothing changes. False without pixels, or
+    // for a palette device without colours to take.
+    bool ConvertForDisplay(CDC* dc) override;
 
     // Resampling type 1 averages, 2 interpolates, others take the nearest pixel.
     void ResizeTo(LONG width, LONG height, int type);

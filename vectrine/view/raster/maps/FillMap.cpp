@@ -76,8 +76,12 @@ void PaintPicture(Kernel::CBaseBitmap& bitmap, const Fill& fill, const CPoint* p
 FillMap::FillMap(const WinDEFill& fill, LONG width, LONG height, const Q2DLtBase& transform, Kernel::ColourOrder)
     : m_bitmap(NewColours(width, height))
 {
-    if (m_bitmap)
-        Paint(*m_bitmap, fill, transform);
+    if (!m_bitmap)
+        return;
+    // A mesh paints only where it lies; its alpha is 0 elsewhere.
+    if (fill.IsMeshFill())
+        m_bitmap->Clear(0);
+    Paint(*m_bitmap, fill, transform);
 }
 
 FillMap::~FillMap() = default;

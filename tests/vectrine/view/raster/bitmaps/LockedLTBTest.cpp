@@ -3,6 +3,8 @@
 // round-trip, and damaged ones raise the archive exception.
 #include "view/raster/bitmaps/LockedLTB.h"
 
+#include <afxdc.h>
+
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 using TestSupport::Bytes;
 using TestSupport::HasProgram;
@@ -253,6 +256,86 @@ TEST(LockedLTB, TransparentColourResizeAndCanvas)
     bitmap->ConvertColourOrder(Kernel::ColourOrder_RGB);
     EXPECT_EQ(bitmap->GetColourOrder(), Kernel::ColourOrder_RGB);
     EXPECT_EQ(bitmap->GetBits(CPoint(4, 2))[0], 0xFF) << "red first now";
+}
+
+TEST(LockedLTB, FilterSharpensInPlace)
+{
+    // A vertical step from 40 to 200; the filter's second value counts pixels.
+    LockedLTB step;
+    ASSERT_TRUE(step.Create(16, 4, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0xFF282828));
+    const CRect right(8, 0, 16, 4);
+    step.Clear(0xFFC8C8C8, &right);
+    step.Filter(0, 2);
+    EXPECT_EQ(step.GetPixel(7, 1), 0xFF282828u) << "amount 0";
+    step.Filter(150, 1);
+    EXPECT_LT(step.GetPixel(7, 1) & 0xFF, 40u);
+    EXPECT_GT(step.GetPixel(8, 1) & 0xFF, 200u);
+    EXPECT_EQ(step.GetPixel(0, 1), 0xFF282828u) << "far from the edge";
+    EXPECT_EQ(step.GetPixel(8, 1) >> 24, 0xFFu) << "alpha stays";
+}
+
+// A memory device holding a bitmap of the depth (8 bits: a four-colour table).
+struct MemoryDevice {
+    CDC dc;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    explicit MemoryDevice(int bits)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        if (bits == 8) {
+            std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD));
+            auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+            header->bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 4, 0 };
+            const RGBQUAD table[] = { { 0, 0, 0, 0 }, { 0, 0, 255, 0 }, { 255, 0, 0, 0 }, { 255, 255, 255, 0 } };
+            std::memcpy(header->bmiColors, table, sizeof(table));
+            void* pixels = nullptr;
+            bitmap = ::CreateDIBSection(dc.m_hDC, header, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        } else {
+            bitmap = ::CreateBitmap(4, 4, 1, bits, nullptr);
+        }
+        old = ::SelectObject(dc.m_hDC, bitmap);
+    }
+    ~MemoryDevice()
+    {
+        ::SelectObject(dc.m_hDC, old);
+        ::DeleteObject(bitmap);
+    }
+};
+
+TEST(LockedLTB, ConvertForDisplayTakesTheDevicesColours)
+{
+    const struct {
+        int deviceBits;
+        std::set<DWORD> allowed;  // colours without alpha; empty: unchanged
+    } cases[] = {
+        { 32, {} },
+        { 1, { 0x000000, 0xFFFFFF } },
+        { 8, { 0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF } },  // blue, red, black, white
+    };
+    for (const auto& c : cases) {
+        auto bitmap = Gradient(24, 16);
+        auto before = std::unique_ptr<Kernel::CBaseBitmap>(bitmap->Clone());
+        MemoryDevice device(c.deviceBits);
+        ASSERT_TRUE(bitmap->ConvertForDisplay(&device.dc)) << c.deviceBits;
+        long long sumBefore = 0, sumAfter = 0;
+        for (LONG y = 0; y < 16; ++y)
+            for (LONG x = 0; x < 24; ++x) {
+                const DWORD pixel = bitmap->GetPixel(x, y);
+                const BYTE* was = before->GetBits(CPoint(x, y));
+                EXPECT_EQ(pixel >> 24, 255u) << "alpha stays";
+                if (c.allowed.empty())
+                    EXPECT_EQ(std::memcmp(bitmap->GetBits(CPoint(x, y)), was, 4), 0);
+                else
+                    EXPECT_TRUE(c.allowed.count(pixel & 0xFFFFFF)) << std::hex << pixel << " at " << x << "," << y;
+                sumBefore += was[0] + was[1] + was[2];
+                sumAfter += GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel);
+            }
+        // The diffused errors keep the picture's overall lightness.
+        EXPECT_NEAR(double(sumAfter) / double(sumBefore), 1.0, 0.05) << c.deviceBits;
+    }
+    LockedLTB empty;
+    MemoryDevice device(1);
+    EXPECT_FALSE(empty.ConvertForDisplay(&device.dc));
 }
 
 TEST(LockedLTB, CreateFromDibTakesEveryUncompressedDepth)

@@ -1,5 +1,6 @@
 // A contact sheet of every fill kind these evaluators paint, and a 3 x 3
 // mesh scanned bilinearly and bicubically, for a person to look at.
+#include "RasterPictures.h"
 #include "RasterTestSupport.h"
 #include "mesh/MeshTestSupport.h"
 
@@ -56,12 +57,7 @@ void PaintMesh(Kernel::CBaseBitmap* tile, LONG interpolation)
     mesh.SetInterpolation(interpolation);
     mesh.maxDiff = 8;
     const auto g = MeshTest::Junctions(mesh);
-    const COLORREF colours[4][4] = {
-        { RGB(255, 0, 0), RGB(255, 160, 0), RGB(255, 255, 0), RGB(120, 255, 0) },
-        { RGB(255, 0, 160), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 255, 120) },
-        { RGB(160, 0, 255), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 255, 255) },
-        { RGB(60, 0, 255), RGB(0, 80, 255), RGB(0, 160, 255), RGB(0, 120, 120) },
-    };
+    const auto& colours = RasterTest::kMeshColours;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             mesh.SetValue(g[r][c], GetRValue(colours[r][c]), GetGValue(colours[r][c]), GetBValue(colours[r][c]));

@@ -1,21 +1,34 @@
-// A sheet for a person to look at: a star composited tile-wise the way the
-// older polygon renderer does it (coverage x opacity x colour over what lies
-// beneath), once per fill kind under a linear transparency and once per
-// transparency kind with a solid fill, all over a chequer.
+// A sheet for a person to look at: a star painted by the style renderer's
+// polygon painter over a chequer, once per fill kind (opaque) and once per
+// transparency kind (a solid blue), then the transparencies' grey previews.
+#include "RasterPictures.h"
 #include "RasterTestSupport.h"
+#include "mesh/MeshTestSupport.h"
 
 #include "core/RefColour.h"
-#include "view/raster/bitmaps/MemoryBitmap.h"
+#include "core/StylePolygon.h"
+#include "view/raster/fills/WinDEFillBitmap.h"
+#include "view/raster/fills/WinDEFillBlend.h"
+#include "view/raster/fills/WinDEFillColourCurveBitmap.h"
+#include "view/raster/fills/WinDEFillColourCurveConical.h"
+#include "view/raster/fills/WinDEFillColourCurveEllipse.h"
+#include "view/raster/fills/WinDEFillColourCurveLinear.h"
+#include "view/raster/fills/WinDEFillColourCurveRadial.h"
+#include "view/raster/fills/WinDEFillColourCurveSquare.h"
 #include "view/raster/fills/WinDEFillConical.h"
+#include "view/raster/fills/WinDEFillEllipse.h"
 #include "view/raster/fills/WinDEFillFourColour.h"
 #include "view/raster/fills/WinDEFillFractal.h"
 #include "view/raster/fills/WinDEFillLinear.h"
+#include "view/raster/fills/WinDEFillMesh.h"
 #include "view/raster/fills/WinDEFillRadial.h"
 #include "view/raster/fills/WinDEFillSolid.h"
+#include "view/raster/fills/WinDEFillSquare.h"
 #include "view/raster/fills/WinDEFillThreeColour.h"
-#include "view/raster/maps/FillMap.h"
-#include "view/raster/maps/IntensityMap.h"
-#include "view/raster/maps/TransparencyMap.h"
+#include "view/raster/mesh/FillMesh.h"
+#include "view/raster/ramps/ColourCurve.h"
+#include "view/raster/trans/WinDETransBitmap.h"
+#include "view/raster/trans/WinDETransBlend.h"
 #include "view/raster/trans/WinDETransConical.h"
 #include "view/raster/trans/WinDETransEllipse.h"
 #include "view/raster/trans/WinDETransFourColour.h"
@@ -27,7 +40,6 @@
 #include "view/raster/trans/WinDETransSquare.h"
 #include "view/raster/trans/WinDETransThreeColour.h"
 
-#include <Q2DLtGeneral.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,10 +49,11 @@
 
 namespace {
 
-constexpr int kTile = 160, kGap = 6, kColumns = 5;
+constexpr int kTile = 160, kGap = 6, kColumns = 6;
+constexpr LPCTSTR kPicture = _T("star-sheet-picture");
 
-// A five-pointed star in object units (0..1000), drawn at a tenth plus a
-// little: the transform is the renderer's object-to-tile map.
+// A five-pointed star in object units (0..1000); the renderer's transform
+// takes them to the tile at 0.16.
 std::vector<POINT> Star()
 {
     std::vector<POINT> points;
@@ -52,130 +65,201 @@ std::vector<POINT> Star()
     return points;
 }
 
-void Composite(Kernel::CBaseBitmap* tile, const WinDEFill& fill, const WinDETrans& trans)
+void Chequer(Kernel::CBaseBitmap* tile)
 {
-    const Q2DLtGeneral toTile(0.16, 0, 0, 0, 0.16, 0);
-    const std::vector<POINT> star = Star();
-    const int counts[1] = { int(star.size()) };
-    IntensityMap coverage(kTile, kTile, 4);
-    ASSERT_TRUE(coverage.Paint(star.data(), counts, 1, toTile));
-    TransparencyMap opacity(trans, kTile, kTile, toTile);
-    FillMap colour(fill, kTile, kTile, toTile, Kernel::ColourOrder_BGR);
-    ASSERT_TRUE(opacity.GetBitmap() && colour.GetBitmap());
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
-            const int cover = *coverage.GetBitmap()->GetBits(CPoint(x, y));
-            const int level = *opacity.GetBitmap()->GetBits(CPoint(x, y));
-            const int alpha = cover * level / 255;
-            const BYTE* in = colour.GetBitmap()->GetBits(CPoint(x, y));
-            const int chequer = ((x / 10) + (y / 10)) % 2 ? 235 : 140;
-            BYTE* out = tile->GetBits(CPoint(x, y));
-            for (int c = 0; c < 3; ++c)
-                out[c] = BYTE((in[c] * alpha + chequer * (255 - alpha) + 127) / 255);
-            out[3] = 255;
+            const BYTE v = ((x / 10) + (y / 10)) % 2 ? 235 : 140;
+            BYTE* p = tile->GetBits(CPoint(x, y));
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
         }
 }
 
-void Stops(WinDEFillGradient& fill)
+void PaintStar(Kernel::CBaseBitmap* tile, const WinDEFill& fill, const WinDETrans& trans)
 {
-    fill.RemoveAllStops();
-    fill.AddStop(CRefColour(RGB(240, 60, 30), nullptr), 0);
-    fill.AddStop(CRefColour(RGB(250, 210, 50), nullptr), 50);
-    fill.AddStop(CRefColour(RGB(40, 90, 220), nullptr), 100);
+    Chequer(tile);
+    CStyleRenderTarget target;
+    CRect whole(0, 0, kTile, kTile);
+    target.clipRects.Add(whole);
+    target.transform.Set(0.16, 0, 0, 0, 0.16, 0);
+    target.bitmap = tile;
+    target.fill = &fill;
+    target.transparency = &trans;
+    const std::vector<POINT> star = Star();
+    const int count = int(star.size());
+    RenderStylePolygon(target, star.data(), &count, 1);
 }
 
-TEST(MapPicture, StarsThroughTheMapsOverAChequer)
+template <class Fill> std::unique_ptr<WinDEFill> ThreeStops(CPoint a, CPoint b, CPoint c)
 {
+    auto fill = std::make_unique<Fill>();
+    fill->RemoveAllStops();
+    fill->AddStop(CRefColour(RGB(240, 60, 30), nullptr), 0);
+    fill->AddStop(CRefColour(RGB(250, 210, 50), nullptr), 50);
+    fill->AddStop(CRefColour(RGB(40, 90, 220), nullptr), 100);
+    fill->SetPoints(a, b, c);
+    return fill;
+}
+
+// Three stops whose curves ease in and then rise steeply.
+template <class Fill> std::unique_ptr<WinDEFill> ThreeCurves(CPoint a, CPoint b, CPoint c)
+{
+    auto fill = std::make_unique<Fill>();
+    fill->RemoveAllStops();
+    CColourCurve start, ease, steep;
+    start.SetSamples(0, 0, [](int) { return 0; });
+    ease.SetSamples(0, 45, [](int x) { return x * x * 100 / (45 * 45); });
+    steep.SetSamples(45, 100, [](int x) { return std::min(100, (x - 45) * 300 / 55); });
+    fill->AddStop(CRefColour(RGB(230, 30, 40), nullptr), start);
+    fill->AddStop(CRefColour(RGB(250, 220, 40), nullptr), ease);
+    fill->AddStop(CRefColour(RGB(30, 60, 200), nullptr), steep);
+    fill->SetPoints(a, b, c);
+    return fill;
+}
+
+std::unique_ptr<WinDEFill> Mesh(LONG interpolation)
+{
+    auto mesh = std::make_unique<CFillMesh>();
+    mesh->Create(3, 3);
+    mesh->SetRect(CRect(0, 0, 1000, 1000));
+    mesh->SetInterpolation(interpolation);
+    const auto g = MeshTest::Junctions(*mesh);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            mesh->SetNodeColour(g[size_t(r)][size_t(c)], CRefColour(RasterTest::kMeshColours[r][c], nullptr));
+    auto fill = std::make_unique<WinDEFillMesh>();
+    fill->SetMesh(mesh.release());
+    return fill;
+}
+
+std::vector<std::function<std::unique_ptr<WinDEFill>()>> Fills()
+{
+    const CPoint centre(500, 520), none;
+    return {
+        [] { return std::make_unique<WinDEFillSolid>(CRefColour(RGB(30, 120, 60), nullptr)); },
+        [=] { return ThreeStops<WinDEFillLinear>(CPoint(0, 0), CPoint(1000, 1000), none); },
+        [=] { return ThreeStops<WinDEFillRadial>(centre, CPoint(980, 520), none); },
+        [=] { return ThreeStops<WinDEFillEllipse>(centre, CPoint(950, 520), CPoint(500, 300)); },
+        [=] { return ThreeStops<WinDEFillConical>(centre, CPoint(1000, 520), none); },
+        [=] { return ThreeStops<WinDEFillSquare>(centre, CPoint(900, 520), CPoint(500, 120)); },
+        [] {
+            auto fill = std::make_unique<WinDEFillBitmap>();
+            fill->SetBitmapName(kPicture);
+            fill->SetPoints(CPoint(300, 300), CPoint(550, 380), CPoint(380, 80));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] {
+            auto fill = std::make_unique<WinDEFillBitmap>();
+            fill->SetBitmapName(kPicture);
+            fill->SetInvertedTiling(true);
+            fill->SetPoints(CPoint(300, 300), CPoint(550, 380), CPoint(380, 80));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] {
+            auto fill = ThreeStops<WinDEFillFractal>(CPoint(500, 500), CPoint(1000, 500), CPoint(500, 0));
+            static_cast<WinDEFillFractal&>(*fill).SetSeed(1234);
+            static_cast<WinDEFillFractal&>(*fill).SetResolution(64);
+            return fill;
+        },
+        [] {
+            auto fill = std::make_unique<WinDEFillFourColour>();
+            fill->SetPoints(CPoint(100, 100), CPoint(900, 100), CPoint(100, 950));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] {
+            auto fill = std::make_unique<WinDEFillFourColour>();
+            fill->SetInvertedTiling(true);
+            fill->SetPoints(CPoint(300, 300), CPoint(600, 300), CPoint(300, 600));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] {
+            auto fill = std::make_unique<WinDEFillThreeColour>();
+            fill->SetPoints(CPoint(50, 1000), CPoint(950, 1000), CPoint(500, 40));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] {
+            auto fill = std::make_unique<WinDEFillThreeColour>();
+            fill->SetInvertedTiling(true);
+            fill->SetPoints(CPoint(300, 600), CPoint(650, 600), CPoint(300, 250));
+            return std::unique_ptr<WinDEFill>(std::move(fill));
+        },
+        [] { return Mesh(CScanMesh::Bilinear); },
+        [] { return Mesh(CScanMesh::Bicubic); },
+        [=] {
+            auto first = ThreeStops<WinDEFillLinear>(CPoint(0, 0), CPoint(1000, 0), none);
+            WinDEFillSolid second(CRefColour(RGB(30, 200, 200), nullptr));
+            return std::unique_ptr<WinDEFill>(std::make_unique<WinDEFillBlend>(*first, second, 50));
+        },
+        [=] { return ThreeCurves<WinDEFillColourCurveLinear>(CPoint(0, 0), CPoint(1000, 1000), none); },
+        [=] { return ThreeCurves<WinDEFillColourCurveRadial>(centre, CPoint(980, 520), none); },
+        [=] { return ThreeCurves<WinDEFillColourCurveEllipse>(centre, CPoint(950, 520), CPoint(500, 300)); },
+        [=] { return ThreeCurves<WinDEFillColourCurveConical>(centre, CPoint(1000, 520), none); },
+        [] {
+            auto fill = ThreeCurves<WinDEFillColourCurveBitmap>(CPoint(300, 300), CPoint(550, 380), CPoint(380, 80));
+            static_cast<WinDEFillColourCurveBitmap&>(*fill).SetBitmapName(kPicture);
+            static_cast<WinDEFillColourCurveBitmap&>(*fill).SetColourise(true);
+            return fill;
+        },
+        [=] { return ThreeCurves<WinDEFillColourCurveSquare>(centre, CPoint(900, 520), CPoint(500, 120)); },
+    };
+}
+
+std::vector<std::function<std::unique_ptr<WinDETrans>()>> Transparencies()
+{
+    const auto set = [](auto trans, CPoint a, CPoint b, CPoint c) {
+        trans->SetPoints(a, b, c);
+        return std::unique_ptr<WinDETrans>(std::move(trans));
+    };
+    const CPoint centre(500, 520), none;
+    return {
+        [] { return std::make_unique<WinDETransNone>(); },
+        [] { return std::make_unique<WinDETransSolid>(128); },
+        [=] { return set(std::make_unique<WinDETransLinear>(), CPoint(0, 500), CPoint(1000, 500), none); },
+        [=] { return set(std::make_unique<WinDETransRadial>(), centre, CPoint(980, 520), none); },
+        [=] { return set(std::make_unique<WinDETransEllipse>(), centre, CPoint(900, 520), CPoint(500, 300)); },
+        [=] { return set(std::make_unique<WinDETransConical>(), centre, CPoint(1000, 520), none); },
+        [=] {
+            auto trans = std::make_unique<WinDETransBitmap>();
+            trans->SetBitmapName(kPicture);
+            return set(std::move(trans), CPoint(300, 300), CPoint(550, 380), CPoint(380, 80));
+        },
+        [=] {
+            auto trans = std::make_unique<WinDETransFractal>();
+            trans->SetResolution(64);
+            return set(std::move(trans), CPoint(500, 500), CPoint(1000, 500), CPoint(500, 0));
+        },
+        [=] { return set(std::make_unique<WinDETransSquare>(), centre, CPoint(900, 520), CPoint(500, 120)); },
+        [=] { return set(std::make_unique<WinDETransFourColour>(), CPoint(0, 0), CPoint(1000, 0), CPoint(0, 1000)); },
+        [=] {
+            return set(std::make_unique<WinDETransThreeColour>(), CPoint(50, 1000), CPoint(950, 1000),
+                       CPoint(500, 40));
+        },
+        [=] {
+            WinDETransLinear first;
+            first.SetPoints(CPoint(0, 500), CPoint(1000, 500), none);
+            WinDETransSolid second(40);
+            return std::unique_ptr<WinDETrans>(std::make_unique<WinDETransBlend>(first, second, 50));
+        },
+    };
+}
+
+TEST(MapPicture, StarsThroughTheStyleRendererOverAChequer)
+{
+    CRefBitmap keep;
+    RasterTest::AddPicture(keep, kPicture);
     std::vector<std::function<void(Kernel::CBaseBitmap*)>> tiles;
-    WinDETransLinear fade;
-    fade.SetPoints(CPoint(0, 500), CPoint(1000, 500), CPoint());
-    fade.RemoveAllStops();
-    fade.AddStop(255, 0);
-    fade.AddStop(90, 100);
-    std::vector<std::function<WinDEFill*()>> fills = {
-        [] { return new WinDEFillSolid(CRefColour(RGB(30, 120, 60), nullptr)); },
-        [] {
-            auto* f = new WinDEFillLinear;
-            Stops(*f);
-            f->SetPoints(CPoint(0, 0), CPoint(1000, 1000), CPoint());
-            return f;
-        },
-        [] {
-            auto* f = new WinDEFillRadial;
-            Stops(*f);
-            f->SetPoints(CPoint(500, 520), CPoint(980, 520), CPoint());
-            return f;
-        },
-        [] {
-            auto* f = new WinDEFillConical;
-            Stops(*f);
-            f->SetPoints(CPoint(500, 520), CPoint(1000, 520), CPoint());
-            return f;
-        },
-        [] {
-            auto* f = new WinDEFillFractal;
-            Stops(*f);
-            f->SetResolution(64);
-            f->SetPoints(CPoint(500, 500), CPoint(1000, 500), CPoint(500, 0));
-            return f;
-        },
-        [] {
-            auto* f = new WinDEFillFourColour;
-            f->SetPoints(CPoint(0, 0), CPoint(1000, 0), CPoint(0, 1000));
-            return f;
-        },
-        [] {
-            auto* f = new WinDEFillThreeColour;
-            f->SetPoints(CPoint(0, 1000), CPoint(1000, 1000), CPoint(500, 0));
-            return f;
-        },
-    };
-    for (auto& make : fills)
-        tiles.push_back([&fade, make](Kernel::CBaseBitmap* tile) {
-            std::unique_ptr<WinDEFill> fill(make());
-            Composite(tile, *fill, fade);
-        });
+    WinDETransNone opaque;
+    for (auto& make : Fills())
+        tiles.push_back([&opaque, make](Kernel::CBaseBitmap* tile) { PaintStar(tile, *make(), opaque); });
+    // The row of transparencies starts on a row of its own.
+    while (tiles.size() % kColumns)
+        tiles.push_back([](Kernel::CBaseBitmap* tile) { Chequer(tile); });
     WinDEFillSolid blue(CRefColour(RGB(30, 70, 210), nullptr));
-    std::vector<std::function<WinDETrans*()>> transparencies = {
-        [] { return new WinDETransNone; },
-        [] { return new WinDETransSolid(128); },
-        [] {
-            auto* t = new WinDETransRadial;
-            t->SetPoints(CPoint(500, 520), CPoint(980, 520), CPoint());
-            return t;
-        },
-        [] {
-            auto* t = new WinDETransEllipse;
-            t->SetPoints(CPoint(500, 520), CPoint(900, 520), CPoint(500, 300));
-            return t;
-        },
-        [] {
-            auto* t = new WinDETransConical;
-            t->SetPoints(CPoint(500, 520), CPoint(1000, 520), CPoint());
-            return t;
-        },
-        [] {
-            auto* t = new WinDETransSquare;
-            t->SetPoints(CPoint(500, 520), CPoint(900, 520), CPoint(500, 120));
-            return t;
-        },
-        [] {
-            auto* t = new WinDETransFractal;
-            t->SetResolution(64);
-            t->SetPoints(CPoint(500, 500), CPoint(1000, 500), CPoint(500, 0));
-            return t;
-        },
-        [] {
-            auto* t = new WinDETransFourColour;
-            t->SetPoints(CPoint(0, 0), CPoint(1000, 0), CPoint(0, 1000));
-            return t;
-        },
-    };
-    for (auto& make : transparencies)
-        tiles.push_back([&blue, make](Kernel::CBaseBitmap* tile) {
-            std::unique_ptr<WinDETrans> trans(make());
-            Composite(tile, blue, *trans);
-        });
+    for (auto& make : Transparencies())
+        tiles.push_back([&blue, make](Kernel::CBaseBitmap* tile) { PaintStar(tile, blue, *make()); });
+    for (auto& make : Transparencies())
+        tiles.push_back([make](Kernel::CBaseBitmap* tile) { make()->Render(tile, false, false, false); });
 
     const int rows = int((tiles.size() + kColumns - 1) / kColumns);
     auto sheet = RasterTest::MakeBitmap(kColumns * (kTile + kGap) + kGap, rows * (kTile + kGap) + kGap, 0xFF808080);
@@ -183,8 +267,12 @@ TEST(MapPicture, StarsThroughTheMapsOverAChequer)
         auto tile = RasterTest::MakeBitmap(kTile, kTile, 0xFFFFFFFF);
         tiles[i](tile.get());
         const int left = kGap + int(i % kColumns) * (kTile + kGap), top = kGap + int(i / kColumns) * (kTile + kGap);
-        for (int y = 0; y < kTile; ++y)
-            std::memcpy(sheet->GetBits(CPoint(left, top + y)), tile->GetBits(CPoint(0, y)), size_t(kTile) * 4);
+        for (int y = 0; y < kTile; ++y) {
+            DWORD* to = reinterpret_cast<DWORD*>(sheet->GetBits(CPoint(left, top + y)));
+            const DWORD* from = reinterpret_cast<const DWORD*>(tile->GetBits(CPoint(0, y)));
+            for (int x = 0; x < kTile; ++x)
+                to[x] = from[x] | 0xFF000000;
+        }
     }
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     EXPECT_TRUE(sheet->Save(CString((std::string(VN_TEST_OUTPUT) + "/star-maps.png").c_str())));

@@ -1,6 +1,7 @@
 // Contact sheets for a person to look at: the pattern fills (bitmap tiles,
 // plasma, four and three corners), and every transparency kind's levels
 // laid as the opacity of a blue over a chequer.
+#include "RasterPictures.h"
 #include "RasterTestSupport.h"
 
 #include "core/RefColour.h"
@@ -35,25 +36,6 @@ namespace {
 constexpr int kTileW = 200, kTileH = 150, kGap = 6, kColumns = 4;
 constexpr LPCTSTR kPicture = _T("pattern-sheet-picture");
 
-// A 40 x 30 picture: a red disc on yellow with a blue bar, so tiling and
-// mirroring are plain to see.
-void AddPicture(CRefBitmap& ref)
-{
-    ref.SetName(kPicture);
-    auto* picture = new LockedLTB;
-    picture->AddRef();
-    ASSERT_TRUE(picture->Create(40, 30, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0));
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            BYTE* p = picture->GetBits(CPoint(x, y));
-            const bool disc = std::hypot(x - 14.0, y - 14.0) < 10;
-            const bool bar = x >= 32 && y < 24;
-            const COLORREF c = bar ? RGB(20, 40, 200) : disc ? RGB(220, 30, 30) : RGB(250, 220, 60);
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c), p[3] = 255;
-        }
-    ASSERT_TRUE(CBitmapTable::Instance().SetBitmap(kPicture, picture));
-}
-
 void ThreeStops(WinDEFillGradient& fill)
 {
     fill.RemoveAllStops();
@@ -85,7 +67,7 @@ void WriteSheet(const std::vector<std::function<void(Kernel::CBaseBitmap*)>>& ti
 TEST(PatternPicture, PatternFillsOnOneSheet)
 {
     CRefBitmap keep;
-    AddPicture(keep);
+    RasterTest::AddPicture(keep, kPicture);
     std::vector<std::function<void(Kernel::CBaseBitmap*)>> tiles;
     for (bool inverted : { false, true })
         tiles.push_back([inverted](Kernel::CBaseBitmap* tile) {
@@ -157,7 +139,7 @@ void OverChequer(Kernel::CBaseBitmap* tile, WinDETrans& trans)
 TEST(PatternPicture, EveryTransparencyKindOverAChequer)
 {
     CRefBitmap keep;
-    AddPicture(keep);
+    RasterTest::AddPicture(keep, kPicture);
     std::vector<std::function<WinDETrans*()>> kinds = {
         [] { return new WinDETransNone; },
         [] { return new WinDETransSolid(128); },
