@@ -9,6 +9,8 @@
 #include "browser/VNTemplate.h"
 #include "commands/cmds/CmdDelete.h"
 #include "commands/cmds/CmdEditObject.h"
+#include "commands/cmds/CmdEnvelope.h"
+#include "commands/cmds/CmdPerspective.h"
 #include "commands/cmds/CmdMergeLayer.h"
 #include "commands/cmds/CmdRotate.h"
 #include "commands/cmds/CmdScale.h"
@@ -28,7 +30,9 @@
 #include "dialogs/SizeDlg.h"
 #include "dialogs/TransformDlg.h"
 #include "objects/GroupDo.h"
+#include "objects/containers/EnvelopeDo.h"
 #include "objects/containers/PortholeDo.h"
+#include "objects/containers/Rotate3dDo.h"
 #include "objects/PolyCurveDo.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
@@ -39,6 +43,7 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/FillSolid.h>
@@ -519,13 +524,17 @@ TEST_F(Commands, SendToBackAndBackOneAndUngroupRestoreTheirForms)
 
 TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
 {
+    // What the target is before the command: itself, or wrapped first.
+    enum Wrap { Plain, Enveloped, HandShaped, InPerspective };
     struct Case {
         const char* what;
         bool inGroup;
         std::function<QCCmd*()> make;
         std::function<void(CBaseDo* pTarget, CBaseDo* pGroup)> check;
         const wchar_t* undoText;
+        Wrap wrap { Plain };
     };
+    const auto top = [&]() { return At(Layer()->GetCount() - 1); };
     const Case cases[] = {
         { "delete a top-level object from the middle of the layer", false, [] { return new CCmdDelete; },
           [&](CBaseDo* pTarget, CBaseDo*) {
@@ -549,6 +558,42 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
         { "a general transform", false,
           [] { return new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(5000, -3000)), IDS_CMD_ALIGN); },
           [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(25000, -3000, 35000, 7000)); }, L"Align" },
+        { "wrap into the arch envelope on top of the layer", false, [] { return new CCmdEnvelope(1, 0); },
+          [&](CBaseDo* pTarget, CBaseDo*) {
+              EXPECT_LT(Layer()->IndexOf(pTarget), 0);
+              auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(top());
+              ASSERT_NE(pEnvelope, nullptr);
+              EXPECT_EQ(pEnvelope->GetStyleIndex(), 0);
+              EXPECT_EQ(pEnvelope->GetCount(), 1);
+              EXPECT_LT(Box(pEnvelope).top, 0) << "the arch rises above the object";
+          },
+          L"Envelope" },
+        { "wrap into a perspective preset", false, [] { return new CCmdPerspective(1, 3); },
+          [&](CBaseDo*, CBaseDo*) {
+              auto* pRotate = dynamic_cast<CRotate3dDo*>(top());
+              ASSERT_NE(pRotate, nullptr);
+              EXPECT_EQ(pRotate->GetPreset(), 3);
+          },
+          L"Perspective" },
+        { "another envelope style", false, [] { return new CCmdEnvelope(3, 13); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(top())->GetStyleIndex(), 13); }, L"Envelope",
+          Enveloped },
+        { "a style over a hand-shaped envelope, whose shape undo gives back", false,
+          [] { return new CCmdEnvelope(3, 2); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(top())->GetStyleIndex(), 2); }, L"Envelope",
+          HandShaped },
+        { "remove an envelope", false, [] { return new CCmdEnvelope(2, 0); },
+          [&](CBaseDo*, CBaseDo*) {
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(top()), nullptr);
+              EXPECT_EQ(Box(top()), CRect(20000, 0, 30000, 10000));
+          },
+          L"Remove Envelope", Enveloped },
+        { "another perspective preset", false, [] { return new CCmdPerspective(3, 5); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CRotate3dDo*>(top())->GetPreset(), 5); }, L"Perspective",
+          InPerspective },
+        { "remove a perspective", false, [] { return new CCmdPerspective(2, 0); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_NE(dynamic_cast<CPolyCurveDo*>(top()), nullptr); }, L"Perspective",
+          InPerspective },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,6 +611,23 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
             doc->ClearCmdStack();
         }
         Select({ pTarget });
+        if (c.wrap != Plain) {
+            if (c.wrap == InPerspective)
+                doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdPerspective(1, 2)));
+            else
+                doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, 0)));
+            PumpMessages(theApp);
+            pTarget = doc->GetSelection().GetItem(0);
+            if (c.wrap == HandShaped) {
+                auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(pTarget);
+                Q2DPolyCurve* pShape = pEnvelope->BeginCurveEdit();
+                pShape->GetAt(0)->SetPoint(0, CPoint(15000, -4000));
+                pEnvelope->EndCurveEdit();
+                ASSERT_EQ(pEnvelope->GetStyleIndex(), 1);
+            }
+            doc->ClearCmdStack();
+            ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+        }
         const std::string before = ArchiveForm();
         doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
         PumpMessages(theApp);
@@ -578,6 +640,64 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
         Command(ID_EDIT_REDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
     }
+}
+
+TEST_F(Commands, EnvelopeCommandsRefuseWhatTheyCannotTakeAndRedoWrapsIntoTheSameContainer)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+    CBaseDo* d = Place(CRect(40000, 0, 50000, 10000));
+    Select({ a, b });
+    Command(ID_ARRANGE_GROUP);
+    CBaseDo* pGroup = doc->GetSelection().GetItem(0);
+    CBaseDo* pInGroup = pGroup->GetContainer()->GetAt(0);
+    doc->ClearCmdStack();
+    struct Case {
+        const char* what;
+        std::vector<CBaseDo*> selected;
+        std::function<QCCmd*()> make;
+    };
+    const Case refused[] = {
+        { "removing with two objects selected", { pGroup, d }, [] { return new CCmdEnvelope(2, 0); } },
+        { "a style change without an envelope", { d }, [] { return new CCmdEnvelope(3, 4); } },
+        { "a style past the last", { d }, [] { return new CCmdEnvelope(1, Q2DEnvelopeStyles::StyleCount); } },
+        { "a perspective preset past the last", { d }, [] { return new CCmdPerspective(1, CRotate3dDo::PresetCount); } },
+        { "wrapping an object that lies inside a group", { pInGroup }, [] { return new CCmdEnvelope(1, 0); } },
+        { "an empty selection", {}, [] { return new CCmdPerspective(1, 1); } },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        CBaseDoVector selected(c.selected.begin(), c.selected.end());
+        doc->GetSelection().SetObjects(selected, 0);
+        const std::string before = ArchiveForm();
+        doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
+        EXPECT_EQ(ArchiveForm(), before);
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+    }
+
+    // The group at the back and d at the front, with another object between
+    // them: each comes back to its own place.
+    CBaseDo* pBetween = Place(CRect(60000, 0, 70000, 10000));
+    Layer()->MoveObject(pBetween, 1);
+    Select({ d, pGroup });
+    const std::string before = ArchiveForm();
+    doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, 5)));
+    PumpMessages(theApp);
+    CBaseDo* pEnvelope = doc->GetSelection().GetItem(0);
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    EXPECT_EQ(At(0), pBetween);
+    EXPECT_EQ(At(1), pEnvelope);
+    EXPECT_EQ(pEnvelope->GetContainer()->GetCount(), 2);
+    const std::string after = ArchiveForm();
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(At(0), pGroup);
+    EXPECT_EQ(At(2), d);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 2);
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    EXPECT_EQ(At(1), pEnvelope) << "the same container";
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pEnvelope);
 }
 
 TEST_F(Commands, BreakApartMakesAnObjectOfEachSubCurveAndGroupBreaksFirst)
