@@ -18,6 +18,11 @@ public:
     CSharedBitmap* Add(CSharedBitmap* bitmap);
     CSharedBitmap* Find(LPCTSTR name) const;
     int GetCount() const { return static_cast<int>(m_bitmaps.size()); }
+    // In the order they were added; null outside the table.
+    CSharedBitmap* GetAt(int index) const
+    {
+        return index >= 0 && index < GetCount() ? m_bitmaps[static_cast<size_t>(index)].Get() : nullptr;
+    }
     // The bitmap start-up made from the module's resources.
     CSharedBitmap* GetDefault() const { return m_default.Get(); }
     void SetDefault(CSharedBitmap* bitmap) { m_default = bitmap; }

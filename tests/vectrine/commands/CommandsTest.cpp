@@ -26,6 +26,7 @@
 #include "core/document/Spread.h"
 #include "dialogs/AlignDlg.h"
 #include "dialogs/AnsweredDialog.h"
+#include "dialogs/PaperTextureDlg.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
 #include "dialogs/TransformDlg.h"
@@ -34,6 +35,8 @@
 #include "objects/containers/PortholeDo.h"
 #include "objects/containers/Rotate3dDo.h"
 #include "objects/PolyCurveDo.h"
+#include "tables/BitmapTableVn.h"
+#include "tables/TransparencySharedBitmap.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
@@ -152,7 +155,7 @@ protected:
     static void ClearAnswers()
     {
         for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
-                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD })
+                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -1088,6 +1091,51 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
           [&](CSpread& spread) { EXPECT_FALSE(spread.GetLayer(2)->HasFlag(CLayer::FlagPrintable)); }, L"Layer Flags" },
         { "lock the current layer", ID_LAYER_LOCKED, 0, { 0 }, {},
           [&](CSpread& spread) { EXPECT_TRUE(spread.GetLayer(0)->HasFlag(CLayer::FlagLocked)); }, L"Layer Flags" },
+        { "a paper texture from the bitmap selector", ID_LAYER_PAPER_TEXTURE, 1, { 0 },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [](CDialog& dialog) {
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_SCALE), 100u);
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_OPACITY), 100u);
+                  dialog.SendDlgItemMessage(IDC_TEXTURE_LIST, LB_SETCURSEL, 0, 0);
+                  dialog.SetDlgItemInt(IDC_TEXTURE_SCALE, 50);
+                  dialog.SetDlgItemInt(IDC_TEXTURE_OPACITY, 40);
+                  dialog.CheckDlgButton(IDC_TEXTURE_TRANSPARENT, BST_CHECKED);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              const CLayer& layer = *spread.GetLayer(1);
+              auto* pTexture = dynamic_cast<CTransparencySharedBitmap*>(layer.GetPaperTexture());
+              ASSERT_NE(pTexture, nullptr);
+              EXPECT_EQ(pTexture->GetSharedBitmap(), CBitmapTableVn::Instance().GetDefault());
+              EXPECT_EQ(pTexture->GetShade(), 40);
+              EXPECT_DOUBLE_EQ(layer.GetTextureScale(), 0.5);
+              EXPECT_TRUE(layer.IsTextureOpaque()) << "the Transparent setting is the mode";
+              // A square tile of 50 x 720 units.
+              EXPECT_NEAR(pTexture->GetControl(1).x - pTexture->GetControl(0).x, 18000, 1e-6);
+              EXPECT_NEAR(pTexture->GetControl(0).y - pTexture->GetControl(2).y, 18000, 1e-6);
+          },
+          L"Layer Flags" },
+        { "Remove takes the paper texture away", ID_LAYER_PAPER_TEXTURE, 2, { 0 },
+          [&] {
+              CLayer& layer = *doc->GetSpread(0)->GetLayer(2);
+              Kernel::CPtr<CTransparencySharedBitmap> texture(new CTransparencySharedBitmap);
+              texture->SetShade(20);
+              layer.SetPaperTexture(texture.Get(), 2.0, true);
+              CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [](CDialog& dialog) {
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_SCALE), 200u) << "loaded from the layer";
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_OPACITY), 20u);
+                  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_TEXTURE_TRANSPARENT), BST_CHECKED);
+                  dialog.SendMessage(WM_COMMAND, IDC_TEXTURE_REMOVE, 0);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(2)->GetPaperTexture(), nullptr);
+              EXPECT_DOUBLE_EQ(spread.GetLayer(2)->GetTextureScale(), 2.0) << "the dialog's scale";
+              EXPECT_FALSE(spread.GetLayer(2)->IsTextureOpaque());
+          },
+          L"Layer Flags" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1170,6 +1218,47 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     // The flag items tick by the current layer without any Layers pane.
     spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, true);
     EXPECT_TRUE(Menu(ID_LAYER_VISIBLE).enabled);
+}
+
+TEST_F(Commands, PaperTextureKeepsItsNumbersInRangeAndCancelRecordsNothing)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* scale;
+        const wchar_t* opacity;
+        int button;
+        double expectedScale;  // 0: nothing changes
+        int expectedShade;
+    };
+    const Case cases[] = {
+        { "cancel", L"50", L"50", IDCANCEL, 0, 0 },
+        { "no scale and too much opacity", L"0", L"250", IDOK, 0.01, 100 },
+        { "a scale past the top and no opacity", L"20000", L"0", IDOK, 100.0, 0 },
+        { "text that is no number keeps the values", L"big", L"", IDOK, 1.0, 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CLayer& layer = *Layer();
+        const std::string before = ArchiveForm();
+        CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [&](CDialog& dialog) {
+            dialog.SetDlgItemTextW(IDC_TEXTURE_SCALE, c.scale);
+            dialog.SetDlgItemTextW(IDC_TEXTURE_OPACITY, c.opacity);
+            return c.button;
+        });
+        Command(ID_LAYER_PAPER_TEXTURE);
+        ClearAnswers();
+        if (c.expectedScale == 0) {
+            EXPECT_EQ(ArchiveForm(), before);
+            EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+            continue;
+        }
+        ASSERT_NE(layer.GetPaperTexture(), nullptr);
+        EXPECT_DOUBLE_EQ(layer.GetTextureScale(), c.expectedScale);
+        EXPECT_EQ(layer.GetPaperTexture()->GetShade(), c.expectedShade);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(layer.GetPaperTexture(), nullptr);
+    }
 }
 
 TEST_F(Commands, MergingLayersIntoAMiddleOneKeepsEachLayersOrderAndUndoesExactly)

@@ -4,6 +4,8 @@
 #include "core/Preferences.h"
 #include "dialogs/LayerPropertiesDlg.h"
 #include "dialogs/MoveToLayerDlg.h"
+#include "dialogs/PaperTextureDlg.h"
+#include "tables/TransparencySharedBitmap.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/CommandsRes.h"
@@ -46,6 +48,7 @@ BEGIN_MESSAGE_MAP(CDepthCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_LAYER_MOVE_FORWARD, &CDepthCt::OnUpdateMoveForwardLayer)
     ON_COMMAND(ID_LAYER_MOVE_BACK, &CDepthCt::OnMoveBackLayer)
     ON_UPDATE_COMMAND_UI(ID_LAYER_MOVE_BACK, &CDepthCt::OnUpdateMoveBackLayer)
+    ON_COMMAND(ID_LAYER_PAPER_TEXTURE, &CDepthCt::OnPaperTexture)
 END_MESSAGE_MAP()
 
 namespace {
@@ -500,4 +503,34 @@ void CDepthCt::OnMoveToActiveLayer()
     const CSpread* pSpread = GetCurrentSpread();
     if (pSpread != nullptr)
         MoveToLayer(pSpread->GetCurrentLayerIndex(), false);
+}
+
+void CDepthCt::OnPaperTexture()
+{
+    CSpread* pSpread = GetCurrentSpread();
+    CLayer* pLayer = pSpread != nullptr ? pSpread->GetCurrentLayer() : nullptr;
+    if (m_pDoc == nullptr || pLayer == nullptr)
+        return;
+    CPaperTextureDlg dialog(nullptr, *pLayer);
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<CTransparencySharedBitmap> texture;
+    if (!dialog.m_bRemove) {
+        texture = dialog.MakeTexture();
+        if (!texture)
+            return;
+    }
+    CVectrineDoc& doc = *m_pDoc;
+    doc.OpenCmdGroup();
+    auto* pEvent = new CUndoEditLayerTexture(&doc, pSpread);
+    pEvent->AddLayer(pLayer);
+    const CString description = QCResString(IDS_CMD_LAYER_FLAGS);
+    UndoDoc::AddUndoEvent(&doc, pEvent, &description);
+    // The layer's mode value is the dialog's "Transparent" setting.
+    if (dialog.m_bRemove)
+        pLayer->SetPaperTexture(nullptr, dialog.GetScaleFactor(), false);
+    else
+        pLayer->SetPaperTexture(texture.Get(), dialog.GetScaleFactor(), dialog.m_bTransparent != FALSE);
+    doc.BroadcastHint(DocHint::LayersChanged);
+    doc.CloseCmdGroup();
 }

@@ -50,6 +50,7 @@ protected:
     afx_msg void OnMoveBackLayer();
     afx_msg void OnUpdateMoveForwardLayer(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMoveBackLayer(CCmdUI* pCmdUI);
+    afx_msg void OnPaperTexture();
 
     DECLARE_MESSAGE_MAP()
 
