@@ -19,6 +19,7 @@
 #include "commands/cmds/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/GroupCt.h"
+#include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
@@ -251,6 +252,7 @@ protected:
     struct MenuState {
         CString text;
         bool enabled { false };
+        bool checked { false };
         bool found { false };
     };
 
@@ -281,7 +283,9 @@ protected:
         wchar_t text[128] = {};
         ::GetMenuStringW(hOwner, static_cast<UINT>(index), text, 128, MF_BYPOSITION);
         state.text = text;
-        state.enabled = (::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+        const UINT flags = ::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION);
+        state.enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
+        state.checked = (flags & MF_CHECKED) != 0;
         state.found = true;
         return state;
     }
@@ -1218,6 +1222,34 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     // The flag items tick by the current layer without any Layers pane.
     spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, true);
     EXPECT_TRUE(Menu(ID_LAYER_VISIBLE).enabled);
+}
+
+TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObjectsLayerCurrent)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    Kernel::CPtr<CLayer> top(new CLayer(L"Top"));
+    top->SetSpread(&spread);
+    spread.AddLayer(top.Get());
+    spread.SetCurrentLayer(0);
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    spread.SetCurrentLayer(1);
+    Select({ a });
+    CPreferences& preferences = *CPreferences::Instance();
+    ASSERT_FALSE(preferences.IsAutoSelectLayer());
+    EXPECT_FALSE(Menu(ID_LAYER_AUTO_SELECT).checked);
+    Command(ID_LAYER_AUTO_SELECT);
+    EXPECT_TRUE(preferences.IsAutoSelectLayer());
+    EXPECT_TRUE(Menu(ID_LAYER_AUTO_SELECT).checked);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo()) << "no undo record";
+    // Off again; with nothing selected the current layer stays.
+    view->ClearSelection();
+    spread.SetCurrentLayer(1);
+    Command(ID_LAYER_AUTO_SELECT);
+    EXPECT_FALSE(preferences.IsAutoSelectLayer());
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
 }
 
 TEST_F(Commands, PaperTextureKeepsItsNumbersInRangeAndCancelRecordsNothing)

@@ -49,6 +49,8 @@ BEGIN_MESSAGE_MAP(CDepthCt, CBaseCt)
     ON_COMMAND(ID_LAYER_MOVE_BACK, &CDepthCt::OnMoveBackLayer)
     ON_UPDATE_COMMAND_UI(ID_LAYER_MOVE_BACK, &CDepthCt::OnUpdateMoveBackLayer)
     ON_COMMAND(ID_LAYER_PAPER_TEXTURE, &CDepthCt::OnPaperTexture)
+    ON_COMMAND(ID_LAYER_AUTO_SELECT, &CDepthCt::OnAutoSelectLayer)
+    ON_UPDATE_COMMAND_UI(ID_LAYER_AUTO_SELECT, &CDepthCt::OnUpdateAutoSelectLayer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -533,4 +535,27 @@ void CDepthCt::OnPaperTexture()
         pLayer->SetPaperTexture(texture.Get(), dialog.GetScaleFactor(), dialog.m_bTransparent != FALSE);
     doc.BroadcastHint(DocHint::LayersChanged);
     doc.CloseCmdGroup();
+}
+
+void CDepthCt::OnUpdateAutoSelectLayer(CCmdUI* pCmdUI)
+{
+    const CPreferences* pPreferences = CPreferences::Instance();
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pPreferences != nullptr && pPreferences->IsAutoSelectLayer() ? 1 : 0);
+}
+
+void CDepthCt::OnAutoSelectLayer()
+{
+    CPreferences* pPreferences = CPreferences::Instance();
+    if (pPreferences == nullptr)
+        return;
+    pPreferences->SetAutoSelectLayer(!pPreferences->IsAutoSelectLayer());
+    CSelection* pSelection = GetSelection();
+    CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
+    if (pSpread == nullptr || pSelection->GetCount() == 0)
+        return;
+    int at = -1;
+    const int layer = pSpread->FindLayerIndexOfObject(pSelection->GetItem(0), at);
+    if (layer >= 0)
+        pSpread->SetCurrentLayer(layer);
 }

@@ -51,6 +51,8 @@ protected:
     afx_msg void OnUpdateMoveForwardLayer(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMoveBackLayer(CCmdUI* pCmdUI);
     afx_msg void OnPaperTexture();
+    afx_msg void OnAutoSelectLayer();
+    afx_msg void OnUpdateAutoSelectLayer(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
