@@ -23,6 +23,7 @@
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
+#include "core/defaults/SynchroniseDefaultsTable.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "dialogs/AlignDlg.h"
@@ -30,6 +31,7 @@
 #include "dialogs/PaperTextureDlg.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
+#include "dialogs/SynchroniseDefaultsDlg.h"
 #include "dialogs/TransformDlg.h"
 #include "objects/GroupDo.h"
 #include "objects/containers/EnvelopeDo.h"
@@ -156,7 +158,8 @@ protected:
     static void ClearAnswers()
     {
         for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
-                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE })
+                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE,
+                         IDD_SYNCHRONISE_DEFAULTS })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -1401,6 +1404,101 @@ TEST_F(Commands, ObjectDefaultsFollowTheSettingAndTheResets)
     EXPECT_TRUE(defaults.GetFill(kind) == builtIn.GetFill(kind));
     EXPECT_FALSE(doc->GetCmdStack().CanUndo());
     CVectrineApp::SetSynchronizeDefaults(true);
+}
+
+namespace {
+
+// Clicks an item's check box as the mouse would: the box is found by the
+// tree's own hit test.
+void ClickBox(CTreeCtrl& tree, HTREEITEM hItem)
+{
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(hItem, &row, FALSE));
+    for (int x = row.left; x < row.right; ++x) {
+        TVHITTESTINFO hit {};
+        hit.pt = CPoint(x, row.CenterPoint().y);
+        if (reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))) == hItem &&
+            hit.flags == TVHT_ONITEMSTATEICON) {
+            tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+            tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+            return;
+        }
+    }
+    FAIL() << "no check box on the row";
+}
+
+} // namespace
+
+TEST_F(Commands, SynchronizationSettingsTickGroupsWithTheirAttributesAndOkSynchronisesAgain)
+{
+    CSynchroniseDefaultsTable& table = CSynchroniseDefaultsTable::Instance();
+    enum { General = -1, Text = -2, Advanced = -3 };
+    struct Case {
+        const char* what;
+        std::vector<int> on;      // switches on when the dialog opens
+        std::vector<int> clicks;  // boxes clicked, by switch or group
+        std::vector<int> ticked;  // every ticked item afterwards, switches and groups
+        int button;
+    };
+    using T = CSynchroniseDefaultsTable;
+    const Case cases[] = {
+        { "only Instant 3D on opens with Advanced ticked", { T::Instant3d }, {}, { T::Instant3d, Advanced }, IDOK },
+        { "unticking Fill Colour with Line Colour on keeps General", { T::FillColour, T::LineColour },
+          { T::FillColour }, { T::LineColour, General }, IDOK },
+        { "unticking a group's last attribute unticks the group", { T::FillColour, T::FilterEffects },
+          { T::FilterEffects }, { T::FillColour, General }, IDOK },
+        { "ticking Text ticks both text attributes", {}, { Text }, { T::TextFillColour, T::TextAttributes, Text }, IDOK },
+        { "unticking General unticks all of its attributes", { T::FillColour, T::LineStyle, T::TextAttributes },
+          { General }, { T::TextAttributes, Text }, IDOK },
+        { "ticking an attribute ticks its group; Cancel keeps the table", {}, { T::DimensionStyle },
+          { T::DimensionStyle, General }, IDCANCEL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < T::SwitchCount; ++i)
+            table.Set(i, std::find(c.on.begin(), c.on.end(), i) != c.on.end());
+        std::vector<int> seen;
+        CAnsweredDialog::SetAnswer(IDD_SYNCHRONISE_DEFAULTS, [&](CDialog& dialog) {
+            CSynchroniseDefaultsTree& tree = dynamic_cast<CSynchroniseDefaultsDlg&>(dialog).GetTree();
+            for (int click : c.clicks)
+                ClickBox(tree, tree.FindItem(click));
+            for (int data = -3; data < T::SwitchCount; ++data)
+                if (HTREEITEM hItem = tree.FindItem(data); hItem != nullptr && tree.GetCheck(hItem))
+                    seen.push_back(data);
+            return c.button;
+        });
+        Command(ID_DEFAULTS_SYNC_SETTINGS);
+        ClearAnswers();
+        std::vector<int> expected = c.ticked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+        for (int i = 0; i < T::SwitchCount; ++i) {
+            const bool wasOn = std::find(c.on.begin(), c.on.end(), i) != c.on.end();
+            const bool ticked = std::find(c.ticked.begin(), c.ticked.end(), i) != c.ticked.end();
+            EXPECT_EQ(table.IsOn(i), c.button == IDOK ? ticked : wasOn) << "switch " << i;
+        }
+    }
+
+    // OK synchronises the defaults to the selection with the new switches.
+    CPolyCurveDo* a = Place(CRect(0, 0, 10000, 10000));
+    const QuarnGDI::CFillSolid red(RGB(220, 10, 10));
+    a->SetFill(red, false, true);
+    Select({ a });
+    CObjectDefaults& defaults = doc->GetObjectDefaults();
+    const int kind = CObjectDefaults::GetKind(a);
+    table.Set(T::FillColour, false);
+    defaults.SetDefaults();
+    ASSERT_FALSE(defaults.GetFill(kind) == red);
+    CAnsweredDialog::SetAnswer(IDD_SYNCHRONISE_DEFAULTS, [&](CDialog& dialog) {
+        CSynchroniseDefaultsTree& tree = dynamic_cast<CSynchroniseDefaultsDlg&>(dialog).GetTree();
+        ClickBox(tree, tree.FindItem(T::FillColour));
+        return IDOK;
+    });
+    Command(ID_DEFAULTS_SYNC_SETTINGS);
+    ClearAnswers();
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    table.SetDefaults();
+    table.Save();
 }
 
 TEST_F(Commands, ReplicateMakesAGridOfCopiesAsOneStep)
