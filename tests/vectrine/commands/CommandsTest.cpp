@@ -8,6 +8,7 @@
 #include "Vectrine/CommandsRes.h"
 #include "browser/VNTemplate.h"
 #include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdJoin.h"
 #include "commands/cmds/CmdEditObject.h"
 #include "commands/cmds/CmdEnvelope.h"
 #include "commands/cmds/CmdPerspective.h"
@@ -51,6 +52,9 @@
 #include <Q2DCurve.h>
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include <Q2DArrayPoint.h>
+#include <Common/Progress.h>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/FillSolid.h>
 
@@ -975,6 +979,43 @@ TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
         }
     }
     CGroupCt::SetLastCropCommand(ID_CROP_TO_TOP);
+}
+
+TEST(JoinProgress, RunsOverTheRingsInOrderAndEndsComplete)
+{
+    struct CRecordingProgress : QCProgress {
+        std::vector<int> positions;
+        int restarts { 0 };
+        bool completed { false };
+        void Restart() override
+        {
+            QCProgress::Restart();
+            ++restarts;
+        }
+        void SetPos(int value) override
+        {
+            QCProgress::SetPos(value);
+            positions.push_back(value);
+        }
+        void Complete() override
+        {
+            QCProgress::Complete();
+            completed = true;
+        }
+    } progress;
+    // Three squares apart from one another stay three rings.
+    Q2DPolyPolygon a, b;
+    a.Add(Q2DArrayPoint(CRect(0, 0, 10000, 10000)));
+    a.Add(Q2DArrayPoint(CRect(20000, 0, 30000, 10000)));
+    b.Add(Q2DArrayPoint(CRect(40000, 0, 50000, 10000)));
+    const Q2DPolyPolygon* rings[] = { &a, &b };
+    Q2DPolyCurve joined;
+    ASSERT_TRUE(CCmdJoin::JoinPolygons(rings, 2, CCmdJoin::Add, joined, 100, 7200, &progress));
+    EXPECT_EQ(joined.GetSize(), 3);
+    EXPECT_EQ(progress.restarts, 1);
+    EXPECT_EQ(progress.positions, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ(progress.GetEnd(), 3);
+    EXPECT_TRUE(progress.completed);
 }
 
 TEST_F(Commands, JoinAndCombineRefuseWhatTheyCannotTake)
