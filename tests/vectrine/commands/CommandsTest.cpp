@@ -57,6 +57,9 @@
 #include <Common/Progress.h>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/FillSolid.h>
+#include <Story/Cmd.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
 
 #include <user/Window.h>
 
@@ -1828,6 +1831,47 @@ TEST_F(Commands, RepeatRotatesTheNewSelectionAboutItsOwnCentre)
 }
 
 // --- the program as a user sees it -------------------------------------------------------------
+
+TEST_F(Commands, RepeatActsOnTheTextBeingEditedBeforeTheObjects)
+{
+    Story::CRoot& root = doc->GetStoryRoot();
+    Kernel::CPtr<Story::CStory> story(root.NewStory());
+    root.Append(story.Get());
+    story->SetText(L"Bold words");
+    Story::CSelection text(story.Get());
+    text.Select(0, 4);
+    root.SetCurrentSelection(&text);
+    Place(CRect(0, 0, 10000, 10000));
+    Select({ At(0) });
+    Kernel::CPtr<Story::CGlyphAttsDelta> bold(new Story::CGlyphAttsDelta);
+    bold->SetInt(Story::GlyphIntWeight, 700);
+    ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new Story::CCmdApplyGlyphDelta(bold.Get())), &text));
+    ASSERT_EQ(story->GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700);
+    ASSERT_NE(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700);
+
+    // Another story's selection, or none, is no target.
+    Story::CSelection words(story.Get());
+    words.Select(5, 10);
+    Kernel::CPtr<Story::CStory> foreign(new Story::CStory);
+    Story::CSelection elsewhere(foreign.Get());
+    root.SetCurrentSelection(&elsewhere);
+    EXPECT_EQ(Menu(ID_EDIT_REDO).text.Left(8), CString(L"&Can't R"));
+    root.SetCurrentSelection(nullptr);
+    EXPECT_FALSE(Menu(ID_EDIT_REDO).enabled);
+
+    root.SetCurrentSelection(&words);
+    const MenuState redo = Menu(ID_EDIT_REDO);
+    EXPECT_TRUE(redo.enabled);
+    EXPECT_EQ(redo.text.Left(7), CString(L"&Repeat"));
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700) << "repeated on the text";
+    Command(ID_EDIT_UNDO);
+    EXPECT_NE(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700);
+    EXPECT_EQ(story->GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700) << "one step undone";
+    root.SetCurrentSelection(nullptr);
+    doc->ClearCmdStack();
+    root.Remove(story.Get());
+}
 
 TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
 {
