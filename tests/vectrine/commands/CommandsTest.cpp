@@ -21,6 +21,7 @@
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/GroupCt.h"
 #include "core/Preferences.h"
+#include "core/DocHint.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
@@ -41,6 +42,8 @@
 #include "objects/PolyCurveDo.h"
 #include "tables/BitmapTableVn.h"
 #include "tables/TransparencySharedBitmap.h"
+#include "studio/LayersPane.h"
+#include "studio/StudioManager.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
@@ -1297,6 +1300,84 @@ TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObje
     Command(ID_LAYER_AUTO_SELECT);
     EXPECT_FALSE(preferences.IsAutoSelectLayer());
     EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+}
+
+TEST_F(Commands, TheLayersPaneNamesTheLayerTheLayerCommandsActOn)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    spread.GetLayer(0)->SetName(L"A");
+    for (const wchar_t* name : { L"B", L"C" }) {
+        Kernel::CPtr<CLayer> layer(new CLayer(name));
+        layer->SetSpread(&spread);
+        spread.AddLayer(layer.Get());
+    }
+    doc->OpenCmdGroup();
+    doc->BroadcastHint(DocHint::LayersChanged);
+    doc->CloseCmdGroup();
+    spread.SetCurrentLayer(2);
+    LayersPane* pPane = GetStudioManager()->GetLayersPane();
+    ASSERT_NE(pPane, nullptr);
+    CLayersCtrl& list = pPane->GetList();
+    ASSERT_EQ(list.GetRowCount(), 3);
+    EXPECT_EQ(list.GetRowName(0), CString(L"C")) << "the top layer first";
+    EXPECT_EQ(list.GetRowName(2), CString(L"A"));
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 2);
+    auto click = [&](int row, UINT keys) {
+        const CPoint at(80, row * CLayersCtrl::RowHeight + 5);
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(at.x, at.y));
+        list.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(at.x, at.y));
+        PumpMessages(theApp);
+    };
+
+    // A click on B's row makes B current; Visible then hides B.
+    click(1, 0);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+    Command(ID_LAYER_VISIBLE);
+    EXPECT_FALSE(spread.GetLayer(1)->HasFlag(CLayer::FlagVisible));
+
+    // Ctrl+click A's row, then B's: A's row is the focus while B stays current.
+    // The Locked item ticks by A, and Locked locks A and makes it current.
+    click(2, MK_CONTROL);
+    click(1, MK_CONTROL);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 0);
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, true);
+    EXPECT_TRUE(Menu(ID_LAYER_LOCKED).checked);
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, false);
+    EXPECT_FALSE(Menu(ID_LAYER_LOCKED).checked) << "B is not locked either";
+    Command(ID_LAYER_LOCKED);
+    EXPECT_TRUE(spread.GetLayer(0)->HasFlag(CLayer::FlagLocked));
+    EXPECT_FALSE(spread.GetLayer(1)->HasFlag(CLayer::FlagLocked));
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
+
+    // The pane's buttons send their commands: Delete removes the pane's
+    // layer, Apply Paper Texture opens the bitmap selector.
+    click(0, 0);
+    EXPECT_TRUE(pPane->GetButton(LayersPane::IdDelete).IsWindowEnabled());
+    pPane->SendMessage(WM_COMMAND, MAKEWPARAM(LayersPane::IdDelete, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pPane->GetButton(LayersPane::IdDelete).GetSafeHwnd()));
+    PumpMessages(theApp);
+    ASSERT_EQ(spread.GetLayerCount(), 2);
+    EXPECT_EQ(spread.GetLayer(1)->GetName(), CString(L"B")) << "C went";
+    EXPECT_EQ(list.GetRowCount(), 2);
+    bool asked = false;
+    CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [&](CDialog&) {
+        asked = true;
+        return IDCANCEL;
+    });
+    pPane->SendMessage(WM_COMMAND, MAKEWPARAM(LayersPane::IdPaperTexture, BN_CLICKED), 0);
+    ClearAnswers();
+    EXPECT_TRUE(asked);
+
+    // A spread changed behind the pane's back is read again before use.
+    Kernel::CPtr<CLayer> hidden(new CLayer(L"D"));
+    hidden->SetSpread(&spread);
+    spread.InsertLayer(0, hidden.Get());
+    spread.SetCurrentLayer(2);
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 2);
+    EXPECT_EQ(list.GetRowCount(), 3);
 }
 
 TEST_F(Commands, PaperTextureKeepsItsNumbersInRangeAndCancelRecordsNothing)

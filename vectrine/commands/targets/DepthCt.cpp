@@ -5,6 +5,8 @@
 #include "dialogs/LayerPropertiesDlg.h"
 #include "dialogs/MoveToLayerDlg.h"
 #include "dialogs/PaperTextureDlg.h"
+#include "studio/LayersPane.h"
+#include "studio/StudioManager.h"
 #include "tables/TransparencySharedBitmap.h"
 #include "view/VectrineView.h"
 
@@ -141,10 +143,18 @@ void CDepthCt::Order(int mode)
 
 int CDepthCt::GetPaneLayerIndex() const
 {
-    // The program has no Layers pane yet: its current row would name the
-    // layer here. Without one the spread's current layer stands in.
     const CSpread* pSpread = GetCurrentSpread();
-    return pSpread != nullptr ? pSpread->GetCurrentLayerIndex() : -1;
+    if (pSpread == nullptr)
+        return -1;
+    // The layer on the Layers pane's current row; without the pane, or when
+    // the row shows no layer of this spread, the spread's current layer.
+    if (CStudioManager* pStudio = GetStudioManager())
+        if (LayersPane* pPane = pStudio->GetLayersPane()) {
+            const int index = pPane->GetCurrentRowValue();
+            if (index >= 0 && index < pSpread->GetLayerCount())
+                return index;
+        }
+    return pSpread->GetCurrentLayerIndex();
 }
 
 int CDepthCt::TakePaneLayer(CSpread& spread)
@@ -374,6 +384,8 @@ void CDepthCt::OnEditAllLayers()
     pPreferences->SetEditAllLayers(!pPreferences->IsEditAllLayers());
     CSelection* pSelection = GetSelection();
     const CSpread* pSpread = GetCurrentSpread();
+    CStudioManager* pStudio = GetStudioManager();
+    LayersPane* pPane = pStudio != nullptr ? pStudio->GetLayersPane() : nullptr;
     if (pSelection->GetCount() > 0 && pSpread != nullptr && !AllOnLayer(pSpread->GetCurrentLayerIndex())) {
         CVectrineDoc& doc = *m_pDoc;
         doc.OpenCmdGroup();
@@ -381,6 +393,11 @@ void CDepthCt::OnEditAllLayers()
         pSelection->RemoveAll();
         doc.BroadcastHint(DocHint::EndChange);
         doc.CloseCmdGroup();
+        if (pPane != nullptr)
+            pPane->SelectCurrentLayer();
+    } else if (pPane != nullptr) {
+        pPane->SelectCurrentLayer();
+        pPane->UpdateButtons();
     }
 }
 
