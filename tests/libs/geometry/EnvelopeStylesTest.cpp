@@ -5,6 +5,7 @@
 #include <Q2DLtGeneral.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -81,4 +82,25 @@ TEST(EnvelopeStyles, TheUsersEntryIsReplacedAndResetButNothingOutsideTheList)
     styles.Reinit();
     EXPECT_EQ(Signature(*styles.GetAt(1)), builtIn);
     EXPECT_EQ(&Q2DGetDefaultEnvelopeStyles(), &Q2DGetDefaultEnvelopeStyles());
+}
+
+TEST(EnvelopeStyles, AWaveBendsAStraightEdgeThatMeetsItsChordInTheMiddle)
+{
+    // The flag waves its top edge up on the left and down on the right:
+    // the edge's middle stays put, its quarters do not.
+    Q2DEnvelope flag(*Q2DEnvelopeStyles().GetAt(5));
+    flag.SetUndistortedBBox(CRect(0, 0, 100000, 50000));
+    Q2DArrayPoint edge;
+    edge.Add(CPoint(0, 0));
+    edge.Add(CPoint(100000, 0));
+    Q2DArrayPoint mapped;
+    flag.ApplyToExpand(edge, mapped, 100, FALSE);
+    ASSERT_GT(mapped.GetSize(), 4);
+    int highest = 0, lowest = 0;
+    for (INT_PTR i = 0; i < mapped.GetSize(); ++i) {
+        highest = std::min(highest, static_cast<int>(mapped[i].y));
+        lowest = std::max(lowest, static_cast<int>(mapped[i].y));
+    }
+    EXPECT_LT(highest, -4000);
+    EXPECT_GT(lowest, 4000);
 }

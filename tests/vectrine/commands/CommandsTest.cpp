@@ -2016,3 +2016,50 @@ TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
     const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "aligned-left-grouped-edit-menu.png").string();
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
 }
+
+TEST_F(Commands, PictureOfFourEnvelopedRectanglesBesideTheLayersPane)
+{
+    // The arch, the barrel, the flag and the rainbow, each over a rectangle
+    // with a grid of stripes so that the bending shows.
+    const int styles[] = { 0, 3, 5, 13 };
+    for (int i = 0; i < 4; ++i) {
+        const int left = 40000 + (i % 2) * 260000, top = 60000 + (i / 2) * 200000;
+        Q2DPolyCurve curves;
+        curves.AddRect(CRect(left, top, left + 200000, top + 120000));
+        for (int s = 1; s < 6; ++s)
+            curves.AddRect(CRect(left + s * 33000, top, left + s * 33000 + 4000, top + 120000));
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curves));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40 + 50 * i, 90, 200 - 40 * i)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        Select({ object.Get() });
+        doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, styles[i])));
+        PumpMessages(theApp);
+        ASSERT_NE(dynamic_cast<CEnvelopeDo*>(doc->GetSelection().GetItem(0)), nullptr);
+    }
+    view->ClearSelection();
+    LayersPane* pPane = GetStudioManager()->GetLayersPane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->ShowWindow(SW_SHOWNOACTIVATE);
+    pPane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    Frame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    QApplication::processEvents();
+    QWidget* pFrame = vn::user::WidgetOf(Frame()->GetSafeHwnd());
+    QWidget* pPaneWidget = vn::user::WidgetOf(pPane->GetSafeHwnd());
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pPaneWidget, nullptr);
+    const QImage frame = pFrame->grab().toImage();
+    const QImage pane = pPaneWidget->grab().toImage();
+    QImage picture(frame.width() + pane.width() + 8, std::max(frame.height(), pane.height()), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, frame);
+        painter.drawImage(frame.width() + 8, 0, pane);
+    }
+    pPane->ShowWindow(SW_HIDE);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "enveloped-rectangles-layers-pane.png").string();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+}
