@@ -250,6 +250,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first spread with exactly these layers, bottom first (the first
+    // layer kept and renamed, the others new).
+    CSpread& UseLayers(std::initializer_list<const wchar_t*> names)
+    {
+        CSpread& spread = *doc->GetSpread(0);
+        while (spread.GetLayerCount() > 1)
+            spread.DeleteLayer(spread.GetLayerCount() - 1);
+        auto name = names.begin();
+        spread.GetLayer(0)->SetName(*name);
+        for (++name; name != names.end(); ++name) {
+            Kernel::CPtr<CLayer> layer(new CLayer(*name));
+            layer->SetSpread(&spread);
+            spread.AddLayer(layer.Get());
+        }
+        return spread;
+    }
+
     CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
     CBaseDo* At(int index) const { return Layer()->GetItem(index); }
     static CRect Box(const CBaseDo* pObject) { return pObject->GetBoundsRect(0); }
@@ -1194,15 +1211,7 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        CSpread& spread = *doc->GetSpread(0);
-        while (spread.GetLayerCount() > 1)
-            spread.DeleteLayer(spread.GetLayerCount() - 1);
-        spread.GetLayer(0)->SetName(L"A");
-        for (const wchar_t* name : { L"B", L"C" }) {
-            Kernel::CPtr<CLayer> layer(new CLayer(name));
-            layer->SetSpread(&spread);
-            spread.AddLayer(layer.Get());
-        }
+        CSpread& spread = UseLayers({ L"A", L"B", L"C" });
         CBaseDoVector selected;
         for (int l = 0; l < 3; ++l) {
             spread.SetCurrentLayer(l);
@@ -1233,12 +1242,7 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
 
 TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
 {
-    CSpread& spread = *doc->GetSpread(0);
-    while (spread.GetLayerCount() > 1)
-        spread.DeleteLayer(spread.GetLayerCount() - 1);
-    Kernel::CPtr<CLayer> top(new CLayer(L"Top"));
-    top->SetSpread(&spread);
-    spread.AddLayer(top.Get());
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
     CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
     Select({ a });
     EXPECT_FALSE(Menu(ID_LAYER_MOVE_FORWARD).enabled) << "already on the top layer";
@@ -1276,12 +1280,7 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
 
 TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObjectsLayerCurrent)
 {
-    CSpread& spread = *doc->GetSpread(0);
-    while (spread.GetLayerCount() > 1)
-        spread.DeleteLayer(spread.GetLayerCount() - 1);
-    Kernel::CPtr<CLayer> top(new CLayer(L"Top"));
-    top->SetSpread(&spread);
-    spread.AddLayer(top.Get());
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
     spread.SetCurrentLayer(0);
     CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
     spread.SetCurrentLayer(1);
@@ -1304,15 +1303,7 @@ TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObje
 
 TEST_F(Commands, TheLayersPaneNamesTheLayerTheLayerCommandsActOn)
 {
-    CSpread& spread = *doc->GetSpread(0);
-    while (spread.GetLayerCount() > 1)
-        spread.DeleteLayer(spread.GetLayerCount() - 1);
-    spread.GetLayer(0)->SetName(L"A");
-    for (const wchar_t* name : { L"B", L"C" }) {
-        Kernel::CPtr<CLayer> layer(new CLayer(name));
-        layer->SetSpread(&spread);
-        spread.AddLayer(layer.Get());
-    }
+    CSpread& spread = UseLayers({ L"A", L"B", L"C" });
     doc->OpenCmdGroup();
     doc->BroadcastHint(DocHint::LayersChanged);
     doc->CloseCmdGroup();

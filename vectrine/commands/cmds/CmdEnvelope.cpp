@@ -154,126 +154,108 @@ void CCmdEnvelope::UndoOn(CSelection& selection)
     }
 }
 
-void CCmdEnvelope::ApplyContainer(CSelection& selection)
+bool CCmdEnvelope::ChangeStructure(CSelection& selection, const std::function<void(CSpread&, int)>& change)
 {
     CSpread* pSpread = selection.GetSpread();
     CVectrineDoc* pDoc = selection.GetDocument();
-    if (pSpread == nullptr || !CanDoOn(selection))
-        return;
-    CBaseDoPtr container = m_container ? m_container : NewContainer();
-    CDoContainer* pChildren = container->GetContainer();
+    if (pSpread == nullptr)
+        return false;
     const int spread = selection.GetSpreadIndex();
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::BeginChange);
         pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
     }
-    // Only objects lying on a layer are wrapped: those inside other
-    // containers could not be put back.
-    for (int i = selection.GetCount() - 1; i >= 0; --i) {
-        CBaseDo* pObject = selection.GetItem(i);
-        if (!OnLayer(pSpread, pObject) || !pChildren->CanAccept(pObject))
-            selection.RemoveAt(i);
-    }
-    selection.Sort(CSelection::SortStacking);
-    m_loose.clear();
-    CaptureSelectionPositions(m_loose, *pSpread, selection);
-    // The container takes copies, so that the objects themselves come back
-    // unchanged when the wrap is undone.
-    for (int i = 0; i < selection.GetCount(); ++i) {
-        CBaseDo* pObject = selection.GetItem(i);
-        CBaseDoPtr copy(pObject->Clone());
-        pSpread->RemoveObject(pObject);
-        pChildren->Add(copy.Get());
-    }
-    pChildren->OnChildrenChanged();
-    pSpread->AddObject(container.Get());
-    m_containerPlace = new CObjectPosition(*pSpread, container.Get());
-    m_container = container;
-    selection.SetSingle(container.Get(), spread);
+    change(*pSpread, spread);
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
         pDoc->BroadcastHint(DocHint::EndChange);
     }
-    m_done = true;
+    return true;
+}
+
+void CCmdEnvelope::ApplyContainer(CSelection& selection)
+{
+    if (!CanDoOn(selection))
+        return;
+    CBaseDoPtr container = m_container ? m_container : NewContainer();
+    CDoContainer* pChildren = container->GetContainer();
+    m_done = ChangeStructure(selection, [&](CSpread& spread, int index) {
+        // Only objects lying on a layer are wrapped: those inside other
+        // containers could not be put back.
+        for (int i = selection.GetCount() - 1; i >= 0; --i) {
+            CBaseDo* pObject = selection.GetItem(i);
+            if (!OnLayer(&spread, pObject) || !pChildren->CanAccept(pObject))
+                selection.RemoveAt(i);
+        }
+        selection.Sort(CSelection::SortStacking);
+        m_loose.clear();
+        CaptureSelectionPositions(m_loose, spread, selection);
+        // The container takes copies, so that the objects themselves come
+        // back unchanged when the wrap is undone.
+        for (int i = 0; i < selection.GetCount(); ++i) {
+            CBaseDo* pObject = selection.GetItem(i);
+            CBaseDoPtr copy(pObject->Clone());
+            spread.RemoveObject(pObject);
+            pChildren->Add(copy.Get());
+        }
+        pChildren->OnChildrenChanged();
+        spread.AddObject(container.Get());
+        m_containerPlace = new CObjectPosition(spread, container.Get());
+        m_container = container;
+        selection.SetSingle(container.Get(), index);
+    });
 }
 
 void CCmdEnvelope::RemoveContainer(CSelection& selection)
 {
-    CSpread* pSpread = selection.GetSpread();
-    CVectrineDoc* pDoc = selection.GetDocument();
-    if (pSpread == nullptr || !CanDoOn(selection))
+    if (!CanDoOn(selection))
         return;
     CBaseDoPtr container = selection.GetItem(0);
     CDoContainer* pChildren = container->GetContainer();
-    const int spread = selection.GetSpreadIndex();
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::BeginChange);
-        pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
-    }
-    m_container = container;
-    m_containerPlace = new CObjectPosition(*pSpread, container.Get());
-    pSpread->RemoveObject(container.Get());
-    selection.RemoveAll();
-    // The container keeps its children, so that an undo puts it back as it
-    // was; the layer gets copies in page coordinates, in their stacking order.
-    for (int i = 0; i < pChildren->GetCount(); ++i) {
-        CBaseDoPtr copy(pChildren->GetAt(i)->Clone());
-        pChildren->OnRemoved(copy.Get());
-        pSpread->AddObject(copy.Get());
-        selection.Add(copy.Get(), spread);
-    }
-    m_loose.clear();
-    CaptureSelectionPositions(m_loose, *pSpread, selection);
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
-        pDoc->BroadcastHint(DocHint::EndChange);
-    }
-    m_done = true;
+    m_done = ChangeStructure(selection, [&](CSpread& spread, int index) {
+        m_container = container;
+        m_containerPlace = new CObjectPosition(spread, container.Get());
+        spread.RemoveObject(container.Get());
+        selection.RemoveAll();
+        // The container keeps its children, so that an undo puts it back as
+        // it was; the layer gets copies in page coordinates, in their
+        // stacking order.
+        for (int i = 0; i < pChildren->GetCount(); ++i) {
+            CBaseDoPtr copy(pChildren->GetAt(i)->Clone());
+            pChildren->OnRemoved(copy.Get());
+            spread.AddObject(copy.Get());
+            selection.Add(copy.Get(), index);
+        }
+        m_loose.clear();
+        CaptureSelectionPositions(m_loose, spread, selection);
+    });
 }
 
 void CCmdEnvelope::PutBackLoose(CSelection& selection, const CObjectPositions& loose,
                                 const Kernel::CPtr<CObjectPosition>& container)
 {
-    CSpread* pSpread = selection.GetSpread();
-    CVectrineDoc* pDoc = selection.GetDocument();
-    if (pSpread == nullptr || !container)
+    if (!container)
         return;
-    const int spread = selection.GetSpreadIndex();
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::BeginChange);
-        pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
-    }
-    pSpread->RemoveObject(container->GetSavedObject());
-    selection.RemoveAll();
-    // The positions run back to front, so each index is right when reached.
-    for (const Kernel::CPtr<CObjectPosition>& position : loose) {
-        position->Restore();
-        selection.Add(position->GetSavedObject(), spread);
-    }
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
-        pDoc->BroadcastHint(DocHint::EndChange);
-    }
+    ChangeStructure(selection, [&](CSpread& spread, int index) {
+        spread.RemoveObject(container->GetSavedObject());
+        selection.RemoveAll();
+        // The positions run back to front, so each index is right when reached.
+        for (const Kernel::CPtr<CObjectPosition>& position : loose) {
+            position->Restore();
+            selection.Add(position->GetSavedObject(), index);
+        }
+    });
 }
 
 void CCmdEnvelope::PutBackContainer(CSelection& selection, const CObjectPositions& loose,
                                     const Kernel::CPtr<CObjectPosition>& container)
 {
-    CSpread* pSpread = selection.GetSpread();
-    CVectrineDoc* pDoc = selection.GetDocument();
-    if (pSpread == nullptr || !container)
+    if (!container)
         return;
-    const int spread = selection.GetSpreadIndex();
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::BeginChange);
-        pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
-    }
-    for (const Kernel::CPtr<CObjectPosition>& position : loose)
-        pSpread->RemoveObject(position->GetSavedObject());
-    container->Restore();
-    selection.SetSingle(container->GetSavedObject(), spread);
-    if (pDoc != nullptr) {
-        pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
-        pDoc->BroadcastHint(DocHint::EndChange);
-    }
+    ChangeStructure(selection, [&](CSpread& spread, int index) {
+        for (const Kernel::CPtr<CObjectPosition>& position : loose)
+            spread.RemoveObject(position->GetSavedObject());
+        container->Restore();
+        selection.SetSingle(container->GetSavedObject(), index);
+    });
 }

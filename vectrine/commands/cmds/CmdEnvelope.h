@@ -15,6 +15,9 @@
 
 #include <Kernel/Ptr.h>
 
+#include <functional>
+
+class CSpread;
 class Q2DEnvelope;
 
 class CCmdEnvelope : public CCmdSelection
@@ -57,6 +60,9 @@ protected:
     int m_formerIndex { -1 };
 
 private:
+    // Runs a change of which objects exist inside the begin and end of a
+    // structure change (false without a spread).
+    static bool ChangeStructure(CSelection& selection, const std::function<void(CSpread&, int spread)>& change);
     void ApplyContainer(CSelection& selection);
     void RemoveContainer(CSelection& selection);
     // Undo of an apply and redo of a remove: the container off, the loose
