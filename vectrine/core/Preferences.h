@@ -106,6 +106,7 @@ public:
     void SetOnionSkinning(BOOL on) { m_bOnionSkinning = on; }
     void SetViewAllLayers(BOOL on) { m_bViewAllLayers = on; }
     void SetEditAllLayers(BOOL on) { m_bEditAllLayers = on; }
+    void SetAutoSelectLayer(BOOL on) { m_bAutoSelectLayer = on; }
     void SetNumSkins(int skins) { m_nNumSkins = skins; }
 
     // Cursors, rulers and guides.

@@ -1,5 +1,6 @@
 #include "studio/StudioManager.h"
 
+#include "studio/LayersPane.h"
 #include "studio/StudioPane.h"
 #include "view/MainFrame.h"
 
@@ -12,6 +13,35 @@ namespace {
 constexpr const wchar_t* kLayoutSection = L"Studio Layout";
 
 } // namespace
+
+CStudioManager::CStudioManager() = default;
+
+CStudioManager::~CStudioManager()
+{
+    if (m_pLayersPane)
+        RemovePane(m_pLayersPane.get());
+}
+
+void CStudioManager::CreatePanes(CWnd* pFrame)
+{
+    if (m_pLayersPane)
+        return;
+    auto pane = std::make_unique<LayersPane>();
+    if (!pane->Create(pFrame))
+        return;
+    m_pLayersPane = std::move(pane);
+    // Unnamed, so that no layout is kept for it: nothing shows it yet.
+    AddPane(m_pLayersPane.get(), nullptr);
+    m_pLayersPane->SetActiveView(m_pActiveDoc, m_pActiveView);
+}
+
+LayersPane* CStudioManager::GetLayersPane() const
+{
+    for (const Pane& pane : m_panes)
+        if (auto* pLayers = dynamic_cast<LayersPane*>(pane.pWnd))
+            return pLayers;
+    return nullptr;
+}
 
 void CStudioManager::AddPane(CWnd* pPane, LPCTSTR name)
 {

@@ -4,21 +4,29 @@
 
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 class CVectrineDoc;
 class CVectrineView;
+class LayersPane;
 
 class CStudioManager
 {
 public:
-    CStudioManager() = default;
+    CStudioManager();
+    ~CStudioManager();
     CStudioManager(const CStudioManager&) = delete;
     CStudioManager& operator=(const CStudioManager&) = delete;
 
     // Takes a pane (a window the manager does not own) under management; its
     // name keys its saved state.
     void AddPane(CWnd* pPane, LPCTSTR name);
+    // Makes the panes the studio owns (the Layers pane), hidden, and takes
+    // them under management; the Layers pane keeps no saved layout.
+    void CreatePanes(CWnd* pFrame);
+    // The Layers pane, or null when the pane list holds none.
+    LayersPane* GetLayersPane() const;
     void RemovePane(CWnd* pPane);
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
 
@@ -47,6 +55,7 @@ private:
         bool wasVisible;
     };
     std::vector<Pane> m_panes;
+    std::unique_ptr<LayersPane> m_pLayersPane;
     bool m_hidden { false };
     CVectrineDoc* m_pActiveDoc { nullptr };
     CVectrineView* m_pActiveView { nullptr };

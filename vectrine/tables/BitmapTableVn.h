@@ -21,6 +21,11 @@ public:
     // name; null for no picture.
     CSharedBitmap* AddPicture(QuarnGDI::CLtBitmap* bitmap);
     int GetCount() const { return static_cast<int>(m_bitmaps.size()); }
+    // In the order they were added; null outside the table.
+    CSharedBitmap* GetAt(int index) const
+    {
+        return index >= 0 && index < GetCount() ? m_bitmaps[static_cast<size_t>(index)].Get() : nullptr;
+    }
     // The bitmap start-up made from the module's resources.
     CSharedBitmap* GetDefault() const { return m_default.Get(); }
     void SetDefault(CSharedBitmap* bitmap) { m_default = bitmap; }

@@ -275,6 +275,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_toolBarManager.LoadLayout(L"Vectrine", L"Toolbars");
     m_toolBarManager.SetSendNotify(ID_QUICKSHAPE_FLYOUT, TRUE);
     m_toolBarManager.SetSendNotify(ID_LINE_FLYOUT, TRUE);
+    m_studio.CreatePanes(this);
     m_studio.LoadLayout();
     m_bCreated = TRUE;
     RegisterNamedMenus();

@@ -1,6 +1,7 @@
 // Q2DShapeMan: polygon helpers of the geometry library that work in double
 // precision (device pixels, projected outlines).
 #pragma once
+
 #include "Q2DDblPoint.h"
 #include "Q2DDblQuad.h"
 #include "Q2DDblRect.h"
@@ -8,6 +9,7 @@
 #include "Q2DPolyCurve.h"
 #include "Q2DPolyPolygon.h"
 
+#include <functional>
 #include <vector>
 
 class Q2DShapeMan {
@@ -58,5 +60,7 @@ public:
     // smallSize are fitted with cubics (FitBezier), smaller ones kept as
     // polylines; rings left with fewer than three points are dropped. The
     // curves are added to target.
-    static void FitPolygons(const Q2DPolyPolygon &polys, Q2DPolyCurve &target, double tolerance, int smallSize);
+    // onPolygon, when given, hears the index of each polygon before it is fitted.
+    static void FitPolygons(const Q2DPolyPolygon &polys, Q2DPolyCurve &target, double tolerance, int smallSize,
+                            const std::function<void(INT_PTR)> &onPolygon = {});
 };

@@ -177,7 +177,18 @@ void Q2DEnvelope::ExpandSegment(const Q2DDblPoint &a, const Q2DDblPoint &b, cons
     const Q2DDblPoint chord = (ma + mb) * 0.5;
     const double dx = mm.x - chord.x, dy = mm.y - chord.y;
     const double lx = b.x - a.x, ly = b.y - a.y;
-    if (depth < kMaxDepth && dx * dx + dy * dy > tolerance * tolerance && lx * lx + ly * ly > 4) {
+    bool split = dx * dx + dy * dy > tolerance * tolerance;
+    if (!split && depth == 0) {
+        // A whole segment may bend both ways (a wave), meeting its chord in
+        // the middle: its quarters tell.
+        for (const double t : { 0.25, 0.75 }) {
+            const Q2DDblPoint m = Map(a + (b - a) * t);
+            const Q2DDblPoint c = ma + (mb - ma) * t;
+            if ((m.x - c.x) * (m.x - c.x) + (m.y - c.y) * (m.y - c.y) > tolerance * tolerance)
+                split = true;
+        }
+    }
+    if (depth < kMaxDepth && split && lx * lx + ly * ly > 4) {
         ExpandSegment(a, mid, ma, mm, tolerance, depth + 1, dst);
         ExpandSegment(mid, b, mm, mb, tolerance, depth + 1, dst);
         return;

@@ -416,10 +416,13 @@ void Q2DShapeMan::FitBezier(Q2DCurve &curve, const Q2DArrayPoint &pts, double to
         curve.AddClose();
 }
 
-void Q2DShapeMan::FitPolygons(const Q2DPolyPolygon &polys, Q2DPolyCurve &target, double tolerance, int smallSize)
+void Q2DShapeMan::FitPolygons(const Q2DPolyPolygon &polys, Q2DPolyCurve &target, double tolerance, int smallSize,
+                              const std::function<void(INT_PTR)> &onPolygon)
 {
     Q2DArrayPoint pts;
     for (INT_PTR i = 0; i < polys.GetPolygonCount(); ++i) {
+        if (onPolygon)
+            onPolygon(i);
         polys.GetPolygon(i, pts);
         const CRect box = pts.GetBBox();
         const bool smooth = box.Width() > smallSize || box.Height() > smallSize;

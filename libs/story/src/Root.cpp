@@ -50,6 +50,7 @@ std::vector<CString> CRoot::GetFontsUsed() const
 void CRoot::Init()
 {
     ClearCurrentLayout();
+    m_pCurrentSelection = nullptr;
     for (CStory* p : m_stories)
         p->m_pRoot = nullptr;
     m_stories.clear();

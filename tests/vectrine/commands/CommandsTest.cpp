@@ -8,7 +8,10 @@
 #include "Vectrine/CommandsRes.h"
 #include "browser/VNTemplate.h"
 #include "commands/cmds/CmdDelete.h"
+#include "commands/cmds/CmdJoin.h"
 #include "commands/cmds/CmdEditObject.h"
+#include "commands/cmds/CmdEnvelope.h"
+#include "commands/cmds/CmdPerspective.h"
 #include "commands/cmds/CmdMergeLayer.h"
 #include "commands/cmds/CmdRotate.h"
 #include "commands/cmds/CmdScale.h"
@@ -17,19 +20,30 @@
 #include "commands/cmds/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/GroupCt.h"
+#include "core/Preferences.h"
+#include "core/DocHint.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
+#include "core/defaults/SynchroniseDefaultsTable.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "dialogs/AlignDlg.h"
 #include "dialogs/AnsweredDialog.h"
+#include "dialogs/PaperTextureDlg.h"
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
+#include "dialogs/SynchroniseDefaultsDlg.h"
 #include "dialogs/TransformDlg.h"
 #include "objects/GroupDo.h"
+#include "objects/containers/EnvelopeDo.h"
 #include "objects/containers/PortholeDo.h"
+#include "objects/containers/Rotate3dDo.h"
 #include "objects/PolyCurveDo.h"
+#include "tables/BitmapTableVn.h"
+#include "tables/TransparencySharedBitmap.h"
+#include "studio/LayersPane.h"
+#include "studio/StudioManager.h"
 #include "view/MainFrame.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
@@ -39,9 +53,16 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include <Q2DArrayPoint.h>
+#include <Common/Progress.h>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/FillSolid.h>
+#include <Story/Cmd.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
 
 #include <user/Window.h>
 
@@ -147,7 +168,8 @@ protected:
     static void ClearAnswers()
     {
         for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
-                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD })
+                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE,
+                         IDD_SYNCHRONISE_DEFAULTS })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -228,6 +250,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first spread with exactly these layers, bottom first (the first
+    // layer kept and renamed, the others new).
+    CSpread& UseLayers(std::initializer_list<const wchar_t*> names)
+    {
+        CSpread& spread = *doc->GetSpread(0);
+        while (spread.GetLayerCount() > 1)
+            spread.DeleteLayer(spread.GetLayerCount() - 1);
+        auto name = names.begin();
+        spread.GetLayer(0)->SetName(*name);
+        for (++name; name != names.end(); ++name) {
+            Kernel::CPtr<CLayer> layer(new CLayer(*name));
+            layer->SetSpread(&spread);
+            spread.AddLayer(layer.Get());
+        }
+        return spread;
+    }
+
     CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
     CBaseDo* At(int index) const { return Layer()->GetItem(index); }
     static CRect Box(const CBaseDo* pObject) { return pObject->GetBoundsRect(0); }
@@ -243,6 +282,7 @@ protected:
     struct MenuState {
         CString text;
         bool enabled { false };
+        bool checked { false };
         bool found { false };
     };
 
@@ -273,7 +313,9 @@ protected:
         wchar_t text[128] = {};
         ::GetMenuStringW(hOwner, static_cast<UINT>(index), text, 128, MF_BYPOSITION);
         state.text = text;
-        state.enabled = (::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+        const UINT flags = ::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION);
+        state.enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
+        state.checked = (flags & MF_CHECKED) != 0;
         state.found = true;
         return state;
     }
@@ -519,13 +561,17 @@ TEST_F(Commands, SendToBackAndBackOneAndUngroupRestoreTheirForms)
 
 TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
 {
+    // What the target is before the command: itself, or wrapped first.
+    enum Wrap { Plain, Enveloped, HandShaped, InPerspective };
     struct Case {
         const char* what;
         bool inGroup;
         std::function<QCCmd*()> make;
         std::function<void(CBaseDo* pTarget, CBaseDo* pGroup)> check;
         const wchar_t* undoText;
+        Wrap wrap { Plain };
     };
+    const auto top = [&]() { return At(Layer()->GetCount() - 1); };
     const Case cases[] = {
         { "delete a top-level object from the middle of the layer", false, [] { return new CCmdDelete; },
           [&](CBaseDo* pTarget, CBaseDo*) {
@@ -549,6 +595,42 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
         { "a general transform", false,
           [] { return new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(5000, -3000)), IDS_CMD_ALIGN); },
           [&](CBaseDo* pTarget, CBaseDo*) { EXPECT_EQ(Box(pTarget), CRect(25000, -3000, 35000, 7000)); }, L"Align" },
+        { "wrap into the arch envelope on top of the layer", false, [] { return new CCmdEnvelope(1, 0); },
+          [&](CBaseDo* pTarget, CBaseDo*) {
+              EXPECT_LT(Layer()->IndexOf(pTarget), 0);
+              auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(top());
+              ASSERT_NE(pEnvelope, nullptr);
+              EXPECT_EQ(pEnvelope->GetStyleIndex(), 0);
+              EXPECT_EQ(pEnvelope->GetCount(), 1);
+              EXPECT_LT(Box(pEnvelope).top, 0) << "the arch rises above the object";
+          },
+          L"Envelope" },
+        { "wrap into a perspective preset", false, [] { return new CCmdPerspective(1, 3); },
+          [&](CBaseDo*, CBaseDo*) {
+              auto* pRotate = dynamic_cast<CRotate3dDo*>(top());
+              ASSERT_NE(pRotate, nullptr);
+              EXPECT_EQ(pRotate->GetPreset(), 3);
+          },
+          L"Perspective" },
+        { "another envelope style", false, [] { return new CCmdEnvelope(3, 13); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(top())->GetStyleIndex(), 13); }, L"Envelope",
+          Enveloped },
+        { "a style over a hand-shaped envelope, whose shape undo gives back", false,
+          [] { return new CCmdEnvelope(3, 2); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(top())->GetStyleIndex(), 2); }, L"Envelope",
+          HandShaped },
+        { "remove an envelope", false, [] { return new CCmdEnvelope(2, 0); },
+          [&](CBaseDo*, CBaseDo*) {
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(top()), nullptr);
+              EXPECT_EQ(Box(top()), CRect(20000, 0, 30000, 10000));
+          },
+          L"Remove Envelope", Enveloped },
+        { "another perspective preset", false, [] { return new CCmdPerspective(3, 5); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_EQ(dynamic_cast<CRotate3dDo*>(top())->GetPreset(), 5); }, L"Perspective",
+          InPerspective },
+        { "remove a perspective", false, [] { return new CCmdPerspective(2, 0); },
+          [&](CBaseDo*, CBaseDo*) { EXPECT_NE(dynamic_cast<CPolyCurveDo*>(top()), nullptr); }, L"Perspective",
+          InPerspective },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,6 +648,23 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
             doc->ClearCmdStack();
         }
         Select({ pTarget });
+        if (c.wrap != Plain) {
+            if (c.wrap == InPerspective)
+                doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdPerspective(1, 2)));
+            else
+                doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, 0)));
+            PumpMessages(theApp);
+            pTarget = doc->GetSelection().GetItem(0);
+            if (c.wrap == HandShaped) {
+                auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(pTarget);
+                Q2DPolyCurve* pShape = pEnvelope->BeginCurveEdit();
+                pShape->GetAt(0)->SetPoint(0, CPoint(15000, -4000));
+                pEnvelope->EndCurveEdit();
+                ASSERT_EQ(pEnvelope->GetStyleIndex(), 1);
+            }
+            doc->ClearCmdStack();
+            ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+        }
         const std::string before = ArchiveForm();
         doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
         PumpMessages(theApp);
@@ -578,6 +677,64 @@ TEST_F(Commands, CommandsHandedToTheDocumentUndoToTheSameForm)
         Command(ID_EDIT_REDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
     }
+}
+
+TEST_F(Commands, EnvelopeCommandsRefuseWhatTheyCannotTakeAndRedoWrapsIntoTheSameContainer)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    CBaseDo* b = Place(CRect(20000, 0, 30000, 10000));
+    CBaseDo* d = Place(CRect(40000, 0, 50000, 10000));
+    Select({ a, b });
+    Command(ID_ARRANGE_GROUP);
+    CBaseDo* pGroup = doc->GetSelection().GetItem(0);
+    CBaseDo* pInGroup = pGroup->GetContainer()->GetAt(0);
+    doc->ClearCmdStack();
+    struct Case {
+        const char* what;
+        std::vector<CBaseDo*> selected;
+        std::function<QCCmd*()> make;
+    };
+    const Case refused[] = {
+        { "removing with two objects selected", { pGroup, d }, [] { return new CCmdEnvelope(2, 0); } },
+        { "a style change without an envelope", { d }, [] { return new CCmdEnvelope(3, 4); } },
+        { "a style past the last", { d }, [] { return new CCmdEnvelope(1, Q2DEnvelopeStyles::StyleCount); } },
+        { "a perspective preset past the last", { d }, [] { return new CCmdPerspective(1, CRotate3dDo::PresetCount); } },
+        { "wrapping an object that lies inside a group", { pInGroup }, [] { return new CCmdEnvelope(1, 0); } },
+        { "an empty selection", {}, [] { return new CCmdPerspective(1, 1); } },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        CBaseDoVector selected(c.selected.begin(), c.selected.end());
+        doc->GetSelection().SetObjects(selected, 0);
+        const std::string before = ArchiveForm();
+        doc->DoCmd(Kernel::CPtr<QCCmd>(c.make()));
+        EXPECT_EQ(ArchiveForm(), before);
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+    }
+
+    // The group at the back and d at the front, with another object between
+    // them: each comes back to its own place.
+    CBaseDo* pBetween = Place(CRect(60000, 0, 70000, 10000));
+    Layer()->MoveObject(pBetween, 1);
+    Select({ d, pGroup });
+    const std::string before = ArchiveForm();
+    doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, 5)));
+    PumpMessages(theApp);
+    CBaseDo* pEnvelope = doc->GetSelection().GetItem(0);
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    EXPECT_EQ(At(0), pBetween);
+    EXPECT_EQ(At(1), pEnvelope);
+    EXPECT_EQ(pEnvelope->GetContainer()->GetCount(), 2);
+    const std::string after = ArchiveForm();
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(At(0), pGroup);
+    EXPECT_EQ(At(2), d);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 2);
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    EXPECT_EQ(At(1), pEnvelope) << "the same container";
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pEnvelope);
 }
 
 TEST_F(Commands, BreakApartMakesAnObjectOfEachSubCurveAndGroupBreaksFirst)
@@ -847,6 +1004,43 @@ TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
     CGroupCt::SetLastCropCommand(ID_CROP_TO_TOP);
 }
 
+TEST(JoinProgress, RunsOverTheRingsInOrderAndEndsComplete)
+{
+    struct CRecordingProgress : QCProgress {
+        std::vector<int> positions;
+        int restarts { 0 };
+        bool completed { false };
+        void Restart() override
+        {
+            QCProgress::Restart();
+            ++restarts;
+        }
+        void SetPos(int value) override
+        {
+            QCProgress::SetPos(value);
+            positions.push_back(value);
+        }
+        void Complete() override
+        {
+            QCProgress::Complete();
+            completed = true;
+        }
+    } progress;
+    // Three squares apart from one another stay three rings.
+    Q2DPolyPolygon a, b;
+    a.Add(Q2DArrayPoint(CRect(0, 0, 10000, 10000)));
+    a.Add(Q2DArrayPoint(CRect(20000, 0, 30000, 10000)));
+    b.Add(Q2DArrayPoint(CRect(40000, 0, 50000, 10000)));
+    const Q2DPolyPolygon* rings[] = { &a, &b };
+    Q2DPolyCurve joined;
+    ASSERT_TRUE(CCmdJoin::JoinPolygons(rings, 2, CCmdJoin::Add, joined, 100, 7200, &progress));
+    EXPECT_EQ(joined.GetSize(), 3);
+    EXPECT_EQ(progress.restarts, 1);
+    EXPECT_EQ(progress.positions, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ(progress.GetEnd(), 3);
+    EXPECT_TRUE(progress.completed);
+}
+
 TEST_F(Commands, JoinAndCombineRefuseWhatTheyCannotTake)
 {
     CBaseDo* square = Place(CRect(0, 0, 20000, 20000));
@@ -968,19 +1162,56 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
           [&](CSpread& spread) { EXPECT_FALSE(spread.GetLayer(2)->HasFlag(CLayer::FlagPrintable)); }, L"Layer Flags" },
         { "lock the current layer", ID_LAYER_LOCKED, 0, { 0 }, {},
           [&](CSpread& spread) { EXPECT_TRUE(spread.GetLayer(0)->HasFlag(CLayer::FlagLocked)); }, L"Layer Flags" },
+        { "a paper texture from the bitmap selector", ID_LAYER_PAPER_TEXTURE, 1, { 0 },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [](CDialog& dialog) {
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_SCALE), 100u);
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_OPACITY), 100u);
+                  dialog.SendDlgItemMessage(IDC_TEXTURE_LIST, LB_SETCURSEL, 0, 0);
+                  dialog.SetDlgItemInt(IDC_TEXTURE_SCALE, 50);
+                  dialog.SetDlgItemInt(IDC_TEXTURE_OPACITY, 40);
+                  dialog.CheckDlgButton(IDC_TEXTURE_TRANSPARENT, BST_CHECKED);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              const CLayer& layer = *spread.GetLayer(1);
+              auto* pTexture = dynamic_cast<CTransparencySharedBitmap*>(layer.GetPaperTexture());
+              ASSERT_NE(pTexture, nullptr);
+              EXPECT_EQ(pTexture->GetSharedBitmap(), CBitmapTableVn::Instance().GetDefault());
+              EXPECT_EQ(pTexture->GetShade(), 40);
+              EXPECT_DOUBLE_EQ(layer.GetTextureScale(), 0.5);
+              EXPECT_TRUE(layer.IsTextureOpaque()) << "the Transparent setting is the mode";
+              // A square tile of 50 x 720 units.
+              EXPECT_NEAR(pTexture->GetControl(1).x - pTexture->GetControl(0).x, 18000, 1e-6);
+              EXPECT_NEAR(pTexture->GetControl(0).y - pTexture->GetControl(2).y, 18000, 1e-6);
+          },
+          L"Layer Flags" },
+        { "Remove takes the paper texture away", ID_LAYER_PAPER_TEXTURE, 2, { 0 },
+          [&] {
+              CLayer& layer = *doc->GetSpread(0)->GetLayer(2);
+              Kernel::CPtr<CTransparencySharedBitmap> texture(new CTransparencySharedBitmap);
+              texture->SetShade(20);
+              layer.SetPaperTexture(texture.Get(), 2.0, true);
+              CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [](CDialog& dialog) {
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_SCALE), 200u) << "loaded from the layer";
+                  EXPECT_EQ(dialog.GetDlgItemInt(IDC_TEXTURE_OPACITY), 20u);
+                  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_TEXTURE_TRANSPARENT), BST_CHECKED);
+                  dialog.SendMessage(WM_COMMAND, IDC_TEXTURE_REMOVE, 0);
+                  return IDOK;
+              });
+          },
+          [&](CSpread& spread) {
+              EXPECT_EQ(spread.GetLayer(2)->GetPaperTexture(), nullptr);
+              EXPECT_DOUBLE_EQ(spread.GetLayer(2)->GetTextureScale(), 2.0) << "the dialog's scale";
+              EXPECT_FALSE(spread.GetLayer(2)->IsTextureOpaque());
+          },
+          L"Layer Flags" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        CSpread& spread = *doc->GetSpread(0);
-        while (spread.GetLayerCount() > 1)
-            spread.DeleteLayer(spread.GetLayerCount() - 1);
-        spread.GetLayer(0)->SetName(L"A");
-        for (const wchar_t* name : { L"B", L"C" }) {
-            Kernel::CPtr<CLayer> layer(new CLayer(name));
-            layer->SetSpread(&spread);
-            spread.AddLayer(layer.Get());
-        }
+        CSpread& spread = UseLayers({ L"A", L"B", L"C" });
         CBaseDoVector selected;
         for (int l = 0; l < 3; ++l) {
             spread.SetCurrentLayer(l);
@@ -1011,12 +1242,7 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
 
 TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
 {
-    CSpread& spread = *doc->GetSpread(0);
-    while (spread.GetLayerCount() > 1)
-        spread.DeleteLayer(spread.GetLayerCount() - 1);
-    Kernel::CPtr<CLayer> top(new CLayer(L"Top"));
-    top->SetSpread(&spread);
-    spread.AddLayer(top.Get());
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
     CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
     Select({ a });
     EXPECT_FALSE(Menu(ID_LAYER_MOVE_FORWARD).enabled) << "already on the top layer";
@@ -1050,6 +1276,140 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     // The flag items tick by the current layer without any Layers pane.
     spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, true);
     EXPECT_TRUE(Menu(ID_LAYER_VISIBLE).enabled);
+}
+
+TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObjectsLayerCurrent)
+{
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
+    spread.SetCurrentLayer(0);
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    spread.SetCurrentLayer(1);
+    Select({ a });
+    CPreferences& preferences = *CPreferences::Instance();
+    ASSERT_FALSE(preferences.IsAutoSelectLayer());
+    EXPECT_FALSE(Menu(ID_LAYER_AUTO_SELECT).checked);
+    Command(ID_LAYER_AUTO_SELECT);
+    EXPECT_TRUE(preferences.IsAutoSelectLayer());
+    EXPECT_TRUE(Menu(ID_LAYER_AUTO_SELECT).checked);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo()) << "no undo record";
+    // Off again; with nothing selected the current layer stays.
+    view->ClearSelection();
+    spread.SetCurrentLayer(1);
+    Command(ID_LAYER_AUTO_SELECT);
+    EXPECT_FALSE(preferences.IsAutoSelectLayer());
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+}
+
+TEST_F(Commands, TheLayersPaneNamesTheLayerTheLayerCommandsActOn)
+{
+    CSpread& spread = UseLayers({ L"A", L"B", L"C" });
+    doc->OpenCmdGroup();
+    doc->BroadcastHint(DocHint::LayersChanged);
+    doc->CloseCmdGroup();
+    spread.SetCurrentLayer(2);
+    LayersPane* pPane = GetStudioManager()->GetLayersPane();
+    ASSERT_NE(pPane, nullptr);
+    CLayersCtrl& list = pPane->GetList();
+    ASSERT_EQ(list.GetRowCount(), 3);
+    EXPECT_EQ(list.GetRowName(0), CString(L"C")) << "the top layer first";
+    EXPECT_EQ(list.GetRowName(2), CString(L"A"));
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 2);
+    auto click = [&](int row, UINT keys) {
+        const CPoint at(80, row * CLayersCtrl::RowHeight + 5);
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(at.x, at.y));
+        list.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(at.x, at.y));
+        PumpMessages(theApp);
+    };
+
+    // A click on B's row makes B current; Visible then hides B.
+    click(1, 0);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+    Command(ID_LAYER_VISIBLE);
+    EXPECT_FALSE(spread.GetLayer(1)->HasFlag(CLayer::FlagVisible));
+
+    // Ctrl+click A's row, then B's: A's row is the focus while B stays current.
+    // The Locked item ticks by A, and Locked locks A and makes it current.
+    click(2, MK_CONTROL);
+    click(1, MK_CONTROL);
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 0);
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, true);
+    EXPECT_TRUE(Menu(ID_LAYER_LOCKED).checked);
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, false);
+    EXPECT_FALSE(Menu(ID_LAYER_LOCKED).checked) << "B is not locked either";
+    Command(ID_LAYER_LOCKED);
+    EXPECT_TRUE(spread.GetLayer(0)->HasFlag(CLayer::FlagLocked));
+    EXPECT_FALSE(spread.GetLayer(1)->HasFlag(CLayer::FlagLocked));
+    EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
+
+    // The pane's buttons send their commands: Delete removes the pane's
+    // layer, Apply Paper Texture opens the bitmap selector.
+    click(0, 0);
+    EXPECT_TRUE(pPane->GetButton(LayersPane::IdDelete).IsWindowEnabled());
+    pPane->SendMessage(WM_COMMAND, MAKEWPARAM(LayersPane::IdDelete, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pPane->GetButton(LayersPane::IdDelete).GetSafeHwnd()));
+    PumpMessages(theApp);
+    ASSERT_EQ(spread.GetLayerCount(), 2);
+    EXPECT_EQ(spread.GetLayer(1)->GetName(), CString(L"B")) << "C went";
+    EXPECT_EQ(list.GetRowCount(), 2);
+    bool asked = false;
+    CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [&](CDialog&) {
+        asked = true;
+        return IDCANCEL;
+    });
+    pPane->SendMessage(WM_COMMAND, MAKEWPARAM(LayersPane::IdPaperTexture, BN_CLICKED), 0);
+    ClearAnswers();
+    EXPECT_TRUE(asked);
+
+    // A spread changed behind the pane's back is read again before use.
+    Kernel::CPtr<CLayer> hidden(new CLayer(L"D"));
+    hidden->SetSpread(&spread);
+    spread.InsertLayer(0, hidden.Get());
+    spread.SetCurrentLayer(2);
+    EXPECT_EQ(pPane->GetCurrentRowValue(), 2);
+    EXPECT_EQ(list.GetRowCount(), 3);
+}
+
+TEST_F(Commands, PaperTextureKeepsItsNumbersInRangeAndCancelRecordsNothing)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* scale;
+        const wchar_t* opacity;
+        int button;
+        double expectedScale;  // 0: nothing changes
+        int expectedShade;
+    };
+    const Case cases[] = {
+        { "cancel", L"50", L"50", IDCANCEL, 0, 0 },
+        { "no scale and too much opacity", L"0", L"250", IDOK, 0.01, 100 },
+        { "a scale past the top and no opacity", L"20000", L"0", IDOK, 100.0, 0 },
+        { "text that is no number keeps the values", L"big", L"", IDOK, 1.0, 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CLayer& layer = *Layer();
+        const std::string before = ArchiveForm();
+        CAnsweredDialog::SetAnswer(IDD_PAPER_TEXTURE, [&](CDialog& dialog) {
+            dialog.SetDlgItemTextW(IDC_TEXTURE_SCALE, c.scale);
+            dialog.SetDlgItemTextW(IDC_TEXTURE_OPACITY, c.opacity);
+            return c.button;
+        });
+        Command(ID_LAYER_PAPER_TEXTURE);
+        ClearAnswers();
+        if (c.expectedScale == 0) {
+            EXPECT_EQ(ArchiveForm(), before);
+            EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+            continue;
+        }
+        ASSERT_NE(layer.GetPaperTexture(), nullptr);
+        EXPECT_DOUBLE_EQ(layer.GetTextureScale(), c.expectedScale);
+        EXPECT_EQ(layer.GetPaperTexture()->GetShade(), c.expectedShade);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(layer.GetPaperTexture(), nullptr);
+    }
 }
 
 TEST_F(Commands, MergingLayersIntoAMiddleOneKeepsEachLayersOrderAndUndoesExactly)
@@ -1160,6 +1520,101 @@ TEST_F(Commands, ObjectDefaultsFollowTheSettingAndTheResets)
     EXPECT_TRUE(defaults.GetFill(kind) == builtIn.GetFill(kind));
     EXPECT_FALSE(doc->GetCmdStack().CanUndo());
     CVectrineApp::SetSynchronizeDefaults(true);
+}
+
+namespace {
+
+// Clicks an item's check box as the mouse would: the box is found by the
+// tree's own hit test.
+void ClickBox(CTreeCtrl& tree, HTREEITEM hItem)
+{
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(hItem, &row, FALSE));
+    for (int x = row.left; x < row.right; ++x) {
+        TVHITTESTINFO hit {};
+        hit.pt = CPoint(x, row.CenterPoint().y);
+        if (reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))) == hItem &&
+            hit.flags == TVHT_ONITEMSTATEICON) {
+            tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+            tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+            return;
+        }
+    }
+    FAIL() << "no check box on the row";
+}
+
+} // namespace
+
+TEST_F(Commands, SynchronizationSettingsTickGroupsWithTheirAttributesAndOkSynchronisesAgain)
+{
+    CSynchroniseDefaultsTable& table = CSynchroniseDefaultsTable::Instance();
+    enum { General = -1, Text = -2, Advanced = -3 };
+    struct Case {
+        const char* what;
+        std::vector<int> on;      // switches on when the dialog opens
+        std::vector<int> clicks;  // boxes clicked, by switch or group
+        std::vector<int> ticked;  // every ticked item afterwards, switches and groups
+        int button;
+    };
+    using T = CSynchroniseDefaultsTable;
+    const Case cases[] = {
+        { "only Instant 3D on opens with Advanced ticked", { T::Instant3d }, {}, { T::Instant3d, Advanced }, IDOK },
+        { "unticking Fill Colour with Line Colour on keeps General", { T::FillColour, T::LineColour },
+          { T::FillColour }, { T::LineColour, General }, IDOK },
+        { "unticking a group's last attribute unticks the group", { T::FillColour, T::FilterEffects },
+          { T::FilterEffects }, { T::FillColour, General }, IDOK },
+        { "ticking Text ticks both text attributes", {}, { Text }, { T::TextFillColour, T::TextAttributes, Text }, IDOK },
+        { "unticking General unticks all of its attributes", { T::FillColour, T::LineStyle, T::TextAttributes },
+          { General }, { T::TextAttributes, Text }, IDOK },
+        { "ticking an attribute ticks its group; Cancel keeps the table", {}, { T::DimensionStyle },
+          { T::DimensionStyle, General }, IDCANCEL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < T::SwitchCount; ++i)
+            table.Set(i, std::find(c.on.begin(), c.on.end(), i) != c.on.end());
+        std::vector<int> seen;
+        CAnsweredDialog::SetAnswer(IDD_SYNCHRONISE_DEFAULTS, [&](CDialog& dialog) {
+            CSynchroniseDefaultsTree& tree = dynamic_cast<CSynchroniseDefaultsDlg&>(dialog).GetTree();
+            for (int click : c.clicks)
+                ClickBox(tree, tree.FindItem(click));
+            for (int data = -3; data < T::SwitchCount; ++data)
+                if (HTREEITEM hItem = tree.FindItem(data); hItem != nullptr && tree.GetCheck(hItem))
+                    seen.push_back(data);
+            return c.button;
+        });
+        Command(ID_DEFAULTS_SYNC_SETTINGS);
+        ClearAnswers();
+        std::vector<int> expected = c.ticked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+        for (int i = 0; i < T::SwitchCount; ++i) {
+            const bool wasOn = std::find(c.on.begin(), c.on.end(), i) != c.on.end();
+            const bool ticked = std::find(c.ticked.begin(), c.ticked.end(), i) != c.ticked.end();
+            EXPECT_EQ(table.IsOn(i), c.button == IDOK ? ticked : wasOn) << "switch " << i;
+        }
+    }
+
+    // OK synchronises the defaults to the selection with the new switches.
+    CPolyCurveDo* a = Place(CRect(0, 0, 10000, 10000));
+    const QuarnGDI::CFillSolid red(RGB(220, 10, 10));
+    a->SetFill(red, false, true);
+    Select({ a });
+    CObjectDefaults& defaults = doc->GetObjectDefaults();
+    const int kind = CObjectDefaults::GetKind(a);
+    table.Set(T::FillColour, false);
+    defaults.SetDefaults();
+    ASSERT_FALSE(defaults.GetFill(kind) == red);
+    CAnsweredDialog::SetAnswer(IDD_SYNCHRONISE_DEFAULTS, [&](CDialog& dialog) {
+        CSynchroniseDefaultsTree& tree = dynamic_cast<CSynchroniseDefaultsDlg&>(dialog).GetTree();
+        ClickBox(tree, tree.FindItem(T::FillColour));
+        return IDOK;
+    });
+    Command(ID_DEFAULTS_SYNC_SETTINGS);
+    ClearAnswers();
+    EXPECT_TRUE(defaults.GetFill(kind) == red);
+    table.SetDefaults();
+    table.Save();
 }
 
 TEST_F(Commands, ReplicateMakesAGridOfCopiesAsOneStep)
@@ -1449,6 +1904,47 @@ TEST_F(Commands, RepeatRotatesTheNewSelectionAboutItsOwnCentre)
 
 // --- the program as a user sees it -------------------------------------------------------------
 
+TEST_F(Commands, RepeatActsOnTheTextBeingEditedBeforeTheObjects)
+{
+    Story::CRoot& root = doc->GetStoryRoot();
+    Kernel::CPtr<Story::CStory> story(root.NewStory());
+    root.Append(story.Get());
+    story->SetText(L"Bold words");
+    Story::CSelection text(story.Get());
+    text.Select(0, 4);
+    root.SetCurrentSelection(&text);
+    Place(CRect(0, 0, 10000, 10000));
+    Select({ At(0) });
+    Kernel::CPtr<Story::CGlyphAttsDelta> bold(new Story::CGlyphAttsDelta);
+    bold->SetInt(Story::GlyphIntWeight, 700);
+    ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new Story::CCmdApplyGlyphDelta(bold.Get())), &text));
+    ASSERT_EQ(story->GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700);
+    ASSERT_NE(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700);
+
+    // Another story's selection, or none, is no target.
+    Story::CSelection words(story.Get());
+    words.Select(5, 10);
+    Kernel::CPtr<Story::CStory> foreign(new Story::CStory);
+    Story::CSelection elsewhere(foreign.Get());
+    root.SetCurrentSelection(&elsewhere);
+    EXPECT_EQ(Menu(ID_EDIT_REDO).text.Left(8), CString(L"&Can't R"));
+    root.SetCurrentSelection(nullptr);
+    EXPECT_FALSE(Menu(ID_EDIT_REDO).enabled);
+
+    root.SetCurrentSelection(&words);
+    const MenuState redo = Menu(ID_EDIT_REDO);
+    EXPECT_TRUE(redo.enabled);
+    EXPECT_EQ(redo.text.Left(7), CString(L"&Repeat"));
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700) << "repeated on the text";
+    Command(ID_EDIT_UNDO);
+    EXPECT_NE(story->GetGlyphAtts(6).GetInt(Story::GlyphIntWeight), 700);
+    EXPECT_EQ(story->GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700) << "one step undone";
+    root.SetCurrentSelection(nullptr);
+    doc->ClearCmdStack();
+    root.Remove(story.Get());
+}
+
 TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
 {
     struct Shape {
@@ -1509,5 +2005,52 @@ TEST_F(Commands, PictureOfThreeShapesAlignedLeftAndGroupedWithTheEditMenuOpen)
     pBar->setActiveAction(nullptr);
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "aligned-left-grouped-edit-menu.png").string();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+}
+
+TEST_F(Commands, PictureOfFourEnvelopedRectanglesBesideTheLayersPane)
+{
+    // The arch, the barrel, the flag and the rainbow, each over a rectangle
+    // with a grid of stripes so that the bending shows.
+    const int styles[] = { 0, 3, 5, 13 };
+    for (int i = 0; i < 4; ++i) {
+        const int left = 40000 + (i % 2) * 260000, top = 60000 + (i / 2) * 200000;
+        Q2DPolyCurve curves;
+        curves.AddRect(CRect(left, top, left + 200000, top + 120000));
+        for (int s = 1; s < 6; ++s)
+            curves.AddRect(CRect(left + s * 33000, top, left + s * 33000 + 4000, top + 120000));
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curves));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40 + 50 * i, 90, 200 - 40 * i)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        Select({ object.Get() });
+        doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(1, styles[i])));
+        PumpMessages(theApp);
+        ASSERT_NE(dynamic_cast<CEnvelopeDo*>(doc->GetSelection().GetItem(0)), nullptr);
+    }
+    view->ClearSelection();
+    LayersPane* pPane = GetStudioManager()->GetLayersPane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->ShowWindow(SW_SHOWNOACTIVATE);
+    pPane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    view->ZoomToSpread(0);
+    view->RedrawNow();
+    Frame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    QApplication::processEvents();
+    QWidget* pFrame = vn::user::WidgetOf(Frame()->GetSafeHwnd());
+    QWidget* pPaneWidget = vn::user::WidgetOf(pPane->GetSafeHwnd());
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pPaneWidget, nullptr);
+    const QImage frame = pFrame->grab().toImage();
+    const QImage pane = pPaneWidget->grab().toImage();
+    QImage picture(frame.width() + pane.width() + 8, std::max(frame.height(), pane.height()), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, frame);
+        painter.drawImage(frame.width() + 8, 0, pane);
+    }
+    pPane->ShowWindow(SW_HIDE);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "enveloped-rectangles-layers-pane.png").string();
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
 }

@@ -4,6 +4,7 @@
 #include "core/ResourceString.h"
 #include "core/VectrineDoc.h"
 #include "core/undo/ObjectPlacing.h"
+#include "dialogs/VNProgress.h"
 #include "objects/FilledDo.h"
 #include "objects/PolyCurveDo.h"
 #include "view/Selection.h"
@@ -14,6 +15,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -81,7 +84,7 @@ int CCmdJoin::GetSmallCurveSize()
 }
 
 bool CCmdJoin::JoinPolygons(const Q2DPolyPolygon* const* outlines, int count, int operation, Q2DPolyCurve& result,
-                            double curveError, int smallSize)
+                            double curveError, int smallSize, QCProgress* pProgress)
 {
     const int op = ClipOperation(operation);
     if (op < 0 || count < 1 || outlines == nullptr || outlines[0] == nullptr)
@@ -96,7 +99,16 @@ bool CCmdJoin::JoinPolygons(const Q2DPolyPolygon* const* outlines, int count, in
         current = next;
     }
     result.DeleteAll();
-    Q2DShapeMan::FitPolygons(current, result, curveError, smallSize);
+    if (pProgress == nullptr) {
+        Q2DShapeMan::FitPolygons(current, result, curveError, smallSize);
+        return true;
+    }
+    const INT_PTR rings = current.GetPolygonCount();
+    pProgress->SetRange(0, static_cast<int>(std::min<INT_PTR>(rings, INT_MAX)), 1);
+    pProgress->Restart();
+    Q2DShapeMan::FitPolygons(current, result, curveError, smallSize,
+                             [&](INT_PTR ring) { pProgress->SetPos(static_cast<int>(std::min<INT_PTR>(ring, INT_MAX))); });
+    pProgress->Complete();
     return true;
 }
 
@@ -119,8 +131,12 @@ bool CCmdJoin::Execute()
     for (const Q2DPolyPolygon& outline : outlines)
         pointers.push_back(&outline);
     Q2DPolyCurve joined;
+    VNProgress progress;
+    progress.ShowCaption(AfxGetMainWnd(), m_operation == Add        ? IDS_JOIN_ADDING
+                                          : m_operation == Subtract ? IDS_JOIN_SUBTRACTING
+                                                                    : IDS_JOIN_INTERSECTING);
     if (!JoinPolygons(pointers.data(), static_cast<int>(pointers.size()), m_operation, joined, GetCurveError(),
-                      GetSmallCurveSize()))
+                      GetSmallCurveSize(), &progress))
         return false;
 
     Kernel::CPtr<CPolyCurveDo> result = new CPolyCurveDo(joined);

@@ -9,6 +9,7 @@
 
 class CSelection;
 class CVectrineDoc;
+class QCProgress;
 class Q2DPolyCurve;
 class Q2DPolyPolygon;
 
@@ -33,9 +34,10 @@ public:
 
     // The polygon work alone, for outlines already flattened: the rings of
     // each outline in stacking order, back first. result receives the fitted
-    // curves; false when an outline is missing or a clip fails.
+    // curves; false when an outline is missing or a clip fails. A progress
+    // object, when given, runs over the rings as they are fitted.
     static bool JoinPolygons(const Q2DPolyPolygon* const* outlines, int count, int operation, Q2DPolyCurve& result,
-                             double curveError, int smallSize);
+                             double curveError, int smallSize, QCProgress* pProgress = nullptr);
     // The clipper's operation code for a Join operation (-1 for none).
     static int ClipOperation(int operation);
 

@@ -1,5 +1,7 @@
 #include "commands/targets/BaseCt.h"
 
+#include "dialogs/SynchroniseDefaultsDlg.h"
+
 #include "Vectrine/CommandsRes.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -21,6 +23,8 @@ BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnUpdateSynchronizeDefaults)
     ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnSynchronizeDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnUpdateSynchronizeDefaults)
+    ON_COMMAND(ID_DEFAULTS_SYNC_SETTINGS, &CBaseCt::OnSynchronizationSettings)
+    ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNC_SETTINGS, &CBaseCt::EnableAlways)
     ON_COMMAND(ID_DEFAULTS_RESET, &CBaseCt::OnResetObjectDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_RESET, &CBaseCt::EnableAlways)
     ON_COMMAND(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnResetCurrentObjectDefaults)
@@ -97,6 +101,13 @@ void CBaseCt::OnSynchronizeDefaults()
     CVectrineApp::SetSynchronizeDefaults(on);
     // Turned on: the defaults follow the selection at once.
     if (on && m_pDoc != nullptr)
+        m_pDoc->GetObjectDefaults().SynchroniseFromSelection(false);
+}
+
+void CBaseCt::OnSynchronizationSettings()
+{
+    CSynchroniseDefaultsDlg dialog(m_pView);
+    if (dialog.DoModal() == IDOK && m_pDoc != nullptr)
         m_pDoc->GetObjectDefaults().SynchroniseFromSelection(false);
 }
 

@@ -47,6 +47,7 @@ protected:
     // The object defaults: the synchronise setting and the two resets.
     afx_msg void OnSynchronizeDefaults();
     afx_msg void OnUpdateSynchronizeDefaults(CCmdUI* pCmdUI);
+    afx_msg void OnSynchronizationSettings();
     afx_msg void OnResetObjectDefaults();
     afx_msg void OnResetCurrentObjectDefaults();
     afx_msg void OnUpdateResetCurrentObjectDefaults(CCmdUI* pCmdUI);

@@ -4,6 +4,10 @@
 #include "core/Preferences.h"
 #include "dialogs/LayerPropertiesDlg.h"
 #include "dialogs/MoveToLayerDlg.h"
+#include "dialogs/PaperTextureDlg.h"
+#include "studio/LayersPane.h"
+#include "studio/StudioManager.h"
+#include "tables/TransparencySharedBitmap.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/CommandsRes.h"
@@ -46,6 +50,9 @@ BEGIN_MESSAGE_MAP(CDepthCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_LAYER_MOVE_FORWARD, &CDepthCt::OnUpdateMoveForwardLayer)
     ON_COMMAND(ID_LAYER_MOVE_BACK, &CDepthCt::OnMoveBackLayer)
     ON_UPDATE_COMMAND_UI(ID_LAYER_MOVE_BACK, &CDepthCt::OnUpdateMoveBackLayer)
+    ON_COMMAND(ID_LAYER_PAPER_TEXTURE, &CDepthCt::OnPaperTexture)
+    ON_COMMAND(ID_LAYER_AUTO_SELECT, &CDepthCt::OnAutoSelectLayer)
+    ON_UPDATE_COMMAND_UI(ID_LAYER_AUTO_SELECT, &CDepthCt::OnUpdateAutoSelectLayer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -136,10 +143,18 @@ void CDepthCt::Order(int mode)
 
 int CDepthCt::GetPaneLayerIndex() const
 {
-    // The program has no Layers pane yet: its current row would name the
-    // layer here. Without one the spread's current layer stands in.
     const CSpread* pSpread = GetCurrentSpread();
-    return pSpread != nullptr ? pSpread->GetCurrentLayerIndex() : -1;
+    if (pSpread == nullptr)
+        return -1;
+    // The layer on the Layers pane's current row; without the pane, or when
+    // the row shows no layer of this spread, the spread's current layer.
+    if (CStudioManager* pStudio = GetStudioManager())
+        if (LayersPane* pPane = pStudio->GetLayersPane()) {
+            const int index = pPane->GetCurrentRowValue();
+            if (index >= 0 && index < pSpread->GetLayerCount())
+                return index;
+        }
+    return pSpread->GetCurrentLayerIndex();
 }
 
 int CDepthCt::TakePaneLayer(CSpread& spread)
@@ -369,6 +384,8 @@ void CDepthCt::OnEditAllLayers()
     pPreferences->SetEditAllLayers(!pPreferences->IsEditAllLayers());
     CSelection* pSelection = GetSelection();
     const CSpread* pSpread = GetCurrentSpread();
+    CStudioManager* pStudio = GetStudioManager();
+    LayersPane* pPane = pStudio != nullptr ? pStudio->GetLayersPane() : nullptr;
     if (pSelection->GetCount() > 0 && pSpread != nullptr && !AllOnLayer(pSpread->GetCurrentLayerIndex())) {
         CVectrineDoc& doc = *m_pDoc;
         doc.OpenCmdGroup();
@@ -376,6 +393,11 @@ void CDepthCt::OnEditAllLayers()
         pSelection->RemoveAll();
         doc.BroadcastHint(DocHint::EndChange);
         doc.CloseCmdGroup();
+        if (pPane != nullptr)
+            pPane->SelectCurrentLayer();
+    } else if (pPane != nullptr) {
+        pPane->SelectCurrentLayer();
+        pPane->UpdateButtons();
     }
 }
 
@@ -500,4 +522,57 @@ void CDepthCt::OnMoveToActiveLayer()
     const CSpread* pSpread = GetCurrentSpread();
     if (pSpread != nullptr)
         MoveToLayer(pSpread->GetCurrentLayerIndex(), false);
+}
+
+void CDepthCt::OnPaperTexture()
+{
+    CSpread* pSpread = GetCurrentSpread();
+    CLayer* pLayer = pSpread != nullptr ? pSpread->GetCurrentLayer() : nullptr;
+    if (m_pDoc == nullptr || pLayer == nullptr)
+        return;
+    CPaperTextureDlg dialog(nullptr, *pLayer);
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<CTransparencySharedBitmap> texture;
+    if (!dialog.m_bRemove) {
+        texture = dialog.MakeTexture();
+        if (!texture)
+            return;
+    }
+    CVectrineDoc& doc = *m_pDoc;
+    doc.OpenCmdGroup();
+    auto* pEvent = new CUndoEditLayerTexture(&doc, pSpread);
+    pEvent->AddLayer(pLayer);
+    const CString description = QCResString(IDS_CMD_LAYER_FLAGS);
+    UndoDoc::AddUndoEvent(&doc, pEvent, &description);
+    // The layer's mode value is the dialog's "Transparent" setting.
+    if (dialog.m_bRemove)
+        pLayer->SetPaperTexture(nullptr, dialog.GetScaleFactor(), false);
+    else
+        pLayer->SetPaperTexture(texture.Get(), dialog.GetScaleFactor(), dialog.m_bTransparent != FALSE);
+    doc.BroadcastHint(DocHint::LayersChanged);
+    doc.CloseCmdGroup();
+}
+
+void CDepthCt::OnUpdateAutoSelectLayer(CCmdUI* pCmdUI)
+{
+    const CPreferences* pPreferences = CPreferences::Instance();
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pPreferences != nullptr && pPreferences->IsAutoSelectLayer() ? 1 : 0);
+}
+
+void CDepthCt::OnAutoSelectLayer()
+{
+    CPreferences* pPreferences = CPreferences::Instance();
+    if (pPreferences == nullptr)
+        return;
+    pPreferences->SetAutoSelectLayer(!pPreferences->IsAutoSelectLayer());
+    CSelection* pSelection = GetSelection();
+    CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
+    if (pSpread == nullptr || pSelection->GetCount() == 0)
+        return;
+    int at = -1;
+    const int layer = pSpread->FindLayerIndexOfObject(pSelection->GetItem(0), at);
+    if (layer >= 0)
+        pSpread->SetCurrentLayer(layer);
 }

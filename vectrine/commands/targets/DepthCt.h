@@ -50,6 +50,9 @@ protected:
     afx_msg void OnMoveBackLayer();
     afx_msg void OnUpdateMoveForwardLayer(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMoveBackLayer(CCmdUI* pCmdUI);
+    afx_msg void OnPaperTexture();
+    afx_msg void OnAutoSelectLayer();
+    afx_msg void OnUpdateAutoSelectLayer(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -419,7 +419,11 @@ void CTransformCt::TransformCopies(double scale, int angle, int copies, int dx, 
     Q2DLtGeneral total;
     int sum = 0;
     CSelection kept(&doc);
+    VNProgress progress(0, std::max(copies, 0), 1);
+    progress.ShowCaption(AfxGetMainWnd(), IDS_TRANSFORMING);
+    progress.Restart();
     for (int n = 1; n <= copies; ++n) {
+        progress.Step();
         total += step;
         sum = sum >= 36000 - angle ? sum + angle - 36000 : sum + angle;
         for (int i = 0; i < selection.GetCount(); ++i) {
@@ -434,6 +438,7 @@ void CTransformCt::TransformCopies(double scale, int angle, int copies, int dx, 
         }
     }
     AddCopies(kept, IDS_CMD_TRANSFORM);
+    progress.Complete();
 }
 
 void CTransformCt::TransformInPlace(double scale, int angle)

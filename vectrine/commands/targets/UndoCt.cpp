@@ -5,6 +5,10 @@
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
+#include <Story/Root.h>
+#include <Story/Selection.h>
+#include <Story/Story.h>
+
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <QUI/ToolBar.h>
@@ -64,8 +68,15 @@ CObject* CUndoCt::RepeatTarget() const
 {
     if (m_pDoc == nullptr)
         return nullptr;
+    QCCmdStack& stack = m_pDoc->GetCmdStack();
+    // The text being edited comes first, when it is this document's.
+    Story::CRoot& root = m_pDoc->GetStoryRoot();
+    Story::CSelection* pText = root.GetCurrentSelection();
+    if (pText != nullptr && pText->GetStory() != nullptr && pText->GetStory()->GetRoot() == &root &&
+        stack.CanRepeat(pText))
+        return pText;
     CObject* pSelection = &m_pDoc->GetSelection();
-    return m_pDoc->GetCmdStack().CanRepeat(pSelection) ? pSelection : nullptr;
+    return stack.CanRepeat(pSelection) ? pSelection : nullptr;
 }
 
 CString CUndoCt::GetUndoText() const

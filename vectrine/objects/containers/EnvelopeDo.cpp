@@ -55,6 +55,13 @@ void CEnvelopeDo::SetEnvelope(const Q2DEnvelope& envelope)
     InvalidateAll();
 }
 
+void CEnvelopeDo::RestoreEnvelope(const Q2DEnvelope& envelope, int styleIndex)
+{
+    m_envelope = new Q2DEnvelope(envelope);
+    m_styleIndex = styleIndex;
+    InvalidateAll();
+}
+
 CRect CEnvelopeDo::UndistortedBox() const
 {
     return ChildrenBounds(false, 0);

@@ -30,6 +30,9 @@ public:
     const Q2DLtGeneral& GetEnvelopeTransform() const { return m_envelopeTransform; }
     int GetStyleIndex() const { return m_styleIndex; }
     void SetStyleIndex(int index) { m_styleIndex = index; }
+    // Puts back an envelope taken earlier (with GetEnvelope) exactly as it
+    // was: fitted and moved already, so neither is done again.
+    void RestoreEnvelope(const Q2DEnvelope& envelope, int styleIndex);
     // The envelope's box becomes the children's undistorted box.
     void Refit();
     // The outline through the envelope.

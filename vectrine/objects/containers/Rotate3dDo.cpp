@@ -139,6 +139,14 @@ void CRotate3dDo::ApplyPreset(int index)
     m_preset = index;
 }
 
+void CRotate3dDo::RestoreState(int preset, const CRotationVector& angles, double perspective)
+{
+    m_preset = std::clamp(preset, 0, PresetCount - 1);
+    m_angles = angles;
+    m_perspective = perspective;
+    InvalidateCaches();
+}
+
 void CRotate3dDo::RememberAsDefault()
 {
     Remembered().angles = m_angles;

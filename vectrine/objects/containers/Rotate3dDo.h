@@ -35,6 +35,8 @@ public:
     void SetPendingPerspective(double perspective) { m_perspectiveInUse = perspective; }
     void GetFeedbackOutline(Q2DOutline* pOutline);
     void ApplyPreset(int index);
+    // Puts back a state read earlier (preset, angles, perspective) exactly.
+    void RestoreState(int preset, const CRotationVector& angles, double perspective);
     // This object's angles and perspective become preset 1 for every document.
     void RememberAsDefault();
     static CRotationVector GetPresetAngles(int index);

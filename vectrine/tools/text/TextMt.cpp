@@ -136,6 +136,7 @@ void CTextMt::SetEdited(CArtTextDo* pText, bool caretAtEnd)
     if (pRoot != nullptr && m_pDoc != nullptr) {
         m_pDoc->OpenCmdGroup();
         pRoot->SetCurrentLayout(pFrame != nullptr ? pFrame->GetLayout() : nullptr);
+        pRoot->SetCurrentSelection(pFrame != nullptr ? &m_textSelection : nullptr);
         m_pDoc->BroadcastHint(DocHint::TextLayout);
         m_pDoc->CloseCmdGroup();
     }

@@ -39,6 +39,9 @@ public:
     CStory* NewStory() const;
     CLayout* GetCurrentLayout() const { return m_pCurrentLayout; }
     void SetCurrentLayout(CLayout* pLayout) { m_pCurrentLayout = pLayout; }
+    // The text selection being edited (the editor's, not owned), or null.
+    CSelection* GetCurrentSelection() const { return m_pCurrentSelection; }
+    void SetCurrentSelection(CSelection* pSelection) { m_pCurrentSelection = pSelection; }
 
     // Forgets every story and the current layout; the unit and font map stay.
     void Init();
@@ -55,6 +58,7 @@ private:
     CFontMap m_fontMap;
     std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
     CLayout* m_pCurrentLayout { nullptr };
+    CSelection* m_pCurrentSelection { nullptr };
 };
 
 } // namespace Story
