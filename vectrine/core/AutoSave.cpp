@@ -73,10 +73,14 @@ struct CopyEntry {
 
 CPtrArray& CAutoSave::AllAutoSaves()
 {
-    static CPtrArray list;
-    if (list.GetSize() == 0)
-        list.SetSize(0, 16);
-    return list;
+    // Never destroyed: documents closed while the program's globals are torn
+    // down still take their autosave entries out of the list.
+    static CPtrArray* list = [] {
+        auto* made = new CPtrArray;
+        made->SetSize(0, 16);
+        return made;
+    }();
+    return *list;
 }
 
 CString CAutoSave::GetFolder()
