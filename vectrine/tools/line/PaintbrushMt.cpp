@@ -5,17 +5,27 @@
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
+#include "tables/ObjectStrokeBrushUIVisitor.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "tools/line/CurveFitting.h"
 #include "tools/line/PressureFit.h"
+#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Q2DGeometry.h>
+#include <QUI/SpinEditSlider.h>
 #include <QuarnGDI/LineStyleStroke.h>
 
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(CPaintbrushMt, CFreehandMt)
+
+BEGIN_MESSAGE_MAP(CPaintbrushMt, CFreehandMt)
+    ON_UPDATE_COMMAND_UI(IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnUpdateBrushSmoothness)
+    ON_CONTROL(QUI_SES_SLIDER, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+    ON_CONTROL(QUI_SES_SPIN, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+    ON_CONTROL(QUI_SES_EDIT, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -40,6 +50,25 @@ void CPaintbrushMt::OnSmoothnessChanged(double value)
     RefitLastStroke();
     if (m_pView != nullptr)
         m_pView->UpdateWindow();
+}
+
+void CPaintbrushMt::OnUpdateBrushSmoothness(CCmdUI* pCmdUI)
+{
+    CObjectStrokeBrushUIVisitor brushes;
+    if (CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr)
+        brushes.VisitSelection(pSelection);
+    pCmdUI->Enable(!brushes.IsMixed());
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    if (pSlider == nullptr || pSlider->HasEditFocus())
+        return;
+    pSlider->SetRange(0, 100);
+    pSlider->SetValue(GetSmoothness());
+}
+
+void CPaintbrushMt::OnBrushSmoothnessSlider()
+{
+    if (const QUISpinEditSlider* pSlider = FindSlider(IDC_PAINTBRUSH_SMOOTHNESS))
+        OnSmoothnessChanged(pSlider->GetValue());
 }
 
 void CPaintbrushMt::Activate(CVectrineView* pView)

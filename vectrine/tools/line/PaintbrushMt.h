@@ -23,5 +23,10 @@ public:
     void OnSmoothnessChanged(double value) override;
 
 protected:
+    // The brush smoothness slider: off while the selected brushes disagree.
+    afx_msg void OnUpdateBrushSmoothness(CCmdUI* pCmdUI);
+    afx_msg void OnBrushSmoothnessSlider();
+    DECLARE_MESSAGE_MAP()
+
     void ApplyPressure(CPolyCurveDo* pObject, const QuarnGDI::CPressureProfile& pressure) override;
 };

@@ -11,7 +11,12 @@
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"
 
+#include <QUI/SpinEditSlider.h>
+#include <QUI/ToolBar.h>
+#include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyleStroke.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <vector>
@@ -224,6 +229,85 @@ TEST_F(LineToolsTest, TheSmoothnessRefitsTheLastStrokeOnlyUntilAnotherEdit)
     Command(ID_TOOL_PENCIL);
     Pencil()->OnSmoothnessChanged(5);
     EXPECT_EQ(Curve()->GetOnCurveCount(), before);
+}
+
+// The context toolbar's smoothness sliders reach their tools through the
+// bar's update and the frame's command routing: the update shows the tool's
+// preference, a move refits the last stroke without an undo step; the brush
+// slider is off while the selected brushes disagree.
+TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
+{
+    doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+    frame->SetActiveView(view);
+    QUIToolBar bar;
+    ASSERT_TRUE(bar.CreateBar(frame, 59500, L"Context", WS_CHILD | WS_VISIBLE | CBRS_TOP, nullptr, 0));
+    // The bar as the main frame fills it for the tool: the slider over its button.
+    auto sliderFor = [&](UINT id, QUISpinEditSlider& slider) {
+        bar.SetButtonIds(&id, 1);
+        if (slider.GetSafeHwnd() == nullptr)
+            EXPECT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 150, 22), &bar, id));
+        EXPECT_TRUE(bar.SetControlButton(id, &slider, 150));
+    };
+    struct Case {
+        UINT tool, slider;
+        int (CPreferences::*get)() const;
+        void (CPreferences::*set)(int);
+    };
+    for (const Case& c : { Case { ID_TOOL_PENCIL, IDC_FREEHAND_SMOOTHNESS, &CPreferences::GetFreehandSmoothness,
+                                  &CPreferences::SetFreehandSmoothness },
+                           Case { ID_TOOL_PAINTBRUSH, IDC_PAINTBRUSH_SMOOTHNESS, &CPreferences::GetPaintbrushSmoothness,
+                                  &CPreferences::SetPaintbrushSmoothness } }) {
+        SCOPED_TRACE(c.slider);
+        CPreferences& preferences = *CPreferences::Instance();
+        (preferences.*c.set)(5);
+        Command(c.tool);
+        const std::vector<UINT>& ids = Tool()->GetContextToolbarIds();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), c.slider), ids.end());
+        QUISpinEditSlider slider;
+        sliderFor(c.slider, slider);
+        bar.OnUpdateCmdUI(frame, TRUE);
+        EXPECT_TRUE(slider.IsWindowEnabled());
+        EXPECT_DOUBLE_EQ(slider.GetValue(), 5.0);
+
+        std::vector<CPoint> wave;
+        for (int i = 0; i <= 80; ++i)
+            wave.emplace_back(60000 + i * 6000, 250000 + int(40000 * std::sin(i * 0.25)));
+        DragThrough(wave);
+        ASSERT_NE(Curve(), nullptr);
+        view->SelectObject(Line(), 0, true);
+        const INT_PTR fine = Curve()->GetOnCurveCount();
+        const int steps = UndoCount();
+        slider.OnSliderMoved(QUISpinEditSlider::kSliderSteps * 95 / 100);
+        Pump();
+        EXPECT_EQ((preferences.*c.get)(), 95);
+        EXPECT_LT(Curve()->GetOnCurveCount(), fine);
+        EXPECT_EQ(UndoCount(), steps);
+        (preferences.*c.set)(40);
+        bar.OnUpdateCmdUI(frame, TRUE);
+        EXPECT_DOUBLE_EQ(slider.GetValue(), 40.0);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(ObjectCount(), 0);
+        bar.SetButtonIds(nullptr, 0);
+    }
+
+    // Two brush strokes of different colours selected: the brush slider is off.
+    QUISpinEditSlider slider;
+    sliderFor(IDC_PAINTBRUSH_SMOOTHNESS, slider);
+    CBaseDoVector strokes;
+    for (COLORREF colour : { RGB(255, 0, 0), RGB(0, 0, 255) }) {
+        Kernel::CPtr<CPolyCurveDo> line(new CPolyCurveDo(Q2DCurve()));
+        line->SetLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+        line->SetLineFill(QuarnGDI::CFillSolid(colour));
+        doc->GetSpread(0)->AddObject(line.Get());
+        strokes.push_back(CBaseDoPtr(line.Get()));
+    }
+    view->SetSelection(strokes, 0, true);
+    bar.OnUpdateCmdUI(frame, TRUE);
+    EXPECT_FALSE(slider.IsWindowEnabled());
+    strokes[1]->SetLineFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+    bar.OnUpdateCmdUI(frame, TRUE);
+    EXPECT_TRUE(slider.IsWindowEnabled());
+    bar.SetButtonIds(nullptr, 0);
 }
 
 TEST_F(LineToolsTest, APenStrokeRecordsOneSampleAPoint)
