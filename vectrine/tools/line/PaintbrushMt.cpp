@@ -71,6 +71,37 @@ void CPaintbrushMt::OnBrushSmoothnessSlider()
         OnSmoothnessChanged(pSlider->GetValue());
 }
 
+void CPaintbrushMt::ToggleFeedback(CVectrineView* pView)
+{
+    const auto* pStyle = m_pDoc != nullptr
+                             ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&m_pDoc->GetObjectDefaults().GetBrushLineStyle())
+                             : nullptr;
+    if (pView == nullptr || pStyle == nullptr)
+        return;
+    if (!m_bFeedbackShowing) {
+        const double h = pStyle->GetEffectiveWidth() * 0.5 * pView->m_ltWindowToLayout.GetInverse().GetM11();
+        const QuarnGDI::CStroke_Pressure& pressure = pStyle->GetStroke().GetPressure();
+        m_nInner = static_cast<int>(std::floor(h * pressure.GetLower() + 0.5));
+        m_nOuter = static_cast<int>(std::floor(h * pressure.GetUpper() + 0.5));
+    }
+    if (pView->GetSafeHwnd() != nullptr) {
+        CClientDC dc(pView);
+        if (dc.GetSafeHdc() != nullptr) {
+            const int oldRop = dc.SetROP2(R2_NOTXORPEN);
+            CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
+            CGdiObject* pOldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+            const CPoint& at = m_ptLastPointer;
+            dc.Ellipse(at.x - m_nInner, at.y - m_nInner, at.x + m_nInner, at.y + m_nInner);
+            if (m_nOuter != m_nInner && m_nOuter >= 1)
+                dc.Ellipse(at.x - m_nOuter, at.y - m_nOuter, at.x + m_nOuter, at.y + m_nOuter);
+            dc.SelectObject(pOldBrush);
+            dc.SelectObject(pOldPen);
+            dc.SetROP2(oldRop);
+        }
+    }
+    CFreehandMt::ToggleFeedback(pView);
+}
+
 void CPaintbrushMt::Activate(CVectrineView* pView)
 {
     CFreehandMt::Activate(pView);

@@ -14,6 +14,7 @@
 #include <QUI/SpinEditSlider.h>
 #include <QUI/ToolBar.h>
 #include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/LineStyleStroke.h>
 
 #include <algorithm>
@@ -308,6 +309,50 @@ TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
     bar.OnUpdateCmdUI(frame, TRUE);
     EXPECT_TRUE(slider.IsWindowEnabled());
     bar.SetButtonIds(nullptr, 0);
+}
+
+// Over the view the paintbrush shows circles of its brush's narrowest and
+// widest width at the pointer and takes them off as the pointer moves on;
+// without a default brush it shows nothing and its feedback stays off.
+TEST_F(LineToolsTest, TheBrushCursorCirclesTheBrushWidthsAtThePointer)
+{
+    QuarnGDI::CLineStyleStroke brush(72000);
+    const double upper = 1.0, lower = 0.5;
+    brush.GetStroke().GetPressure().SetPressureRange(&upper, &lower);
+    doc->GetObjectDefaults().SetBrushLineStyle(brush, QuarnGDI::CLineStyle::MaskAll);
+    Command(ID_TOOL_PAINTBRUSH);
+    auto* pBrush = dynamic_cast<CPaintbrushMt*>(Tool());
+    ASSERT_NE(pBrush, nullptr);
+    view->UpdateWindow();
+    const CPoint first = Window(CPoint(200000, 200000)), second = Window(CPoint(500000, 380000));
+    MoveTo(CPoint(200000, 200000), 0);
+    ASSERT_TRUE(pBrush->IsFeedbackShowing());
+    // An inch across is about 70 pixels here: radii of about 35 and 17.
+    const double scale = view->m_ltWindowToLayout.GetInverse().GetM11();
+    EXPECT_EQ(pBrush->GetOuterRadius(), static_cast<int>(std::floor(36000 * scale + 0.5)));
+    EXPECT_EQ(pBrush->GetInnerRadius(), static_cast<int>(std::floor(18000 * scale + 0.5)));
+    auto inked = [&](const CPoint& at, int radius) {
+        CClientDC dc(view);
+        int dark = 0;
+        for (int d = -1; d <= 1; ++d)
+            dark += (dc.GetPixel(at.x + radius + d, at.y) & 0xFF) < 128 ? 1 : 0;
+        return dark > 0;
+    };
+    EXPECT_TRUE(inked(first, pBrush->GetOuterRadius()));
+    EXPECT_TRUE(inked(first, pBrush->GetInnerRadius()));
+    MoveTo(CPoint(500000, 380000), 0);
+    EXPECT_FALSE(inked(first, pBrush->GetOuterRadius())) << "the old circles go";
+    EXPECT_TRUE(inked(second, pBrush->GetOuterRadius()));
+
+    // No brush style among the defaults: nothing is drawn and nothing shows.
+    Command(ID_TOOL_PENCIL);
+    doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleSolid(2000), QuarnGDI::CLineStyle::MaskAll);
+    Command(ID_TOOL_PAINTBRUSH);
+    view->InvalidateClient();
+    view->UpdateWindow();
+    MoveTo(CPoint(200000, 200000), 0);
+    EXPECT_FALSE(Tool()->IsFeedbackShowing());
+    EXPECT_FALSE(inked(first, pBrush->GetOuterRadius()));
 }
 
 TEST_F(LineToolsTest, APenStrokeRecordsOneSampleAPoint)
