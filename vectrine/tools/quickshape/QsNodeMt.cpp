@@ -335,7 +335,7 @@ void CQsNodeMt::DrawRealTime(CVectrineView& view, QuarnGDI::CScreenRC& screen, i
     const CPoint origin = dc.SetViewportOrg(-area.left, -area.top);
     DrawHandles(dc, *m_pCopy, false);
     dc.SetViewportOrg(origin);
-    local.UpdateDC();
+    local.UpdateDC(hdc, nullptr);
 }
 
 bool CQsNodeMt::GetCursor(HCURSOR& cursor)
