@@ -14,6 +14,7 @@
 #include "tools/line/CurvesChanged.h"
 #include "view/Selection.h"
 #include "core/document/SpreadRect.h"
+#include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
 #include <Q2DGeometry.h>
@@ -34,7 +35,11 @@ END_MESSAGE_MAP()
 
 QUISpinEditSlider* CFreehandMt::FindSlider(UINT id) const
 {
-    CWnd* pMain = m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr ? m_pView->GetTopLevelParent() : AfxGetMainWnd();
+    // The main frame's context bar keeps its sliders, floating or docked.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (QUISpinEditSlider* pSlider = pFrame->GetContextSlider(id))
+            return pSlider;
+    CWnd* pMain = m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr ? m_pView->GetTopLevelParent() : nullptr;
     if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
         return nullptr;
     return dynamic_cast<QUISpinEditSlider*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));

@@ -46,8 +46,8 @@ public:
     virtual void OnSmoothnessChanged(double value);
     void RefitLastStroke();
 
-    // The spin-edit slider with the id on the bars of the view's top-level
-    // window; null when it shows none.
+    // The spin-edit slider with the id: the main frame's, else one on the
+    // bars of the view's top-level window; null when none shows.
     QUISpinEditSlider* FindSlider(UINT id) const;
 
     const Q2DArrayPoint& GetPoints() const { return m_points; }
