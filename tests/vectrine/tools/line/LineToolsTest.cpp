@@ -289,6 +289,7 @@ TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
         Command(ID_EDIT_UNDO);
         EXPECT_EQ(ObjectCount(), 0);
         bar.SetButtonIds(nullptr, 0);
+        slider.DestroyWindow();
     }
 
     // Two brush strokes of different colours selected: the brush slider is off.
@@ -309,6 +310,8 @@ TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
     bar.OnUpdateCmdUI(frame, TRUE);
     EXPECT_TRUE(slider.IsWindowEnabled());
     bar.SetButtonIds(nullptr, 0);
+    slider.DestroyWindow();
+    bar.DestroyWindow();
 }
 
 // Over the view the paintbrush shows circles of its brush's narrowest and
