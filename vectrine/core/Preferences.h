@@ -151,6 +151,7 @@ public:
     int GetFreehandSmoothness() const { return m_nFreehandSmoothness; }
     int GetPaintbrushSmoothness() const { return m_nPaintbrushSmoothness; }
     BOOL IsRealTimeEditing() const { return m_bRealTimeEditing; }
+    void SetRealTimeEditing(BOOL on) { m_bRealTimeEditing = on; }
     int GetOleResolution() const { return m_nOleResolution; }
     int GetViewResolution() const { return m_nViewResolution; }
     BOOL IsEffectsSmoothing() const { return m_bEffectsSmoothing; }

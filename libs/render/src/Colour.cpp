@@ -1,3 +1,4 @@
+#include <QuarnGDI/CMYKColour.h>
 #include <QuarnGDI/Colour.h>
 #include <QuarnGDI/ColourVisitor.h>
 #include <QuarnGDI/GDIColourTransform.h>
@@ -142,6 +143,50 @@ void CRGBColour::Serialize(CArchive &ar)
         DWORD c = 0;
         ar >> c;
         SetColour(c);
+    }
+}
+
+// ---- CCMYKColour ------------------------------------------------------------
+
+QGDI_IMPLEMENT_SERIAL(CCMYKColour, CColour)
+
+CCMYKColour::CCMYKColour(BYTE cyan, BYTE magenta, BYTE yellow, BYTE black, LPCTSTR name, double tint)
+    : CColour(name, tint),
+      m_kymc(cyan | (static_cast<DWORD>(magenta) << 8) | (static_cast<DWORD>(yellow) << 16) | (static_cast<DWORD>(black) << 24))
+{
+}
+
+COLORREF CCMYKColour::GetUntintedRGB() const
+{
+    // Each ink takes its share of the light; black takes from all three.
+    const int k = static_cast<int>(m_kymc >> 24);
+    const auto channel = [k](DWORD ink) { return static_cast<BYTE>((255 - static_cast<int>(ink & 0xFF)) * (255 - k) / 255); };
+    return RGB(channel(m_kymc), channel(m_kymc >> 8), channel(m_kymc >> 16));
+}
+
+bool CCMYKColour::SameValue(const CColour &other) const
+{
+    return m_kymc == static_cast<const CCMYKColour &>(other).m_kymc;
+}
+
+UINT CCMYKColour::GetHash() const
+{
+    return CHash().Add(CColour::GetHash()).Add(static_cast<UINT>(m_kymc)).Get();
+}
+
+void CCMYKColour::Accept(CColourVisitor &visitor)
+{
+    visitor.VisitCMYKColour(this);
+}
+
+void CCMYKColour::Serialize(CArchive &ar)
+{
+    SerializeSchema(ar, 1);
+    CColour::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_kymc;
+    } else {
+        ar >> m_kymc;
     }
 }
 

@@ -14,15 +14,53 @@
 #include "tools/line/CurvesChanged.h"
 #include "view/Selection.h"
 #include "core/document/SpreadRect.h"
+#include "view/MainFrame.h"
 #include "view/VectrineView.h"
 
 #include <Q2DGeometry.h>
+#include <QUI/SpinEditSlider.h>
 #include <QuarnGDI/LineStyle.h>
 
 #include <cmath>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(CFreehandMt, CLineMt)
+
+BEGIN_MESSAGE_MAP(CFreehandMt, CLineMt)
+    ON_UPDATE_COMMAND_UI(IDC_FREEHAND_SMOOTHNESS, &CFreehandMt::OnUpdateSmoothness)
+    ON_CONTROL(QUI_SES_SLIDER, IDC_FREEHAND_SMOOTHNESS, &CFreehandMt::OnSmoothnessSlider)
+    ON_CONTROL(QUI_SES_SPIN, IDC_FREEHAND_SMOOTHNESS, &CFreehandMt::OnSmoothnessSlider)
+    ON_CONTROL(QUI_SES_EDIT, IDC_FREEHAND_SMOOTHNESS, &CFreehandMt::OnSmoothnessSlider)
+END_MESSAGE_MAP()
+
+QUISpinEditSlider* CFreehandMt::FindSlider(UINT id) const
+{
+    // The main frame's context bar keeps its sliders, floating or docked.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (QUISpinEditSlider* pSlider = pFrame->GetContextSlider(id))
+            return pSlider;
+    CWnd* pMain = m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr ? m_pView->GetTopLevelParent() : nullptr;
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
+        return nullptr;
+    return dynamic_cast<QUISpinEditSlider*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
+}
+
+void CFreehandMt::OnUpdateSmoothness(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    const CPreferences* pPreferences = CPreferences::Instance();
+    // What the user is typing is left alone.
+    if (pSlider == nullptr || pPreferences == nullptr || pSlider->HasEditFocus())
+        return;
+    pSlider->SetValue(pPreferences->GetFreehandSmoothness());
+}
+
+void CFreehandMt::OnSmoothnessSlider()
+{
+    if (const QUISpinEditSlider* pSlider = FindSlider(IDC_FREEHAND_SMOOTHNESS))
+        CFreehandMt::OnSmoothnessChanged(pSlider->GetValue());
+}
 
 void CFreehandMt::Activate(CVectrineView* pView)
 {

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class QUISpinEditSlider;
+
 class CFreehandMt : public CLineMt
 {
     DECLARE_DYNAMIC(CFreehandMt)
@@ -44,6 +46,10 @@ public:
     virtual void OnSmoothnessChanged(double value);
     void RefitLastStroke();
 
+    // The spin-edit slider with the id: the main frame's, else one on the
+    // bars of the view's top-level window; null when none shows.
+    QUISpinEditSlider* FindSlider(UINT id) const;
+
     const Q2DArrayPoint& GetPoints() const { return m_points; }
     const Q2DArrayPoint& GetKeptPoints() const { return m_kept; }
     CBaseDo* GetLastStrokeObject() const { return m_lastObject.Get(); }
@@ -54,6 +60,11 @@ public:
 
 protected:
     CFreehandMt() = default;
+
+    // The freehand smoothness slider: its update and its changes.
+    afx_msg void OnUpdateSmoothness(CCmdUI* pCmdUI);
+    afx_msg void OnSmoothnessSlider();
+    DECLARE_MESSAGE_MAP()
 
     // Fits the stroke at the release; false for a click or too few nodes.
     bool BuildStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure);

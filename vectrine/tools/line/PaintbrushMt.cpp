@@ -5,17 +5,27 @@
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
+#include "tables/ObjectStrokeBrushUIVisitor.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "tools/line/CurveFitting.h"
 #include "tools/line/PressureFit.h"
+#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Q2DGeometry.h>
+#include <QUI/SpinEditSlider.h>
 #include <QuarnGDI/LineStyleStroke.h>
 
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(CPaintbrushMt, CFreehandMt)
+
+BEGIN_MESSAGE_MAP(CPaintbrushMt, CFreehandMt)
+    ON_UPDATE_COMMAND_UI(IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnUpdateBrushSmoothness)
+    ON_CONTROL(QUI_SES_SLIDER, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+    ON_CONTROL(QUI_SES_SPIN, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+    ON_CONTROL(QUI_SES_EDIT, IDC_PAINTBRUSH_SMOOTHNESS, &CPaintbrushMt::OnBrushSmoothnessSlider)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -40,6 +50,56 @@ void CPaintbrushMt::OnSmoothnessChanged(double value)
     RefitLastStroke();
     if (m_pView != nullptr)
         m_pView->UpdateWindow();
+}
+
+void CPaintbrushMt::OnUpdateBrushSmoothness(CCmdUI* pCmdUI)
+{
+    CObjectStrokeBrushUIVisitor brushes;
+    if (CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr)
+        brushes.VisitSelection(pSelection);
+    pCmdUI->Enable(!brushes.IsMixed());
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    if (pSlider == nullptr || pSlider->HasEditFocus())
+        return;
+    pSlider->SetRange(0, 100);
+    pSlider->SetValue(GetSmoothness());
+}
+
+void CPaintbrushMt::OnBrushSmoothnessSlider()
+{
+    if (const QUISpinEditSlider* pSlider = FindSlider(IDC_PAINTBRUSH_SMOOTHNESS))
+        OnSmoothnessChanged(pSlider->GetValue());
+}
+
+void CPaintbrushMt::ToggleFeedback(CVectrineView* pView)
+{
+    const auto* pStyle = m_pDoc != nullptr
+                             ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&m_pDoc->GetObjectDefaults().GetBrushLineStyle())
+                             : nullptr;
+    if (pView == nullptr || pStyle == nullptr)
+        return;
+    if (!m_bFeedbackShowing) {
+        const double h = pStyle->GetEffectiveWidth() * 0.5 * pView->m_ltWindowToLayout.GetInverse().GetM11();
+        const QuarnGDI::CStroke_Pressure& pressure = pStyle->GetStroke().GetPressure();
+        m_nInner = static_cast<int>(std::floor(h * pressure.GetLower() + 0.5));
+        m_nOuter = static_cast<int>(std::floor(h * pressure.GetUpper() + 0.5));
+    }
+    if (pView->GetSafeHwnd() != nullptr) {
+        CClientDC dc(pView);
+        if (dc.GetSafeHdc() != nullptr) {
+            const int oldRop = dc.SetROP2(R2_NOTXORPEN);
+            CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
+            CGdiObject* pOldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+            const CPoint& at = m_ptLastPointer;
+            dc.Ellipse(at.x - m_nInner, at.y - m_nInner, at.x + m_nInner, at.y + m_nInner);
+            if (m_nOuter != m_nInner && m_nOuter >= 1)
+                dc.Ellipse(at.x - m_nOuter, at.y - m_nOuter, at.x + m_nOuter, at.y + m_nOuter);
+            dc.SelectObject(pOldBrush);
+            dc.SelectObject(pOldPen);
+            dc.SetROP2(oldRop);
+        }
+    }
+    CFreehandMt::ToggleFeedback(pView);
 }
 
 void CPaintbrushMt::Activate(CVectrineView* pView)

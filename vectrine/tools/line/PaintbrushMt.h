@@ -21,7 +21,22 @@ public:
     void FillContextToolbarIds() override;
     void DrawLastSegment() override;
     void OnSmoothnessChanged(double value) override;
+    // The brush cursor: circles of the default brush's narrowest and widest
+    // width at the pointer, drawn and taken off again in XOR.
+    void ToggleFeedback(CVectrineView* pView) override;
+    int GetInnerRadius() const { return m_nInner; }
+    int GetOuterRadius() const { return m_nOuter; }
 
 protected:
+    // The brush smoothness slider: off while the selected brushes disagree.
+    afx_msg void OnUpdateBrushSmoothness(CCmdUI* pCmdUI);
+    afx_msg void OnBrushSmoothnessSlider();
+    DECLARE_MESSAGE_MAP()
+
     void ApplyPressure(CPolyCurveDo* pObject, const QuarnGDI::CPressureProfile& pressure) override;
+
+private:
+    // The radii last drawn (window pixels), so that the same circles go.
+    int m_nInner { 0 };
+    int m_nOuter { 0 };
 };

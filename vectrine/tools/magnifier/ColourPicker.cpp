@@ -1,8 +1,11 @@
 #include "tools/magnifier/ColourPicker.h"
 
+#include "core/VectrineDoc.h"
+#include "tables/ColourTableVn.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ColourRC.h>
+#include <QuarnGDI/CMYKColour.h>
 #include <QuarnGDI/RGBColour.h>
 
 BEGIN_MESSAGE_MAP(CColourPickerZoomWnd, CWnd)
@@ -104,9 +107,17 @@ QuarnGDI::CColour* CColourPicker::PickFromView(CVectrineView& view, const CPoint
     m_pContext->AddInvalidRect(CRect(layout, CSize(pixel, pixel)));
     m_pContext->UpdateInvalidRegions(&view);
     QuarnGDI::CPickedColourStack* pStack = m_pContext->GetPickedColourStack();
-    // Where the drawing is transparent the paper shows: white.
-    const QuarnGDI::CRGBColour white(RGB(255, 255, 255));
-    pStack->SetBackground(&white);
+    // Where the drawing is transparent the paper shows: white, in CMYK when
+    // the document's palette is.
+    CVectrineDoc* pDoc = view.GetDocument();
+    const QuarnGDI::CColour* pFirst =
+        pDoc != nullptr && pDoc->GetColourTable().GetCount() > 0 ? pDoc->GetColourTable().GetAt(0) : nullptr;
+    const QuarnGDI::CRGBColour rgbWhite(RGB(255, 255, 255));
+    const QuarnGDI::CCMYKColour cmykWhite(0, 0, 0, 0);
+    if (pFirst == nullptr || pFirst->IsCMYKPreferred())
+        pStack->SetBackground(&cmykWhite);
+    else
+        pStack->SetBackground(&rgbWhite);
     QuarnGDI::CColour* pColour = pStack->GetBlended();
     m_pContext->RemoveInvalidRegions();
     return pColour;

@@ -10,10 +10,12 @@
 #include "tools/ToolText.h"
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
+#include "view/QGdiDrawContext.h"
 #include "view/VectrineView.h"
 
 #include <Q2DDblSize.h>
 #include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/TransformSession.h>
 
 #include <cmath>
 
@@ -140,6 +142,9 @@ void CQsNodeMt::OnDragStart()
         return;
     }
     m_pCopy = static_cast<CQShapeDo*>(pShape->Clone());
+    m_drawn = CRect(0, 0, 0, 0);
+    // The view's buffer without the selection: the copy is drawn over it.
+    m_pView->RenderWithoutSelection();
     CRect changed(0, 0, 0, 0);
     m_pCopy->Toggle3dEffects(&changed, true);
 }
@@ -258,6 +263,11 @@ void CQsNodeMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen,
         return;
     CDC& dc = *CDC::FromHandle(hdc);
     if (m_bDragging && m_nHitCode == HitAdjust) {
+        const CPreferences* pPreferences = CPreferences::Instance();
+        if (pPreferences != nullptr && pPreferences->IsRealTimeEditing() && pScreen == &pView->GetScreen()) {
+            DrawRealTime(*pView, *pScreen, pSelection->GetSpreadIndex());
+            return;
+        }
         // The edited copy as an outline (each step draws it, the next takes
         // it off again).
         Q2DPolyPolyCurve outline;
@@ -283,6 +293,49 @@ void CQsNodeMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen,
     }
     DrawHandles(dc, *pShape, false);
     DrawSelection(&dc, 2);
+}
+
+void CQsNodeMt::DrawRealTime(CVectrineView& view, QuarnGDI::CScreenRC& screen, int spread)
+{
+    // Taking the feedback off only notes where the copy was: the next
+    // drawing covers that area too, so nothing of the old shape stays.
+    if (view.GetFeedbackSuspendCount() > 0) {
+        m_drawn = m_pCopy->GetBoundsRect(2);
+        return;
+    }
+    CRect area = m_pCopy->GetBoundsRect(2);
+    if (!m_drawn.IsRectEmpty())
+        area.UnionRect(area, m_drawn);
+    m_drawn = CRect(0, 0, 0, 0);
+    Q2DLtGeneral toWindow = GetSpreadToLayout(spread);
+    toWindow += view.m_ltLayoutToWindow;
+    toWindow.ApplyToMaxRect(area);
+    // Room for the tracks beside the box and their handles.
+    area.InflateRect(kQsTrackGap + 5, kQsTrackGap + 5);
+    CRect client;
+    view.GetClientRect(&client);
+    if (!area.IntersectRect(area, client))
+        return;
+    HDC hdc = screen.GetDeviceDC();
+    // The drawing under the shape comes from the view's buffer, which
+    // holds everything but the selection during the drag.
+    const HDC buffer = screen.AttachBitmapDC();
+    QuarnGDI::CLocalScreenRC local(hdc, area);
+    const CPoint source = area.TopLeft() - screen.GetTarget();
+    ::BitBlt(local.GetBitmapDC(), 0, 0, area.Width(), area.Height(), buffer, source.x, source.y, SRCCOPY);
+    screen.ReleaseBitmapDC();
+    {
+        QuarnGDI::CTransformSession transform(&local, toWindow);
+        CQGdiDrawContext context(&local, CVectrineView::GetScreenDrawFlags());
+        m_pCopy->RenderEffects(&local);
+        view.RenderSpread(&local, spread);
+    }
+    // Tracks and handles in window pixels over the buffer.
+    CDC& dc = *CDC::FromHandle(local.GetBitmapDC());
+    const CPoint origin = dc.SetViewportOrg(-area.left, -area.top);
+    DrawHandles(dc, *m_pCopy, false);
+    dc.SetViewportOrg(origin);
+    local.UpdateDC(hdc, nullptr);
 }
 
 bool CQsNodeMt::GetCursor(HCURSOR& cursor)

@@ -46,6 +46,8 @@ public:
 private:
     Q2DLtGeneral ShapeToLayout(const CQShapeDo& shape) const;
     void DrawHandles(CDC& dc, const CQShapeDo& shape, bool currentOnly);
+    // The copy drawn as it will look, over the drawing around it.
+    void DrawRealTime(CVectrineView& view, QuarnGDI::CScreenRC& screen, int spread);
     CQShapeDo* GetSelectedShape() const;
 
     int m_nHandle { -1 };

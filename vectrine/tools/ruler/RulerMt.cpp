@@ -2,14 +2,17 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
+#include "Vectrine/ViewRes.h"
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
+#include "core/document/DrawingScale.h"
 #include "core/document/Guides.h"
 #include "core/document/Page.h"
 #include "core/document/PageHint.h"
 #include "core/document/PageHints.h"
 #include "core/document/Spread.h"
 #include "core/units/Measure.h"
+#include "core/units/UnitIndex.h"
 #include "dialogs/RulerMan.h"
 #include "dialogs/TipMan.h"
 #include "dialogs/PageHintsDlg.h"
@@ -20,7 +23,10 @@
 #include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 
+#include <Common/Unit.h>
 #include <QuarnGDI/ScreenRC.h>
+
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CRulerMt, CBaseMt)
 
@@ -31,11 +37,13 @@ BEGIN_MESSAGE_MAP(CRulerMt, CBaseMt)
     ON_COMMAND(ID_RULER_RESTORE_ORIGIN, &CRulerMt::OnRestoreOrigin)
     ON_COMMAND(ID_CREATE_PAGE_HINT, &CRulerMt::OnCreatePageHint)
     ON_COMMAND(ID_EDIT_PAGE_HINT, &CRulerMt::OnEditPageHint)
+    ON_COMMAND(ID_RULER_UNITS_MENU, &CRulerMt::OnRulerUnitsMenu)
 END_MESSAGE_MAP()
 
 namespace {
 
 int g_lastTip = 0;
+bool g_unitsMenuOpen = false;
 
 UINT TipText(int tip)
 {
@@ -58,6 +66,49 @@ CRulerMt::CRulerMt() = default;
 CRulerMt::~CRulerMt() = default;
 
 int CRulerMt::TakeLastTip() { return std::exchange(g_lastTip, 0); }
+
+bool CRulerMt::IsUnitsMenuOpen() { return g_unitsMenuOpen; }
+
+const std::vector<int>& CRulerMt::UnitsMenuOrder()
+{
+    static const std::vector<int> order { 1, 10, 11, 3, 14, 13, 2, 0, 4, 15, 16, 18, 19, 17 };
+    return order;
+}
+
+void CRulerMt::OnRulerUnitsMenu()
+{
+    if (m_pDoc == nullptr || g_unitsMenuOpen)
+        return;
+    CDrawingScale& scale = m_pDoc->GetDrawingScale();
+    int current = 0;
+    double ratio = 1.0;
+    scale.GetScaleUnitAndRatio(current, ratio);
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    for (const int index : UnitsMenuOrder())
+        menu.AppendMenu(MF_STRING | (index == current ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(index + 1),
+                        QCUnit::GetLongName(UnitIndexToUnitCode(index)));
+    g_unitsMenuOpen = true;
+    CPoint at(0, 0);
+    ::GetCursorPos(&at);
+    CWnd* pOwner = m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr ? m_pView : AfxGetMainWnd();
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu.GetSafeHmenu(), TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                                                           at.x, at.y, 0, pOwner != nullptr ? pOwner->GetSafeHwnd() : nullptr,
+                                                           nullptr));
+    g_unitsMenuOpen = false;
+    const auto& order = UnitsMenuOrder();
+    if (chosen == 0 || std::find(order.begin(), order.end(), static_cast<int>(chosen) - 1) == order.end())
+        return;
+    const int code = UnitIndexToUnitCode(static_cast<int>(chosen) - 1);
+    if (scale.IsScaled())
+        scale.Set(scale.GetPageUnit(), scale.GetPageValue(), code, scale.GetWorldValue());
+    else
+        scale.SetUnit(code);
+    m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+    if (m_pView != nullptr)
+        m_pView->UpdateRulersAndNavigator();
+}
 
 void CRulerMt::ShowTip(int tip)
 {

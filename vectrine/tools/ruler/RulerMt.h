@@ -5,6 +5,8 @@
 // other tools are current (the view holds it as a command target).
 #pragma once
 
+#include <vector>
+
 #include "tools/BaseMt.h"
 
 #include <Kernel/Ptr.h>
@@ -41,6 +43,10 @@ public:
 
     // The tip the last refused gesture showed (0 for none since asked).
     static int TakeLastTip();
+    // Whether the rulers' units menu is open.
+    static bool IsUnitsMenuOpen();
+    // The unit indexes the units menu offers, in its order.
+    static const std::vector<int>& UnitsMenuOrder();
 
     const CPoint& GetGuidePoint() const { return m_guidePoint; }
     CGuides* GetTargetGuides() const { return m_pTargetGuides; }
@@ -54,6 +60,9 @@ protected:
     afx_msg void OnCreatePageHint();
     // The page-hint dialog on the hint under the pointer.
     afx_msg void OnEditPageHint();
+    // The units menu: the drawing scale's unit (its display unit when the
+    // drawing is scaled) becomes the unit chosen.
+    afx_msg void OnRulerUnitsMenu();
     DECLARE_MESSAGE_MAP()
 
 private:

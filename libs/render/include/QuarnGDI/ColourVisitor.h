@@ -11,6 +11,7 @@ public:
     virtual ~CColourVisitor() = default;
 
     virtual void VisitRGBColour(CRGBColour *) {}
+    virtual void VisitCMYKColour(CCMYKColour *) {}
     virtual void VisitMonoColour(CMonoColour *) {}
     virtual void VisitRegistrationColour(CRegistrationColour *) {}
     virtual void VisitRefColour(CRefColour *) {}

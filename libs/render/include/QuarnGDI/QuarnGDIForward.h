@@ -25,6 +25,7 @@ namespace QuarnGDI {
 class CColour;
 class CRGBColour;
 class CMonoColour;
+class CCMYKColour;
 class CRegistrationColour;
 class CRefColour;
 class CColourVisitor;

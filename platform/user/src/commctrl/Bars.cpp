@@ -148,7 +148,8 @@ RECT ItemRect(HWND hwnd, const ToolbarState &state, size_t index)
 
 class ToolTipWatcher final : public QObject {
 public:
-    explicit ToolTipWatcher(HWND hwnd) : m_hwnd(hwnd) {}
+    // The bar owns its watcher: both go together.
+    ToolTipWatcher(HWND hwnd, QObject *bar) : QObject(bar), m_hwnd(hwnd) {}
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
@@ -190,7 +191,7 @@ QWidget *MakeToolbarWidget(Window &window, QWidget *parent)
     bar->setToolButtonStyle(Qt::ToolButtonFollowStyle);
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
-    bar->installEventFilter(new ToolTipWatcher(window.handle));
+    bar->installEventFilter(new ToolTipWatcher(window.handle, bar));
     return bar;
 }
 

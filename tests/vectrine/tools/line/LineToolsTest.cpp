@@ -11,7 +11,13 @@
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"
 
+#include <QUI/SpinEditSlider.h>
+#include <QUI/ToolBar.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/LineStyleStroke.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <vector>
@@ -224,6 +230,132 @@ TEST_F(LineToolsTest, TheSmoothnessRefitsTheLastStrokeOnlyUntilAnotherEdit)
     Command(ID_TOOL_PENCIL);
     Pencil()->OnSmoothnessChanged(5);
     EXPECT_EQ(Curve()->GetOnCurveCount(), before);
+}
+
+// The context toolbar's smoothness sliders reach their tools through the
+// bar's update and the frame's command routing: the update shows the tool's
+// preference, a move refits the last stroke without an undo step; the brush
+// slider is off while the selected brushes disagree.
+TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
+{
+    doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+    frame->SetActiveView(view);
+    QUIToolBar bar;
+    ASSERT_TRUE(bar.CreateBar(frame, 59500, L"Context", WS_CHILD | WS_VISIBLE | CBRS_TOP, nullptr, 0));
+    // The bar as the main frame fills it for the tool: the slider over its button.
+    auto sliderFor = [&](UINT id, QUISpinEditSlider& slider) {
+        bar.SetButtonIds(&id, 1);
+        if (slider.GetSafeHwnd() == nullptr)
+            EXPECT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 150, 22), &bar, id));
+        EXPECT_TRUE(bar.SetControlButton(id, &slider, 150));
+    };
+    struct Case {
+        UINT tool, slider;
+        int (CPreferences::*get)() const;
+        void (CPreferences::*set)(int);
+    };
+    for (const Case& c : { Case { ID_TOOL_PENCIL, IDC_FREEHAND_SMOOTHNESS, &CPreferences::GetFreehandSmoothness,
+                                  &CPreferences::SetFreehandSmoothness },
+                           Case { ID_TOOL_PAINTBRUSH, IDC_PAINTBRUSH_SMOOTHNESS, &CPreferences::GetPaintbrushSmoothness,
+                                  &CPreferences::SetPaintbrushSmoothness } }) {
+        SCOPED_TRACE(c.slider);
+        CPreferences& preferences = *CPreferences::Instance();
+        (preferences.*c.set)(5);
+        Command(c.tool);
+        const std::vector<UINT>& ids = Tool()->GetContextToolbarIds();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), c.slider), ids.end());
+        QUISpinEditSlider slider;
+        sliderFor(c.slider, slider);
+        bar.OnUpdateCmdUI(frame, TRUE);
+        EXPECT_TRUE(slider.IsWindowEnabled());
+        EXPECT_DOUBLE_EQ(slider.GetValue(), 5.0);
+
+        std::vector<CPoint> wave;
+        for (int i = 0; i <= 80; ++i)
+            wave.emplace_back(60000 + i * 6000, 250000 + int(40000 * std::sin(i * 0.25)));
+        DragThrough(wave);
+        ASSERT_NE(Curve(), nullptr);
+        view->SelectObject(Line(), 0, true);
+        const INT_PTR fine = Curve()->GetOnCurveCount();
+        const int steps = UndoCount();
+        slider.OnSliderMoved(QUISpinEditSlider::kSliderSteps * 95 / 100);
+        Pump();
+        EXPECT_EQ((preferences.*c.get)(), 95);
+        EXPECT_LT(Curve()->GetOnCurveCount(), fine);
+        EXPECT_EQ(UndoCount(), steps);
+        (preferences.*c.set)(40);
+        bar.OnUpdateCmdUI(frame, TRUE);
+        EXPECT_DOUBLE_EQ(slider.GetValue(), 40.0);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(ObjectCount(), 0);
+        bar.SetButtonIds(nullptr, 0);
+        slider.DestroyWindow();
+    }
+
+    // Two brush strokes of different colours selected: the brush slider is off.
+    QUISpinEditSlider slider;
+    sliderFor(IDC_PAINTBRUSH_SMOOTHNESS, slider);
+    CBaseDoVector strokes;
+    for (COLORREF colour : { RGB(255, 0, 0), RGB(0, 0, 255) }) {
+        Kernel::CPtr<CPolyCurveDo> line(new CPolyCurveDo(Q2DCurve()));
+        line->SetLineStyle(QuarnGDI::CLineStyleStroke(2880), QuarnGDI::CLineStyle::MaskAll);
+        line->SetLineFill(QuarnGDI::CFillSolid(colour));
+        doc->GetSpread(0)->AddObject(line.Get());
+        strokes.push_back(CBaseDoPtr(line.Get()));
+    }
+    view->SetSelection(strokes, 0, true);
+    bar.OnUpdateCmdUI(frame, TRUE);
+    EXPECT_FALSE(slider.IsWindowEnabled());
+    strokes[1]->SetLineFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+    bar.OnUpdateCmdUI(frame, TRUE);
+    EXPECT_TRUE(slider.IsWindowEnabled());
+    bar.SetButtonIds(nullptr, 0);
+    slider.DestroyWindow();
+    bar.DestroyWindow();
+}
+
+// Over the view the paintbrush shows circles of its brush's narrowest and
+// widest width at the pointer and takes them off as the pointer moves on;
+// without a default brush it shows nothing and its feedback stays off.
+TEST_F(LineToolsTest, TheBrushCursorCirclesTheBrushWidthsAtThePointer)
+{
+    QuarnGDI::CLineStyleStroke brush(72000);
+    const double upper = 1.0, lower = 0.5;
+    brush.GetStroke().GetPressure().SetPressureRange(&upper, &lower);
+    doc->GetObjectDefaults().SetBrushLineStyle(brush, QuarnGDI::CLineStyle::MaskAll);
+    Command(ID_TOOL_PAINTBRUSH);
+    auto* pBrush = dynamic_cast<CPaintbrushMt*>(Tool());
+    ASSERT_NE(pBrush, nullptr);
+    view->UpdateWindow();
+    const CPoint first = Window(CPoint(200000, 200000)), second = Window(CPoint(500000, 380000));
+    MoveTo(CPoint(200000, 200000), 0);
+    ASSERT_TRUE(pBrush->IsFeedbackShowing());
+    // An inch across is about 70 pixels here: radii of about 35 and 17.
+    const double scale = view->m_ltWindowToLayout.GetInverse().GetM11();
+    EXPECT_EQ(pBrush->GetOuterRadius(), static_cast<int>(std::floor(36000 * scale + 0.5)));
+    EXPECT_EQ(pBrush->GetInnerRadius(), static_cast<int>(std::floor(18000 * scale + 0.5)));
+    auto inked = [&](const CPoint& at, int radius) {
+        CClientDC dc(view);
+        int dark = 0;
+        for (int d = -1; d <= 1; ++d)
+            dark += (dc.GetPixel(at.x + radius + d, at.y) & 0xFF) < 128 ? 1 : 0;
+        return dark > 0;
+    };
+    EXPECT_TRUE(inked(first, pBrush->GetOuterRadius()));
+    EXPECT_TRUE(inked(first, pBrush->GetInnerRadius()));
+    MoveTo(CPoint(500000, 380000), 0);
+    EXPECT_FALSE(inked(first, pBrush->GetOuterRadius())) << "the old circles go";
+    EXPECT_TRUE(inked(second, pBrush->GetOuterRadius()));
+
+    // No brush style among the defaults: nothing is drawn and nothing shows.
+    Command(ID_TOOL_PENCIL);
+    doc->GetObjectDefaults().SetBrushLineStyle(QuarnGDI::CLineStyleSolid(2000), QuarnGDI::CLineStyle::MaskAll);
+    Command(ID_TOOL_PAINTBRUSH);
+    view->InvalidateClient();
+    view->UpdateWindow();
+    MoveTo(CPoint(200000, 200000), 0);
+    EXPECT_FALSE(Tool()->IsFeedbackShowing());
+    EXPECT_FALSE(inked(first, pBrush->GetOuterRadius()));
 }
 
 TEST_F(LineToolsTest, APenStrokeRecordsOneSampleAPoint)

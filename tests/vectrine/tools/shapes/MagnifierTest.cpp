@@ -4,11 +4,17 @@
 // area it gives nothing from the view.
 #include "ShapeToolsFixture.h"
 
+#include "Vectrine/ViewRes.h"
+#include "core/document/Page.h"
+#include "core/document/Spread.h"
 #include "objects/PolyCurveDo.h"
+#include "tables/ColourTableVn.h"
 #include "tools/magnifier/ColourPicker.h"
 
+#include <QuarnGDI/CMYKColour.h>
 #include <QuarnGDI/Colour.h>
 #include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/RGBColour.h>
 
 #include <memory>
 
@@ -63,4 +69,47 @@ TEST_F(MagnifierTest, ThePickerReadsTheDrawingUnderItsFeedback)
         EXPECT_EQ(picker.GetMagnifier()->GetSource(), CRect(screen.x - 5, screen.y - 5, screen.x + 6, screen.y + 6));
     picker.Stop();
     EXPECT_EQ(picker.GetPicked(), nullptr);
+}
+
+// Where nothing is drawn (beside the page) the picker gives white in the
+// colour model of the document's palette: CMYK white for an empty palette
+// or one that starts with a CMYK colour, RGB white otherwise.
+TEST_F(MagnifierTest, WhiteOverTransparentPartsFollowsThePalettesModel)
+{
+    Command(ID_VIEW_ZOOM_OUT);
+    view->InvalidateClient();
+    Pump();
+    CRect page = doc->GetSpread(0)->GetPage(0)->GetRect();
+    const CPoint pageCorner = Window(page.TopLeft());
+    ASSERT_GT(pageCorner.x, 10);
+    const CPoint beside(pageCorner.x / 2, pageCorner.y + 20);
+    CColourTableVn& table = doc->GetColourTable();
+    struct Case {
+        const char* what;
+        std::unique_ptr<QuarnGDI::CColour> first;
+        bool cmyk;
+    };
+    Case cases[] = {
+        { "empty palette", nullptr, true },
+        { "RGB palette", std::make_unique<QuarnGDI::CRGBColour>(RGB(10, 20, 30)), false },
+        { "CMYK palette", std::make_unique<QuarnGDI::CCMYKColour>(0, 255, 255, 0), true },
+    };
+    CColourPicker picker;
+    for (const Case& c : cases) {
+        table.RemoveAll();
+        if (c.first)
+            table.Add(*c.first);
+        std::unique_ptr<QuarnGDI::CColour> colour(picker.PickFromView(*view, beside));
+        ASSERT_TRUE(colour) << c.what;
+        EXPECT_EQ(colour->IsCMYKPreferred(), c.cmyk) << c.what;
+        EXPECT_EQ(colour->GetRGB(), RGB(255, 255, 255)) << c.what;
+        EXPECT_EQ(colour->GetKYMC(), 0u) << c.what;
+    }
+    // A CMYK colour's inks and its screen value.
+    const QuarnGDI::CCMYKColour red(0, 255, 255, 0), grey(0, 0, 0, 128);
+    EXPECT_EQ(red.GetRGB(), RGB(255, 0, 0));
+    EXPECT_EQ(red.GetKYMC(), 0x00FFFF00u);
+    EXPECT_EQ(grey.GetRGB(), RGB(127, 127, 127));
+    EXPECT_NE(red, grey);
+    EXPECT_EQ(red, *std::unique_ptr<QuarnGDI::CColour>(red.Clone()));
 }

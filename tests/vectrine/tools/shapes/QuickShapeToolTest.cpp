@@ -4,10 +4,14 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/MainFrameRes.h"
+#include "core/Preferences.h"
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 
 #include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/ScreenRC.h>
+
+#include <filesystem>
 
 using namespace ShapeToolsTest;
 
@@ -151,6 +155,68 @@ TEST_F(QuickShapeToolTest, HandlesStayInRangeAndAReleaseInPlaceRecordsNothing)
     DragWindow(from, from + CSize(40, 0));
     EXPECT_GT(shape->GetHandleValue(0), 0);
     EXPECT_LT(shape->GetHandleValue(0), shape->GetHandleMax(0));
+}
+
+// While a handle is dragged, "Real-time Editing" shows the changed shape as
+// it will be drawn (its fill on screen grows with the handle); without it
+// the window keeps the old shape under an outline.
+TEST_F(QuickShapeToolTest, RealTimeEditingDrawsTheChangedShapeDuringTheDrag)
+{
+    for (const bool realTime : { true, false }) {
+        SCOPED_TRACE(realTime);
+        CPreferences::Instance()->SetRealTimeEditing(realTime);
+        auto shape = PlaceShape(19, CRect(144000, 144000, 432000, 432000));
+        shape->SetFill(QuarnGDI::CFillSolid(RGB(40, 40, 200)), false, false);
+        CQsNodeMt* pTool = EditShape(shape.Get());
+        ASSERT_NE(pTool, nullptr);
+        view->InvalidateClient();
+        view->UpdateWindow();
+        // The shape's blue pixels on the window.
+        const CPoint topLeft = Window(CPoint(144000, 144000)), bottomRight = Window(CPoint(432000, 432000));
+        const CRect box(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+        auto blue = [&] {
+            CClientDC dc(view);
+            int count = 0;
+            for (int y = box.top; y < box.bottom; y += 2)
+                for (int x = box.left; x < box.right; x += 2)
+                    count += (dc.GetPixel(x, y) & 0xFFFFFF) == RGB(40, 40, 200) ? 1 : 0;
+            return count;
+        };
+        const int before = blue();
+        ASSERT_GT(before, 0);
+        const CPoint from = LayoutWindow(pTool->GetHandleLayoutPoint(0));
+        Post(WM_MOUSEMOVE, 0, from);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+        for (int i = 1; i <= 4; ++i)
+            Post(WM_MOUSEMOVE, MK_LBUTTON, from + CSize(-i * 15, 0));
+        Pump();
+        const int during = blue();
+        if (realTime) {
+            // A picture of the window in the middle of the drag.
+            CRect client;
+            view->GetClientRect(&client);
+            QuarnGDI::CLocalScreenRC picture(client);
+            CClientDC dc(view);
+            ::BitBlt(picture.GetBitmapDC(), 0, 0, client.Width(), client.Height(), dc.GetSafeHdc(), 0, 0, SRCCOPY);
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "quickshape-handle-real-time.png").string();
+            EXPECT_TRUE(picture.GetBitmap()->Save(CString(path.c_str()))) << path;
+        }
+        Post(WM_LBUTTONUP, 0, from + CSize(-60, 0));
+        Pump();
+        view->UpdateWindow();
+        const int after = blue();
+        EXPECT_NE(after, before) << "the handle changed the shape";
+        if (realTime)
+            EXPECT_NEAR(during, after, after / 20 + 2);
+        else
+            EXPECT_NEAR(during, before, before / 20 + 2);
+        doc->GetSpread(0)->RemoveObject(shape.Get());
+        view->SetSelection(CBaseDoVector(), 0, true);
+        view->InvalidateClient();
+        view->UpdateWindow();
+    }
+    CPreferences::Instance()->SetRealTimeEditing(FALSE);
 }
 
 TEST_F(QuickShapeToolTest, DoubleClickResetsTheHandleOrEveryHandle)

@@ -7,13 +7,17 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ViewRes.h"
+#include "core/document/DrawingScale.h"
 #include "core/document/Guides.h"
+#include "core/units/UnitIndex.h"
 #include "core/document/Page.h"
 #include "core/document/PageHint.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/RulerMan.h"
 #include "tools/SelectMt.h"
 #include "tools/ruler/RulerMt.h"
+
+#include <Common/Unit.h>
 #include "view/SnapGrid.h"
 
 using namespace ShapeToolsTest;
@@ -224,4 +228,66 @@ TEST_F(RulerToolTest, ANewPageHintIsPlacedWhereThePointerTakesItAndEditedInItsDi
     EXPECT_EQ(hints.GetAt(0)->GetKind(), 3);
     EXPECT_TRUE(doc->IsModified());
     CAnsweredDialog::SetAnswer(IDD_PAGE_HINTS, nullptr);
+}
+
+namespace {
+
+// What the units menu offered, and the item the user picks.
+struct UnitsMenuRecord {
+    static inline std::vector<CString> names;
+    static inline UINT checked = 0;
+    static inline UINT answer = 0;
+    static UINT Track(HMENU hMenu, UINT, int, int, HWND)
+    {
+        names.clear();
+        checked = 0;
+        for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+            wchar_t text[64] = {};
+            ::GetMenuStringW(hMenu, i, text, 64, MF_BYPOSITION);
+            names.emplace_back(text);
+            if (::GetMenuState(hMenu, i, MF_BYPOSITION) & MF_CHECKED)
+                checked = ::GetMenuItemID(hMenu, i);
+        }
+        EXPECT_TRUE(CRulerMt::IsUnitsMenuOpen());
+        return answer;
+    }
+};
+
+} // namespace
+
+// The rulers' units menu lists the units in its order, ticks the shown unit
+// and makes the one chosen the drawing's unit; a scaled drawing keeps its
+// scale and changes only the unit it is shown in; no choice changes nothing.
+TEST_F(RulerToolTest, TheUnitsMenuChangesTheDrawingsUnit)
+{
+    const VN_TRACKPOPUPMENU_HOOK previous = VnSetTrackPopupMenuHook(&UnitsMenuRecord::Track);
+    CDrawingScale& scale = doc->GetDrawingScale();
+    const int cm = UnitIndexToUnitCode(1), mm = UnitIndexToUnitCode(10), inch = UnitIndexToUnitCode(3);
+    struct Case {
+        const char* what;
+        bool scaled;
+        UINT answer;
+        int page, world;
+    };
+    for (const Case& c : { Case { "plain, centimetres", false, 2, cm, cm }, Case { "plain, none chosen", false, 0, inch, inch },
+                           Case { "scaled, millimetres", true, 11, inch, mm } }) {
+        SCOPED_TRACE(c.what);
+        scale.SetUnit(inch);
+        if (c.scaled)
+            scale.Set(inch, 1.0, inch, 72000.0 * 100);
+        const double before = scale.GetScale();
+        UnitsMenuRecord::answer = c.answer;
+        Command(ID_RULER_UNITS_MENU);
+        ASSERT_EQ(UnitsMenuRecord::names.size(), CRulerMt::UnitsMenuOrder().size());
+        EXPECT_EQ(UnitsMenuRecord::names[0], QCUnit::GetLongName(cm));
+        EXPECT_EQ(UnitsMenuRecord::checked, UINT(UnitCodeToUnitIndex(inch) + 1)) << "the shown unit is ticked";
+        EXPECT_FALSE(CRulerMt::IsUnitsMenuOpen());
+        EXPECT_EQ(scale.GetPageUnit(), c.page);
+        EXPECT_EQ(scale.GetWorldUnit(), c.world);
+        if (c.scaled)
+            EXPECT_DOUBLE_EQ(scale.GetWorldValue(), 72000.0 * 100);
+        else
+            EXPECT_NEAR(scale.GetScale(), before, 1e-9);
+    }
+    VnSetTrackPopupMenuHook(previous);
 }

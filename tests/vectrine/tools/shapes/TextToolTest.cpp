@@ -480,7 +480,9 @@ TEST_F(TextToolTest, TheStoryEditorMakesNewTextAndRewritesSelectedText)
 TEST(ToolCursorTest, EveryToolCursorIsAPictureOfTheProgramsOwn)
 {
     std::vector<HCURSOR> seen;
-    for (UINT id : { 144u, 147u, 148u, 157u, 158u, 159u, 172u, 206u, 212u, 236u, 237u, 238u, 439u, 528u, 529u, 530u }) {
+    for (UINT id : { 133u, 134u, 141u, 142u, 144u, 145u, 147u, 148u, 149u, 150u, 151u, 157u, 158u, 159u, 160u, 162u, 163u,
+                     172u, 201u, 202u, 203u, 204u, 205u, 206u, 207u, 208u, 209u, 212u, 216u, 236u, 237u, 238u, 247u, 248u,
+                     256u, 257u, 258u, 261u, 268u, 269u, 270u, 435u, 439u, 502u, 528u, 529u, 530u, 723u }) {
         HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
         ASSERT_NE(cursor, nullptr) << id;
         EXPECT_NE(cursor, ::LoadCursor(nullptr, IDC_ARROW)) << id;
