@@ -289,6 +289,7 @@ BOOL CMainFrame::CreateToolBars()
     m_bitmapManager.AddCommandBitmaps(kCommandBitmaps, static_cast<int>(std::size(kCommandBitmaps)));
     for (const UINT strip : kToolBarBitmaps)
         m_bitmapManager.AddToolBarResource(strip);
+    m_toolBarManager.SetBitmapManager(&m_bitmapManager);
     struct Definition
     {
         UINT id, title;

@@ -1,5 +1,7 @@
 #include <QUI/ToolBar.h>
 
+#include <QUI/BitmapManager.h>
+
 #include <afxpriv.h>
 
 IMPLEMENT_DYNAMIC(QUIToolBar, CToolBar)
@@ -47,6 +49,12 @@ void QUIToolBar::SetButtonIds(const UINT* pButtons, int count)
             pControl->ShowWindow(SW_HIDE);
     m_controls.clear();
     SetButtons(pButtons, pButtons ? count : 0);
+    // Button i of the bar (separators aside) shows image i of the strip.
+    if (m_pBitmaps && pButtons && count > 0)
+        if (HBITMAP hStrip = m_pBitmaps->CreateStrip(pButtons, count, m_sizeImage)) {
+            SetBitmap(hStrip);
+            ::DeleteObject(hStrip);
+        }
 }
 
 BOOL QUIToolBar::SetControlButton(UINT commandId, CWnd* pControl, int width)
