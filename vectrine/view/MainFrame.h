@@ -21,6 +21,7 @@
 
 class CComboBox;
 class ProgressHint;
+class CVectrineView;
 
 // Posted to the main frame when a second start has handed its command line
 // over (the arguments wait in the application).
@@ -44,6 +45,8 @@ public:
     CStudioManager& GetStudioManager() { return m_studio; }
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
     QUIBitmapManager& GetBitmapManager() { return m_bitmapManager; }
+    // The drawing view of the active window, null when there is none.
+    CVectrineView* GetActiveDrawingView() const;
     QUIToolBar* GetContextToolBar() const;
     // The toolbar manager's bar holding a flyout button of the command; null
     // when the command is no flyout button.
@@ -127,6 +130,8 @@ protected:
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCancelMode();
+    afx_msg LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAdjustImageFinished(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
