@@ -167,7 +167,12 @@ bool CMainFrame::ReadPlacement(WINDOWPLACEMENT& placement)
 {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!QueryRootValue(L"MainWindow", type, data) || data.size() != kPlacementBytes)
+    return QueryRootValue(L"MainWindow", type, data) && ParsePlacement(data, placement);
+}
+
+bool CMainFrame::ParsePlacement(const std::vector<BYTE>& data, WINDOWPLACEMENT& placement)
+{
+    if (data.size() != kPlacementBytes)
         return false;
     DWORD fields[11];
     for (int i = 0; i < 11; ++i)

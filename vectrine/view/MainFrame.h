@@ -91,6 +91,9 @@ public:
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
     static bool ReadPlacement(WINDOWPLACEMENT& placement);
+    // The stored "MainWindow" bytes as a placement: exactly 44 bytes whose
+    // length field says 44; false for anything else.
+    static bool ParsePlacement(const std::vector<BYTE>& data, WINDOWPLACEMENT& placement);
     static void WritePlacement(const WINDOWPLACEMENT& placement);
     // The placement to start with: the stored one (moved onto the screen
     // when it lies off it), else maximised on the work area.
