@@ -86,8 +86,9 @@ void QUIToolBar::PlaceControls()
         GetItemRect(index, &rect);
         CRect own;
         pControl->GetWindowRect(&own);
-        pControl->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), own.Height() > 0 ? own.Height() : rect.Height(),
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // Above the bar's own buttons and gaps, which it covers.
+        pControl->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(),
+                               own.Height() > 0 ? own.Height() : rect.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
 }
 
