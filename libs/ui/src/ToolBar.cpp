@@ -76,10 +76,25 @@ CWnd* QUIToolBar::GetControlButton(UINT commandId) const
     return found == m_controls.end() ? nullptr : found->second;
 }
 
+int QUIToolBar::ControlIndex(UINT commandId) const
+{
+    // A control's button is a gap (a separator) keeping the control's id,
+    // which the command lookup passes over.
+    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+    for (int i = 0; i < count; ++i) {
+        UINT id = 0, style = 0;
+        int image = 0;
+        GetButtonInfo(i, id, style, image);
+        if (id == commandId)
+            return i;
+    }
+    return -1;
+}
+
 void QUIToolBar::PlaceControls()
 {
     for (auto& [id, pControl] : m_controls) {
-        const int index = CommandToIndex(id);
+        const int index = ControlIndex(id);
         if (index < 0 || !pControl->m_hWnd)
             continue;
         CRect rect;

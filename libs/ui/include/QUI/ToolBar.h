@@ -57,6 +57,7 @@ protected:
 
 private:
     void PlaceControls();
+    int ControlIndex(UINT commandId) const;
 
     CFrameWnd* m_pFrame { nullptr };
     const QUIBitmapManager* m_pBitmaps { nullptr };

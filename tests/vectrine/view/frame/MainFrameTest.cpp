@@ -283,6 +283,13 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), font);
     EXPECT_EQ(bar->GetItemID(2), 32891u);
+    EXPECT_TRUE(font->GetStyle() & WS_VISIBLE);
+    CRect gap, box;
+    bar->GetItemRect(0, &gap);
+    font->GetWindowRect(&box);
+    bar->ScreenToClient(&box);
+    EXPECT_EQ(box.left, gap.left) << "the combo box covers its gap";
+    EXPECT_EQ(box.Width(), 175);
 
     EXPECT_FALSE(m_frame->SetContextToolBarIds(text));
     std::vector<UINT> changed = text;
