@@ -136,6 +136,9 @@ RECT ItemRect(HWND hwnd, const ToolbarState &state, size_t index)
     if (OnGuiThread() && index < state.actions.size() && state.actions[index])
         if (auto *bar = qobject_cast<QToolBar *>(WidgetOf(hwnd)))
             if (QWidget *w = bar->widgetForAction(state.actions[index])) {
+                // Buttons just added have their places only once the layout ran.
+                if (QLayout *layout = bar->layout())
+                    layout->activate();
                 const QRect g = w->geometry();
                 return { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
             }
