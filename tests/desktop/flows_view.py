@@ -1,4 +1,4 @@
-"""The drawing view's own flows on a real drawing: Go to page, a stroke off the page
+"""The drawing view's own flows on a real drawing: the toolbars' pictures, Go to page, a stroke off the page
 taken back and done again, print preview opened and closed, and printing from the
 File menu into a PDF file.
 
@@ -86,6 +86,10 @@ def flow_view_pages_redo_preview_and_print(d):
     first = shot(d, "01-opened")
     red = one(d, first, RED, "red box")
     check(not boxes(d, first, BROWN), "the second page's box shows on the first page")
+    # The toolbars' buttons show pictures: the standard bar along the top and
+    # the drawing bar standing in a column on the left.
+    check(dark_pixels(d, first, (0, 25, 660, 20)) > 150, "the standard toolbar shows no pictures")
+    check(dark_pixels(d, first, (0, 100, 24, 380)) > 60, "the drawing toolbar shows no pictures on the left")
 
     # 2. Go to page 2 (typed as a number): the brown box shows, the first page's boxes do not.
     go_to_page(d, "2")

@@ -36,8 +36,7 @@ protected:
     BOOL OnInitDialog() override
     {
         CPropertyPage::OnInitDialog();
-        if (auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_GOTO_PAGE_COMBO)))
-            m_manager.FillPageCombo(*pCombo, m_manager.GetCurrentPageId());
+        m_manager.FillPageCombo(*this, IDC_GOTO_PAGE_COMBO, m_manager.GetCurrentPageId());
         return TRUE;
     }
 
@@ -114,13 +113,14 @@ CString CPageManager::GetPageName(int pageId)
     return name;
 }
 
-void CPageManager::FillPageCombo(CComboBox& combo, int select) const
+void CPageManager::FillPageCombo(CWnd& dialog, int comboId, int select) const
 {
-    combo.ResetContent();
+    dialog.SendDlgItemMessage(comboId, CB_RESETCONTENT);
     const int count = ViewPageCount(m_pView);
     for (int page = 0; page < count; ++page)
-        combo.AddString(GetPageName(page));
-    combo.SetCurSel(select >= 0 && select < count ? select : (count > 0 ? 0 : -1));
+        dialog.SendDlgItemMessage(comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetPageName(page).GetString()));
+    dialog.SendDlgItemMessage(comboId, CB_SETCURSEL,
+                              static_cast<WPARAM>(select >= 0 && select < count ? select : (count > 0 ? 0 : -1)));
 }
 
 int CPageManager::GetComboPageId(const CString& text) const

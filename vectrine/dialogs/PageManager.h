@@ -31,9 +31,9 @@ public:
     // The first page of the view's current spread (0-based).
     int GetCurrentPageId() const;
     int GetSpreadPageCount() const;
-    // Empties the combo, adds every page's name in order and selects the
-    // given index.
-    void FillPageCombo(CComboBox& combo, int select) const;
+    // Empties the dialog's combo box, adds every page's name in order and
+    // selects the given index. The list is reached by its messages.
+    void FillPageCombo(CWnd& dialog, int comboId, int select) const;
     // The page id the combo's text names (a page name or a page number);
     // -1 when it names none.
     int GetComboPageId(const CString& text) const;

@@ -146,24 +146,24 @@ protected:
     BOOL OnInitDialog() override
     {
         CPropertyPage::OnInitDialog();
-        auto* pPrinters = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_PRINTER));
+        // The lists are reached by their messages: the dialog's controls have
+        // no combo box objects of their own.
         const CString name = DefaultPrinterName();
         if (!name.IsEmpty() && name != kPdfDevice)
-            pPrinters->AddString(name);
-        pPrinters->AddString(kPdfDevice);
-        pPrinters->AddString(kPostscriptEntry);
+            AddItem(IDC_PRINT_PRINTER, name);
+        AddItem(IDC_PRINT_PRINTER, kPdfDevice);
+        AddItem(IDC_PRINT_PRINTER, kPostscriptEntry);
         const CString shown = m_sheet.IsPostscriptPrinter() ? CString(kPostscriptEntry) : m_sheet.GetPrinterName();
-        if (pPrinters->SelectString(-1, shown) == CB_ERR)
-            pPrinters->SetCurSel(0);
+        if (SendDlgItemMessage(IDC_PRINT_PRINTER, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(shown.GetString())) == CB_ERR)
+            SendDlgItemMessage(IDC_PRINT_PRINTER, CB_SETCURSEL, 0);
 
-        auto* pDestination = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_DESTINATION));
         for (LPCWSTR text : { L"Printer", L"File", L"One file per sheet", L"One file per separation" })
-            pDestination->AddString(text);
-        pDestination->SetCurSel(m_sheet.GetPrintTo());
-        auto* pSheets = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_SHEETS));
+            AddItem(IDC_PRINT_DESTINATION, text);
+        SendDlgItemMessage(IDC_PRINT_DESTINATION, CB_SETCURSEL, static_cast<WPARAM>(m_sheet.GetPrintTo()));
         for (LPCWSTR text : { L"All sheets", L"Odd sheets", L"Even sheets" })
-            pSheets->AddString(text);
-        pSheets->SetCurSel(m_sheet.GetSheets());
+            AddItem(IDC_PRINT_SHEETS, text);
+        SendDlgItemMessage(IDC_PRINT_SHEETS, CB_SETCURSEL, static_cast<WPARAM>(m_sheet.GetSheets()));
 
         int range = m_sheet.GetRangeType();
         if (range == CPrintPropertySheet::RangeSelection && !m_sheet.GetSelectionExists())
@@ -197,21 +197,18 @@ protected:
 
     void OnOK() override
     {
-        auto* pPrinters = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_PRINTER));
-        CString printer;
-        if (pPrinters->GetCurSel() >= 0)
-            pPrinters->GetLBText(pPrinters->GetCurSel(), printer);
+        const CString printer = SelectedText(IDC_PRINT_PRINTER);
         const bool postscript = printer == kPostscriptEntry;
         m_sheet.SetPrinterName(postscript ? kPdfDevice : printer.GetString());
         m_sheet.SetPostscriptPrinter(postscript);
-        int destination = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_DESTINATION))->GetCurSel();
+        int destination = Selected(IDC_PRINT_DESTINATION);
         if (destination < 0)
             destination = CPrintPropertySheet::ToPrinter;
         // The file devices have no paper: their output always goes to a file.
         if (m_sheet.GetPrinterName() == kPdfDevice && destination == CPrintPropertySheet::ToPrinter)
             destination = CPrintPropertySheet::ToFile;
         m_sheet.SetPrintTo(destination);
-        const int sheets = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_SHEETS))->GetCurSel();
+        const int sheets = Selected(IDC_PRINT_SHEETS);
         m_sheet.SetSheets(sheets < 0 ? CPrintPropertySheet::SheetsAll : sheets);
         const int range = GetCheckedRadioButton(IDC_PRINT_RANGE_ALL, IDC_PRINT_RANGE_SELECTION) - IDC_PRINT_RANGE_ALL;
         m_sheet.SetRangeType(range >= 0 ? range : CPrintPropertySheet::RangeAll);
@@ -233,6 +230,31 @@ protected:
     }
 
 private:
+    void AddItem(int comboId, LPCWSTR text)
+    {
+        SendDlgItemMessage(comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+
+    // The chosen entry of a list, -1 when none is.
+    int Selected(int comboId) const
+    {
+        const LRESULT selected = SendDlgItemMessage(comboId, CB_GETCURSEL);
+        return selected == CB_ERR ? -1 : static_cast<int>(selected);
+    }
+
+    CString SelectedText(int comboId) const
+    {
+        CString text;
+        const int selected = Selected(comboId);
+        const LRESULT length = selected >= 0 ? SendDlgItemMessage(comboId, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected)) : CB_ERR;
+        if (length == CB_ERR || length < 0)
+            return text;
+        SendDlgItemMessage(comboId, CB_GETLBTEXT, static_cast<WPARAM>(selected),
+                           reinterpret_cast<LPARAM>(text.GetBuffer(static_cast<int>(length) + 1)));
+        text.ReleaseBuffer();
+        return text;
+    }
+
     CPrintPropertySheet& m_sheet;
 };
 

@@ -30,6 +30,23 @@ protected:
         else
             m_owner.PaintRuler(dc, client, m_kind == Horizontal);
     }
+    // The corner box is dragged with the left button and dropped on the
+    // measured window.
+    afx_msg void OnLButtonDown(UINT, CPoint)
+    {
+        if (m_kind == Corner)
+            SetCapture();
+    }
+    afx_msg void OnLButtonUp(UINT flags, CPoint point)
+    {
+        if (m_kind != Corner || GetCapture() != this)
+            return;
+        ReleaseCapture();
+        if (m_owner.m_pOwner == nullptr || m_owner.m_pParent == nullptr)
+            return;
+        MapWindowPoints(m_owner.m_pParent, &point, 1);
+        m_owner.m_pOwner->OnRulerCornerDropped(flags, point);
+    }
     afx_msg void OnRButtonUp(UINT, CPoint point)
     {
         ClientToScreen(&point);
@@ -46,6 +63,8 @@ private:
 
 BEGIN_MESSAGE_MAP(RulerMan::RulerWnd, CWnd)
     ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
     ON_WM_RBUTTONUP()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()

@@ -4,7 +4,9 @@
 
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
+#include "view/VectrineView.h"
 #include "view/WebAddress.h"
+#include "tools/BaseMt.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
 
@@ -46,6 +48,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_MESSAGE(WM_DISPLAYCHANGE, &CMainFrame::OnDisplayChange)
     ON_WM_SYSCOLORCHANGE()
     ON_MESSAGE(WM_FONTCHANGE, &CMainFrame::OnFontChange)
+    ON_WM_CANCELMODE()
+    ON_MESSAGE(WM_PALETTECHANGED, &CMainFrame::OnPaletteChanged)
     ON_MESSAGE(AdjustImageFinishedMessage, &CMainFrame::OnAdjustImageFinished)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
@@ -163,7 +167,12 @@ bool CMainFrame::ReadPlacement(WINDOWPLACEMENT& placement)
 {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!QueryRootValue(L"MainWindow", type, data) || data.size() != kPlacementBytes)
+    return QueryRootValue(L"MainWindow", type, data) && ParsePlacement(data, placement);
+}
+
+bool CMainFrame::ParsePlacement(const std::vector<BYTE>& data, WINDOWPLACEMENT& placement)
+{
+    if (data.size() != kPlacementBytes)
         return false;
     DWORD fields[11];
     for (int i = 0; i < 11; ++i)
@@ -290,6 +299,7 @@ BOOL CMainFrame::CreateToolBars()
     m_bitmapManager.AddCommandBitmaps(kCommandBitmaps, static_cast<int>(std::size(kCommandBitmaps)));
     for (const UINT strip : kToolBarBitmaps)
         m_bitmapManager.AddToolBarResource(strip);
+    m_toolBarManager.SetBitmapManager(&m_bitmapManager);
     struct Definition
     {
         UINT id, title;
@@ -559,6 +569,30 @@ LRESULT CMainFrame::OnFontChange(WPARAM, LPARAM)
 {
     SendMessageToDescendants(WM_FONTCHANGE);
     return 0;
+}
+
+CVectrineView* CMainFrame::GetActiveDrawingView() const
+{
+    CFrameWnd* pChild = const_cast<CMainFrame*>(this)->GetActiveFrame();
+    return pChild != nullptr ? dynamic_cast<CVectrineView*>(pChild->GetActiveView()) : nullptr;
+}
+
+void CMainFrame::OnCancelMode()
+{
+    // Another window takes the mouse: a drag in the drawing ends as Esc
+    // would end it.
+    if (CVectrineView* pView = GetActiveDrawingView())
+        if (CBaseMt* pTool = pView->GetTool(); pTool != nullptr && pTool->IsDragging())
+            pTool->OnEscape(pView);
+    CMDIFrameWnd::OnCancelMode();
+}
+
+LRESULT CMainFrame::OnPaletteChanged(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Default();
+    if (CVectrineView* pView = GetActiveDrawingView(); pView != nullptr && pView->GetSafeHwnd() != nullptr)
+        pView->SendMessage(WM_PALETTECHANGED, wParam, lParam);
+    return result;
 }
 
 void CMainFrame::SavePlacement()

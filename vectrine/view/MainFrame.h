@@ -21,6 +21,7 @@
 
 class CComboBox;
 class ProgressHint;
+class CVectrineView;
 
 // Posted to the main frame when a second start has handed its command line
 // over (the arguments wait in the application).
@@ -44,6 +45,8 @@ public:
     CStudioManager& GetStudioManager() { return m_studio; }
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
     QUIBitmapManager& GetBitmapManager() { return m_bitmapManager; }
+    // The drawing view of the active window, null when there is none.
+    CVectrineView* GetActiveDrawingView() const;
     QUIToolBar* GetContextToolBar() const;
     // The toolbar manager's bar holding a flyout button of the command; null
     // when the command is no flyout button.
@@ -88,6 +91,9 @@ public:
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
     static bool ReadPlacement(WINDOWPLACEMENT& placement);
+    // The stored "MainWindow" bytes as a placement: exactly 44 bytes whose
+    // length field says 44; false for anything else.
+    static bool ParsePlacement(const std::vector<BYTE>& data, WINDOWPLACEMENT& placement);
     static void WritePlacement(const WINDOWPLACEMENT& placement);
     // The placement to start with: the stored one (moved onto the screen
     // when it lies off it), else maximised on the work area.
@@ -127,6 +133,8 @@ protected:
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnCancelMode();
+    afx_msg LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAdjustImageFinished(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);

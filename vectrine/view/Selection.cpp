@@ -522,11 +522,14 @@ void CSelection::Serialize(CArchive& ar)
             }
             CBaseDo* pKey = nullptr;
             ar >> pKey;
+            // Held at once: a key object that is none of the listed ones goes
+            // when this does.
+            const CBaseDoPtr key(pKey);
             // Kept only once the whole stream has been read.
             m_objects.swap(objects);
-            m_key = pKey != nullptr && IndexOf(pKey) >= 0 ? CBaseDoPtr(pKey)
-                    : m_objects.empty()                  ? CBaseDoPtr()
-                                                         : m_objects.back();
+            m_key = key && IndexOf(key.Get()) >= 0 ? key
+                    : m_objects.empty()           ? CBaseDoPtr()
+                                                  : m_objects.back();
             SetDirty();
             m_spread = nullptr;
             ClearSelectedNodes();

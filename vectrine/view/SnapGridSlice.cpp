@@ -2,6 +2,7 @@
 
 #include "core/units/Measure.h"
 
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CSnapGridSlice, CObject, 1)
@@ -46,10 +47,19 @@ int CSnapGridSlice::GetSnapOffset(int x) const
     const double spacing = m_fSpacing;
     const double d = static_cast<double>(x) - m_nOrigin;
     const double a = std::fabs(std::trunc(std::fmod(d, spacing)));
-    if (a < spacing / 2)
-        return static_cast<int>(d < 0 ? a : -a);
-    const double c = std::round(spacing - a);
-    return static_cast<int>(d < 0 ? -c : c);
+    double offset = 0;
+    if (a < spacing / 2) {
+        offset = d < 0 ? a : -a;
+    } else {
+        const double c = std::round(spacing - a);
+        offset = d < 0 ? -c : c;
+    }
+    // A line beyond the coordinates' range (a spacing wider than they
+    // reach) is no place to snap to.
+    const double moved = static_cast<double>(x) + offset;
+    if (moved < INT_MIN || moved > INT_MAX || std::fabs(offset) > INT_MAX)
+        return 0;
+    return static_cast<int>(offset);
 }
 
 double CSnapGridSlice::ChooseDrawSpacing(double spacing, double minimum, double unitLength)

@@ -534,6 +534,40 @@ void CVectrineView::OnRulersChanged()
         InvalidateClient();
 }
 
+void CVectrineView::OnRulerCornerDropped(UINT flags, const CPoint& window)
+{
+    CSelection* pSelection = GetSelection();
+    if ((flags & MK_SHIFT) != 0 || !m_pRulerMan) {
+        // Shift drops leave the rulers alone.
+    } else if (pSelection == nullptr || pSelection->GetCount() == 0) {
+        RulerOwner::OnRulerCornerDropped(flags, window);
+    } else {
+        // The rulers count from the selection's top-left corner, wherever
+        // the box was dropped.
+        pSelection->RecalcBounds();
+        const CPoint corner = pSelection->GetOutlineBounds().TopLeft();
+        m_pRulerMan->InvalidateRulers(corner.x, corner.y);
+        CPoint at = corner;
+        GetSpreadToDeviceTransform(pSelection->GetSpreadIndex()).ApplyTo(at);
+        const CPoint centre = m_pRulerMan->GetCornerCentre();
+        if (CPoint(at.x - 2, at.y - 2) == centre) {
+            // Dropped where it already counts from: back to the page's origin.
+            m_pRulerMan->InvalidateRulers(0, 0);
+            m_pRulerMan->MoveCorner(-centre.x, -centre.y);
+        } else {
+            m_pRulerMan->MoveCorner(at.x - centre.x, at.y - centre.y);
+        }
+        if (m_settings.grid)
+            InvalidateClient();
+        const CPoint origin = m_pRulerMan->GetOrigin();
+        m_pSnapGrid->SetOrigin(origin.x, origin.y);
+        if (m_settings.grid)
+            InvalidateClient();
+        LayoutRulers();
+    }
+    UpdateMouseFeedback(0x12);
+}
+
 void CVectrineView::OnRulerRightClick(const CPoint&)
 {
     if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)

@@ -118,6 +118,10 @@ public:
     // The rulers' unit, page extent and transform, from the document.
     void UpdateRulersAndNavigator();
     void OnRulersChanged() override;
+    // The corner box dropped: with a selection the rulers and the snap grid
+    // count from the selection's top-left corner (dropped there again: from
+    // the page's origin); Shift leaves them alone.
+    void OnRulerCornerDropped(UINT flags, const CPoint& window) override;
     void OnRulerRightClick(const CPoint& screen) override;
 
     // Rendering and invalidation.

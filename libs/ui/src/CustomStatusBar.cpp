@@ -1,6 +1,7 @@
 #include <QUI/CustomStatusBar.h>
 
 #include <algorithm>
+#include <cwchar>
 
 IMPLEMENT_DYNAMIC(QUICustomStatusBar, CStatusBar)
 
@@ -9,7 +10,79 @@ BEGIN_MESSAGE_MAP(QUICustomStatusBar, CStatusBar)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr UINT kCaptionId = 0xE8F0, kProgressId = 0xE8F1;
+constexpr UINT kCaptionId = 0xE8F0, kProgressId = 0xE8F1, kMessageId = 0xE8F2;
+}
+
+std::vector<QUIStatusRun> QUISplitStatusText(LPCTSTR text)
+{
+    std::vector<QUIStatusRun> runs;
+    QUIStatusRun run;
+    auto flush = [&]() {
+        if (!run.text.IsEmpty())
+            runs.push_back(run);
+        run.text.Empty();
+    };
+    for (LPCTSTR p = text ? text : L""; *p; ++p) {
+        if (*p == L'|') {
+            flush();
+            run.key = !run.key;
+            continue;
+        }
+        if (*p == L'&' && p[1] == L'&')
+            ++p;
+        run.text += *p;
+    }
+    flush();
+    return runs;
+}
+
+CString QUIPlainStatusText(LPCTSTR text)
+{
+    CString plain;
+    for (const QUIStatusRun& run : QUISplitStatusText(text))
+        plain += run.text;
+    return plain;
+}
+
+BEGIN_MESSAGE_MAP(QUIStatusMessagePane, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void QUIStatusMessagePane::SetRuns(std::vector<QUIStatusRun> runs)
+{
+    m_runs = std::move(runs);
+    if (m_hWnd)
+        Invalidate();
+}
+
+void QUIStatusMessagePane::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    CWnd* pBar = GetParent();
+    HFONT hFont = pBar ? reinterpret_cast<HFONT>(pBar->SendMessage(WM_GETFONT)) : nullptr;
+    if (!hFont)
+        hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW bold {};
+    ::GetObjectW(hFont, sizeof(bold), &bold);
+    bold.lfWeight = FW_BOLD;
+    CFont keyFont;
+    keyFont.CreateFontIndirect(&bold);
+    CFont* pOld = dc.SelectObject(CFont::FromHandle(hFont));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    int x = client.left + 2;
+    for (const QUIStatusRun& run : m_runs) {
+        dc.SelectObject(run.key ? &keyFont : CFont::FromHandle(hFont));
+        const CSize size = dc.GetTextExtent(run.text);
+        dc.TextOut(x, client.top + std::max(0, (client.Height() - size.cy) / 2), run.text);
+        x += size.cx;
+        if (x >= client.right)
+            break;
+    }
+    dc.SelectObject(pOld);
 }
 
 QUICustomStatusBar::QUICustomStatusBar() = default;
@@ -41,6 +114,8 @@ void QUICustomStatusBar::InitializeProgressControl(LPCTSTR caption, int start, i
     LayoutProgress();
     m_captionCtrl.ShowWindow(SW_SHOWNA);
     m_progressCtrl.ShowWindow(SW_SHOWNA);
+    if (m_messagePane.m_hWnd != nullptr)
+        m_messagePane.ShowWindow(SW_HIDE);
     // Long operations run on this thread: paint now, not at the next idle.
     UpdateWindow();
 }
@@ -78,8 +153,54 @@ void QUICustomStatusBar::UninitializeProgressControl()
         m_captionCtrl.DestroyWindow();
     if (m_progressCtrl.m_hWnd != nullptr)
         m_progressCtrl.DestroyWindow();
+    LayoutMessage();
     if (m_hWnd != nullptr)
         Invalidate();
+}
+
+LRESULT QUICustomStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The message pane's text: the control keeps the plain words, a marked
+    // text shows over it with its keys in bold.
+    const bool paneText = (message == SB_SETTEXTW && LOBYTE(wParam) == 0) || message == WM_SETTEXT;
+    if (paneText && message == SB_SETTEXTW) {
+        const auto* text = reinterpret_cast<LPCTSTR>(lParam);
+        m_marked = text && (wcschr(text, L'|') || wcsstr(text, L"&&"));
+        if (m_marked) {
+            if (m_messagePane.m_hWnd == nullptr)
+                m_messagePane.CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD, CRect(0, 0, 0, 0), this, kMessageId);
+            m_messagePane.SetRuns(QUISplitStatusText(text));
+            const CString plain = QUIPlainStatusText(text);
+            const LRESULT result = CStatusBar::WindowProc(message, wParam, reinterpret_cast<LPARAM>(plain.GetString()));
+            LayoutMessage();
+            return result;
+        }
+        const LRESULT result = CStatusBar::WindowProc(message, wParam, lParam);
+        LayoutMessage();
+        return result;
+    }
+    const LRESULT result = CStatusBar::WindowProc(message, wParam, lParam);
+    if (message == SB_SETPARTS)
+        LayoutMessage();
+    return result;
+}
+
+void QUICustomStatusBar::LayoutMessage()
+{
+    if (m_messagePane.m_hWnd == nullptr)
+        return;
+    if (!m_marked || m_shown) {
+        m_messagePane.ShowWindow(SW_HIDE);
+        return;
+    }
+    CRect pane;
+    GetItemRect(0, &pane);
+    if (pane.IsRectEmpty())
+        GetClientRect(&pane);
+    pane.DeflateRect(2, 2);
+    m_messagePane.SetWindowPos(nullptr, pane.left, pane.top, pane.Width(), pane.Height(),
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_messagePane.Invalidate();
 }
 
 void QUICustomStatusBar::LayoutProgress()
@@ -102,4 +223,5 @@ void QUICustomStatusBar::OnSize(UINT nType, int cx, int cy)
 {
     CStatusBar::OnSize(nType, cx, cy);
     LayoutProgress();
+    LayoutMessage();
 }

@@ -1,5 +1,7 @@
 #include <QUI/ToolBar.h>
 
+#include <QUI/BitmapManager.h>
+
 #include <afxpriv.h>
 
 IMPLEMENT_DYNAMIC(QUIToolBar, CToolBar)
@@ -47,6 +49,12 @@ void QUIToolBar::SetButtonIds(const UINT* pButtons, int count)
             pControl->ShowWindow(SW_HIDE);
     m_controls.clear();
     SetButtons(pButtons, pButtons ? count : 0);
+    // Button i of the bar (separators aside) shows image i of the strip.
+    if (m_pBitmaps && pButtons && count > 0)
+        if (HBITMAP hStrip = m_pBitmaps->CreateStrip(pButtons, count, m_sizeImage)) {
+            SetBitmap(hStrip);
+            ::DeleteObject(hStrip);
+        }
 }
 
 BOOL QUIToolBar::SetControlButton(UINT commandId, CWnd* pControl, int width)
@@ -68,18 +76,34 @@ CWnd* QUIToolBar::GetControlButton(UINT commandId) const
     return found == m_controls.end() ? nullptr : found->second;
 }
 
+int QUIToolBar::ControlIndex(UINT commandId) const
+{
+    // A control's button is a gap (a separator) keeping the control's id,
+    // which the command lookup passes over.
+    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+    for (int i = 0; i < count; ++i) {
+        UINT id = 0, style = 0;
+        int image = 0;
+        GetButtonInfo(i, id, style, image);
+        if (id == commandId)
+            return i;
+    }
+    return -1;
+}
+
 void QUIToolBar::PlaceControls()
 {
     for (auto& [id, pControl] : m_controls) {
-        const int index = CommandToIndex(id);
+        const int index = ControlIndex(id);
         if (index < 0 || !pControl->m_hWnd)
             continue;
         CRect rect;
         GetItemRect(index, &rect);
         CRect own;
         pControl->GetWindowRect(&own);
-        pControl->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), own.Height() > 0 ? own.Height() : rect.Height(),
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // Above the bar's own buttons and gaps, which it covers.
+        pControl->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(),
+                               own.Height() > 0 ? own.Height() : rect.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
 }
 

@@ -46,6 +46,7 @@ BOOL QUIToolBarManager::DefineDefaultToolBar(UINT id, LPCTSTR title, DWORD dockS
         style |= CBRS_GRIPPER;
     if (flag2)
         style |= WS_VISIBLE;
+    entry.bar->SetBitmapManager(m_pBitmaps);
     if (!entry.bar->CreateBar(m_pFrame, id, title, style, pButtons, count))
         return FALSE;
     entry.bar->EnableDocking(dockSides & CBRS_ALIGN_ANY);

@@ -1,9 +1,11 @@
 // The user-interface library: where control bars keep their state, the
 // menu manager forgetting menus that are gone and keeping named menus, the
-// broadcaster's order, the spin-edit slider and the mouse-wheel service.
+// broadcaster's order, the spin-edit slider, the mouse-wheel service and the
+// status bar's marked messages.
 #include <QUI/BitmapManager.h>
 #include <QUI/Broadcast.h>
 #include <QUI/ControlBarMgr.h>
+#include <QUI/CustomStatusBar.h>
 #include <QUI/MenuMgr.h>
 #include <QUI/MouseWheel.h>
 #include <QUI/SpinEditSlider.h>
@@ -216,4 +218,71 @@ TEST(MouseWheel, TheServiceScrollsTheWindowUnderThePointerOnlyWhenAsked)
     wheel.SetPolicy(QUIMouseWheel::PolicyFocus);
     from.DestroyWindow();
     under.DestroyWindow();
+}
+
+TEST(StatusBarMessage, KeysBetweenBarsArePiecesOfTheirOwn)
+{
+    using Runs = std::vector<QUIStatusRun>;
+    const struct {
+        const wchar_t* text;
+        Runs runs;
+        const wchar_t* plain;
+    } cases[] = {
+        { L"|Click| to select. |Drag| to marquee select.",
+          Runs { { L"Click", true }, { L" to select. ", false }, { L"Drag", true }, { L" to marquee select.", false } },
+          L"Click to select. Drag to marquee select." },
+        { L"|Click && drag| to move.", Runs { { L"Click & drag", true }, { L" to move.", false } }, L"Click & drag to move." },
+        { L"Ready", Runs { { L"Ready", false } }, L"Ready" },
+        { L"", Runs {}, L"" },
+        { L"||", Runs {}, L"" },
+        { L"Press |Esc", Runs { { L"Press ", false }, { L"Esc", true } }, L"Press Esc" },
+        { L"A & B", Runs { { L"A & B", false } }, L"A & B" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QUISplitStatusText(c.text), c.runs) << CStringA(c.text).GetString();
+        EXPECT_EQ(QUIPlainStatusText(c.text), CString(c.plain));
+    }
+    EXPECT_TRUE(QUISplitStatusText(nullptr).empty());
+}
+
+// The pane keeps the text it was given; the control shows the plain words
+// and a marked text shows over the message pane, hidden by the progress
+// display and by an unmarked text.
+TEST(StatusBarMessage, MarkedTextsShowOverTheMessagePane)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 100), nullptr, 0));
+    QUICustomStatusBar bar;
+    ASSERT_TRUE(bar.Create(&parent));
+    const UINT indicators[] = { ID_SEPARATOR, 0xE700 };
+    bar.SetIndicators(indicators, 2);
+    bar.MoveWindow(0, 70, 600, 24);
+    EXPECT_EQ(bar.GetMessagePane(), nullptr);
+
+    bar.SetPaneText(0, L"|Click| to select.");
+    EXPECT_EQ(bar.GetPaneText(0), CString(L"|Click| to select."));
+    wchar_t shown[64] = {};
+    bar.SendMessage(SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, L"Click to select.");
+    const QUIStatusMessagePane* pPane = bar.GetMessagePane();
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_TRUE(pPane->IsWindowVisible());
+    EXPECT_EQ(pPane->GetRuns().size(), 2u);
+    CRect paneRect, item;
+    pPane->GetWindowRect(&paneRect);
+    bar.ScreenToClient(&paneRect);
+    bar.GetItemRect(0, &item);
+    EXPECT_TRUE(item.PtInRect(paneRect.TopLeft())) << "over the message pane";
+    EXPECT_LE(paneRect.right, item.right);
+
+    bar.InitializeProgressControl(L"Printing", 0, 10, 0, 1, 0, RGB(0, 0, 255), 0, 0, TRUE);
+    EXPECT_FALSE(pPane->IsWindowVisible()) << "the progress display covers the pane";
+    bar.UninitializeProgressControl();
+    EXPECT_TRUE(pPane->IsWindowVisible());
+
+    bar.SetWindowText(L"Ready");
+    EXPECT_FALSE(pPane->IsWindowVisible());
+    bar.SendMessage(SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, L"Ready");
+    parent.DestroyWindow();
 }

@@ -233,6 +233,23 @@ TEST_F(SelectionTest, StreamKeepsObjectsInStackingOrderAndTheKeyObject)
     EXPECT_TRUE(read.IsDirty());
 }
 
+// A key object that is none of the listed objects is not kept (nor left
+// behind): the last listed object becomes the key.
+TEST_F(SelectionTest, AKeyObjectOutsideTheListIsDropped)
+{
+    CSelection source(doc.get());
+    source.SetObjects({ objects[0], objects[1] }, 0);
+    Bytes bytes = StoreArchive([&](CArchive& ar) { source.Serialize(ar); });
+    // One object listed: the second one's record is read as the key.
+    ASSERT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 8), Bytes().Dword(2));
+    bytes[4] = 1;
+    CSelection read(doc.get());
+    LoadArchive(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    ASSERT_EQ(read.GetCount(), 1);
+    EXPECT_EQ(read.GetItem(0)->GetBoundsRect(0), objects[0]->GetBoundsRect(0));
+    EXPECT_EQ(read.GetKeyObject(), read.GetItem(0));
+}
+
 TEST_F(SelectionTest, DamagedStreamsAreRefusedWithNothingHalfLoaded)
 {
     CSelection source(doc.get());

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -71,6 +72,15 @@ TEST_F(SnapGridTest, OffsetsReachTheNearestLineAndHalvesMoveAwayFromTheOrigin)
         { 0, 18000, 0 },
     };
     for (const Case& c : cases) {
+        slice.SetOrigin(c.origin);
+        EXPECT_EQ(slice.GetSnapOffset(c.x), c.offset) << c.origin << " " << c.x;
+    }
+    // A spacing wider than the coordinates reach: a line beyond them is not
+    // snapped to, one within them is.
+    slice.SetSpacing(3e9f);
+    const Case wide[] = { { 0, INT_MAX, 0 }, { 0, INT_MIN, 0 }, { 0, 1000000000, -1000000000 },
+                          { INT_MIN, INT_MAX, -1294967295 }, { INT_MIN, -2147483000, -648 } };
+    for (const Case& c : wide) {
         slice.SetOrigin(c.origin);
         EXPECT_EQ(slice.GetSnapOffset(c.x), c.offset) << c.origin << " " << c.x;
     }

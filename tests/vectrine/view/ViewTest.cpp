@@ -18,6 +18,7 @@
 #include "objects/connectors/ConnectorRouter.h"
 #include "tools/BaseMt.h"
 #include "view/Selection.h"
+#include "dialogs/RulerMan.h"
 #include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 #include "view/ViewHit.h"
@@ -739,4 +740,38 @@ TEST_F(ViewStructureTest, HintsRerouteConnectorsAsTheGraphAsks)
     ASSERT_GT(points.GetSize(), 2);
     for (INT_PTR i = 1; i < points.GetSize(); ++i)
         EXPECT_TRUE(points[i].x == points[i - 1].x || points[i].y == points[i - 1].y) << i;
+}
+
+// Dropping the rulers' corner box: with a selection the rulers and the snap
+// grid count from the selection's top-left corner, and a second drop where
+// the box already sits goes back to the page's origin; Shift changes nothing.
+TEST_F(ViewStructureTest, DroppingTheRulerCornerCountsFromTheSelection)
+{
+    RulerMan* pRulers = view->GetRulers();
+    ASSERT_NE(pRulers, nullptr);
+    const CPoint dropped(300, 200);
+    view->OnRulerCornerDropped(0, dropped);
+    EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0)) << "no selection: only the box moves";
+    EXPECT_EQ(pRulers->GetCornerCentre(), dropped);
+
+    auto object = Place(*doc, 0, CRect(7200, 3600, 21600, 14400));
+    view->GetSelection()->SetSingle(object.Get(), 0);
+    view->OnRulerCornerDropped(MK_SHIFT, CPoint(10, 10));
+    EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0));
+    EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 0);
+
+    view->OnRulerCornerDropped(0, dropped);
+    EXPECT_EQ(pRulers->GetOrigin(), CPoint(7200, 3600));
+    EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 7200);
+    EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Vertical).GetOrigin(), 3600);
+    const CPoint corner = Apply(view->GetSpreadToDeviceTransform(0), CPoint(7200, 3600));
+    EXPECT_EQ(pRulers->GetCornerCentre(), corner) << "the box sits on the selection's corner";
+
+    // The box's centre lies 2 pixels right of and below the corner: a drop
+    // there again counts from the page's origin.
+    pRulers->MoveCorner(-2, -2);
+    view->OnRulerCornerDropped(0, dropped);
+    EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0));
+    EXPECT_EQ(pRulers->GetCornerCentre(), CPoint(0, 0));
+    EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 0);
 }

@@ -17,6 +17,11 @@ struct QUICommandBitmap
 class QUIBitmapManager
 {
 public:
+    QUIBitmapManager() = default;
+    ~QUIBitmapManager();
+    QUIBitmapManager(const QUIBitmapManager&) = delete;
+    QUIBitmapManager& operator=(const QUIBitmapManager&) = delete;
+
     // Pairs of (command, bitmap); a later pair for a command replaces an earlier one.
     void AddCommandBitmaps(const QUICommandBitmap* pPairs, int count);
     // A TOOLBAR resource: its buttons' commands take images of its strip.
@@ -30,7 +35,19 @@ public:
     bool GetStripImage(UINT commandId, UINT& stripId, int& index) const;
     int GetCommandCount() const { return static_cast<int>(m_bitmaps.size()); }
 
+    // A strip of images of imageSize, one for each command in order (0s are
+    // gaps and take none): the command's own bitmap, else its image from a
+    // toolbar strip, else plain button face. The caller deletes it. Null
+    // for a list of gaps only.
+    HBITMAP CreateStrip(const UINT* pCommands, int count, CSize imageSize) const;
+    // Whether the command has a picture (its own bitmap or a strip image).
+    bool HasImage(UINT commandId) const;
+
 private:
+    // A bitmap resource, loaded once and kept until the manager goes.
+    HBITMAP Loaded(UINT bitmapId) const;
+
     std::map<UINT, UINT> m_bitmaps;
     std::map<UINT, std::pair<UINT, int>> m_strips;
+    mutable std::map<UINT, HBITMAP> m_loaded;
 };

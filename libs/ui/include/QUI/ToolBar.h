@@ -12,6 +12,8 @@
 // The notification code a flyout button sends (WM_NOTIFY, idFrom = command).
 #define QUI_TBN_FLYOUT (0U - 1200U)
 
+class QUIBitmapManager;
+
 class QUIToolBar : public CToolBar
 {
     DECLARE_DYNAMIC(QUIToolBar)
@@ -26,7 +28,11 @@ public:
     void SetSendNotify(UINT commandId, BOOL bNotify);
     bool IsSendNotify(UINT commandId) const { return m_notify.count(commandId) != 0; }
 
-    // Replaces every button (and control button) by the ids (0 a separator).
+    // Where the buttons take their pictures; given before the buttons.
+    void SetBitmapManager(const QUIBitmapManager* pBitmaps) { m_pBitmaps = pBitmaps; }
+
+    // Replaces every button (and control button) by the ids (0 a separator),
+    // each with its command's picture from the bitmap manager.
     void SetButtonIds(const UINT* pButtons, int count);
     // A control over a button of that id: the button becomes a gap of the
     // control's width. The control stays the caller's.
@@ -51,8 +57,10 @@ protected:
 
 private:
     void PlaceControls();
+    int ControlIndex(UINT commandId) const;
 
     CFrameWnd* m_pFrame { nullptr };
+    const QUIBitmapManager* m_pBitmaps { nullptr };
     CWnd* m_pFloatWnd { nullptr };
     DWORD m_dockedSide { CBRS_ALIGN_TOP };
     std::set<UINT> m_notify;

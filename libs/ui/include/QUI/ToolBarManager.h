@@ -33,6 +33,8 @@ public:
     ~QUIToolBarManager();
 
     BOOL Create(CFrameWnd* pFrame, const QUIButtonMapEntry* pMap, int count);
+    // The pictures of the bars defined from now on.
+    void SetBitmapManager(const QUIBitmapManager* pBitmaps) { m_pBitmaps = pBitmaps; }
     CFrameWnd* GetFrame() const { return m_pFrame; }
 
     // A default toolbar docked on a side (CBRS_ALIGN_...), after the bar
@@ -77,6 +79,7 @@ private:
     static CString LayoutSection(LPCTSTR section, LPCTSTR entry);
 
     CFrameWnd* m_pFrame { nullptr };
+    const QUIBitmapManager* m_pBitmaps { nullptr };
     std::vector<QUIButtonMapEntry> m_map;
     std::vector<Bar> m_bars;
 };

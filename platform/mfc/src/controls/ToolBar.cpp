@@ -209,6 +209,12 @@ CString CToolBar::GetButtonText(int nIndex) const
 
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
 {
+    // Docked on a side, the buttons stand in a column.
+    if (m_hWnd) {
+        const DWORD style = static_cast<DWORD>(SendMessage(TB_GETSTYLE));
+        if (((style & CCS_VERT) != 0) == (bHorz != FALSE))
+            SendMessage(TB_SETSTYLE, 0, static_cast<LPARAM>(bHorz ? style & ~CCS_VERT : style | CCS_VERT));
+    }
     // A row (or column) of buttons, stretched along the frame's edge.
     int length = 0;
     const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));

@@ -83,12 +83,18 @@ void RebuildToolbar(HWND hwnd)
         return;
     bar->clear();
     state->actions.clear();
+    const bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & CCS_VERT) != 0;
+    bar->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
     bar->setIconSize(QSize(state->bitmapSize.cx, state->bitmapSize.cy));
     for (size_t i = 0; i < state->buttons.size(); ++i) {
         const ToolButton &entry = state->buttons[i];
         if (entry.button.fsStyle & TBSTYLE_SEP) {
             auto *gap = new QWidget(bar);
-            gap->setFixedSize(entry.button.iBitmap > 0 ? entry.button.iBitmap : 8, state->buttonSize.cy);
+            const int length = entry.button.iBitmap > 0 ? entry.button.iBitmap : 8;
+            if (vertical)
+                gap->setFixedSize(state->buttonSize.cx, length);
+            else
+                gap->setFixedSize(length, state->buttonSize.cy);
             state->actions.emplace_back(bar->addWidget(gap));
             continue;
         }
@@ -130,18 +136,25 @@ RECT ItemRect(HWND hwnd, const ToolbarState &state, size_t index)
     if (OnGuiThread() && index < state.actions.size() && state.actions[index])
         if (auto *bar = qobject_cast<QToolBar *>(WidgetOf(hwnd)))
             if (QWidget *w = bar->widgetForAction(state.actions[index])) {
+                // Buttons just added have their places only once the layout ran.
+                if (QLayout *layout = bar->layout())
+                    layout->activate();
                 const QRect g = w->geometry();
                 return { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
             }
-    // Without a widget: buttons side by side, as the bar lays them out.
-    int x = 0;
+    // Without a widget: buttons side by side (or in a column), as the bar
+    // lays them out.
+    const bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & CCS_VERT) != 0;
+    int at = 0;
     for (size_t i = 0; i < state.buttons.size(); ++i) {
         const TBBUTTON &b = state.buttons[i].button;
-        const int width = (b.fsStyle & TBSTYLE_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : state.buttonSize.cx;
+        const int sep = b.iBitmap > 0 ? b.iBitmap : 8;
+        const int length = (b.fsStyle & TBSTYLE_SEP) ? sep : vertical ? state.buttonSize.cy : state.buttonSize.cx;
         if (i == index)
-            return { x, 0, x + width, state.buttonSize.cy };
+            return vertical ? RECT { 0, at, state.buttonSize.cx, at + length }
+                            : RECT { at, 0, at + length, state.buttonSize.cy };
         if (!(b.fsState & TBSTATE_HIDDEN))
-            x += width;
+            at += length;
     }
     return {};
 }
@@ -402,7 +415,11 @@ LRESULT OnSetExtendedStyle(const ToolbarMsg &m)
 
 LRESULT OnSetStyle(const ToolbarMsg &m)
 {
+    const bool wasVertical = (GetWindowLongW(m.hwnd, GWL_STYLE) & CCS_VERT) != 0;
     SetWindowLongW(m.hwnd, GWL_STYLE, static_cast<LONG>(m.lParam));
+    // A bar docked on a side stands its buttons in a column.
+    if (wasVertical != ((m.lParam & CCS_VERT) != 0))
+        RebuildToolbar(m.hwnd);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "tables/AppLineStyleTable.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
+#include "tools/BaseMt.h"
 
 #include <Vectrine/resource.h>
 
@@ -460,6 +461,42 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
             EXPECT_EQ(pView->GetSettings().guides, 4);
     }
     KeepOneDocument();
+}
+
+namespace {
+
+// A tool that starts a drag when asked and counts the escapes it is given.
+class CDraggingTool : public CBaseMt
+{
+public:
+    void Drag() { StartDrag(0, CPoint(0, 0)); }
+    void OnEscape(CVectrineView* pView) override
+    {
+        ++escapes;
+        CBaseMt::OnEscape(pView);
+    }
+    int escapes { 0 };
+};
+
+} // namespace
+
+// When another window takes the mouse, the active view's tool ends its drag
+// as Esc would; a tool that is not dragging is left alone.
+TEST_F(VectrineApp, CancelModeEndsTheActiveToolsDrag)
+{
+    CVectrineView* pView = Frame()->GetActiveDrawingView();
+    ASSERT_NE(pView, nullptr);
+    CBaseMt* pBefore = pView->GetTool();
+    CDraggingTool tool;
+    pView->SetTool(&tool);
+    Frame()->SendMessage(WM_CANCELMODE);
+    EXPECT_EQ(tool.escapes, 0);
+    tool.Drag();
+    ASSERT_TRUE(tool.IsDragging());
+    Frame()->SendMessage(WM_CANCELMODE);
+    EXPECT_EQ(tool.escapes, 1);
+    EXPECT_FALSE(tool.IsDragging());
+    pView->SetTool(pBefore);
 }
 
 TEST_F(VectrineApp, DocumentIsModifiedWhileItsCommandStackDiffersFromTheSavedState)

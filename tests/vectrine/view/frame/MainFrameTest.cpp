@@ -283,6 +283,13 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), font);
     EXPECT_EQ(bar->GetItemID(2), 32891u);
+    EXPECT_TRUE(font->GetStyle() & WS_VISIBLE);
+    CRect gap, box;
+    bar->GetItemRect(0, &gap);
+    font->GetWindowRect(&box);
+    bar->ScreenToClient(&box);
+    EXPECT_EQ(box.left, gap.left) << "the combo box covers its gap";
+    EXPECT_EQ(box.Width(), 175);
 
     EXPECT_FALSE(m_frame->SetContextToolBarIds(text));
     std::vector<UINT> changed = text;
@@ -292,6 +299,84 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     EXPECT_TRUE(m_frame->SetContextToolBarIds(pointer));
     EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), nullptr);
     EXPECT_FALSE(font->IsWindowVisible());
+}
+
+namespace {
+
+// The pixels of a bitmap, top row first, as 0xRRGGBB.
+std::vector<DWORD> Pixels(HBITMAP hBitmap, int& width, int& height)
+{
+    BITMAP info {};
+    ::GetObjectW(hBitmap, sizeof(info), &info);
+    width = info.bmWidth;
+    height = info.bmHeight;
+    BITMAPINFO header {};
+    header.bmiHeader.biSize = sizeof(header.bmiHeader);
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = -height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    HDC hDC = ::GetDC(nullptr);
+    ::GetDIBits(hDC, hBitmap, 0, static_cast<UINT>(height), pixels.data(), &header, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hDC);
+    for (DWORD& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+} // namespace
+
+// Every button of every toolbar, and every button the tools put on the
+// context toolbar, shows a picture; the strip a bar takes holds the
+// commands' images in button order and plain face where a command has none.
+TEST_F(MainFrameTest, ToolbarButtonsShowTheirCommandsPictures)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    const QUIBitmapManager& bitmaps = m_frame->GetBitmapManager();
+    QUIToolBarManager& bars = m_frame->GetToolBarManager();
+    int buttons = 0;
+    for (const UINT barId : bars.GetToolBarIds()) {
+        QUIToolBar* pBar = bars.GetToolBar(barId);
+        const int count = static_cast<int>(pBar->SendMessage(TB_BUTTONCOUNT));
+        for (int i = 0; i < count; ++i) {
+            const UINT id = pBar->GetItemID(i);
+            if (id == ID_SEPARATOR || pBar->GetControlButton(id))
+                continue;
+            ++buttons;
+            EXPECT_TRUE(bitmaps.HasImage(id)) << "bar " << barId << " command " << id;
+        }
+    }
+    EXPECT_GE(buttons, 60);
+    // What the tools list on the context toolbar (combo boxes and sliders aside).
+    for (const UINT id : { 57605u, 1787u, 1786u, 1555u, 2010u, 2012u, 32974u, 32833u, 1753u, 1760u, 1199u, 183u, 184u,
+                           1748u, 1747u, 1872u, 1928u, 1879u, 1877u, 32891u, 32892u, 32890u, 32896u, 32893u, 32894u,
+                           32895u, 1606u, 1802u, 32901u, 32902u, 179u, 1580u, 1583u, 2047u, 1752u, 1618u, 1619u,
+                           1620u, 8080u, 1535u, 1868u, 32848u, 1176u })
+        EXPECT_TRUE(bitmaps.HasImage(id)) << "context command " << id;
+
+    const UINT strip[] = { 57600, 0, 4711, 57601 };
+    HBITMAP hStrip = bitmaps.CreateStrip(strip, 4, CSize(16, 15));
+    ASSERT_NE(hStrip, nullptr);
+    int width = 0, height = 0;
+    const std::vector<DWORD> pixels = Pixels(hStrip, width, height);
+    ::DeleteObject(hStrip);
+    ASSERT_EQ(width, 48) << "a gap takes no image";
+    ASSERT_EQ(height, 15);
+    auto image = [&](int index) {
+        std::vector<DWORD> part;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x)
+                part.push_back(pixels[static_cast<size_t>(y * width + index * 16 + x)]);
+        return part;
+    };
+    const std::vector<DWORD> face(16 * 15, 0xC0C0C0);
+    EXPECT_NE(image(0), face);
+    EXPECT_EQ(image(1), face) << "a command without a picture shows the bar through";
+    EXPECT_NE(image(2), face);
+    EXPECT_NE(image(0), image(2));
+    const UINT gaps[] = { 0, 0 };
+    EXPECT_EQ(bitmaps.CreateStrip(gaps, 2, CSize(16, 15)), nullptr);
 }
 
 // Slider ids (the pencil's smoothness) become spin-edit sliders on the bar,

@@ -1,0 +1,539 @@
+#!/usr/bin/env python3
+"""Draws the command pictures of the toolbars: one 16 x 15 image per command,
+side by side in ../toolbar.bmp (24 bits, the button-face grey 0xC0C0C0 shows
+the bar through), and the TOOLBAR resource ../Toolbar.rc2 that lists the
+commands in the strip's order. Run it again after changing a picture."""
+
+import math
+import os
+import struct
+
+W, H = 16, 15
+FACE = (0xC0, 0xC0, 0xC0)
+K = (0, 0, 0)            # outline
+D = (0x60, 0x60, 0x60)   # dark grey
+L = (0xE8, 0xE8, 0xE8)   # light
+WH = (0xFF, 0xFF, 0xFF)
+B = (0x20, 0x50, 0xC0)   # blue
+LB = (0x90, 0xB8, 0xF0)
+R = (0xD0, 0x20, 0x20)
+G = (0x20, 0x90, 0x30)
+Y = (0xF0, 0xD0, 0x20)
+O = (0xF0, 0x80, 0x20)
+P = (0x90, 0x40, 0xB0)
+
+
+class Pic:
+    def __init__(self):
+        self.px = [[FACE] * W for _ in range(H)]
+
+    def dot(self, x, y, c=K):
+        if c is not None and 0 <= x < W and 0 <= y < H:
+            self.px[y][x] = c
+        return self
+
+    def line(self, x0, y0, x1, y1, c=K):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.dot(x0, y0, c)
+            if x0 == x1 and y0 == y1:
+                return self
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def poly(self, pts, c=K, closed=True):
+        for a, b in zip(pts, pts[1:] + (pts[:1] if closed else [])):
+            self.line(a[0], a[1], b[0], b[1], c)
+        return self
+
+    def fill_poly(self, pts, c, edge=K):
+        for y in range(H):
+            xs = []
+            for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+                if (y0 <= y < y1) or (y1 <= y < y0):
+                    xs.append(x0 + (y + 0.5 - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[::2], xs[1::2]):
+                for x in range(int(math.ceil(a - 0.5)), int(math.floor(b - 0.5)) + 1):
+                    self.dot(x, y, c)
+        if edge:
+            self.poly(pts, edge)
+        return self
+
+    def rect(self, x0, y0, x1, y1, fill=None, edge=K):
+        if fill:
+            for y in range(y0, y1 + 1):
+                for x in range(x0, x1 + 1):
+                    self.dot(x, y, fill)
+        if edge:
+            self.poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], edge)
+        return self
+
+    def ellipse(self, cx, cy, rx, ry, fill=None, edge=K):
+        for y in range(H):
+            for x in range(W):
+                d = ((x - cx) / (rx + 0.5)) ** 2 + ((y - cy) / (ry + 0.5)) ** 2
+                if d <= 1:
+                    inner = ((x - cx) / max(rx - 0.5, 0.1)) ** 2 + ((y - cy) / max(ry - 0.5, 0.1)) ** 2
+                    if edge and inner > 1:
+                        self.dot(x, y, edge)
+                    elif fill:
+                        self.dot(x, y, fill)
+        return self
+
+    def text(self, x, y, s, c=K):
+        for ch in s:
+            rows = FONT[ch]
+            for j, row in enumerate(rows):
+                for i, bit in enumerate(row):
+                    if bit == '#':
+                        self.dot(x + i, y + j, c)
+            x += len(rows[0]) + 1
+        return self
+
+    def arrow(self, x0, y0, x1, y1, c=K, head=2):
+        self.line(x0, y0, x1, y1, c)
+        a = math.atan2(y1 - y0, x1 - x0)
+        for s in (-1, 1):
+            b = a + math.pi - s * math.pi / 4
+            self.line(x1, y1, round(x1 + head * math.cos(b)), round(y1 + head * math.sin(b)), c)
+        return self
+
+
+FONT = {
+    'A': ['.#.', '#.#', '###', '#.#', '#.#'], 'B': ['##.', '#.#', '##.', '#.#', '##.'],
+    'I': ['###', '.#.', '.#.', '.#.', '###'], 'U': ['#.#', '#.#', '#.#', '#.#', '###'],
+    'D': ['##.', '#.#', '#.#', '#.#', '##.'], '3': ['###', '..#', '.##', '..#', '###'],
+    '1': ['.#', '##', '.#', '.#', '.#'], ':': ['.', '#', '.', '#', '.'], 'T': ['###', '.#.', '.#.', '.#.', '.#.'],
+    'S': ['###', '#..', '###', '..#', '###'], 'F': ['###', '#..', '##.', '#..', '#..'],
+    'P': ['##.', '#.#', '##.', '#..', '#..'], '+': ['...', '.#.', '###', '.#.', '...'],
+    '-': ['...', '...', '###', '...', '...'], 'x': ['...', '#.#', '.#.', '#.#', '...'],
+    'W': ['#...#', '#...#', '#.#.#', '#.#.#', '.#.#.'], 'C': ['###', '#..', '#..', '#..', '###'],
+}
+
+# Pieces several pictures share.
+
+
+def page(p, x0=3, y0=1, x1=12, y1=13, fold=True):
+    p.rect(x0, y0, x1, y1, WH)
+    if fold:
+        p.fill_poly([(x1 - 3, y0), (x1, y0 + 3), (x1 - 3, y0 + 3)], L)
+    return p
+
+
+def magnifier(p, sign=None):
+    p.ellipse(6, 6, 4, 4, LB)
+    p.line(9, 9, 13, 13, D).line(10, 9, 14, 13, D).line(9, 10, 13, 14, D)
+    if sign:
+        p.line(4, 6, 8, 6, K)
+        if sign == '+':
+            p.line(6, 4, 6, 8, K)
+    return p
+
+
+def pointer(p, x=3, y=1, c=K, fill=WH):
+    return p.fill_poly([(x, y), (x, y + 10), (x + 3, y + 7), (x + 5, y + 11), (x + 6, y + 10), (x + 4, y + 7),
+                        (x + 7, y + 7)], fill, c)
+
+
+def nodes_curve(p):
+    p.line(1, 12, 4, 7, K).line(4, 7, 8, 5, K).line(8, 5, 12, 6, K).line(12, 6, 14, 3, K)
+    return p
+
+
+def node(p, x, y, fill=WH):
+    return p.rect(x - 1, y - 1, x + 1, y + 1, fill)
+
+
+def square(p, x0, y0, x1, y1, c):
+    return p.rect(x0, y0, x1, y1, c)
+
+
+def line_corner(p, kind):
+    if kind == 'straight':
+        p.line(1, 12, 14, 3)
+        node(p, 1, 12), node(p, 14, 3)
+        return p
+    p.line(2, 12, 7, 4)
+    if kind == 'sharp':
+        p.line(7, 4, 13, 12)
+    elif kind == 'smooth':
+        p.line(7, 4, 10, 6).line(10, 6, 13, 12)
+    elif kind == 'symmetric':
+        p.line(7, 4, 10, 5).line(10, 5, 12, 8).line(12, 8, 13, 12)
+        p.line(3, 4, 11, 4, B)
+    elif kind == 'smart':
+        p.line(7, 4, 11, 6).line(11, 6, 13, 12)
+        p.dot(4, 4, B).dot(10, 4, B)
+    node(p, 7, 4, B)
+    return p
+
+
+def layers(p, top, fill_top=B):
+    back = (5, 1, 14, 9)
+    front = (1, 5, 10, 13)
+    first, second = (back, front) if top == 'front' else (front, back)
+    p.rect(*first, L)
+    p.rect(*second, fill_top)
+    return p
+
+
+def align(p, kind):
+    bars = {
+        'top': [(2, 2, 5, 12), (7, 2, 10, 8), (12, 2, 13, 10)],
+        'bottom': [(2, 2, 5, 12), (7, 6, 10, 12), (12, 4, 13, 12)],
+        'left': [(2, 2, 12, 4), (2, 6, 8, 8), (2, 10, 10, 12)],
+        'right': [(3, 2, 13, 4), (7, 6, 13, 8), (5, 10, 13, 12)],
+        'hcentre': [(3, 2, 12, 4), (5, 6, 10, 8), (2, 10, 13, 12)],
+        'vcentre': [(2, 2, 4, 12), (6, 4, 8, 10), (10, 1, 12, 13)],
+        'hdist': [(1, 4, 3, 10), (7, 2, 9, 12), (13, 5, 14, 9)],
+        'vdist': [(3, 1, 11, 2), (2, 6, 13, 8), (4, 12, 10, 13)],
+    }[kind]
+    for box in bars:
+        p.rect(*box, LB, B)
+    guide = {'top': (0, 1, 15, 1), 'bottom': (0, 13, 15, 13), 'left': (1, 0, 1, 14), 'right': (14, 0, 14, 14),
+             'hcentre': (7, 0, 7, 14), 'vcentre': (0, 7, 15, 7)}.get(kind)
+    if guide:
+        p.line(*guide, R)
+    return p
+
+
+def text_lines(p, kind):
+    for i, y in enumerate((2, 5, 8, 11)):
+        length = 12 if i % 2 == 0 else 8
+        if kind == 'justify':
+            x0, x1 = 2, 13
+        elif kind == 'left':
+            x0, x1 = 2, 1 + length
+        elif kind == 'right':
+            x0, x1 = 14 - length, 13
+        else:
+            x0 = 2 + (12 - length) // 2
+            x1 = x0 + length - 1
+        p.line(x0, y, x1, y)
+    return p
+
+
+def frame_strip(p, mark=None):
+    p.rect(1, 3, 14, 11, D)
+    for x in range(2, 14, 3):
+        p.dot(x, 4, WH).dot(x, 10, WH)
+    p.rect(4, 5, 11, 9, LB, None)
+    if mark:
+        mark(p)
+    return p
+
+
+def hotspot(p, shape):
+    if shape == 'rect':
+        p.rect(2, 3, 13, 11, LB, B)
+    elif shape == 'circle':
+        p.ellipse(7, 7, 6, 5, LB, B)
+    else:
+        p.fill_poly([(2, 6), (7, 2), (13, 5), (12, 12), (4, 12)], LB, B)
+    for x, y in ((2, 3), (13, 3), (2, 11), (13, 11)):
+        p.dot(x, y, R)
+    return p
+
+
+def combine_shapes(p, op):
+    a = [(1, 3), (9, 3), (9, 11), (1, 11)]
+    if op == 'add':
+        p.ellipse(9, 7, 5, 5, B, None)
+        p.rect(1, 3, 9, 11, B, None)
+        p.poly([(1, 3), (9, 3), (9, 2)], K, closed=False)
+        p.ellipse(9, 7, 5, 5, None, K)
+        p.rect(1, 3, 9, 11, None, K)
+        p.rect(2, 4, 9, 10, B, None)
+        p.ellipse(9, 7, 4, 4, B, None)
+    elif op == 'subtract':
+        p.rect(1, 3, 9, 11, B)
+        p.ellipse(10, 7, 4, 4, FACE, K)
+    else:
+        p.rect(1, 3, 9, 11, None, D)
+        p.ellipse(10, 7, 5, 5, None, D)
+        for y in range(H):
+            for x in range(W):
+                if 1 <= x <= 9 and 3 <= y <= 11 and ((x - 10) / 5.5) ** 2 + ((y - 7) / 5.5) ** 2 <= 1:
+                    p.dot(x, y, B)
+    return p
+
+
+def star(p, cx, cy, r, fill, n=5):
+    pts = []
+    for i in range(2 * n):
+        rr = r if i % 2 == 0 else r * 0.45
+        a = -math.pi / 2 + i * math.pi / n
+        pts.append((round(cx + rr * math.cos(a)), round(cy + rr * math.sin(a))))
+    return p.fill_poly(pts, fill)
+
+
+def pen_nib(p, x=7, y=1, fill=Y):
+    p.fill_poly([(x + 4, y), (x + 7, y + 3), (x + 2, y + 9), (x - 1, y + 10), (x, y + 7)], fill)
+    return p.dot(x + 1, y + 8, K)
+
+
+def big_a(p):
+    p.line(2, 13, 7, 1).line(3, 13, 8, 1).line(8, 1, 13, 13).line(7, 1, 12, 13).line(5, 9, 10, 9)
+    return p
+
+
+def swatch(p, c, under=None):
+    p.rect(2, 1, 13, 10, c)
+    if under:
+        p.rect(1, 12, 14, 13, under, None)
+    return p
+
+
+# command id: (what it is, picture)
+def pictures():
+    pics = []
+
+    def add(cmd, name, draw):
+        p = Pic()
+        draw(p)
+        pics.append((cmd, name, p))
+
+    # Standard toolbar.
+    add(57600, "New Drawing", lambda p: (page(p), star(p, 12, 3, 3, Y)))
+    add(57601, "Open", lambda p: (p.fill_poly([(1, 4), (5, 4), (6, 5), (12, 5), (12, 12), (1, 12)], Y),
+                                  p.fill_poly([(3, 7), (15, 7), (12, 12), (1, 12)], O)))
+    add(57603, "Save", lambda p: (p.rect(1, 1, 14, 13, B), p.rect(4, 1, 11, 5, WH), p.rect(4, 9, 11, 13, D),
+                                  p.dot(9, 2, K).dot(9, 3, K)))
+    add(57604, "Save As", lambda p: (p.rect(1, 1, 11, 13, B), p.rect(3, 1, 9, 4, WH), p.rect(3, 9, 9, 13, D),
+                                     pen_nib(p, 8, 3)))
+    add(57607, "Print", lambda p: (p.rect(4, 1, 11, 6, WH), p.rect(1, 6, 14, 11, L), p.rect(4, 10, 11, 14, WH),
+                                   p.dot(12, 8, G), p.line(5, 12, 10, 12, D)))
+    add(57609, "Print Preview", lambda p: (page(p, 1, 1, 10, 13), p.line(3, 5, 7, 5, D).line(3, 8, 8, 8, D),
+                                           p.ellipse(10, 8, 3, 3, LB), p.line(12, 11, 14, 13, K)))
+    add(57605, "Page Setup", lambda p: (page(p, 2, 1, 11, 13), p.rect(4, 3, 9, 11, None, B),
+                                        p.arrow(13, 12, 13, 2, R)))
+    add(57635, "Cut", lambda p: (p.ellipse(4, 11, 2, 2, None, R), p.ellipse(11, 11, 2, 2, None, R),
+                                 p.line(5, 9, 10, 1, K).line(10, 9, 5, 1, K)))
+    add(57634, "Copy", lambda p: (page(p, 1, 1, 9, 10, False), p.line(3, 4, 7, 4, D).line(3, 6, 7, 6, D),
+                                  page(p, 6, 4, 14, 13, False), p.line(8, 7, 12, 7, B).line(8, 9, 12, 9, B)))
+    add(57637, "Paste", lambda p: (p.rect(2, 2, 11, 13, O), p.rect(5, 1, 8, 3, D), page(p, 7, 6, 14, 14, False),
+                                   p.line(9, 9, 12, 9, B).line(9, 11, 12, 11, B)))
+    add(33148, "Format Painter", lambda p: (p.rect(2, 1, 13, 5, Y), p.line(7, 6, 7, 8, D).line(7, 8, 3, 8, D),
+                                            p.rect(2, 9, 4, 14, D)))
+    add(33382, "Synchronize Defaults", lambda p: (p.rect(1, 1, 6, 6, B), p.rect(9, 8, 14, 13, B),
+                                                  p.arrow(8, 3, 12, 3, G).arrow(12, 4, 12, 6, G),
+                                                  p.arrow(7, 11, 3, 11, G).arrow(3, 10, 3, 8, G)))
+    add(33383, "Reset Current Object Defaults", lambda p: (p.rect(3, 4, 12, 13, LB, B),
+                                                           p.line(5, 2, 10, 2, R).arrow(10, 2, 12, 4, R, 1),
+                                                           p.arrow(5, 2, 3, 4, R, 1)))
+    add(57643, "Undo", lambda p: (p.line(12, 12, 12, 7).line(12, 7, 10, 5).line(10, 5, 4, 5), p.arrow(6, 5, 2, 5, B, 3)))
+    add(57644, "Redo", lambda p: (p.line(3, 12, 3, 7).line(3, 7, 5, 5).line(5, 5, 11, 5), p.arrow(9, 5, 13, 5, B, 3)))
+    add(32835, "Flip Horizontal", lambda p: (p.fill_poly([(1, 12), (6, 12), (6, 3)], B), p.line(7, 1, 7, 14, D),
+                                             p.fill_poly([(9, 3), (9, 12), (14, 12)], None, K)))
+    add(32836, "Flip Vertical", lambda p: (p.fill_poly([(2, 1), (13, 6), (2, 6)], B), p.line(0, 7, 15, 7, D),
+                                           p.fill_poly([(2, 8), (13, 8), (2, 13)], None, K)))
+    add(32840, "Rotate 90", lambda p: (p.rect(1, 8, 7, 13, B), p.line(4, 5, 4, 3).line(4, 3, 9, 3),
+                                       p.arrow(9, 3, 12, 6, R).rect(9, 7, 14, 13, None, D)))
+    add(32793, "Bring to Front", lambda p: layers(p, 'front'))
+    add(32794, "Send to Back", lambda p: layers(p, 'back'))
+    add(32802, "Group/Ungroup", lambda p: (p.rect(1, 1, 14, 13, None, D), p.rect(3, 3, 7, 7, B),
+                                           p.ellipse(10, 9, 3, 3, R), [node(p, x, y, K) for x, y in ((1, 1), (14, 1), (1, 13), (14, 13))]))
+    add(32819, "Combine/Break Apart", lambda p: (p.rect(1, 2, 13, 12, B), p.ellipse(7, 7, 3, 3, FACE, K)))
+    add(1540, "Crop/Uncrop", lambda p: (p.line(3, 0, 3, 11).line(3, 11, 14, 11), p.line(0, 3, 11, 3).line(11, 3, 11, 14),
+                                        p.rect(4, 4, 10, 10, LB, None)))
+    add(33170, "Add", lambda p: combine_shapes(p, 'add'))
+    add(33171, "Subtract", lambda p: combine_shapes(p, 'subtract'))
+    add(33172, "Intersect", lambda p: combine_shapes(p, 'intersect'))
+
+    # Drawing toolbar.
+    add(32786, "Pointer Tool", lambda p: pointer(p, 5, 2))
+    add(32799, "Rotate Tool", lambda p: (p.ellipse(7, 7, 5, 5, None, D), p.arrow(11, 10, 8, 12, R),
+                                         p.arrow(3, 4, 6, 2, R), p.dot(7, 7, K)))
+    add(32803, "Node Tool", lambda p: (nodes_curve(p), node(p, 4, 7, B), node(p, 12, 6, WH), pointer(p, 8, 6)))
+    add(1362, "Pencil Tool", lambda p: (p.fill_poly([(2, 13), (3, 10), (11, 2), (13, 4), (5, 12)], Y),
+                                        p.line(2, 13, 3, 12, K), p.line(10, 3, 12, 5, R)))
+    add(1749, "Paintbrush Tool", lambda p: (p.line(12, 1, 7, 7, O).line(13, 2, 8, 8, O),
+                                            p.fill_poly([(6, 7), (8, 9), (5, 13), (2, 13)], B)))
+    add(1364, "Pen Tool", lambda p: (pen_nib(p, 5, 2), p.line(1, 13, 14, 13, D)))
+    add(32977, "Line Tools", lambda p: (p.line(1, 12, 5, 4).line(5, 4, 10, 10).line(10, 10, 14, 2), node(p, 5, 4, WH),
+                                        node(p, 10, 10, WH), p.dot(14, 14, K).dot(13, 14, K).dot(14, 13, K)))
+    add(32801, "QuickShapes", lambda p: (p.rect(1, 1, 8, 7, B), p.ellipse(10, 9, 4, 4, R),
+                                         p.dot(14, 14, K).dot(13, 14, K).dot(14, 13, K)))
+    add(32875, "Text Tool", lambda p: big_a(p))
+    add(32978, "Insert Picture", lambda p: (p.rect(1, 2, 14, 12, LB), p.fill_poly([(2, 11), (6, 6), (9, 9), (11, 7), (13, 11)], G),
+                                            p.ellipse(11, 4, 1, 1, Y, None)))
+    add(1080, "Fill Tool", lambda p: (p.fill_poly([(2, 7), (7, 2), (12, 7), (7, 12)], L), p.fill_poly([(3, 8), (12, 8), (7, 12)], B),
+                                      p.line(12, 8, 13, 12, B).line(13, 12, 14, 11, B)))
+    add(1081, "Transparency Tool", lambda p: (p.rect(1, 1, 9, 9, B), [p.dot(x, y, (0x80, 0xA8, 0xE0)) for x in range(6, 15)
+                                                                      for y in range(5, 14) if (x + y) % 2 == 0],
+                                              p.rect(5, 5, 14, 13, None, D)))
+    add(1485, "Shadow Tool", lambda p: (p.rect(4, 4, 14, 13, D, None), p.rect(1, 1, 11, 10, Y)))
+    add(1867, "Envelope Tool", lambda p: (p.fill_poly([(1, 3), (7, 5), (14, 2), (12, 8), (14, 13), (7, 11), (1, 13), (3, 8)], LB, B),
+                                          [node(p, x, y, WH) for x, y in ((1, 3), (14, 2), (14, 13), (1, 13))]))
+    add(1866, "Perspective Tool", lambda p: (p.fill_poly([(4, 2), (11, 2), (14, 13), (1, 13)], LB, B),
+                                             p.line(7, 2, 6, 13, B).line(8, 2, 9, 13, B).line(3, 7, 12, 7, B)))
+    add(1082, "Blend Tool", lambda p: (p.rect(1, 1, 5, 5, R), p.rect(5, 5, 9, 9, P), p.rect(10, 9, 14, 13, B)))
+    add(1548, "Roughen Tool", lambda p: p.fill_poly([(2, 3), (4, 1), (6, 3), (8, 1), (10, 3), (13, 2), (12, 6), (14, 8), (12, 10),
+                                                     (13, 13), (9, 12), (7, 14), (5, 12), (2, 13), (3, 9), (1, 7), (3, 5)], O))
+    add(1549, "Filter Effects", lambda p: (p.rect(1, 1, 14, 13, LB), star(p, 7, 7, 5, Y), p.line(1, 1, 14, 13, WH)))
+    add(1557, "Instant 3D", lambda p: (p.fill_poly([(1, 5), (5, 1), (14, 1), (10, 5)], LB), p.fill_poly([(10, 5), (14, 1), (14, 10), (10, 14)], D),
+                                       p.rect(1, 5, 10, 14, B)))
+
+    # Animation toolbar.
+    add(33227, "New Frame", lambda p: frame_strip(p, lambda q: star(q, 12, 3, 3, Y)))
+    add(33228, "Clone Frame", lambda p: (p.rect(4, 1, 14, 8, D), p.rect(1, 5, 11, 13, D), p.rect(3, 7, 9, 11, LB, None)))
+    add(33229, "Delete Frame", lambda p: frame_strip(p, lambda q: q.line(3, 2, 12, 12, R).line(12, 2, 3, 12, R)))
+    add(1077, "Previous Frame", lambda p: (p.line(3, 3, 3, 11), p.fill_poly([(12, 2), (12, 12), (5, 7)], B)))
+    add(1076, "Next Frame", lambda p: (p.line(12, 3, 12, 11), p.fill_poly([(3, 2), (3, 12), (10, 7)], B)))
+    add(1078, "Preview Animation", lambda p: (p.rect(1, 1, 14, 13, WH), p.fill_poly([(5, 3), (5, 11), (11, 7)], G)))
+    add(33230, "Frame Properties", lambda p: frame_strip(p, lambda q: q.rect(9, 7, 14, 13, WH).line(10, 9, 13, 9).line(10, 11, 13, 11)))
+    add(1079, "Animation Properties", lambda p: (p.rect(1, 1, 10, 9, D), p.fill_poly([(4, 3), (4, 7), (7, 5)], WH, None),
+                                                 p.rect(8, 7, 14, 13, WH), p.line(9, 9, 13, 9).line(9, 11, 13, 11)))
+    add(33208, "Export Animation", lambda p: (frame_strip(p), p.arrow(8, 7, 14, 13, R)))
+
+    # View toolbar.
+    add(32356, "Zoom Out", lambda p: magnifier(p, '-'))
+    add(32784, "Zoom", lambda p: (magnifier(p), p.fill_poly([(10, 1), (14, 1), (12, 3)], K)))
+    add(32349, "Zoom In", lambda p: magnifier(p, '+'))
+    add(32787, "Zoom Tool", lambda p: magnifier(p))
+    add(1313, "Pan Tool", lambda p: (p.fill_poly([(4, 13), (2, 8), (3, 6), (4, 7), (4, 2), (6, 2), (6, 6), (6, 1), (8, 1), (8, 6),
+                                                  (8, 2), (10, 2), (10, 7), (10, 4), (12, 4), (12, 10), (10, 13)], L)))
+    add(32352, "Actual Size", lambda p: (p.rect(1, 2, 14, 12, WH), p.text(3, 5, '1:1', B)))
+    add(32783, "Fit Page", lambda p: (page(p, 4, 3, 11, 11, False), p.arrow(2, 2, 0, 0, B, 1).arrow(13, 2, 15, 0, B, 1),
+                                      p.arrow(2, 12, 0, 14, B, 1).arrow(13, 12, 15, 14, B, 1)))
+    add(32994, "Zoom to Selection", lambda p: (magnifier(p), p.rect(4, 4, 8, 8, B)))
+
+    # Context toolbar and the tools' context buttons.
+    add(2010, "Snapping", lambda p: ([p.dot(x, y, D) for x in range(1, 15, 3) for y in range(1, 14, 3)],
+                                     p.fill_poly([(4, 13), (4, 7), (10, 7), (10, 13), (8, 13), (8, 9), (6, 9), (6, 13)], R)))
+    add(2012, "Drawing Scale", lambda p: (p.rect(0, 9, 15, 13, Y), [p.line(x, 9, x, 11 if x % 4 else 12) for x in range(1, 15, 2)],
+                                          p.text(2, 1, '1:1', B)))
+    add(32974, "Options", lambda p: (p.ellipse(7, 7, 5, 5, D), p.ellipse(7, 7, 2, 2, FACE),
+                                     [p.rect(x, y, x + 1, y + 1, D, None) for x, y in ((6, 0), (6, 13), (0, 6), (13, 6))]))
+    add(1787, "Portrait", lambda p: page(p, 4, 1, 11, 13))
+    add(1786, "Landscape", lambda p: page(p, 1, 3, 14, 11))
+    add(1555, "Add/Delete Pages", lambda p: (page(p, 1, 1, 8, 11, False), page(p, 4, 3, 11, 13, False),
+                                             p.line(12, 3, 12, 7, G).line(10, 5, 14, 5, G)))
+    add(32833, "Align Objects", lambda p: (align(p, 'left'), p.line(14, 1, 14, 13, G)))
+    add(1753, "Align Top", lambda p: align(p, 'top'))
+    add(1754, "Align Bottom", lambda p: align(p, 'bottom'))
+    add(1755, "Align Left", lambda p: align(p, 'left'))
+    add(1756, "Align Right", lambda p: align(p, 'right'))
+    add(1757, "Horizontal Centre", lambda p: align(p, 'hcentre'))
+    add(1758, "Vertical Centre", lambda p: align(p, 'vcentre'))
+    add(1759, "Horizontal Distribute", lambda p: align(p, 'hdist'))
+    add(1760, "Vertical Distribute", lambda p: align(p, 'vdist'))
+    add(1199, "Line Colour", lambda p: (p.line(1, 10, 13, 2, R).line(2, 10, 14, 2, R), p.rect(1, 12, 14, 13, R, None)))
+    add(183, "Line Width", lambda p: (p.line(1, 2, 14, 2), p.rect(1, 5, 14, 6, K, None), p.rect(1, 9, 14, 12, K, None)))
+    add(184, "Line Style", lambda p: (p.line(1, 2, 14, 2), [p.line(x, 7, x + 2, 7) for x in range(1, 14, 5)],
+                                      [p.dot(x, 12) for x in range(1, 15, 2)]))
+    add(1748, "Line Start", lambda p: (p.line(3, 7, 14, 7), p.fill_poly([(1, 7), (5, 3), (5, 11)], K)))
+    add(1747, "Line End", lambda p: (p.line(1, 7, 12, 7), p.fill_poly([(14, 7), (10, 3), (10, 11)], K)))
+    add(1872, "Brush", lambda p: (p.fill_poly([(1, 9), (5, 5), (10, 8), (14, 4), (14, 7), (10, 11), (5, 8), (1, 12)], B),))
+    add(1928, "Brush Colour", lambda p: (p.fill_poly([(1, 6), (5, 2), (10, 5), (14, 1), (14, 4), (10, 8), (5, 5), (1, 9)], B),
+                                         p.rect(1, 11, 14, 13, B, None)))
+    add(1879, "Brush Width", lambda p: (p.fill_poly([(1, 4), (14, 2), (14, 12), (1, 10)], B), p.arrow(7, 5, 7, 1, WH, 1),
+                                        p.arrow(7, 8, 7, 12, WH, 1)))
+    add(1877, "Brush Opacity", lambda p: (p.rect(1, 3, 14, 11, None, D), [p.dot(x, y, B) for x in range(2, 14)
+                                                                          for y in range(4, 11) if (x + y) % 2 or x < 6]))
+    add(32891, "Close Curve", lambda p: (p.ellipse(7, 7, 6, 5, None, K), node(p, 7, 2, R)))
+    add(32892, "Break Curve", lambda p: (p.ellipse(7, 7, 6, 5, None, K), p.rect(5, 0, 9, 4, FACE, None),
+                                         node(p, 4, 3, R), node(p, 10, 3, R)))
+    add(32890, "Delete Node", lambda p: (nodes_curve(p), node(p, 8, 5, B), p.line(10, 9, 14, 13, R).line(14, 9, 10, 13, R)))
+    add(32896, "Straighten Line", lambda p: line_corner(p, 'straight'))
+    add(32893, "Sharp Corner", lambda p: line_corner(p, 'sharp'))
+    add(32894, "Smooth Corner", lambda p: line_corner(p, 'smooth'))
+    add(32895, "Symmetric Corner", lambda p: line_corner(p, 'symmetric'))
+    add(1606, "Smart Corner", lambda p: line_corner(p, 'smart'))
+    add(1802, "Reset QuickShape", lambda p: (p.rect(2, 5, 11, 13, LB, B), p.line(4, 2, 12, 2, R), p.arrow(12, 2, 13, 4, R, 1),
+                                             p.arrow(4, 2, 3, 4, R, 1)))
+    add(32901, "Bold", lambda p: (p.rect(4, 2, 6, 12, K, None), p.line(7, 2, 10, 2).line(7, 3, 11, 3).line(10, 4, 11, 6),
+                                  p.line(9, 4, 9, 6).line(7, 7, 11, 7).line(10, 8, 12, 10).line(9, 8, 9, 10).line(11, 8, 11, 11),
+                                  p.line(7, 11, 11, 11).line(7, 12, 10, 12)))
+    add(32902, "Italic", lambda p: p.line(9, 3, 6, 11).line(10, 3, 7, 11).line(8, 3, 11, 3).line(5, 11, 8, 11))
+    add(179, "Underline", lambda p: (p.line(4, 2, 4, 8).line(5, 2, 5, 8).line(10, 2, 10, 8).line(11, 2, 11, 8),
+                                     p.line(5, 9, 10, 9).line(6, 10, 9, 10), p.line(3, 12, 12, 12)))
+    add(1580, "Align Text Left", lambda p: text_lines(p, 'left'))
+    add(1581, "Centre Text", lambda p: text_lines(p, 'centre'))
+    add(1582, "Align Text Right", lambda p: text_lines(p, 'right'))
+    add(1583, "Justify Text", lambda p: text_lines(p, 'justify'))
+    add(2047, "Reset Centre of Rotation", lambda p: (p.ellipse(7, 7, 4, 4, None, D), p.line(7, 1, 7, 13, R).line(1, 7, 13, 7, R),
+                                                     p.ellipse(7, 7, 1, 1, WH, K)))
+    add(1752, "Select-on-Create", lambda p: (p.rect(2, 2, 10, 8, None, D), [node(p, x, y, K) for x, y in ((2, 2), (10, 2), (2, 8), (10, 8))],
+                                             pointer(p, 8, 4)))
+    add(1620, "Straight Line Mode", lambda p: (p.line(1, 12, 6, 3).line(6, 3, 14, 10), node(p, 6, 3, WH)))
+    add(1619, "Bezier Mode", lambda p: (p.line(1, 12, 3, 7).line(3, 7, 7, 4).line(7, 4, 11, 6).line(11, 6, 14, 11),
+                                        p.line(2, 4, 12, 4, B), node(p, 7, 4, WH), p.dot(2, 4, B).dot(12, 4, B)))
+    add(1618, "Smart Mode", lambda p: (p.line(1, 12, 3, 7).line(3, 7, 7, 4).line(7, 4, 11, 6).line(11, 6, 14, 11),
+                                       node(p, 7, 4, Y), star(p, 12, 2, 2, Y)))
+    add(8080, "Remove 3D Effects", lambda p: (p.fill_poly([(1, 5), (5, 1), (14, 1), (10, 5)], L), p.rect(1, 5, 10, 14, LB),
+                                              p.line(2, 2, 13, 13, R).line(13, 2, 2, 13, R)))
+    add(1535, "Remove Perspective", lambda p: (p.fill_poly([(4, 2), (11, 2), (14, 13), (1, 13)], LB, B),
+                                               p.line(2, 2, 13, 13, R).line(13, 2, 2, 13, R)))
+    add(1868, "Perspective Presets", lambda p: (p.fill_poly([(3, 1), (7, 1), (8, 6), (2, 6)], LB, B),
+                                                p.fill_poly([(8, 1), (14, 1), (14, 6), (9, 4)], LB, B),
+                                                p.fill_poly([(2, 8), (8, 8), (7, 13), (3, 13)], LB, B),
+                                                p.fill_poly([(9, 8), (14, 10), (14, 13), (9, 13)], LB, B)))
+    add(32848, "Remove Envelope", lambda p: (p.fill_poly([(1, 3), (7, 5), (14, 2), (12, 8), (14, 13), (7, 11), (1, 13), (3, 8)], LB, B),
+                                             p.line(2, 2, 13, 13, R).line(13, 2, 2, 13, R)))
+    add(1176, "Preset Envelopes", lambda p: (p.fill_poly([(1, 1), (7, 2), (6, 6), (2, 6)], LB, B),
+                                             p.fill_poly([(8, 2), (14, 1), (13, 6), (9, 6)], LB, B),
+                                             p.fill_poly([(1, 8), (6, 9), (7, 13), (2, 13)], LB, B),
+                                             p.fill_poly([(9, 9), (14, 8), (14, 13), (8, 12)], LB, B)))
+
+    # Web toolbar.
+    add(1318, "Image Slice Tool", lambda p: (p.rect(1, 1, 14, 13, LB), p.line(6, 1, 6, 13, R).line(1, 8, 14, 8, R)))
+    add(1860, "Hotspot Rectangle", lambda p: hotspot(p, 'rect'))
+    add(1862, "Hotspot Circle", lambda p: hotspot(p, 'circle'))
+    add(1864, "Hotspot Polygon", lambda p: hotspot(p, 'polygon'))
+    add(2235, "Show/Hide Web Objects", lambda p: (p.ellipse(7, 7, 6, 6, LB, B), p.line(1, 7, 13, 7, B), p.ellipse(7, 7, 2, 6, None, B),
+                                                  p.line(12, 1, 2, 13, R)))
+    return pics
+
+
+def write_bmp(path, pics):
+    width = W * len(pics)
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in reversed(range(H)):
+        row = bytearray()
+        for _, _, p in pics:
+            for x in range(W):
+                r, g, b = p.px[y][x]
+                row += bytes((b, g, r))
+        row += b'\0' * (stride - len(row))
+        rows.append(bytes(row))
+    pixels = b''.join(rows)
+    header = struct.pack('<IiiHHIIiiII', 40, width, H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<2sIHHI', b'BM', 14 + len(header) + len(pixels), 0, 0, 14 + len(header)))
+        f.write(header)
+        f.write(pixels)
+
+
+def write_rc(path, pics):
+    with open(path, 'w') as f:
+        f.write('// The commands whose pictures toolbar.bmp holds, in the strip\'s order\n'
+                '// (toolbar/make_toolbar.py writes both). Included by the program\'s\n'
+                '// resource script.\n\n')
+        f.write('IDR_MAINFRAME TOOLBAR %d, %d\nBEGIN\n' % (W, H))
+        for cmd, name, _ in pics:
+            f.write('    BUTTON      %d  // %s\n' % (cmd, name))
+        f.write('END\n')
+
+
+def main():
+    pics = pictures()
+    ids = [cmd for cmd, _, _ in pics]
+    assert len(ids) == len(set(ids)), 'a command drawn twice'
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_bmp(os.path.join(here, '..', 'toolbar.bmp'), pics)
+    write_rc(os.path.join(here, '..', 'Toolbar.rc2'), pics)
+    print('%d pictures' % len(pics))
+
+
+if __name__ == '__main__':
+    main()
