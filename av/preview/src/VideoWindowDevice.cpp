@@ -190,6 +190,10 @@ void InstallVideoWindowDevice()
     // Frames reach device contexts through the drawing layer's painter.
     QuarnGDI::InstallDevicePainter();
     SetVideoWindowDeviceMaker(&NewWindowDevice);
+    CWindowServices services;
+    services.sysColor = &::GetSysColor;
+    services.clientRect = &::GetClientRect;
+    SetWindowServices(services);
 }
 
 } // namespace QuarnAV

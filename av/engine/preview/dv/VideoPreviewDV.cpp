@@ -17,14 +17,6 @@ namespace {
 
 constexpr LONGLONG kTicksPerMs = 8820000;
 
-template <class T>
-void ReleaseAndClear(T*& p)
-{
-    if (p)
-        p->Release();
-    p = nullptr;
-}
-
 } // namespace
 
 CVideoPreviewDV::CVideoPreviewDV(CRenderEngine* engine) : CBaseVideoPreview(engine) {}
