@@ -19,6 +19,7 @@
 #include <AVPreview/VideoPreviewRect.h>
 #include <AVPreview/VideoPreviewWindow.h>
 #include <AVPreview/VideoWindowDevice.h>
+#include <AVPreview/VideoWnd.h>
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -198,6 +199,77 @@ TEST_F(WindowDevice, DrawRectFollowsTheViewTransform)
     EXPECT_EQ(m_device->GetDrawRect(), CRect(0, 0, 320, 240));
     EXPECT_EQ(m_recorder.client, CRect(0, 0, 320, 240)) << "the callback hears the client area";
     m_device->Close();
+}
+
+// A handler that paints through the device and notes what its window asks.
+struct OwnWindowHandler : CVideoWindowHandler
+{
+    explicit OwnWindowHandler(CVideoWindowDevice* device) : device(device) {}
+    void SetDisplayWindow(HWND window) override
+    {
+        if (!window)
+            ++detached;
+        device->SetDisplayWindow(window);
+    }
+    HWND GetDisplayWindow() override { return device->GetDisplayWindow(); }
+    void RepaintFrame(HWND window, HDC dc) override
+    {
+        ++repaints;
+        device->RepaintFrame(window, dc);
+    }
+    CRect GetDrawRect() override { return device->GetDrawRect(); }
+    void SetViewTransform(const Q2DLtGeneral& transform, bool repaint) override
+    {
+        view = transform;
+        ++views;
+        device->SetViewTransform(transform, repaint);
+    }
+    void GetViewTransform(Q2DLtGeneral& transform) override { transform = view; }
+
+    CVideoWindowDevice* device;
+    Q2DLtGeneral view { 2, 0, 0, 0, 2, 0 };
+    int views { 0 };
+    int repaints { 0 };
+    int detached { 0 };
+};
+
+TEST(VideoWnd, ShowsTheDevicesFrameUntilTheDevicesLastCloseDestroysIt)
+{
+    Kernel::CPtr<CVideoWindowDevice> device(new CVideoWindowDevice);
+    OwnWindowHandler handler(device.Get());
+    CVideoWnd& own = device->GetOwnWindow();
+    ASSERT_TRUE(own.Create(&handler, 160, -120));
+    const HWND hwnd = own.GetSafeHwnd();
+    CRect client;
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(client, CRect(0, 0, 160, 120)) << "the client area is the size asked, the height's magnitude";
+    wchar_t title[32] {};
+    ::GetWindowTextW(hwnd, title, 32);
+    EXPECT_STREQ(title, L"QuarnAV Preview");
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(DWORD(::GetWindowLongW(hwnd, GWL_STYLE)) & WS_OVERLAPPEDWINDOW, DWORD(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(handler.views, 1);
+    EXPECT_EQ(handler.view.GetM11(), 1.0) << "the view starts as identity";
+
+    handler.SetDisplayWindow(hwnd);
+    ASSERT_FALSE(device->Open(CDIBFormat(CSize(160, 120))));
+    EXPECT_TRUE(device->IsOpen());
+    Kernel::CPtr<CVideoFrame> frame = Solid(160, 120, RGB(30, 120, 210));
+    device->Render(frame.Get());
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    ::UpdateWindow(hwnd);
+    Pump();
+    EXPECT_GE(handler.repaints, 1);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 80, 60), RGB(30, 120, 210));
+
+    device->Open(CDIBFormat(CSize(160, 120)));
+    device->Close();
+    EXPECT_TRUE(::IsWindow(hwnd)) << "an open remains";
+    device->Close();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(device->GetDisplayWindow(), nullptr);
+    EXPECT_EQ(handler.detached, 1) << "its destruction let go of the output";
+    EXPECT_FALSE(device->HasCurrentFrame());
 }
 
 TEST(PreviewHolders, WithoutAVideoOutputEveryOperationDoesNothing)
