@@ -240,6 +240,18 @@ TEST(DisplayModes, StalledDVOutputDoesNotStopTheWindowPreview)
     warehouse->Stop();
 }
 
+TEST(WindowPreview, TheDeviceItMakesIsHeldByItAndItsThread)
+{
+    Kernel::CPtr<CVideoPreviewDC> preview(new CVideoPreviewDC(nullptr));
+    // Replacing it let go of the preview's share only: the thread's stays.
+    EXPECT_EQ(preview->GetVideoDevice()->GetRefCount(), 2);
+    Kernel::CPtr<CVideoMemoryDevice> other(new CVideoMemoryDevice);
+    preview->SetVideoDevice(other.Get());
+    EXPECT_EQ(other->GetRefCount(), 3);
+    preview = nullptr;
+    EXPECT_EQ(other->GetRefCount(), 1);
+}
+
 class WindowPreviewPath : public ::testing::Test
 {
 protected:
