@@ -379,6 +379,22 @@ TEST(DeviceParams, TheWindowsViewChoosesThePartAndScaleMade)
     }
 }
 
+// Saves the parent's picture under the name, and checks the button-face bands
+// round a 400 x 300 preview window showing a 720 x 576 frame at half size
+// from (20, 6), and the green of the frame's middle in the window's middle.
+void SaveAndCheckHalfSizePicture(HWND parent, HWND hwnd, const char* name, int middleGreen)
+{
+    const std::filesystem::path folder(VN_PICTURES);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(::VnSaveWindowImage(parent, (folder / name).wstring().c_str()));
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 5, 150), face);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 200, 2), face);
+    EXPECT_EQ(::VnGetWindowPixel(hwnd, 395, 295), face);
+    const COLORREF centre = ::VnGetWindowPixel(hwnd, 20 + 180, 6 + 144);
+    EXPECT_NEAR(GetGValue(centre), middleGreen, 3);
+}
+
 TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
 {
     ClipTest::ClipLibrary clips;
@@ -445,19 +461,10 @@ TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
     EXPECT_FALSE(::GetUpdateRect(window.GetSafeHwnd(), &pending, FALSE));
     Pump();
 
-    const std::filesystem::path folder(VN_PICTURES);
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(::VnSaveWindowImage(parent.GetSafeHwnd(), (folder / "preview_window_crossfade.png").wstring().c_str()));
-
     // Button face around the picture, the red border blended over the frame,
     // the frame itself in the middle.
     HWND hwnd = window.GetSafeHwnd();
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 5, 150), face);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 200, 2), face);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 395, 295), face);
-    const COLORREF centre = ::VnGetWindowPixel(hwnd, 20 + 180, 6 + 144);
-    EXPECT_NEAR(GetGValue(centre), mid.g, 3);
+    SaveAndCheckHalfSizePicture(parent.GetSafeHwnd(), hwnd, "preview_window_crossfade.png", mid.g);
     const COLORREF edge = ::VnGetWindowPixel(hwnd, 20 + 10, 6 + 144);
     const ClipTest::Pixel under = ClipTest::PixelAt(*middle, 20, 288);
     EXPECT_NEAR(GetRValue(edge), (under.r + 255) / 2, 3);
@@ -526,16 +533,8 @@ TEST(RendererPreview, ShowsTheWarehousesFramesInThePreviewWindow)
     window.Invalidate();
     Pump();
 
-    const std::filesystem::path folder(VN_PICTURES);
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(::VnSaveWindowImage(parent.GetSafeHwnd(), (folder / "renderer_preview_crossfade.png").wstring().c_str()));
     HWND hwnd = window.GetSafeHwnd();
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 5, 150), face);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 200, 2), face);
-    EXPECT_EQ(::VnGetWindowPixel(hwnd, 395, 295), face);
-    const COLORREF centre = ::VnGetWindowPixel(hwnd, 20 + 180, 6 + 144);
-    EXPECT_NEAR(GetGValue(centre), mid.g, 3);
+    SaveAndCheckHalfSizePicture(parent.GetSafeHwnd(), hwnd, "renderer_preview_crossfade.png", mid.g);
 
     // A smaller picture brings its own type; the end marker ends the stream.
     Kernel::CPtr<CVideoFrame> small = Solid(64, 48, RGB(200, 10, 30));

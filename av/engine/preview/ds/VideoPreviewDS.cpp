@@ -6,7 +6,7 @@
 #include "engine/dshow/PinSearch.h"
 #include "engine/module/LockNow.h"
 #include "engine/module/MessageSink.h"
-#include "export/push/AVPushSource.h"
+#include "engine/preview/PushSourceGraph.h"
 #include "export/push/VideoSourceCallback.h"
 
 #include <dshow.h>
@@ -59,25 +59,12 @@ CVideoPreviewDS::~CVideoPreviewDS()
 
 HRESULT CVideoPreviewDS::Build()
 {
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2,
-                                  reinterpret_cast<void**>(&m_graph));
-    if (FAILED(hr))
-        return hr;
-    hr = S_OK;
-    auto* push = new CAVPushSource(nullptr, &hr);
-    push->NonDelegatingAddRef();
-    if (SUCCEEDED(hr))
-        hr = push->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&m_source));
-    push->NonDelegatingRelease();
-    if (SUCCEEDED(hr))
-        hr = Query(m_source, IID_IAVPushSource, &m_push);
+    HRESULT hr = MakePushSourceGraph(&m_graph, &m_source, &m_push);
     if (SUCCEEDED(hr))
         hr = CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                               reinterpret_cast<void**>(&m_renderer));
     if (SUCCEEDED(hr))
         hr = Query(m_graph, IID_IMediaControl, &m_control);
-    if (SUCCEEDED(hr))
-        hr = m_graph->AddFilter(m_source, L"Source");
     if (SUCCEEDED(hr))
         hr = m_graph->AddFilter(m_renderer, L"Renderer");
     if (SUCCEEDED(hr)) {
