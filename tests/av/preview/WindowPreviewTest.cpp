@@ -379,6 +379,26 @@ TEST(DeviceParams, TheWindowsViewChoosesThePartAndScaleMade)
     }
 }
 
+// The middle of the cross-fade (frames 50 to 74) as an engine's manufacture
+// thread makes it.
+struct CrossFadeMiddle
+{
+    CrossFadeMiddle() : a(clips.Add("A.clip", 40, 75)), b(clips.Add("B.clip", 220, 100))
+    {
+        engine.Get().SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
+        middle = MakeFrame(engine.Get(), 62, &range);
+        if (middle)
+            mid = ClipTest::PixelAt(*middle, 360, 288);
+    }
+
+    ClipTest::ClipLibrary clips;
+    std::wstring a, b;
+    ClipTest::TestEngine engine;
+    CTRange range;
+    Kernel::CPtr<CVideoFrame> middle;
+    ClipTest::Pixel mid {};
+};
+
 // Saves the parent's picture under the name, and checks the button-face bands
 // round a 400 x 300 preview window showing a 720 x 576 frame at half size
 // from (20, 6), and the green of the frame's middle in the window's middle.
@@ -397,19 +417,13 @@ void SaveAndCheckHalfSizePicture(HWND parent, HWND hwnd, const char* name, int m
 
 TEST(PreviewWindow, ShowsTheCrossFadeMiddleFrameWithBorderAndBands)
 {
-    ClipTest::ClipLibrary clips;
-    const std::wstring a = clips.Add("A.clip", 40, 75);
-    const std::wstring b = clips.Add("B.clip", 220, 100);
-    ClipTest::TestEngine holderEngine;
-    CRenderEngine& engine = holderEngine.Get();
-
-    // The middle of the cross-fade (frames 50 to 74) made by the manufacture thread.
-    engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
-    CTRange range;
-    Kernel::CPtr<CVideoFrame> middle = MakeFrame(engine, 62, &range);
-    ASSERT_TRUE(middle);
+    CrossFadeMiddle fade;
+    ASSERT_TRUE(fade.middle);
+    CRenderEngine& engine = fade.engine.Get();
+    const Kernel::CPtr<CVideoFrame>& middle = fade.middle;
+    const CTRange range = fade.range;
     // Both clips show through: green between A's tag and B's.
-    const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
+    const ClipTest::Pixel mid = fade.mid;
     EXPECT_GT(mid.g, 60);
     EXPECT_LT(mid.g, 200);
 
@@ -486,16 +500,12 @@ TEST(RendererPreview, ShowsTheWarehousesFramesInThePreviewWindow)
 {
     // As on the program's user-interface thread.
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-    ClipTest::ClipLibrary clips;
-    const std::wstring a = clips.Add("A.clip", 40, 75);
-    const std::wstring b = clips.Add("B.clip", 220, 100);
-    ClipTest::TestEngine holderEngine;
-    CRenderEngine& engine = holderEngine.Get();
-    engine.SetPlayTree(ClipTest::RecordCrossFade(a, b).Get());
-    CTRange range;
-    Kernel::CPtr<CVideoFrame> middle = MakeFrame(engine, 62, &range);
-    ASSERT_TRUE(middle);
-    const ClipTest::Pixel mid = ClipTest::PixelAt(*middle, 360, 288);
+    CrossFadeMiddle fade;
+    ASSERT_TRUE(fade.middle);
+    CRenderEngine& engine = fade.engine.Get();
+    const Kernel::CPtr<CVideoFrame>& middle = fade.middle;
+    const CTRange range = fade.range;
+    const ClipTest::Pixel mid = fade.mid;
 
     Parent parent;
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), L"Preview dialog",
