@@ -521,6 +521,8 @@ TEST(RendererPreview, ShowsTheWarehousesFramesInThePreviewWindow)
     EXPECT_TRUE(preview->IsConnected());
     EXPECT_EQ(engine.GetBitmapAllocator()->GetForcedSize(), CSize(720, 576));
     EXPECT_EQ(engine.GetBitmapAllocator()->GetForcedBitsPerPixel(), 32);
+    CTRange early;
+    EXPECT_TRUE(MakeFrame(engine, 10, &early)) << "frames are still made under the forced format";
 
     window.MoveRect(CRect(20, 20, 420, 320), true);
     window.SetViewTransform(Q2DLtGeneral(0.5, 0, 20, 0, 0.5, 6), false);
