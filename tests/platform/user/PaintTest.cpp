@@ -277,8 +277,7 @@ TEST(PaintTest, PaintingOffTheInterfaceThreadRefreshesTheWidget)
     painter.join();
     EXPECT_EQ(VnGetWindowPixel(hwnd, 40, 30), GetSysColor(COLOR_HIGHLIGHT)) << "the backing image has the frame";
     EXPECT_EQ(counter.paints, 0) << "nothing touched the widget off its thread";
-    Pump();
-    EXPECT_GT(counter.paints, 0) << "the widget was asked to show it";
+    EXPECT_TRUE(PumpUntil([&counter] { return counter.paints > 0; })) << "the widget was asked to show it";
 
     // A window gone before the interface thread gets to it is let be.
     std::thread late([hwnd] { ReleaseDC(hwnd, GetDC(hwnd)); });
