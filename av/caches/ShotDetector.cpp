@@ -1,6 +1,8 @@
 #include "caches/ShotDetector.h"
 
 #include "engine/memory/GlobalAllocator.h"
+#include "readers/mapped/FileMappingCache.h"
+#include "readers/mine/FormatCache.h"
 #include "readers/mine/Mine.h"
 
 namespace QuarnAV {
@@ -10,8 +12,13 @@ CShotDetector CShotDetector::s_Instance;
 CShotDetector::CShotDetector()
     // Asking for the allocator makes it when this object is built first, so
     // that it exists before, and outlives, everything holding its address.
-    : m_allocator(GetGlobalAllocator()), m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_mine(new CMine)
+    : m_allocator(GetGlobalAllocator()), m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_mine(nullptr)
 {
+    // The readers' shared tables likewise exist before, and outlive, this
+    // object's mine.
+    CFormatCache::Instance();
+    CFileMappingCache::Instance();
+    m_mine = new CMine;
     m_mine->AddRef();
 }
 

@@ -214,6 +214,11 @@ public:
     Cmd::CDataCache* GetDataCache() const { return m_cache.get(); }
     CAudioLevelsCache* GetAudioLevelsCache() const { return m_levels.Get(); }
     CBitmapAllocator* GetBitmapAllocator() { return m_bitmapAllocator.get(); }
+    // Bitmaps the engine makes take this size, origin and depth; -1 leaves one free.
+    void ForceVideoFormat(LONG width, LONG height, OriginType origin, LONG bitsPerPixel)
+    {
+        m_bitmapAllocator->ForceFormat(CSize(width, height), origin, bitsPerPixel);
+    }
     CVideoManufactureThread* GetVideoThread() const { return m_videoThread.Get(); }
     CVideoManufactureThread* GetVideoManufacturer() const { return m_videoThread.Get(); }
     CAudioManufactureThread* GetAudioThread() const { return m_audioThread.Get(); }
@@ -319,6 +324,8 @@ private:
     DWORD m_serverWait { ServerWait };
     CMemAllocator* m_memAllocator;
     std::unique_ptr<CBitmapAllocator> m_bitmapAllocator;
+    // Whether the engine's thread started COM, which it then ends.
+    bool m_comStarted { false };
     std::atomic<LONG> m_endOfStreamCount { 0 };
 
     // The engine thread.

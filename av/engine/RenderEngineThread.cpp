@@ -21,6 +21,7 @@
 #include "engine/runtime/ThreadQueue.h"
 #include "engine/module/MessageSink.h"
 
+#include <objbase.h>
 #include <windows.h>
 
 #include <bit>
@@ -83,6 +84,8 @@ DWORD WINAPI CRenderEngine::ThreadEntry(LPVOID parameter)
 bool CRenderEngine::InitInstance()
 {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    // Format changes rebuild the DirectShow previews' graphs on this thread.
+    m_comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     StartMine();
     if (!m_noServers) {
         if (m_posterServer)
@@ -145,6 +148,8 @@ int CRenderEngine::ExitInstance()
     }
     // The mine bounds its own wait and reports a thread that would not stop.
     StopMine();
+    if (m_comStarted)
+        ::CoUninitialize();
     return 0;
 }
 

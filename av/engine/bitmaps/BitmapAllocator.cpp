@@ -32,14 +32,18 @@ bool CBitmapAllocator::CreateBitmap(CBitmapPtr& holder, LONG width, LONG height,
 bool CBitmapAllocator::CreateForcedBitmap(CBitmapPtr& holder, LONG width, LONG height, PixelFormat format, bool zero,
                                           OriginType origin, CMemBlock* block) const
 {
-    if (m_forcedOrigin != OriginType_Any && origin != OriginType_Any && origin != m_forcedOrigin)
+    const OriginType forcedOrigin = m_forcedOrigin.load();
+    const LONG forcedWidth = m_forcedWidth.load();
+    const LONG forcedHeight = m_forcedHeight.load();
+    const LONG forcedBits = m_forcedBitsPerPixel.load();
+    if (forcedOrigin != OriginType_Any && origin != OriginType_Any && origin != forcedOrigin)
         return false;
-    if ((m_forcedWidth >= 0 && m_forcedWidth < width) || (m_forcedHeight >= 0 && m_forcedHeight < height))
+    if ((forcedWidth >= 0 && forcedWidth < width) || (forcedHeight >= 0 && forcedHeight < height))
         return false;
-    if (m_forcedBitsPerPixel >= 0 && m_forcedBitsPerPixel != Kernel::BitsPerPixelOf(format))
+    if (forcedBits >= 0 && forcedBits != Kernel::BitsPerPixelOf(format))
         return false;
-    return CreateBitmap(holder, std::max(width, m_forcedWidth), std::max(height, m_forcedHeight), format, zero,
-                        origin, block);
+    return CreateBitmap(holder, std::max(width, forcedWidth), std::max(height, forcedHeight), format, zero, origin,
+                        block);
 }
 
 } // namespace QuarnAV

@@ -7,6 +7,8 @@
 
 #include <Kernel/Ptr.h>
 
+#include <atomic>
+
 namespace QuarnAV {
 
 enum OriginType : LONG {
@@ -41,10 +43,11 @@ public:
 
 private:
     CMemAllocator* m_allocator;
-    LONG m_forcedWidth { -1 };
-    LONG m_forcedHeight { -1 };
-    LONG m_forcedBitsPerPixel { -1 };
-    OriginType m_forcedOrigin { OriginType_Any };
+    // Forced by the engine's thread or a preview while the manufacture threads read them.
+    std::atomic<LONG> m_forcedWidth { -1 };
+    std::atomic<LONG> m_forcedHeight { -1 };
+    std::atomic<LONG> m_forcedBitsPerPixel { -1 };
+    std::atomic<OriginType> m_forcedOrigin { OriginType_Any };
 };
 
 } // namespace QuarnAV

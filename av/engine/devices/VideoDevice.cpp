@@ -10,6 +10,8 @@ namespace QuarnAV {
 namespace {
 
 std::atomic<VideoWindowDeviceMaker> g_windowDeviceMaker { nullptr };
+std::atomic<decltype(CWindowServices::sysColor)> g_sysColor { nullptr };
+std::atomic<decltype(CWindowServices::clientRect)> g_clientRect { nullptr };
 
 } // namespace
 
@@ -46,6 +48,27 @@ void CVideoDevice::GetViewTransform(Q2DLtGeneral& transform)
 void SetVideoWindowDeviceMaker(VideoWindowDeviceMaker maker)
 {
     g_windowDeviceMaker = maker;
+}
+
+void SetWindowServices(const CWindowServices& services)
+{
+    g_sysColor = services.sysColor;
+    g_clientRect = services.clientRect;
+}
+
+DWORD GetEngineSysColor(int index)
+{
+    auto sysColor = g_sysColor.load();
+    return sysColor ? sysColor(index) : 0;
+}
+
+CRect GetEngineClientRect(HWND window)
+{
+    RECT rect {};
+    auto clientRect = g_clientRect.load();
+    if (!window || !clientRect || !clientRect(window, &rect))
+        return CRect(0, 0, 0, 0);
+    return CRect(rect);
 }
 
 CVideoDevice* NewVideoWindowDevice()

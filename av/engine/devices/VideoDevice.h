@@ -61,5 +61,16 @@ protected:
 using VideoWindowDeviceMaker = CVideoDevice* (*)();
 void SetVideoWindowDeviceMaker(VideoWindowDeviceMaker maker);
 CVideoDevice* NewVideoWindowDevice();
+// What the engine's outputs ask of the window layer, which the engine does not
+// load: the same library installs it. Without it every colour is black and
+// every window has an empty client area.
+struct CWindowServices
+{
+    DWORD (*sysColor)(int index) { nullptr };
+    BOOL (*clientRect)(HWND window, RECT* rect) { nullptr };
+};
+void SetWindowServices(const CWindowServices& services);
+DWORD GetEngineSysColor(int index);
+CRect GetEngineClientRect(HWND window);
 
 } // namespace QuarnAV

@@ -1,4 +1,5 @@
-// The pin search the DirectShow previews connect their graphs with.
+// The pin search the DirectShow previews connect their graphs with, and how
+// they let go of what they hold.
 #pragma once
 #include <strmif.h>
 
@@ -9,5 +10,12 @@ namespace QuarnAV::DShow {
 // during the search; past the last pin the answer is the enumerator's
 // (S_FALSE) with no pin.
 HRESULT FindPin(IUnknown *pFilter, IPin **ppPin, bool wantInput, int index);
+
+// Lets go of a held interface and clears the holder.
+template <class T> void ReleaseAndClear(T *&p)
+{
+    if (p) p->Release();
+    p = nullptr;
+}
 
 } // namespace QuarnAV::DShow

@@ -11,6 +11,7 @@
 #include "engine/dispatch/VideoDispatchThread.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/preview/VideoPreviewDC.h"
+#include "engine/preview/ds/VideoPreviewDS.h"
 #include "engine/preview/dv/VideoPreviewDV.h"
 
 #include <windows.h>
@@ -128,13 +129,14 @@ CVideoDevice* CAVPreview::GetVideoDevice() const
 
 CVideoWindowHandler* CAVPreview::SetPreviewOptions(const CPreviewOptions& options)
 {
-    // The video outputs of the mode. The DirectShow renderer's output is not
-    // built: mode 2 shows no video.
+    // The video outputs of the mode.
     Kernel::CPtr<CBaseVideoPreview> preview;
     Kernel::CPtr<DShow::CVideoPreviewDV> dv;
     Kernel::CPtr<CTeeThread> tee;
     if (options.displayMode == DisplayMode_Window || options.displayMode == DisplayMode_WindowAndDV)
         preview = new CVideoPreviewDC(GetRenderEngine());
+    else if (options.displayMode == DisplayMode_Renderer)
+        preview = new DShow::CVideoPreviewDS(GetRenderEngine());
     if (options.IsDV())
         dv = new DShow::CVideoPreviewDV(GetRenderEngine());
     if (options.displayMode == DisplayMode_WindowAndDV)

@@ -12,7 +12,8 @@ namespace QuarnAV {
 CVideoPreviewDC::CVideoPreviewDC(CRenderEngine* engine)
     : CBaseVideoPreview(engine), m_thread(new CVideoDispatchThread(engine))
 {
-    m_device.Attach(NewVideoWindowDevice());
+    // A new device is unreferenced: this holder takes its first reference.
+    m_device = NewVideoWindowDevice();
     m_thread->SetDevice(m_device.Get());
 }
 

@@ -5,6 +5,7 @@
 
 #include <afxdc.h>
 #include <afxgdiobj.h>
+#include <afxmt.h>
 
 namespace QuarnAV {
 

@@ -22,6 +22,8 @@ CVideoWindowDevice::CVideoWindowDevice() : m_renderable(::CreateEvent(nullptr, T
 CVideoWindowDevice::~CVideoWindowDevice()
 {
     CloseSurface();
+    if (m_ownWindow.GetSafeHwnd())
+        m_ownWindow.DestroyWindow();
     ::CloseHandle(m_renderable);
 }
 
@@ -40,8 +42,14 @@ void CVideoWindowDevice::Close()
     if (m_openCount == 0 || --m_openCount > 0)
         return;
     CloseSurface();
-    CLockNow lock(&m_frameLock);
-    m_frame.Reset();
+    {
+        CLockNow lock(&m_frameLock);
+        m_frame.Reset();
+    }
+    if (m_ownWindow.GetSafeHwnd()) {
+        m_ownWindow.DestroyWindow();
+        m_window = nullptr;
+    }
 }
 
 void CVideoWindowDevice::SetDisplayWindow(HWND window)
@@ -190,6 +198,10 @@ void InstallVideoWindowDevice()
     // Frames reach device contexts through the drawing layer's painter.
     QuarnGDI::InstallDevicePainter();
     SetVideoWindowDeviceMaker(&NewWindowDevice);
+    CWindowServices services;
+    services.sysColor = &::GetSysColor;
+    services.clientRect = &::GetClientRect;
+    SetWindowServices(services);
 }
 
 } // namespace QuarnAV

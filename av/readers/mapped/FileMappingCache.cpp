@@ -14,6 +14,14 @@ CFileMappingCache& CFileMappingCache::Instance()
     return cache;
 }
 
+namespace {
+
+// Made empty when the library loads, on the loading thread, before any reader
+// thread exists.
+const CFileMappingCache& g_mappingCacheAtLoad = CFileMappingCache::Instance();
+
+} // namespace
+
 CFileMapping* CFileMappingCache::Acquire(LPCWSTR path)
 {
     CLockNow lock(&m_lock);

@@ -14,6 +14,14 @@ CFormatCache& CFormatCache::Instance()
     return cache;
 }
 
+namespace {
+
+// Made empty when the library loads, on the loading thread, before any reader
+// thread exists.
+const CFormatCache& g_formatCacheAtLoad = CFormatCache::Instance();
+
+} // namespace
+
 CFormatCache::~CFormatCache()
 {
     Clear();

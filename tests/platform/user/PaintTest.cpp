@@ -3,7 +3,9 @@
 #include "UserTestSupport.h"
 #include <vngdi.h>
 #include <gtest/gtest.h>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <thread>
 
@@ -245,4 +247,45 @@ TEST(PaintTest, TextMeasuredBeforeAnyWindowLeavesTheLoopServingQt)
     EXPECT_TRUE(fired);
 }
 
+// A frame painted through a window DC on another thread (as video outputs
+// paint) is shown: the widget is told on its own thread.
+TEST(PaintTest, PaintingOffTheInterfaceThreadRefreshesTheWidget)
+{
+    Record().Clear();
+    HWND hwnd = MakeTopLevel(80, 60);
+    UpdateWindow(hwnd);
+    Pump();
+    QWidget *widget = WidgetOf(hwnd);
+    ASSERT_TRUE(widget);
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    widget->installEventFilter(&counter);
+
+    std::thread painter([hwnd] {
+        HDC dc = GetDC(hwnd);
+        RECT all { 0, 0, 80, 60 };
+        FillRect(dc, &all, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
+        ReleaseDC(hwnd, dc);
+    });
+    painter.join();
+    EXPECT_EQ(VnGetWindowPixel(hwnd, 40, 30), GetSysColor(COLOR_HIGHLIGHT)) << "the backing image has the frame";
+    EXPECT_EQ(counter.paints, 0) << "nothing touched the widget off its thread";
+    EXPECT_TRUE(PumpUntil([&counter] { return counter.paints > 0; })) << "the widget was asked to show it";
+
+    // A window gone before the interface thread gets to it is let be.
+    std::thread late([hwnd] { ReleaseDC(hwnd, GetDC(hwnd)); });
+    late.join();
+    widget->removeEventFilter(&counter);
+    DestroyWindow(hwnd);
+    Pump();
+}
+
 } // namespace
+

@@ -5,6 +5,7 @@
 
 #include "engine/dshow/PinSearch.h"
 #include "engine/module/MessageSink.h"
+#include "engine/preview/PushSourceGraph.h"
 #include "engine/preview/dv/DVSourceCallback.h"
 #include "export/dx/DXFindDVDevice.h"
 #include "export/push/AVPushSource.h"
@@ -16,14 +17,6 @@ namespace QuarnAV::DShow {
 namespace {
 
 constexpr LONGLONG kTicksPerMs = 8820000;
-
-template <class T>
-void ReleaseAndClear(T*& p)
-{
-    if (p)
-        p->Release();
-    p = nullptr;
-}
 
 } // namespace
 
@@ -75,23 +68,9 @@ HRESULT CVideoPreviewDV::Build()
 {
     if (m_built)
         return S_OK;
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2,
-                                  reinterpret_cast<void**>(&m_graph));
-    if (FAILED(hr))
-        return hr;
-    hr = S_OK;
-    auto* push = new CAVPushSource(nullptr, &hr);
     IBaseFilter* source = nullptr;
-    push->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&source));
-    if (FAILED(hr) || !source) {
-        ReleaseAndClear(source);
-        return FAILED(hr) ? hr : E_FAIL;
-    }
     IAVPushSource* pushSource = nullptr;
-    hr = m_graph->AddFilter(source, L"Source");
-    if (SUCCEEDED(hr))
-        hr = source->QueryInterface(IID_IAVPushSource, reinterpret_cast<void**>(&pushSource));
-
+    HRESULT hr = MakePushSourceGraph(&m_graph, &source, &pushSource);
     if (SUCCEEDED(hr)) {
         m_callback = new CDVSourceCallback(m_warehouse.Get(), m_audio.Get());
         m_callback->NonDelegatingAddRef();

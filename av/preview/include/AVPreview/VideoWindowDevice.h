@@ -7,6 +7,8 @@
 #include "engine/devices/VideoDevice.h"
 #include "engine/frames/ContextPtr.h"
 
+#include <AVPreview/VideoWnd.h>
+
 #include <afxmt.h>
 #include <atomic>
 #include <wingdi.h>
@@ -44,6 +46,11 @@ public:
     void SetViewTransform(const Q2DLtGeneral& transform, bool repaint) override;
     void GetViewTransform(Q2DLtGeneral& transform) override;
 
+    // A window of the device's own, for hosts without one: once created (by
+    // its Create), the device's last Close destroys it and lets go of the
+    // display window.
+    CVideoWnd& GetOwnWindow() { return m_ownWindow; }
+
     void SetDrawMode(DrawMode mode) { m_drawMode = mode; }
     DrawMode GetDrawMode() const { return m_drawMode; }
 
@@ -56,6 +63,7 @@ private:
     CRect PaintFrame(HDC dc);
 
     HDC m_dc { nullptr };
+    CVideoWnd m_ownWindow;
     // Opened and closed by the dispatch thread, read by the window's thread.
     std::atomic<int> m_openCount { 0 };
     DrawMode m_drawMode { DrawMode_GDI };

@@ -11,6 +11,8 @@
 #include "windows/WindowDC.h"
 #include "Queue.h"
 #include <win32/MessageQueue.h>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPainter>
 #include <set>
 
@@ -64,8 +66,14 @@ void NotePendingLocked(Window &window)
 
 void ShowPainted(HWND hwnd, const QRect &clientRect)
 {
-    if (!OnGuiThread())
+    if (!OnGuiThread()) {
+        // Painted on another thread (a video output): the widget belongs to
+        // the user-interface thread, which is told there, once it runs its
+        // loop, and finds the window again in case it has gone meanwhile.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [hwnd, clientRect] { ShowPainted(hwnd, clientRect); }, Qt::QueuedConnection);
         return;
+    }
     auto window = Find(hwnd);
     if (!window || !window->widget || !window->ownWidget)
         return;

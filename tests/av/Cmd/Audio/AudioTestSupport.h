@@ -12,6 +12,8 @@
 #include "engine/module/MessageSink.h"
 #include "records/Envelope.h"
 
+#include "../../KeptMessages.h"
+
 #include <Kernel/Ptr.h>
 
 #include <memory>
@@ -126,41 +128,7 @@ private:
     double m_b;
 };
 
-class CKeptMessages : public CMessageSink
-{
-public:
-    void ShowMessage(const CString& text, UINT) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_texts.push_back(text);
-    }
-    size_t Count()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_texts.size();
-    }
-    CString Last()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_texts.empty() ? CString() : m_texts.back();
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<CString> m_texts;
-};
-
-// Keeps the engine's messages for the life of a test.
-class MessageScope
-{
-public:
-    MessageScope() : m_previous(SetMessageSink(m_sink)) {}
-    ~MessageScope() { SetMessageSink(m_previous); }
-    CKeptMessages& Messages() { return *m_sink; }
-
-private:
-    std::shared_ptr<CKeptMessages> m_sink { std::make_shared<CKeptMessages>() };
-    std::shared_ptr<CMessageSink> m_previous;
-};
+using AVTest::CKeptMessages;
+using AVTest::MessageScope;
 
 } // namespace AudioTest

@@ -171,8 +171,9 @@ TEST(DisplayModes, SwitchesKeepWindowClockAndViewTransform)
     // Window to window keeps all three; the DV output keeps the window only
     // (it has no view), and without any output nothing but the clock is left.
     for (const ModeCase& c : { ModeCase { 4, true, true, true }, ModeCase { 0, true, false, true },
-                               ModeCase { 4, true, true, true }, ModeCase { 3, false, false, false },
-                               ModeCase { 1, false, false, false }, ModeCase { 0, true, false, false } }) {
+                               ModeCase { 2, false, false, true }, ModeCase { 4, true, true, true },
+                               ModeCase { 3, false, false, false }, ModeCase { 1, false, false, false },
+                               ModeCase { 0, true, false, false } }) {
         SCOPED_TRACE(c.mode);
         handler = preview->SetPreviewOptions(CPreviewOptions { c.mode, 0, 0, 0 });
         EXPECT_EQ(preview->GetPreviewOptions().displayMode, c.mode);
@@ -180,8 +181,17 @@ TEST(DisplayModes, SwitchesKeepWindowClockAndViewTransform)
         EXPECT_EQ(preview->GetTee() != nullptr, c.tee);
         EXPECT_NE(preview->GetAudioThread(), nullptr) << "the sound card plays the sound";
         EXPECT_EQ(preview->GetClock(), clock.Get()) << "kept also while no output shows video";
-        if (c.mode == 3)
+        if (c.mode == 3) {
             EXPECT_EQ(handler->GetDisplayWindow(), window);
+        }
+        if (c.mode == 2) {
+            // The renderer's output keeps window and view but has no dispatch thread.
+            ASSERT_NE(handler, nullptr);
+            Q2DLtGeneral got;
+            handler->GetViewTransform(got);
+            EXPECT_EQ(handler->GetDisplayWindow(), window);
+            EXPECT_EQ(got.GetM13(), 10);
+        }
         if (!c.window)
             continue;
         EXPECT_EQ(preview->GetVideoThread()->GetClock(), clock.Get());
@@ -228,6 +238,18 @@ TEST(DisplayModes, StalledDVOutputDoesNotStopTheWindowPreview)
     preview->Stop();
     EXPECT_TRUE(preview->WaitForState(PlayState_Stop, 10000));
     warehouse->Stop();
+}
+
+TEST(WindowPreview, TheDeviceItMakesIsHeldByItAndItsThread)
+{
+    Kernel::CPtr<CVideoPreviewDC> preview(new CVideoPreviewDC(nullptr));
+    // Replacing it let go of the preview's share only: the thread's stays.
+    EXPECT_EQ(preview->GetVideoDevice()->GetRefCount(), 2);
+    Kernel::CPtr<CVideoMemoryDevice> other(new CVideoMemoryDevice);
+    preview->SetVideoDevice(other.Get());
+    EXPECT_EQ(other->GetRefCount(), 3);
+    preview = nullptr;
+    EXPECT_EQ(other->GetRefCount(), 1);
 }
 
 class WindowPreviewPath : public ::testing::Test

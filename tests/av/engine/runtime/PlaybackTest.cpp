@@ -1,8 +1,7 @@
 // The engine playing a recorded timeline into the real-time null sound device:
 // what reaches the outputs, in what order, and that every thread ends. No
 // assertion depends on how fast anything runs.
-#include "ClipReaders.h"
-#include "Timelines.h"
+#include "RealTimeSupport.h"
 
 #include "engine/RenderEngine.h"
 
@@ -43,78 +42,15 @@ CTPos Frames(LONGLONG count)
     return position;
 }
 
-// Keeps every frame shown, in order.
-class RecordingVideoDevice : public CVideoMemoryDevice
-{
-public:
-    bool Render(CVideoFrame* frame) override
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_frames.push_back(frame);
-        }
-        return CVideoMemoryDevice::Render(frame);
-    }
-    std::vector<Kernel::CPtr<CVideoFrame>> Frames()
-    {
-        std::lock_guard lock(m_lock);
-        return m_frames;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Kernel::CPtr<CVideoFrame>> m_frames;
-};
-
-// Keeps every block played, in order.
-class RecordingAudioDevice : public CAudioWaveDevice
-{
-public:
-    bool Render(CAudioFrame* frame, HANDLE event) override
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_frames.push_back(frame);
-        }
-        return CAudioWaveDevice::Render(frame, event);
-    }
-    std::vector<Kernel::CPtr<CAudioFrame>> Frames()
-    {
-        std::lock_guard lock(m_lock);
-        return m_frames;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Kernel::CPtr<CAudioFrame>> m_frames;
-};
-
 class Playback : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setenv("VN_MEDIA_DEVICES", "synthetic", 1);
-        VnSoundUseSteppedClock(FALSE);
-        m_a = m_clips.Add("A.clip", 1, 75);
-        m_b = m_clips.Add("B.clip", 2, 100);
-        m_sa = m_clips.AddAudio("A.sound", kAL, kAR, LONG(kALength));
-        m_sb = m_clips.AddAudio("B.sound", kBL, kBR, LONG(kBLength));
-    }
-
     // A started engine with the timelines installed and the formats set.
     Kernel::CPtr<CRenderEngine> MakeEngine()
     {
         Kernel::CPtr<CRenderEngine> engine(new CRenderEngine);
         engine->AddObserver(&Playback::Observe, reinterpret_cast<DWORD_PTR>(this));
-        EXPECT_TRUE(engine->Init(true));
-        CAudioStreamInfo audio;
-        audio.GetPCMFormat() = CPCMFormat(44100, 16, 2);
-        CVideoStreamInfo video = ClipFormat(0);
-        video.SetFrameRate(25.0);
-        EXPECT_TRUE(engine->SetFormats(&audio, &video));
-        engine->GetVideoThread()->SetPlayTree(RecordCrossFade(m_a, m_b).Get());
-        engine->GetAudioThread()->SetPlayTree(RecordTwoClips(m_sa, m_sb).Get());
+        EXPECT_TRUE(m_clips.Install(*engine));
         return engine;
     }
     void Finish(Kernel::CPtr<CRenderEngine>& engine)
@@ -147,8 +83,7 @@ protected:
         return m_changed.wait_for(lock, kPatience, condition);
     }
 
-    ClipLibrary m_clips;
-    std::wstring m_a, m_b, m_sa, m_sb;
+    RealTimeSupport::CrossFadeClips m_clips;
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_ends { 0 };
@@ -158,8 +93,9 @@ protected:
 TEST_F(Playback, ATimelinePlaysEveryBlockOnceAndEveryFrameInOrderAndEndsOnce)
 {
     Kernel::CPtr<CRenderEngine> engine = MakeEngine();
-    Kernel::CPtr<RecordingVideoDevice> video(new RecordingVideoDevice);
-    Kernel::CPtr<RecordingAudioDevice> audio(new RecordingAudioDevice);
+    Kernel::CPtr<RealTimeSupport::CRecordingVideo<CVideoMemoryDevice>> video(
+        new RealTimeSupport::CRecordingVideo<CVideoMemoryDevice>);
+    Kernel::CPtr<RealTimeSupport::CRecordingAudio> audio(new RealTimeSupport::CRecordingAudio);
     engine->GetPreview()->SetVideoDevice(video.Get());
     engine->GetPreview()->SetAudioDevice(audio.Get());
     engine->GetClock()->SetAudioDevice(audio.Get());
@@ -173,26 +109,8 @@ TEST_F(Playback, ATimelinePlaysEveryBlockOnceAndEveryFrameInOrderAndEndsOnce)
     ASSERT_TRUE(WaitFor([&] { return !m_states.empty() && m_states.back() == PlayState_Stop; }));
     EXPECT_EQ(m_ends, 1);
 
-    const auto shown = video->Frames();
-    ASSERT_FALSE(shown.empty());
-    LONG last = -1;
-    for (const auto& frame : shown) {
-        // Clip A's frames carry their number in blue (frame x 3).
-        const LONG number = PixelAt(*frame, 0, 0).b / 3;
-        EXPECT_GT(number, last);
-        last = number;
-    }
-    EXPECT_LE(last, 24);
-
-    const auto played = audio->Frames();
-    LONGLONG samples = 0;
-    for (size_t i = 0; i < played.size(); ++i) {
-        for (size_t j = 0; j < i; ++j)
-            EXPECT_NE(played[i].Get(), played[j].Get()) << "block " << i << " played twice";
-        const auto valid = played[i]->GetValidRange();
-        samples += valid.GetRight() - valid.GetLeft();
-    }
-    EXPECT_EQ(samples, 44100);
+    RealTimeSupport::ExpectFramesInOrder(video->Frames(), 24);
+    RealTimeSupport::ExpectBlocksOnceEach(audio->Frames(), 44100);
     Finish(engine);
 }
 
