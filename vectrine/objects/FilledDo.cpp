@@ -265,6 +265,8 @@ void CFilledDo::SetShade(int shade)
 {
     m_pFill->SetShade(shade);
     m_pLineFill->SetShade(shade);
+    if (m_textAtt)
+        m_textAtt->SetShade(shade, false);
     SyncLinkedAttributes(false);
 }
 
@@ -272,6 +274,8 @@ void CFilledDo::AdjustShade(int percent)
 {
     m_pFill->SetShade(AdjustedShade(m_pFill->GetShade(), percent));
     m_pLineFill->SetShade(AdjustedShade(m_pLineFill->GetShade(), percent));
+    if (m_textAtt)
+        m_textAtt->AdjustShade(percent, false);
     SyncLinkedAttributes(false);
 }
 

@@ -463,6 +463,61 @@ void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves)
         getter.VisitColumn(*m_layout->GetColumn(c));
 }
 
+void CTextAtt::AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly)
+{
+    Compose();
+    int columnIndex = 0, lineIndex = 0;
+    if (!m_layout->FindGlyph(glyph, columnIndex, lineIndex))
+        return;
+    const Story::CLine& line = m_layout->GetColumn(columnIndex)->GetLine(lineIndex);
+    const auto k = static_cast<size_t>(glyph - line.first);
+    const double x = line.startX + line.x[k];
+    if (boxOnly) {
+        auto* rect = new Q2DCurve;
+        rect->AddRect(CRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(line.top)),
+                            static_cast<int>(std::ceil(x + line.advance[k])), static_cast<int>(std::ceil(line.bottom))));
+        auto* pc = new Q2DPolyCurve;
+        pc->Add(rect);
+        curves.Add(pc);
+        return;
+    }
+    const wchar_t ch = m_story->GetChar(glyph);
+    if (ch == 0 || ch == L'\r' || ch == L'\t' || ch == L' ')
+        return;
+    CTextRunData run;
+    run.atts = &m_story->GetGlyphAtts(glyph);
+    run.x = x;
+    run.y = line.baseline;
+    run.text = CString(ch);
+    run.advances.push_back(line.advance[k]);
+    CTextRunOutliner(curves, Q2DLtGeneral()).OnRun(run);
+}
+
+void CTextAtt::ConvertAdvances()
+{
+    // Runs of equal attributes share one set, so each set is converted once.
+    ReplaceGlyphAtts(
+        [](const Story::CGlyphAtts& atts) {
+            const int advance = atts.GetInt(Story::GlyphIntAdvanceY);
+            const int size = atts.GetInt(Story::GlyphIntSize);
+            if (advance == 0 || size == 0)
+                return Kernel::CPtr<Story::CGlyphAtts>(const_cast<Story::CGlyphAtts*>(&atts));
+            Story::CGlyphAttsDelta delta;
+            delta.SetInt(Story::GlyphIntAdvanceY, 0);
+            delta.SetFloat(Story::GlyphFloatOffsetY, (advance + atts.GetAbsOffset().y) / static_cast<double>(size));
+            return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
+        },
+        false);
+}
+
+CTextAtt* CTextAtt::GetTextAttOfPosition(bool valid, const Story::CStory* pStory)
+{
+    if (!valid || !pStory || pStory->GetLayoutCount() == 0)
+        return nullptr;
+    const Story::CLayout* pLayout = pStory->GetLayout(0);
+    return pLayout->GetColumnCount() > 0 ? GetTextAttOfColumn(pLayout->GetColumn(0)) : nullptr;
+}
+
 void CTextAtt::SetColumnRect(const CRect& rect, const Q2DLtGeneral& transform)
 {
     Compose();
@@ -584,6 +639,12 @@ void CTextAtt::SetFill(const QuarnGDI::CFill& given, bool selectionOnly)
 void CTextAtt::SetShade(int shade, bool selectionOnly)
 {
     ChangeFills([&](QuarnGDI::CFill& f) { f.SetShade(shade); }, selectionOnly);
+}
+
+void CTextAtt::AdjustShade(int percent, bool selectionOnly)
+{
+    ChangeFills([&](QuarnGDI::CFill& f) { f.SetShade(f.GetShade() + MulDiv(100 - f.GetShade(), percent, 100)); },
+                selectionOnly);
 }
 
 void CTextAtt::TransformFills(const Q2DLtGeneral& t)
