@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using TestSupport::ArchiveCause;
 using TestSupport::Bytes;
 using TestSupport::LoadArchive;
@@ -219,6 +221,11 @@ TEST(TextCommands, MoveUndoRestoresTheWholeRangeExactly)
     for (int g = 0; g < 6; ++g)
         before.push_back(&story.GetGlyphAtts(g));
 
+    // The root's listeners hear of each change, done and undone, for the whole range.
+    std::vector<std::tuple<int, Story::CStory*, int, int>> heard;
+    root.root.GetEventRouter().AddStoryListener([&](const Story::CStoryChange& c) {
+        heard.emplace_back(c.kind, c.story, c.first, c.last);
+    });
     QCCmdStack stack;
     Kernel::CPtr<CCmdOffsetAndAngle> move(new CCmdOffsetAndAngle(1200, -2400));
     move->AddGlyph(1);
@@ -233,12 +240,15 @@ TEST(TextCommands, MoveUndoRestoresTheWholeRangeExactly)
     ASSERT_TRUE(stack.Undo());
     for (int g = 0; g < 6; ++g)
         EXPECT_EQ(&story.GetGlyphAtts(g), before[g]) << g;
+    const std::tuple<int, Story::CStory*, int, int> change { Story::CStoryChange::GlyphAtts, &story, 1, 5 };
+    EXPECT_EQ(heard, (std::vector { change, change }));
 
     // Without characters nothing changes.
     const unsigned version = story.GetVersion();
     Kernel::CPtr<QCCmd> none(new CCmdOffsetAndAngle(5, 5));
     none->BaseDo(&frame->GetSelection());
     EXPECT_EQ(story.GetVersion(), version);
+    EXPECT_EQ(heard.size(), 2u) << "nothing changed, nothing sent";
 
     CCmdOffsetAndAngle turn(4505);
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(turn.MakeDelta(story.GetGlyphAtts(0)));
