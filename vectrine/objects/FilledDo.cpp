@@ -431,10 +431,11 @@ void CFilledDo::Serialize(CArchive& ar)
         m_pLineFill = std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255));
     if (schema >= 21) {
         // The text frame, when the object has one; anything but a frame is damage.
-        auto* pTextAtt = static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt)));
-        if (pTextAtt && pTextAtt->GetOwner() && pTextAtt->GetOwner() != this)
+        // Held at once: a frame refused here goes unless another object holds it.
+        const Kernel::CPtr<CTextAtt> textAtt(static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt))));
+        if (textAtt && textAtt->GetOwner() && textAtt->GetOwner() != this)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-        SetTextAtt(pTextAtt);
+        SetTextAtt(textAtt);
     }
     m_olderFile = 0;
     m_pFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);

@@ -104,13 +104,13 @@ void CTextAtt::Serialize(CArchive& ar)
         ar.WriteObject(m_pOwner);
         return;
     }
-    auto* pStory = static_cast<Story::CStory*>(ar.ReadObject(Story::CStory::GetThisClass()));
+    // Held at once, so a story read before damage further on goes with it.
+    Kernel::CPtr<Story::CStory> story(static_cast<Story::CStory*>(ar.ReadObject(Story::CStory::GetThisClass())));
     DWORD layoutIndex = 0, columnIndex = 0;
     ar >> layoutIndex >> columnIndex;
-    if (!pStory || layoutIndex >= static_cast<DWORD>(pStory->GetLayoutCount()) ||
-        columnIndex >= static_cast<DWORD>(pStory->GetLayout(static_cast<int>(layoutIndex))->GetColumnCount()))
+    if (!story || layoutIndex >= static_cast<DWORD>(story->GetLayoutCount()) ||
+        columnIndex >= static_cast<DWORD>(story->GetLayout(static_cast<int>(layoutIndex))->GetColumnCount()))
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    Kernel::CPtr<Story::CStory> story(pStory);
     Story::CLayout* pLayout = story->GetLayout(static_cast<int>(layoutIndex));
     Story::CColumn* pColumn = pLayout->GetColumn(static_cast<int>(columnIndex));
     // A damaged file may hand one column to two frames: the second refuses it.
