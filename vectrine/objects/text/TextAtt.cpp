@@ -1,5 +1,6 @@
 #include "objects/text/TextAtt.h"
 
+#include "objects/DoRect.h"
 #include "objects/FilledDo.h"
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextRuns.h"
@@ -421,8 +422,12 @@ bool CTextAtt::HitTest(const CPoint& point, int tolerance) const
     // The tolerance is a document distance: measured back into column units.
     Q2DDblSize t(tolerance, tolerance);
     m_transform.GetInverse().ApplyTo(t);
-    CRect box = NormalisedFrameRect(m_column->GetFlowBox());
-    box.InflateRect(static_cast<int>(std::ceil(std::fabs(t.cx))), static_cast<int>(std::ceil(std::fabs(t.cy))));
+    // Any tolerance, however large once measured back, keeps the box in range.
+    const auto grow = [](double v) {
+        const double a = std::fabs(v);
+        return static_cast<long long>(a < 4.0e9 ? std::ceil(a) : 4.0e9);
+    };
+    const CRect box = DoRect::Inflated(NormalisedFrameRect(m_column->GetFlowBox()), grow(t.cx), grow(t.cy));
     return local.x >= box.left && local.x <= box.right && local.y >= box.top && local.y <= box.bottom;
 }
 
