@@ -121,7 +121,9 @@ void CTextAtt::Serialize(CArchive& ar)
     transform.Serialize(ar);
     CTextFrameSettings settings;
     settings.Serialize(ar);
-    ar.ReadObject(nullptr);  // the owner, which is being read and sets itself
+    // The owner, which is being read and sets itself. Any other object read
+    // here is damage that nobody takes: held a moment, a new one goes again.
+    const CBaseDoPtr owner(static_cast<CBaseDo*>(ar.ReadObject(RUNTIME_CLASS(CBaseDo))));
     if (m_column) {
         m_column->SetClientData(nullptr);
         m_column->SetFrame(nullptr);
