@@ -5,6 +5,8 @@
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextOutline.h"
 
+#include <Common/AppRegistry.h>
+#include <Q2DDblSize.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/BrushSession.h>
 #include <QuarnGDI/FillSolid.h>
@@ -22,6 +24,15 @@
 namespace {
 
 constexpr double kRunPi = 3.14159265358979323846;
+
+// The device height up to which text on bitmaps is drawn as text: the
+// preference, read once per process.
+int BitmapTextAsCurvesHeight()
+{
+    static const int height = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
+        L"Preferences", L"BitmapTextAsCurvesHeight", 25);
+    return height;
+}
 
 // Nearest integer, halves going upward.
 long RoundRun(double v)
@@ -224,7 +235,22 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     out.box = CTextRunHelper::GetRunBox(run);
     out.options = QuarnGDI::TextRun_Advances | QuarnGDI::TextRun_Decorations;
     out.kindFlag = run.kindFlag;
+    // Small text on bitmaps is drawn as text (hinted glyphs read better than
+    // exact outlines there), unless the draft quality asks for speed.
+    QuarnGDI::CRenderContext* pContext = m_pStack->GetContext();
+    const DWORD savedFlags = pContext != nullptr ? pContext->GetFlags() : 0;
+    if (pContext != nullptr) {
+        Q2DDblSize size(0, run.atts->GetInt(Story::GlyphIntSize));
+        m_pStack->GetTransform().ApplyTo(size);
+        pContext->GetViewTransform().ApplyTo(size);
+        const double height = std::hypot(size.cx, size.cy);
+        const bool asText = m_pStack->GetDrawQuality() != QuarnGDI::DrawQuality_Low &&
+                            pContext->IsBitmapContext() && height <= BitmapTextAsCurvesHeight();
+        pContext->SetFlags(asText ? savedFlags | QuarnGDI::RCFlag_TextAsText : savedFlags & ~DWORD(QuarnGDI::RCFlag_TextAsText));
+    }
     m_pStack->TextOutW(out);
+    if (pContext != nullptr)
+        pContext->SetFlags(savedFlags);
 }
 
 void CTextRunOutliner::OnRun(const CTextRunData& run)
