@@ -26,6 +26,7 @@ struct CItem
     double advance;
     bool eop;     // a paragraph end that breaks the line
     int para;
+    Kernel::CPtr<CGlyphAtts> addedBlank;  // a blank the layout put before this end mark
 };
 
 double Advance(const CGlyphAtts& atts, wchar_t ch)
@@ -224,11 +225,20 @@ void CLayout::ComposeClient(bool)
         const CParagraph& para = story.GetParagraph(p);
         for (size_t i = 0; i < para.text.size(); ++i) {
             const wchar_t ch = para.text[i];
-            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p });
+            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p, nullptr });
         }
         const bool last = p + 1 == story.GetParagraphCount();
         const bool hidden = !last && m_expander && m_expander->IsHiddenEop(story, p);
-        items.push_back({ glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p });
+        CItem end { glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p, nullptr };
+        if (m_expander && m_expander->AddsBlankBeforeEop(story, p)) {
+            // The blank stands in the end mark's place, a break like any blank.
+            CGlyphAttsDelta added;
+            added.SetInt(GlyphIntHidden, 1);
+            end.addedBlank = added.Apply(*end.atts);
+            end.atts = end.addedBlank.Get();
+            end.advance = Advance(*end.atts, L' ');
+        }
+        items.push_back(std::move(end));
     }
 
     size_t columnIndex = 0;
@@ -274,7 +284,8 @@ void CLayout::ComposeClient(bool)
                 hard = true;
                 break;
             }
-            if (j > i && width + item.advance > right - left + 1e-6 && item.ch != L' ') {
+            const bool blank = item.ch == L' ' || item.addedBlank;
+            if (j > i && width + item.advance > right - left + 1e-6 && !blank) {
                 if (lastBlank != SIZE_MAX)
                     j = lastBlank + 1;
                 else
@@ -282,7 +293,7 @@ void CLayout::ComposeClient(bool)
                 break;
             }
             width += item.advance;
-            if (item.ch == L' ')
+            if (blank)
                 lastBlank = j;
             ++j;
         }
@@ -310,6 +321,8 @@ void CLayout::ComposeClient(bool)
             desc = std::max(desc, m.descent);
             line.x.push_back(pen);
             line.advance.push_back(items[k].advance);
+            if (items[k].addedBlank)
+                line.addedBlanks.emplace_back(static_cast<int>(k - i), items[k].addedBlank);
             pen += items[k].advance;
             if (items[k].ch != L' ' && items[k].ch != L'\r')
                 used = pen;

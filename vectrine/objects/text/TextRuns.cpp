@@ -19,6 +19,7 @@
 #include <Story/Layout.h>
 #include <Story/Story.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,10 +101,20 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
             BeginLine(line);
             for (int k = 0; k < line.count; ++k) {
                 const int glyph = line.first + k;
-                const wchar_t ch = pStory->GetChar(glyph);
-                if (ch == 0 || ch == L'\r')
+                wchar_t ch = pStory->GetChar(glyph);
+                const Story::CGlyphAtts* pAtts = &pStory->GetGlyphAtts(glyph);
+                if (ch == L'\r') {
+                    // An end mark shows only the blank the layout added before it.
+                    const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
+                                                    [k](const auto& blank) { return blank.first == k; });
+                    if (added == line.addedBlanks.end())
+                        continue;
+                    ch = L' ';
+                    pAtts = added->second.Get();
+                }
+                if (ch == 0)
                     continue;
-                const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(glyph);
+                const Story::CGlyphAtts& atts = *pAtts;
                 if (StartsRun(atts))
                     Flush();
                 BeforeGlyph(column, line, k);
