@@ -15,6 +15,7 @@
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/Fill.h>
 #include <QuarnGDI/LineStyle.h>
+#include <afxwin.h>
 
 #include <algorithm>
 #include <cmath>

@@ -141,6 +141,7 @@ bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
     const Story::CGlyphAtts* cur = m_run.atts;
     return !cur || !cur->IsSameFont(atts) || cur->GetAbsOffset() != atts.GetAbsOffset() ||
            cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
+           cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||
            cur->GetColorAtt() != atts.GetColorAtt();
 }
 

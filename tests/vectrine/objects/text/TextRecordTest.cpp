@@ -189,6 +189,9 @@ TEST(CurveText, OneSingleLineColumnPerSubPath)
     for (const CRecordedRun& run : recorder.runs)
         shown += run.text;
     EXPECT_EQ(shown, CString(L"second "));
+    // The added blank is a run of its own: only it has the underline band.
+    ASSERT_EQ(recorder.runs.size(), 2u);
+    EXPECT_EQ(recorder.runs[1].text, CString(L" "));
 }
 
 TEST(CurveText, HiddenParagraphEnds)
