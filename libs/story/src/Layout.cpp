@@ -29,6 +29,13 @@ struct CItem
     Kernel::CPtr<CGlyphAtts> addedBlank;  // a blank the layout put before this end mark
 };
 
+// A composed edge, kept to the coordinate range (a damaged story may be huge).
+int ClampCoord(double v)
+{
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(v >= lo ? (v <= hi ? v : hi) : lo);  // NaN gives lo
+}
+
 double Advance(const CGlyphAtts& atts, wchar_t ch)
 {
     const double size = atts.GetInt(GlyphIntSize);
@@ -250,10 +257,10 @@ void CLayout::ComposeClient(bool)
     while (i < items.size()) {
         const CParaAtts& paraAtts = story.GetParaAtts(items[i].para);
         const CRect& box = col->m_flowBox;
-        double left = box.left + paraAtts.GetInt(ParaIntLeftIndent);
-        double right = m_wrapping == 0 ? box.right - paraAtts.GetInt(ParaIntRightIndent) : infinite;
+        double left = static_cast<double>(box.left) + paraAtts.GetInt(ParaIntLeftIndent);
+        double right = m_wrapping == 0 ? static_cast<double>(box.right) - paraAtts.GetInt(ParaIntRightIndent) : infinite;
         if (m_wrapping == 2)
-            right = box.left + col->m_measure;
+            right = static_cast<double>(box.left) + col->m_measure;
         const CFontLineMetrics firstMetrics = CFontMetrics::GetLine(*items[i].atts);
         const double guessHeight = std::max(firstMetrics.ascent + firstMetrics.descent, 1.0);
         if (m_wrapping == 0 && !col->m_wrapShapes.empty()) {
@@ -370,10 +377,10 @@ void CLayout::ComposeClient(bool)
         CColumn& c = *column;
         if (m_wrapping == 1) {
             c.m_measure = std::max(1, static_cast<int>(std::ceil(c.GetTextWidthUsed())));
-            c.m_flowBox.right = c.m_flowBox.left + c.m_measure;
+            c.m_flowBox.right = ClampCoord(static_cast<double>(c.m_flowBox.left) + c.m_measure);
         }
         if (m_artisticHeight && !c.m_lines.empty())
-            c.m_flowBox.bottom = c.m_flowBox.top + static_cast<int>(std::ceil(c.GetTextHeightUsed()));
+            c.m_flowBox.bottom = ClampCoord(c.m_flowBox.top + std::ceil(c.GetTextHeightUsed()));
         for (CLine& line : c.m_lines) {
             double avail;
             if (m_wrapping == 1)
