@@ -4,6 +4,7 @@
 // curves, bounds, and a second store.
 #include "objects/BaseDo.h"
 #include "objects/DoContainer.h"
+#include "objects/DoRect.h"
 #include "objects/StoryFactory.h"
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
@@ -48,7 +49,7 @@ void Work(CConnectorDo& connector)
         pRouter->GetTextOutline(extra);
         for (INT_PTR i = 0; i < indices.GetSize() && i < handles.GetSize(); ++i)
             if (indices[i] == -1)
-                pRouter->SetNode(static_cast<int>(i), CPoint(handles[i].x + 1000, handles[i].y - 1000));
+                pRouter->SetNode(static_cast<int>(i), CPoint(DoRect::Clamp(handles[i].x + 1000LL), DoRect::Clamp(handles[i].y - 1000LL)));
     }
     if (auto* pLine = dynamic_cast<CDimensionLineDo*>(&connector)) {
         if (CDimensionRouter* pRouter = pLine->GetDimensionRouter()) {

@@ -5,11 +5,13 @@
 #include "core/VectrineDoc.h"
 
 #include "core/VectrineApp.h"
+#include "objects/text/StoryVisitors.h"
 
 #include "Vectrine/DocFileRes.h"
 
 #include <Common/PanoseMapper.h>
 #include <Story/Root.h>
+#include <Story/VisitorLogical.h>
 
 #include <afxwin.h>
 
@@ -17,7 +19,10 @@
 
 std::vector<CString> CVectrineDoc::GetMissingFonts()
 {
-    std::vector<CString> faces = GetStoryRoot().GetFontsUsed();
+    // The faces of the text the document's objects show.
+    Story::CVAddFontsUsed used;
+    CStoryLogicalVisitor(used).VisitDocument(this);
+    std::vector<CString> faces = used.GetFaces();
     if (faces.empty())
         return faces;
     QCPanoseMapper& fonts = QCPanoseMapper::Instance();

@@ -17,6 +17,7 @@
 #include "objects/ConnectorMan.h"
 #include "objects/connectors/ConnectorGraph.h"
 #include "objects/StoryFactory.h"
+#include "objects/text/TextAtt.h"
 #include "tables/ColourScheme.h"
 #include "tables/ColourTableVn.h"
 #include "tables/Database.h"
@@ -93,6 +94,12 @@ CVectrineDoc::CVectrineDoc()
     m_pConnectorGraph = std::make_unique<CConnectorGraph>(this, m_pConnectorMan.get());
     m_pStoryFactory = std::make_unique<CStoryFactory>();
     m_pStoryRoot = std::make_unique<Story::CRoot>(m_pStoryFactory.get(), Story::CUnit(kStoryUnitsPerInch));
+    // A story changed by a text command lays its object out again; the root
+    // and its listener live as long as the document.
+    m_pStoryRoot->GetEventRouter().AddStoryListener([](const Story::CStoryChange& change) {
+        if (CTextAtt* pFrame = CTextAtt::GetTextAttOfPosition(true, change.story))
+            pFrame->NotifyOwner();
+    });
     InitStoryRoot();
     auto strokeBrushes = std::make_unique<StrokeBrushManager_Doc>();
     m_pSelection = std::move(selection);

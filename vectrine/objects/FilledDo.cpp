@@ -265,6 +265,8 @@ void CFilledDo::SetShade(int shade)
 {
     m_pFill->SetShade(shade);
     m_pLineFill->SetShade(shade);
+    if (m_textAtt)
+        m_textAtt->SetShade(shade, false);
     SyncLinkedAttributes(false);
 }
 
@@ -272,6 +274,8 @@ void CFilledDo::AdjustShade(int percent)
 {
     m_pFill->SetShade(AdjustedShade(m_pFill->GetShade(), percent));
     m_pLineFill->SetShade(AdjustedShade(m_pLineFill->GetShade(), percent));
+    if (m_textAtt)
+        m_textAtt->AdjustShade(percent, false);
     SyncLinkedAttributes(false);
 }
 
@@ -427,10 +431,11 @@ void CFilledDo::Serialize(CArchive& ar)
         m_pLineFill = std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255));
     if (schema >= 21) {
         // The text frame, when the object has one; anything but a frame is damage.
-        auto* pTextAtt = static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt)));
-        if (pTextAtt && pTextAtt->GetOwner() && pTextAtt->GetOwner() != this)
+        // Held at once: a frame refused here goes unless another object holds it.
+        const Kernel::CPtr<CTextAtt> textAtt(static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt))));
+        if (textAtt && textAtt->GetOwner() && textAtt->GetOwner() != this)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-        SetTextAtt(pTextAtt);
+        SetTextAtt(textAtt);
     }
     m_olderFile = 0;
     m_pFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);

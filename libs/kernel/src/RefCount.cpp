@@ -16,6 +16,14 @@ LONG CRefCount::Release() const noexcept
     return count;
 }
 
+void CRefCount::EndReadHold(bool bFailed) const noexcept
+{
+    if (bFailed)
+        Release();
+    else
+        m_refCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 void CRefCount::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

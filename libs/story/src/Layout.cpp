@@ -26,7 +26,15 @@ struct CItem
     double advance;
     bool eop;     // a paragraph end that breaks the line
     int para;
+    Kernel::CPtr<CGlyphAtts> addedBlank;  // a blank the layout put before this end mark
 };
+
+// A composed edge, kept to the coordinate range (a damaged story may be huge).
+int ClampCoord(double v)
+{
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(v >= lo ? (v <= hi ? v : hi) : lo);  // NaN gives lo
+}
 
 double Advance(const CGlyphAtts& atts, wchar_t ch)
 {
@@ -224,11 +232,20 @@ void CLayout::ComposeClient(bool)
         const CParagraph& para = story.GetParagraph(p);
         for (size_t i = 0; i < para.text.size(); ++i) {
             const wchar_t ch = para.text[i];
-            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p });
+            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p, nullptr });
         }
         const bool last = p + 1 == story.GetParagraphCount();
         const bool hidden = !last && m_expander && m_expander->IsHiddenEop(story, p);
-        items.push_back({ glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p });
+        CItem end { glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p, nullptr };
+        if (m_expander && m_expander->AddsBlankBeforeEop(story, p)) {
+            // The blank stands in the end mark's place, a break like any blank.
+            CGlyphAttsDelta added;
+            added.SetInt(GlyphIntHidden, 1);
+            end.addedBlank = added.Apply(*end.atts);
+            end.atts = end.addedBlank.Get();
+            end.advance = Advance(*end.atts, L' ');
+        }
+        items.push_back(std::move(end));
     }
 
     size_t columnIndex = 0;
@@ -240,10 +257,10 @@ void CLayout::ComposeClient(bool)
     while (i < items.size()) {
         const CParaAtts& paraAtts = story.GetParaAtts(items[i].para);
         const CRect& box = col->m_flowBox;
-        double left = box.left + paraAtts.GetInt(ParaIntLeftIndent);
-        double right = m_wrapping == 0 ? box.right - paraAtts.GetInt(ParaIntRightIndent) : infinite;
+        double left = static_cast<double>(box.left) + paraAtts.GetInt(ParaIntLeftIndent);
+        double right = m_wrapping == 0 ? static_cast<double>(box.right) - paraAtts.GetInt(ParaIntRightIndent) : infinite;
         if (m_wrapping == 2)
-            right = box.left + col->m_measure;
+            right = static_cast<double>(box.left) + col->m_measure;
         const CFontLineMetrics firstMetrics = CFontMetrics::GetLine(*items[i].atts);
         const double guessHeight = std::max(firstMetrics.ascent + firstMetrics.descent, 1.0);
         if (m_wrapping == 0 && !col->m_wrapShapes.empty()) {
@@ -274,7 +291,8 @@ void CLayout::ComposeClient(bool)
                 hard = true;
                 break;
             }
-            if (j > i && width + item.advance > right - left + 1e-6 && item.ch != L' ') {
+            const bool blank = item.ch == L' ' || item.addedBlank;
+            if (j > i && width + item.advance > right - left + 1e-6 && !blank) {
                 if (lastBlank != SIZE_MAX)
                     j = lastBlank + 1;
                 else
@@ -282,7 +300,7 @@ void CLayout::ComposeClient(bool)
                 break;
             }
             width += item.advance;
-            if (item.ch == L' ')
+            if (blank)
                 lastBlank = j;
             ++j;
         }
@@ -310,6 +328,8 @@ void CLayout::ComposeClient(bool)
             desc = std::max(desc, m.descent);
             line.x.push_back(pen);
             line.advance.push_back(items[k].advance);
+            if (items[k].addedBlank)
+                line.addedBlanks.emplace_back(static_cast<int>(k - i), items[k].addedBlank);
             pen += items[k].advance;
             if (items[k].ch != L' ' && items[k].ch != L'\r')
                 used = pen;
@@ -357,10 +377,10 @@ void CLayout::ComposeClient(bool)
         CColumn& c = *column;
         if (m_wrapping == 1) {
             c.m_measure = std::max(1, static_cast<int>(std::ceil(c.GetTextWidthUsed())));
-            c.m_flowBox.right = c.m_flowBox.left + c.m_measure;
+            c.m_flowBox.right = ClampCoord(static_cast<double>(c.m_flowBox.left) + c.m_measure);
         }
         if (m_artisticHeight && !c.m_lines.empty())
-            c.m_flowBox.bottom = c.m_flowBox.top + static_cast<int>(std::ceil(c.GetTextHeightUsed()));
+            c.m_flowBox.bottom = ClampCoord(c.m_flowBox.top + std::ceil(c.GetTextHeightUsed()));
         for (CLine& line : c.m_lines) {
             double avail;
             if (m_wrapping == 1)

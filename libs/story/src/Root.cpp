@@ -1,4 +1,5 @@
 #include "Story/Root.h"
+#include "Story/VisitorLogical.h"
 
 #include "Story/Factory.h"
 #include "Story/Layout.h"
@@ -28,23 +29,10 @@ CRoot::~CRoot()
 
 std::vector<CString> CRoot::GetFontsUsed() const
 {
-    std::vector<CString> faces;
-    auto add = [&faces](const CGlyphAtts& atts) {
-        const CString& face = atts.GetFace();
-        if (face.IsEmpty())
-            return;
-        for (const CString& known : faces)
-            if (known.CompareNoCase(face) == 0)
-                return;
-        faces.push_back(face);
-    };
-    for (const CStory* pStory : m_stories) {
-        for (int i = 0; i < pStory->GetParagraphCount(); ++i)
-            for (const Kernel::CPtr<CGlyphAtts>& atts : pStory->GetParagraph(i).atts)
-                if (atts)
-                    add(*atts);
-    }
-    return faces;
+    CVAddFontsUsed fonts;
+    for (CStory* pStory : m_stories)
+        fonts.VisitStory(*pStory);
+    return fonts.GetFaces();
 }
 
 void CRoot::Init()

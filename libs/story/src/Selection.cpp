@@ -1,5 +1,6 @@
 #include "Story/Selection.h"
 
+#include "Story/Root.h"
 #include "Story/Story.h"
 
 #include <algorithm>
@@ -71,6 +72,12 @@ void CSelection::UpdateAtts()
 {
     m_typing.Reset();
     Select(m_first, m_last);
+}
+
+CEventRouter* CSelection::GetEventRouter() const
+{
+    CRoot* pRoot = m_story ? m_story->GetRoot() : nullptr;
+    return pRoot ? &pRoot->GetEventRouter() : nullptr;
 }
 
 } // namespace Story

@@ -81,6 +81,22 @@ private:
     CObject &operator=(const CObject &) = delete;
 };
 
+// The side of objects that live by a count of references (the kernel's
+// shared objects). An archive holds such an object by a reference of its own
+// while it reads it, so nothing read inside can end it early. When the read
+// fails the archive lets go and the object goes with its last reference: at
+// once when nobody else took one (a reference read back and dropped), else
+// when the holders that took one let go (afxarchive.h).
+class CArchiveCounted {
+public:
+    virtual ~CArchiveCounted() = default;
+    virtual void HoldForRead() const noexcept = 0;
+    // Ends the archive's hold. After a failed read the object goes if that
+    // was its last reference; after a complete one it stays for the caller,
+    // however few references are left.
+    virtual void EndReadHold(bool bFailed) const noexcept = 0;
+};
+
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass *>(&class_name::class##class_name))
 #define _RUNTIME_CLASS(class_name) RUNTIME_CLASS(class_name)
 

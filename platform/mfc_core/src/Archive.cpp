@@ -546,6 +546,10 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
     // Indexed before its contents, so references back to it resolve.
     const size_t nSlot = m.load.size();
     m.AddLoaded(pOb);
+    // The archive owns what it makes until the read that makes it completes:
+    // a counted object by a reference of its own.
+    const auto *pCounted = dynamic_cast<const CArchiveCounted *>(pOb);
+    if (pCounted != nullptr) pCounted->HoldForRead();
     UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     ++m.nReadDepth;
@@ -553,18 +557,26 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
         pOb->Serialize(*this);
     } catch (...) {
         --m.nReadDepth;
-        // The caller never gets the partly read object, so it is deleted here
-        // (its index then refuses any later reference). Unless the archive
-        // gave it out again (an object read inside it may keep a reference
-        // back) or the program mapped it itself: then deleting it could leave
-        // a dangling or doubly owned pointer, and it is left as it is. A
-        // Serialize hands its own object to others only once it has read it.
+        // The caller never gets the partly read object. An index emptied
+        // meanwhile means a reader deleted it outright: nothing is left to free.
         const Maps::Entry &entry = m.load[nSlot];
-        if (entry.p == pOb && !entry.bHandedOut && !m.mappedByProgram.contains(pOb)) delete pOb;
+        if (entry.p == pOb) {
+            if (pCounted != nullptr) {
+                // Holders that took a counted reference keep it and free it
+                // when they let go; without them it goes now. Either way once.
+                pCounted->EndReadHold(true);
+            } else if (!entry.bHandedOut && !m.mappedByProgram.contains(pOb)) {
+                // A plain object given out again during its read may be held
+                // by a raw pointer of an owner that frees it (a reader that
+                // adopts what it reads); such an object is left as it is.
+                delete pOb;
+            }
+        }
         throw;
     }
     --m.nReadDepth;
     m_nObjectSchema = nSchemaSave;
+    if (pCounted != nullptr) pCounted->EndReadHold(false);
     return pOb;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,97 @@ void MakeReferenced(CCounted** out, int* destroyed)
 }
 
 } // namespace
+
+// A shared object whose record names itself, as a part names its owner, and
+// then carries a tail. What it does with the reference back decides who may
+// keep it when the tail is missing.
+class CArShared : public CObject, public CRefCount
+{
+    DECLARE_SERIAL(CArShared)
+public:
+    enum Use { Drop, KeepOutside, HoldForAMoment };
+    CArShared() { Live().insert(this); }
+    ~CArShared() override { Live().erase(this); }
+    static std::set<CArShared*>& Live()
+    {
+        static std::set<CArShared*> live;
+        return live;
+    }
+    // Holders outside any object read, as a load keeps objects until it ends.
+    static std::vector<CPtr<CArShared>>& Kept()
+    {
+        static std::vector<CPtr<CArShared>> kept;
+        return kept;
+    }
+    static inline Use s_use = Drop;
+
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << m_value << static_cast<const CObject*>(this) << m_tail;
+            return;
+        }
+        CObject* pBack = nullptr;
+        ar >> m_value >> pBack;
+        auto* pSelf = static_cast<CArShared*>(pBack);
+        if (s_use == KeepOutside)
+            Kept().emplace_back(pSelf);
+        else if (s_use == HoldForAMoment)
+            CPtr<CArShared> moment(pSelf);
+        ar >> m_tail;
+    }
+    int m_value = 7;
+    int m_tail = 9;
+};
+IMPLEMENT_SERIAL(CArShared, CObject, 1)
+
+TEST(RefCount, AnArchiveOwnsASharedObjectUntilItsReadCompletes)
+{
+    CArShared stored;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<const CObject*>(&stored);
+    }
+    const ULONGLONG whole = file.GetLength();
+    struct Case {
+        const char* what;
+        CArShared::Use use;
+        bool cut;
+        size_t liveAfterRead;  // objects read still alive when the read ends
+    } cases[] = {
+        { "reference back dropped, tail missing: goes at once", CArShared::Drop, true, 0 },
+        { "reference back kept outside, tail missing: the keeper frees it", CArShared::KeepOutside, true, 1 },
+        { "reference back held a moment, complete: not ended early", CArShared::HoldForAMoment, false, 1 },
+        { "complete: the caller takes it as new", CArShared::Drop, false, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArShared::s_use = c.use;
+        const size_t liveBefore = CArShared::Live().size();
+        file.SetLength(c.cut ? whole - 2 : whole);
+        file.SeekToBegin();
+        CPtr<CArShared> read;
+        int cause = -1;
+        try {
+            CArchive ar(&file, CArchive::load);
+            read = static_cast<CArShared*>(ar.ReadObject(RUNTIME_CLASS(CArShared)));
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, c.cut ? int(CArchiveException::endOfFile) : -1);
+        EXPECT_EQ(CArShared::Live().size(), liveBefore + c.liveAfterRead);
+        if (read) {
+            EXPECT_EQ(read->GetRefCount(), 1);
+            EXPECT_EQ(read->m_tail, 9);
+        }
+        // Every holder lets go once; the object goes with the last.
+        read.Reset();
+        CArShared::Kept().clear();
+        EXPECT_EQ(CArShared::Live().size(), liveBefore);
+    }
+}
 
 TEST(RefCount, StartsAtZeroAndDestroysAtTheLastRelease)
 {

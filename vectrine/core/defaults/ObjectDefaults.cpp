@@ -22,6 +22,8 @@
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/LineStyleStroke.h>
 #include <QuarnGDI/TransparencyNone.h>
+#include <Story/Layout.h>
+#include <Story/Root.h>
 
 #include <algorithm>
 #include <vector>
@@ -326,7 +328,14 @@ void CObjectDefaults::RefreshFromSelection(bool)
 {
     // Kind 0's text: what the selected text objects share, or kind 1's.
     bool foundText = false;
-    if (m_pDoc != nullptr) {
+    // A story being edited gives its selection's attributes.
+    Story::CLayout* pEdited = m_pDoc != nullptr ? m_pDoc->GetStoryRoot().GetCurrentLayout() : nullptr;
+    CTextAtt* pEditedFrame =
+        pEdited != nullptr && pEdited->GetColumnCount() > 0 ? CTextAtt::GetTextAttOfColumn(pEdited->GetColumn(0)) : nullptr;
+    if (pEditedFrame != nullptr) {
+        m_slots[KindSelection].text->TakeFromSelection(*pEditedFrame);
+        foundText = true;
+    } else if (m_pDoc != nullptr) {
         CSelection& selection = m_pDoc->GetSelection();
         for (int i = 0; i < selection.GetCount(); ++i) {
             CBaseDo* pObject = selection.GetAt(i);

@@ -5,7 +5,10 @@
 
 #include <Common/FF.h>
 #include <Story/Root.h>
+#include <Story/Selection.h>
 #include <Story/Story.h>
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CTextAtts, CObject, VERSIONABLE_SCHEMA | 11)
 
@@ -50,6 +53,25 @@ void CTextAtts::TakeFrom(CTextAtt& frame)
     m_paras = new Story::CParaAttsRange;
     m_frame = frame.GetSettings();
     AddFrom(frame);
+}
+
+void CTextAtts::TakeFromSelection(CTextAtt& frame)
+{
+    m_glyphs = new Story::CGlyphAttsRange;
+    m_paras = new Story::CParaAttsRange;
+    m_frame = frame.GetSettings();
+    const Story::CSelection& selection = frame.GetSelection();
+    const Story::CStory* pStory = selection.GetStory();
+    if (pStory == nullptr)
+        return;
+    if (selection.IsEmpty())
+        m_glyphs->Add(selection.GetCurrentGlyphAtts());
+    else
+        m_glyphs->AddStory(*pStory, selection.GetFirst(), selection.GetLast());
+    // The paragraphs from the one the selection starts in to the one its last glyph is in.
+    const int firstPara = pStory->GetLogPos(selection.GetFirst()).para;
+    const int lastPara = pStory->GetLogPos(std::max(selection.GetFirst(), selection.GetLast() - 1)).para;
+    m_paras->AddStory(*pStory, firstPara, lastPara + 1);
 }
 
 void CTextAtts::AddFrom(CTextAtt& frame)

@@ -33,6 +33,9 @@ public:
 
     // The frame's settings and everything its story has in common.
     void TakeFrom(CTextAtt& frame);
+    // What the frame's selection has: the glyphs selected (or those text
+    // typed next takes), the paragraphs they touch, the frame's settings.
+    void TakeFromSelection(CTextAtt& frame);
     // Adds another frame's differences: values it does not share become
     // mixed, alignments it does not share Mixed.
     void AddFrom(CTextAtt& frame);

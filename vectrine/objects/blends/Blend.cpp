@@ -1,6 +1,8 @@
 #include "objects/blends/Blend.h"
 
 #include "core/paths/PathWalker.h"
+#include "Vectrine/ConnectorsRes.h"
+#include "dialogs/VNProgress.h"
 
 #include "objects/ContainerDo.h"
 #include "objects/DoRect.h"
@@ -13,6 +15,7 @@
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/Fill.h>
 #include <QuarnGDI/LineStyle.h>
+#include <afxwin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -179,12 +182,19 @@ void CBlend::PadObjects(CBaseDoVector& fewer, const CBaseDoVector& more)
 CBaseDoPtr CBlend::MakeSteps()
 {
     Kernel::CPtr<CGroupDo> group = new CGroupDo;
+    // The main window shows "Blending" while the steps are computed, one
+    // position a step.
+    VNProgress progress(0, m_steps, 1);
+    progress.ShowCaption(AfxGetMainWnd(), IDS_BLENDING);
+    progress.Restart();
     for (int k = 1; k <= m_steps; ++k) {
+        progress.SetPos(k);
         m_interpolater->SetPos(k, m_steps + 1);
         if (CBaseDoPtr step = MakeStep())
             group->Add(step);
     }
     group->OnChildrenChanged();
+    progress.Complete();
     return group->TakeSingleChild();
 }
 

@@ -8,6 +8,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "objects/ConnectorMan.h"
+#include "objects/DoRect.h"
 #include "view/Selection.h"
 
 #include <Q2DOutline.h>
@@ -119,8 +120,8 @@ void CConnectorGraph::AddPoint(int x, int y)
 void CConnectorGraph::AddBox(const CRect& rect)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
-    CRect box = rect;
-    box.InflateRect(standoff, standoff);
+    // Kept to the coordinate range, as every box grown here.
+    CRect box = DoRect::Inflated(rect, standoff, standoff);
     for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
         if (BoxContains(m_boxes[i], box))
             return;
@@ -129,8 +130,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
     for (INT_PTR i = m_boxes.GetSize(); i-- > 0;)
         if (BoxContains(box, m_boxes[i]))
             m_boxes.RemoveAt(i);
-    CRect reach = box;
-    reach.InflateRect(m_stepX, m_stepY);
+    const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
     for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i) {
         const CRect& other = m_boxes[i];
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
@@ -445,7 +445,7 @@ CRect CConnectorGraph::SelectionBox() const
             box.UnionRect(box, r);
     }
     if (!box.IsRectEmpty())
-        box.InflateRect(kSelectionGrowth, kSelectionGrowth);
+        box = DoRect::Inflated(box, kSelectionGrowth, kSelectionGrowth);
     return box;
 }
 

@@ -6,6 +6,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "objects/ConnectorMan.h"
+#include "objects/DoRect.h"
 
 #include <Q2DLtGeneral.h>
 #include <Q2DOutline.h>
@@ -94,8 +95,8 @@ CPoint CConnectorRouterGraph::StubPoint(int end) const
     const CConnectorGraph* pGraph = GetGraph();
     const CConnectorMan* pMan = pGraph != nullptr ? pGraph->GetManager() : nullptr;
     const int grow = (pMan != nullptr ? pMan->GetStandoff() : CConnectorMan::kDefaultDistance) + 1;
-    CRect box = pObject->GetBoundsRect(2);
-    box.InflateRect(grow, grow);
+    // Kept to the coordinate range: a box at its edge grows no further.
+    const CRect box = DoRect::Inflated(pObject->GetBoundsRect(2), grow, grow);
     if (!box.PtInRect(position))
         return position;
     // Pushed straight out to the side in whose diagonal quarter it lies.

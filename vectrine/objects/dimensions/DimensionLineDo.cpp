@@ -6,6 +6,7 @@
 
 #include "core/ResourceString.h"
 #include "core/units/Measure.h"
+#include "objects/DoRect.h"
 #include "objects/PolyCurveDo.h"
 #include "tables/DoFX.h"
 #include "objects/text/ArtTextDo.h"
@@ -141,12 +142,18 @@ void CDimensionLineDo::PlaceText()
     UpdateText();
     CRect box = GetTextBox();
     const CPoint anchor = pRouter->GetTextAnchor();
-    box.OffsetRect(anchor.x - box.CenterPoint().x, anchor.y - box.CenterPoint().y);
-    const int half = box.Height() / 2;
+    // In 64 bits, kept to the coordinate range: a damaged label may be huge.
+    const auto shift = [&box](long long dx, long long dy) {
+        box = CRect(DoRect::Clamp(box.left + dx), DoRect::Clamp(box.top + dy), DoRect::Clamp(box.right + dx),
+                    DoRect::Clamp(box.bottom + dy));
+    };
+    const CPoint centre = DoRect::Centre(box);
+    shift(static_cast<long long>(anchor.x) - centre.x, static_cast<long long>(anchor.y) - centre.y);
+    const long long half = DoRect::Height(box) / 2;
     if (GetTextPosition() == CDsBase::TextAbove)
-        box.OffsetRect(0, -half);
+        shift(0, -half);
     else if (GetTextPosition() == CDsBase::TextBelow)
-        box.OffsetRect(0, half);
+        shift(0, half);
     SetTextFrame(box, Q2DLtGeneral(anchor, Q2DLtRotate(static_cast<int>(pRouter->GetTextAngle()))));
 }
 

@@ -1,5 +1,7 @@
 #include "objects/dimensions/DimensionRouter.h"
 
+#include "objects/DoRect.h"
+
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/dimensions/DimensionLineDo.h"
 #include "objects/dimensions/DimensionMath.h"
@@ -142,7 +144,9 @@ void CDimensionRouter::SetNodes(const Q2DArrayPoint& nodes)
 void CDimensionRouter::AddExtraOutline(Q2DOutline& outline)
 {
     const CPoint a = GetTextAnchor();
-    outline.AddRect(CRect(a.x - 20000, a.y - 10000, a.x + 20001, a.y + 10001));
+    const long long x = a.x, y = a.y;
+    outline.AddRect(CRect(DoRect::Clamp(x - 20000), DoRect::Clamp(y - 10000), DoRect::Clamp(x + 20001),
+                          DoRect::Clamp(y + 10001)));
 }
 
 void CDimensionRouter::AddTextBox(Q2DOutline& outline, const Q2DLtGeneral& transform) const

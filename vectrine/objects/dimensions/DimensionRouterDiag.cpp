@@ -1,5 +1,6 @@
 #include "objects/dimensions/DimensionRouterDiag.h"
 
+#include "objects/DoRect.h"
 #include "objects/dimensions/DimensionMath.h"
 
 #include "dialogs/RadiansToAngle.h"
@@ -61,13 +62,15 @@ void CDimensionRouterDiag::AddExtraOutline(Q2DOutline& outline)
 {
     const CPoint a = GetTextAnchor();
     Q2DArrayPoint corners;
-    corners.Add(a.x - 20000, a.y - 10000);
-    corners.Add(a.x + 20001, a.y - 10000);
-    corners.Add(a.x + 20001, a.y + 10001);
-    corners.Add(a.x - 20000, a.y + 10001);
+    // In 64 bits: an anchor near the edge of the coordinate range stays in it.
+    const long long x = a.x, y = a.y;
+    corners.Add(DoRect::Clamp(x - 20000), DoRect::Clamp(y - 10000));
+    corners.Add(DoRect::Clamp(x + 20001), DoRect::Clamp(y - 10000));
+    corners.Add(DoRect::Clamp(x + 20001), DoRect::Clamp(y + 10001));
+    corners.Add(DoRect::Clamp(x - 20000), DoRect::Clamp(y + 10001));
     Q2DOutline box;
     box.Add(new Q2DPolyPolygon(corners), TRUE);
-    const CPoint centre((2 * a.x + 1) / 2, (2 * a.y + 1) / 2);
+    const CPoint centre(DoRect::Clamp((2 * x + 1) / 2), DoRect::Clamp((2 * y + 1) / 2));
     Q2DLtGeneral(centre, Q2DLtRotate(static_cast<int>(m_textAngle))).ApplyTo(box);
     outline.Append(box);
 }

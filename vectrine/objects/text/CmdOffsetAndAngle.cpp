@@ -2,6 +2,7 @@
 
 #include "Vectrine/TextRes.h"
 
+#include <Story/Events.h>
 #include <Story/Story.h>
 
 #include <cmath>
@@ -87,6 +88,7 @@ void CCmdOffsetAndAngle::Apply(Story::CSelection& selection)
         story.SetGlyphAtts(index, delta->Apply(story.GetGlyphAtts(index)));
     }
     selection.UpdateAtts();
+    SendChange(selection, first, last);
 }
 
 void CCmdOffsetAndAngle::Unapply(Story::CSelection& selection)
@@ -95,4 +97,11 @@ void CCmdOffsetAndAngle::Unapply(Story::CSelection& selection)
         return;
     m_undo.RestoreRange(*selection.GetStory());
     selection.UpdateAtts();
+    SendChange(selection, m_glyphs.front(), m_glyphs.back() + 1);
+}
+
+void CCmdOffsetAndAngle::SendChange(const Story::CSelection& selection, int first, int last)
+{
+    if (Story::CEventRouter* pRouter = selection.GetEventRouter())
+        pRouter->SendStoryChange({ Story::CStoryChange::GlyphAtts, selection.GetStory(), first, last });
 }

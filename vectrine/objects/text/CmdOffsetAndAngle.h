@@ -29,6 +29,8 @@ protected:
     void Unapply(Story::CSelection& selection) override;
 
 private:
+    // Tells the root's listeners that glyphs first..last changed their attributes.
+    static void SendChange(const Story::CSelection& selection, int first, int last);
     int m_mode;
     std::vector<int> m_glyphs;
     Story::CUndoGlyphAtts m_undo;

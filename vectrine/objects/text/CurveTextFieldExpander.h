@@ -10,6 +10,8 @@ class CCurveTextFieldExpander : public Story::CFieldExpander
 public:
     explicit CCurveTextFieldExpander(int lines) : m_lines(lines) {}
     bool IsHiddenEop(const Story::CStory& story, int para) const override;
+    // From the last sub-path on, paragraphs running on in one line keep a blank between them.
+    bool AddsBlankBeforeEop(const Story::CStory&, int para) const override { return para >= m_lines - 1; }
     Story::CFieldExpander* Clone() const override { return new CCurveTextFieldExpander(m_lines); }
     int GetLineCount() const { return m_lines; }
 

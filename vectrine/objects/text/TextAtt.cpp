@@ -1,5 +1,6 @@
 #include "objects/text/TextAtt.h"
 
+#include "objects/DoRect.h"
 #include "objects/FilledDo.h"
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextRuns.h"
@@ -104,13 +105,13 @@ void CTextAtt::Serialize(CArchive& ar)
         ar.WriteObject(m_pOwner);
         return;
     }
-    auto* pStory = static_cast<Story::CStory*>(ar.ReadObject(Story::CStory::GetThisClass()));
+    // Held at once, so a story read before damage further on goes with it.
+    Kernel::CPtr<Story::CStory> story(static_cast<Story::CStory*>(ar.ReadObject(Story::CStory::GetThisClass())));
     DWORD layoutIndex = 0, columnIndex = 0;
     ar >> layoutIndex >> columnIndex;
-    if (!pStory || layoutIndex >= static_cast<DWORD>(pStory->GetLayoutCount()) ||
-        columnIndex >= static_cast<DWORD>(pStory->GetLayout(static_cast<int>(layoutIndex))->GetColumnCount()))
+    if (!story || layoutIndex >= static_cast<DWORD>(story->GetLayoutCount()) ||
+        columnIndex >= static_cast<DWORD>(story->GetLayout(static_cast<int>(layoutIndex))->GetColumnCount()))
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    Kernel::CPtr<Story::CStory> story(pStory);
     Story::CLayout* pLayout = story->GetLayout(static_cast<int>(layoutIndex));
     Story::CColumn* pColumn = pLayout->GetColumn(static_cast<int>(columnIndex));
     // A damaged file may hand one column to two frames: the second refuses it.
@@ -120,7 +121,9 @@ void CTextAtt::Serialize(CArchive& ar)
     transform.Serialize(ar);
     CTextFrameSettings settings;
     settings.Serialize(ar);
-    ar.ReadObject(nullptr);  // the owner, which is being read and sets itself
+    // The owner, which is being read and sets itself. Any other object read
+    // here is damage that nobody takes: held a moment, a new one goes again.
+    const CBaseDoPtr owner(static_cast<CBaseDo*>(ar.ReadObject(RUNTIME_CLASS(CBaseDo))));
     if (m_column) {
         m_column->SetClientData(nullptr);
         m_column->SetFrame(nullptr);
@@ -421,8 +424,12 @@ bool CTextAtt::HitTest(const CPoint& point, int tolerance) const
     // The tolerance is a document distance: measured back into column units.
     Q2DDblSize t(tolerance, tolerance);
     m_transform.GetInverse().ApplyTo(t);
-    CRect box = NormalisedFrameRect(m_column->GetFlowBox());
-    box.InflateRect(static_cast<int>(std::ceil(std::fabs(t.cx))), static_cast<int>(std::ceil(std::fabs(t.cy))));
+    // Any tolerance, however large once measured back, keeps the box in range.
+    const auto grow = [](double v) {
+        const double a = std::fabs(v);
+        return static_cast<long long>(a < 4.0e9 ? std::ceil(a) : 4.0e9);
+    };
+    const CRect box = DoRect::Inflated(NormalisedFrameRect(m_column->GetFlowBox()), grow(t.cx), grow(t.cy));
     return local.x >= box.left && local.x <= box.right && local.y >= box.top && local.y <= box.bottom;
 }
 
@@ -461,6 +468,61 @@ void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves)
     CPlainTextOutlineGetter getter(curves, m_transform);
     for (int c = 0; c < m_layout->GetColumnCount(); ++c)
         getter.VisitColumn(*m_layout->GetColumn(c));
+}
+
+void CTextAtt::AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly)
+{
+    Compose();
+    int columnIndex = 0, lineIndex = 0;
+    if (!m_layout->FindGlyph(glyph, columnIndex, lineIndex))
+        return;
+    const Story::CLine& line = m_layout->GetColumn(columnIndex)->GetLine(lineIndex);
+    const auto k = static_cast<size_t>(glyph - line.first);
+    const double x = line.startX + line.x[k];
+    if (boxOnly) {
+        auto* rect = new Q2DCurve;
+        rect->AddRect(CRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(line.top)),
+                            static_cast<int>(std::ceil(x + line.advance[k])), static_cast<int>(std::ceil(line.bottom))));
+        auto* pc = new Q2DPolyCurve;
+        pc->Add(rect);
+        curves.Add(pc);
+        return;
+    }
+    const wchar_t ch = m_story->GetChar(glyph);
+    if (ch == 0 || ch == L'\r' || ch == L'\t' || ch == L' ')
+        return;
+    CTextRunData run;
+    run.atts = &m_story->GetGlyphAtts(glyph);
+    run.x = x;
+    run.y = line.baseline;
+    run.text = CString(ch);
+    run.advances.push_back(line.advance[k]);
+    CTextRunOutliner(curves, Q2DLtGeneral()).OnRun(run);
+}
+
+void CTextAtt::ConvertAdvances()
+{
+    // Runs of equal attributes share one set, so each set is converted once.
+    ReplaceGlyphAtts(
+        [](const Story::CGlyphAtts& atts) {
+            const int advance = atts.GetInt(Story::GlyphIntAdvanceY);
+            const int size = atts.GetInt(Story::GlyphIntSize);
+            if (advance == 0 || size == 0)
+                return Kernel::CPtr<Story::CGlyphAtts>(const_cast<Story::CGlyphAtts*>(&atts));
+            Story::CGlyphAttsDelta delta;
+            delta.SetInt(Story::GlyphIntAdvanceY, 0);
+            delta.SetFloat(Story::GlyphFloatOffsetY, (advance + atts.GetAbsOffset().y) / static_cast<double>(size));
+            return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
+        },
+        false);
+}
+
+CTextAtt* CTextAtt::GetTextAttOfPosition(bool valid, const Story::CStory* pStory)
+{
+    if (!valid || !pStory || pStory->GetLayoutCount() == 0)
+        return nullptr;
+    const Story::CLayout* pLayout = pStory->GetLayout(0);
+    return pLayout->GetColumnCount() > 0 ? GetTextAttOfColumn(pLayout->GetColumn(0)) : nullptr;
 }
 
 void CTextAtt::SetColumnRect(const CRect& rect, const Q2DLtGeneral& transform)
@@ -584,6 +646,12 @@ void CTextAtt::SetFill(const QuarnGDI::CFill& given, bool selectionOnly)
 void CTextAtt::SetShade(int shade, bool selectionOnly)
 {
     ChangeFills([&](QuarnGDI::CFill& f) { f.SetShade(shade); }, selectionOnly);
+}
+
+void CTextAtt::AdjustShade(int percent, bool selectionOnly)
+{
+    ChangeFills([&](QuarnGDI::CFill& f) { f.SetShade(f.GetShade() + MulDiv(100 - f.GetShade(), percent, 100)); },
+                selectionOnly);
 }
 
 void CTextAtt::TransformFills(const Q2DLtGeneral& t)

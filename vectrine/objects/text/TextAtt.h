@@ -94,6 +94,12 @@ public:
     int GetWidthUsed();
 
     void AddTextOutline(Q2DPolyPolyCurve& curves);
+    // One glyph in column coordinates: the box it takes in its line, or its
+    // outline. Nothing for a glyph no line shows.
+    void AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly);
+    // Older text kept a vertical advance per run: it becomes the run's
+    // vertical offset (used after text is pasted or imported).
+    void ConvertAdvances();
     void SetColumnRect(const CRect& rect, const Q2DLtGeneral& transform);
     // Text flows inside the outline (document coordinates).
     void SetWrapOutline(const Q2DPolyPolygon& outline, const Q2DLtGeneral& transform);
@@ -102,6 +108,8 @@ public:
 
     void SetFill(const QuarnGDI::CFill& fill, bool selectionOnly);
     void SetShade(int shade, bool selectionOnly);
+    // Each fill's shade s becomes s + (100 - s) * percent / 100.
+    void AdjustShade(int percent, bool selectionOnly);
     void TransformFills(const Q2DLtGeneral& t);
     // The colour attribute's fill at the selection or the story's first glyph; null without one.
     const QuarnGDI::CFill* GetFill(bool selectionOnly) const;
@@ -109,6 +117,9 @@ public:
     int ReplaceAll(const CString& find, const CString& replacement);
 
     static CTextAtt* GetTextAttOfColumn(const Story::CColumn* pColumn);
+    // The frame of the first column of the story's first layout; null when
+    // the position is not valid or the story shows in no frame.
+    static CTextAtt* GetTextAttOfPosition(bool valid, const Story::CStory* pStory);
 
 private:
     void Bind();

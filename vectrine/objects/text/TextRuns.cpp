@@ -5,6 +5,8 @@
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextOutline.h"
 
+#include <Common/AppRegistry.h>
+#include <Q2DDblSize.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/BrushSession.h>
 #include <QuarnGDI/FillSolid.h>
@@ -17,11 +19,21 @@
 #include <Story/Layout.h>
 #include <Story/Story.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kRunPi = 3.14159265358979323846;
+
+// The device height up to which text on bitmaps is drawn as text: the
+// preference, read once per process.
+int BitmapTextAsCurvesHeight()
+{
+    static const int height = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
+        L"Preferences", L"BitmapTextAsCurvesHeight", 25);
+    return height;
+}
 
 // Nearest integer, halves going upward.
 long RoundRun(double v)
@@ -89,10 +101,20 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
             BeginLine(line);
             for (int k = 0; k < line.count; ++k) {
                 const int glyph = line.first + k;
-                const wchar_t ch = pStory->GetChar(glyph);
-                if (ch == 0 || ch == L'\r')
+                wchar_t ch = pStory->GetChar(glyph);
+                const Story::CGlyphAtts* pAtts = &pStory->GetGlyphAtts(glyph);
+                if (ch == L'\r') {
+                    // An end mark shows only the blank the layout added before it.
+                    const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
+                                                    [k](const auto& blank) { return blank.first == k; });
+                    if (added == line.addedBlanks.end())
+                        continue;
+                    ch = L' ';
+                    pAtts = added->second.Get();
+                }
+                if (ch == 0)
                     continue;
-                const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(glyph);
+                const Story::CGlyphAtts& atts = *pAtts;
                 if (StartsRun(atts))
                     Flush();
                 BeforeGlyph(column, line, k);
@@ -119,6 +141,7 @@ bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
     const Story::CGlyphAtts* cur = m_run.atts;
     return !cur || !cur->IsSameFont(atts) || cur->GetAbsOffset() != atts.GetAbsOffset() ||
            cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
+           cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||
            cur->GetColorAtt() != atts.GetColorAtt();
 }
 
@@ -224,7 +247,22 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     out.box = CTextRunHelper::GetRunBox(run);
     out.options = QuarnGDI::TextRun_Advances | QuarnGDI::TextRun_Decorations;
     out.kindFlag = run.kindFlag;
+    // Small text on bitmaps is drawn as text (hinted glyphs read better than
+    // exact outlines there), unless the draft quality asks for speed.
+    QuarnGDI::CRenderContext* pContext = m_pStack->GetContext();
+    const DWORD savedFlags = pContext != nullptr ? pContext->GetFlags() : 0;
+    if (pContext != nullptr) {
+        Q2DDblSize size(0, run.atts->GetInt(Story::GlyphIntSize));
+        m_pStack->GetTransform().ApplyTo(size);
+        pContext->GetViewTransform().ApplyTo(size);
+        const double height = std::hypot(size.cx, size.cy);
+        const bool asText = m_pStack->GetDrawQuality() != QuarnGDI::DrawQuality_Low &&
+                            pContext->IsBitmapContext() && height <= BitmapTextAsCurvesHeight();
+        pContext->SetFlags(asText ? savedFlags | QuarnGDI::RCFlag_TextAsText : savedFlags & ~DWORD(QuarnGDI::RCFlag_TextAsText));
+    }
     m_pStack->TextOutW(out);
+    if (pContext != nullptr)
+        pContext->SetFlags(savedFlags);
 }
 
 void CTextRunOutliner::OnRun(const CTextRunData& run)

@@ -91,6 +91,10 @@ public:
         return first;
     }
 
+    // A fill an owner adopted while the archive still read it belongs to
+    // that owner when the read fails: the archive only lets go of its count.
+    void EndReadHold(bool bFailed) const noexcept override { CRefCount::EndReadHold(bFailed && !m_adopted); }
+
     // Own schema, the shade, then the control points.
     void Serialize(CArchive &ar) override;
 

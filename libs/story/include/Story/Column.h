@@ -4,8 +4,10 @@
 // that shows it and at the client's own data.
 #pragma once
 
+#include "GlyphAtts.h"
 #include "StoryForward.h"
 
+#include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
 #include <afx.h>
 #include <atltypes.h>
@@ -30,6 +32,9 @@ struct CLine
     double top { 0 }, bottom { 0 };
     double rightIndent { 0 };
     bool hardEnd { false };  // ends its paragraph
+    // Blanks the layout added before paragraph end marks: the glyph's place
+    // in the line (its advance is the blank's) and the blank's attributes.
+    std::vector<std::pair<int, Kernel::CPtr<CGlyphAtts>>> addedBlanks;
 };
 
 // A polygon set the lines keep out of (style 4: they flow inside it).

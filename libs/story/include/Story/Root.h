@@ -2,6 +2,7 @@
 // the font map. Its main serialisation is the document's "Story" stream.
 #pragma once
 
+#include "Events.h"
 #include "FontMap.h"
 #include "StoryForward.h"
 #include "Unit.h"
@@ -24,6 +25,7 @@ public:
 
     CFactory* GetFactory() const { return m_pFactory; }
     const CUnit& GetUnit() const { return m_unit; }
+    CEventRouter& GetEventRouter() { return m_events; }
     CFontMap& GetFontMap() { return m_fontMap; }
     const CFontMap& GetFontMap() const { return m_fontMap; }
     int GetStoryCount() const { return static_cast<int>(m_stories.size()); }
@@ -56,6 +58,7 @@ private:
     CFactory* m_pFactory;
     CUnit m_unit;
     CFontMap m_fontMap;
+    CEventRouter m_events;
     std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
     CLayout* m_pCurrentLayout { nullptr };
     CSelection* m_pCurrentSelection { nullptr };

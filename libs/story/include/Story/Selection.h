@@ -35,6 +35,8 @@ public:
     void ApplyToGlyphAtts(const CGlyphAttsDelta& delta);
     // Re-reads the current attributes after the story changed.
     void UpdateAtts();
+    // The router of the story's root; null while the story has no root.
+    CEventRouter* GetEventRouter() const;
 
 private:
     Kernel::CPtr<CStory> m_story;

@@ -16,6 +16,7 @@ class CImporter;
 class CLayout;
 class CParaAtts;
 class CParaAttsDelta;
+class CEventRouter;
 class CRoot;
 class CSelection;
 class CStory;

@@ -332,6 +332,26 @@ TEST_F(DefaultsTest, TextAttributesAreTakenAppliedAndStored)
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(selected.GetGlyphRange().MakeDelta());
     EXPECT_FALSE(delta->ChangesInt(Story::GlyphIntSize));
 
+    // While a story is edited, kind 0 is what its text selection has, not the objects'.
+    CTextAtt* edited = serif->GetTextAtt();
+    Story::CGlyphAttsDelta smaller;
+    smaller.SetInt(Story::GlyphIntSize, 8000);
+    edited->GetStory()->ApplyGlyphDelta(0, 1, smaller);
+    m_doc->GetStoryRoot().SetCurrentLayout(edited->GetLayout());
+    struct {
+        int first, last, size;
+    } editCases[] = { { 0, 1, 8000 }, { 1, 1, 30000 } };  // a selected glyph; the caret after it
+    for (const auto& c : editCases) {
+        edited->GetSelection().Select(c.first, c.last);
+        Defaults().RefreshFromSelection(true);
+        const CTextAtts& fromEdit = Defaults().GetTextAtts(CObjectDefaults::KindSelection);
+        EXPECT_FALSE(fromEdit.GetGlyphRange().IsIntMixed(Story::GlyphIntSize)) << c.first << ".." << c.last;
+        EXPECT_EQ(Values(fromEdit).GetInt(Story::GlyphIntSize), c.size) << c.first << ".." << c.last;
+    }
+    m_doc->GetStoryRoot().ClearCurrentLayout();
+    Defaults().RefreshFromSelection(false);
+    EXPECT_TRUE(Defaults().GetTextAtts(CObjectDefaults::KindSelection).GetGlyphRange().IsIntMixed(Story::GlyphIntSize));
+
     const TestSupport::Bytes bytes = Store(Defaults());
     CObjectDefaults loaded(m_doc.get());
     TestSupport::LoadArchive(bytes, [&](CArchive& ar) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using TestSupport::ArchiveCause;
 using TestSupport::Bytes;
 using TestSupport::LoadArchive;
@@ -145,6 +147,56 @@ TEST(TextRuns, SplitAtColourChangesAndRotatedCharacters)
     EXPECT_EQ(rotated[3].text, CString(L"w"));
 }
 
+TEST(TextFrame, ShadesGlyphShapesAdvancesAndTheFrameOfAStory)
+{
+    CTextRoot root;
+    auto object = MakeArtText(root.root, L"ab c");
+    CTextAtt* frame = object->GetTextAtt();
+    // The object's shades reach its text: set, then adjusted by the relative rule.
+    object->SetShade(20);
+    EXPECT_EQ(frame->GetFill(false)->GetShade(), 20);
+    object->AdjustShade(50);
+    EXPECT_EQ(frame->GetFill(false)->GetShade(), 60);
+    frame->AdjustShade(50, false);
+    EXPECT_EQ(frame->GetFill(false)->GetShade(), 80);
+
+    // A glyph's box spans its advance and its line; its outline lies inside
+    // it; a blank has no outline and a glyph past the text no shape.
+    frame->Compose();
+    const Story::CLine& line = frame->GetColumn(0)->GetLine(0);
+    Q2DPolyPolyCurve box, outline, blank, past;
+    frame->AddGlyphShape(box, 1, true);
+    frame->AddGlyphShape(outline, 1, false);
+    frame->AddGlyphShape(blank, 2, false);
+    frame->AddGlyphShape(past, 40, true);
+    ASSERT_EQ(box.GetSize(), 1);
+    const CRect b = box.GetBBox();
+    EXPECT_NEAR(b.left, line.startX + line.x[1], 1);
+    EXPECT_NEAR(b.Width(), line.advance[1], 2);
+    EXPECT_NEAR(b.top, line.top, 1);
+    EXPECT_NEAR(b.bottom, line.bottom, 1);
+    ASSERT_GT(outline.GetSize(), 0);
+    const CRect o = outline.GetBBox();
+    EXPECT_TRUE(o.left >= b.left - 2 && o.right <= b.right + 2) << "the outline stays in the glyph's advance";
+    EXPECT_EQ(blank.GetSize(), 0);
+    EXPECT_EQ(past.GetSize(), 0);
+
+    // A vertical advance of older text becomes a vertical offset of its run.
+    auto* advance = new Story::CGlyphAttsDelta;
+    advance->SetInt(Story::GlyphIntAdvanceY, 1200);
+    SetGlyphs(*object, 0, 2, advance);
+    const int size = frame->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+    frame->ConvertAdvances();
+    const Story::CGlyphAtts& moved = frame->GetStory()->GetGlyphAtts(1);
+    EXPECT_EQ(moved.GetInt(Story::GlyphIntAdvanceY), 0);
+    EXPECT_DOUBLE_EQ(moved.GetFloat(Story::GlyphFloatOffsetY), 1200.0 / size);
+    EXPECT_EQ(frame->GetStory()->GetGlyphAtts(3).GetFloat(Story::GlyphFloatOffsetY), 0);
+
+    EXPECT_EQ(CTextAtt::GetTextAttOfPosition(true, frame->GetStory()), frame);
+    EXPECT_EQ(CTextAtt::GetTextAttOfPosition(false, frame->GetStory()), nullptr);
+    EXPECT_EQ(CTextAtt::GetTextAttOfPosition(true, nullptr), nullptr);
+}
+
 TEST(TextFrame, ReplaceAllEndsWhenTheReplacementHoldsTheSearch)
 {
     CTextRoot root;
@@ -169,6 +221,11 @@ TEST(TextCommands, MoveUndoRestoresTheWholeRangeExactly)
     for (int g = 0; g < 6; ++g)
         before.push_back(&story.GetGlyphAtts(g));
 
+    // The root's listeners hear of each change, done and undone, for the whole range.
+    std::vector<std::tuple<int, Story::CStory*, int, int>> heard;
+    root.root.GetEventRouter().AddStoryListener([&](const Story::CStoryChange& c) {
+        heard.emplace_back(c.kind, c.story, c.first, c.last);
+    });
     QCCmdStack stack;
     Kernel::CPtr<CCmdOffsetAndAngle> move(new CCmdOffsetAndAngle(1200, -2400));
     move->AddGlyph(1);
@@ -183,12 +240,15 @@ TEST(TextCommands, MoveUndoRestoresTheWholeRangeExactly)
     ASSERT_TRUE(stack.Undo());
     for (int g = 0; g < 6; ++g)
         EXPECT_EQ(&story.GetGlyphAtts(g), before[g]) << g;
+    const std::tuple<int, Story::CStory*, int, int> change { Story::CStoryChange::GlyphAtts, &story, 1, 5 };
+    EXPECT_EQ(heard, (std::vector { change, change }));
 
     // Without characters nothing changes.
     const unsigned version = story.GetVersion();
     Kernel::CPtr<QCCmd> none(new CCmdOffsetAndAngle(5, 5));
     none->BaseDo(&frame->GetSelection());
     EXPECT_EQ(story.GetVersion(), version);
+    EXPECT_EQ(heard.size(), 2u) << "nothing changed, nothing sent";
 
     CCmdOffsetAndAngle turn(4505);
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(turn.MakeDelta(story.GetGlyphAtts(0)));

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using namespace TextTest;
 
@@ -76,7 +77,52 @@ Q2DCurve Wave(int x, int y)
     return c;
 }
 
+// A bitmap that notes whether each text run came asking to be drawn as text.
+class CRunFlagRecorder : public QuarnGDI::CBitmapRC
+{
+public:
+    std::vector<bool> asText;
+
+protected:
+    bool DrawTextRun(const QuarnGDI::CTextRun& run, const QuarnGDI::CDrawState& state) override
+    {
+        asText.push_back((GetFlags() & QuarnGDI::RCFlag_TextAsText) != 0);
+        return QuarnGDI::CBitmapRC::DrawTextRun(run, state);
+    }
+};
+
 } // namespace
+
+TEST(TextPicture, SmallTextOnBitmapsIsDrawnAsTextUnlessLowQuality)
+{
+    // 1000 document units a pixel: 12,000 units are 12 pixels, 72,000 are 72.
+    const CRect sheet(0, 0, 400000, 200000);
+    struct {
+        int size;
+        QuarnGDI::TagDrawQuality quality;
+        bool asText;
+    } cases[] = {
+        { 12000, QuarnGDI::DrawQuality_High, true },
+        { 25000, QuarnGDI::DrawQuality_High, true },
+        { 72000, QuarnGDI::DrawQuality_High, false },
+        { 12000, QuarnGDI::DrawQuality_Low, false },
+    };
+    CTextRoot root;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        CRunFlagRecorder target;
+        ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.SetFlags(0);
+        QuarnGDI::CRenderContextStack stack(&target);
+        stack.PushDrawQuality(c.quality);
+        auto text = Artistic(root.root, L"Ab", L"DejaVu Sans", c.size, 20000, 100000);
+        text->Render(&stack);
+        stack.PopDrawQuality();
+        ASSERT_EQ(target.asText.size(), 1u);
+        EXPECT_EQ(target.asText[0], c.asText);
+        EXPECT_EQ(target.GetFlags(), 0u) << "the flag is the context's own again";
+    }
+}
 
 TEST(TextPicture, ArtisticFrameAndCurveText)
 {

@@ -173,6 +173,25 @@ TEST(CurveText, OneSingleLineColumnPerSubPath)
     frame->Compose();
     ASSERT_EQ(frame->GetColumn(1)->GetLineCount(), 1);
     EXPECT_EQ(frame->GetColumn(0)->GetLine(0).count, 6);
+    // From the second paragraph on each end mark carries a blank the layout
+    // added, marked as added, so paragraphs running on stay apart. (The end
+    // before the story's last paragraph is not hidden: "third" overflows.)
+    EXPECT_TRUE(frame->GetColumn(0)->GetLine(0).addedBlanks.empty());
+    const Story::CLine& shared = frame->GetColumn(1)->GetLine(0);
+    ASSERT_EQ(shared.addedBlanks.size(), 1u);
+    const int secondEnd = 6;  // the glyph after "second" within the line
+    EXPECT_EQ(shared.addedBlanks[0].first, secondEnd);
+    EXPECT_GT(shared.advance[static_cast<size_t>(secondEnd)], 0);
+    EXPECT_EQ(shared.addedBlanks[0].second->GetInt(Story::GlyphIntHidden), 1);
+    CRunRecorder recorder;
+    CPlainTextRunEnumerator(recorder).VisitColumn(*frame->GetColumn(1));
+    CString shown;
+    for (const CRecordedRun& run : recorder.runs)
+        shown += run.text;
+    EXPECT_EQ(shown, CString(L"second "));
+    // The added blank is a run of its own: only it has the underline band.
+    ASSERT_EQ(recorder.runs.size(), 2u);
+    EXPECT_EQ(recorder.runs[1].text, CString(L" "));
 }
 
 TEST(CurveText, HiddenParagraphEnds)
