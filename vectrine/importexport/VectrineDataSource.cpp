@@ -127,7 +127,9 @@ CLIPFORMAT CVectrineDataSource::GetTransparentDibFormat()
 
 CVectrineDataSource::CVectrineDataSource(CSelection* pSelection)
 {
-    Init(nullptr, -1, pSelection, CRect(0, 0, 0, 0));
+    CSelection* pCopy = pSelection != nullptr ? new CSelection(*pSelection) : nullptr;
+    m_bOwnsSelection = pCopy != nullptr;
+    Init(nullptr, -1, pCopy, CRect(0, 0, 0, 0));
 }
 
 CVectrineDataSource::CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, CSelection* pSelection, const CRect& rect)
@@ -138,6 +140,8 @@ CVectrineDataSource::CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, CS
 CVectrineDataSource::~CVectrineDataSource()
 {
     delete m_pInfo;
+    if (m_bOwnsSelection)
+        delete m_pSelection;
 }
 
 void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* pSelection, const CRect& rect)
@@ -360,6 +364,18 @@ BOOL CVectrineDataSource::OnRenderFileData(LPFORMATETC lpFormatEtc, CFile* pFile
         return COleDataSource::OnRenderFileData(lpFormatEtc, pFile);
     WriteSelection(*pFile, positional);
     return TRUE;
+}
+
+void CVectrineDataSource::ClearClipboardOnExit()
+{
+    if (dynamic_cast<CVectrineDataSource*>(COleDataSource::GetClipboardOwner()) == nullptr)
+        return;
+    const CPreferences* pPreferences = CPreferences::Instance();
+    const bool clear = pPreferences == nullptr || pPreferences->IsClearClipboardOnExit();
+    if (clear)
+        ::OleSetClipboard(nullptr);
+    else
+        COleDataSource::FlushClipboard();
 }
 
 void CVectrineDataSource::WriteSelection(CFile& file, bool positional)

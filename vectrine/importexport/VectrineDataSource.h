@@ -37,7 +37,9 @@ public:
     static CLIPFORMAT GetTransparentDibFormat();
 
     // A selection alone (the server item's clipboard data): no document,
-    // no spread.
+    // no spread. The source keeps a copy of the selection, which holds its
+    // objects, so that data left on the clipboard never refers to a
+    // selection or object that is gone.
     explicit CVectrineDataSource(CSelection* pSelection);
     // The selection on the document, or (without one) the spread at the
     // index; an empty rectangle takes the selection's display bounds or the
@@ -73,6 +75,11 @@ public:
     BOOL OnRenderData(LPFORMATETC lpFormatEtc, LPSTGMEDIUM lpStgMedium) override;
     BOOL OnRenderFileData(LPFORMATETC lpFormatEtc, CFile* pFile) override;
 
+    // When the program closes with its own data on the clipboard: the
+    // clipboard is emptied ("Clear Clipboard On Exit", on by default), or
+    // every format is rendered now so that the data outlives the program.
+    static void ClearClipboardOnExit();
+
     // The selection stream of the two selection formats; the positional one
     // carries the selection information after it.
     void WriteSelection(CFile& file, bool positional);
@@ -84,6 +91,7 @@ private:
     static int OleResolution();
 
     CSelection* m_pSelection { nullptr };
+    bool m_bOwnsSelection { false };
     CSelectionInfo* m_pInfo { nullptr };
     CVectrineDoc* m_pDoc { nullptr };
     int m_nSpread { -1 };

@@ -6,6 +6,7 @@
 #include "../../core/CoreTestSupport.h"
 #include "../ObjectsTestSupport.h"
 
+#include "core/Preferences.h"
 #include "core/VectrineDoc.h"
 #include "core/VectrineSrvrItem.h"
 #include "core/VnOleDropSource.h"
@@ -178,4 +179,28 @@ TEST(VnOleDropSource, TheCursorIsTheSystemsWithoutAViewsTool)
     source.m_bDragStarted = TRUE;
     EXPECT_EQ(source.GiveFeedback(DROPEFFECT_MOVE), DRAGDROP_S_USEDEFAULTCURSORS);
     EXPECT_EQ(source.GetView(), nullptr);
+}
+
+TEST_F(SelectionDataTest, ClosingEmptiesTheClipboardOrLeavesTheDataRendered)
+{
+    doc.GetSpread(0)->AddObject(ObjectsTest::MakeRect(CRect(0, 0, 72000, 72000)).Get());
+    CPreferences* pPreferences = CPreferences::Instance();
+    const BOOL remembered = pPreferences->IsClearClipboardOnExit();
+    for (const int clear : { 1, 0 }) {
+        SCOPED_TRACE(clear);
+        pPreferences->SetClearClipboardOnExit(clear);
+        {
+            CVectrineSrvrItem item(&doc);
+            item.OnGetClipboardData(FALSE, nullptr, nullptr)->SetClipboard();
+        }
+        CVectrineDataSource::ClearClipboardOnExit();
+        EXPECT_EQ(COleDataSource::GetClipboardOwner(), nullptr);
+        COleDataObject data;
+        ASSERT_TRUE(data.AttachClipboard());
+        // Kept: rendered now, readable once the program is gone.
+        EXPECT_EQ(data.IsDataAvailable(CF_DIB) != FALSE, clear == 0);
+        EXPECT_EQ(data.IsDataAvailable(CVectrineDataSource::GetSelectionFormat()) != FALSE, clear == 0);
+    }
+    pPreferences->SetClearClipboardOnExit(remembered);
+    ::OleSetClipboard(nullptr);
 }
