@@ -271,6 +271,10 @@ TEST(NewBitmapDo, ItsTransparencyAttributesLeaveOutTheirColourThroughCopiesAndAr
         EXPECT_EQ(sheet.At(60, 60), kPaper);
         EXPECT_EQ(sheet.At(100, 60), RGB(0x30, 0xA0, 0x30));
         EXPECT_EQ(stack.GetTransparencyAttributes(), nullptr);
+        if (p == loaded.Get()) {
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            sheet.target.GetBitmap()->Save(CString((std::filesystem::path(VN_TEST_OUTPUT) / "picture-red-left-out.png").c_str()));
+        }
     }
     // Cleared: the whole picture again.
     picture->SetTransparencyAttributes(nullptr);
