@@ -1,4 +1,5 @@
 #include <vngdi.h>
+#include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/TransparencyAttributes.h>
 #include <Kernel/Ptr.h>
 #include <QuarnGDI/Colour.h>
