@@ -7,6 +7,7 @@
 #include "core/document/Spread.h"
 #include "core/VnOleDropSource.h"
 #include "importexport/VectrineDataSource.h"
+#include "objects/BaseDo.h"
 #include "view/Selection.h"
 
 #include <QuarnGDI/DeviceContextRC.h>

@@ -2,7 +2,6 @@
 
 #include "Vectrine/PicturesRes.h"
 #include "core/pictures/DIBitmap.h"
-#include "dialogs/VNProgress.h"
 #include "core/pictures/ResourceBitmap.h"
 #include "core/pictures/TransparentBitmap.h"
 #include "importexport/PictureFile.h"
@@ -26,6 +25,7 @@
 #include <Story/Root.h>
 #include <Story/Story.h>
 
+#include <afxwin.h>
 #include <windows.h>
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 // Points reach the builders in document units (72000 to the inch).
 #pragma once
 
+#include "dialogs/VNProgress.h"
 #include "objects/ObjectsForward.h"
 
 #include <Q2DLtGeneral.h>
@@ -16,7 +17,6 @@
 #include <vector>
 
 class CDIBitmap;
-class VNProgress;
 class CResourceBitmap;
 class CTransparentBitmap;
 

@@ -43,8 +43,12 @@ int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, METARECORD* pRecord, int o
 {
     auto* pImport = reinterpret_cast<CImportMetafile*>(param);
     pImport->HandleRecord(hdc, pTable, pRecord, objects);
-    if (pRecord != nullptr)
-        pImport->AdvanceProgress(static_cast<int>(std::min<DWORD>(pRecord->rdSize, INT_MAX)));
+    if (pRecord != nullptr) {
+        // Records lie on 16-bit boundaries: the size is copied out, not read in place.
+        DWORD size = 0;
+        std::memcpy(&size, pRecord, sizeof size);
+        pImport->AdvanceProgress(static_cast<int>(std::min<DWORD>(size, INT_MAX)));
+    }
     return 1;
 }
 

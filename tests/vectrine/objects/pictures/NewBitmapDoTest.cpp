@@ -286,13 +286,14 @@ TEST(NewBitmapDo, ItsTransparencyAttributesLeaveOutTheirColourThroughCopiesAndAr
 
 TEST(NewBitmapDo, AReplacementShowsTheOtherImageInThisPicturesPlace)
 {
+    // The replacement asks for its own adjustment: nothing stays listed afterwards.
+    CReceiver receiver;
     Kernel::CPtr<CNewBitmapDo> picture = MakePicture();
     picture->SetLineStyle(QuarnGDI::CLineStyleSolid(900), QuarnGDI::CLineStyle::MaskAll);
     QuarnGDI::CTransparencyAttributes white;
     white.SetTransparentRGB(RGB(255, 255, 255));
     picture->SetTransparencyAttributes(&white);
     {
-        CReceiver receiver;
         CCompositeFilterParams list;
         list.Add(new CBrightnessContrastParams(-10, 25));
         picture->SetAdjustments(&list);

@@ -4,6 +4,7 @@
 // refused; a drag off the view that goes nowhere changes nothing.
 #include "ShapeToolsFixture.h"
 
+#include "Vectrine/ShapeToolsRes.h"
 #include "core/VectrineSrvrItem.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
