@@ -28,7 +28,8 @@ HGLOBAL PackedDib(int w, int h, int bits, const std::vector<DWORD> &table, const
     HGLOBAL mem = GlobalAlloc(GHND, size);
     BYTE *p = static_cast<BYTE *>(GlobalLock(mem));
     std::memcpy(p, &hdr, 40);
-    std::memcpy(p + 40, table.data(), table.size() * 4);
+    if (!table.empty())
+        std::memcpy(p + 40, table.data(), table.size() * 4);
     std::memcpy(p + 40 + table.size() * 4, rows.data(), rows.size());
     GlobalUnlock(mem);
     return mem;
