@@ -4,6 +4,11 @@
 #include "objects/text/CmdScaleLeading.h"
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextFitting.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+#include "objects/text/StoryVisitors.h"
+
+#include <Q2DCurve.h>
 
 #include <Common/CmdStack.h>
 #include <Q2DPolyPolyCurve.h>
@@ -345,3 +350,52 @@ TEST(TextAttributes, BuildStringStopsAtTheEndOrTheLength)
 }
 
 } // namespace
+
+namespace {
+
+Kernel::CPtr<CGroupDo> Group(std::initializer_list<CBaseDo*> children)
+{
+    CBaseDoVector objects;
+    for (CBaseDo* child : children)
+        objects.emplace_back(child);
+    return new CGroupDo(objects, 0);
+}
+
+Kernel::CPtr<CPolyCurveDo> Shape()
+{
+    Q2DCurve curve;
+    curve.AddRect(CRect(0, 0, 1000, 1000));
+    return new CPolyCurveDo(curve);
+}
+
+} // namespace
+
+TEST(StoryPermissions, ContainersCountTheTextsOfTheContainersInsideThem)
+{
+    CTextRoot root;
+    auto text = [&] { return MakeArtText(root.root, L"t"); };
+    // Kinds: 0 a new frame may be made, 2 holds text, 4 the one text of a
+    // selection can be edited as such.
+    struct Case {
+        const char* what;
+        Kernel::CPtr<CGroupDo> list;
+        int kind;
+        int count;      // objects granting the kind, through the containers that grant it
+        bool granted;   // the list's own answer
+    };
+    const Case cases[] = {
+        { "a group of two texts counts two", Group({ text(), Group({ text(), text() }) }), 2, 3, true },
+        { "a shape beside a group of two shapes", Group({ Shape(), Group({ Shape(), Shape() }) }), 0, 1, true },
+        { "a shape beside a group holding text", Group({ Shape(), Group({ text() }) }), 0, 1, false },
+        { "a group of two texts is not one text", Group({ Group({ text(), text() }) }), 4, 0, false },
+        { "the one text inside a group", Group({ Shape(), Group({ text() }) }), 4, 1, true },
+        { "nested twice", Group({ Shape(), Group({ Group({ text() }), Shape() }) }), 4, 1, true },
+        { "no children", Group({}), 2, 0, false },
+        { "an unknown kind is refused by lists", Group({ text() }), 7, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CStoryPermissionCounter::Count(*c.list, c.kind), c.count);
+        EXPECT_EQ(c.list->HasStoryPermission(c.kind), c.granted);
+    }
+}
