@@ -108,7 +108,9 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
                     continue;
                 }
                 wchar_t ch = pStory->GetChar(glyph);
-                const Story::CGlyphAtts* pAtts = &pStory->GetGlyphAtts(glyph);
+                const Story::CGlyphAtts* pAtts = line.GetLaidAtts(k);
+                if (pAtts == nullptr)
+                    pAtts = &pStory->GetGlyphAtts(glyph);
                 if (ch == L'\r') {
                     // An end mark shows only the blank the layout added before it.
                     const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
@@ -235,7 +237,8 @@ void CCurveTextRunEnumerator::BeginLine(const Story::CLine& line)
 void CCurveTextRunEnumerator::BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index)
 {
     const Story::CStory* pStory = column.GetLayout()->GetStory();
-    const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(line.first + index);
+    const Story::CGlyphAtts* pLaid = line.GetLaidAtts(index);
+    const Story::CGlyphAtts& atts = pLaid != nullptr ? *pLaid : pStory->GetGlyphAtts(line.first + index);
     const Story::CGlyphMetrics m = Story::CFontMetrics::GetGlyph(atts, pStory->GetChar(line.first + index));
     const double scale = atts.GetFloat(Story::GlyphFloatWidth) > 0 ? atts.GetFloat(Story::GlyphFloatWidth) : 1.0;
     const double h = (m.a + m.b * 0.5) * scale;

@@ -6,6 +6,7 @@
 #include "objects/text/TextFitting.h"
 #include "objects/GroupDo.h"
 #include "objects/PolyCurveDo.h"
+#include "objects/text/CurveTextDo.h"
 #include "objects/text/StoryVisitors.h"
 
 #include <Q2DCurve.h>
@@ -398,4 +399,65 @@ TEST(StoryPermissions, ContainersCountTheTextsOfTheContainersInsideThem)
         EXPECT_EQ(CStoryPermissionCounter::Count(*c.list, c.kind), c.count);
         EXPECT_EQ(c.list->HasStoryPermission(c.kind), c.granted);
     }
+}
+
+TEST(TextRuns, CharactersOnACurveLoseTheirRotationAndOffsetsButKeepThemInTheStory)
+{
+    CTextRoot root;
+    auto text = MakeArtText(root.root, L"abcd");
+    auto* turn = new Story::CGlyphAttsDelta;
+    turn->SetInt(Story::GlyphIntRotation, 450);
+    SetGlyphs(*text, 1, 2, turn);
+    auto* raise = new Story::CGlyphAttsDelta;
+    raise->SetFloat(Story::GlyphFloatOffsetX, 0.25);
+    raise->SetFloat(Story::GlyphFloatOffsetY, 0.5);
+    SetGlyphs(*text, 2, 4, raise);
+    const int size = text->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+
+    Q2DCurve line;
+    line.StartCurve(CPoint(0, 0));
+    line.AddLine(CPoint(400000, 0));
+    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(line));
+    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(text, path));
+    onCurve->SetDocumentRoot(&root.root);
+    CTextAtt* frame = onCurve->GetTextAtt();
+    frame->Compose();
+
+    struct CLaidRun
+    {
+        CString text;
+        int rotation;
+        CPoint offset;
+        double x;
+    };
+    struct CRecorder : CTextRunSink
+    {
+        void OnRun(const CTextRunData& run) override
+        {
+            runs.push_back({ run.text, run.atts->GetInt(Story::GlyphIntRotation), run.atts->GetAbsOffset(), run.x });
+        }
+        std::vector<CLaidRun> runs;
+    } recorder;
+    CCurveTextRunEnumerator(recorder, onCurve->GetWalker()).VisitColumn(*frame->GetColumn(0));
+    ASSERT_EQ(recorder.runs.size(), 4u);
+    for (const CLaidRun& run : recorder.runs) {
+        SCOPED_TRACE(CStringA(run.text).GetString());
+        EXPECT_EQ(run.rotation, 0);
+        EXPECT_EQ(run.offset, CPoint(0, 0));
+    }
+    // The glyphs follow each other along the path as unmoved ones would.
+    for (size_t i = 1; i < recorder.runs.size(); ++i)
+        EXPECT_GT(recorder.runs[i].x, recorder.runs[i - 1].x);
+
+    // The story keeps what it was given; plain text still shows it.
+    const Story::CStory& story = *frame->GetStory();
+    EXPECT_EQ(story.GetGlyphAtts(1).GetInt(Story::GlyphIntRotation), 450);
+    EXPECT_EQ(story.GetGlyphAtts(3).GetAbsOffset(), CPoint(size / 4, size / 2));
+    auto plain = MakeArtText(root.root, L"abcd");
+    SetGlyphs(*plain, 1, 2, [] {
+        auto* d = new Story::CGlyphAttsDelta;
+        d->SetInt(Story::GlyphIntRotation, 450);
+        return d;
+    }());
+    EXPECT_EQ(PlainRuns(*plain)[1].rotation, 450);
 }
