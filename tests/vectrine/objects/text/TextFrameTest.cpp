@@ -461,3 +461,38 @@ TEST(TextRuns, CharactersOnACurveLoseTheirRotationAndOffsetsButKeepThemInTheStor
     }());
     EXPECT_EQ(PlainRuns(*plain)[1].rotation, 450);
 }
+
+TEST(CurveText, AShownPathShadesWithTheObjectAndAHiddenOneKeepsItsShade)
+{
+    struct Case {
+        const char* what;
+        bool shown;
+        int shade;   // set first
+        int adjust;  // then adjusted by this percentage (0: not adjusted)
+        int pathShade;
+    };
+    const Case cases[] = {
+        { "shown, set", true, 30, 0, 30 },
+        { "shown, set and adjusted by the relative rule", true, 30, 50, 65 },
+        { "shown, adjusted from none", true, 0, 40, 40 },
+        { "hidden", false, 30, 50, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTextRoot root;
+        auto text = MakeArtText(root.root, L"shade");
+        Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo([] {
+            Q2DCurve line;
+            line.StartCurve(CPoint(0, 0));
+            line.AddLine(CPoint(200000, 0));
+            return line;
+        }()));
+        Kernel::CPtr<CCurveTextDo> object(new CCurveTextDo(text, path));
+        object->SetDocumentRoot(&root.root);
+        object->SetPathHidden(!c.shown);
+        object->SetShade(c.shade);
+        if (c.adjust != 0)
+            object->AdjustShade(c.adjust);
+        EXPECT_EQ(object->PathToCurveObject()->GetLineFill().GetShade(), c.pathShade);
+    }
+}
