@@ -116,18 +116,19 @@ TEST_F(TextHighlightTest, ARangeIsInvertedOnEachOfItsLinesAndRestoredWhenDrawnAg
         renderer.VisitRange(*m_column, c.first, c.last);
         // An inverted stretch is mostly dark (white ground turned black,
         // the glyphs drawn black turned light); outside it only glyphs ink.
-        const CRect lines[] = { DeviceStretch(0, std::max(c.first, 0), std::min(c.last, 11)),
-                                DeviceStretch(1, std::max(c.first, 12), std::min(c.last, 23)) };
-        if (c.firstLine)
-            EXPECT_GT(DarkShare(lines[0]), 0.6);
-        if (c.secondLine)
-            EXPECT_GT(DarkShare(lines[1]), 0.6);
-        if (!c.firstLine)
+        if (c.firstLine) {
+            EXPECT_GT(DarkShare(DeviceStretch(0, std::max(c.first, 0), std::min(c.last, 11))), 0.6);
+        } else {
             EXPECT_EQ(DarkShare(DeviceStretch(0, 0, 11)), 0.0) << "the first line is not drawn";
-        if (!c.secondLine)
+        }
+        if (c.secondLine) {
+            EXPECT_GT(DarkShare(DeviceStretch(1, std::max(c.first, 12), std::min(c.last, 23))), 0.6);
+        } else {
             EXPECT_EQ(DarkShare(DeviceStretch(1, 12, 23)), 0.0) << "the second line is not drawn";
-        if (c.first > 0 && c.firstLine)
+        }
+        if (c.first > 0 && c.firstLine) {
             EXPECT_EQ(DarkShare(DeviceStretch(0, 0, c.first - 1)), 0.0) << "glyphs before the range stay undrawn";
+        }
 
         // Drawing again inverts back; the text drawn twice stays.
         const std::vector<COLORREF> once = Pixels();
