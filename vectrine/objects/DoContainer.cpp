@@ -1,6 +1,7 @@
 #include "objects/DoContainer.h"
 
 #include "objects/BaseDo.h"
+#include "objects/text/StoryVisitors.h"
 
 int CDoContainer::IndexOf(const CBaseDo* pObject) const
 {
@@ -13,19 +14,8 @@ int CDoContainer::IndexOf(const CBaseDo* pObject) const
 
 bool CDoContainer::HasStoryPermission(int type) const
 {
-    // Counted over the whole children, as the permission counter walks them.
-    const int count = GetCount();
-    int granted = 0;
-    int holdingText = 0;
-    for (int i = 0; i < count; ++i) {
-        const CBaseDo* pChild = GetAt(i);
-        if (pChild == nullptr)
-            continue;
-        if (pChild->HasStoryPermission(type))
-            ++granted;
-        if (pChild->HasStoryPermission(2))
-            ++holdingText;
-    }
+    const int granted = CStoryPermissionCounter::Count(*this, type);
+    const int holdingText = granted == 0 ? 0 : CStoryPermissionCounter::Count(*this, 2);
     if (granted == 0)
         return false;
     switch (type) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace Story {
 
@@ -27,6 +28,7 @@ struct CItem
     bool eop;     // a paragraph end that breaks the line
     int para;
     Kernel::CPtr<CGlyphAtts> addedBlank;  // a blank the layout put before this end mark
+    Kernel::CPtr<CGlyphAtts> laid;        // the field expander's set in place of the story's
 };
 
 // A composed edge, kept to the coordinate range (a damaged story may be huge).
@@ -227,16 +229,34 @@ void CLayout::ComposeClient(bool)
 
     // The story as one flow; hidden paragraph ends let lines run on.
     std::vector<CItem> items;
+    // Sets the field expander replaced, each made once for the runs sharing it.
+    std::map<const CGlyphAtts*, Kernel::CPtr<CGlyphAtts>> laidSets;
+    bool anyLaid = false;
+    const auto laidAtts = [&](const CGlyphAtts* pAtts) -> Kernel::CPtr<CGlyphAtts> {
+        if (!m_expander)
+            return nullptr;
+        auto found = laidSets.find(pAtts);
+        if (found == laidSets.end())
+            found = laidSets.emplace(pAtts, Kernel::CPtr<CGlyphAtts>(m_expander->LayoutAtts(*pAtts))).first;
+        anyLaid = anyLaid || found->second.Get() != nullptr;
+        return found->second;
+    };
     int glyph = 0;
     for (int p = 0; p < story.GetParagraphCount(); ++p) {
         const CParagraph& para = story.GetParagraph(p);
         for (size_t i = 0; i < para.text.size(); ++i) {
             const wchar_t ch = para.text[i];
-            items.push_back({ glyph++, ch, para.atts[i].Get(), Advance(*para.atts[i], ch), false, p, nullptr });
+            CItem item { glyph++, ch, para.atts[i].Get(), 0, false, p, nullptr, laidAtts(para.atts[i].Get()) };
+            if (item.laid.Get() != nullptr)
+                item.atts = item.laid.Get();
+            item.advance = Advance(*item.atts, ch);
+            items.push_back(std::move(item));
         }
         const bool last = p + 1 == story.GetParagraphCount();
         const bool hidden = !last && m_expander && m_expander->IsHiddenEop(story, p);
-        CItem end { glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p, nullptr };
+        CItem end { glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p, nullptr, laidAtts(para.atts.back().Get()) };
+        if (end.laid.Get() != nullptr)
+            end.atts = end.laid.Get();
         if (m_expander && m_expander->AddsBlankBeforeEop(story, p)) {
             // The blank stands in the end mark's place, a break like any blank.
             CGlyphAttsDelta added;
@@ -328,6 +348,8 @@ void CLayout::ComposeClient(bool)
             desc = std::max(desc, m.descent);
             line.x.push_back(pen);
             line.advance.push_back(items[k].advance);
+            if (anyLaid)
+                line.laidAtts.push_back(items[k].laid);
             if (items[k].addedBlank)
                 line.addedBlanks.emplace_back(static_cast<int>(k - i), items[k].addedBlank);
             pen += items[k].advance;

@@ -173,6 +173,23 @@ void CCurveTextDo::SetTransparency(const QuarnGDI::CFill& transparency)
         m_pPathTransparency.reset(GetTransparency().Clone());
 }
 
+void CCurveTextDo::SetShade(int shade)
+{
+    CFilledDo::SetShade(shade);
+    if (!m_pathHidden)
+        m_pPathLineFill->SetShade(shade);
+}
+
+void CCurveTextDo::AdjustShade(int percent)
+{
+    CFilledDo::AdjustShade(percent);
+    // The path's line follows the rule of the object's own line.
+    if (!m_pathHidden) {
+        const int shade = m_pPathLineFill->GetShade();
+        m_pPathLineFill->SetShade(shade + MulDiv(100 - shade, percent, 100));
+    }
+}
+
 void CCurveTextDo::SetBounds(const CRect& rect)
 {
     const CRect box = GetBoundsRect(0);

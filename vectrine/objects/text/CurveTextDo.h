@@ -40,6 +40,9 @@ public:
     bool SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask) override;
     void SetLineFill(const QuarnGDI::CFill& fill) override;
     void SetTransparency(const QuarnGDI::CFill& transparency) override;
+    // While the path shows, its line shades with the object.
+    void SetShade(int shade) override;
+    void AdjustShade(int percent) override;
     void SetBounds(const CRect& rect) override;
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
     void RenderText(QuarnGDI::CRenderContextStack*) override {}

@@ -12,6 +12,9 @@ public:
     bool IsHiddenEop(const Story::CStory& story, int para) const override;
     // From the last sub-path on, paragraphs running on in one line keep a blank between them.
     bool AddsBlankBeforeEop(const Story::CStory&, int para) const override { return para >= m_lines - 1; }
+    // Characters along a path are turned and placed by the path alone: a
+    // set with a character rotation or an offset is laid out without them.
+    Story::CGlyphAtts* LayoutAtts(const Story::CGlyphAtts& atts) const override;
     Story::CFieldExpander* Clone() const override { return new CCurveTextFieldExpander(m_lines); }
     int GetLineCount() const { return m_lines; }
 

@@ -1,5 +1,7 @@
 #include "objects/text/StoryVisitors.h"
 
+#include "objects/ContainerDo.h"
+#include "objects/DoContainer.h"
 #include "objects/FilledDo.h"
 #include "objects/text/TextAtt.h"
 
@@ -16,4 +18,23 @@ void CStoryLogicalVisitor::VisitObject(CBaseDo* pObject)
         return;
     }
     VisitChildrenOf(pObject);
+}
+
+int CStoryPermissionCounter::Count(const CDoContainer& list, int kind)
+{
+    CStoryPermissionCounter counter(kind);
+    counter.VisitWholeObjects(const_cast<CDoContainer*>(&list));
+    return counter.GetCount();
+}
+
+void CStoryPermissionCounter::VisitWholeObject(CBaseDo* pObject)
+{
+    if (pObject == nullptr || !pObject->HasStoryPermission(m_kind))
+        return;
+    // A container answers for its children; a combined curve holds text
+    // itself, so it counts as one.
+    if (dynamic_cast<CContainerDo*>(pObject) != nullptr)
+        VisitWholeChildrenOf(pObject);
+    else
+        ++m_count;
 }

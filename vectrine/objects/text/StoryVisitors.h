@@ -4,6 +4,8 @@
 
 #include "core/ObjectVisitor.h"
 
+class CDoContainer;
+
 namespace Story {
 class CVisitorLogical;
 }
@@ -17,4 +19,22 @@ public:
 
 private:
     Story::CVisitorLogical& m_logical;
+};
+
+// Counts the objects of a list that grant a story permission of one kind
+// (CBaseDo::HasStoryPermission). A child container that grants it itself is
+// not one object but its own children counted the same way, so a group of
+// two texts counts as two. The plain entry counts the objects that hold text
+// (kind 2).
+class CStoryPermissionCounter : public CObjectVisitor
+{
+public:
+    explicit CStoryPermissionCounter(int kind = 2) : m_kind(kind) {}
+    static int Count(const CDoContainer& list, int kind = 2);
+    void VisitWholeObject(CBaseDo* pObject) override;
+    int GetCount() const { return m_count; }
+
+private:
+    int m_kind;
+    int m_count { 0 };
 };

@@ -500,21 +500,43 @@ void CTextAtt::AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly)
     CTextRunOutliner(curves, Q2DLtGeneral()).OnRun(run);
 }
 
+namespace {
+
+// A vertical advance of older text as a vertical offset of its run (a
+// fraction of the font height); the same set when it has none.
+Kernel::CPtr<Story::CGlyphAtts> AdvanceAsOffset(const Story::CGlyphAtts& atts)
+{
+    const int advance = atts.GetInt(Story::GlyphIntAdvanceY);
+    const int size = atts.GetInt(Story::GlyphIntSize);
+    if (advance == 0 || size == 0)
+        return Kernel::CPtr<Story::CGlyphAtts>(const_cast<Story::CGlyphAtts*>(&atts));
+    Story::CGlyphAttsDelta delta;
+    delta.SetInt(Story::GlyphIntAdvanceY, 0);
+    delta.SetFloat(Story::GlyphFloatOffsetY, (advance + atts.GetAbsOffset().y) / static_cast<double>(size));
+    return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
+}
+
+} // namespace
+
 void CTextAtt::ConvertAdvances()
 {
     // Runs of equal attributes share one set, so each set is converted once.
-    ReplaceGlyphAtts(
-        [](const Story::CGlyphAtts& atts) {
-            const int advance = atts.GetInt(Story::GlyphIntAdvanceY);
-            const int size = atts.GetInt(Story::GlyphIntSize);
-            if (advance == 0 || size == 0)
-                return Kernel::CPtr<Story::CGlyphAtts>(const_cast<Story::CGlyphAtts*>(&atts));
-            Story::CGlyphAttsDelta delta;
-            delta.SetInt(Story::GlyphIntAdvanceY, 0);
-            delta.SetFloat(Story::GlyphFloatOffsetY, (advance + atts.GetAbsOffset().y) / static_cast<double>(size));
-            return Kernel::CPtr<Story::CGlyphAtts>(delta.Apply(atts));
-        },
-        false);
+    ReplaceGlyphAtts(AdvanceAsOffset, false);
+}
+
+void CTextAtt::ConvertAdvances(Story::CStory& story)
+{
+    story.Uncompose(true);
+    std::map<const Story::CGlyphAtts*, Kernel::CPtr<Story::CGlyphAtts>> made;
+    const int last = story.GetClientGlyphCount() + 1;
+    for (int g = 0; g < last; ++g) {
+        const Story::CGlyphAtts* old = &story.GetGlyphAtts(g);
+        auto it = made.find(old);
+        if (it == made.end())
+            it = made.emplace(old, AdvanceAsOffset(*old)).first;
+        if (it->second.Get() != old)
+            story.SetGlyphAtts(g, it->second);
+    }
 }
 
 CTextAtt* CTextAtt::GetTextAttOfPosition(bool valid, const Story::CStory* pStory)

@@ -100,6 +100,8 @@ public:
     // Older text kept a vertical advance per run: it becomes the run's
     // vertical offset (used after text is pasted or imported).
     void ConvertAdvances();
+    // The same for a story of no frame (text about to be pasted).
+    static void ConvertAdvances(Story::CStory& story);
     void SetColumnRect(const CRect& rect, const Q2DLtGeneral& transform);
     // Text flows inside the outline (document coordinates).
     void SetWrapOutline(const Q2DPolyPolygon& outline, const Q2DLtGeneral& transform);

@@ -9,10 +9,12 @@
 #include <Q2DDblSize.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/DeviceSession.h>
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/FontSession.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/TransformSession.h>
+#include <vngdi.h>
 #include <Story/Column.h>
 #include <Story/FontMetrics.h>
 #include <Story/GlyphAtts.h>
@@ -101,8 +103,14 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
             BeginLine(line);
             for (int k = 0; k < line.count; ++k) {
                 const int glyph = line.first + k;
+                if (m_rangeFirst <= m_rangeLast && !InRange(glyph)) {
+                    Flush();
+                    continue;
+                }
                 wchar_t ch = pStory->GetChar(glyph);
-                const Story::CGlyphAtts* pAtts = &pStory->GetGlyphAtts(glyph);
+                const Story::CGlyphAtts* pAtts = line.GetLaidAtts(k);
+                if (pAtts == nullptr)
+                    pAtts = &pStory->GetGlyphAtts(glyph);
                 if (ch == L'\r') {
                     // An end mark shows only the blank the layout added before it.
                     const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
@@ -131,9 +139,21 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
                     Flush();
             }
             Flush();
+            EndLine(line);
         }
     }
     EndColumn();
+}
+
+void CTextRunEnumerator::VisitRange(const Story::CColumn& column, int first, int last)
+{
+    if (last <= first)
+        return;
+    m_rangeFirst = first;
+    m_rangeLast = last;
+    VisitColumn(column);
+    m_rangeFirst = 0;
+    m_rangeLast = -1;
 }
 
 bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
@@ -179,7 +199,35 @@ void CPlainTextRunEnumerator::BeginLine(const Story::CLine& line)
     m_runWidth = 0;
 }
 
-void CPlainTextRunEnumerator::BeforeGlyph(const Story::CColumn&, const Story::CLine&, int) {}
+void CPlainTextRunEnumerator::BeforeGlyph(const Story::CColumn&, const Story::CLine& line, int index)
+{
+    // A run starts at its first glyph's place (glyphs before it may have
+    // been left out of the visited range).
+    const double penX = line.startX + line.x[static_cast<size_t>(index)];
+    if (m_run.text.IsEmpty()) {
+        m_runX = penX;
+        m_runWidth = 0;
+    }
+    const bool inRange = InRange(line.first + index);
+    if (inRange && !m_inRange)
+        m_highlightX = penX;
+    m_inRange = inRange;
+}
+
+void CPlainTextRunEnumerator::AfterGlyph(const Story::CLine& line, int index)
+{
+    const double advance = line.advance[static_cast<size_t>(index)];
+    if (m_inRange && advance > 0)
+        m_highlightWidth += advance;
+}
+
+void CPlainTextRunEnumerator::EndLine(const Story::CLine& line)
+{
+    if (m_highlightWidth > 0)
+        m_sink.OnHighlight(line, m_highlightX, m_highlightWidth);
+    m_highlightWidth = 0;
+    m_inRange = false;
+}
 
 void CCurveTextRunEnumerator::BeginLine(const Story::CLine& line)
 {
@@ -189,7 +237,8 @@ void CCurveTextRunEnumerator::BeginLine(const Story::CLine& line)
 void CCurveTextRunEnumerator::BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index)
 {
     const Story::CStory* pStory = column.GetLayout()->GetStory();
-    const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(line.first + index);
+    const Story::CGlyphAtts* pLaid = line.GetLaidAtts(index);
+    const Story::CGlyphAtts& atts = pLaid != nullptr ? *pLaid : pStory->GetGlyphAtts(line.first + index);
     const Story::CGlyphMetrics m = Story::CFontMetrics::GetGlyph(atts, pStory->GetChar(line.first + index));
     const double scale = atts.GetFloat(Story::GlyphFloatWidth) > 0 ? atts.GetFloat(Story::GlyphFloatWidth) : 1.0;
     const double h = (m.a + m.b * 0.5) * scale;
@@ -263,6 +312,22 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     m_pStack->TextOutW(out);
     if (pContext != nullptr)
         pContext->SetFlags(savedFlags);
+}
+
+void CTextRunRenderer::OnHighlight(const Story::CLine& line, double x, double width)
+{
+    if (!m_pStack || m_pStack->GetDrawMode() != 0 || !m_toDoc.HasInverse())
+        return;
+    const CRect stretch(RoundRun(x), RoundRun(line.top), RoundRun(x + width), RoundRun(line.bottom));
+    if (stretch.IsRectEmpty())
+        return;
+    HBRUSH hBrush = ::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT));
+    {
+        QuarnGDI::CTransformSession transform(m_pStack, m_toDoc);
+        QuarnGDI::CDeviceSession device(m_pStack, nullptr, hBrush, R2_NOT);
+        m_pStack->DrawRectangle(stretch);
+    }
+    ::DeleteObject(hBrush);
 }
 
 void CTextRunOutliner::OnRun(const CTextRunData& run)

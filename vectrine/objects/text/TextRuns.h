@@ -43,6 +43,9 @@ class CTextRunSink
 public:
     virtual ~CTextRunSink() = default;
     virtual void OnRun(const CTextRunData& run) = 0;
+    // The stretch of a line that lies in the visited range: from x, width
+    // wide (column coordinates), between the line's top and bottom.
+    virtual void OnHighlight(const Story::CLine&, double /*x*/, double /*width*/) {}
 };
 
 // Run geometry shared by the consumers.
@@ -67,9 +70,13 @@ public:
     explicit CTextRunEnumerator(CTextRunSink& sink) : m_sink(sink) {}
     virtual ~CTextRunEnumerator() = default;
     void VisitColumn(const Story::CColumn& column);
+    // Only the glyphs first .. last - 1 of the column's story: the range
+    // drawn over a selection, which the plain placement highlights.
+    void VisitRange(const Story::CColumn& column, int first, int last);
 
 protected:
     virtual void BeginLine(const Story::CLine& line) = 0;
+    virtual void EndLine(const Story::CLine&) {}
     // Before a glyph is added: where a run must start at it.
     virtual void BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index) = 0;
     virtual void AfterGlyph(const Story::CLine& line, int index) {}
@@ -80,6 +87,10 @@ protected:
     CTextRunData m_run;
     double m_runX { 0 }, m_runY { 0 };
     double m_runWidth { 0 };
+    // The visited range (story glyphs); none while first > last.
+    int m_rangeFirst { 0 }, m_rangeLast { -1 };
+
+    bool InRange(int glyph) const { return m_rangeFirst <= m_rangeLast && glyph >= m_rangeFirst && glyph < m_rangeLast; }
 
 private:
     void AddChar(wchar_t ch, double advance);
@@ -94,6 +105,13 @@ public:
 protected:
     void BeginLine(const Story::CLine& line) override;
     void BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index) override;
+    void AfterGlyph(const Story::CLine& line, int index) override;
+    void EndLine(const Story::CLine& line) override;
+
+private:
+    bool m_inRange { false };
+    double m_highlightX { 0 };
+    double m_highlightWidth { 0 };
 };
 
 class CCurveTextRunEnumerator : public CTextRunEnumerator
@@ -122,6 +140,9 @@ public:
     ~CTextRunRenderer() override;
     void SetUseTextFills(bool on) { m_useTextFills = on; }
     void OnRun(const CTextRunData& run) override;
+    // Inverts the stretch on the device in the system's highlight colour,
+    // so that drawing it again puts the text back; not in a special draw mode.
+    void OnHighlight(const Story::CLine& line, double x, double width) override;
 
 private:
     QuarnGDI::CRenderContextStack* m_pStack;
@@ -181,6 +202,8 @@ public:
         : m_renderer(pStack, transform), m_enumerator(m_renderer) {}
     void SetUseTextFills(bool on) { m_renderer.SetUseTextFills(on); }
     void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
+    // Draws the range's glyphs and inverts the stretch they cover on each line.
+    void VisitRange(const Story::CColumn& column, int first, int last) { m_enumerator.VisitRange(column, first, last); }
 
 private:
     CTextRunRenderer m_renderer;

@@ -390,6 +390,11 @@ void CTextMt::ApplyTextCommand(QCCmd* pCmd, bool selectChanged)
     {
         const CString description = LoadToolText(IDS_TEXT_TYPING);
         CDocEditScope scope(*m_pDoc, &description);
+        // A pasted or dropped story may carry the vertical advances of
+        // older text: they become offsets of their runs before it goes in,
+        // so that a redo inserts the same.
+        if (auto* pInsert = dynamic_cast<Story::CCmdInsertStory*>(pCmd); pInsert != nullptr && pInsert->GetInserted() != nullptr)
+            CTextAtt::ConvertAdvances(*pInsert->GetInserted());
         pCmd->BaseDo(&m_textSelection);
         m_pEdited->InvalidateAll();
         if (pSelection != nullptr)

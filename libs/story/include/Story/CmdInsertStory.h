@@ -15,6 +15,8 @@ public:
     explicit CCmdInsertStory(CStory* pInserted);
     ~CCmdInsertStory() override;
     QCCmd* Clone() const override { return new CCmdInsertStory(m_inserted); }
+    // The story whose glyphs go in.
+    CStory* GetInserted() const { return m_inserted; }
 
 protected:
     void Apply(CSelection& selection) override;

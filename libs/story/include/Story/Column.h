@@ -35,6 +35,15 @@ struct CLine
     // Blanks the layout added before paragraph end marks: the glyph's place
     // in the line (its advance is the blank's) and the blank's attributes.
     std::vector<std::pair<int, Kernel::CPtr<CGlyphAtts>>> addedBlanks;
+    // Where the field expander replaced attributes: one entry a glyph, the
+    // set the glyph was laid out with (null: the story's). Empty when none were.
+    std::vector<Kernel::CPtr<CGlyphAtts>> laidAtts;
+
+    // The set glyph k of the line was laid out with in place of the story's; null when its own.
+    const CGlyphAtts* GetLaidAtts(int k) const
+    {
+        return static_cast<size_t>(k) < laidAtts.size() ? laidAtts[static_cast<size_t>(k)].Get() : nullptr;
+    }
 };
 
 // A polygon set the lines keep out of (style 4: they flow inside it).

@@ -17,6 +17,10 @@ public:
     // Whether the layout adds a blank before the paragraph's end mark (one
     // that marks itself as added, integer attribute 11).
     virtual bool AddsBlankBeforeEop(const CStory&, int) const { return false; }
+    // The attributes the layout places and draws a glyph with in place of
+    // the story's own (a new set), or null to keep them. The story itself
+    // is not changed.
+    virtual CGlyphAtts* LayoutAtts(const CGlyphAtts&) const { return nullptr; }
     virtual CFieldExpander* Clone() const { return new CFieldExpander; }
 };
 

@@ -4,6 +4,12 @@
 #include "objects/text/CmdScaleLeading.h"
 #include "objects/text/TextFillAtt.h"
 #include "objects/text/TextFitting.h"
+#include "objects/GroupDo.h"
+#include "objects/PolyCurveDo.h"
+#include "objects/text/CurveTextDo.h"
+#include "objects/text/StoryVisitors.h"
+
+#include <Q2DCurve.h>
 
 #include <Common/CmdStack.h>
 #include <Q2DPolyPolyCurve.h>
@@ -345,3 +351,148 @@ TEST(TextAttributes, BuildStringStopsAtTheEndOrTheLength)
 }
 
 } // namespace
+
+namespace {
+
+Kernel::CPtr<CGroupDo> Group(std::initializer_list<CBaseDo*> children)
+{
+    CBaseDoVector objects;
+    for (CBaseDo* child : children)
+        objects.emplace_back(child);
+    return new CGroupDo(objects, 0);
+}
+
+Kernel::CPtr<CPolyCurveDo> Shape()
+{
+    Q2DCurve curve;
+    curve.AddRect(CRect(0, 0, 1000, 1000));
+    return new CPolyCurveDo(curve);
+}
+
+} // namespace
+
+TEST(StoryPermissions, ContainersCountTheTextsOfTheContainersInsideThem)
+{
+    CTextRoot root;
+    auto text = [&] { return MakeArtText(root.root, L"t"); };
+    // Kinds: 0 a new frame may be made, 2 holds text, 4 the one text of a
+    // selection can be edited as such.
+    struct Case {
+        const char* what;
+        Kernel::CPtr<CGroupDo> list;
+        int kind;
+        int count;      // objects granting the kind, through the containers that grant it
+        bool granted;   // the list's own answer
+    };
+    const Case cases[] = {
+        { "a group of two texts counts two", Group({ text(), Group({ text(), text() }) }), 2, 3, true },
+        { "a shape beside a group of two shapes", Group({ Shape(), Group({ Shape(), Shape() }) }), 0, 1, true },
+        { "a shape beside a group holding text", Group({ Shape(), Group({ text() }) }), 0, 1, false },
+        { "a group of two texts is not one text", Group({ Group({ text(), text() }) }), 4, 0, false },
+        { "the one text inside a group", Group({ Shape(), Group({ text() }) }), 4, 1, true },
+        { "nested twice", Group({ Shape(), Group({ Group({ text() }), Shape() }) }), 4, 1, true },
+        { "no children", Group({}), 2, 0, false },
+        { "an unknown kind is refused by lists", Group({ text() }), 7, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CStoryPermissionCounter::Count(*c.list, c.kind), c.count);
+        EXPECT_EQ(c.list->HasStoryPermission(c.kind), c.granted);
+    }
+}
+
+TEST(TextRuns, CharactersOnACurveLoseTheirRotationAndOffsetsButKeepThemInTheStory)
+{
+    CTextRoot root;
+    auto text = MakeArtText(root.root, L"abcd");
+    auto* turn = new Story::CGlyphAttsDelta;
+    turn->SetInt(Story::GlyphIntRotation, 450);
+    SetGlyphs(*text, 1, 2, turn);
+    auto* raise = new Story::CGlyphAttsDelta;
+    raise->SetFloat(Story::GlyphFloatOffsetX, 0.25);
+    raise->SetFloat(Story::GlyphFloatOffsetY, 0.5);
+    SetGlyphs(*text, 2, 4, raise);
+    const int size = text->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+
+    Q2DCurve line;
+    line.StartCurve(CPoint(0, 0));
+    line.AddLine(CPoint(400000, 0));
+    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(line));
+    Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(text, path));
+    onCurve->SetDocumentRoot(&root.root);
+    CTextAtt* frame = onCurve->GetTextAtt();
+    frame->Compose();
+
+    struct CLaidRun
+    {
+        CString text;
+        int rotation;
+        CPoint offset;
+        double x;
+    };
+    struct CRecorder : CTextRunSink
+    {
+        void OnRun(const CTextRunData& run) override
+        {
+            runs.push_back({ run.text, run.atts->GetInt(Story::GlyphIntRotation), run.atts->GetAbsOffset(), run.x });
+        }
+        std::vector<CLaidRun> runs;
+    } recorder;
+    CCurveTextRunEnumerator(recorder, onCurve->GetWalker()).VisitColumn(*frame->GetColumn(0));
+    ASSERT_EQ(recorder.runs.size(), 4u);
+    for (const CLaidRun& run : recorder.runs) {
+        SCOPED_TRACE(CStringA(run.text).GetString());
+        EXPECT_EQ(run.rotation, 0);
+        EXPECT_EQ(run.offset, CPoint(0, 0));
+    }
+    // The glyphs follow each other along the path as unmoved ones would.
+    for (size_t i = 1; i < recorder.runs.size(); ++i)
+        EXPECT_GT(recorder.runs[i].x, recorder.runs[i - 1].x);
+
+    // The story keeps what it was given; plain text still shows it.
+    const Story::CStory& story = *frame->GetStory();
+    EXPECT_EQ(story.GetGlyphAtts(1).GetInt(Story::GlyphIntRotation), 450);
+    EXPECT_EQ(story.GetGlyphAtts(3).GetAbsOffset(), CPoint(size / 4, size / 2));
+    auto plain = MakeArtText(root.root, L"abcd");
+    SetGlyphs(*plain, 1, 2, [] {
+        auto* d = new Story::CGlyphAttsDelta;
+        d->SetInt(Story::GlyphIntRotation, 450);
+        return d;
+    }());
+    EXPECT_EQ(PlainRuns(*plain)[1].rotation, 450);
+}
+
+TEST(CurveText, AShownPathShadesWithTheObjectAndAHiddenOneKeepsItsShade)
+{
+    struct Case {
+        const char* what;
+        bool shown;
+        int shade;   // set first
+        int adjust;  // then adjusted by this percentage (0: not adjusted)
+        int pathShade;
+    };
+    const Case cases[] = {
+        { "shown, set", true, 30, 0, 30 },
+        { "shown, set and adjusted by the relative rule", true, 30, 50, 65 },
+        { "shown, adjusted from none", true, 0, 40, 40 },
+        { "hidden", false, 30, 50, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTextRoot root;
+        auto text = MakeArtText(root.root, L"shade");
+        Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo([] {
+            Q2DCurve line;
+            line.StartCurve(CPoint(0, 0));
+            line.AddLine(CPoint(200000, 0));
+            return line;
+        }()));
+        Kernel::CPtr<CCurveTextDo> object(new CCurveTextDo(text, path));
+        object->SetDocumentRoot(&root.root);
+        object->SetPathHidden(!c.shown);
+        object->SetShade(c.shade);
+        if (c.adjust != 0)
+            object->AdjustShade(c.adjust);
+        EXPECT_EQ(object->PathToCurveObject()->GetLineFill().GetShade(), c.pathShade);
+    }
+}

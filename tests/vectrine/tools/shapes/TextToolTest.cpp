@@ -85,7 +85,7 @@ protected:
 
     // Text in the program's own transfer format, as a copy elsewhere wrote
     // it; format gets that format's clipboard number.
-    std::vector<BYTE> NativeBytes(const wchar_t* text, UINT& format) const
+    std::vector<BYTE> NativeBytes(const wchar_t* text, UINT& format, int advanceY = 0) const
     {
         Story::CRoot& root = doc->GetStoryRoot();
         std::unique_ptr<Story::CExporter> exporter(root.GetFactory()->MakeExporter(&root));
@@ -99,6 +99,11 @@ protected:
         Kernel::CPtr<CArtTextDo> source = new CArtTextDo;
         source->SetDocumentRoot(&root);
         source->SetText(text);
+        if (advanceY != 0) {
+            Story::CGlyphAttsDelta advance;
+            advance.SetInt(Story::GlyphIntAdvanceY, advanceY);
+            source->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, static_cast<int>(std::wcslen(text)), advance);
+        }
         format = ::RegisterClipboardFormat(pNative->GetClipboardName());
         return pNative->Write(*source->GetTextAtt()->GetStory(), 0, static_cast<int>(std::wcslen(text)));
     }
@@ -260,6 +265,37 @@ TEST_F(TextToolTest, PastedTextIsCheckedAndDamagedDataPastesNothing)
                    std::vector<BYTE>(reinterpret_cast<const BYTE*>(plain), reinterpret_cast<const BYTE*>(plain) + sizeof(plain)));
     Command(ID_EDIT_PASTE);
     EXPECT_EQ(TextOf(pText), L"<pasted!>");
+}
+
+TEST_F(TextToolTest, PastedOlderAdvancesBecomeOffsets)
+{
+    ASSERT_NE(TextTool(), nullptr);
+    Click(CPoint(144000, 216000));
+    CArtTextDo* pText = Created();
+    ASSERT_NE(pText, nullptr);
+    Type(L"<>");
+    Key(VK_LEFT);
+    UINT format = 0;
+    const std::vector<BYTE> older = NativeBytes(L"up", format, 1200);
+    ASSERT_NE(format, 0u);
+    PutOnClipboard(view->GetSafeHwnd(), format, older);
+    Command(ID_EDIT_PASTE);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(TextOf(pText), L"<up>");
+        const Story::CStory& story = *pText->GetTextAtt()->GetStory();
+        for (int g : { 1, 2 }) {
+            const Story::CGlyphAtts& atts = story.GetGlyphAtts(g);
+            EXPECT_EQ(atts.GetInt(Story::GlyphIntAdvanceY), 0) << g;
+            EXPECT_DOUBLE_EQ(atts.GetFloat(Story::GlyphFloatOffsetY), 1200.0 / atts.GetInt(Story::GlyphIntSize)) << g;
+        }
+        EXPECT_EQ(story.GetGlyphAtts(0).GetFloat(Story::GlyphFloatOffsetY), 0) << "typed text keeps its place";
+    };
+    check("pasted");
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(TextOf(pText), L"<>");
+    doc->GetCmdStack().Redo();
+    check("redone");
 }
 
 namespace {
