@@ -379,11 +379,27 @@ CString CVectrineDoc::GetDisplayTitle() const
     return title;
 }
 
+const CVectrineView* CVectrineDoc::UserView()
+{
+    // The main window's active drawing view when it shows this document,
+    // otherwise this document's first drawing view.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (CVectrineView* pActive = pFrame->GetActiveDrawingView(); pActive != nullptr && pActive->GetDocument() == this)
+            return pActive;
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* pView = dynamic_cast<CVectrineView*>(GetNextView(pos)))
+            return pView;
+    return nullptr;
+}
+
 void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
 {
-    // The object defaults hear of hints before the views.
-    if (m_pObjectDefaults)
-        m_pObjectDefaults->OnHint(flags, false);
+    // The object defaults hear of hints before the views, in the text
+    // context of the view the user works in.
+    if (m_pObjectDefaults) {
+        const CVectrineView* pView = UserView();
+        m_pObjectDefaults->OnHint(flags, pView != nullptr && pView->IsTextContext());
+    }
     UpdateAllViews(nullptr, static_cast<LPARAM>(flags), hint);
     UpdateAllItems(nullptr, static_cast<LPARAM>(flags), hint, DVASPECT_CONTENT);
 }

@@ -32,6 +32,7 @@ class CStoryFactory;
 class CSummaryInfo;
 class CVnDocModel;
 class CVnDocPrintInfo;
+class CVectrineView;
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
@@ -223,6 +224,8 @@ protected:
     COleServerItem* OnGetEmbeddedItem() override;
 
 private:
+    // The drawing view the user works in on this document, if any.
+    const CVectrineView* UserView();
     bool RelayoutPages(int spreadIndex, CPageTransfer* pInserted);
     bool AllowsManyPages() const;
 

@@ -279,13 +279,13 @@ void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const
 }
 
 void CObjectDefaults::TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle,
-                               bool transparency)
+                               bool transparency, bool textFill)
 {
     Slot& slot = m_slots[Clamp(kind)];
     const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
     const CRect& box = object.GetBoundsRect(0);
     if (fill)
-        slot.fill = FittedFill(object.GetFill(false, true), box, control);
+        slot.fill = FittedFill(object.GetFill(textFill, true), box, control);
     if (lineFill)
         slot.lineFill = FittedFill(object.GetLineFill(), box, control);
     if (transparency)
@@ -324,7 +324,7 @@ void CObjectDefaults::SynchroniseFromSelection(bool force)
         m_pDoc->SaveSettingsAsDefaultsIfEnabled();
 }
 
-void CObjectDefaults::RefreshFromSelection(bool)
+void CObjectDefaults::RefreshFromSelection(bool text)
 {
     // Kind 0's text: what the selected text objects share, or kind 1's.
     bool foundText = false;
@@ -353,7 +353,8 @@ void CObjectDefaults::RefreshFromSelection(bool)
         *m_slots[KindSelection].text = *m_slots[KindText].text;
     const CFilledDo* pFirst = m_pDoc != nullptr ? FindFirstFilledOfList(&m_pDoc->GetSelection()) : nullptr;
     if (pFirst != nullptr) {
-        TakeFrom(KindSelection, *pFirst, true, true, true, true);
+        // In a text context kind 0's fill is the text's own fill.
+        TakeFrom(KindSelection, *pFirst, true, true, true, true, text);
         return;
     }
     const Slot& other = m_slots[KindOther];

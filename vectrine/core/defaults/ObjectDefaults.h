@@ -96,7 +96,8 @@ private:
 
     static int Clamp(int kind) { return kind < 0 ? KindOther : kind >= KindCount ? KindOther : kind; }
     // Takes the object's fills and line into the kind.
-    void TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle, bool transparency);
+    void TakeFrom(int kind, const CFilledDo& object, bool fill, bool lineFill, bool lineStyle, bool transparency,
+                  bool textFill = false);
     // The built-in text attributes of a kind.
     std::unique_ptr<CTextAtts> MakeTextAtts(int kind) const;
 

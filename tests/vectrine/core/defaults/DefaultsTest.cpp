@@ -13,6 +13,7 @@
 #include "objects/dimensions/DimensionLineDo.h"
 #include "objects/dimensions/DsBase.h"
 #include "objects/dimensions/DsLinear.h"
+#include "objects/quickshapes/QShapeDo.h"
 #include "view/Selection.h"
 
 #include <Common/AppRegistry.h>
@@ -362,3 +363,27 @@ TEST_F(DefaultsTest, TextAttributesAreTakenAppliedAndStored)
     EXPECT_EQ(TestSupport::Hex(Store(loaded)), TestSupport::Hex(bytes));
     table.SetDefaults();
 }
+
+namespace {
+
+TEST_F(DefaultsTest, InATextContextKindZeroTakesTheTextsFill)
+{
+    Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+    shape->SetKind(1);
+    shape->SetBounds(CRect(0, 0, 100000, 100000));
+    shape->SetFill(QuarnGDI::CFillSolid(RGB(200, 10, 10)), false, true);
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&m_doc->GetStoryRoot());
+    frame->SetText(L"Inside");
+    frame->SetFill(QuarnGDI::CFillSolid(RGB(10, 10, 200)), false);
+    shape->SetTextAtt(frame.Get());
+    m_doc->GetSpread(0)->AddObject(shape.Get());
+    Select({ shape.Get() });
+
+    Defaults().RefreshFromSelection(false);
+    EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindSelection)), RGB(200, 10, 10));
+    Defaults().RefreshFromSelection(true);
+    EXPECT_EQ(SolidColour(Defaults().GetFill(CObjectDefaults::KindSelection)), RGB(10, 10, 200));
+}
+
+} // namespace
