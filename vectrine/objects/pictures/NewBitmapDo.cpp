@@ -8,6 +8,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "core/document/SpreadRect.h"
+#include "tools/BitmapSelectMt.h"
 
 #include <Common/FF.h>
 #include <Q2DCurve.h>
@@ -54,6 +55,11 @@ CNewBitmapDo::~CNewBitmapDo()
 {
     // Before the members go: a running adjustment must not deliver to them.
     AdjustImageThreadManager::WithdrawClient(this);
+}
+
+CRuntimeClass* CNewBitmapDo::GetSelectToolClass() const
+{
+    return RUNTIME_CLASS(CBitmapSelectMt);
 }
 
 CString CNewBitmapDo::GetTypeName() const
