@@ -31,6 +31,7 @@
 #include <QuarnGDI/BitmapResource.h>
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/TransparencyAttributes.h>
 #include <afxole.h>
 #include <vnpath.h>
 
@@ -206,6 +207,10 @@ bool SaveKinds(const std::string& folder)
     Kernel::CPtr<QuarnGDI::BitmapResource> resource = new QuarnGDI::BitmapResource(picture.Get());
     Kernel::CPtr<CNewBitmapDo> adjustable = new CNewBitmapDo(resource.Get());
     adjustable->SetBounds(CRect(0, 14000, 4000, 17000));
+    QuarnGDI::CTransparencyAttributes leftOut;
+    leftOut.SetTransparentRGB(RGB(255, 255, 255));
+    leftOut.SetTransparentIndex(3);
+    adjustable->SetTransparencyAttributes(&leftOut);
     spread->AddObject(adjustable.Get());
 
     // The older picture object over a packed 24-bit DIB.

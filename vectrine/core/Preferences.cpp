@@ -84,6 +84,7 @@ const CPreferences::Stored CPreferences::s_stored[] = {
     VN_INT(L"Print Quality Pos", m_nPrintQualityPos, 0),
     VN_FLAG(L"Print Custom", m_bPrintCustom, 0),
     VN_INT(L"OleResolution", m_nOleResolution, 96),
+    VN_FLAG(L"Clear Clipboard On Exit", m_bClearClipboardOnExit, 1),
     VN_INT(L"View Resolution", m_nViewResolution, 96),
     VN_FLAG_INT(L"Effects Smoothing", m_bEffectsSmoothing, 1),
     VN_INT(L"Fill Bands", m_nFillBands, 75),

@@ -153,6 +153,8 @@ public:
     BOOL IsRealTimeEditing() const { return m_bRealTimeEditing; }
     void SetRealTimeEditing(BOOL on) { m_bRealTimeEditing = on; }
     int GetOleResolution() const { return m_nOleResolution; }
+    BOOL IsClearClipboardOnExit() const { return m_bClearClipboardOnExit; }
+    void SetClearClipboardOnExit(BOOL on) { m_bClearClipboardOnExit = on; }
     int GetViewResolution() const { return m_nViewResolution; }
     BOOL IsEffectsSmoothing() const { return m_bEffectsSmoothing; }
     int GetFillBands() const { return m_nFillBands; }
@@ -257,6 +259,7 @@ private:
     int m_nFreehandSmoothness { 0 };
     int m_nPaintbrushSmoothness { 0 };
     BOOL m_bRealTimeEditing { FALSE };
+    BOOL m_bClearClipboardOnExit { TRUE };
     BOOL m_bDrawFilterEffects { FALSE };
     BOOL m_bPrintAntialiased { FALSE };
     int m_nCustomPrintResolution { 0 };

@@ -58,7 +58,10 @@ constexpr size_t kTextEntryBytes = 40;
 
 int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, const ENHMETARECORD* pRecord, int handles, LPARAM param)
 {
-    reinterpret_cast<CImportEnhMetafile*>(param)->HandleRecord(hdc, pTable, pRecord, handles);
+    auto* pImport = reinterpret_cast<CImportEnhMetafile*>(param);
+    pImport->HandleRecord(hdc, pTable, pRecord, handles);
+    if (pRecord != nullptr)
+        pImport->AdvanceProgress(static_cast<int>(std::min<DWORD>(pRecord->nSize, INT_MAX)));
     return 1;
 }
 
@@ -192,8 +195,10 @@ void CImportEnhMetafile::Import(const CEnhMetafile& picture, const CRect& target
     ::SetViewportOrgEx(hdc, m_state.viewportOrgX, m_state.viewportOrgY, nullptr);
     ::SetViewportExtEx(hdc, m_state.viewportExtX, m_state.viewportExtY, nullptr);
     const RECT output { bounds.left, bounds.top, bounds.right, bounds.bottom };
+    BeginProgress(static_cast<int>(std::min<DWORD>(header.nBytes, INT_MAX)));
     ::EnumEnhMetaFile(hdc, picture.GetHandle(), EnumRecord, this, &output);
     ::ReleaseDC(nullptr, hdc);
+    EndProgress();
 }
 
 void CImportEnhMetafile::AddPoints(const ENHMETARECORD* pRecord, HDC hdc, bool small, bool closed)

@@ -1,5 +1,6 @@
 #include "importexport/ImportGdi.h"
 
+#include "Vectrine/PicturesRes.h"
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/ResourceBitmap.h"
 #include "core/pictures/TransparentBitmap.h"
@@ -24,6 +25,7 @@
 #include <Story/Root.h>
 #include <Story/Story.h>
 
+#include <afxwin.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -42,6 +44,29 @@ LONG ImportMulDiv(LONG a, LONG b, LONG c)
     if (c == 0)
         c = 1;
     return ClampImportCoordinate(static_cast<long long>(a) * b / c);
+}
+
+CImportGdi::~CImportGdi() = default;
+
+void CImportGdi::BeginProgress(int end)
+{
+    m_pProgress = std::make_unique<VNProgress>(0, std::max(end, 0), 1);
+    m_pProgress->ShowCaption(AfxGetMainWnd(), IDS_IMPORTING_METAFILE);
+    m_pProgress->Restart();
+}
+
+void CImportGdi::AdvanceProgress(int n)
+{
+    if (m_pProgress && n > 0)
+        m_pProgress->Advance(n);
+}
+
+void CImportGdi::EndProgress()
+{
+    if (!m_pProgress)
+        return;
+    m_pProgress->Complete();
+    m_pProgress.reset();
 }
 
 POINT* CImportGdi::Points(size_t count)

@@ -5,6 +5,7 @@
 // Points reach the builders in document units (72000 to the inch).
 #pragma once
 
+#include "dialogs/VNProgress.h"
 #include "objects/ObjectsForward.h"
 
 #include <Q2DLtGeneral.h>
@@ -12,6 +13,7 @@
 #include <afx.h>
 #include <atltypes.h>
 
+#include <memory>
 #include <vector>
 
 class CDIBitmap;
@@ -35,7 +37,7 @@ public:
     enum { ShapeRectangle = 0, ShapeEllipse = 1 };
 
     CImportGdi(CBaseDoVector& objects, Story::CRoot* pRoot) : m_objects(objects), m_pRoot(pRoot) {}
-    virtual ~CImportGdi() = default;
+    virtual ~CImportGdi();
     CImportGdi(const CImportGdi&) = delete;
     CImportGdi& operator=(const CImportGdi&) = delete;
 
@@ -72,6 +74,13 @@ public:
     // character set.
     static CString TextFromBytes(const BYTE* pBytes, size_t count, HDC hdc);
 
+    // The progress of one import, shown as "Importing Metafile" in the main
+    // window's status bar: from 0 to the end, advanced by each record's size.
+    void BeginProgress(int end);
+    void AdvanceProgress(int n);
+    void EndProgress();
+    const VNProgress* GetProgress() const { return m_pProgress.get(); }
+
 protected:
     // The reusable point buffer, grown to hold count points.
     POINT* Points(size_t count);
@@ -82,6 +91,7 @@ private:
     CBaseDoVector& m_objects;
     Story::CRoot* m_pRoot;
     std::vector<POINT> m_points;
+    std::unique_ptr<VNProgress> m_pProgress;
 };
 
 // Imported coordinates stay within +-2^29 units (some 7000 inches), so that

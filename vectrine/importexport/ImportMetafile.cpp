@@ -1,5 +1,8 @@
 #include "importexport/ImportMetafile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/Metafile.h"
 
@@ -38,7 +41,14 @@ private:
 
 int CALLBACK EnumRecord(HDC hdc, HANDLETABLE* pTable, METARECORD* pRecord, int objects, LPARAM param)
 {
-    reinterpret_cast<CImportMetafile*>(param)->HandleRecord(hdc, pTable, pRecord, objects);
+    auto* pImport = reinterpret_cast<CImportMetafile*>(param);
+    pImport->HandleRecord(hdc, pTable, pRecord, objects);
+    if (pRecord != nullptr) {
+        // Records lie on 16-bit boundaries: the size is copied out, not read in place.
+        DWORD size = 0;
+        std::memcpy(&size, pRecord, sizeof size);
+        pImport->AdvanceProgress(static_cast<int>(std::min<DWORD>(size, INT_MAX)));
+    }
     return 1;
 }
 
@@ -98,8 +108,13 @@ void CImportMetafile::Import(const CMetafile& picture, const CRect& target)
     HDC hdc = ::CreateCompatibleDC(nullptr);
     if (hdc == nullptr)
         return;
+    // The header's size field less the header's 18.
+    METAHEADER header {};
+    const UINT got = ::GetMetaFileBitsEx(picture.GetHandle(), sizeof header, &header);
+    BeginProgress(got >= sizeof header && header.mtSize > 18 ? static_cast<int>(std::min<DWORD>(header.mtSize - 18, INT_MAX)) : 0);
     ::EnumMetaFile(hdc, picture.GetHandle(), EnumRecord, reinterpret_cast<LPARAM>(this));
     ::DeleteDC(hdc);
+    EndProgress();
 }
 
 void CImportMetafile::Play(HDC hdc, HANDLETABLE* pTable, const METARECORD* pRecord, int objects)

@@ -404,6 +404,7 @@ void CBaseMt::ContinueDrag(UINT flags, const CPoint& layout)
     if (hide)
         ResumeFeedback();
     m_bInDragStep = false;
+    DragOutOfView(layout);
 }
 
 void CBaseMt::ClickDrag(UINT flags, const CPoint& layout)

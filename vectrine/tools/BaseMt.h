@@ -146,6 +146,11 @@ public:
 
     // Keys and selection steps.
     int PickOleDragMode(UINT flags);
+    // The selection dragged out of the view as data (press point in layout
+    // coordinates); a move dropped outside the view removes it as "Drag".
+    bool StartOleDrag(const CPoint& layout, bool realTime);
+    // The selection dropped back into its view: moved, or copied.
+    void DropSelection(const Q2DLtGeneral& move, bool copy);
     void KeyboardMove(UINT key, bool down);
     void SelectNextObject();
     void SelectNextInGroup();
@@ -224,4 +229,6 @@ protected:
 
 private:
     void PanTo(const CPoint& window);
+    // A drag of the selection that leaves the view's window goes on as data.
+    void DragOutOfView(const CPoint& layout);
 };

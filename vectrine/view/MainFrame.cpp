@@ -1,4 +1,5 @@
 #include "view/MainFrame.h"
+#include "importexport/VectrineDataSource.h"
 
 #include "dialogs/VNProgress.h"
 
@@ -615,6 +616,7 @@ void CMainFrame::OnClose()
     m_toolBarManager.SaveLayout(L"Vectrine", L"Toolbars");
     // A picture adjustment still running would hand its result to a closing window.
     AdjustImageThreadManager::Instance().StopFirst();
+    CVectrineDataSource::ClearClipboardOnExit();
     QUIMDIFrameWnd::OnClose();
 }
 

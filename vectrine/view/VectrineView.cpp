@@ -1,4 +1,5 @@
 #include "view/VectrineView.h"
+#include "view/VnOleDropTarget.h"
 
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
@@ -143,6 +144,8 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     SetTileKind(TileOneSpread);
     SetScreenRect(false);
     CreateCommandTargets(*this);
+    m_pOleDropTarget = std::make_unique<CVnOleDropTarget>(this);
+    m_pOleDropTarget->Register(this);
     return 0;
 }
 

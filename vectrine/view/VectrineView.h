@@ -29,6 +29,7 @@ class CVectrinePrintPreviewView;
 class CToolCt;
 class CVectrineDoc;
 class CViewSnapper;
+class CVnOleDropTarget;
 class CVnDocModel;
 class CObjectVisitor;
 struct CSelectionBox;
@@ -67,6 +68,8 @@ public:
     COLORREF GetEraseColour() const { return m_eraseColour; }
     CSnapGrid& GetSnapGrid() { return *m_pSnapGrid; }
     CViewSnapper* GetSnapper() const { return m_pSnapper.get(); }
+    // Registered on the window when it is made.
+    CVnOleDropTarget* GetOleDropTarget() const { return m_pOleDropTarget.get(); }
     QuarnGDI::CScreenRC& GetScreen() { return *m_pScreen; }
     CSelectionBox& GetSelectionBox() { return *m_pSelectionBox; }
     CTileModel* GetTileModel() const { return m_pTiles.get(); }
@@ -251,6 +254,7 @@ private:
     std::unique_ptr<RulerMan> m_pRulerMan;
     std::unique_ptr<CSnapGrid> m_pSnapGrid;
     std::unique_ptr<CViewSnapper> m_pSnapper;
+    std::unique_ptr<CVnOleDropTarget> m_pOleDropTarget;
     std::unique_ptr<CSelectionBox> m_pSelectionBox;
     COLORREF m_eraseColour { 0xFFFFFF };
     CToolCt* m_pToolCt { nullptr };

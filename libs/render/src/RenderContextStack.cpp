@@ -1,4 +1,7 @@
 #include <vngdi.h>
+#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/TransparencyAttributes.h>
+#include <Kernel/Ptr.h>
 #include <QuarnGDI/Colour.h>
 #include <QuarnGDI/RenderContext.h>
 #include <QuarnGDI/RenderContextStack.h>
@@ -475,9 +478,29 @@ void CRenderContextStack::DrawLine(const POINT &a, const POINT &b)
     DrawPolyline(pts);
 }
 
+void CRenderContextStack::PushTransparencyAttributes(const CTransparencyAttributes *pAttributes)
+{
+    m_transparencyAttributes.push_back(pAttributes);
+}
+
+void CRenderContextStack::PopTransparencyAttributes()
+{
+    if (m_transparencyAttributes.size() > 1) m_transparencyAttributes.pop_back();
+}
+
 void CRenderContextStack::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect)
 {
-    if (CRenderContext *rc = GetContext()) rc->DrawBitmap(bitmap, worldRect, GetDrawState());
+    CRenderContext *rc = GetContext();
+    if (rc == nullptr) return;
+    if (const CTransparencyAttributes *pAttributes = GetTransparencyAttributes()) {
+        Kernel::CPtr<CLtBitmap> masked;
+        masked.Attach(pAttributes->Apply(bitmap));
+        if (masked) {
+            rc->DrawBitmap(*masked, worldRect, GetDrawState());
+            return;
+        }
+    }
+    rc->DrawBitmap(bitmap, worldRect, GetDrawState());
 }
 
 }  // namespace QuarnGDI

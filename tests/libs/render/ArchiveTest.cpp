@@ -43,6 +43,7 @@ std::vector<Case> Cases()
         { "CRGBColour", [] { return new CRGBColour(RGB(1, 2, 3), _T("Brick"), 12.5); } },
         { "CMonoColour", [] { return new CMonoColour(200, -40); } },
         { "CRegistrationColour", [] { return new CRegistrationColour(); } },
+        { "CTransparencyAttributes", [] { auto *a = new CTransparencyAttributes; a->SetTransparentCMYK(1, 2, 3, 4); a->SetTransparentIndex(7); return a; } },
         { "CRefColour", [] { return new CRefColour(_T("Linked"), 30); } },
         { "CFillNone", [] { return new CFillNone(15); } },
         { "CFillSolid", [] { auto *f = new CFillSolid(RGB(9, 8, 7), _T("Ink")); f->SetShade(40); return f; } },
@@ -241,6 +242,7 @@ bool SameValue(const CObject *a, const CObject *b)
     if (auto *c = dynamic_cast<const CColour *>(a)) return *c == *static_cast<const CColour *>(b);
     if (auto *s = dynamic_cast<const CLineStyle *>(a)) return *s == *static_cast<const CLineStyle *>(b);
     if (auto *c = dynamic_cast<const CChain *>(a)) return *c == *static_cast<const CChain *>(b);
+    if (auto *t = dynamic_cast<const CTransparencyAttributes *>(a)) return *t == *static_cast<const CTransparencyAttributes *>(b);
     if (auto *m = dynamic_cast<const CLtBitmap *>(a)) return *m == *static_cast<const CLtBitmap *>(b);
     if (auto *g = dynamic_cast<const CGradientFill *>(a)) return *g == *static_cast<const CGradientFill *>(b);
     if (auto *p = dynamic_cast<const CStroke_Pressure *>(a)) return *p == *static_cast<const CStroke_Pressure *>(b);

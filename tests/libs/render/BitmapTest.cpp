@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstring>
+#include <functional>
 #include <vngdi.h>
 
 using namespace QuarnGDI;
@@ -27,7 +28,8 @@ HGLOBAL PackedDib(int w, int h, int bits, const std::vector<DWORD> &table, const
     HGLOBAL mem = GlobalAlloc(GHND, size);
     BYTE *p = static_cast<BYTE *>(GlobalLock(mem));
     std::memcpy(p, &hdr, 40);
-    std::memcpy(p + 40, table.data(), table.size() * 4);
+    if (!table.empty())
+        std::memcpy(p + 40, table.data(), table.size() * 4);
     std::memcpy(p + 40 + table.size() * 4, rows.data(), rows.size());
     GlobalUnlock(mem);
     return mem;
@@ -108,4 +110,44 @@ TEST(QuarnGDIBitmap, ArchivedSizesBeyondTheDataAreRefused)
     EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::endOfFile);
     bytes[at + 2] = 0x7F;  // width beyond any bitmap
     EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), CArchiveException::badIndex);
+}
+
+TEST(QuarnGDIBitmap, TransparencyAttributesClearMatchingPixelsByColourOrPaletteIndex)
+{
+    using QuarnGDI::CLtBitmap;
+    using QuarnGDI::CTransparencyAttributes;
+    // Four pixels of a palette picture: indices 0, 1, 2, 2; entries black, white, and white again.
+    CLtBitmap palette;
+    ASSERT_TRUE(palette.Create(4, 1, 8));
+    const DWORD entries[] = { 0x000000, 0xFFFFFF, 0xFFFFFF };
+    palette.SetPalette(entries, 3);
+    BYTE *row = palette.GetBits(CPoint(0, 0));
+    row[0] = 0, row[1] = 1, row[2] = 2, row[3] = 2;
+
+    struct Case {
+        const char *what;
+        std::function<void(CTransparencyAttributes &)> set;
+        std::vector<BYTE> alpha;  // of the four pixels; empty: nothing changes
+    };
+    const Case cases[] = {
+        { "index 2 only, not the same colour at index 1", [](CTransparencyAttributes &a) { a.SetTransparentIndex(2); }, { 255, 255, 0, 0 } },
+        { "white by colour", [](CTransparencyAttributes &a) { a.SetTransparentRGB(RGB(255, 255, 255)); }, { 255, 0, 0, 0 } },
+        { "full black ink is black", [](CTransparencyAttributes &a) { a.SetTransparentCMYK(0, 0, 0, 255); }, { 0, 255, 255, 255 } },
+        { "a colour the picture lacks", [](CTransparencyAttributes &a) { a.SetTransparentRGB(RGB(1, 2, 3)); }, {} },
+        { "an index past the table", [](CTransparencyAttributes &a) { a.SetTransparentIndex(300); }, {} },
+        { "nothing", [](CTransparencyAttributes &) {}, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CTransparencyAttributes attributes;
+        c.set(attributes);
+        Kernel::CPtr<CLtBitmap> masked;
+        masked.Attach(attributes.Apply(palette));
+        if (c.alpha.empty()) {
+            EXPECT_FALSE(masked);
+            continue;
+        }
+        ASSERT_TRUE(masked);
+        for (LONG x = 0; x < 4; ++x) EXPECT_EQ(masked->GetPixel(x, 0) >> 24, c.alpha[x]) << x;
+    }
 }

@@ -4,6 +4,7 @@
 // another producer made, and records whose counts or offsets lie.
 #include "ImportTestSupport.h"
 
+#include "dialogs/VNProgress.h"
 #include "importexport/ImportEnhMetafile.h"
 
 #include <QuarnGDI/LineStyle.h>
@@ -225,4 +226,52 @@ TEST(ImportEnhMetafile, RecordsWhoseCountsOrOffsetsLieBuildNothing)
         ASSERT_TRUE(damaged.LoadFromBits(static_cast<UINT>(bits.size()), bits.data()));
         EXPECT_EQ(Import(damaged, CRect(0, 0, 72000, 72000)).size(), 2u);
     }
+}
+
+namespace {
+
+// Notes the import's progress each time a pen's width is converted.
+class WatchedImport : public CImportEnhMetafile
+{
+public:
+    using CImportEnhMetafile::CImportEnhMetafile;
+    double ConvertLength(double length) const override
+    {
+        const VNProgress* pProgress = GetProgress();
+        seen.push_back(pProgress != nullptr && pProgress->IsRunning() ? pProgress->GetPos() : -1);
+        if (pProgress != nullptr)
+            end = pProgress->GetEnd();
+        return CImportEnhMetafile::ConvertLength(length);
+    }
+    mutable std::vector<int> seen;
+    mutable int end { 0 };
+};
+
+}  // namespace
+
+TEST(ImportEnhMetafile, ProgressRunsOverTheMetafilesBytesForOneImport)
+{
+    auto picture = RecordEnhMetafile(kInch, [](HDC dc) {
+        HPEN pen = ::CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        for (int i = 0; i < 3; ++i)
+            ::Rectangle(dc, 10 * i, 0, 10 * i + 8, 8);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    });
+    ASSERT_TRUE(picture->IsValid());
+    ENHMETAHEADER header {};
+    ASSERT_GE(::GetEnhMetaFileHeader(picture->GetHandle(), sizeof header, &header), 88u);
+    CBaseDoVector objects;
+    WatchedImport import(objects, nullptr);
+    import.Import(*picture, CRect(0, 0, 72000, 72000));
+    ASSERT_EQ(objects.size(), 3u);
+    // Running while the records are read, moving on by their sizes, over
+    // the metafile's bytes; gone once the import ends.
+    ASSERT_EQ(import.seen.size(), 3u);
+    EXPECT_GT(import.seen[0], 0);
+    EXPECT_LT(import.seen[0], import.seen[1]);
+    EXPECT_LT(import.seen[1], import.seen[2]);
+    EXPECT_EQ(import.end, static_cast<int>(header.nBytes));
+    EXPECT_EQ(import.GetProgress(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "core/document/SpreadRect.h"
+#include "tables/Do3dBaseEffects.h"
 #include "tools/BitmapSelectMt.h"
 
 #include <Common/FF.h>
@@ -171,6 +172,7 @@ CBaseDo* CNewBitmapDo::CopyFrom(const CBaseDo& other)
     m_transform = pOther->m_transform;
     m_rect = pOther->m_rect;
     m_bitmap = pOther->m_bitmap;
+    SetTransparencyAttributes(pOther->m_pTransparencyAtts.get());
     m_pAdjustments.reset();
     m_drawTime.Reset();
     m_changed = true;
@@ -184,6 +186,39 @@ CBaseDo* CNewBitmapDo::CopyFrom(const CBaseDo& other)
     }
     InvalidateAll();
     return this;
+}
+
+void CNewBitmapDo::SetTransparencyAttributes(const QuarnGDI::CTransparencyAttributes* pAttributes)
+{
+    m_pTransparencyAtts.reset(pAttributes != nullptr ? pAttributes->Clone() : nullptr);
+    InvalidateRendering();
+}
+
+CNewBitmapDo* CNewBitmapDo::CloneRefreshed() const
+{
+    auto* pClone = static_cast<CNewBitmapDo*>(Clone());
+    const CDo3dBaseEffects* p3d = Get3dEffects();
+    if (pClone != nullptr && m_bitmap && p3d != nullptr && p3d->IsPresent() && p3d->IsEnabled())
+        pClone->Transform(Q2DLtGeneral());
+    return pClone;
+}
+
+CNewBitmapDo* CNewBitmapDo::MakeReplacement(const CNewBitmapDo& other) const
+{
+    CNewBitmapDo* pClone = other.CloneRefreshed();
+    if (pClone == nullptr)
+        return nullptr;
+    // The other picture's box onto this one's.
+    const CRect place = GetBoundsRect(0);
+    const CRect from = pClone->GetBoundsRect(0);
+    if (!place.IsRectEmpty() && !from.IsRectEmpty())
+        pClone->Transform(Q2DLtGeneral(place, from));
+    if (const QuarnGDI::CLineStyle* pStyle = GetLineStyle())
+        pClone->SetLineStyle(*pStyle, static_cast<unsigned long>(-1));
+    pClone->SetAdjustments(m_pAdjustments.get());
+    pClone->SetTransparencyAttributes(m_pTransparencyAtts.get());
+    pClone->InvalidateAll();
+    return pClone;
 }
 
 void CNewBitmapDo::SetBounds(const CRect& rect)
@@ -274,6 +309,7 @@ void CNewBitmapDo::Render(QuarnGDI::CRenderContextStack* pStack)
     Q2DPolyPolyCurve outline;
     GetCurves(&outline);
     const bool behind = pStyle != nullptr && pStyle->IsBehindFill();
+    pStack->PushTransparencyAttributes(m_pTransparencyAtts.get());
     if (behind)
         pStack->DrawPolyPolyCurve(outline);
     {
@@ -292,6 +328,7 @@ void CNewBitmapDo::Render(QuarnGDI::CRenderContextStack* pStack)
             pStack->PopShade();
         pStack->PopRecolour();
     }
+    pStack->PopTransparencyAttributes();
     if (!behind)
         pStack->DrawPolyPolyCurve(outline);
 }
@@ -307,8 +344,7 @@ void CNewBitmapDo::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << static_cast<CObject*>(m_bitmap.Get());
         ar << static_cast<CObject*>(m_pAdjustments.get());
-        // The transparency attributes: none in this version.
-        ar << static_cast<CObject*>(nullptr);
+        ar << static_cast<CObject*>(m_pTransparencyAtts.get());
         return;
     }
     QuarnGDI::BitmapResource* pResource = nullptr;
@@ -318,13 +354,11 @@ void CNewBitmapDo::Serialize(CArchive& ar)
     ar >> pList;
     m_pAdjustments.reset(pList);
     m_isAdjusted = pList != nullptr;
+    m_pTransparencyAtts.reset();
     if (schema >= 2) {
-        // Only an absent object is known here; anything else is damage.
-        CObject* pAttributes = ar.ReadObject(nullptr);
-        if (pAttributes != nullptr) {
-            delete pAttributes;
-            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-        }
+        QuarnGDI::CTransparencyAttributes* pAttributes = nullptr;
+        ar >> pAttributes;
+        m_pTransparencyAtts.reset(pAttributes);
     }
     m_rect.NormalizeRect();
     m_adjusted.Reset();

@@ -12,6 +12,7 @@
 
 #include <Kernel/Ptr.h>
 #include <QuarnGDI/BitmapResource.h>
+#include <QuarnGDI/TransparencyAttributes.h>
 
 #include <memory>
 
@@ -58,6 +59,18 @@ public:
     // exactly over the object; null without a bitmap. The caller owns it.
     QuarnGDI::CFill* MakeBitmapFill() const;
 
+    // What of the picture is left out when it is drawn (a copy is kept;
+    // null clears them).
+    void SetTransparencyAttributes(const QuarnGDI::CTransparencyAttributes* pAttributes);
+    const QuarnGDI::CTransparencyAttributes* GetTransparencyAttributes() const { return m_pTransparencyAtts.get(); }
+
+    // A copy whose caches are rebuilt (for the 3-D effect drawn from it).
+    CNewBitmapDo* CloneRefreshed() const;
+    // A new picture showing the other picture's image in this picture's
+    // place, with this picture's line style, adjustments and transparency
+    // attributes. The caller owns it.
+    CNewBitmapDo* MakeReplacement(const CNewBitmapDo& other) const;
+
     QuarnGDI::BitmapResource* GetBitmapResource() const { return m_bitmap.Get(); }
     QuarnGDI::CLtBitmap* GetAdjustedBitmap() const { return m_adjusted.Get(); }
     const CRect& GetRect() const { return m_rect; }
@@ -75,6 +88,7 @@ private:
     CRect m_rect { 0, 0, 0, 0 };
     Q2DLtGeneral m_transform;
     std::unique_ptr<CFilterParams> m_pAdjustments;
+    std::unique_ptr<QuarnGDI::CTransparencyAttributes> m_pTransparencyAtts;
     Kernel::CPtr<QuarnGDI::BitmapResource> m_bitmap;
     Kernel::CPtr<QuarnGDI::CLtBitmap> m_adjusted;
     mutable Kernel::CPtr<QuarnGDI::CLtBitmap> m_drawTime;

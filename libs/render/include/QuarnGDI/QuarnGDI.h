@@ -81,6 +81,7 @@
 #include "TransparencyRadial.h"
 #include "TransparencySquare.h"
 #include "TransparencyThreePoint.h"
+#include "TransparencyAttributes.h"
 #include "TransparencyTween.h"
 #include "VectorRC.h"
 #include "WindowsMetaFileRC.h"

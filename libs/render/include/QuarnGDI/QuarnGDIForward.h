@@ -94,6 +94,7 @@ class CAlphaBitmapRC;
 class CVectorRC;
 class CRenderContextStack;
 class CRenderer;
+class CTransparencyAttributes;
 class CTransformSession;
 class CBrushSession;
 class CPenSession;

@@ -76,6 +76,12 @@ public:
     void PopRecolour();
     // The re-colour in force, false when none.
     bool GetRecolour(COLORREF &colour) const;
+    // Bitmaps drawn while transparency attributes are pushed leave out what
+    // they name (the caller keeps them alive until popped). Null pushes
+    // "none", so pushes and pops pair.
+    void PushTransparencyAttributes(const CTransparencyAttributes *pAttributes);
+    void PopTransparencyAttributes();
+    const CTransparencyAttributes *GetTransparencyAttributes() const { return m_transparencyAttributes.back(); }
 
     // Drawing is limited to the world rectangle as the current transform
     // maps it (its bounds on the device), within any clip already pushed.
@@ -154,6 +160,7 @@ private:
     std::vector<TagDrawQuality> m_qualities;
     std::vector<int> m_shades;
     std::vector<CRecolourEntry> m_recolours;
+    std::vector<const CTransparencyAttributes *> m_transparencyAttributes { nullptr };
     std::vector<std::unique_ptr<LOGFONTW>> m_fonts;  // null entries: no font
 
     struct CClipEntry;

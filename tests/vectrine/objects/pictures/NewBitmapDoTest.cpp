@@ -14,6 +14,7 @@
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyleSolid.h>
 #include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/TransparencyAttributes.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
 #include <TestSupport/ArchiveBytes.h>
@@ -246,4 +247,72 @@ TEST(NewBitmapDo, GoesThroughAnArchive)
                   p->Serialize(ar);
               }),
               CArchiveException::badSchema);
+}
+
+TEST(NewBitmapDo, ItsTransparencyAttributesLeaveOutTheirColourThroughCopiesAndArchives)
+{
+    Kernel::CPtr<CNewBitmapDo> picture = MakePicture();
+    QuarnGDI::CTransparencyAttributes red;
+    red.SetTransparentRGB(RGB(0xD0, 0x30, 0x30));
+    picture->SetTransparencyAttributes(&red);
+    ASSERT_NE(picture->GetTransparencyAttributes(), nullptr);
+
+    const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { picture->Serialize(ar); });
+    Kernel::CPtr<CNewBitmapDo> loaded = new CNewBitmapDo;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { loaded->Serialize(ar); });
+    Kernel::CPtr<CNewBitmapDo> copy = static_cast<CNewBitmapDo*>(picture->Clone());
+    for (CNewBitmapDo* p : { picture.Get(), loaded.Get(), copy.Get() }) {
+        ASSERT_NE(p->GetTransparencyAttributes(), nullptr);
+        EXPECT_TRUE(*p->GetTransparencyAttributes() == red);
+        Sheet sheet;
+        QuarnGDI::CRenderContextStack stack(&sheet.target);
+        p->Render(&stack);
+        // The red quarter is left out; the others show.
+        EXPECT_EQ(sheet.At(60, 60), kPaper);
+        EXPECT_EQ(sheet.At(100, 60), RGB(0x30, 0xA0, 0x30));
+        EXPECT_EQ(stack.GetTransparencyAttributes(), nullptr);
+        if (p == loaded.Get()) {
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            sheet.target.GetBitmap()->Save(CString((std::filesystem::path(VN_TEST_OUTPUT) / "picture-red-left-out.png").c_str()));
+        }
+    }
+    // Cleared: the whole picture again.
+    picture->SetTransparencyAttributes(nullptr);
+    Sheet sheet;
+    QuarnGDI::CRenderContextStack stack(&sheet.target);
+    picture->Render(&stack);
+    EXPECT_EQ(sheet.At(60, 60), RGB(0xD0, 0x30, 0x30));
+}
+
+TEST(NewBitmapDo, AReplacementShowsTheOtherImageInThisPicturesPlace)
+{
+    // The replacement asks for its own adjustment: nothing stays listed afterwards.
+    CReceiver receiver;
+    Kernel::CPtr<CNewBitmapDo> picture = MakePicture();
+    picture->SetLineStyle(QuarnGDI::CLineStyleSolid(900), QuarnGDI::CLineStyle::MaskAll);
+    QuarnGDI::CTransparencyAttributes white;
+    white.SetTransparentRGB(RGB(255, 255, 255));
+    picture->SetTransparencyAttributes(&white);
+    {
+        CCompositeFilterParams list;
+        list.Add(new CBrightnessContrastParams(-10, 25));
+        picture->SetAdjustments(&list);
+    }
+    Kernel::CPtr<CNewBitmapDo> other = new CNewBitmapDo(MakeResource(10, 30, 0xFF204060).Get());
+    other->SetBounds(CRect(0, 0, 5000, 15000));
+
+    Kernel::CPtr<CNewBitmapDo> replacement;
+    replacement = picture->MakeReplacement(*other);
+    ASSERT_TRUE(replacement);
+    EXPECT_EQ(replacement->GetBitmapResource(), other->GetBitmapResource());
+    EXPECT_EQ(replacement->GetBoundsRect(0), picture->GetBoundsRect(0));
+    ASSERT_NE(replacement->GetLineStyle(), nullptr);
+    EXPECT_EQ(replacement->GetLineStyle()->GetWidth(), 900);
+    ASSERT_NE(replacement->GetAdjustments(), nullptr);
+    EXPECT_TRUE(replacement->GetAdjustments()->IsEqual(*picture->GetAdjustments()));
+    ASSERT_NE(replacement->GetTransparencyAttributes(), nullptr);
+    EXPECT_TRUE(*replacement->GetTransparencyAttributes() == white);
+    // The other picture is left as it was.
+    EXPECT_EQ(other->GetBoundsRect(0), CRect(0, 0, 5000, 15000));
+    EXPECT_EQ(other->GetTransparencyAttributes(), nullptr);
 }

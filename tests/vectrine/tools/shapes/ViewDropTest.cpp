@@ -1,0 +1,170 @@
+// The view's drop target: text dragged in from another program reaches the
+// edited text; the view's own selection dragged out and back is moved, or
+// copied with Ctrl, to where it is dropped; data the view cannot read is
+// refused; a drag off the view that goes nowhere changes nothing.
+#include "ShapeToolsFixture.h"
+
+#include "Vectrine/ShapeToolsRes.h"
+#include "core/VectrineSrvrItem.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/TextAtt.h"
+#include "tools/text/TextMt.h"
+#include "view/VnOleDropTarget.h"
+
+#include <Common/CmdStack.h>
+#include <Story/Story.h>
+#include <afxole.h>
+#include <user/Window.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <memory>
+
+using namespace ShapeToolsTest;
+
+namespace {
+
+// What a drag brings to the view's widget, one event at a time.
+struct DragEvents {
+    QWidget* widget;
+    const QMimeData* data;
+    Qt::DropAction last = Qt::IgnoreAction;
+
+    bool Enter(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QDragEnterEvent e(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(widget, &e);
+        last = e.dropAction();
+        return e.isAccepted();
+    }
+    bool Move(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QDragMoveEvent e(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(widget, &e);
+        last = e.dropAction();
+        return e.isAccepted();
+    }
+    bool Drop(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QDropEvent e(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(widget, &e);
+        last = e.dropAction();
+        return e.isAccepted();
+    }
+};
+
+QPoint Q(const CPoint& p) { return QPoint(p.x, p.y); }
+
+class ViewDropTest : public ShapeToolsFixture
+{
+protected:
+    void TearDown() override
+    {
+        OleSetClipboard(nullptr);
+        ShapeToolsFixture::TearDown();
+    }
+    CVnOleDropTarget* Target() const { return view->GetOleDropTarget(); }
+    QWidget* Widget() const { return vn::user::WidgetOf(view->GetSafeHwnd()); }
+};
+
+} // namespace
+
+TEST_F(ViewDropTest, TextFromAnotherProgramGoesIntoTheEditedText)
+{
+    Command(ID_TOOL_TEXT);
+    ASSERT_NE(dynamic_cast<CTextMt*>(Tool()), nullptr);
+    Click(CPoint(144000, 216000));
+    auto* pText = Selection().GetCount() == 1 ? dynamic_cast<CArtTextDo*>(Selection().GetItem(0)) : nullptr;
+    ASSERT_NE(pText, nullptr);
+    for (const wchar_t c : { L'<', L'>' })
+        view->PostMessage(WM_CHAR, c, 1);
+    Pump();
+
+    QMimeData text;
+    text.setText(QStringLiteral("dropped"));
+    DragEvents drag { Widget(), &text };
+    // Over the text's end (just right of the click) the story takes the drag.
+    const CPoint at = Window(CPoint(144000 + 30000, 216000 - 5000));
+    ASSERT_TRUE(drag.Enter(Q(at)));
+    EXPECT_TRUE(Target()->StoryOwnsDrag());
+    EXPECT_TRUE(drag.Drop(Q(at)));
+    const CString after = pText->GetTextAtt()->GetStory()->GetText();
+    EXPECT_NE(after.Find(L"dropped"), -1) << CStringA(after).GetString();
+    EXPECT_EQ(after.GetLength(), 9);
+    EXPECT_FALSE(Target()->StoryOwnsDrag());
+}
+
+TEST_F(ViewDropTest, TheOwnSelectionDraggedBackIsMovedOrCopiedAndOtherDataIsRefused)
+{
+    auto square = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    Selection().SetSingle(square.Get(), 0);
+    // The drag's data as the server item offers it.
+    CVectrineSrvrItem item(&Selection(), 1);
+    COleDataSource* pSource = item.OnGetClipboardData(FALSE, nullptr, nullptr);
+    pSource->SetClipboard();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    DragEvents drag { Widget(), data };
+
+    struct Case {
+        const char* what;
+        Qt::KeyboardModifiers mods;
+        int objects;  // after the drop
+        CRect moved;  // the selection's bounds after the drop
+    };
+    const Case cases[] = {
+        { "move", Qt::NoModifier, 1, CRect(144000, 108000, 216000, 180000) },
+        { "copy with Ctrl", Qt::ControlModifier, 2, CRect(216000, 144000, 288000, 216000) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Selection().RecalcBounds();
+        const CPoint anchor = Selection().GetOutlineBounds().CenterPoint();
+        CPoint layout = anchor;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(layout);
+        Target()->SetOwnDrag(CVnOleDropTarget::DragOutline, layout);
+        const CPoint from = Window(anchor), to = Window(anchor + CSize(72000, 36000));
+        ASSERT_TRUE(drag.Enter(Q(from), c.mods));
+        EXPECT_EQ(drag.last, c.mods == Qt::NoModifier ? Qt::MoveAction : Qt::CopyAction);
+        ASSERT_TRUE(drag.Move(Q(to), c.mods));
+        EXPECT_TRUE(Target()->IsInside());
+        EXPECT_TRUE(drag.Drop(Q(to), c.mods));
+        EXPECT_FALSE(Target()->IsInside());
+        // Dropped here: the drag's starter removes nothing.
+        EXPECT_EQ(Target()->GetOwnDragMode(), CVnOleDropTarget::DragNone);
+        EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), c.objects);
+        Selection().RecalcBounds();
+        // Within the pixel the window point stands for.
+        const CRect bounds = Selection().GetOutlineBounds();
+        EXPECT_NEAR(bounds.left, c.moved.left, 1500);
+        EXPECT_NEAR(bounds.top, c.moved.top, 1500);
+    }
+
+    // Without a drag of its own and without text, the view cannot read the data.
+    const int before = doc->GetSpread(0)->GetObjectCount();
+    drag.Enter(Q(Window(CPoint(300000, 300000))));
+    EXPECT_FALSE(drag.Move(Q(Window(CPoint(310000, 300000)))));
+    EXPECT_EQ(drag.last, Qt::IgnoreAction);
+    EXPECT_FALSE(drag.Drop(Q(Window(CPoint(310000, 300000)))));
+    EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), before);
+}
+
+TEST_F(ViewDropTest, DraggingTheSelectionOffTheViewThatGoesNowhereChangesNothing)
+{
+    auto square = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    Selection().SetSingle(square.Get(), 0);
+    const int steps = doc->GetCmdStack().UndoSize();
+    // The offscreen desktop ends every outside drag at once, as a cancel.
+    DragWindow(Window(CPoint(108000, 108000)), CPoint(kWidth + 200, 300));
+    EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), 1);
+    EXPECT_EQ(Selection().GetCount(), 1);
+    Selection().RecalcBounds();
+    EXPECT_EQ(Selection().GetOutlineBounds(), CRect(72000, 72000, 144000, 144000));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
+    EXPECT_EQ(Target()->GetOwnDragMode(), CVnOleDropTarget::DragNone);
+    EXPECT_FALSE(Tool()->IsDragging());
+}

@@ -1,0 +1,59 @@
+// The drawing view's drop target. While the text tool is current, its story
+// drop target has the first say over every drag (text dropped into the edited
+// text). A drag of the view's own selection that leaves the view and comes
+// back shows the selection's box where it would land and moves (copies with
+// Ctrl) the selection there when dropped.
+#pragma once
+
+#include <afxole.h>
+
+class CVectrineView;
+namespace QuiStory {
+class CStoryDropTarget;
+}
+
+class CVnOleDropTarget : public COleDropTarget
+{
+public:
+    // Own drags: none, an outline drag, a real-time drag.
+    enum { DragNone = 0, DragOutline = 1, DragRealTime = 2 };
+
+    explicit CVnOleDropTarget(CVectrineView* pView) : m_pView(pView) {}
+    ~CVnOleDropTarget() override = default;
+
+    DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    void OnDragLeave(CWnd* pWnd) override;
+    DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point) override;
+
+    // The drag of the view's own selection: its mode and the layout point it
+    // was taken at. A drop here clears the mode, which tells the drag's
+    // starter that the drop was handled in the view.
+    void SetOwnDrag(int mode, const CPoint& anchor);
+    int GetOwnDragMode() const { return m_nOwnDrag; }
+    void ClearOwnDrag() { m_nOwnDrag = DragNone; }
+
+    bool IsInside() const { return m_bInside; }
+    bool StoryOwnsDrag() const { return m_bStoryOwnsDrag; }
+    // Where the dragged selection's box would land, layout coordinates.
+    const CRect& GetFeedbackRect() const { return m_feedback; }
+
+private:
+    QuiStory::CStoryDropTarget* GetStoryTarget() const;
+    void DrawDragFeedback();
+    void EndDragFeedback();
+    CPoint ToLayout(const CPoint& window) const;
+
+    CVectrineView* m_pView;
+    bool m_bStoryOwnsDrag { false };
+    bool m_bInside { false };
+    bool m_bShown { false };
+    bool m_bCopyMoveAllowed { false };
+    DROPEFFECT m_effect { DROPEFFECT_NONE };
+    int m_nSpread { -1 };
+    CRect m_feedback { 0, 0, 0, 0 };
+    CRect m_start { 0, 0, 0, 0 };
+    int m_nOwnDrag { DragNone };
+    CPoint m_anchor { 0, 0 };
+};
