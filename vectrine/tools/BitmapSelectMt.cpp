@@ -3,12 +3,14 @@
 #include "Vectrine/ShapeToolsRes.h"
 #include "commands/SelectionQueries.h"
 #include "commands/cmds/CmdAdjustImage.h"
+#include "commands/cmds/CmdTransparencyAtts.h"
 #include "objects/pictures/FilterParamsLists.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/BitmapResource.h>
+#include <QuarnGDI/Colour.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <Raster/RedEyeParams.h>
 
@@ -89,7 +91,7 @@ bool CBitmapSelectMt::GetCursor(HCURSOR& cursor)
     if (m_mode == ModePointer)
         return CSelectMt::GetCursor(cursor);
     const UINT id = m_mode == ModeTransparentColour ? TransparentColourCursor : RedEyeCursor;
-    cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(id) : nullptr;
+    cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
     if (cursor == nullptr)
         cursor = ::LoadCursor(nullptr, IDC_CROSS);
     return true;
@@ -221,6 +223,31 @@ void CBitmapSelectMt::ApplyRedEye()
 
 void CBitmapSelectMt::ApplyTransparentColour()
 {
-    // Transparency attributes of pictures are not made yet: the picked
-    // colour goes nowhere.
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CNewBitmapDo* pPicture = GetSingleNewBitmapDo(pSelection);
+    const QuarnGDI::CColour* pColour = m_pPicker ? m_pPicker->GetPicked() : nullptr;
+    if (pPicture == nullptr || pColour == nullptr)
+        return;
+    QuarnGDI::CTransparencyAttributes attributes;
+    if (pColour->IsCMYKPreferred()) {
+        const DWORD kymc = pColour->GetKYMC();
+        attributes.SetTransparentCMYK(static_cast<BYTE>(kymc), static_cast<BYTE>(kymc >> 8), static_cast<BYTE>(kymc >> 16),
+                                      static_cast<BYTE>(kymc >> 24));
+    } else {
+        attributes.SetTransparentRGB(pColour->GetRGB());
+    }
+    // A palette picture also leaves out the palette entry of that colour.
+    const QuarnGDI::BitmapResource* pResource = pPicture->GetBitmapResource();
+    const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
+    if (pBitmap != nullptr && pBitmap->GetBitsPerPixel() <= 8 && pBitmap->GetPalette() != nullptr) {
+        const COLORREF rgb = pColour->GetRGB();
+        const DWORD entry = (DWORD(GetRValue(rgb)) << 16) | (DWORD(GetGValue(rgb)) << 8) | GetBValue(rgb);
+        const DWORD* pPalette = pBitmap->GetPalette();
+        for (int i = 0; i < 256; ++i)
+            if ((pPalette[i] & 0xFFFFFF) == entry) {
+                attributes.SetTransparentIndex(i);
+                break;
+            }
+    }
+    DoCmd(new CCmdTransparencyAtts(attributes));
 }
