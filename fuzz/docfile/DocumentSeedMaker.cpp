@@ -32,6 +32,7 @@
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/TransparencyAttributes.h>
+#include <Raster/RedEyeParams.h>
 #include <afxole.h>
 #include <vnpath.h>
 
@@ -211,6 +212,10 @@ bool SaveKinds(const std::string& folder)
     leftOut.SetTransparentRGB(RGB(255, 255, 255));
     leftOut.SetTransparentIndex(3);
     adjustable->SetTransparencyAttributes(&leftOut);
+    CRedEyeParams redEye;
+    redEye.AddPoint(CPoint(3, 4));
+    redEye.AddRect(CRect(1, 1, 5, 6));
+    adjustable->SetAdjustments(&redEye);
     spread->AddObject(adjustable.Get());
 
     // The older picture object over a packed 24-bit DIB.
