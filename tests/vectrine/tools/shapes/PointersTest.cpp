@@ -22,11 +22,14 @@
 #include "tools/TextSelectMt.h"
 
 #include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/ScreenRC.h>
 #include <QuarnGDI/TransparencyAttributes.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
 #include <Raster/LevelsParams.h>
 #include <Raster/RedEyeParams.h>
+
+#include <filesystem>
 
 using namespace ShapeToolsTest;
 
@@ -371,6 +374,29 @@ TEST_F(PointersTest, ATransparentColourIsPickedFromTheDrawing)
         doc->GetCmdStack().Redo();
         EXPECT_NE(c.object->GetTransparencyAttributes(), nullptr) << c.what;
     }
+
+    // The window as the desktop shows it: both pictures left out, paper
+    // where they were; the small picture of the same colour stays.
+    Select({});
+    view->InvalidateClient();
+    view->UpdateWindow();
+    Pump();
+    CRect client;
+    view->GetClientRect(&client);
+    QuarnGDI::CLocalScreenRC shot(client);
+    {
+        CClientDC dc(view);
+        ::BitBlt(shot.GetBitmapDC(), 0, 0, client.Width(), client.Height(), dc.GetSafeHdc(), 0, 0, SRCCOPY);
+    }
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "picture-transparent-colour.png").string();
+    EXPECT_TRUE(shot.GetBitmap()->Save(CString(path.c_str()))) << path;
+    const auto at = [&](const CPoint& spread) {
+        const CPoint p = Window(spread);
+        return shot.GetBitmap()->GetPixel(p.x, p.y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(AtPixel(10, 10)), at(CPoint(300000, 300000)));  // paper
+    EXPECT_EQ(at(CPoint(612000, 108000)), kPictureColour & 0xFFFFFF);
 
     // The command leaves anything but a single picture as it is.
     QuarnGDI::CTransparencyAttributes black;
