@@ -112,6 +112,9 @@ protected:
         return Tool()->GetContextToolbarIds();
     }
 
+    // Takes the pictures' adjustments as the main window would; none stays
+    // running past the test.
+    PicturesTest::CReceiver receiver;
     Kernel::CPtr<CPolyCurveDo> curve, curve2;
     Kernel::CPtr<CQShapeDo> shape;
     Kernel::CPtr<CArtTextDo> text;
