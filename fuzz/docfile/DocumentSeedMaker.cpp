@@ -21,6 +21,7 @@
 #include "objects/ole/OleDo.h"
 #include "objects/ole/VectrineCntrItem.h"
 #include "objects/pictures/BitmapDo.h"
+#include "objects/pictures/AdjustImageThreadManager.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QShapeDo.h"
 #include "tables/FillSharedBitmap.h"
@@ -282,5 +283,9 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
                     SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder);
+    // The adjusted picture's worker ends here, not after the program's thread
+    // records are gone.
+    while (AdjustImageThreadManager::Instance().GetThreadCount() > 0)
+        AdjustImageThreadManager::Instance().StopFirst();
     return ok ? 0 : 1;
 }
