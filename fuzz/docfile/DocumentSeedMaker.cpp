@@ -21,6 +21,7 @@
 #include "objects/ole/OleDo.h"
 #include "objects/ole/VectrineCntrItem.h"
 #include "objects/pictures/BitmapDo.h"
+#include "objects/pictures/AdjustImageThreadManager.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QShapeDo.h"
 #include "tables/FillSharedBitmap.h"
@@ -32,6 +33,7 @@
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/TransparencyAttributes.h>
+#include <Raster/RedEyeParams.h>
 #include <afxole.h>
 #include <vnpath.h>
 
@@ -211,6 +213,10 @@ bool SaveKinds(const std::string& folder)
     leftOut.SetTransparentRGB(RGB(255, 255, 255));
     leftOut.SetTransparentIndex(3);
     adjustable->SetTransparencyAttributes(&leftOut);
+    CRedEyeParams redEye;
+    redEye.AddPoint(CPoint(3, 4));
+    redEye.AddRect(CRect(1, 1, 5, 6));
+    adjustable->SetAdjustments(&redEye);
     spread->AddObject(adjustable.Get());
 
     // The older picture object over a packed 24-bit DIB.
@@ -277,5 +283,9 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
                     SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder);
+    // The adjusted picture's worker ends here, not after the program's thread
+    // records are gone.
+    while (AdjustImageThreadManager::Instance().GetThreadCount() > 0)
+        AdjustImageThreadManager::Instance().StopFirst();
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
+#include "tools/BitmapSelectMt.h"
 #include "tools/LineSelectMt.h"
 #include "tools/PanMt.h"
 #include "tools/QuickShapeSelectMt.h"
@@ -100,7 +101,7 @@ const struct {
     { "CShadowMt", nullptr },
     { "CRoughenMt", nullptr },
     { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
-    { "CBitmapSelectMt", nullptr },
+    { "CBitmapSelectMt", [] { return static_cast<CBaseMt*>(new CBitmapSelectMt); } },
     { "CTextSelectMt", [] { return static_cast<CBaseMt*>(new CTextSelectMt); } },
     { "CLineSelectMt", [] { return static_cast<CBaseMt*>(new CLineSelectMt); } },
     { "CQuickShapeSelectMt", [] { return static_cast<CBaseMt*>(new CQuickShapeSelectMt); } },

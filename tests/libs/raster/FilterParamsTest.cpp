@@ -9,6 +9,7 @@
 #include <Raster/EffectFilter.h>
 #include <Raster/EffectFilterProgress.h>
 #include <Raster/LevelsParams.h>
+#include <Raster/RedEyeParams.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,10 @@ TEST(FilterParams, ListsGoThroughAnArchiveAndOnlyParametersComeBack)
     list.Add(new CBrightnessContrastParams(-30, 45));
     list.Add(new CLevelsParams(10, 240, 1.5, 5, 250));
     list.Add(new CAlphaLevelParams(200));
+    auto* pRedEye = new CRedEyeParams;
+    pRedEye->AddPoint(CPoint(3, 4));
+    pRedEye->AddRect(CRect(9, 8, 1, 2));
+    list.Add(pRedEye);
     const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar << static_cast<CObject*>(&list); });
     CFilterParams* pLoaded = nullptr;
     TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ar >> pLoaded; });
@@ -153,4 +158,42 @@ TEST(FilterParams, ListsGoThroughAnArchiveAndOnlyParametersComeBack)
                   delete p;
               }),
               -1);
+}
+
+TEST(FilterParams, RedEyeTakesOutStrongRedOnlyInItsPlaces)
+{
+    CRedEyeParams params;
+    params.AddRect(CRect(10, 10, 2, 2));  // normalised: 2..9 both ways
+    params.AddPoint(CPoint(30, 30));      // 22..38 both ways
+    params.AddPoint(CPoint(INT_MAX, INT_MIN));  // a damaged place far outside changes nothing
+    EXPECT_EQ(params.GetRects().front(), CRect(2, 2, 10, 10));
+    struct Case {
+        const char* what;
+        int x, y;
+        Pixel in, out;
+    } cases[] = {
+        { "red in the rectangle", 5, 5, { 40, 60, 200, 255 }, { 40, 60, 50, 255 } },
+        { "red at the rectangle's right edge", 10, 5, { 40, 60, 200, 255 }, { 40, 60, 200, 255 } },
+        { "red at the point's reach", 38, 22, { 0, 0, 255, 255 }, { 0, 0, 0, 255 } },
+        { "red beyond the point's reach", 39, 30, { 0, 0, 255, 255 }, { 0, 0, 255, 255 } },
+        { "dark red stays", 5, 6, { 0, 0, 60, 255 }, { 0, 0, 60, 255 } },
+        { "orange stays", 6, 5, { 0, 150, 220, 255 }, { 0, 150, 220, 255 } },
+        { "skin stays", 6, 6, { 120, 150, 220, 7 }, { 120, 150, 220, 7 } },
+    };
+    CTestBitmap bitmap(40, 40, Kernel::PixelFormat_32Alpha);
+    bitmap.Fill({ 0, 0, 0, 255 });
+    for (const Case& c : cases)
+        bitmap.Set(c.x, c.y, c.in);
+    ASSERT_EQ(Apply(params, bitmap), CEffectFilter::Success);
+    for (const Case& c : cases)
+        EXPECT_EQ(bitmap.At(c.x, c.y), c.out) << c.what;
+
+    CTestBitmap grey(4, 4, Kernel::PixelFormat_8);
+    EXPECT_EQ(Apply(params, grey), CEffectFilter::UnsupportedDepth);
+
+    // Points and rectangles make the comparison.
+    CRedEyeParams other(params);
+    EXPECT_TRUE(other.IsEqual(params));
+    other.AddPoint(CPoint(1, 1));
+    EXPECT_FALSE(other.IsEqual(params));
 }

@@ -178,7 +178,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     // The curve tool answers the line base's class.
     EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
                                                  "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt",
-                                                 "CPanMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
+                                                 "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
     EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
 }
 

@@ -16,9 +16,11 @@ AdjustImageThread::AdjustImageThread(AdjustImageThreadOwner* pOwner, const Quarn
 {
     static std::atomic<UINT_PTR> serials { 0 };
     m_serial = ++serials;
-    // The alpha filter needs an alpha byte in every pixel: widening adds an
-    // opaque one.
-    if (FindFilterParams(m_list.get(), CFilterParams::TypeAlphaLevel) != nullptr && m_bitmap->GetBitsPerPixel() != 32)
+    // The red-eye and alpha filters want 32-bit pixels: widening adds an
+    // opaque alpha byte.
+    const bool wide = FindFilterParams(m_list.get(), CFilterParams::TypeRedEye) != nullptr ||
+                      FindFilterParams(m_list.get(), CFilterParams::TypeAlphaLevel) != nullptr;
+    if (wide && m_bitmap->GetBitsPerPixel() != 32)
         m_bitmap->AdjustBitmapDepth(32);
     SetProgressDesiredRange(0, 100);
 }

@@ -1,4 +1,4 @@
-// CAlphaLevelParams (filter type 23): scales every pixel's alpha by a level
+// CAlphaLevelParams (filter type 24): scales every pixel's alpha by a level
 // (0..255, 255 leaving it). It works on 32-bit pixels only; other depths
 // answer CEffectFilter::UnsupportedDepth, so callers widen the bitmap first.
 #pragma once
