@@ -29,6 +29,7 @@
 #include "tables/StrokeBrushManager_App.h"
 #include "tables/GalleryTables.h"
 #include "view/ChildFrame.h"
+#include "objects/pictures/AdjustImageThreadManager.h"
 #include "view/MainFrame.h"
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"
@@ -319,6 +320,9 @@ int CVectrineApp::ExitInstance()
         m_hHandOverTarget = nullptr;
     }
     QCSingleInstance::Instance().Close();
+    // A picture adjustment still running would outlive the threads and
+    // objects it needs, which end with the program.
+    AdjustImageThreadManager::Instance().StopAll();
     CSplashWnd::EnableSplash(false);
     DeleteWebSites();
     StdObj::FreeStandardObjects();

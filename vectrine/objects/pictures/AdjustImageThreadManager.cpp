@@ -109,6 +109,13 @@ void AdjustImageThreadManager::StopFirst()
     delete pThread;
 }
 
+void AdjustImageThreadManager::StopAll()
+{
+    // Each stop takes the first thread off the list, so this ends.
+    while (GetThreadCount() > 0)
+        StopFirst();
+}
+
 int AdjustImageThreadManager::GetProgress() const
 {
     CSingleLock lock(&m_lock, TRUE);

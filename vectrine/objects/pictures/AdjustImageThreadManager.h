@@ -44,6 +44,8 @@ public:
     AdjustImageThreadClient* CollectSerial(UINT_PTR serial, Kernel::CPtr<QuarnGDI::CLtBitmap>& bitmap);
     // Aborts, waits for and removes the first listed thread.
     void StopFirst();
+    // Every adjustment aborted and waited for: nothing runs on past the program's end.
+    void StopAll();
     // Progress (0..100) of the first listed thread not aborted, else 0.
     int GetProgress() const;
     int GetThreadCount() const;

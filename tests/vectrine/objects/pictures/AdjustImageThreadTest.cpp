@@ -71,7 +71,7 @@ TEST(AdjustImageThreads, AClientThatGoesAwayGetsNothingAndItsThreadIsCollected)
     EXPECT_EQ(other.m_deliveries, 1);
 }
 
-TEST(AdjustImageThreads, StopFirstAbortsTheOldestThread)
+TEST(AdjustImageThreads, StopFirstAbortsTheOldestThreadAndStopAllEveryOne)
 {
     CReceiver receiver;
     AdjustImageThreadManager& manager = AdjustImageThreadManager::Instance();
@@ -83,6 +83,17 @@ TEST(AdjustImageThreads, StopFirstAbortsTheOldestThread)
     CReceiver::Pump();
     EXPECT_EQ(a.m_deliveries, 0);
     EXPECT_EQ(manager.GetProgress(), 0);
+
+    // At the program's end both running adjustments stop and deliver nothing.
+    CClient b, c;
+    ASSERT_TRUE(manager.Start(&b, *bitmap, CGatedParams()));
+    ASSERT_TRUE(manager.Start(&c, *bitmap, CGatedParams()));
+    manager.StopAll();
+    EXPECT_EQ(manager.GetThreadCount(), 0);
+    Gate() = true;
+    CReceiver::Pump();
+    EXPECT_EQ(b.m_deliveries + c.m_deliveries, 0);
+    Gate() = false;
 }
 
 TEST(AdjustImageThreads, ABitmapWithoutAlphaIsWidenedForTheAlphaFilter)

@@ -100,8 +100,7 @@ public:
     ~CReceiver()
     {
         // Nothing may stay listed for the next test.
-        while (AdjustImageThreadManager::Instance().GetThreadCount() > 0)
-            AdjustImageThreadManager::Instance().StopFirst();
+        AdjustImageThreadManager::Instance().StopAll();
         Pump();
         AdjustImageThreadManager::Instance().SetMessageWindow(nullptr);
         DestroyWindow(m_hwnd);
