@@ -179,9 +179,12 @@ CScanQuad* CScanMesh::CreateScanQuad(Kernel::CBaseBitmap* bitmap)
 
 bool CScanMesh::SetupAffineMatrix(Q2DMatrix3x3& matrix, const CRect& rect, const Q2DLtBase* transform) const
 {
-    if (rect.Width() <= 1 || rect.Height() <= 1)
+    // A stored rectangle can span more than the int range.
+    const double width = double(rect.right) - rect.left;
+    const double height = double(rect.bottom) - rect.top;
+    if (width <= 1 || height <= 1)
         return false;
-    matrix = Q2DMatrix3x3(rect.Width(), 0, rect.left, 0, rect.Height(), rect.top);
+    matrix = Q2DMatrix3x3(width, 0, rect.left, 0, height, rect.top);
     if (transform)
         matrix = transform->GetMatrix() * matrix;
     return true;
