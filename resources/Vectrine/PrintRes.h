@@ -39,3 +39,6 @@
 
 // Commands of printing: print preview's own print command.
 #define ID_PREVIEW_FILE_PRINT 1567
+// The preview's zoom tool and its zoom box.
+#define ID_PREVIEW_ZOOM_TOOL 1562
+#define ID_PREVIEW_ZOOM_BOX 1568

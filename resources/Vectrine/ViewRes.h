@@ -18,3 +18,8 @@
 #define IDC_GOTO_PAGE_COMBO 2517
 // The right click of a ruler asks the main window for the units menu.
 #define ID_RULER_UNITS_MENU 2048
+
+// The zoom dialog: the zoom in percent; its fit button ends it with its own id.
+#define IDD_EDIT_ZOOM 2580
+#define IDC_EDIT_ZOOM_PERCENT 2581
+#define IDC_EDIT_ZOOM_FIT 3001
