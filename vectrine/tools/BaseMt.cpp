@@ -3,6 +3,7 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "core/DocHint.h"
+#include "core/PenTablet.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -551,8 +552,9 @@ void CBaseMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window
 
 void CBaseMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& window)
 {
-    // No tablet reports a pen here: the pressure stays off.
-    m_bPenPressure = false;
+    // A press made with the pen's tip or eraser on an open tablet.
+    CPenTablet& tablet = CPenTablet::Instance();
+    m_bPenPressure = tablet.IsOpen() && (tablet.ReadPackets(), tablet.IsPenDown()) && tablet.IsPenCursor();
     m_ptLastPointer = window;
     const CPoint layout = pView->WindowToLayout(window);
     if (m_bDragging) {
@@ -568,6 +570,7 @@ void CBaseMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window
 {
     if (!m_bDragging) {
         m_bPenPressure = false;
+        CPenTablet::Instance().Flush();
         return;
     }
     m_ptLastPointer = window;
@@ -584,6 +587,8 @@ void CBaseMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window
     ResumeFeedback();
     pView->UpdateMouseFeedback(19);
     m_bPenPressure = false;
+    CPenTablet::Instance().Flush();
+    CPenTablet::Instance().ClearPenDown();
 }
 
 void CBaseMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& window)
