@@ -23,3 +23,15 @@
 #define IDD_EDIT_ZOOM 2580
 #define IDC_EDIT_ZOOM_PERCENT 2581
 #define IDC_EDIT_ZOOM_FIT 3001
+
+// The hints-and-tips window and the tips of the drawing view (a tip's
+// string has the tip's id).
+#define IDD_TIP 2561
+#define IDC_TIP_THIS_TIP 3095
+#define IDC_TIP_ANY_MORE 3096
+#define IDC_TIP_TEXT 3098
+#define IDC_TIP_TITLE 3099
+#define IDS_TIP_EXPLANATION 672
+#define IDS_TIP_TEXT_OBJECTS 202
+#define IDS_TIP_COPYING_OBJECTS 207
+#define IDS_TIP_LAYER_LOCKED 220

@@ -13,6 +13,7 @@
 #include "core/document/SpreadRect.h"
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/PageManager.h"
+#include "dialogs/TipMan.h"
 #include "Vectrine/ViewRes.h"
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
@@ -774,4 +775,43 @@ TEST_F(ViewStructureTest, DroppingTheRulerCornerCountsFromTheSelection)
     EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0));
     EXPECT_EQ(pRulers->GetCornerCentre(), CPoint(0, 0));
     EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 0);
+}
+
+TEST_F(ViewHitTest, ALockedCurrentLayerAndStrayTypingExplainThemselvesWithTips)
+{
+    CTipMan* pTips = GetTipMan();
+    pTips->ResetFiredTips();
+    pTips->SetAllEventTipsEnabled(TRUE);
+    pTips->SetEventTipsEnabled(TRUE);
+    std::vector<CString> titles;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog& dialog) {
+        CString title;
+        dialog.GetDlgItemTextW(IDC_TIP_TITLE, title);
+        titles.push_back(title);
+        return IDOK;  // the this-tip box stays ticked: switched off
+    });
+    CSpread* spread = doc->GetSpread(0);
+    spread->SetCurrentLayer(0);
+    EXPECT_TRUE(view->CheckCurrentLayerEditable(-1));
+    EXPECT_TRUE(titles.empty());
+    spread->SetCurrentLayer(1);  // locked
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(-1));
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(0)) << "switched off: the message instead";
+    spread->SetCurrentLayer(2);  // hidden
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(-1));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], L"Current Layer Locked");
+    spread->SetCurrentLayer(0);
+
+    // A letter or digit for a tool that takes no typing: the text tip as an
+    // explanation (its this-tip box starts clear, so it comes every time),
+    // and the key is taken.
+    CRecordingTool tool;
+    EXPECT_TRUE(tool.HandleKeyDown('T', 1, 0));
+    EXPECT_TRUE(tool.HandleKeyDown('7', 1, 0));
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[1], L"Text Objects");
+    EXPECT_EQ(titles[2], L"Text Objects");
+    CAnsweredDialog::SetAnswer(IDD_TIP, nullptr);
+    pTips->ResetFiredTips();
 }
