@@ -4,6 +4,7 @@
 #include "Vectrine/ViewRes.h"
 #include "core/DocHint.h"
 #include "core/PenTablet.h"
+#include "view/ViewSurfaceDC.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -255,15 +256,9 @@ void CBaseMt::RedrawFeedback(CVectrineView* pView, bool erase)
     if (pView == nullptr || pView->GetSafeHwnd() == nullptr || !pView->IsWindowVisible())
         return;
     // A window not yet on screen has no DC to draw on: nothing to erase there.
-    CClientDC dc(pView->GetSafeHwnd());
-    if (dc.GetSafeHdc() == nullptr)
-        return;
-    QuarnGDI::CScreenRC* pScreen = &pView->GetScreen();
-    HDC previous = pScreen->DetachDeviceDC();
-    pScreen->AttachDeviceDC(dc.GetSafeHdc());
-    DrawFeedback(pView, pScreen, erase ? 1 : 0);
-    pScreen->DetachDeviceDC();
-    pScreen->AttachDeviceDC(previous);
+    CViewSurfaceDC surface(pView);
+    if (QuarnGDI::CScreenRC* pScreen = surface.GetSurface())
+        DrawFeedback(pView, pScreen, erase ? 1 : 0);
 }
 
 void CBaseMt::DrawFeedback(CVectrineView*, QuarnGDI::CScreenRC* pScreen, int)
