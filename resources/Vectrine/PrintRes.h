@@ -4,6 +4,8 @@
 
 #define IDS_PRINT_SHEET_FILE 1248
 #define IDS_PRINT_SEPARATION_FILE 1249
+// The file of one page of an EPS job of several pages.
+#define IDS_PRINT_EPS_PAGE_FILE 1251
 #define IDS_PRINT_PROGRESS_SEPARATION 1250
 #define IDS_PRINT_PSHEADER_FILE 1256
 #define IDS_PRINT_PROGRESS_PAGE 1547
@@ -39,3 +41,6 @@
 
 // Commands of printing: print preview's own print command.
 #define ID_PREVIEW_FILE_PRINT 1567
+// The preview's zoom tool and its zoom box.
+#define ID_PREVIEW_ZOOM_TOOL 1562
+#define ID_PREVIEW_ZOOM_BOX 1568

@@ -16,7 +16,7 @@ void FromDesktop(const VNTABLETSAMPLE* pSample, void* pContext)
     sample.pressure = pSample->pressure;
     sample.down = pSample->down != FALSE;
     sample.proximity = pSample->proximity != FALSE;
-    pTablet->Queue(sample);
+    pTablet->Deliver(sample);
 }
 
 } // namespace
@@ -35,14 +35,16 @@ void CPenTablet::Open(int pressureMin, int pressureMax, int extentX, int extentY
     m_nExtentX = extentX;
     m_nExtentY = extentY;
     m_bPressure = pressure;
-    m_bProximity = m_bPenDown = false;
+    m_bProximity = m_bPenDown = m_bQueuedProximity = false;
     m_current = PenSample {};
     m_pending.clear();
 }
 
 void CPenTablet::Close()
 {
+    const HWND hNotify = m_hNotify;
     *this = CPenTablet {};
+    m_hNotify = hNotify;
 }
 
 void CPenTablet::Queue(const PenSample& sample)
@@ -55,6 +57,28 @@ void CPenTablet::Queue(const PenSample& sample)
     if (m_pending.size() >= kLimit)
         m_pending.pop_front();
     m_pending.push_back(sample);
+}
+
+void CPenTablet::Deliver(const PenSample& sample)
+{
+    if (!m_bOpen)
+        return;
+    Queue(sample);
+    ++m_nSerial;
+    if (m_hNotify == nullptr || !::IsWindow(m_hNotify))
+        return;
+    if (sample.proximity != m_bQueuedProximity) {
+        m_bQueuedProximity = sample.proximity;
+        ::PostMessage(m_hNotify, WM_VN_TABLET_PROXIMITY, 0, MAKELPARAM(sample.proximity ? 1 : 0, 0));
+    }
+    ::PostMessage(m_hNotify, WM_VN_TABLET_PACKET, m_nSerial, kPenTabletContext);
+}
+
+void CPenTablet::OnPacketMessage(WPARAM, LPARAM context)
+{
+    // Packets of another context are not ours; ours are read in one go.
+    if (context == kPenTabletContext)
+        ReadPackets();
 }
 
 bool CPenTablet::ReadPackets()

@@ -9,10 +9,18 @@
 
 #include <deque>
 
+// The window messages that tell the main window about the tablet: a packet
+// waits (wParam its serial, lParam the context), and the pen came near or
+// left (low word of lParam not 0: near).
+constexpr UINT WM_VN_TABLET_PACKET = 0x7FF0;
+constexpr UINT WM_VN_TABLET_PROXIMITY = 0x7FF5;
+constexpr LPARAM kPenTabletContext = 1;
+
 // One pen sample: where the pen was (tablet or window units, as fed) and
 // how hard it pressed.
 struct PenSample {
-    int cursor { 0 };
+    int cursor { 0 };  // 0 pen, 1 eraser, 2 other
+
     int buttons { 0 };
     CPoint position { 0, 0 };
     int pressure { 0 };
@@ -33,6 +41,16 @@ public:
     // Takes the desktop's tablet events from now on; the tablet opens with
     // the first of them.
     void ConnectDesktop();
+    // The window that hears about packets and proximity (the main window);
+    // null stops the messages.
+    void SetNotifyWindow(HWND hWnd) { m_hNotify = hWnd; }
+    // Queues a sample and tells the notify window: a packet message, and a
+    // proximity message when the pen came near or left.
+    void Deliver(const PenSample& sample);
+    // The main window's handling of the two messages.
+    void OnPacketMessage(WPARAM serial, LPARAM context);
+    void OnProximityMessage(LPARAM lParam) { m_bProximity = LOWORD(lParam) != 0; }
+    UINT GetLastSerial() const { return m_nSerial; }
 
     // Takes every pending sample; the last becomes the current one. True
     // when any was pending.
@@ -47,6 +65,8 @@ public:
     bool IsPenDown() const { return m_bPenDown; }
     bool HasPressure() const { return m_bOpen && m_bPressure; }
     int GetActiveCursor() const { return m_current.cursor; }
+    // The current sample came from the pen's tip or its eraser.
+    bool IsPenCursor() const { return m_current.cursor == 0 || m_current.cursor == 1; }
     const PenSample& GetCurrentSample() const { return m_current; }
     int GetPressureMin() const { return m_nPressureMin; }
     int GetPressureMax() const { return m_nPressureMax; }
@@ -64,4 +84,7 @@ private:
     int m_nExtentX { 0 };
     int m_nExtentY { 0 };
     std::deque<PenSample> m_pending;
+    HWND m_hNotify { nullptr };
+    UINT m_nSerial { 0 };
+    bool m_bQueuedProximity { false };
 };

@@ -3,6 +3,8 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "core/DocHint.h"
+#include "core/PenTablet.h"
+#include "view/ViewSurfaceDC.h"
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
@@ -254,15 +256,9 @@ void CBaseMt::RedrawFeedback(CVectrineView* pView, bool erase)
     if (pView == nullptr || pView->GetSafeHwnd() == nullptr || !pView->IsWindowVisible())
         return;
     // A window not yet on screen has no DC to draw on: nothing to erase there.
-    CClientDC dc(pView->GetSafeHwnd());
-    if (dc.GetSafeHdc() == nullptr)
-        return;
-    QuarnGDI::CScreenRC* pScreen = &pView->GetScreen();
-    HDC previous = pScreen->DetachDeviceDC();
-    pScreen->AttachDeviceDC(dc.GetSafeHdc());
-    DrawFeedback(pView, pScreen, erase ? 1 : 0);
-    pScreen->DetachDeviceDC();
-    pScreen->AttachDeviceDC(previous);
+    CViewSurfaceDC surface(pView);
+    if (QuarnGDI::CScreenRC* pScreen = surface.GetSurface())
+        DrawFeedback(pView, pScreen, erase ? 1 : 0);
 }
 
 void CBaseMt::DrawFeedback(CVectrineView*, QuarnGDI::CScreenRC* pScreen, int)
@@ -552,8 +548,9 @@ void CBaseMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window
 
 void CBaseMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& window)
 {
-    // No tablet reports a pen here: the pressure stays off.
-    m_bPenPressure = false;
+    // A press made with the pen's tip or eraser on an open tablet.
+    CPenTablet& tablet = CPenTablet::Instance();
+    m_bPenPressure = tablet.IsOpen() && (tablet.ReadPackets(), tablet.IsPenDown()) && tablet.IsPenCursor();
     m_ptLastPointer = window;
     const CPoint layout = pView->WindowToLayout(window);
     if (m_bDragging) {
@@ -569,6 +566,7 @@ void CBaseMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window
 {
     if (!m_bDragging) {
         m_bPenPressure = false;
+        CPenTablet::Instance().Flush();
         return;
     }
     m_ptLastPointer = window;
@@ -585,6 +583,8 @@ void CBaseMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window
     ResumeFeedback();
     pView->UpdateMouseFeedback(19);
     m_bPenPressure = false;
+    CPenTablet::Instance().Flush();
+    CPenTablet::Instance().ClearPenDown();
 }
 
 void CBaseMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& window)

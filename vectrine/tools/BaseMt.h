@@ -90,6 +90,8 @@ public:
     virtual void OnMButtonUp(CVectrineView*, UINT flags, const CPoint& window);
     virtual BOOL OnMouseWheel(CVectrineView*, UINT flags, int x, int y, short delta);
     virtual void OnEscape(CVectrineView*);
+    // A pen-tablet packet arrived (the main window passes each one on).
+    virtual void OnTabletPacket(WPARAM /*serial*/, LPARAM /*context*/) {}
     virtual void HideFeedback(CVectrineView*);
     virtual void OnViewChanged(CVectrineView*) {}
     virtual void RefreshHandles();

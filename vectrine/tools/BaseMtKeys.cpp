@@ -4,12 +4,14 @@
 #include "tools/BaseMt.h"
 
 #include "Vectrine/ToolsRes.h"
+#include "Vectrine/ViewRes.h"
 #include "core/Preferences.h"
 #include "core/VectrineDoc.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
 #include "core/document/WebLayer.h"
 #include "core/undo/DocChangeScope.h"
+#include "dialogs/TipMan.h"
 #include "objects/BaseDo.h"
 #include "objects/GroupDo.h"
 #include "tools/ObjectFlat.h"
@@ -93,9 +95,13 @@ bool CBaseMt::HandleKeyDown(UINT key, UINT repeat, UINT flags)
         SendCommand(ID_EDIT_COPY);
         return true;
     }
-    // Typing with nothing to type into: the text-objects tip would say how
-    // to make one; the key is taken so that nothing else acts on it.
-    return IsTypingKey(key) && !AcceptsTyping() && !ctrl && !alt;
+    // Typing with nothing to type into: the text-objects tip says how to
+    // make one; the key is taken so that nothing else acts on it.
+    if (!IsTypingKey(key) || AcceptsTyping() || ctrl || alt)
+        return false;
+    if (CTipMan* pTips = GetTipMan())
+        pTips->ShowTipOnMainWnd(IDS_TIP_TEXT_OBJECTS);
+    return true;
 }
 
 bool CBaseMt::HandleKeyUp(UINT key, UINT repeat, UINT flags)

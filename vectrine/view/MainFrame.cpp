@@ -3,6 +3,7 @@
 
 #include "dialogs/VNProgress.h"
 
+#include "core/PenTablet.h"
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
 #include "view/VectrineView.h"
@@ -52,6 +53,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_WM_CANCELMODE()
     ON_MESSAGE(WM_PALETTECHANGED, &CMainFrame::OnPaletteChanged)
     ON_MESSAGE(AdjustImageFinishedMessage, &CMainFrame::OnAdjustImageFinished)
+    ON_MESSAGE(WM_VN_TABLET_PACKET, &CMainFrame::OnTabletPacket)
+    ON_MESSAGE(WM_VN_TABLET_PROXIMITY, &CMainFrame::OnTabletProximity)
     ON_COMMAND_EX_RANGE(0xE800, 0xE8FF, &CMainFrame::OnBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(0xE800, 0xE8FF, &CMainFrame::OnUpdateBarCheck)
     ON_COMMAND_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnWebSite)
@@ -268,6 +271,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_bCreated = FALSE;
     if (QUIMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    CPenTablet::Instance().SetNotifyWindow(m_hWnd);
     WINDOWPLACEMENT placement {};
     if (ReadPlacement(placement) && placement.showCmd != SW_SHOWMAXIMIZED) {
         placement = GetStartPlacement();
@@ -569,6 +573,21 @@ void CMainFrame::OnSysColorChange()
 LRESULT CMainFrame::OnFontChange(WPARAM, LPARAM)
 {
     SendMessageToDescendants(WM_FONTCHANGE);
+    return 0;
+}
+
+LRESULT CMainFrame::OnTabletPacket(WPARAM serial, LPARAM context)
+{
+    CPenTablet::Instance().OnPacketMessage(serial, context);
+    if (CVectrineView* pView = GetActiveDrawingView())
+        if (CBaseMt* pTool = pView->GetTool())
+            pTool->OnTabletPacket(serial, context);
+    return 0;
+}
+
+LRESULT CMainFrame::OnTabletProximity(WPARAM, LPARAM lParam)
+{
+    CPenTablet::Instance().OnProximityMessage(lParam);
     return 0;
 }
 

@@ -133,6 +133,10 @@ protected:
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnFontChange(WPARAM wParam, LPARAM lParam);
+    // Pen-tablet notifications: the tablet reads the packet and the active
+    // view's tool hears of it; proximity only notes whether the pen is near.
+    afx_msg LRESULT OnTabletPacket(WPARAM serial, LPARAM context);
+    afx_msg LRESULT OnTabletProximity(WPARAM wParam, LPARAM lParam);
     afx_msg void OnCancelMode();
     afx_msg LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSavePicture(WPARAM wParam, LPARAM lParam);

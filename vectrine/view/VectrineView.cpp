@@ -134,7 +134,10 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     AttachRulers(m_pRulerMan.get());
     const CPreferences* pPreferences = CPreferences::Instance();
-    m_settings.rulers = pPreferences == nullptr || pPreferences->IsShowRulers();
+    // The print preview keeps its rulers hidden and makes no command targets:
+    // its commands are its own.
+    const bool preview = IsKindOf(RUNTIME_CLASS(CVectrinePrintPreviewView));
+    m_settings.rulers = !preview && (pPreferences == nullptr || pPreferences->IsShowRulers());
     m_pRulerMan->Show(m_settings.rulers);
     m_pSnapper = std::make_unique<CViewSnapper>(GetDocument(), this);
     if (CStudioManager* pStudio = GetStudioManager())
@@ -143,9 +146,11 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_nCurrentSpread = 0;
     SetTileKind(TileOneSpread);
     SetScreenRect(false);
-    CreateCommandTargets(*this);
-    m_pOleDropTarget = std::make_unique<CVnOleDropTarget>(this);
-    m_pOleDropTarget->Register(this);
+    if (!preview) {
+        CreateCommandTargets(*this);
+        m_pOleDropTarget = std::make_unique<CVnOleDropTarget>(this);
+        m_pOleDropTarget->Register(this);
+    }
     return 0;
 }
 

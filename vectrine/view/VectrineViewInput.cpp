@@ -10,6 +10,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Layer.h"
 #include "core/document/Spread.h"
+#include "dialogs/TipMan.h"
 #include "tools/BaseMt.h"
 #include "view/MainFrame.h"
 #include "tools/SelectMt.h"
@@ -238,7 +239,10 @@ bool CVectrineView::CheckCurrentLayerEditable(int index)
     const CLayer* pLayer = pSpread != nullptr ? pSpread->GetCurrentLayer() : nullptr;
     if (pLayer != nullptr && (pLayer->GetFlags() & 0x1) == 0 && (pLayer->GetFlags() & 0x4) != 0)
         return true;
-    AfxMessageBox(IDS_LAYER_NOT_EDITABLE, MB_ICONEXCLAMATION);
+    // The tip explains; when the user switched it off, a plain message does.
+    CTipMan* pTips = GetTipMan();
+    if (pTips == nullptr || !pTips->ShowTip(IDS_TIP_LAYER_LOCKED, false, true, AfxGetMainWnd()))
+        AfxMessageBox(IDS_LAYER_NOT_EDITABLE, MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -4,7 +4,11 @@
 
 #include "dialogs/DragStart.h"
 #include "dialogs/MtSlider.h"
+#include "dialogs/TipMan.h"
 #include "dialogs/ViewSnapper.h"
+#include "Vectrine/ViewRes.h"
+
+#include <Common/AppRegistry.h>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +96,100 @@ TEST_F(DragStartTest, ReleaseFarMoveOrTimeOut)
     const DWORD start = ::GetTickCount();
     EXPECT_EQ(WaitForDragStart(&m_window, 50), 0u);
     EXPECT_GE(::GetTickCount() - start, 50u);
+}
+
+// The hints-and-tips manager: when a tip shows, what its two boxes change,
+// and its stored switches.
+class TipManTest : public CoreTest
+{
+protected:
+    void TearDown() override
+    {
+        CAnsweredDialog::SetAnswer(IDD_TIP, nullptr);
+        CoreTest::TearDown();
+    }
+};
+
+TEST_F(TipManTest, TipsShowByTheirSwitchesAndTheBoxesSwitchThemOff)
+{
+    struct Case {
+        const char* what;
+        BOOL all, events;
+        bool fired, bExplicit, respect;
+        bool shown;
+        bool hiddenAnyMore;  // the explanation form has no any-more-tips box
+    } cases[] = {
+        { "an event tip", TRUE, TRUE, false, false, true, true, false },
+        { "an explanation", TRUE, TRUE, false, true, true, true, true },
+        { "event tips off", TRUE, FALSE, false, false, true, false, false },
+        { "event tips off, explained", TRUE, FALSE, false, true, true, true, true },
+        { "all tips off", FALSE, TRUE, false, true, true, false, false },
+        { "switched off", TRUE, TRUE, true, true, true, false, false },
+        { "switched off, shown anyway", TRUE, TRUE, true, false, false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTipMan tips;
+        tips.SetAllEventTipsEnabled(c.all);
+        tips.SetEventTipsEnabled(c.events);
+        if (c.fired) {
+            CAnsweredDialog::SetAnswer(IDD_TIP, [](CDialog& dialog) { dialog.CheckDlgButton(IDC_TIP_THIS_TIP, BST_CHECKED); return IDOK; });
+            ASSERT_TRUE(tips.ShowTip(IDS_TIP_TEXT_OBJECTS, true, false, nullptr));
+            ASSERT_TRUE(tips.IsFired(IDS_TIP_TEXT_OBJECTS));
+        }
+        bool seen = false, anyMoreVisible = false;
+        CString title;
+        CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog& dialog) {
+            seen = true;
+            dialog.GetDlgItemTextW(IDC_TIP_TITLE, title);
+            anyMoreVisible = (dialog.GetDlgItem(IDC_TIP_ANY_MORE)->GetStyle() & WS_VISIBLE) != 0;
+            return IDOK;
+        });
+        EXPECT_EQ(tips.ShowTip(IDS_TIP_TEXT_OBJECTS, c.bExplicit, c.respect, nullptr), c.shown);
+        EXPECT_EQ(seen, c.shown);
+        if (seen) {
+            EXPECT_EQ(title, L"Text Objects");
+            EXPECT_EQ(anyMoreVisible, !c.hiddenAnyMore && c.respect);
+        }
+    }
+
+    // An event tip closed with both boxes ticked is switched off, and so are
+    // event tips; closing an explanation with its box clear brings it back.
+    CTipMan tips;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [](CDialog& dialog) {
+        dialog.CheckDlgButton(IDC_TIP_ANY_MORE, BST_CHECKED);
+        return IDOK;
+    });
+    ASSERT_TRUE(tips.ShowTip(IDS_TIP_LAYER_LOCKED, false, true, nullptr));
+    EXPECT_TRUE(tips.IsFired(IDS_TIP_LAYER_LOCKED)) << "the this-tip box starts ticked for an event tip";
+    EXPECT_FALSE(tips.IsEventTipsEnabled());
+    CAnsweredDialog::SetAnswer(IDD_TIP, [](CDialog&) { return IDOK; });
+    ASSERT_TRUE(tips.ShowTip(IDS_TIP_LAYER_LOCKED, true, false, nullptr));
+    EXPECT_FALSE(tips.IsFired(IDS_TIP_LAYER_LOCKED));
+    EXPECT_FALSE(tips.IsEventTipsEnabled()) << "an explanation leaves the switch alone";
+}
+
+TEST_F(TipManTest, SwitchesAndSwitchedOffTipsAreStoredAndADamagedListIsEmpty)
+{
+    CTipMan tips;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [](CDialog& dialog) {
+        dialog.CheckDlgButton(IDC_TIP_ANY_MORE, BST_CHECKED);
+        return IDOK;
+    });
+    ASSERT_TRUE(tips.ShowTip(IDS_TIP_COPYING_OBJECTS, false, true, nullptr));
+    tips.SaveTo(tips.GetKeyName());
+    CTipMan loaded;
+    loaded.LoadFrom(loaded.GetKeyName());
+    EXPECT_FALSE(loaded.IsEventTipsEnabled());
+    EXPECT_TRUE(loaded.IsAllEventTipsEnabled());
+    EXPECT_TRUE(loaded.IsFired(IDS_TIP_COPYING_OBJECTS));
+
+    auto& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    for (const char* damaged : { "\x01", "\xFF\xFF\xFF\xFF\x02\x00", "" }) {
+        const CString bytes(damaged);
+        ASSERT_TRUE(registry.Set(L"HintsAndTips", L"EventTips Fired", bytes));
+        CTipMan again;
+        again.LoadFrom(again.GetKeyName());
+        EXPECT_FALSE(again.IsFired(IDS_TIP_COPYING_OBJECTS));
+    }
 }

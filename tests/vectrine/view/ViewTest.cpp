@@ -13,6 +13,7 @@
 #include "core/document/SpreadRect.h"
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/PageManager.h"
+#include "dialogs/TipMan.h"
 #include "Vectrine/ViewRes.h"
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
@@ -22,6 +23,10 @@
 #include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 #include "view/ViewHit.h"
+#include "view/ViewSurfaceDC.h"
+#include "view/raster/draw/CellBitmap.h"
+
+#include <Q2DLtTranslate.h>
 
 #include <Q2DOutline.h>
 #include <QuarnGDI/RenderContextStack.h>
@@ -774,4 +779,85 @@ TEST_F(ViewStructureTest, DroppingTheRulerCornerCountsFromTheSelection)
     EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0));
     EXPECT_EQ(pRulers->GetCornerCentre(), CPoint(0, 0));
     EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 0);
+}
+
+TEST_F(ViewHitTest, ALockedCurrentLayerAndStrayTypingExplainThemselvesWithTips)
+{
+    CTipMan* pTips = GetTipMan();
+    pTips->ResetFiredTips();
+    pTips->SetAllEventTipsEnabled(TRUE);
+    pTips->SetEventTipsEnabled(TRUE);
+    std::vector<CString> titles;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog& dialog) {
+        CString title;
+        dialog.GetDlgItemTextW(IDC_TIP_TITLE, title);
+        titles.push_back(title);
+        return IDOK;  // the this-tip box stays ticked: switched off
+    });
+    CSpread* spread = doc->GetSpread(0);
+    spread->SetCurrentLayer(0);
+    EXPECT_TRUE(view->CheckCurrentLayerEditable(-1));
+    EXPECT_TRUE(titles.empty());
+    spread->SetCurrentLayer(1);  // locked
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(-1));
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(0)) << "switched off: the message instead";
+    spread->SetCurrentLayer(2);  // hidden
+    EXPECT_FALSE(view->CheckCurrentLayerEditable(-1));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], L"Current Layer Locked");
+    spread->SetCurrentLayer(0);
+
+    // A letter or digit for a tool that takes no typing: the text tip as an
+    // explanation (its this-tip box starts clear, so it comes every time),
+    // and the key is taken.
+    CRecordingTool tool;
+    EXPECT_TRUE(tool.HandleKeyDown('T', 1, 0));
+    EXPECT_TRUE(tool.HandleKeyDown('7', 1, 0));
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[1], L"Text Objects");
+    EXPECT_EQ(titles[2], L"Text Objects");
+    CAnsweredDialog::SetAnswer(IDD_TIP, nullptr);
+    pTips->ResetFiredTips();
+}
+
+TEST_F(ViewHitTest, TheSurfaceScopeDrawsOnTheWindowAndCellMarkersInvertTwiceToNothing)
+{
+    view->RedrawWindow();
+    QuarnGDI::CScreenRC& screen = view->GetScreen();
+    const HDC before = screen.GetDeviceDC();
+    // Two 8 x 8 cells: black (inverting changes nothing) and white (inverts).
+    std::vector<DWORD> bits(16 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            bits[y * 16 + x] = 0x00FFFFFF;
+    CCellBitmap cells(reinterpret_cast<UINT_PTR>(::CreateBitmap(16, 8, 1, 32, bits.data())), true, 2, 1);
+    ASSERT_EQ(cells.GetCellWidth(), 8);
+    {
+        CViewSurfaceDC surface(view);
+        ASSERT_NE(surface.GetSurface(), nullptr);
+        EXPECT_NE(screen.GetDeviceDC(), nullptr);
+        EXPECT_NE(screen.GetDeviceDC(), before);
+        screen.PushTransform(Q2DLtTranslate(40, 30));
+        // A world point that falls inside the window.
+        POINT world { 300, 200 };
+        ASSERT_TRUE(screen.DPtoLP(&world, 1));
+        POINT at = world;
+        ASSERT_TRUE(screen.LPtoDP(&at, 1));
+        ASSERT_NEAR(at.x, 300, 1);
+        ASSERT_NEAR(at.y, 200, 1);
+        CClientDC dc(view);
+        const COLORREF centre = dc.GetPixel(at) & 0xFFFFFF, outside = dc.GetPixel(at.x + 5, at.y) & 0xFFFFFF;
+        DrawCellXorAtPoint(surface.GetSurface(), world.x, world.y, cells, 0);
+        EXPECT_EQ(dc.GetPixel(at) & 0xFFFFFF, centre) << "a black cell inverts nothing";
+        DrawCellXorAtPoint(surface.GetSurface(), world.x, world.y, cells, 1);
+        EXPECT_EQ(dc.GetPixel(at) & 0xFFFFFF, centre ^ 0xFFFFFF);
+        EXPECT_EQ(dc.GetPixel(at.x + 3, at.y - 4) & 0xFFFFFF, (dc.GetPixel(at.x + 5, at.y - 4) & 0xFFFFFF) ^ 0xFFFFFF)
+            << "the cell is centred on the point";
+        EXPECT_EQ(dc.GetPixel(at.x + 5, at.y) & 0xFFFFFF, outside);
+        DrawCellXorAtPoint(surface.GetSurface(), world.x, world.y, cells, 1);
+        EXPECT_EQ(dc.GetPixel(at) & 0xFFFFFF, centre) << "the second call takes it off";
+        screen.PopTransform();
+    }
+    EXPECT_EQ(screen.GetDeviceDC(), before) << "the DC the context had comes back";
+    DrawCellXorAtPoint(nullptr, 0, 0, cells, 1);  // nothing to draw on: nothing happens
 }

@@ -26,6 +26,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -295,28 +299,113 @@ void CPrintEngine::ShowProgress(LPCTSTR text)
         m_pDialog->SetProgress(text);
 }
 
-BOOL CPrintEngine::FinishPostscript(const CString& pdfPath, const CString& target)
+CString CPrintEngine::GetEpsPageFileName(const CString& path, int page)
+{
+    CString folder, name, extension;
+    SplitPath(path, folder, name);
+    const CString stem = WithoutExtension(name, extension);
+    CString renamed;
+    renamed.Format(PrintText(IDS_PRINT_EPS_PAGE_FILE), stem.GetString(), page);
+    return InFolderOf(path, renamed + extension);
+}
+
+BOOL CPrintEngine::InsertPostscriptHeader(const CString& target) const
+{
+    // A header is a small prolog; anything larger is not one.
+    constexpr std::streamoff kHeaderLimit = 1 << 20;
+    if (m_postscriptHeader.IsEmpty())
+        return FALSE;
+    std::ifstream headerFile(VnToNativePath(m_postscriptHeader.GetString(), false), std::ios::binary);
+    if (!headerFile)
+        return FALSE;
+    headerFile.seekg(0, std::ios::end);
+    const std::streamoff headerSize = headerFile.tellg();
+    if (headerSize <= 0 || headerSize > kHeaderLimit)
+        return FALSE;
+    headerFile.seekg(0);
+    std::string header(static_cast<size_t>(headerSize), '\0');
+    if (!headerFile.read(header.data(), headerSize))
+        return FALSE;
+    if (header.back() != '\n')
+        header += '\n';
+
+    const std::string native = VnToNativePath(target.GetString(), false);
+    std::string text;
+    {
+        std::ifstream in(native, std::ios::binary);
+        if (!in)
+            return FALSE;
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The prolog goes after the header comments, or after the first line
+    // of a file without them.
+    size_t at = std::string::npos;
+    const size_t comments = text.find("\n%%EndComments");
+    if (comments != std::string::npos)
+        at = text.find('\n', comments + 1);
+    if (at == std::string::npos)
+        at = text.find('\n');
+    if (at == std::string::npos)
+        return FALSE;
+    text.insert(at + 1, header);
+    const std::string temporary = native + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+            std::remove(temporary.c_str());
+            return FALSE;
+        }
+    }
+    // The finished file replaces the converted one whole or not at all.
+    if (std::rename(temporary.c_str(), native.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPrintEngine::FinishPostscript(const CString& pdfPath, const CString& target, int pages)
 {
     CString extension;
     WithoutExtension(target, extension);
-    std::vector<std::wstring> arguments { L"pdftops" };
-    if (extension.CompareNoCase(L".eps") == 0)
-        arguments.push_back(L"-eps");
-    arguments.push_back(NativeArgument(pdfPath));
-    arguments.push_back(NativeArgument(target));
-    PROCESS_INFORMATION process {};
-    BOOL ok = ::VnCreateProcess(L"pdftops", arguments, &process);
-    if (ok) {
-        DWORD code = 1;
-        ok = ::WaitForSingleObject(process.hProcess, kPostscriptWait) == WAIT_OBJECT_0 &&
-             ::GetExitCodeProcess(process.hProcess, &code) && code == 0;
-        ::CloseHandle(process.hProcess);
-        if (process.hThread)
-            ::CloseHandle(process.hThread);
+    const bool eps = extension.CompareNoCase(L".eps") == 0;
+    // EPS holds one page: several pages give one file each.
+    std::vector<std::pair<int, CString>> outputs;
+    if (eps && pages > 1) {
+        for (int page = 1; page <= pages; ++page)
+            outputs.emplace_back(page, GetEpsPageFileName(target, page));
+    } else {
+        outputs.emplace_back(0, target);
+    }
+    BOOL ok = TRUE;
+    for (const auto& [page, file] : outputs) {
+        std::vector<std::wstring> arguments { L"pdftops" };
+        if (eps)
+            arguments.push_back(L"-eps");
+        if (page > 0) {
+            const std::wstring number = std::to_wstring(page);
+            arguments.insert(arguments.end(), { L"-f", number, L"-l", number });
+        }
+        arguments.push_back(NativeArgument(pdfPath));
+        arguments.push_back(NativeArgument(file));
+        PROCESS_INFORMATION process {};
+        ok = ::VnCreateProcess(L"pdftops", arguments, &process);
+        if (ok) {
+            DWORD code = 1;
+            ok = ::WaitForSingleObject(process.hProcess, kPostscriptWait) == WAIT_OBJECT_0 &&
+                 ::GetExitCodeProcess(process.hProcess, &code) && code == 0;
+            ::CloseHandle(process.hProcess);
+            if (process.hThread)
+                ::CloseHandle(process.hThread);
+        }
+        if (!ok)
+            break;
+        InsertPostscriptHeader(file);
     }
     ::DeleteFileW(pdfPath);
     if (!ok)
-        ::DeleteFileW(target);
+        for (const auto& output : outputs)
+            ::DeleteFileW(output.second);
     return ok;
 }
 
@@ -392,6 +481,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
         std::reverse(order.begin(), order.end());
 
     bool inDoc = false, aborted = false, startFailed = false;
+    int pagesInDoc = 0;
     CString output, target;
     auto endDocument = [&]() -> bool {
         inDoc = false;
@@ -399,7 +489,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
             ::AbortDoc(hdc);
             return false;
         }
-        return !postscript || FinishPostscript(output, target);
+        return !postscript || FinishPostscript(output, target, pagesInDoc);
     };
     for (int copy = 0; copy < copies && !aborted && !startFailed; ++copy) {
         for (const int s : order) {
@@ -430,6 +520,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                         break;
                     }
                     inDoc = true;
+                    pagesInDoc = 0;
                     if (destination != CPrintPropertySheet::ToPrinter) {
                         CString text;
                         text.Format(PrintText(IDS_PRINT_TO_FILE), target.GetString());
@@ -450,6 +541,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                     aborted = true;
                     break;
                 }
+                ++pagesInDoc;
                 RenderSheet(context, imposition, s,
                             sheet.GetRangeType() == CPrintPropertySheet::RangeSelection ? pSelection : nullptr);
                 if (::EndPage(hdc) <= 0 || !PrintAbortProc(hdc, 0)) {

@@ -50,13 +50,20 @@ public:
     static CString GetSheetFileName(const CString& path, const QuarnUiGdi::CImposition& imposition, int sheet);
     static CString GetSeparationFileName(const CString& path, const QuarnUiGdi::CSeparationDrawMode& mode);
     static CString CleanFileName(const CString& name);
+    // An EPS file holds one page: the name of the file of page n (from 1).
+    static CString GetEpsPageFileName(const CString& path, int page);
 
     // The progress texts shown so far in this job, for people and tests.
     const CStringArray& GetProgressLog() const { return m_progress; }
 
 private:
     void ShowProgress(LPCTSTR text);
-    BOOL FinishPostscript(const CString& pdfPath, const CString& target);
+    // Turns the job's PDF into the PostScript target (one EPS file per page
+    // when an EPS job has several) and puts the header in; removes the PDF.
+    BOOL FinishPostscript(const CString& pdfPath, const CString& target, int pages);
+    // Puts the header file's PostScript after the file's header comments.
+    // Without a readable header the file stays as it is.
+    BOOL InsertPostscriptHeader(const CString& target) const;
 
     CString m_postscriptHeader;
     CStringArray m_progress;

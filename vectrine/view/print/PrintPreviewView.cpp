@@ -2,12 +2,16 @@
 
 #include "core/VectrineDoc.h"
 #include "core/document/VnDocModel.h"
+#include "dialogs/EditZoomDlg.h"
 #include "dialogs/PrintPropertySheet.h"
+#include "tools/ZoomMt.h"
 #include "view/MainFrame.h"
 #include "view/PrintRenderer.h"
 #include "view/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
 #include "Vectrine/PrintRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "Vectrine/ViewRes.h"
 
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/LineStyleSolid.h>
@@ -31,6 +35,13 @@ BEGIN_MESSAGE_MAP(CVectrinePrintPreviewView, CVectrineView)
     ON_COMMAND(1561, &CVectrinePrintPreviewView::OnZoomIn)
     ON_COMMAND(1563, &CVectrinePrintPreviewView::OnActualSize)
     ON_COMMAND(1564, &CVectrinePrintPreviewView::OnFullPage)
+    ON_COMMAND(ID_PREVIEW_ZOOM_TOOL, &CVectrinePrintPreviewView::OnZoomToolCommand)
+    ON_COMMAND(ID_TOOL_ZOOM, &CVectrinePrintPreviewView::OnSelectZoomTool)
+    ON_COMMAND(ID_PREVIEW_ZOOM_BOX, &CVectrinePrintPreviewView::OnZoomBox)
+    ON_UPDATE_COMMAND_UI(ID_PREVIEW_ZOOM_TOOL, &CVectrinePrintPreviewView::OnUpdateZoomTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ZOOM, &CVectrinePrintPreviewView::OnUpdateZoomTool)
+    ON_UPDATE_COMMAND_UI(ID_PREVIEW_ZOOM_BOX, &CVectrinePrintPreviewView::OnUpdateZoomBox)
+    ON_UPDATE_COMMAND_UI(1564, &CVectrinePrintPreviewView::OnUpdateFullPage)
     ON_COMMAND(1569, &CVectrinePrintPreviewView::OnSheets)
     ON_COMMAND(1571, &CVectrinePrintPreviewView::OnNothing)
     ON_UPDATE_COMMAND_UI(1560, &CVectrinePrintPreviewView::OnUpdateZoomOut)
@@ -80,6 +91,12 @@ CVectrinePrintPreviewView::CVectrinePrintPreviewView()
 
 CVectrinePrintPreviewView::~CVectrinePrintPreviewView()
 {
+    if (CBaseMt* pTool = GetTool()) {
+        pTool->Deactivate(this);
+        if (pTool == m_pZoomTool.get())
+            ForgetTool();
+    }
+    m_pZoomTool.reset();
     m_pImposition.reset();
     GetScreen().SetDrawMode(m_nPreviousDrawMode);
 }
@@ -88,6 +105,12 @@ void CVectrinePrintPreviewView::SetDocument(CVectrineDoc* pDoc)
 {
     if (pDoc && m_pDocument != pDoc)
         pDoc->AddView(this);
+    if (pDoc && !m_pZoomTool) {
+        m_pZoomTool = std::make_unique<CZoomMt>();
+        m_pZoomTool->SetZoomCommands(1561, 1560, 1564);
+        m_pZoomTool->Bind(pDoc, this);
+        m_pZoomTool->OnAttach();
+    }
 }
 
 void CVectrinePrintPreviewView::SetupScreen()
@@ -214,6 +237,12 @@ void CVectrinePrintPreviewView::OnZoomChanged()
 void CVectrinePrintPreviewView::ZoomToSheet()
 {
     SetZoomToRect(CRect(CPoint(0, 0), m_sheetSize));
+    m_dSheetZoom = GetZoom();
+}
+
+bool CVectrinePrintPreviewView::IsZoomedToSheet() const
+{
+    return m_dSheetZoom > 0.0 && std::abs(GetZoom() - m_dSheetZoom) < 1e-9;
 }
 
 CRect CVectrinePrintPreviewView::GetVisibleLayout() const
@@ -277,6 +306,54 @@ void CVectrinePrintPreviewView::OnFullPage()
 void CVectrinePrintPreviewView::OnSheets()
 {
     InvalidateAll();
+}
+
+void CVectrinePrintPreviewView::OnZoomToolCommand()
+{
+    // The zoom tool is chosen as everywhere else: through the main window,
+    // which offers the command to the active view, this preview.
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr || pMain == this)
+        pMain = GetParentFrame();
+    if (pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+        pMain->SendMessage(WM_COMMAND, ID_TOOL_ZOOM);
+}
+
+void CVectrinePrintPreviewView::OnSelectZoomTool()
+{
+    if (m_pZoomTool && GetTool() != m_pZoomTool.get())
+        SetTool(m_pZoomTool.get());
+}
+
+void CVectrinePrintPreviewView::OnUpdateZoomTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pZoomTool != nullptr);
+    pCmdUI->SetCheck(m_pZoomTool != nullptr && GetTool() == m_pZoomTool.get() ? 1 : 0);
+}
+
+void CVectrinePrintPreviewView::OnZoomBox()
+{
+    CEditZoomDlg dialog(GetZoom(), GetMinZoom(), GetMaxZoom(), this);
+    const INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK) {
+        SetZoom(dialog.GetZoom());
+        InvalidateAll();
+    } else if (answer == IDC_EDIT_ZOOM_FIT) {
+        OnFullPage();
+    }
+}
+
+void CVectrinePrintPreviewView::OnUpdateZoomBox(CCmdUI* pCmdUI)
+{
+    CString text;
+    text.Format(L"%d%%", static_cast<int>(std::lround(GetZoom() * 100.0)));
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetText(text);
+}
+
+void CVectrinePrintPreviewView::OnUpdateFullPage(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(IsZoomedToSheet() ? 1 : 0);
 }
 
 void CVectrinePrintPreviewView::OnUpdateZoomIn(CCmdUI* pCmdUI)
@@ -346,6 +423,7 @@ CVectrinePrintPreviewView* CVectrinePrintPreviewView::Start(CVectrineView* pStar
         return nullptr;
     }
     pPreview->SetDocument(pStartingView->GetDocument());
+    pPreview->SetTool(pPreview->m_pZoomTool.get());
     pPreview->OnInitialUpdate();
     pFrame->SetActiveView(pPreview);
     pFrame->RecalcLayout();

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class CZoomMt;
+
 class CVectrinePrintPreviewView : public CVectrineView
 {
     DECLARE_DYNCREATE(CVectrinePrintPreviewView)
@@ -28,6 +30,8 @@ public:
     CVectrineView* GetStartingView() const { return m_pStartingView; }
     void SetStartingView(CVectrineView* pView) { m_pStartingView = pView; }
 
+    // The preview's own zoom tool, made when the document is first bound.
+    CZoomMt* GetZoomTool() const { return m_pZoomTool.get(); }
     QuarnUiGdi::CImposition* GetImposition() const { return m_pImposition.get(); }
     CSize GetSheetSize() const { return m_sheetSize; }
     bool IsMonochrome() const { return m_bMonochrome; }
@@ -47,6 +51,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ZoomToSheet();
+    // True while the zoom is the one that fitted the whole sheet.
+    bool IsZoomedToSheet() const;
 
     static constexpr COLORREF kEraseColour = RGB(0xC8, 0xC8, 0xC8);
 
@@ -67,6 +73,12 @@ protected:
     afx_msg void OnFullPage();
     afx_msg void OnSheets();
     afx_msg void OnNothing() {}
+    afx_msg void OnZoomToolCommand();
+    afx_msg void OnSelectZoomTool();
+    afx_msg void OnUpdateZoomTool(CCmdUI* pCmdUI);
+    afx_msg void OnZoomBox();
+    afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFullPage(CCmdUI* pCmdUI);
     afx_msg void OnUpdateZoomIn(CCmdUI* pCmdUI);
     afx_msg void OnUpdateZoomOut(CCmdUI* pCmdUI);
     afx_msg void OnUpdateActualSize(CCmdUI* pCmdUI);
@@ -79,9 +91,11 @@ protected:
 private:
     CVectrineView* m_pStartingView { nullptr };
     bool m_bActive { false };
+    std::unique_ptr<CZoomMt> m_pZoomTool;
     std::unique_ptr<QuarnUiGdi::CImposition> m_pImposition;
     CSize m_sheetSize { 1000, 1000 };
     int m_nPreviousDrawMode { 0 };
     bool m_bMonochrome { false };
     CRect m_rcPaper { 0, 0, 1000, 1000 };
+    double m_dSheetZoom { 0.0 };
 };

@@ -1,5 +1,6 @@
 #include "../../core/CoreTestSupport.h"
 
+#include "core/PenTablet.h"
 #include "view/MainFrame.h"
 #include "view/WebAddress.h"
 
@@ -475,6 +476,52 @@ TEST_F(MainFrameTest, PrintPreviewHasItsOwnStatusBarUntilItEnds)
     m_frame->LeavePrintPreview();
     EXPECT_FALSE(m_frame->IsInPrintPreview());
     EXPECT_TRUE(m_frame->m_wndStatusBar.IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, TabletPacketsAndProximityReachTheFrameAsMessages)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    CPenTablet& tablet = CPenTablet::Instance();
+    tablet.Close();
+    tablet.Open(0, 1023, 20000, 15000, true);
+    auto pump = [] {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    };
+    struct Step {
+        const char* what;
+        PenSample sample;
+        bool proximity;
+        bool down;
+        int pressure;
+    } steps[] = {
+        { "the pen comes near", { 0, 0, CPoint(10, 10), 0, false, true }, true, false, 0 },
+        { "it presses", { 0, 1, CPoint(12, 10), 400, true, true }, true, true, 400 },
+        { "harder", { 0, 1, CPoint(14, 11), 900, true, true }, true, true, 900 },
+        { "it lifts and leaves", { 0, 0, CPoint(14, 11), 0, false, false }, false, false, 0 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        tablet.Deliver(step.sample);
+        pump();
+        EXPECT_EQ(tablet.IsInProximity(), step.proximity);
+        EXPECT_EQ(tablet.IsPenDown(), step.down);
+        EXPECT_EQ(tablet.GetCurrentSample().pressure, step.pressure);
+        EXPECT_FALSE(tablet.ReadPackets()) << "the frame read every packet";
+    }
+    EXPECT_EQ(tablet.GetLastSerial(), 4u);
+
+    // Packets of another context and a frame without a drawing view change
+    // nothing and do not fail.
+    tablet.Queue({ 0, 1, CPoint(0, 0), 77, true, true });
+    m_frame->SendMessage(WM_VN_TABLET_PACKET, 9, kPenTabletContext + 1);
+    EXPECT_EQ(tablet.GetCurrentSample().pressure, 0);
+    m_frame->SendMessage(WM_VN_TABLET_PACKET, 9, kPenTabletContext);
+    EXPECT_EQ(tablet.GetCurrentSample().pressure, 77);
+    tablet.Close();
 }
 
 TEST_F(MainFrameTest, QuickShapeKindsTakeTheirFlyoutPlaces)

@@ -22,6 +22,7 @@
 #include <afxwin.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <regex>
 
@@ -405,6 +406,52 @@ TEST_F(PrintEngineTest, PostscriptFilesAreReadByGhostscript)
     }
     // Only the PostScript files are left: the job's PDF is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 2);
+}
+
+TEST_F(PrintEngineTest, EpsPagesGetAFileEachAndTheHeaderGoesInEveryFile)
+{
+    if (!TestSupport::HasProgram("gs") || !TestSupport::HasProgram("pdftops"))
+        GTEST_SKIP() << "Ghostscript and pdftops are installed by scripts/install-deps";
+    MakePages(2);
+    m_sheet.SetPostscriptPrinter(true);
+    // The header from the required-files folder: a prolog that defines a
+    // name the pages can rely on.
+    const std::string headerText = "%VnHeaderStart\n/VnHeaderLoaded true def\n";
+    std::filesystem::create_directories(Native("req"));
+    std::ofstream(Native("req/Studio.hdr"), std::ios::binary) << headerText;
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Directories", L"REQUIRED_FILES", PathOf("req"));
+    registry.Set(L"Misc", L"POSTSCRIPT_FILE", L"Studio.hdr");
+    auto read = [&](const char* name) {
+        std::ifstream in(Native(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto readByGhostscript = [&](const char* name) {
+        return TestSupport::RunProgram({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", Native(name) });
+    };
+
+    CTestPrintEngine engine(m_doc.get());
+    engine.m_answer = PathOf("plan.eps");
+    engine.Print(m_sheet, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Native("plan.eps")));
+    for (const char* name : { "plan-1.eps", "plan-2.eps" }) {
+        SCOPED_TRACE(name);
+        const std::string text = read(name);
+        EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u) << "one EPS per page";
+        EXPECT_NE(text.find("%%BoundingBox"), std::string::npos);
+        const size_t header = text.find(headerText);
+        ASSERT_NE(header, std::string::npos);
+        EXPECT_GT(header, text.find("%%EndComments")) << "the prolog follows the header comments";
+        EXPECT_EQ(readByGhostscript(name), 0);
+    }
+
+    // No header file: the file is written as converted.
+    registry.Set(L"Misc", L"POSTSCRIPT_FILE", L"Missing.hdr");
+    CTestPrintEngine plain(m_doc.get());
+    plain.m_answer = PathOf("plain.ps");
+    plain.Print(m_sheet, nullptr);
+    EXPECT_EQ(read("plain.ps").find("VnHeaderLoaded"), std::string::npos);
+    EXPECT_EQ(readByGhostscript("plain.ps"), 0);
 }
 
 TEST_F(PrintEngineTest, ThePostscriptHeaderIsAPlainNameInTheRequiredFilesFolder)

@@ -4,7 +4,11 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
+#include "dialogs/AnsweredDialog.h"
 #include "dialogs/PrintPropertySheet.h"
+#include "tools/ZoomMt.h"
+#include "Vectrine/PrintRes.h"
+#include "Vectrine/ViewRes.h"
 #include "view/VectrineView.h"
 #include "view/print/PrintPreviewView.h"
 
@@ -138,6 +142,68 @@ TEST_F(PrintPreviewTest, APrinterGivesItsPaperAndOnlyPrintSettingChangesRebuildI
     m_doc->UpdateAllViews(nullptr, 0x20000);
     EXPECT_NEAR(pPreview->GetSheetSize().cx, kSheetPageWidth, 200);
     EXPECT_NEAR(pPreview->GetSheetSize().cy, kSheetPageHeight, 200);
+    pPreview->End();
+}
+
+TEST_F(PrintPreviewTest, TheZoomToolAndTheZoomBoxZoomThePreview)
+{
+    CVectrinePrintPreviewView* pPreview = CVectrinePrintPreviewView::Start(m_view);
+    ASSERT_NE(pPreview, nullptr);
+    ASSERT_NE(pPreview->GetZoomTool(), nullptr);
+    EXPECT_EQ(pPreview->GetTool(), pPreview->GetZoomTool());
+
+    // The zoom tool command reaches the preview through its frame and makes
+    // its own zoom tool current again.
+    pPreview->SetTool(nullptr);
+    pPreview->SendMessage(WM_COMMAND, ID_PREVIEW_ZOOM_TOOL);
+    EXPECT_EQ(pPreview->GetTool(), pPreview->GetZoomTool());
+
+    // A click of the zoom tool sends the preview's zoom-in: half the visible
+    // rectangle, twice the zoom; a double click fits the sheet again.
+    ASSERT_TRUE(pPreview->IsZoomedToSheet());
+    const double fit = pPreview->GetZoom();
+    CRect client;
+    pPreview->GetClientRect(&client);
+    const LPARAM centre = MAKELPARAM(client.CenterPoint().x, client.CenterPoint().y);
+    pPreview->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    pPreview->SendMessage(WM_LBUTTONUP, 0, centre);
+    EXPECT_NEAR(pPreview->GetZoom(), 2 * fit, 0.02 * fit);
+    EXPECT_FALSE(pPreview->IsZoomedToSheet());
+    EXPECT_EQ(pPreview->GetTool(), pPreview->GetZoomTool()) << "the preview's only tool stays";
+    pPreview->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
+    pPreview->SendMessage(WM_LBUTTONUP, 0, centre);
+    EXPECT_TRUE(pPreview->IsZoomedToSheet());
+
+    // The zoom box: a typed zoom held within 1 % to 5000 %, its Fit button
+    // and Cancel.
+    struct Case {
+        const wchar_t* typed;
+        int button;
+        double expected;  // < 0: the zoom that fits the sheet
+    } cases[] = {
+        { L"300", IDOK, 3.0 },
+        { L"0", IDOK, 0.01 },
+        { L"90000", IDOK, 50.0 },
+        { L"250", IDC_EDIT_ZOOM_FIT, -1 },
+        { L"250", IDCANCEL, 1.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringA(c.typed).GetString());
+        pPreview->SetZoom(1.0);
+        CString shown;
+        CAnsweredDialog::SetAnswer(IDD_EDIT_ZOOM, [&](CDialog& dialog) {
+            dialog.GetDlgItemTextW(IDC_EDIT_ZOOM_PERCENT, shown);
+            dialog.SetDlgItemTextW(IDC_EDIT_ZOOM_PERCENT, c.typed);
+            return c.button;
+        });
+        pPreview->SendMessage(WM_COMMAND, ID_PREVIEW_ZOOM_BOX);
+        CAnsweredDialog::SetAnswer(IDD_EDIT_ZOOM, nullptr);
+        EXPECT_EQ(shown, L"100");
+        if (c.expected < 0)
+            EXPECT_TRUE(pPreview->IsZoomedToSheet());
+        else
+            EXPECT_NEAR(pPreview->GetZoom(), c.expected, 1e-6);
+    }
     pPreview->End();
 }
 
