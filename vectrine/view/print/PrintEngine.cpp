@@ -480,16 +480,21 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
     if (sheet.IsReverse())
         std::reverse(order.begin(), order.end());
 
-    bool inDoc = false, aborted = false, startFailed = false;
+    bool inDoc = false, aborted = false, startFailed = false, finishFailed = false;
     int pagesInDoc = 0;
     CString output, target;
     auto endDocument = [&]() -> bool {
         inDoc = false;
         if (::EndDoc(hdc) <= 0) {
             ::AbortDoc(hdc);
+            finishFailed = true;
             return false;
         }
-        return !postscript || FinishPostscript(output, target, pagesInDoc);
+        if (postscript && !FinishPostscript(output, target, pagesInDoc)) {
+            finishFailed = true;
+            return false;
+        }
+        return true;
     };
     for (int copy = 0; copy < copies && !aborted && !startFailed; ++copy) {
         for (const int s : order) {
@@ -573,5 +578,8 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
     ::DeleteDC(hdc);
     if (startFailed)
         AfxMessageBox(IDS_PRINT_FAILED_TO_START);
+    // A job whose file could not be finished is not reported as printed.
+    else if (finishFailed)
+        AfxMessageBox(IDS_PRINT_FAILED_TO_FINISH);
     return TRUE;
 }

@@ -375,6 +375,25 @@ TEST_F(PrintEngineTest, AJobThatCannotStartSaysSoAndGivesTheWindowBack)
     frame->DestroyWindow();
 }
 
+TEST_F(PrintEngineTest, APostScriptFileThatCannotBeWrittenIsReported)
+{
+    MakePages(1);
+    m_sheet.SetPostscriptPrinter(true);
+    // Without the converter on the path the PostScript file cannot be made.
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", Native("no-programs-here").c_str(), 1);
+    g_boxes.clear();
+    VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook(&RecordBox);
+    CTestPrintEngine engine(m_doc.get());
+    engine.m_answer = PathOf("lost.ps");
+    engine.Print(m_sheet, nullptr);
+    VnSetMessageBoxHook(previous);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(g_boxes, std::vector<std::wstring> { L"The print job could not be completed: its file was not written." });
+    EXPECT_FALSE(std::filesystem::exists(Native("lost.ps")));
+}
+
 TEST_F(PrintEngineTest, NoFileChosenEndsTheJobQuietly)
 {
     MakePages(1);
