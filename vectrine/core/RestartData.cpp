@@ -28,12 +28,6 @@ CString ValueName(int entry, wchar_t kind)
     return name;
 }
 
-bool FileExists(const CString& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // The registry is outside input at the next start: a copy it names is
 // opened and deleted only when it is one of ours, straight in the folder of
 // the copies.
