@@ -193,6 +193,10 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     TIFFGetFieldDefaulted(t.tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(t.tiff, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(t.tiff, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    // No picture this reader makes has more than a few samples per pixel; a
+    // count like 65535 would make the reader's strip buffers gigabytes.
+    if (samples == 0 || samples > 16)
+        return IMG_ERROR_BAD_DATA;
     const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
     // Plain 8-bit strips are read as they are: the RGBA reader would
