@@ -1,5 +1,4 @@
 #include "Story/Root.h"
-#include "Story/VisitorLogical.h"
 
 #include "Story/Factory.h"
 #include "Story/Layout.h"
@@ -25,14 +24,6 @@ CRoot::~CRoot()
 {
     for (CStory* p : m_stories)
         p->m_pRoot = nullptr;
-}
-
-std::vector<CString> CRoot::GetFontsUsed() const
-{
-    CVAddFontsUsed fonts;
-    for (CStory* pStory : m_stories)
-        fonts.VisitStory(*pStory);
-    return fonts.GetFaces();
 }
 
 void CRoot::Init()

@@ -33,10 +33,6 @@ public:
     // A story joins one root at a time; appending takes it from any other.
     void Append(CStory* pStory);
     void Remove(CStory* pStory);
-    // The faces the stories' characters use (paragraph ends included: an
-    // empty paragraph still shows its caret in one), each once whatever its
-    // case, in the order first met.
-    std::vector<CString> GetFontsUsed() const;
     // A new story with the factory's default attributes (not yet appended).
     CStory* NewStory() const;
     CLayout* GetCurrentLayout() const { return m_pCurrentLayout; }
