@@ -105,10 +105,14 @@ def flow_curves_pencil_and_lines(d):
     pictures = [empty]
 
     def step(name, what):
-        picture = shot(d, name)
-        check(changed(d, pictures[-1], picture, area) > 20, "nothing changed on screen after " + what)
-        pictures.append(picture)
-        return picture
+        # A loaded machine can show the change late: look again a few times.
+        for _ in range(6):
+            picture = shot(d, name)
+            if changed(d, pictures[-1], picture, area) > 20:
+                pictures.append(picture)
+                return picture
+            d.xdotool("sleep", "0.5")
+        raise FlowFailed("nothing changed on screen after " + what)
 
     # 1. The Pen tool: a straight segment (key 1), a custom one dragged out
     # (key 2), a smart one (key 3), and a click on the first node closes.

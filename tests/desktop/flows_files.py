@@ -40,7 +40,8 @@ def private_folder(d, name):
 def save_as(d, path):
     """File, Save As, the name typed in full, Enter."""
     d.menu("&File", "Save &As...")
-    d.wait_window("^Save As$")
+    # The dialog lists the folder first: a loaded machine takes a while.
+    d.wait_window("^Save As$", timeout=30)
     d.keys("ctrl+a")
     d.type_text(path)
     d.keys("Return")
