@@ -32,6 +32,3 @@
 // Control bars.
 #define IDW_ANIMATION_BAR 59398
 
-// Commands of the program's own.
-#define ID_HELP_WEBSITE_FIRST 33400
-#define ID_HELP_WEBSITE_LAST 33419

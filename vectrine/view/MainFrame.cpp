@@ -753,6 +753,19 @@ bool CMainFrame::OpenWebSite(int index)
     return false;
 }
 
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const
+{
+    if (nID >= ID_HELP_WEBSITE_FIRST && nID <= ID_HELP_WEBSITE_LAST) {
+        const auto* pSites = WebSites();
+        const size_t index = nID - ID_HELP_WEBSITE_FIRST;
+        rMessage.Empty();
+        if (pSites != nullptr && index < pSites->size())
+            rMessage = !(*pSites)[index]->hint.IsEmpty() ? (*pSites)[index]->hint : (*pSites)[index]->url;
+        return;
+    }
+    QUIMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
 void CMainFrame::OnWebSite(UINT nID) { OpenWebSite(static_cast<int>(nID - ID_HELP_WEBSITE_FIRST)); }
 
 void CMainFrame::OnUpdateWebSite(CCmdUI* pCmdUI)

@@ -73,6 +73,8 @@ public:
     // Help menu's web-site commands); refused addresses and failures show
     // the message. False when nothing was opened.
     bool OpenWebSite(int index);
+    // A web site's menu item shows the site's hint (its address when it has none).
+    void GetMessageString(UINT nID, CString& rMessage) const override;
 
     // Print preview: its own status bar replaces the main one and the studio
     // panes are hidden until it ends.

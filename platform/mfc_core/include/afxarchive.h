@@ -52,6 +52,11 @@ public:
     CObject *ReadObject(const CRuntimeClass *pClassRefRequested);
     void WriteObject(const CObject *pOb);
     void MapObject(const CObject *pOb);
+    // Whether the object is one this archive made while loading that no
+    // reference in the data has named again and the program did not map
+    // itself: a reader that does not keep such an object may delete it;
+    // any other may be held elsewhere.
+    BOOL IsUnsharedRead(const CObject *pOb) const;
     void WriteClass(const CRuntimeClass *pClassRef);
     CRuntimeClass *ReadClass(const CRuntimeClass *pClassRefRequested = nullptr, UINT *pSchema = nullptr,
                              DWORD *pObTag = nullptr);

@@ -580,6 +580,17 @@ CObject *CArchive::ReadObject(const CRuntimeClass *pClassRefRequested)
     return pOb;
 }
 
+BOOL CArchive::IsUnsharedRead(const CObject *pOb) const
+{
+    if (pOb == nullptr || m_pMaps == nullptr || !IsLoading()) return FALSE;
+    if (m_pMaps->mappedByProgram.contains(pOb)) return FALSE;
+    auto [first, last] = m_pMaps->slotsOf.equal_range(pOb);
+    if (first == last) return FALSE;
+    for (auto it = first; it != last; ++it)
+        if (m_pMaps->load[it->second].bHandedOut) return FALSE;
+    return TRUE;
+}
+
 CArchive &AFXAPI operator<<(CArchive &ar, const CObject *pOb)
 {
     ar.WriteObject(pOb);

@@ -523,6 +523,36 @@ TEST(ArchiveDamage, AReferenceToAnObjectDestroyedSinceItWasReadIsABadIndex)
     EXPECT_EQ(second->ReadObject(nullptr), &kept);
 }
 
+TEST(ArchiveDamage, OnlyAnObjectReadOnceAndNamedByNoOtherReferenceIsUnshared)
+{
+    // A reader that adopts or drops what it reads may free only an object
+    // this archive made for it; data naming an earlier object again gives
+    // that object to a second holder.
+    CArLeaf first, second;
+    const Bytes bytes = StoreArchive([&](CArchive &ar) { ar << &first << &second << &first; });
+    LoadArchive(bytes, [](CArchive &ar) {
+        std::unique_ptr<CObject> pFirst(ar.ReadObject(nullptr));
+        EXPECT_TRUE(ar.IsUnsharedRead(pFirst.get()));
+        std::unique_ptr<CObject> pSecond(ar.ReadObject(nullptr));
+        EXPECT_TRUE(ar.IsUnsharedRead(pSecond.get()));
+        CObject *pAgain = ar.ReadObject(nullptr);
+        EXPECT_EQ(pAgain, pFirst.get());
+        EXPECT_FALSE(ar.IsUnsharedRead(pAgain));
+        EXPECT_TRUE(ar.IsUnsharedRead(pSecond.get()));
+        EXPECT_FALSE(ar.IsUnsharedRead(nullptr));
+    });
+
+    // Objects the program mapped itself, and objects of no archive, are
+    // never the reader's.
+    const Bytes tags = Concat({ W(1) });
+    CMemFile file(const_cast<BYTE *>(tags.data()), static_cast<UINT>(tags.size()));
+    CArchive ar(&file, CArchive::load);
+    CArLeaf mapped, stranger;
+    ar.MapObject(&mapped);
+    EXPECT_FALSE(ar.IsUnsharedRead(&mapped));
+    EXPECT_FALSE(ar.IsUnsharedRead(&stranger));
+}
+
 TEST(ArchiveDamage, ObjectOfAnotherClassThanAskedIsBadClass)
 {
     CArLeaf leaf;

@@ -132,6 +132,10 @@ void CBitmapDo::Serialize(CArchive& ar)
     }
     CDIBitmap* pPicture = nullptr;
     ar >> pPicture;
+    // The object owns its picture outright: a picture of another object
+    // named again is damage.
+    if (pPicture != nullptr && !ar.IsUnsharedRead(pPicture))
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     if (pPicture == nullptr)
         CLoadReport::Note(IDS_LOAD_PICTURE);
     m_pPicture.reset(pPicture != nullptr ? pPicture : new CDIBitmap);

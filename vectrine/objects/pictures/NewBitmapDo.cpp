@@ -352,12 +352,18 @@ void CNewBitmapDo::Serialize(CArchive& ar)
     m_bitmap = pResource;
     CFilterParams* pList = nullptr;
     ar >> pList;
+    // The picture owns its adjustments and transparency outright: data that
+    // names one read before for another object is damaged.
+    if (pList != nullptr && !ar.IsUnsharedRead(pList))
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     m_pAdjustments.reset(pList);
     m_isAdjusted = pList != nullptr;
     m_pTransparencyAtts.reset();
     if (schema >= 2) {
         QuarnGDI::CTransparencyAttributes* pAttributes = nullptr;
         ar >> pAttributes;
+        if (pAttributes != nullptr && !ar.IsUnsharedRead(pAttributes))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         m_pTransparencyAtts.reset(pAttributes);
     }
     m_rect.NormalizeRect();

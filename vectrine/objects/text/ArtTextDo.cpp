@@ -254,7 +254,10 @@ void CArtTextDo::Serialize(CArchive& ar)
     // of a class this program does not know and fails the load.
     CObject* pOld = ar.ReadObject(nullptr);
     if (pOld) {
-        delete pOld;
+        // Only an object read for this record is ours to free; one the data
+        // names again belongs to its first holder.
+        if (ar.IsUnsharedRead(pOld))
+            delete pOld;
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     }
     RECT rect { 0, 0, 0, 0 };

@@ -21,6 +21,7 @@
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"
 
+#include <Vectrine/MainFrameRes.h>
 #include <Vectrine/resource.h>
 
 #include <Common/AppRegistry.h>
@@ -786,6 +787,17 @@ TEST_F(VectrineApp, WebSitesAreTheUsersNamesWithTheMachinesDescriptions)
     EXPECT_EQ(sites[0]->hint, CString(L"The maker's pages"));
     EXPECT_EQ(sites[0]->radioHint, CString(L"Visit the maker"));
     EXPECT_EQ(sites[0]->url, CString(L"https://example.com/vectrine"));
+
+    // Each site's menu item shows its hint on the status line; an item past
+    // the sites shows nothing.
+    CMainFrame* pFrame = Frame();
+    ASSERT_NE(pFrame, nullptr);
+    CString message;
+    pFrame->GetMessageString(ID_HELP_WEBSITE_FIRST, message);
+    EXPECT_EQ(message, CString(L"The maker's pages"));
+    message = L"stale";
+    pFrame->GetMessageString(ID_HELP_WEBSITE_FIRST + 1, message);
+    EXPECT_TRUE(message.IsEmpty());
 }
 
 TEST_F(VectrineApp, NewUntitledTitleComesFromTheTemplate)
