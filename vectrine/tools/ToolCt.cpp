@@ -127,6 +127,9 @@ bool IsShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 } // namespace
 
+// Made here, where the tools are complete types, like the destructor.
+CToolCt::CToolCt() = default;
+
 CToolCt::~CToolCt()
 {
     if (m_pView != nullptr && m_pView->GetToolCt() == this) {

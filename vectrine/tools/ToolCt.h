@@ -15,7 +15,7 @@ class CToolCt : public CBaseCt
 {
     DECLARE_DYNAMIC(CToolCt)
 public:
-    CToolCt() = default;
+    CToolCt();
     ~CToolCt() override;
 
     // Creates the tools in their fixed order; the view must be bound.

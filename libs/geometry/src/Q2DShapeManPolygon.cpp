@@ -89,7 +89,7 @@ public:
     void Fit(size_t first, size_t last, V t1, V t2, int depth)
     {
         const size_t n = last - first + 1;
-        if (n == 2 || Len(m_p[last] - m_p[first]) <= 0 && n < 3) {
+        if (n == 2 || (Len(m_p[last] - m_p[first]) <= 0 && n < 3)) {
             Line(m_p[last]);
             return;
         }
