@@ -5,8 +5,10 @@
 
 QCAppRegistry& QCAppRegistry::Instance()
 {
-    static QCAppRegistry instance;
-    return instance;
+    // Never destroyed: documents and panes closed by objects that outlive
+    // the statics of this library still save their settings through it.
+    static QCAppRegistry* instance = new QCAppRegistry;
+    return *instance;
 }
 
 BOOL QCAppRegistry::InitInstance(LPCTSTR makerKey, LPCTSTR commonKey, LPCTSTR product, LPCTSTR version,
