@@ -291,6 +291,8 @@ TEST_F(BrushPreviewTest, ThePreviewShowsTheSelectionsBrushOrTheDefaults)
     EXPECT_EQ(client.Size(), CSize(100, 21));
     EXPECT_GT(pPreview->GetLabelSize().cx, 0);
 
+    m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(pPreview->IsWindowEnabled()) << "the defaults have a brush";
     ASSERT_NE(pPreview->GetLineStyle(), nullptr);
     EXPECT_DOUBLE_EQ(pPreview->GetLineStyle()->GetWidth(), 0.85 * 21);
     EXPECT_EQ(Middle(), kBlue) << "the defaults' line colour";
@@ -316,19 +318,22 @@ TEST_F(BrushPreviewTest, ThePreviewShowsTheSelectionsBrushOrTheDefaults)
     CClientDC dc(pPreview);
     EXPECT_EQ(dc.GetPixel(8, client.Height() / 2 - 6) & 0xFFFFFF, kRed);
 
-    // A selected line without a brush: the defaults again.
+    // A selected line without a brush: the defaults again, but there is no
+    // brush to edit: the preview is off, its sample grey and covered.
     SelectStroke(kGreen, false);
     pPreview->UpdateFromSelection(&doc->GetSelection());
     pPreview->UpdatePreview();
-    EXPECT_EQ(Middle(), kBlue);
-
-    pPreview->EnableWindow(FALSE);
+    EXPECT_EQ(pPreview->GetLineStyle()->GetWidth(), 0.85 * 21);
+    m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_FALSE(pPreview->IsWindowEnabled());
     const COLORREF grey = Middle();
     EXPECT_NE(grey, kBlue);
     EXPECT_EQ(GetRValue(grey), GetGValue(grey));
     EXPECT_EQ(GetGValue(grey), GetBValue(grey));
     EXPECT_NE(Corner(), face) << "covered with translucent grey";
-    pPreview->EnableWindow(TRUE);
+    doc->GetSelection().RemoveAll();
+    m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(pPreview->IsWindowEnabled());
     EXPECT_EQ(Middle(), kBlue);
 
     // A click asks the frame to edit the brush shown.
