@@ -19,6 +19,18 @@
 #define ID_QUICKSHAPE_FLYOUT 32801
 #define ID_LINE_FLYOUT 32977
 
+// The Arrange menu's frames of an animation (its layers are frames); a
+// drawing's menu bar shows the Layers menu instead.
+#define ID_FRAME_NEW 33227
+#define ID_FRAME_CLONE 33228
+#define ID_FRAME_DELETE 33229
+#define ID_FRAME_PROPERTIES 33230
+#define ID_ANIMATION_PROPERTIES 1079
+#define ID_FRAME_ONION_SKINNING 1192
+#define ID_FRAME_MOVE_TO 1175
+#define ID_FRAME_MOVE_FORWARD 1182
+#define ID_FRAME_MOVE_BACK 1180
+
 // The web sites of the Help menu: a placeholder item replaced by one item
 // per site, and the message when a site's address cannot be opened.
 #define ID_HELP_WEBSITES 33262

@@ -9,13 +9,14 @@
 void CObjectStrokeBrushUIVisitor::VisitObject(CBaseDo* pObject)
 {
     VisitChildrenOf(pObject);
-    const auto* pFilled = dynamic_cast<const CFilledDo*>(pObject);
+    auto* pFilled = dynamic_cast<CFilledDo*>(pObject);
     const auto* pStyle = pFilled != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(pFilled->GetLineStyle()) : nullptr;
     if (pStyle == nullptr || m_bMixed)
         return;
     const QuarnGDI::CFill* pFill = &pFilled->GetLineFill();
     const QuarnGDI::CStroke_Brush* pBrush = pStyle->GetStroke().GetBrush();
     if (m_nCount++ == 0) {
+        m_pFirst = pFilled;
         m_pLineFill = pFill;
         m_pBrush = pBrush;
         return;

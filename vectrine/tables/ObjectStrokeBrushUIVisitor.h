@@ -1,11 +1,15 @@
-// Visited over the selection, tells whether the selected brush-stroked
-// objects agree: the mixed flag is set as soon as two of them differ in
-// line fill or in brush. Objects without a stroke brush are passed over.
+// Visited over the selection, chooses the object whose brush the user
+// interface shows (the first brush-stroked one met) and tells whether the
+// selected brush-stroked objects agree: the mixed flag is set as soon as two
+// of them differ in line fill or in brush. Objects without a stroke brush
+// are passed over.
 #pragma once
 
 #include "core/ObjectVisitor.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
+
+class CFilledDo;
 
 class CObjectStrokeBrushUIVisitor : public CObjectVisitor
 {
@@ -15,8 +19,11 @@ public:
     bool IsMixed() const { return m_bMixed; }
     // The stroke-brushed objects seen.
     int GetCount() const { return m_nCount; }
+    // The first of them, null when none.
+    CFilledDo* GetFirst() const { return m_pFirst; }
 
 private:
+    CFilledDo* m_pFirst { nullptr };
     const QuarnGDI::CFill* m_pLineFill { nullptr };
     const QuarnGDI::CStroke_Brush* m_pBrush { nullptr };
     int m_nCount { 0 };

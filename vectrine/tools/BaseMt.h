@@ -151,6 +151,10 @@ public:
     // The selection dragged out of the view as data (press point in layout
     // coordinates); a move dropped outside the view removes it as "Drag".
     bool StartOleDrag(const CPoint& layout, bool realTime);
+    // After a drag out of the view: a copy that did not land in the Gallery
+    // pane shows the "Copying Objects" tip on the main window (effect: the
+    // drag's DROPEFFECT_ bits).
+    static void ShowDragOutTip(DWORD effect);
     // The selection dropped back into its view: moved, or copied.
     void DropSelection(const Q2DLtGeneral& move, bool copy);
     void KeyboardMove(UINT key, bool down);

@@ -3,6 +3,7 @@
 #include "Vectrine/ShapeToolsRes.h"
 #include "core/DocHint.h"
 #include "objects/FilledDo.h"
+#include "studio/BrushPreviewWnd.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -41,10 +42,6 @@ void CLineSelectMt::OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPA
     CSelectMt::OnDocumentUpdate(pView, pSender, hint, pHint);
     if (m_bDragging || (hint & (DocHint::EndChange | DocHint::EndEdit | DocHint::ObjectDefaults)) == 0)
         return;
-    // The brush preview of the context toolbar shows the selection's brush;
-    // it is a window of the main frame's bars when one is made.
-    CWnd* pMain = AfxGetMainWnd();
-    CWnd* pPreview = pMain != nullptr ? pMain->GetDescendantWindow(ID_CONTEXT_BRUSH, FALSE) : nullptr;
-    if (pPreview != nullptr && pPreview->GetSafeHwnd() != nullptr)
-        pPreview->Invalidate();
+    // The brush preview of the context toolbar shows the selection's brush.
+    CBrushPreviewWnd::RefreshFromSelection(pView != nullptr ? pView->GetSelection() : nullptr);
 }

@@ -6,7 +6,10 @@
 #include "core/VectrineDoc.h"
 #include "core/VectrineSrvrItem.h"
 #include "core/undo/ObjectPlacing.h"
+#include "Vectrine/ViewRes.h"
+#include "dialogs/TipMan.h"
 #include "dialogs/ViewSnapper.h"
+#include "studio/GalleryDropFlag.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 #include "view/VnOleDropTarget.h"
@@ -67,7 +70,18 @@ bool CBaseMt::StartOleDrag(const CPoint& layout, bool realTime)
         pSnapper->ClearAxis();
     ResumeFeedback();
     m_pView->UpdateMouseFeedback(19);
+    ShowDragOutTip(effect);
     return true;
+}
+
+void CBaseMt::ShowDragOutTip(DWORD effect)
+{
+    // The gallery's mark is read only after a copy, so that it is cleared
+    // by the drag that left it.
+    if ((effect & DROPEFFECT_COPY) == 0 || TakeGalleryDropFlag())
+        return;
+    if (CTipMan* pTips = GetTipMan())
+        pTips->ShowTip(IDS_TIP_COPYING_OBJECTS, false, true, AfxGetMainWnd());
 }
 
 void CBaseMt::DropSelection(const Q2DLtGeneral& move, bool copy)

@@ -6,6 +6,8 @@
 #include "core/PenTablet.h"
 #include "core/RestartData.h"
 #include "core/VectrineApp.h"
+#include "core/VectrineDoc.h"
+#include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
 #include "tools/BaseMt.h"
@@ -14,6 +16,10 @@
 
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/QuickShapesRes.h>
+#include <Vectrine/CommandsRes.h>
+#include <Vectrine/ShapeToolsRes.h>
+#include <Vectrine/ViewRes.h>
+#include <Vectrine/FileCmdsRes.h>
 #include <Vectrine/resource.h>
 
 #include <Common/AppRegistry.h>
@@ -60,6 +66,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_COMMAND_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnWebSite)
     ON_UPDATE_COMMAND_UI_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnUpdateWebSite)
     ON_UPDATE_COMMAND_UI(ID_HELP_WEBSITES, &CMainFrame::OnUpdateWebSites)
+    ON_COMMAND(ID_VIEW_ACTIVATED, &CMainFrame::OnViewActivated)
 END_MESSAGE_MAP()
 
 namespace {
@@ -289,6 +296,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_toolBarManager.LoadLayout(L"Vectrine", L"Toolbars");
     m_toolBarManager.SetSendNotify(ID_QUICKSHAPE_FLYOUT, TRUE);
     m_toolBarManager.SetSendNotify(ID_LINE_FLYOUT, TRUE);
+    auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
+    PruneWizardItems(::GetMenu(m_hWnd), pApp != nullptr && pApp->IsAuthoringMode());
+    DrawMenuBar();
     m_studio.CreatePanes(this);
     m_studio.LoadLayout();
     m_bCreated = TRUE;
@@ -354,6 +364,7 @@ void CMainFrame::RegisterNamedMenus()
 namespace {
 
 constexpr int kContextSliderWidth = 150;
+constexpr int kBrushPreviewWidth = 100, kBrushPreviewHeight = 25;
 
 } // namespace
 
@@ -434,6 +445,19 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 }
             }
             pBar->SetControlButton(id, slider.get(), kContextSliderWidth);
+        } else if (id == ID_CONTEXT_BRUSH) {
+            // Made with the active document's selection shown; shown again, it
+            // follows the selection as a new one would.
+            if (!m_pBrushPreview) {
+                m_pBrushPreview = CBrushPreviewWnd::CreateControl(pBar, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                                                  CRect(0, 0, kBrushPreviewWidth, kBrushPreviewHeight), id);
+            } else {
+                CVectrineDoc* pDoc = CVectrineDoc::GetActiveDoc();
+                m_pBrushPreview->UpdateFromSelection(pDoc != nullptr ? &pDoc->GetSelection() : nullptr);
+                m_pBrushPreview->UpdatePreview();
+            }
+            if (m_pBrushPreview)
+                pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
         }
     }
     for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get() })
@@ -442,9 +466,93 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     for (auto& [id, slider] : m_contextSliders)
         if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())
             slider->ShowWindow(SW_HIDE);
+    if (m_pBrushPreview && m_pBrushPreview->m_hWnd && pBar->GetControlButton(ID_CONTEXT_BRUSH) != m_pBrushPreview.get())
+        m_pBrushPreview->ShowWindow(SW_HIDE);
     RecalcLayout();
     pBar->UpdateWindow();
     return true;
+}
+
+namespace {
+
+// Deletes (and destroys) the submenu holding the command, wherever it lies
+// in the menu; false when no submenu holds it.
+bool DeleteSubMenuHolding(HMENU hMenu, UINT commandId)
+{
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count; ++i) {
+        HMENU hSub = ::GetSubMenu(hMenu, i);
+        if (!hSub)
+            continue;
+        const int items = ::GetMenuItemCount(hSub);
+        for (int j = 0; j < items; ++j)
+            if (::GetSubMenu(hSub, j) == nullptr && ::GetMenuItemID(hSub, j) == commandId)
+                return ::DeleteMenu(hMenu, static_cast<UINT>(i), MF_BYPOSITION) != FALSE;
+        if (DeleteSubMenuHolding(hSub, commandId))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CMainFrame::PruneWizardItems(HMENU hMenu, bool authoring)
+{
+    // Database, Save Wizard Fills, Save Wizard Trans, Execute Wizard and
+    // Replace in the File menu; Label in the Edit menu.
+    constexpr UINT kDatabase = 33000, kSaveWizardFills = 33217, kSaveWizardTrans = 1099, kLabel = 33003;
+    HMENU hFile = hMenu ? ::GetSubMenu(hMenu, 0) : nullptr;
+    HMENU hEdit = hMenu ? ::GetSubMenu(hMenu, 1) : nullptr;
+    if (!hFile)
+        return;
+    for (const UINT id : { kSaveWizardFills, kSaveWizardTrans })
+        ::DeleteMenu(hFile, id, MF_BYCOMMAND);
+    if (authoring)
+        return;
+    for (const UINT id : { kDatabase, UINT(ID_FILE_EXECUTE_WIZARD), UINT(ID_FILE_REPLACE) })
+        ::DeleteMenu(hFile, id, MF_BYCOMMAND);
+    if (hEdit)
+        ::DeleteMenu(hEdit, kLabel, MF_BYCOMMAND);
+}
+
+void CMainFrame::OnViewActivated()
+{
+    UpdateDocumentMenu();
+}
+
+void CMainFrame::UpdateDocumentMenu()
+{
+    CMDIChildWnd* pChild = m_hWndMDIClient ? MDIGetActive() : nullptr;
+    CDocument* pDoc = pChild ? pChild->GetActiveDocument() : nullptr;
+    // The template owns the menu its documents' windows share.
+    auto* pTemplate = pDoc ? dynamic_cast<CMultiDocTemplate*>(pDoc->GetDocTemplate()) : nullptr;
+    if (!pTemplate)
+        return;
+    HMENU hMenu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_VECTRINETYPE));
+    if (!hMenu)
+        return;
+    // An animation's layers are its frames: it shows the Frames menu, a
+    // drawing the Layers menu. Found by their commands, so that the menu
+    // may be laid out as it likes.
+    const auto* pDrawing = dynamic_cast<const CVectrineDoc*>(pDoc);
+    DeleteSubMenuHolding(hMenu, pDrawing != nullptr && pDrawing->IsAnimation() ? ID_LAYER_ADD : ID_FRAME_NEW);
+    auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
+    PruneWizardItems(hMenu, pApp != nullptr && pApp->IsAuthoringMode());
+
+    HMENU hOld = pTemplate->m_hMenuShared;
+    pTemplate->m_hMenuShared = hMenu;
+    // Every window that shared the old menu shares the new one: the old
+    // one is gone once it is replaced.
+    for (HWND hWnd = ::GetWindow(m_hWndMDIClient, GW_CHILD); hWnd; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
+        if (auto* pOther = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd)))
+            if (pOther->m_hMenuShared == hOld)
+                pOther->m_hMenuShared = hMenu;
+    pChild->m_hMenuShared = hMenu;
+    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(hMenu),
+                   reinterpret_cast<LPARAM>(GetWindowMenuPopup(hMenu)));
+    if (hOld && hOld != hMenu && hOld != m_hMenuDefault)
+        ::DestroyMenu(hOld);
+    DrawMenuBar();
 }
 
 int CMainFrame::QuickShapeFlyoutIndex(int kind)

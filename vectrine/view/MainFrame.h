@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class CBrushPreviewWnd;
 class CComboBox;
 class ProgressHint;
 class CVectrineView;
@@ -56,7 +57,8 @@ public:
     void ShowToolBar(UINT nBarID, BOOL bShow);
 
     // The context toolbar shows the ids (0 a separator); the font (1576) and
-    // page-size (1993) ids become combo boxes made once and kept. Nothing
+    // page-size (1993) ids become combo boxes and the brush id (1872) the
+    // brush preview, each made once and kept. Nothing
     // changes for the list shown already: answers whether it was rebuilt.
     bool SetContextToolBarIds(const std::vector<UINT>& ids);
     const std::vector<UINT>& GetContextToolBarIds() const { return m_contextIds; }
@@ -68,6 +70,15 @@ public:
     // (typed value) of its id.
     QUISpinEditSlider* GetContextSlider(UINT commandId) const;
     static bool IsContextSliderId(UINT commandId);
+
+    // The menu bar of the active document: a fresh main menu with the layer
+    // or frame items of its kind, the authoring items only in authoring
+    // mode, and its Window menu; it replaces (and frees) the menu the
+    // document's windows shared before. Nothing without an active document.
+    void UpdateDocumentMenu();
+    // Takes the authoring commands off a main menu (all of them unless in
+    // authoring mode, which keeps all but the wizard saving ones).
+    static void PruneWizardItems(HMENU hMenu, bool authoring);
 
     // Opens the address of the application's web site at the index (the
     // Help menu's web-site commands); refused addresses and failures show
@@ -148,6 +159,7 @@ protected:
     afx_msg void OnUpdateWebSite(CCmdUI* pCmdUI);
     afx_msg void OnUpdateWebSites(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
+    afx_msg void OnViewActivated();
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();
@@ -161,6 +173,7 @@ protected:
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
+    std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };

@@ -6,9 +6,12 @@
 #include "dialogs/MtSlider.h"
 #include "dialogs/TipMan.h"
 #include "dialogs/ViewSnapper.h"
+#include "studio/GalleryDropFlag.h"
+#include "tools/BaseMt.h"
 #include "Vectrine/ViewRes.h"
 
 #include <Common/AppRegistry.h>
+#include <afxole.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,55 @@ TEST_F(TipManTest, TipsShowByTheirSwitchesAndTheBoxesSwitchThemOff)
     ASSERT_TRUE(tips.ShowTip(IDS_TIP_LAYER_LOCKED, true, false, nullptr));
     EXPECT_FALSE(tips.IsFired(IDS_TIP_LAYER_LOCKED));
     EXPECT_FALSE(tips.IsEventTipsEnabled()) << "an explanation leaves the switch alone";
+}
+
+// A drag out of the view that ended in a copy shows "Copying Objects",
+// unless the copy went into the gallery, whose mark is read once.
+TEST_F(TipManTest, ACopyDraggedOutShowsItsTipUnlessTheGalleryTookIt)
+{
+    ASSERT_NE(GetTipMan(), nullptr);
+    GetTipMan()->ResetFiredTips();
+    GetTipMan()->SetAllEventTipsEnabled(TRUE);
+    GetTipMan()->SetEventTipsEnabled(TRUE);
+    std::vector<CString> shown;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog& dialog) {
+        CString title;
+        dialog.GetDlgItemTextW(IDC_TIP_TITLE, title);
+        shown.push_back(title);
+        // Left on, so that every case can show it.
+        dialog.CheckDlgButton(IDC_TIP_THIS_TIP, BST_UNCHECKED);
+        return IDOK;
+    });
+    struct Case {
+        const char* what;
+        DWORD effect;
+        bool intoGallery;
+        bool tip;
+        bool markLeft;  // the mark is still there afterwards
+    } cases[] = {
+        { "copied", DROPEFFECT_COPY, false, true, false },
+        { "copied into the gallery", DROPEFFECT_COPY, true, false, false },
+        { "moved", DROPEFFECT_MOVE, false, false, false },
+        { "moved, the mark waits for a copy", DROPEFFECT_MOVE, true, false, true },
+        { "cancelled", DROPEFFECT_NONE, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        TakeGalleryDropFlag();
+        if (c.intoGallery)
+            SetGalleryDropFlag();
+        CBaseMt::ShowDragOutTip(c.effect);
+        ASSERT_EQ(shown.size(), c.tip ? 1u : 0u);
+        if (c.tip)
+            EXPECT_EQ(shown[0], L"Copying Objects");
+        EXPECT_EQ(TakeGalleryDropFlag(), c.markLeft);
+    }
+    // The mark of one drop does not hold back the tip of the next copy.
+    SetGalleryDropFlag();
+    CBaseMt::ShowDragOutTip(DROPEFFECT_COPY);
+    CBaseMt::ShowDragOutTip(DROPEFFECT_COPY);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(TipManTest, SwitchesAndSwitchedOffTipsAreStoredAndADamagedListIsEmpty)

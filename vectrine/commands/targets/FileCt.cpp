@@ -19,6 +19,7 @@
 #include "dialogs/SaveSettingsDlg.h"
 #include "dialogs/SummaryPages.h"
 #include "objects/BaseDo.h"
+#include "view/MainFrame.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -334,6 +335,9 @@ void CFileCt::OnConvertToAnimation()
     }
     if (auto* pTemplate = dynamic_cast<CVNTemplate*>(m_pDoc->GetDocTemplate()))
         pTemplate->LoadDocStrings(IDR_ANIMATIONTYPE);
+    // The menu bar of an animation: frames in place of layers.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->UpdateDocumentMenu();
 }
 
 void CFileCt::OnUpdateExecuteWizard(CCmdUI* pCmdUI)

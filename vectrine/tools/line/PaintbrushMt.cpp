@@ -3,9 +3,11 @@
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "core/Preferences.h"
+#include "core/DocHint.h"
 #include "core/VectrineDoc.h"
 #include "core/defaults/ObjectDefaults.h"
 #include "tables/ObjectStrokeBrushUIVisitor.h"
+#include "studio/BrushPreviewWnd.h"
 #include "tables/StrokeBrushManager_Doc.h"
 #include "tools/line/CurveFitting.h"
 #include "tools/line/PressureFit.h"
@@ -117,6 +119,14 @@ void CPaintbrushMt::FillContextToolbarIds()
         AddContextToolbarId(0);
     }
     AddContextToolbarId(ID_TOOL_SELECT_ON_CREATE);
+}
+
+void CPaintbrushMt::OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint)
+{
+    CFreehandMt::OnDocumentUpdate(pView, pSender, hint, pHint);
+    if (!m_bActive || m_bDragging || (hint & (DocHint::EndChange | DocHint::EndEdit | DocHint::ObjectDefaults)) == 0)
+        return;
+    CBrushPreviewWnd::RefreshFromSelection(pView != nullptr ? pView->GetSelection() : nullptr);
 }
 
 bool CPaintbrushMt::FitStroke(Q2DCurve& curve, QuarnGDI::CPressureProfile* pPressure, bool closed)

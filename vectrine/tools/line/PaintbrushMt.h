@@ -19,6 +19,9 @@ public:
     void ApplyDefaults(CBaseDo* pObject, bool closed) override;
     void Activate(CVectrineView* pView) override;
     void FillContextToolbarIds() override;
+    // After an edit or a defaults change, and not while drawing, the brush
+    // preview of the context toolbar follows the selection.
+    void OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint) override;
     void DrawLastSegment() override;
     void OnSmoothnessChanged(double value) override;
     // The brush cursor: circles of the default brush's narrowest and widest

@@ -20,6 +20,9 @@
 #include "dialogs/SummaryPages.h"
 #include "view/VectrineView.h"
 
+#include <Vectrine/CommandsRes.h>
+#include <Vectrine/MainFrameRes.h>
+
 #include <Vectrine/AppRes.h>
 #include <Vectrine/FileCmdsRes.h>
 #include <Vectrine/resource.h>
@@ -372,10 +375,23 @@ TEST_F(FileCommands, ConvertToAnimationMergesTheLayersIntoTheFirstFrameAndAsksFo
     const fs::path drawing = Saved(pDoc, "drawing.vnd");
     const std::string drawingBytes = PrivateWorld::Read(drawing);
     EXPECT_TRUE(Enabled(pDoc, ID_FILE_CONVERT_TO_ANIMATION));
+    // The Arrange menu of the menu bar: layers for a drawing, frames for an animation.
+    auto arrangeHas = [](UINT id) {
+        HMENU hBar = ::GetMenu(AfxGetMainWnd()->GetSafeHwnd());
+        for (int i = 0; hBar && i < ::GetMenuItemCount(hBar); ++i)
+            for (int j = 0, n = ::GetMenuItemCount(::GetSubMenu(hBar, i)); j < n; ++j)
+                if (HMENU hSub = ::GetSubMenu(::GetSubMenu(hBar, i), j); hSub && ::GetMenuItemID(hSub, 0) == id)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(arrangeHas(ID_LAYER_ADD));
+    EXPECT_FALSE(arrangeHas(ID_FRAME_NEW));
 
     Command(pDoc, ID_FILE_CONVERT_TO_ANIMATION);
     EXPECT_TRUE(g_boxes.empty());  // unmodified: no question
     EXPECT_TRUE(pDoc->IsAnimation());
+    EXPECT_FALSE(arrangeHas(ID_LAYER_ADD));
+    EXPECT_TRUE(arrangeHas(ID_FRAME_NEW));
     EXPECT_EQ(Layers(*pDoc), "Paper[p] Frame 1[a1,a2,b1,c1,c2]");
     EXPECT_EQ(spread->GetLayer(0)->GetFrameStyle(), int(CLayer::FrameBackground));
     EXPECT_EQ(pDoc->GetTitle(), CString(L"Animation"));
