@@ -218,10 +218,10 @@ void CLayout::ComposeClient(bool)
 {
     if (IsCurrent())
         return;
-    // Composed before: what the lines covered then and cover now is drawn
-    // again. A first composition (or one after Uncompose) draws nothing:
-    // whoever showed the text draws it whole.
-    const bool again = m_composedVersion != 0;
+    // Lines composed before: what they covered and what the new ones cover
+    // is drawn again. A first composition draws nothing: whoever shows the
+    // text draws it whole.
+    const bool again = std::any_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c->GetLineCount() > 0; });
     struct Before { Kernel::CPtr<CColumn> column; bool had; CRect box; };
     std::vector<Before> before;
     if (again)

@@ -228,7 +228,7 @@ void CCaret::Draw(CDC& dc)
         return;
     m_drawn = m_shape;
     Paint(dc, m_drawn);
-    m_bDrawn = true;
+    m_bDrawn = !m_drawn.empty();
 }
 
 void CCaret::Paint(CDC& dc, const std::vector<Figure>& shape)
@@ -256,15 +256,28 @@ void CCaret::Paint(CDC& dc, const std::vector<Figure>& shape)
 CRect CCaret::GetBounds() const
 {
     CRect bounds(0, 0, 0, 0);
-    bool any = false;
-    for (const Figure& figure : m_shape)
-        for (const POINT& p : figure) {
-            const CRect pixel(p.x, p.y, p.x + 1, p.y + 1);
-            bounds = any ? CRect(std::min(bounds.left, pixel.left), std::min(bounds.top, pixel.top),
-                                 std::max(bounds.right, pixel.right), std::max(bounds.bottom, pixel.bottom))
-                         : pixel;
-            any = true;
+    for (const Figure& figure : m_shape) {
+        CRect box;
+        if (figure.size() == 2) {
+            // A line leaves out its last pixel, along its longer extent.
+            const POINT& from = figure[0];
+            const POINT& to = figure[1];
+            box = CRect(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1);
+            if (std::abs(to.y - from.y) >= std::abs(to.x - from.x))
+                (to.y > from.y ? box.bottom : box.top) += to.y > from.y ? -1 : 1;
+            else
+                (to.x > from.x ? box.right : box.left) += to.x > from.x ? -1 : 1;
+        } else {
+            // A filled polygon leaves out its right and bottom edges.
+            box = CRect(figure[0], figure[0]);
+            for (const POINT& p : figure)
+                box = CRect(std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y));
         }
+        if (box.IsRectEmpty())
+            continue;
+        bounds = bounds.IsRectEmpty() ? box : CRect(std::min(bounds.left, box.left), std::min(bounds.top, box.top),
+                                                    std::max(bounds.right, box.right), std::max(bounds.bottom, box.bottom));
+    }
     return bounds;
 }
 
