@@ -2,8 +2,9 @@
 with real mouse and keys.
 
 The QuickShape tool drags out a rectangle; the text tool makes free text at a
-click and takes "Hello" typed on the keyboard; the pointer selects the shape
-and the rotate tool turns it by a corner handle with Shift held. The drawing
+click and takes "Hello" typed on the keyboard, selected with Shift+Home; the
+pointer selects the shape and the rotate tool turns it by a corner handle with
+Shift held. The drawing
 is saved and read back through the helper line_drawing (beside the program),
 then Ctrl+Z takes the steps back to the empty page."""
 
@@ -62,6 +63,14 @@ def flow_shapes_text_and_rotate(d):
     d.type_text("Hello")
     settle(d)
     step("03-text-hello", "typing Hello")
+    # The word selected from the keyboard shows inverted; the caret goes back
+    # to the end.
+    d.keys("shift+Home")
+    settle(d)
+    step("03-text-selected", "selecting the word with Shift+Home")
+    d.keys("End")
+    settle(d)
+    step("03-text-caret-at-end", "the caret back at the end")
 
     # 3. The pointer selects the rectangle by its edge; the rotate tool turns
     # it by its bottom-right corner handle with Shift held (15-degree steps).

@@ -31,6 +31,7 @@
 
 #include <Q2DDblSize.h>
 #include <QuarnGDI/ScreenRC.h>
+#include <QuiStory/Caret.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -86,7 +87,7 @@ bool IsNearMidGrey(COLORREF colour)
 
 CVectrineView::CVectrineView()
     : m_pRulerMan(std::make_unique<RulerMan>(kRulerBitmap)), m_pSnapGrid(std::make_unique<CSnapGrid>()), m_pSelectionBox(std::make_unique<CSelectionBox>()),
-      m_pScreen(std::make_unique<QuarnGDI::CScreenRC>(1))
+      m_pScreen(std::make_unique<QuarnGDI::CScreenRC>(1)), m_pCaret(std::make_unique<QuiStory::CCaret>())
 {
     if (const CPreferences* pPreferences = CPreferences::Instance())
         if (const CSnapGrid* pGrid = pPreferences->GetDefaultSnapGrid())
@@ -98,6 +99,7 @@ CVectrineView::CVectrineView()
 
 CVectrineView::~CVectrineView()
 {
+    RemoveStoryListeners();
     if (CStudioManager* pStudio = GetStudioManager())
         pStudio->ReleaseView(this);
     m_pTiles.reset();
@@ -158,6 +160,7 @@ void CVectrineView::OnInitialUpdate()
 {
     if (const CPreferences* pPreferences = CPreferences::Instance())
         m_pSnapGrid->SetVisible(pPreferences->IsGridEnabled());
+    AddStoryListeners();
     if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr) {
         pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
         pMain->SendMessage(WM_COMMAND, ID_TOOL_POINTER);
@@ -183,6 +186,7 @@ void CVectrineView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         OnUpdate(bActivate ? this : nullptr, DocHint::ColourDisplay, nullptr);
         s_pLastActivated = bActivate ? pActivateView : nullptr;
     }
+    SetCaretMode(bActivate != FALSE);
     if (pDoc != nullptr && bActivate)
         if (auto* pTemplate = dynamic_cast<CVNTemplate*>(pDoc->GetDocTemplate()))
             pTemplate->LoadDocStrings(pDoc->IsAnimation() ? 905 : 128);
@@ -644,6 +648,7 @@ void CVectrineView::OnScrolledBy(int dx, int dy)
     if (m_pTool != nullptr)
         m_pTool->OnViewChanged(this);
     PrepareScreen();
+    RefreshCaret();
     if (m_pRulerMan)
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     if (dx == 0 && dy == 0)
@@ -674,6 +679,7 @@ void CVectrineView::OnZoomChanged()
         m_pTool->OnViewChanged(this);
     SetRasterDpi();
     PrepareScreen();
+    RefreshCaret();
     UpdateRulersAndNavigator();
     InvalidateClient();
 }

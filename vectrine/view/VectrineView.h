@@ -15,6 +15,16 @@
 #include <memory>
 #include <vector>
 
+namespace QuiStory {
+class CCaret;
+}
+namespace Story {
+class CColumn;
+class CRoot;
+class CSelection;
+struct CLayPos;
+}
+
 class CBaseCt;
 class CBaseMt;
 class CGuides;
@@ -103,6 +113,9 @@ public:
     Q2DLtGeneral GetDeviceToSpreadTransform(int index) const;
     Q2DLtGeneral GetDeviceToSpreadTransformAt(const CPoint& window) const;
     Q2DLtGeneral GetLayoutToSpreadTransformAt(const CPoint& layout) const;
+    // The text frame of a text object mapped to layout coordinates (its
+    // spread's tile); the caret adds the layout-to-window transform.
+    Q2DLtGeneral GetTextFrameToLayoutTransform(const CBaseDo* pText) const;
     // A length of window pixels in layout units.
     int WindowToLayoutLength(int pixels) const;
 
@@ -193,6 +206,9 @@ public:
 
     BOOL IsSelected(const CObject* pDocItem) const override;
 
+    // The text caret, shown while this view is the active one.
+    QuiStory::CCaret& GetCaret() { return *m_pCaret; }
+
 protected:
     CVectrineView();
 
@@ -241,6 +257,20 @@ private:
     void CoalesceMouseMove(UINT& flags, CPoint& point);
     CSelection* HintSelection(CObject* pHint) const;
 
+    // The caret and the story events (draw, show-caret, selection) of the
+    // document's text root, from the initial update to destruction.
+    void AddStoryListeners();
+    void RemoveStoryListeners();
+    void OnTextDraw(Story::CColumn& column, const CRect& rect);
+    void OnTextShowCaret(const Story::CLayPos& pos);
+    void OnTextSelection(const Story::CSelection& selection);
+    // The caret placed for the root's caret position and the view's transforms.
+    void RefreshCaret();
+    void SetCaretMode(bool active);
+    // Copies the buffer to the paint DC within the clip, the caret undrawn
+    // before and drawn after.
+    void PaintWithCaret(CDC& dc, const CRect& clip);
+
     CBaseMt* m_pTool { nullptr };
     std::unique_ptr<CTileModel> m_pTiles;
     int m_nCurrentSpread { 0 };
@@ -263,6 +293,9 @@ private:
     std::vector<UINT> m_contextIds;
     Settings m_settings;
     unsigned m_lastHint { 0 };
+    std::unique_ptr<QuiStory::CCaret> m_pCaret;
+    std::vector<int> m_storyListeners;
+    Story::CRoot* m_pListenedRoot { nullptr };
 };
 
 // The active child frame's view when it is a drawing view, else none.

@@ -96,7 +96,7 @@ void CVectrineView::OnDraw(CDC* pDC)
         m_pScreen->UpdateInvalidRegions(this);
         CRect clip;
         pDC->GetClipBox(&clip);
-        m_pScreen->UpdateDC(hdc, clip.IsRectEmpty() ? nullptr : &clip);
+        PaintWithCaret(*pDC, clip);
         m_pScreen->AttachDeviceDC(hdc);
         if (m_nFeedbackSuspend == 0 && m_pTool != nullptr) {
             m_pTool->DrawFeedback(this, m_pScreen.get(), 0);

@@ -4,6 +4,7 @@
 #include "Story/FieldExpander.h"
 #include "Story/FontMetrics.h"
 #include "Story/Frame.h"
+#include "Story/Root.h"
 #include "Story/Story.h"
 
 #include <Common/FF.h>
@@ -217,6 +218,33 @@ void CLayout::ComposeClient(bool)
 {
     if (IsCurrent())
         return;
+    // Lines composed before: what they covered and what the new ones cover
+    // is drawn again. A first composition draws nothing: whoever shows the
+    // text draws it whole.
+    const bool again = std::any_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c->GetLineCount() > 0; });
+    struct Before { Kernel::CPtr<CColumn> column; bool had; CRect box; };
+    std::vector<Before> before;
+    if (again)
+        for (const auto& column : m_columns)
+            before.push_back({ column, column->GetLineCount() > 0, column->GetBBox() });
+    ComposeLines();
+    CRoot* pRoot = again && m_pStory ? m_pStory->GetRoot() : nullptr;
+    if (pRoot == nullptr)
+        return;
+    for (const auto& [column, had, old] : before) {
+        const bool has = column->GetLineCount() > 0;
+        if (!had && !has)
+            continue;
+        CRect area = has ? column->GetBBox() : old;
+        if (had && has)
+            area = CRect(std::min(old.left, area.left), std::min(old.top, area.top), std::max(old.right, area.right),
+                         std::max(old.bottom, area.bottom));
+        pRoot->GetEventRouter().SendDraw(*column, area);
+    }
+}
+
+void CLayout::ComposeLines()
+{
     for (auto& column : m_columns)
         column->m_lines.clear();
     m_overflowed = false;

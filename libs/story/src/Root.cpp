@@ -2,6 +2,7 @@
 
 #include "Story/Factory.h"
 #include "Story/Layout.h"
+#include "Story/Selection.h"
 #include "Story/Story.h"
 
 #include <Common/FF.h>
@@ -53,6 +54,36 @@ void CRoot::Remove(CStory* pStory)
         m_pCurrentLayout = nullptr;
     m_stories.erase(it);
     pStory->m_pRoot = nullptr;
+}
+
+void CRoot::SetCurrentLayout(CLayout* pLayout)
+{
+    m_pCurrentLayout = pLayout;
+    m_events.SendShowCaret(GetCaretPos());
+}
+
+void CRoot::SetCurrentSelection(CSelection* pSelection)
+{
+    m_pCurrentSelection = pSelection;
+    m_events.SendShowCaret(GetCaretPos());
+}
+
+CLayPos CRoot::GetCaretPos() const
+{
+    CLayPos pos;
+    pos.layout = m_pCurrentLayout;
+    if (m_pCurrentLayout && m_pCurrentSelection && m_pCurrentSelection->GetStory() &&
+        m_pCurrentSelection->GetStory() == m_pCurrentLayout->GetStory())
+        pos.glyph = m_pCurrentSelection->GetLast();
+    return pos;
+}
+
+void CRoot::NoteSelectionChanged(const CSelection& selection)
+{
+    if (&selection != m_pCurrentSelection)
+        return;
+    m_events.SendShowCaret(GetCaretPos());
+    m_events.SendSelection(selection);
 }
 
 CStory* CRoot::NewStory() const

@@ -13,7 +13,12 @@ CSelection::CSelection() = default;
 
 CSelection::CSelection(CStory* pStory) : m_story(pStory) {}
 
-CSelection::~CSelection() = default;
+CSelection::~CSelection()
+{
+    CRoot* pRoot = m_story ? m_story->GetRoot() : nullptr;
+    if (pRoot && pRoot->GetCurrentSelection() == this)
+        pRoot->SetCurrentSelection(nullptr);
+}
 
 CSelection::CSelection(const CSelection& other)
     : CObject(), m_story(other.m_story), m_typing(other.m_typing), m_first(other.m_first), m_last(other.m_last)
@@ -26,6 +31,7 @@ CSelection& CSelection::operator=(const CSelection& other)
     m_typing = other.m_typing;
     m_first = other.m_first;
     m_last = other.m_last;
+    Changed();
     return *this;
 }
 
@@ -34,6 +40,7 @@ void CSelection::SetStory(CStory* pStory)
     m_story = pStory;
     m_typing.Reset();
     m_first = m_last = 0;
+    Changed();
 }
 
 void CSelection::Select(int first, int last)
@@ -42,6 +49,7 @@ void CSelection::Select(int first, int last)
     m_first = std::clamp(std::min(first, last), 0, count);
     m_last = std::clamp(std::max(first, last), 0, count);
     m_typing.Reset();
+    Changed();
 }
 
 void CSelection::SelectAll()
@@ -78,6 +86,12 @@ CEventRouter* CSelection::GetEventRouter() const
 {
     CRoot* pRoot = m_story ? m_story->GetRoot() : nullptr;
     return pRoot ? &pRoot->GetEventRouter() : nullptr;
+}
+
+void CSelection::Changed() const
+{
+    if (CRoot* pRoot = m_story ? m_story->GetRoot() : nullptr)
+        pRoot->NoteSelectionChanged(*this);
 }
 
 } // namespace Story

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace Story;
 using TestSupport::ArchiveCause;
@@ -225,6 +227,49 @@ TEST(StoryRoot, StoriesJoinOneRootAndLeaveWhenDestroyed)
     EXPECT_EQ(b.GetStoryCount(), 1);
     story.Reset();
     EXPECT_EQ(b.GetStoryCount(), 0);
+}
+
+// The edited selection's changes reach the root's listeners, the caret's
+// place first; any other selection's do not. A command done on the edited
+// selection tells once, when it hands the selection back, and the current
+// selection forgets itself when it goes. Removed listeners hear nothing.
+TEST(StoryRoot, TheEditedSelectionTellsTheCaretAndSelectionListeners)
+{
+    CFactory factory;
+    CRoot root(&factory, CUnit());
+    CLaidOut t(L"abc def");
+    root.Append(t.story);
+    std::vector<CString> heard;
+    CEventRouter& router = root.GetEventRouter();
+    const int caret = router.AddShowCaretListener([&](const CLayPos& pos) {
+        heard.push_back(pos.layout == nullptr ? CString(L"no caret") : CString(L"caret ") + CString(std::to_wstring(pos.glyph).c_str()));
+    });
+    const int selected = router.AddSelectionListener([&](const CSelection& s) {
+        heard.push_back(CString(L"selection ") + CString(std::to_wstring(s.GetFirst()).c_str()) + L"-" +
+                        CString(std::to_wstring(s.GetLast()).c_str()));
+    });
+    {
+        CSelection other(t.story), edited(t.story);
+        other.Select(1, 2);
+        EXPECT_TRUE(heard.empty());
+        root.SetCurrentLayout(t.layout);
+        root.SetCurrentSelection(&edited);
+        edited.Select(2, 4);
+        QCCmdStack stack;
+        ASSERT_TRUE(stack.AddDo(new CCmdInsertGlyphs(L"XY"), &edited));
+        const std::vector<CString> expected { L"caret 0", L"caret 0", L"caret 4", L"selection 2-4", L"caret 4",
+                                              L"selection 2-4" };
+        EXPECT_EQ(heard, expected);
+        heard.clear();
+    }
+    EXPECT_EQ(root.GetCurrentSelection(), nullptr) << "a selection that went is not the edited one";
+    EXPECT_EQ(heard, std::vector<CString> { L"caret 0" });
+    router.RemoveListener(caret);
+    router.RemoveListener(selected);
+    EXPECT_EQ(router.GetListenerCount(), 0);
+    root.SetCurrentLayout(nullptr);
+    EXPECT_EQ(heard.size(), 1u);
+    root.Remove(t.story);
 }
 
 } // namespace

@@ -252,19 +252,10 @@ void CTextMt::StartTextDrag()
 
 // --- the mouse in the edited text ------------------------------------------------------
 
-// The selection is drawn over the text as feedback: the text's area is
-// painted again after a change.
-template <typename Change> void CTextMt::ChangeTextSelection(CVectrineView* pView, Change change)
-{
-    change();
-    if (pView != nullptr)
-        pView->InvalidateSelection();
-}
-
 void CTextMt::OnMouseMove(CVectrineView* pView, UINT flags, const CPoint& window)
 {
     if (m_pMouse && m_pMouse->IsTracking()) {
-        ChangeTextSelection(pView, [&] { m_pMouse->OnMouseMove(flags, window); });
+        m_pMouse->OnMouseMove(flags, window);
         return;
     }
     CBaseMt::OnMouseMove(pView, flags, window);
@@ -276,9 +267,7 @@ void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& wind
         HitTest(flags, pView->WindowToLayout(window));
         if (m_nHitCode == HitInText && SyncFrame() != nullptr) {
             BindMouseController();
-            bool taken = false;
-            ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDown(flags, window); });
-            if (taken)
+            if (m_pMouse->OnLButtonDown(flags, window))
                 return;
         }
     }
@@ -288,7 +277,7 @@ void CTextMt::OnLButtonDown(CVectrineView* pView, UINT flags, const CPoint& wind
 void CTextMt::OnLButtonUp(CVectrineView* pView, UINT flags, const CPoint& window)
 {
     if (m_pMouse && m_pMouse->IsTracking()) {
-        ChangeTextSelection(pView, [&] { m_pMouse->OnLButtonUp(flags, window); });
+        m_pMouse->OnLButtonUp(flags, window);
         return;
     }
     CBaseMt::OnLButtonUp(pView, flags, window);
@@ -298,9 +287,7 @@ void CTextMt::OnLButtonDblClk(CVectrineView* pView, UINT flags, const CPoint& wi
 {
     if (pView != nullptr && !m_bDragging && m_pMouse && m_pEdited && m_nHitCode == HitInText && SyncFrame() != nullptr) {
         // A word of the text, or (nothing typed yet) the story editor.
-        bool taken = false;
-        ChangeTextSelection(pView, [&] { taken = m_pMouse->OnLButtonDblClk(flags, window); });
-        if (!taken)
+        if (!m_pMouse->OnLButtonDblClk(flags, window))
             OnDoubleClick(pView->WindowToLayout(window));
         return;
     }
@@ -426,11 +413,10 @@ void CTextMt::OnKeyDown(CVectrineView* pView, UINT key, UINT repeat, UINT flags)
     if (m_pEdited && SyncFrame() != nullptr) {
         QCCmd* pCmd = nullptr;
         const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        // A caret move is the selection's: the view's caret follows it.
         if (Story::CControllerKey::OnKeyDown(m_textSelection, key, shift, pCmd)) {
             if (pCmd != nullptr)
                 ApplyTextCommand(pCmd);
-            else if (pView != nullptr)
-                pView->InvalidateSelection();
             return;
         }
     }
@@ -453,10 +439,8 @@ void CTextMt::OnEditClear()
 
 void CTextMt::OnEditSelectAll()
 {
-    if (m_pEdited && SyncFrame() != nullptr) {
+    if (m_pEdited && SyncFrame() != nullptr)
         m_textSelection.SelectAll();
-        m_pView->InvalidateSelection();
-    }
 }
 
 void CTextMt::OnEditCopy()
@@ -757,97 +741,6 @@ bool CTextMt::OnDragFinished()
 
 // --- feedback --------------------------------------------------------------------------
 
-bool CTextMt::GetCaretLine(CPoint& top, CPoint& bottom)
-{
-    CTextAtt* pFrame = SyncFrame();
-    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
-    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
-    if (pColumn == nullptr || pSelection == nullptr)
-        return false;
-    pFrame->GetOrigin();  // composes
-    const int glyph = m_textSelection.GetFirst();
-    double x = 0, baseline = 0, ascent = 0, descent = 0;
-    bool found = false;
-    for (int i = 0; i < pColumn->GetLineCount() && !found; ++i) {
-        const Story::CLine& line = pColumn->GetLine(i);
-        if (glyph < line.first || (glyph >= line.first + line.count && i + 1 < pColumn->GetLineCount()))
-            continue;
-        const int index = glyph - line.first;
-        x = index < static_cast<int>(line.x.size()) ? line.x[static_cast<size_t>(index)] : line.startX + line.width;
-        baseline = line.baseline;
-        ascent = line.ascent;
-        descent = line.descent;
-        found = true;
-    }
-    if (!found) {
-        const CPoint origin = pColumn->GetArtisticOrigin();
-        x = origin.x;
-        baseline = origin.y;
-        ascent = m_textSelection.GetCurrentGlyphAtts().GetInt(Story::GlyphIntSize) * 0.8;
-        descent = ascent / 4;
-    }
-    Q2DLtGeneral toWindow = pFrame->GetTransform();
-    toWindow += GetSpreadToLayout(pSelection->GetSpreadIndex());
-    toWindow += m_pView->m_ltLayoutToWindow;
-    top = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline - ascent)));
-    bottom = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline + descent)));
-    toWindow.ApplyTo(top);
-    toWindow.ApplyTo(bottom);
-    return true;
-}
-
-void CTextMt::DrawCaret(CDC& dc)
-{
-    if (!m_textSelection.IsEmpty()) {
-        DrawTextSelection(dc);
-        return;
-    }
-    CPoint top, bottom;
-    if (!GetCaretLine(top, bottom))
-        return;
-    const int oldRop = dc.SetROP2(R2_NOT);
-    CGdiObject* pOldPen = dc.SelectStockObject(BLACK_PEN);
-    dc.MoveTo(top);
-    dc.LineTo(bottom);
-    dc.SelectObject(pOldPen);
-    dc.SetROP2(oldRop);
-}
-
-void CTextMt::DrawTextSelection(CDC& dc)
-{
-    CTextAtt* pFrame = SyncFrame();
-    Story::CColumn* pColumn = pFrame != nullptr ? pFrame->GetColumn(0) : nullptr;
-    if (pColumn == nullptr)
-        return;
-    pFrame->GetOrigin();  // composes
-    const Q2DLtGeneral toWindow = GetColumnToWindow(*pColumn);
-    const int first = m_textSelection.GetFirst(), last = m_textSelection.GetLast();
-    // Each line's stretch of the selection, inverted.
-    const int oldRop = dc.SetROP2(R2_NOT);
-    CGdiObject* pOldPen = dc.SelectStockObject(NULL_PEN);
-    CGdiObject* pOldBrush = dc.SelectStockObject(BLACK_BRUSH);
-    for (int i = 0; i < pColumn->GetLineCount(); ++i) {
-        const Story::CLine& line = pColumn->GetLine(i);
-        const int from = std::max(first, line.first), to = std::min(last, line.first + line.count);
-        if (from >= to)
-            continue;
-        const auto xAt = [&line](int glyph) {
-            const size_t index = static_cast<size_t>(glyph - line.first);
-            return index < line.x.size() ? line.x[index] : line.startX + line.width;
-        };
-        const double left = xAt(from), right = xAt(to);
-        POINT corners[4] = { { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
-                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline - line.ascent)) },
-                             { static_cast<LONG>(std::lround(right)), static_cast<LONG>(std::lround(line.baseline + line.descent)) },
-                             { static_cast<LONG>(std::lround(left)), static_cast<LONG>(std::lround(line.baseline + line.descent)) } };
-        toWindow.ApplyTo(corners, 4);
-        dc.Polygon(corners, 4);
-    }
-    dc.SelectObject(pOldBrush);
-    dc.SelectObject(pOldPen);
-    dc.SetROP2(oldRop);
-}
-
 void CTextMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, int erasing)
 {
     HDC hdc = pScreen != nullptr ? pScreen->GetDeviceDC() : nullptr;
@@ -869,12 +762,8 @@ void CTextMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, i
         dc.SelectObject(pOldPen);
         return;
     }
-    if (m_bDragging) {
-        CBaseMt::DrawFeedback(pView, pScreen, erasing);
-        return;
-    }
-    if (m_pEdited && pView->GetFeedbackSuspendCount() == 0)
-        DrawCaret(dc);
+    // The caret and the selected text are the view's caret.
+    CBaseMt::DrawFeedback(pView, pScreen, erasing);
 }
 
 bool CTextMt::GetCursor(HCURSOR& cursor)

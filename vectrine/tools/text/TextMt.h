@@ -117,12 +117,6 @@ private:
     Kernel::CPtr<CArtTextDo> MakeText(const CPoint& at, int size, double widthScale) const;
     // The default point size of new text.
     int GetDefaultSize() const;
-    // The caret (or selection start) in window pixels: top and bottom.
-    bool GetCaretLine(CPoint& top, CPoint& bottom);
-    // The caret, or the selected text inverted.
-    void DrawCaret(CDC& dc);
-    void DrawTextSelection(CDC& dc);
-    template <typename Change> void ChangeTextSelection(CVectrineView* pView, Change change);
 
     int m_nSpread { -1 };
     CRect m_rect { 0, 0, 0, 0 };

@@ -40,6 +40,9 @@ public:
 
     bool IsCurrent() const;
     void Uncompose() { m_composedVersion = 0; }
+    // Composes a stale layout; composing one that was composed before has
+    // the root's router send a draw event for each column, covering its
+    // lines before and after.
     void ComposeClient(bool = true);
     // More text than the columns hold.
     bool IsOverflowed();
@@ -50,6 +53,7 @@ public:
 
 private:
     friend class CStory;
+    void ComposeLines();
     friend class CColumn;
 
     CStory* m_pStory { nullptr };

@@ -36,10 +36,18 @@ public:
     // A new story with the factory's default attributes (not yet appended).
     CStory* NewStory() const;
     CLayout* GetCurrentLayout() const { return m_pCurrentLayout; }
-    void SetCurrentLayout(CLayout* pLayout) { m_pCurrentLayout = pLayout; }
+    // Both send a show-caret event for the caret's new place.
+    void SetCurrentLayout(CLayout* pLayout);
     // The text selection being edited (the editor's, not owned), or null.
     CSelection* GetCurrentSelection() const { return m_pCurrentSelection; }
-    void SetCurrentSelection(CSelection* pSelection) { m_pCurrentSelection = pSelection; }
+    void SetCurrentSelection(CSelection* pSelection);
+    // Where the caret is: in the current layout, at the end of the current
+    // selection when that is in the layout's story, else at its start; no
+    // layout without a current layout.
+    CLayPos GetCaretPos() const;
+    // The selection changed: when it is the current one, the caret moves
+    // (show-caret event) and then the selection event goes out.
+    void NoteSelectionChanged(const CSelection& selection);
 
     // Forgets every story and the current layout; the unit and font map stay.
     void Init();

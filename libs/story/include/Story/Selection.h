@@ -1,5 +1,7 @@
 // A stretch of one story that commands act on: glyphs first..last (last
-// excluded), and the attributes text typed next takes.
+// excluded), and the attributes text typed next takes. While it is its
+// root's current selection, every change of it is told to the root (the
+// caret follows); one that goes stops being the current one.
 #pragma once
 
 #include "GlyphAtts.h"
@@ -39,6 +41,8 @@ public:
     CEventRouter* GetEventRouter() const;
 
 private:
+    void Changed() const;
+
     Kernel::CPtr<CStory> m_story;
     Kernel::CPtr<CGlyphAtts> m_typing;
     int m_first { 0 };
