@@ -1,4 +1,7 @@
 #include <vngdi.h>
+#include <QuarnGDI/DrawState.h>
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/PrinterRC.h>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,71 @@ BOOL CPrinterRC::Create(HDC hdcPrinter, const CRect &layoutRect, BOOL bStretch)
     if (!InitOnDC(hdcPrinter, device, dpi, layout)) return FALSE;
     SetClipRect(m_printable);
     return TRUE;
+}
+
+bool CPrinterRC::DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect,
+                                      const CDrawState &state)
+{
+    if (!m_opiImages || fileName.IsEmpty() || bitmap.Width() <= 0 || bitmap.Height() <= 0) return false;
+    // Only what the file itself shows can stand for it.
+    const CFill *transparency = state.brush.GetTransparency();
+    if (state.recolour || state.shade != 0 || state.pClipMask || (transparency && !transparency->IsNone()))
+        return false;
+    const double xs[4] = { double(worldRect.left), double(worldRect.left), double(worldRect.right),
+                           double(worldRect.right) };
+    const double ys[4] = { double(worldRect.bottom), double(worldRect.top), double(worldRect.top),
+                           double(worldRect.bottom) };
+    COpiPicture picture;
+    const Q2DLtGeneral &t = state.toDevice;
+    for (int k = 0; k < 4; ++k) {
+        const double x = t.GetM11() * xs[k] + t.GetM12() * ys[k] + t.GetM13();
+        const double y = t.GetM21() * xs[k] + t.GetM22() * ys[k] + t.GetM23();
+        // A picture the clip would cut is drawn: a reference cannot be cut.
+        if (!std::isfinite(x) || !std::isfinite(y) || x < state.clip.left - 0.5 || x > state.clip.right + 0.5 ||
+            y < state.clip.top - 0.5 || y > state.clip.bottom + 0.5)
+            return false;
+        picture.corners[k][0] = x;
+        picture.corners[k][1] = y;
+    }
+    picture.fileName = fileName;
+    picture.pixels = CSize(bitmap.Width(), bitmap.Height());
+    // The stand-in: the picture made small, each pixel the mean of the
+    // pixels it covers, laid over white.
+    const double k = std::min(1.0, double(kOpiProxySide) / std::max(bitmap.Width(), bitmap.Height()));
+    picture.proxyWidth = std::max(1, int(std::lround(bitmap.Width() * k)));
+    picture.proxyHeight = std::max(1, int(std::lround(bitmap.Height() * k)));
+    picture.proxy.resize(size_t(picture.proxyWidth) * picture.proxyHeight);
+    for (int py = 0; py < picture.proxyHeight; ++py) {
+        const LONG y0 = LONG(py * bitmap.Height() / picture.proxyHeight);
+        const LONG y1 = std::max(y0 + 1, LONG((py + 1) * bitmap.Height() / picture.proxyHeight));
+        for (int px = 0; px < picture.proxyWidth; ++px) {
+            const LONG x0 = LONG(px * bitmap.Width() / picture.proxyWidth);
+            const LONG x1 = std::max(x0 + 1, LONG((px + 1) * bitmap.Width() / picture.proxyWidth));
+            unsigned long long sum[3] {}, count = 0;
+            for (LONG y = y0; y < y1; ++y)
+                for (LONG x = x0; x < x1; ++x) {
+                    const DWORD c = bitmap.GetPixel(x, y);
+                    const unsigned a = c >> 24;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const unsigned v = (c >> (16 - 8 * ch)) & 0xFF;
+                        sum[ch] += (v * a + 255 * (255 - a)) / 255;
+                    }
+                    ++count;
+                }
+            DWORD pixel = 0xFF000000;
+            for (int ch = 0; ch < 3; ++ch) pixel |= DWORD(sum[ch] / count) << (16 - 8 * ch);
+            picture.proxy[size_t(py) * picture.proxyWidth + px] = pixel;
+        }
+    }
+    m_opiPictures.push_back(std::move(picture));
+    return true;
+}
+
+std::vector<COpiPicture> CPrinterRC::TakeOpiPictures()
+{
+    std::vector<COpiPicture> taken;
+    taken.swap(m_opiPictures);
+    return taken;
 }
 
 // ---- CPdfRC -------------------------------------------------------------------

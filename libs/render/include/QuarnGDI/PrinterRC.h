@@ -4,8 +4,24 @@
 // GDI layer's PDF printer.
 #pragma once
 #include "DeviceContextRC.h"
+#include "Trapping.h"
+
+#include <vector>
 
 namespace QuarnGDI {
+
+// A picture sent as a reference to its file (OPI): the file, its size in
+// pixels, where its corners fall on the printer's page (device pixels:
+// lower left, upper left, upper right, lower right of the picture as it
+// shows) and a small copy of it (straight 0xAARRGGBB, rows top down) to
+// stand in for it where nothing replaces the reference.
+struct COpiPicture {
+    CString fileName;
+    CSize pixels;
+    double corners[4][2] {};
+    int proxyWidth { 0 }, proxyHeight { 0 };
+    std::vector<DWORD> proxy;
+};
 
 class CPrinterRC : public CDeviceContextRC {
 public:
@@ -18,8 +34,30 @@ public:
     // The printable area in device pixels.
     CRect GetPrintableRect() const { return m_printable; }
 
+    // Trapping of the separation plates drawn on this printer (sizes in
+    // its device units); the plates' drawing applies it.
+    const CTrapSettings &GetTrapping() const { return m_trapping; }
+    void SetTrapping(const CTrapSettings &trapping) { m_trapping = trapping; }
+
+    // With OPI images on, a picture from a file that is drawn plainly (no
+    // transparency, re-colour, shade or clip area, and wholly inside the
+    // clip) is not drawn: it is kept as a reference for the page, which
+    // the job puts in its PostScript output.
+    bool GetOpiImages() const { return m_opiImages; }
+    void SetOpiImages(bool on) { m_opiImages = on; }
+    bool DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect,
+                              const CDrawState &state) override;
+    // The references taken since the last call, in drawing order.
+    std::vector<COpiPicture> TakeOpiPictures();
+
+    // Longest side of a reference's stand-in picture.
+    static constexpr int kOpiProxySide = 256;
+
 private:
     CRect m_printable;
+    CTrapSettings m_trapping;
+    bool m_opiImages { false };
+    std::vector<COpiPicture> m_opiPictures;
 };
 
 class CPdfRC : public CPrinterRC {
