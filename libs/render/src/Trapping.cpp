@@ -45,16 +45,19 @@ void TrapPlate(int width, int height, const BYTE *lightness, const BYTE *smallTe
     if (width <= 0 || height <= 0 || !lightness || !inks || reach <= 0 || percent == 0) return;
     Field field { width, height, (long long)reach * reach, std::vector<Source>(size_t(width) * height) };
 
-    // Sources: lighter side of an edge, with nothing lighter beside them.
+    // Sources: inked pixels on the lighter side of an edge, with nothing
+    // lighter beside them that has as much ink (that one spreads from
+    // further out: an anti-aliased edge pixel is not where a trap starts).
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int i = y * width + x, l = lightness[i];
+            if (inks[i] == 0) continue;
             bool darker = false, lighter = false;
             auto look = [&](int nx, int ny) {
                 if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
                 const int n = lightness[ny * width + nx];
                 darker |= n < l - kTrapContrast;
-                lighter |= n > l + kTrapContrast;
+                lighter |= n > l + kTrapContrast && inks[ny * width + nx] >= inks[i];
             };
             look(x - 1, y), look(x + 1, y), look(x, y - 1), look(x, y + 1);
             if (darker && !lighter) field.nearest[size_t(i)] = Source { x, y };

@@ -57,6 +57,10 @@ TEST(Trapping, TheLighterInkSpreadsIntoTheDarkerByTheTrapWidth)
         // The anti-aliased pixel is part of the band, not where it starts.
         { "across an anti-aliased edge", { "LLLMDDDDD" }, 3, 0, 100, { "######..." } },
         { "small text takes the text width", { "LLLtttttt" }, 4, 1, 100, { "####....." } },
+        { "paper beside the dark colour does not stop the band",
+          { "WWWWWW", "LLLDDD", "LLLDDD" },
+          2, 0, 100,
+          { "......", "#####.", "#####." } },
         { "in two dimensions, by distance",
           { "LLLDDD", "LLLDDD", "DDDDDD", "DDDDDD" },
           2, 0, 100,

@@ -8,8 +8,12 @@
 //   drawing. Two pixels count as different colours when their lightness
 //   differs by more than kTrapContrast, so smooth blends and anti-aliased
 //   edges start no trap of their own.
-// - A trap source is a pixel on the lighter side of an edge: a 4-neighbour
-//   is darker than it and none is lighter.
+// - A trap source is a pixel with ink on the plate on the lighter side of
+//   an edge: a 4-neighbour is darker than it, and no lighter 4-neighbour has
+//   as much ink (such a neighbour spreads from further out: an anti-aliased
+//   pixel between two colours is not where the trap starts). Paper and
+//   colours without ink on the plate spread nothing, so where three colours
+//   meet they do not hide an inked colour's trap.
 // - Every pixel finds its nearest source (two raster passes that carry the
 //   nearest source along, as a vector distance transform does; near ties
 //   may go either way). A pixel darker than that source and no further from
