@@ -173,7 +173,7 @@ std::string OpiBlock(const QuarnGDI::COpiPicture& picture, int dpiX, int dpiY, i
     std::snprintf(line, sizeof line, "%%ALDImagePosition: %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", points[0][0],
                   points[0][1], points[1][0], points[1][1], points[2][0], points[2][1], points[3][0], points[3][1]);
     block += line;
-    block += "%%BeginObject: image\ngsave\n";
+    block += "%%BeginObject: image\ngsave\nVnOpiPageMatrix setmatrix\n";
     // The unit square onto the picture: (0, 0) lower left, (1, 0) lower
     // right, (0, 1) upper left.
     std::snprintf(line, sizeof line, "[%.4f %.4f %.4f %.4f %.4f %.4f] concat\n", points[3][0] - points[0][0],
@@ -466,23 +466,32 @@ BOOL CPrintEngine::InsertOpiPictures(const CString& target, int page) const
     if (!any)
         return TRUE;
     return RewriteFile(target, [&](std::string& text) {
-        // Each page's setup ends with "%%EndPageSetup": the pictures follow
-        // it, so they lie under everything else of their page.
+        // The pictures lay on top of everything else of their page: they go
+        // at its end (before its "showpage", else before "%%PageTrailer"),
+        // drawn in the page's own coordinates, kept after its setup
+        // ("%%EndPageSetup").
         std::vector<std::pair<size_t, std::string>> inserts;
         size_t from = 0;
         for (size_t p = first; p < last; ++p) {
             const size_t setup = text.find("\n%%EndPageSetup", from);
-            if (setup == std::string::npos)
+            const size_t setupEnd = setup == std::string::npos ? setup : text.find('\n', setup + 1);
+            const size_t trailer = setupEnd == std::string::npos ? setupEnd : text.find("\n%%PageTrailer", setupEnd);
+            if (trailer == std::string::npos)
                 return false;
-            const size_t at = text.find('\n', setup + 1);
-            if (at == std::string::npos)
-                return false;
-            from = at;
+            from = trailer + 1;
+            if (m_opiPages[p].empty())
+                continue;
             std::string blocks;
             for (const QuarnGDI::COpiPicture& picture : m_opiPages[p])
                 blocks += OpiBlock(picture, m_psPage.dpiX, m_psPage.dpiY, m_psPage.height, m_psPage.offsetX,
                                    m_psPage.offsetY);
-            inserts.emplace_back(at + 1, blocks);
+            // Before the page is shown, when the page shows itself.
+            size_t at = trailer + 1;
+            const size_t show = text.rfind("\nshowpage\n", trailer);
+            if (show != std::string::npos && show > setupEnd)
+                at = show + 1;
+            inserts.emplace_back(setupEnd + 1, "/VnOpiPageMatrix matrix currentmatrix def\n");
+            inserts.emplace_back(at, blocks);
         }
         for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
             text.insert(it->first, it->second);
@@ -681,8 +690,15 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                     break;
                 }
                 ++pagesInDoc;
-                RenderSheet(context, imposition, s,
-                            sheet.GetRangeType() == CPrintPropertySheet::RangeSelection ? pSelection : nullptr);
+                CSelection* pPrinted = sheet.GetRangeType() == CPrintPropertySheet::RangeSelection ? pSelection : nullptr;
+                // Pictures go out as references only where nothing drawn
+                // later meets them: a probe of the sheet tells which.
+                if (context.GetOpiImages() && mode.IsNone()) {
+                    context.BeginOpiProbe();
+                    RenderSheet(context, imposition, s, pPrinted);
+                    context.EndOpiProbe();
+                }
+                RenderSheet(context, imposition, s, pPrinted);
                 m_opiPages.push_back(context.TakeOpiPictures());
                 if (::EndPage(hdc) <= 0 || !PrintAbortProc(hdc, 0)) {
                     aborted = true;

@@ -70,8 +70,8 @@ private:
     // Without a readable header the file stays as it is.
     BOOL InsertPostscriptHeader(const CString& target) const;
     // Puts the OPI comment blocks of the pictures sent as references at the
-    // start of their pages (page from 1; 0 for every page of the file).
-    // False when a page to hold some has no place for them.
+    // end of their pages (page from 1; 0 for every page of the file).
+    // False when a page of the file cannot be found.
     BOOL InsertOpiPictures(const CString& target, int page) const;
 
     // What maps the printer's pixels onto PostScript points.

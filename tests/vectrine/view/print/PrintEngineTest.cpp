@@ -722,14 +722,21 @@ TEST_F(PrintEngineTest, OpiImagesSendPicturesFromFilesAsReferences)
 {
     if (!TestSupport::HasProgram("gs") || !TestSupport::HasProgram("pdftops"))
         GTEST_SKIP() << "Ghostscript and pdftops are installed by scripts/install-deps";
-    // A 400 x 300 picture of four coloured quarters from a file, 2 x 1.5
-    // inches at 1 inch from the page's top left corner; and the same
-    // picture held in the document only, lower down.
+    // Pictures of 400 x 300 pixels in four coloured quarters, 2 x 1.5 inches
+    // at 1 inch from the page's left, in stacking order: a purple ground,
+    // a picture from a file on it (1 inch down), the same picture held in
+    // the document only (5 inches down), a second picture from a file (7
+    // inches down) and a black bar over that picture's right part.
     std::vector<DWORD> pixels(400 * 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             pixels[size_t(y) * 400 + x] = y < 150 ? (x < 200 ? 0xFFD03030 : 0xFF30A030) : (x < 200 ? 0xFF3050D0 : 0xFFE0C020);
     const CRect page = m_doc->GetDocModel().GetPageRect(0);
+    auto addRect = [&](const CRect& r, COLORREF colour) {
+        Kernel::CPtr<CPolyCurveDo> rect = ObjectsTest::MakeRect(r + page.TopLeft());
+        rect->SetFill(QuarnGDI::CFillSolid(colour), false, true);
+        m_doc->GetSpread(0)->AddObject(rect.Get());
+    };
     auto addPicture = [&](int top, LPCWSTR file) {
         Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = new QuarnGDI::CLtBitmap;
         bitmap->SetARGB(400, 300, pixels.data(), false);
@@ -742,9 +749,12 @@ TEST_F(PrintEngineTest, OpiImagesSendPicturesFromFilesAsReferences)
         picture->SetBounds(CRect(page.left + 72000, page.top + top, page.left + 216000, page.top + top + 108000));
         m_doc->GetSpread(0)->AddObject(picture.Get());
     };
+    addRect(CRect(36000, 36000, 252000, 216000), RGB(120, 0, 160));
     // A name with a line break must not end the comment early.
     addPicture(72000, L"C:\\Art\\Quarters.tif\n%injected");
     addPicture(360000, nullptr);
+    addPicture(504000, L"C:\\Art\\Covered.tif");
+    addRect(CRect(180000, 540000, 288000, 576000), RGB(0, 0, 0));
     m_sheet.SetPostscriptPrinter(true);
     auto read = [&](const char* name) {
         std::ifstream in(Native(name), std::ios::binary);
@@ -768,10 +778,12 @@ TEST_F(PrintEngineTest, OpiImagesSendPicturesFromFilesAsReferences)
         ASSERT_TRUE(RasterOfPostscript(Native(name.c_str()), Native((name + ".png").c_str()), 72, pages[opi]));
         if (!opi)
             continue;
-        // One reference: the picture from a file, by its name, its size in
-        // pixels and its corners in points (lower left, upper left, upper
-        // right, lower right; the page is 792 points high).
-        EXPECT_EQ(text.find("%ALDImageFileName:"), text.rfind("%ALDImageFileName:")) << "the embedded one is drawn";
+        // One reference: the uncovered picture from a file, by its name, its
+        // size in pixels and its corners in points (lower left, upper left,
+        // upper right, lower right; the page is 792 points high). The
+        // embedded picture and the covered one keep their pixels.
+        EXPECT_EQ(text.find("%ALDImageFileName:"), text.rfind("%ALDImageFileName:"));
+        EXPECT_EQ(text.find("Covered.tif"), std::string::npos);
         EXPECT_NE(text.find("%ALDImageFileName: C:\\Art\\Quarters.tif?%injected\n"), std::string::npos);
         EXPECT_EQ(text.find("\n%injected"), std::string::npos);
         EXPECT_NE(text.find("%ALDImageDimensions: 400 300\n%ALDImageCropRect: 0 0 400 300\n"), std::string::npos);
@@ -782,15 +794,27 @@ TEST_F(PrintEngineTest, OpiImagesSendPicturesFromFilesAsReferences)
         ASSERT_NE(end, std::string::npos);
         EXPECT_LT(begin, end);
         EXPECT_GT(begin, text.find("%%EndPageSetup")) << "the reference belongs to its page";
+        EXPECT_LT(end, text.find("%%PageTrailer"));
     }
-    // Where nothing replaces the reference, its stand-in shows the picture:
-    // each quarter's colour at its place, as the drawn picture shows it.
-    for (const auto& [x, y] : { std::pair { 108, 99 }, { 180, 99 }, { 108, 153 }, { 180, 153 }, { 108, 387 } }) {
-        SCOPED_TRACE(testing::Message() << x << "," << y);
-        const DWORD drawn = pages[false].GetPixel(x, y), proxy = pages[true].GetPixel(x, y);
-        for (int shift : { 0, 8, 16 })
-            EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((proxy >> shift) & 0xFF), 24);
-        EXPECT_NE(drawn & 0xFFFFFF, 0xFFFFFFu) << "the picture is there";
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    pages[true].Save(CString((std::string(VN_TEST_OUTPUT) + "/opi-page.png").c_str()));
+    // Where nothing replaces the reference, its stand-in shows the picture
+    // as the drawn page does: each quarter's colour at its place over the
+    // purple ground, the other pictures, and the bar over the covered one.
+    const struct {
+        int x, y;
+        DWORD colour;
+    } points[] = {
+        { 108, 99, 0xD03030 }, { 180, 99, 0x30A030 }, { 108, 153, 0x3050D0 }, { 180, 153, 0xE0C020 },
+        { 50, 50, 0x7800A0 },  { 108, 387, 0xD03030 }, { 108, 531, 0xD03030 }, { 200, 550, 0x000000 },
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        for (const bool opi : { false, true }) {
+            const DWORD pixel = pages[opi].GetPixel(p.x, p.y);
+            for (int shift : { 0, 8, 16 })
+                EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((p.colour >> shift) & 0xFF), 24) << (opi ? "OPI" : "drawn");
+        }
     }
 }
 
