@@ -185,6 +185,9 @@ void CPrinterRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &
 
 std::vector<COpiPicture> CPrinterRC::TakeOpiPictures()
 {
+    // A probe serves the page it probed only.
+    m_probed.clear();
+    m_nextPicture = 0;
     std::vector<COpiPicture> taken;
     taken.swap(m_opiPictures);
     return taken;

@@ -54,7 +54,8 @@ public:
     bool DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect,
                               const CDrawState &state) override;
     bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
-    // The references taken since the last call, in drawing order.
+    // The references taken since the last call, in drawing order; the
+    // page is done (its probe is forgotten).
     std::vector<COpiPicture> TakeOpiPictures();
 
     // Longest side of a reference's stand-in picture.
