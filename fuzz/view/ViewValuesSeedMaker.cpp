@@ -48,6 +48,14 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     CSnapGrid grid;
     CVnDocPrintInfo print;
+    print.SetSeparations(true);
+    print.SetTrapping(true);
+    print.SetGraphicTrapPercent(70);
+    print.SetOpiImages(true);
+    const Bytes printBytes = Store([&](CArchive& ar) { print.Serialize(ar); });
+    // The settings as schema 10 stored them: no trapping or OPI values.
+    Bytes olderPrint(printBytes.begin(), printBytes.end() - 18);
+    olderPrint[4] = 10;
     CSelection selection;
     CBaseDoVector children { Rect(CRect(0, 0, 100, 100)).Get(), Rect(CRect(50, 50, 300, 200)).Get() };
     Kernel::CPtr<CGroupDo> group = new CGroupDo(children, 0);
@@ -56,7 +64,8 @@ int main(int argc, char** argv)
                             0, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0 };
     const bool ok =
         Write(folder, "snap-grid", SnapGrid, Store([&](CArchive& ar) { grid.Serialize(ar); })) &&
-        Write(folder, "print-info", PrintInfo, Store([&](CArchive& ar) { print.Serialize(ar); })) &&
+        Write(folder, "print-info", PrintInfo, printBytes) &&
+        Write(folder, "print-info-schema-10", PrintInfo, olderPrint) &&
         Write(folder, "selection", Selection, Store([&](CArchive& ar) {
                   Persist::CPtrMapsSession session(ar);
                   selection.Serialize(ar);

@@ -503,4 +503,12 @@ void CRenderContextStack::DrawBitmap(const CLtBitmap &bitmap, const CRect &world
     rc->DrawBitmap(bitmap, worldRect, GetDrawState());
 }
 
+bool CRenderContextStack::DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap,
+                                               const CRect &worldRect)
+{
+    CRenderContext *rc = GetContext();
+    if (rc == nullptr || fileName.IsEmpty() || GetTransparencyAttributes() != nullptr) return false;
+    return rc->DrawPictureReference(fileName, bitmap, worldRect, GetDrawState());
+}
+
 }  // namespace QuarnGDI

@@ -320,10 +320,21 @@ void CNewBitmapDo::Render(QuarnGDI::CRenderContextStack* pStack)
         const bool shaded = fill.IsNone() && fill.GetShade() != 0;
         if (shaded)
             pStack->PushShade(fill.GetShade());
-        if (m_adjusted)
+        // A picture shown as its file shows it may go out as a reference
+        // to that file (a print job's OPI images).
+        const QuarnGDI::BitmapResource* pResource = m_bitmap.Get();
+        const bool asFile = !m_adjusted && !m_pAdjustments && !m_pTransparencyAtts && pResource &&
+                            !pResource->IsEmbedded() && pResource->GetBitmap() &&
+                            !pResource->GetFileName().IsEmpty();
+        const bool referenced =
+            asFile && pStack->DrawPictureReference(pResource->GetFileName(), *pResource->GetBitmap(), m_rect);
+        if (referenced) {
+            // The context keeps the reference in place of the pixels.
+        } else if (m_adjusted) {
             pStack->DrawBitmap(*m_adjusted, m_rect);
-        else if (const QuarnGDI::CLtBitmap* pBitmap = GetDrawTimeBitmap())
+        } else if (const QuarnGDI::CLtBitmap* pBitmap = GetDrawTimeBitmap()) {
             pStack->DrawBitmap(*pBitmap, m_rect);
+        }
         if (shaded)
             pStack->PopShade();
         pStack->PopRecolour();

@@ -15,6 +15,7 @@
 
 #include <Common/AppRegistry.h>
 #include <QuarnGDI/PrinterRC.h>
+#include <QuarnGDI/Trapping.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnUiGdi/Imposition.h>
 #include <QuarnUiGdi/PageMarksHelper.h>
@@ -23,11 +24,13 @@
 #include <vngdi_print.h>
 #include <vnpath.h>
 #include <vnprocess.h>
+#include <vntext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -113,6 +116,94 @@ CString InFolderOf(const CString& path, const CString& newName)
     return folder + CPrintEngine::CleanFileName(newName);
 }
 
+// Reads a file, lets the edit change its text and writes it back whole
+// through a temporary file, or not at all (false).
+BOOL RewriteFile(const CString& target, const std::function<bool(std::string&)>& edit)
+{
+    const std::string native = VnToNativePath(target.GetString(), false);
+    std::string text;
+    {
+        std::ifstream in(native, std::ios::binary);
+        if (!in)
+            return FALSE;
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (!edit(text))
+        return FALSE;
+    const std::string temporary = native + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+            std::remove(temporary.c_str());
+            return FALSE;
+        }
+    }
+    // The finished file replaces the converted one whole or not at all.
+    if (std::rename(temporary.c_str(), native.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A picture sent as a reference in OPI 1.3 comments: the file, its size in
+// pixels, its whole area and its corners on the page in points; between
+// "%%BeginObject: image" and "%%EndObject" its stand-in, which an OPI
+// server replaces by the file's picture and any other device prints.
+std::string OpiBlock(const QuarnGDI::COpiPicture& picture, int dpiX, int dpiY, int height, int offsetX, int offsetY)
+{
+    if (dpiX <= 0 || dpiY <= 0)
+        return {};
+    // The name is document data: nothing in it may end the comment line.
+    std::string name = VnWideToUtf8(picture.fileName.GetString());
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    double points[4][2];
+    for (int k = 0; k < 4; ++k) {
+        points[k][0] = (picture.corners[k][0] + offsetX) * 72.0 / dpiX;
+        points[k][1] = (height - (picture.corners[k][1] + offsetY)) * 72.0 / dpiY;
+    }
+    char line[512];
+    std::string block = "%ALDImageFileName: " + name + "\n";
+    std::snprintf(line, sizeof line, "%%ALDImageDimensions: %ld %ld\n%%ALDImageCropRect: 0 0 %ld %ld\n",
+                  static_cast<long>(picture.pixels.cx), static_cast<long>(picture.pixels.cy),
+                  static_cast<long>(picture.pixels.cx), static_cast<long>(picture.pixels.cy));
+    block += line;
+    std::snprintf(line, sizeof line, "%%ALDImagePosition: %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", points[0][0],
+                  points[0][1], points[1][0], points[1][1], points[2][0], points[2][1], points[3][0], points[3][1]);
+    block += line;
+    block += "%%BeginObject: image\ngsave\nVnOpiPageMatrix setmatrix\n";
+    // The unit square onto the picture: (0, 0) lower left, (1, 0) lower
+    // right, (0, 1) upper left.
+    std::snprintf(line, sizeof line, "[%.4f %.4f %.4f %.4f %.4f %.4f] concat\n", points[3][0] - points[0][0],
+                  points[3][1] - points[0][1], points[1][0] - points[0][0], points[1][1] - points[0][1], points[0][0],
+                  points[0][1]);
+    block += line;
+    std::snprintf(line, sizeof line,
+                  "/DeviceRGB setcolorspace\n<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 "
+                  "/Decode [0 1 0 1 0 1] /ImageMatrix [%d 0 0 %d 0 %d] /DataSource currentfile /ASCIIHexDecode "
+                  "filter >> image\n",
+                  picture.proxyWidth, picture.proxyHeight, picture.proxyWidth, -picture.proxyHeight,
+                  picture.proxyHeight);
+    block += line;
+    static const char digits[] = "0123456789abcdef";
+    size_t column = 0;
+    for (const DWORD pixel : picture.proxy) {
+        for (const int shift : { 16, 8, 0 }) {
+            const unsigned value = (pixel >> shift) & 0xFF;
+            block += digits[value >> 4];
+            block += digits[value & 0xF];
+        }
+        if (++column == 40) {
+            block += '\n';
+            column = 0;
+        }
+    }
+    block += ">\ngrestore\n%%EndObject\n";
+    return block;
+}
+
 std::wstring NativeArgument(const CString& path)
 {
     const std::string native = VnToNativePath(path.GetString(), false);
@@ -188,13 +279,33 @@ void CPrintEngine::RenderSheet(QuarnGDI::CPrinterRC& context, QuarnUiGdi::CImpos
     // A plate: each colour becomes the grey of its ink on the plate.
     QuarnGDI::CRenderContextStack stack(&context);
     const QuarnUiGdi::CSeparationDrawMode plate = m_plate;
+    // Trapping, when the job asked for it, in the plate's own pixels.
+    const CPlateTrap trap = CPlateTrap::FromDevice(context.GetTrapping(), context.GetDeviceDpi(), kPlateDpi);
     RenderMapped(stack, imposition.GetPrinterArea(), kPlateDpi, [&](COLORREF colour) { return plate.Separate(colour); },
-                 draw);
+                 draw, context.GetTrapping().on ? &trap : nullptr);
 }
 
-BOOL CPrintEngine::SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintPropertySheet&)
+BOOL CPrintEngine::SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintPropertySheet& sheet)
 {
     context.SetFlags(context.GetFlags() | 1);
+    if (CVectrineDoc* pDoc = GetPrintDocument()) {
+        const CVnDocPrintInfo& info = pDoc->GetPrintInfo();
+        // References go into the PostScript files the job finishes itself;
+        // a printer's queue gets the pictures' pixels.
+        context.SetOpiImages(info.GetOpiImages() && sheet.GetPrintTo() != CPrintPropertySheet::ToPrinter);
+        // Sizes in document units become the printer's units through inches.
+        const int dpi = context.GetDeviceDpi();
+        auto device = [dpi](int units) {
+            return static_cast<int>(std::lround(static_cast<double>(units) * dpi / kPrintUnitsPerInch));
+        };
+        QuarnGDI::CTrapSettings trapping;
+        trapping.on = info.GetTrapping() && info.GetSeparations();
+        trapping.textThreshold = device(info.GetTextThreshold());
+        trapping.textTrap = device(info.GetTextTrap());
+        trapping.graphicTrapMax = device(info.GetGraphicTrapMax());
+        trapping.graphicTrapPercent = info.GetGraphicTrapPercent();
+        context.SetTrapping(trapping);
+    }
     const QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
     CString folder = registry.GetString(L"Directories", L"REQUIRED_FILES", L"");
     if (folder.IsEmpty()) {
@@ -329,39 +440,63 @@ BOOL CPrintEngine::InsertPostscriptHeader(const CString& target) const
     if (header.back() != '\n')
         header += '\n';
 
-    const std::string native = VnToNativePath(target.GetString(), false);
-    std::string text;
-    {
-        std::ifstream in(native, std::ios::binary);
-        if (!in)
-            return FALSE;
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    // The prolog goes after the header comments, or after the first line
-    // of a file without them.
-    size_t at = std::string::npos;
-    const size_t comments = text.find("\n%%EndComments");
-    if (comments != std::string::npos)
-        at = text.find('\n', comments + 1);
-    if (at == std::string::npos)
-        at = text.find('\n');
-    if (at == std::string::npos)
-        return FALSE;
-    text.insert(at + 1, header);
-    const std::string temporary = native + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            std::remove(temporary.c_str());
-            return FALSE;
+    return RewriteFile(target, [&](std::string& text) {
+        // The prolog goes after the header comments, or after the first
+        // line of a file without them.
+        size_t at = std::string::npos;
+        const size_t comments = text.find("\n%%EndComments");
+        if (comments != std::string::npos)
+            at = text.find('\n', comments + 1);
+        if (at == std::string::npos)
+            at = text.find('\n');
+        if (at == std::string::npos)
+            return false;
+        text.insert(at + 1, header);
+        return true;
+    });
+}
+
+BOOL CPrintEngine::InsertOpiPictures(const CString& target, int page) const
+{
+    const size_t first = page > 0 ? static_cast<size_t>(page - 1) : 0;
+    const size_t last = page > 0 ? std::min(static_cast<size_t>(page), m_opiPages.size()) : m_opiPages.size();
+    bool any = false;
+    for (size_t p = first; p < last; ++p)
+        any |= !m_opiPages[p].empty();
+    if (!any)
+        return TRUE;
+    return RewriteFile(target, [&](std::string& text) {
+        // The pictures lay on top of everything else of their page: they go
+        // at its end (before its "showpage", else before "%%PageTrailer"),
+        // drawn in the page's own coordinates, kept after its setup
+        // ("%%EndPageSetup").
+        std::vector<std::pair<size_t, std::string>> inserts;
+        size_t from = 0;
+        for (size_t p = first; p < last; ++p) {
+            const size_t setup = text.find("\n%%EndPageSetup", from);
+            const size_t setupEnd = setup == std::string::npos ? setup : text.find('\n', setup + 1);
+            const size_t trailer = setupEnd == std::string::npos ? setupEnd : text.find("\n%%PageTrailer", setupEnd);
+            if (trailer == std::string::npos)
+                return false;
+            from = trailer + 1;
+            if (m_opiPages[p].empty())
+                continue;
+            std::string blocks;
+            for (const QuarnGDI::COpiPicture& picture : m_opiPages[p])
+                blocks += OpiBlock(picture, m_psPage.dpiX, m_psPage.dpiY, m_psPage.height, m_psPage.offsetX,
+                                   m_psPage.offsetY);
+            // Before the page is shown, when the page shows itself.
+            size_t at = trailer + 1;
+            const size_t show = text.rfind("\nshowpage\n", trailer);
+            if (show != std::string::npos && show > setupEnd)
+                at = show + 1;
+            inserts.emplace_back(setupEnd + 1, "/VnOpiPageMatrix matrix currentmatrix def\n");
+            inserts.emplace_back(at, blocks);
         }
-    }
-    // The finished file replaces the converted one whole or not at all.
-    if (std::rename(temporary.c_str(), native.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return FALSE;
-    }
-    return TRUE;
+        for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+            text.insert(it->first, it->second);
+        return true;
+    });
 }
 
 BOOL CPrintEngine::FinishPostscript(const CString& pdfPath, const CString& target, int pages)
@@ -401,6 +536,10 @@ BOOL CPrintEngine::FinishPostscript(const CString& pdfPath, const CString& targe
         if (!ok)
             break;
         InsertPostscriptHeader(file);
+        // Pictures sent as references exist nowhere else in the file.
+        ok = InsertOpiPictures(file, page);
+        if (!ok)
+            break;
     }
     ::DeleteFileW(pdfPath);
     if (!ok)
@@ -422,6 +561,9 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
     if (!hdc)
         return TRUE;
     const QuarnUiGdi::CPrinterPaper paper = QuarnUiGdi::CPrinterPaper::FromDC(hdc, kPrintUnitsPerInch);
+    m_psPage = { ::GetDeviceCaps(hdc, LOGPIXELSX), ::GetDeviceCaps(hdc, LOGPIXELSY), ::GetDeviceCaps(hdc, PHYSICALHEIGHT),
+                 ::GetDeviceCaps(hdc, PHYSICALOFFSETX), ::GetDeviceCaps(hdc, PHYSICALOFFSETY) };
+    m_opiPages.clear();
     QuarnUiGdi::CImposition imposition(pDoc->GetDocModel(), pDoc->GetPrintInfo(), &paper);
     ImposeRange(imposition, sheet, pSelection);
     const int sheets = imposition.GetSheetCount();
@@ -526,6 +668,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                     }
                     inDoc = true;
                     pagesInDoc = 0;
+                    m_opiPages.clear();
                     if (destination != CPrintPropertySheet::ToPrinter) {
                         CString text;
                         text.Format(PrintText(IDS_PRINT_TO_FILE), target.GetString());
@@ -547,8 +690,16 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
                     break;
                 }
                 ++pagesInDoc;
-                RenderSheet(context, imposition, s,
-                            sheet.GetRangeType() == CPrintPropertySheet::RangeSelection ? pSelection : nullptr);
+                CSelection* pPrinted = sheet.GetRangeType() == CPrintPropertySheet::RangeSelection ? pSelection : nullptr;
+                // Pictures go out as references only where nothing drawn
+                // later meets them: a probe of the sheet tells which.
+                if (context.GetOpiImages() && mode.IsNone()) {
+                    context.BeginOpiProbe();
+                    RenderSheet(context, imposition, s, pPrinted);
+                    context.EndOpiProbe();
+                }
+                RenderSheet(context, imposition, s, pPrinted);
+                m_opiPages.push_back(context.TakeOpiPictures());
                 if (::EndPage(hdc) <= 0 || !PrintAbortProc(hdc, 0)) {
                     aborted = true;
                     break;

@@ -9,12 +9,14 @@
 
 #include <QuarnUiGdi/SeparationDrawMode.h>
 
+#include <vector>
 
 class CPrintPropertySheet;
 class CSelection;
 class CVectrineDoc;
 namespace QuarnGDI {
 class CPrinterRC;
+struct COpiPicture;
 }
 namespace QuarnUiGdi {
 class CImposition;
@@ -38,8 +40,11 @@ public:
     // current draw mode.
     void RenderSheet(QuarnGDI::CPrinterRC& context, QuarnUiGdi::CImposition& imposition, int sheet,
                      CSelection* pSelection);
-    // PostScript output: the header file the job uses. False when the
-    // configured name is not a plain file name (the default is used then).
+    // PostScript output: the header file the job uses (false when the
+    // configured name is not a plain file name: the default is used then);
+    // OPI images of the print settings for the PostScript files the job
+    // writes; trapping when the settings ask for trapping and separations,
+    // its sizes in the printer's units.
     BOOL SetupPostscript(QuarnGDI::CPrinterRC& context, CPrintPropertySheet& sheet);
     const CString& GetPostscriptHeader() const { return m_postscriptHeader; }
     // The print-to-file dialog; false when cancelled.
@@ -64,7 +69,18 @@ private:
     // Puts the header file's PostScript after the file's header comments.
     // Without a readable header the file stays as it is.
     BOOL InsertPostscriptHeader(const CString& target) const;
+    // Puts the OPI comment blocks of the pictures sent as references at the
+    // end of their pages (page from 1; 0 for every page of the file).
+    // False when a page of the file cannot be found.
+    BOOL InsertOpiPictures(const CString& target, int page) const;
 
+    // What maps the printer's pixels onto PostScript points.
+    struct PostscriptPage {
+        int dpiX { 0 }, dpiY { 0 }, height { 0 }, offsetX { 0 }, offsetY { 0 };
+    };
+    PostscriptPage m_psPage;
+    // The pictures sent as references, per page of the file being written.
+    std::vector<std::vector<QuarnGDI::COpiPicture>> m_opiPages;
     CString m_postscriptHeader;
     CStringArray m_progress;
     // The plate the sheets draw now (the none mode for the composite).

@@ -25,6 +25,7 @@
 #pragma once
 #include <Kernel/Ptr.h>
 #include <Q2DLtGeneral.h>
+#include <afxstr.h>
 #include <atltypes.h>
 #include <vector>
 #include "DevicePath.h"
@@ -130,6 +131,14 @@ public:
     // A run of text in the state's font, filled with its brush (outlined
     // with its pen when it has one). False without a font.
     virtual bool DrawTextRun(const CTextRun &run, const CDrawState &state);
+    // A picture that comes from a file (its name) over a world rectangle:
+    // a context that sends pictures as references to their files takes it
+    // and answers true; otherwise (false) the caller draws the bitmap.
+    virtual bool DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect,
+                                      const CDrawState &state)
+    {
+        return false;
+    }
 
     // A clip area the stack pushed while this context was on top (world
     // curves, each closed, and the map to the device), and its pop. Raster

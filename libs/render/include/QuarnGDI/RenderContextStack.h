@@ -120,6 +120,10 @@ public:
     void DrawLine(const POINT &a, const POINT &b);
     // The bitmap stretched over a world rectangle, through the brush's transparency.
     void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect);
+    // Offers the context a picture from a file as a reference to that file
+    // (see CRenderContext::DrawPictureReference); false when the caller is
+    // to draw the bitmap. Never taken under transparency attributes.
+    bool DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect);
 
     // The font of text (a LOGFONTW whose sizes are world units; the caller's
     // copy is taken). Null pushes "no font".

@@ -1,6 +1,7 @@
 // The print settings of a document: what is printed (all layers or the
 // visible ones, the page range, copies) and how (fitting, marks, the title
-// and program named on the marks). The document keeps one with its file.
+// and program named on the marks, separations with their trapping, pictures
+// sent as references to their files). The document keeps one with its file.
 #pragma once
 
 #include "QuarnUiGdiForward.h"
@@ -22,6 +23,10 @@ public:
     static constexpr int kMaxCopies = 9999;
     static constexpr int kMinScale = 1;
     static constexpr int kMaxScale = 100000;
+    // Trap widths reach at most an inch, the text threshold ten inches
+    // (document units, 72000 an inch).
+    static constexpr int kMaxTrapWidth = 72000;
+    static constexpr int kMaxTextThreshold = 720000;
 
     CDocPrintInfo() = default;
     CDocPrintInfo(const CDocPrintInfo& other);
@@ -60,6 +65,26 @@ public:
     bool GetSeparations() const { return m_bSeparations; }
     void SetSeparations(bool on) { m_bSeparations = on; }
 
+    // Trapping of separations: where two colours meet, the lighter spreads
+    // under the darker by the graphic trap width (at the graphic trap
+    // percentage of its ink); text smaller than the text threshold traps by
+    // the text trap width instead. Sizes in document units. It applies only
+    // while separations are printed.
+    bool GetTrapping() const { return m_bTrapping; }
+    void SetTrapping(bool on) { m_bTrapping = on; }
+    int GetTextThreshold() const { return m_nTextThreshold; }
+    void SetTextThreshold(int units);
+    int GetTextTrap() const { return m_nTextTrap; }
+    void SetTextTrap(int units);
+    int GetGraphicTrapMax() const { return m_nGraphicTrapMax; }
+    void SetGraphicTrapMax(int units);
+    int GetGraphicTrapPercent() const { return m_nGraphicTrapPercent; }
+    void SetGraphicTrapPercent(int percent);
+    // Pictures that come from a file go to PostScript output as references
+    // to that file (OPI comments) drawn as a small proxy.
+    bool GetOpiImages() const { return m_bOpiImages; }
+    void SetOpiImages(bool on) { m_bOpiImages = on; }
+
 private:
     CString m_strTitle;
     CString m_strAppName;
@@ -73,6 +98,12 @@ private:
     int m_nScale { 100 };
     bool m_bPrintMarks { false };
     bool m_bSeparations { false };
+    bool m_bTrapping { false };
+    int m_nTextThreshold { 12000 };  // 12 points
+    int m_nTextTrap { 150 };         // 0.15 point
+    int m_nGraphicTrapMax { 300 };   // 0.3 point
+    int m_nGraphicTrapPercent { 100 };
+    bool m_bOpiImages { false };
 };
 
 } // namespace QuarnUiGdi

@@ -164,7 +164,7 @@ BOOL CWinThread::PreTranslateMessage(MSG *pMsg)
     if (!pMsg->hwnd && DispatchThreadMessageEx(pMsg))
         return TRUE;
     CWnd *pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
+    if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, pMsg))
         return TRUE;
     // A message of a window outside the main window's tree still gets the
     // main window's accelerators.

@@ -101,7 +101,7 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd *pParentWnd)
         m_pParentWnd = pParentWnd;
     if (!m_pParentWnd)
         m_pParentWnd = AfxGetMainWnd();
-    return CreateDlg(m_pParentWnd->GetSafeHwnd());
+    return CreateDlg(m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr);
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd *pParentWnd) { return Create(MAKEINTRESOURCEW(nIDTemplate), pParentWnd); }

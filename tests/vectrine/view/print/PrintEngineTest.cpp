@@ -2,6 +2,7 @@
 #include "../../objects/ObjectsTestSupport.h"
 
 #include "core/VectrineDoc.h"
+#include "objects/pictures/NewBitmapDo.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "dialogs/PrintPropertySheet.h"
@@ -11,6 +12,7 @@
 #include "view/print/PrintingDialog.h"
 
 #include <QuarnGDI/BitmapRC.h>
+#include <QuarnGDI/BitmapResource.h>
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/PrinterRC.h>
 #include <QuarnGDI/RenderContextStack.h>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <map>
 #include <regex>
 
 namespace {
@@ -565,6 +568,254 @@ TEST_F(PrintEngineTest, PagesAreCentredOnTheSheetAtTheirScaleOrFitted)
         EXPECT_EQ(last, 2);
     }
     EXPECT_TRUE(QuarnUiGdi::CImposition(m_doc->GetDocModel(), info, &paper).GetPagePlacements(0).empty());
+}
+
+TEST_F(PrintEngineTest, SetupPostscriptPassesTrappingInPrinterUnitsOnlyWithSeparations)
+{
+    MakePages(1);
+    HDC hdc = m_sheet.CreatePrinterDC();
+    ASSERT_NE(hdc, nullptr);
+    QuarnGDI::CPrinterRC context;
+    ASSERT_TRUE(context.Create(hdc, CRect(0, 0, kPageWidth, kPageHeight), TRUE));
+    ASSERT_EQ(context.GetDeviceDpi(), 300);
+    CVnDocPrintInfo& info = m_doc->GetPrintInfo();
+    // At 300 dots an inch: 9000 units (1/8 in) are 37.5 dots, 700 are
+    // 2.92, 1440 (1/50 in) are 6.
+    info.SetTextThreshold(9000);
+    info.SetTextTrap(700);
+    info.SetGraphicTrapMax(1440);
+    info.SetGraphicTrapPercent(70);
+    const struct {
+        bool trapping, separations, opi;
+        int printTo;
+        bool trapped, references;
+    } cases[] = {
+        { true, true, false, CPrintPropertySheet::ToFile, true, false },
+        { true, false, false, CPrintPropertySheet::ToFile, false, false },
+        { false, true, false, CPrintPropertySheet::ToFile, false, false },
+        { false, false, false, CPrintPropertySheet::ToFile, false, false },
+        { false, false, true, CPrintPropertySheet::ToFilePerSheet, false, true },
+        // A printer's queue gets the pictures themselves.
+        { true, true, true, CPrintPropertySheet::ToPrinter, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trapping " << c.trapping << ", separations " << c.separations << ", opi "
+                                        << c.opi << ", to " << c.printTo);
+        info.SetTrapping(c.trapping);
+        info.SetSeparations(c.separations);
+        info.SetOpiImages(c.opi);
+        m_sheet.SetPrintTo(c.printTo);
+        CTestPrintEngine engine(m_doc.get());
+        engine.SetupPostscript(context, m_sheet);
+        const QuarnGDI::CTrapSettings& trap = context.GetTrapping();
+        EXPECT_EQ(trap.on, c.trapped);
+        EXPECT_EQ(trap.textThreshold, 38);
+        EXPECT_EQ(trap.textTrap, 3);
+        EXPECT_EQ(trap.graphicTrapMax, 6);
+        EXPECT_EQ(trap.graphicTrapPercent, 70);
+        EXPECT_EQ(context.GetOpiImages(), c.references);
+    }
+    ::DeleteDC(hdc);
+}
+
+// Gray pixels of the first page of a PostScript file, as Ghostscript draws it.
+static bool RasterOfPostscript(const std::string& ps, const std::string& png, int dpi, QuarnGDI::CLtBitmap& out)
+{
+    if (TestSupport::RunProgram({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                                  "-r" + std::to_string(dpi), "-dFirstPage=1", "-dLastPage=1",
+                                  "-sOutputFile=" + png, ps }) != 0)
+        return false;
+    return out.Load(CString(VnFromNativePath(png).c_str())) != FALSE;
+}
+
+TEST_F(PrintEngineTest, ATrappedPlateSpreadsTheLighterInkUnderTheDarkerBand)
+{
+    if (!TestSupport::HasProgram("gs") || !TestSupport::HasProgram("pdftops"))
+        GTEST_SKIP() << "Ghostscript and pdftops are installed by scripts/install-deps";
+    // Yellow from 1 to 3 inches across, dark blue from 3 to 5, both from 1
+    // to 3 inches down.
+    const CRect page = m_doc->GetDocModel().GetPageRect(0);
+    auto add = [&](int left, int right, COLORREF colour) {
+        Kernel::CPtr<CPolyCurveDo> rect = ObjectsTest::MakeRect(
+            CRect(page.left + left * 72000, page.top + 72000, page.left + right * 72000, page.top + 216000));
+        rect->SetFill(QuarnGDI::CFillSolid(colour), false, true);
+        m_doc->GetSpread(0)->AddObject(rect.Get());
+    };
+    add(1, 3, RGB(255, 255, 0));
+    add(3, 5, RGB(0, 0, 160));
+    m_sheet.SetPostscriptPrinter(true);
+    m_sheet.SetSeparations(true);
+    m_sheet.SetPrintTo(CPrintPropertySheet::ToFilePerSeparation);
+    CVnDocPrintInfo& info = m_doc->GetPrintInfo();
+    // 1/25 inch: 6 pixels of the plate (150 dots an inch), at 60 %.
+    info.SetGraphicTrapMax(2880);
+    info.SetGraphicTrapPercent(60);
+
+    std::map<std::string, QuarnGDI::CLtBitmap> plates;
+    for (const bool trapping : { false, true }) {
+        info.SetTrapping(trapping);
+        const std::string stem = trapping ? "trapped" : "plain";
+        CTestPrintEngine engine(m_doc.get());
+        engine.m_answer = PathOf((stem + ".ps").c_str());
+        engine.Print(m_sheet, nullptr);
+        for (const char* plate : { "Cyan", "Yellow" }) {
+            const std::string name = stem + "-" + plate;
+            ASSERT_TRUE(RasterOfPostscript(Native((name + ".ps").c_str()), Native((name + ".png").c_str()), 150,
+                                           plates[name]))
+                << name;
+        }
+    }
+    const QuarnGDI::CLtBitmap& plain = plates["plain-Yellow"];
+    const QuarnGDI::CLtBitmap& trapped = plates["trapped-Yellow"];
+    ASSERT_EQ(plain.Width(), trapped.Width());
+    ASSERT_EQ(plain.Height(), trapped.Height());
+    auto grey = [](const QuarnGDI::CLtBitmap& b, int x, int y) { return int(b.GetPixel(x, y) & 0xFF); };
+    EXPECT_LT(grey(plain, 300, 300), 40) << "yellow is full ink on its plate";
+    EXPECT_GT(grey(plain, 600, 300), 215) << "blue has no yellow";
+
+    // The band: inside the blue, from 3 inches (pixel 450) on, 6 pixels
+    // wide at 60 % ink. The plate is drawn at 150 dots an inch onto a 300
+    // dot printer and read back at 150: its edges may fall between pixels.
+    for (const int y : { 160, 300, 439 }) {
+        SCOPED_TRACE(testing::Message() << "row " << y);
+        int full = 0, touched = 0;
+        for (int x = 440; x < 470; ++x) {
+            const int before = grey(plain, x, y), after = grey(trapped, x, y);
+            full += before > 215 && std::abs(after - int(255 - 0.6 * 255)) <= 24;
+            touched += std::abs(after - before) > 8;
+        }
+        EXPECT_GE(full, 5);
+        EXPECT_LE(full, 6);
+        EXPECT_GE(touched, 6);
+        EXPECT_LE(touched, 8);
+    }
+    long long elsewhere = 0;
+    for (int y = 0; y < int(plain.Height()); ++y)
+        for (int x = 0; x < int(plain.Width()); ++x)
+            if (x < 446 || x > 460 || y < 140 || y > 460)
+                elsewhere += std::abs(grey(trapped, x, y) - grey(plain, x, y)) > 8;
+    EXPECT_EQ(elsewhere, 0) << "nothing changes away from the band";
+    // Blue is darker and yellow has no cyan: the cyan plate is unchanged.
+    long long cyanChanged = 0;
+    for (int y = 0; y < int(plain.Height()); y += 2)
+        for (int x = 0; x < int(plain.Width()); x += 2)
+            cyanChanged += std::abs(grey(plates["plain-Cyan"], x, y) - grey(plates["trapped-Cyan"], x, y)) > 8;
+    EXPECT_EQ(cyanChanged, 0);
+
+    // For people: the plates around the meeting edge, four times enlarged,
+    // untrapped on the left and trapped on the right.
+    const int cropX = 410, cropY = 130, cropW = 80, cropH = 80, zoom = 4, gap = 8;
+    std::vector<DWORD> both(size_t(2 * cropW * zoom + gap) * cropH * zoom, 0xFFC0C0C0);
+    const int width = 2 * cropW * zoom + gap;
+    for (int side = 0; side < 2; ++side)
+        for (int y = 0; y < cropH * zoom; ++y)
+            for (int x = 0; x < cropW * zoom; ++x)
+                both[size_t(y) * width + side * (cropW * zoom + gap) + x] =
+                    (side ? trapped : plain).GetPixel(cropX + x / zoom, cropY + y / zoom) | 0xFF000000;
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.SetARGB(width, cropH * zoom, both.data(), false));
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    picture.Save(CString((std::string(VN_TEST_OUTPUT) + "/trapped-plate.png").c_str()));
+}
+
+TEST_F(PrintEngineTest, OpiImagesSendPicturesFromFilesAsReferences)
+{
+    if (!TestSupport::HasProgram("gs") || !TestSupport::HasProgram("pdftops"))
+        GTEST_SKIP() << "Ghostscript and pdftops are installed by scripts/install-deps";
+    // Pictures of 400 x 300 pixels in four coloured quarters, 2 x 1.5 inches
+    // at 1 inch from the page's left, in stacking order: a purple ground,
+    // a picture from a file on it (1 inch down), the same picture held in
+    // the document only (5 inches down), a second picture from a file (7
+    // inches down) and a black bar over that picture's right part.
+    std::vector<DWORD> pixels(400 * 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            pixels[size_t(y) * 400 + x] = y < 150 ? (x < 200 ? 0xFFD03030 : 0xFF30A030) : (x < 200 ? 0xFF3050D0 : 0xFFE0C020);
+    const CRect page = m_doc->GetDocModel().GetPageRect(0);
+    auto addRect = [&](const CRect& r, COLORREF colour) {
+        Kernel::CPtr<CPolyCurveDo> rect = ObjectsTest::MakeRect(r + page.TopLeft());
+        rect->SetFill(QuarnGDI::CFillSolid(colour), false, true);
+        m_doc->GetSpread(0)->AddObject(rect.Get());
+    };
+    auto addPicture = [&](int top, LPCWSTR file) {
+        Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = new QuarnGDI::CLtBitmap;
+        bitmap->SetARGB(400, 300, pixels.data(), false);
+        Kernel::CPtr<QuarnGDI::BitmapResource> resource = new QuarnGDI::BitmapResource(bitmap.Get());
+        if (file)
+            resource->SetFileName(file);
+        else
+            resource->SetEmbedded(true);
+        Kernel::CPtr<CNewBitmapDo> picture = new CNewBitmapDo(resource.Get());
+        picture->SetBounds(CRect(page.left + 72000, page.top + top, page.left + 216000, page.top + top + 108000));
+        m_doc->GetSpread(0)->AddObject(picture.Get());
+    };
+    addRect(CRect(36000, 36000, 252000, 216000), RGB(120, 0, 160));
+    // A name with a line break must not end the comment early.
+    addPicture(72000, L"C:\\Art\\Quarters.tif\n%injected");
+    addPicture(360000, nullptr);
+    addPicture(504000, L"C:\\Art\\Covered.tif");
+    addRect(CRect(180000, 540000, 288000, 576000), RGB(0, 0, 0));
+    m_sheet.SetPostscriptPrinter(true);
+    auto read = [&](const char* name) {
+        std::ifstream in(Native(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    std::map<bool, QuarnGDI::CLtBitmap> pages;
+    for (const bool opi : { false, true }) {
+        SCOPED_TRACE(opi ? "OPI" : "pixels");
+        m_doc->GetPrintInfo().SetOpiImages(opi);
+        const std::string name = opi ? "opi.ps" : "pixels.ps";
+        CTestPrintEngine engine(m_doc.get());
+        engine.m_answer = PathOf(name.c_str());
+        engine.Print(m_sheet, nullptr);
+        const std::string text = read(name.c_str());
+        ASSERT_EQ(text.rfind("%!PS", 0), 0u);
+        EXPECT_EQ(text.find("%ALDImageFileName:") != std::string::npos, opi);
+        EXPECT_EQ(TestSupport::RunProgram({ "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
+                                            Native(name.c_str()) }),
+                  0);
+        ASSERT_TRUE(RasterOfPostscript(Native(name.c_str()), Native((name + ".png").c_str()), 72, pages[opi]));
+        if (!opi)
+            continue;
+        // One reference: the uncovered picture from a file, by its name, its
+        // size in pixels and its corners in points (lower left, upper left,
+        // upper right, lower right; the page is 792 points high). The
+        // embedded picture and the covered one keep their pixels.
+        EXPECT_EQ(text.find("%ALDImageFileName:"), text.rfind("%ALDImageFileName:"));
+        EXPECT_EQ(text.find("Covered.tif"), std::string::npos);
+        EXPECT_NE(text.find("%ALDImageFileName: C:\\Art\\Quarters.tif?%injected\n"), std::string::npos);
+        EXPECT_EQ(text.find("\n%injected"), std::string::npos);
+        EXPECT_NE(text.find("%ALDImageDimensions: 400 300\n%ALDImageCropRect: 0 0 400 300\n"), std::string::npos);
+        EXPECT_NE(text.find("%ALDImagePosition: 72.000 612.000 72.000 720.000 216.000 720.000 216.000 612.000\n"),
+                  std::string::npos);
+        const size_t begin = text.find("%%BeginObject: image"), end = text.find("%%EndObject");
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LT(begin, end);
+        EXPECT_GT(begin, text.find("%%EndPageSetup")) << "the reference belongs to its page";
+        EXPECT_LT(end, text.find("%%PageTrailer"));
+    }
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    pages[true].Save(CString((std::string(VN_TEST_OUTPUT) + "/opi-page.png").c_str()));
+    // Where nothing replaces the reference, its stand-in shows the picture
+    // as the drawn page does: each quarter's colour at its place over the
+    // purple ground, the other pictures, and the bar over the covered one.
+    const struct {
+        int x, y;
+        DWORD colour;
+    } points[] = {
+        { 108, 99, 0xD03030 }, { 180, 99, 0x30A030 }, { 108, 153, 0x3050D0 }, { 180, 153, 0xE0C020 },
+        { 50, 50, 0x7800A0 },  { 108, 387, 0xD03030 }, { 108, 531, 0xD03030 }, { 200, 550, 0x000000 },
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        for (const bool opi : { false, true }) {
+            const DWORD pixel = pages[opi].GetPixel(p.x, p.y);
+            for (int shift : { 0, 8, 16 })
+                EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((p.colour >> shift) & 0xFF), 24) << (opi ? "OPI" : "drawn");
+        }
+    }
 }
 
 } // namespace

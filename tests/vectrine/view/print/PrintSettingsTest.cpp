@@ -3,6 +3,7 @@
 #include "view/VnDocPrintInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -78,6 +79,89 @@ TEST_F(PrintSettingsTest, DamagedStoredSettingsGiveTheDefaultsWrittenBack)
         EXPECT_EQ(loaded.GetSeparations(), c.loaded);
         if (!c.loaded)
             EXPECT_EQ(StoredBytes().size() > 8, true) << "the defaults are written back";
+    }
+}
+
+// Settings with trapping and OPI images, all away from their defaults.
+CVnDocPrintInfo TrappingSettings()
+{
+    CVnDocPrintInfo info;
+    info.SetCopies(3);
+    info.SetSeparations(true);
+    info.SetTrapping(true);
+    info.SetTextThreshold(9000);
+    info.SetTextTrap(700);
+    info.SetGraphicTrapMax(1440);
+    info.SetGraphicTrapPercent(70);
+    info.SetOpiImages(true);
+    return info;
+}
+
+TEST_F(PrintSettingsTest, TrappingAndOpiSettingsAreStoredAndOlderFormsStillRead)
+{
+    const CVnDocPrintInfo saved = TrappingSettings();
+    EXPECT_FALSE(saved == CVnDocPrintInfo()) << "equality takes the new settings";
+    CVnDocPrintInfo copy(saved);
+    EXPECT_TRUE(copy == saved);
+    copy.SetGraphicTrapPercent(71);
+    EXPECT_FALSE(copy == saved);
+    CVnDocPrintInfo printing;
+    printing.SetTitle(L"Kept");
+    printing.LoadForPrinting(saved);
+    EXPECT_EQ(printing.GetGraphicTrapMax(), 1440);
+    EXPECT_TRUE(printing.GetOpiImages());
+    EXPECT_EQ(printing.GetTitle(), CString(L"Kept"));
+
+    CVnDocPrintInfo(saved).Save();
+    const std::vector<BYTE> current = StoredBytes();
+    // The stored form: our schema 0, the settings' schema 11, ..., then the
+    // six new values (two flags of a byte, four numbers of four).
+    ASSERT_GT(current.size(), 8u + 18u);
+    EXPECT_EQ(std::vector<BYTE>(current.begin(), current.begin() + 8), (std::vector<BYTE> { 0, 0, 0, 0, 11, 0, 0, 0 }));
+    // The same settings as schema 10 wrote them: without the new values.
+    std::vector<BYTE> schema10(current.begin(), current.end() - 18);
+    schema10[4] = 10;
+    // A trap percentage over 100 or a negative trap width is damage.
+    auto withValue = [&](size_t fromEnd, int value) {
+        std::vector<BYTE> bytes = current;
+        std::memcpy(bytes.data() + bytes.size() - fromEnd, &value, 4);
+        return bytes;
+    };
+    std::vector<BYTE> schema12 = current;
+    schema12[4] = 12;
+
+    const struct {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool loaded, trapping;
+    } cases[] = {
+        { "schema 11", current, true, true },
+        { "schema 10", schema10, true, false },
+        { "percent 150", withValue(5, 150), false, false },
+        { "negative graphic trap", withValue(9, -1), false, false },
+        { "text trap over an inch", withValue(13, 72001), false, false },
+        { "schema 11 cut short", std::vector<BYTE>(current.begin(), current.end() - 1), false, false },
+        { "schema 12", schema12, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreBytes(c.bytes);
+        CVnDocPrintInfo loaded;
+        loaded.Load();
+        EXPECT_EQ(loaded.GetCopies(), c.loaded ? 3 : 1);
+        EXPECT_EQ(loaded.GetSeparations(), c.loaded);
+        if (c.trapping) {
+            EXPECT_TRUE(loaded == saved);
+        } else {
+            // Older or refused settings keep the defaults of what they lack.
+            const CVnDocPrintInfo defaults;
+            EXPECT_FALSE(loaded.GetTrapping());
+            EXPECT_FALSE(loaded.GetOpiImages());
+            EXPECT_EQ(loaded.GetTextThreshold(), defaults.GetTextThreshold());
+            EXPECT_EQ(loaded.GetTextTrap(), defaults.GetTextTrap());
+            EXPECT_EQ(loaded.GetGraphicTrapMax(), defaults.GetGraphicTrapMax());
+            EXPECT_EQ(loaded.GetGraphicTrapPercent(), defaults.GetGraphicTrapPercent());
+        }
     }
 }
 
