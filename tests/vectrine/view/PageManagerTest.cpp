@@ -220,6 +220,19 @@ TEST_F(PageManagerTest, TheModelNamesPagesAndFindsThemBack)
                            Case { L"0", -1 }, Case { L"4", -1 }, Case { L"Page 9", -1 }, Case { L"2x", -1 },
                            Case { L"Page", -1 }, Case { L"", -1 }, Case { L"-1", -1 }, Case { L"99999999999", -1 } })
         EXPECT_EQ(model.GetPageIdForName(c.text), c.page) << Narrow(c.text);
+
+    // Pages go in pairs on facing pages; one page always stays.
+    CVnDocModel facing(model);
+    EXPECT_EQ(facing.GetPagesPerSequence(), 1);
+    facing.SetIsOptionalFacingPages(true);
+    EXPECT_EQ(facing.GetPagesPerSequence(), 2);
+    EXPECT_TRUE(facing.CanRemovePages());
+    facing.SetPageCount(1);
+    EXPECT_FALSE(facing.CanRemovePages());
+    facing.SetPageCount(3);
+    facing.SetType(QuarnUiGdi::DocModel::TypeAnimation);
+    EXPECT_FALSE(facing.CanRemovePages());
+    EXPECT_EQ(facing.GetPagesPerSequence(), 1);
 }
 
 // Tabs fall away that cannot apply to the document; nothing left is Goto.
@@ -425,6 +438,16 @@ TEST_F(PageManagerTest, AFullSheetOpensOnTheTabLastClosedWithOk)
     });
     EXPECT_EQ(CPageManager::s_lastTab, 2);
     EXPECT_EQ(view->GetCurrentPageId(), 2);
+    // Go to Page of the View menu: the Goto tab alone, taking a page number.
+    int mode = 0;
+    Run(ID_VIEW_GOTO_PAGE, [&](CPageManager& sheet) -> INT_PTR {
+        mode = sheet.GetMode();
+        sheet.GetActivePage()->SetDlgItemText(IDC_GOTO_PAGE_COMBO, L"1");
+        return IDOK;
+    });
+    EXPECT_EQ(mode, CPageManager::TabGoto);
+    EXPECT_EQ(view->GetCurrentPageId(), 0);
+    EXPECT_EQ(CPageManager::s_lastTab, 2);
     EXPECT_EQ(Stack().UndoSize(), 2);  // going to a page changes nothing
 }
 
