@@ -6,12 +6,7 @@
 
 IMPLEMENT_DYNAMIC(QUIUnitEditSpin, CEdit)
 
-QUIUnitEditSpin::~QUIUnitEditSpin()
-{
-    // The spin is a child of the dialog, which destroys it with the edit.
-    if (m_spin.GetSafeHwnd())
-        m_spin.Detach();
-}
+QUIUnitEditSpin::~QUIUnitEditSpin() = default;
 
 void QUIUnitEditSpin::EnsureSpin()
 {

@@ -346,6 +346,15 @@ TEST_F(PageManagerTest, TheInsertTabShowsItsPicturesAndFollowsTheCopyBox)
     EXPECT_TRUE(copyEnabledAfter);
     EXPECT_EQ(beforeImage, CRect(0, 0, 32, 24));
     EXPECT_EQ(afterImage, CRect(32, 0, 64, 24));
+    // An image the strip does not have, or no strip at all, shows nothing.
+    QUIBitmapCtrl picture;
+    struct Case { UINT bitmap; int index; int count; bool shown; };
+    for (const Case& c : { Case { IDB_INSERT_PAGE, 1, 2, true }, Case { IDB_INSERT_PAGE, 2, 2, false },
+                           Case { IDB_INSERT_PAGE, -1, 2, false }, Case { IDB_INSERT_PAGE, 0, 0, false },
+                           Case { IDB_INSERT_PAGE, 0, 1000, false }, Case { 64999, 0, 1, false } }) {
+        EXPECT_EQ(picture.SetImage(c.bitmap, c.index, c.count) != FALSE, c.shown) << c.index << " of " << c.count;
+        EXPECT_EQ(picture.GetBitmap() != nullptr, c.shown);
+    }
     EXPECT_EQ(doc->GetPageCount(), 3);  // cancelled
     EXPECT_EQ(Stack().UndoSize(), 0);
 }
