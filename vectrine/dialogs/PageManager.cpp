@@ -123,7 +123,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (LOWORD(wParam) == IDC_INSERT_PAGE_COPY && HIWORD(wParam) == BN_CLICKED) {
-            UpdateData(TRUE);
+            // Only the box is read: a count being typed is checked when the
+            // tab is left.
+            m_bCopy = IsDlgButtonChecked(IDC_INSERT_PAGE_COPY) == BST_CHECKED;
             EnableCopyCombo();
             return TRUE;
         }
