@@ -16,6 +16,33 @@
 #define IDS_PAGE_MANAGER 4295
 #define IDD_GOTO_PAGE 2501
 #define IDC_GOTO_PAGE_COMBO 2517
+#define IDS_GOTO_PAGE_UNKNOWN 4296
+// Its Insert tab: the count, before or after the reference page (with the
+// two pictures of the strip IDB_INSERT_PAGE), and the page to copy from.
+#define IDD_INSERT_PAGE 2500
+#define IDB_INSERT_PAGE 2502
+#define IDC_INSERT_PAGE_COUNT 2511
+#define IDC_INSERT_PAGE_BEFORE 2512
+#define IDC_INSERT_PAGE_AFTER 2513
+#define IDC_INSERT_PAGE_REFERENCE 2520
+#define IDC_INSERT_PAGE_COPY_FROM 2521
+#define IDC_INSERT_PAGE_BEFORE_PICTURE 2716
+#define IDC_INSERT_PAGE_AFTER_PICTURE 2717
+#define IDC_INSERT_PAGE_COPY 2718
+// Its Delete tab: the count and the first page.
+#define IDD_DELETE_PAGE 2688
+#define IDC_DELETE_PAGE_FROM 2518
+#define IDC_DELETE_PAGE_COUNT 2523
+// Undo descriptions of its changes.
+#define IDS_UNDO_INSERT_PAGES 1486
+#define IDS_UNDO_DELETE_PAGES 1488
+
+// Page commands: the Page Manager with every tab (from the menu and from the
+// page counter), with the Insert tab alone, and the next page.
+#define ID_PAGE_MANAGER 1555
+#define ID_PAGE_COUNTER 1556
+#define ID_PAGE_INSERT 32771
+#define ID_PAGE_NEXT 32774
 // The right click of a ruler asks the main window for the units menu.
 #define ID_RULER_UNITS_MENU 2048
 

@@ -1,4 +1,5 @@
-"""The drawing view's own flows on a real drawing: the toolbars' pictures, Go to page, a stroke off the page
+"""The drawing view's own flows on a real drawing: the toolbars' pictures, Go to page, a page inserted
+from the Page Manager and taken back, a stroke off the page
 taken back and done again, print preview opened and closed, and printing from the
 File menu into a PDF file.
 
@@ -101,6 +102,26 @@ def flow_view_pages_redo_preview_and_print(d):
     go_to_page(d, "Page 1")
     picture = shot(d, "03-go-to-page-1")
     check(boxes(d, picture, RED) and not boxes(d, picture, BROWN), "Go to Page 1 did not come back")
+
+    # 3a. View > Pages... opens the Page Manager on its Insert tab: one page after the
+    # first; OK shows the new blank page. Ctrl+Z takes it away: page 2 is the brown
+    # box's page again.
+    d.menu("&View", "P&ages...")
+    d.wait_window("^Page Manager$", timeout=15)
+    d.xdotool("sleep", "0.5")
+    d.picture("view-03a-insert-tab")
+    d.keys("Return")
+    d.wait_gone("^Page Manager$")
+    settle(d)
+    inserted = shot(d, "03b-inserted-page")
+    check(not boxes(d, inserted, RED) and not boxes(d, inserted, BROWN), "the inserted blank page is not shown")
+    d.keys("ctrl+z")
+    settle(d)
+    go_to_page(d, "2")
+    check(boxes(d, shot(d, "03c-insert-undone"), BROWN), "Ctrl+Z did not take the inserted page away")
+    go_to_page(d, "Page 1")
+    picture = shot(d, "03d-back-to-page-1")
+    check(boxes(d, picture, RED), "Go to Page 1 did not come back after the insertion")
 
     # 4. A pencil stroke on the pasteboard right of the page; Ctrl+Z takes it away and
     # Ctrl+Y brings it back on screen.

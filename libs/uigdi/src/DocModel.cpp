@@ -3,6 +3,7 @@
 #include <Common/FF.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace QuarnUiGdi {
 
@@ -130,6 +131,31 @@ int CDocModel::GetPageCountForSpreadId(int spreadId) const
         return 0;
     const int next = spreadId + 1 < GetSpreadCount() ? GetFirstPageIdForSpreadId(spreadId + 1) : m_nPageCount;
     return next - first;
+}
+
+CString CDocModel::GetNameForPageId(int pageId) const
+{
+    CString name;
+    if (IsValidPageId(pageId))
+        name.Format(L"Page %d", pageId + 1);
+    return name;
+}
+
+int CDocModel::GetPageIdForName(const CString& name) const
+{
+    CString text = name;
+    text.Trim();
+    if (text.IsEmpty())
+        return -1;
+    // "Page n" or a bare n; the digits are read only when there are few
+    // enough of them to name a page.
+    constexpr wchar_t kWord[] = L"Page";
+    if (text.GetLength() > 4 && text.Left(4).CompareNoCase(kWord) == 0)
+        text = text.Mid(4).TrimLeft();
+    if (text.IsEmpty() || text.GetLength() > 6 || text.SpanIncluding(L"0123456789") != text)
+        return -1;
+    const int number = static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+    return IsValidPageId(number - 1) ? number - 1 : -1;
 }
 
 bool CDocModel::IsLeftPage(int pageId) const

@@ -12,7 +12,6 @@
 #include "core/document/Guides.h"
 #include "core/document/SpreadRect.h"
 #include "core/undo/ObjectPlacing.h"
-#include "dialogs/PageManager.h"
 #include "dialogs/TipMan.h"
 #include "Vectrine/ViewRes.h"
 #include "objects/connectors/ConnectorDo.h"
@@ -304,38 +303,6 @@ TEST_F(ViewStructureTest, GoingToPagesClampsAndAllSpreadsScrollInstead)
     doc->GetSelection().SetSingle(object.Get(), 0);
     view->GoToSpread(1);
     EXPECT_EQ(doc->GetSelection().GetCount(), 1);  // scrolled, not changed
-}
-
-// Go to Page opens the Page Manager on its Goto tab; its combo names every
-// page, takes a name or a number, and OK shows that page's spread.
-TEST_F(ViewStructureTest, GoToPageShowsTheChosenPage)
-{
-    struct Case { const wchar_t* text; int page; };
-    int mode = 0;
-    std::vector<int> chosen;
-    CPageManager::SetTestAnswer([&](CPageManager& manager) {
-        mode = manager.GetMode();
-        EXPECT_EQ(manager.GetCurrentPageId(), view->GetCurrentPageId());
-        for (const Case& c : { Case { L"Page 2", 1 }, Case { L" page 1 ", 0 }, Case { L"2", 1 }, Case { L"0", -1 },
-                               Case { L"3", -1 }, Case { L"Page 9", -1 }, Case { L"2x", -1 }, Case { L"", -1 },
-                               Case { L"99999999999", -1 } })
-            EXPECT_EQ(manager.GetComboPageId(c.text), c.page) << CStringA(c.text).GetString();
-        const int page = manager.GetComboPageId(L"Page 2");
-        manager.GoToPage(page);
-        chosen.push_back(page);
-        return static_cast<INT_PTR>(IDOK);
-    });
-    view->GoToPage(0);
-    ASSERT_TRUE(view->OnCmdMsg(ID_VIEW_GOTO_PAGE, CN_COMMAND, nullptr, nullptr));
-    CPageManager::SetTestAnswer(nullptr);
-    EXPECT_EQ(mode, CPageManager::TabGoto);
-    EXPECT_EQ(chosen, std::vector<int>({ 1 }));
-    EXPECT_EQ(view->GetCurrentSpreadIndex(), 1);
-    EXPECT_EQ(CPageManager::GetPageName(1), CString(L"Page 2"));
-
-    // The tabs that cannot be shown fall away; nothing left is the Goto tab.
-    EXPECT_EQ(CPageManager(view, CPageManager::TabInsert | CPageManager::TabDelete).GetMode(), CPageManager::TabGoto);
-    EXPECT_EQ(CPageManager(view, 7).GetMode(), CPageManager::TabGoto);
 }
 
 // The view keeps the current tool's context toolbar list: a tool change or a

@@ -63,8 +63,21 @@ public:
     void SetPageCount(int count);
     int GetPageCount() const { return m_nPageCount; }
     int GetMinimumPageCount() const { return 1; }
-    // Only drawings take further pages.
+    // Only drawings take further pages, and give up pages while they keep
+    // the minimum.
     bool CanAddPages() const { return m_nType == DocModel::TypeDrawing && m_nPageCount < kMaxPageCount; }
+    bool CanRemovePages() const
+    {
+        return m_nType == DocModel::TypeDrawing && m_nPageCount > GetMinimumPageCount();
+    }
+    // The pages that make one run of the layout: a facing pair, or one page.
+    int GetPagesPerSequence() const { return IsFacing() ? 2 : 1; }
+
+    // Pages are named "Page 1", "Page 2", ... by their id; a name is found
+    // back whatever its case and surrounding blanks, and so is a bare page
+    // number. -1 for a text that names no page of the model.
+    CString GetNameForPageId(int pageId) const;
+    int GetPageIdForName(const CString& name) const;
 
     int GetSpreadCount() const;
     bool IsValidPageId(int pageId) const { return pageId >= 0 && pageId < m_nPageCount; }
