@@ -25,10 +25,12 @@
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
+#include <QuarnGDI/ScreenRC.h>
 #include <afxpriv.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -406,6 +408,16 @@ TEST_F(ToolsTest, AResizedEdgeSnapsToAGuideNearIt)
             EXPECT_GT(std::abs(after.right - guide.x), 1000) << c.what;
         EXPECT_EQ(after.left, square.left) << c.what;
         EXPECT_EQ(after.top, square.top) << c.what;
+        if (c.snapped) {
+            // The view as drawn after the drag: the box's right edge on the guide.
+            view->InvalidateClient();
+            view->GetScreen().AttachBitmapDC();
+            view->GetScreen().UpdateInvalidRegions(view);
+            view->GetScreen().ReleaseBitmapDC();
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "pointer-resize-snapped-to-guide.png").string();
+            EXPECT_TRUE(view->GetScreen().GetBitmap()->Save(CString(path.c_str()))) << path;
+        }
         vertical.RemoveAll();
         view->ClearSelection();
         doc->GetSpread(0)->GetCurrentLayer()->RemoveAll();
