@@ -122,7 +122,8 @@ int CViewSnapper::SnapCoordinate(bool yAxis, int& coordinate, const CRect& area,
         NoteSnap(SnappedOther);
         return m_pView != nullptr ? ToInt(std::llround(ToPixels(yAxis, coordinate - static_cast<long long>(before), spread))) : 0;
     }
-    if (m_nSnapping == 0 || m_pView == nullptr)
+    // Nothing snaps on a spread the document does not have.
+    if (m_nSnapping == 0 || m_pView == nullptr || m_pDoc == nullptr || m_pDoc->GetSpread(spread) == nullptr)
         return INT_MAX;
 
     long long grid = kNoTarget;

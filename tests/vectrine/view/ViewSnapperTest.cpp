@@ -279,10 +279,14 @@ TEST_F(ViewSnapperTest, OnlyGuidesAndPagesThatMeetTheRectangleAttract)
     CRect rect(centre.x + Pixels(3), centre.y - 20000, centre.x + 72000, centre.y + 5000);
     snapper->SnapRectEdge(rect, 0, CViewSnapper::EdgeLeft);
     EXPECT_EQ(rect.left, centre.x);
-    // A spread that does not exist has nothing to snap to.
-    CPoint point(centre.x + Pixels(3), centre.y + 10000);
-    snapper->SnapPosition(point, 7, 0);
-    EXPECT_EQ(point.x, centre.x + Pixels(3));
+    // A spread that does not exist has nothing to snap to, not even the grid.
+    Switches(TRUE, TRUE, TRUE);
+    SetGrid(CSnapGrid::Horizontal, centre.x);
+    for (const int spread : { 7, -1 }) {
+        CPoint point(centre.x + Pixels(3), centre.y + 10000);
+        EXPECT_FALSE(snapper->SnapPosition(point, spread, 0)) << spread;
+        EXPECT_EQ(point.x, centre.x + Pixels(3)) << spread;
+    }
 }
 
 TEST_F(ViewSnapperTest, EachEdgeSnapsAloneAndKeepSizeMovesItsOpposite)
