@@ -2,6 +2,9 @@
 // of an angle about its start.
 #include "dialogs/ViewSnapper.h"
 
+#include "dialogs/RadiansToAngle.h"
+#include "tools/Angles.h"
+
 #include <afxwin.h>
 
 #include <cmath>
@@ -10,19 +13,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Hundredths of a degree, anticlockwise on the page (y grows downward).
-double AngleOf(const CPoint& to, const CPoint& from)
+// Radians, anticlockwise on the page (y grows downward).
+double DirectionOf(const CPoint& to, const CPoint& from)
 {
     const double dx = double(to.x) - from.x, dy = double(from.y) - to.y;
-    return dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx) * 18000.0 / kPi;
-}
-
-unsigned short Wrap(double hundredths)
-{
-    long long v = std::llround(hundredths) % 36000;
-    if (v < 0)
-        v += 36000;
-    return static_cast<unsigned short>(v);
+    return dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
 }
 
 } // namespace
@@ -37,14 +32,22 @@ void CViewSnapper::SetAngleSnap(const CPoint& centre, const CPoint& reference, i
 
 unsigned short CViewSnapper::SnapAngle(CPoint& point, UINT keyFlags) const
 {
-    const double base = AngleOf(m_angleReference, m_angleCentre);
-    double angle = AngleOf(point, m_angleCentre) - base;
-    if ((keyFlags & MK_SHIFT) != 0 && m_nAngleStep > 0 && point != m_angleCentre) {
-        angle = std::floor((angle - m_nAngleOffset) / m_nAngleStep + 0.5) * m_nAngleStep + m_nAngleOffset;
-        const double distance = std::hypot(double(point.x) - m_angleCentre.x, double(point.y) - m_angleCentre.y);
-        const double radians = (angle + base) * kPi / 18000.0;
-        point = CPoint(static_cast<LONG>(std::lround(m_angleCentre.x + distance * std::cos(radians))),
-                       static_cast<LONG>(std::lround(m_angleCentre.y - distance * std::sin(radians))));
-    }
-    return Wrap(angle);
+    // Whole hundredths of a degree from the reference direction: 0 when
+    // the point or the reference lies on the centre.
+    if (point == m_angleCentre || m_angleReference == m_angleCentre)
+        return 0;
+    const double base = DirectionOf(m_angleReference, m_angleCentre);
+    unsigned short angle = RadiansToAngle(DirectionOf(point, m_angleCentre) - base);
+    if ((keyFlags & MK_SHIFT) == 0 || m_nAngleStep <= 0)
+        return angle;
+    // The nearest of offset + k x step; halves go up.
+    const long long step = m_nAngleStep, offset = m_nAngleOffset;
+    const long long from = angle - offset + step / 2;
+    const long long k = from >= 0 ? from / step : -((-from + step - 1) / step);
+    angle = NormaliseAngle(static_cast<int>((offset + k * step) % 36000));
+    const double distance = std::round(std::hypot(double(point.x) - m_angleCentre.x, double(point.y) - m_angleCentre.y));
+    const double radians = base + angle * kPi / 18000.0;
+    point = CPoint(static_cast<LONG>(std::lround(m_angleCentre.x + distance * std::cos(radians))),
+                   static_cast<LONG>(std::lround(m_angleCentre.y - distance * std::sin(radians))));
+    return angle;
 }

@@ -176,20 +176,7 @@ void CSelectMt::SnapEdge(CRect& rect, int edge)
         return;
     CRect mapped = rect;
     transform.ApplyTo(mapped);
-    CPoint point;
-    switch (edge) {
-    case 0: point = CPoint(mapped.left, mapped.top); break;
-    case 1: point = CPoint(mapped.left, mapped.top); break;
-    case 2: point = CPoint(mapped.right, mapped.top); break;
-    default: point = CPoint(mapped.left, mapped.bottom); break;
-    }
-    pSnapper->SnapPosition(point, pSelection->GetSpreadIndex(), 0);
-    switch (edge) {
-    case 0: mapped.top = point.y; break;
-    case 1: mapped.left = point.x; break;
-    case 2: mapped.right = point.x; break;
-    default: mapped.bottom = point.y; break;
-    }
+    pSnapper->SnapRectEdge(mapped, pSelection->GetSpreadIndex(), edge);
     transform.GetInverse().ApplyTo(mapped);
     rect = mapped;
 }

@@ -9,7 +9,9 @@
 #include "Vectrine/ViewRes.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/UndoCt.h"
+#include "core/PreferenceChange.h"
 #include "core/Preferences.h"
+#include "core/document/Guides.h"
 #include "core/document/Layer.h"
 #include "objects/GroupDo.h"
 #include "tools/DefNodeMt.h"
@@ -23,10 +25,12 @@
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
+#include <QuarnGDI/ScreenRC.h>
 #include <afxpriv.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -370,6 +374,58 @@ TEST_F(ToolsTest, ResizeHandlesMoveTheirEdgesAndKeepProportions)
         view->ClearSelection();
         doc->GetSpread(0)->GetCurrentLayer()->RemoveAll();
     }
+}
+
+TEST_F(ToolsTest, AResizedEdgeSnapsToAGuideNearIt)
+{
+    CPreferences& p = *CPreferences::Instance();
+    const BOOL snapping = p.IsSnapping(), grid = p.IsSnapGrid(), guides = p.IsSnapGuides(), shown = p.IsShowGuides();
+    const CRect square(144000, 144000, 288000, 216000);
+    struct Case { const char* what; BOOL snapping; bool snapped; };
+    for (const Case& c : { Case { "snapping on", TRUE, true }, Case { "snapping off", FALSE, false } }) {
+        p.SetSnapping(c.snapping);
+        p.SetSnapGrid(FALSE);
+        p.SetSnapGuides(TRUE);
+        p.SetShowGuides(TRUE);
+        doc->ApplyPreferences(PreferenceChange { .snapping = c.snapping });
+        auto object = Place(*doc, 0, square);
+        view->SelectObject(object.Get(), 0, true);
+        CPoint positions[CSelectMt::HandleCount];
+        bool enabled[CSelectMt::HandleCount];
+        CSelectMt::GetHandlePositions(Selection(), positions, enabled);
+        // The right-middle handle dragged to 2 pixels short of a guide.
+        const CPoint from = Window(positions[3]);
+        CPoint guide = from + CSize(32, 0);
+        view->GetDeviceToSpreadTransform(0).ApplyTo(guide);
+        CGuides& vertical = doc->GetSpread(0)->GetVerticalGuides();
+        vertical.Add(guide.x);
+        DragWindow(from, from + CSize(30, 0));
+        const CRect after = Bounds(object.Get());
+        EXPECT_EQ(UndoText(), CString(L"Resize")) << c.what;
+        if (c.snapped)
+            EXPECT_NEAR(after.right, guide.x, 2) << c.what;
+        else
+            EXPECT_GT(std::abs(after.right - guide.x), 1000) << c.what;
+        EXPECT_EQ(after.left, square.left) << c.what;
+        EXPECT_EQ(after.top, square.top) << c.what;
+        if (c.snapped) {
+            // The view as drawn after the drag: the box's right edge on the guide.
+            view->InvalidateClient();
+            view->GetScreen().AttachBitmapDC();
+            view->GetScreen().UpdateInvalidRegions(view);
+            view->GetScreen().ReleaseBitmapDC();
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "pointer-resize-snapped-to-guide.png").string();
+            EXPECT_TRUE(view->GetScreen().GetBitmap()->Save(CString(path.c_str()))) << path;
+        }
+        vertical.RemoveAll();
+        view->ClearSelection();
+        doc->GetSpread(0)->GetCurrentLayer()->RemoveAll();
+    }
+    p.SetSnapping(snapping);
+    p.SetSnapGrid(grid);
+    p.SetSnapGuides(guides);
+    p.SetShowGuides(shown);
 }
 
 TEST_F(ToolsTest, ALockedSelectionHasNoHandleToHit)

@@ -48,8 +48,9 @@ TEST(ViewSnapper, ShiftKeepsTheLargerMoveAndAspectKeepsTheSmaller)
     CViewSnapper snapper(nullptr, nullptr);
     snapper.SetAnchor(CPoint(100, 100));
     struct AxisCase { CPoint point; UINT keys; CPoint kept; int axis; };
-    for (const AxisCase& c : { AxisCase { CPoint(150, 120), MK_SHIFT, CPoint(150, 100), CViewSnapper::AxisHorizontal },
-                               AxisCase { CPoint(90, 300), MK_SHIFT, CPoint(100, 300), CViewSnapper::AxisVertical },
+    for (const AxisCase& c : { AxisCase { CPoint(150, 120), MK_SHIFT, CPoint(150, 100), CViewSnapper::AxisKeptY },
+                               AxisCase { CPoint(90, 300), MK_SHIFT, CPoint(100, 300), CViewSnapper::AxisKeptX },
+                               AxisCase { CPoint(130, 70), MK_SHIFT, CPoint(130, 100), CViewSnapper::AxisKeptY },
                                AxisCase { CPoint(150, 120), 0, CPoint(150, 120), CViewSnapper::AxisNone } }) {
         CPoint point = c.point;
         snapper.ConstrainToAxis(point, c.keys);
@@ -66,6 +67,45 @@ TEST(ViewSnapper, ShiftKeepsTheLargerMoveAndAspectKeepsTheSmaller)
         snapper.ConstrainAspect(corner, c.keys);
         EXPECT_EQ(corner, c.kept) << c.corner.x << "," << c.corner.y << " keys " << c.keys;
     }
+    struct RatioCase { CSize ratio; CPoint corner; UINT keys; CPoint kept; };
+    for (const RatioCase& c : { RatioCase { CSize(2, 1), CPoint(1000, 1000), 0, CPoint(1000, 500) },
+                                RatioCase { CSize(2, 1), CPoint(1000, 1000), MK_CONTROL, CPoint(1000, 1000) },
+                                RatioCase { CSize(1, 1), CPoint(-1000, 300), 0, CPoint(-300, 300) },
+                                RatioCase { CSize(0, 1), CPoint(1000, 300), 0, CPoint(1000, 300) } }) {
+        snapper.SetAnchorAndRatio(CPoint(0, 0), c.ratio.cx, c.ratio.cy);
+        CPoint corner = c.corner;
+        snapper.ConstrainAspect(corner, c.keys);
+        EXPECT_EQ(corner, c.kept) << c.ratio.cx << ":" << c.ratio.cy << " at " << c.corner.x << "," << c.corner.y;
+    }
+    // A new snapper keeps an unset ratio square.
+    CViewSnapper fresh(nullptr, nullptr);
+    CPoint corner(1000, 300);
+    fresh.ConstrainAspect(corner, 0);
+    EXPECT_EQ(corner, CPoint(300, 300));
+}
+
+TEST(ViewSnapper, ShiftTurnsToTheNearestStepAtTheSameDistance)
+{
+    CViewSnapper snapper(nullptr, nullptr);
+    const CPoint centre(5000, 5000);
+    snapper.SetAngleSnap(centre, centre + CSize(1000, 0), 0, 1500);
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case { int angle; UINT keys; unsigned short expected; };
+    for (const Case& c : { Case { 2249, MK_SHIFT, 1500 }, Case { 2250, MK_SHIFT, 3000 }, Case { 2249, 0, 2249 },
+                           Case { 34600, MK_SHIFT, 34500 }, Case { 35800, MK_SHIFT, 0 }, Case { 27000, 0, 27000 } }) {
+        const double radians = c.angle * kPi / 18000.0;
+        CPoint point(centre.x + static_cast<LONG>(std::lround(100000 * std::cos(radians))),
+                     centre.y - static_cast<LONG>(std::lround(100000 * std::sin(radians))));
+        const CPoint before = point;
+        EXPECT_EQ(snapper.SnapAngle(point, c.keys), c.expected) << c.angle;
+        EXPECT_NEAR(std::hypot(point.x - centre.x, point.y - centre.y), 100000, 1) << c.angle;
+        if (c.keys == 0)
+            EXPECT_EQ(point, before);
+    }
+    // A point on the centre has angle 0 and stays.
+    CPoint point = centre;
+    EXPECT_EQ(snapper.SnapAngle(point, MK_SHIFT), 0);
+    EXPECT_EQ(point, centre);
 }
 
 class DragStartTest : public CoreTest

@@ -57,7 +57,7 @@ TEST_F(SnapperTilesTest, APlacedRectangleLandsInsideTheVisiblePageArea)
 {
     CRect client;
     view->GetClientRect(&client);
-    const CViewSnapper& snapper = *view->GetSnapper();
+    CViewSnapper& snapper = *view->GetSnapper();
     struct Case {
         const char* what;
         CPoint window;
