@@ -9,7 +9,7 @@
 
 #include <QUI/BitmapManager.h>
 #include <QUI/Broadcast.h>
-#include <QUI/CustomStatusBar.h>
+#include "dialogs/VectrineStatusBar.h"
 #include <QUI/MDIFrameWnd.h>
 #include <QUI/ToolBarManager.h>
 
@@ -79,14 +79,20 @@ public:
     void EnterPrintPreview();
     void LeavePrintPreview();
     bool IsInPrintPreview() const { return m_pPreviewStatusBar != nullptr; }
-    CStatusBar* GetStatusBar() { return m_pPreviewStatusBar ? m_pPreviewStatusBar.get() : &m_wndStatusBar; }
+    // The bar in use: the preview's while print preview shows.
+    QUICustomStatusBar* GetStatusBar()
+    {
+        return m_pPreviewStatusBar ? static_cast<QUICustomStatusBar*>(m_pPreviewStatusBar.get()) : &m_wndStatusBar;
+    }
 
-    // The progress of a long operation in the status bar (see VNProgress).
+    // The progress of a long operation in the status bar in use (see
+    // VNProgress): its text, range and position; a new position; a new range
+    // and position; the end. Nothing happens without a status bar.
     void StartProgress(const ProgressHint* hint);
-    void UpdateProgress(const ProgressHint* hint);
-    void ChangeProgressRange(const ProgressHint* hint);
+    void SetProgress(const ProgressHint* hint);
+    void SetProgressRange(const ProgressHint* hint);
     void EndProgress();
-    QUICustomStatusBar& GetMainStatusBar() { return m_wndStatusBar; }
+    CVectrineStatusBar& GetMainStatusBar() { return m_wndStatusBar; }
 
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
@@ -119,7 +125,7 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
 
-    QUICustomStatusBar m_wndStatusBar;
+    CVectrineStatusBar m_wndStatusBar;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -146,6 +152,8 @@ protected:
     afx_msg void OnUpdateWebSite(CCmdUI* pCmdUI);
     afx_msg void OnUpdateWebSites(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
+    afx_msg void OnStudioTabs();
+    afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();
@@ -159,7 +167,7 @@ protected:
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
-    std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
+    std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };
     bool m_bStartupWizardShown { false };
