@@ -21,6 +21,7 @@
 #include <afxpriv.h>
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
+#include "view/VnOleDropTarget.h"
 
 void CVectrineView::SetTool(CBaseMt* pTool)
 {
@@ -216,16 +217,22 @@ void CVectrineView::UpdateMouseFeedback(int flags)
         m_pRulerMan->SetCursorPosition(cursor);
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     }
+    // A drag inside the view describes itself before the tool does.
+    CBaseFbS* pDropFeedback = m_pOleDropTarget && m_pOleDropTarget->IsInside() ? m_pOleDropTarget.get() : nullptr;
     if ((flags & 0x10) != 0 && m_pSelectionBox) {
-        if (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox))
+        if ((pDropFeedback == nullptr || !pDropFeedback->SetupSelectionBox(*m_pSelectionBox)) &&
+            (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox)))
             if (CSelection* pSelection = GetSelection())
                 pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);
     }
-    if ((flags & 0x2) != 0 && m_pTool != nullptr && m_pSelectionBox) {
+    if ((flags & 0x2) != 0 && m_pSelectionBox) {
+        // The studio has no pane that describes the box; the drop target,
+        // then the tool.
         CString text;
+        const bool supplied = (pDropFeedback != nullptr && pDropFeedback->GetStatusText(text, *m_pSelectionBox)) ||
+                              (m_pTool != nullptr && m_pTool->GetStatusText(text, *m_pSelectionBox));
         CWnd* pMain = AfxGetMainWnd();
-        if (m_pTool->GetStatusText(text, *m_pSelectionBox) && pMain != nullptr && pMain != this &&
-            pMain->GetSafeHwnd() != nullptr)
+        if (supplied && pMain != nullptr && pMain != this && pMain->GetSafeHwnd() != nullptr)
             pMain->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
     }
 }

@@ -5,9 +5,21 @@
 
 #include "commands/targets/BaseCt.h"
 
+namespace QuarnUiGdi {
+class CDocModel;
+}
+
 class CPageCt : public CBaseCt
 {
     DECLARE_DYNAMIC(CPageCt)
 public:
     CPageCt() = default;
+
+    // The page counter's text for a spread: its page numbers (one, or the
+    // first and last of facing pages) "of" the document's page count.
+    static CString GetNameForSpread(const QuarnUiGdi::CDocModel& model, int spreadId);
+
+protected:
+    afx_msg void OnUpdatePageCounter(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 };
