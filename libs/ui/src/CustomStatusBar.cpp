@@ -254,7 +254,8 @@ BOOL QUICustomStatusBar::AddButton(int index, UINT bitmapId)
     UINT id = 0, style = 0;
     int width = 0;
     GetPaneInfo(index, id, style, width);
-    SetPaneInfo(index, id, style | SBPS_NOBORDERS, kButtonWidth);
+    // A button's pane keeps its width: it never stretches.
+    SetPaneInfo(index, id, (style | SBPS_NOBORDERS) & ~SBPS_STRETCH, kButtonWidth);
     m_buttons.push_back(std::move(pButton));
     LayoutButtons();
     return TRUE;
@@ -315,7 +316,17 @@ void QUICustomStatusBar::LayoutButtons()
             continue;
         CRect item;
         GetItemRect(pButton->GetPaneIndex(), &item);
-        pButton->SetWindowPos(nullptr, item.left, item.top, item.Width(), item.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        // The last pane reaches the bar's end: its button keeps its width.
+        UINT id = 0, style = 0;
+        int width = 0;
+        GetPaneInfo(pButton->GetPaneIndex(), id, style, width);
+        int cx = item.Width();
+        if ((style & SBPS_STRETCH) == 0 && pButton->GetPaneIndex() == static_cast<int>(m_panes.GetSize()) - 1) {
+            int borders[3] = { 0, 0, 0 };
+            SendMessage(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+            cx = std::min(cx, width + 2 * borders[0]);
+        }
+        pButton->SetWindowPos(nullptr, item.left, item.top, cx, item.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
