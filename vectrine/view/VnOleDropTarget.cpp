@@ -79,6 +79,10 @@ DROPEFFECT CVnOleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
         m_feedback = moved;
         DrawDragFeedback();
         m_pView->UpdateMouseFeedback(26);
+    } else {
+        // Ctrl pressed or let go in place turns a move into a copy: the
+        // status text says so.
+        m_pView->UpdateMouseFeedback(2);
     }
     return m_effect;
 }
