@@ -8,6 +8,7 @@
 #include "core/VectrineApp.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
+#include "studio/LayersPane.h"
 #include "tools/BaseMt.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
@@ -559,7 +560,12 @@ void CMainFrame::LeavePrintPreview()
 
 void CMainFrame::OnStudioTabs()
 {
-    m_studio.ShowPanes(!m_studio.AnyPaneVisible());
+    const bool show = !m_studio.AnyPaneVisible();
+    m_studio.ShowPanes(show);
+    // Showing when none was showing before brings the Layers pane.
+    if (show && !m_studio.AnyPaneVisible())
+        if (CWnd* pLayers = m_studio.GetLayersPane(); pLayers != nullptr && pLayers->GetSafeHwnd() != nullptr)
+            pLayers->ShowWindow(SW_SHOWNOACTIVATE);
     RecalcLayout();
 }
 

@@ -254,7 +254,8 @@ BOOL QUICustomStatusBar::AddButton(int index, UINT bitmapId)
     UINT id = 0, style = 0;
     int width = 0;
     GetPaneInfo(index, id, style, width);
-    // A button's pane keeps its width: it never stretches.
+    // A button's pane keeps its width: it never stretches, and shows no text.
+    SetPaneText(index, L"");
     SetPaneInfo(index, id, (style | SBPS_NOBORDERS) & ~SBPS_STRETCH, kButtonWidth);
     m_buttons.push_back(std::move(pButton));
     LayoutButtons();
@@ -340,6 +341,48 @@ void QUICustomStatusBar::SendPaneCommand(int index)
         pTarget = GetParent();
     if (pTarget != nullptr)
         pTarget->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+namespace {
+
+// The state of a button's pane: enabled and checked through the pane's
+// styles, as CStatusBar keeps them.
+class QUIStatusButtonCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL bOn) override
+    {
+        m_bEnableChanged = TRUE;
+        auto* pBar = static_cast<QUICustomStatusBar*>(m_pOther);
+        const int index = static_cast<int>(m_nIndex);
+        const UINT style = pBar->GetPaneStyle(index) & ~SBPS_DISABLED;
+        pBar->SetPaneStyle(index, bOn ? style : style | SBPS_DISABLED);
+    }
+    void SetCheck(int nCheck) override
+    {
+        auto* pBar = static_cast<QUICustomStatusBar*>(m_pOther);
+        const int index = static_cast<int>(m_nIndex);
+        const UINT style = pBar->GetPaneStyle(index) & ~SBPS_POPOUT;
+        pBar->SetPaneStyle(index, nCheck ? style | SBPS_POPOUT : style);
+    }
+    void SetText(LPCTSTR) override {}
+};
+
+} // namespace
+
+void QUICustomStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    CStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+    if (pTarget == nullptr)
+        return;
+    QUIStatusButtonCmdUI state;
+    state.m_pOther = this;
+    state.m_nIndexMax = static_cast<UINT>(m_panes.GetSize());
+    for (const auto& pButton : m_buttons) {
+        state.m_nIndex = static_cast<UINT>(pButton->GetPaneIndex());
+        state.m_nID = GetItemID(pButton->GetPaneIndex());
+        state.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
 }
 
 CSize QUICustomStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)

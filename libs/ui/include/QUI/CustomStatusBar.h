@@ -119,6 +119,9 @@ public:
     void SendPaneCommand(int index);
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // The panes as CStatusBar updates them; a button also greys while no
+    // command handler takes its command, as a toolbar's does.
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
     bool IsProgressShown() const { return m_shown; }
     // The window showing a marked message; null until the first one.

@@ -230,7 +230,10 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd *pTarget, BOOL bDisableIfNoHndler)
         // the pane lies.
         if (state.m_nID == ID_SEPARATOR)
             continue;
-        state.DoUpdate(pTarget, bDisableIfNoHndler && state.m_nID != ID_SEPARATOR);
+        // A pane without a command handler keeps its text: indicators are
+        // shown, not commanded.
+        (void)bDisableIfNoHndler;
+        state.DoUpdate(pTarget, FALSE);
     }
 }
 

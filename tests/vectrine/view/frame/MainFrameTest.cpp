@@ -14,6 +14,7 @@
 #include <QUI/MenuMgr.h>
 #include <QUI/SpinEditSlider.h>
 
+#include <afxpriv.h>
 #include <afxwin.h>
 
 #include <array>
@@ -681,6 +682,30 @@ TEST_F(MainFrameTest, StatusBarButtonsAndTheIndicatorSendTheirCommandsToTheFrame
     preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zoom.CenterPoint().x, zoom.CenterPoint().y));
     EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 1568 }) << "the percentage opens the zoom box";
     m_frame->LeavePrintPreview();
+}
+
+// The idle update: an indicator keeps its text without a command handler; a
+// button greys without one, and the studio tabs' button (the frame's own
+// command) is enabled and pressed while the studio shows.
+TEST_F(MainFrameTest, StatusBarUpdatesGreyButtonsWithoutHandlersOnly)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    CVectrineStatusBar& bar = m_frame->m_wndStatusBar;
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneIndicator), CString(L"0 of 0"));
+    EXPECT_EQ(bar.GetPaneStyle(CVectrineStatusBar::PaneIndicator) & SBPS_DISABLED, 0u);
+    EXPECT_NE(bar.GetPaneStyle(CVectrineStatusBar::PaneFirst) & SBPS_DISABLED, 0u) << "no page commands here";
+    EXPECT_EQ(bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_DISABLED, 0u);
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneStudio), CString()) << "a button shows no text";
+    const bool shown = (bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0;
+    // The button toggles the studio and its pressed look follows.
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_STUDIO_TABS);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_NE((bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0, shown);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_STUDIO_TABS);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ((bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0, shown);
 }
 
 // The frame's progress calls reach the bar's progress display, which covers
