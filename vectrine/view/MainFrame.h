@@ -31,7 +31,7 @@ class CVectrineView;
 // Sent to every window below the frame when screen metrics or system colours
 // changed, and to the status bar (with 1) when the colours changed.
 #define WM_VN_METRICSCHANGED 34369
-#define WM_VN_STATUSCOLOURS 34368
+#define WM_VN_STATUSCOLOURS QUI_SB_COLOURSCHANGED
 
 class QUISpinEditSlider;
 

@@ -181,6 +181,11 @@ LRESULT QUICustomStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         LayoutMessage();
         return result;
     }
+    if (message == QUI_SB_COLOURSCHANGED) {
+        if (wParam != 0 && m_hWnd != nullptr)
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return 0;
+    }
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN) {
         const int index = PaneFromPoint(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         if (message == WM_MOUSEMOVE)

@@ -47,6 +47,10 @@ private:
 
 class QUICustomStatusBar;
 
+// Sent to the bar (wParam 1) when the system colours change: it repaints
+// itself and its buttons in the new colours.
+#define QUI_SB_COLOURSCHANGED 34368
+
 // The button over one pane of the bar.
 class QUIStatusButton : public CWnd
 {
