@@ -519,7 +519,7 @@ def status_pictures():
     add(636, "Previous Page", lambda p: triangle(p, True, 1, 7, 6, 5), 9, 14)
     add(639, "Next Page", lambda p: triangle(p, False, 1, 7, 6, 5), 9, 14)
     add(640, "Add/Delete Pages", lambda p: (page(p, 1, 1, 8, 11, False), page(p, 4, 3, 11, 13, False),
-                                            p.rect(11, 2, 15, 4, G, None), p.rect(12, 1, 14, 5, G, None)))
+                                            p.line(11, 3, 15, 3, G).line(13, 1, 13, 5, G)))
     add(641, "Zoom Out", lambda p: magnifier(p, '-'))
     add(642, "Zoom In", lambda p: magnifier(p, '+'))
     add(643, "Actual Size", lambda p: (page(p, 2, 1, 13, 13), p.text(4, 5, '1:1')))
