@@ -201,12 +201,16 @@ void CVectrineView::SelectAdded(CSelection* pSelection)
 
 void CVectrineView::UpdateMouseFeedback(int flags)
 {
-    if ((flags & 0x1) != 0 && m_pTool != nullptr && GetSafeHwnd() != nullptr) {
+    // A drag inside the view shapes the feedback before the tool does.
+    CBaseFbS* pDropFeedback = m_pOleDropTarget && m_pOleDropTarget->IsInside() ? m_pOleDropTarget.get() : nullptr;
+    if ((flags & 0x1) != 0 && (m_pTool != nullptr || pDropFeedback != nullptr) && GetSafeHwnd() != nullptr) {
         CPoint cursor;
         ::GetCursorPos(&cursor);
         ScreenToClient(&cursor);
         HCURSOR hCursor = nullptr;
-        if ((::GetCapture() == GetSafeHwnd() || GetViewArea().PtInRect(cursor)) && m_pTool->GetCursor(hCursor) &&
+        if ((::GetCapture() == GetSafeHwnd() || GetViewArea().PtInRect(cursor)) &&
+            ((pDropFeedback != nullptr && pDropFeedback->GetCursor(hCursor)) ||
+             (m_pTool != nullptr && m_pTool->GetCursor(hCursor))) &&
             hCursor != nullptr)
             ::SetCursor(hCursor);
     }
@@ -217,8 +221,6 @@ void CVectrineView::UpdateMouseFeedback(int flags)
         m_pRulerMan->SetCursorPosition(cursor);
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     }
-    // A drag inside the view describes itself before the tool does.
-    CBaseFbS* pDropFeedback = m_pOleDropTarget && m_pOleDropTarget->IsInside() ? m_pOleDropTarget.get() : nullptr;
     if ((flags & 0x10) != 0 && m_pSelectionBox) {
         if ((pDropFeedback == nullptr || !pDropFeedback->SetupSelectionBox(*m_pSelectionBox)) &&
             (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox)))
