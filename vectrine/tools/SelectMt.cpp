@@ -407,8 +407,7 @@ bool CSelectMt::GetStatusText(CString& text, CSelectionBox& box)
     if (m_nHitCode == HitSelection && pSelection != nullptr) {
         CString more;
         more.LoadString(IDS_TOOL_SELECTION_MOVE);
-        box.FormatStatus(text, pSelection->GetDescription(), GetSpreadToRuler());
-        text += L". " + more;
+        text = pSelection->GetDescription() + L". " + more;
         if (pSelection->GetCount() > 0 && pSelection->GetItem(0)->IsKindOf(RUNTIME_CLASS(CGroupDo))) {
             more.LoadString(IDS_TOOL_GROUP_HINT);
             text += L" " + more;
@@ -416,9 +415,7 @@ bool CSelectMt::GetStatusText(CString& text, CSelectionBox& box)
         return true;
     }
     if (m_nHitCode == HitHandle || m_nHitCode == HitResize) {
-        CString resize;
-        resize.LoadString(IDS_TOOL_RESIZE);
-        box.FormatStatus(text, resize, GetSpreadToRuler());
+        text.LoadString(IDS_TOOL_RESIZE);
         return true;
     }
     return CBaseMt::GetStatusText(text, box);

@@ -8,7 +8,6 @@
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/PageManager.h"
 #include "view/VectrineView.h"
-#include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"
 
 #include <Common/CmdStack.h>
@@ -431,7 +430,7 @@ TEST_F(PageManagerTest, AFullSheetOpensOnTheTabLastClosedWithOk)
             return button;
         };
     };
-    Run(ID_PAGE_INDICATOR, note(IDCANCEL));
+    Run(ID_PAGE_COUNTER, note(IDCANCEL));
     EXPECT_EQ(opened, 2);
     Run(ID_PAGE_MANAGER, FillDelete(L"1", L"Page 3"));
     EXPECT_EQ(CPageManager::s_lastTab, 1);
