@@ -439,9 +439,11 @@ void CBaseDo::Serialize(CArchive& ar)
         } else {
             CBaseDoVector observers;
             SerializePtrVector(ar, observers);
-            // An object never watches itself: such a list would only keep it alive.
+            // Only connectors watch objects, and only objects they can be
+            // glued to: nothing watches itself or a connector. Any other list
+            // is damage, and could only keep objects alive in a ring.
             for (const CBaseDoPtr& observer : observers)
-                if (observer.Get() == this)
+                if (observer.Get() == this || (observer && (observer->IsConnectable() || !IsConnectable())))
                     AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
             m_observers.swap(observers);
         }

@@ -4,6 +4,8 @@
 #include "ObjectsTestSupport.h"
 
 #include "objects/CombineDo.h"
+#include "objects/connectors/ConnectorDo.h"
+#include "objects/connectors/ConnectorRouter.h"
 #include "tables/Do3dEffects.h"
 
 #include <Kernel/PtrMapsSession.h>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <bit>
 #include <string_view>
 
@@ -93,7 +96,13 @@ TEST(ObjectRecords, EveryClassRoundTripsAndSharedObjectsStayShared)
     Q2DArrayPoint points;
     points.Add(11, 12);
     observed->SetConnectionPoints(points);
-    auto watcher = MakeLine(CPoint(0, 600), CPoint(900, 700), 30);
+    // Only connectors watch objects.
+    Kernel::CPtr<CConnectorDo> watcher = new CConnectorDo;
+    std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(1, watcher.Get()));
+    watcher->SetRouter(router.get(), false);
+    watcher->SetEndPoint(0, CPoint(0, 600));
+    watcher->SetEndPoint(1, CPoint(900, 700));
+    watcher->Reroute(false);
     observed->AddObserver(watcher);
     observed->Transform(Q2DLtGeneral(CPoint(500, 250), Q2DLtRotate(1500)));
 
@@ -254,6 +263,17 @@ TEST(ObjectRecords, DamagedAndUnreadableRecordsAreRefused)
         Bytes b = GroupHead(12);
         b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).Word(2);
         cases.push_back({ "observer of itself", b, CArchiveException::badIndex });
+    }
+    {
+        // Objects watching each other, neither a connector: they could only
+        // keep each other alive.
+        auto box = MakeRect(CRect(0, 0, 10, 10));
+        auto line = MakeLine(CPoint(0, 0), CPoint(10, 10), 1);
+        box->AddObserver(line);
+        line->AddObserver(box);
+        cases.push_back({ "observers in a ring", StoreObject(MakeGroup({ box, line })), CArchiveException::badIndex });
+        line->RemoveObserver(box);
+        box->RemoveObserver(line);
     }
     {
         Bytes b = StoreObject(MakeGroup({ MakeRect(CRect(0, 0, 10, 10)) }));

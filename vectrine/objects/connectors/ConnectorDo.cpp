@@ -55,10 +55,17 @@ void ReadOlderConnectorLineStyle(CArchive& ar, CConnectorDo& connector)
     CObject* pObject = ar.ReadObject(nullptr);
     if (pObject == nullptr)
         return;
+    // The connector keeps a copy; the object read goes unless the data
+    // named it for another holder too.
+    const bool own = ar.IsUnsharedRead(pObject) != FALSE;
     if (auto* pStyle = dynamic_cast<QuarnGDI::CLineStyle*>(pObject)) {
         connector.SetLineStyle(*pStyle, QuarnGDI::CLineStyle::MaskAll);
+        if (own)
+            delete pObject;
         return;
     }
+    if (own)
+        delete pObject;
     AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
 }
 
