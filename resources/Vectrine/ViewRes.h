@@ -37,12 +37,10 @@
 #define IDS_UNDO_INSERT_PAGES 1486
 #define IDS_UNDO_DELETE_PAGES 1488
 
-// Page commands: the Page Manager with every tab (from the menu and from the
-// page counter), with the Insert tab alone, and the next page.
-#define ID_PAGE_MANAGER 1555
-#define ID_PAGE_COUNTER 1556
+// Page commands: the Page Manager with the Insert tab alone. The Page
+// Manager with every tab (the menu and the page counter) and the next page
+// are the status bar's commands (StatusBarRes.h).
 #define ID_PAGE_INSERT 32771
-#define ID_PAGE_NEXT 32774
 // The right click of a ruler asks the main window for the units menu.
 #define ID_RULER_UNITS_MENU 2048
 

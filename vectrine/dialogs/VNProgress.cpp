@@ -114,7 +114,7 @@ void VNProgress::OnChange(Change kind)
             if (m_hint != nullptr) {
                 m_hint->m_pos = GetPos();
                 if (frame != nullptr)
-                    frame->UpdateProgress(m_hint);
+                    frame->SetProgress(m_hint);
             }
             break;
         case Change::Release:
@@ -132,7 +132,7 @@ void VNProgress::OnChange(Change kind)
                 m_hint->m_end = GetEnd();
                 m_hint->m_pos = GetPos();
                 if (m_running && frame != nullptr)
-                    frame->ChangeProgressRange(m_hint);
+                    frame->SetProgressRange(m_hint);
             }
             break;
         }

@@ -18,6 +18,7 @@
 #include "core/undo/UndoAdd.h"
 #include "core/undo/UndoDoc.h"
 #include "dialogs/DragStart.h"
+#include "dialogs/RulerMan.h"
 #include "dialogs/ViewSnapper.h"
 #include "objects/BaseDo.h"
 #include "view/Selection.h"
@@ -1015,13 +1016,25 @@ bool CBaseMt::GetCursor(HCURSOR& cursor)
     return true;
 }
 
+Q2DLtGeneral CBaseMt::GetSpreadToRuler() const
+{
+    CPoint origin(0, 0);
+    if (m_pView != nullptr)
+        if (const RulerMan* pRulers = m_pView->GetRulers())
+            origin = pRulers->GetOrigin();
+    return Q2DLtGeneral(1.0, 0.0, -origin.x, 0.0, 1.0, -origin.y);
+}
+
 bool CBaseMt::GetStatusText(CString& text, CSelectionBox& box)
 {
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     switch (m_nHitCode) {
     case HitSelection:
     case HitSelectionLocked:
-        text = pSelection != nullptr ? pSelection->GetDescription() : CString();
+        if (pSelection != nullptr)
+            box.FormatStatus(text, pSelection->GetDescription(), GetSpreadToRuler());
+        else
+            text.Empty();
         break;
     case HitMarquee: {
         CRect rect = GetDragRect();
@@ -1041,7 +1054,6 @@ bool CBaseMt::GetStatusText(CString& text, CSelectionBox& box)
         text = LoadText(IDS_TOOL_POINTER_HINT);
         break;
     }
-    (void)box;
     return true;
 }
 

@@ -167,6 +167,9 @@ public:
     Q2DLtGeneral GetWindowToLayout() const;
     Q2DLtGeneral GetSpreadToLayout(int index) const;
     Q2DLtGeneral GetLayoutToSpread(int index) const;
+    // Spread coordinates to the rulers' (shifted by the rulers' origin), the
+    // view transform of the selection box's status texts.
+    Q2DLtGeneral GetSpreadToRuler() const;
     // Both axes within (handle size / 2 + 1) window pixels.
     bool IsClose(const CPoint& a, const CPoint& b, int handleSize) const;
     static double DistanceSquared(const CPoint& a, const CPoint& b);

@@ -407,7 +407,8 @@ bool CSelectMt::GetStatusText(CString& text, CSelectionBox& box)
     if (m_nHitCode == HitSelection && pSelection != nullptr) {
         CString more;
         more.LoadString(IDS_TOOL_SELECTION_MOVE);
-        text = pSelection->GetDescription() + L". " + more;
+        box.FormatStatus(text, pSelection->GetDescription(), GetSpreadToRuler());
+        text += L". " + more;
         if (pSelection->GetCount() > 0 && pSelection->GetItem(0)->IsKindOf(RUNTIME_CLASS(CGroupDo))) {
             more.LoadString(IDS_TOOL_GROUP_HINT);
             text += L" " + more;
@@ -415,7 +416,9 @@ bool CSelectMt::GetStatusText(CString& text, CSelectionBox& box)
         return true;
     }
     if (m_nHitCode == HitHandle || m_nHitCode == HitResize) {
-        text.LoadString(IDS_TOOL_RESIZE);
+        CString resize;
+        resize.LoadString(IDS_TOOL_RESIZE);
+        box.FormatStatus(text, resize, GetSpreadToRuler());
         return true;
     }
     return CBaseMt::GetStatusText(text, box);

@@ -3,6 +3,7 @@
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
@@ -24,6 +25,10 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "core/VectrineDoc.h"
+#include "core/document/DrawingScale.h"
+#include "core/units/Measure.h"
+#include "dialogs/RulerMan.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 
@@ -44,6 +49,7 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_PENCIL, &CToolCt::OnPencilTool)
     ON_COMMAND(ID_TOOL_PEN, &CToolCt::OnPenTool)
     ON_COMMAND(ID_TOOL_PAINTBRUSH, &CToolCt::OnPaintbrushTool)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_OBJECT_NAME, &CToolCt::OnUpdatePointerPosition)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PAINTBRUSH, &CToolCt::OnUpdatePaintbrushTool)
     ON_COMMAND(ID_LINE_FLYOUT, &CToolCt::OnLineFlyoutTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_PENCIL, &CToolCt::OnUpdatePencilTool)
@@ -371,4 +377,48 @@ void CToolCt::OnUpdateQuickShapeTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CQShapeMt)));
+}
+
+CString CToolCt::FormatPointerPosition(const CPoint& spreadPoint, const CDrawingScale* pScale)
+{
+    // The drawing's own measure: the position scaled to the world it shows,
+    // in the scale's world unit (the current horizontal and vertical units
+    // without a scale).
+    const double scale = pScale != nullptr ? pScale->GetScale() : 1.0;
+    const int unitX = pScale != nullptr ? pScale->GetWorldUnit() : kUnitHorizontal;
+    const int unitY = pScale != nullptr ? pScale->GetWorldUnit() : kUnitVertical;
+    CString x, y;
+    FormatMeasurement(x, spreadPoint.x * scale, unitX);
+    const CString suffix = GetUnitAbbreviation(unitX);
+    if (!suffix.IsEmpty() && x.Right(suffix.GetLength()) == suffix)
+        x = x.Left(x.GetLength() - suffix.GetLength());
+    FormatMeasurement(y, spreadPoint.y * scale, unitY);
+    CString text;
+    text.Format(L"%s, %s", x.GetString(), y.GetString());
+    return text;
+}
+
+void CToolCt::OnUpdatePointerPosition(CCmdUI* pCmdUI)
+{
+    CString text;
+    CVectrineView* pView = GetView();
+    if (pView != nullptr && pView->GetSafeHwnd() != nullptr) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        pView->ScreenToClient(&cursor);
+        CRect client;
+        pView->GetClientRect(&client);
+        if (client.PtInRect(cursor)) {
+            CPoint point = pView->WindowToLayout(cursor);
+            if (const int spread = pView->GetCurrentSpreadIndex(); spread >= 0) {
+                pView->GetLayoutToSpreadTransform(spread).ApplyTo(point);
+                if (const RulerMan* pRulers = pView->GetRulers())
+                    point -= pRulers->GetOrigin();
+            }
+            CVectrineDoc* pDoc = pView->GetDocument();
+            text = FormatPointerPosition(point, pDoc != nullptr ? &pDoc->GetDrawingScale() : nullptr);
+        }
+    }
+    pCmdUI->SetText(text);
+    pCmdUI->Enable(!text.IsEmpty());
 }

@@ -9,6 +9,7 @@
 #include "tools/ToolManager.h"
 
 class CBaseMt;
+class CDrawingScale;
 class CNodeMt;
 
 class CToolCt : public CBaseCt
@@ -21,6 +22,9 @@ public:
     // Creates the tools in their fixed order; the view must be bound.
     void CreateTools();
     CBaseMt* FindTool(const CRuntimeClass* pClass) const;
+    // "x, y" for a point in ruler coordinates (document units) through the
+    // drawing scale: x as a number, y with its unit.
+    static CString FormatPointerPosition(const CPoint& spreadPoint, const CDrawingScale* pScale);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     const CToolManager<CBaseMt>& GetTools() const { return m_tools; }
     const CToolManager<CNodeMt>& GetNodeTools() const { return m_nodeTools; }
@@ -41,6 +45,8 @@ protected:
     afx_msg void OnUpdatePointerTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateZoomTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePanTool(CCmdUI* pCmdUI);
+    // The status bar's position pane: where the pointer is over the view.
+    afx_msg void OnUpdatePointerPosition(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
     afx_msg void OnRotateTool();

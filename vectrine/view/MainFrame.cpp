@@ -10,6 +10,7 @@
 #include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
+#include "studio/LayersPane.h"
 #include "tools/BaseMt.h"
 #include "objects/pictures/AdjustImageMessage.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
@@ -20,6 +21,7 @@
 #include <Vectrine/ShapeToolsRes.h>
 #include <Vectrine/ViewRes.h>
 #include <Vectrine/FileCmdsRes.h>
+#include <Vectrine/StatusBarRes.h>
 #include <Vectrine/resource.h>
 
 #include <Common/AppRegistry.h>
@@ -67,11 +69,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_HELP_WEBSITE_FIRST, ID_HELP_WEBSITE_LAST, &CMainFrame::OnUpdateWebSite)
     ON_UPDATE_COMMAND_UI(ID_HELP_WEBSITES, &CMainFrame::OnUpdateWebSites)
     ON_COMMAND(ID_VIEW_ACTIVATED, &CMainFrame::OnViewActivated)
+    ON_COMMAND(ID_VIEW_STUDIO_TABS, &CMainFrame::OnStudioTabs)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_STUDIO_TABS, &CMainFrame::OnUpdateStudioTabs)
 END_MESSAGE_MAP()
 
 namespace {
 
-const UINT kIndicators[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
 
 constexpr UINT kStandardBar = 59392, kDrawingBar = 59396, kAnimationBar = 59398, kViewBar = 59401,
                kContextBar = 59402, kWebBar = 59397;
@@ -286,7 +289,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         placement.showCmd = SW_RESTORE;
         SetWindowPlacement(&placement);
     }
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+    if (!m_wndStatusBar.Create(this))
         return -1;
     m_wndStatusBar.SetBarStyle(m_wndStatusBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     QUIMenuMgr::Instance().SetBitmapManager(&m_bitmapManager);
@@ -633,11 +636,17 @@ void CMainFrame::EnterPrintPreview()
 {
     if (m_pPreviewStatusBar)
         return;
-    auto bar = std::make_unique<CStatusBar>();
-    if (!bar->Create(this) || !bar->SetIndicators(kIndicators, 1))
-        return;
-    bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    // The main bar steps aside, also from the id the frame's messages look
+    // for, until preview ends.
     m_wndStatusBar.ShowWindow(SW_HIDE);
+    m_wndStatusBar.SetDlgCtrlID(AFX_IDW_STATUS_BAR + 1);
+    auto bar = std::make_unique<PrintPreviewStatusBar>();
+    if (!bar->Create(this)) {
+        m_wndStatusBar.SetDlgCtrlID(AFX_IDW_STATUS_BAR);
+        m_wndStatusBar.ShowWindow(SW_SHOW);
+        return;
+    }
+    bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     m_studio.ShowPanes(false);
     bar->ShowWindow(SW_SHOW);
     m_pPreviewStatusBar = std::move(bar);
@@ -651,9 +660,26 @@ void CMainFrame::LeavePrintPreview()
     m_pPreviewStatusBar->ShowWindow(SW_HIDE);
     m_pPreviewStatusBar->DestroyWindow();
     m_pPreviewStatusBar.reset();
+    m_wndStatusBar.SetDlgCtrlID(AFX_IDW_STATUS_BAR);
     m_wndStatusBar.ShowWindow(SW_SHOW);
     m_studio.ShowPanes(true);
     RecalcLayout();
+}
+
+void CMainFrame::OnStudioTabs()
+{
+    const bool show = !m_studio.AnyPaneVisible();
+    m_studio.ShowPanes(show);
+    // Showing when none was showing before brings the Layers pane.
+    if (show && !m_studio.AnyPaneVisible())
+        if (CWnd* pLayers = m_studio.GetLayersPane(); pLayers != nullptr && pLayers->GetSafeHwnd() != nullptr)
+            pLayers->ShowWindow(SW_SHOWNOACTIVATE);
+    RecalcLayout();
+}
+
+void CMainFrame::OnUpdateStudioTabs(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_studio.AnyPaneVisible() ? 1 : 0);
 }
 
 void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
@@ -813,28 +839,32 @@ LRESULT CMainFrame::OnHandOver(WPARAM, LPARAM)
 
 void CMainFrame::StartProgress(const ProgressHint* hint)
 {
-    if (hint == nullptr || m_wndStatusBar.m_hWnd == nullptr)
+    QUICustomStatusBar* pBar = GetStatusBar();
+    if (hint == nullptr || pBar->m_hWnd == nullptr)
         return;
-    m_wndStatusBar.InitializeProgressControl(hint->m_caption, hint->m_start, hint->m_end, hint->m_pos, hint->m_step, 0,
-                                             hint->m_thirdColour, hint->m_firstColour, hint->m_secondColour, FALSE);
+    pBar->InitializeProgressControl(hint->m_caption, hint->m_start, hint->m_end, hint->m_pos, hint->m_step, 0,
+                                    hint->m_thirdColour, hint->m_firstColour, hint->m_secondColour, FALSE);
 }
 
-void CMainFrame::UpdateProgress(const ProgressHint* hint)
+void CMainFrame::SetProgress(const ProgressHint* hint)
 {
-    if (hint != nullptr && m_wndStatusBar.m_hWnd != nullptr)
-        m_wndStatusBar.SetProgress(hint->m_pos);
+    if (QUICustomStatusBar* pBar = GetStatusBar(); hint != nullptr && pBar->m_hWnd != nullptr)
+        pBar->SetProgress(hint->m_pos);
 }
 
-void CMainFrame::ChangeProgressRange(const ProgressHint* hint)
+void CMainFrame::SetProgressRange(const ProgressHint* hint)
 {
-    if (hint != nullptr && m_wndStatusBar.m_hWnd != nullptr)
-        m_wndStatusBar.ChangeProgressRange(hint->m_start, hint->m_end, hint->m_pos);
+    if (QUICustomStatusBar* pBar = GetStatusBar(); hint != nullptr && pBar->m_hWnd != nullptr)
+        pBar->ChangeProgressRange(hint->m_start, hint->m_end, hint->m_pos);
 }
 
 void CMainFrame::EndProgress()
 {
+    // Both bars: a progress begun before preview switched bars ends too.
     if (m_wndStatusBar.m_hWnd != nullptr)
         m_wndStatusBar.UninitializeProgressControl();
+    if (m_pPreviewStatusBar && m_pPreviewStatusBar->m_hWnd != nullptr)
+        m_pPreviewStatusBar->UninitializeProgressControl();
 }
 
 namespace {

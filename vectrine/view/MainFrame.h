@@ -9,7 +9,7 @@
 
 #include <QUI/BitmapManager.h>
 #include <QUI/Broadcast.h>
-#include <QUI/CustomStatusBar.h>
+#include "dialogs/VectrineStatusBar.h"
 #include <QUI/MDIFrameWnd.h>
 #include <QUI/ToolBarManager.h>
 
@@ -32,7 +32,7 @@ class CVectrineView;
 // Sent to every window below the frame when screen metrics or system colours
 // changed, and to the status bar (with 1) when the colours changed.
 #define WM_VN_METRICSCHANGED 34369
-#define WM_VN_STATUSCOLOURS 34368
+#define WM_VN_STATUSCOLOURS QUI_SB_COLOURSCHANGED
 
 class QUISpinEditSlider;
 
@@ -92,14 +92,20 @@ public:
     void EnterPrintPreview();
     void LeavePrintPreview();
     bool IsInPrintPreview() const { return m_pPreviewStatusBar != nullptr; }
-    CStatusBar* GetStatusBar() { return m_pPreviewStatusBar ? m_pPreviewStatusBar.get() : &m_wndStatusBar; }
+    // The bar in use: the preview's while print preview shows.
+    QUICustomStatusBar* GetStatusBar()
+    {
+        return m_pPreviewStatusBar ? static_cast<QUICustomStatusBar*>(m_pPreviewStatusBar.get()) : &m_wndStatusBar;
+    }
 
-    // The progress of a long operation in the status bar (see VNProgress).
+    // The progress of a long operation in the status bar in use (see
+    // VNProgress): its text, range and position; a new position; a new range
+    // and position; the end. Nothing happens without a status bar.
     void StartProgress(const ProgressHint* hint);
-    void UpdateProgress(const ProgressHint* hint);
-    void ChangeProgressRange(const ProgressHint* hint);
+    void SetProgress(const ProgressHint* hint);
+    void SetProgressRange(const ProgressHint* hint);
     void EndProgress();
-    QUICustomStatusBar& GetMainStatusBar() { return m_wndStatusBar; }
+    CVectrineStatusBar& GetMainStatusBar() { return m_wndStatusBar; }
 
     // The window placement kept in "MainWindow" (44 bytes). False when the
     // value is missing or damaged.
@@ -132,7 +138,7 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
 
-    QUICustomStatusBar m_wndStatusBar;
+    CVectrineStatusBar m_wndStatusBar;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -160,6 +166,8 @@ protected:
     afx_msg void OnUpdateWebSites(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
     afx_msg void OnViewActivated();
+    afx_msg void OnStudioTabs();
+    afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();
@@ -174,7 +182,7 @@ protected:
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
-    std::unique_ptr<CStatusBar> m_pPreviewStatusBar;
+    std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };
     bool m_bStartupWizardShown { false };

@@ -21,6 +21,7 @@
 #include <afxpriv.h>
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
+#include "view/VnOleDropTarget.h"
 
 void CVectrineView::SetTool(CBaseMt* pTool)
 {
@@ -200,12 +201,16 @@ void CVectrineView::SelectAdded(CSelection* pSelection)
 
 void CVectrineView::UpdateMouseFeedback(int flags)
 {
-    if ((flags & 0x1) != 0 && m_pTool != nullptr && GetSafeHwnd() != nullptr) {
+    // A drag inside the view shapes the feedback before the tool does.
+    CBaseFbS* pDropFeedback = m_pOleDropTarget && m_pOleDropTarget->IsInside() ? m_pOleDropTarget.get() : nullptr;
+    if ((flags & 0x1) != 0 && (m_pTool != nullptr || pDropFeedback != nullptr) && GetSafeHwnd() != nullptr) {
         CPoint cursor;
         ::GetCursorPos(&cursor);
         ScreenToClient(&cursor);
         HCURSOR hCursor = nullptr;
-        if ((::GetCapture() == GetSafeHwnd() || GetViewArea().PtInRect(cursor)) && m_pTool->GetCursor(hCursor) &&
+        if ((::GetCapture() == GetSafeHwnd() || GetViewArea().PtInRect(cursor)) &&
+            ((pDropFeedback != nullptr && pDropFeedback->GetCursor(hCursor)) ||
+             (m_pTool != nullptr && m_pTool->GetCursor(hCursor))) &&
             hCursor != nullptr)
             ::SetCursor(hCursor);
     }
@@ -217,15 +222,19 @@ void CVectrineView::UpdateMouseFeedback(int flags)
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     }
     if ((flags & 0x10) != 0 && m_pSelectionBox) {
-        if (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox))
+        if ((pDropFeedback == nullptr || !pDropFeedback->SetupSelectionBox(*m_pSelectionBox)) &&
+            (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox)))
             if (CSelection* pSelection = GetSelection())
                 pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);
     }
-    if ((flags & 0x2) != 0 && m_pTool != nullptr && m_pSelectionBox) {
+    if ((flags & 0x2) != 0 && m_pSelectionBox) {
+        // The studio has no pane that describes the box; the drop target,
+        // then the tool.
         CString text;
+        const bool supplied = (pDropFeedback != nullptr && pDropFeedback->GetStatusText(text, *m_pSelectionBox)) ||
+                              (m_pTool != nullptr && m_pTool->GetStatusText(text, *m_pSelectionBox));
         CWnd* pMain = AfxGetMainWnd();
-        if (m_pTool->GetStatusText(text, *m_pSelectionBox) && pMain != nullptr && pMain != this &&
-            pMain->GetSafeHwnd() != nullptr)
+        if (supplied && pMain != nullptr && pMain != this && pMain->GetSafeHwnd() != nullptr)
             pMain->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
     }
 }

@@ -1,5 +1,7 @@
 #include "view/VnOleDropTarget.h"
 
+#include "Vectrine/ToolsRes.h"
+#include "dialogs/RulerMan.h"
 #include "tools/BaseMt.h"
 #include "tools/text/TextMt.h"
 #include "view/Selection.h"
@@ -77,8 +79,63 @@ DROPEFFECT CVnOleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
         m_feedback = moved;
         DrawDragFeedback();
         m_pView->UpdateMouseFeedback(26);
+    } else {
+        // Ctrl pressed or let go in place turns a move into a copy: the
+        // status text says so.
+        m_pView->UpdateMouseFeedback(2);
     }
     return m_effect;
+}
+
+Q2DLtGeneral CVnOleDropTarget::GetDragTransform() const
+{
+    CSize offset = m_feedback.TopLeft() - m_start.TopLeft();
+    if (CSelection* pSelection = m_pView->GetSelection())
+        m_pView->GetLayoutToSpreadTransform(pSelection->GetSpreadIndex()).ApplyTo(offset);
+    return Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy);
+}
+
+bool CVnOleDropTarget::GetStatusText(CString& text, CSelectionBox& box)
+{
+    if (!m_bInside || m_bStoryOwnsDrag || m_pView == nullptr)
+        return false;
+    UINT verb = IDS_TOOL_DROPPING;
+    if ((m_effect & DROPEFFECT_COPY) != 0)
+        verb = IDS_TOOL_COPYING;
+    else if ((m_effect & DROPEFFECT_MOVE) != 0)
+        verb = IDS_TOOL_MOVING;
+    else if ((m_effect & DROPEFFECT_LINK) != 0)
+        verb = IDS_TOOL_LINKING;
+    CString prefix, description;
+    prefix.LoadString(verb);
+    CSelection* pSelection = m_pView->GetSelection();
+    if (m_bCopyMoveAllowed && pSelection != nullptr)
+        description = pSelection->GetDescription();
+    if (description.IsEmpty())
+        description.LoadString(IDS_TOOL_DROP_OBJECT);
+    prefix += L" " + description;
+    CPoint origin(0, 0);
+    if (const RulerMan* pRulers = m_pView->GetRulers())
+        origin = pRulers->GetOrigin();
+    box.FormatStatus(text, prefix, Q2DLtGeneral(1, 0, -origin.x, 0, 1, -origin.y));
+    return true;
+}
+
+bool CVnOleDropTarget::SetupSelectionBox(CSelectionBox& box)
+{
+    if (!m_bInside || m_bStoryOwnsDrag || m_pView == nullptr || m_nSpread < 0)
+        return false;
+    CSelection* pSelection = m_pView->GetSelection();
+    if (m_bCopyMoveAllowed && pSelection != nullptr) {
+        // The selection's own transform, then the drag's move.
+        Q2DLtGeneral transform = pSelection->GetTransform();
+        transform += GetDragTransform();
+        return pSelection->SetupSelectionBox(box, &transform);
+    }
+    CRect rect = m_feedback;
+    m_pView->GetLayoutToSpreadTransform(m_nSpread).ApplyToMaxRect(rect);
+    box.InitRectAndTransform(m_nSpread, rect, Q2DLtGeneral(), 0);
+    return true;
 }
 
 void CVnOleDropTarget::DrawDragFeedback()

@@ -5,6 +5,8 @@
 // Ctrl) the selection there when dropped.
 #pragma once
 
+#include "tools/BaseFbS.h"
+
 #include <afxole.h>
 
 class CVectrineView;
@@ -12,7 +14,9 @@ namespace QuiStory {
 class CStoryDropTarget;
 }
 
-class CVnOleDropTarget : public COleDropTarget
+// While a drag is inside, the view asks this target for the status text and
+// the selection box (the feedback surface) before it asks the tool.
+class CVnOleDropTarget : public COleDropTarget, public CBaseFbS
 {
 public:
     // Own drags: none, an outline drag, a real-time drag.
@@ -35,6 +39,12 @@ public:
     void ClearOwnDrag() { m_nOwnDrag = DragNone; }
 
     bool IsInside() const { return m_bInside; }
+    // "Moving"/"Copying"/... and what is dragged, with the frame where it
+    // would land; only while a drag is inside.
+    bool GetStatusText(CString& text, CSelectionBox& box) override;
+    // The dragged selection's box where it would land; only while inside over
+    // a spread.
+    bool SetupSelectionBox(CSelectionBox& box) override;
     bool StoryOwnsDrag() const { return m_bStoryOwnsDrag; }
     // Where the dragged selection's box would land, layout coordinates.
     const CRect& GetFeedbackRect() const { return m_feedback; }
@@ -44,6 +54,8 @@ private:
     void DrawDragFeedback();
     void EndDragFeedback();
     CPoint ToLayout(const CPoint& window) const;
+    // The move from the selection's place to the feedback's, spread units.
+    Q2DLtGeneral GetDragTransform() const;
 
     CVectrineView* m_pView;
     bool m_bStoryOwnsDrag { false };

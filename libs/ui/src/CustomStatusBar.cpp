@@ -162,7 +162,9 @@ LRESULT QUICustomStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 {
     // The message pane's text: the control keeps the plain words, a marked
     // text shows over it with its keys in bold.
-    const bool paneText = (message == SB_SETTEXTW && LOBYTE(wParam) == 0) || message == WM_SETTEXT;
+    const int messageIndex = GetMessagePaneIndex();
+    const bool paneText = (message == SB_SETTEXTW && messageIndex >= 0 && LOBYTE(wParam) == messageIndex) ||
+                          message == WM_SETTEXT;
     if (paneText && message == SB_SETTEXTW) {
         const auto* text = reinterpret_cast<LPCTSTR>(lParam);
         m_marked = text && (wcschr(text, L'|') || wcsstr(text, L"&&"));
@@ -179,9 +181,27 @@ LRESULT QUICustomStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         LayoutMessage();
         return result;
     }
+    if (message == QUI_SB_COLOURSCHANGED) {
+        if (wParam != 0 && m_hWnd != nullptr)
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return 0;
+    }
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN) {
+        const int index = PaneFromPoint(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        if (message == WM_MOUSEMOVE)
+            OnPaneHover(index);
+        else if (index >= 0)
+            OnPaneClick(index);
+    }
     const LRESULT result = CStatusBar::WindowProc(message, wParam, lParam);
-    if (message == SB_SETPARTS)
+    if (message == SB_SETPARTS) {
         LayoutMessage();
+        LayoutButtons();
+    } else if (message == SB_SETTEXTW) {
+        // A button shows its pane's state (disabled, checked) as it changes.
+        if (QUIStatusButton* pButton = GetButton(LOBYTE(wParam)); pButton != nullptr && pButton->m_hWnd != nullptr)
+            pButton->Invalidate();
+    }
     return result;
 }
 
@@ -194,7 +214,7 @@ void QUICustomStatusBar::LayoutMessage()
         return;
     }
     CRect pane;
-    GetItemRect(0, &pane);
+    GetItemRect(std::max(0, GetMessagePaneIndex()), &pane);
     if (pane.IsRectEmpty())
         GetClientRect(&pane);
     pane.DeflateRect(2, 2);
@@ -209,7 +229,7 @@ void QUICustomStatusBar::LayoutProgress()
         return;
     // The caption takes up to a third of the message pane, the bar the rest.
     CRect pane;
-    GetItemRect(0, &pane);
+    GetItemRect(std::max(0, GetMessagePaneIndex()), &pane);
     if (pane.IsRectEmpty())
         GetClientRect(&pane);
     pane.DeflateRect(2, 2);
@@ -224,4 +244,254 @@ void QUICustomStatusBar::OnSize(UINT nType, int cx, int cy)
     CStatusBar::OnSize(nType, cx, cy);
     LayoutProgress();
     LayoutMessage();
+    LayoutButtons();
+}
+
+BOOL QUICustomStatusBar::AddButton(int index, UINT bitmapId)
+{
+    if (index < 0 || index >= m_panes.GetSize() || m_hWnd == nullptr)
+        return FALSE;
+    std::erase_if(m_buttons, [index](const auto& pButton) { return pButton->GetPaneIndex() == index; });
+    auto pButton = std::make_unique<QUIStatusButton>(*this, index, bitmapId);
+    if (!pButton->CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,
+                           GetItemID(index)))
+        return FALSE;
+    UINT id = 0, style = 0;
+    int width = 0;
+    GetPaneInfo(index, id, style, width);
+    // A button's pane keeps its width: it never stretches, and shows no text.
+    SetPaneText(index, L"");
+    SetPaneInfo(index, id, (style | SBPS_NOBORDERS) & ~SBPS_STRETCH, kButtonWidth);
+    m_buttons.push_back(std::move(pButton));
+    LayoutButtons();
+    return TRUE;
+}
+
+QUIStatusButton* QUICustomStatusBar::GetButton(int index) const
+{
+    for (const auto& pButton : m_buttons)
+        if (pButton->GetPaneIndex() == index)
+            return pButton.get();
+    return nullptr;
+}
+
+void QUICustomStatusBar::SetButtonSizes(int index, CSize up, CSize down)
+{
+    if (QUIStatusButton* pButton = GetButton(index))
+        pButton->SetSizes(up, down);
+}
+
+void QUICustomStatusBar::SetPaneExtended(int index, UINT style, UINT value)
+{
+    if (index < 0 || index >= m_panes.GetSize())
+        return;
+    std::erase_if(m_extended, [index](const Extended& e) { return e.index == index; });
+    m_extended.push_back({ index, style, value });
+    if (style & SBPS_STRETCH)
+        SetPaneStyle(index, GetPaneStyle(index) | SBPS_STRETCH);
+}
+
+bool QUICustomStatusBar::GetPaneExtended(int index, UINT& style, UINT& value) const
+{
+    for (const Extended& e : m_extended)
+        if (e.index == index) {
+            style = e.style;
+            value = e.value;
+            return true;
+        }
+    return false;
+}
+
+int QUICustomStatusBar::PaneFromPoint(CPoint point) const
+{
+    if (m_hWnd == nullptr)
+        return -1;
+    for (int i = 0; i < static_cast<int>(m_panes.GetSize()); ++i) {
+        CRect item;
+        GetItemRect(i, &item);
+        if (item.PtInRect(point))
+            return i;
+    }
+    return -1;
+}
+
+void QUICustomStatusBar::LayoutButtons()
+{
+    for (const auto& pButton : m_buttons) {
+        if (pButton->m_hWnd == nullptr)
+            continue;
+        CRect item;
+        GetItemRect(pButton->GetPaneIndex(), &item);
+        // The last pane reaches the bar's end: its button keeps its width.
+        UINT id = 0, style = 0;
+        int width = 0;
+        GetPaneInfo(pButton->GetPaneIndex(), id, style, width);
+        int cx = item.Width();
+        if ((style & SBPS_STRETCH) == 0 && pButton->GetPaneIndex() == static_cast<int>(m_panes.GetSize()) - 1) {
+            int borders[3] = { 0, 0, 0 };
+            SendMessage(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+            cx = std::min(cx, width + 2 * borders[0]);
+        }
+        pButton->SetWindowPos(nullptr, item.left, item.top, cx, item.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void QUICustomStatusBar::SendPaneCommand(int index)
+{
+    const UINT id = GetItemID(index);
+    if (id == ID_SEPARATOR || (GetPaneStyle(index) & SBPS_DISABLED) != 0)
+        return;
+    CWnd* pTarget = GetParentFrame();
+    if (pTarget == nullptr)
+        pTarget = GetParent();
+    if (pTarget != nullptr)
+        pTarget->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+namespace {
+
+// The state of a button's pane: enabled and checked through the pane's
+// styles, as CStatusBar keeps them.
+class QUIStatusButtonCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL bOn) override
+    {
+        m_bEnableChanged = TRUE;
+        auto* pBar = static_cast<QUICustomStatusBar*>(m_pOther);
+        const int index = static_cast<int>(m_nIndex);
+        const UINT style = pBar->GetPaneStyle(index) & ~SBPS_DISABLED;
+        pBar->SetPaneStyle(index, bOn ? style : style | SBPS_DISABLED);
+    }
+    void SetCheck(int nCheck) override
+    {
+        auto* pBar = static_cast<QUICustomStatusBar*>(m_pOther);
+        const int index = static_cast<int>(m_nIndex);
+        const UINT style = pBar->GetPaneStyle(index) & ~SBPS_POPOUT;
+        pBar->SetPaneStyle(index, nCheck ? style | SBPS_POPOUT : style);
+    }
+    void SetText(LPCTSTR) override {}
+};
+
+} // namespace
+
+void QUICustomStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    CStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+    if (pTarget == nullptr)
+        return;
+    QUIStatusButtonCmdUI state;
+    state.m_pOther = this;
+    state.m_nIndexMax = static_cast<UINT>(m_panes.GetSize());
+    for (const auto& pButton : m_buttons) {
+        state.m_nIndex = static_cast<UINT>(pButton->GetPaneIndex());
+        state.m_nID = GetItemID(pButton->GetPaneIndex());
+        state.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
+}
+
+CSize QUICustomStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
+{
+    CSize size = CStatusBar::CalcFixedLayout(bStretch, bHorz);
+    size.cy = std::max<LONG>(size.cy, m_minHeight);
+    return size;
+}
+
+// --- buttons ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(QUIStatusButton, CWnd)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+QUIStatusButton::QUIStatusButton(QUICustomStatusBar& bar, int index, UINT bitmapId)
+    : m_bar(bar), m_index(index), m_bitmapId(bitmapId)
+{
+}
+
+void QUIStatusButton::SetSizes(CSize up, CSize down)
+{
+    m_up = up;
+    m_down = down;
+    if (m_hWnd != nullptr)
+        Invalidate();
+}
+
+void QUIStatusButton::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    const UINT style = m_bar.GetPaneStyle(m_index);
+    const bool enabled = (style & SBPS_DISABLED) == 0;
+    const bool down = m_pressed || (style & SBPS_POPOUT) != 0;
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    CRect edge = client;
+    edge.DeflateRect(1, 1);
+    if (down)
+        dc.Draw3dRect(&edge, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    else
+        dc.Draw3dRect(&edge, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    CBitmap picture;
+    if (!picture.LoadBitmap(m_bitmapId))
+        return;
+    BITMAP info {};
+    picture.GetBitmap(&info);
+    CSize size = down ? m_down : m_up;
+    if (size.cx <= 0 || size.cy <= 0)
+        size = CSize(info.bmWidth, info.bmHeight);
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap* pOld = memory.SelectObject(&picture);
+    if (!enabled) {
+        // Greyed: every drawn pixel becomes the shadow colour.
+        const COLORREF face = RGB(0xC0, 0xC0, 0xC0), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x)
+                if (memory.GetPixel(x, y) != face)
+                    memory.SetPixel(x, y, shadow);
+    }
+    const int x = client.left + (client.Width() - size.cx) / 2 + (down ? 1 : 0);
+    const int y = client.top + (client.Height() - size.cy) / 2 + (down ? 1 : 0);
+    dc.TransparentBlt(x, y, size.cx, size.cy, &memory, 0, 0, info.bmWidth, info.bmHeight, RGB(0xC0, 0xC0, 0xC0));
+    memory.SelectObject(pOld);
+}
+
+void QUIStatusButton::OnLButtonDown(UINT, CPoint)
+{
+    if ((m_bar.GetPaneStyle(m_index) & SBPS_DISABLED) != 0)
+        return;
+    m_pressed = m_tracking = true;
+    SetCapture();
+    Invalidate();
+}
+
+void QUIStatusButton::OnMouseMove(UINT, CPoint point)
+{
+    if (!m_tracking)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const bool inside = client.PtInRect(point) != FALSE;
+    if (inside != m_pressed) {
+        m_pressed = inside;
+        Invalidate();
+    }
+}
+
+void QUIStatusButton::OnLButtonUp(UINT, CPoint point)
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    ReleaseCapture();
+    CRect client;
+    GetClientRect(&client);
+    const bool clicked = client.PtInRect(point) != FALSE;
+    m_pressed = false;
+    Invalidate();
+    if (clicked)
+        m_bar.SendPaneCommand(m_index);
 }

@@ -2,7 +2,9 @@
 """Draws the command pictures of the toolbars: one 16 x 15 image per command,
 side by side in ../toolbar.bmp (24 bits, the button-face grey 0xC0C0C0 shows
 the bar through), and the TOOLBAR resource ../Toolbar.rc2 that lists the
-commands in the strip's order. Run it again after changing a picture."""
+commands in the strip's order. It also draws the pictures of the status
+bars' buttons, one bitmap each in ../statusbar/, listed by
+../StatusBar.rc2. Run it again after changing a picture."""
 
 import math
 import os
@@ -24,11 +26,12 @@ P = (0x90, 0x40, 0xB0)
 
 
 class Pic:
-    def __init__(self):
-        self.px = [[FACE] * W for _ in range(H)]
+    def __init__(self, w=W, h=H):
+        self.w, self.h = w, h
+        self.px = [[FACE] * w for _ in range(h)]
 
     def dot(self, x, y, c=K):
-        if c is not None and 0 <= x < W and 0 <= y < H:
+        if c is not None and 0 <= x < self.w and 0 <= y < self.h:
             self.px[y][x] = c
         return self
 
@@ -54,7 +57,7 @@ class Pic:
         return self
 
     def fill_poly(self, pts, c, edge=K):
-        for y in range(H):
+        for y in range(self.h):
             xs = []
             for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
                 if (y0 <= y < y1) or (y1 <= y < y0):
@@ -77,8 +80,8 @@ class Pic:
         return self
 
     def ellipse(self, cx, cy, rx, ry, fill=None, edge=K):
-        for y in range(H):
-            for x in range(W):
+        for y in range(self.h):
+            for x in range(self.w):
                 d = ((x - cx) / (rx + 0.5)) ** 2 + ((y - cy) / (ry + 0.5)) ** 2
                 if d <= 1:
                     inner = ((x - cx) / max(rx - 0.5, 0.1)) ** 2 + ((y - cy) / max(ry - 0.5, 0.1)) ** 2
@@ -494,6 +497,43 @@ def pictures():
     return pics
 
 
+def status_pictures():
+    """The status bars' buttons: (bitmap id, name, picture). The page
+    buttons are narrow: the bar gives them their own sizes."""
+    pics = []
+
+    def add(bid, name, draw, w=W, h=H):
+        p = Pic(w, h)
+        draw(p)
+        pics.append((bid, name, p))
+
+    def triangle(p, left, x0, x1, cy, half, c=B):
+        tip, base = (x0, x1) if left else (x1, x0)
+        p.fill_poly([(tip, cy), (base, cy - half), (base, cy + half)], c, K)
+        return p
+
+    # First and last page: a stop bar and a triangle, 7 x 16.
+    add(637, "First Page", lambda p: (p.rect(0, 3, 1, 12, K, K), triangle(p, True, 2, 6, 7, 4)), 7, 16)
+    add(638, "Last Page", lambda p: (p.rect(5, 3, 6, 12, K, K), triangle(p, False, 0, 4, 7, 4)), 7, 16)
+    # Previous and next page: a triangle alone, 9 x 14.
+    add(636, "Previous Page", lambda p: triangle(p, True, 1, 7, 6, 5), 9, 14)
+    add(639, "Next Page", lambda p: triangle(p, False, 1, 7, 6, 5), 9, 14)
+    add(640, "Add/Delete Pages", lambda p: (page(p, 1, 1, 8, 11, False), page(p, 4, 3, 11, 13, False),
+                                            p.line(11, 3, 15, 3, G).line(13, 1, 13, 5, G)))
+    add(641, "Zoom Out", lambda p: magnifier(p, '-'))
+    add(642, "Zoom In", lambda p: magnifier(p, '+'))
+    add(643, "Actual Size", lambda p: (page(p, 2, 1, 13, 13), p.text(4, 5, '1:1')))
+    add(644, "Fit Page", lambda p: (page(p, 3, 2, 12, 12, False), p.arrow(7, 7, 1, 1, D, 2), p.arrow(8, 7, 14, 13, D, 2)))
+    add(645, "Zoom Tool", lambda p: magnifier(p))
+    add(748, "Close Preview", lambda p: (page(p, 2, 1, 11, 13), p.line(6, 5, 13, 12, R).line(7, 5, 14, 12, R)
+                                         .line(13, 5, 6, 12, R).line(14, 5, 7, 12, R)))
+    add(749, "Print Document", lambda p: (p.rect(4, 1, 11, 6, WH), p.rect(1, 6, 14, 11, L), p.rect(4, 10, 11, 14, WH),
+                                          p.dot(12, 8, G)))
+    add(764, "Show/Hide Studio Tabs", lambda p: (p.rect(1, 2, 14, 13, WH), p.rect(9, 2, 14, 13, LB, K),
+                                                 p.rect(9, 4, 14, 6, B, None), p.line(10, 8, 13, 8, B).line(10, 10, 13, 10, B)))
+    return pics
+
+
 def write_bmp(path, pics):
     width = W * len(pics)
     stride = (width * 3 + 3) & ~3
@@ -525,7 +565,39 @@ def write_rc(path, pics):
         f.write('END\n')
 
 
+def write_one_bmp(path, p):
+    stride = (p.w * 3 + 3) & ~3
+    rows = []
+    for y in reversed(range(p.h)):
+        row = bytearray()
+        for x in range(p.w):
+            r, g, b = p.px[y][x]
+            row += bytes((b, g, r))
+        row += b'\0' * (stride - len(row))
+        rows.append(bytes(row))
+    pixels = b''.join(rows)
+    header = struct.pack('<IiiHHIIiiII', 40, p.w, p.h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<2sIHHI', b'BM', 14 + len(header) + len(pixels), 0, 0, 14 + len(header)))
+        f.write(header)
+        f.write(pixels)
+
+
+def write_status(here, pics):
+    folder = os.path.join(here, '..', 'statusbar')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(here, '..', 'StatusBar.rc2'), 'w') as f:
+        f.write('// The pictures of the status bars\' buttons (toolbar/make_toolbar.py\n'
+                '// writes them). Included by the program\'s resource script.\n\n')
+        for bid, name, p in pics:
+            write_one_bmp(os.path.join(folder, '%d.bmp' % bid), p)
+            f.write('%d BITMAP "statusbar/%d.bmp"  // %s\n' % (bid, bid, name))
+
+
 def main():
+    status = status_pictures()
+    assert len({bid for bid, _, _ in status}) == len(status), 'a status picture drawn twice'
+    write_status(os.path.dirname(os.path.abspath(__file__)), status)
     pics = pictures()
     ids = [cmd for cmd, _, _ in pics]
     assert len(ids) == len(set(ids)), 'a command drawn twice'

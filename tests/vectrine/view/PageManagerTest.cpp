@@ -8,6 +8,7 @@
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/PageManager.h"
 #include "view/VectrineView.h"
+#include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"
 
 #include <Common/CmdStack.h>
@@ -430,7 +431,7 @@ TEST_F(PageManagerTest, AFullSheetOpensOnTheTabLastClosedWithOk)
             return button;
         };
     };
-    Run(ID_PAGE_COUNTER, note(IDCANCEL));
+    Run(ID_PAGE_INDICATOR, note(IDCANCEL));
     EXPECT_EQ(opened, 2);
     Run(ID_PAGE_MANAGER, FillDelete(L"1", L"Page 3"));
     EXPECT_EQ(CPageManager::s_lastTab, 1);

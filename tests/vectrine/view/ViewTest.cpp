@@ -13,7 +13,9 @@
 #include "core/document/SpreadRect.h"
 #include "core/undo/ObjectPlacing.h"
 #include "dialogs/TipMan.h"
+#include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"
+#include "core/units/Measure.h"
 #include "objects/connectors/ConnectorDo.h"
 #include "objects/connectors/ConnectorRouter.h"
 #include "tools/BaseMt.h"
@@ -31,6 +33,7 @@
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/ScreenRC.h>
 #include <Common/CmdStack.h>
+#include <afxext.h>
 #include <afxpriv.h>
 #include <user/Window.h>
 
@@ -474,6 +477,45 @@ TEST_F(ViewStructureTest, InputReachesTheToolWhenThereIsOne)
     EXPECT_EQ(waiting.wParam, WPARAM('A'));
     EXPECT_FALSE(::PeekMessage(&waiting, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
     view->SetTool(nullptr);
+}
+
+// The status bar's page counter and pointer position follow the view: the
+// current spread's page of all pages; the pointer's position in inches while
+// it is over the view, nothing (and the pane disabled) when it is not.
+TEST_F(ViewStructureTest, TheStatusPanesFollowTheCurrentPageAndThePointer)
+{
+    SetUnitsPerInch(72000);
+    SetHorizontalUnit(kUnitInches);
+    SetVerticalUnit(kUnitInches);
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(frame));
+    const UINT indicators[] = { ID_SEPARATOR, ID_PAGE_INDICATOR, ID_INDICATOR_OBJECT_NAME };
+    bar.SetIndicators(indicators, 3);
+    frame->SetActiveView(view);
+    view->GoToSpread(0);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(bar.GetPaneText(1), CString(L"1 of 2"));
+    view->GoToSpread(1);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(bar.GetPaneText(1), CString(L"2 of 2"));
+
+    // The pointer over the spread's top-left corner, then off the view.
+    const CPoint corner = view->LayoutToWindow(Apply(view->GetSpreadToLayoutTransform(1), CPoint(0, 0)));
+    CPoint screen = corner;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    const CString position = bar.GetPaneText(2);
+    EXPECT_EQ(position.Right(2), CString(L"in")) << CStringA(position).GetString();
+    EXPECT_NE(position.Find(L", "), -1);
+    EXPECT_EQ(bar.GetPaneStyle(2) & SBPS_DISABLED, 0u);
+    CRect window;
+    view->GetWindowRect(&window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_NE(bar.GetPaneStyle(2) & SBPS_DISABLED, 0u) << "off the view";
+    EXPECT_EQ(bar.GetPaneText(2), CString());
+    ResetUnitsModule();
 }
 
 TEST_F(ViewStructureTest, ADocumentWithoutPagesHearsNothing)

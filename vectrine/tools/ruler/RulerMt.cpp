@@ -120,7 +120,7 @@ void CRulerMt::ShowTip(int tip)
     // stop the hand that is dragging.
     if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (CStatusBar* pBar = pFrame->GetStatusBar(); pBar != nullptr && pBar->GetSafeHwnd() != nullptr)
-            pBar->SetPaneText(0, LoadToolText(TipText(tip)));
+            pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), LoadToolText(TipText(tip)));
 }
 
 // --- starting from the rulers ----------------------------------------------------------

@@ -1,5 +1,9 @@
 // The main window's status bar with a progress display: while a long
 // operation runs, its caption and a progress bar cover the message pane.
+// The message pane is the pane whose id is ID_SEPARATOR, wherever it lies.
+// Panes may carry a picture button that sends the pane's id as a command to
+// the frame the bar belongs to; the button greys with its pane's disabled
+// style and shows pressed with its pop-out (checked) style.
 // Message texts mark the keys a user presses between vertical bars
 // ("|Click| to select."): the message pane shows those words in bold, without
 // the bars, and "&&" as "&".
@@ -9,6 +13,7 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 // One piece of a message: plain words or the name of a key.
@@ -40,6 +45,43 @@ private:
     std::vector<QUIStatusRun> m_runs;
 };
 
+class QUICustomStatusBar;
+
+// Sent to the bar (wParam 1) when the system colours change: it repaints
+// itself and its buttons in the new colours.
+#define QUI_SB_COLOURSCHANGED 34368
+
+// The button over one pane of the bar.
+class QUIStatusButton : public CWnd
+{
+public:
+    QUIStatusButton(QUICustomStatusBar& bar, int index, UINT bitmapId);
+    int GetPaneIndex() const { return m_index; }
+    UINT GetBitmapId() const { return m_bitmapId; }
+    bool IsPressed() const { return m_pressed; }
+    // The picture's size in the button's up and down states; an empty size
+    // draws the picture at its own size.
+    void SetSizes(CSize up, CSize down);
+    CSize GetUpSize() const { return m_up; }
+    CSize GetDownSize() const { return m_down; }
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    QUICustomStatusBar& m_bar;
+    int m_index;
+    UINT m_bitmapId;
+    CSize m_up { 0, 0 };
+    CSize m_down { 0, 0 };
+    bool m_pressed { false };
+    bool m_tracking { false };
+};
+
 class QUICustomStatusBar : public CStatusBar
 {
     DECLARE_DYNAMIC(QUICustomStatusBar)
@@ -56,6 +98,35 @@ public:
     // Removes the caption and the bar.
     void UninitializeProgressControl();
 
+    // The width the library gives a button's pane.
+    static constexpr int kButtonWidth = 22;
+
+    // Puts a button showing the bitmap resource over the pane; it sends the
+    // pane's id. False for a pane that does not exist.
+    BOOL AddButton(int index, UINT bitmapId);
+    QUIStatusButton* GetButton(int index) const;
+    // The picture sizes of a pane's button (see QUIStatusButton::SetSizes).
+    void SetButtonSizes(int index, CSize up, CSize down);
+    // Settings a pane keeps for its drawing: a style and a value. The
+    // stretch bit of the style (SBPS_STRETCH) makes the pane stretch.
+    void SetPaneExtended(int index, UINT style, UINT value);
+    bool GetPaneExtended(int index, UINT& style, UINT& value) const;
+    // The bar is never lower than this.
+    void SetMinHeight(int height) { m_minHeight = height; }
+    int GetMinHeight() const { return m_minHeight; }
+    int GetMessagePaneIndex() const { return CommandToIndex(ID_SEPARATOR); }
+    // The pane under a point of the bar's client area, -1 for none.
+    int PaneFromPoint(CPoint point) const;
+    // Places the buttons over their panes.
+    void LayoutButtons();
+    // Sends a pane's id to the bar's frame as a command.
+    void SendPaneCommand(int index);
+
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // The panes as CStatusBar updates them; a button also greys while no
+    // command handler takes its command, as a toolbar's does.
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
     bool IsProgressShown() const { return m_shown; }
     // The window showing a marked message; null until the first one.
     const QUIStatusMessagePane* GetMessagePane() const { return m_messagePane.m_hWnd ? &m_messagePane : nullptr; }
@@ -65,6 +136,10 @@ public:
     int GetProgressEnd() const { return m_end; }
 
 protected:
+    // The pointer moved over a pane that has no button (-1: over none), or
+    // the left button went down there.
+    virtual void OnPaneHover(int /*index*/) {}
+    virtual void OnPaneClick(int /*index*/) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void LayoutProgress();
     void LayoutMessage();
@@ -75,6 +150,15 @@ private:
     CStatic m_captionCtrl;
     CProgressCtrl m_progressCtrl;
     QUIStatusMessagePane m_messagePane;
+    struct Extended
+    {
+        int index;
+        UINT style;
+        UINT value;
+    };
+    std::vector<Extended> m_extended;
+    std::vector<std::unique_ptr<QUIStatusButton>> m_buttons;
+    int m_minHeight { 0 };
     bool m_marked { false };
     bool m_shown { false };
     CString m_caption;

@@ -226,10 +226,14 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd *pTarget, BOOL bDisableIfNoHndler)
     state.m_nIndexMax = static_cast<UINT>(m_panes.GetSize());
     for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
         state.m_nID = m_panes[static_cast<INT_PTR>(state.m_nIndex)].nID;
-        // The message pane's text belongs to the frame's prompts.
-        if (state.m_nIndex == 0 && state.m_nID == ID_SEPARATOR)
+        // The message pane's text belongs to the frame's prompts, wherever
+        // the pane lies.
+        if (state.m_nID == ID_SEPARATOR)
             continue;
-        state.DoUpdate(pTarget, bDisableIfNoHndler && state.m_nID != ID_SEPARATOR);
+        // A pane without a command handler keeps its text: indicators are
+        // shown, not commanded.
+        (void)bDisableIfNoHndler;
+        state.DoUpdate(pTarget, FALSE);
     }
 }
 

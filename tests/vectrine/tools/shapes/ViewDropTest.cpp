@@ -9,10 +9,13 @@
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
 #include "tools/text/TextMt.h"
+#include "core/units/Measure.h"
+#include "view/SelectionBox.h"
 #include "view/VnOleDropTarget.h"
 
 #include <Common/CmdStack.h>
 #include <Story/Story.h>
+#include <afxext.h>
 #include <afxole.h>
 #include <user/Window.h>
 
@@ -167,4 +170,78 @@ TEST_F(ViewDropTest, DraggingTheSelectionOffTheViewThatGoesNowhereChangesNothing
     EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
     EXPECT_EQ(Target()->GetOwnDragMode(), CVnOleDropTarget::DragNone);
     EXPECT_FALSE(Tool()->IsDragging());
+}
+
+// The status line during a drag inside the view is the drag's own ("Moving",
+// "Copying" and the frame where the selection would land, in ruler
+// coordinates); before and after it, the tool's. Without a tool and without
+// a drag nothing replaces the line.
+TEST_F(ViewDropTest, TheStatusTextComesFromTheDragInsideBeforeTheTool)
+{
+    // The view sends its status texts to the application's main window.
+    std::unique_ptr<CWinApp> pApp;
+    if (AfxGetThread() == nullptr)
+        pApp = std::make_unique<CWinApp>(L"ViewDropTest");
+    CWinThread* pThread = AfxGetThread();
+    ASSERT_NE(pThread, nullptr);
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(frame));
+    const UINT indicators[] = { ID_SEPARATOR };
+    bar.SetIndicators(indicators, 1);
+    CWnd* pMainBefore = pThread->m_pMainWnd;
+    pThread->m_pMainWnd = frame;
+    SetUnitsPerInch(72000);
+    SetHorizontalUnit(kUnitInches);
+    SetVerticalUnit(kUnitInches);
+    const auto line = [&]() { return bar.GetPaneText(0); };
+
+    auto square = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    Selection().SetSingle(square.Get(), 0);
+    const CString description = Selection().GetDescription();
+    CString pointerHint;
+    pointerHint.LoadString(IDS_TOOL_POINTER_HINT);
+    ASSERT_FALSE(pointerHint.IsEmpty());
+    view->UpdateMouseFeedback(0x12);
+    const CString toolText = line();
+    EXPECT_FALSE(toolText.IsEmpty());
+
+    // Own drag of the selection, moved an inch right and half an inch down.
+    CVectrineSrvrItem item(&Selection(), 1);
+    COleDataSource* pSource = item.OnGetClipboardData(FALSE, nullptr, nullptr);
+    pSource->SetClipboard();
+    DragEvents drag { Widget(), QGuiApplication::clipboard()->mimeData() };
+    Selection().RecalcBounds();
+    const CPoint anchor = Selection().GetOutlineBounds().CenterPoint();
+    CPoint layout = anchor;
+    view->GetSpreadToLayoutTransform(0).ApplyTo(layout);
+    Target()->SetOwnDrag(CVnOleDropTarget::DragOutline, layout);
+    ASSERT_TRUE(drag.Enter(Q(Window(anchor))));
+    ASSERT_TRUE(drag.Move(Q(Window(anchor + CSize(72000, 36000)))));
+    ASSERT_TRUE(Target()->IsInside());
+    const CString moving = line();
+    EXPECT_EQ(moving.Find(L"Moving " + description + L": ("), 0) << CStringA(moving).GetString();
+    EXPECT_NE(moving.Find(L"1.00in x 1.00in"), -1) << "the frame's size: " << CStringA(moving).GetString();
+    CSelectionBox& box = view->GetSelectionBox();
+    EXPECT_NEAR(box.GetTransformedRect().left, 144000, 1500) << "the box where the selection would land";
+    ASSERT_TRUE(drag.Move(Q(Window(anchor + CSize(72000, 36000))), Qt::ControlModifier));
+    EXPECT_EQ(line().Find(L"Copying " + description), 0) << CStringA(line()).GetString();
+
+    // The tool describes again once the drag has left.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(Widget(), &leave);
+    EXPECT_FALSE(Target()->IsInside());
+    view->UpdateMouseFeedback(0x12);
+    EXPECT_EQ(line(), toolText);
+    EXPECT_EQ(Target()->GetOwnDragMode(), CVnOleDropTarget::DragOutline);
+    Target()->ClearOwnDrag();
+
+    // No tool, no drag: the line stays as it was.
+    bar.SetWindowText(L"unchanged");
+    CBaseMt* pTool = Tool();
+    view->SetTool(nullptr);
+    view->UpdateMouseFeedback(0x12);
+    EXPECT_EQ(line(), CString(L"unchanged"));
+    view->SetTool(pTool);
+    pThread->m_pMainWnd = pMainBefore;
+    ResetUnitsModule();
 }

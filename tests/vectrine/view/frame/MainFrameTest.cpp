@@ -4,15 +4,21 @@
 #include "view/MainFrame.h"
 #include "view/WebAddress.h"
 
+#include "dialogs/VNProgress.h"
+
 #include <Vectrine/MainFrameRes.h>
+#include <Vectrine/PrintRes.h>
+#include <Vectrine/StatusBarRes.h>
 #include <Vectrine/resource.h>
 
 #include <QUI/MenuMgr.h>
 #include <QUI/SpinEditSlider.h>
 
+#include <afxpriv.h>
 #include <afxwin.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -470,12 +476,280 @@ TEST_F(MainFrameTest, PrintPreviewHasItsOwnStatusBarUntilItEnds)
     EXPECT_EQ(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
     m_frame->EnterPrintPreview();
     EXPECT_TRUE(m_frame->IsInPrintPreview());
-    EXPECT_NE(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
-    EXPECT_TRUE(m_frame->GetStatusBar()->IsWindowVisible());
+    QUICustomStatusBar* pPreviewBar = m_frame->GetStatusBar();
+    EXPECT_NE(pPreviewBar, &m_frame->m_wndStatusBar);
+    EXPECT_TRUE(pPreviewBar->IsKindOf(RUNTIME_CLASS(PrintPreviewStatusBar)));
+    EXPECT_TRUE(pPreviewBar->IsWindowVisible());
     EXPECT_FALSE(m_frame->m_wndStatusBar.IsWindowVisible());
+    // The frame's messages and a long operation's progress go to the bar in
+    // use; the hidden main bar keeps its text.
+    m_frame->m_wndStatusBar.SetWindowText(L"Before");
+    EXPECT_EQ(m_frame->GetMessageBar(), pPreviewBar);
+    ProgressHint hint(L"Printing");
+    hint.m_end = 4;
+    m_frame->StartProgress(&hint);
+    EXPECT_TRUE(pPreviewBar->IsProgressShown());
+    EXPECT_FALSE(m_frame->m_wndStatusBar.IsProgressShown());
+    m_frame->EndProgress();
+    EXPECT_FALSE(pPreviewBar->IsProgressShown());
+
     m_frame->LeavePrintPreview();
     EXPECT_FALSE(m_frame->IsInPrintPreview());
     EXPECT_TRUE(m_frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_EQ(m_frame->GetMessageBar(), &m_frame->m_wndStatusBar);
+    EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(CVectrineStatusBar::PaneMessage), CString(L"Before"));
+    // A second preview makes a new bar; leaving twice is harmless.
+    m_frame->EnterPrintPreview();
+    EXPECT_TRUE(m_frame->IsInPrintPreview());
+    m_frame->LeavePrintPreview();
+    m_frame->LeavePrintPreview();
+    EXPECT_EQ(m_frame->GetStatusBar(), &m_frame->m_wndStatusBar);
+}
+
+// The two bars' panes in order: id, button picture (0 for none), width (0:
+// not checked) and the minimum height.
+TEST_F(MainFrameTest, TheStatusBarsHaveTheirPanesButtonsAndHeights)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    struct Pane {
+        UINT id;
+        UINT bitmap;
+        int width;
+    };
+    const Pane mainPanes[] = {
+        { 1554, 637, QUICustomStatusBar::kButtonWidth }, { 32775, 636, QUICustomStatusBar::kButtonWidth },
+        { 1556, 0, 70 },                                 { 32774, 639, QUICustomStatusBar::kButtonWidth },
+        { 1553, 638, QUICustomStatusBar::kButtonWidth }, { 1555, 640, QUICustomStatusBar::kButtonWidth },
+        { ID_SEPARATOR, 0, 200 },                        { 177, 0, 120 },
+        { 1996, 764, QUICustomStatusBar::kButtonWidth },
+    };
+    const Pane previewPanes[] = {
+        { 1560, 641, QUICustomStatusBar::kButtonWidth }, { 1568, 0, 0 },
+        { 1561, 642, QUICustomStatusBar::kButtonWidth }, { 1562, 645, QUICustomStatusBar::kButtonWidth },
+        { 1563, 643, QUICustomStatusBar::kButtonWidth }, { 1564, 644, QUICustomStatusBar::kButtonWidth },
+        { 1567, 749, QUICustomStatusBar::kButtonWidth }, { 1559, 748, QUICustomStatusBar::kButtonWidth },
+    };
+    auto check = [](QUICustomStatusBar& bar, const Pane* panes, int count, int height) {
+        ASSERT_EQ(bar.GetDlgCtrlID(), AFX_IDW_STATUS_BAR);
+        CRect client;
+        bar.GetClientRect(&client);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            UINT id = 0, style = 0;
+            int width = 0;
+            bar.GetPaneInfo(i, id, style, width);
+            EXPECT_EQ(id, panes[i].id);
+            if (panes[i].width != 0)
+                EXPECT_EQ(width, panes[i].width);
+            QUIStatusButton* pButton = bar.GetButton(i);
+            EXPECT_EQ(pButton != nullptr, panes[i].bitmap != 0);
+            if (pButton != nullptr) {
+                EXPECT_EQ(pButton->GetBitmapId(), panes[i].bitmap);
+                CBitmap picture;
+                EXPECT_TRUE(picture.LoadBitmap(panes[i].bitmap)) << "the picture is a resource";
+                CRect buttonRect, item;
+                pButton->GetWindowRect(&buttonRect);
+                bar.ScreenToClient(&buttonRect);
+                bar.GetItemRect(i, &item);
+                // The last pane reaches the bar's end; its button does not.
+                if (i == count - 1) {
+                    CRect first;
+                    bar.GetItemRect(0, &first);
+                    EXPECT_GT(item.Width(), first.Width());
+                    item.right = item.left + first.Width();
+                }
+                EXPECT_EQ(buttonRect, item) << "the button covers its pane: " << buttonRect.left << "," << buttonRect.top << ","
+                                            << buttonRect.right << "," << buttonRect.bottom << " against " << item.left
+                                            << "," << item.top << "," << item.right << "," << item.bottom;
+            }
+        }
+        EXPECT_EQ(bar.GetItemID(count), 0u) << "no further pane";
+        EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cy, height);
+        EXPECT_EQ(client.Height(), height);
+    };
+    CVectrineStatusBar& bar = m_frame->m_wndStatusBar;
+    check(bar, mainPanes, static_cast<int>(std::size(mainPanes)), 24);
+    EXPECT_EQ(bar.GetMessagePaneIndex(), CVectrineStatusBar::PaneMessage);
+    EXPECT_NE(bar.GetPaneStyle(CVectrineStatusBar::PaneMessage) & SBPS_STRETCH, 0u);
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneIndicator), CString(L"0 of 0"));
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneName), CString());
+    UINT style = 0, value = 0;
+    ASSERT_TRUE(bar.GetPaneExtended(CVectrineStatusBar::PaneIndicator, style, value));
+    EXPECT_EQ(std::make_pair(style, value), std::make_pair(6u, 4880u));
+    ASSERT_TRUE(bar.GetPaneExtended(CVectrineStatusBar::PaneMessage, style, value));
+    EXPECT_EQ(std::make_pair(style, value), std::make_pair(134217728u, 6146u));
+    // The page buttons' pictures: the outer pair tall and narrow.
+    EXPECT_EQ(bar.GetButton(CVectrineStatusBar::PaneFirst)->GetUpSize(), CSize(7, 16));
+    EXPECT_EQ(bar.GetButton(CVectrineStatusBar::PaneFirst)->GetDownSize(), CSize(9, 14));
+    EXPECT_EQ(bar.GetButton(CVectrineStatusBar::PaneNext)->GetUpSize(), CSize(9, 14));
+    EXPECT_EQ(bar.GetButton(CVectrineStatusBar::PaneNext)->GetDownSize(), CSize(7, 16));
+    EXPECT_EQ(bar.GetButton(CVectrineStatusBar::PanePages)->GetUpSize(), CSize(0, 0)) << "the picture's own size";
+
+    // The frame's messages land in the message pane, wherever it lies.
+    m_frame->SetMessageText(L"|Click| to select.");
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneMessage), CString(L"|Click| to select."));
+    EXPECT_EQ(bar.GetPaneText(0), CString());
+    // A picture of the bar for people to look at: the pressed-looking studio
+    // button is checked, the Next button greyed.
+    bar.SetPaneText(CVectrineStatusBar::PaneIndicator, L"2 of 5");
+    bar.SetPaneText(CVectrineStatusBar::PaneName, L"1.25, 3.5in");
+    bar.SetPaneStyle(CVectrineStatusBar::PaneStudio, bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) | SBPS_POPOUT);
+    bar.SetPaneStyle(CVectrineStatusBar::PaneNext, bar.GetPaneStyle(CVectrineStatusBar::PaneNext) | SBPS_DISABLED);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(::VnSaveWindowImage(bar.m_hWnd, CString(VN_TEST_OUTPUT "/main-status-bar.png")));
+
+    m_frame->EnterPrintPreview();
+    auto* pPreview = static_cast<PrintPreviewStatusBar*>(m_frame->GetStatusBar());
+    check(*pPreview, previewPanes, static_cast<int>(std::size(previewPanes)), 22);
+    UINT id = 0;
+    int zoomWidth = 0;
+    pPreview->GetPaneInfo(PrintPreviewStatusBar::PaneZoom, id, style, zoomWidth);
+    CClientDC dc(pPreview);
+    dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(pPreview->SendMessage(WM_GETFONT))));
+    EXPECT_EQ(zoomWidth, dc.GetTextExtent(L"10000%").cx) << "as wide as the widest percentage";
+    pPreview->SetPaneText(PrintPreviewStatusBar::PaneZoom, L"150%");
+    pPreview->SetWindowText(L"Page 1");
+    pPreview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(::VnSaveWindowImage(pPreview->m_hWnd, CString(VN_TEST_OUTPUT "/preview-status-bar.png")));
+    m_frame->LeavePrintPreview();
+}
+
+// Each button sends its pane's id to the frame when released over it; a
+// press released elsewhere and a disabled pane send nothing. The page
+// indicator shows the page manager's hint under the pointer and sends its
+// own id when clicked.
+TEST_F(MainFrameTest, StatusBarButtonsAndTheIndicatorSendTheirCommandsToTheFrame)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    CVectrineStatusBar& bar = m_frame->m_wndStatusBar;
+    auto click = [&](QUICustomStatusBar& on, int pane, CPoint release = CPoint(3, 3)) {
+        QUIStatusButton* pButton = on.GetButton(pane);
+        EXPECT_NE(pButton, nullptr);
+        if (pButton == nullptr)
+            return std::vector<UINT> {};
+        m_frame->m_commands.clear();
+        pButton->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        EXPECT_TRUE(pButton->IsPressed());
+        pButton->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+        EXPECT_FALSE(pButton->IsPressed());
+        return m_frame->m_commands;
+    };
+    const std::pair<int, UINT> mainButtons[] = {
+        { CVectrineStatusBar::PaneFirst, 1554 }, { CVectrineStatusBar::PanePrevious, 32775 },
+        { CVectrineStatusBar::PaneNext, 32774 }, { CVectrineStatusBar::PaneLast, 1553 },
+        { CVectrineStatusBar::PanePages, 1555 }, { CVectrineStatusBar::PaneStudio, 1996 },
+    };
+    for (const auto& [pane, command] : mainButtons)
+        EXPECT_EQ(click(bar, pane), std::vector<UINT> { command }) << pane;
+    EXPECT_TRUE(click(bar, CVectrineStatusBar::PaneFirst, CPoint(-40, 3)).empty()) << "released outside";
+    bar.SetPaneStyle(CVectrineStatusBar::PaneNext, bar.GetPaneStyle(CVectrineStatusBar::PaneNext) | SBPS_DISABLED);
+    m_frame->m_commands.clear();
+    bar.GetButton(CVectrineStatusBar::PaneNext)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    bar.GetButton(CVectrineStatusBar::PaneNext)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_TRUE(m_frame->m_commands.empty()) << "a disabled button";
+
+    CRect indicator, message;
+    bar.GetItemRect(CVectrineStatusBar::PaneIndicator, &indicator);
+    bar.GetItemRect(CVectrineStatusBar::PaneMessage, &message);
+    m_frame->SetMessageText(L"Ready");
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(message.left + 5, message.top + 3));
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneMessage), CString(L"Ready")) << "only the indicator hints";
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(indicator.CenterPoint().x, indicator.CenterPoint().y));
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneMessage), CString(L"|Click| for page manager."));
+    m_frame->m_commands.clear();
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(indicator.CenterPoint().x, indicator.CenterPoint().y));
+    EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 1556 });
+    m_frame->m_commands.clear();
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(message.left + 5, message.top + 3));
+    EXPECT_TRUE(m_frame->m_commands.empty()) << "the message pane is no button";
+
+    m_frame->EnterPrintPreview();
+    QUICustomStatusBar& preview = *m_frame->GetStatusBar();
+    const std::pair<int, UINT> previewButtons[] = {
+        { PrintPreviewStatusBar::PaneZoomOut, 1560 },    { PrintPreviewStatusBar::PaneZoomIn, 1561 },
+        { PrintPreviewStatusBar::PaneZoomTool, 1562 },   { PrintPreviewStatusBar::PaneActualSize, 1563 },
+        { PrintPreviewStatusBar::PaneFitPage, 1564 },    { PrintPreviewStatusBar::PanePrint, 1567 },
+        { PrintPreviewStatusBar::PaneClose, 1559 },
+    };
+    for (const auto& [pane, command] : previewButtons)
+        EXPECT_EQ(click(preview, pane), std::vector<UINT> { command }) << pane;
+    CRect zoom;
+    preview.GetItemRect(PrintPreviewStatusBar::PaneZoom, &zoom);
+    m_frame->m_commands.clear();
+    preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zoom.CenterPoint().x, zoom.CenterPoint().y));
+    EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 1568 }) << "the percentage opens the zoom box";
+    m_frame->LeavePrintPreview();
+}
+
+// The idle update: an indicator keeps its text without a command handler; a
+// button greys without one, and the studio tabs' button (the frame's own
+// command) is enabled and pressed while the studio shows.
+TEST_F(MainFrameTest, StatusBarUpdatesGreyButtonsWithoutHandlersOnly)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    CVectrineStatusBar& bar = m_frame->m_wndStatusBar;
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneIndicator), CString(L"0 of 0"));
+    EXPECT_EQ(bar.GetPaneStyle(CVectrineStatusBar::PaneIndicator) & SBPS_DISABLED, 0u);
+    EXPECT_NE(bar.GetPaneStyle(CVectrineStatusBar::PaneFirst) & SBPS_DISABLED, 0u) << "no page commands here";
+    EXPECT_EQ(bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_DISABLED, 0u);
+    EXPECT_EQ(bar.GetPaneText(CVectrineStatusBar::PaneStudio), CString()) << "a button shows no text";
+    const bool shown = (bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0;
+    // The button toggles the studio and its pressed look follows.
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_STUDIO_TABS);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_NE((bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0, shown);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_STUDIO_TABS);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ((bar.GetPaneStyle(CVectrineStatusBar::PaneStudio) & SBPS_POPOUT) != 0, shown);
+}
+
+// The frame's progress calls reach the bar's progress display, which covers
+// the message pane; without a hint nothing happens.
+TEST_F(MainFrameTest, ProgressShowsOverTheMessagePane)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    m_frame->ShowWindow(SW_SHOW);
+    CVectrineStatusBar& bar = m_frame->m_wndStatusBar;
+    m_frame->StartProgress(nullptr);
+    EXPECT_FALSE(bar.IsProgressShown());
+    ProgressHint hint(L"Blending");
+    hint.m_start = 0;
+    hint.m_end = 20;
+    hint.m_pos = 5;
+    hint.m_step = 1;
+    m_frame->StartProgress(&hint);
+    ASSERT_TRUE(bar.IsProgressShown());
+    EXPECT_EQ(bar.GetProgressCaption(), CString(L"Blending"));
+    EXPECT_EQ(std::make_tuple(bar.GetProgressStart(), bar.GetProgressEnd(), bar.GetProgressPos()), std::make_tuple(0, 20, 5));
+    hint.m_pos = 12;
+    m_frame->SetProgress(&hint);
+    EXPECT_EQ(bar.GetProgressPos(), 12);
+    hint.m_start = 10;
+    hint.m_end = 40;
+    hint.m_pos = 11;
+    m_frame->SetProgressRange(&hint);
+    EXPECT_EQ(std::make_tuple(bar.GetProgressStart(), bar.GetProgressEnd(), bar.GetProgressPos()), std::make_tuple(10, 40, 11));
+    // The caption and bar lie inside the message pane.
+    CRect message;
+    bar.GetItemRect(CVectrineStatusBar::PaneMessage, &message);
+    for (UINT part : { 0xE8F0u, 0xE8F1u }) {
+        CWnd* pPart = bar.GetDlgItem(static_cast<int>(part));
+        ASSERT_NE(pPart, nullptr);
+        CRect rect;
+        pPart->GetWindowRect(&rect);
+        bar.ScreenToClient(&rect);
+        EXPECT_GE(rect.left, message.left);
+        EXPECT_LE(rect.right, message.right);
+    }
+    m_frame->EndProgress();
+    EXPECT_FALSE(bar.IsProgressShown());
+    m_frame->SetProgress(&hint);
+    EXPECT_FALSE(bar.IsProgressShown()) << "a position after the end shows nothing";
 }
 
 TEST_F(MainFrameTest, TabletPacketsAndProximityReachTheFrameAsMessages)

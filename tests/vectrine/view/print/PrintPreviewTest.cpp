@@ -6,12 +6,14 @@
 #include "core/document/VnDocModel.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/PrintPropertySheet.h"
+#include "dialogs/VectrineStatusBar.h"
 #include "tools/ZoomMt.h"
 #include "Vectrine/PrintRes.h"
 #include "Vectrine/ViewRes.h"
 #include "view/VectrineView.h"
 #include "view/print/PrintPreviewView.h"
 
+#include <afxpriv.h>
 #include <afxwin.h>
 
 #include <cmath>
@@ -205,6 +207,57 @@ TEST_F(PrintPreviewTest, TheZoomToolAndTheZoomBoxZoomThePreview)
             EXPECT_NEAR(pPreview->GetZoom(), c.expected, 1e-6);
     }
     pPreview->End();
+}
+
+// The preview's status bar drives the preview: its buttons reach the preview
+// through the frame, the zoom pane follows the zoom, and its close button
+// ends the preview.
+TEST_F(PrintPreviewTest, ThePreviewsStatusBarButtonsWorkThePreview)
+{
+    CVectrinePrintPreviewView* pPreview = CVectrinePrintPreviewView::Start(m_view);
+    ASSERT_NE(pPreview, nullptr);
+    PrintPreviewStatusBar bar;
+    ASSERT_TRUE(bar.Create(m_frame));
+    m_frame->RecalcLayout();
+    auto press = [&](int pane) {
+        QUIStatusButton* pButton = bar.GetButton(pane);
+        ASSERT_NE(pButton, nullptr);
+        pButton->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        pButton->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
+    ASSERT_TRUE(pPreview->IsZoomedToSheet());
+    press(PrintPreviewStatusBar::PaneActualSize);
+    EXPECT_NEAR(pPreview->GetZoom(), 1.0, 1e-9);
+    press(PrintPreviewStatusBar::PaneZoomIn);
+    const double zoomedIn = pPreview->GetZoom();
+    EXPECT_GT(zoomedIn, 1.0);
+    press(PrintPreviewStatusBar::PaneZoomOut);
+    EXPECT_LT(pPreview->GetZoom(), zoomedIn);
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    CString percent;
+    percent.Format(L"%d%%", static_cast<int>(std::lround(pPreview->GetZoom() * 100.0)));
+    EXPECT_EQ(bar.GetPaneText(PrintPreviewStatusBar::PaneZoom), percent) << "the zoom pane follows the zoom";
+    press(PrintPreviewStatusBar::PaneFitPage);
+    EXPECT_TRUE(pPreview->IsZoomedToSheet());
+    pPreview->SetTool(nullptr);
+    press(PrintPreviewStatusBar::PaneZoomTool);
+    EXPECT_EQ(pPreview->GetTool(), pPreview->GetZoomTool());
+
+    // The zoom pane opens the zoom box.
+    CAnsweredDialog::SetAnswer(IDD_EDIT_ZOOM, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_EDIT_ZOOM_PERCENT, L"300");
+        return IDOK;
+    });
+    CRect zoom;
+    bar.GetItemRect(PrintPreviewStatusBar::PaneZoom, &zoom);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zoom.CenterPoint().x, zoom.CenterPoint().y));
+    CAnsweredDialog::SetAnswer(IDD_EDIT_ZOOM, nullptr);
+    EXPECT_NEAR(pPreview->GetZoom(), 3.0, 1e-6);
+
+    // Close ends the preview: the drawing view is active again.
+    press(PrintPreviewStatusBar::PaneClose);
+    EXPECT_EQ(m_frame->GetActiveView(), m_view);
+    bar.DestroyWindow();
 }
 
 } // namespace
