@@ -303,6 +303,10 @@ int VirtualKeyFromQt(int key)
     }
 }
 
+// Makes hWnd the thread's active window; askDesktop also raises and
+// activates its widget, which an activation the desktop made already did.
+HWND ActivateWindow(HWND hWnd, bool askDesktop);
+
 bool HandleWindowEvent(HWND hwnd, QWidget *widget, QEvent *event)
 {
     if (!IsWindow(hwnd))
@@ -336,8 +340,11 @@ bool HandleWindowEvent(HWND hwnd, QWidget *widget, QEvent *event)
         return false;
     }
     case QEvent::WindowActivate:
+        // The desktop's report, perhaps of an activation since replaced by a
+        // newer request: asking for it again would have two windows take
+        // turns for ever.
         if (widget->isWindow() && GetActiveWindow() != hwnd)
-            SetActiveWindow(hwnd);
+            ActivateWindow(hwnd, false);
         return false;
     case QEvent::Move:
     case QEvent::Resize:
@@ -541,7 +548,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
 // ---------------------------------------------------------------------------
 // Activation, focus, capture
 
-HWND SetActiveWindow(HWND hWnd)
+HWND SetActiveWindow(HWND hWnd) { return vn::user::ActivateWindow(hWnd, true); }
+
+HWND vn::user::ActivateWindow(HWND hWnd, bool askDesktop)
 {
     ThreadState &thread = CurrentThread();
     HWND old = thread.active;
@@ -564,7 +573,7 @@ HWND SetActiveWindow(HWND hWnd)
     if (hWnd && IsWindow(hWnd)) {
         SendMessageW(hWnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
         SendMessageW(hWnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-        if (OnGuiThread())
+        if (askDesktop && OnGuiThread())
             if (QWidget *widget = WidgetOf(hWnd); widget && widget->isVisible() && VnHasDisplay()) {
                 widget->raise();
                 widget->activateWindow();
