@@ -534,24 +534,19 @@ def status_pictures():
     return pics
 
 
+def strip(pics):
+    """The pictures side by side, as one picture."""
+    out = Pic(sum(p.w for p in pics), max(p.h for p in pics))
+    x0 = 0
+    for p in pics:
+        for y in range(p.h):
+            out.px[y][x0:x0 + p.w] = p.px[y]
+        x0 += p.w
+    return out
+
+
 def write_bmp(path, pics):
-    width = W * len(pics)
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in reversed(range(H)):
-        row = bytearray()
-        for _, _, p in pics:
-            for x in range(W):
-                r, g, b = p.px[y][x]
-                row += bytes((b, g, r))
-        row += b'\0' * (stride - len(row))
-        rows.append(bytes(row))
-    pixels = b''.join(rows)
-    header = struct.pack('<IiiHHIIiiII', 40, width, H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, 'wb') as f:
-        f.write(struct.pack('<2sIHHI', b'BM', 14 + len(header) + len(pixels), 0, 0, 14 + len(header)))
-        f.write(header)
-        f.write(pixels)
+    write_one_bmp(path, strip([p for _, _, p in pics]))
 
 
 def write_rc(path, pics):
