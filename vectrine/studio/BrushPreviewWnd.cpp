@@ -72,10 +72,15 @@ BOOL CBrushPreviewWnd::CreateWnd(CWnd* pParent, DWORD style, const CRect& rect, 
         dc.SelectObject(pOld);
     }
     InitPreview();
+    ShowActiveSelection();
+    return TRUE;
+}
+
+void CBrushPreviewWnd::ShowActiveSelection()
+{
     CVectrineDoc* pDoc = CVectrineDoc::GetActiveDoc();
     UpdateFromSelection(pDoc != nullptr ? &pDoc->GetSelection() : nullptr);
     UpdatePreview();
-    return TRUE;
 }
 
 CBrushPreviewWnd* CBrushPreviewWnd::FromContextToolBar()

@@ -33,6 +33,8 @@ public:
     // That preview, following the selection and redrawn; false without one.
     static bool RefreshFromSelection(CSelection* pSelection);
 
+    // Follows the active document's selection and redraws.
+    void ShowActiveSelection();
     // None of these repaints: the caller asks with UpdatePreview.
     void UpdateFromSelection(CSelection* pSelection);
     void UpdateFromObject(const CBaseDo* pObject);

@@ -455,9 +455,7 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 m_pBrushPreview = CBrushPreviewWnd::CreateControl(pBar, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                                                                   CRect(0, 0, kBrushPreviewWidth, kBrushPreviewHeight), id);
             } else {
-                CVectrineDoc* pDoc = CVectrineDoc::GetActiveDoc();
-                m_pBrushPreview->UpdateFromSelection(pDoc != nullptr ? &pDoc->GetSelection() : nullptr);
-                m_pBrushPreview->UpdatePreview();
+                m_pBrushPreview->ShowActiveSelection();
             }
             if (m_pBrushPreview)
                 pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);

@@ -350,11 +350,13 @@ void QUICustomStatusBar::SendPaneCommand(int index)
 
 namespace {
 
-// The state of a button's pane: enabled and checked through the pane's
-// styles, as CStatusBar keeps them.
-class QUIStatusButtonCmdUI : public CCmdUI
+// The state of a pane: enabled and checked through the pane's styles, as
+// CStatusBar keeps them; a text only for a pane that is no button.
+class QUIStatusPaneCmdUI : public CCmdUI
 {
 public:
+    bool m_bButton { false };
+
     void Enable(BOOL bOn) override
     {
         m_bEnableChanged = TRUE;
@@ -370,23 +372,31 @@ public:
         const UINT style = pBar->GetPaneStyle(index) & ~SBPS_POPOUT;
         pBar->SetPaneStyle(index, nCheck ? style | SBPS_POPOUT : style);
     }
-    void SetText(LPCTSTR) override {}
+    void SetText(LPCTSTR lpszText) override
+    {
+        if (!m_bButton)
+            static_cast<QUICustomStatusBar*>(m_pOther)->SetPaneText(static_cast<int>(m_nIndex), lpszText);
+    }
 };
 
 } // namespace
 
 void QUICustomStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
-    CStatusBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
     if (pTarget == nullptr)
         return;
-    QUIStatusButtonCmdUI state;
+    // One pass: the message pane's text belongs to the frame's prompts; an
+    // indicator without a handler keeps its text; a button without one greys,
+    // as a toolbar button does.
+    QUIStatusPaneCmdUI state;
     state.m_pOther = this;
     state.m_nIndexMax = static_cast<UINT>(m_panes.GetSize());
-    for (const auto& pButton : m_buttons) {
-        state.m_nIndex = static_cast<UINT>(pButton->GetPaneIndex());
-        state.m_nID = GetItemID(pButton->GetPaneIndex());
-        state.DoUpdate(pTarget, bDisableIfNoHndler);
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = GetItemID(static_cast<int>(state.m_nIndex));
+        if (state.m_nID == ID_SEPARATOR)
+            continue;
+        state.m_bButton = GetButton(static_cast<int>(state.m_nIndex)) != nullptr;
+        state.DoUpdate(pTarget, state.m_bButton && bDisableIfNoHndler);
     }
 }
 
