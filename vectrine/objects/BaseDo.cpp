@@ -3,13 +3,13 @@
 
 #include "core/ResourceString.h"
 #include "objects/DoContainer.h"
+#include "objects/ObjectToolRegistry.h"
 #include "Vectrine/ObjectsRes.h"
 #include "tables/Do3dBaseEffects.h"
 #include "tables/DoFX.h"
 #include "tables/ReadOldTransform.h"
 #include "core/ArrayPoint.h"
 #include "tools/Angles.h"
-#include "tools/SelectMt.h"
 #include "view/SerializePtrVector.h"
 
 #include <Common/AppRegistry.h>
@@ -110,7 +110,7 @@ CPoint CBaseDo::GetAnchorPoint() const
 
 CRuntimeClass* CBaseDo::GetSelectToolClass() const
 {
-    return RUNTIME_CLASS(CSelectMt);
+    return CObjectToolRegistry::Find(GetRuntimeClass());
 }
 
 void CBaseDo::SetEffects(const CDoFX* pEffects)

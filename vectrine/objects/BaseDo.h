@@ -65,7 +65,8 @@ public:
     bool Is3dCapable() const { return Supports3dEffects(); }
     virtual bool SupportsEffects() const { return true; }
     bool IsEffectsCapable() const { return SupportsEffects(); }
-    virtual CRuntimeClass* GetSelectToolClass() const;
+    // The tool that selects this object, as the tools registered it for its class.
+    CRuntimeClass* GetSelectToolClass() const;
     virtual QuarnGDI::CLineStyle* GetLineStyle() { return nullptr; }
     virtual const QuarnGDI::CLineStyle* GetLineStyle() const { return nullptr; }
     virtual void SetEffects(const CDoFX* pEffects);

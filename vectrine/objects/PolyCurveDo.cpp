@@ -4,7 +4,6 @@
 #include "Vectrine/ObjectsRes.h"
 #include "core/ResourceString.h"
 #include "tables/Do3dEffects.h"
-#include "tools/LineSelectMt.h"
 
 #include <Common/FF.h>
 #include <Q2DCurve.h>
@@ -103,11 +102,6 @@ void CPolyCurveDo::SetCanConnect(bool on)
 {
     m_autoConnect = 0;
     CBaseDo::SetCanConnect(on);
-}
-
-CRuntimeClass* CPolyCurveDo::GetSelectToolClass() const
-{
-    return RUNTIME_CLASS(CLineSelectMt);
 }
 
 CBaseDo* CPolyCurveDo::CopyFrom(const CBaseDo& other)

@@ -41,7 +41,6 @@ public:
     const Q2DLtGeneral& GetTransform() const override { return m_geometryTransform; }
     CRect GetLocalBox(bool withLine) const override;
     void SetCanConnect(bool on) override;
-    CRuntimeClass* GetSelectToolClass() const override;
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     void Transform(const Q2DLtGeneral& t) override;
     bool IsCurveClosed() const override;

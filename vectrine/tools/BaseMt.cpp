@@ -24,7 +24,6 @@
 #include "view/Selection.h"
 #include "view/SelectionBox.h"
 #include "tools/ToolCt.h"
-#include "tools/ruler/RulerMt.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ScreenRC.h>
@@ -792,14 +791,12 @@ void CBaseMt::OnPress(UINT flags, const CPoint& layout)
         case HitGuideVertical:
         case HitPageHint:
             // Guides and page hints move with the ruler tool.
-            if (CToolCt* pTools = m_pView->GetToolCt())
-                if (auto* pRuler = dynamic_cast<CRulerMt*>(pTools->FindTool(RUNTIME_CLASS(CRulerMt)))) {
-                    if (m_nHitCode == HitPageHint)
-                        pRuler->BeginPageHintMove(flags, layout);
-                    else
-                        pRuler->BeginGuideMove(m_nHitCode, flags, layout);
-                    return;
-                }
+            if (CToolCt* pTools = m_pView->GetToolCt()) {
+                const CToolManager<CBaseMt>& tools = pTools->GetTools();
+                for (int i = 0; i < tools.GetCount(); ++i)
+                    if (CBaseMt* pTool = tools.GetAt(i); pTool != nullptr && pTool->BeginGuideMove(m_nHitCode, flags, layout))
+                        return;
+            }
             [[fallthrough]];
         default: {
             const bool hit = SelectAtPoint(flags, layout);

@@ -65,6 +65,10 @@ public:
     virtual int IsCreationTool() const { return 0; }
     virtual bool IsNodeTool() const { return false; }
     virtual bool IsSelectTool() const { return false; }
+    // A press of another tool on a guide or a page hint (HitGuideHorizontal,
+    // HitGuideVertical, HitPageHint): the tool that moves them starts the
+    // move and says so; every other tool declines.
+    virtual bool BeginGuideMove(int /*hitCode*/, UINT /*flags*/, const CPoint& /*layout*/) { return false; }
     // The tool's own part under a layout point (handles and the like).
     virtual void HitTestToolPart(CVectrineView*, const CPoint& /*layout*/, CViewHit& /*hit*/) {}
     virtual bool GetSelectOnCreate() const;

@@ -14,6 +14,15 @@
 #include "core/document/Guides.h"
 #include "core/document/Layer.h"
 #include "objects/GroupDo.h"
+#include "objects/ObjectToolRegistry.h"
+#include "objects/WebDo.h"
+#include "objects/pictures/NewBitmapDo.h"
+#include "objects/quickshapes/QsGroup1Do.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/CurveTextDo.h"
+#include "tools/BitmapSelectMt.h"
+#include "tools/QuickShapeSelectMt.h"
+#include "tools/TextSelectMt.h"
 #include "tools/DefNodeMt.h"
 #include "tools/LineSelectMt.h"
 #include "tools/PanMt.h"
@@ -169,6 +178,27 @@ protected:
 } // namespace
 
 // --- tool commands ------------------------------------------------------------------------
+
+TEST(ObjectTools, EachKindOfObjectFindsItsSelectToolByItsClass)
+{
+    // A class without a tool of its own takes its nearest base's.
+    const struct {
+        CRuntimeClass* object;
+        CRuntimeClass* tool;
+    } cases[] = {
+        { RUNTIME_CLASS(CBaseDo), RUNTIME_CLASS(CSelectMt) },
+        { RUNTIME_CLASS(CGroupDo), RUNTIME_CLASS(CSelectMt) },
+        { RUNTIME_CLASS(CPolyCurveDo), RUNTIME_CLASS(CLineSelectMt) },
+        { RUNTIME_CLASS(CWebDo), RUNTIME_CLASS(CLineSelectMt) },
+        { RUNTIME_CLASS(CQsGroup1Do), RUNTIME_CLASS(CQuickShapeSelectMt) },
+        { RUNTIME_CLASS(CArtTextDo), RUNTIME_CLASS(CTextSelectMt) },
+        { RUNTIME_CLASS(CCurveTextDo), RUNTIME_CLASS(CTextSelectMt) },
+        { RUNTIME_CLASS(CNewBitmapDo), RUNTIME_CLASS(CBitmapSelectMt) },
+        { RUNTIME_CLASS(CObject), nullptr },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CObjectToolRegistry::Find(c.object), c.tool) << c.object->m_lpszClassName;
+}
 
 TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
 {

@@ -9,7 +9,6 @@
 #include "core/document/Spread.h"
 #include "core/document/SpreadRect.h"
 #include "tables/Do3dBaseEffects.h"
-#include "tools/BitmapSelectMt.h"
 
 #include <Common/FF.h>
 #include <Q2DCurve.h>
@@ -56,11 +55,6 @@ CNewBitmapDo::~CNewBitmapDo()
 {
     // Before the members go: a running adjustment must not deliver to them.
     AdjustImageThreadManager::WithdrawClient(this);
-}
-
-CRuntimeClass* CNewBitmapDo::GetSelectToolClass() const
-{
-    return RUNTIME_CLASS(CBitmapSelectMt);
 }
 
 CString CNewBitmapDo::GetTypeName() const

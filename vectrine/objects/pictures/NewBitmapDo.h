@@ -31,7 +31,6 @@ public:
     void Serialize(CArchive& ar) override;
     CString GetTypeName() const override;
     int GetContextId() const override { return ContextId; }
-    CRuntimeClass* GetSelectToolClass() const override;
     const Q2DLtGeneral& GetTransform() const override { return m_transform; }
     CRect GetLocalBox(bool) const override { return m_rect; }
     CBaseDo* CopyFrom(const CBaseDo& other) override;

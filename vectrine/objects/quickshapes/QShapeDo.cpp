@@ -5,7 +5,6 @@
 #include "core/units/Measure.h"
 #include "tables/ReadOldTransform.h"
 #include "tables/TwipsToDocUnits.h"
-#include "tools/QuickShapeSelectMt.h"
 
 #include <Common/FF.h>
 #include <Q2DLtScale.h>
@@ -80,11 +79,6 @@ CRect CQShapeDo::GetLocalBox(bool withLine) const
         first = false;
     }
     return box;
-}
-
-CRuntimeClass* CQShapeDo::GetSelectToolClass() const
-{
-    return RUNTIME_CLASS(CQuickShapeSelectMt);
 }
 
 CBaseDo* CQShapeDo::CopyFrom(const CBaseDo& other)

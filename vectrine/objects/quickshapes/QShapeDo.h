@@ -28,7 +28,6 @@ public:
     void Serialize(CArchive& ar) override;
     CString GetTypeName() const override;
     CRect GetLocalBox(bool withLine) const override;
-    CRuntimeClass* GetSelectToolClass() const override;
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     void SetBounds(const CRect& rect) override;
     void Transform(const Q2DLtGeneral& t) override;

@@ -6,7 +6,6 @@
 #include "objects/text/TextRuns.h"
 #include "tables/DoFX.h"
 #include "tables/ReadOldTransform.h"
-#include "tools/TextSelectMt.h"
 
 #include "Vectrine/TextRes.h"
 
@@ -110,11 +109,6 @@ bool CArtTextDo::HasStoryPermission(int type) const
     if (type == 4)
         return !Has3dEffects();
     return true;
-}
-
-CRuntimeClass* CArtTextDo::GetSelectToolClass() const
-{
-    return RUNTIME_CLASS(CTextSelectMt);
 }
 
 void CArtTextDo::SetBounds(const CRect& rect)

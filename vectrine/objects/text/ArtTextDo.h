@@ -31,7 +31,6 @@ public:
     CRect GetLocalBox(bool withLine) const override;
     CPoint GetAnchorPoint() const override;
     bool HasStoryPermission(int type) const override;
-    CRuntimeClass* GetSelectToolClass() const override;
     void SetBounds(const CRect& rect) override;
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
     void RenderText(QuarnGDI::CRenderContextStack*) override {}

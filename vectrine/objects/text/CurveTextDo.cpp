@@ -7,7 +7,6 @@
 #include "objects/text/TextRuns.h"
 #include "tables/DoFX.h"
 #include "tables/ReadOldTransform.h"
-#include "tools/TextSelectMt.h"
 
 #include "Vectrine/TextRes.h"
 
@@ -121,11 +120,6 @@ bool CCurveTextDo::HasStoryPermission(int type) const
     if (type == 4)
         return false;
     return GetTextAtt() != nullptr;
-}
-
-CRuntimeClass* CCurveTextDo::GetSelectToolClass() const
-{
-    return RUNTIME_CLASS(CTextSelectMt);
 }
 
 CBaseDo* CCurveTextDo::CopyFrom(const CBaseDo& other)

@@ -35,7 +35,6 @@ public:
     const Q2DLtGeneral& GetTransform() const override { return m_transform; }
     CRect GetLocalBox(bool withLine) const override;
     bool HasStoryPermission(int type) const override;
-    CRuntimeClass* GetSelectToolClass() const override;
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     bool SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask) override;
     void SetLineFill(const QuarnGDI::CFill& fill) override;

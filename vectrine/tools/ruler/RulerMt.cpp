@@ -157,11 +157,16 @@ void CRulerMt::OnCreateVerticalGuide() { StartFromRuler(HitNewGuide, true); }
 
 void CRulerMt::OnDragOrigin() { StartFromRuler(HitOrigin, false); }
 
-void CRulerMt::BeginGuideMove(int hitCode, UINT flags, const CPoint& layout)
+bool CRulerMt::BeginGuideMove(int hitCode, UINT flags, const CPoint& layout)
 {
+    if (hitCode == HitPageHint) {
+        BeginPageHintMove(flags, layout);
+        return true;
+    }
     m_bVertical = hitCode == HitGuideVertical;
     SendCommand(ID_TOOL_RULER);
     BeginDrag(HitMoveGuide, flags, layout);
+    return true;
 }
 
 void CRulerMt::OnCreatePageHint()

@@ -37,8 +37,8 @@ public:
     bool GetStatusText(CString& text, CSelectionBox& box) override;
 
     // The pointer tools' presses on a guide (hit code 7 or 8) and on a page
-    // hint start these.
-    void BeginGuideMove(int hitCode, UINT flags, const CPoint& layout);
+    // hint (9) start these.
+    bool BeginGuideMove(int hitCode, UINT flags, const CPoint& layout) override;
     void BeginPageHintMove(UINT flags, const CPoint& layout);
 
     // The tip the last refused gesture showed (0 for none since asked).

@@ -105,6 +105,27 @@ TEST_F(RulerToolTest, AGuideDraggedOffTheViewIsDeleted)
     EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CSelectMt)));
 }
 
+TEST_F(RulerToolTest, OnlyTheRulerToolTakesOverAPressOnAGuide)
+{
+    const CRect page = Page0().GetRect();
+    Page0().GetHorizontalGuides().Add(page.top + 100000);
+    CPoint at(page.left + 300000, page.top + 100000);
+    view->GetSpreadToLayoutTransform(0).ApplyTo(at);
+    const CToolManager<CBaseMt>& tools = view->GetToolCt()->GetTools();
+    for (int i = 0; i < tools.GetCount(); ++i) {
+        CBaseMt* pTool = tools.GetAt(i);
+        const bool ruler = pTool->IsKindOf(RUNTIME_CLASS(CRulerMt)) != FALSE;
+        EXPECT_EQ(pTool->BeginGuideMove(CBaseMt::HitGuideHorizontal, MK_LBUTTON, at), ruler)
+            << pTool->GetRuntimeClass()->m_lpszClassName;
+    }
+    Pump();
+    EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CRulerMt)));
+    view->SendMessage(WM_COMMAND, ID_VIEW_ESCAPE);
+    Pump();
+    EXPECT_EQ(Page0().GetHorizontalGuides().GetSize(), 1);
+    EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CSelectMt)));
+}
+
 TEST_F(RulerToolTest, HiddenGuidesRefuseWithATip)
 {
     CPreferences::Instance()->SetShowGuides(FALSE);

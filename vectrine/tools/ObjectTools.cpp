@@ -1,0 +1,28 @@
+// The select tool of each kind of object, registered when the program loads
+// so that an object finds its tool by its class.
+#include "objects/BaseDo.h"
+#include "objects/ObjectToolRegistry.h"
+#include "objects/PolyCurveDo.h"
+#include "objects/pictures/NewBitmapDo.h"
+#include "objects/quickshapes/QShapeDo.h"
+#include "objects/text/ArtTextDo.h"
+#include "objects/text/CurveTextDo.h"
+#include "tools/BitmapSelectMt.h"
+#include "tools/LineSelectMt.h"
+#include "tools/QuickShapeSelectMt.h"
+#include "tools/SelectMt.h"
+#include "tools/TextSelectMt.h"
+
+namespace {
+
+const bool g_objectToolsRegistered = [] {
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CBaseDo), RUNTIME_CLASS(CSelectMt));
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CPolyCurveDo), RUNTIME_CLASS(CLineSelectMt));
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CNewBitmapDo), RUNTIME_CLASS(CBitmapSelectMt));
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CQShapeDo), RUNTIME_CLASS(CQuickShapeSelectMt));
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CArtTextDo), RUNTIME_CLASS(CTextSelectMt));
+    CObjectToolRegistry::Register(RUNTIME_CLASS(CCurveTextDo), RUNTIME_CLASS(CTextSelectMt));
+    return true;
+}();
+
+} // namespace
