@@ -63,7 +63,7 @@ constexpr double kLineWidth = 1500;
 
 Kernel::CPtr<CSpread> MakeSpread()
 {
-    CPreferences::Instance()->SetViewAllLayers(TRUE);
+    CPreferences::Layers().SetViewAllLayers(TRUE);
     Kernel::CPtr<CSpread> spread = new CSpread;
     spread->AddPage(new CPage(CRect(0, 0, kSheet, kSheet)));
     spread->AddLayer(new CLayer(L"Second"));

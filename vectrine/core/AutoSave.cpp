@@ -2,6 +2,8 @@
 
 #include "browser/VNTemplate.h"
 #include "core/DocHint.h"
+#include "core/PreferenceChange.h"
+#include "core/PreferenceListener.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
 #include "dialogs/VNProgress.h"
@@ -27,6 +29,25 @@ BEGIN_MESSAGE_MAP(CAutoSave, CWnd)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The options follow the preferences from the start: loading them or
+// changing either option restarts every document's timer.
+class CAutoSaveOptions : public CPreferenceListener
+{
+public:
+    CAutoSaveOptions() { CPreferenceListeners::Add(this); }
+    ~CAutoSaveOptions() { CPreferenceListeners::Remove(this); }
+    CAutoSaveOptions(const CAutoSaveOptions&) = delete;
+    CAutoSaveOptions& operator=(const CAutoSaveOptions&) = delete;
+
+    void OnPreferenceChange(const PreferenceChange& change) override
+    {
+        if (change.autosaveInterval && change.autosaveEnabled)
+            CAutoSave::SetOptions(*change.autosaveInterval, *change.autosaveEnabled ? TRUE : FALSE);
+    }
+};
+
+CAutoSaveOptions g_autoSaveOptions;
 
 constexpr UINT kMinute = 60000;
 constexpr const wchar_t* kSection = L"Auto Save";

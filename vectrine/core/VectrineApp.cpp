@@ -22,6 +22,7 @@
 #include "dialogs/OpenDlg.h"
 #include "dialogs/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
+#include "dialogs/TipMan.h"
 #include "studio/TabPaletteManager.h"
 #include "tables/AppLineStyleTable.h"
 #include "tables/BitmapTableVn.h"
@@ -31,6 +32,7 @@
 #include "view/ChildFrame.h"
 #include "objects/pictures/AdjustImageThreadManager.h"
 #include "view/MainFrame.h"
+#include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"
 
@@ -123,10 +125,12 @@ CVectrineApp::CVectrineApp() : CWinApp(nullptr)
 {
     QUIControlBarMgr::SetRegSubKey(L"QUIControlBarMgrInfo.1");
     QCFPExcept::SetFPExceptions(0, true);
+    CPreferenceListeners::Add(this);
 }
 
 CVectrineApp::~CVectrineApp()
 {
+    CPreferenceListeners::Remove(this);
     m_webSites.clear();
     ClearIdleTasks(m_idleTasks);
     delete m_pCmdInfo;
@@ -221,7 +225,8 @@ BOOL CVectrineApp::InitInstance()
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
     LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
 
-    // The preferences.
+    // The preferences, with the settings kept beside them.
+    RegisterSettings();
     CPreferences::Instance()->LoadAll();
 
     // The drawing objects' context menus.
@@ -459,6 +464,18 @@ void CVectrineApp::SetSynchronizeDefaults(bool on)
                                                                        LoadVersionString(IDS_SYNCHRONIZE_DEFAULTS), on);
 }
 
+void CVectrineApp::RegisterSettings()
+{
+    // The preferences outlive an application started again in one process.
+    static const bool registered = [] {
+        CPreferences* pPreferences = CPreferences::Instance();
+        pPreferences->AddPrefConfig(GetTipMan(), CPreferences::CategoryPreferences);
+        pPreferences->AddPrefConfig(&CSnapGrid::Default(), CPreferences::CategoryPreferences);
+        return true;
+    }();
+    (void)registered;
+}
+
 void CVectrineApp::ReadWebSites()
 {
     QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
@@ -686,7 +703,7 @@ void CVectrineApp::OnFileNew()
 
 void CVectrineApp::OnUpdateFileNewWizard(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetText(LoadVersionString(CPreferences::Instance()->IsStartupWizard() ? IDS_NEW_WIZARD_KEY
+    pCmdUI->SetText(LoadVersionString(CPreferences::Wizards().IsStartupWizard() ? IDS_NEW_WIZARD_KEY
                                                                                  : IDS_NEW_WIZARD));
     pCmdUI->Enable(FALSE);
 }
@@ -754,7 +771,7 @@ void CVectrineApp::OnTutorials()
 
 void CVectrineApp::OnUpdateFileNewDrawing(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetText(LoadVersionString(CPreferences::Instance()->IsStartupWizard() ? IDS_NEW_DRAWING
+    pCmdUI->SetText(LoadVersionString(CPreferences::Wizards().IsStartupWizard() ? IDS_NEW_DRAWING
                                                                                  : IDS_NEW_DRAWING_KEY));
 }
 
@@ -763,7 +780,7 @@ void CVectrineApp::OnFileOpen()
     COpenDlg dlg(m_pMainWnd, TRUE);
     if (dlg.DoModal() != IDOK)
         return;
-    CPreferences::Instance()->SetViewAllLayers(TRUE);
+    CPreferences::Layers().SetViewAllLayers(TRUE);
     CDocument* pDocument = OpenDocumentFile(dlg.GetPathName());
     if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument); pDoc && dlg.IsOpenAsCopy()) {
         // A copy: nothing binds it to the file, so saving asks for a name.

@@ -7,6 +7,7 @@
 #include <afxole.h>
 
 #include "core/IdleTasks.h"
+#include "core/PreferenceListener.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@ class CVectrineDoc;
 class CVNTemplate;
 struct PreferenceChange;
 
-class CVectrineApp : public CWinApp
+class CVectrineApp : public CWinApp, public CPreferenceListener
 {
     DECLARE_DYNCREATE(CVectrineApp)
 public:
@@ -45,6 +46,7 @@ public:
 
     // Passes a change of preferences to every open document and its views.
     void ApplyPreferenceChange(const PreferenceChange& change);
+    void OnPreferenceChange(const PreferenceChange& change) override { ApplyPreferenceChange(change); }
 
     // Idle tasks.
     void AddIdleTask(CIdleWorker* worker);
@@ -113,6 +115,9 @@ protected:
     afx_msg BOOL OnOpenRecentFile(UINT nID);
     void ReadWebSites();
     void DeleteWebSites();
+    // Adds the settings saved with the preferences (the tips, the default
+    // grid) to the preferences' list, once per process.
+    static void RegisterSettings();
     bool OpenTablet();
     void ClearTabletState();
     void QueueHandOver(const std::vector<CString>& arguments, const CString& folder);

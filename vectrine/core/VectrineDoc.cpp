@@ -83,7 +83,7 @@ CVectrineDoc::CVectrineDoc()
     m_pColourTable = NewDocumentColourTable();
     auto selection = std::make_unique<CSelection>(this);
     auto cmdStack = std::make_unique<QCCmdStack>(kCmdStackCapacity);
-    cmdStack->SetStackSize(CPreferences::Instance()->GetUndoOrderingLevel());
+    cmdStack->SetStackSize(CPreferences::Tools().GetUndoOrderingLevel());
     m_pDocModel = std::make_unique<CVnDocModel>(QuarnUiGdi::DocModel::TypeDrawing);
     m_pPrintInfo = std::make_unique<CVnDocPrintInfo>();
     m_pDatabase = std::make_unique<CDatabase>();

@@ -674,9 +674,8 @@ QuarnGDI::CLtBitmap* CVectrineDoc::MakePreviewBitmap()
     const CSize size = GetPreviewSize(drawing.Size());
     if (size.cx <= 0 || size.cy <= 0)
         return nullptr;
-    CPreferences* preferences = CPreferences::Instance();
-    const BOOL viewAll = preferences->IsViewAllLayers();
-    preferences->SetViewAllLayers(TRUE);
+    const BOOL viewAll = CPreferences::Layers().IsViewAllLayers();
+    CPreferences::Layers().SetViewAllLayers(TRUE);
     Kernel::CPtr<QuarnGDI::CLtBitmap> preview;
     try {
         QuarnGDI::CBitmapRC target;
@@ -693,7 +692,7 @@ QuarnGDI::CLtBitmap* CVectrineDoc::MakePreviewBitmap()
         e->Delete();
         preview = nullptr;
     }
-    preferences->SetViewAllLayers(viewAll);
+    CPreferences::Layers().SetViewAllLayers(viewAll);
     if (preview)
         preview->AddRef();
     return preview.Get();
@@ -722,9 +721,8 @@ CDIBitmap* CVectrineDoc::MakeSummaryThumbnail()
     const int longer = std::max(bounds.Width(), bounds.Height());
     const int dpi = longer < 1 ? 75 : ::MulDiv(72000, std::min(::MulDiv(longer, 75, 72000), 100), longer);
     const CSize size(std::max(1, ::MulDiv(bounds.Width(), dpi, 72000)), std::max(1, ::MulDiv(bounds.Height(), dpi, 72000)));
-    CPreferences* preferences = CPreferences::Instance();
-    const BOOL viewAll = preferences->IsViewAllLayers();
-    preferences->SetViewAllLayers(TRUE);
+    const BOOL viewAll = CPreferences::Layers().IsViewAllLayers();
+    CPreferences::Layers().SetViewAllLayers(TRUE);
     std::unique_ptr<CDIBitmap> thumbnail;
     try {
         QuarnGDI::CBitmapRC target;
@@ -742,7 +740,7 @@ CDIBitmap* CVectrineDoc::MakeSummaryThumbnail()
         e->Delete();
         thumbnail.reset();
     }
-    preferences->SetViewAllLayers(viewAll);
+    CPreferences::Layers().SetViewAllLayers(viewAll);
     return thumbnail.release();
 }
 

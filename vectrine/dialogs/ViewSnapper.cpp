@@ -54,15 +54,14 @@ int ToInt(long long value)
 
 CViewSnapper::CViewSnapper(CVectrineDoc* pDoc, CVectrineView* pView) : m_pDoc(pDoc), m_pView(pView)
 {
-    SetSnapping(CPreferences::Instance()->IsSnapping());
+    SetSnapping(CPreferences::View().IsSnapping());
 }
 
 void CViewSnapper::SetSnapping(int snapping)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
     m_nSnapping = snapping;
-    m_bSnapToGrid = snapping != 0 && pPreferences->IsSnapGrid();
-    m_bSnapToGuides = snapping != 0 && pPreferences->IsSnapGuides();
+    m_bSnapToGrid = snapping != 0 && CPreferences::View().IsSnapGrid();
+    m_bSnapToGuides = snapping != 0 && CPreferences::View().IsSnapGuides();
 }
 
 // --- snapping ---------------------------------------------------------------------------------
@@ -133,7 +132,7 @@ int CViewSnapper::SnapCoordinate(bool yAxis, int& coordinate, const CRect& area,
             grid = slice.GetSnapOffset(coordinate);
     }
     long long guide = kNoTarget;
-    if (!noGuides && m_bSnapToGuides && CPreferences::Instance()->IsShowGuides()) {
+    if (!noGuides && m_bSnapToGuides && CPreferences::View().IsShowGuides()) {
         CRect tested = area;
         tested.NormalizeRect();
         guide = GetGuideDistance(yAxis, coordinate, tested, spread);

@@ -165,8 +165,7 @@ void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* 
 
 int CVectrineDataSource::OleResolution()
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const int resolution = pPreferences != nullptr ? pPreferences->GetOleResolution() : 96;
+    const int resolution = CPreferences::Files().GetOleResolution();
     return resolution > 0 ? resolution : 96;
 }
 
@@ -288,8 +287,7 @@ bool CVectrineDataSource::RenderMetafileOnDC(HDC hdc, int resolution, int bands,
     if (resolution < 0)
         resolution = OleResolution();
     if (bands < 0)
-        if (const CPreferences* pPreferences = CPreferences::Instance())
-            bands = pPreferences->GetFillBands();
+        bands = CPreferences::Files().GetFillBands();
     const CRect device = QuarnGDI::CWindowsMetaFileRC::CalculateDevRect(m_rect, kUnitsPerInch, resolution);
     if (hdc == nullptr || device.IsRectEmpty())
         return false;
@@ -370,8 +368,7 @@ void CVectrineDataSource::ClearClipboardOnExit()
 {
     if (dynamic_cast<CVectrineDataSource*>(COleDataSource::GetClipboardOwner()) == nullptr)
         return;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool clear = pPreferences == nullptr || pPreferences->IsClearClipboardOnExit();
+    const bool clear = CPreferences::Files().IsClearClipboardOnExit();
     if (clear)
         ::OleSetClipboard(nullptr);
     else

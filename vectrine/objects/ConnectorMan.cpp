@@ -87,7 +87,7 @@ void CConnectorMan::CollectConPoints(int spreadIndex, bool all)
         return;
     CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
     CVGetConPoints visitor(m_conPoints, all);
-    if (CPreferences::Instance()->IsEditAllLayers())
+    if (CPreferences::Layers().IsEditAllLayers())
         visitor.VisitSpread(pSpread);
     else if (CLayer* pLayer = pSpread->GetCurrentLayer())
         visitor.VisitLayer(pLayer);

@@ -114,8 +114,7 @@ void CLayersCtrl::SelectRow(int row, bool notify)
             pSpread->SetCurrentLayer(layer);
         m_pDoc->GetSelection().RemoveAll();
         m_pDoc->BroadcastHint(DocHint::EndChange);
-        const CPreferences* pPreferences = CPreferences::Instance();
-        if (m_bFrameMode || (pPreferences != nullptr && !pPreferences->IsViewAllLayers())) {
+        if (m_bFrameMode || !CPreferences::Layers().IsViewAllLayers()) {
             m_bSuppress = true;
             m_pDoc->OpenCmdGroup();
             m_pDoc->BroadcastHint(DocHint::LayersChanged);

@@ -116,12 +116,11 @@ void LayersPane::UpdateButtons()
 {
     if (m_delete.GetSafeHwnd() == nullptr)
         return;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool viewAll = pPreferences != nullptr && pPreferences->IsViewAllLayers();
+    const bool viewAll = CPreferences::Layers().IsViewAllLayers();
     m_delete.EnableWindow(m_list.GetRowCount() > 1);
     m_viewAll.SetCheck(viewAll ? BST_CHECKED : BST_UNCHECKED);
     m_editAll.EnableWindow(viewAll);
-    m_editAll.SetCheck(pPreferences != nullptr && pPreferences->IsEditAllLayers() ? BST_CHECKED : BST_UNCHECKED);
+    m_editAll.SetCheck(CPreferences::Layers().IsEditAllLayers() ? BST_CHECKED : BST_UNCHECKED);
     const bool frames = m_list.IsFrameMode();
     SetWindowText(frames ? L"Frames" : L"Layers");
     m_editAll.ShowWindow(frames ? SW_HIDE : SW_SHOW);

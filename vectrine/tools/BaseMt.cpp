@@ -720,7 +720,6 @@ void CBaseMt::HitTest(UINT, const CPoint& layout)
     int code = HitNothing;
     int refresh = 0;
     CSelection* pSelection = m_pView->GetSelection();
-    const CPreferences* pPreferences = CPreferences::Instance();
     bool found = false;
     if (pSelection != nullptr && pSelection->GetCount() > 0) {
         pSelection->RecalcBounds();
@@ -734,7 +733,7 @@ void CBaseMt::HitTest(UINT, const CPoint& layout)
             found = true;
         }
     }
-    if (!found && pPreferences != nullptr && pPreferences->IsShowGuides() && !pPreferences->IsLockGuides()) {
+    if (!found && CPreferences::View().IsShowGuides() && !CPreferences::View().IsLockGuides()) {
         CGuides* pGuides = nullptr;
         int index = -1;
         const int spread = m_pView->HitTestGuide(layout, pGuides, index);
@@ -747,7 +746,7 @@ void CBaseMt::HitTest(UINT, const CPoint& layout)
             found = true;
         }
     }
-    if (!found && pPreferences != nullptr && pPreferences->IsPageHints()) {
+    if (!found && CPreferences::View().IsPageHints()) {
         CPageHints* pHints = nullptr;
         int index = -1;
         m_pView->HitTestPageHint(layout, pHints, index);
@@ -842,8 +841,7 @@ int CBaseMt::PickOleDragMode(UINT flags)
         return 0;
     if (started == 0)
         return fits ? HitDragRealTime : HitDragOutline;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    return fits && pPreferences != nullptr && pPreferences->IsRealTimeEditing() ? HitDragRealTime : HitDragOutline;
+    return fits && CPreferences::Tools().IsRealTimeEditing() ? HitDragRealTime : HitDragOutline;
 }
 
 // --- selection gestures ---------------------------------------------------------------
@@ -973,8 +971,7 @@ void CBaseMt::MoveSelection(const Q2DLtGeneral& transform, UINT titleId)
 
 bool CBaseMt::GetCursor(HCURSOR& cursor)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool helpful = pPreferences != nullptr && pPreferences->IsHelpfulCursors();
+    const bool helpful = CPreferences::View().IsHelpfulCursors();
     LPCTSTR system = IDC_ARROW;
     UINT own = 0;
     switch (m_nHitCode) {

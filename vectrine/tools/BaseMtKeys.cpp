@@ -196,8 +196,7 @@ void CBaseMt::KeyboardMove(UINT key, bool down)
         std::fill(std::begin(m_nudge), std::end(m_nudge), 0);
         SuspendFeedback();
     }
-    const CPreferences* pPreferences = CPreferences::Instance();
-    int step = pPreferences != nullptr ? pPreferences->GetNudgeDistance() : 750;
+    int step = CPreferences::Tools().GetNudgeDistance();
     if (IsCtrlDown())
         step /= 10;
     const bool shift = IsShiftDown();
@@ -289,8 +288,7 @@ void CBaseMt::SelectNextObject()
     }
     if (pSpread == nullptr)
         return;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool editAll = pPreferences != nullptr && pPreferences->IsEditAllLayers();
+    const bool editAll = CPreferences::Layers().IsEditAllLayers();
     const int step = backwards ? -1 : 1;
     const int startLayer = layer;
     const int startIndex = index;

@@ -366,8 +366,7 @@ HCURSOR CSelectMt::GetSizingCursor(int angle, int rotationHundredths)
     if (c > 360)
         c -= 360;
     const int k = static_cast<int>(std::lround(c / 45.0));
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool helpful = pPreferences != nullptr && pPreferences->IsHelpfulCursors();
+    const bool helpful = CPreferences::View().IsHelpfulCursors();
     UINT own = 0;
     LPCTSTR system = IDC_SIZENESW;
     switch (k) {

@@ -13,6 +13,12 @@
 
 IMPLEMENT_SERIAL(CSnapGrid, CObject, VERSIONABLE_SCHEMA | 2)
 
+CSnapGrid& CSnapGrid::Default()
+{
+    static CSnapGrid grid;
+    return grid;
+}
+
 namespace {
 
 constexpr UINT kCurrentSchema = 2;

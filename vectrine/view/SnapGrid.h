@@ -24,6 +24,10 @@ public:
     CSnapGrid(const CSnapGrid& other);
     CSnapGrid& operator=(const CSnapGrid& other);
 
+    // The grid new views take, saved with the preferences; made on first
+    // use, deleted at process exit.
+    static CSnapGrid& Default();
+
     CString GetKeyName() const override;
     CString GetValueName() const override;
     CRuntimeClass* GetSerialClass() const override { return GetRuntimeClass(); }

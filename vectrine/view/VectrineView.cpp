@@ -89,9 +89,7 @@ CVectrineView::CVectrineView()
     : m_pRulerMan(std::make_unique<RulerMan>(kRulerBitmap)), m_pSnapGrid(std::make_unique<CSnapGrid>()), m_pSelectionBox(std::make_unique<CSelectionBox>()),
       m_pScreen(std::make_unique<QuarnGDI::CScreenRC>(1)), m_pCaret(std::make_unique<QuiStory::CCaret>())
 {
-    if (const CPreferences* pPreferences = CPreferences::Instance())
-        if (const CSnapGrid* pGrid = pPreferences->GetDefaultSnapGrid())
-            *m_pSnapGrid = *pGrid;
+    *m_pSnapGrid = CSnapGrid::Default();
     m_pScreen->SetRenderer(this);
     m_pScreen->SetEraseColour(m_eraseColour);
     SetBarsVisibility(BarsAuto, BarsAuto);
@@ -135,11 +133,10 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_pRulerMan->Create(this, kRulerId, this))
         return -1;
     AttachRulers(m_pRulerMan.get());
-    const CPreferences* pPreferences = CPreferences::Instance();
     // The print preview keeps its rulers hidden and makes no command targets:
     // its commands are its own.
     const bool preview = IsKindOf(RUNTIME_CLASS(CVectrinePrintPreviewView));
-    m_settings.rulers = !preview && (pPreferences == nullptr || pPreferences->IsShowRulers());
+    m_settings.rulers = !preview && CPreferences::View().IsShowRulers();
     m_pRulerMan->Show(m_settings.rulers);
     m_pSnapper = std::make_unique<CViewSnapper>(GetDocument(), this);
     if (CStudioManager* pStudio = GetStudioManager())
@@ -158,8 +155,7 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVectrineView::OnInitialUpdate()
 {
-    if (const CPreferences* pPreferences = CPreferences::Instance())
-        m_pSnapGrid->SetVisible(pPreferences->IsGridEnabled());
+    m_pSnapGrid->SetVisible(CPreferences::View().IsGridEnabled());
     AddStoryListeners();
     if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr) {
         pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
@@ -605,8 +601,7 @@ void CVectrineView::UpdateEraseColour()
 
 void CVectrineView::SetRasterDpi()
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    m_pScreen->SetRasterDpi(pPreferences != nullptr ? pPreferences->GetViewResolution() : 96);
+    m_pScreen->SetRasterDpi(CPreferences::View().GetViewResolution());
 }
 
 void CVectrineView::SetScreenRect(bool invalidate)

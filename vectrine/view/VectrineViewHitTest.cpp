@@ -15,8 +15,7 @@ namespace {
 
 bool EditAllLayers()
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    return pPreferences != nullptr && pPreferences->IsEditAllLayers();
+    return CPreferences::Layers().IsEditAllLayers();
 }
 
 } // namespace

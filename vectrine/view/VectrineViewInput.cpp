@@ -130,9 +130,8 @@ template <typename Change> void CVectrineView::ChangeSelection(Change change, bo
         m_pTool->Activate(this);
     }
     CSelection* pSelection = GetSelection();
-    const CPreferences* pPreferences = CPreferences::Instance();
-    if (autoLayer && pSelection != nullptr && pSelection->GetCount() > 0 && pPreferences != nullptr &&
-        pPreferences->IsAutoSelectLayer()) {
+    if (autoLayer && pSelection != nullptr && pSelection->GetCount() > 0 &&
+        CPreferences::Layers().IsAutoSelectLayer()) {
         if (CSpread* pSpread = GetCurrentSpread()) {
             int index = -1;
             const int layer = pSpread->FindLayerIndexOfObject(pSelection->GetItem(0), index);

@@ -27,10 +27,9 @@
 DWORD CVectrineView::GetScreenDrawFlags()
 {
     DWORD flags = CQGdiDrawContext::DrawBackdrop | CQGdiDrawContext::DrawObjects;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    if (pPreferences == nullptr || pPreferences->IsShowGuides())
+    if (CPreferences::View().IsShowGuides())
         flags |= CQGdiDrawContext::DrawGuides;
-    if (pPreferences == nullptr || pPreferences->IsPageHints())
+    if (CPreferences::View().IsPageHints())
         flags |= CQGdiDrawContext::DrawPageHints;
     return flags;
 }
@@ -42,8 +41,7 @@ void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
         return;
     CKArrayB<CTile> tiles;
     m_pTiles->TilesInRect(tiles, m_rcVisible, m_nCurrentSpread);
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool gridBehind = pPreferences == nullptr || pPreferences->IsGridBehind();
+    const bool gridBehind = CPreferences::View().IsGridBehind();
     for (int i = tiles.GetSize() - 1; i >= 0; --i) {
         const CTile& tile = tiles[i];
         const int index = m_pTiles->GetTileSpread(tile);
@@ -71,11 +69,10 @@ void CVectrineView::RenderSpread(QuarnGDI::CRenderContextStack* pStack, int inde
     if (pStack == nullptr || pSpread == nullptr || !m_pTiles)
         return;
     const CRect spreadRect = pSpread->GetBounds();
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool gridBehind = pPreferences == nullptr || pPreferences->IsGridBehind();
+    const bool gridBehind = CPreferences::View().IsGridBehind();
     if (gridBehind)
         m_pSnapGrid->Draw(pStack, spreadRect);
-    if (pPreferences == nullptr || pPreferences->IsShowGuides()) {
+    if (CPreferences::View().IsShowGuides()) {
         CQGdiDrawContext context(pStack, CQGdiDrawContext::DrawGuides);
         pSpread->Render(*pStack, context.GetPaintFlags());
     }

@@ -46,7 +46,7 @@ struct Setup {
         QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0", L"Misc");
         QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0");
         InitRegistryKeys(L"Vectrine", L"8.0");
-        CPreferences& preferences = *CPreferences::Instance();
+        CViewPrefs& preferences = CPreferences::View();
         preferences.SetSnapping(TRUE);
         preferences.SetSnapGrid(TRUE);
         preferences.SetSnapGuides(TRUE);

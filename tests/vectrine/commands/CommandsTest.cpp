@@ -1285,11 +1285,11 @@ TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObje
     CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
     spread.SetCurrentLayer(1);
     Select({ a });
-    CPreferences& preferences = *CPreferences::Instance();
-    ASSERT_FALSE(preferences.IsAutoSelectLayer());
+    const CLayerPrefs& layers = CPreferences::Layers();
+    ASSERT_FALSE(layers.IsAutoSelectLayer());
     EXPECT_FALSE(Menu(ID_LAYER_AUTO_SELECT).checked);
     Command(ID_LAYER_AUTO_SELECT);
-    EXPECT_TRUE(preferences.IsAutoSelectLayer());
+    EXPECT_TRUE(layers.IsAutoSelectLayer());
     EXPECT_TRUE(Menu(ID_LAYER_AUTO_SELECT).checked);
     EXPECT_EQ(spread.GetCurrentLayerIndex(), 0);
     EXPECT_FALSE(doc->GetCmdStack().CanUndo()) << "no undo record";
@@ -1297,7 +1297,7 @@ TEST_F(Commands, AutoSelectLayerTogglesItsPreferenceAndMakesTheFirstSelectedObje
     view->ClearSelection();
     spread.SetCurrentLayer(1);
     Command(ID_LAYER_AUTO_SELECT);
-    EXPECT_FALSE(preferences.IsAutoSelectLayer());
+    EXPECT_FALSE(layers.IsAutoSelectLayer());
     EXPECT_EQ(spread.GetCurrentLayerIndex(), 1);
 }
 

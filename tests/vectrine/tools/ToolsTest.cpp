@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        CPreferences::Instance()->SetNudgeDistance(750);
+        CPreferences::Tools().SetNudgeDistance(750);
         // Ten by seven and a half inches: a 72000-unit square is about 50
         // pixels wide at the fitted zoom.
         doc = MakeDoc(1, CSize(720000, 540000));
@@ -408,7 +408,7 @@ TEST_F(ToolsTest, ResizeHandlesMoveTheirEdgesAndKeepProportions)
 
 TEST_F(ToolsTest, AResizedEdgeSnapsToAGuideNearIt)
 {
-    CPreferences& p = *CPreferences::Instance();
+    CViewPrefs& p = CPreferences::View();
     const BOOL snapping = p.IsSnapping(), grid = p.IsSnapGrid(), guides = p.IsSnapGuides(), shown = p.IsShowGuides();
     const CRect square(144000, 144000, 288000, 216000);
     struct Case { const char* what; BOOL snapping; bool snapped; };
@@ -584,7 +584,7 @@ TEST_F(ToolsTest, ArrowNudgesSumUntilTheKeyComesUp)
           { { VK_RIGHT, true, false }, { VK_LEFT, false, false } }, -750, 0, 750, 0, L"Transform" },
     };
     for (const Case& c : cases) {
-        CPreferences::Instance()->SetNudgeDistance(c.nudge);
+        CPreferences::Tools().SetNudgeDistance(c.nudge);
         auto object = Place(*doc, 0, c.rect);
         view->SelectObject(object.Get(), 0, true);
         CBaseMt* pTool = Tool();

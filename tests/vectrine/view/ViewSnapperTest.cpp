@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        const CPreferences& p = *CPreferences::Instance();
+        const CViewPrefs& p = CPreferences::View();
         saved = { p.IsSnapping(), p.IsSnapGrid(), p.IsSnapGuides(), p.IsShowGuides() };
         doc = ViewTest::MakeDoc(1, CSize(720000, 540000));
         doc->m_bAutoDelete = FALSE;
@@ -80,7 +80,7 @@ protected:
     // to the document's views.
     void Switches(BOOL snapping, BOOL grid, BOOL guides, BOOL show = TRUE)
     {
-        CPreferences& p = *CPreferences::Instance();
+        CViewPrefs& p = CPreferences::View();
         p.SetSnapping(snapping);
         p.SetSnapGrid(grid);
         p.SetSnapGuides(guides);

@@ -660,7 +660,7 @@ TEST_F(ViewStructureTest, ViewOfADrawingIsDrawnTileByTileIntoThePicture)
     grid.GetSlice(CSnapGrid::Horizontal).SetSpacing(9000);
     grid.GetSlice(CSnapGrid::Vertical).SetSpacing(9000);
     view->SetEraseColour(0x808080);
-    CPreferences::Instance()->SetGridBehind(TRUE);
+    CPreferences::View().SetGridBehind(TRUE);
     view->SetupScreen();
     Update();
     const QuarnGDI::CScreenRC& screen = view->GetScreen();
@@ -680,11 +680,11 @@ TEST_F(ViewStructureTest, ViewOfADrawingIsDrawnTileByTileIntoThePicture)
     EXPECT_EQ(gridPixels(), 0);
 
     // With the grid in front the line shows across the rectangle.
-    CPreferences::Instance()->SetGridBehind(FALSE);
+    CPreferences::View().SetGridBehind(FALSE);
     view->InvalidateClient();
     Update();
     EXPECT_GE(gridPixels(), 1);
-    CPreferences::Instance()->SetGridBehind(TRUE);
+    CPreferences::View().SetGridBehind(TRUE);
     view->InvalidateClient();
     Update();
 

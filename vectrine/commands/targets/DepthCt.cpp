@@ -191,8 +191,7 @@ void CDepthCt::OnAddLayer()
     CLayerPropertiesDlg dialog(m_pView, *pSpread, nullptr);
     if (dialog.DoModal() != IDOK)
         return;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool keep = pPreferences != nullptr && pPreferences->IsEditAllLayers();
+    const bool keep = CPreferences::Layers().IsEditAllLayers();
     CVectrineDoc& doc = *m_pDoc;
     doc.OpenCmdGroup();
     doc.BroadcastHint(DocHint::BeginEdit, GetSelection());
@@ -344,23 +343,21 @@ void CDepthCt::OnToggleFlag(UINT id)
 void CDepthCt::OnUpdateViewAllLayers(CCmdUI* pCmdUI)
 {
     const bool animation = m_pDoc != nullptr && m_pDoc->IsAnimation();
-    const CPreferences* pPreferences = CPreferences::Instance();
     pCmdUI->Enable(!animation);
-    pCmdUI->SetCheck(!animation && pPreferences != nullptr && pPreferences->IsViewAllLayers() ? 1 : 0);
+    pCmdUI->SetCheck(!animation && CPreferences::Layers().IsViewAllLayers() ? 1 : 0);
 }
 
 void CDepthCt::OnViewAllLayers()
 {
-    CPreferences* pPreferences = CPreferences::Instance();
-    if (m_pDoc == nullptr || pPreferences == nullptr)
+    if (m_pDoc == nullptr)
         return;
-    pPreferences->SetViewAllLayers(!pPreferences->IsViewAllLayers());
+    CPreferences::Layers().SetViewAllLayers(!CPreferences::Layers().IsViewAllLayers());
     CVectrineDoc& doc = *m_pDoc;
     doc.OpenCmdGroup();
     doc.BroadcastHint(DocHint::LayersChanged);
     CSelection* pSelection = GetSelection();
     CSpread* pSpread = pSelection->GetSpread();
-    if (pSpread != nullptr && !pPreferences->IsViewAllLayers() && !AllOnLayer(pSpread->GetCurrentLayerIndex())) {
+    if (pSpread != nullptr && !CPreferences::Layers().IsViewAllLayers() && !AllOnLayer(pSpread->GetCurrentLayerIndex())) {
         doc.BroadcastHint(DocHint::BeginChange);
         pSelection->RemoveAll();
         doc.BroadcastHint(DocHint::EndChange);
@@ -370,18 +367,16 @@ void CDepthCt::OnViewAllLayers()
 
 void CDepthCt::OnUpdateEditAllLayers(CCmdUI* pCmdUI)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
     const bool animation = m_pDoc != nullptr && m_pDoc->IsAnimation();
-    pCmdUI->Enable(!animation && pPreferences != nullptr && pPreferences->IsViewAllLayers());
-    pCmdUI->SetCheck(pPreferences != nullptr && pPreferences->IsEditAllLayers() ? 1 : 0);
+    pCmdUI->Enable(!animation && CPreferences::Layers().IsViewAllLayers());
+    pCmdUI->SetCheck(CPreferences::Layers().IsEditAllLayers() ? 1 : 0);
 }
 
 void CDepthCt::OnEditAllLayers()
 {
-    CPreferences* pPreferences = CPreferences::Instance();
-    if (m_pDoc == nullptr || pPreferences == nullptr)
+    if (m_pDoc == nullptr)
         return;
-    pPreferences->SetEditAllLayers(!pPreferences->IsEditAllLayers());
+    CPreferences::Layers().SetEditAllLayers(!CPreferences::Layers().IsEditAllLayers());
     CSelection* pSelection = GetSelection();
     const CSpread* pSpread = GetCurrentSpread();
     CStudioManager* pStudio = GetStudioManager();
@@ -556,17 +551,14 @@ void CDepthCt::OnPaperTexture()
 
 void CDepthCt::OnUpdateAutoSelectLayer(CCmdUI* pCmdUI)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(pPreferences != nullptr && pPreferences->IsAutoSelectLayer() ? 1 : 0);
+    pCmdUI->SetCheck(CPreferences::Layers().IsAutoSelectLayer() ? 1 : 0);
 }
 
 void CDepthCt::OnAutoSelectLayer()
 {
-    CPreferences* pPreferences = CPreferences::Instance();
-    if (pPreferences == nullptr)
-        return;
-    pPreferences->SetAutoSelectLayer(!pPreferences->IsAutoSelectLayer());
+    CLayerPrefs& layers = CPreferences::Layers();
+    layers.SetAutoSelectLayer(!layers.IsAutoSelectLayer());
     CSelection* pSelection = GetSelection();
     CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
     if (pSpread == nullptr || pSelection->GetCount() == 0)

@@ -109,7 +109,7 @@ void CFileCt::OnFileOpen()
     COpenDlg dlg(m_pView, TRUE);
     if (dlg.DoModal() != IDOK)
         return;
-    CPreferences::Instance()->SetViewAllLayers(TRUE);
+    CPreferences::Layers().SetViewAllLayers(TRUE);
     CWinApp* pApp = AfxGetApp();
     if (pApp == nullptr)
         return;
@@ -319,7 +319,7 @@ void CFileCt::OnConvertToAnimation()
 
     m_pDoc->SetModifiedFlag(TRUE);
     m_pDoc->SaveSettingsAsDefaultsIfEnabled();
-    CPreferences::Instance()->SetEditAllLayers(FALSE);
+    CPreferences::Layers().SetEditAllLayers(FALSE);
 
     MergeLayersIntoFirstFrame();
 

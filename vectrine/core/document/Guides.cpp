@@ -105,8 +105,7 @@ void CGuides::OffsetAndTrim(const Q2DLtBase& translation)
 
 void CGuides::Render(QuarnGDI::CRenderContextStack& stack) const
 {
-    const CPreferences* preferences = CPreferences::Instance();
-    if (stack.GetDrawMode() != 0 || GetSize() == 0 || !preferences || !preferences->IsShowGuides())
+    if (stack.GetDrawMode() != 0 || GetSize() == 0 || !CPreferences::View().IsShowGuides())
         return;
     CRect area = stack.GetVisibleRect();
     area.IntersectRect(area, m_rcBounds);
@@ -123,7 +122,7 @@ void CGuides::Render(QuarnGDI::CRenderContextStack& stack) const
             lines.emplace_back(area.right, g);
         }
     }
-    DrawColourLines(stack, preferences->GetGuidesColour(), lines.data(), GetSize());
+    DrawColourLines(stack, CPreferences::View().GetGuidesColour(), lines.data(), GetSize());
 }
 
 void CGuides::Serialize(CArchive& ar)

@@ -90,8 +90,7 @@ CRect CPage::GetMarginRect() const
 
 void CPage::Render(QuarnGDI::CRenderContextStack& stack) const
 {
-    const CPreferences* preferences = CPreferences::Instance();
-    if (stack.GetDrawMode() != 0 || !preferences || !preferences->IsShowGuides())
+    if (stack.GetDrawMode() != 0 || !CPreferences::View().IsShowGuides())
         return;
     const CRect inner = GetMarginRect();
     CPoint lines[8];

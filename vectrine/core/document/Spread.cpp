@@ -47,11 +47,6 @@ template <class T> T* ReadObjectOf(CArchive& ar, bool allowNull)
     return static_cast<T*>(read);
 }
 
-const CPreferences* Preferences()
-{
-    return CPreferences::Instance();
-}
-
 } // namespace
 
 CSpread::CSpread(UINT layerNameId)
@@ -63,8 +58,7 @@ CSpread::CSpread(UINT layerNameId)
     m_pCurrentLayer = first.Get();
     AttachLayer(first.Get());
     AttachLayer(m_pWebLayer.Get());
-    const CPreferences* preferences = Preferences();
-    m_pWebLayer->SetFlag(CLayer::FlagVisible, !preferences || preferences->IsViewWebLayer());
+    m_pWebLayer->SetFlag(CLayer::FlagVisible, CPreferences::Layers().IsViewWebLayer());
 }
 
 CSpread::~CSpread()
@@ -454,9 +448,8 @@ void CSpread::UpdateFrameVisibility()
     };
     for (int i = n - 1; i > c; --i)
         show(i, false);
-    const CPreferences* preferences = Preferences();
-    if (preferences && preferences->IsOnionSkinning() && c > 0) {
-        for (int skins = preferences->GetNumSkins(); skins > 0 && c >= 0; --skins, --c)
+    if (CPreferences::Layers().IsOnionSkinning() && c > 0) {
+        for (int skins = CPreferences::Layers().GetNumSkins(); skins > 0 && c >= 0; --skins, --c)
             show(c, true);
     }
     if (c < 0)
@@ -528,8 +521,7 @@ void CSpread::DrawBackdrop(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags
 void CSpread::Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
 {
     if (drawFlags & DrawFlagLayers) {
-        const CPreferences* preferences = Preferences();
-        const bool all = IsAnimation() || !preferences || preferences->IsViewAllLayers() || (drawFlags & DrawFlagAllLayers);
+        const bool all = IsAnimation() || CPreferences::Layers().IsViewAllLayers() || (drawFlags & DrawFlagAllLayers);
         if (IsAnimation())
             UpdateFrameVisibility();
         // Hold the layers while they draw.
@@ -574,10 +566,9 @@ HIMGBITMAPLIST CSpread::RenderThumbnail(const CRect* pMaxRect, int dpi, bool opt
     if (ImgCreateBitmapList(&list) != IMG_SUCCESS)
         return nullptr;
 
-    CPreferences* preferences = CPreferences::Instance();
-    const bool onion = preferences && preferences->IsOnionSkinning();
+    const bool onion = CPreferences::Layers().IsOnionSkinning();
     if (onion) {
-        preferences->SetOnionSkinning(FALSE);
+        CPreferences::Layers().SetOnionSkinning(FALSE);
         UpdateFrameVisibility();
     }
     const int remembered = GetCurrentLayerIndex();
@@ -660,7 +651,7 @@ HIMGBITMAPLIST CSpread::RenderThumbnail(const CRect* pMaxRect, int dpi, bool opt
     ImgFreeBitmap(&previous);
     SetCurrentLayer(remembered);
     if (onion) {
-        preferences->SetOnionSkinning(TRUE);
+        CPreferences::Layers().SetOnionSkinning(TRUE);
         UpdateFrameVisibility();
     }
     if (failed) {
@@ -775,8 +766,7 @@ void CSpread::Serialize(CArchive& ar)
         }
     }
     AttachLayer(m_pWebLayer.Get());
-    const CPreferences* preferences = Preferences();
-    m_pWebLayer->SetFlag(CLayer::FlagVisible, !preferences || preferences->IsViewWebLayer());
+    m_pWebLayer->SetFlag(CLayer::FlagVisible, CPreferences::Layers().IsViewWebLayer());
 }
 
 CSpread* GetSpreadOfObject(const CBaseDo* pObject)

@@ -24,8 +24,8 @@ CCurveMt::CCurveMt() = default;
 
 CCurveMt::~CCurveMt()
 {
-    if (m_pMode != nullptr && CPreferences::Instance() != nullptr)
-        CPreferences::Instance()->SetCurveCreateMode(m_pMode->GetMode());
+    if (m_pMode != nullptr)
+        CPreferences::Tools().SetCurveCreateMode(m_pMode->GetMode());
 }
 
 bool CCurveMt::SuspendUnlessSuspended()
@@ -71,8 +71,7 @@ void CCurveMt::Activate(CVectrineView* pView)
 {
     CLineMt::Activate(pView);
     m_bKeyRepeat = false;
-    const CPreferences* pPreferences = CPreferences::Instance();
-    SetMode(pPreferences != nullptr ? pPreferences->GetCurveCreateMode() : CCurveMtHelper::ModeSmart);
+    SetMode(CPreferences::Tools().GetCurveCreateMode());
     if (CSelection* pSelection = pView != nullptr ? pView->GetSelection() : nullptr)
         pSelection->Sort(CSelection::SortStacking);
     m_pMode->Begin(0);
@@ -82,8 +81,7 @@ void CCurveMt::Deactivate(CVectrineView* pView)
 {
     if (m_pMode != nullptr) {
         m_pMode->ReleaseCurve();
-        if (CPreferences::Instance() != nullptr)
-            CPreferences::Instance()->SetCurveCreateMode(m_pMode->GetMode());
+        CPreferences::Tools().SetCurveCreateMode(m_pMode->GetMode());
     }
     m_bKeyRepeat = false;
     CLineMt::Deactivate(pView);

@@ -466,8 +466,7 @@ void CCurveNodeMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScre
 
 bool CCurveNodeMt::GetCursor(HCURSOR& cursor)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool helpful = pPreferences != nullptr && pPreferences->IsHelpfulCursors();
+    const bool helpful = CPreferences::View().IsHelpfulCursors();
     int id = 0;
     switch (m_nHitCode) {
     case HitSelection:

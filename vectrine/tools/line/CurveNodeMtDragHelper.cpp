@@ -12,8 +12,7 @@ CCurveNodeMtDragHelper::CCurveNodeMtDragHelper(CCurveNodeMt* pTool)
       m_pSelection(pTool->GetView() != nullptr ? pTool->GetView()->GetSelection() : nullptr),
       m_pTool(pTool)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    m_bHelpfulCursors = pPreferences != nullptr && pPreferences->IsHelpfulCursors();
+    m_bHelpfulCursors = CPreferences::View().IsHelpfulCursors();
     m_nCursorId = m_bHelpfulCursors ? 212 : 238;
 }
 

@@ -49,11 +49,10 @@ void CFreehandMt::OnUpdateSmoothness(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
-    const CPreferences* pPreferences = CPreferences::Instance();
     // What the user is typing is left alone.
-    if (pSlider == nullptr || pPreferences == nullptr || pSlider->HasEditFocus())
+    if (pSlider == nullptr || pSlider->HasEditFocus())
         return;
-    pSlider->SetValue(pPreferences->GetFreehandSmoothness());
+    pSlider->SetValue(CPreferences::Tools().GetFreehandSmoothness());
 }
 
 void CFreehandMt::OnSmoothnessSlider()
@@ -197,8 +196,7 @@ void CFreehandMt::DrawStroke(CDC& dc)
 
 int CFreehandMt::GetSmoothness() const
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    return pPreferences != nullptr ? pPreferences->GetFreehandSmoothness() : 25;
+    return CPreferences::Tools().GetFreehandSmoothness();
 }
 
 int CFreehandMt::GetMaxSegmentLength() const { return m_pView != nullptr ? m_pView->WindowToLayoutLength(20) : 0; }
@@ -367,11 +365,10 @@ void CFreehandMt::AppendStroke(const Q2DCurve& stroke)
 
 void CFreehandMt::OnSmoothnessChanged(double value)
 {
-    CPreferences* pPreferences = CPreferences::Instance();
     const int rounded = static_cast<int>(std::floor(value + 0.5));
-    if (pPreferences == nullptr || rounded == pPreferences->GetFreehandSmoothness())
+    if (rounded == CPreferences::Tools().GetFreehandSmoothness())
         return;
-    pPreferences->SetFreehandSmoothness(rounded);
+    CPreferences::Tools().SetFreehandSmoothness(rounded);
     RefitLastStroke();
 }
 

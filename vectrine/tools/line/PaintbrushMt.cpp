@@ -37,17 +37,15 @@ constexpr UINT kBrushPreview = 1872, kBrushList = 1928, kBrushWidth = 1879, kBru
 
 int CPaintbrushMt::GetSmoothness() const
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    return pPreferences != nullptr ? pPreferences->GetPaintbrushSmoothness() : 60;
+    return CPreferences::Tools().GetPaintbrushSmoothness();
 }
 
 void CPaintbrushMt::OnSmoothnessChanged(double value)
 {
-    CPreferences* pPreferences = CPreferences::Instance();
     const int rounded = static_cast<int>(std::floor(value + 0.5));
-    if (pPreferences == nullptr || rounded == pPreferences->GetPaintbrushSmoothness())
+    if (rounded == CPreferences::Tools().GetPaintbrushSmoothness())
         return;
-    pPreferences->SetPaintbrushSmoothness(rounded);
+    CPreferences::Tools().SetPaintbrushSmoothness(rounded);
     // The path is fitted again; its pressure stays.
     RefitLastStroke();
     if (m_pView != nullptr)

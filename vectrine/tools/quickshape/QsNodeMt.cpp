@@ -263,8 +263,7 @@ void CQsNodeMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen,
         return;
     CDC& dc = *CDC::FromHandle(hdc);
     if (m_bDragging && m_nHitCode == HitAdjust) {
-        const CPreferences* pPreferences = CPreferences::Instance();
-        if (pPreferences != nullptr && pPreferences->IsRealTimeEditing() && pScreen == &pView->GetScreen()) {
+        if (CPreferences::Tools().IsRealTimeEditing() && pScreen == &pView->GetScreen()) {
             DrawRealTime(*pView, *pScreen, pSelection->GetSpreadIndex());
             return;
         }
@@ -342,9 +341,8 @@ bool CQsNodeMt::GetCursor(HCURSOR& cursor)
 {
     if (m_nHitCode != HitHandle && m_nHitCode != HitAdjust)
         return CNodeMt::GetCursor(cursor);
-    const CPreferences* pPreferences = CPreferences::Instance();
     cursor = nullptr;
-    if (pPreferences != nullptr && pPreferences->IsHelpfulCursors() && AfxGetApp() != nullptr)
+    if (CPreferences::View().IsHelpfulCursors() && AfxGetApp() != nullptr)
         cursor = AfxGetApp()->LoadCursor(kQsHandleCursor);
     if (cursor == nullptr)
         cursor = ::LoadCursor(nullptr, IDC_CROSS);

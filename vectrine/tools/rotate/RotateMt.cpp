@@ -463,8 +463,7 @@ bool CRotateMt::GetCursor(HCURSOR& cursor)
     UINT own = 0;
     LPCTSTR system = IDC_ARROW;
     const bool ctrl = IsCtrlDown();
-    const CPreferences* pPreferences = CPreferences::Instance();
-    const bool helpful = pPreferences != nullptr && pPreferences->IsHelpfulCursors();
+    const bool helpful = CPreferences::View().IsHelpfulCursors();
     switch (m_nHitCode) {
     case HitNothing:
         own = 144;

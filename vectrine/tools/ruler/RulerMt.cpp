@@ -127,18 +127,17 @@ void CRulerMt::ShowTip(int tip)
 
 void CRulerMt::StartFromRuler(int hitCode, bool vertical)
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    if (IsGuideCode(hitCode) && pPreferences != nullptr) {
-        if (!pPreferences->IsShowGuides()) {
+    if (IsGuideCode(hitCode)) {
+        if (!CPreferences::View().IsShowGuides()) {
             ShowTip(TipGuidesHidden);
             return;
         }
-        if (pPreferences->IsLockGuides()) {
+        if (CPreferences::View().IsLockGuides()) {
             ShowTip(TipGuidesLocked);
             return;
         }
     }
-    if (hitCode == HitOrigin && pPreferences != nullptr && pPreferences->IsLockRulers()) {
+    if (hitCode == HitOrigin && CPreferences::View().IsLockRulers()) {
         ShowTip(TipRulersLocked);
         return;
     }
@@ -467,8 +466,7 @@ bool CRulerMt::OnDragFinished()
 
 void CRulerMt::OnRestoreOrigin()
 {
-    const CPreferences* pPreferences = CPreferences::Instance();
-    if (pPreferences != nullptr && pPreferences->IsLockRulers()) {
+    if (CPreferences::View().IsLockRulers()) {
         ShowTip(TipRulersLocked);
         return;
     }

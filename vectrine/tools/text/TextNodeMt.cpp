@@ -717,13 +717,12 @@ bool CTextNodeMt::GetCursor(HCURSOR& cursor)
 {
     if (m_nHitCode != HitHandle && (m_nHitCode < HitLeading || m_nHitCode > HitRotateCharacter))
         return CNodeMt::GetCursor(cursor);
-    const CPreferences* pPreferences = CPreferences::Instance();
     cursor = nullptr;
     const UINT id = m_nKind == HandleLetterSpacing ? 529
                     : m_nKind == HandleMeasure     ? 528
                     : m_nKind == HandleRotation || m_nKind == HandleCharacter ? 206
                                                    : 530;
-    if (pPreferences != nullptr && pPreferences->IsHelpfulCursors() && AfxGetApp() != nullptr)
+    if (CPreferences::View().IsHelpfulCursors() && AfxGetApp() != nullptr)
         cursor = AfxGetApp()->LoadCursor(id);
     if (cursor == nullptr)
         cursor = ::LoadCursor(nullptr, IDC_CROSS);

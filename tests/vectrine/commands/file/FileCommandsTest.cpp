@@ -266,7 +266,7 @@ TEST_F(FileCommands, SaveAsCloseAndOpenGiveTheSameArchiveForm)
     EXPECT_EQ(Layers(*pOpened), "Base[a,b] Top[c]");
     EXPECT_EQ(Form(*pOpened), before);
     // The save folder remembered is the one the commands start from.
-    EXPECT_TRUE(CPreferences::Instance()->IsViewAllLayers());
+    EXPECT_TRUE(CPreferences::Layers().IsViewAllLayers());
 }
 
 TEST_F(FileCommands, OpenAsUntitledLeavesTheRecentListUnwrittenAndTheDocumentUntitled)

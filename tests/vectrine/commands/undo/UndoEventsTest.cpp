@@ -495,8 +495,7 @@ TEST_F(UndoTargetTest, PickingTheThirdEntryUndoesThreeSteps)
 
 TEST_F(UndoTargetTest, HistoryKeepsTheUndoOrderingLevelAndFollowsItsChange)
 {
-    CPreferences* preferences = CPreferences::Instance();
-    const int kept = preferences->GetUndoOrderingLevel();
+    const int kept = CPreferences::Tools().GetUndoOrderingLevel();
     std::unique_ptr<CVectrineDoc> fresh = MakeDoc();
     EXPECT_EQ(fresh->GetCmdStack().GetStackSize(), kept);
     PreferenceChange change;

@@ -450,7 +450,7 @@ TEST_F(VectrineApp, PreferenceChangeReachesEveryDocumentAndView)
         }
     }
     // A preference set through the preferences takes the same way.
-    CPreferences::Instance()->SetShowRulers(TRUE);
+    CPreferences::View().SetShowRulers(TRUE);
     for (CVectrineDoc* pDoc : documents)
         for (CVectrineView* pView : Views(pDoc))
             EXPECT_TRUE(pView->GetSettings().rulers);
@@ -722,7 +722,7 @@ TEST_F(VectrineApp, DocumentSavesItsSettingsAsDefaultsOnlyWhenSaveOnExitIsOn)
     EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), -1);
     pPrefs->SetSaveOnExit(TRUE);
     pDoc->SaveSettingsAsDefaultsIfEnabled();
-    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), pPrefs->GetUndoOrderingLevel());
+    EXPECT_EQ(user.GetInt(L"Preferences", L"Undo Ordering Level", -1), CPreferences::Tools().GetUndoOrderingLevel());
     pPrefs->SetSaveOnExit(saveOnExit);
 }
 

@@ -245,7 +245,7 @@ TEST_F(AppFiles, SaveAsWritesTheChosenFileAndOpenBringsItBack)
     EXPECT_EQ(g_dialog.filter, (std::vector<std::wstring> { L"Vectrine Drawings (*.vnd)", L"*.vnd",
                                                             L"Vectrine Template (*.vnx)", L"*.vnx",
                                                             L"All Files (*.*)", L"*.*" }));
-    EXPECT_TRUE(CPreferences::Instance()->IsViewAllLayers());
+    EXPECT_TRUE(CPreferences::Layers().IsViewAllLayers());
 }
 
 TEST_F(AppFiles, OpenAsCopyGivesAnUntitledDocumentThatAsksForANameOnSave)
@@ -301,9 +301,9 @@ TEST_F(AppFiles, NewDrawingNamesCtrlNWhenTheWizardIsOff)
     const auto setWizard = [](bool on) {
         User().Set(L"Preferences", L"Startup Wizard", DWORD(on ? 1 : 0));
         CPreferences::Instance()->LoadAll();
-        ASSERT_EQ(CPreferences::Instance()->IsStartupWizard() != FALSE, on);
+        ASSERT_EQ(CPreferences::Wizards().IsStartupWizard() != FALSE, on);
     };
-    const bool wizard = CPreferences::Instance()->IsStartupWizard() != FALSE;
+    const bool wizard = CPreferences::Wizards().IsStartupWizard() != FALSE;
     // Ctrl+N names the command it runs.
     for (const bool on : { false, true }) {
         setWizard(on);

@@ -29,44 +29,44 @@ TEST_F(PreferencesTest, FirstStartHasTheTableDefaults)
 {
     CPreferences preferences;
     preferences.LoadAll();
-    EXPECT_EQ(preferences.GetGuidesColour(), 255u);
-    EXPECT_TRUE(preferences.IsShowGuides());
-    EXPECT_TRUE(preferences.IsPageHints());
-    EXPECT_FALSE(preferences.IsHelpfulCursors());
-    EXPECT_TRUE(preferences.IsToolTips());
-    EXPECT_TRUE(preferences.IsStartupWizard());
-    EXPECT_TRUE(preferences.IsImportWizard());
-    EXPECT_FALSE(preferences.IsReplicateWizard());
-    EXPECT_EQ(preferences.GetPrintZoom(), 100);
-    EXPECT_EQ(preferences.GetPrintTileOverlap(), 72000);
-    EXPECT_EQ(preferences.GetPrintTileOverlapCopy(), 72000);
-    EXPECT_EQ(preferences.GetFreehandSmoothness(), 25);
-    EXPECT_EQ(preferences.GetPaintbrushSmoothness(), 60);
-    EXPECT_TRUE(preferences.IsDrawFilterEffects());
-    EXPECT_EQ(preferences.GetCustomPrintResolution(), 150);
-    EXPECT_EQ(preferences.GetFillBands(), 75);
-    EXPECT_EQ(preferences.GetBlendSteps(), 10);
-    EXPECT_TRUE(preferences.IsViewAllLayers());
-    EXPECT_EQ(preferences.GetNumSkins(), 1);
-    EXPECT_FALSE(preferences.IsSnapping());
-    EXPECT_TRUE(preferences.IsSnapGuides());
-    EXPECT_TRUE(preferences.IsGridBehind());
-    EXPECT_TRUE(preferences.IsShowRulers());
-    EXPECT_TRUE(preferences.IsAutosaveEnabled());
-    EXPECT_EQ(preferences.GetAutosaveInterval(), 15);
-    EXPECT_EQ(preferences.GetUndoOrderingLevel(), 8);
-    EXPECT_TRUE(preferences.IsPortfolioShowNames());
-    EXPECT_EQ(preferences.GetCurveCreateMode(), 2);
-    EXPECT_EQ(preferences.GetNudgeDistance(), 750);
-    EXPECT_EQ(preferences.GetAutocadExtns(), CString(L"dwg dxf"));
-    EXPECT_TRUE(preferences.IsBrowserSortAsc());
-    EXPECT_EQ(preferences.GetBrowserSort(), 1);
-    EXPECT_EQ(preferences.GetFillPaneListViewBitmap(), 28);
-    EXPECT_EQ(preferences.GetFillPaneListViewDocument(), -1);
-    EXPECT_EQ(preferences.GetStylePaneView(), 48);
-    EXPECT_EQ(preferences.GetGalleryPaneView(), 64);
-    EXPECT_EQ(preferences.GetOpacityPaneViewPalette(), 19);
-    EXPECT_TRUE(preferences.IsShowScrollbars());
+    EXPECT_EQ(preferences.GetViewPrefs().GetGuidesColour(), 255u);
+    EXPECT_TRUE(preferences.GetViewPrefs().IsShowGuides());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsPageHints());
+    EXPECT_FALSE(preferences.GetViewPrefs().IsHelpfulCursors());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsToolTips());
+    EXPECT_TRUE(preferences.GetWizardPrefs().IsStartupWizard());
+    EXPECT_TRUE(preferences.GetWizardPrefs().IsImportWizard());
+    EXPECT_FALSE(preferences.GetWizardPrefs().IsReplicateWizard());
+    EXPECT_EQ(preferences.GetPrintPrefs().GetPrintZoom(), 100);
+    EXPECT_EQ(preferences.GetPrintPrefs().GetPrintTileOverlap(), 72000);
+    EXPECT_EQ(preferences.GetPrintPrefs().GetPrintTileOverlapCopy(), 72000);
+    EXPECT_EQ(preferences.GetToolPrefs().GetFreehandSmoothness(), 25);
+    EXPECT_EQ(preferences.GetToolPrefs().GetPaintbrushSmoothness(), 60);
+    EXPECT_TRUE(preferences.GetViewPrefs().IsDrawFilterEffects());
+    EXPECT_EQ(preferences.GetPrintPrefs().GetCustomPrintResolution(), 150);
+    EXPECT_EQ(preferences.GetFilePrefs().GetFillBands(), 75);
+    EXPECT_EQ(preferences.GetToolPrefs().GetBlendSteps(), 10);
+    EXPECT_TRUE(preferences.GetLayerPrefs().IsViewAllLayers());
+    EXPECT_EQ(preferences.GetLayerPrefs().GetNumSkins(), 1);
+    EXPECT_FALSE(preferences.GetViewPrefs().IsSnapping());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsSnapGuides());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsGridBehind());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsShowRulers());
+    EXPECT_TRUE(preferences.GetFilePrefs().IsAutosaveEnabled());
+    EXPECT_EQ(preferences.GetFilePrefs().GetAutosaveInterval(), 15);
+    EXPECT_EQ(preferences.GetToolPrefs().GetUndoOrderingLevel(), 8);
+    EXPECT_TRUE(preferences.GetFilePrefs().IsPortfolioShowNames());
+    EXPECT_EQ(preferences.GetToolPrefs().GetCurveCreateMode(), 2);
+    EXPECT_EQ(preferences.GetToolPrefs().GetNudgeDistance(), 750);
+    EXPECT_EQ(preferences.GetFilePrefs().GetAutocadExtns(), CString(L"dwg dxf"));
+    EXPECT_TRUE(preferences.GetPanePrefs().IsBrowserSortAsc());
+    EXPECT_EQ(preferences.GetPanePrefs().GetBrowserSort(), 1);
+    EXPECT_EQ(preferences.GetPanePrefs().GetFillPaneListViewBitmap(), 28);
+    EXPECT_EQ(preferences.GetPanePrefs().GetFillPaneListViewDocument(), -1);
+    EXPECT_EQ(preferences.GetPanePrefs().GetStylePaneView(), 48);
+    EXPECT_EQ(preferences.GetPanePrefs().GetGalleryPaneView(), 64);
+    EXPECT_EQ(preferences.GetPanePrefs().GetOpacityPaneViewPalette(), 19);
+    EXPECT_TRUE(preferences.GetViewPrefs().IsShowScrollbars());
 
     EXPECT_FALSE(preferences.IsSaveOnExit());
     for (int category = 0; category < CPreferences::CategoryCount; ++category)
@@ -76,25 +76,23 @@ TEST_F(PreferencesTest, FirstStartHasTheTableDefaults)
 TEST_F(PreferencesTest, ConstructionSetsTheValuesBeforeAnyLoad)
 {
     const CPreferences preferences;
-    EXPECT_TRUE(preferences.IsAutoAddPalette());
-    EXPECT_TRUE(preferences.IsEffectsSmoothing());
-    EXPECT_TRUE(preferences.IsShowScrollbars());
-    EXPECT_EQ(preferences.GetUndoOrderingLevel(), 1);
-    EXPECT_EQ(preferences.GetOleResolution(), 96);
-    EXPECT_EQ(preferences.GetViewResolution(), 96);
-    EXPECT_EQ(preferences.GetGuidesColour(), 255u);
-    EXPECT_EQ(preferences.GetCurveCreateMode(), 0);
-    EXPECT_EQ(preferences.GetFillPaneListViewBitmap(), -1);
-    EXPECT_EQ(preferences.GetOpacityPaneViewPalette(), -1);
-    EXPECT_EQ(preferences.GetContourKind(), 0);
+    EXPECT_TRUE(preferences.GetWizardPrefs().IsAutoAddPalette());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsEffectsSmoothing());
+    EXPECT_TRUE(preferences.GetViewPrefs().IsShowScrollbars());
+    EXPECT_EQ(preferences.GetToolPrefs().GetUndoOrderingLevel(), 1);
+    EXPECT_EQ(preferences.GetFilePrefs().GetOleResolution(), 96);
+    EXPECT_EQ(preferences.GetViewPrefs().GetViewResolution(), 96);
+    EXPECT_EQ(preferences.GetViewPrefs().GetGuidesColour(), 255u);
+    EXPECT_EQ(preferences.GetToolPrefs().GetCurveCreateMode(), 0);
+    EXPECT_EQ(preferences.GetPanePrefs().GetFillPaneListViewBitmap(), -1);
+    EXPECT_EQ(preferences.GetPanePrefs().GetOpacityPaneViewPalette(), -1);
+    EXPECT_EQ(preferences.GetToolPrefs().GetContourKind(), 0);
 
-    // Itself, the tip manager, its snap grid and the update settings.
-    ASSERT_EQ(preferences.GetPrefConfigCount(), 4);
+    // Itself and the update settings; the program adds the rest at start-up.
+    ASSERT_EQ(preferences.GetPrefConfigCount(), 2);
     EXPECT_EQ(preferences.GetPrefConfig(0)->m_pConfigurable, &preferences);
-    EXPECT_EQ(preferences.GetPrefConfig(1)->m_pConfigurable, GetTipMan());
-    EXPECT_EQ(preferences.GetPrefConfig(2)->m_pConfigurable, preferences.GetDefaultSnapGrid());
-    EXPECT_EQ(preferences.GetPrefConfig(3)->m_pConfigurable, CMisc::Instance());
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(preferences.GetPrefConfig(1)->m_pConfigurable, CMisc::Instance());
+    for (int i = 0; i < 2; ++i)
         EXPECT_EQ(preferences.GetPrefConfig(i)->m_nCategory, 0);
 }
 
@@ -103,31 +101,31 @@ TEST_F(PreferencesTest, SaveThenLoadKeepsEveryKindOfValue)
     {
         CPreferences preferences;
         preferences.LoadAll();
-        preferences.SetBlendSteps(33);
-        preferences.SetSmoothCurves(TRUE);
-        preferences.SetGallerySelLocation(L"C:\\gallery\\Ünïcode");
-        preferences.SetNudgeDistance(-5);
-        preferences.SetFillBands(12);
-        preferences.SetImportWizard(TRUE);
-        preferences.SetEffectsSmoothing(FALSE);
+        preferences.GetToolPrefs().SetBlendSteps(33);
+        preferences.GetToolPrefs().SetSmoothCurves(TRUE);
+        preferences.GetFilePrefs().SetGallerySelLocation(L"C:\\gallery\\Ünïcode");
+        preferences.GetToolPrefs().SetNudgeDistance(-5);
+        preferences.GetFilePrefs().SetFillBands(12);
+        preferences.GetWizardPrefs().SetImportWizard(TRUE);
+        preferences.GetViewPrefs().SetEffectsSmoothing(FALSE);
         preferences.SetSaveOnExit(TRUE);
         preferences.SetSaveCategory(CPreferences::CategoryObjects, FALSE);
-        preferences.SetContourKind(4);
+        preferences.GetToolPrefs().SetContourKind(4);
         preferences.SaveAll();
     }
     CPreferences preferences;
     preferences.LoadAll();
-    EXPECT_EQ(preferences.GetBlendSteps(), 33);
-    EXPECT_TRUE(preferences.IsSmoothCurves());
-    EXPECT_EQ(preferences.GetGallerySelLocation(), CString(L"C:\\gallery\\Ünïcode"));
-    EXPECT_EQ(preferences.GetNudgeDistance(), -5);
-    EXPECT_EQ(preferences.GetFillBands(), 12);
-    EXPECT_FALSE(preferences.IsImportWizard());  // shown once
-    EXPECT_FALSE(preferences.IsEffectsSmoothing());
+    EXPECT_EQ(preferences.GetToolPrefs().GetBlendSteps(), 33);
+    EXPECT_TRUE(preferences.GetToolPrefs().IsSmoothCurves());
+    EXPECT_EQ(preferences.GetFilePrefs().GetGallerySelLocation(), CString(L"C:\\gallery\\Ünïcode"));
+    EXPECT_EQ(preferences.GetToolPrefs().GetNudgeDistance(), -5);
+    EXPECT_EQ(preferences.GetFilePrefs().GetFillBands(), 12);
+    EXPECT_FALSE(preferences.GetWizardPrefs().IsImportWizard());  // shown once
+    EXPECT_FALSE(preferences.GetViewPrefs().IsEffectsSmoothing());
     EXPECT_TRUE(preferences.IsSaveOnExit());
     EXPECT_FALSE(preferences.IsSaveCategoryOn(CPreferences::CategoryObjects));
     EXPECT_TRUE(preferences.IsSaveCategoryOn(CPreferences::CategoryFills));
-    EXPECT_EQ(preferences.GetContourKind(), 0);  // never stored
+    EXPECT_EQ(preferences.GetToolPrefs().GetContourKind(), 0);  // never stored
 
     DWORD stored = 9;
     ASSERT_TRUE(Registry().Get(L"Preferences", L"Effects Smoothing", stored));
@@ -144,16 +142,16 @@ TEST_F(PreferencesTest, StoredValuesAreCheckedOnLoad)
     Registry().SetInt(L"Preferences", L"View All Layers", 0);
     CPreferences preferences;
     preferences.Load();
-    EXPECT_EQ(preferences.GetCurveCreateMode(), 2);
-    EXPECT_FALSE(preferences.IsEditAllLayers());
+    EXPECT_EQ(preferences.GetToolPrefs().GetCurveCreateMode(), 2);
+    EXPECT_FALSE(preferences.GetLayerPrefs().IsEditAllLayers());
 
     Registry().SetInt(L"Preferences", L"Curve Create Mode", -1);
     Registry().SetInt(L"Preferences", L"View All Layers", 1);
     preferences.Load();
-    EXPECT_EQ(preferences.GetCurveCreateMode(), 2);
-    EXPECT_TRUE(preferences.IsEditAllLayers());
-    preferences.SetCurveCreateMode(1);
-    EXPECT_EQ(preferences.GetCurveCreateMode(), 1);
+    EXPECT_EQ(preferences.GetToolPrefs().GetCurveCreateMode(), 2);
+    EXPECT_TRUE(preferences.GetLayerPrefs().IsEditAllLayers());
+    preferences.GetToolPrefs().SetCurveCreateMode(1);
+    EXPECT_EQ(preferences.GetToolPrefs().GetCurveCreateMode(), 1);
 }
 
 TEST_F(PreferencesTest, TheAlwaysCategoryIsOnWhateverTheFlagsSay)
@@ -197,6 +195,9 @@ TEST_F(PreferencesTest, ColoursAreSavedButNeverLoadedByLoadAll)
 TEST_F(PreferencesTest, SaveAllStoresTheSwitchesAndRegisteredSettings)
 {
     CPreferences preferences;
+    CSnapGrid grid;
+    preferences.AddPrefConfig(GetTipMan(), CPreferences::CategoryPreferences);
+    preferences.AddPrefConfig(&grid, CPreferences::CategoryPreferences);
     preferences.SaveAll();
     for (const wchar_t* name : { L"Save On Exit", L"Save Preferences", L"Save Page Size", L"Save Objects",
                                  L"Save Colours", L"Save Fills", L"Save Transparency", L"Save Colour Schemes",
@@ -213,28 +214,26 @@ TEST_F(PreferencesTest, SaveAllStoresTheSwitchesAndRegisteredSettings)
     EXPECT_NE(std::find(names.begin(), names.end(), CString(L"Snap Grid")), names.end());
 }
 
-TEST_F(PreferencesTest, TheDefaultSnapGridTakesTheGridGiven)
+TEST_F(PreferencesTest, TheDefaultSnapGridIsSavedWithThePreferences)
 {
-    CPreferences preferences;
-    CSnapGrid grid;
+    CSnapGrid& grid = CSnapGrid::Default();
+    const CSnapGrid kept = grid;
     grid.GetSlice(CSnapGrid::Vertical).SetOrigin(500);
     grid.GetSlice(CSnapGrid::Horizontal).SetSpacing(7200.0);
-    grid.SetVisible(FALSE);
-    grid.SetStyle(3);
     grid.SetColour(RGB(1, 2, 3));
-    preferences.SetDefaultSnapGrid(grid);
-    const CSnapGrid& own = *preferences.GetDefaultSnapGrid();
-    EXPECT_EQ(own.GetSlice(CSnapGrid::Vertical).GetOrigin(), 500);
-    EXPECT_EQ(own.GetSlice(CSnapGrid::Horizontal).GetSpacing(), 7200.0f);
-    EXPECT_FALSE(own.IsVisible());
-    EXPECT_EQ(own.GetStyle(), 3u);
-    EXPECT_EQ(own.GetColour(), RGB(1, 2, 3));
-
-    preferences.SaveAll();
-    CPreferences next;
-    next.LoadAll();
-    EXPECT_EQ(next.GetDefaultSnapGrid()->GetSlice(CSnapGrid::Vertical).GetOrigin(), 500);
-    EXPECT_EQ(next.GetDefaultSnapGrid()->GetColour(), RGB(1, 2, 3));
+    {
+        CPreferences preferences;
+        preferences.AddPrefConfig(&grid, CPreferences::CategoryPreferences);
+        preferences.SaveAll();
+    }
+    grid = CSnapGrid();
+    CPreferences preferences;
+    preferences.AddPrefConfig(&grid, CPreferences::CategoryPreferences);
+    preferences.LoadAll();
+    EXPECT_EQ(grid.GetSlice(CSnapGrid::Vertical).GetOrigin(), 500);
+    EXPECT_EQ(grid.GetSlice(CSnapGrid::Horizontal).GetSpacing(), 7200.0f);
+    EXPECT_EQ(grid.GetColour(), RGB(1, 2, 3));
+    grid = kept;
 }
 
 TEST_F(PreferencesTest, UpdateCheckSettings)

@@ -77,17 +77,16 @@ TEST_F(PreferencesApp, SettersReachEveryDocumentAndView)
     ASSERT_EQ(Documents().size(), 2u);
     ASSERT_EQ(AllViews().size(), 3u);
 
-    CPreferences& preferences = *CPreferences::Instance();
-    preferences.SetUndoOrderingLevel(5);
+    CPreferences::Tools().SetUndoOrderingLevel(5);
     for (CVectrineDoc* pDoc : Documents())
         EXPECT_EQ(pDoc->GetCmdStack().GetStackSize(), 5);
 
-    preferences.SetSnapping(TRUE);
-    preferences.SetShowRulers(FALSE);
-    preferences.SetGridEnabled(TRUE);
-    preferences.SetShowScrollbars(FALSE);
-    preferences.SetShowGuides(FALSE);
-    preferences.SetPageHints(FALSE);
+    CPreferences::View().SetSnapping(TRUE);
+    CPreferences::View().SetShowRulers(FALSE);
+    CPreferences::View().SetGridEnabled(TRUE);
+    CPreferences::View().SetShowScrollbars(FALSE);
+    CPreferences::View().SetShowGuides(FALSE);
+    CPreferences::View().SetPageHints(FALSE);
     for (CVectrineView* pView : AllViews()) {
         const CVectrineView::Settings& settings = pView->GetSettings();
         EXPECT_EQ(settings.snapping, 1);
@@ -97,26 +96,25 @@ TEST_F(PreferencesApp, SettersReachEveryDocumentAndView)
         EXPECT_EQ(settings.guides, 0);
         EXPECT_FALSE(settings.pageHints);
     }
-    EXPECT_FALSE(preferences.IsShowScrollbars());
+    EXPECT_FALSE(CPreferences::View().IsShowScrollbars());
 
     // The grid and guide snapping pass the current snapping on, the guide
     // colour the current guide switch.
-    preferences.SetSnapping(FALSE);
-    preferences.SetShowGuides(TRUE);
-    preferences.SetSnapGrid(TRUE);
-    preferences.SetGuidesColour(RGB(0, 0, 255));
+    CPreferences::View().SetSnapping(FALSE);
+    CPreferences::View().SetShowGuides(TRUE);
+    CPreferences::View().SetSnapGrid(TRUE);
+    CPreferences::View().SetGuidesColour(RGB(0, 0, 255));
     for (CVectrineView* pView : AllViews()) {
         EXPECT_EQ(pView->GetSettings().snapping, 0);
         EXPECT_EQ(pView->GetSettings().guides, 1);
     }
-    EXPECT_FALSE(preferences.IsSnapToGrid());
-    preferences.SetSnapping(TRUE);
-    EXPECT_TRUE(preferences.IsSnapToGrid());
+    EXPECT_FALSE(CPreferences::View().IsSnapToGrid());
+    CPreferences::View().SetSnapping(TRUE);
+    EXPECT_TRUE(CPreferences::View().IsSnapToGrid());
 }
 
 TEST_F(PreferencesApp, DrawFilterEffectsRedrawsOnlyWhenItChanges)
 {
-    CPreferences& preferences = *CPreferences::Instance();
     const std::vector<CVectrineView*> views = AllViews();
     ASSERT_FALSE(views.empty());
     auto anyInvalid = [&] {
@@ -134,14 +132,14 @@ TEST_F(PreferencesApp, DrawFilterEffectsRedrawsOnlyWhenItChanges)
     };
 
     validateAll();
-    preferences.SetDrawFilterEffects(preferences.IsDrawFilterEffects());
+    CPreferences::View().SetDrawFilterEffects(CPreferences::View().IsDrawFilterEffects());
     EXPECT_FALSE(anyInvalid());
 
-    preferences.SetDrawFilterEffects(!preferences.IsDrawFilterEffects());
+    CPreferences::View().SetDrawFilterEffects(!CPreferences::View().IsDrawFilterEffects());
     EXPECT_TRUE(anyInvalid());
 
     validateAll();
-    preferences.SetGridBehind(preferences.IsGridBehind());
+    CPreferences::View().SetGridBehind(CPreferences::View().IsGridBehind());
     EXPECT_TRUE(anyInvalid());
 }
 
@@ -150,7 +148,7 @@ TEST_F(PreferencesApp, ViewsRepaintOnlyForChangesOfWhatTheyShow)
     const std::vector<CVectrineView*> views = AllViews();
     ASSERT_FALSE(views.empty());
     const CVectrineView::Settings before = views.front()->GetSettings();
-    const int undoLevels = CPreferences::Instance()->GetUndoOrderingLevel();
+    const int undoLevels = CPreferences::Tools().GetUndoOrderingLevel();
     struct Case {
         const char* name;
         PreferenceChange change;
@@ -187,18 +185,18 @@ TEST_F(PreferencesApp, ViewsRepaintOnlyForChangesOfWhatTheyShow)
 TEST_F(PreferencesApp, LoadingRestartsAutosaveWithTheStoredOptions)
 {
     CPreferences& preferences = *CPreferences::Instance();
-    preferences.SetAutosaveInterval(7);
-    preferences.SetAutosaveEnabled(FALSE);
+    preferences.GetFilePrefs().SetAutosaveInterval(7);
+    preferences.GetFilePrefs().SetAutosaveEnabled(FALSE);
     preferences.Save();
-    preferences.SetAutosaveInterval(3);
-    preferences.SetAutosaveEnabled(TRUE);
+    preferences.GetFilePrefs().SetAutosaveInterval(3);
+    preferences.GetFilePrefs().SetAutosaveEnabled(TRUE);
     EXPECT_EQ(CAutoSave::GetInterval(), 3);
     EXPECT_TRUE(CAutoSave::IsEnabled());
     preferences.Load();
     EXPECT_EQ(CAutoSave::GetInterval(), 7);
     EXPECT_FALSE(CAutoSave::IsEnabled());
-    EXPECT_EQ(preferences.GetAutosaveInterval(), 7);
-    EXPECT_FALSE(preferences.IsAutosaveEnabled());
+    EXPECT_EQ(preferences.GetFilePrefs().GetAutosaveInterval(), 7);
+    EXPECT_FALSE(preferences.GetFilePrefs().IsAutosaveEnabled());
 }
 
 } // namespace

@@ -57,23 +57,21 @@ protected:
         CoreTest::SetUp();
         ResetUnitsModule();
         SetUnitsPerInch(72000);
-        CPreferences* preferences = CPreferences::Instance();
-        m_viewAll = preferences->IsViewAllLayers();
-        m_onion = preferences->IsOnionSkinning();
-        m_showGuides = preferences->IsShowGuides();
-        m_skins = preferences->GetNumSkins();
+        m_viewAll = CPreferences::Layers().IsViewAllLayers();
+        m_onion = CPreferences::Layers().IsOnionSkinning();
+        m_showGuides = CPreferences::View().IsShowGuides();
+        m_skins = CPreferences::Layers().GetNumSkins();
         // The program's defaults: every layer shown, one onion skin.
-        preferences->SetViewAllLayers(TRUE);
-        preferences->SetOnionSkinning(FALSE);
-        preferences->SetNumSkins(1);
+        CPreferences::Layers().SetViewAllLayers(TRUE);
+        CPreferences::Layers().SetOnionSkinning(FALSE);
+        CPreferences::Layers().SetNumSkins(1);
     }
     void TearDown() override
     {
-        CPreferences* preferences = CPreferences::Instance();
-        preferences->SetViewAllLayers(m_viewAll);
-        preferences->SetOnionSkinning(m_onion);
-        preferences->SetShowGuides(m_showGuides);
-        preferences->SetNumSkins(m_skins);
+        CPreferences::Layers().SetViewAllLayers(m_viewAll);
+        CPreferences::Layers().SetOnionSkinning(m_onion);
+        CPreferences::View().SetShowGuides(m_showGuides);
+        CPreferences::Layers().SetNumSkins(m_skins);
         ResetUnitsModule();
         CoreTest::TearDown();
     }
@@ -171,7 +169,7 @@ TEST_F(SpreadTest, FramesShowByTheirStylesBelowTheCurrentFrame)
         { { N, N, N }, 2, true, { false, true, true } },   // one onion skin
     };
     for (const Case& c : cases) {
-        CPreferences::Instance()->SetOnionSkinning(c.onion);
+        CPreferences::Layers().SetOnionSkinning(c.onion);
         Kernel::CPtr<CSpread> spread = new CSpread;
         spread->SetAnimation(true);
         spread->GetLayer(0)->SetFrameStyle(c.styles[0]);
@@ -183,7 +181,7 @@ TEST_F(SpreadTest, FramesShowByTheirStylesBelowTheCurrentFrame)
         spread->SetCurrentLayer(c.current);
         EXPECT_EQ(Visible(*spread), c.visible) << "current " << c.current << (c.onion ? " with onion skin" : "");
     }
-    CPreferences::Instance()->SetOnionSkinning(false);
+    CPreferences::Layers().SetOnionSkinning(false);
 
     Kernel::CPtr<CSpread> drawing = new CSpread;
     drawing->AddLayer(new CLayer(L"Second"));
@@ -254,7 +252,7 @@ TEST_F(SpreadTest, LayersDrawByTheirFlagsTheModeAndViewAllLayers)
     spread->GetLayer(0)->SetFlags(CLayer::kDefaultFlags);
     EXPECT_EQ(PixelAt(*spread, inside, 0, 0), white) << "layers draw only when asked";
 
-    CPreferences::Instance()->SetViewAllLayers(FALSE);
+    CPreferences::Layers().SetViewAllLayers(FALSE);
     EXPECT_EQ(PixelAt(*spread, inside, 0, layersOnly), white) << "only the current layer";
     EXPECT_EQ(PixelAt(*spread, inside, 0, layersOnly | CSpread::DrawFlagAllLayers), red);
     spread->SetCurrentLayer(0);
@@ -363,7 +361,7 @@ TEST_F(SpreadTest, ContentsBelongToTheNearestPage)
 
 TEST_F(SpreadTest, MarginsDrawOneLineForEachInset)
 {
-    CPreferences::Instance()->SetShowGuides(TRUE);
+    CPreferences::View().SetShowGuides(TRUE);
     // Columns and rows of the picture that hold a margin line.
     auto lines = [](const CRect& margins) {
         CPage page(CRect(0, 0, 100000, 100000));
@@ -386,7 +384,7 @@ TEST_F(SpreadTest, MarginsDrawOneLineForEachInset)
     EXPECT_GE(columns, 1);
     EXPECT_LE(columns, 2) << "one vertical line, a pixel or two wide";
     EXPECT_EQ(rows, 0);
-    CPreferences::Instance()->SetShowGuides(FALSE);
+    CPreferences::View().SetShowGuides(FALSE);
     EXPECT_EQ(lines(CRect(20000, 20000, 20000, 20000)), std::make_pair(0, 0)) << "guides hidden";
 }
 
@@ -598,7 +596,7 @@ void SavePicture(QuarnGDI::CBitmapRC& target, const char* name)
 
 TEST_F(SpreadTest, ASpreadDrawsItsLayersPagesGuidesAndHints)
 {
-    CPreferences::Instance()->SetShowGuides(TRUE);
+    CPreferences::View().SetShowGuides(TRUE);
     Kernel::CPtr<CSpread> spread = new CSpread;
     for (int i = 0; i < 2; ++i) {
         auto* page = new CPage(CRect(i * 612000, 0, (i + 1) * 612000, 792000));

@@ -184,11 +184,10 @@ TEST(VnOleDropSource, TheCursorIsTheSystemsWithoutAViewsTool)
 TEST_F(SelectionDataTest, ClosingEmptiesTheClipboardOrLeavesTheDataRendered)
 {
     doc.GetSpread(0)->AddObject(ObjectsTest::MakeRect(CRect(0, 0, 72000, 72000)).Get());
-    CPreferences* pPreferences = CPreferences::Instance();
-    const BOOL remembered = pPreferences->IsClearClipboardOnExit();
+    const BOOL remembered = CPreferences::Files().IsClearClipboardOnExit();
     for (const int clear : { 1, 0 }) {
         SCOPED_TRACE(clear);
-        pPreferences->SetClearClipboardOnExit(clear);
+        CPreferences::Files().SetClearClipboardOnExit(clear);
         {
             CVectrineSrvrItem item(&doc);
             item.OnGetClipboardData(FALSE, nullptr, nullptr)->SetClipboard();
@@ -201,6 +200,6 @@ TEST_F(SelectionDataTest, ClosingEmptiesTheClipboardOrLeavesTheDataRendered)
         EXPECT_EQ(data.IsDataAvailable(CF_DIB) != FALSE, clear == 0);
         EXPECT_EQ(data.IsDataAvailable(CVectrineDataSource::GetSelectionFormat()) != FALSE, clear == 0);
     }
-    pPreferences->SetClearClipboardOnExit(remembered);
+    CPreferences::Files().SetClearClipboardOnExit(remembered);
     ::OleSetClipboard(nullptr);
 }

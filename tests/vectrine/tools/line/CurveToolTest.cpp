@@ -20,7 +20,7 @@ class CurveToolTest : public LineToolFixture
 public:
     void Pick(int mode)
     {
-        CPreferences::Instance()->SetCurveCreateMode(mode);
+        CPreferences::Tools().SetCurveCreateMode(mode);
         Command(ID_TOOL_PEN);
         ASSERT_NE(Mode(), nullptr);
         ASSERT_EQ(Mode()->GetMode(), mode);

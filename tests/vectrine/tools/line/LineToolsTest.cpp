@@ -201,7 +201,7 @@ TEST_F(LineToolsTest, PencilLoopsCloseAndCtrlKeepsACorner)
 
 TEST_F(LineToolsTest, TheSmoothnessRefitsTheLastStrokeOnlyUntilAnotherEdit)
 {
-    CPreferences::Instance()->SetFreehandSmoothness(5);
+    CPreferences::Tools().SetFreehandSmoothness(5);
     Command(ID_TOOL_PENCIL);
     std::vector<CPoint> wave;
     // Pixel steps along a gentle wave: the fine fit follows the pixels.
@@ -215,7 +215,7 @@ TEST_F(LineToolsTest, TheSmoothnessRefitsTheLastStrokeOnlyUntilAnotherEdit)
     const INT_PTR fine = Curve()->GetOnCurveCount();
     const int steps = UndoCount();
     Pencil()->OnSmoothnessChanged(95.4);
-    EXPECT_EQ(CPreferences::Instance()->GetFreehandSmoothness(), 95);
+    EXPECT_EQ(CPreferences::Tools().GetFreehandSmoothness(), 95);
     EXPECT_LT(Curve()->GetOnCurveCount(), fine);
     EXPECT_EQ(UndoCount(), steps);
     Command(ID_EDIT_UNDO);
@@ -251,15 +251,15 @@ TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
     };
     struct Case {
         UINT tool, slider;
-        int (CPreferences::*get)() const;
-        void (CPreferences::*set)(int);
+        int (CToolPrefs::*get)() const;
+        void (CToolPrefs::*set)(int);
     };
-    for (const Case& c : { Case { ID_TOOL_PENCIL, IDC_FREEHAND_SMOOTHNESS, &CPreferences::GetFreehandSmoothness,
-                                  &CPreferences::SetFreehandSmoothness },
-                           Case { ID_TOOL_PAINTBRUSH, IDC_PAINTBRUSH_SMOOTHNESS, &CPreferences::GetPaintbrushSmoothness,
-                                  &CPreferences::SetPaintbrushSmoothness } }) {
+    for (const Case& c : { Case { ID_TOOL_PENCIL, IDC_FREEHAND_SMOOTHNESS, &CToolPrefs::GetFreehandSmoothness,
+                                  &CToolPrefs::SetFreehandSmoothness },
+                           Case { ID_TOOL_PAINTBRUSH, IDC_PAINTBRUSH_SMOOTHNESS, &CToolPrefs::GetPaintbrushSmoothness,
+                                  &CToolPrefs::SetPaintbrushSmoothness } }) {
         SCOPED_TRACE(c.slider);
-        CPreferences& preferences = *CPreferences::Instance();
+        CToolPrefs& preferences = CPreferences::Tools();
         (preferences.*c.set)(5);
         Command(c.tool);
         const std::vector<UINT>& ids = Tool()->GetContextToolbarIds();

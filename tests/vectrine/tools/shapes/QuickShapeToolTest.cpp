@@ -164,7 +164,7 @@ TEST_F(QuickShapeToolTest, RealTimeEditingDrawsTheChangedShapeDuringTheDrag)
 {
     for (const bool realTime : { true, false }) {
         SCOPED_TRACE(realTime);
-        CPreferences::Instance()->SetRealTimeEditing(realTime);
+        CPreferences::Tools().SetRealTimeEditing(realTime);
         auto shape = PlaceShape(19, CRect(144000, 144000, 432000, 432000));
         shape->SetFill(QuarnGDI::CFillSolid(RGB(40, 40, 200)), false, false);
         CQsNodeMt* pTool = EditShape(shape.Get());
@@ -216,7 +216,7 @@ TEST_F(QuickShapeToolTest, RealTimeEditingDrawsTheChangedShapeDuringTheDrag)
         view->InvalidateClient();
         view->UpdateWindow();
     }
-    CPreferences::Instance()->SetRealTimeEditing(FALSE);
+    CPreferences::Tools().SetRealTimeEditing(FALSE);
 }
 
 TEST_F(QuickShapeToolTest, DoubleClickResetsTheHandleOrEveryHandle)

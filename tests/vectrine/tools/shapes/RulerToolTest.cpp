@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ShapeToolsFixture::SetUp();
-        CPreferences::Instance()->SetShowGuides(TRUE);
+        CPreferences::View().SetShowGuides(TRUE);
         CRulerMt::TakeLastTip();
     }
 
@@ -128,7 +128,7 @@ TEST_F(RulerToolTest, OnlyTheRulerToolTakesOverAPressOnAGuide)
 
 TEST_F(RulerToolTest, HiddenGuidesRefuseWithATip)
 {
-    CPreferences::Instance()->SetShowGuides(FALSE);
+    CPreferences::View().SetShowGuides(FALSE);
     const CPoint to = Window(CPoint(100000, 100000));
     GuideFromRuler(ID_RULER_NEW_HORIZONTAL_GUIDE, CPoint(to.x, 2), to);
     EXPECT_EQ(CRulerMt::TakeLastTip(), CRulerMt::TipGuidesHidden);
