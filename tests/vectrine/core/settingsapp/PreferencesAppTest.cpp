@@ -8,7 +8,9 @@
 #include "core/Preferences.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "dialogs/TipMan.h"
 #include "view/MainFrame.h"
+#include "view/SnapGrid.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdStack.h>
@@ -180,6 +182,22 @@ TEST_F(PreferencesApp, ViewsRepaintOnlyForChangesOfWhatTheyShow)
             EXPECT_EQ(pView->GetSettings().guides, before.guides);
         }
     }
+}
+
+TEST_F(PreferencesApp, TheTipsAndTheDefaultGridAreSavedWithThePreferencesOnce)
+{
+    const CPreferences& preferences = *CPreferences::Instance();
+    int tips = 0;
+    int grids = 0;
+    for (int i = 0; i < preferences.GetPrefConfigCount(); ++i) {
+        const CPrefConfig* entry = preferences.GetPrefConfig(i);
+        tips += entry->m_pConfigurable == GetTipMan() ? 1 : 0;
+        grids += entry->m_pConfigurable == &CSnapGrid::Default() ? 1 : 0;
+        if (entry->m_pConfigurable == GetTipMan() || entry->m_pConfigurable == &CSnapGrid::Default())
+            EXPECT_EQ(entry->m_nCategory, CPreferences::CategoryPreferences);
+    }
+    EXPECT_EQ(tips, 1);
+    EXPECT_EQ(grids, 1);
 }
 
 TEST_F(PreferencesApp, LoadingRestartsAutosaveWithTheStoredOptions)
