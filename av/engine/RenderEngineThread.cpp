@@ -276,6 +276,10 @@ void CRenderEngine::OnState(WPARAM state, LPARAM range)
     bool done = PrivateState(PlayState_Pause);
     if (requested != PlayState_Pause)
         done = PrivateState(requested) && done;
+    // Whoever hears of the stop may take the engine's threads for gone: the
+    // last of them may have reported and still be on its way out.
+    if (done && requested == PlayState_Stop)
+        WaitForThreadsEnded(StateWait);
     if (done)
         NotifyObservers(Notify_StateReached, requested);
     else

@@ -164,6 +164,16 @@ bool CPlayable::WaitForState(PlayState state, DWORD ms)
     return m_stateChanged.wait_until(lock, deadline, settled);
 }
 
+bool CPlayable::WaitForThreadsEnded(DWORD ms)
+{
+    const int count = GetChildObjectCount();
+    bool ended = true;
+    for (int i = 0; i < count; ++i)
+        if (CPlayable* child = GetChildObject(i))
+            ended = child->WaitForThreadsEnded(ms) && ended;
+    return ended;
+}
+
 bool CPlayable::DoState(PlayState state)
 {
     const int count = GetChildObjectCount();

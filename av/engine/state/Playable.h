@@ -57,6 +57,10 @@ public:
     virtual bool WaitForExit(DWORD ms);
     // True once the object is settled in the state; INFINITE waits without limit.
     virtual bool WaitForState(PlayState state, DWORD ms);
+    // A worker thread reports its stop as its last act and only then ends:
+    // true once every thread of this object and its children has ended, or
+    // never ran; false when one still runs after ms.
+    virtual bool WaitForThreadsEnded(DWORD ms);
 
     virtual void AddObserver(PlayableObserver callback, DWORD_PTR cookie);
     virtual void RemoveObserver(PlayableObserver callback, DWORD_PTR cookie);

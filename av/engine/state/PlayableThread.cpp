@@ -36,4 +36,9 @@ int CPlayableThread::ExitInstance()
     return result;
 }
 
+bool CPlayableThread::WaitForThreadsEnded(DWORD ms)
+{
+    return WaitUntilFinished(ms) && CPlayable::WaitForThreadsEnded(ms);
+}
+
 } // namespace QuarnAV

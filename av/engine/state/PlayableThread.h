@@ -18,6 +18,7 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    bool WaitForThreadsEnded(DWORD ms) override;
 
 protected:
     bool StopToPause() override;
