@@ -265,7 +265,13 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
     if (!StartResult(*info, path) || file.GetStreamCount() == 0)
         return false;
     const FILETIME modified = info->GetModifiedTime();
-    const LONG totalFrames = LONG(std::min<DWORD>(file.GetTotalFrames(), 0x7FFFFFFF));
+    const LONG claimedFrames = LONG(std::min<DWORD>(file.GetTotalFrames(), 0x7FFFFFFF));
+    // A header may claim any count: the stream's index bounds it.
+    auto framesOf = [&](LONG stream) {
+        LONG frames = 0;
+        ULONGLONG bytes = 0;
+        return file.GetIndexedFrames(stream, frames, bytes) ? std::min(claimedFrames, frames) : claimedFrames;
+    };
 
     const CAviStream* first = file.GetStream(0);
     if (file.GetStreamCount() == 1 && first->GetStreamType() == AviDVType1 && first->GetHandler() == DVHandler) {
@@ -275,6 +281,7 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
             return false;
         info->SetFileStreamCount(facts.hasAudio ? 2 : 1);
         CVideoStreamInfoArray video;
+        const LONG totalFrames = framesOf(0);
         AddDVVideo(video, facts, choice, totalFrames, StreamRate(*first), modified);
         info->SetStream(0, &video);
         if (facts.hasAudio) {
@@ -306,7 +313,7 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
             if (!ReadDVFacts(file, i, facts))
                 return false;
             CVideoStreamInfoArray video;
-            AddDVVideo(video, facts, choice, totalFrames, StreamRate(*stream), modified);
+            AddDVVideo(video, facts, choice, framesOf(i), StreamRate(*stream), modified);
             info->SetStream(i, &video);
             foundDV = true;
         } else if (stream->GetStreamType() == AviAudio) {
@@ -321,7 +328,13 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
                 audio.SetMinerType(Miner_Avi);
                 audio.SetModifiedTime(modified);
                 audio.SetPCMFormat(pcm);
-                audio.SetSampleCount(LONG(std::min<DWORD>(stream->GetLength(), 0x7FFFFFFF)));
+                LONGLONG length = std::min<DWORD>(stream->GetLength(), 0x7FFFFFFF);
+                LONG chunks = 0;
+                ULONGLONG bytes = 0;
+                const WORD align = ReadWord(format + 12);
+                if (align && file.GetIndexedFrames(i, chunks, bytes))
+                    length = std::min<LONGLONG>(length, LONGLONG(bytes / align));
+                audio.SetSampleCount(LONG(length));
                 audios.AddFormat(&audio);
             }
             info->SetStream(i, &audios);

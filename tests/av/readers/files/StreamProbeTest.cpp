@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace QuarnAV;
@@ -80,6 +81,8 @@ protected:
         make({ "testsrc2=s=40x30", "-frames:v", "1", "-pix_fmt", "rgba", Path("still.png") });
         make({ "testsrc2=s=40x30", "-frames:v", "1", Path("photo.jpg") });
         make({ "testsrc2=s=40x30:r=10", "-frames:v", "3", "-pix_fmt", "rgb24", Path("list_%d.png") });
+        make({ "testsrc2=s=40x30:r=10", "-f", "lavfi", "-i", "sine=r=8000", "-t", "5", "-c:v", "mjpeg", "-c:a",
+               "pcm_s16le", Path("mjpeg.avi") });
         for (const std::string system : { "pal", "ntsc" }) {
             const bool pal = system == "pal";
             const std::string source = std::string("testsrc2=s=") + (pal ? "720x576:r=25" : "720x480:r=30000/1001");
@@ -300,6 +303,47 @@ TEST_F(StreamProbe, InterleavedDVCarriesItsSoundAsASecondStream)
         EXPECT_EQ(2, audio.GetPCMFormat().GetChannelCount());
         // 48 kHz over 25 or 29.97 frames a second, three frames.
         EXPECT_EQ(std::string(system) == "pal" ? 5760 : 4805, audio.GetSampleCount());
+    }
+}
+
+// A copy of an AVI whose main header, OpenDML header and stream headers claim
+// a billion frames and samples.
+std::string ClaimingABillion(const std::string& from, const std::string& to)
+{
+    Bytes bytes = ReadBytes(from);
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(1000000000u >> (8 * i));
+    };
+    auto find = [&](const char* code, size_t from) {
+        const auto it = std::search(bytes.begin() + long(from), bytes.end(), code, code + 4);
+        return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+    };
+    // avih: total frames at 16; dmlh: total frames at 0; strh: length at 32.
+    for (const auto& [code, field] : { std::pair { "avih", 16 }, std::pair { "dmlh", 0 }, std::pair { "strh", 32 } })
+        for (size_t at = find(code, 0); at != std::string::npos; at = find(code, at + 4))
+            put(at + 8 + size_t(field));
+    WriteBytes(to, bytes);
+    return to;
+}
+
+TEST_F(StreamProbe, HeaderCountsAreBoundedByTheIndex)
+{
+    // DV by the engine's AVI parser; Motion JPEG by the media detector.
+    for (const char* name : { "pal.avi", "mjpeg.avi" }) {
+        SCOPED_TRACE(name);
+        ReaderMine mine;
+        auto truth = Describe(mine, Path(name));
+        auto claimed = Describe(mine, ClaimingABillion(Path(name), Path(std::string("claimed_") + name)));
+        ASSERT_TRUE(truth && claimed);
+        ASSERT_EQ(2, claimed->GetFileStreamCount());
+        const CVideoStreamInfo& video = Video(*claimed, 0, 0);
+        EXPECT_EQ(name == std::string("pal.avi") ? 3 : 50, video.GetSampleCount());
+        EXPECT_EQ(Video(*truth, 0, 0).GetSampleCount(), video.GetSampleCount());
+        EXPECT_NEAR(Video(*truth, 0, 0).GetDuration().GetSeconds(), video.GetDuration().GetSeconds(), 0.1);
+        const CAudioStreamInfo& audio = *claimed->GetAudioStream(1)->GetAudioFormat(0);
+        EXPECT_EQ(truth->GetAudioStream(1)->GetAudioFormat(0)->GetSampleCount(), audio.GetSampleCount());
+        EXPECT_LT(audio.GetSampleCount(), 48000);
     }
 }
 
