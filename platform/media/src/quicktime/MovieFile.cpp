@@ -201,6 +201,15 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
     av_dict_free(&options);
     if (opened < 0)
         return invalidMovie;
+    // Some sample descriptions leave the picture's size to the codec's own
+    // header (MPEG-4 video): the first packets tell it.
+    for (unsigned i = 0; i < g.fmt->nb_streams; ++i) {
+        const AVCodecParameters &par = *g.fmt->streams[i]->codecpar;
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO && (par.width <= 0 || par.height <= 0)) {
+            avformat_find_stream_info(g.fmt, nullptr);
+            break;
+        }
+    }
     FileMovieHeader header;
     bool hasHeader = ReadMovieHeader(*file, header);
     std::vector<const FileTrackHeader *> trackHeaders(g.fmt->nb_streams, nullptr);

@@ -64,6 +64,7 @@ GUID ContainerSubtype(const AVFormatContext *fmt)
     if (name == "au") return MEDIASUBTYPE_AU;
     if (name == "mp3") return MEDIASUBTYPE_MPEG1Audio;
     if (name == "asf") return MEDIASUBTYPE_Asf;
+    if (name == "dv") return MEDIASUBTYPE_dvsd;
     if (name.rfind("mov", 0) == 0) return MEDIASUBTYPE_QTMovie;
     if (name == "mpeg" || name == "vob")
         return HasStreamOf(fmt, AV_CODEC_ID_MPEG2VIDEO) ? MEDIASUBTYPE_MPEG2_PROGRAM : MEDIASUBTYPE_MPEG1System;
@@ -88,6 +89,19 @@ bool StreamMediaType(const AVStream *stream, CMediaType &mt)
         case AV_CODEC_ID_DVVIDEO:
             subtype = MEDIASUBTYPE_dvsd;
             compression = TypeFourCC('d', 'v', 's', 'd');
+            break;
+        case AV_CODEC_ID_RAWVIDEO:
+            // Uncompressed rows (BI_RGB) are typed by their depth.
+            if (compression == 0) {
+                switch (par->bits_per_coded_sample) {
+                case 32: subtype = MEDIASUBTYPE_RGB32; break;
+                case 24: subtype = MEDIASUBTYPE_RGB24; break;
+                case 16: subtype = MEDIASUBTYPE_RGB555; break;
+                default: return false;
+                }
+                break;
+            }
+            subtype = VnFourCCSubtype(compression);
             break;
         default: {
             if (!compression) {
