@@ -803,7 +803,10 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
         CVideoStreamInfoArray formats;
         for (AM_MEDIA_TYPE* mt : types) {
             const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32;
-            if (mt->majortype == MEDIATYPE_Video && (rgb32 || mt->subtype == MEDIASUBTYPE_ARGB32) && mt->pbFormat) {
+            // Uncompressed 24-bit pictures reach the renderer as they are.
+            const bool rgb24 = mt->subtype == MEDIASUBTYPE_RGB24;
+            if (mt->majortype == MEDIATYPE_Video && (rgb32 || rgb24 || mt->subtype == MEDIASUBTYPE_ARGB32)
+                && mt->pbFormat) {
                 const BITMAPINFOHEADER* bmi = nullptr;
                 REFERENCE_TIME perFrame = 0;
                 double aspect = 1.0;
@@ -835,7 +838,7 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
                     video.SetInterlacingType(interlacing);
                     CDIBFormat format(CSize(320, 240));
                     format.SetPixelAspectRatio(1.0);
-                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : 3));
+                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : rgb24 ? 1 : 3));
                     format.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
                     format.SetPixelAspectRatio(aspect);
                     video.SetDIBFormat(format);

@@ -88,6 +88,8 @@ protected:
         // Files each of whose streams a probe must describe.
         make({ "testsrc2=s=64x48:r=25", "-f", "lavfi", "-i", "sine=r=44100", "-t", "2", "-c:v", "libx264", "-pix_fmt",
                "yuv420p", "-c:a", "aac", Path("h264.mp4") });
+        make({ "testsrc2=s=40x30:r=10", "-f", "lavfi", "-i", "sine=r=8000", "-t", "1", "-c:v", "rawvideo", "-pix_fmt",
+               "bgr24", "-c:a", "pcm_s16le", Path("raw.avi") });
         make({ "testsrc2=s=64x48:r=10", "-f", "lavfi", "-i", "sine=r=22050", "-t", "1", "-c:v", "mpeg4", "-c:a",
                "pcm_s16le", Path("mpeg4.mov") });
         for (const std::string system : { "pal", "ntsc" }) {
@@ -403,7 +405,7 @@ std::vector<Seen> Ffprobe(const std::string& path)
 
 TEST_F(StreamProbe, EveryStreamIsDescribedAsFfprobeSeesIt)
 {
-    for (const char* name : { "h264.mp4", "pal.dv", "ntsc.dv", "mpeg4.mov" }) {
+    for (const char* name : { "h264.mp4", "raw.avi", "pal.dv", "ntsc.dv", "mpeg4.mov" }) {
         SCOPED_TRACE(name);
         if (!std::filesystem::exists(Path(name)))
             continue;
