@@ -176,20 +176,19 @@ TEST_F(QuickTimeReader, PicturesDecodedOutOfOrderAreThoseFfmpegDecodesWhateverTh
     const size_t frameBytes = 64 * 48 * 4;
     const auto all = Ffmpeg("h264.mov", { "-map", "0:v", "-pix_fmt", "bgra", "-f", "rawvideo" });
     ASSERT_EQ(count * frameBytes, all.size());
-    std::vector<int> forwards(count), backwards(count), alone;
+    std::vector<int> forwards(count), backwards(count);
     for (int n = 0; n < count; ++n) {
         forwards[size_t(n)] = n;
         backwards[size_t(n)] = count - 1 - n;
     }
-    // Each alone in a fresh reader: the pictures before a key frame, the key
-    // frames, those at the end that only come out when the decoder is drained.
-    for (int n : { 0, 1, 2, 3, 10, 11, 12, 13, 22, 23, 24, 34, 35, 46, 47, 48, 49 })
-        alone.push_back(n);
+    // Alone, each in a fresh reader: the pictures before a key frame and
+    // those at the end only come out once later samples went in or the
+    // decoder was drained.
     const struct {
         const char* name;
         std::vector<int> frames;
         bool fresh;
-    } orders[] = { { "alone", alone, true }, { "in order", forwards, false }, { "backwards", backwards, false },
+    } orders[] = { { "alone", forwards, true }, { "in order", forwards, false }, { "backwards", backwards, false },
                    { "the last", { count - 1 }, false }, { "jumps", { 5, 30, 29, 48, 12, 11, 49, 0 }, false } };
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
