@@ -1,13 +1,13 @@
-// The thread message queues the engine's own threads use. The engine loads no
-// window layer, so it posts and reads thread messages on the base layer's
-// queues directly; a window-layer thread reading the same queue sees them as
-// ordinary posted thread messages.
+// Thread message queues for code that loads no window layer. The message
+// calls of winuser.h (PostThreadMessage, PeekMessage, GetMessage) belong to
+// the window layer; these reach the same queues from the base layer, so a
+// window-layer thread reading its queue sees what is posted here as ordinary
+// posted thread messages.
 #pragma once
+#include "windef.h"
+#include "winuser.h"
 
-#include <windef.h>
-#include <winuser.h>
-
-namespace QuarnAV::ThreadQueue {
+namespace vn::win32::ThreadQueue {
 
 // Makes the calling thread's queue, so that messages can be posted to it.
 void Create();
@@ -21,4 +21,4 @@ bool Peek(MSG& msg, UINT first, UINT last, bool remove);
 // Waits for the next message; false for the quit request.
 bool Get(MSG& msg);
 
-} // namespace QuarnAV::ThreadQueue
+} // namespace vn::win32::ThreadQueue

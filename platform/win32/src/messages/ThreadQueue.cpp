@@ -1,10 +1,8 @@
-#include "engine/runtime/ThreadQueue.h"
+#include <vnthreadqueue.h>
 
 #include <win32/MessageQueue.h>
 
-namespace QuarnAV::ThreadQueue {
-
-using vn::win32::MessageQueue;
+namespace vn::win32::ThreadQueue {
 
 void Create()
 {
@@ -20,7 +18,7 @@ bool Post(DWORD threadId, UINT message, WPARAM first, LPARAM second)
     msg.message = message;
     msg.wParam = first;
     msg.lParam = second;
-    msg.time = vn::win32::MessageClock();
+    msg.time = MessageClock();
     return queue->Post(msg);
 }
 
@@ -54,4 +52,4 @@ bool Get(MSG& msg)
     }
 }
 
-} // namespace QuarnAV::ThreadQueue
+} // namespace vn::win32::ThreadQueue
