@@ -2,7 +2,7 @@
 
 #include "Cmd/pipeline/AudioPipeline.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/frames/AudioBuffer.h"
 #include "engine/frames/AudioFrame.h"
 #include "engine/module/LockNow.h"
@@ -15,7 +15,7 @@
 
 namespace QuarnAV {
 
-CAudioManufactureThread::CAudioManufactureThread(CRenderEngine* engine) : CManufactureThread(engine)
+CAudioManufactureThread::CAudioManufactureThread(IEngineServices* engine) : CManufactureThread(engine)
 {
     m_duration = BlockSamples;
     SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
@@ -85,7 +85,7 @@ bool CAudioManufactureThread::DoSampleAt(CMediaFrame** out, const CTRange& perio
     // comes out as 5.
     const double speed = std::abs(toTimeline.GetScale() / GetScaleToStandard(rate));
     if (speed <= MaxSpeed) {
-        Kernel::CPtr<CAudioPipeline> pipeline(new CAudioPipeline(GetRenderEngine()));
+        Kernel::CPtr<CAudioPipeline> pipeline(new CAudioPipeline(GetEngine()));
         const Kernel::CPtr<Rec::CRecList> records = GetPlayTree();
         pipeline->Prepare(periods, toTimeline, records.Get(), rate, format, quality);
         pipeline->Build(true, false);

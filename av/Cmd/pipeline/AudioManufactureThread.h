@@ -19,7 +19,7 @@ public:
     static constexpr LONGLONG BlockSamples = 8192;
     static constexpr double MaxSpeed = 5.0;
 
-    explicit CAudioManufactureThread(CRenderEngine* engine);
+    explicit CAudioManufactureThread(IEngineServices* engine);
     // Ends the thread while this object is still whole.
     ~CAudioManufactureThread() override;
 

@@ -10,7 +10,7 @@
 #include "records/render/AudioRenderContext.h"
 #include "records/render/AudioRenderTree.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/frames/AudioFrame.h"
 
 namespace QuarnAV {
@@ -36,7 +36,7 @@ void CAudioPipeline::Prepare(const CTRange& range, const CTimeXForm& samplesToTi
     context.EndRender();
 
     Kernel::CPtr<Cmd::Audio::CMeter> meter(new Cmd::Audio::CMeter);
-    if (CRenderEngine* engine = GetEngine())
+    if (IEngineServices* engine = GetEngine())
         meter->m_levels = engine->GetAudioLevelsCache();
     meter->m_key = 0;
     meter->m_blockRange = range;

@@ -21,7 +21,7 @@ class CRecList;
 class CAudioPipeline : public CPipeline
 {
 public:
-    explicit CAudioPipeline(CRenderEngine* engine) : CPipeline(engine, nullptr) {}
+    explicit CAudioPipeline(IEngineServices* engine) : CPipeline(engine, nullptr) {}
     ~CAudioPipeline() override;
 
     // range: the block in samples (closed start, open end); samplesToTicks maps

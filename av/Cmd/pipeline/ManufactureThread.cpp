@@ -4,7 +4,7 @@
 
 #include "Cmd/warehouses/Warehouse.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/frames/MediaFrame.h"
 #include "engine/module/LockNow.h"
 #include "records/Rec/RecList.h"
@@ -29,7 +29,7 @@ CTPos MapPosition(const CTimeXForm& x, const CTPos& position)
 
 } // namespace
 
-CManufactureThread::CManufactureThread(CRenderEngine* engine)
+CManufactureThread::CManufactureThread(IEngineServices* engine)
     : CPlayableThread(engine), m_dataEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_wakeEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_fullRange(CTPos(-4611686018427387904LL), CTPos(4611686018427387903LL), true, false),
@@ -185,7 +185,7 @@ CTRange CManufactureThread::NextPeriods()
 bool CManufactureThread::MapToTimeline(const CTRange& playback, CTimeXForm& x, CTRange& timeline, CTRange& ordered)
 {
     x = CTimeXForm();
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->GetPlaybackToTimelineTransform(x, playback.GetLeft());
     timeline = CTRange(MapPosition(x, playback.GetLeft()), MapPosition(x, playback.GetRight()),
                        playback.IsClosedOnLeft(), playback.IsClosedOnRight());

@@ -24,7 +24,7 @@ class CRecList;
 class CManufactureThread : public CPlayableThread
 {
 public:
-    explicit CManufactureThread(CRenderEngine* engine);
+    explicit CManufactureThread(IEngineServices* engine);
     ~CManufactureThread() override;
 
     void Go() override;

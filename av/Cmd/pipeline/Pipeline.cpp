@@ -4,14 +4,14 @@
 #include "Cmd/core/AllIterator.h"
 #include "Cmd/core/Composite.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/module/LockNow.h"
 
 #include <windows.h>
 
 namespace QuarnAV {
 
-CPipeline::CPipeline(CRenderEngine* engine, Cmd::CDataCache* cache) : m_cache(cache), m_engine(engine) {}
+CPipeline::CPipeline(IEngineServices* engine, Cmd::CDataCache* cache) : m_cache(cache), m_engine(engine) {}
 
 CPipeline::~CPipeline()
 {

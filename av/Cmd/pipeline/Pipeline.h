@@ -13,7 +13,7 @@
 
 namespace QuarnAV {
 
-class CRenderEngine;
+class IEngineServices;
 class CMineRequestTarget;
 
 class CPipeline : public Kernel::CRefCount
@@ -21,7 +21,7 @@ class CPipeline : public Kernel::CRefCount
 public:
     static constexpr int NotPolled = 3;
 
-    CPipeline(CRenderEngine* engine, Cmd::CDataCache* cache);
+    CPipeline(IEngineServices* engine, Cmd::CDataCache* cache);
     ~CPipeline() override;
 
     virtual void Build(bool optimise, bool dump);
@@ -40,7 +40,7 @@ public:
     bool ConsumeSignal();
 
     Cmd::CComposite* GetComposite() const { return m_composite; }
-    CRenderEngine* GetEngine() const { return m_engine; }
+    IEngineServices* GetEngine() const { return m_engine; }
     int GetReadiness() const { return m_readiness; }
     LONG GetPendingCount() const { return m_pending; }
 
@@ -49,7 +49,7 @@ protected:
     void SetMine();
 
     Cmd::CDataCache* m_cache;
-    CRenderEngine* m_engine;
+    IEngineServices* m_engine;
 
 private:
     Cmd::CComposite* m_composite { nullptr };

@@ -2,7 +2,7 @@
 
 #include "Cmd/pipeline/VideoPipeline.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/module/LockNow.h"
@@ -15,7 +15,7 @@
 
 namespace QuarnAV {
 
-CVideoManufactureThread::CVideoManufactureThread(CRenderEngine* engine) : CManufactureThread(engine)
+CVideoManufactureThread::CVideoManufactureThread(IEngineServices* engine) : CManufactureThread(engine)
 {
     m_duration = 1;
     m_format.SetFrameRate(25.0);
@@ -110,7 +110,7 @@ bool CVideoManufactureThread::DoSample(CMediaFrame** frame, CTRange& range)
         range = CTRange(CTPos(m_position), CTPos(m_position + m_duration), true, false);
         range.SetToStandardRate(rate);
         LONGLONG late = 0;
-        CRenderEngine* engine = GetRenderEngine();
+        IEngineServices* engine = GetEngine();
         if (CClock* clock = engine ? engine->GetClock() : nullptr) {
             const CTPos now = clock->GetPlaybackTime();
             if (now > range.GetLeft()) {
@@ -152,7 +152,7 @@ bool CVideoManufactureThread::MakeFrame(CMediaFrame** out, const CTPos& k)
     }
     const CVideoStreamInfo format = GetVideoFormat();
     const double rate = format.GetFrameRate();
-    Kernel::CPtr<CVideoPipeline> pipeline(new CVideoPipeline(GetRenderEngine(), options.useCache ? m_cache : nullptr));
+    Kernel::CPtr<CVideoPipeline> pipeline(new CVideoPipeline(GetEngine(), options.useCache ? m_cache : nullptr));
 
     unsigned flags = m_singleOutputFormat ? VideoOutput_Single : VideoOutput_Plain;
     const LONG pixel = format.GetDIBFormat().GetPixelFormat();

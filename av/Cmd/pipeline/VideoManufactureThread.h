@@ -24,7 +24,7 @@ class CVideoManufactureThread : public CManufactureThread
 public:
     static constexpr int SkipWindow = 25;
 
-    explicit CVideoManufactureThread(CRenderEngine* engine);
+    explicit CVideoManufactureThread(IEngineServices* engine);
     // Ends the thread while this object is still whole: its exit reports through
     // virtual calls.
     ~CVideoManufactureThread() override;

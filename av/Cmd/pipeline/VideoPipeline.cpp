@@ -19,7 +19,7 @@
 #include "records/render/nodes/TransformNode.h"
 #include "records/render/nodes/WeaveNode.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/frames/VideoFrame.h"
 
 #include <Q2DLtScale.h>

@@ -36,7 +36,7 @@ enum : unsigned {
 class CVideoPipeline : public CPipeline
 {
 public:
-    CVideoPipeline(CRenderEngine* engine, Cmd::CDataCache* cache) : CPipeline(engine, cache) {}
+    CVideoPipeline(IEngineServices* engine, Cmd::CDataCache* cache) : CPipeline(engine, cache) {}
     ~CVideoPipeline() override;
 
     // k is the timeline frame index; frameToTicks maps frame indices to ticks.

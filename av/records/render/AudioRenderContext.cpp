@@ -8,7 +8,7 @@
 
 namespace QuarnAV {
 
-CAudioRenderContext::CAudioRenderContext(CRenderEngine* engine) : CRenderContext(engine) {}
+CAudioRenderContext::CAudioRenderContext(IEngineServices* engine) : CRenderContext(engine) {}
 
 CAudioRenderContext::~CAudioRenderContext()
 {

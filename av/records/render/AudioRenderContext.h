@@ -19,7 +19,7 @@ class CNullSource;
 class CAudioRenderContext : public CRenderContext
 {
 public:
-    explicit CAudioRenderContext(CRenderEngine* engine);
+    explicit CAudioRenderContext(IEngineServices* engine);
     ~CAudioRenderContext() override;
 
     // The root tree; null before BeginRender and after EndRender.

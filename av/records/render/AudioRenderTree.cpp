@@ -12,7 +12,7 @@
 #include "Cmd/core/DuplicateCmd.h"
 #include "Cmd/core/Pin.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/formats/AudioStreamInfoArray.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 
@@ -132,7 +132,7 @@ void CAudioRenderTree::EndMeteredComposite(DWORD meter)
 Cmd::CPin* CAudioRenderTree::AddMeter(Cmd::CPin* input, DWORD meter)
 {
     Kernel::CPtr<Cmd::Audio::CMeter> command(new Cmd::Audio::CMeter);
-    if (CRenderEngine* engine = m_audioContext->GetRenderEngine())
+    if (IEngineServices* engine = m_audioContext->GetEngine())
         command->m_levels = engine->GetAudioLevelsCache();
     command->m_key = meter;
     command->m_blockRange = GetFrameRange();
@@ -252,7 +252,7 @@ void CAudioRenderTree::Compose(LPCWSTR path, LONG stream, CTPos start, CTPos end
 {
     if (GetGain().IsMinusInf() || !path)
         return;
-    CRenderEngine* engine = m_audioContext->GetRenderEngine();
+    IEngineServices* engine = m_audioContext->GetEngine();
     if (!engine)
         return;
     // The file's own format: the source asks the mine for it, whatever the

@@ -7,7 +7,7 @@
 
 namespace QuarnAV {
 
-CRenderContext::CRenderContext(CRenderEngine* engine) : m_engine(engine), m_composite(new Cmd::CComposite)
+CRenderContext::CRenderContext(IEngineServices* engine) : m_engine(engine), m_composite(new Cmd::CComposite)
 {
     m_composite->AddRef();
 }

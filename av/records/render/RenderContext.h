@@ -11,13 +11,13 @@
 
 namespace QuarnAV {
 
-class CRenderEngine;
+class IEngineServices;
 class CRenderTree;
 
 class CRenderContext
 {
 public:
-    explicit CRenderContext(CRenderEngine* engine);
+    explicit CRenderContext(IEngineServices* engine);
     virtual ~CRenderContext();
     CRenderContext(const CRenderContext&) = delete;
     CRenderContext& operator=(const CRenderContext&) = delete;
@@ -28,7 +28,7 @@ public:
 
     bool SetRange(const CTRange& range);
     const CTRange& GetRange() const { return m_range; }
-    CRenderEngine* GetRenderEngine() const { return m_engine; }
+    IEngineServices* GetEngine() const { return m_engine; }
     const CTimeXForm& GetTimelineToOutput() const { return m_timelineToOutput; }
     const CTimeXForm& GetOutputToTimeline() const { return m_outputToTimeline; }
     void SetTimelineToOutput(const CTimeXForm& transform) { m_timelineToOutput = transform; }
@@ -52,7 +52,7 @@ private:
     CTRange m_range;
     CTimeXForm m_timelineToOutput;
     CTimeXForm m_outputToTimeline;
-    CRenderEngine* m_engine;
+    IEngineServices* m_engine;
     Cmd::CComposite* m_composite;
     Cmd::CPin* m_resultPin { nullptr };
 };

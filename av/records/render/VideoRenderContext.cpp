@@ -12,7 +12,7 @@
 
 namespace QuarnAV {
 
-CVideoRenderContext::CVideoRenderContext(CRenderEngine* engine) : CRenderContext(engine) {}
+CVideoRenderContext::CVideoRenderContext(IEngineServices* engine) : CRenderContext(engine) {}
 
 CVideoRenderContext::~CVideoRenderContext()
 {

@@ -28,7 +28,7 @@ struct FieldSetup
 class CVideoRenderContext : public CRenderContext
 {
 public:
-    explicit CVideoRenderContext(CRenderEngine* engine);
+    explicit CVideoRenderContext(IEngineServices* engine);
     ~CVideoRenderContext() override;
 
     CRenderTree* GetTree() override;

@@ -6,7 +6,7 @@
 #include "records/render/nodes/FileSourceNode.h"
 #include "records/render/nodes/LinCombNode.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/audio/ResampleKernel.h"
 #include "engine/audio/ResampleTaps.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
@@ -105,7 +105,7 @@ LONG FieldChoice(LONG interlaceType, LONG parity)
 
 bool CVideoRenderTree::QueryVideoStream(LPCWSTR file, LONG stream, CVideoStreamInfoArray& out) const
 {
-    CRenderEngine* engine = GetContext()->GetRenderEngine();
+    IEngineServices* engine = GetContext()->GetEngine();
     if (!engine)
         return false;
     CMediaFileStreamsInfo* info = nullptr;
