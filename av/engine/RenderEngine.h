@@ -8,7 +8,7 @@
 // the sound device has played) to timeline time.
 #pragma once
 
-#include "Cmd/pipeline/AVQuality.h"
+#include "pipeline/AVQuality.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/AudioStreamInfo.h"

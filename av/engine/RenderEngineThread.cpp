@@ -2,8 +2,8 @@
 // changes through pause, seeks, rates, refreshes and flushes.
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
