@@ -7,7 +7,7 @@
 
 namespace QuarnAV {
 
-CPlayable::CPlayable(CRenderEngine* engine)
+CPlayable::CPlayable(IEngineServices* engine)
     : m_engine(engine)
 {
     m_flushEvent = ::CreateEvent(nullptr, TRUE, TRUE, nullptr);

@@ -17,18 +17,18 @@
 
 namespace QuarnAV {
 
-class CRenderEngine;
+class IEngineServices;
 
 class CPlayable : public Kernel::CRefCount
 {
 public:
-    explicit CPlayable(CRenderEngine* engine = nullptr);
+    explicit CPlayable(IEngineServices* engine = nullptr);
     ~CPlayable() override;
     CPlayable(const CPlayable&) = delete;
     CPlayable& operator=(const CPlayable&) = delete;
 
-    CRenderEngine* GetRenderEngine() const { return m_engine; }
-    void SetRenderEngine(CRenderEngine* engine) { m_engine = engine; }
+    IEngineServices* GetEngine() const { return m_engine; }
+    void SetEngine(IEngineServices* engine) { m_engine = engine; }
 
     virtual void Stop();
     virtual bool Pause();
@@ -96,7 +96,7 @@ private:
     // Starts a transition to state under the state lock.
     void BeginTransition(PlayState state);
 
-    CRenderEngine* m_engine { nullptr };
+    IEngineServices* m_engine { nullptr };
     HANDLE m_flushEvent { nullptr };
     // Read by worker threads while the controlling thread counts flushes.
     std::atomic<LONG> m_flushCount { 0 };

@@ -2,7 +2,7 @@
 
 namespace QuarnAV {
 
-CPlayableThread::CPlayableThread(CRenderEngine* engine)
+CPlayableThread::CPlayableThread(IEngineServices* engine)
     : CPlayable(engine)
 {
 }

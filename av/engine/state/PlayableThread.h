@@ -12,7 +12,7 @@ namespace QuarnAV {
 class CPlayableThread : public QCWorkerThread, public CPlayable
 {
 public:
-    explicit CPlayableThread(CRenderEngine* engine);
+    explicit CPlayableThread(IEngineServices* engine);
     // Ends the thread before the playable part goes, since the thread reports to it.
     ~CPlayableThread() override;
 

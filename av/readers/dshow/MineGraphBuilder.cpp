@@ -1,7 +1,7 @@
 #include "readers/dshow/MineGraphBuilder.h"
 
-#include "export/MediaSwitches.h"
-#include "export/miner/MinerRenderer.h"
+#include "engine/module/MediaSwitches.h"
+#include "engine/dshow/MinerRenderer.h"
 
 #include <mmreg.h>
 

@@ -5,7 +5,7 @@
 #include "readers/avi/AviFile.h"
 #include "readers/dshow/MineMediaDet.h"
 #include "readers/dv/DVUtils.h"
-#include "export/MediaSwitches.h"
+#include "engine/module/MediaSwitches.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
 #include "readers/mine/MineRequest.h"

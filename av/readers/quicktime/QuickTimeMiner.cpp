@@ -7,7 +7,7 @@
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/VideoRequestTarget.h"
 
-#include "export/MediaSwitches.h"
+#include "engine/module/MediaSwitches.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/AudioStreamInfoArray.h"

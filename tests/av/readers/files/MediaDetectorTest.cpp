@@ -4,8 +4,8 @@
 #include "ReaderMine.h"
 #include "RiffWriter.h"
 
-#include "export/MediaSwitches.h"
-#include "export/miner/MinerRenderer.h"
+#include "engine/module/MediaSwitches.h"
+#include "engine/dshow/MinerRenderer.h"
 #include "readers/MinerTypes.h"
 #include "readers/dshow/MineMediaDet.h"
 
