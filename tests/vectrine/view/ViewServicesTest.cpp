@@ -5,10 +5,10 @@
 #include "dialogs/DragStart.h"
 #include "dialogs/MtSlider.h"
 #include "dialogs/TipMan.h"
-#include "dialogs/ViewSnapper.h"
 #include "studio/GalleryDropFlag.h"
 #include "tools/BaseMt.h"
 #include "Vectrine/ViewRes.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <afxole.h>
