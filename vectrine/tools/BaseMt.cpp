@@ -17,7 +17,7 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
-#include "dialogs/DragStart.h"
+#include "tools/DragStart.h"
 #include "view/RulerMan.h"
 #include "view/snap/ViewSnapper.h"
 #include "model/objects/BaseDo.h"

@@ -2,11 +2,11 @@
 // the drag-start test and the view snapper's constraints.
 #include "ViewTestSupport.h"
 
-#include "dialogs/DragStart.h"
-#include "dialogs/MtSlider.h"
 #include "dialogs/TipMan.h"
 #include "studio/GalleryDropFlag.h"
 #include "tools/BaseMt.h"
+#include "tools/DragStart.h"
+#include "tools/MtSlider.h"
 #include "Vectrine/ViewRes.h"
 #include "view/snap/ViewSnapper.h"
 

@@ -1,7 +1,6 @@
 #include "tools/text/TextNodeMt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "dialogs/DragStart.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/text/ArtTextDo.h"
@@ -13,6 +12,7 @@
 #include "model/settings/Preferences.h"
 #include "model/undo/DocEditScope.h"
 #include "model/units/Measure.h"
+#include "tools/DragStart.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"

@@ -1,4 +1,4 @@
-#include "dialogs/VectrineStatusBar.h"
+#include "app/VectrineStatusBar.h"
 
 #include <Vectrine/PrintRes.h>
 #include <Vectrine/StatusBarRes.h>

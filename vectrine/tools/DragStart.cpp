@@ -1,4 +1,4 @@
-#include "dialogs/DragStart.h"
+#include "tools/DragStart.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dialogs/MtSlider.h"
+#include "tools/MtSlider.h"
 
 #include <QuarnGDI/RenderContextStack.h>
 #include <afxwin.h>
