@@ -59,11 +59,11 @@ VECTRINE_ORDER = {
 # The folders of the program the model includes nothing from.
 USER_INTERFACE = ("view", "tools", "commands", "dialogs", "studio", "browser", "importexport", "app")
 
-# The engine: the runtime and formats, then the readers and effects over
-# them, the command graphs, the render trees that build command graphs, and
-# the export, caches and window previews on top. records/Rec (the timeline
-# records) sits with the readers and effects; records/render is the render
-# layer until it moves to render/.
+# The engine, as av/README.md writes it: the runtime's parts from the bottom
+# up, the pixel routines, readers, caches and records over them, the command
+# graphs, the render trees that build command graphs, the pipelines that run
+# them, export, the engine itself and its window previews on top. "engine"
+# alone means the files directly in av/engine.
 AV_ORDER = {
     "engine/base": (0, "engine/base"),
     "engine/memory": (1, "engine/memory, wm, quicktime"),
