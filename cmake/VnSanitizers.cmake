@@ -17,12 +17,21 @@ if(VN_SANITIZE)
     # AddressSanitizer. Anything else undefined stops the run where it happens.
     add_compile_options(-fno-sanitize=null -fno-sanitize-recover=all)
     add_link_options(-fno-sanitize-recover=all)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # clang also checks the type of each function called through a pointer.
+      # The dialog manager calls the common dialogs' hook procedures through the
+      # dialog procedure's type, as the system's interface has them; that one
+      # place is suppressed (cmake/ubsan-suppressions.txt), so this check reports
+      # and goes on, and UBSAN_OPTIONS=halt_on_error=1 (the asan test preset,
+      # fuzz/run) stops the run at any other report.
+      add_compile_options(-fsanitize-recover=function)
+    endif()
   endif()
 endif()
 
 if(VN_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "VN_BUILD_FUZZ needs clang and libFuzzer (the fuzz preset: cmake --preset fuzz)")
+    message(FATAL_ERROR "VN_BUILD_FUZZ needs clang and libFuzzer (the asan preset: cmake --preset asan)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
   # clang's own warnings that the code base, written for g++, does not follow;

@@ -44,6 +44,9 @@ function(vn_add_test target)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # The suites' own code is two thirds of the release build's compiling; at -O1
+  # it compiles in two thirds of the time. The code under test keeps its -O2.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   # A list in ENVIRONMENT would be split on its way through test discovery, so
   # the fixture folder reaches the tests as a definition instead (and a test
   # carries one label at most).

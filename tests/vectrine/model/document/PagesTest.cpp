@@ -127,8 +127,9 @@ TEST_F(PagesTest, GuidesRecordsOfEverySchemaLoad)
         // A count far beyond the bytes left allocates nothing.
         { Bytes().Dword(12).Dword(0x10000000).Dword(1), CArchiveException::endOfFile },
     };
+    // clang 14, the sanitizer build's compiler, cannot capture a structured binding: it is bound again.
     for (const auto& [bytes, cause] : bad)
-        EXPECT_EQ(TestSupport::ArchiveCause([&] { TestSupport::LoadArchive(bytes, loaded); }), cause)
+        EXPECT_EQ(TestSupport::ArchiveCause([&, &bytes = bytes] { TestSupport::LoadArchive(bytes, loaded); }), cause)
             << TestSupport::Hex(bytes);
 }
 

@@ -514,7 +514,10 @@ TEST_F(SpreadTest, BrokenRecordsAreRefused)
     };
     for (const auto& [bytes, cause] : cases) {
         Kernel::CPtr<CSpread> target = LetterSpread();
-        EXPECT_EQ(TestSupport::ArchiveCause([&] { TestSupport::LoadArchive(bytes, [&](CArchive& ar) { target->Serialize(ar); }); }),
+        // clang 14, the sanitizer build's compiler, cannot capture a structured binding: it is bound again.
+        EXPECT_EQ(TestSupport::ArchiveCause([&, &bytes = bytes] {
+                      TestSupport::LoadArchive(bytes, [&](CArchive& ar) { target->Serialize(ar); });
+                  }),
                   cause);
         EXPECT_EQ(target->GetLayerCount(), 3) << "a refused record leaves the spread as it was";
         EXPECT_EQ(target->GetCurrentLayer(), target->GetLayer(2));
