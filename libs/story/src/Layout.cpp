@@ -370,7 +370,7 @@ void CLayout::ComposeLines()
     // lobe left for later; false when the story overflows.
     auto stepDown = [&](double lineHeight) {
         y += ShapesStep(col->m_wrapShapes, lineHeight);
-        if (++guard > 100000 || (y > ShapesBottom(col->m_wrapShapes) && !nextLobe())) {
+        if (++guard > 20000 || (y > ShapesBottom(col->m_wrapShapes) && !nextLobe())) {
             m_overflowed = true;
             return false;
         }
