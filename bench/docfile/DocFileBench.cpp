@@ -3,12 +3,12 @@
 // in the writer's blocks and level: what the file layer costs beyond zlib.
 // Then drawings of 50,000 to 200,000 objects, one in six a text, opened: the
 // time should grow with the objects, not faster.
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "objects/PolyCurveDo.h"
-#include "objects/text/ArtTextDo.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
