@@ -1,10 +1,13 @@
 // A drawing of 100,000 curves saved and opened as a document file, and in
 // the same run zlib compressing and expanding the bytes of its spread record
 // in the writer's blocks and level: what the file layer costs beyond zlib.
+// Then drawings of 50,000 to 200,000 objects, one in six a text, opened: the
+// time should grow with the objects, not faster.
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
@@ -12,6 +15,7 @@
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/FillSolid.h>
+#include <Story/Root.h>
 #include <benchmark/benchmark.h>
 #include <vnpath.h>
 #include <zlib.h>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +100,40 @@ Setup& TheSetup()
     return setup;
 }
 
+// A saved drawing of that many objects, every sixth a line of text.
+std::wstring TextDrawing(int objects)
+{
+    static std::map<int, std::wstring> saved;
+    auto found = saved.find(objects);
+    if (found != saved.end())
+        return found->second;
+    Setup& s = TheSetup();
+    CVectrineDoc doc;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(8 * 72000, 11 * 72000));
+    doc.SetDocModel(model);
+    CSpread* spread = doc.GetSpread(0);
+    for (int i = 0; i < objects; ++i) {
+        const int x = (i % 400) * 1400, y = (i / 400) * 3000;
+        if (i % 6 == 0) {
+            Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+            text->SetDocumentRoot(&doc.GetStoryRoot());
+            text->SetText(L"Text number " + CString(std::to_wstring(i).c_str()));
+            text->MoveOriginTo(x, y);
+            spread->AddObject(text.Get());
+            continue;
+        }
+        Q2DCurve curve;
+        curve.AddRect(CRect(x, y, x + 1000 + i % 17, y + 2000 + i % 13));
+        Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(curve);
+        object->SetFill(QuarnGDI::CFillSolid(RGB(i % 256, 40, 200)), false, true);
+        spread->AddObject(object.Get());
+    }
+    const std::wstring path = VnFromNativePath(s.folder + "/text" + std::to_string(objects) + ".vnd");
+    doc.OnSaveDocument(path.c_str());
+    return saved[objects] = path;
+}
+
 void BM_SaveDocument(benchmark::State& state)
 {
     Setup& s = TheSetup();
@@ -116,6 +155,19 @@ void BM_OpenDocument(benchmark::State& state)
             state.SkipWithError("the document did not open");
         benchmark::DoNotOptimize(opened.GetSpreadCount());
     }
+}
+
+void BM_OpenTextDocument(benchmark::State& state)
+{
+    const std::wstring path = TextDrawing(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CVectrineDoc opened;
+        if (!opened.OnOpenDocument(path.c_str()))
+            state.SkipWithError("the document did not open");
+        benchmark::DoNotOptimize(opened.GetStoryRoot().GetStoryCount());
+    }
+    state.counters["objects"] = double(state.range(0));
+    state.SetComplexityN(state.range(0));
 }
 
 std::vector<std::vector<BYTE>> CompressBlocks(const std::vector<BYTE>& bytes)
@@ -162,6 +214,7 @@ void BM_ZlibUncompress(benchmark::State& state)
 
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenTextDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(50000)->Arg(100000)->Arg(200000)->Complexity();
 BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 // System notifications the window layer does not name.
@@ -794,8 +793,13 @@ void CMainFrame::OnEndSession(BOOL bEnding)
 
 CString CMainFrame::GetPictureRequest()
 {
-    const char* path = std::getenv("VECTRINE_SCREENSHOT");
-    return path && *path ? CString(path) : CString();
+    CString strPath;
+    const DWORD nLength = ::GetEnvironmentVariable(_T("VECTRINE_SCREENSHOT"), nullptr, 0);
+    if (nLength > 1) {
+        ::GetEnvironmentVariable(_T("VECTRINE_SCREENSHOT"), strPath.GetBuffer(static_cast<int>(nLength)), nLength);
+        strPath.ReleaseBuffer();
+    }
+    return strPath;
 }
 
 void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus)

@@ -163,11 +163,11 @@ bool RestoreFromRestartData()
                 if (pDoc != nullptr) {
                     if (!path.IsEmpty())
                         pDoc->SetPathName(path);
-                    else {
-                        // Not bound to the copy, which goes below.
+                    else
                         pDoc->MakeUntitled();
-                        pDoc->CreateScratchStorage();
-                    }
+                    // Not bound to the copy, which goes below: an open
+                    // storage would keep it from being deleted.
+                    pDoc->CreateScratchStorage();
                     pDoc->SetModifiedFlag(TRUE);
                     pDoc->SetTitle(title);
                     pDoc->SetTitle(pDoc->GetDisplayTitle());

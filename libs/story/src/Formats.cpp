@@ -3,6 +3,7 @@
 #include "Story/Root.h"
 #include "Story/Story.h"
 
+#include <vntext.h>
 #include <windows.h>
 
 #include <cstring>
@@ -97,17 +98,9 @@ CStory* CImportFormatText::Read(const std::vector<BYTE>& bytes, CRoot* pRoot) co
     CString text;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         const size_t units = (bytes.size() - 2) / 2;
-        std::u16string s(units, u'\0');
-        std::memcpy(s.data(), bytes.data() + 2, units * 2);
-        for (size_t i = 0; i < units; ++i) {
-            char16_t c = s[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-                text += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00));
-                ++i;
-            } else if (c != 0) {
-                text += static_cast<wchar_t>(c);
-            }
-        }
+        for (wchar_t c : VnUtf16LeToWide(bytes.data() + 2, units))
+            if (c != 0)
+                text += c;
     } else {
         size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
         const int length = static_cast<int>(bytes.size() - start);

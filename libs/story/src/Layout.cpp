@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace Story {
 
@@ -48,57 +49,86 @@ double Advance(const CGlyphAtts& atts, wchar_t ch)
     return CFontMetrics::GetGlyph(atts, ch).Advance() * width + atts.GetFloat(GlyphFloatLetterSpace) * size;
 }
 
-// The widest stretch of x inside the wrap shapes along a horizontal band,
-// or false when the band crosses none of their insides.
-bool WrapInterval(const std::vector<CWrapShape>& shapes, double top, double bottom, double& left, double& right)
+using Span = std::pair<double, double>;
+
+void AddSpan(std::vector<Span>& spans, double left, double right)
 {
-    bool found = false;
-    double bestL = 0, bestR = 0;
+    if (right - left >= 1)
+        spans.emplace_back(left, right);
+}
+
+// Where a horizontal band lies wholly inside the wrap shapes: the stretches
+// of x whose whole height, from the band's top to its bottom widened by the
+// shape's top and bottom margins, is inside, each narrowed by the left and
+// right margins; left to right.
+std::vector<Span> BandSpans(const std::vector<CWrapShape>& shapes, double top, double bottom)
+{
+    std::vector<Span> result;
     for (const CWrapShape& s : shapes) {
-        // The band's inside is where the insides at its top, middle and bottom meet.
-        std::vector<std::pair<double, double>> meet;
-        const double ys[] = { top + s.borders.top, (top + bottom) / 2, bottom - s.borders.bottom };
-        bool first = true;
-        for (double y : ys) {
-            std::vector<double> xs;
-            size_t base = 0;
-            for (int count : s.counts) {
-                for (int i = 0; i < count; ++i) {
-                    const POINT& a = s.points[base + static_cast<size_t>(i)];
-                    const POINT& b = s.points[base + static_cast<size_t>((i + 1) % count)];
-                    if ((a.y <= y && b.y > y) || (b.y <= y && a.y > y))
-                        xs.push_back(a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+        const double t = top - s.borders.top, b = bottom + s.borders.bottom;
+        std::vector<double> xs;      // where the edges cross the band's top
+        std::vector<Span> blocked;   // what the edges inside the band cover
+        size_t base = 0;
+        for (int count : s.counts) {
+            for (int i = 0; i < count; ++i) {
+                const POINT& p = s.points[base + static_cast<size_t>(i)];
+                const POINT& q = s.points[base + static_cast<size_t>((i + 1) % count)];
+                auto xAt = [&](double y) { return p.x + (y - p.y) * (double(q.x) - p.x) / (double(q.y) - p.y); };
+                if ((p.y <= t && q.y > t) || (q.y <= t && p.y > t))
+                    xs.push_back(xAt(t));
+                const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+                if (hi < t || lo > b)
+                    continue;
+                if (p.y == q.y) {
+                    blocked.emplace_back(std::min(p.x, q.x), std::max(p.x, q.x));
+                } else {
+                    const double x0 = xAt(std::max(lo, t)), x1 = xAt(std::min(hi, b));
+                    blocked.emplace_back(std::min(x0, x1), std::max(x0, x1));
                 }
-                base += static_cast<size_t>(count);
             }
-            std::sort(xs.begin(), xs.end());
-            std::vector<std::pair<double, double>> spans;
-            for (size_t i = 0; i + 1 < xs.size(); i += 2)
-                spans.emplace_back(xs[i] + s.borders.left, xs[i + 1] - s.borders.right);
-            if (first) {
-                meet = spans;
-                first = false;
-                continue;
-            }
-            std::vector<std::pair<double, double>> next;
-            for (const auto& m : meet)
-                for (const auto& sp : spans) {
-                    const double l = std::max(m.first, sp.first), r = std::min(m.second, sp.second);
-                    if (r > l)
-                        next.emplace_back(l, r);
-                }
-            meet = std::move(next);
+            base += static_cast<size_t>(count);
         }
-        for (const auto& m : meet)
-            if (!found || m.second - m.first > bestR - bestL) {
-                bestL = m.first;
-                bestR = m.second;
-                found = true;
+        std::sort(xs.begin(), xs.end());
+        std::sort(blocked.begin(), blocked.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            // Inside at the top, less wherever an edge runs through the band.
+            double from = xs[i];
+            const double to = xs[i + 1];
+            for (const Span& k : blocked) {
+                if (k.first >= to)
+                    break;
+                if (k.second <= from)
+                    continue;
+                if (k.first > from)
+                    AddSpan(result, from + s.borders.left, k.first - s.borders.right);
+                from = std::max(from, k.second);
             }
+            AddSpan(result, from + s.borders.left, to - s.borders.right);
+        }
     }
-    left = bestL;
-    right = bestR;
-    return found;
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// The spans less the stretches of lines already placed across the band.
+struct Taken
+{
+    double top, bottom, left, right;
+};
+
+std::vector<Span> FreeSpans(std::vector<Span> spans, const std::vector<Taken>& taken, double top, double bottom)
+{
+    for (const Taken& t : taken) {
+        if (t.bottom <= top || t.top >= bottom)
+            continue;
+        std::vector<Span> left;
+        for (const Span& s : spans) {
+            AddSpan(left, s.first, std::min(s.second, t.left));
+            AddSpan(left, std::max(s.first, t.right), s.second);
+        }
+        spans = std::move(left);
+    }
+    return spans;
 }
 
 double ShapesBottom(const std::vector<CWrapShape>& shapes)
@@ -302,6 +332,50 @@ void CLayout::ComposeLines()
     const double infinite = std::numeric_limits<double>::infinity();
     size_t i = 0;
     int guard = 0;
+    // Inside wrap shapes the lines fill one lobe top to bottom before the
+    // next: the stretch the lobe's last line took, the stretches with room
+    // in that line's band, the lobes met beside the line and left for later
+    // (the latest last), the lowest place where a lobe ran into one left for
+    // later, and the stretches lines took.
+    struct Fork
+    {
+        double y;
+        Span span;
+    };
+    std::optional<Span> lobe;
+    std::vector<Span> lastSpans;
+    std::vector<Fork> forks;
+    double mergeY = -infinite;
+    std::vector<Taken> taken;
+    double bandHeight = 0;  // a line found taller than its first guess
+    auto overlap = [](const Span& a, const Span& b) { return a.first < b.second && b.first < a.second; };
+    // The next lobe waiting, or the place below lobes that met; false when
+    // none is left.
+    auto nextLobe = [&] {
+        lobe.reset();
+        lastSpans.clear();
+        if (!forks.empty()) {
+            y = forks.back().y;
+            lobe = forks.back().span;
+            forks.pop_back();
+            return true;
+        }
+        if (mergeY == -infinite)
+            return false;
+        y = mergeY;
+        mergeY = -infinite;
+        return true;
+    };
+    // No room at this height: step down, and below the shapes go on with a
+    // lobe left for later; false when the story overflows.
+    auto stepDown = [&](double lineHeight) {
+        y += ShapesStep(col->m_wrapShapes, lineHeight);
+        if (++guard > 20000 || (y > ShapesBottom(col->m_wrapShapes) && !nextLobe())) {
+            m_overflowed = true;
+            return false;
+        }
+        return true;
+    };
     while (i < items.size()) {
         const CParaAtts& paraAtts = story.GetParaAtts(items[i].para);
         const CRect& box = col->m_flowBox;
@@ -310,20 +384,41 @@ void CLayout::ComposeLines()
         if (m_wrapping == 2)
             right = static_cast<double>(box.left) + col->m_measure;
         const CFontLineMetrics firstMetrics = CFontMetrics::GetLine(*items[i].atts);
-        const double guessHeight = std::max(firstMetrics.ascent + firstMetrics.descent, 1.0);
-        if (m_wrapping == 0 && !col->m_wrapShapes.empty()) {
-            double l = 0, r = 0;
-            if (!WrapInterval(col->m_wrapShapes, y, y + guessHeight, l, r) || r - l < items[i].advance) {
-                // No room at this height: step down, and give up below the shapes.
-                y += ShapesStep(col->m_wrapShapes, guessHeight);
-                if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
+        const double guessHeight = std::max({ firstMetrics.ascent + firstMetrics.descent, bandHeight, 1.0 });
+        const bool inShapes = m_wrapping == 0 && !col->m_wrapShapes.empty();
+        std::vector<Span> roomy;  // the stretches with room for the line's first item
+        Span chosen;
+        if (inShapes) {
+            const double bottom = y + guessHeight;
+            bool lobeGoesOn = false;
+            for (const Span& sp : FreeSpans(BandSpans(col->m_wrapShapes, y, bottom), taken, y, bottom)) {
+                lobeGoesOn = lobeGoesOn || (lobe && overlap(sp, *lobe));
+                if (sp.second - sp.first >= items[i].advance)
+                    roomy.push_back(sp);
+            }
+            if (lobe && !lobeGoesOn) {
+                if (!nextLobe()) {
                     m_overflowed = true;
                     break;
                 }
                 continue;
             }
-            left = std::max(left, l);
-            right = std::min(right, r);
+            // The lobe goes on below its last line; without one, the leftmost.
+            auto goesOn = std::find_if(roomy.begin(), roomy.end(), [&](const Span& sp) { return !lobe || overlap(sp, *lobe); });
+            if (goesOn == roomy.end()) {
+                if (!stepDown(guessHeight))
+                    break;
+                continue;
+            }
+            chosen = *goesOn;
+            // Running into a lobe left for later: that one comes first.
+            if (lobe && std::any_of(forks.begin(), forks.end(), [&](const Fork& f) { return overlap(f.span, chosen); })) {
+                mergeY = std::max(mergeY, y);
+                nextLobe();
+                continue;
+            }
+            left = std::max(left, chosen.first);
+            right = std::min(right, chosen.second);
         }
 
         // Fill the line: at least one item, breaking after the last blank.
@@ -353,12 +448,9 @@ void CLayout::ComposeLines()
             ++j;
         }
         // Inside a shape a word that does not fit here may fit lower down.
-        if (splitWord && m_wrapping == 0 && !col->m_wrapShapes.empty()) {
-            y += ShapesStep(col->m_wrapShapes, guessHeight);
-            if (y > ShapesBottom(col->m_wrapShapes) || ++guard > 20000) {
-                m_overflowed = true;
+        if (splitWord && inShapes) {
+            if (!stepDown(guessHeight))
                 break;
-            }
             continue;
         }
 
@@ -396,30 +488,58 @@ void CLayout::ComposeLines()
         else
             height = (asc + desc) * (paraAtts.GetFloat(ParaFloatLeading) > 0 ? paraAtts.GetFloat(ParaFloatLeading) : 1.0);
         height = std::max(height, 1.0);
+        // The whole line, top to bottom, lies inside the shape: a line
+        // taller than the band looked at looks again with its own height.
+        if (inShapes && height > guessHeight + 1e-6) {
+            bandHeight = height;
+            continue;
+        }
 
-        if (m_wrapping == 0 && !col->m_lines.empty() && y + height > box.bottom) {
+        auto nextColumn = [&] {
             if (++columnIndex >= m_columns.size()) {
                 m_overflowed = true;
-                break;
+                return false;
             }
             col = m_columns[columnIndex];
             y = col->m_flowBox.top;
+            lobe.reset();
+            lastSpans.clear();
+            forks.clear();
+            taken.clear();
+            mergeY = -infinite;
+            return true;
+        };
+        if (m_wrapping == 0 && !col->m_lines.empty() && y + height > box.bottom) {
+            if (!nextColumn())
+                break;
             continue;
         }
         line.top = y;
         line.bottom = y + height;
         line.baseline = line.bottom - desc;
+        if (inShapes) {
+            taken.push_back({ line.top, line.bottom, left, right });
+            // Lobes beside this one that part from it here, or that start
+            // here, wait their turn, the leftmost first.
+            for (auto it = roomy.rbegin(); it != roomy.rend(); ++it) {
+                const Span& sp = *it;
+                if (sp == chosen || overlap(sp, chosen))
+                    continue;
+                const bool parts = lobe && overlap(sp, *lobe);
+                const bool starts = std::none_of(lastSpans.begin(), lastSpans.end(), [&](const Span& l) { return overlap(l, sp); });
+                const bool waiting = std::any_of(forks.begin(), forks.end(), [&](const Fork& f) { return overlap(f.span, sp); });
+                if ((parts || starts) && !waiting)
+                    forks.push_back({ line.top, sp });
+            }
+            lobe = chosen;
+            lastSpans = roomy;
+        }
+        bandHeight = 0;
         y = line.bottom;
         col->m_lines.push_back(std::move(line));
         i = j;
-        if (col->m_singleLine && i < items.size()) {
-            if (++columnIndex >= m_columns.size()) {
-                m_overflowed = true;
-                break;
-            }
-            col = m_columns[columnIndex];
-            y = col->m_flowBox.top;
-        }
+        if (col->m_singleLine && i < items.size() && !nextColumn())
+            break;
     }
 
     // Alignment, the measure of artistic text and vertical placement.
@@ -443,7 +563,8 @@ void CLayout::ComposeLines()
             const double slack = std::max(avail - line.width, 0.0);
             line.startX = line.left + (align == 1 ? slack / 2 : align == 2 ? slack : 0);
         }
-        if (m_wrapping == 0 && c.m_pFrame && !c.m_lines.empty()) {
+        // Lines inside wrap shapes stay where the outline put them.
+        if (m_wrapping == 0 && c.m_pFrame && !c.m_lines.empty() && c.m_wrapShapes.empty()) {
             const int v = c.m_pFrame->GetVAlign(&c);
             const double slack = c.m_flowBox.Height() - c.GetTextHeightUsed();
             const double dy = slack <= 0 ? 0 : v == 1 ? slack / 2 : v == 2 ? slack : 0;

@@ -101,7 +101,7 @@ bool CRoot::PartialUpdate()
 {
     // Composes one stale layout a call, so idle time spreads the work.
     for (CStory* story : m_stories)
-        for (int i = 0; i < story->GetLayoutCount(); ++i)
+        for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
             if (!story->GetLayout(i)->IsCurrent()) {
                 story->GetLayout(i)->ComposeClient(true);
                 return true;
@@ -111,7 +111,11 @@ bool CRoot::PartialUpdate()
 
 void CRoot::FullUpdate(bool)
 {
-    while (PartialUpdate()) {
+    // One pass: composing a layout leaves every other as it was.
+    for (size_t s = 0; s < m_stories.size(); ++s) {
+        CStory* story = m_stories[s];
+        for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
+            story->GetLayout(i)->ComposeClient(true);
     }
 }
 

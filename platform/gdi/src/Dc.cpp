@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace VnGdi {
@@ -22,7 +24,7 @@ void EnsureGuiApp()
     std::call_once(once, [] {
         if (QCoreApplication::instance()) return;
         // A process without a display (services, tests) still draws text.
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        if (!VnHasDisplay())
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
         static char name[] = "vectrine";
@@ -33,6 +35,24 @@ void EnsureGuiApp()
         QApplication::setQuitOnLastWindowClosed(false);
     });
 }
+
+} // namespace VnGdi
+
+BOOL VnHasDisplay()
+{
+    // Once the application is there its platform says; before, the environment.
+    const auto *app = qobject_cast<const QGuiApplication *>(QCoreApplication::instance());
+    if (app && QThread::currentThread() == app->thread()) {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && (!std::strcmp(platform, "offscreen") || !std::strcmp(platform, "minimal")))
+        return FALSE;
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+namespace VnGdi {
 
 // ---- stock objects -------------------------------------------------------------------
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <errhandlingapi.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vnpath.h>
+#include <vnshare.h>
 #include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -42,20 +42,35 @@ int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFla
         lOsError = ERROR_ACCESS_DENIED;
         return -1;
     }
-    // Sharing: advisory locks between the openings of this system's code.
-    bool bExclusive = (nShareFlags & 0x70) == CFile::shareExclusive;
-    if (flock(fd, (bExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // The same share table as CreateFile and compound files.
+    const int accessMode = nOpenFlags & O_ACCMODE;
+    const DWORD access = (accessMode != O_WRONLY ? VnShareRead : 0) |
+                         (accessMode != O_RDONLY || (nOpenFlags & O_TRUNC) ? VnShareWrite : 0);
+    DWORD share = 0;  // shareCompat is shareExclusive
+    switch (nShareFlags & 0x70) {
+    case CFile::shareDenyWrite: share = FILE_SHARE_READ; break;
+    case CFile::shareDenyRead: share = FILE_SHARE_WRITE; break;
+    case CFile::shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    default: break;
+    }
+    lOsError = static_cast<LONG>(VnClaimShare(fd, access, share));
+    if (lOsError != NO_ERROR) {
         close(fd);
-        lOsError = ERROR_SHARING_VIOLATION;
         return -1;
     }
     if ((nOpenFlags & O_TRUNC) && ftruncate(fd, 0) != 0) {
         lOsError = static_cast<LONG>(VnErrorFromErrno(errno, nativePath));
-        close(fd);
+        CloseNativeFile(fd);
         return -1;
     }
     lOsError = NO_ERROR;
     return fd;
+}
+
+int CloseNativeFile(int fd)
+{
+    VnReleaseShare(fd);
+    return close(fd);
 }
 
 void ReportOpenFailure(LONG lOsError, LPCTSTR lpszFileName, CFileException *pError)
@@ -159,7 +174,7 @@ CFile::~CFile()
 {
     if (m_hFile != hFileNull && m_bCloseOnDelete) {
         // A failing close cannot be reported from here.
-        close(GetFd());
+        mfcimpl::CloseNativeFile(GetFd());
         m_hFile = hFileNull;
     }
 }
@@ -292,7 +307,7 @@ void CFile::Close()
     int fd = GetFd();
     bool bError = false;
     int nErrno = 0;
-    if (fd >= 0 && close(fd) != 0 && errno != EINTR) {
+    if (fd >= 0 && mfcimpl::CloseNativeFile(fd) != 0 && errno != EINTR) {
         bError = true;
         nErrno = errno;
     }
@@ -309,7 +324,7 @@ void CFile::Close()
 
 void CFile::Abort()
 {
-    if (m_hFile != hFileNull) close(GetFd());
+    if (m_hFile != hFileNull) mfcimpl::CloseNativeFile(GetFd());
     m_hFile = hFileNull;
     m_bCloseOnDelete = FALSE;
     m_strFileName.Empty();

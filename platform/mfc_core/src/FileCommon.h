@@ -7,10 +7,13 @@
 
 namespace mfcimpl {
 
-// open(2) with the share mode of the original: shareExclusive takes the file
-// for this opening alone, other modes fail while someone holds it so. A
-// folder cannot be opened as a file. Returns -1 and the Windows error.
+// open(2) with the share mode of the original (the CFile flags in
+// nShareFlags), claimed in the platform's share table, so that an opening of
+// any layer that it conflicts with refuses it or is refused. A folder cannot
+// be opened as a file. Returns -1 and the Windows error.
 int OpenNativeFile(const std::string &nativePath, int nOpenFlags, UINT nShareFlags, LONG &lOsError);
+// Gives up the descriptor's claim and closes it.
+int CloseNativeFile(int fd);
 
 // A failed opening as both classes report it: the last error, and pError
 // (when given) filled for the name as the program wrote it.

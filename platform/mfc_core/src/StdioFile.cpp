@@ -6,9 +6,21 @@
 #include <string>
 #include <unistd.h>
 #include <vnpath.h>
+#include <vnshare.h>
 #include <vntext.h>
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+namespace {
+
+// The stream's claim in the share table goes with it.
+int CloseStream(FILE *pStream)
+{
+    VnReleaseShare(fileno(pStream));
+    return fclose(pStream);
+}
+
+} // namespace
 
 CStdioFile::CStdioFile() = default;
 
@@ -25,7 +37,7 @@ CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
 
 CStdioFile::~CStdioFile()
 {
-    if (m_pStream != nullptr && m_bCloseOnDelete) fclose(m_pStream);
+    if (m_pStream != nullptr && m_bCloseOnDelete) CloseStream(m_pStream);
     m_pStream = nullptr;
     m_hFile = hFileNull;
 }
@@ -62,7 +74,7 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pEr
         pStream = fdopen(fd, szMode);
         if (pStream == nullptr) {
             lOsError = static_cast<LONG>(VnErrorFromErrno(errno));
-            close(fd);
+            mfcimpl::CloseNativeFile(fd);
         }
     }
     if (pStream == nullptr) {
@@ -269,7 +281,7 @@ void CStdioFile::Close()
 {
     int nResult = 0, nErrno = 0;
     if (m_pStream != nullptr) {
-        nResult = fclose(m_pStream);
+        nResult = CloseStream(m_pStream);
         nErrno = errno;
     }
     m_pStream = nullptr;
@@ -282,7 +294,7 @@ void CStdioFile::Close()
 
 void CStdioFile::Abort()
 {
-    if (m_pStream != nullptr && m_bCloseOnDelete) fclose(m_pStream);
+    if (m_pStream != nullptr && m_bCloseOnDelete) CloseStream(m_pStream);
     m_pStream = nullptr;
     m_hFile = hFileNull;
     m_bCloseOnDelete = FALSE;

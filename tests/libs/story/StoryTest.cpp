@@ -273,3 +273,22 @@ TEST(StoryRoot, TheEditedSelectionTellsTheCaretAndSelectionListeners)
 }
 
 } // namespace
+
+TEST(StoryRoot, AFullUpdateLooksAtEachLayoutOnce)
+{
+    // Every story stale, as after opening a document: the update composes
+    // each once and looks at no layout twice.
+    CRoot root(nullptr, CUnit());
+    std::vector<std::unique_ptr<CLaidOut>> texts;
+    for (int i = 0; i < 600; ++i) {
+        texts.push_back(std::make_unique<CLaidOut>(L"a few words", 0, CRect(0, 0, 100000, 100000)));
+        root.Append(texts.back()->story);
+        texts.back()->story->SetText(L"other words");
+    }
+    const size_t before = root.GetLayoutsLookedAt();
+    root.FullUpdate(true);
+    EXPECT_EQ(root.GetLayoutsLookedAt() - before, texts.size());
+    for (const auto& text : texts)
+        EXPECT_TRUE(text->layout->IsCurrent());
+    EXPECT_FALSE(root.PartialUpdate());
+}

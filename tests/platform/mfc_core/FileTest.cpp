@@ -85,9 +85,9 @@ TEST(FileIo, ReadWriteSeekAndLengthThroughAWindowsPath)
     EXPECT_EQ(dir.Get("data.bin"), "01ab45");
 
     // Writing to a file opened for reading is refused; reading one opened for writing too.
-    CFile reader(path, CFile::modeRead);
+    CFile reader(path, CFile::modeRead | CFile::shareDenyNone);
     EXPECT_EQ(FileCause([&] { reader.Write("x", 1); }), CFileException::accessDenied);
-    CFile writer(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeCreate);
+    CFile writer(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeCreate | CFile::shareDenyNone);
     char c;
     EXPECT_EQ(FileCause([&] { writer.Read(&c, 1); }), CFileException::accessDenied);
     EXPECT_EQ(dir.Get("data.bin"), "01ab45");

@@ -116,7 +116,8 @@ inline TreeMap DumpTree(IStorage *pStg)
 inline TreeMap DumpFile(const std::wstring &path, HRESULT *phr = nullptr)
 {
     CComPtr<IStorage> sp;
-    HRESULT hr = StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &sp);
+    // Beside an opening that writes, a reader must let it write.
+    HRESULT hr = StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_NONE, nullptr, 0, &sp);
     if (phr) *phr = hr;
     return SUCCEEDED(hr) ? DumpTree(sp) : TreeMap();
 }

@@ -5,7 +5,6 @@
 #include "model/fills/patterns/Plasma.h"
 #include "model/objects/ObjectWa.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,25 +38,12 @@ void WinDEFillFractal::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, bool us
         WinDEFillGradient::Render(bitmap, asStrip, useGeometry, reuseCache);
         return;
     }
-    if (bitmap->GetBitsPerPixel() != 32 || !bitmap->GetBits() || GetStopCount() == 0)
+    if (GetStopCount() == 0)
         return;
-    const LONG width = bitmap->Width(), height = bitmap->Height();
-    std::unique_ptr<LockedDIB>& cache = t_fillPlasmaCache;
-    const bool matches = cache && cache->Width() == width && cache->Height() == height &&
-                         cache->GetBitsPerPixel() == bitmap->GetBitsPerPixel();
-    if (!reuseCache || !matches) {
-        cache = std::make_unique<LockedDIB>();
-        if (!cache->Create(width, height, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0)) {
-            cache.reset();
-            return;
-        }
-        const CPoint swatch[3] = { CPoint(width / 2, height / 2), CPoint(width, height / 2), CPoint(width / 2, height) };
-        const COLORREF greys[2] = { RGB(0, 0, 0), RGB(255, 255, 255) };
-        const int positions[2] = { 0, 100 };
-        RenderPlasma(cache.get(), m_seed, m_roughness, swatch, greys, positions, 2, m_inverted != 0, m_resolution);
-    }
-    for (LONG y = 0; y < height; ++y)
-        std::memcpy(bitmap->GetBits(CPoint(0, y)), cache->GetBits(CPoint(0, y)), size_t(width) * 4);
+    const CPoint swatch[3] = { CPoint(bitmap->Width() / 2, bitmap->Height() / 2), CPoint(bitmap->Width(), bitmap->Height() / 2),
+                               CPoint(bitmap->Width() / 2, bitmap->Height()) };
+    if (!PaintGreyPlasma(bitmap, t_fillPlasmaCache, reuseCache, m_seed, m_roughness, swatch, m_inverted != 0, m_resolution))
+        return;
     std::vector<COLORREF> colours;
     std::vector<int> positions;
     GetShadedColours(colours);

@@ -20,11 +20,7 @@ void WinDETransBitmap::Serialize(CArchive& ar)
 
 void WinDETransBitmap::Transform(const CLtBase& map)
 {
-    CPoint old[3];
-    std::copy(m_points, m_points + 3, old);
-    WinDETransGradient::Transform(map);
-    if (!BitmapTiling::IsUsableTile(m_points))
-        std::copy(old, old + 3, m_points);
+    BitmapTiling::TransformTile(m_points, [&] { WinDETransGradient::Transform(map); });
 }
 
 void WinDETransBitmap::CopyFrom(const WinDETrans& other)

@@ -6,7 +6,6 @@
 #include "model/objects/ObjectWa.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 IMPLEMENT_SERIAL(WinDETransFractal, WinDETransGradient, VERSIONABLE_SCHEMA | 10)
@@ -38,11 +37,7 @@ void WinDETransFractal::Serialize(CArchive& ar)
 
 void WinDETransFractal::Transform(const CLtBase& map)
 {
-    CPoint old[3];
-    std::copy(m_points, m_points + 3, old);
-    WinDETransGradient::Transform(map);
-    if (!BitmapTiling::IsUsableTile(m_points))
-        std::copy(old, old + 3, m_points);
+    BitmapTiling::TransformTile(m_points, [&] { WinDETransGradient::Transform(map); });
 }
 
 void WinDETransFractal::CopyFrom(const WinDETrans& other)
@@ -63,27 +58,10 @@ void WinDETransFractal::Render(Kernel::CBaseBitmap* bitmap, bool asStrip, bool u
         WinDETransGradient::Render(bitmap, asStrip, useGeometry, reuseCache);
         return;
     }
-    if (bitmap->GetBitsPerPixel() != 32 || !bitmap->GetBits())
-        return;
-    const LONG width = bitmap->Width(), height = bitmap->Height();
-    std::unique_ptr<LockedDIB>& cache = t_transPlasmaCache;
-    const bool matches = cache && cache->Width() == width && cache->Height() == height &&
-                         cache->GetBitsPerPixel() == bitmap->GetBitsPerPixel();
-    if (!reuseCache || !matches) {
-        cache = std::make_unique<LockedDIB>();
-        if (!cache->Create(width, height, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0)) {
-            cache.reset();
-            return;
-        }
-        CPoint points[MaxPoints];
-        if (useGeometry)
-            std::copy(m_points, m_points + MaxPoints, points);
-        else
-            GetSwatchPoints(width, height, points);
-        const COLORREF greys[2] = { RGB(0, 0, 0), RGB(255, 255, 255) };
-        const int positions[2] = { 0, 100 };
-        RenderPlasma(cache.get(), m_seed, m_roughness, points, greys, positions, 2, m_inverted != 0, m_resolution);
-    }
-    for (LONG y = 0; y < height; ++y)
-        std::memcpy(bitmap->GetBits(CPoint(0, y)), cache->GetBits(CPoint(0, y)), size_t(width) * 4);
+    CPoint points[MaxPoints];
+    if (useGeometry)
+        std::copy(m_points, m_points + MaxPoints, points);
+    else
+        GetSwatchPoints(bitmap->Width(), bitmap->Height(), points);
+    PaintGreyPlasma(bitmap, t_transPlasmaCache, reuseCache, m_seed, m_roughness, points, m_inverted != 0, m_resolution);
 }

@@ -55,6 +55,9 @@ public:
     // Lays out what is waiting; true while more is left.
     bool PartialUpdate();
     void FullUpdate(bool);
+    // How many layouts the updates have looked at so far: what an update
+    // costs, one look a layout for a full update.
+    size_t GetLayoutsLookedAt() const { return m_layoutsLookedAt; }
 
     void SerializeMain(CArchive& ar, int type);
 
@@ -66,6 +69,7 @@ private:
     std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
     CLayout* m_pCurrentLayout { nullptr };
     CSelection* m_pCurrentSelection { nullptr };
+    size_t m_layoutsLookedAt { 0 };
 };
 
 } // namespace Story

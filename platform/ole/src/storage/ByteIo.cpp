@@ -4,12 +4,15 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vnshare.h>
 
 namespace oleimpl {
 
 FileHandle::~FileHandle()
 {
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd < 0) return;
+    VnReleaseShare(m_fd);
+    close(m_fd);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <vnshare.h>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -189,6 +190,25 @@ bool IsScratchSuffix(const char *suffix)
 
 } // namespace
 
+DWORD ShareAccessOf(DWORD mode)
+{
+    switch (mode & 3) {
+    case STGM_READ: return VnShareRead;
+    case STGM_WRITE: return VnShareWrite;
+    default: return VnShareRead | VnShareWrite;
+    }
+}
+
+DWORD ShareModeOf(DWORD mode)
+{
+    switch (mode & 0x70) {
+    case STGM_SHARE_EXCLUSIVE: return 0;
+    case STGM_SHARE_DENY_READ: return FILE_SHARE_WRITE;
+    case STGM_SHARE_DENY_WRITE: return FILE_SHARE_READ;
+    default: return FILE_SHARE_READ | FILE_SHARE_WRITE;  // no sharing flag is deny-none
+    }
+}
+
 void RemoveStaleSaveFiles(const std::string &path)
 {
     const SavePlace place = SavePlaceOf(path);
@@ -257,8 +277,9 @@ HRESULT Docfile::SaveToFile(DWORD grfCommitFlags)
     if (FAILED(hr)) return fail(hr);
     if (!(grfCommitFlags & STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE) && fsync(fd) != 0) return fail(HresultFromErrno(errno));
     if (rename(name.data(), target.c_str()) != 0) return fail(HresultFromErrno(errno));
-    // The new file holds the sharing lock of the mode it is open in.
-    if (lockOp == LOCK_SH) flock(fd, LOCK_SH | LOCK_NB);
+    // The new file holds the share claim of the mode it is open in; the old
+    // one gives its claim up as it closes.
+    VnClaimShare(fd, ShareAccessOf(rootMode), ShareModeOf(rootMode));
     if (!(grfCommitFlags & STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE)) {
         int dfd = open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {

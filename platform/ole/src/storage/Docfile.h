@@ -29,8 +29,7 @@ public:
     // A native file (nativePath set) or a byte array (lockBytes set).
     std::string nativePath;
     std::wstring displayName;
-    std::shared_ptr<FileHandle> file;  // the open file, holding the sharing lock
-    int lockOp = 0;
+    std::shared_ptr<FileHandle> file;  // the open file, holding the share claim
     bool deleteOnRelease = false;
     ILockBytes *lockBytes = nullptr;
 
@@ -57,6 +56,10 @@ private:
 // when their process died mid-way (".<name>.save-XXXXXX" that no writer
 // holds). Files of any other name, and the file itself, are left alone.
 void RemoveStaleSaveFiles(const std::string &path);
+
+// The share claim a root mode makes: its access, and what it lets others do.
+DWORD ShareAccessOf(DWORD mode);
+DWORD ShareModeOf(DWORD mode);
 
 // A new empty root storage node.
 std::shared_ptr<Node> NewRootNode();

@@ -3,13 +3,13 @@
 #include "com/ComInternal.h"
 #include "StorageImpl.h"
 #include <vnpath.h>
+#include <vnshare.h>
 #include <vntext.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,15 +41,6 @@ HRESULT CheckRootMode(DWORD mode, bool bCreate)
     return S_OK;
 }
 
-// The sharing lock a mode takes: exclusive where it keeps others out.
-int LockOpFor(DWORD mode)
-{
-    DWORD share = mode & 0x70;
-    bool bWrite = (mode & 3) != STGM_READ;
-    if (share == STGM_SHARE_EXCLUSIVE || share == STGM_SHARE_DENY_READ || (share == STGM_SHARE_DENY_WRITE && bWrite)) return LOCK_EX;
-    return LOCK_SH;
-}
-
 HRESULT OpenErrorOf(int e, const std::string &path)
 {
     switch (e) {
@@ -71,7 +62,7 @@ HRESULT OpenErrorOf(int e, const std::string &path)
     }
 }
 
-// Opens path for the mode and takes its sharing lock.
+// Opens path for the mode and claims it in the platform's share table.
 HRESULT OpenLocked(const std::string &path, int flags, DWORD mode, std::shared_ptr<FileHandle> &file)
 {
     int fd;
@@ -85,8 +76,7 @@ HRESULT OpenLocked(const std::string &path, int flags, DWORD mode, std::shared_p
         file.reset();
         return STG_E_ACCESSDENIED;
     }
-    int op = LockOpFor(mode);
-    if (flock(fd, op | LOCK_NB) != 0) {
+    if (VnClaimShare(fd, ShareAccessOf(mode), ShareModeOf(mode)) != NO_ERROR) {
         file.reset();
         return STG_E_SHAREVIOLATION;
     }
@@ -119,7 +109,6 @@ std::shared_ptr<Docfile> NewDocfile(DWORD mode, unsigned sectorShift)
     auto doc = std::make_shared<Docfile>();
     doc->rootMode = mode;
     doc->sectorShift = sectorShift;
-    doc->lockOp = LockOpFor(mode);
     return doc;
 }
 
@@ -141,7 +130,7 @@ HRESULT CreateDocfile(const OLECHAR *pwcsName, DWORD grfMode, unsigned sectorShi
         int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return OpenErrorOf(errno, tmpl);
         doc->file = std::make_shared<FileHandle>(fd);
-        flock(fd, LOCK_EX | LOCK_NB);
+        VnClaimShare(fd, ShareAccessOf(grfMode), 0);
         doc->nativePath = name.data();
         doc->displayName = VnFileNameToWide(doc->nativePath);
         doc->deleteOnRelease = true;

@@ -85,18 +85,6 @@ std::string Utf8(LPCWSTR text)
 
 } // namespace
 
-BOOL VnHasDisplay()
-{
-    if (OnGuiThread()) {
-        const QString platform = QGuiApplication::platformName();
-        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    }
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && (!strcmp(platform, "offscreen") || !strcmp(platform, "minimal")))
-        return FALSE;
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
 VN_MESSAGEBOX_HOOK VnSetMessageBoxHook(VN_MESSAGEBOX_HOOK pfnHook) { return g_messageBoxHook.exchange(pfnHook); }
 
 namespace {

@@ -3,6 +3,7 @@
 // sheet's own frame is a template made here.
 #include "Dialog.h"
 #include "PropertySheet.h"
+#include <vntext.h>
 
 namespace vn::user {
 
@@ -22,15 +23,8 @@ public:
     // Wide text as UTF-16, zero-terminated.
     void Text(const std::wstring &text)
     {
-        for (wchar_t c : text) {
-            const auto code = static_cast<uint32_t>(c);
-            if (code > 0xFFFF) {
-                Word(static_cast<WORD>(0xD800 + ((code - 0x10000) >> 10)));
-                Word(static_cast<WORD>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-            } else {
-                Word(static_cast<WORD>(code));
-            }
-        }
+        for (char16_t unit : VnWideToUtf16(text))
+            Word(unit);
         Word(0);
     }
     void NameOrOrdinal(const VnRes::NameOrOrdinal &n)

@@ -1,6 +1,7 @@
 // The resource forms of menus and accelerator tables, read field by field,
 // little-endian, with UTF-16 text.
 #include <user/MenuTemplate.h>
+#include <vntext.h>
 
 namespace vn::user {
 
@@ -31,26 +32,15 @@ public:
     // A terminated UTF-16 string.
     bool Text(std::wstring &text)
     {
-        text.clear();
-        for (;;) {
-            WORD unit;
-            if (!Word(unit))
-                return false;
-            if (unit == 0)
+        std::u16string units;
+        for (WORD unit; Word(unit);) {
+            if (unit == 0) {
+                text = VnUtf16ToWide(units);
                 return true;
-            if (unit >= 0xD800 && unit < 0xDC00) {
-                WORD low;
-                if (!Word(low))
-                    return false;
-                if (low >= 0xDC00 && low < 0xE000) {
-                    text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                    continue;
-                }
-                text.push_back(0xFFFD);
-                unit = low;
             }
-            text.push_back(static_cast<wchar_t>(unit));
+            units.push_back(static_cast<char16_t>(unit));
         }
+        return false;
     }
 
     bool AlignDword()

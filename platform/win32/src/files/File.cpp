@@ -6,103 +6,21 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vn::files {
-namespace {
 
-struct OpenFiles {
-    std::mutex lock;
-    std::map<std::pair<dev_t, ino_t>, std::vector<File *>> byId;
-    std::map<std::pair<dev_t, ino_t>, std::string> deleteOnClose;
-};
-
-OpenFiles &TheOpenFiles()
-{
-    static auto *files = new OpenFiles;
-    return *files;
-}
-
-} // namespace
-
-std::mutex &Sharing::Lock()
-{
-    return TheOpenFiles().lock;
-}
-
-bool Sharing::Compatible(dev_t dev, ino_t ino, bool read, bool write, bool del, DWORD share)
-{
-    if (!read && !write && !del)
-        return true;
-    OpenFiles &files = TheOpenFiles();
-    auto it = files.byId.find({ dev, ino });
-    if (it == files.byId.end())
-        return true;
-    for (File *other : it->second) {
-        if (!other->m_canRead && !other->m_canWrite && !other->m_canDelete)
-            continue;
-        if ((read && !(other->m_share & FILE_SHARE_READ)) || (write && !(other->m_share & FILE_SHARE_WRITE)) ||
-            (del && !(other->m_share & FILE_SHARE_DELETE)))
-            return false;
-        if ((other->m_canRead && !(share & FILE_SHARE_READ)) || (other->m_canWrite && !(share & FILE_SHARE_WRITE)) ||
-            (other->m_canDelete && !(share & FILE_SHARE_DELETE)))
-            return false;
-    }
-    return true;
-}
-
-void Sharing::Register(File &file, const std::string &path, bool deleteOnClose)
-{
-    OpenFiles &files = TheOpenFiles();
-    files.byId[{ file.m_dev, file.m_ino }].push_back(&file);
-    file.m_registered = true;
-    if (deleteOnClose)
-        files.deleteOnClose[{ file.m_dev, file.m_ino }] = path;
-}
-
-void Sharing::Renamed(dev_t dev, ino_t ino, const std::string &newPath)
-{
-    OpenFiles &files = TheOpenFiles();
-    std::lock_guard guard(files.lock);
-    auto it = files.deleteOnClose.find({ dev, ino });
-    if (it != files.deleteOnClose.end())
-        it->second = newPath;
-}
-
-File::File(int fd, std::string, bool canRead, bool canWrite, bool canDelete, DWORD share, bool ownsFd)
+File::File(int fd, bool canRead, bool canWrite, bool canDelete, bool ownsFd)
     : Waitable(vn::kernel::Kind::File), m_fd(fd), m_canRead(canRead), m_canWrite(canWrite), m_canDelete(canDelete),
-      m_share(share), m_ownsFd(ownsFd)
+      m_ownsFd(ownsFd)
 {
-    struct stat st;
-    if (fstat(fd, &st) == 0) {
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
-    }
 }
 
 File::~File()
 {
-    if (m_registered) {
-        OpenFiles &files = TheOpenFiles();
-        std::lock_guard guard(files.lock);
-        auto key = std::make_pair(m_dev, m_ino);
-        auto &list = files.byId[key];
-        std::erase(list, this);
-        if (list.empty()) {
-            files.byId.erase(key);
-            auto pending = files.deleteOnClose.find(key);
-            if (pending != files.deleteOnClose.end()) {
-                // Only if the name still leads to this file.
-                struct stat st;
-                if (stat(pending->second.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino)
-                    unlink(pending->second.c_str());
-                files.deleteOnClose.erase(pending);
-            }
-        }
-    }
+    if (m_claimed)
+        VnReleaseShare(m_fd);
     if (m_ownsFd)
         close(m_fd);
 }
@@ -138,8 +56,6 @@ HANDLE OpenFile(const std::string &native, DWORD access, DWORD share, DWORD disp
         return INVALID_HANDLE_VALUE;
     }
 
-    std::shared_ptr<File> file;  // a failed open's file goes after the sharing lock
-    std::lock_guard guard(Sharing::Lock());
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat st;
         const bool exists = stat(native.c_str(), &st) == 0;
@@ -147,6 +63,7 @@ HANDLE OpenFile(const std::string &native, DWORD access, DWORD share, DWORD disp
         if (flags & FILE_FLAG_WRITE_THROUGH)
             oflags |= O_DSYNC;
         bool directory = false;
+        bool truncate = false;
         if (exists) {
             if (disposition == CREATE_NEW) {
                 SetLastError(ERROR_FILE_EXISTS);
@@ -159,18 +76,12 @@ HANDLE OpenFile(const std::string &native, DWORD access, DWORD share, DWORD disp
                 }
                 directory = true;
             }
-            const bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+            truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
             // Read-only is the owner's missing write permission, whoever we are.
             if (!(st.st_mode & S_IWUSR) && !directory && (write || truncate || deleteOnClose)) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
-            if (!Sharing::Compatible(st.st_dev, st.st_ino, read, write || truncate, del, share)) {
-                SetLastError(ERROR_SHARING_VIOLATION);
-                return INVALID_HANDLE_VALUE;
-            }
-            if (truncate)
-                oflags |= O_TRUNC;
         } else {
             if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
                 VnSetLastErrorFromErrno(ENOENT, native);
@@ -180,16 +91,14 @@ HANDLE OpenFile(const std::string &native, DWORD access, DWORD share, DWORD disp
         }
         if (directory)
             oflags |= O_RDONLY | O_DIRECTORY;
-        else if (read && write)
+        else if (read && (write || truncate))
             oflags |= O_RDWR;
-        else if (write || (oflags & O_TRUNC))
-            oflags |= O_WRONLY;
+        else if (write || truncate)
+            oflags |= O_WRONLY;  // truncated only once the share table agrees
         else
             oflags |= O_RDONLY;
         if (appendOnly)
             oflags |= O_APPEND;
-        if ((oflags & O_TRUNC) && !write && read)
-            oflags = (oflags & ~O_WRONLY) | O_RDWR;
 
         mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
         int fd = open(native.c_str(), oflags, mode);
@@ -206,8 +115,19 @@ HANDLE OpenFile(const std::string &native, DWORD access, DWORD share, DWORD disp
             VnSetLastErrorFromErrno(err, native);
             return INVALID_HANDLE_VALUE;
         }
-        file = std::make_shared<File>(fd, native, read, write, del, share, true);
-        Sharing::Register(*file, native, deleteOnClose);
+        const DWORD claim = (read ? VnShareRead : 0) | (write || truncate ? VnShareWrite : 0) | (del ? VnShareDelete : 0);
+        const DWORD refused = ClaimShare(fd, claim, share, deleteOnClose ? native : std::string());
+        if (refused != NO_ERROR) {
+            close(fd);
+            SetLastError(refused);
+            return INVALID_HANDLE_VALUE;
+        }
+        auto file = std::make_shared<File>(fd, read, write, del, true);
+        file->m_claimed = true;
+        if (truncate && ftruncate(fd, 0) != 0) {
+            VnSetLastErrorFromErrno(errno, native);
+            return INVALID_HANDLE_VALUE;
+        }
         HANDLE h = vn::kernel::InsertHandle(file);
         if (!h)
             return INVALID_HANDLE_VALUE;
@@ -616,8 +536,7 @@ HANDLE GetStdHandle(DWORD nStdHandle)
     static HANDLE handles[3] = {};
     std::lock_guard guard(lock);
     if (!handles[fd] || !FileOf(handles[fd])) {
-        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-        auto file = std::make_shared<File>(fd, std::string(), fd == 0, fd != 0, false, share, false);
+        auto file = std::make_shared<File>(fd, fd == 0, fd != 0, false, false);
         handles[fd] = vn::kernel::InsertHandle(file);
     }
     return handles[fd];

@@ -137,8 +137,7 @@ bool CopyInto(const std::string &source, const std::string &destination)
 // deleting the file by not sharing it.
 bool OpenedWithout(const struct stat &st, bool read, bool write, bool del)
 {
-    std::lock_guard guard(Sharing::Lock());
-    return !Sharing::Compatible(st.st_dev, st.st_ino, read, write, del, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    return ShareRefuses(st.st_dev, st.st_ino, (read ? VnShareRead : 0) | (write ? VnShareWrite : 0) | (del ? VnShareDelete : 0));
 }
 
 std::wstring CurrentFolder()
@@ -308,7 +307,7 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
             VnSetLastErrorFromErrno(err, destination);
         return FALSE;
     }
-    Sharing::Renamed(from.st_dev, from.st_ino, destination);
+    ShareRenamed(from.st_dev, from.st_ino, destination);
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {
         int dir = open(ParentOf(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {

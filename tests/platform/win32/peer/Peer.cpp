@@ -14,6 +14,8 @@
 //                                  .semaphore, .mapping and .mutex are not there;
 //                                  makes its own of those names and signals them)
 //   win32_peer squat <uid> <path>  (as that user: leaves a file at the path)
+//   win32_peer open <path> <access>:<share> (CreateFile with those hex values:
+//                                  0 opened, 1 refused for sharing)
 #include <shlobj.h>
 #include <vnfolders.h>
 #include <vnprocess.h>
@@ -97,6 +99,19 @@ int NoHome(const std::string &uid)
     return 0;
 }
 
+int OpenShared(const std::string &path, const std::string &modes)
+{
+    const size_t colon = modes.find(':');
+    const auto access = static_cast<DWORD>(std::stoul(modes.substr(0, colon), nullptr, 16));
+    const auto share = static_cast<DWORD>(std::stoul(modes.substr(colon + 1), nullptr, 16));
+    HANDLE file = CreateFileW(VnUtf8ToWide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 2;
+}
+
 bool BecomeUser(const std::string &uid)
 {
     const uid_t id = static_cast<uid_t>(std::stoul(uid));
@@ -177,6 +192,8 @@ int main(int argc, char **argv)
         return Arguments(argv[2]);
     if (std::strcmp(argv[1], "otheruser") == 0)
         return OtherUser(argv[2], second);
+    if (std::strcmp(argv[1], "open") == 0)
+        return OpenShared(argv[2], argv[3]);
     if (std::strcmp(argv[1], "squat") == 0)
         return Squat(argv[2], argv[3]);
     if (std::strcmp(argv[1], "nohome") == 0)

@@ -7,6 +7,8 @@
 
 #include <atltypes.h>
 
+#include <algorithm>
+
 namespace Kernel {
 class CBaseBitmap;
 }
@@ -23,6 +25,16 @@ public:
     void Paint(Kernel::CBaseBitmap* target, const CPoint* points, bool useGeometry) const;
     // Both half axes at least 50 long and more than 2 degrees from parallel.
     static bool IsUsableTile(const CPoint* points);
+    // Moves the three points of a tile by transform, and back where they
+    // were when that leaves no usable tile.
+    template <typename Transform>
+    static void TransformTile(CPoint* points, Transform&& transform)
+    {
+        const CPoint old[3] = { points[0], points[1], points[2] };
+        transform();
+        if (!IsUsableTile(points))
+            std::copy(old, old + 3, points);
+    }
 
     void Serialize(CArchive& ar) { m_bitmap.Serialize(ar); }
     bool operator==(const BitmapTiling& other) const

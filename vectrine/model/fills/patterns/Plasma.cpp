@@ -1,5 +1,6 @@
 #include "model/fills/patterns/Plasma.h"
 
+#include "model/bitmaps/LockedDIB.h"
 #include "model/bitmaps/MemoryBitmap.h"
 #include "model/fills/ColourRamp.h"
 #include "model/fills/patterns/TiledBitmap.h"
@@ -198,4 +199,27 @@ void RenderPlasma(Kernel::CBaseBitmap* target, int seed, int roughness, const CP
         return;
     }
     RenderTiledBitmap(target, &pattern, points[0], points[1], points[2], inverted);
+}
+
+bool PaintGreyPlasma(Kernel::CBaseBitmap* target, std::unique_ptr<LockedDIB>& cache, bool reuseCache, int seed,
+                     int roughness, const CPoint* points, bool inverted, int resolution)
+{
+    if (!target || target->GetBitsPerPixel() != 32 || !target->GetBits())
+        return false;
+    const LONG width = target->Width(), height = target->Height();
+    const bool matches = cache && cache->Width() == width && cache->Height() == height &&
+                         cache->GetBitsPerPixel() == target->GetBitsPerPixel();
+    if (!reuseCache || !matches) {
+        cache = std::make_unique<LockedDIB>();
+        if (!cache->Create(width, height, 32, Kernel::ColourOrder_BGR, Kernel::Origin_TopDown, true, 0)) {
+            cache.reset();
+            return false;
+        }
+        const COLORREF greys[2] = { RGB(0, 0, 0), RGB(255, 255, 255) };
+        const int positions[2] = { 0, 100 };
+        RenderPlasma(cache.get(), seed, roughness, points, greys, positions, 2, inverted, resolution);
+    }
+    for (LONG y = 0; y < height; ++y)
+        std::memcpy(target->GetBits(CPoint(0, y)), cache->GetBits(CPoint(0, y)), size_t(width) * 4);
+    return true;
 }

@@ -7,9 +7,12 @@
 #include <afx.h>
 #include <atltypes.h>
 
+#include <memory>
+
 namespace Kernel {
 class CBaseBitmap;
 }
+class LockedDIB;
 
 // Patterns larger than this side are not drawn.
 constexpr int kMaxPlasmaResolution = 4096;
@@ -30,3 +33,10 @@ void GeneratePlasmaLevels(Kernel::CBaseBitmap* bitmap, int seed, int roughness, 
 // target takes levels between the low bytes of the first two colours.
 void RenderPlasma(Kernel::CBaseBitmap* target, int seed, int roughness, const CPoint* points, const COLORREF* colours,
                   const int* positions, int count, bool inverted, int resolution);
+
+// The pattern in greys, black to white, into a 32-bit target: drawn into
+// cache (one the size of the target, kept for the next call) and copied from
+// there; with reuseCache a cache of the target's size is copied as it is.
+// False when the target is not 32-bit or the cache cannot be made.
+bool PaintGreyPlasma(Kernel::CBaseBitmap* target, std::unique_ptr<LockedDIB>& cache, bool reuseCache, int seed,
+                     int roughness, const CPoint* points, bool inverted, int resolution);

@@ -239,3 +239,99 @@ TEST(TextPicture, ArtisticFrameAndCurveText)
     const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "text.png").string();
     EXPECT_TRUE(target.GetBitmap()->Save(CString(path.c_str()))) << path;
 }
+
+TEST(TextPicture, TextFlowedInAShapeStaysInsideAndReadsDownOneLobeAtATime)
+{
+    // The wave's lower edge rises to a peak, the star's legs part and the
+    // ring has a hole: each leaves bands with two stretches inside.
+    const CRect sheet(0, 0, 560000, 500000);
+    const COLORREF paper = RGB(255, 255, 255), ink = RGB(0, 0, 0), inside = RGB(120, 160, 240);
+    struct {
+        int kind;
+        const char* name;
+    } shapes[] = { { 8, "wave" }, { 5, "star" }, { 10, "ring" } };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.name);
+        CTextRoot root;
+        Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+        shape->SetKind(s.kind);
+        shape->SetBounds(CRect(40000, 30000, 520000, 470000));
+        shape->SetFill(QuarnGDI::CFillSolid(inside), false, true);
+        shape->SetLineFill(QuarnGDI::CFillNone());
+        QuarnGDI::CBitmapRC mask;
+        ASSERT_TRUE(mask.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        mask.Clear(paper);
+        {
+            QuarnGDI::CRenderContextStack stack(&mask);
+            shape->Render(&stack);
+        }
+
+        Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+        frame->SetRoot(&root.root);
+        frame->SetText(L"Text flows inside the shape: every line keeps to the outline, wrapping at blanks where the "
+                       L"edges close in, narrower near the points and wider across the middle, until the shape is "
+                       L"full or the story ends here. Then it goes on, line after line, down one side before the "
+                       L"other, and never crosses the edge of the shape it was poured into.");
+        SetFace(*frame, L"DejaVu Sans", 15000);
+        frame->SetMargins(4000, 4000, 4000, 4000);
+        Q2DOutline outline;
+        shape->GetOutline(&outline, 100);
+        ASSERT_GT(outline.GetSize(), 0);
+        frame->SetWrapOutline(*outline.GetAt(0), Q2DLtGeneral());
+        frame->SetFill(QuarnGDI::CFillSolid(ink), false);
+        frame->Compose();
+        auto drawText = [&](QuarnGDI::CBitmapRC& target) {
+            QuarnGDI::CRenderContextStack stack(&target);
+            QuarnGDI::CTransparencyNone none;
+            QuarnGDI::CBrushSession brush(&stack, nullptr, nullptr);
+            CPlainTextRenderer renderer(&stack, frame->GetTransform());
+            renderer.VisitColumn(*frame->GetColumn(0));
+        };
+        QuarnGDI::CBitmapRC text;
+        ASSERT_TRUE(text.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        text.Clear(paper);
+        drawText(text);
+
+        // No ink outside the shape's fill.
+        int inked = 0, outside = 0;
+        for (int y = 0; y < sheet.Height() / 1000; ++y)
+            for (int x = 0; x < sheet.Width() / 1000; ++x) {
+                if ((text.GetPixel(x, y) & 0xFFFFFF) == (paper & 0xFFFFFF))
+                    continue;
+                ++inked;
+                if ((mask.GetPixel(x, y) & 0xFFFFFF) == (paper & 0xFFFFFF))
+                    ++outside;
+            }
+        EXPECT_GT(inked, 2000);
+        EXPECT_EQ(outside, 0);
+
+        // Each lobe read top to bottom in one run of lines: a line either
+        // goes on below the one before, or starts a lobe not visited yet
+        // (going back up is fine, going back to a lobe left is not).
+        const Story::CColumn& column = *frame->GetColumn(0);
+        ASSERT_GE(column.GetLineCount(), 8);
+        auto across = [](const Story::CLine& a, const Story::CLine& b) {
+            return a.startX < b.startX + b.width && b.startX < a.startX + a.width;
+        };
+        std::vector<const Story::CLine*> runEnds { &column.GetLine(0) };
+        for (int k = 1; k < column.GetLineCount(); ++k) {
+            const Story::CLine& line = column.GetLine(k);
+            if (across(*runEnds.back(), line)) {
+                EXPECT_GE(line.top, runEnds.back()->bottom - 1e-6) << "line " << k << " goes up within its lobe";
+            } else {
+                for (const Story::CLine* end : runEnds)
+                    EXPECT_FALSE(across(*end, line) && line.top >= end->bottom - 1e-6) << "line " << k << " goes back to a lobe";
+                runEnds.push_back(&line);
+                continue;
+            }
+            runEnds.back() = &line;
+        }
+        EXPECT_LE(runEnds.size(), 3u);
+
+        // The text over its shape, for people to look at.
+        drawText(mask);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / (std::string("text_in_") + s.name + ".png")).string();
+        EXPECT_TRUE(mask.GetBitmap()->Save(CString(path.c_str()))) << path;
+    }
+}
