@@ -57,12 +57,18 @@ struct Messages {
     // The message's resource id, known by its first words; 0 for another.
     static int IdOf(const std::wstring& text)
     {
-        if (text.rfind(L"This document:", 0) == 0)
-            return 400;
-        if (text.rfind(L"This file:", 0) == 0)
-            return 401;
-        if (text.rfind(L"Unable to load drawing:", 0) == 0)
-            return 175;
+        const std::pair<const wchar_t*, int> openings[] = {
+            { L"This document:", 400 },
+            { L"This file:", 401 },
+            { L"This file is damaged:", 402 },
+            { L"You do not have permission to read", 403 },
+            { L"There is not enough room on the disk", 404 },
+            { L"You do not have permission to save", 405 },
+            { L"Unable to load drawing:", 175 },
+        };
+        for (const auto& [opening, id] : openings)
+            if (text.rfind(opening, 0) == 0)
+                return id;
         return 0;
     }
     static std::vector<int> Ids()
