@@ -380,6 +380,8 @@ TEST_F(DocFileTest, BadInputGivesAMessageAndLeavesTheFileAsItWas)
         // Zeros that really expand to sixty-four times a block's size.
         { "header stream one block far larger than a block",
           [](Fixture& f) { f.damageDocInfo = [](const Bytes&) { return Block(Bytes(size_t(64) << 20)); }; }, 400 },
+        { "first spread one block far larger than a block",
+          [](Fixture& f) { f.replace[L"Spreads/Spread 0"] = Block(Bytes(size_t(64) << 20)); }, 400 },
         { "raw bytes that start with an object",
           [](Fixture& f) { f.damageDocInfo = [](const Bytes&) { return Bytes().Word(0xFFFF).Word(1).Word(7).Ascii("CObject"); }; },
           400 },

@@ -212,7 +212,8 @@ struct Fixture {
     // Replaces the stored "DocInfo" stream when not empty.
     std::function<Bytes(const Bytes& payload)> damageDocInfo;
     // Streams written with these bytes instead of their own ("Connection",
-    // "DrawingScale", "Animation", "Tables/Bitmaps", "Tables/Defaults").
+    // "DrawingScale", "Animation", "Tables/Bitmaps", "Tables/Defaults",
+    // "Spreads/Spread 0").
     std::map<std::wstring, Bytes> replace;
 };
 
@@ -290,6 +291,10 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
             // Stand-ins for the objects the reader maps first; only their
             // places in the archive's map matter.
             CDrawingScale scheme, document, story;
+            if (const auto found = f.replace.find(std::wstring(L"Spreads/") + name.GetString()); found != f.replace.end()) {
+                WriteStream(spreadStorage, name, found->second);
+                continue;
+            }
             WriteStream(spreadStorage, name, Block(ArchiveBytes([&](CArchive& ar) {
                             if (read >= 14 && read <= 23)
                                 ar.MapObject(&scheme);
