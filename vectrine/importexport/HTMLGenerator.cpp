@@ -1,7 +1,7 @@
 #include "importexport/HTMLGenerator.h"
 
-#include "objects/ImageMapDo.h"
-#include "objects/ImageSliceDo.h"
+#include "model/objects/ImageMapDo.h"
+#include "model/objects/ImageSliceDo.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // the grid; snapping while a slice is edited goes to the grid's lines.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <Kernel/Ptr.h>
 

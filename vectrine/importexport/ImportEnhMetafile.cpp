@@ -1,7 +1,7 @@
 #include "importexport/ImportEnhMetafile.h"
 
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/EnhMetafile.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/EnhMetafile.h"
 
 #include <Q2DDblPoint.h>
 #include <Q2DDblSize.h>

@@ -1,17 +1,17 @@
 #include "importexport/ImportGdi.h"
 
 #include "Vectrine/PicturesRes.h"
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/ResourceBitmap.h"
-#include "core/pictures/TransparentBitmap.h"
 #include "importexport/PictureFile.h"
-#include "objects/PolyCurveDo.h"
-#include "objects/pictures/NewBitmapDo.h"
-#include "objects/quickshapes/QsGroup1Do.h"
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
-#include "objects/text/TextFillAtt.h"
-#include "tools/Angles.h"
+#include "model/base/Angles.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/objects/quickshapes/QsGroup1Do.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/ResourceBitmap.h"
+#include "model/pictures/TransparentBitmap.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "dialogs/VNProgress.h"
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <Q2DLtGeneral.h>
 #include <QuarnGDI/QuarnGDIForward.h>

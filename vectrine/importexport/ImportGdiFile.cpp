@@ -1,13 +1,13 @@
 #include "importexport/ImportGdiFile.h"
 
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/EnhMetafile.h"
-#include "core/pictures/Metafile.h"
-#include "core/pictures/QGdiBitmapFile.h"
-#include "core/pictures/ResourceBitmap.h"
-#include "core/pictures/TransparentBitmap.h"
 #include "importexport/ImportEnhMetafile.h"
 #include "importexport/ImportMetafile.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/pictures/Metafile.h"
+#include "model/pictures/QGdiBitmapFile.h"
+#include "model/pictures/ResourceBitmap.h"
+#include "model/pictures/TransparentBitmap.h"
 
 bool ImportGdiFile(CBaseDoVector& objects, const CRect& target, const CGdiFile* pPicture, Story::CRoot* pRoot)
 {

@@ -4,7 +4,7 @@
 // was built.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <atltypes.h>
 

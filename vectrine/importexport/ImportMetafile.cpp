@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/Metafile.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/Metafile.h"
 
 #include <windows.h>
 

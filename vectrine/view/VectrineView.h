@@ -9,8 +9,8 @@
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <QuarnGDI/Renderer.h>
 
-#include "dialogs/RulerOwner.h"
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
+#include "view/RulerOwner.h"
 
 #include <memory>
 #include <vector>

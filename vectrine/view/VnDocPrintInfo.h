@@ -2,7 +2,7 @@
 // application's defaults, in the registry ("Preferences", "DocPrintInfo").
 #pragma once
 
-#include "core/ConfigurableFromRegistry.h"
+#include "model/settings/ConfigurableFromRegistry.h"
 
 #include <QuarnUiGdi/DocPrintInfo.h>
 

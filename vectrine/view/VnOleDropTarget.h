@@ -8,6 +8,7 @@
 #include "tools/BaseFbS.h"
 
 #include <afxole.h>
+#include <Q2DLtGeneral.h>
 
 class CVectrineView;
 namespace QuiStory {

@@ -1,4 +1,4 @@
-#include "../../core/CoreTestSupport.h"
+#include "../../model/CoreTestSupport.h"
 
 #include "view/VnDocPrintInfo.h"
 
