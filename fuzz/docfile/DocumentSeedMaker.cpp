@@ -37,7 +37,10 @@
 #include <afxole.h>
 #include <vnpath.h>
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +276,62 @@ bool SaveKinds(const std::string& folder)
 
 } // namespace
 
+// A block of the document's stream format holding 16 MiB of zeros: a
+// header that claims far more than a block may hold, over packed bytes that
+// really do expand to it.
+std::vector<BYTE> ZeroBomb()
+{
+    const std::vector<BYTE> zeros(16 << 20);
+    uLongf packed = compressBound(static_cast<uLong>(zeros.size()));
+    std::vector<BYTE> block(32 + packed);
+    if (compress2(block.data() + 32, &packed, zeros.data(), static_cast<uLong>(zeros.size()), 9) != Z_OK)
+        return {};
+    block.resize(32 + packed);
+    const auto put = [&](size_t at, UINT value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            block[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    put(0, 32, 2);
+    put(2, 0x8000, 2);
+    std::memcpy(block.data() + 4, "CompressionFile", 16);
+    put(20, static_cast<UINT>(packed), 4);
+    put(24, static_cast<UINT>(zeros.size()), 4);
+    put(28, 2, 2);
+    put(30, 11, 2);
+    return block;
+}
+
+// A saved drawing whose header stream, or first spread, is such a bomb.
+bool SaveBomb(const std::string& folder, const char* name, bool header)
+{
+    if (!Save(folder, name, 1, false))
+        return false;
+    const std::vector<BYTE> bomb = ZeroBomb();
+    const std::wstring path = VnFromNativePath(folder + "/" + name);
+    IStorage* root = nullptr;
+    if (bomb.empty() || FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0, &root)))
+        return false;
+    IStorage* parent = root;
+    if (!header && FAILED(root->OpenStorage(L"Spreads", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &parent))) {
+        root->Release();
+        return false;
+    }
+    IStream* stream = nullptr;
+    bool ok = SUCCEEDED(parent->CreateStream(header ? L"DocInfo" : L"Spread 0", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream));
+    if (ok) {
+        ULONG written = 0;
+        ok = SUCCEEDED(stream->Write(bomb.data(), static_cast<ULONG>(bomb.size()), &written)) && written == bomb.size();
+        stream->Release();
+    }
+    if (parent != root) {
+        ok = ok && SUCCEEDED(parent->Commit(STGC_DEFAULT));
+        parent->Release();
+    }
+    ok = ok && SUCCEEDED(root->Commit(STGC_DEFAULT));
+    root->Release();
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -282,7 +341,8 @@ int main(int argc, char** argv)
     SetUpDocuments();
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
-                    SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder);
+                    SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder) &&
+                    SaveBomb(folder, "bomb-header.vnd", true) && SaveBomb(folder, "bomb-spread.vnd", false);
     // The adjusted picture's worker ends here, not after the program's thread
     // records are gone.
     while (AdjustImageThreadManager::Instance().GetThreadCount() > 0)

@@ -160,5 +160,19 @@ def flow_restart_reopens_the_sessions_documents(d):
     check("Restart data]" not in d.user_registry(), "the restart data is still there")
 
 
+def flow_drawing_named_on_the_command_line_opens(d):
+    # As a file manager starts the program: with an absolute path; then as a shell would, with a
+    # path relative to the folder it starts in.
+    path = saved_drawing(d, "named.vnd")
+    d.click_close(d.main)
+    check(d.wait_exit() == 0, "the program did not end cleanly")
+    for argument in (path, "named.vnd"):
+        d.start(argument, title="named\\.vnd")
+        d.picture("files-opened-from-the-command-line" if argument == path else
+                  "files-opened-by-a-relative-name")
+        d.click_close(d.main)
+        check(d.wait_exit() == 0, "the program did not end cleanly")
+
+
 FLOWS = [flow_save_close_and_open_again, flow_recovery_after_a_crash,
-         flow_restart_reopens_the_sessions_documents]
+         flow_restart_reopens_the_sessions_documents, flow_drawing_named_on_the_command_line_opens]

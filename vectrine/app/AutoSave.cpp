@@ -17,6 +17,7 @@
 
 #include <afxcoll.h>
 #include <vnfolders.h>
+#include <vnpath.h>
 
 #include <algorithm>
 #include <vector>
@@ -268,7 +269,7 @@ bool CAutoSave::RecoverAtStartup()
             // The work may still be in it: kept for the user, and said where.
             kept.push_back(entry.path);
             CString message;
-            message.Format(LoadVersionString(IDS_RECOVER_FAILED), entry.path.GetString());
+            message.Format(LoadVersionString(IDS_RECOVER_FAILED), VnDisplayPath(entry.path.GetString()).c_str());
             AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
             continue;
         }

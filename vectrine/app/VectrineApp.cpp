@@ -583,7 +583,7 @@ void CVectrineApp::ProcessCommandLine(const std::vector<CString>& arguments, con
     CVectrineCli cmdInfo;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const CString& argument = arguments[i];
-        const bool flag = !argument.IsEmpty() && (argument[0] == L'-' || argument[0] == L'/');
+        const bool flag = cmdInfo.IsSwitch(argument);
         cmdInfo.ParseParam(flag ? argument.Mid(1).GetString() : argument.GetString(), flag,
                            i + 1 == arguments.size());
     }

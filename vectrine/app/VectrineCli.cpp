@@ -2,10 +2,20 @@
 
 #include <cwchar>
 
-void CVectrineCli::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast)
+bool CVectrineCli::IsAuthoringSwitch(LPCTSTR pszName)
 {
     // Only the exact spelling counts, with anything after it.
-    if (bFlag && pszParam && std::wcsncmp(pszParam, L"Wizard", 6) == 0) {
+    return pszName && std::wcsncmp(pszName, L"Wizard", 6) == 0;
+}
+
+BOOL CVectrineCli::IsSwitchName(LPCTSTR pszName) const
+{
+    return IsAuthoringSwitch(pszName) || CCommandLineInfo::IsSwitchName(pszName);
+}
+
+void CVectrineCli::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast)
+{
+    if (bFlag && IsAuthoringSwitch(pszParam)) {
         m_bAuthoringMode = true;
         // The framework still has to see the last parameter to settle the
         // shell command.

@@ -13,4 +13,10 @@ public:
     void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast) override;
 
     bool m_bAuthoringMode { false };
+
+protected:
+    BOOL IsSwitchName(LPCTSTR pszName) const override;
+
+private:
+    static bool IsAuthoringSwitch(LPCTSTR pszName);
 };

@@ -13,6 +13,9 @@ CPrinterRC::CPrinterRC()
 {
     // Printers and PDF pages get rasterised fills finer than the screen's.
     SetRasterDpi(300);
+    // The print draw mode: printable layers only, and nothing that helps on
+    // the screen alone (page guides, guides, the grid, selection feedback).
+    SetDrawMode(1);
 }
 
 CPrinterRC::~CPrinterRC() = default;

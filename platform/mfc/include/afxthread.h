@@ -88,6 +88,11 @@ public:
     ~CCommandLineInfo() override;
 
     virtual void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast);
+    // Whether a whole argument is a switch. Paths here start with '/', so
+    // "-name" always is one, "/name" only when the name is a switch this
+    // command line knows and no file or folder of that path exists;
+    // anything else is a file name.
+    BOOL IsSwitch(LPCTSTR pszArg) const;
 
     BOOL m_bShowSplash;
     BOOL m_bRunEmbedded;
@@ -99,6 +104,8 @@ public:
     CString m_strPortName;
 
 protected:
+    // The switch names (without their '-' or '/') this command line takes.
+    virtual BOOL IsSwitchName(LPCTSTR pszName) const;
     void ParseParamFlag(LPCTSTR pszParam);
     void ParseParamNotFlag(LPCTSTR pszParam);
     void ParseLast(BOOL bLast);

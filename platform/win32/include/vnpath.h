@@ -17,6 +17,10 @@ std::string VnToNativePath(const wchar_t *path, bool resolveCase = true);
 std::string VnToNativePath(std::wstring_view path, bool resolveCase = true);
 // Absolute native paths come back as "C:\...".
 std::wstring VnFromNativePath(std::string_view nativePath);
+// A path of the program's as its user knows it on this system, for messages,
+// titles and dialogs: "C:\tmp\doc.vnd" shows as "/tmp/doc.vnd". A path with
+// no native form shows as it is.
+std::wstring VnDisplayPath(std::wstring_view path);
 
 // Whether a file name matches a pattern of FindFirstFile: '*' and '?', by
 // default without case, with the old DOS rules Windows keeps ("*.*" is

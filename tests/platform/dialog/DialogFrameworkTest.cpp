@@ -412,6 +412,51 @@ TEST(DialogModeless, CreateShowsNothingUntilAskedAndEndDialogHides)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+// Moves itself while it initialises.
+class PlacedDialog : public CDialog {
+public:
+    using CDialog::CDialog;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetWindowPos(nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+};
+
+TEST(DialogPlacement, UnplacedDialogsOpenCentredOverTheirOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"#32770", L"Owner", WS_POPUP | WS_VISIBLE, CRect(100, 80, 700, 480), nullptr, 0));
+    CRect o;
+    owner.GetWindowRect(&o);
+    // At the template's origin with no centring style, as from the menus.
+    CDialog unplaced;
+    ASSERT_TRUE(unplaced.Create(IDD_LAYOUT_LARGE, &owner));
+    CRect d;
+    unplaced.GetWindowRect(&d);
+    EXPECT_NEAR(d.CenterPoint().x, o.CenterPoint().x, 1);
+    EXPECT_NEAR(d.CenterPoint().y, o.CenterPoint().y, 1);
+    unplaced.DestroyWindow();
+    // A position the template gives or the dialog takes itself is kept.
+    CDialog given(IDD_LAYOUT_EX);
+    ASSERT_TRUE(given.Create(IDD_LAYOUT_EX, &owner));
+    given.GetWindowRect(&d);
+    CPoint origin(0, 0);
+    owner.ClientToScreen(&origin);
+    EXPECT_GT(d.left, origin.x);
+    EXPECT_NE(d.CenterPoint().x, o.CenterPoint().x);
+    given.DestroyWindow();
+    PlacedDialog placed;
+    ASSERT_TRUE(placed.Create(IDD_LAYOUT_LARGE, &owner));
+    placed.GetWindowRect(&d);
+    EXPECT_EQ(d.TopLeft(), CPoint(30, 40));
+    placed.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST(DialogModeless, MissingTemplateFailsAndLeavesNoWindow)
 {
     CDialog dialog;

@@ -1,5 +1,6 @@
 // Windows paths to native ones and back.
 #include <vnpath.h>
+#include <vntext.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,20 @@ TEST(PathMapping, NativePathsComeBackInWindowsForm)
     // A name that is not UTF-8 survives the round trip unchanged.
     std::string odd = "/tmp/odd\xFF\xC3name";
     EXPECT_EQ(VnToNativePath(VnFromNativePath(odd), false), odd);
+}
+
+TEST(PathMapping, PathsShowInTheFormTheUserTyped)
+{
+    const std::pair<const wchar_t *, const wchar_t *> cases[] = {
+        { L"C:\\tmp\\x\\doc.vnd", L"/tmp/x/doc.vnd" },
+        { L"c:/tmp/x/../doc.vnd", L"/tmp/doc.vnd" },
+        { L"/home/me/B\u00FCcher.vnd", L"/home/me/B\u00FCcher.vnd" },
+        { L"rel\\a.vnd", L"rel/a.vnd" },
+        // No native form: shown as it is.
+        { L"\\\\server\\share\\a.vnd", L"\\\\server\\share\\a.vnd" },
+    };
+    for (const auto &[path, shown] : cases)
+        EXPECT_EQ(VnDisplayPath(path), shown) << VnWideToUtf8(path);
 }
 
 TEST(PathMapping, ErrnoValuesBecomeWin32Errors)

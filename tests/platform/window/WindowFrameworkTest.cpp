@@ -550,6 +550,12 @@ TEST_F(TestDraw, CommandLineSwitchesAreRead)
         { { L"-pt", L"drawing.tdw", L"Printer" }, CCommandLineInfo::FilePrintTo, L"drawing.tdw", FALSE },
         { { L"/Embedding" }, CCommandLineInfo::FileNew, L"", TRUE },
         { { L"/Unregserver" }, CCommandLineInfo::AppUnregister, L"", FALSE },
+        // Paths start with '/': only a known switch name that is no path is a switch.
+        { { L"/home/me/drawing.tdw" }, CCommandLineInfo::FileOpen, L"/home/me/drawing.tdw", FALSE },
+        { { L"/p", L"/tmp/drawing.tdw" }, CCommandLineInfo::FilePrint, L"/tmp/drawing.tdw", FALSE },
+        { { L"/tmp" }, CCommandLineInfo::FileOpen, L"/tmp", FALSE },
+        { { L"/unknown" }, CCommandLineInfo::FileOpen, L"/unknown", FALSE },
+        { { L"-unknown", L"drawing.tdw" }, CCommandLineInfo::FileOpen, L"drawing.tdw", FALSE },
     };
     wchar_t **saved = __wargv;
     const int savedCount = __argc;

@@ -323,19 +323,21 @@ TEST_F(VectrineApp, CommandLineWizardFlagNeedsItsExactSpelling)
     const Case cases[] = {
         { { L"/Wizard" }, true, Info::FileNew, L"" },
         { { L"-WizardAuthoring" }, true, Info::FileNew, L"" },
-        { { L"/wizard" }, false, Info::FileNew, L"" },
         { { L"-WIZARD" }, false, Info::FileNew, L"" },
-        { { L"/Wizar" }, false, Info::FileNew, L"" },
+        { { L"-Wizar" }, false, Info::FileNew, L"" },
         { { L"picture.vnd", L"/Wizard" }, true, Info::FileOpen, L"picture.vnd" },
         { { L"/Wizard", L"picture.vnd" }, true, Info::FileOpen, L"picture.vnd" },
         { { L"/Embedding", L"-Wizard" }, true, Info::FileNew, L"" },
         { { L"Wizard" }, false, Info::FileOpen, L"Wizard" },
+        { { L"/home/me/picture.vnd" }, false, Info::FileOpen, L"/home/me/picture.vnd" },
+        { { L"/Wizard", L"/tmp/picture.vnd" }, true, Info::FileOpen, L"/tmp/picture.vnd" },
+        { { L"/wizard" }, false, Info::FileOpen, L"/wizard" },
     };
     for (const Case& c : cases) {
         CVectrineCli cli;
         for (size_t i = 0; i < c.arguments.size(); ++i) {
             const wchar_t* argument = c.arguments[i];
-            const bool flag = argument[0] == L'/' || argument[0] == L'-';
+            const bool flag = cli.IsSwitch(argument);
             cli.ParseParam(flag ? argument + 1 : argument, flag, i + 1 == c.arguments.size());
         }
         const std::wstring label = c.arguments.size() == 1 ? c.arguments[0] : std::wstring(c.arguments[0]) + L" " + c.arguments[1];

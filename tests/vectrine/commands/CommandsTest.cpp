@@ -1787,7 +1787,7 @@ TEST_F(Commands, LockAndGroupMenuTextsSwitchWithTheSelection)
     Select({ a, b });
     MenuState lock = Menu(ID_ARRANGE_LOCK_TOGGLE);
     ASSERT_TRUE(lock.found);
-    EXPECT_EQ(lock.text, CString(L"&Lock Position\tCtrl+L "));
+    EXPECT_EQ(lock.text, CString(L"Lock Po&sition\tCtrl+L "));
     EXPECT_TRUE(lock.enabled);
     EXPECT_EQ(Menu(ID_ARRANGE_GROUP_TOGGLE).text, CString(L"&Group\tCtrl+G"));
 
@@ -1795,7 +1795,7 @@ TEST_F(Commands, LockAndGroupMenuTextsSwitchWithTheSelection)
     Select({ a });
     Command(ID_ARRANGE_LOCK);
     Select({ a, b });
-    EXPECT_EQ(Menu(ID_ARRANGE_LOCK_TOGGLE).text, CString(L"&Unlock Position\tCtrl+Shift+L"));
+    EXPECT_EQ(Menu(ID_ARRANGE_LOCK_TOGGLE).text, CString(L"Unlock Po&sition\tCtrl+Shift+L"));
     Command(ID_ARRANGE_LOCK_TOGGLE);
     EXPECT_FALSE(a->HasFlag(CBaseDo::FlagLocked));
     EXPECT_FALSE(b->HasFlag(CBaseDo::FlagLocked));

@@ -26,6 +26,7 @@
 #include <Common/AppRegistry.h>
 
 #include <afxwin.h>
+#include <vnpath.h>
 
 #include <algorithm>
 
@@ -175,7 +176,7 @@ void CFileCt::OnFileRevert()
     if (AfxMessageBox(Text(IDS_FILE_REVERT_ASK), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     CString failed;
-    failed.Format(Text(IDS_FILE_REVERT_FAILED), path.GetString());
+    failed.Format(Text(IDS_FILE_REVERT_FAILED), VnDisplayPath(path.GetString()).c_str());
     // A file that is not a document any more is refused before the
     // document is emptied for the reload: the changes stay.
     if (CVectrineDoc::ProbeFile(path) != CVectrineDoc::ProbeDocument) {

@@ -44,6 +44,7 @@
 #include <Story/Root.h>
 
 #include <afxole.h>
+#include <vnpath.h>
 
 #include <algorithm>
 #include <memory>
@@ -265,10 +266,10 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
             SerializeSpreads(storage, mode, GetSpreadCount());
             if (loading)
                 JoinStoriesToRoot(*this);
-            if (!loading) {
+            // The storage's owner commits it once the whole document is in
+            // it: a save that fails after this point leaves the file alone.
+            if (!loading)
                 storage.DestroyElement(kSelection);
-                storage.Commit(STGC_OVERWRITE);
-            }
         } else if (!loading) {
             AfxThrowFileException(CFileException::genericException, -1, fileName);
         } else {
@@ -787,7 +788,7 @@ int CVectrineDoc::ProbeFile(LPCTSTR lpszPathName)
 
 void CVectrineDoc::ReportLoadError(bool versionProblem, const CSummaryInfo* pSummary, LPCTSTR lpszPathName)
 {
-    const CString path = lpszPathName != nullptr ? lpszPathName : L"";
+    const CString path = VnDisplayPath(lpszPathName != nullptr ? lpszPathName : L"").c_str();
     const CString appName = pSummary != nullptr ? pSummary->GetAppName() : CString();
     CString text;
     // The program's own earlier generations are no other program.

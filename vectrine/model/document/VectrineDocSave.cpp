@@ -16,6 +16,7 @@
 #include <Common/VersionString.h>
 
 #include <afxole.h>
+#include <vnpath.h>
 
 #include <algorithm>
 
@@ -52,6 +53,42 @@ bool IsLoadArchiveCause(int cause)
         return true;
     default:
         return false;
+    }
+}
+
+// The file error behind a failed open or save, as a file exception's cause;
+// none when the failure was no file error.
+int FileCauseOf(const CException* e)
+{
+    if (const auto* pFileError = dynamic_cast<const CFileException*>(e))
+        return pFileError->m_cause;
+    if (const auto* pStorageError = dynamic_cast<const COleException*>(e))
+        return AfxOleStorageErrorToFileCause(pStorageError->m_sc);
+    return CFileException::none;
+}
+
+// The program's own message for a file error, by its cause; 0 for causes
+// whose framework message says it already (a missing file or folder, a file
+// in use).
+UINT FileProblemMessage(int cause, BOOL bSaving, LPCTSTR lpszPathName)
+{
+    switch (cause) {
+    case CFileException::none:
+    case CFileException::fileNotFound:
+    case CFileException::badPath:
+    case CFileException::sharingViolation:
+    case CFileException::lockViolation:
+    case CFileException::tooManyOpenFiles:
+        return 0;
+    case CFileException::accessDenied:
+        return bSaving ? IDS_FILE_NO_WRITE_PERMISSION : IDS_FILE_NO_READ_PERMISSION;
+    case CFileException::diskFull:
+        return bSaving ? IDS_FILE_DISK_FULL : 0;
+    default:
+        if (bSaving)
+            return 0;
+        // What the file is tells a foreign file from a damaged document.
+        return lpszPathName != nullptr && ::StgIsStorageFile(lpszPathName) == S_OK ? IDS_FILE_DAMAGED : IDS_FILE_NOT_A_DOCUMENT;
     }
 }
 
@@ -234,6 +271,12 @@ void CVectrineDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, 
     auto* pArchiveError = dynamic_cast<CArchiveException*>(e);
     if (!bSaving && pArchiveError != nullptr && IsLoadArchiveCause(pArchiveError->m_cause)) {
         ReportLoadError(true, m_pSummaryInfo.get(), lpszPathName);
+        return;
+    }
+    if (const UINT message = FileProblemMessage(FileCauseOf(e), bSaving, lpszPathName)) {
+        CString text;
+        text.Format(LoadVersionString(message), VnDisplayPath(lpszPathName != nullptr ? lpszPathName : L"").c_str());
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
         return;
     }
     COleServerDoc::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);

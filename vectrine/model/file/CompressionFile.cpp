@@ -20,6 +20,10 @@ using ByteOrder::GetWord;
 using ByteOrder::PutDword;
 using ByteOrder::PutWord;
 
+// The most packed bytes a block of the format can need: the writer's bound
+// for its largest block.
+constexpr UINT kMaxPackedBlock = CCompressionFile::kMaxBlockSize / 10 * 11 + 32;
+
 // The kind of compressor CreateCompressor makes for a file's settings.
 int CompressorKindFor(int nKind, int nLevel)
 {
@@ -29,7 +33,7 @@ int CompressorKindFor(int nKind, int nLevel)
 } // namespace
 
 CCompressionFile::CCompressionFile(CFile* pFile, bool bOwnsFile, int nBlockSize)
-    : m_pFile(pFile), m_bOwnsFile(bOwnsFile), m_nBlockSize(nBlockSize > 0 ? nBlockSize : 0x80000)
+    : m_pFile(pFile), m_bOwnsFile(bOwnsFile), m_nBlockSize(nBlockSize > 0 ? std::min(nBlockSize, kMaxBlockSize) : kMaxBlockSize)
 {
     m_hFile = m_pFile->m_hFile;
 }
@@ -128,6 +132,7 @@ void CCompressionFile::FreeBuffer()
     free(m_pBuffer);
     m_pBuffer = nullptr;
     m_nCapacity = m_nPos = m_nDataLength = 0;
+    std::vector<BYTE>().swap(m_packed);
 }
 
 bool CCompressionFile::ReadBlock(const Header& rHeader)
@@ -138,20 +143,21 @@ bool CCompressionFile::ReadBlock(const Header& rHeader)
         if (m_pCompressor == nullptr)
             return false;
     }
-    // Bound everything by what the stream holds before allocating: the packed
-    // bytes must be there, and they must be able to expand to the size claimed.
-    if (rHeader.nPacked == 0 || rHeader.nPacked > RemainingInWrapped() || rHeader.nUnpacked > static_cast<UINT>(INT_MAX)
-        || !m_pCompressor->CanExpand(rHeader.nPacked, rHeader.nUnpacked))
+    // Bound everything by the format and by what the stream holds before
+    // allocating: no block is larger than the format's block size, the
+    // packed bytes must be there, and they must be able to expand to the
+    // size claimed. The block expands straight into the one buffer it is
+    // read from.
+    if (rHeader.nPacked == 0 || rHeader.nPacked > kMaxPackedBlock || rHeader.nPacked > RemainingInWrapped()
+        || rHeader.nUnpacked > static_cast<UINT>(kMaxBlockSize) || !m_pCompressor->CanExpand(rHeader.nPacked, rHeader.nUnpacked))
         return false;
-    if (!GrowBuffer(std::max(rHeader.nPacked, rHeader.nUnpacked)))
+    if (!GrowBuffer(rHeader.nUnpacked))
         return false;
-    if (m_pFile->Read(m_pBuffer, rHeader.nPacked) != rHeader.nPacked)
+    m_packed.resize(rHeader.nPacked);
+    if (m_pFile->Read(m_packed.data(), rHeader.nPacked) != rHeader.nPacked)
         return false;
-    BYTE* pUnpacked = m_pCompressor->Decompress(m_pBuffer, static_cast<int>(rHeader.nPacked), static_cast<int>(rHeader.nUnpacked));
-    if (pUnpacked == nullptr)
+    if (!m_pCompressor->Decompress(m_packed.data(), static_cast<int>(rHeader.nPacked), m_pBuffer, static_cast<int>(rHeader.nUnpacked)))
         return false;
-    memcpy(m_pBuffer, pUnpacked, rHeader.nUnpacked);
-    free(pUnpacked);
     m_nPos = 0;
     m_nDataLength = static_cast<int>(rHeader.nUnpacked);
     return true;

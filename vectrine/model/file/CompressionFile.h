@@ -6,6 +6,8 @@
 
 #include <afx.h>
 
+#include <vector>
+
 class CCompressor;
 
 class CCompressionFile : public CFile
@@ -13,6 +15,9 @@ class CCompressionFile : public CFile
     DECLARE_DYNAMIC(CCompressionFile)
 public:
     static constexpr int kHeaderSize = 32;
+    // The format's block size: no block holds more, and a larger block size
+    // asked of the writer is this one.
+    static constexpr int kMaxBlockSize = 0x80000;
 
     CCompressionFile(CFile* pFile, bool bOwnsFile, int nBlockSize);
     ~CCompressionFile() override;
@@ -78,6 +83,8 @@ private:
     int m_nPos { 0 };
     int m_nDataLength { 0 };
     int m_nBlockSize;
+    // The packed bytes of the block being read; they expand into m_pBuffer.
+    std::vector<BYTE> m_packed;
     ULONGLONG m_nBlockStart { 0 };
     mutable ULONGLONG m_nTotal { 0 };
     mutable bool m_bTotalKnown { false };

@@ -17,8 +17,8 @@ public:
 
     // The packed bytes, with rLength set to their count; null on failure.
     virtual BYTE* Compress(const BYTE* pSource, int& rLength) = 0;
-    // Exactly nUnpacked bytes expanded from nPacked; null on failure.
-    virtual BYTE* Decompress(const BYTE* pSource, int nPacked, int nUnpacked) = 0;
+    // Expands nPacked bytes into exactly nUnpacked at pTarget; false on failure.
+    virtual bool Decompress(const BYTE* pSource, int nPacked, BYTE* pTarget, int nUnpacked) = 0;
     // Whether nPacked bytes can expand to nUnpacked at all: a block header
     // claiming more is damage, and is refused before anything is allocated.
     virtual bool CanExpand(UINT nPacked, UINT nUnpacked) const = 0;

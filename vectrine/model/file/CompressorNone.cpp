@@ -25,9 +25,10 @@ BYTE* CCompressorNone::Compress(const BYTE* pSource, int& rLength)
     return CopyBytes(pSource, rLength);
 }
 
-BYTE* CCompressorNone::Decompress(const BYTE* pSource, int nPacked, int nUnpacked)
+bool CCompressorNone::Decompress(const BYTE* pSource, int nPacked, BYTE* pTarget, int nUnpacked)
 {
-    if (pSource == nullptr || nPacked <= 0 || nPacked != nUnpacked)
-        return nullptr;
-    return CopyBytes(pSource, nPacked);
+    if (pSource == nullptr || pTarget == nullptr || nPacked <= 0 || nPacked != nUnpacked)
+        return false;
+    memcpy(pTarget, pSource, static_cast<size_t>(nPacked));
+    return true;
 }

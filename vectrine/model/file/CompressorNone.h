@@ -10,6 +10,6 @@ public:
     CCompressorNone() : CCompressor(1, 1) {}
 
     BYTE* Compress(const BYTE* pSource, int& rLength) override;
-    BYTE* Decompress(const BYTE* pSource, int nPacked, int nUnpacked) override;
+    bool Decompress(const BYTE* pSource, int nPacked, BYTE* pTarget, int nUnpacked) override;
     bool CanExpand(UINT nPacked, UINT nUnpacked) const override { return nPacked == nUnpacked; }
 };

@@ -54,23 +54,17 @@ BYTE* CCompressorZLib::Compress(const BYTE* pSource, int& rLength)
     return pPacked;
 }
 
-BYTE* CCompressorZLib::Decompress(const BYTE* pSource, int nPacked, int nUnpacked)
+bool CCompressorZLib::Decompress(const BYTE* pSource, int nPacked, BYTE* pTarget, int nUnpacked)
 {
-    if (pSource == nullptr || nPacked <= 0 || nUnpacked <= 0
+    if (pSource == nullptr || pTarget == nullptr || nPacked <= 0 || nUnpacked <= 0
         || !CanExpand(static_cast<UINT>(nPacked), static_cast<UINT>(nUnpacked)))
-        return nullptr;
-    auto* pUnpacked = static_cast<BYTE*>(malloc(static_cast<size_t>(nUnpacked)));
-    if (pUnpacked == nullptr)
-        AfxThrowMemoryException();
+        return false;
     uLongf nExpanded = static_cast<uLongf>(nUnpacked);
     // A block that expands to fewer bytes than its header says is as damaged
-    // as one that does not expand.
-    if (uncompress(pUnpacked, &nExpanded, pSource, static_cast<uLong>(nPacked)) != Z_OK
-        || nExpanded != static_cast<uLongf>(nUnpacked)) {
-        free(pUnpacked);
-        return nullptr;
-    }
-    return pUnpacked;
+    // as one that does not expand; one that would expand to more stops at
+    // the target's end.
+    return uncompress(pTarget, &nExpanded, pSource, static_cast<uLong>(nPacked)) == Z_OK
+        && nExpanded == static_cast<uLongf>(nUnpacked);
 }
 
 bool CCompressorZLib::CanExpand(UINT nPacked, UINT nUnpacked) const

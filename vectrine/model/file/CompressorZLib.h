@@ -13,6 +13,6 @@ public:
     static int ZLibLevel(int nLevelCode);
 
     BYTE* Compress(const BYTE* pSource, int& rLength) override;
-    BYTE* Decompress(const BYTE* pSource, int nPacked, int nUnpacked) override;
+    bool Decompress(const BYTE* pSource, int nPacked, BYTE* pTarget, int nUnpacked) override;
     bool CanExpand(UINT nPacked, UINT nUnpacked) const override;
 };

@@ -5,6 +5,7 @@
 #include <Common/ResString.h>
 
 #include <afxwin.h>
+#include <vnpath.h>
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ void CLoadReport::Add(UINT textId)
 CString CLoadReport::GetText(LPCTSTR fileName) const
 {
     CString text;
-    text.Format(QCResString(IDS_LOAD_REPORT), fileName ? fileName : L"");
+    text.Format(QCResString(IDS_LOAD_REPORT), VnDisplayPath(fileName ? fileName : L"").c_str());
     for (UINT id : m_entries)
         text += L"\n - " + QCResString(id);
     return text;

@@ -5,6 +5,7 @@
 
 #include <Common/FileName.h>
 #include <afxwin.h>
+#include <vnpath.h>
 #include <windows.h>
 
 namespace {
@@ -220,7 +221,7 @@ BOOL LocateFile(LPCTSTR path, LPCTSTR mediaName, LPCTSTR message, BOOL folder)
     else if (mediaName && *mediaName)
         text.FormatMessage(IDS_DRIVE_NOT_READY_MEDIA, root.GetString(), medium.GetString(), mediaName);
     else
-        text.FormatMessage(IDS_DRIVE_NOT_READY_PATH, root.GetString(), medium.GetString(), path ? path : L"");
+        text.FormatMessage(IDS_DRIVE_NOT_READY_PATH, root.GetString(), medium.GetString(), VnDisplayPath(path ? path : L"").c_str());
     for (;;) {
         if (AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
             return FALSE;

@@ -109,6 +109,7 @@ bool RenderMapped(QuarnGDI::CRenderContextStack& target, const CRect& area, int 
     if (!bitmap.Create(width, height, area))
         return false;
     bitmap.Clear(RGB(255, 255, 255));
+    bitmap.SetDrawMode(target.GetDrawMode());
     {
         QuarnGDI::CRenderContextStack stack(&bitmap);
         draw(stack);

@@ -582,7 +582,7 @@ BOOL CPrintEngine::Print(CPrintPropertySheet& sheet, CSelection* pSelection)
             ::DeleteDC(hdc);
             return TRUE;
         }
-        destinationText.Format(PrintText(IDS_PRINT_TO_FILE), path.GetString());
+        destinationText.Format(PrintText(IDS_PRINT_TO_FILE), VnDisplayPath(path.GetString()).c_str());
     } else {
         destinationText.Format(PrintText(IDS_PRINT_ON_PORT), sheet.GetPrinterPort().GetString());
     }

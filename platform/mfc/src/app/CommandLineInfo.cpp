@@ -1,5 +1,15 @@
 #include "afxwin.h"
 
+namespace {
+
+// The framework's switches, compared without case.
+const wchar_t *const kSwitchNames[] = {
+    L"pt", L"p", L"Unregister", L"Unregserver", L"Register", L"Regserver",
+    L"dde", L"Embedding", L"Automation", L"nologo",
+};
+
+} // namespace
+
 CCommandLineInfo::CCommandLineInfo()
     : m_bShowSplash(TRUE), m_bRunEmbedded(FALSE), m_bRunAutomated(FALSE), m_nShellCommand(FileNew)
 {
@@ -14,6 +24,25 @@ void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast)
     else
         ParseParamNotFlag(pszParam);
     ParseLast(bLast);
+}
+
+BOOL CCommandLineInfo::IsSwitchName(LPCTSTR pszName) const
+{
+    const CString name(pszName);
+    for (const wchar_t *known : kSwitchNames) {
+        if (name.CompareNoCase(known) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CCommandLineInfo::IsSwitch(LPCTSTR pszArg) const
+{
+    if (!pszArg || (pszArg[0] != L'-' && pszArg[0] != L'/'))
+        return FALSE;
+    if (pszArg[0] == L'-')
+        return TRUE;
+    return IsSwitchName(pszArg + 1) && ::GetFileAttributesW(pszArg) == INVALID_FILE_ATTRIBUTES;
 }
 
 void CCommandLineInfo::ParseParamFlag(LPCTSTR pszParam)

@@ -1,6 +1,7 @@
 #include "afxwin.h"
 #include "afxpriv.h"
 #include <commdlg.h>
+#include <vnpath.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -254,7 +255,7 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException *e, BOO
     CString format;
     if (!format.LoadString(nIDP))
         AfxLoadFrameworkString(nIDP, format);
-    const CString name = lpszPathName ? CString(lpszPathName) : m_strTitle;
+    const CString name = lpszPathName ? CString(VnDisplayPath(lpszPathName).c_str()) : m_strTitle;
     format.Replace(L"%1", name);
     if (format.IsEmpty())
         format = bSaving ? L"Failed to save document." : L"Failed to open document.";

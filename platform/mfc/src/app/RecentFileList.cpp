@@ -39,7 +39,7 @@ BOOL CRecentFileList::GetDisplayName(CString &strName, int nIndex, LPCTSTR, int,
     if (nIndex < 0 || nIndex >= m_nSize || m_arrNames[nIndex].IsEmpty())
         return FALSE;
     const CString &path = m_arrNames[nIndex];
-    CString name = path.Mid(path.ReverseFind(L'/') + 1);
+    CString name = path.Mid(std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\')) + 1);
     if (m_nMaxDisplayLength > 3 && name.GetLength() > m_nMaxDisplayLength)
         name = name.Left(m_nMaxDisplayLength - 3) + L"...";
     strName = name;

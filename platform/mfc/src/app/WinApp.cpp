@@ -358,13 +358,9 @@ void CWinApp::ParseCommandLine(CCommandLineInfo &rCmdInfo)
 {
     for (int i = 1; i < __argc && __wargv; ++i) {
         LPCTSTR pszParam = __wargv[i];
-        BOOL bFlag = FALSE;
+        const BOOL bFlag = rCmdInfo.IsSwitch(pszParam);
         const BOOL bLast = (i == __argc - 1);
-        if (pszParam[0] == L'-' || pszParam[0] == L'/') {
-            bFlag = TRUE;
-            ++pszParam;
-        }
-        rCmdInfo.ParseParam(pszParam, bFlag, bLast);
+        rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, bLast);
     }
 }
 

@@ -254,8 +254,23 @@ void CDialog::PreInitDialog() {}
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    CRect before;
+    GetWindowRect(&before);
     PreInitDialog();
-    return OnInitDialog();
+    const LRESULT result = OnInitDialog();
+    // A top-level dialog that neither its template nor its initialisation
+    // placed opens centred over its owner, not at the corner of the owner's
+    // client area where a template without a position puts it.
+    if (!::IsWindow(m_hWnd) || (GetStyle() & (WS_CHILD | WS_VISIBLE | DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)))
+        return result;
+    CPoint origin(0, 0);
+    if (HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER))
+        ::ClientToScreen(hWndOwner, &origin);
+    CRect after;
+    GetWindowRect(&after);
+    if (after == before && after.TopLeft() == origin)
+        CenterWindow();
+    return result;
 }
 
 LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM)

@@ -2,6 +2,8 @@
 #include "afxpriv.h"
 #include <win32/MessageQueue.h>
 
+#include <algorithm>
+
 using namespace mfcwnd;
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -478,8 +480,13 @@ void CWnd::CenterWindow(CWnd *pAlternateOwner)
     } else {
         area.SetRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     }
-    const int x = area.left + (area.Width() - rect.Width()) / 2;
-    const int y = area.top + (area.Height() - rect.Height()) / 2;
+    int x = area.left + (area.Width() - rect.Width()) / 2;
+    int y = area.top + (area.Height() - rect.Height()) / 2;
+    if (!(GetStyle() & WS_CHILD)) {
+        // A top-level window stays on the screen, its title bar first.
+        x = std::max(0, std::min(x, ::GetSystemMetrics(SM_CXSCREEN) - rect.Width()));
+        y = std::max(0, std::min(y, ::GetSystemMetrics(SM_CYSCREEN) - rect.Height()));
+    }
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

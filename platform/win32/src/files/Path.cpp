@@ -296,6 +296,12 @@ std::wstring VnFromNativePath(std::string_view nativePath)
     return out;
 }
 
+std::wstring VnDisplayPath(std::wstring_view path)
+{
+    const std::string native = VnToNativePath(path, false);
+    return native.empty() ? std::wstring(path) : VnFileNameToWide(native);
+}
+
 DWORD VnErrorFromErrno(int err, const std::string &nativePath)
 {
     switch (err) {

@@ -6,6 +6,8 @@
 
 #include "dialogs/VNProgress.h"
 
+#include <Vectrine/AppRes.h>
+#include <Vectrine/CommandsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/PrintRes.h>
 #include <Vectrine/StatusBarRes.h>
@@ -18,8 +20,11 @@
 #include <afxwin.h>
 
 #include <array>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -154,6 +159,125 @@ TEST_F(MainFrameTest, NamedMenusAreTheSubmenusAtTheirPositions)
     EXPECT_EQ(menus.GetNamedMenu(L"Properties"), nullptr) << "position 0 has no name";
     EXPECT_EQ(menus.GetNamedMenu(L"VectrineNothing"), nullptr);
     ::DestroyMenu(hMenus);
+}
+
+// A shortcut as a menu prints it after the tab ("Ctrl+Shift+Up"), as the
+// virtual key and modifier flags of an accelerator; key 0 when a name is not
+// one menus use.
+ACCEL PrintedShortcut(const CString& printed)
+{
+    ACCEL accel {};
+    accel.fVirt = FVIRTKEY;
+    CString rest = printed;
+    rest.Trim();
+    const std::pair<const wchar_t*, BYTE> modifiers[] = { { L"Ctrl+", FCONTROL }, { L"Shift+", FSHIFT }, { L"Alt+", FALT } };
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [prefix, flag] : modifiers) {
+            if (rest.Left(static_cast<int>(std::wcslen(prefix))).CompareNoCase(prefix) == 0) {
+                accel.fVirt |= flag;
+                rest = rest.Mid(static_cast<int>(std::wcslen(prefix)));
+                found = true;
+            }
+        }
+    }
+    const std::pair<const wchar_t*, WORD> names[] = { { L"Up", VK_UP },       { L"Down", VK_DOWN }, { L"Left", VK_LEFT },
+                                                      { L"Right", VK_RIGHT }, { L"Del", VK_DELETE }, { L"Ins", VK_INSERT },
+                                                      { L"Esc", VK_ESCAPE },  { L"Tab", VK_TAB },   { L"Home", VK_HOME },
+                                                      { L"End", VK_END } };
+    if (rest.GetLength() == 1 && std::iswalnum(rest[0]))
+        accel.key = static_cast<WORD>(std::towupper(rest[0]));
+    else if (rest.GetLength() > 1 && rest[0] == L'F' && std::iswdigit(rest[1]))
+        accel.key = static_cast<WORD>(VK_F1 + std::wcstol(rest.Mid(1).GetString(), nullptr, 10) - 1);
+    for (const auto& [name, key] : names) {
+        if (rest == name)
+            accel.key = key;
+    }
+    return accel;
+}
+
+struct Shortcuts {
+    std::vector<ACCEL> table;
+
+    explicit Shortcuts(UINT id)
+    {
+        HACCEL hAccel = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+        table.resize(::CopyAcceleratorTableW(hAccel, nullptr, 0));
+        ::CopyAcceleratorTableW(hAccel, table.data(), static_cast<int>(table.size()));
+    }
+    // The command the table sends for a printed shortcut, or 0.
+    WORD Command(const CString& printed) const
+    {
+        const ACCEL wanted = PrintedShortcut(printed);
+        for (const ACCEL& accel : table) {
+            if (wanted.key != 0 && accel.key == wanted.key && (accel.fVirt & ~FNOINVERT) == wanted.fVirt)
+                return accel.cmd;
+        }
+        return 0;
+    }
+};
+
+// The letter after a single '&', lower case, or 0.
+wchar_t AccessKey(const CString& text)
+{
+    for (int i = 0; i + 1 < text.GetLength(); ++i) {
+        if (text[i] != L'&')
+            continue;
+        if (text[i + 1] != L'&')
+            return static_cast<wchar_t>(std::towlower(text[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+// Walks a menu and its submenus: each printed shortcut sends the item's own
+// command through the table, and no access letter serves two items of one
+// popup.
+void CheckMenu(HMENU hMenu, const Shortcuts& shortcuts, const CString& path)
+{
+    std::map<wchar_t, CString> letters;
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+        wchar_t buffer[256] {};
+        ::GetMenuStringW(hMenu, i, buffer, 256, MF_BYPOSITION);
+        const CString text(buffer);
+        if (text.IsEmpty())
+            continue;
+        const CString where = path + L" > " + text;
+        if (const wchar_t key = AccessKey(text)) {
+            const auto [earlier, added] = letters.emplace(key, text);
+            EXPECT_TRUE(added) << CStringA(where).GetString() << " shares its access key with " << CStringA(earlier->second).GetString();
+        }
+        if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
+            CheckMenu(hSub, shortcuts, where);
+            continue;
+        }
+        const int tab = text.Find(L'\t');
+        if (tab < 0)
+            continue;
+        EXPECT_NE(PrintedShortcut(text.Mid(tab + 1)).key, 0) << CStringA(where).GetString() << ": a key menus do not name";
+        EXPECT_EQ(shortcuts.Command(text.Mid(tab + 1)), ::GetMenuItemID(hMenu, i))
+            << CStringA(where).GetString() << ": no accelerator sends its command";
+    }
+}
+
+TEST_F(MainFrameTest, MenusPrintOnlyShortcutsTheirTablesHoldAndEachAccessKeyOnce)
+{
+    const Shortcuts main(IDR_MAINFRAME);
+    ASSERT_FALSE(main.table.empty());
+    for (const UINT id : { UINT(IDR_MAINFRAME), UINT(IDR_SRVR_EMBEDDED), UINT(IDR_NAMED_MENUS) }) {
+        HMENU hMenu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+        ASSERT_NE(hMenu, nullptr) << id;
+        CheckMenu(hMenu, id == IDR_SRVR_EMBEDDED ? Shortcuts(IDR_SRVR_EMBEDDED) : main, L"menu " + CString(std::to_wstring(id).c_str()));
+        ::DestroyMenu(hMenu);
+    }
+    // Texts the program puts on an item as the selection changes print
+    // shortcuts of their own.
+    for (const UINT id : { UINT(IDS_GROUP_MENU), UINT(IDS_UNGROUP_MENU), UINT(IDS_LOCK_POSITION_MENU), UINT(IDS_UNLOCK_POSITION_MENU),
+                           UINT(IDS_NEW_DRAWING_KEY), UINT(IDS_NEW_WIZARD_KEY) }) {
+        CString text;
+        ASSERT_TRUE(text.LoadString(id)) << id;
+        EXPECT_NE(main.Command(text.Mid(text.Find(L'\t') + 1)), 0) << CStringA(text).GetString();
+    }
 }
 
 TEST_F(MainFrameTest, StoredPlacementsOpenWhereTheySayOrMaximised)

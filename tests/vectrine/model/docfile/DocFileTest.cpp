@@ -21,9 +21,13 @@
 #include <QuarnGDI/LtBitmap.h>
 #include <QuarnGDI/FillSolid.h>
 #include <QuarnGDI/RGBColour.h>
+#include <TestSupport/FaultyStorage.h>
 #include <TestSupport/Programs.h>
+#include <vntext.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
@@ -373,6 +377,11 @@ TEST_F(DocFileTest, BadInputGivesAMessageAndLeavesTheFileAsItWas)
               };
           },
           400 },
+        // Zeros that really expand to sixty-four times a block's size.
+        { "header stream one block far larger than a block",
+          [](Fixture& f) { f.damageDocInfo = [](const Bytes&) { return Block(Bytes(size_t(64) << 20)); }; }, 400 },
+        { "first spread one block far larger than a block",
+          [](Fixture& f) { f.replace[L"Spreads/Spread 0"] = Block(Bytes(size_t(64) << 20)); }, 400 },
         { "raw bytes that start with an object",
           [](Fixture& f) { f.damageDocInfo = [](const Bytes&) { return Bytes().Word(0xFFFF).Word(1).Word(7).Ascii("CObject"); }; },
           400 },
@@ -393,24 +402,58 @@ TEST_F(DocFileTest, BadInputGivesAMessageAndLeavesTheFileAsItWas)
         EXPECT_EQ(ReadFile(NativeOf("bad.vnd")), before);
     }
 
-    // Files that are no compound file at all, whole or cut short.
+    // Files that are no document at all, and compound files damaged below
+    // the document: each refused for its own cause, named as it was typed.
     std::unique_ptr<CVectrineDoc> good = MakeDrawing(2);
     ASSERT_TRUE(good->OnSaveDocument(PathOf("good.vnd")));
     const std::vector<char> whole = ReadFile(NativeOf("good.vnd"));
-    const std::vector<std::pair<const char*, std::vector<char>>> files = {
-        { "text", std::vector<char>{ 'h', 'e', 'l', 'l', 'o' } },
-        { "half", std::vector<char>(whole.begin(), whole.begin() + whole.size() / 2) },
-        { "header only", std::vector<char>(whole.begin(), whole.begin() + 512) },
+    std::vector<char> random(4096);
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    std::vector<char> png = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n' };
+    png.insert(png.end(), random.begin(), random.begin() + 600);
+    std::vector<char> badSectors = whole;
+    badSectors[30] = 40;  // sectors of 2^40 bytes
+    std::vector<char> badDirectory = whole;
+    std::fill(badDirectory.begin() + 48, badDirectory.begin() + 52, '\xEE');  // the first directory sector
+    const struct {
+        const char* name;
+        std::vector<char> bytes;
+        int message;
+    } files[] = {
+        { "text", std::vector<char>{ 'h', 'e', 'l', 'l', 'o' }, 401 },
+        { "random bytes", random, 401 },
+        { "a picture", png, 401 },
+        { "half", std::vector<char>(whole.begin(), whole.begin() + whole.size() / 2), 402 },
+        { "header only", std::vector<char>(whole.begin(), whole.begin() + 512), 402 },
+        { "sector size out of range", badSectors, 402 },
+        { "directory beyond the file", badDirectory, 402 },
     };
-    for (const auto& [name, bytes] : files) {
-        SCOPED_TRACE(name);
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.name);
         Messages::Shown().clear();
-        WriteFile(NativeOf("cut.vnd"), bytes);
+        WriteFile(NativeOf("cut.vnd"), c.bytes);
         CVectrineDoc doc;
         EXPECT_FALSE(Open(doc, PathOf("cut.vnd")));
-        EXPECT_EQ(Messages::Shown().size(), 1u);
+        EXPECT_EQ(Messages::Ids(), std::vector<int>{ c.message });
+        ASSERT_EQ(Messages::Shown().size(), 1u);
+        EXPECT_NE(Messages::Shown()[0].find(VnFileNameToWide(NativeOf("cut.vnd"))), std::wstring::npos) << "the path as typed";
         EXPECT_EQ(ObjectCount(doc), 0);
-        EXPECT_EQ(ReadFile(NativeOf("cut.vnd")), bytes);
+        EXPECT_EQ(ReadFile(NativeOf("cut.vnd")), c.bytes);
+    }
+    // A file that is not there, and one that may not be read.
+    Messages::Shown().clear();
+    CVectrineDoc missing;
+    EXPECT_FALSE(Open(missing, PathOf("missing.vnd")));
+    ASSERT_EQ(Messages::Shown().size(), 1u);
+    EXPECT_NE(Messages::Shown()[0].find(VnFileNameToWide(NativeOf("missing.vnd"))), std::wstring::npos);
+    if (::geteuid() != 0) {
+        Messages::Shown().clear();
+        std::filesystem::copy_file(NativeOf("good.vnd"), NativeOf("private.vnd"));
+        std::filesystem::permissions(NativeOf("private.vnd"), std::filesystem::perms::none);
+        CVectrineDoc closed;
+        EXPECT_FALSE(Open(closed, PathOf("private.vnd")));
+        EXPECT_EQ(Messages::Ids(), std::vector<int>{ 403 });
     }
     // The document that was open all along is untouched.
     CVectrineDoc reopened;
@@ -484,6 +527,79 @@ TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoNewOne)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.Root()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A drawing whose file storage counts the commits made while the document
+// is written into it, then fails the save's own commit as the test says.
+class CFaultyCommitDoc : public CVectrineDoc
+{
+public:
+    void SaveToStorage(CObject* pObject) override
+    {
+        auto* pStorage = new TestSupport::CFaultyStorage(m_lpRootStg);
+        m_lpRootStg = pStorage;
+        CVectrineDoc::SaveToStorage(pObject);
+        m_commitsWhileWriting = pStorage->m_commits;
+        pStorage->m_commitError = m_commitError;
+    }
+    HRESULT m_commitError { S_OK };
+    int m_commitsWhileWriting { -1 };
+};
+
+TEST_F(DocFileTest, ASaveCommitsOnceAndAFailedSaveLeavesTheOldFile)
+{
+    std::unique_ptr<CVectrineDoc> old = MakeDrawing(2);
+    ASSERT_TRUE(old->OnSaveDocument(PathOf("kept.vnd")));
+    const CVnDocModel model = old->GetDocModel();
+    old.reset();  // lets go of the file it holds open
+    const std::vector<char> before = ReadFile(NativeOf("kept.vnd"));
+    const struct {
+        const char* name;
+        HRESULT error;
+        int message;
+    } cases[] = {
+        { "disk full", STG_E_MEDIUMFULL, 404 },
+        { "write refused", STG_E_ACCESSDENIED, 405 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages::Shown().clear();
+        CFaultyCommitDoc changed;
+        changed.SetDocModel(model);
+        changed.SetModifiedFlag(TRUE);
+        changed.m_commitError = c.error;
+        EXPECT_FALSE(changed.OnSaveDocument(PathOf("kept.vnd")));
+        // The document was written whole before anything reached the file.
+        EXPECT_EQ(changed.m_commitsWhileWriting, 0);
+        EXPECT_EQ(ReadFile(NativeOf("kept.vnd")), before);
+        EXPECT_TRUE(changed.IsModified());
+        EXPECT_EQ(Messages::Ids(), std::vector<int>{ c.message });
+        ASSERT_EQ(Messages::Shown().size(), 1u);
+        EXPECT_NE(Messages::Shown()[0].find(VnFileNameToWide(NativeOf("kept.vnd"))), std::wstring::npos);
+    }
+    CFaultyCommitDoc saved;
+    saved.SetDocModel(model);
+    EXPECT_TRUE(saved.OnSaveDocument(PathOf("kept.vnd")));
+    EXPECT_EQ(saved.m_commitsWhileWriting, 0);
+    CVectrineDoc reopened;
+    EXPECT_TRUE(Open(reopened, PathOf("kept.vnd")));
+
+    // A folder no one may make files in, where the system has one.
+    const bool closedFolder = [] {
+        std::FILE* probe = std::fopen("/sys/vectrine-probe", "w");
+        if (probe == nullptr)
+            return errno == EACCES;
+        std::fclose(probe);
+        std::remove("/sys/vectrine-probe");
+        return false;
+    }();
+    if (closedFolder) {
+        Messages::Shown().clear();
+        EXPECT_FALSE(saved.OnSaveDocument(L"C:\\sys\\drawing.vnd"));
+        EXPECT_EQ(Messages::Ids(), std::vector<int>{ 405 });
+        ASSERT_EQ(Messages::Shown().size(), 1u);
+        EXPECT_NE(Messages::Shown()[0].find(L"/sys/drawing.vnd"), std::wstring::npos);
+    }
 }
 
 TEST_F(DocFileTest, ASaveKilledPartWayLeavesTheOldFileWhole)

@@ -57,12 +57,18 @@ struct Messages {
     // The message's resource id, known by its first words; 0 for another.
     static int IdOf(const std::wstring& text)
     {
-        if (text.rfind(L"This document:", 0) == 0)
-            return 400;
-        if (text.rfind(L"This file:", 0) == 0)
-            return 401;
-        if (text.rfind(L"Unable to load drawing:", 0) == 0)
-            return 175;
+        const std::pair<const wchar_t*, int> openings[] = {
+            { L"This document:", 400 },
+            { L"This file:", 401 },
+            { L"This file is damaged:", 402 },
+            { L"You do not have permission to read", 403 },
+            { L"There is not enough room on the disk", 404 },
+            { L"You do not have permission to save", 405 },
+            { L"Unable to load drawing:", 175 },
+        };
+        for (const auto& [opening, id] : openings)
+            if (text.rfind(opening, 0) == 0)
+                return id;
         return 0;
     }
     static std::vector<int> Ids()
@@ -206,7 +212,8 @@ struct Fixture {
     // Replaces the stored "DocInfo" stream when not empty.
     std::function<Bytes(const Bytes& payload)> damageDocInfo;
     // Streams written with these bytes instead of their own ("Connection",
-    // "DrawingScale", "Animation", "Tables/Bitmaps", "Tables/Defaults").
+    // "DrawingScale", "Animation", "Tables/Bitmaps", "Tables/Defaults",
+    // "Spreads/Spread 0").
     std::map<std::wstring, Bytes> replace;
 };
 
@@ -284,6 +291,10 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
             // Stand-ins for the objects the reader maps first; only their
             // places in the archive's map matter.
             CDrawingScale scheme, document, story;
+            if (const auto found = f.replace.find(std::wstring(L"Spreads/") + name.GetString()); found != f.replace.end()) {
+                WriteStream(spreadStorage, name, found->second);
+                continue;
+            }
             WriteStream(spreadStorage, name, Block(ArchiveBytes([&](CArchive& ar) {
                             if (read >= 14 && read <= 23)
                                 ar.MapObject(&scheme);

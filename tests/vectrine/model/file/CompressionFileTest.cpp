@@ -224,6 +224,37 @@ TEST(CompressionFile, HandMadeBlocksReadAsTheirHeadersAllow)
     }
 }
 
+TEST(CompressionFile, BlocksLargerThanTheFormatsBlockAreRefused)
+{
+    // Zeros pack a thousandfold: blocks that really expand to what their
+    // headers claim, beyond the block size the format allows.
+    const auto zeros = [](size_t size) {
+        const std::vector<BYTE> data(size);
+        uLongf packed = compressBound(static_cast<uLong>(size));
+        std::vector<BYTE> bytes(packed);
+        EXPECT_EQ(compress2(bytes.data(), &packed, data.data(), static_cast<uLong>(size), 9), Z_OK);
+        bytes.resize(packed);
+        return Header(32, 0x8000, UINT(bytes.size()), UINT(size), 2, 11).Append(Bytes(bytes));
+    };
+    EXPECT_EQ(Unpack(zeros(kBlock)), std::vector<BYTE>(kBlock));
+    for (const size_t size : { size_t(kBlock) + 1, size_t(64) << 20 }) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(Unpack(zeros(size)).empty());
+    }
+    // A claim of two thousand million bytes is refused before its packed
+    // bytes are read.
+    EXPECT_TRUE(Unpack(Header(32, 0x8000, 2000000, 2000000000, 2, 11).Append(Bytes(std::vector<BYTE>(2000000)))).empty());
+
+    // Asked for larger blocks, the writer writes the format's.
+    const std::vector<BYTE> data = Compressible(2 * kBlock + 3);
+    const std::vector<BYTE> stream = Pack(data, 4 * kBlock);
+    std::vector<UINT> sizes;
+    for (const BlockHeader& h : Blocks(stream))
+        sizes.push_back(h.unpacked);
+    EXPECT_EQ(sizes, (std::vector<UINT> { UINT(kBlock), UINT(kBlock), 3 }));
+    EXPECT_EQ(Unpack(stream), data);
+}
+
 TEST(CompressionFile, InvalidHeaderMakesTheStreamRaw)
 {
     const struct {
@@ -370,5 +401,6 @@ TEST(CompressionFile, CompressorsRefuseImpossibleSizes)
     EXPECT_FALSE(zlib.CanExpand(0, 1));
     int length = 0;
     EXPECT_EQ(zlib.Compress(reinterpret_cast<const BYTE*>("x"), length), nullptr);
-    EXPECT_EQ(none.Decompress(nullptr, 1, 1), nullptr);
+    BYTE out[1] = {};
+    EXPECT_FALSE(none.Decompress(nullptr, 1, out, 1));
 }

@@ -1,6 +1,8 @@
 #include "../../model/CoreTestSupport.h"
 #include "../../model/objects/ObjectsTestSupport.h"
 
+#include "model/settings/Preferences.h"
+#include "model/document/Page.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/document/Spread.h"
@@ -195,6 +197,29 @@ TEST_F(PrintEngineTest, PrintedPagesLookLikeTheSpreadsDrawnAtThatResolution)
     EXPECT_LT(double(difference) / (612 * 792), 2.0);
     EXPECT_LT(distant, 2 * (612 + 792));
     EXPECT_NE(printed.GetPixel(150, 180) & 0xFFFFFF, 0xFFFFFFu) << "the second page's rectangle";
+}
+
+TEST_F(PrintEngineTest, AnEmptyDrawingPrintsAWhitePage)
+{
+    // Page margins and ruler guides show on the screen only.
+    ASSERT_TRUE(TestSupport::HasProgram("pdftoppm"));
+    CSpread* pSpread = m_doc->GetSpread(0);
+    pSpread->GetPage(0)->SetMargins(CRect(36000, 36000, 36000, 36000));
+    pSpread->GetVerticalGuides().Add(300000);
+    pSpread->GetHorizontalGuides().Add(400000);
+    CPreferences::Instance()->SetShowGuides(TRUE);
+    CTestPrintEngine engine(m_doc.get());
+    engine.m_answer = PathOf("empty.pdf");
+    EXPECT_TRUE(engine.Print(m_sheet, nullptr));
+    ASSERT_EQ(TestSupport::RunProgram({ "pdftoppm", "-r", "72", "-png", Native("empty.pdf"), Native("empty") }), 0);
+    QuarnGDI::CLtBitmap printed;
+    ASSERT_TRUE(printed.Load(PathOf("empty-1.png")));
+    int marked = 0;
+    for (int y = 0; y < printed.Height(); ++y)
+        for (int x = 0; x < printed.Width(); ++x)
+            marked += (printed.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(marked, 0);
+    CPreferences::Instance()->SetShowGuides(FALSE);
 }
 
 TEST_F(PrintEngineTest, PageMarksSurroundThePagesOnALargerSheet)

@@ -36,6 +36,12 @@ void COleDoCntrItem::Serialize(CArchive& ar)
         COleClientItem::Serialize(ar);
     } catch (COleException* e) {
         e->Delete();
+        if (ar.IsStoring()) {
+            // The item's record may already point at a storage that was not
+            // written whole: the save stops here and keeps nothing of it.
+            AfxMessageBox(LoadVersionString(IDS_OLE_SAVE_FAILED), MB_ICONEXCLAMATION);
+            AfxThrowUserException();
+        }
         AfxMessageBox(LoadVersionString(IDS_OLE_LOAD_FAILED), MB_ICONEXCLAMATION);
     }
     if (ar.IsStoring()) {

@@ -5,6 +5,8 @@
 #include "../../CoreTestSupport.h"
 #include "../ObjectsTestSupport.h"
 
+#include "Vectrine/PicturesRes.h"
+#include "app/VectrineApp.h"
 #include "app/VectrineSrvrItem.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -18,11 +20,14 @@
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/RenderContextStack.h>
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/FaultyStorage.h>
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -37,7 +42,22 @@ public:
         m_nItemState = state;
         m_nItemType = type;
     }
+    // The object's own storage can no longer be copied, as on a full disk.
+    void BreakStorage()
+    {
+        auto* pStorage = new TestSupport::CFaultyStorage(m_lpStorage);
+        pStorage->m_copyError = STG_E_MEDIUMFULL;
+        m_lpStorage = pStorage;
+    }
 };
+
+std::vector<std::wstring> g_shown;
+
+int RecordMessage(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_shown.emplace_back(text ? text : L"");
+    return IDOK;
+}
 
 class OleDoTest : public CoreTest
 {
@@ -237,4 +257,36 @@ TEST_F(OleDoTest, ADocumentHoldingAnEmbeddedDrawingSavesAndReopens)
     QuarnGDI::CRenderContextStack stack(&sheet.target);
     pObject->Render(&stack);
     EXPECT_TRUE(Reddish(sheet.At(40, 40)));
+}
+
+TEST_F(OleDoTest, AnObjectThatCannotBeWrittenFailsTheSaveAndTheFileStaysAsItWas)
+{
+    TestSupport::TempFolder folder;
+    const CString path = Win(folder.Native("container.vnd"));
+    const auto bytes = [&] {
+        std::ifstream in(folder.Native("container.vnd"), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    CVectrineDoc container;
+    container.SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
+    Kernel::CPtr<COleDo> object = Embed(&container, CRect(0, 0, 160000, 80000));
+    container.GetSpread(0)->AddObject(object.Get());
+    ASSERT_TRUE(container.OnSaveDocument(path));
+    const std::vector<char> before = bytes();
+
+    static_cast<CTestItem*>(object->GetItem())->BreakStorage();
+    g_shown.clear();
+    const VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook(&RecordMessage);
+    EXPECT_FALSE(container.OnSaveDocument(path));
+    VnSetMessageBoxHook(previous);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(CString(g_shown[0].c_str()), LoadVersionString(IDS_OLE_SAVE_FAILED));
+    EXPECT_EQ(bytes(), before);
+    // What the file holds is the last good save, whole.
+    CVectrineDoc reopened;
+    g_shown.clear();
+    VnSetMessageBoxHook(&RecordMessage);
+    EXPECT_TRUE(reopened.OnOpenDocument(path));
+    VnSetMessageBoxHook(previous);
+    EXPECT_TRUE(g_shown.empty());
 }
