@@ -207,7 +207,7 @@ TEST_F(PrintEngineTest, AnEmptyDrawingPrintsAWhitePage)
     pSpread->GetPage(0)->SetMargins(CRect(36000, 36000, 36000, 36000));
     pSpread->GetVerticalGuides().Add(300000);
     pSpread->GetHorizontalGuides().Add(400000);
-    CPreferences::Instance()->SetShowGuides(TRUE);
+    CPreferences::View().SetShowGuides(TRUE);
     CTestPrintEngine engine(m_doc.get());
     engine.m_answer = PathOf("empty.pdf");
     EXPECT_TRUE(engine.Print(m_sheet, nullptr));
@@ -219,7 +219,7 @@ TEST_F(PrintEngineTest, AnEmptyDrawingPrintsAWhitePage)
         for (int x = 0; x < printed.Width(); ++x)
             marked += (printed.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_EQ(marked, 0);
-    CPreferences::Instance()->SetShowGuides(FALSE);
+    CPreferences::View().SetShowGuides(FALSE);
 }
 
 TEST_F(PrintEngineTest, PageMarksSurroundThePagesOnALargerSheet)
