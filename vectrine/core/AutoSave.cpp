@@ -4,6 +4,7 @@
 #include "core/DocHint.h"
 #include "core/VectrineApp.h"
 #include "core/VectrineDoc.h"
+#include "core/host/DocumentParts.h"
 #include "dialogs/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
@@ -17,6 +18,7 @@
 #include <vnfolders.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 int CAutoSave::s_nInterval = 15;
@@ -69,7 +71,13 @@ struct CopyEntry {
     bool saved;
 };
 
+// Every document keeps a copy of its own from the start.
+[[maybe_unused]] const bool kRecoveryCopyRegistered = DocumentParts::SetRecoveryCopyMaker(
+    [](CVectrineDoc* pDoc) -> std::unique_ptr<CObject> { return std::make_unique<CAutoSave>(pDoc); });
+
 } // namespace
+
+CAutoSave* CAutoSave::Of(const CVectrineDoc& doc) { return dynamic_cast<CAutoSave*>(doc.GetRecoveryCopy()); }
 
 CPtrArray& CAutoSave::AllAutoSaves()
 {

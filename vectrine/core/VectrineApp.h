@@ -7,6 +7,7 @@
 #include <afxole.h>
 
 #include "core/IdleTasks.h"
+#include "core/strings/VersionString.h"
 
 #include <memory>
 #include <mutex>
@@ -163,7 +164,3 @@ CVectrineApp* GetVectrineApp();
 
 // The registry keys a crash record dumps, as the crash recorder reads them.
 std::string GetCrashRegistryKeys();
-
-// A string resource with the version placeholders expanded; every message
-// of the program is loaded this way.
-CString LoadVersionString(UINT nID);

@@ -10,7 +10,7 @@
 #include <Common/FFStorage.h>
 #include "core/animation/SerializeUsedBitmapsVisitor.h"
 #include "core/Preferences.h"
-#include "core/VectrineApp.h"
+#include "core/strings/VersionString.h"
 #include "core/document/DrawingScale.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
@@ -27,7 +27,7 @@
 #include "tables/ConvertOldObjects.h"
 #include "tables/Database.h"
 #include "view/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include "Vectrine/DocFileRes.h"
 

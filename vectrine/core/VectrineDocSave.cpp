@@ -4,11 +4,10 @@
 #include "core/VectrineDoc.h"
 
 #include "core/DocHint.h"
-#include "core/VectrineApp.h"
 #include "core/document/VnDocModel.h"
 #include "core/file/SummaryInfo.h"
-#include "studio/StudioManager.h"
-#include "view/MainFrame.h"
+#include "core/host/DocumentHost.h"
+#include "core/strings/VersionString.h"
 
 #include "Vectrine/DocFileRes.h"
 
@@ -35,12 +34,6 @@ bool IsEmptyFile(LPCTSTR lpszPathName)
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
-CStudioManager* StudioManagerOfMainFrame()
-{
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return pFrame ? &pFrame->GetStudioManager() : nullptr;
-}
-
 bool IsLoadArchiveCause(int cause)
 {
     switch (cause) {
@@ -60,8 +53,8 @@ bool IsLoadArchiveCause(int cause)
 BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (lpszPathName != nullptr && *lpszPathName != 0) {
-        if (CStudioManager* pStudio = StudioManagerOfMainFrame(); pStudio && !pStudio->AnyPaneVisible())
-            pStudio->ShowPanes(true);
+        if (IDocumentHost& host = GetDocumentHost(); !host.AnyStudioPaneVisible())
+            host.ShowStudioPanes(true);
         // The shell's New command makes empty files: a new document bound to it.
         if (IsEmptyFile(lpszPathName)) {
             if (!COleServerDoc::OnNewDocument())
@@ -199,8 +192,7 @@ CString CVectrineDoc::GetSaveAsName() const
 {
     const CString path = GetPathName();
     // Authoring mode keeps whatever extension the file has.
-    const auto* pApp = dynamic_cast<const CVectrineApp*>(AfxGetApp());
-    if (path.IsEmpty() || (pApp != nullptr && pApp->IsAuthoringMode()))
+    if (path.IsEmpty() || GetDocumentHost().IsAuthoringMode())
         return path;
     const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     const int dot = path.ReverseFind(L'.');

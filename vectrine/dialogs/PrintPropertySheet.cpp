@@ -1,7 +1,7 @@
 #include "dialogs/PrintPropertySheet.h"
 
 #include "Vectrine/PrintRes.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include <afxwin.h>
 

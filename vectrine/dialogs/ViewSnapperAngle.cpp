@@ -2,8 +2,8 @@
 // of an angle about its start.
 #include "dialogs/ViewSnapper.h"
 
-#include "dialogs/RadiansToAngle.h"
-#include "tools/Angles.h"
+#include "core/maths/RadiansToAngle.h"
+#include "core/maths/Angles.h"
 
 #include <afxwin.h>
 

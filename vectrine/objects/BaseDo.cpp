@@ -8,7 +8,7 @@
 #include "tables/DoFX.h"
 #include "tables/ReadOldTransform.h"
 #include "core/ArrayPoint.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 #include "tools/SelectMt.h"
 #include "view/SerializePtrVector.h"
 

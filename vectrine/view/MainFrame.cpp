@@ -164,9 +164,16 @@ CRect ScreenRect()
 
 } // namespace
 
+namespace {
+
+IDocumentHost* MainFrameOfThread() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+} // namespace
+
 CMainFrame::CMainFrame()
 {
     SetToolBarManager(&m_toolBarManager);
+    SetDocumentHostLookup(&MainFrameOfThread);
 }
 
 CMainFrame::~CMainFrame()
@@ -727,6 +734,36 @@ CVectrineView* CMainFrame::GetActiveDrawingView() const
 {
     CFrameWnd* pChild = const_cast<CMainFrame*>(this)->GetActiveFrame();
     return pChild != nullptr ? dynamic_cast<CVectrineView*>(pChild->GetActiveView()) : nullptr;
+}
+
+bool CMainFrame::AnyStudioPaneVisible() const { return m_studio.AnyPaneVisible(); }
+
+CVectrineDoc* CMainFrame::GetActiveVectrineDoc() const
+{
+    if (!GetSafeHwnd())
+        return nullptr;
+    CMDIChildWnd* pChild = const_cast<CMainFrame*>(this)->MDIGetActive();
+    return pChild != nullptr ? dynamic_cast<CVectrineDoc*>(pChild->GetActiveDocument()) : nullptr;
+}
+
+IDocumentView* CMainFrame::GetActiveDocumentView() const { return GetActiveDrawingView(); }
+
+std::unique_ptr<QCProgress> CMainFrame::MakeProgress(UINT captionId, int start, int end, int step)
+{
+    auto progress = std::make_unique<VNProgress>(start, end, step);
+    progress->ShowCaption(this, captionId);
+    return progress;
+}
+
+void CMainFrame::SendCommand(UINT commandId)
+{
+    ::SendMessageW(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+}
+
+bool CMainFrame::IsAuthoringMode() const
+{
+    const CVectrineApp* pApp = GetVectrineApp();
+    return pApp != nullptr && pApp->IsAuthoringMode();
 }
 
 void CMainFrame::OnCancelMode()

@@ -11,6 +11,7 @@
 #include "objects/text/TextAtt.h"
 #include "view/print/PrintPreviewView.h"
 
+#include <QuarnGDI/ScreenRC.h>
 #include <QuiStory/Caret.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>

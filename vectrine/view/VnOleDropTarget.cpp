@@ -5,6 +5,7 @@
 #include "tools/BaseMt.h"
 #include "tools/text/TextMt.h"
 #include "view/Selection.h"
+#include "view/SelectionBox.h"
 #include "view/VectrineView.h"
 
 #include <Q2DLtGeneral.h>

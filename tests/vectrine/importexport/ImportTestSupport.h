@@ -5,7 +5,7 @@
 
 #include "core/pictures/EnhMetafile.h"
 #include "core/pictures/Metafile.h"
-#include "importexport/ImportGdiFile.h"
+#include "objects/metafile/ImportGdiFile.h"
 #include "objects/PolyCurveDo.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QsGroup1Do.h"

@@ -4,7 +4,7 @@
 
 #include "objects/DoContainer.h"
 #include "objects/SelectionContextId.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 #include "view/Selection.h"
 
 #include <Q2DLtRotate.h>

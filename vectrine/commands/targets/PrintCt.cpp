@@ -9,7 +9,7 @@
 #include "dialogs/PrintPropertySheet.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include <memory>
 

@@ -20,7 +20,7 @@
 #include "dialogs/RotationDlg.h"
 #include "dialogs/SizeDlg.h"
 #include "objects/BaseDo.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 #include "view/Selection.h"
 #include "view/VectrineView.h"
 

@@ -3,7 +3,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "core/file/KStorage.h"
-#include "importexport/FlattenBitmapListAlpha.h"
+#include "core/pictures/FlattenBitmapListAlpha.h"
 
 #include <Common/FF.h>
 

@@ -4,7 +4,7 @@
 #include "core/document/PenLines.h"
 #include "core/document/Spread.h"
 #include "core/document/WebObjectVisitor.h"
-#include "importexport/HTMLGenerator.h"
+#include "core/document/HTMLGenerator.h"
 #include "objects/ImageSliceDo.h"
 
 #include <QuarnGDI/RenderContextStack.h>

@@ -1,7 +1,7 @@
 #include "core/document/WebObjectVisitor.h"
 
 #include "core/VectrineDoc.h"
-#include "importexport/HTMLGenerator.h"
+#include "core/document/HTMLGenerator.h"
 #include "objects/ImageMapDo.h"
 #include "objects/ImageSliceDo.h"
 #include "view/Selection.h"

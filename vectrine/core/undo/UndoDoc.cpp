@@ -1,10 +1,10 @@
 #include "core/undo/UndoDoc.h"
 
-#include "commands/cmds/CmdUndoEvent.h"
 #include "core/VectrineDoc.h"
 #include "core/document/SpreadRect.h"
+#include "core/host/DocumentView.h"
+#include "core/undo/CmdUndoEvent.h"
 #include "view/Selection.h"
-#include "view/VectrineView.h"
 
 namespace UndoDoc {
 
@@ -38,7 +38,7 @@ void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect
     const CSpreadRect area(spreadIndex, grown);
     POSITION position = pDoc->GetFirstViewPosition();
     while (position != nullptr)
-        if (auto* pView = dynamic_cast<CVectrineView*>(pDoc->GetNextView(position)))
+        if (auto* pView = dynamic_cast<IDocumentView*>(pDoc->GetNextView(position)))
             pView->InvalidateSpreadRect(area);
 }
 

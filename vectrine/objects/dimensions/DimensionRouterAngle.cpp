@@ -4,7 +4,7 @@
 #include "objects/dimensions/DimensionMath.h"
 
 #include "core/units/Measure.h"
-#include "dialogs/RadiansToAngle.h"
+#include "core/maths/RadiansToAngle.h"
 
 #include <Common/FF.h>
 #include <Q2DOutline.h>

@@ -3,7 +3,7 @@
 #include "objects/DoRect.h"
 #include "objects/dimensions/DimensionMath.h"
 
-#include "dialogs/RadiansToAngle.h"
+#include "core/maths/RadiansToAngle.h"
 
 #include <Common/FF.h>
 #include <Q2DLtGeneral.h>

@@ -5,7 +5,7 @@
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
 #include "core/pictures/Metafile.h"
-#include "importexport/ImportGdiFile.h"
+#include "objects/metafile/ImportGdiFile.h"
 #include "objects/ole/OleDoCntrItem.h"
 #include "tables/ReadOldTransform.h"
 

@@ -1,7 +1,7 @@
 #include "objects/ole/OleDoCntrItem.h"
 
 #include "Vectrine/PicturesRes.h"
-#include "core/VectrineApp.h"
+#include "core/strings/VersionString.h"
 #include "objects/BaseDo.h"
 
 #include <Common/FF.h>

@@ -1,7 +1,7 @@
 #include "objects/quickshapes/QShapeDo.h"
 
 #include "objects/quickshapes/QuickShapeInfo.h"
-#include "core/VectrineApp.h"
+#include "core/strings/VersionString.h"
 #include "core/units/Measure.h"
 #include "tables/ReadOldTransform.h"
 #include "tables/TwipsToDocUnits.h"

@@ -18,7 +18,7 @@
 #include "dialogs/ViewSnapper.h"
 #include "objects/BaseDo.h"
 #include "objects/containers/Rotate3dDo.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 #include "tools/SelectMt.h"
 #include "tools/ToolText.h"
 #include "view/Selection.h"

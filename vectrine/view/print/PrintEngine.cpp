@@ -7,7 +7,7 @@
 #include "view/Selection.h"
 #include "dialogs/PrintPropertySheet.h"
 #include "view/PrintRenderer.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
 #include "view/print/PrintingDialog.h"
 

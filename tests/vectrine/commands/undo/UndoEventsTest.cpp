@@ -5,7 +5,7 @@
 #include "../../core/CoreTestSupport.h"
 #include "../../objects/ObjectsTestSupport.h"
 
-#include "commands/cmds/CmdUndoEvent.h"
+#include "core/undo/CmdUndoEvent.h"
 #include "commands/targets/UndoCt.h"
 #include "commands/cmds/UndoEventsLayers.h"
 #include "commands/cmds/UndoEventsPages.h"

@@ -6,7 +6,7 @@
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
 #include "core/file/KStorage.h"
-#include "importexport/FlattenBitmapListAlpha.h"
+#include "core/pictures/FlattenBitmapListAlpha.h"
 
 
 #include <cstring>

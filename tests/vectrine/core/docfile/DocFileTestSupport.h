@@ -20,7 +20,7 @@
 #include "tables/Database.h"
 #include "tables/Field.h"
 #include "tables/Record.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <TestSupport/ArchiveBytes.h>

@@ -5,7 +5,7 @@
 #include "core/file/SummaryInfo.h"
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
-#include "core/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 #include "core/pictures/Metafile.h"
 
 #include "GdiTestUtil.h"

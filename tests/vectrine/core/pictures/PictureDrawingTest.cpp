@@ -5,13 +5,13 @@
 #include "objects/BaseDo.h"
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
-#include "core/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 #include "core/pictures/Metafile.h"
 #include "core/pictures/QGdiBitmapFile.h"
 #include "core/pictures/StandardPalette.h"
 #include "core/stdobj/StdObjects.h"
 #include "core/pictures/TransparentBitmap.h"
-#include "importexport/ImportGdiFile.h"
+#include "objects/metafile/ImportGdiFile.h"
 
 #include "GdiTestUtil.h"
 

@@ -1,7 +1,7 @@
 #include "../CoreTestSupport.h"
 #include "../../objects/ObjectsTestSupport.h"
 
-#include "commands/cmds/CmdUndoEvent.h"
+#include "core/undo/CmdUndoEvent.h"
 #include "core/DocHint.h"
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"

@@ -14,7 +14,7 @@
 #include "core/tiles/TileAll.h"
 #include "core/tiles/TileInPlace.h"
 #include "core/units/Measure.h"
-#include "importexport/HTMLGenerator.h"
+#include "core/document/HTMLGenerator.h"
 #include "objects/ImageMapDo.h"
 #include "objects/ImageSliceDo.h"
 

@@ -11,7 +11,7 @@
 #include "core/document/VnDocModel.h"
 #include "dialogs/PrintPropertySheet.h"
 #include "view/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>

@@ -7,7 +7,7 @@
 #include "core/document/VnDocModel.h"
 #include "dialogs/PrintPropertySheet.h"
 #include "view/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 #include "view/print/PrintEngine.h"
 #include "view/print/PrintingDialog.h"
 

@@ -1,6 +1,6 @@
 #include "../../core/CoreTestSupport.h"
 
-#include "view/VnDocPrintInfo.h"
+#include "core/document/VnDocPrintInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "objects/quickshapes/balloons/QuickShapeThought.h"
 
 #include "objects/quickshapes/balloons/BulgeCurve.h"
-#include "browser/ClampIndex.h"
+#include "core/maths/ClampIndex.h"
 
 namespace qsb = QuickShapeBuild;
 

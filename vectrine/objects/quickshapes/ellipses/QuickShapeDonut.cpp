@@ -1,7 +1,7 @@
 #include "objects/quickshapes/ellipses/QuickShapeDonut.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 namespace qsb = QuickShapeBuild;
 

@@ -1,7 +1,7 @@
 #include "objects/quickshapes/ellipses/QuickShapeEllipse.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 namespace qsb = QuickShapeBuild;
 

@@ -1,7 +1,7 @@
 #include "objects/quickshapes/patterns/QuickShapeSpiral.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 namespace qsb = QuickShapeBuild;
 

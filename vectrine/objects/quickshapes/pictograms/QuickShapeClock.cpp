@@ -1,7 +1,7 @@
 #include "objects/quickshapes/pictograms/QuickShapeClock.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 #include <Q2DArrayPoint.h>
 

@@ -1,7 +1,7 @@
 #include "objects/quickshapes/pictograms/QuickShapeThermo.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "browser/ClampIndex.h"
+#include "core/maths/ClampIndex.h"
 
 #include <algorithm>
 

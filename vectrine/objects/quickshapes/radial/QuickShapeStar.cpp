@@ -1,7 +1,7 @@
 #include "objects/quickshapes/radial/QuickShapeStar.h"
 
 #include "objects/quickshapes/QuickShapeBuild.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "browser/ClampIndex.h"
+#include "core/maths/ClampIndex.h"
 
 int ClampIndex(int low, int value, int high)
 {

@@ -1,4 +1,4 @@
-#include "commands/cmds/CmdUndoEvent.h"
+#include "core/undo/CmdUndoEvent.h"
 
 #include "core/VectrineDoc.h"
 #include "core/undo/UndoEvent.h"

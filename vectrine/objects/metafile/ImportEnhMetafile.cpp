@@ -1,4 +1,4 @@
-#include "importexport/ImportEnhMetafile.h"
+#include "objects/metafile/ImportEnhMetafile.h"
 
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"

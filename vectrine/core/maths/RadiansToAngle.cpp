@@ -1,4 +1,4 @@
-#include "dialogs/RadiansToAngle.h"
+#include "core/maths/RadiansToAngle.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "importexport/FlattenBitmapListAlpha.h"
+#include "core/pictures/FlattenBitmapListAlpha.h"
 
 namespace {
 

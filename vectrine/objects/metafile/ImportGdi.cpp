@@ -1,17 +1,18 @@
-#include "importexport/ImportGdi.h"
+#include "objects/metafile/ImportGdi.h"
 
 #include "Vectrine/PicturesRes.h"
+#include "core/host/DocumentHost.h"
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/ResourceBitmap.h"
 #include "core/pictures/TransparentBitmap.h"
-#include "importexport/PictureFile.h"
+#include "objects/metafile/PictureFile.h"
 #include "objects/PolyCurveDo.h"
 #include "objects/pictures/NewBitmapDo.h"
 #include "objects/quickshapes/QsGroup1Do.h"
 #include "objects/text/ArtTextDo.h"
 #include "objects/text/TextAtt.h"
 #include "objects/text/TextFillAtt.h"
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -50,8 +51,7 @@ CImportGdi::~CImportGdi() = default;
 
 void CImportGdi::BeginProgress(int end)
 {
-    m_pProgress = std::make_unique<VNProgress>(0, std::max(end, 0), 1);
-    m_pProgress->ShowCaption(AfxGetMainWnd(), IDS_IMPORTING_METAFILE);
+    m_pProgress = GetDocumentHost().MakeProgress(IDS_IMPORTING_METAFILE, 0, std::max(end, 0), 1);
     m_pProgress->Restart();
 }
 

@@ -1,4 +1,4 @@
-#include "importexport/HTMLGenerator.h"
+#include "core/document/HTMLGenerator.h"
 
 #include "objects/ImageMapDo.h"
 #include "objects/ImageSliceDo.h"

@@ -1,4 +1,4 @@
-#include "importexport/ImportGdiFile.h"
+#include "objects/metafile/ImportGdiFile.h"
 
 #include "core/pictures/DIBitmap.h"
 #include "core/pictures/EnhMetafile.h"
@@ -6,8 +6,8 @@
 #include "core/pictures/QGdiBitmapFile.h"
 #include "core/pictures/ResourceBitmap.h"
 #include "core/pictures/TransparentBitmap.h"
-#include "importexport/ImportEnhMetafile.h"
-#include "importexport/ImportMetafile.h"
+#include "objects/metafile/ImportEnhMetafile.h"
+#include "objects/metafile/ImportMetafile.h"
 
 bool ImportGdiFile(CBaseDoVector& objects, const CRect& target, const CGdiFile* pPicture, Story::CRoot* pRoot)
 {

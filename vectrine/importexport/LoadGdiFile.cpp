@@ -1,4 +1,4 @@
-#include "core/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 
 #include "core/file/KStorage.h"
 #include "core/file/SummaryInfo.h"

@@ -1,4 +1,4 @@
-#include "tools/Angles.h"
+#include "core/maths/Angles.h"
 
 #include "core/LtBase.h"
 

@@ -1,0 +1,10 @@
+#include "core/strings/VersionString.h"
+
+#include <Common/VersionString.h>
+
+CString LoadVersionString(UINT nID)
+{
+    CString text;
+    text.LoadString(nID);
+    return QCVersionString::Expand(text);
+}
