@@ -4,6 +4,7 @@
 #include "core/VectrineDoc.h"
 #include "core/document/Spread.h"
 #include "core/document/VnDocModel.h"
+#include "core/document/VnDocPrintInfo.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/PrintPropertySheet.h"
 #include "dialogs/VectrineStatusBar.h"
