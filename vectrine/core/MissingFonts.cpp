@@ -4,7 +4,7 @@
 // substitutions.
 #include "core/VectrineDoc.h"
 
-#include "core/VectrineApp.h"
+#include "core/strings/VersionString.h"
 #include "objects/text/StoryVisitors.h"
 
 #include "Vectrine/DocFileRes.h"
