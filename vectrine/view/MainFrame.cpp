@@ -48,6 +48,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, QUIMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
     ON_WM_SHOWWINDOW()
     ON_WM_QUERYENDSESSION()
     ON_WM_ENDSESSION()
@@ -289,6 +290,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (QUIMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     CPenTablet::Instance().SetNotifyWindow(m_hWnd);
+    // Finished picture adjustments come back here to be handed on.
+    AdjustImageThreadManager::Instance().SetMessageWindow(m_hWnd);
     WINDOWPLACEMENT placement {};
     if (ReadPlacement(placement) && placement.showCmd != SW_SHOWMAXIMIZED) {
         placement = GetStartPlacement();
@@ -806,6 +809,14 @@ void CMainFrame::OnClose()
     AdjustImageThreadManager::Instance().StopFirst();
     CVectrineDataSource::ClearClipboardOnExit();
     QUIMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy()
+{
+    AdjustImageThreadManager& adjustments = AdjustImageThreadManager::Instance();
+    if (adjustments.GetMessageWindow() == m_hWnd)
+        adjustments.SetMessageWindow(nullptr);
+    QUIMDIFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::OnQueryEndSession()
