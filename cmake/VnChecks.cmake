@@ -8,6 +8,16 @@ add_test(NAME BuildRules.ProgramAndLibrariesIncludeNoBackendHeaders
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/checks/backend_headers.py
         --root ${PROJECT_SOURCE_DIR} --allow ${CMAKE_CURRENT_LIST_DIR}/checks/backend_headers.allow)
 
+# The program's and the engine's folders include only down their written
+# orders, and the document model nothing from the program's user-interface
+# folders, but for the exceptions listed with their reasons.
+add_test(NAME BuildRules.ModelIncludesNoUserInterface
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.py --check model-ui
+        --root ${PROJECT_SOURCE_DIR} --allow ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.allow)
+add_test(NAME BuildRules.IncludesFollowTheFolderOrder
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.py --check order
+        --root ${PROJECT_SOURCE_DIR} --allow ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.allow)
+
 # vn_qt_link_chains(<target> <out_var>)
 # Each chain of declared links (private or public, as CMake resolves them)
 # from the target to a Qt library, as "a -> b -> Qt6::Widgets". The linker's

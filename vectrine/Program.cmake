@@ -2,7 +2,7 @@
 # else is the program's library, with the user-interface library it calls.
 # Its localised resources are built beside it.
 target_link_libraries(VectrineProgram PUBLIC QuarnUIU)
-add_executable(Vectrine ${CMAKE_CURRENT_SOURCE_DIR}/core/main.cpp)
+add_executable(Vectrine ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(Vectrine PRIVATE VectrineProgram)
 add_dependencies(Vectrine VectrineLoc)
 # The program's own copy of its resources, used when the localised library

@@ -6,7 +6,7 @@
 
 namespace QuarnAV {
 
-CIdleServer::CIdleServer(CRenderEngine* engine) : m_engine(engine) {}
+CIdleServer::CIdleServer(IEngineServices* engine) : m_engine(engine) {}
 
 CIdleServer::~CIdleServer()
 {

@@ -9,12 +9,12 @@
 
 namespace QuarnAV {
 
-class CRenderEngine;
+class IEngineServices;
 
 class CIdleServer : public Kernel::CRefCount
 {
 public:
-    explicit CIdleServer(CRenderEngine* engine);
+    explicit CIdleServer(IEngineServices* engine);
     ~CIdleServer() override;
     CIdleServer(const CIdleServer&) = delete;
     CIdleServer& operator=(const CIdleServer&) = delete;
@@ -24,7 +24,7 @@ public:
     // Drops the pending work and asks the thread to end; returns at once.
     void Exit();
     QCWorkerThread& GetThread() { return m_thread; }
-    CRenderEngine* GetRenderEngine() const { return m_engine; }
+    IEngineServices* GetEngine() const { return m_engine; }
 
 protected:
     // The thread's work, until its abort event is set.
@@ -41,7 +41,7 @@ private:
         CIdleServer* m_server;
     };
 
-    CRenderEngine* m_engine;
+    IEngineServices* m_engine;
     CCriticalSection m_lock;
     CThread m_thread { this };
 };

@@ -1,6 +1,6 @@
 #include "effects/EffectOp.h"
 
-#include "Cmd/Video/CopyBitmapRect.h"
+#include "pixels/CopyBitmapRect.h"
 
 #include <new>
 

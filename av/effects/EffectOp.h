@@ -4,7 +4,7 @@
 // defaults adapt the others to it.
 #pragma once
 
-#include "Cmd/CmdResult.h"
+#include "effects/OpResult.h"
 #include "effects/EffectCopyStruct.h"
 #include "effects/EffectInPlaceStruct.h"
 #include "engine/frames/VideoFrame.h"

@@ -1,7 +1,7 @@
 // The operation a procedural source's parameter set configures.
 #pragma once
 
-#include "Cmd/CmdResult.h"
+#include "effects/OpResult.h"
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/DIBFormat.h"
 #include "engine/frames/VideoFrame.h"

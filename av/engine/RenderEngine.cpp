@@ -1,8 +1,8 @@
 #include "engine/RenderEngine.h"
 
 #include "Cmd/core/DataCache.h"
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
@@ -24,7 +24,7 @@
 #include "engine/preview/AVPreview.h"
 #include "engine/module/EngineModule.h"
 #include "engine/module/LockNow.h"
-#include "engine/runtime/ThreadQueue.h"
+#include <vnthreadqueue.h>
 #include "engine/module/MessageSink.h"
 #include "engine/module/RefEvent.h"
 
@@ -95,7 +95,7 @@ CRenderEngine::~CRenderEngine()
     // than free what it runs on.
     if (m_thread) {
         if (::WaitForSingleObject(m_thread, 0) != WAIT_OBJECT_0) {
-            ThreadQueue::PostQuit(m_threadId.load(), 0);
+            vn::win32::ThreadQueue::PostQuit(m_threadId.load(), 0);
             ::WaitForSingleObject(m_thread, INFINITE);
         }
         ::CloseHandle(m_thread);
@@ -263,7 +263,7 @@ void CRenderEngine::CloseAndSeek(CAudioRenderUser*, CVideoRenderUser*, const CTP
         if (range)
             m_playRange = *range;
     }
-    if (!ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEK, 0, reinterpret_cast<LPARAM>(record)))
+    if (!vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEK, 0, reinterpret_cast<LPARAM>(record)))
         delete record;
 }
 

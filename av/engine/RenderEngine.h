@@ -8,11 +8,12 @@
 // the sound device has played) to timeline time.
 #pragma once
 
-#include "Cmd/pipeline/AVQuality.h"
+#include "pipeline/AVQuality.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/AudioStreamInfo.h"
 #include "engine/formats/VideoStreamInfo.h"
+#include "engine/state/EngineServices.h"
 #include "engine/state/Playable.h"
 #include "engine/time/TPos.h"
 #include "engine/time/TRange.h"
@@ -82,7 +83,7 @@ struct SEEKSTRUCT
     bool audition;
 };
 
-class CRenderEngine : public CPlayable
+class CRenderEngine : public CPlayable, public IEngineServices
 {
 public:
     enum : UINT
@@ -146,7 +147,7 @@ public:
 
     // Timeline time of what is heard now.
     CTPos GetTimelineTime();
-    void GetPlaybackToTimelineTransform(CTimeXForm& out, const CTPos& playback);
+    void GetPlaybackToTimelineTransform(CTimeXForm& out, const CTPos& playback) override;
     CTPos MapPlaybackToTimeline(const CTPos& playback);
     size_t GetPlaybackMapSize();
     // Replaces the map by one entry per call, in order of their starts (for
@@ -154,8 +155,9 @@ public:
     void ClearPlaybackSegments();
     void AddPlaybackSegment(const CTPos& start, const CTimeXForm& transform);
 
-    void NotifyEndOfStream();
-    void NotifyDoneExport(long result);
+    void NotifyEndOfStream() override;
+    void NotifyDoneExport(long result) override;
+    void NotifyObservers(NotifyMsg msg, LONGLONG parameter) override { CPlayable::NotifyObservers(msg, parameter); }
 
     // Formats and settings.
     bool SetFormats(const CAudioStreamInfo* audio, const CVideoStreamInfo* video);
@@ -184,7 +186,7 @@ public:
     int GetRenderedFrames();
     CAVPreview* GetPreview() const { return m_preview.Get(); }
     // The video output's visible area or view transform changed.
-    void OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh);
+    void OnVideoDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh) override;
 
     // Export mode: every frame is made (warehouses keep no repeats) and goes
     // to the export driver; the preview shows what the exporter passes on,
@@ -204,18 +206,18 @@ public:
 
     // Asks the mine for a file's stream descriptions and waits up to timeout ms;
     // on success out holds a reference the caller releases.
-    bool GetFileFormats(CMediaFileStreamsInfo** out, LPCWSTR path, DWORD timeout);
+    bool GetFileFormats(CMediaFileStreamsInfo** out, LPCWSTR path, DWORD timeout) override;
 
     // The object set.
-    CMine* GetMine() const { return m_mine.Get(); }
-    CClock* GetClock() const;
+    CMine* GetMine() const override { return m_mine.Get(); }
+    CClock* GetClock() const override;
     CAudioDevice* GetAudioDevice() const;
     CMemAllocator* GetMemAllocator() const { return m_memAllocator; }
     Cmd::CDataCache* GetDataCache() const { return m_cache.get(); }
-    CAudioLevelsCache* GetAudioLevelsCache() const { return m_levels.Get(); }
-    CBitmapAllocator* GetBitmapAllocator() { return m_bitmapAllocator.get(); }
+    CAudioLevelsCache* GetAudioLevelsCache() const override { return m_levels.Get(); }
+    CBitmapAllocator* GetBitmapAllocator() override { return m_bitmapAllocator.get(); }
     // Bitmaps the engine makes take this size, origin and depth; -1 leaves one free.
-    void ForceVideoFormat(LONG width, LONG height, OriginType origin, LONG bitsPerPixel)
+    void ForceVideoFormat(LONG width, LONG height, OriginType origin, LONG bitsPerPixel) override
     {
         m_bitmapAllocator->ForceFormat(CSize(width, height), origin, bitsPerPixel);
     }

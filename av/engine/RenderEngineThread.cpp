@@ -2,8 +2,8 @@
 // changes through pause, seeks, rates, refreshes and flushes.
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
@@ -18,7 +18,7 @@
 #include "engine/dispatch/AudioDispatchThread.h"
 #include "engine/preview/AVPreview.h"
 #include "engine/module/LockNow.h"
-#include "engine/runtime/ThreadQueue.h"
+#include <vnthreadqueue.h>
 #include "engine/module/MessageSink.h"
 
 #include <objbase.h>
@@ -72,7 +72,7 @@ bool CRenderEngine::Init(bool noServers)
 DWORD WINAPI CRenderEngine::ThreadEntry(LPVOID parameter)
 {
     auto* engine = static_cast<CRenderEngine*>(parameter);
-    ThreadQueue::Create();
+    vn::win32::ThreadQueue::Create();
     engine->m_threadId = ::GetCurrentThreadId();
     ::SetEvent(engine->m_threadReady);
     int result = 0;
@@ -100,7 +100,7 @@ int CRenderEngine::Run()
 {
     MSG msg;
     for (;;) {
-        if (!ThreadQueue::Get(msg))
+        if (!vn::win32::ThreadQueue::Get(msg))
             return int(msg.wParam);
         try {
             Dispatch(msg);
@@ -164,7 +164,7 @@ bool CRenderEngine::Exit(DWORD ms)
         return true;
     Stop();
     WaitForState(PlayState_Stop, 30000);
-    ThreadQueue::PostQuit(m_threadId.load(), 0);
+    vn::win32::ThreadQueue::PostQuit(m_threadId.load(), 0);
     if (::WaitForSingleObject(m_thread, ms) == WAIT_OBJECT_0)
         return true;
     m_threadStuck = true;
@@ -176,59 +176,59 @@ bool CRenderEngine::Exit(DWORD ms)
 
 void CRenderEngine::Stop()
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Stop, 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Stop, 0);
 }
 
 bool CRenderEngine::Pause()
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Pause, 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Pause, 0);
     return true;
 }
 
 bool CRenderEngine::Play()
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Play, 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STATE, PlayState_Play, 0);
     return true;
 }
 
 void CRenderEngine::Seek(const CTPos& position, bool audition)
 {
     auto* record = new SEEKSTRUCT(position, true, audition);
-    if (!ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEK, 0, reinterpret_cast<LPARAM>(record)))
+    if (!vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEK, 0, reinterpret_cast<LPARAM>(record)))
         delete record;
 }
 
 void CRenderEngine::SeekFrames(int frames)
 {
     if (IsPause())
-        ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEKFRAMES, 0, LPARAM(frames));
+        vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_SEEKFRAMES, 0, LPARAM(frames));
 }
 
 void CRenderEngine::SetPlayRate(double rate)
 {
     const auto bits = std::bit_cast<ULONGLONG>(rate);
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_RATE, WPARAM(bits >> 32), LPARAM(bits & 0xFFFFFFFFULL));
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_RATE, WPARAM(bits >> 32), LPARAM(bits & 0xFFFFFFFFULL));
 }
 
 void CRenderEngine::Refresh()
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_REFRESH, 0, 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_REFRESH, 0, 0);
 }
 
 void CRenderEngine::StartFlush()
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STARTFLUSH, 0, 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_STARTFLUSH, 0, 0);
 }
 
 void CRenderEngine::EndFlush(DWORD ms)
 {
-    ThreadQueue::Post(m_threadId.load(), WM_ENGINE_ENDFLUSH, WPARAM(ms), 0);
+    vn::win32::ThreadQueue::Post(m_threadId.load(), WM_ENGINE_ENDFLUSH, WPARAM(ms), 0);
 }
 
 bool CRenderEngine::IsMessage(UINT message)
 {
     MSG msg;
-    return ThreadQueue::Peek(msg, message, message, false);
+    return vn::win32::ThreadQueue::Peek(msg, message, message, false);
 }
 
 // Merging.
@@ -237,8 +237,8 @@ int CRenderEngine::RemoveDuplicates(UINT message, WPARAM& first, LPARAM& second)
 {
     int removed = 0;
     MSG msg;
-    while (ThreadQueue::Peek(msg, 0, 0, false) && msg.message == message) {
-        ThreadQueue::Peek(msg, 0, 0, true);
+    while (vn::win32::ThreadQueue::Peek(msg, 0, 0, false) && msg.message == message) {
+        vn::win32::ThreadQueue::Peek(msg, 0, 0, true);
         if (message == WM_ENGINE_SEEK) {
             // The caller frees its own first record; records taken here are
             // freed as later ones replace them.
@@ -276,6 +276,10 @@ void CRenderEngine::OnState(WPARAM state, LPARAM range)
     bool done = PrivateState(PlayState_Pause);
     if (requested != PlayState_Pause)
         done = PrivateState(requested) && done;
+    // Whoever hears of the stop may take the engine's threads for gone: the
+    // last of them may have reported and still be on its way out.
+    if (done && requested == PlayState_Stop)
+        WaitForThreadsEnded(StateWait);
     if (done)
         NotifyObservers(Notify_StateReached, requested);
     else

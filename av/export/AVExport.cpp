@@ -2,7 +2,7 @@
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/module/LockNow.h"
 #include "export/CreateExporter.h"
 #include "export/ExportConfig.h"
@@ -10,7 +10,7 @@
 
 namespace QuarnAV {
 
-CAVExport::CAVExport(CRenderEngine* engine) : CPlayable(engine) {}
+CAVExport::CAVExport(IEngineServices* engine) : CPlayable(engine) {}
 
 CAVExport::~CAVExport()
 {
@@ -112,7 +112,7 @@ void CAVExport::OnExportProgress(const CTPos& position)
 
 void CAVExport::OnExportDone(long result)
 {
-    if (CRenderEngine* engine = GetRenderEngine()) {
+    if (IEngineServices* engine = GetEngine()) {
         engine->NotifyEndOfStream();
         engine->NotifyDoneExport(result);
     }

@@ -27,7 +27,7 @@ class CVideoWarehouse;
 class CAVExport : public CPlayable, public CExportObserver
 {
 public:
-    explicit CAVExport(CRenderEngine* engine);
+    explicit CAVExport(IEngineServices* engine);
     ~CAVExport() override;
 
     // The output operations every engine output has. An export has no

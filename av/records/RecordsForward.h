@@ -2,7 +2,7 @@
 // envelopes and parameter sets, for headers that only pass them on.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 namespace QuarnAV {
 

@@ -2,7 +2,7 @@
 // flattening, the union and the fitting of curves to the result, as the
 // command does it; beside it the polygon clipper's own union of the same
 // flattened polygons, so that the two can be compared in one run.
-#include "commands/cmds/CmdJoin.h"
+#include "model/commands/CmdJoin.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>

@@ -1,14 +1,14 @@
 // 500 boxes on a spread with 200 automatic connectors between them: the
 // graph rebuilt and every automatic connector rerouted, as the view does
 // after an edit that touches them.
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "objects/PolyCurveDo.h"
-#include "objects/connectors/ConnectorDo.h"
-#include "objects/connectors/ConnectorGraph.h"
-#include "objects/connectors/ConnectorRouter.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorGraph.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

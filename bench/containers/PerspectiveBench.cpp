@@ -2,8 +2,8 @@
 // the whole container drawn (child rendered flat, then warped), the warp
 // alone through the deformer, and QPainter drawing the same image under
 // QTransform::quadToQuad onto the same quadrilateral.
-#include "objects/PolyCurveDo.h"
-#include "objects/containers/Rotate3dDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/containers/Rotate3dDo.h"
 
 #include <Q2DCurve.h>
 #include <Q2DDblQuad.h>

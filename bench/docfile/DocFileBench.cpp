@@ -1,11 +1,11 @@
 // A drawing of 100,000 curves saved and opened as a document file, and in
 // the same run zlib compressing and expanding the bytes of its spread record
 // in the writer's blocks and level: what the file layer costs beyond zlib.
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "objects/PolyCurveDo.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

@@ -1,9 +1,9 @@
 // 10,000 filled and stroked curves on three layers drawn into a 2000 x 2000
 // bitmap three ways: the spread's object tree, the rendering library's
 // stack directly with the same fills and lines, and plain QPainter.
-#include "core/Preferences.h"
-#include "core/document/Spread.h"
-#include "objects/PolyCurveDo.h"
+#include "model/document/Spread.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/settings/Preferences.h"
 
 #include <Q2DCurve.h>
 #include <QuarnGDI/BitmapRC.h>

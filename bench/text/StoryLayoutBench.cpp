@@ -1,8 +1,8 @@
 // A story of 10,000 words composed into a frame 600 points wide and drawn
 // into a bitmap through the rendering library, beside QTextLayout laying out
 // the same words at the same width in the same face and QPainter drawing them.
-#include "objects/text/TextAtt.h"
-#include "objects/text/TextRuns.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextRuns.h"
 
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/BrushSession.h>

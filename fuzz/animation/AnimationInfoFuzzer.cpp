@@ -1,7 +1,7 @@
 // Reads the bytes as the animation preview record (frames stored as
 // pictures); a record that loads is written back and must read again with
 // the same frames.
-#include "core/animation/AnimationInfo.h"
+#include "model/animation/AnimationInfo.h"
 
 #include <afx.h>
 

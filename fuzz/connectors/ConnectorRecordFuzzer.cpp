@@ -2,14 +2,14 @@
 // then works every connector and dimension line in it as the view and the
 // tools do: ends followed, rerouted, text placed, handles and a text drag,
 // curves, bounds, and a second store.
-#include "objects/BaseDo.h"
-#include "objects/DoContainer.h"
-#include "objects/DoRect.h"
-#include "objects/StoryFactory.h"
-#include "objects/connectors/ConnectorDo.h"
-#include "objects/connectors/ConnectorRouter.h"
-#include "objects/dimensions/DimensionLineDo.h"
-#include "objects/dimensions/DimensionRouter.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/DoRect.h"
+#include "model/objects/StoryFactory.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DimensionRouter.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DOutline.h>

@@ -1,13 +1,13 @@
 // Writes connectors of each router kind and dimension lines of each
 // dimension router, glued to boxes in a group and alone, into the folder given.
-#include "objects/GroupDo.h"
-#include "objects/PolyCurveDo.h"
-#include "objects/StoryFactory.h"
-#include "objects/connectors/ConnectorDo.h"
-#include "objects/connectors/ConnectorRouter.h"
-#include "objects/dimensions/DimensionLineDo.h"
-#include "objects/dimensions/DimensionRouter.h"
-#include "objects/dimensions/DsBase.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/StoryFactory.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DimensionRouter.h"
+#include "model/objects/dimensions/DsBase.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>

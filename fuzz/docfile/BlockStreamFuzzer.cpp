@@ -1,7 +1,7 @@
 // Reads the bytes as a stream of the document file through the block
 // decompression: the whole stream, then seeks driven by the input's first
 // bytes, and its length.
-#include "core/file/CompressionFile.h"
+#include "model/file/CompressionFile.h"
 
 #include <afx.h>
 

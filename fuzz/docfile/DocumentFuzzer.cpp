@@ -3,9 +3,9 @@
 // is walked and written again.
 #include "FuzzDocumentSetup.h"
 
-#include "core/ObjectVisitor.h"
-#include "core/VectrineDoc.h"
-#include "objects/BaseDo.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/ObjectVisitor.h"
 
 #include <afxole.h>
 

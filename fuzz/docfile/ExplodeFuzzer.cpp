@@ -1,7 +1,7 @@
 // Expands the bytes as an imploded stream, read in pieces whose sizes the
 // input's first byte chooses; whatever the result, every reference stays
 // inside what was written and the output stays bounded by the input.
-#include "core/file/Explode.h"
+#include "model/file/Explode.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // sets them up, and message boxes answered without a display.
 #pragma once
 
-#include "core/RegistryKey.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

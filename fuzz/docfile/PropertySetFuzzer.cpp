@@ -1,7 +1,7 @@
 // Reads the bytes as a property-set stream, as the summary information is
 // read; what loads is written back and must read again.
-#include "core/file/PropertySection.h"
-#include "core/file/PropertySet.h"
+#include "model/file/PropertySection.h"
+#include "model/file/PropertySet.h"
 
 #include <afxole.h>
 

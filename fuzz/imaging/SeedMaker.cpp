@@ -1,7 +1,7 @@
 // Seeds for the imaging fuzz targets, chosen by the corpus folder's name:
 // small pictures of every format the toolkit writes, or stored bitmaps of
 // every form.
-#include "view/raster/bitmaps/LockedLTB.h"
+#include "model/bitmaps/LockedLTB.h"
 
 #include <afx.h>
 #include <vnimaging.h>

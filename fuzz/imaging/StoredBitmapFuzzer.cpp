@@ -1,6 +1,6 @@
 // Reads the bytes as a stored toolkit-backed bitmap, as a document reads one,
 // then uses what loaded: pixels, content bounds and a second store.
-#include "view/raster/bitmaps/LockedLTB.h"
+#include "model/bitmaps/LockedLTB.h"
 
 #include <afx.h>
 

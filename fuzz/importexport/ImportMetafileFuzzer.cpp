@@ -1,10 +1,10 @@
 // Metafile bits from outside, as a Windows metafile (with or without a
 // placeable header) or an enhanced one by their signature, imported into a
 // target rectangle and into an empty one; every object built must measure.
-#include "core/pictures/EnhMetafile.h"
-#include "core/pictures/Metafile.h"
-#include "importexport/ImportGdiFile.h"
-#include "objects/BaseDo.h"
+#include "model/objects/metafile/ImportGdiFile.h"
+#include "model/objects/BaseDo.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/pictures/Metafile.h"
 
 #include <cstdint>
 #include <cstdlib>

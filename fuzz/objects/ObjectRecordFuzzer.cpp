@@ -1,7 +1,7 @@
 // Reads the bytes as a drawing-object record, as a layer reads its objects,
 // then uses what loaded: bounds, outline, snap points and a second store.
-#include "objects/BaseDo.h"
-#include "objects/DoContainer.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DPolyPolyCurve.h>

@@ -1,7 +1,7 @@
 // Writes one record of each drawing-object class into the folder given.
-#include "objects/CombineDo.h"
-#include "objects/GroupDo.h"
-#include "objects/PolyCurveDo.h"
+#include "model/objects/CombineDo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>

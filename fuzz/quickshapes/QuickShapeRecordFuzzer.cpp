@@ -1,7 +1,7 @@
 // Reads the bytes as a drawing-object record, as a layer reads its objects;
 // a QuickShape that loads is built, measured, labelled, scaled, has its kind
 // switched and is stored again.
-#include "objects/quickshapes/QShapeDo.h"
+#include "model/objects/quickshapes/QShapeDo.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtScale.h>

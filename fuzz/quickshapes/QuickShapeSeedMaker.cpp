@@ -1,8 +1,8 @@
 // Writes one record of each QuickShape kind and class into the folder
 // given: at the defaults, and with every handle at its maximum.
-#include "objects/quickshapes/QsGroup1Do.h"
-#include "objects/quickshapes/QsGroup2Do.h"
-#include "objects/quickshapes/QsGroup3Do.h"
+#include "model/objects/quickshapes/QsGroup1Do.h"
+#include "model/objects/quickshapes/QsGroup2Do.h"
+#include "model/objects/quickshapes/QsGroup3Do.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtRotate.h>

@@ -4,13 +4,13 @@
 // also through a transform from the input's last bytes, and as a masked
 // bitmap); or as an 8-bit bitmap whose area the pixel-outline tracer walks
 // round.
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/EnhMetafile.h"
-#include "core/LtGeneral.h"
-#include "core/pictures/Metafile.h"
-#include "core/pictures/TransparentBitmap.h"
-#include "view/raster/bitmaps/MemoryBitmap.h"
-#include "view/raster/drawable/PixelOutlineTracer.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/base/LtGeneral.h"
+#include "model/pictures/Metafile.h"
+#include "model/pictures/TransparentBitmap.h"
+#include "model/bitmaps/MemoryBitmap.h"
+#include "model/draw/PixelOutlineTracer.h"
 
 #include <afxgdi.h>
 #include <vngdi.h>

@@ -2,10 +2,10 @@
 // transparency evaluator object (the first byte modulo 3 chooses), then
 // uses what loaded: a mesh is scanned, copied, compared and stored again;
 // an evaluator paints itself every way, is cloned and is stored.
-#include "view/raster/fills/WinDEFill.h"
-#include "view/raster/mesh/MeshNode.h"
-#include "view/raster/mesh/ScanMesh.h"
-#include "view/raster/trans/WinDETrans.h"
+#include "model/fills/WinDEFill.h"
+#include "model/mesh/MeshNode.h"
+#include "model/mesh/ScanMesh.h"
+#include "model/transparency/WinDETrans.h"
 
 #include <QuarnGDI/LtBitmap.h>
 #include <afx.h>

@@ -1,6 +1,6 @@
 // Reads the bytes as the recent-file list's file; a list that loads is
 // written back and must read again with the same items.
-#include "core/recent/History.h"
+#include "app/recent/History.h"
 
 #include <afx.h>
 

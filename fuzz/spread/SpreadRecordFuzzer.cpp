@@ -1,8 +1,8 @@
 // Reads the bytes as a spread record, as the document reads a "Spread %d"
 // stream, then walks and measures what loaded and stores it again.
-#include "core/ObjectVisitor.h"
-#include "core/document/Spread.h"
-#include "objects/BaseDo.h"
+#include "model/document/Spread.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/ObjectVisitor.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <afx.h>

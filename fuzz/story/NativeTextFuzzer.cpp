@@ -1,7 +1,7 @@
 // Hands the bytes to every import format of the program's text root, as a
 // pasted or opened text would come; what imports is laid out as artistic
 // text and exported again, and the native export must import to the same text.
-#include "objects/StoryFactory.h"
+#include "model/objects/StoryFactory.h"
 
 #include <Story/Column.h>
 #include <Story/Formats.h>

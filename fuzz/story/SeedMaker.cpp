@@ -1,7 +1,7 @@
 // Writes the story readers' starting corpus into the folder given: story
 // records with attributes, paragraphs and layouts, native text and plain text.
-#include "objects/StoryFactory.h"
-#include "objects/text/TextFillAtt.h"
+#include "model/objects/StoryFactory.h"
+#include "model/objects/text/TextFillAtt.h"
 
 #include <QuarnGDI/FillSolid.h>
 #include <Story/Column.h>

@@ -1,6 +1,6 @@
 // Reads the bytes as a story's record; a story that loads is laid out, then
 // written back, and must read again with the same text.
-#include "objects/StoryFactory.h"
+#include "model/objects/StoryFactory.h"
 
 #include <Story/Layout.h>
 #include <Story/Root.h>

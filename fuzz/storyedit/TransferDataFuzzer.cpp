@@ -4,7 +4,7 @@
 // the size of the own format's block, the rest is split between the blocks.
 // What reads as text is inserted into a story, which must then hold it; the
 // insertion is undone and must leave the story as it was.
-#include "objects/StoryFactory.h"
+#include "model/objects/StoryFactory.h"
 
 #include <QuiStory/StoryData.h>
 #include <Story/Cmd.h>

@@ -5,11 +5,11 @@
 // store to the same bytes.
 #include "ViewValues.h"
 
-#include "view/MainFrame.h"
-#include "view/Selection.h"
-#include "view/SnapGrid.h"
-#include "view/SnapGridSlice.h"
-#include "view/VnDocPrintInfo.h"
+#include "app/MainFrame.h"
+#include "model/selection/Selection.h"
+#include "model/document/VnDocPrintInfo.h"
+#include "view/snap/SnapGrid.h"
+#include "view/snap/SnapGridSlice.h"
 
 #include <Kernel/PtrMapsSession.h>
 

@@ -2,11 +2,11 @@
 // given, each behind the byte that tells the fuzzer which value it is.
 #include "ViewValues.h"
 
-#include "objects/GroupDo.h"
-#include "objects/PolyCurveDo.h"
-#include "view/Selection.h"
-#include "view/SnapGrid.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
+#include "model/document/VnDocPrintInfo.h"
+#include "view/snap/SnapGrid.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>

@@ -59,6 +59,7 @@ TimeValue QQT_GetMediaDuration(Media theMedia);
 TimeScale QQT_GetMediaTimeScale(Media theMedia);
 void QQT_SetMediaTimeScale(Media theMedia, TimeScale timeScale);
 TimeValue QQT_GetTrackDuration(Track theTrack);
+TimeValue QQT_TrackTimeToMediaTime(TimeValue value, Track theTrack);
 TimeScale QQT_GetMovieTimeScale(Movie theMovie);
 void QQT_SetMovieTimeScale(Movie theMovie, TimeScale timeScale);
 TimeValue QQT_GetMovieDuration(Movie theMovie);

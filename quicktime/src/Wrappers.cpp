@@ -235,6 +235,12 @@ TimeValue QQT_GetTrackDuration(Track theTrack)
     return GetTrackDuration(theTrack);
 }
 
+TimeValue QQT_TrackTimeToMediaTime(TimeValue value, Track theTrack)
+{
+    CLockQuickTime lock;
+    return TrackTimeToMediaTime(value, theTrack);
+}
+
 TimeScale QQT_GetMovieTimeScale(Movie theMovie)
 {
     CLockQuickTime lock;

@@ -4,7 +4,7 @@
 // and is never written to a document.
 #pragma once
 
-#include "core/KArray.h"
+#include "model/base/KArray.h"
 
 #include <afxstr.h>
 

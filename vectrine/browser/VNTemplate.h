@@ -4,7 +4,7 @@
 
 #include <afxwin.h>
 
-#include "core/host/UntitledTemplate.h"
+#include "model/host/UntitledTemplate.h"
 
 class CVNTemplate : public CMultiDocTemplate, public IUntitledTemplate
 {

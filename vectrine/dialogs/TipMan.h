@@ -4,8 +4,8 @@
 // in the registry section "HintsAndTips".
 #pragma once
 
-#include "core/Configurable.h"
 #include "dialogs/AnsweredDialog.h"
+#include "model/settings/Configurable.h"
 
 #include <afxcoll.h>
 

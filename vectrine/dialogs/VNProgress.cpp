@@ -1,6 +1,6 @@
 #include "dialogs/VNProgress.h"
 
-#include "view/MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <Common/ResString.h>
 

@@ -2,7 +2,7 @@
 // reads become render-library bitmaps held by a graphic-file object.
 #include "importexport/FilterRegistry.h"
 
-#include "core/pictures/QGdiBitmapFile.h"
+#include "model/pictures/QGdiBitmapFile.h"
 
 #include <Kernel/Ptr.h>
 #include <QuarnGDI/LtBitmap.h>

@@ -1,11 +1,11 @@
 #include "importexport/LoadGdiFile.h"
 
-#include "core/file/KStorage.h"
-#include "core/file/SummaryInfo.h"
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/EnhMetafile.h"
-#include "core/pictures/Metafile.h"
 #include "importexport/FilterRegistry.h"
+#include "model/file/KStorage.h"
+#include "model/file/SummaryInfo.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/pictures/Metafile.h"
 
 #include <memory>
 

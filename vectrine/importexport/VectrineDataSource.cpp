@@ -1,15 +1,15 @@
 #include "importexport/VectrineDataSource.h"
 
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/pictures/DIBitmap.h"
-#include "core/pictures/Metafile.h"
-#include "objects/BaseDo.h"
-#include "objects/ole/OleDo.h"
-#include "objects/ole/OleDoCntrItem.h"
-#include "objects/text/TextAtt.h"
-#include "view/Selection.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/ole/OleDo.h"
+#include "model/objects/ole/OleDoCntrItem.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/Metafile.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 
 #include <Common/FF.h>
 #include <Kernel/ArchiveMaps.h>

@@ -1,12 +1,12 @@
 #include "studio/BrushPreviewWnd.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "core/VectrineDoc.h"
-#include "core/defaults/ObjectDefaults.h"
-#include "objects/FilledDo.h"
-#include "tables/ObjectStrokeBrushUIVisitor.h"
-#include "view/MainFrame.h"
-#include "view/Selection.h"
+#include "app/MainFrame.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/FilledDo.h"
+#include "model/selection/Selection.h"
+#include "model/tables/ObjectStrokeBrushUIVisitor.h"
 
 #include <QUI/ToolBar.h>
 #include <QuarnGDI/BrushSession.h>

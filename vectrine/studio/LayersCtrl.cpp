@@ -1,11 +1,11 @@
 #include "studio/LayersCtrl.h"
 
-#include "core/DocHint.h"
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "view/Selection.h"
+#include "model/document/DocHint.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
 
 #include <afxdc.h>

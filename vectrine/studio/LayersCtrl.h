@@ -5,7 +5,7 @@
 // row, stands for the layer the layer commands act on.
 #pragma once
 
-#include "core/document/Layer.h"
+#include "model/document/Layer.h"
 
 #include <afxwin.h>
 #include <Kernel/Ptr.h>

@@ -1,10 +1,10 @@
 #include "studio/LayersPane.h"
 
 #include "Vectrine/CommandsRes.h"
-#include "core/DocHint.h"
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
+#include "model/document/DocHint.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
 
 BEGIN_MESSAGE_MAP(LayersPane, CWnd)

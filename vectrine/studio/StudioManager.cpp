@@ -1,8 +1,8 @@
 #include "studio/StudioManager.h"
 
+#include "app/MainFrame.h"
 #include "studio/LayersPane.h"
 #include "studio/StudioPane.h"
-#include "view/MainFrame.h"
 
 #include <Common/AppRegistry.h>
 

@@ -1,12 +1,12 @@
 #include "tools/BitmapSelectMt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "commands/SelectionQueries.h"
-#include "commands/cmds/CmdAdjustImage.h"
-#include "commands/cmds/CmdTransparencyAtts.h"
-#include "objects/pictures/FilterParamsLists.h"
-#include "objects/pictures/NewBitmapDo.h"
-#include "view/Selection.h"
+#include "model/commands/CmdAdjustImage.h"
+#include "model/commands/CmdTransparencyAtts.h"
+#include "model/objects/pictures/FilterParamsLists.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionQueries.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/BitmapResource.h>

@@ -1,6 +1,6 @@
 #include "tools/DefNodeMt.h"
 
-#include "view/Selection.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ScreenRC.h>

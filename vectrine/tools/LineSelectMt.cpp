@@ -1,10 +1,10 @@
 #include "tools/LineSelectMt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "core/DocHint.h"
-#include "objects/FilledDo.h"
+#include "model/document/DocHint.h"
+#include "model/objects/FilledDo.h"
+#include "model/selection/Selection.h"
 #include "studio/BrushPreviewWnd.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/LineStyleStroke.h>

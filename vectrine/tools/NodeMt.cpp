@@ -2,7 +2,7 @@
 
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "core/DocHint.h"
+#include "model/document/DocHint.h"
 
 void CNodeMt::OnDocumentUpdate(CVectrineView* pView, CObject* pSender, LPARAM hint, CObject* pHint)
 {

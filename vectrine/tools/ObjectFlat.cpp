@@ -1,8 +1,8 @@
 #include "tools/ObjectFlat.h"
 
-#include "objects/BaseDo.h"
-#include "objects/DoContainer.h"
-#include "objects/GroupDo.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/GroupDo.h"
 
 void CVObjectFlat::Flatten(CBaseDo& object)
 {

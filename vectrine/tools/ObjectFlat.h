@@ -2,7 +2,7 @@
 // nested group opened. Tab walks a group's members through this list.
 #pragma once
 
-#include "core/ObjectVisitor.h"
+#include "model/objects/ObjectVisitor.h"
 
 class CVObjectFlat : public CObjectVisitor
 {

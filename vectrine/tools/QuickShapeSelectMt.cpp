@@ -1,9 +1,9 @@
 #include "tools/QuickShapeSelectMt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "objects/quickshapes/QShapeDo.h"
-#include "view/MainFrame.h"
-#include "view/Selection.h"
+#include "app/MainFrame.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 IMPLEMENT_DYNCREATE(CQuickShapeSelectMt, CSelectMt)

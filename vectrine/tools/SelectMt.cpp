@@ -1,17 +1,17 @@
 #include "tools/SelectMt.h"
 
 #include "Vectrine/ToolsRes.h"
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "core/undo/DocChangeScope.h"
-#include "dialogs/ViewSnapper.h"
-#include "objects/BaseDo.h"
-#include "objects/DoContainer.h"
-#include "objects/GroupDo.h"
-#include "objects/containers/Rotate3dDo.h"
-#include "view/Selection.h"
-#include "view/SelectionBox.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/containers/Rotate3dDo.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionBox.h"
+#include "model/settings/Preferences.h"
+#include "model/undo/DocChangeScope.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <QuarnGDI/ScreenRC.h>
 

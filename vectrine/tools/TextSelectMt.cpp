@@ -2,7 +2,7 @@
 
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeToolsRes.h"
-#include "view/Selection.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 IMPLEMENT_DYNCREATE(CTextSelectMt, CSelectMt)

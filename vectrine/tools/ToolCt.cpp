@@ -25,11 +25,11 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
-#include "core/VectrineDoc.h"
-#include "core/document/DrawingScale.h"
-#include "core/units/Measure.h"
-#include "dialogs/RulerMan.h"
-#include "view/Selection.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/DrawingScale.h"
+#include "model/units/Measure.h"
+#include "view/RulerMan.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QUI/ToolBar.h>

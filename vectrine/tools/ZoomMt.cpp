@@ -1,7 +1,7 @@
 #include "tools/ZoomMt.h"
 
 #include "Vectrine/ToolsRes.h"
-#include "core/units/Measure.h"
+#include "model/units/Measure.h"
 #include "view/VectrineView.h"
 
 #include <algorithm>

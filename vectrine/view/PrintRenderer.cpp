@@ -1,8 +1,8 @@
 #include "view/PrintRenderer.h"
 
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "view/Selection.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
 
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/RenderContextStack.h>

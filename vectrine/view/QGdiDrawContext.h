@@ -4,7 +4,7 @@
 // hints, 0x80 the layers and their objects.
 #pragma once
 
-#include "core/DrawContext.h"
+#include "model/draw/DrawContext.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
 

@@ -5,29 +5,29 @@
 #include "Vectrine/ViewRes.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/CreateCommandTargets.h"
-#include "core/DocHint.h"
-#include "core/ObjectVisitor.h"
-#include "objects/BaseDo.h"
-#include "core/PreferenceChange.h"
-#include "core/Preferences.h"
-#include "core/TileModel.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "core/tiles/Tile1.h"
-#include "core/tiles/TileAll.h"
-#include "core/tiles/TileInPlace.h"
-#include "core/undo/DocChangeScope.h"
+#include "model/document/DocHint.h"
+#include "model/objects/ObjectVisitor.h"
+#include "model/objects/BaseDo.h"
+#include "model/settings/PreferenceChange.h"
+#include "model/settings/Preferences.h"
+#include "model/tiles/TileModel.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/Spread.h"
+#include "model/document/VnDocModel.h"
+#include "model/tiles/Tile1.h"
+#include "model/tiles/TileAll.h"
+#include "model/tiles/TileInPlace.h"
+#include "model/undo/DocChangeScope.h"
 #include "browser/VNTemplate.h"
 #include "studio/StudioManager.h"
 #include "tools/BaseMt.h"
-#include "view/Selection.h"
-#include "view/SelectionBox.h"
-#include "view/SnapGrid.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionBox.h"
+#include "view/snap/SnapGrid.h"
 #include "view/print/PrintPreviewView.h"
-#include "dialogs/RulerMan.h"
-#include "dialogs/ViewSnapper.h"
-#include "core/units/Measure.h"
+#include "view/RulerMan.h"
+#include "view/snap/ViewSnapper.h"
+#include "model/units/Measure.h"
 
 #include <Q2DDblSize.h>
 #include <QuarnGDI/ScreenRC.h>
@@ -64,7 +64,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kUnitsPerInch = 72000;
+constexpr int kViewUnitsPerInch = 72000;
 // Zoom range: 1 % to 5000 %, 100 % the reference.
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 50.0;
@@ -144,7 +144,7 @@ int CVectrineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pSnapper = std::make_unique<CViewSnapper>(GetDocument(), this);
     if (CStudioManager* pStudio = GetStudioManager())
         pStudio->SetActiveView(GetDocument(), this);
-    SetUnitsPerInch(kUnitsPerInch);
+    SetUnitsPerInch(kViewUnitsPerInch);
     m_nCurrentSpread = 0;
     SetTileKind(TileOneSpread);
     SetScreenRect(false);
@@ -524,7 +524,7 @@ void CVectrineView::UpdateRulersAndNavigator()
     if (!m_pRulerMan)
         return;
     const double factor = GetUnitFactor(kUnitHorizontal);
-    m_pRulerMan->SetUnit(factor > 0 ? GetUnitsPerInch() / factor : kUnitsPerInch, GetHorizontalUnit());
+    m_pRulerMan->SetUnit(factor > 0 ? GetUnitsPerInch() / factor : kViewUnitsPerInch, GetHorizontalUnit());
     if (const CSpread* pSpread = GetCurrentSpread()) {
         CRect page = pSpread->GetBounds();
         GetSpreadToLayoutTransform(m_nCurrentSpread).ApplyToMaxRect(page);

@@ -9,9 +9,9 @@
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <QuarnGDI/Renderer.h>
 
-#include "core/host/DocumentView.h"
-#include "dialogs/RulerOwner.h"
-#include "objects/ObjectsForward.h"
+#include "model/host/DocumentView.h"
+#include "view/RulerOwner.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <memory>
 #include <vector>

@@ -2,11 +2,11 @@
 // the tile under them, tolerances of window pixels converted at the zoom.
 #include "view/VectrineView.h"
 
-#include "core/Preferences.h"
-#include "core/TileModel.h"
-#include "core/VectrineDoc.h"
-#include "core/document/GuideVisitor.h"
-#include "objects/BaseDo.h"
+#include "model/document/GuideVisitor.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/settings/Preferences.h"
+#include "model/tiles/TileModel.h"
 #include "tools/BaseMt.h"
 #include "view/ViewHit.h"
 #include "view/hittest/HitTester.h"

@@ -5,22 +5,22 @@
 
 #include "Vectrine/ViewRes.h"
 #include "commands/targets/BaseCt.h"
-#include "dialogs/RulerMan.h"
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
+#include "view/RulerMan.h"
+#include "model/settings/Preferences.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
 #include "dialogs/TipMan.h"
 #include "tools/BaseMt.h"
-#include "view/MainFrame.h"
+#include "app/MainFrame.h"
 #include "tools/SelectMt.h"
 #include "tools/ToolCt.h"
 #include "Vectrine/ToolsRes.h"
-#include "objects/BaseDo.h"
+#include "model/objects/BaseDo.h"
 
 #include <afxpriv.h>
-#include "view/Selection.h"
-#include "view/SelectionBox.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionBox.h"
 #include "view/VnOleDropTarget.h"
 
 void CVectrineView::SetTool(CBaseMt* pTool)

@@ -2,13 +2,13 @@
 // drawn again, the caret moving and the edited text selection changing.
 #include "view/VectrineView.h"
 
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "objects/BaseDo.h"
-#include "objects/DoContainer.h"
-#include "objects/FilledDo.h"
-#include "objects/text/TextAtt.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "view/print/PrintPreviewView.h"
 
 #include <QuarnGDI/ScreenRC.h>

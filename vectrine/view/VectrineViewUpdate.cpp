@@ -4,16 +4,16 @@
 #include "view/VectrineView.h"
 
 #include "commands/targets/BaseCt.h"
-#include "core/DocHint.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/SpreadRect.h"
-#include "objects/BaseDo.h"
-#include "objects/ConnectorMan.h"
-#include "objects/connectors/ConnectorGraph.h"
+#include "model/document/DocHint.h"
+#include "model/document/Spread.h"
+#include "model/document/SpreadRect.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/ConnectorMan.h"
+#include "model/objects/connectors/ConnectorGraph.h"
+#include "model/selection/Selection.h"
 #include "studio/StudioManager.h"
 #include "tools/BaseMt.h"
-#include "view/Selection.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of the current tool (kinds 2 and up, the tool's own).
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 
 struct CViewHit
 {

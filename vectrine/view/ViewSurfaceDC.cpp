@@ -1,7 +1,7 @@
 #include "view/ViewSurfaceDC.h"
 
+#include "model/draw/CellBitmap.h"
 #include "view/VectrineView.h"
-#include "view/raster/draw/CellBitmap.h"
 
 #include <QuarnGDI/RenderContextStack.h>
 #include <QuarnGDI/ScreenRC.h>

@@ -1,11 +1,11 @@
 #include "view/VnOleDropTarget.h"
 
 #include "Vectrine/ToolsRes.h"
-#include "dialogs/RulerMan.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionBox.h"
 #include "tools/BaseMt.h"
 #include "tools/text/TextMt.h"
-#include "view/Selection.h"
-#include "view/SelectionBox.h"
+#include "view/RulerMan.h"
 #include "view/VectrineView.h"
 
 #include <Q2DLtGeneral.h>

@@ -9,6 +9,7 @@
 
 #include <Q2DLtGeneral.h>
 #include <afxole.h>
+#include <Q2DLtGeneral.h>
 
 class CVectrineView;
 namespace QuiStory {

@@ -11,7 +11,7 @@
 // its own, which still reads back, only without sharing beyond that reference.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <Kernel/Factory.h>
 #include <Kernel/FactoryMap.h>

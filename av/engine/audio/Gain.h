@@ -1,7 +1,7 @@
 // An audio level in decibels: 0 dB is unity, minus infinity is silence.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <Kernel/Persist.h>
 

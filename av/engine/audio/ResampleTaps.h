@@ -2,7 +2,7 @@
 // is resampled in time. Rebuilt for every output frame.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "engine/bitmaps/Bitmap.h"
 
-#include "Cmd/Video/BlendCheckerboard.h"
+#include "engine/bitmaps/BlendCheckerboard.h"
 #include "engine/archive/PersistRef.h"
 #include "engine/memory/GlobalAllocator.h"
 

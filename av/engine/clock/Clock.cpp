@@ -17,7 +17,7 @@ constexpr LONGLONG kTimerSlack = 1000;
 
 } // namespace
 
-CClock::CClock(CRenderEngine* engine)
+CClock::CClock(IEngineServices* engine)
     : CPlayable(engine)
 {
     m_timer = ::CreateWaitableTimer(nullptr, FALSE, nullptr);

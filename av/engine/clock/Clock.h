@@ -34,7 +34,7 @@ public:
     // The cookie of an advise that was signalled at once.
     static constexpr ULONGLONG kSignalledCookie = ~ULONGLONG(0);
 
-    explicit CClock(CRenderEngine* engine);
+    explicit CClock(IEngineServices* engine);
     ~CClock() override;
 
     virtual CTPos GetPlaybackTime();

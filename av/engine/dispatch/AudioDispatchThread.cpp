@@ -3,7 +3,7 @@
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "caches/AudioLevelsCache.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/devices/AudioWaveDevice.h"
 #include "engine/dispatch/LevelsMeter.h"
 #include "engine/frames/AudioFrame.h"
@@ -23,7 +23,7 @@ constexpr LONGLONG kLevelsKept = 8820000000LL;
 
 } // namespace
 
-CAudioDispatchThread::CAudioDispatchThread(CRenderEngine* engine)
+CAudioDispatchThread::CAudioDispatchThread(IEngineServices* engine)
     : CPlayableThread(engine), m_scrubDevice(new CAudioWaveDevice),
       m_wakeEvent(::CreateEvent(nullptr, FALSE, FALSE, nullptr)),
       m_queuedEvent(::CreateEvent(nullptr, TRUE, FALSE, nullptr))
@@ -91,7 +91,7 @@ void CAudioDispatchThread::OnFrameDone(CAudioFrame* frame)
 
 void CAudioDispatchThread::EndOfStream()
 {
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->NotifyEndOfStream();
 }
 
@@ -114,7 +114,7 @@ void CAudioDispatchThread::DeliverOne()
             m_endOfStreamPending = true;
         return;
     }
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         if (CAudioLevelsCache* levels = engine->GetAudioLevelsCache())
             levels->TidyCache(range.GetLeft() - CTDur(kLevelsKept));
     {

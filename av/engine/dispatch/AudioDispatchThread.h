@@ -23,7 +23,7 @@ class CLevelsMeter;
 class CAudioDispatchThread : public CPlayableThread, public CAudioRenderCallback
 {
 public:
-    explicit CAudioDispatchThread(CRenderEngine* engine);
+    explicit CAudioDispatchThread(IEngineServices* engine);
     ~CAudioDispatchThread() override;
 
     void SetWarehouse(CAudioWarehouse* warehouse);

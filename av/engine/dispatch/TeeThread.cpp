@@ -2,7 +2,7 @@
 
 #include "Cmd/warehouses/VideoWarehouse.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/module/LockNow.h"
 #include "engine/module/MessageSink.h"
@@ -13,7 +13,7 @@
 
 namespace QuarnAV {
 
-CTeeThread::CTeeThread(CRenderEngine* engine)
+CTeeThread::CTeeThread(IEngineServices* engine)
     : CPlayableThread(engine), m_wakeEvent(::CreateEvent(nullptr, FALSE, FALSE, nullptr))
 {
 }
@@ -101,7 +101,7 @@ void CTeeThread::Go()
         }
     } catch (const std::exception& e) {
         ShowEngineMessage(CString(e.what()), MB_ICONERROR | MB_OK);
-        if (CRenderEngine* engine = GetRenderEngine())
+        if (IEngineServices* engine = GetEngine())
             engine->NotifyEndOfStream();
     }
 }

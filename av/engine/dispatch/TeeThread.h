@@ -17,7 +17,7 @@ class CVideoWarehouse;
 class CTeeThread : public CPlayableThread
 {
 public:
-    explicit CTeeThread(CRenderEngine* engine);
+    explicit CTeeThread(IEngineServices* engine);
     ~CTeeThread() override;
 
     void SetInput(CVideoWarehouse* warehouse);

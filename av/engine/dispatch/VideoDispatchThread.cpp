@@ -2,7 +2,7 @@
 
 #include "Cmd/warehouses/VideoWarehouse.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/state/EngineServices.h"
 #include "engine/clock/Clock.h"
 #include "engine/devices/VideoDevice.h"
 #include "engine/frames/VideoFrame.h"
@@ -18,7 +18,7 @@
 
 namespace QuarnAV {
 
-CVideoDispatchThread::CVideoDispatchThread(CRenderEngine* engine)
+CVideoDispatchThread::CVideoDispatchThread(IEngineServices* engine)
     : CPlayableThread(engine), m_format(CSize(320, 240)),
       m_adviseEvent(::CreateEvent(nullptr, TRUE, FALSE, nullptr)),
       m_shownEvent(::CreateEvent(nullptr, TRUE, FALSE, nullptr)),
@@ -192,7 +192,7 @@ CVideoFrame* CVideoDispatchThread::SourceOf(CVideoFrame* shown)
 
 void CVideoDispatchThread::EndOfStream()
 {
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->NotifyEndOfStream();
 }
 
@@ -298,13 +298,13 @@ void CVideoDispatchThread::OnFrameShown(CVideoFrame* frame, const CRect* painted
     if (m_warehouse)
         m_warehouse->Remove(SourceOf(frame));
     ++m_shown;
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->NotifyObservers(Notify_FrameShown, LONGLONG(reinterpret_cast<LONG_PTR>(painted)));
 }
 
 void CVideoDispatchThread::OnDeviceParams(const CRect& visible, const Q2DLtGeneral& transform, bool refresh)
 {
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->OnVideoDeviceParams(visible, transform, refresh);
 }
 

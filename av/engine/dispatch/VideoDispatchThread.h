@@ -24,7 +24,7 @@ class CVideoWarehouse;
 class CVideoDispatchThread : public CPlayableThread, public CVideoRenderCallback
 {
 public:
-    explicit CVideoDispatchThread(CRenderEngine* engine);
+    explicit CVideoDispatchThread(IEngineServices* engine);
     ~CVideoDispatchThread() override;
 
     void SetWarehouse(CVideoWarehouse* warehouse);

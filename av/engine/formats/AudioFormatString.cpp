@@ -1,5 +1,5 @@
 #include "engine/formats/AudioFormatString.h"
-#include "engine/EngineMath.h"
+#include "engine/base/EngineMath.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -1,5 +1,5 @@
 #include "engine/formats/DIBFormat.h"
-#include "engine/EngineMath.h"
+#include "engine/base/EngineMath.h"
 #include "engine/time/Rounding.h"
 #include "engine/formats/StreamTypes.h"
 

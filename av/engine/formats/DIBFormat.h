@@ -2,7 +2,7 @@
 // the shape of a pixel.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 #include "engine/formats/StreamTypes.h"
 
 #include <afx.h>

@@ -3,7 +3,7 @@
 // readers, their clients and caches, and not changed.
 #pragma once
 
-#include "engine/ContextCount.h"
+#include "engine/base/ContextCount.h"
 #include "engine/formats/MediaStreamInfoArray.h"
 
 #include <Kernel/RefCount.h>

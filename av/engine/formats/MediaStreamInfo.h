@@ -3,7 +3,7 @@
 // descriptions add their formats.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 #include "engine/formats/StreamTypes.h"
 
 #include <afx.h>

@@ -1,7 +1,7 @@
 // The sample layout of an uncompressed audio stream.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <mmreg.h>
 

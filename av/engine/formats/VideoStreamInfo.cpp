@@ -1,5 +1,5 @@
 #include "engine/formats/VideoStreamInfo.h"
-#include "engine/EngineMath.h"
+#include "engine/base/EngineMath.h"
 #include "engine/time/Rounding.h"
 #include "engine/time/TimeScale.h"
 #include "engine/time/TimeXForm.h"

@@ -6,7 +6,7 @@
 // pointers hold it.
 #pragma once
 
-#include "engine/ContextCount.h"
+#include "engine/base/ContextCount.h"
 
 #include <Kernel/RefCount.h>
 

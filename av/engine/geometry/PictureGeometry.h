@@ -4,7 +4,7 @@
 // frame's two fields.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <atltypes.h>
 

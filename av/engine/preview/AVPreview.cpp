@@ -20,7 +20,7 @@
 
 namespace QuarnAV {
 
-CAVPreview::CAVPreview(CRenderEngine* engine)
+CAVPreview::CAVPreview(IEngineServices* engine)
     : CPlayable(engine), m_audioThread(new CAudioDispatchThread(engine)), m_videoPreview(new CVideoPreviewDC(engine))
 {
 }
@@ -134,13 +134,13 @@ CVideoWindowHandler* CAVPreview::SetPreviewOptions(const CPreviewOptions& option
     Kernel::CPtr<DShow::CVideoPreviewDV> dv;
     Kernel::CPtr<CTeeThread> tee;
     if (options.displayMode == DisplayMode_Window || options.displayMode == DisplayMode_WindowAndDV)
-        preview = new CVideoPreviewDC(GetRenderEngine());
+        preview = new CVideoPreviewDC(GetEngine());
     else if (options.displayMode == DisplayMode_Renderer)
-        preview = new DShow::CVideoPreviewDS(GetRenderEngine());
+        preview = new DShow::CVideoPreviewDS(GetEngine());
     if (options.IsDV())
-        dv = new DShow::CVideoPreviewDV(GetRenderEngine());
+        dv = new DShow::CVideoPreviewDV(GetEngine());
     if (options.displayMode == DisplayMode_WindowAndDV)
-        tee = new CTeeThread(GetRenderEngine());
+        tee = new CTeeThread(GetEngine());
 
     // The new outputs keep the window, the clock and the view of the old.
     CBaseVideoPreview* old = m_videoPreview ? m_videoPreview.Get() : static_cast<CBaseVideoPreview*>(m_dvPreview.Get());
@@ -199,7 +199,7 @@ CVideoWindowHandler* CAVPreview::SetPreviewOptions(const CPreviewOptions& option
         m_dvPreview->SetAudioWarehouse(m_audioWarehouse.Get());
         m_dvPreview->SetAudioFormat(m_audioFormat);
     } else if (!m_audioThread) {
-        m_audioThread = new CAudioDispatchThread(GetRenderEngine());
+        m_audioThread = new CAudioDispatchThread(GetEngine());
         m_audioThread->SetWarehouse(m_audioWarehouse.Get());
         m_audioThread->SetDevice(m_audioDevice.Get());
     }

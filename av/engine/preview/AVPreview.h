@@ -33,7 +33,7 @@ class CVideoPreviewDV;
 class CAVPreview : public CPlayable
 {
 public:
-    explicit CAVPreview(CRenderEngine* engine);
+    explicit CAVPreview(IEngineServices* engine);
     ~CAVPreview() override;
 
     CAudioWarehouse* GetAudioWarehouse() const { return m_audioWarehouse.Get(); }

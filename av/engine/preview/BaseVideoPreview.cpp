@@ -6,7 +6,7 @@
 
 namespace QuarnAV {
 
-CBaseVideoPreview::CBaseVideoPreview(CRenderEngine* engine) : CVideoPreview(engine) {}
+CBaseVideoPreview::CBaseVideoPreview(IEngineServices* engine) : CVideoPreview(engine) {}
 
 CBaseVideoPreview::~CBaseVideoPreview() = default;
 

@@ -10,7 +10,7 @@ namespace QuarnAV {
 class CBaseVideoPreview : public CVideoPreview
 {
 public:
-    explicit CBaseVideoPreview(CRenderEngine* engine);
+    explicit CBaseVideoPreview(IEngineServices* engine);
     ~CBaseVideoPreview() override;
 
     void SetVideoWarehouse(CVideoWarehouse* warehouse) override;

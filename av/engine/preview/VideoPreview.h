@@ -19,7 +19,7 @@ class CVideoWarehouse;
 class CVideoPreview : public CPlayable, public CVideoWindowHandler
 {
 public:
-    explicit CVideoPreview(CRenderEngine* engine) : CPlayable(engine) {}
+    explicit CVideoPreview(IEngineServices* engine) : CPlayable(engine) {}
 
     virtual void SetVideoWarehouse(CVideoWarehouse* warehouse) = 0;
     virtual CVideoWarehouse* GetVideoWarehouse() = 0;

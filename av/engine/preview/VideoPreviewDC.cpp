@@ -9,7 +9,7 @@
 
 namespace QuarnAV {
 
-CVideoPreviewDC::CVideoPreviewDC(CRenderEngine* engine)
+CVideoPreviewDC::CVideoPreviewDC(IEngineServices* engine)
     : CBaseVideoPreview(engine), m_thread(new CVideoDispatchThread(engine))
 {
     // A new device is unreferenced: this holder takes its first reference.

@@ -13,7 +13,7 @@ class CVideoDispatchThread;
 class CVideoPreviewDC : public CBaseVideoPreview
 {
 public:
-    explicit CVideoPreviewDC(CRenderEngine* engine);
+    explicit CVideoPreviewDC(IEngineServices* engine);
     ~CVideoPreviewDC() override;
 
     // Replaces the window device (hosts that show frames themselves).

@@ -278,6 +278,12 @@ TimeValue QQT_GetTrackDuration(Track theTrack)
     return fn(theTrack);
 }
 
+TimeValue QQT_TrackTimeToMediaTime(TimeValue value, Track theTrack)
+{
+    QQT_BIND(TrackTimeToMediaTime, "_Z24QQT_TrackTimeToMediaTimeiP11TrackRecord", TimeValue);
+    return fn(value, theTrack);
+}
+
 TimeScale QQT_GetMovieTimeScale(Movie theMovie)
 {
     QQT_BIND(GetMovieTimeScale, "_Z21QQT_GetMovieTimeScaleP9MovieType", TimeScale);

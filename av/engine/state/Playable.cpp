@@ -7,7 +7,7 @@
 
 namespace QuarnAV {
 
-CPlayable::CPlayable(CRenderEngine* engine)
+CPlayable::CPlayable(IEngineServices* engine)
     : m_engine(engine)
 {
     m_flushEvent = ::CreateEvent(nullptr, TRUE, TRUE, nullptr);
@@ -162,6 +162,16 @@ bool CPlayable::WaitForState(PlayState state, DWORD ms)
         return true;
     }
     return m_stateChanged.wait_until(lock, deadline, settled);
+}
+
+bool CPlayable::WaitForThreadsEnded(DWORD ms)
+{
+    const int count = GetChildObjectCount();
+    bool ended = true;
+    for (int i = 0; i < count; ++i)
+        if (CPlayable* child = GetChildObject(i))
+            ended = child->WaitForThreadsEnded(ms) && ended;
+    return ended;
 }
 
 bool CPlayable::DoState(PlayState state)

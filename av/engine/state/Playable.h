@@ -17,18 +17,18 @@
 
 namespace QuarnAV {
 
-class CRenderEngine;
+class IEngineServices;
 
 class CPlayable : public Kernel::CRefCount
 {
 public:
-    explicit CPlayable(CRenderEngine* engine = nullptr);
+    explicit CPlayable(IEngineServices* engine = nullptr);
     ~CPlayable() override;
     CPlayable(const CPlayable&) = delete;
     CPlayable& operator=(const CPlayable&) = delete;
 
-    CRenderEngine* GetRenderEngine() const { return m_engine; }
-    void SetRenderEngine(CRenderEngine* engine) { m_engine = engine; }
+    IEngineServices* GetEngine() const { return m_engine; }
+    void SetEngine(IEngineServices* engine) { m_engine = engine; }
 
     virtual void Stop();
     virtual bool Pause();
@@ -57,6 +57,10 @@ public:
     virtual bool WaitForExit(DWORD ms);
     // True once the object is settled in the state; INFINITE waits without limit.
     virtual bool WaitForState(PlayState state, DWORD ms);
+    // A worker thread reports its stop as its last act and only then ends:
+    // true once every thread of this object and its children has ended, or
+    // never ran; false when one still runs after ms.
+    virtual bool WaitForThreadsEnded(DWORD ms);
 
     virtual void AddObserver(PlayableObserver callback, DWORD_PTR cookie);
     virtual void RemoveObserver(PlayableObserver callback, DWORD_PTR cookie);
@@ -92,7 +96,7 @@ private:
     // Starts a transition to state under the state lock.
     void BeginTransition(PlayState state);
 
-    CRenderEngine* m_engine { nullptr };
+    IEngineServices* m_engine { nullptr };
     HANDLE m_flushEvent { nullptr };
     // Read by worker threads while the controlling thread counts flushes.
     std::atomic<LONG> m_flushCount { 0 };

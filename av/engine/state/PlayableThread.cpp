@@ -2,7 +2,7 @@
 
 namespace QuarnAV {
 
-CPlayableThread::CPlayableThread(CRenderEngine* engine)
+CPlayableThread::CPlayableThread(IEngineServices* engine)
     : CPlayable(engine)
 {
 }
@@ -34,6 +34,11 @@ int CPlayableThread::ExitInstance()
     int result = QCWorkerThread::ExitInstance();
     OnStateChange(PlayState_Stop);
     return result;
+}
+
+bool CPlayableThread::WaitForThreadsEnded(DWORD ms)
+{
+    return WaitUntilFinished(ms) && CPlayable::WaitForThreadsEnded(ms);
 }
 
 } // namespace QuarnAV

@@ -12,12 +12,13 @@ namespace QuarnAV {
 class CPlayableThread : public QCWorkerThread, public CPlayable
 {
 public:
-    explicit CPlayableThread(CRenderEngine* engine);
+    explicit CPlayableThread(IEngineServices* engine);
     // Ends the thread before the playable part goes, since the thread reports to it.
     ~CPlayableThread() override;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    bool WaitForThreadsEnded(DWORD ms) override;
 
 protected:
     bool StopToPause() override;

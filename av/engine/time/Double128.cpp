@@ -1,5 +1,5 @@
 #include "engine/time/Double128.h"
-#include "engine/EngineMath.h"
+#include "engine/base/EngineMath.h"
 
 #include <cmath>
 

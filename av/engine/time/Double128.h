@@ -3,7 +3,7 @@
 // days; this keeps the integer exact and the remainder as fine as a double allows.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 #include "engine/time/Rounding.h"
 
 #include <concepts>

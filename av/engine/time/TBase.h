@@ -3,7 +3,7 @@
 // tick counts and convert without drift. Positions and durations derive from it.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 namespace QuarnAV {
 

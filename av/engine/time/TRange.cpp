@@ -1,6 +1,6 @@
 #include "engine/time/TRange.h"
 #include "engine/time/Double128.h"
-#include "engine/EngineMath.h"
+#include "engine/base/EngineMath.h"
 #include "engine/time/Rounding.h"
 
 #include <limits>

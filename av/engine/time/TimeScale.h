@@ -2,7 +2,7 @@
 // and the snapping of a position to frame boundaries or frame centres.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 namespace QuarnAV {
 

@@ -504,6 +504,60 @@ bool CAviFile::Locate(LONG stream, LONG frame, Located& located, bool checkHeade
     return m_legacy ? LocateIdx1(stream, frame, located, checkHeader) : LocateOpenDML(stream, frame, located);
 }
 
+bool CAviFile::GetIndexedFrames(LONG stream, LONG& frames, ULONGLONG& bytes)
+{
+    frames = 0;
+    bytes = 0;
+    CAviStream* avi = GetStream(stream);
+    if (!m_parsed || !avi)
+        return false;
+    if (m_legacy) {
+        if (stream > 0xFF || !LoadIdx1())
+            return false;
+        const char high = HexDigits[stream >> 4];
+        const char low = HexDigits[stream & 15];
+        const DWORD entries = (m_idx1Size - 8) / Idx1EntrySize;
+        for (DWORD i = 0; i < entries; ++i) {
+            const BYTE* entry = &m_idx1[8 + size_t(i) * Idx1EntrySize];
+            if (entry[0] != BYTE(high) || entry[1] != BYTE(low) || (entry[2] == 'p' && entry[3] == 'c'))
+                continue;
+            ++frames;
+            bytes += Get32(entry + 12);
+        }
+        return true;
+    }
+    auto add = [&](const std::vector<BYTE>& chunk) {
+        const DWORD entrySize = StandardEntrySize(chunk);
+        const DWORD inUse = EntriesInUse(chunk);
+        for (DWORD i = 0; i < inUse; ++i)
+            bytes += Get32(&chunk[StandardHeaderSize + size_t(i) * entrySize + 4]) & 0x7FFFFFFF;
+        frames = LONG(std::min<LONGLONG>(LONGLONG(frames) + inUse, 0x7FFFFFFF));
+    };
+    std::vector<BYTE> chunk;
+    if (!avi->HasIndex() || !LoadIndexChunk(avi->m_indexPosition, chunk))
+        return false;
+    if (chunk[11] == 1) {
+        if (!IsSoundStandardIndex(chunk))
+            return false;
+        add(chunk);
+        return true;
+    }
+    if (chunk[11] != 0)
+        return false;
+    const DWORD entrySize = DWORD(chunk[8] | chunk[9] << 8) * 4;
+    const DWORD entries = EntriesInUse(chunk);
+    if (entrySize < 16 || ULONGLONG(entries) * entrySize > chunk.size() - StandardHeaderSize)
+        return false;
+    for (DWORD i = 0; i < entries; ++i) {
+        const LONGLONG position = LONGLONG(std::min<ULONGLONG>(Get64(&chunk[32 + size_t(i) * entrySize]), 1ull << 62));
+        std::vector<BYTE> standard;
+        if (!LoadIndexChunk(position, standard) || !IsSoundStandardIndex(standard))
+            return false;
+        add(standard);
+    }
+    return true;
+}
+
 bool CAviFile::GetFrameSize(LONG stream, LONG frame, DWORD& size)
 {
     Located located {};

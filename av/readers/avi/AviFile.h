@@ -36,6 +36,9 @@ public:
     bool IsLegacyIndex() const { return m_legacy; }
 
     bool GetFrameSize(LONG stream, LONG frame, DWORD& size);
+    // The frames the index holds of a stream and their bytes: what the file
+    // has, whatever its headers claim. False when the index cannot be read.
+    bool GetIndexedFrames(LONG stream, LONG& frames, ULONGLONG& bytes);
     // The frame's bytes, exactly its size; false when the buffer is smaller.
     bool ReadFrame(LONG stream, LONG frame, void* buffer, DWORD capacity);
 

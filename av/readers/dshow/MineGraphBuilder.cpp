@@ -1,7 +1,7 @@
 #include "readers/dshow/MineGraphBuilder.h"
 
-#include "export/MediaSwitches.h"
-#include "export/miner/MinerRenderer.h"
+#include "engine/module/MediaSwitches.h"
+#include "engine/dshow/MinerRenderer.h"
 
 #include <mmreg.h>
 
@@ -370,7 +370,8 @@ void CMineGraphBuilder::GetPreferredFilters(IPin* output, const AM_MEDIA_TYPE& t
     static const wchar_t mpeg1Splitter[] = L"MPEG1 Splitter";
 
     if (major == MEDIATYPE_Stream) {
-        if (sub == MEDIASUBTYPE_Avi) {
+        // A raw DV file is split as DV in AVI is.
+        if (sub == MEDIASUBTYPE_Avi || sub == MEDIASUBTYPE_dvsd) {
             add(CLSID_AviSplitter, L"AVI Splitter");
         } else if (sub == MEDIASUBTYPE_MPEG1Video) {
             add(CLSID_MCMpegVideoDecoder, mcVideo);
@@ -435,6 +436,12 @@ void CMineGraphBuilder::GetPreferredFilters(IPin* output, const AM_MEDIA_TYPE& t
         } else if (IsFourCC(sub, { FourCC('D', 'X', '5', '0'), FourCC('D', 'I', 'V', '3'), FourCC('D', 'I', 'V', '4'),
                                    FourCC('D', 'I', 'V', '5'), FourCC('D', 'I', 'V', 'X'), FourCC('d', 'i', 'v', 'x') })) {
             add(CLSID_DivXDecoder, L"DivX Decoder");
+            add(CLSID_FFDShow, L"ffdshow");
+        } else if (IsFourCC(sub, { FourCC('a', 'v', 'c', '1'), FourCC('H', '2', '6', '4'), FourCC('h', '2', '6', '4'),
+                                   FourCC('X', '2', '6', '4'), FourCC('x', '2', '6', '4'), FourCC('m', 'p', '4', 'v'),
+                                   FourCC('M', 'P', '4', 'V'), FourCC('X', 'V', 'I', 'D'), FourCC('x', 'v', 'i', 'd'),
+                                   FourCC('F', 'M', 'P', '4') })) {
+            // H.264 and MPEG-4 part 2, as movies and MP4 files carry them.
             add(CLSID_FFDShow, L"ffdshow");
         } else {
             CLSID owner {};

@@ -1,6 +1,6 @@
 #include "readers/dshow/MineMediaDet.h"
 
-#include "export/miner/MinerRenderer.h"
+#include "engine/dshow/MinerRenderer.h"
 
 #include <objbase.h>
 

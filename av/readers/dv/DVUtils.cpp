@@ -2,7 +2,7 @@
 
 #include "engine/formats/PCMFormat.h"
 #include "engine/formats/VideoStreamInfo.h"
-#include "export/StandardVideoRender.h"
+#include "engine/formats/StandardVideoRender.h"
 
 #include <cmath>
 #include <cstring>

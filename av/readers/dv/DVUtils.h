@@ -10,7 +10,7 @@
 // answer (-1, 0.0 or false) and nothing beyond the length is read or written.
 #pragma once
 
-#include "engine/EngineForward.h"
+#include "engine/base/EngineForward.h"
 
 #include <dvinfo.h>
 

@@ -5,7 +5,7 @@
 #include "readers/avi/AviFile.h"
 #include "readers/dshow/MineMediaDet.h"
 #include "readers/dv/DVUtils.h"
-#include "export/MediaSwitches.h"
+#include "engine/module/MediaSwitches.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
 #include "readers/mine/MineRequest.h"
@@ -265,7 +265,13 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
     if (!StartResult(*info, path) || file.GetStreamCount() == 0)
         return false;
     const FILETIME modified = info->GetModifiedTime();
-    const LONG totalFrames = LONG(std::min<DWORD>(file.GetTotalFrames(), 0x7FFFFFFF));
+    const LONG claimedFrames = LONG(std::min<DWORD>(file.GetTotalFrames(), 0x7FFFFFFF));
+    // A header may claim any count: the stream's index bounds it.
+    auto framesOf = [&](LONG stream) {
+        LONG frames = 0;
+        ULONGLONG bytes = 0;
+        return file.GetIndexedFrames(stream, frames, bytes) ? std::min(claimedFrames, frames) : claimedFrames;
+    };
 
     const CAviStream* first = file.GetStream(0);
     if (file.GetStreamCount() == 1 && first->GetStreamType() == AviDVType1 && first->GetHandler() == DVHandler) {
@@ -275,6 +281,7 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
             return false;
         info->SetFileStreamCount(facts.hasAudio ? 2 : 1);
         CVideoStreamInfoArray video;
+        const LONG totalFrames = framesOf(0);
         AddDVVideo(video, facts, choice, totalFrames, StreamRate(*first), modified);
         info->SetStream(0, &video);
         if (facts.hasAudio) {
@@ -306,7 +313,7 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
             if (!ReadDVFacts(file, i, facts))
                 return false;
             CVideoStreamInfoArray video;
-            AddDVVideo(video, facts, choice, totalFrames, StreamRate(*stream), modified);
+            AddDVVideo(video, facts, choice, framesOf(i), StreamRate(*stream), modified);
             info->SetStream(i, &video);
             foundDV = true;
         } else if (stream->GetStreamType() == AviAudio) {
@@ -321,7 +328,13 @@ bool CStreamInfoMiner::ProbeAviDV(CMineRequest* request, CAviFile& file)
                 audio.SetMinerType(Miner_Avi);
                 audio.SetModifiedTime(modified);
                 audio.SetPCMFormat(pcm);
-                audio.SetSampleCount(LONG(std::min<DWORD>(stream->GetLength(), 0x7FFFFFFF)));
+                LONGLONG length = std::min<DWORD>(stream->GetLength(), 0x7FFFFFFF);
+                LONG chunks = 0;
+                ULONGLONG bytes = 0;
+                const WORD align = ReadWord(format + 12);
+                if (align && file.GetIndexedFrames(i, chunks, bytes))
+                    length = std::min<LONGLONG>(length, LONGLONG(bytes / align));
+                audio.SetSampleCount(LONG(length));
                 audios.AddFormat(&audio);
             }
             info->SetStream(i, &audios);
@@ -790,7 +803,10 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
         CVideoStreamInfoArray formats;
         for (AM_MEDIA_TYPE* mt : types) {
             const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32;
-            if (mt->majortype == MEDIATYPE_Video && (rgb32 || mt->subtype == MEDIASUBTYPE_ARGB32) && mt->pbFormat) {
+            // Uncompressed 24-bit pictures reach the renderer as they are.
+            const bool rgb24 = mt->subtype == MEDIASUBTYPE_RGB24;
+            if (mt->majortype == MEDIATYPE_Video && (rgb32 || rgb24 || mt->subtype == MEDIASUBTYPE_ARGB32)
+                && mt->pbFormat) {
                 const BITMAPINFOHEADER* bmi = nullptr;
                 REFERENCE_TIME perFrame = 0;
                 double aspect = 1.0;
@@ -822,7 +838,7 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
                     video.SetInterlacingType(interlacing);
                     CDIBFormat format(CSize(320, 240));
                     format.SetPixelAspectRatio(1.0);
-                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : 3));
+                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : rgb24 ? 1 : 3));
                     format.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
                     format.SetPixelAspectRatio(aspect);
                     video.SetDIBFormat(format);

@@ -7,7 +7,7 @@
 #include "readers/mine/MineRequest.h"
 #include "readers/mine/VideoRequestTarget.h"
 
-#include "export/MediaSwitches.h"
+#include "engine/module/MediaSwitches.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/AudioStreamInfoArray.h"
@@ -95,6 +95,20 @@ bool ReadSoundDescription(Media media, SoundDescription& description, std::vecto
     }
     QQT_DisposeHandle(handle);
     return ok;
+}
+
+// What of a sound media its track plays: from the media time at the track's
+// start (an encoder's lead-in before it is left out) for the track's length.
+void SoundSpan(Track track, Media media, TimeScale movieScale, TimeValue& start, LONGLONG& count)
+{
+    const TimeValue first = QQT_TrackTimeToMediaTime(0, track);
+    start = first > 0 ? first : 0;
+    count = std::max<LONGLONG>(0, LONGLONG(QQT_GetMediaDuration(media)) - start);
+    const TimeScale mediaScale = QQT_GetMediaTimeScale(media);
+    if (movieScale > 0 && mediaScale > 0) {
+        const LONGLONG shown = (LONGLONG(QQT_GetTrackDuration(track)) * mediaScale + movieScale / 2) / movieScale;
+        count = std::min(count, shown);
+    }
 }
 
 // Only 8- and 16-bit sound reaches the engine: anything wider is converted to 16.
@@ -227,9 +241,12 @@ bool GetQuickTimeStreams(LPCTSTR path, CMediaFileStreamsInfo& info)
                     pcm.SetSampleRate(LONG(description.sampleRate >> 16));
                     pcm.SetBitsPerSample(DeliveredBits(description.sampleSize));
                     pcm.SetChannelCount(description.numChannels);
+                    TimeValue start = 0;
+                    LONGLONG count = 0;
+                    SoundSpan(sound, media, scale, start, count);
                     CAudioStreamInfo stream;
                     stream.SetMinerType(Miner_QuickTime);
-                    stream.SetSampleCount(LONG(QQT_GetMediaDuration(media)));
+                    stream.SetSampleCount(LONG(count));
                     stream.SetModifiedTime(written);
                     stream.SetPCMFormat(pcm);
                     CAudioStreamInfoArray formats;
@@ -409,8 +426,15 @@ bool CQuickTimeAudioMiner::PrepareConverter(const CAudioStreamInfo& info)
         return false;
     }
     QQT_SoundConverterSetInfo(m_converter, siClientAcceptsVBR, reinterpret_cast<void*>(1));
-    const OSErr set = QQT_SoundConverterSetInfo(m_converter, siDecompressionParams,
-                                                waveAtom.empty() ? nullptr : waveAtom.data());
+    // The decoder's settings go in as the atom's bytes in a locked handle.
+    Handle atom = nullptr;
+    if (!waveAtom.empty() && QQT_PtrToHand(waveAtom.data(), &atom, SInt32(waveAtom.size())) == noErr && atom)
+        QQT_HLock(atom);
+    const OSErr set = QQT_SoundConverterSetInfo(m_converter, siDecompressionParams, atom ? *atom : nullptr);
+    if (atom) {
+        QQT_HUnlock(atom);
+        QQT_DisposeHandle(atom);
+    }
     if (set != noErr && set != siUnknownInfoType) {
         QQT_SoundConverterClose(m_converter);
         m_converter = nullptr;
@@ -419,6 +443,8 @@ bool CQuickTimeAudioMiner::PrepareConverter(const CAudioStreamInfo& info)
     if (!m_output)
         m_output = new BYTE[OutputBytes];
     m_mediaDuration = QQT_GetMediaDuration(m_media);
+    LONGLONG count = 0;
+    SoundSpan(m_track, m_media, m_timeScale, m_mediaStart, count);
     m_sampleHandleSize = (SInt32(description.sampleRate >> 16) + 1000) * std::max<SInt32>(description.numChannels, 1) * 4;
     m_sampleHandle = QQT_NewHandle(m_sampleHandleSize);
     if (!m_sampleHandle) {
@@ -458,6 +484,16 @@ void CQuickTimeAudioMiner::BeginConversion(LONGLONG start)
 {
     QQT_SoundConverterBeginConversion(m_converter);
     m_nextMediaTime = TimeValue(std::clamp<LONGLONG>(start, 0, 0x7FFFFFFF));
+    // A compressed packet's sound overlaps the packets before it: decoding
+    // begins two packets early, and what comes before the start is dropped.
+    for (int i = 0; i < 2 && m_variableRate && m_nextMediaTime > 0; ++i) {
+        TimeValue earlier = 0;
+        if (QQT_GetMediaSample(m_media, nullptr, 0, nullptr, m_nextMediaTime - 1, &earlier, nullptr, nullptr, nullptr, 0,
+                               nullptr, nullptr)
+            != noErr)
+            break;
+        m_nextMediaTime = earlier;
+    }
     m_moreData = m_nextMediaTime < m_mediaDuration;
     m_source.bufferSize = 0;
     m_running = true;
@@ -543,7 +579,9 @@ bool CQuickTimeAudioMiner::Convert(CAudioBuffer& buffer, LONGLONG start, LONGLON
             break;
         m_decodedEnd = m_decodedStart + LONGLONG(bytes) / frameBytes;
         moreNeeded = CopyDecoded(buffer, start, end);
-        if (!(flags & kSoundConverterHasLeftOverData))
+        // A buffer filled to the brim says nothing of the end: the
+        // converter is done when its source ran dry and nothing is left over.
+        if ((flags & kSoundConverterDidntFillBuffer) && !(flags & kSoundConverterHasLeftOverData))
             converterHasData = false;
     }
     if (last == noErr && !converterHasData && moreNeeded && m_running) {
@@ -580,10 +618,13 @@ void CQuickTimeAudioMiner::Serve(CMineRequest* request)
     if (!m_converter && !PrepareConverter(info))
         return Deliver(request, E_FAIL, nullptr, none);
 
-    const LONGLONG start = target.GetRange().GetLeft().GetSamples();
-    const LONGLONG end = target.GetRange().GetRight().GetSamples();
-    if (start < 0 || end <= start || end - start > 0x7FFFFFFF)
+    const LONGLONG first = target.GetRange().GetLeft().GetSamples();
+    const LONGLONG last = target.GetRange().GetRight().GetSamples();
+    if (first < 0 || last <= first || last - first > 0x7FFFFFFF)
         return Deliver(request, E_FAIL, nullptr, none);
+    // The stream's samples, in the media's time.
+    const LONGLONG start = first + m_mediaStart;
+    const LONGLONG end = last + m_mediaStart;
     if (!m_running || start < m_decodedStart || start > LONGLONG(m_nextMediaTime) + RestartDistance) {
         EndConversion();
         BeginConversion(start);

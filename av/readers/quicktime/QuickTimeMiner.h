@@ -99,6 +99,8 @@ private:
     SInt32 m_sampleHandleSize { 0 };
     TimeValue m_nextMediaTime { 0 };
     TimeValue m_mediaDuration { 0 };
+    // The media time of the track's first sample: sample 0 of the stream.
+    TimeValue m_mediaStart { 0 };
     bool m_moreData { false };
     bool m_variableRate { false };
     SoundConverterFillBufferDataUPP m_fill { nullptr };

@@ -5,7 +5,7 @@
 #include "ClipReaders.h"
 #include "Timelines.h"
 
-#include "Cmd/pipeline/AudioPipeline.h"
+#include "pipeline/AudioPipeline.h"
 #include "engine/frames/AudioFrame.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "ClipReaders.h"
 #include "Timelines.h"
 
-#include "Cmd/pipeline/VideoPipeline.h"
+#include "pipeline/VideoPipeline.h"
 #include "engine/frames/VideoFrame.h"
 
 #include <TestSupport/Programs.h>

@@ -11,10 +11,10 @@
 
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/AudioPipeline.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
-#include "Cmd/pipeline/VideoPipeline.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/AudioPipeline.h"
+#include "pipeline/VideoManufactureThread.h"
+#include "pipeline/VideoPipeline.h"
 #include "engine/frames/AudioFrame.h"
 #include "engine/frames/VideoFrame.h"
 #include "export/AVExport.h"

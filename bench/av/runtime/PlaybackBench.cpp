@@ -9,8 +9,8 @@
 
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "engine/dispatch/AudioDispatchThread.h"
 #include "engine/dispatch/VideoDispatchThread.h"
 #include "engine/preview/AVPreview.h"

@@ -1,8 +1,8 @@
 // The alpha blend of a 720 x 576 layer at opacity 128 over a background, against
 // QPainter drawing the same image at that opacity; and the transform scaling
 // 720 x 576 to 1920 x 1080 bilinearly, against libswscale's bilinear scaler.
-#include "Cmd/Video/AlphaBlend.h"
-#include "Cmd/Video/TransformCmd.h"
+#include "Cmd/Video/blend/AlphaBlend.h"
+#include "Cmd/Video/transform/TransformCmd.h"
 #include "Cmd/Video/VideoConfig.h"
 #include "Cmd/Video/VideoData.h"
 #include "Cmd/core/Pin.h"

@@ -3,12 +3,12 @@
 // window, and in the same run QPainter drawing the same paths with the same
 // anti-aliasing, fills and strokes into an image of that size; then a
 // 40-pixel scroll (the uncovered strip redrawn) and a point hit test.
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "objects/GroupDo.h"
-#include "objects/PolyCurveDo.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/settings/RegistryKey.h"
 #include "view/VectrineView.h"
 
 #include <Common/AppRegistry.h>

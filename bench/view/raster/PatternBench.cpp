@@ -5,16 +5,16 @@
 // size with a linear gradient brush at half opacity; and one 512 x 512 tile
 // of the style renderer (a gradient-filled star under a gradient
 // transparency, through its maps) beside QPainter filling the same star.
-#include "core/RefColour.h"
-#include "core/StylePolygon.h"
-#include "view/raster/bitmaps/MemoryBitmap.h"
-#include "view/raster/fills/WinDEFillFourColour.h"
-#include "view/raster/fills/WinDEFillFractal.h"
-#include "view/raster/fills/WinDEFillLinear.h"
-#include "view/raster/levels/LevelPainters.h"
-#include "view/raster/levels/PolygonFiller.h"
-#include "view/raster/patterns/TiledBitmap.h"
-#include "view/raster/trans/WinDETransLinear.h"
+#include "model/bitmaps/MemoryBitmap.h"
+#include "model/colour/RefColour.h"
+#include "model/draw/LevelPainters.h"
+#include "model/draw/PolygonFiller.h"
+#include "model/draw/StylePolygon.h"
+#include "model/fills/WinDEFillFourColour.h"
+#include "model/fills/WinDEFillFractal.h"
+#include "model/fills/WinDEFillLinear.h"
+#include "model/fills/patterns/TiledBitmap.h"
+#include "model/transparency/WinDETransLinear.h"
 
 #include <QuarnGDI/LtBitmap.h>
 

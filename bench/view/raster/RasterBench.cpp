@@ -2,19 +2,19 @@
 // bitmap, beside QPainter filling an image of the same size with its
 // linear, radial and conical gradients, and a 4 x 4 gradient mesh scanned
 // at that size. Pixels per second are reported as items.
-#include "core/RefColour.h"
-#include "view/raster/fills/WinDEFillColourCurveLinear.h"
-#include "view/raster/fills/WinDEFillConical.h"
-#include "view/raster/fills/WinDEFillEllipse.h"
-#include "view/raster/fills/WinDEFillLinear.h"
-#include "view/raster/fills/WinDEFillRadial.h"
-#include "view/raster/fills/WinDEFillSolid.h"
-#include "view/raster/fills/WinDEFillSquare.h"
-#include "view/raster/fills/WinDEFillThreeColour.h"
-#include "view/raster/fills/WinDEFillBlend.h"
-#include "view/raster/maps/FillMap.h"
-#include "view/raster/mesh/MeshNode.h"
-#include "view/raster/mesh/ScanMesh.h"
+#include "model/colour/RefColour.h"
+#include "model/fills/colourcurve/WinDEFillColourCurveLinear.h"
+#include "model/fills/WinDEFillConical.h"
+#include "model/fills/WinDEFillEllipse.h"
+#include "model/fills/WinDEFillLinear.h"
+#include "model/fills/WinDEFillRadial.h"
+#include "model/fills/WinDEFillSolid.h"
+#include "model/fills/WinDEFillSquare.h"
+#include "model/fills/WinDEFillThreeColour.h"
+#include "model/fills/WinDEFillBlend.h"
+#include "model/draw/FillMap.h"
+#include "model/mesh/MeshNode.h"
+#include "model/mesh/ScanMesh.h"
 
 #include <Q2DLtGeneral.h>
 #include <QuarnGDI/LtBitmap.h>

@@ -2,15 +2,15 @@
 // guides on the spread and 100 on each page in each direction, margins,
 // and the grid on; a point snapped (SnapPosition) and a rectangle's edge
 // snapped (SnapRectEdge) at points spread over the pages.
-#include "core/Preferences.h"
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Guides.h"
-#include "core/document/Page.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "dialogs/ViewSnapper.h"
+#include "model/document/Guides.h"
+#include "model/document/Page.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/settings/Preferences.h"
+#include "model/settings/RegistryKey.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

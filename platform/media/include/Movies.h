@@ -126,6 +126,9 @@ void GetMovieNextInterestingTime(Movie theMovie, SInt16 interestingTimeFlags, SI
 Track NewMovieTrack(Movie theMovie, Fixed width, Fixed height, SInt16 trackVolume);
 Media GetTrackMedia(Track theTrack);
 TimeValue GetTrackDuration(Track theTrack);
+// The media time shown at a track time (in the movie's scale); -1 in an empty
+// edit or outside the track.
+TimeValue TrackTimeToMediaTime(TimeValue value, Track theTrack);
 Boolean GetTrackEnabled(Track theTrack);
 SInt16 GetTrackLayer(Track theTrack);
 SInt32 GetTrackUsage(Track theTrack);

@@ -3,8 +3,8 @@
 // checked, never how fast.
 #include "RealTimeSupport.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "engine/RenderEngine.h"
 #include "engine/clock/Clock.h"
 #include "engine/devices/AudioWaveDevice.h"

@@ -4,7 +4,7 @@
 #include "ClipReaders.h"
 #include "Timelines.h"
 
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/devices/VideoRenderCallback.h"
 #include "engine/dispatch/VideoDispatchThread.h"

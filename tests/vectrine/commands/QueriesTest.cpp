@@ -1,9 +1,9 @@
 // The selection and object queries the whole program relies on.
-#include "commands/SelectionQueries.h"
-#include "objects/FilledDo.h"
-#include "objects/GroupDo.h"
-#include "objects/PolyCurveDo.h"
-#include "view/Selection.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionQueries.h"
 
 #include <Q2DCurve.h>
 

@@ -4,7 +4,7 @@
 // another producer made, and records whose counts or offsets lie.
 #include "ImportTestSupport.h"
 
-#include "objects/metafile/ImportEnhMetafile.h"
+#include "model/objects/metafile/ImportEnhMetafile.h"
 
 #include <QuarnGDI/LineStyle.h>
 

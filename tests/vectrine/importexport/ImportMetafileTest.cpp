@@ -4,7 +4,7 @@
 // records whose counts or extents would read past them or divide by zero.
 #include "ImportTestSupport.h"
 
-#include "core/pictures/ResourceBitmap.h"
+#include "model/pictures/ResourceBitmap.h"
 
 #include <TestSupport/TempFolder.h>
 

@@ -3,12 +3,12 @@
 // metafiles recorded or read from fixtures, and what an import built.
 #pragma once
 
-#include "core/pictures/EnhMetafile.h"
-#include "core/pictures/Metafile.h"
-#include "objects/metafile/ImportGdiFile.h"
-#include "objects/PolyCurveDo.h"
-#include "objects/pictures/NewBitmapDo.h"
-#include "objects/quickshapes/QsGroup1Do.h"
+#include "model/objects/metafile/ImportGdiFile.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/objects/quickshapes/QsGroup1Do.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/pictures/Metafile.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>

@@ -4,9 +4,9 @@
 // strings.
 #include "ImportTestSupport.h"
 
-#include "objects/StoryFactory.h"
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
+#include "model/objects/StoryFactory.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 
 #include <Story/Root.h>
 #include <Story/Story.h>

@@ -5,14 +5,14 @@
 //                                 layer, a locked layer and a hidden layer
 //   pointer_drawing dump FILE    one line per object: spread, layer, colour
 //                                 of its fill (hex RGB) and its bounds
-#include "../objects/ObjectsTestSupport.h"
+#include "../model/objects/ObjectsTestSupport.h"
 
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "objects/FilledDo.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/FilledDo.h"
+#include "model/settings/RegistryKey.h"
 
 #include <QuarnGDI/Colour.h>
 

@@ -1,10 +1,10 @@
 // Selected curve nodes: the list's order with -1 parts, stepping along a
 // sub-curve, and the iterator over a selection's nodes.
-#include "../objects/ObjectsTestSupport.h"
+#include "../model/objects/ObjectsTestSupport.h"
 
-#include "view/NodeRefList.h"
-#include "view/Selection.h"
-#include "view/SelectionNodeIterator.h"
+#include "model/selection/NodeRefList.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionNodeIterator.h"
 
 #include <Q2DCurve.h>
 

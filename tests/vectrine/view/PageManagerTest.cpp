@@ -5,8 +5,8 @@
 #include "ViewTestSupport.h"
 
 #include "commands/targets/PageCt.h"
-#include "core/undo/ObjectPlacing.h"
-#include "dialogs/PageManager.h"
+#include "model/undo/ObjectPlacing.h"
+#include "dialogs/document/PageManager.h"
 #include "view/VectrineView.h"
 #include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"

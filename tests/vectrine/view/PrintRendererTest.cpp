@@ -2,8 +2,8 @@
 // objects alone, and a selection only on its own spread.
 #include "ViewTestSupport.h"
 
+#include "model/selection/Selection.h"
 #include "view/PrintRenderer.h"
-#include "view/Selection.h"
 
 #include <QuarnGDI/BitmapRC.h>
 #include <QuarnGDI/RenderContextStack.h>

@@ -3,10 +3,10 @@
 // the "Selection" stream.
 #include "ViewTestSupport.h"
 
-#include "objects/GroupDo.h"
-#include "view/NodeRefList.h"
-#include "view/Selection.h"
-#include "view/SelectionBox.h"
+#include "model/objects/GroupDo.h"
+#include "model/selection/NodeRefList.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionBox.h"
 
 #include <Q2DLtScale.h>
 #include <Q2DLtTranslate.h>

@@ -2,8 +2,8 @@
 // grid draws, and its "Snap Grid" registry value, damaged ones included.
 #include "ViewTestSupport.h"
 
-#include "core/units/Measure.h"
-#include "view/SnapGrid.h"
+#include "model/units/Measure.h"
+#include "view/snap/SnapGrid.h"
 
 #include <Common/AppRegistry.h>
 #include <TestSupport/ArchiveBytes.h>

@@ -3,10 +3,10 @@
 #include "ViewTestSupport.h"
 
 #include "commands/targets/PageCt.h"
-#include "core/document/DrawingScale.h"
-#include "core/units/Measure.h"
+#include "model/document/DrawingScale.h"
+#include "model/selection/SelectionBox.h"
+#include "model/units/Measure.h"
 #include "tools/ToolCt.h"
-#include "view/SelectionBox.h"
 
 #include <gtest/gtest.h>
 

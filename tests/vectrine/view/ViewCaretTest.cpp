@@ -5,12 +5,12 @@
 // view, a closed view hears nothing more, and the caret lives on the window
 // only: never in the screen buffer, never left behind when it moves.
 #include "ViewTestSupport.h"
-#include "../objects/text/TextTestSupport.h"
+#include "../model/objects/text/TextTestSupport.h"
 
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/LtBitmap.h>

@@ -2,13 +2,13 @@
 // the drag-start test and the view snapper's constraints.
 #include "ViewTestSupport.h"
 
-#include "dialogs/DragStart.h"
-#include "dialogs/MtSlider.h"
 #include "dialogs/TipMan.h"
-#include "dialogs/ViewSnapper.h"
 #include "studio/GalleryDropFlag.h"
 #include "tools/BaseMt.h"
+#include "tools/DragStart.h"
+#include "tools/MtSlider.h"
 #include "Vectrine/ViewRes.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <afxole.h>

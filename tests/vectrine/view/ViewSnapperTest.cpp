@@ -6,16 +6,16 @@
 // image slice snaps to the other slices whatever the switches say.
 #include "ViewTestSupport.h"
 
-#include "core/PreferenceChange.h"
-#include "core/Preferences.h"
-#include "core/document/Guides.h"
-#include "core/document/Page.h"
-#include "core/document/WebLayer.h"
-#include "dialogs/ViewSnapper.h"
-#include "objects/ImageSliceDo.h"
-#include "view/Selection.h"
-#include "view/SnapGrid.h"
+#include "model/document/Guides.h"
+#include "model/document/Page.h"
+#include "model/document/WebLayer.h"
+#include "model/objects/ImageSliceDo.h"
+#include "model/selection/Selection.h"
+#include "model/settings/PreferenceChange.h"
+#include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
+#include "view/snap/SnapGrid.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <Q2DDblSize.h>
 #include <Q2DLtGeneral.h>

@@ -2,13 +2,13 @@
 // placed on its layers.
 #pragma once
 
-#include "../core/CoreTestSupport.h"
-#include "../objects/ObjectsTestSupport.h"
+#include "../model/CoreTestSupport.h"
+#include "../model/objects/ObjectsTestSupport.h"
 
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 
 #include <memory>
 

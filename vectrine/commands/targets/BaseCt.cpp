@@ -1,16 +1,16 @@
 #include "commands/targets/BaseCt.h"
 
-#include "dialogs/SynchroniseDefaultsDlg.h"
+#include "dialogs/document/SynchroniseDefaultsDlg.h"
 
 #include "Vectrine/CommandsRes.h"
-#include "core/VectrineApp.h"
-#include "core/VectrineDoc.h"
-#include "core/defaults/ObjectDefaults.h"
-#include "core/undo/DocEditScope.h"
-#include "objects/FilledDo.h"
-#include "core/undo/DocChangeScope.h"
-#include "objects/BaseDo.h"
-#include "view/Selection.h"
+#include "app/VectrineApp.h"
+#include "model/document/VectrineDoc.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/undo/DocEditScope.h"
+#include "model/objects/FilledDo.h"
+#include "model/undo/DocChangeScope.h"
+#include "model/objects/BaseDo.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Common/Cmd.h>

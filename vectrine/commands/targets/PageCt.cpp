@@ -2,9 +2,9 @@
 
 #include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"
-#include "core/VectrineDoc.h"
-#include "core/document/VnDocModel.h"
-#include "dialogs/PageManager.h"
+#include "dialogs/document/PageManager.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "view/VectrineView.h"
 
 #include <QuarnUiGdi/DocModel.h>

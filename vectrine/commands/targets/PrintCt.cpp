@@ -1,15 +1,15 @@
 #include "commands/targets/PrintCt.h"
 
 #include "Vectrine/PrintRes.h"
-#include "core/DocHint.h"
-#include "core/Preferences.h"
-#include "core/ResourceString.h"
-#include "core/VectrineDoc.h"
-#include "core/document/VnDocModel.h"
-#include "dialogs/PrintPropertySheet.h"
-#include "view/Selection.h"
+#include "dialogs/files/PrintPropertySheet.h"
+#include "model/base/ResourceString.h"
+#include "model/document/DocHint.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
-#include "core/document/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "commands/targets/UndoCt.h"
 
-#include "core/VectrineDoc.h"
-#include "view/MainFrame.h"
-#include "view/Selection.h"
+#include "app/MainFrame.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Story/Root.h>

@@ -1,7 +1,7 @@
 #include "commands/targets/ViewCt.h"
 
-#include "core/VectrineDoc.h"
-#include "dialogs/PageManager.h"
+#include "model/document/VectrineDoc.h"
+#include "dialogs/document/PageManager.h"
 #include "view/VectrineView.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"

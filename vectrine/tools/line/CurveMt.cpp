@@ -2,14 +2,14 @@
 
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ToolsRes.h"
-#include "core/Preferences.h"
-#include "core/ResourceString.h"
-#include "core/VectrineDoc.h"
-#include "core/undo/DocChangeScope.h"
+#include "model/base/ResourceString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
+#include "model/undo/DocChangeScope.h"
 #include "tools/line/CurveMtBezier.h"
 #include "tools/line/CurveMtLine.h"
 #include "tools/line/CurveMtSmart.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ScreenRC.h>

@@ -1,16 +1,16 @@
 #include "tools/line/CurveMtHelper.h"
 
 #include "Vectrine/LineToolsRes.h"
-#include "core/DocHint.h"
-#include "core/ResourceString.h"
-#include "core/VectrineDoc.h"
-#include "core/undo/DocEditScope.h"
-#include "core/undo/ObjectPlacing.h"
-#include "dialogs/ViewSnapper.h"
+#include "model/base/ResourceString.h"
+#include "model/document/DocHint.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
+#include "model/undo/DocEditScope.h"
+#include "model/undo/ObjectPlacing.h"
 #include "tools/line/CurveMt.h"
 #include "tools/line/CurvesChanged.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <cmath>
 

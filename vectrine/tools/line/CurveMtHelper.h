@@ -5,7 +5,7 @@
 // document points of the selection's spread.
 #pragma once
 
-#include "objects/PolyCurveDo.h"
+#include "model/objects/PolyCurveDo.h"
 
 #include <Q2DCurve.h>
 #include <afxwin.h>

@@ -1,11 +1,11 @@
 #include "tools/line/CurveNodeMtDragHelper.h"
 
-#include "core/Preferences.h"
-#include "core/VectrineDoc.h"
-#include "dialogs/ViewSnapper.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "tools/line/CurveNodeMt.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 CCurveNodeMtDragHelper::CCurveNodeMtDragHelper(CCurveNodeMt* pTool)
     : m_pDoc(pTool->GetDocument()),

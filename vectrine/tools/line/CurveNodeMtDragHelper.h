@@ -5,7 +5,7 @@
 // one "Edit Curve" step.
 #pragma once
 
-#include "view/NodeRef.h"
+#include "model/selection/NodeRef.h"
 
 #include <Q2DCurve.h>
 #include <Q2DLtGeneral.h>

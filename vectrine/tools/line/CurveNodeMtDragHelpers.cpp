@@ -1,16 +1,16 @@
 #include "tools/line/CurveNodeMtDragHelpers.h"
 
 #include "Vectrine/LineToolsRes.h"
-#include "core/ResourceString.h"
-#include "core/VectrineDoc.h"
-#include "core/undo/DocEditScope.h"
-#include "objects/BaseDo.h"
-#include "objects/CurveEditInterface.h"
+#include "model/base/ResourceString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/undo/DocEditScope.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/CurveEditInterface.h"
 #include "tools/line/CurveNodeMt.h"
 #include "tools/line/CurvesChanged.h"
-#include "view/SelectionNodeIterator.h"
+#include "model/selection/SelectionNodeIterator.h"
 #include "view/VectrineView.h"
-#include "view/Selection.h"
+#include "model/selection/Selection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The four drags of the curve node tool.
 #pragma once
 
+#include "model/selection/NodeRefList.h"
 #include "tools/line/CurveNodeMtDragHelper.h"
-#include "view/NodeRefList.h"
 
 #include <Q2DPolyCurve.h>
 

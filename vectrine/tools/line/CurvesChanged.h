@@ -3,9 +3,9 @@
 // changed object, not just where it was.
 #pragma once
 
-#include "core/VectrineDoc.h"
-#include "objects/CurveEditInterface.h"
-#include "view/Selection.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/CurveEditInterface.h"
+#include "model/selection/Selection.h"
 
 inline void CurvesChanged(CVectrineDoc* pDoc, CCurveEditInterface* pEdit)
 {

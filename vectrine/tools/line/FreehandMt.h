@@ -6,7 +6,7 @@
 // paintbrush derive from it.
 #pragma once
 
-#include "core/PenTablet.h"
+#include "tools/PenTablet.h"
 #include "tools/line/LineMt.h"
 
 #include <Q2DArrayPoint.h>

@@ -1,10 +1,10 @@
 #include "tools/line/LineMt.h"
 
-#include "core/DocHint.h"
-#include "core/VectrineDoc.h"
-#include "core/defaults/ObjectDefaults.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/DocHint.h"
+#include "model/document/VectrineDoc.h"
+#include "model/selection/Selection.h"
 #include "tools/line/StrokeJoin.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ScreenRC.h>

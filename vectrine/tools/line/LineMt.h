@@ -6,7 +6,7 @@
 // the derived tool's.
 #pragma once
 
-#include "objects/PolyCurveDo.h"
+#include "model/objects/PolyCurveDo.h"
 #include "tools/BaseMt.h"
 
 #include <vector>

@@ -2,16 +2,16 @@
 
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ToolsRes.h"
-#include "core/Preferences.h"
-#include "core/DocHint.h"
-#include "core/VectrineDoc.h"
-#include "core/defaults/ObjectDefaults.h"
-#include "tables/ObjectStrokeBrushUIVisitor.h"
+#include "model/settings/Preferences.h"
+#include "model/document/DocHint.h"
+#include "model/document/VectrineDoc.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/tables/ObjectStrokeBrushUIVisitor.h"
 #include "studio/BrushPreviewWnd.h"
-#include "tables/StrokeBrushManager_Doc.h"
+#include "model/tables/StrokeBrushManager_Doc.h"
 #include "tools/line/CurveFitting.h"
 #include "tools/line/PressureFit.h"
-#include "view/Selection.h"
+#include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Q2DGeometry.h>

@@ -3,7 +3,7 @@
 // normalised to 0..1 of the tablet's range along 0..1 of the stroke.
 #pragma once
 
-#include "core/PenTablet.h"
+#include "tools/PenTablet.h"
 
 #include <Q2DDblPoint.h>
 #include <QuarnGDI/PressureProfile.h>

@@ -2,14 +2,14 @@
 
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ToolsRes.h"
-#include "core/ResourceString.h"
-#include "core/VectrineDoc.h"
-#include "core/undo/DocEditScope.h"
-#include "core/undo/ObjectPlacing.h"
-#include "core/units/Measure.h"
-#include "dialogs/ViewSnapper.h"
+#include "model/base/ResourceString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/undo/DocEditScope.h"
+#include "model/undo/ObjectPlacing.h"
+#include "model/units/Measure.h"
 #include "tools/line/CurvesChanged.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <cmath>
 

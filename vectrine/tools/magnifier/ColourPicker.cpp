@@ -1,7 +1,7 @@
 #include "tools/magnifier/ColourPicker.h"
 
-#include "core/VectrineDoc.h"
-#include "tables/ColourTableVn.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/document/VectrineDoc.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/ColourRC.h>

@@ -2,17 +2,17 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
-#include "core/VectrineDoc.h"
-#include "core/defaults/ObjectDefaults.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "core/undo/ObjectPlacing.h"
-#include "dialogs/ViewSnapper.h"
-#include "objects/quickshapes/QShapeDo.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/selection/SelectionBox.h"
+#include "model/undo/ObjectPlacing.h"
 #include "tools/CreationRect.h"
 #include "tools/ToolText.h"
-#include "view/SelectionBox.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <QuarnGDI/ScreenRC.h>
 

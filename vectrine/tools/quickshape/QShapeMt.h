@@ -4,7 +4,7 @@
 // while the box is dragged.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 #include "tools/BaseMt.h"
 
 class CQShapeDo;

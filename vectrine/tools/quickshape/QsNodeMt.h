@@ -3,7 +3,7 @@
 // parameter of the shape (one undo step), a double click resets it.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 #include "tools/NodeMt.h"
 
 class CQShapeDo;

@@ -7,7 +7,7 @@
 // text dropped on the edited text goes in at the drop position.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 #include "tools/BaseMt.h"
 
 #include <QuiStory/StoryDropTarget.h>

@@ -9,7 +9,7 @@
 // controls.
 #pragma once
 
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectsForward.h"
 #include "tools/NodeMt.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "view/hittest/HitTester.h"
 
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "core/document/WebLayer.h"
-#include "objects/BaseDo.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/WebLayer.h"
+#include "model/objects/BaseDo.h"
 
 #include <algorithm>
 

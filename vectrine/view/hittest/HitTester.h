@@ -4,8 +4,8 @@
 // may be edited; locked and hidden layers never are.
 #pragma once
 
-#include "core/ObjectVisitor.h"
-#include "objects/ObjectsForward.h"
+#include "model/objects/ObjectVisitor.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <atltypes.h>
 

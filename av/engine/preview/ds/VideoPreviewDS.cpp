@@ -1,6 +1,7 @@
 #include "engine/preview/ds/VideoPreviewDS.h"
 
-#include "engine/RenderEngine.h"
+#include "engine/bitmaps/BitmapAllocator.h"
+#include "engine/state/EngineServices.h"
 #include "engine/clock/RefClock.h"
 #include "engine/devices/VideoDevice.h"
 #include "engine/dshow/PinSearch.h"
@@ -34,7 +35,7 @@ void Report(const wchar_t* what, HRESULT hr)
 
 } // namespace
 
-CVideoPreviewDS::CVideoPreviewDS(CRenderEngine* engine)
+CVideoPreviewDS::CVideoPreviewDS(IEngineServices* engine)
     : CBaseVideoPreview(engine), m_refClock(new CRefClock), m_callback(new CVideoSourceCallback)
 {
     // Both are COM objects whose one reference this preview holds.
@@ -51,8 +52,8 @@ CVideoPreviewDS::~CVideoPreviewDS()
 {
     TearDown();
     // The renderer's format binds the engine's bitmaps no longer.
-    if (m_forced && GetRenderEngine())
-        GetRenderEngine()->ForceVideoFormat(-1, -1, OriginType_Any, -1);
+    if (m_forced && GetEngine())
+        GetEngine()->ForceVideoFormat(-1, -1, OriginType_Any, -1);
     m_callback->NonDelegatingRelease();
     m_refClock->NonDelegatingRelease();
 }
@@ -196,7 +197,7 @@ void CVideoPreviewDS::ConnectIfReady()
     }
     m_connected = true;
     const CDIBFormat& dib = m_format.GetDIBFormat();
-    if (CRenderEngine* engine = GetRenderEngine()) {
+    if (IEngineServices* engine = GetEngine()) {
         engine->ForceVideoFormat(dib.GetWidth(), std::abs(dib.GetHeight()),
                                  dib.IsBottomUp() ? OriginType_BottomUp : OriginType_TopDown, dib.GetBitsPerPixel());
         m_forced = true;
@@ -252,7 +253,7 @@ void CVideoPreviewDS::SetViewTransform(const Q2DLtGeneral& transform, bool repai
         }
         client = GetEngineClientRect(m_window);
     }
-    if (CRenderEngine* engine = GetRenderEngine())
+    if (IEngineServices* engine = GetEngine())
         engine->OnVideoDeviceParams(client, transform, repaint);
 }
 

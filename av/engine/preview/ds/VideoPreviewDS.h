@@ -27,7 +27,7 @@ class CRefClock;
 class CVideoPreviewDS : public CBaseVideoPreview
 {
 public:
-    explicit CVideoPreviewDS(CRenderEngine* engine);
+    explicit CVideoPreviewDS(IEngineServices* engine);
     ~CVideoPreviewDS() override;
 
     bool HasGraph() const { return m_graph != nullptr; }

@@ -7,7 +7,7 @@
 #include "engine/frames/AudioFrame.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/module/LockNow.h"
-#include "export/StandardVideoRender.h"
+#include "engine/formats/StandardVideoRender.h"
 #include "export/push/IAVPushSource.h"
 #include "readers/dv/DVUtils.h"
 

@@ -20,7 +20,7 @@ constexpr LONGLONG kTicksPerMs = 8820000;
 
 } // namespace
 
-CVideoPreviewDV::CVideoPreviewDV(CRenderEngine* engine) : CBaseVideoPreview(engine) {}
+CVideoPreviewDV::CVideoPreviewDV(IEngineServices* engine) : CBaseVideoPreview(engine) {}
 
 CVideoPreviewDV::~CVideoPreviewDV()
 {

@@ -22,7 +22,7 @@ class CDVSourceCallback;
 class CVideoPreviewDV : public CBaseVideoPreview, public CClockPositionSource
 {
 public:
-    explicit CVideoPreviewDV(CRenderEngine* engine);
+    explicit CVideoPreviewDV(IEngineServices* engine);
     ~CVideoPreviewDV() override;
 
     void SetVideoWarehouse(CVideoWarehouse* warehouse) override;

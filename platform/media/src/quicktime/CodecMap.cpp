@@ -62,6 +62,7 @@ int CodecOfSoundFormat(OSType format, int sampleSize)
     case FOUR_CHAR_CODE("alaw"): return AV_CODEC_ID_PCM_ALAW;
     case FOUR_CHAR_CODE("ima4"): return AV_CODEC_ID_ADPCM_IMA_QT;
     case FOUR_CHAR_CODE("mp4a"): return AV_CODEC_ID_AAC;
+    case FOUR_CHAR_CODE("alac"): return AV_CODEC_ID_ALAC;
     case FOUR_CHAR_CODE(".mp3"): return AV_CODEC_ID_MP3;
     default: return AV_CODEC_ID_NONE;
     }
@@ -86,6 +87,7 @@ OSType SoundFormatOfCodec(int codecId)
     case AV_CODEC_ID_PCM_ALAW: return FOUR_CHAR_CODE("alaw");
     case AV_CODEC_ID_ADPCM_IMA_QT: return FOUR_CHAR_CODE("ima4");
     case AV_CODEC_ID_AAC: return FOUR_CHAR_CODE("mp4a");
+    case AV_CODEC_ID_ALAC: return FOUR_CHAR_CODE("alac");
     case AV_CODEC_ID_MP3: return FOUR_CHAR_CODE(".mp3");
     default: return 0;
     }

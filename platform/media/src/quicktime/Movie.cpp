@@ -482,6 +482,38 @@ TimeValue GetTrackDuration(Track theTrack)
     return TimeValue(std::min<SInt64>(TrackDurationInMovie(*theTrack), 0x7FFFFFFF));
 }
 
+TimeValue TrackTimeToMediaTime(TimeValue value, Track theTrack)
+{
+    QT_ENTRY();
+    if (!ValidTrack(theTrack) || !theTrack->media || !theTrack->movie || value < 0)
+        return -1;
+    const MediaRecord &media = *theTrack->media;
+    const SInt64 t = Rescale(value, theTrack->movie->scale, media.scale);
+    if (!theTrack->scales.empty()) {
+        // Stretched: the sample shown there, and the same share of its span.
+        std::vector<SInt64> start, duration;
+        std::vector<size_t> shown;
+        theTrack->TrackTimes(start, duration, &shown);
+        for (size_t i = 0; i < start.size(); ++i)
+            if (t >= start[i] && t < start[i] + duration[i]) {
+                const Sample &s = media.samples[shown[i]];
+                return TimeValue(s.time + (t - start[i]) * (SInt64(s.durationPerSample) * s.count) / duration[i]);
+            }
+        return -1;
+    }
+    if (theTrack->edits.empty())
+        return t < media.Duration() ? TimeValue(t) : -1;
+    for (const Edit &e : theTrack->edits) {
+        if (t < e.trackStart || t >= e.trackStart + e.trackDuration)
+            continue;
+        if (e.mediaTime < 0)
+            return -1;
+        SInt64 m = e.mediaTime + (e.rate > 0 ? (t - e.trackStart) * e.rate / 65536 : 0);
+        return m <= 0x7FFFFFFF ? TimeValue(m) : -1;
+    }
+    return -1;
+}
+
 Boolean GetTrackEnabled(Track theTrack) { QT_ENTRY(); return ValidTrack(theTrack) && theTrack->enabled; }
 SInt16 GetTrackLayer(Track theTrack) { QT_ENTRY(); ValidTrack(theTrack); return 0; }
 SInt32 GetTrackUsage(Track theTrack) { QT_ENTRY(); return ValidTrack(theTrack) ? 0x0E : 0; }   // movie, preview, poster

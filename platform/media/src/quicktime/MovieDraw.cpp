@@ -26,7 +26,23 @@ long SampleAtTrackTime(const TrackRecord &track, SInt64 t)
 {
     const MediaRecord &media = *track.media;
     if (track.scales.empty() && track.edits.empty())
-        return t > 0x7FFFFFFF ? -1 : media.FindSample(TimeValue(t));
+        return t > 0x7FFFFFFF ? -1 : media.FindDisplayedSample(TimeValue(t));
+    if (!media.displayOrder.empty() && track.scales.empty()) {
+        // The edits name display times; the samples' own layout is their
+        // decoding order.
+        for (const Edit &e : track.edits) {
+            if (e.mediaTime < 0 || t < e.trackStart || t >= e.trackStart + e.trackDuration)
+                continue;
+            SInt64 m = e.mediaTime;
+            if (e.rate > 0) {
+                m += (t - e.trackStart) * e.rate / 65536;
+                if (m >= e.mediaTime + e.mediaDuration)
+                    continue;
+            }
+            return m > 0x7FFFFFFF ? -1 : media.FindDisplayedSample(TimeValue(m));
+        }
+        return -1;
+    }
     std::vector<SInt64> start, duration;
     std::vector<size_t> sample;
     track.TrackTimes(start, duration, &sample);

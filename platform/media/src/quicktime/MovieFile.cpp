@@ -162,12 +162,15 @@ struct FormatGuard {
 };
 
 // Lays the samples of a video media end to end from time 0: durations from
-// the distance to the next decoding time, else the packet's own.
-void LayOutVideo(MediaRecord &media, const std::vector<SInt64> &dts, const std::vector<SInt64> &dur)
+// the distance to the next decoding time, else the packet's own; each keeps
+// how much later it is shown than decoded.
+void LayOutVideo(MediaRecord &media, const std::vector<SInt64> &dts, const std::vector<SInt64> &dur,
+                 const std::vector<SInt64> &shownAfter)
 {
     size_t n = media.samples.size();
     TimeValue t = 0;
     for (size_t i = 0; i < n; ++i) {
+        media.samples[i].displayOffset = TimeValue(std::clamp<SInt64>(shownAfter[i], -0x3FFFFFFF, 0x3FFFFFFF));
         SInt64 d = (i + 1 < n && dts[i + 1] > dts[i]) ? dts[i + 1] - dts[i] : dur[i];
         if (d <= 0)
             d = i ? media.samples[i - 1].durationPerSample : 1;
@@ -176,10 +179,11 @@ void LayOutVideo(MediaRecord &media, const std::vector<SInt64> &dts, const std::
         media.samples[i].durationPerSample = TimeValue(d);
         if (SInt64(t) + d > 0x7FFFFFFF) {
             media.samples.resize(i);
-            return;
+            break;
         }
         t += TimeValue(d);
     }
+    media.SortDisplayOrder();
 }
 } // namespace
 
@@ -197,12 +201,21 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
     av_dict_free(&options);
     if (opened < 0)
         return invalidMovie;
+    // Some sample descriptions leave the picture's size to the codec's own
+    // header (MPEG-4 video): the first packets tell it.
+    for (unsigned i = 0; i < g.fmt->nb_streams; ++i) {
+        const AVCodecParameters &par = *g.fmt->streams[i]->codecpar;
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO && (par.width <= 0 || par.height <= 0)) {
+            avformat_find_stream_info(g.fmt, nullptr);
+            break;
+        }
+    }
     FileMovieHeader header;
     bool hasHeader = ReadMovieHeader(*file, header);
     std::vector<const FileTrackHeader *> trackHeaders(g.fmt->nb_streams, nullptr);
 
     std::vector<MediaRecord *> byStream(g.fmt->nb_streams, nullptr);
-    std::vector<std::vector<SInt64>> dts(g.fmt->nb_streams), dur(g.fmt->nb_streams);
+    std::vector<std::vector<SInt64>> dts(g.fmt->nb_streams), dur(g.fmt->nb_streams), shownAfter(g.fmt->nb_streams);
     std::vector<SInt64> firstDts(g.fmt->nb_streams, AV_NOPTS_VALUE);
     std::vector<AVRational> timeBase(g.fmt->nb_streams);
     for (unsigned i = 0; i < g.fmt->nb_streams; ++i) {
@@ -300,6 +313,8 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
                 AVRational to{1, media->scale};
                 dts[si].push_back(av_rescale_q(t - firstDts[si], timeBase[si], to));
                 dur[si].push_back(pkt->duration > 0 ? av_rescale_q(pkt->duration, timeBase[si], to) : 0);
+                const bool both = pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE;
+                shownAfter[si].push_back(both ? av_rescale_q(pkt->pts - pkt->dts, timeBase[si], to) : 0);
                 media->samples.push_back(std::move(s));
             }
         }
@@ -308,7 +323,7 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
     av_packet_free(&pkt);
     for (unsigned i = 0; i < byStream.size(); ++i)
         if (byStream[i] && byStream[i]->type == VideoMediaType)
-            LayOutVideo(*byStream[i], dts[i], dur[i]);
+            LayOutVideo(*byStream[i], dts[i], dur[i], shownAfter[i]);
 
     movie.scale = 600;
     for (auto &t : movie.tracks)
@@ -345,6 +360,32 @@ long MediaRecord::FindSample(TimeValue t) const
                                [](TimeValue v, const qt::Sample &s) { return v < s.time; });
     long i = long(it - samples.begin()) - 1;
     return (i >= 0 && t < samples[size_t(i)].End()) ? i : -1;
+}
+
+void MediaRecord::SortDisplayOrder()
+{
+    displayOrder.clear();
+    if (std::none_of(samples.begin(), samples.end(), [](const qt::Sample &s) { return s.displayOffset != 0; }))
+        return;
+    displayOrder.resize(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        displayOrder[i] = long(i);
+    std::stable_sort(displayOrder.begin(), displayOrder.end(),
+                     [this](long a, long b) { return DisplayTime(a) < DisplayTime(b); });
+}
+
+long MediaRecord::FindDisplayedSample(TimeValue t) const
+{
+    if (displayOrder.size() != samples.size())
+        return FindSample(t);
+    auto it = std::upper_bound(displayOrder.begin(), displayOrder.end(), t,
+                               [this](TimeValue v, long i) { return SInt64(v) < DisplayTime(i); });
+    if (it == displayOrder.begin())
+        return -1;
+    long shown = *(it - 1);
+    SInt64 end = it == displayOrder.end() ? DisplayTime(shown) + SInt64(samples[size_t(shown)].durationPerSample) * samples[size_t(shown)].count
+                                          : DisplayTime(*it);
+    return t < end ? shown : -1;
 }
 
 bool MediaRecord::ReadSample(const qt::Sample &s, SInt64 offset, void *out, size_t size) const

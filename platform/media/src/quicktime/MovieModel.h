@@ -30,6 +30,8 @@ struct Sample {
     SInt32 count = 1;              // samples in the run (sound: sample frames)
     SInt16 flags = 0;
     SInt32 descIndex = 1;
+    // Video: how much later than its decoding time the picture is shown.
+    TimeValue displayOffset = 0;
     std::vector<unsigned char> data;
     TimeValue End() const { return time + durationPerSample * count; }
 };
@@ -62,10 +64,19 @@ struct MediaRecord {
     UInt32 framesPerPacket = 0;
     AVCodecParameters *codecpar = nullptr;   // as the file declared the stream
     std::unique_ptr<qt::VideoDecoder> decoder;
+    // The samples by display time when some are shown out of decoding order;
+    // empty when they are shown as they are decoded.
+    std::vector<long> displayOrder;
+    void SortDisplayOrder();
     ~MediaRecord();
     TimeValue Duration() const { return samples.empty() ? 0 : samples.back().End(); }
     // The sample whose run holds t, or -1.
     long FindSample(TimeValue t) const;
+    // The sample shown at media time t, or -1: with pictures shown in another
+    // order than they are decoded, the one whose display time is the last at
+    // or before t.
+    long FindDisplayedSample(TimeValue t) const;
+    SInt64 DisplayTime(long index) const { return SInt64(samples[size_t(index)].time) + samples[size_t(index)].displayOffset; }
     bool ReadSample(const qt::Sample &s, SInt64 offset, void *out, size_t size) const;
 };
 

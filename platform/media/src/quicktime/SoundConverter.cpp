@@ -100,6 +100,45 @@ void NativeToFile(const PcmLayout &l, const unsigned char *in, size_t samples, s
     }
 }
 
+// IMA 4:1 packets: per channel a 34-byte block of a big-endian header (the
+// predictor's top nine bits, the step index in the low seven) and 64 four-bit
+// codes, low nibble first. Each block starts from its own header, so a sample
+// decodes to the same value wherever decoding began.
+constexpr int kImaFrames = 64;
+constexpr int kImaBlockBytes = 34;
+
+void DecodeImaPacket(const unsigned char *packet, int channels, int16_t *out)
+{
+    static const int kSteps[89] = {
+        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+        31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+        130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+        544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+        2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+        9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    static const int kIndexMoves[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    for (int c = 0; c < channels; ++c) {
+        const unsigned char *block = packet + size_t(c) * kImaBlockBytes;
+        const int header = (block[0] << 8) | block[1];
+        int predictor = int16_t(header & 0xFF80);
+        int index = std::min(header & 0x7F, 88);
+        for (int i = 0; i < kImaFrames; ++i) {
+            const int code = (block[2 + i / 2] >> ((i & 1) * 4)) & 0x0F;
+            const int step = kSteps[index];
+            int diff = step >> 3;
+            if (code & 4)
+                diff += step;
+            if (code & 2)
+                diff += step >> 1;
+            if (code & 1)
+                diff += step >> 2;
+            predictor = std::clamp(code & 8 ? predictor - diff : predictor + diff, -32768, 32767);
+            index = std::clamp(index + kIndexMoves[code & 7], 0, 88);
+            out[size_t(i) * size_t(channels) + size_t(c)] = int16_t(predictor);
+        }
+    }
+}
+
 bool ValidFormat(const SoundComponentData &d)
 {
     // A rate of 0 stands for one the 16.16 field cannot hold (above 65,535 Hz):
@@ -196,7 +235,7 @@ bool OpaqueSoundConverter::Begin()
         pkt = av_packet_alloc();
     if (!frame || !pkt)
         return false;
-    if (!inPcm) {
+    if (!inPcm && inCodec != AV_CODEC_ID_ADPCM_IMA_QT) {
         const AVCodec *codec = avcodec_find_decoder(inCodec);
         if (!codec || !(dec = avcodec_alloc_context3(codec)))
             return false;
@@ -320,6 +359,17 @@ bool OpaqueSoundConverter::Feed(const unsigned char *data, size_t bytes)
         FileToNative(inLayout, data, samples, native);
         const uint8_t *planes[1] = {native.data()};
         return PushNative(planes, int(samples / size_t(inChannels)), inLayout.native);
+    }
+    if (inCodec == AV_CODEC_ID_ADPCM_IMA_QT) {
+        const size_t packet = size_t(kImaBlockBytes) * size_t(inChannels);
+        std::vector<int16_t> samples(size_t(kImaFrames) * size_t(inChannels));
+        for (size_t at = 0; at + packet <= bytes; at += packet) {
+            DecodeImaPacket(data + at, inChannels, samples.data());
+            const uint8_t *planes[1] = {reinterpret_cast<const uint8_t *>(samples.data())};
+            if (!PushNative(planes, kImaFrames, AV_SAMPLE_FMT_S16))
+                return false;
+        }
+        return true;
     }
     // Codec input: packets of the format's size, or the whole run as one packet.
     size_t step = (inBytesPerPacket && inFramesPerPacket > 1) ? inBytesPerPacket : bytes;
@@ -541,14 +591,22 @@ OSErr SoundConverterSetInfo(SoundConverter sc, OSType selector, void *infoPtr)
         return noErr;
     }
     case siDecompressionParams: {
-        // A handle of settings, or null for none.
+        // A handle of settings, or the bytes of a handle's block (a pointer
+        // into it, as a sound description's extension is handed over), or
+        // null for none.
         Handle h = static_cast<Handle>(infoPtr);
         if (!h) {
             sc->decoderConfig.clear();
             return noErr;
         }
-        if (!IsHandle(h))
-            return paramErr;
+        if (!IsHandle(h)) {
+            long long room = RoomAt(infoPtr);
+            if (room <= 0 || Compresses(*sc))
+                return paramErr;
+            const auto *bytes = static_cast<const unsigned char *>(infoPtr);
+            sc->decoderConfig.assign(bytes, bytes + room);
+            return noErr;
+        }
         if (Compresses(*sc)) {
             // The settings a compressor gave out before; other sizes are not ours.
             if (HandleBytes(h) != kSettingsBytes)

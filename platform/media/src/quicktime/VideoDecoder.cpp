@@ -51,51 +51,92 @@ VideoDecoder::~VideoDecoder()
     av_packet_free(&m_packet);
 }
 
-bool VideoDecoder::Send(const MediaRecord &media, long index)
+long VideoDecoder::StartFor(const MediaRecord &media, long index)
 {
+    const SInt64 shown = media.DisplayTime(index);
+    long from = index;
+    for (;;) {
+        while (from > 0 && (media.samples[size_t(from)].flags & mediaSampleNotSync))
+            --from;
+        // A picture shown before the sync sample that follows it in decoding
+        // order may lean on the pictures before that sync sample.
+        if (from == 0 || media.DisplayTime(from) <= shown)
+            return from;
+        --from;
+    }
+}
+
+bool VideoDecoder::SendNext(const MediaRecord &media)
+{
+    if (m_drained)
+        return false;
+    if (size_t(m_next) >= media.samples.size()) {
+        // Whatever the decoder still holds comes out after the end of the stream.
+        m_drained = true;
+        return avcodec_send_packet(m_ctx, nullptr) >= 0;
+    }
+    const long index = m_next++;
     const Sample &s = media.samples[size_t(index)];
     if (av_new_packet(m_packet, int(s.size)) < 0)
         return false;
-    bool ok = media.ReadSample(s, 0, m_packet->data, s.size);
-    if (ok) {
-        m_packet->pts = m_packet->dts = s.time;
+    if (media.ReadSample(s, 0, m_packet->data, s.size)) {
+        m_packet->dts = s.time;
+        m_packet->pts = media.DisplayTime(index);
         m_packet->flags = (s.flags & mediaSampleNotSync) ? 0 : AV_PKT_FLAG_KEY;
-        ok = avcodec_send_packet(m_ctx, m_packet) >= 0;
+        // A sample the decoder refuses shows nothing; the next ones may.
+        avcodec_send_packet(m_ctx, m_packet);
     }
     av_packet_unref(m_packet);
-    // Every picture that comes out replaces the one before.
+    return true;
+}
+
+bool VideoDecoder::Receive(SInt64 wanted, bool &passed)
+{
+    passed = false;
     while (avcodec_receive_frame(m_ctx, m_frame) >= 0) {
-        av_frame_unref(m_picture);
-        av_frame_move_ref(m_picture, m_frame);
-        m_haveFrame = true;
+        const SInt64 shown = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
+        m_anyOut = true;
+        m_lastOut = shown;
+        if (shown == wanted) {
+            av_frame_unref(m_picture);
+            av_frame_move_ref(m_picture, m_frame);
+            return true;
+        }
+        av_frame_unref(m_frame);
+        if (shown > wanted) {
+            passed = true;
+            return false;
+        }
     }
-    return ok;
+    return false;
 }
 
 const AVFrame *VideoDecoder::Decode(const MediaRecord &media, long index)
 {
     if (index < 0 || size_t(index) >= media.samples.size())
         return nullptr;
-    if (index == m_last && m_haveFrame)
+    if (index == m_shown)
         return m_picture;
-    long from = index;
-    if (m_last < 0 || index != m_last + 1) {
-        while (from > 0 && (media.samples[size_t(from)].flags & mediaSampleNotSync))
-            --from;
+    m_shown = -1;
+    const SInt64 wanted = media.DisplayTime(index);
+    const long start = StartFor(media, index);
+    // Going on from where the decoder is serves only a picture still to come,
+    // and pays only while the start lies behind what was sent.
+    if (m_next < 0 || m_drained || (m_anyOut && wanted <= m_lastOut) || start > m_next) {
         avcodec_flush_buffers(m_ctx);
-        m_haveFrame = false;
+        m_next = start;
+        m_drained = false;
+        m_anyOut = false;
     }
-    m_last = -1;
-    bool ok = true;
-    for (long i = from; i <= index; ++i) {
-        if (i == index)
-            m_haveFrame = false;   // only the asked sample's picture counts
-        ok = Send(media, i);
+    for (;;) {
+        bool passed = false;
+        if (Receive(wanted, passed)) {
+            m_shown = index;
+            return m_picture;
+        }
+        if (passed || !SendNext(media))
+            return nullptr;
     }
-    if (!ok || !m_haveFrame)
-        return nullptr;
-    m_last = index;
-    return m_picture;
 }
 
 } // namespace qt

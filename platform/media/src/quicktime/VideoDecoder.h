@@ -1,6 +1,9 @@
-// Decodes the samples of one video media in order, starting again from the
-// last sync sample when asked for a sample out of order.
+// Decodes the samples of one video media in decoding order, starting again
+// from a sync sample when asked for a picture already passed or far ahead.
+// A picture is known by its display time, since a decoder may hand pictures
+// out in another order, and later, than their samples go in.
 #pragma once
+#include <MacTypes.h>
 #include <memory>
 
 struct MediaRecord;
@@ -18,13 +21,23 @@ public:
     // The picture of sample 'index', or null when it cannot be decoded.
     const AVFrame *Decode(const MediaRecord &media, long index);
 private:
-    bool Send(const MediaRecord &media, long index);
+    // The sync sample to start from for sample 'index': at or before it and
+    // shown no later than it.
+    static long StartFor(const MediaRecord &media, long index);
+    // Sends the next sample, or the end of the stream once every sample went.
+    bool SendNext(const MediaRecord &media);
+    // Takes the pictures that are ready until the one shown at 'wanted';
+    // 'passed' tells that a later one came out first.
+    bool Receive(SInt64 wanted, bool &passed);
     AVCodecContext *m_ctx = nullptr;
     AVFrame *m_frame = nullptr;
     AVFrame *m_picture = nullptr;
     AVPacket *m_packet = nullptr;
-    long m_last = -1;
-    bool m_haveFrame = false;
+    long m_next = -1;          // the next sample to send; -1: start again
+    bool m_drained = false;    // the end of the stream went in
+    bool m_anyOut = false;
+    SInt64 m_lastOut = 0;      // display time of the last picture that came out
+    long m_shown = -1;         // the sample whose picture m_picture holds
 };
 
 } // namespace qt

@@ -3,8 +3,8 @@
 // drawing in place, accumulation order and disjoint inputs.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/AlphaBlend.h"
-#include "Cmd/Video/LinComb.h"
+#include "Cmd/Video/blend/AlphaBlend.h"
+#include "Cmd/Video/blend/LinComb.h"
 
 #include "engine/frames/ContextPtr.h"
 

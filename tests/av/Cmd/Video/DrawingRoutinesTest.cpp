@@ -3,9 +3,9 @@
 // colour over a background under a coverage mask.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/CompositeRoutines.h"
-#include "Cmd/Video/FillRoutines.h"
-#include "Cmd/Video/PixelSource.h"
+#include "pixels/CompositeRoutines.h"
+#include "pixels/FillRoutines.h"
+#include "pixels/PixelSource.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // information, working in place, and field values outside the data model.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/DeInterlaceCmd.h"
-#include "Cmd/Video/FieldInterpolate.h"
-#include "Cmd/Video/FieldKill.h"
-#include "Cmd/Video/FieldShift.h"
-#include "Cmd/Video/FieldSplit.h"
-#include "Cmd/Video/FieldWeave.h"
-#include "Cmd/Video/ReInterlace.h"
+#include "Cmd/Video/fields/DeInterlaceCmd.h"
+#include "Cmd/Video/fields/FieldInterpolate.h"
+#include "Cmd/Video/fields/FieldKill.h"
+#include "Cmd/Video/fields/FieldShift.h"
+#include "Cmd/Video/fields/FieldSplit.h"
+#include "Cmd/Video/fields/FieldWeave.h"
+#include "Cmd/Video/fields/ReInterlace.h"
 
 #include "engine/frames/ContextPtr.h"
 

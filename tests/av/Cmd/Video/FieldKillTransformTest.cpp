@@ -2,7 +2,7 @@
 // as field lines, an odd number of them swapping the field kept.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/FieldKill.h"
+#include "Cmd/Video/fields/FieldKill.h"
 
 #include <Q2DLtGeneral.h>
 #include <Q2DLtPlanar.h>

@@ -3,9 +3,9 @@
 // arithmetic, mixes and masks that stay inside their rows, and fills.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/FillRoutines.h"
-#include "Cmd/Video/MixRoutines.h"
-#include "Cmd/Video/RowRoutines.h"
+#include "pixels/FillRoutines.h"
+#include "pixels/MixRoutines.h"
+#include "pixels/RowRoutines.h"
 
 #include <gtest/gtest.h>
 

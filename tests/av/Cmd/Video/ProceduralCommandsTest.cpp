@@ -4,9 +4,9 @@
 // copies that share the operation and keep the base format.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/ProcBlend.h"
-#include "Cmd/Video/ProcEffect.h"
-#include "Cmd/Video/ProcSource.h"
+#include "Cmd/Video/procedural/ProcBlend.h"
+#include "Cmd/Video/procedural/ProcEffect.h"
+#include "Cmd/Video/procedural/ProcSource.h"
 
 #include "engine/archive/PersistRef.h"
 

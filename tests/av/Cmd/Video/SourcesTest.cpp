@@ -3,9 +3,9 @@
 // format command's pass-through, conversions and row orders.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/FileSource.h"
-#include "Cmd/Video/NullSource.h"
-#include "Cmd/Video/VideoFormat.h"
+#include "Cmd/Video/sources/FileSource.h"
+#include "Cmd/Video/sources/NullSource.h"
+#include "Cmd/Video/sources/VideoFormat.h"
 
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"

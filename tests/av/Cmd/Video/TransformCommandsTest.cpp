@@ -3,9 +3,9 @@
 // pictures moved outside, field-basis changes and identities.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/EffectsPipeline.h"
-#include "Cmd/Video/HScale.h"
-#include "Cmd/Video/TransformCmd.h"
+#include "Cmd/Video/procedural/EffectsPipeline.h"
+#include "Cmd/Video/transform/HScale.h"
+#include "Cmd/Video/transform/TransformCmd.h"
 
 #include "engine/frames/ContextPtr.h"
 

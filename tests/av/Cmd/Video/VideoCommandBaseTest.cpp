@@ -3,18 +3,18 @@
 // the commands' hashes.
 #include "VideoTestFrames.h"
 
-#include "Cmd/Video/AlphaBlend.h"
-#include "Cmd/Video/DeInterlaceCmd.h"
-#include "Cmd/Video/FieldInterpolate.h"
-#include "Cmd/Video/FieldKill.h"
-#include "Cmd/Video/FieldShift.h"
-#include "Cmd/Video/FieldSplit.h"
-#include "Cmd/Video/FieldWeave.h"
-#include "Cmd/Video/FileSource.h"
-#include "Cmd/Video/LinComb.h"
-#include "Cmd/Video/NullSource.h"
-#include "Cmd/Video/ReInterlace.h"
-#include "Cmd/Video/VideoFormat.h"
+#include "Cmd/Video/blend/AlphaBlend.h"
+#include "Cmd/Video/fields/DeInterlaceCmd.h"
+#include "Cmd/Video/fields/FieldInterpolate.h"
+#include "Cmd/Video/fields/FieldKill.h"
+#include "Cmd/Video/fields/FieldShift.h"
+#include "Cmd/Video/fields/FieldSplit.h"
+#include "Cmd/Video/fields/FieldWeave.h"
+#include "Cmd/Video/sources/FileSource.h"
+#include "Cmd/Video/blend/LinComb.h"
+#include "Cmd/Video/sources/NullSource.h"
+#include "Cmd/Video/fields/ReInterlace.h"
+#include "Cmd/Video/sources/VideoFormat.h"
 
 #include <Q2DLtScale.h>
 

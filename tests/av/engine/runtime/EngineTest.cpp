@@ -2,8 +2,8 @@
 // seeks, rates and the playback-to-timeline map, recorders, formats and exit.
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/core/DataCache.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "engine/clock/Clock.h"

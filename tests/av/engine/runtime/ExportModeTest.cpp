@@ -7,8 +7,8 @@
 
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/clock/Clock.h"

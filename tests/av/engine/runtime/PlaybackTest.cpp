@@ -5,8 +5,8 @@
 
 #include "engine/RenderEngine.h"
 
-#include "Cmd/pipeline/AudioManufactureThread.h"
-#include "Cmd/pipeline/VideoManufactureThread.h"
+#include "pipeline/AudioManufactureThread.h"
+#include "pipeline/VideoManufactureThread.h"
 #include "engine/clock/Clock.h"
 #include "engine/devices/AudioWaveDevice.h"
 #include "engine/devices/VideoMemoryDevice.h"

@@ -77,11 +77,19 @@ public:
         WaitUntilFinished(INFINITE);
     }
     std::atomic<int> exitDelayMs { 0 };
+    // How long the thread goes on after it has reported its stop.
+    std::atomic<int> lingerMs { 0 };
 
     void Go() override
     {
         ::WaitForSingleObject(GetAbortEvent(), INFINITE);
         ::Sleep(exitDelayMs.load());
+    }
+    int ExitInstance() override
+    {
+        const int result = CPlayableThread::ExitInstance();
+        ::Sleep(lingerMs.load());
+        return result;
     }
 };
 
@@ -276,4 +284,23 @@ TEST(PlayableThread, CompositeOfThreadsFollowsItsChildren)
     parent.Stop();
     EXPECT_TRUE(parent.WaitForState(PlayState_Stop, 5000));
     EXPECT_TRUE(b.IsStop());
+}
+
+TEST(PlayableThread, WaitingForThreadsCoversTheWayOutAfterTheStopReport)
+{
+    Worker a, b, idle;
+    Composite parent;
+    parent.children = { &a, &b };
+    parent.Pause();
+    ASSERT_TRUE(parent.WaitForState(PlayState_Pause, 5000));
+    a.lingerMs = 20;
+    b.lingerMs = 300;
+    parent.Stop();
+    ASSERT_TRUE(parent.WaitForState(PlayState_Stop, 5000));
+    EXPECT_TRUE(b.IsExecuting()) << "the stop was reported before the thread ended";
+    EXPECT_FALSE(parent.WaitForThreadsEnded(0));
+    EXPECT_TRUE(parent.WaitForThreadsEnded(5000));
+    EXPECT_FALSE(a.IsExecuting());
+    EXPECT_FALSE(b.IsExecuting());
+    EXPECT_TRUE(idle.WaitForThreadsEnded(0)) << "a thread that never ran counts as ended";
 }

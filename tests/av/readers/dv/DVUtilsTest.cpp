@@ -1,6 +1,6 @@
 // The DV auxiliary data: packs, frames made by ffmpeg and checked against
 // ffprobe, the audio packs we write, and format records.
-#include "export/StandardVideoRender.h"
+#include "engine/formats/StandardVideoRender.h"
 #include "engine/formats/PCMFormat.h"
 #include "engine/formats/VideoStreamInfo.h"
 #include "readers/dv/DVUtils.h"

@@ -4,8 +4,8 @@
 #include "ReaderMine.h"
 #include "RiffWriter.h"
 
-#include "export/MediaSwitches.h"
-#include "export/miner/MinerRenderer.h"
+#include "engine/module/MediaSwitches.h"
+#include "engine/dshow/MinerRenderer.h"
 #include "readers/MinerTypes.h"
 #include "readers/dshow/MineMediaDet.h"
 
@@ -363,7 +363,9 @@ TEST(ReadingGraphRules, PreferredFiltersByType)
     const GUID mp3 = VnFourCCSubtype(0x55);
     const GUID wma = VnFourCCSubtype(0x161);
     const GUID mjpg = VnFourCCSubtype(0x47504A4D);
-    const GUID xvid = VnFourCCSubtype(0x44495658);
+    const GUID cvid = VnFourCCSubtype(0x64697663);
+    const GUID avc1 = VnFourCCSubtype(0x31637661);
+    const GUID mp4v = VnFourCCSubtype(0x7634706D);
     const struct {
         const char* name;
         AM_MEDIA_TYPE mt;
@@ -371,6 +373,7 @@ TEST(ReadingGraphRules, PreferredFiltersByType)
         std::vector<CLSID> filters;
     } cases[] = {
         { "avi", type(MEDIATYPE_Stream, MEDIASUBTYPE_Avi), false, { CLSID_AviSplitter } },
+        { "raw dv", type(MEDIATYPE_Stream, MEDIASUBTYPE_dvsd), false, { CLSID_AviSplitter } },
         { "mpeg-1 system", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1System), false, { CLSID_MCMpegSplitter, CLSID_MPEG1Splitter } },
         { "mpeg-2 program", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_PROGRAM), false, { CLSID_MCMpegSplitter } },
         { "mp3 file", type(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1Audio), false, { CLSID_MCMpegAudioDecoder, CLSID_MPEG1Splitter } },
@@ -385,7 +388,9 @@ TEST(ReadingGraphRules, PreferredFiltersByType)
         { "dv video", type(MEDIATYPE_Video, MEDIASUBTYPE_dvsd), false, { CLSID_DVVideoCodec } },
         { "mjpeg", type(MEDIATYPE_Video, mjpg), false, { CLSID_MjpegDec } },
         // Not from an AVI splitter: nothing.
-        { "other video", type(MEDIATYPE_Video, xvid), false, {} },
+        { "other video", type(MEDIATYPE_Video, cvid), false, {} },
+        { "h.264", type(MEDIATYPE_Video, avc1), false, { CLSID_FFDShow } },
+        { "mpeg-4 part 2", type(MEDIATYPE_Video, mp4v), false, { CLSID_FFDShow } },
         { "pes audio", type(MEDIATYPE_MPEG2_PES, MEDIASUBTYPE_MPEG2_AUDIO), false, { CLSID_MCMpegAudioDecoder } },
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The readers' renderer: the type it takes, the allocator it offers upstream,
 // and samples handed to the reader only once it is ready, with their times
 // offset by the segment's start; a stop lets a waiting sample go.
-#include "export/miner/MinerRenderer.h"
+#include "engine/dshow/MinerRenderer.h"
 #include "export/push/AVPushSource.h"
 
 #include <gtest/gtest.h>

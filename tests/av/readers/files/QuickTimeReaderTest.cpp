@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace QuarnAV;
 using namespace ReaderTest;
@@ -51,6 +52,18 @@ protected:
             args.push_back(Path(m.name));
             RunTool(args);
         }
+        // H.264 whose pictures come out of the decoder in another order than
+        // their samples go in, with AAC sound; ALAC sound.
+        RunTool({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                  "sine=f=440:d=2:r=" + std::to_string(Rate), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "12",
+                  "-bf", "2", "-c:a", "aac", Path("h264.mov") });
+        RunTool({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=48x32:r=10:d=2", "-f", "lavfi",
+                  "-i", "sine=f=440:d=2:r=44100", "-c:v", "qtrle", "-c:a", "alac", "-ac", "2", Path("alac.mov") });
+        // IMA 4:1 long enough that decoding from the middle meets a block
+        // whose header differs from where decoding from the start arrives.
+        RunTool({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                  "aevalsrc=0.5*sin(2*PI*440*t)|0.3*sin(2*PI*1234*t*t):s=44100:d=1.5", "-c:a", "adpcm_ima_qt",
+                  Path("ima4.mov") });
     }
     static void TearDownTestSuite()
     {
@@ -155,6 +168,48 @@ TEST_F(QuickTimeReader, FramesAreThoseFfmpegDecodes)
     }
 }
 
+TEST_F(QuickTimeReader, PicturesDecodedOutOfOrderAreThoseFfmpegDecodesWhateverTheOrderAsked)
+{
+    if (!std::filesystem::exists(Path("h264.mov")))
+        GTEST_SKIP() << "ffmpeg cannot write H.264";
+    constexpr int count = 50;
+    const size_t frameBytes = 64 * 48 * 4;
+    const auto all = Ffmpeg("h264.mov", { "-map", "0:v", "-pix_fmt", "bgra", "-f", "rawvideo" });
+    ASSERT_EQ(count * frameBytes, all.size());
+    std::vector<int> forwards(count), backwards(count);
+    for (int n = 0; n < count; ++n) {
+        forwards[size_t(n)] = n;
+        backwards[size_t(n)] = count - 1 - n;
+    }
+    // Alone, each in a fresh reader: the pictures before a key frame and
+    // those at the end only come out once later samples went in or the
+    // decoder was drained.
+    const struct {
+        const char* name;
+        std::vector<int> frames;
+        bool fresh;
+    } orders[] = { { "alone", forwards, true }, { "in order", forwards, false }, { "backwards", backwards, false },
+                   { "the last", { count - 1 }, false }, { "jumps", { 5, 30, 29, 48, 12, 11, 49, 0 }, false } };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        auto mine = std::make_unique<ReaderMine>();
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine->Formats(Name("h264.mov"), info));
+        CVideoStreamInfo video = *info->GetVideoStream(0)->GetVideoFormat(0);
+        video.SetFrameRate(25.0);
+        for (int n : order.frames) {
+            SCOPED_TRACE(n);
+            if (order.fresh)
+                mine = std::make_unique<ReaderMine>();
+            VideoAnswer answer = mine->Video(Path("h264.mov"), video, n);
+            ASSERT_EQ(S_OK, answer.status);
+            const auto ours = FramePixels(*answer.frame.Get());
+            ASSERT_TRUE(std::equal(ours.begin(), ours.end(), all.begin() + long(size_t(n) * frameBytes),
+                                   all.begin() + long(size_t(n + 1) * frameBytes)) && ours.size() == frameBytes);
+        }
+    }
+}
+
 TEST_F(QuickTimeReader, FramesOfAnotherSizeAreClippedOrCleared)
 {
     ReaderMine mine;
@@ -183,10 +238,13 @@ TEST_F(QuickTimeReader, FramesOfAnotherSizeAreClippedOrCleared)
 
 TEST_F(QuickTimeReader, SoundIsReadAsFfmpegDecodesIt)
 {
+    // IMA 4:1 blocks each start from their own header, where ffmpeg carries
+    // its state over from the block before: near, not equal.
     const struct {
         const char* name;
         LONG channels;
-    } cases[] = { { "qtrle.mov", 2 }, { "png.mov", 1 } };
+        int slack;
+    } cases[] = { { "qtrle.mov", 2, 0 }, { "png.mov", 1, 128 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderMine mine;
@@ -209,8 +267,88 @@ TEST_F(QuickTimeReader, SoundIsReadAsFfmpegDecodesIt)
             SCOPED_TRACE(from);
             std::vector<uint8_t> ours;
             ASSERT_EQ(S_OK, mine.Audio(Name(c.name), audio, from, to, ours, 1));
-            EXPECT_TRUE(ours == slice(from, to));
+            const auto expected = slice(from, to);
+            ASSERT_EQ(expected.size(), ours.size());
+            for (size_t i = 0; i + 1 < ours.size(); i += 2)
+                ASSERT_LE(std::abs(int16_t(ours[i] | (ours[i + 1] << 8)) - int16_t(expected[i] | (expected[i + 1] << 8))),
+                          c.slack)
+                    << i / 2;
         }
+    }
+}
+
+TEST_F(QuickTimeReader, CompressedSoundIsReadWithTheCountOfItsTrack)
+{
+    // AAC begins with samples the encoder put before the sound, which the
+    // track's edit leaves out; ALAC has none.
+    const struct {
+        const char* name;
+        LONG channels;
+    } cases[] = { { "h264.mov", 1 }, { "alac.mov", 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(Path(c.name)))
+            continue;
+        std::string probed;
+        ASSERT_TRUE(RunTool({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration_ts",
+                              "-of", "csv=p=0", Path(c.name) },
+                            &probed));
+        const LONGLONG count = std::stoll(probed);
+        ReaderMine mine;
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine.Formats(Name(c.name), info));
+        const CAudioStreamInfo audio = *info->GetAudioStream(1)->GetAudioFormat(0);
+        EXPECT_EQ(c.channels, audio.GetPCMFormat().GetChannelCount());
+        EXPECT_EQ(count, audio.GetSampleCount());
+        const auto decoded = Ffmpeg(c.name, { "-map", "0:a", "-f", "s16le" });
+        const size_t frame = size_t(2 * c.channels);
+        ASSERT_GE(LONGLONG(decoded.size() / frame), count);
+        // The whole sound, then a stretch from its middle and its end, each
+        // as ffmpeg decodes it; going on from the middle to the end crosses
+        // many packets in one request.
+        const std::pair<LONGLONG, LONGLONG> ranges[] = { { 0, count }, { count / 2 + 77, count / 2 + 1500 },
+                                                         { count - 500, count } };
+        for (const auto& [from, to] : ranges) {
+            SCOPED_TRACE(from);
+            std::vector<uint8_t> ours;
+            ASSERT_EQ(S_OK, mine.Audio(Name(c.name), audio, from, to, ours, 1));
+            ASSERT_EQ(size_t(to - from) * frame, ours.size());
+            EXPECT_TRUE(std::equal(ours.begin(), ours.end(), decoded.begin() + long(size_t(from) * frame)));
+        }
+    }
+}
+
+TEST_F(QuickTimeReader, Ima4SamplesDecodeTheSameWhereverReadingBegins)
+{
+    ASSERT_TRUE(std::filesystem::exists(Path("ima4.mov")));
+    LONGLONG total = 0;
+    CAudioStreamInfo audio;
+    std::vector<uint8_t> whole;
+    {
+        ReaderMine mine;
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine.Formats(Name("ima4.mov"), info));
+        ASSERT_EQ(1, info->GetFileStreamCount());
+        audio = *info->GetAudioStream(0)->GetAudioFormat(0);
+        ASSERT_EQ(2, audio.GetPCMFormat().GetChannelCount());
+        total = audio.GetSampleCount();
+        ASSERT_GT(total, 60000);
+        ASSERT_EQ(S_OK, mine.Audio(Name("ima4.mov"), audio, 0, total, whole, 0));
+    }
+    // Each block starts from its own header: ffmpeg carries its state over
+    // from block to block, so it is near, not equal.
+    const auto decoded = Ffmpeg("ima4.mov", { "-f", "s16le" });
+    ASSERT_EQ(whole.size(), decoded.size());
+    auto sample = [](const std::vector<uint8_t>& bytes, size_t i) { return int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+    for (size_t i = 0; i < whole.size() / 2; ++i)
+        ASSERT_LE(std::abs(sample(whole, i) - sample(decoded, i)), 128) << i;
+    for (LONGLONG from : { LONGLONG(22080), LONGLONG(43160), LONGLONG(64 * 500 + 17), total - 100 }) {
+        SCOPED_TRACE(from);
+        ReaderMine mine;
+        std::vector<uint8_t> ours;
+        const LONGLONG to = std::min(total, from + 3000);
+        ASSERT_EQ(S_OK, mine.Audio(Name("ima4.mov"), audio, from, to, ours, 0));
+        EXPECT_TRUE(std::equal(ours.begin(), ours.end(), whole.begin() + long(from * 4), whole.begin() + long(to * 4)));
     }
 }
 

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <cstdio>
 
 using namespace QuarnAV;
 using namespace ReaderTest;
@@ -80,6 +83,15 @@ protected:
         make({ "testsrc2=s=40x30", "-frames:v", "1", "-pix_fmt", "rgba", Path("still.png") });
         make({ "testsrc2=s=40x30", "-frames:v", "1", Path("photo.jpg") });
         make({ "testsrc2=s=40x30:r=10", "-frames:v", "3", "-pix_fmt", "rgb24", Path("list_%d.png") });
+        make({ "testsrc2=s=40x30:r=10", "-f", "lavfi", "-i", "sine=r=8000", "-t", "5", "-c:v", "mjpeg", "-c:a",
+               "pcm_s16le", Path("mjpeg.avi") });
+        // Files each of whose streams a probe must describe.
+        make({ "testsrc2=s=64x48:r=25", "-f", "lavfi", "-i", "sine=r=44100", "-t", "2", "-c:v", "libx264", "-pix_fmt",
+               "yuv420p", "-c:a", "aac", Path("h264.mp4") });
+        make({ "testsrc2=s=40x30:r=10", "-f", "lavfi", "-i", "sine=r=8000", "-t", "1", "-c:v", "rawvideo", "-pix_fmt",
+               "bgr24", "-c:a", "pcm_s16le", Path("raw.avi") });
+        make({ "testsrc2=s=64x48:r=10", "-f", "lavfi", "-i", "sine=r=22050", "-t", "1", "-c:v", "mpeg4", "-c:a",
+               "pcm_s16le", Path("mpeg4.mov") });
         for (const std::string system : { "pal", "ntsc" }) {
             const bool pal = system == "pal";
             const std::string source = std::string("testsrc2=s=") + (pal ? "720x576:r=25" : "720x480:r=30000/1001");
@@ -300,6 +312,134 @@ TEST_F(StreamProbe, InterleavedDVCarriesItsSoundAsASecondStream)
         EXPECT_EQ(2, audio.GetPCMFormat().GetChannelCount());
         // 48 kHz over 25 or 29.97 frames a second, three frames.
         EXPECT_EQ(std::string(system) == "pal" ? 5760 : 4805, audio.GetSampleCount());
+    }
+}
+
+// A copy of an AVI whose main header, OpenDML header and stream headers claim
+// a billion frames and samples.
+std::string ClaimingABillion(const std::string& from, const std::string& to)
+{
+    Bytes bytes = ReadBytes(from);
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(1000000000u >> (8 * i));
+    };
+    auto find = [&](const char* code, size_t from) {
+        const auto it = std::search(bytes.begin() + long(from), bytes.end(), code, code + 4);
+        return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+    };
+    // avih: total frames at 16; dmlh: total frames at 0; strh: length at 32.
+    for (const auto& [code, field] : { std::pair { "avih", 16 }, std::pair { "dmlh", 0 }, std::pair { "strh", 32 } })
+        for (size_t at = find(code, 0); at != std::string::npos; at = find(code, at + 4))
+            put(at + 8 + size_t(field));
+    WriteBytes(to, bytes);
+    return to;
+}
+
+TEST_F(StreamProbe, HeaderCountsAreBoundedByTheIndex)
+{
+    // DV by the engine's AVI parser; Motion JPEG by the media detector.
+    for (const char* name : { "pal.avi", "mjpeg.avi" }) {
+        SCOPED_TRACE(name);
+        ReaderMine mine;
+        auto truth = Describe(mine, Path(name));
+        auto claimed = Describe(mine, ClaimingABillion(Path(name), Path(std::string("claimed_") + name)));
+        ASSERT_TRUE(truth && claimed);
+        ASSERT_EQ(2, claimed->GetFileStreamCount());
+        const CVideoStreamInfo& video = Video(*claimed, 0, 0);
+        EXPECT_EQ(name == std::string("pal.avi") ? 3 : 50, video.GetSampleCount());
+        EXPECT_EQ(Video(*truth, 0, 0).GetSampleCount(), video.GetSampleCount());
+        EXPECT_NEAR(Video(*truth, 0, 0).GetDuration().GetSeconds(), video.GetDuration().GetSeconds(), 0.1);
+        const CAudioStreamInfo& audio = *claimed->GetAudioStream(1)->GetAudioFormat(0);
+        EXPECT_EQ(truth->GetAudioStream(1)->GetAudioFormat(0)->GetSampleCount(), audio.GetSampleCount());
+        EXPECT_LT(audio.GetSampleCount(), 48000);
+    }
+}
+
+// What ffprobe sees of a file's streams, in order: kind, width or sample
+// rate, height or channels, frame rate (0 for sound), duration in seconds.
+struct Seen {
+    bool video;
+    LONG sizeOrRate, heightOrChannels;
+    double frameRate, seconds;
+};
+
+std::vector<Seen> Ffprobe(const std::string& path)
+{
+    std::string text;
+    EXPECT_TRUE(RunTool({ "ffprobe", "-v", "error", "-show_entries",
+                          "stream=codec_type,width,height,sample_rate,channels,r_frame_rate,duration:format=duration",
+                          "-of",
+                          "default=nw=1", path },
+                        &text));
+    std::vector<Seen> streams;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "codec_type") {
+            streams.push_back({ value == "video", 0, 0, 0, 0 });
+            continue;
+        }
+        if (streams.empty() || value == "N/A")
+            continue;
+        Seen& seen = streams.back();
+        if ((key == "width" && seen.video) || (key == "sample_rate" && !seen.video))
+            seen.sizeOrRate = std::stol(value);
+        else if ((key == "height" && seen.video) || (key == "channels" && !seen.video))
+            seen.heightOrChannels = std::stol(value);
+        else if (key == "r_frame_rate" && seen.video) {
+            long num = 0, den = 1;
+            std::sscanf(value.c_str(), "%ld/%ld", &num, &den);
+            seen.frameRate = den ? double(num) / double(den) : 0;
+        } else if (key == "duration" && seen.seconds == 0) {
+            // A stream without its own duration has the file's.
+            seen.seconds = std::stod(value);
+        }
+    }
+    return streams;
+}
+
+TEST_F(StreamProbe, EveryStreamIsDescribedAsFfprobeSeesIt)
+{
+    for (const char* name : { "h264.mp4", "raw.avi", "pal.dv", "ntsc.dv", "mpeg4.mov" }) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(Path(name)))
+            continue;
+        const auto seen = Ffprobe(Path(name));
+        ReaderMine mine;
+        auto info = Describe(mine, Path(name));
+        if (!info)
+            continue;
+        EXPECT_EQ(LONG(seen.size()), info->GetFileStreamCount());
+        for (size_t i = 0; i < std::min(seen.size(), size_t(info->GetFileStreamCount())); ++i) {
+            SCOPED_TRACE(i);
+            const Seen& s = seen[i];
+            if (s.video) {
+                const CVideoStreamInfoArray* formats = info->GetVideoStream(int(i));
+                EXPECT_TRUE(formats && formats->GetFormatCount() > 0);
+                if (!formats || formats->GetFormatCount() == 0)
+                    continue;
+                const CVideoStreamInfo& v = *formats->GetVideoFormat(0);
+                EXPECT_EQ(CSize(s.sizeOrRate, s.heightOrChannels), v.GetDIBFormat().GetFrameSize());
+                // A movie's frames come at their own times.
+                if (v.GetFrameRate() > 0)
+                    EXPECT_NEAR(s.frameRate, v.GetFrameRate(), 0.01);
+                EXPECT_NEAR(s.seconds, v.GetDuration().GetSeconds(), 0.05);
+            } else {
+                const CAudioStreamInfoArray* formats = info->GetAudioStream(int(i));
+                EXPECT_TRUE(formats && formats->GetFormatCount() > 0);
+                if (!formats || formats->GetFormatCount() == 0)
+                    continue;
+                const CAudioStreamInfo& a = *formats->GetAudioFormat(0);
+                EXPECT_EQ(s.sizeOrRate, a.GetPCMFormat().GetSampleRate());
+                EXPECT_EQ(s.heightOrChannels, a.GetPCMFormat().GetChannelCount());
+                EXPECT_NEAR(s.seconds, double(a.GetSampleCount()) / s.sizeOrRate, 0.05);
+            }
+        }
     }
 }
 

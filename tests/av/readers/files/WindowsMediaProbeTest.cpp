@@ -3,7 +3,7 @@
 // from its first samples' times, MP3 sound only while MP3 decoding is on.
 #include "ReaderMine.h"
 
-#include "export/MediaSwitches.h"
+#include "engine/module/MediaSwitches.h"
 #include "readers/MinerTypes.h"
 #include "readers/probe/StreamInfoMiner.h"
 

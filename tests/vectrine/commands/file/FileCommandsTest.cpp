@@ -2,22 +2,22 @@
 // process on documents of the program: Save As and Open, Open as Untitled,
 // Revert, Convert to Animation, Save Settings, Properties and the clip-art
 // browser's launcher.
-#include "../../core/app/AppTestSupport.h"
-#include "../../objects/ObjectsTestSupport.h"
+#include "../../app/AppTestSupport.h"
+#include "../../model/objects/ObjectsTestSupport.h"
 
+#include "app/VectrineApp.h"
+#include "app/recent/History.h"
 #include "browser/ClipartBrowser.h"
 #include "browser/GalleryNames.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/FileCt.h"
-#include "core/Preferences.h"
-#include "core/VectrineApp.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "core/file/SummaryInfo.h"
-#include "core/recent/History.h"
-#include "dialogs/SaveSettingsDlg.h"
-#include "dialogs/SummaryPages.h"
+#include "dialogs/files/SaveSettingsDlg.h"
+#include "dialogs/files/SummaryPages.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/file/SummaryInfo.h"
+#include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
 
 #include <Vectrine/CommandsRes.h>

@@ -1,6 +1,6 @@
 // The export options record: its defaults, and how it reads back from the
 // registry through the rules of the chosen export filter.
-#include "../../core/CoreTestSupport.h"
+#include "../../model/CoreTestSupport.h"
 
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"

@@ -3,9 +3,9 @@
 // node, handle and segment drags, closing by a drag, double-click insertion.
 #include "LineToolFixture.h"
 
+#include "model/selection/NodeRefList.h"
 #include "tools/line/CurveNodeMt.h"
 #include "tools/line/CurveNodeMtDragHelpers.h"
-#include "view/NodeRefList.h"
 
 #include <functional>
 #include <vector>

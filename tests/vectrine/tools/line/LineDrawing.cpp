@@ -2,11 +2,11 @@
 // (tests/desktop/flows_curves.py):
 //   line_drawing dump FILE   one line per object: spread, class, sub-curves,
 //                            nodes of the first, closed (0/1), bounds
-#include "core/RegistryKey.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Layer.h"
-#include "core/document/Spread.h"
-#include "objects/PolyCurveDo.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

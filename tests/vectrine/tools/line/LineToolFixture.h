@@ -8,10 +8,10 @@
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "core/Preferences.h"
-#include "objects/PolyCurveDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "tools/ToolCt.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdStack.h>

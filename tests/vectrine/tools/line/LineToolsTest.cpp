@@ -4,9 +4,9 @@
 // smoothness refit and the pen's samples.
 #include "LineToolFixture.h"
 
-#include "core/PenTablet.h"
-#include "core/defaults/ObjectDefaults.h"
-#include "tables/StrokeBrushManager_Doc.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/tables/StrokeBrushManager_Doc.h"
+#include "tools/PenTablet.h"
 #include "tools/line/PaintbrushMt.h"
 #include "tools/line/PencilMt.h"
 #include "tools/line/StraightLineMt.h"

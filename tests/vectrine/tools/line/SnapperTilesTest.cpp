@@ -4,9 +4,9 @@
 // size lands inside the visible page area.
 #include "LineToolFixture.h"
 
-#include "core/Tile.h"
-#include "core/TileModel.h"
-#include "dialogs/ViewSnapper.h"
+#include "model/tiles/Tile.h"
+#include "model/tiles/TileModel.h"
+#include "view/snap/ViewSnapper.h"
 
 using namespace LineToolTest;
 

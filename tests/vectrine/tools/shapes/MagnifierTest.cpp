@@ -5,10 +5,10 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/ViewRes.h"
-#include "core/document/Page.h"
-#include "core/document/Spread.h"
-#include "objects/PolyCurveDo.h"
-#include "tables/ColourTableVn.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/document/Page.h"
+#include "model/document/Spread.h"
+#include "model/objects/PolyCurveDo.h"
 #include "tools/magnifier/ColourPicker.h"
 
 #include <QuarnGDI/CMYKColour.h>

@@ -4,7 +4,7 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/MainFrameRes.h"
-#include "core/Preferences.h"
+#include "model/settings/Preferences.h"
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 

@@ -7,18 +7,18 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "core/document/DrawingScale.h"
-#include "core/document/Guides.h"
-#include "core/units/UnitIndex.h"
-#include "core/document/Page.h"
-#include "core/document/PageHint.h"
+#include "model/document/DrawingScale.h"
+#include "model/document/Guides.h"
+#include "model/units/UnitIndex.h"
+#include "model/document/Page.h"
+#include "model/document/PageHint.h"
 #include "dialogs/AnsweredDialog.h"
-#include "dialogs/RulerMan.h"
+#include "view/RulerMan.h"
 #include "tools/SelectMt.h"
 #include "tools/ruler/RulerMt.h"
 
 #include <Common/Unit.h>
-#include "view/SnapGrid.h"
+#include "view/snap/SnapGrid.h"
 
 using namespace ShapeToolsTest;
 

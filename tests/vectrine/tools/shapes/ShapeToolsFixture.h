@@ -6,11 +6,11 @@
 #include "../../view/ViewTestSupport.h"
 
 #include "Vectrine/ToolsRes.h"
-#include "core/Preferences.h"
-#include "objects/quickshapes/QShapeDo.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolCt.h"
-#include "view/Selection.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdGroup.h>

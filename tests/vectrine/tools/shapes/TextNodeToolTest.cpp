@@ -4,9 +4,9 @@
 // each drag one undo step, a double click resets.
 #include "ShapeToolsFixture.h"
 
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
-#include "objects/text/TextFrameSettings.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFrameSettings.h"
 #include "tools/text/TextNodeMt.h"
 
 #include <QuarnGDI/ScreenRC.h>

@@ -6,8 +6,8 @@
 
 #include "Vectrine/ShapeToolsRes.h"
 #include "dialogs/AnsweredDialog.h"
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "tools/text/TextMt.h"
 
 #include <QuiStory/ControllerMouse.h>

@@ -5,12 +5,12 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/ShapeToolsRes.h"
-#include "core/VectrineSrvrItem.h"
-#include "objects/text/ArtTextDo.h"
-#include "objects/text/TextAtt.h"
+#include "app/VectrineSrvrItem.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "tools/text/TextMt.h"
-#include "core/units/Measure.h"
-#include "view/SelectionBox.h"
+#include "model/units/Measure.h"
+#include "model/selection/SelectionBox.h"
 #include "view/VnOleDropTarget.h"
 
 #include <Common/CmdStack.h>

@@ -1,17 +1,17 @@
 // The print commands of a drawing: the sheet opened for the document and its
 // selection, printing, keeping the settings, and printing from the preview.
-#include "../../core/CoreTestSupport.h"
-#include "../../objects/ObjectsTestSupport.h"
+#include "../../model/CoreTestSupport.h"
+#include "../../model/objects/ObjectsTestSupport.h"
 
 #include "Vectrine/PrintRes.h"
 #include "commands/targets/PrintCt.h"
-#include "core/DocHint.h"
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "dialogs/PrintPropertySheet.h"
-#include "view/Selection.h"
-#include "core/document/VnDocPrintInfo.h"
+#include "dialogs/files/PrintPropertySheet.h"
+#include "model/document/DocHint.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/selection/Selection.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>

@@ -1,18 +1,18 @@
-#include "../../core/CoreTestSupport.h"
-#include "../../objects/ObjectsTestSupport.h"
+#include "../../model/CoreTestSupport.h"
+#include "../../model/objects/ObjectsTestSupport.h"
 
-#include "core/VectrineDoc.h"
-#include "core/document/Spread.h"
-#include "core/document/VnDocModel.h"
-#include "core/document/VnDocPrintInfo.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/Spread.h"
+#include "model/document/VnDocModel.h"
 #include "dialogs/AnsweredDialog.h"
-#include "dialogs/PrintPropertySheet.h"
-#include "dialogs/VectrineStatusBar.h"
+#include "dialogs/files/PrintPropertySheet.h"
+#include "app/VectrineStatusBar.h"
 #include "tools/ZoomMt.h"
 #include "Vectrine/PrintRes.h"
 #include "Vectrine/ViewRes.h"
 #include "view/VectrineView.h"
 #include "view/print/PrintPreviewView.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <afxpriv.h>
 #include <afxwin.h>

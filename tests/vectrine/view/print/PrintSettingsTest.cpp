@@ -1,6 +1,6 @@
-#include "../../core/CoreTestSupport.h"
+#include "../../model/CoreTestSupport.h"
 
-#include "core/document/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -60,9 +60,15 @@ bool Takes(const CLSID &clsid, bool dmoReady, const CMediaType &mt)
         return video && IsFourCC(sub, { DecoderFourCC('r', 'p', 'z', 'a'), DecoderFourCC('s', 'm', 'c', ' '), DecoderFourCC('r', 'l', 'e', ' '),
                                         DecoderFourCC('j', 'p', 'e', 'g') });
     if (clsid == CLSID_MjpegDec) return video && IsFourCC(sub, { DecoderFourCC('M', 'J', 'P', 'G') });
-    if (clsid == CLSID_DivXDecoder || clsid == CLSID_FFDShow)
-        return video && IsFourCC(sub, { DecoderFourCC('D', 'X', '5', '0'), DecoderFourCC('D', 'I', 'V', '3'), DecoderFourCC('D', 'I', 'V', '4'),
-                                        DecoderFourCC('D', 'I', 'V', '5'), DecoderFourCC('D', 'I', 'V', 'X'), DecoderFourCC('d', 'i', 'v', 'x') });
+    const bool divx = IsFourCC(sub, { DecoderFourCC('D', 'X', '5', '0'), DecoderFourCC('D', 'I', 'V', '3'), DecoderFourCC('D', 'I', 'V', '4'),
+                                      DecoderFourCC('D', 'I', 'V', '5'), DecoderFourCC('D', 'I', 'V', 'X'), DecoderFourCC('d', 'i', 'v', 'x') });
+    if (clsid == CLSID_DivXDecoder) return video && divx;
+    // ffdshow also decodes H.264 and the other MPEG-4 part 2 kinds.
+    if (clsid == CLSID_FFDShow)
+        return video && (divx || IsFourCC(sub, { DecoderFourCC('a', 'v', 'c', '1'), DecoderFourCC('H', '2', '6', '4'), DecoderFourCC('h', '2', '6', '4'),
+                                                 DecoderFourCC('X', '2', '6', '4'), DecoderFourCC('x', '2', '6', '4'), DecoderFourCC('m', 'p', '4', 'v'),
+                                                 DecoderFourCC('M', 'P', '4', 'V'), DecoderFourCC('X', 'V', 'I', 'D'), DecoderFourCC('x', 'v', 'i', 'd'),
+                                                 DecoderFourCC('F', 'M', 'P', '4') }));
     if (clsid == CLSID_AVIDec) return video && VnIsFourCCSubtype(sub);
     if (clsid == CLSID_MCMpegAudioDecoder)
         return ((audio || major == MEDIATYPE_MPEG2_PES)

@@ -1,6 +1,7 @@
 #include "dshow/reading/ReadingTypes.h"
 #include <mmreg.h>
 #include <vnpath.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ GUID ContainerSubtype(const AVFormatContext *fmt)
     if (name == "au") return MEDIASUBTYPE_AU;
     if (name == "mp3") return MEDIASUBTYPE_MPEG1Audio;
     if (name == "asf") return MEDIASUBTYPE_Asf;
+    if (name == "dv") return MEDIASUBTYPE_dvsd;
     if (name.rfind("mov", 0) == 0) return MEDIASUBTYPE_QTMovie;
     if (name == "mpeg" || name == "vob")
         return HasStreamOf(fmt, AV_CODEC_ID_MPEG2VIDEO) ? MEDIASUBTYPE_MPEG2_PROGRAM : MEDIASUBTYPE_MPEG1System;
@@ -87,6 +89,19 @@ bool StreamMediaType(const AVStream *stream, CMediaType &mt)
         case AV_CODEC_ID_DVVIDEO:
             subtype = MEDIASUBTYPE_dvsd;
             compression = TypeFourCC('d', 'v', 's', 'd');
+            break;
+        case AV_CODEC_ID_RAWVIDEO:
+            // Uncompressed rows (BI_RGB) are typed by their depth.
+            if (compression == 0) {
+                switch (par->bits_per_coded_sample) {
+                case 32: subtype = MEDIASUBTYPE_RGB32; break;
+                case 24: subtype = MEDIASUBTYPE_RGB24; break;
+                case 16: subtype = MEDIASUBTYPE_RGB555; break;
+                default: return false;
+                }
+                break;
+            }
+            subtype = VnFourCCSubtype(compression);
             break;
         default: {
             if (!compression) {
@@ -269,9 +284,39 @@ bool CountsPCMSamples(const AVStream *stream)
            && (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
            && av_get_bits_per_sample(stream->codecpar->codec_id) > 0;
 }
-} // namespace
 
-LONGLONG StreamLength(const AVFormatContext *fmt, const AVStream *stream)
+// What an AVI's index holds of a stream: the headers may claim any count;
+// the index, checked against the file by the demuxer, says what is there.
+// Pictures: the entries, and where the last one ends in the stream's time
+// base (a frame a tick). PCM sound: the samples its entries hold. False
+// without such an index.
+bool IndexedFrames(const AVFormatContext *fmt, const AVStream *stream, LONGLONG &frames, LONGLONG &end)
+{
+    if (std::strcmp(fmt->iformat->name, "avi") != 0 || stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+    const int count = avformat_index_get_entries_count(stream);
+    const AVIndexEntry *last = count > 0 ? avformat_index_get_entry(const_cast<AVStream *>(stream), count - 1) : nullptr;
+    if (!last || last->timestamp < 0) return false;
+    frames = count;
+    end = last->timestamp + 1;
+    return true;
+}
+
+bool IndexedSamples(const AVFormatContext *fmt, const AVStream *stream, LONGLONG &samples)
+{
+    const int align = stream->codecpar->block_align;
+    if (std::strcmp(fmt->iformat->name, "avi") != 0 || stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO
+        || av_get_bits_per_sample(stream->codecpar->codec_id) <= 0 || align <= 0)
+        return false;
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0) return false;
+    LONGLONG bytes = 0;
+    for (int i = 0; i < count; ++i)
+        bytes += avformat_index_get_entry(const_cast<AVStream *>(stream), i)->size;
+    samples = bytes / align;
+    return true;
+}
+
+LONGLONG HeaderLength(const AVFormatContext *fmt, const AVStream *stream)
 {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return av_rescale_q(stream->duration, stream->time_base, AVRational { 1, 10000000 });
@@ -280,9 +325,29 @@ LONGLONG StreamLength(const AVFormatContext *fmt, const AVStream *stream)
     return -1;
 }
 
+// The smaller of a count and what the index holds, when both are known.
+LONGLONG Bounded(LONGLONG claimed, LONGLONG indexed)
+{
+    return claimed < 0 ? claimed : std::min(claimed, indexed);
+}
+} // namespace
+
+LONGLONG StreamLength(const AVFormatContext *fmt, const AVStream *stream)
+{
+    const LONGLONG length = HeaderLength(fmt, stream);
+    LONGLONG frames = 0, end = 0, samples = 0;
+    if (IndexedFrames(fmt, stream, frames, end))
+        return Bounded(length, av_rescale_q(end, stream->time_base, AVRational { 1, 10000000 }));
+    if (IndexedSamples(fmt, stream, samples))
+        return Bounded(length, av_rescale(samples, 10000000, stream->codecpar->sample_rate > 0 ? stream->codecpar->sample_rate : 1));
+    return length;
+}
+
 LONGLONG StreamFrames(const AVFormatContext *fmt, const AVStream *stream)
 {
-    if (stream->nb_frames > 0) return stream->nb_frames;
+    LONGLONG frames = 0, end = 0;
+    const bool indexed = IndexedFrames(fmt, stream, frames, end);
+    if (stream->nb_frames > 0) return indexed ? std::min<LONGLONG>(stream->nb_frames, frames) : stream->nb_frames;
     const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
     const LONGLONG length = StreamLength(fmt, stream);
     if (length < 0 || rate.num <= 0 || rate.den <= 0) return -1;
@@ -293,11 +358,17 @@ LONGLONG StreamSamples(const AVFormatContext *fmt, const AVStream *stream)
 {
     const int rate = stream->codecpar->sample_rate;
     if (rate <= 0) return -1;
+    LONGLONG samples = -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return av_rescale_q(stream->duration, stream->time_base, AVRational { 1, rate });
-    if (CountsPCMSamples(stream)) return av_rescale_q(stream->nb_frames, stream->time_base, AVRational { 1, rate });
-    const LONGLONG length = StreamLength(fmt, stream);
-    return length < 0 ? -1 : std::llround(double(length) * rate / 10000000.0);
+        samples = av_rescale_q(stream->duration, stream->time_base, AVRational { 1, rate });
+    else if (CountsPCMSamples(stream))
+        samples = av_rescale_q(stream->nb_frames, stream->time_base, AVRational { 1, rate });
+    else {
+        const LONGLONG length = StreamLength(fmt, stream);
+        return length < 0 ? -1 : std::llround(double(length) * rate / 10000000.0);
+    }
+    LONGLONG indexed = 0;
+    return IndexedSamples(fmt, stream, indexed) ? Bounded(samples, indexed) : samples;
 }
 
 bool ReadInterleavedDVInfo(LPCWSTR path, std::vector<BYTE> &dvinfo)

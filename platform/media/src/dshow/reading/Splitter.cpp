@@ -42,7 +42,7 @@ public:
 
     bool Takes(const GUID &subtype) const
     {
-        if (m_clsid == CLSID_AviSplitter) return subtype == MEDIASUBTYPE_Avi;
+        if (m_clsid == CLSID_AviSplitter) return subtype == MEDIASUBTYPE_Avi || subtype == MEDIASUBTYPE_dvsd;
         if (m_clsid == CLSID_MPEG1Splitter)
             return subtype == MEDIASUBTYPE_MPEG1System || subtype == MEDIASUBTYPE_MPEG1VideoCD
                    || subtype == MEDIASUBTYPE_MPEG1Video || subtype == MEDIASUBTYPE_MPEG1Audio;

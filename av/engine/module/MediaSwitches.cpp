@@ -1,0 +1,52 @@
+#include "engine/module/MediaSwitches.h"
+
+#include <QuarnQuickTime.h>
+
+#include <vnpath.h>
+
+#include <atomic>
+
+namespace QuarnAV {
+
+namespace {
+
+std::atomic<bool> mp3Enabled { false };
+
+} // namespace
+
+bool IsMP3DecodeEnabled()
+{
+    return mp3Enabled.load();
+}
+
+void EnableMP3(bool enable)
+{
+    mp3Enabled = enable;
+}
+
+namespace QuickTime {
+
+bool IsQuickTimeInstalled()
+{
+    SInt32 version = 0;
+    return QQT_Gestalt(gestaltQuickTime, &version) == noErr;
+}
+
+bool FileSpecOf(LPCWSTR path, FSSpec& spec)
+{
+    spec = FSSpec {};
+    const std::string native = path ? VnToNativePath(path) : std::string();
+    return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0) == noErr;
+}
+
+bool IsMovieFile(LPCWSTR path)
+{
+    FSSpec spec {};
+    FInfo info {};
+    return FileSpecOf(path, spec) && QQT_FSpGetFInfo(&spec, &info) == noErr
+        && info.fdType == FOUR_CHAR_CODE("MooV");
+}
+
+} // namespace QuickTime
+
+} // namespace QuarnAV

@@ -1,0 +1,342 @@
+// Object records: every class round-trips through an archive with the
+// kernel's pointer maps, older schemas load from small hand-written records,
+// and damaged or unreadable records are refused with the archive exception.
+#include "ObjectsTestSupport.h"
+
+#include "model/effects/Do3dEffects.h"
+#include "model/objects/CombineDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+
+#include <Kernel/PtrMapsSession.h>
+#include <Q2DLtRotate.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleDashed.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <bit>
+#include <string_view>
+
+using namespace ObjectsTest;
+using TestSupport::Bytes;
+using TestSupport::Concat;
+
+namespace {
+
+Bytes StoreObject(CBaseDo* pObject)
+{
+    return TestSupport::StoreArchive([&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        ar.WriteObject(pObject);
+    });
+}
+
+CBaseDoPtr LoadObject(const std::vector<BYTE>& bytes)
+{
+    CBaseDoPtr loaded;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        CBaseDo* pObject = nullptr;
+        ar >> pObject;
+        loaded = pObject;
+    });
+    return loaded;
+}
+
+int LoadCause(const std::vector<BYTE>& bytes)
+{
+    return TestSupport::LoadCause(bytes, [](CArchive& ar) {
+        Persist::CPtrMapsSession maps(ar);
+        CBaseDo* pObject = nullptr;
+        ar >> pObject;
+        CBaseDoPtr owner = pObject;
+    });
+}
+
+// A group record's head: the class, the group's schema and the base's.
+Bytes GroupHead(DWORD baseSchema, DWORD groupSchema = 13)
+{
+    Bytes b;
+    b.NewClass(10, "CGroupDo").Dword(groupSchema).Dword(baseSchema).Dword(1);
+    return b;
+}
+
+// What follows the base part of an empty group of the given kind.
+Bytes EmptyGroupTail(DWORD kind = 0, BYTE present3d = 0)
+{
+    Bytes b;
+    b.Dword(0).Dword(kind).Dword(10).Byte(present3d).Dword(1);
+    return b;
+}
+
+// Centre, rotation, flags and name.
+Bytes BaseValues(int cx, int cy, WORD rotation, DWORD flags, std::u16string_view name)
+{
+    Bytes b;
+    b.Dword(static_cast<DWORD>(cx)).Dword(static_cast<DWORD>(cy)).Word(rotation).Dword(flags).WideString(name);
+    return b;
+}
+
+} // namespace
+
+TEST(ObjectRecords, EveryClassRoundTripsAndSharedObjectsStayShared)
+{
+    auto observed = MakeRect(CRect(0, 0, 1000, 500), 50);
+    observed->SetName(_T("box"));
+    observed->SetFlag(CBaseDo::FlagLocked, true);
+    observed->AddRotation(4500);
+    observed->SetRotationCentre(CPoint(7, 9));
+    QuarnGDI::CLineStyleDashed dashed(40);
+    observed->SetLineStyle(dashed, QuarnGDI::CLineStyle::MaskAll);
+    observed->SetLineFill(QuarnGDI::CFillSolid(RGB(0, 0, 255)));
+    Q2DArrayPoint points;
+    points.Add(11, 12);
+    observed->SetConnectionPoints(points);
+    // Only connectors watch objects.
+    Kernel::CPtr<CConnectorDo> watcher = new CConnectorDo;
+    std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(1, watcher.Get()));
+    watcher->SetRouter(router.get(), false);
+    watcher->SetEndPoint(0, CPoint(0, 600));
+    watcher->SetEndPoint(1, CPoint(900, 700));
+    watcher->Reroute(false);
+    observed->AddObserver(watcher);
+    observed->Transform(Q2DLtGeneral(CPoint(500, 250), Q2DLtRotate(1500)));
+
+    Kernel::CPtr<CCombineDo> combination = new CCombineDo;
+    combination->Add(MakeRect(CRect(2000, 0, 2100, 50)));
+    combination->OnChildrenChanged();
+    auto inner = MakeGroup({ combination }, CContainerDo::KindImported);
+    auto group = MakeGroup({ observed, watcher, inner });
+
+    const Bytes bytes = StoreObject(group);
+    CBaseDoPtr loaded = LoadObject(bytes);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded->IsKindOf(RUNTIME_CLASS(CGroupDo)));
+    CDoContainer* pList = loaded->GetContainer();
+    ASSERT_EQ(pList->GetCount(), 3);
+    CBaseDo* pObserved = pList->GetAt(0);
+    CBaseDo* pWatcher = pList->GetAt(1);
+    EXPECT_EQ(pObserved->GetName(), CString(_T("box")));
+    EXPECT_TRUE(pObserved->HasFlag(CBaseDo::FlagLocked));
+    EXPECT_EQ(pObserved->GetRotation(), 4500);
+    EXPECT_EQ(pObserved->GetBoundsRect(2), observed->GetBoundsRect(2));
+    EXPECT_EQ(pObserved->GetConnectionPoints().GetSize(), 1);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleDashed*>(pObserved->GetLineStyle()), nullptr);
+    // The observer is the very object the group holds, not a copy.
+    ASSERT_EQ(pObserved->GetObserverCount(), 1);
+    EXPECT_EQ(pObserved->GetObservers()[0].Get(), pWatcher);
+    EXPECT_EQ(pWatcher->GetParent(), pList);
+
+    CBaseDo* pInner = pList->GetAt(2);
+    EXPECT_EQ(pInner->GetTypeName(), CString(_T("Imported Group")));
+    auto* pCombination = dynamic_cast<CCombineDo*>(pInner->GetContainer()->GetAt(0));
+    ASSERT_NE(pCombination, nullptr);
+    EXPECT_TRUE(pCombination->IsFrameMode());
+    EXPECT_EQ(pCombination->GetCount(), 1);
+    EXPECT_EQ(pCombination->GetBoundsRect(0), combination->GetBoundsRect(0));
+    EXPECT_EQ(loaded->GetBoundsRect(2), group->GetBoundsRect(2));
+
+    // Storing what was loaded gives the same bytes.
+    EXPECT_EQ(TestSupport::Hex(StoreObject(loaded)), TestSupport::Hex(bytes));
+}
+
+TEST(ObjectRecords, OlderBaseSchemasLoadAsTheirTablesSay)
+{
+    // Schema 10: the values only, no centre flag, no transform.
+    {
+        Bytes b = GroupHead(10);
+        b.Append(BaseValues(5, 6, 300, 1, u"old")).Append(EmptyGroupTail(2));
+        CBaseDoPtr object = LoadObject(b);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->GetName(), CString(_T("old")));
+        EXPECT_EQ(object->GetRotation(), 300);
+        EXPECT_TRUE(object->HasFlag(CBaseDo::FlagHidden));
+        EXPECT_FALSE(object->IsRotationCentreSet());
+        EXPECT_TRUE(object->GetOrientation().IsIdentity());
+        EXPECT_EQ(object->GetTypeName(), CString(_T("Imported Group")));
+    }
+    // Schema 12: observers, then the older point array in 1/1440 inch and
+    // the older effects.
+    {
+        Bytes b = GroupHead(12);
+        b.Append(BaseValues(0, 0, 0, 0, u""));
+        b.Dword(0);                          // observers
+        b.Dword(1).Dword(2).Dword(3);        // older points: count, (2, 3)
+        b.Dword(10).Dword(0);                // older effects: schema, none
+        b.Append(EmptyGroupTail());
+        CBaseDoPtr object = LoadObject(b);
+        ASSERT_TRUE(object);
+        ASSERT_EQ(object->GetConnectionPoints().GetSize(), 1);
+        EXPECT_EQ(object->GetConnectionPoints()[0], CPoint(100, 150));
+        EXPECT_EQ(object->GetObserverCount(), 0);
+    }
+    // Schema 17: effects holder, centre flag, the older transform record and
+    // the new point array.
+    {
+        Bytes b = GroupHead(17);
+        b.Dword(12).Dword(0).Dword(1);       // effects holder: none, scale with object
+        b.Byte(1);                           // centre set
+        b.Append(BaseValues(40, 50, 0, 0, u""));
+        b.Dword(std::bit_cast<DWORD>(1.0f)).Dword(std::bit_cast<DWORD>(0.0f)).Double(10);
+        b.Dword(std::bit_cast<DWORD>(0.0f)).Dword(std::bit_cast<DWORD>(1.0f)).Double(20);
+        b.Dword(0);                          // cannot connect
+        b.Dword(0);                          // observers
+        b.Dword(1).Word(1).Dword(7).Dword(8);  // points: schema, count, (7, 8)
+        b.Append(EmptyGroupTail());
+        CBaseDoPtr object = LoadObject(b);
+        ASSERT_TRUE(object);
+        const Q2DLtGeneral& t = object->GetOrientation();
+        EXPECT_DOUBLE_EQ(t.GetM11(), 50);
+        EXPECT_DOUBLE_EQ(t.GetM13(), 500);
+        EXPECT_DOUBLE_EQ(t.GetM22(), 50);
+        EXPECT_DOUBLE_EQ(t.GetM23(), 1000);
+        EXPECT_TRUE(object->IsRotationCentreSet());
+        EXPECT_FALSE(object->CanConnect());
+        ASSERT_EQ(object->GetConnectionPoints().GetSize(), 1);
+        EXPECT_EQ(object->GetConnectionPoints()[0], CPoint(7, 8));
+    }
+}
+
+TEST(ObjectRecords, ACombinationOfSchemaOneLoadsWithoutItsFrameMode)
+{
+    Kernel::CPtr<CCombineDo> combination = new CCombineDo;
+    combination->Add(MakeRect(CRect(0, 0, 100, 50)));
+    combination->OnChildrenChanged();
+    Bytes bytes = StoreObject(combination);
+    // The record after its class: schema 11 ... frame mode (last 32 bits).
+    const size_t schemaAt = 6 + std::string_view("CCombineDo").size();
+    ASSERT_EQ(bytes[schemaAt], 11);
+    bytes[schemaAt] = 1;
+    bytes.resize(bytes.size() - 4);
+    CBaseDoPtr loaded = LoadObject(bytes);
+    auto* pLoaded = dynamic_cast<CCombineDo*>(loaded.Get());
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_FALSE(pLoaded->IsFrameMode());
+    EXPECT_EQ(pLoaded->GetCount(), 2);
+}
+
+TEST(ObjectRecords, DamagedAndUnreadableRecordsAreRefused)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int cause;
+    };
+    const Bytes tail = EmptyGroupTail();
+    std::vector<Case> cases;
+    cases.push_back({ "newer base schema", Concat({ GroupHead(19), BaseValues(0, 0, 0, 0, u""), tail }),
+                      CArchiveException::badSchema });
+    cases.push_back({ "newer group schema", Concat({ GroupHead(10, 14), BaseValues(0, 0, 0, 0, u""), tail }),
+                      CArchiveException::badSchema });
+    {
+        // An observer count far beyond the bytes left: refused before sizing.
+        Bytes b = GroupHead(12);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(0x7FFFFFFF);
+        cases.push_back({ "observer count", b, CArchiveException::endOfFile });
+    }
+    {
+        Bytes b = GroupHead(17);
+        b.Dword(12).Dword(1).Dword(1);  // effects follow
+        b.Byte(0).Append(BaseValues(0, 0, 0, 0, u""));
+        cases.push_back({ "layer effects", b, CArchiveException::genericException });
+    }
+    cases.push_back({ "present 3-D effect", Concat({ GroupHead(10), BaseValues(0, 0, 0, 0, u""), EmptyGroupTail(0, 1) }),
+                      CArchiveException::genericException });
+    {
+        // A child that is no drawing object.
+        Bytes b = GroupHead(10);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).NewClass(10, "CDo3dEffects").Dword(10).Byte(0).Dword(1);
+        cases.push_back({ "child of another class", b, CArchiveException::badClass });
+    }
+    {
+        // A group that holds itself.
+        Bytes b = GroupHead(10);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).Word(2).Append(tail);
+        cases.push_back({ "group in itself", b, CArchiveException::badIndex });
+    }
+    {
+        // An object that watches itself.
+        Bytes b = GroupHead(12);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).Word(2);
+        cases.push_back({ "observer of itself", b, CArchiveException::badIndex });
+    }
+    {
+        // Objects watching each other, neither a connector: they could only
+        // keep each other alive.
+        auto box = MakeRect(CRect(0, 0, 10, 10));
+        auto line = MakeLine(CPoint(0, 0), CPoint(10, 10), 1);
+        box->AddObserver(line);
+        line->AddObserver(box);
+        cases.push_back({ "observers in a ring", StoreObject(MakeGroup({ box, line })), CArchiveException::badIndex });
+        line->RemoveObserver(box);
+        box->RemoveObserver(line);
+    }
+    {
+        Bytes b = StoreObject(MakeGroup({ MakeRect(CRect(0, 0, 10, 10)) }));
+        b.resize(b.size() - 6);
+        cases.push_back({ "truncated", b, CArchiveException::endOfFile });
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadCause(c.bytes), c.cause) << c.name;
+}
+
+TEST(ObjectRecords, LoadingAGroupDropsItsDegenerateChildren)
+{
+    auto group = MakeGroup({ MakeRect(CRect(0, 0, 100, 100)) });
+    auto tiny = MakeRect(CRect(5, 5, 6, 6));
+    group->Add(tiny);
+    ASSERT_EQ(group->GetCount(), 2);
+    CBaseDoPtr loaded = LoadObject(StoreObject(group));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetContainer()->GetCount(), 1);
+}
+
+TEST(ObjectRecords, ANewerSchemaOfAnyPartIsRefused)
+{
+    // A curve's record opens with three schemas in a row: its own, the
+    // filled object's and the base's; a combination's likewise.
+    struct Case {
+        const char* name;
+        CBaseDoPtr object;
+        size_t classNameLength;
+        int part;
+        DWORD newer;
+    };
+    Kernel::CPtr<CCombineDo> combination = new CCombineDo;
+    combination->Add(MakeRect(CRect(0, 0, 10, 10)));
+    const Case cases[] = {
+        { "curve", MakeRect(CRect(0, 0, 10, 10)), 12, 0, 15 },
+        { "filled part", MakeRect(CRect(0, 0, 10, 10)), 12, 1, 23 },
+        { "base part", MakeRect(CRect(0, 0, 10, 10)), 12, 2, 19 },
+        { "combination", CBaseDoPtr(combination), 10, 0, 12 },
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = StoreObject(c.object);
+        const size_t at = 6 + c.classNameLength + 4 * c.part;
+        ASSERT_EQ(bytes[at] + 1u, c.newer) << c.name;
+        bytes[at] = static_cast<BYTE>(c.newer);
+        EXPECT_EQ(LoadCause(bytes), CArchiveException::badSchema) << c.name;
+    }
+}
+
+TEST(ObjectRecords, ATextFrameSlotHoldingAnotherObjectIsRefused)
+{
+    // The text frame's slot follows the line fill (whose colour is the first
+    // colour written) and precedes the fill, whose class is already known
+    // to the archive (a class reference tag).
+    Bytes bytes = StoreObject(MakeRect(CRect(0, 0, 10, 10)));
+    const std::string_view colour = "QuarnGDI::CRGBColour";
+    auto it = std::search(bytes.begin(), bytes.end(), colour.begin(), colour.end());
+    ASSERT_NE(it, bytes.end());
+    size_t at = static_cast<size_t>(it - bytes.begin());
+    while (at + 3 < bytes.size() && !(bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 3] == 0x80))
+        ++at;
+    ASSERT_LT(at + 3, bytes.size());
+    ASSERT_TRUE(LoadObject(bytes));
+    bytes[at] = 1;  // the object itself stands where a text frame or nothing belongs
+    EXPECT_EQ(LoadCause(bytes), CArchiveException::badIndex);
+}

@@ -1,0 +1,257 @@
+// The connector graph and the automatic router: grid lines, obstacles, when
+// the graph is rebuilt, stubs, routes, bridges and the straight fall-back.
+#include "ConnectorsTestSupport.h"
+
+#include "model/document/DocHint.h"
+#include "model/objects/connectors/ConnectorRouterGraph.h"
+#include "model/selection/Selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ConnectorsTest;
+
+namespace {
+
+std::vector<int> Values(const CArray<int>& list)
+{
+    return std::vector<int>(list.GetData(), list.GetData() + list.GetSize());
+}
+
+bool Has(const CArray<int>& list, int value)
+{
+    const std::vector<int> values = Values(list);
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Every leg of the polyline is horizontal or vertical, and no point lies on
+// a straight run between its neighbours.
+void ExpectOrthogonalWithBendsOnly(const std::vector<CPoint>& points)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        EXPECT_TRUE(points[i].x == points[i - 1].x || points[i].y == points[i - 1].y)
+            << points[i - 1] << " to " << points[i];
+    for (size_t i = 2; i < points.size(); ++i) {
+        const bool straight = (points[i].x == points[i - 1].x && points[i - 1].x == points[i - 2].x) ||
+                              (points[i].y == points[i - 1].y && points[i - 1].y == points[i - 2].y);
+        // The short first and last legs from an end to its stub may run on.
+        if (i != 2 && i != points.size() - 1) {
+            EXPECT_FALSE(straight) << "a point on a straight run at " << points[i - 1];
+        }
+    }
+}
+
+class ConnectorGraphTest : public ConnectorDocTest
+{
+protected:
+    CConnectorGraph& Graph() { return m_doc->GetConnectorGraph(); }
+    int Standoff() { return m_doc->GetConnectorMan().GetStandoff(); }
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector list;
+        for (CBaseDo* pObject : objects)
+            list.emplace_back(pObject);
+        m_doc->GetSelection().SetSpread(0);
+        m_doc->GetSelection().SetObjects(list);
+    }
+};
+
+TEST(ConnectorGraphCoordsTest, CoordinatesKeepTheirDistance)
+{
+    struct Case {
+        std::vector<int> list;
+        int value;
+        int tolerance;
+        std::vector<int> expected;
+    } cases[] = {
+        { { 0, 10000 }, 5000, 10000, { 0, 10000 } },
+        { { 0, 10000 }, 5000, 200, { 0, 5000, 10000 } },
+        { { 0, 10000 }, 10000, 0, { 0, 10000 } },
+        { { 0, 10000 }, 20001, 10000, { 0, 10000, 20001 } },
+        { {}, -5, 10000, { -5 } },
+    };
+    for (const Case& c : cases) {
+        CArray<int> list;
+        for (int v : c.list)
+            list.Add(v);
+        CConnectorGraph::InsertCoord(c.value, list, c.tolerance);
+        EXPECT_EQ(Values(list), c.expected) << c.value;
+    }
+    // A gap that already holds a line gets no midline.
+    CArray<int> list;
+    CConnectorGraph::AddMidCoord(4100, 100, list);
+    EXPECT_EQ(Values(list), (std::vector<int> { 2100 }));
+    CConnectorGraph::AddMidCoord(0, 4000, list);
+    EXPECT_EQ(Values(list), (std::vector<int> { 2100 }));
+}
+
+TEST_F(ConnectorGraphTest, NarrowGapsGetMidlinesAndBoxesInsideOthersAreDropped)
+{
+    // 4000 units apart once both are grown by the standoff.
+    const int gapLeft = 100000 + Standoff();
+    AddBox(CRect(0, 0, 100000, 100000));
+    AddBox(CRect(gapLeft + 4000 + Standoff(), 0, gapLeft + 4000 + Standoff() + 100000, 100000));
+    AddBox(CRect(20000, 20000, 40000, 40000));
+    Graph().Rebuild(0, nullptr);
+    EXPECT_TRUE(Has(Graph().GetXs(), gapLeft + 2000));
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
+    // Regular lines keep 10000 from it.
+    for (int x : Values(Graph().GetXs()))
+        if (x != gapLeft + 2000) {
+            EXPECT_GT(std::abs(x - (gapLeft + 2000)), 10000) << x;
+        }
+}
+
+TEST_F(ConnectorGraphTest, LinesStayNearTheObjectsAndThinOutOverThePasteboard)
+{
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    auto b = AddBox(CRect(200000, 0, 300000, 100000));
+    AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    Graph().Rebuild(0, nullptr);
+    const std::vector<int> xs = Values(Graph().GetXs());
+    ASSERT_FALSE(xs.empty());
+    EXPECT_GE(xs.front(), -23000);
+    EXPECT_LT(xs.back(), 300000 + 23000);
+
+    // An object far out to the right of the page adds lines whose gaps grow
+    // by half each time, from 23000 past the page's edge.
+    AddBox(CRect(1000000, 0, 1100000, 100000));
+    Graph().Rebuild(0, nullptr);
+    const int edge = kPage.right + 23000;
+    for (int x : { edge + 10000, edge + 25000, edge + 47500, edge + 81250 })
+        EXPECT_TRUE(Has(Graph().GetXs(), x)) << x;
+    const std::vector<int> wide = Values(Graph().GetXs());
+    EXPECT_GE(wide.back(), 1100000);
+}
+
+TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
+{
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    auto b = AddBox(CRect(300000, 0, 400000, 100000));
+    auto distant = AddBox(CRect(0, 300000, 50000, 350000));
+    AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    Graph().RerouteAll(0, false, true);
+    EXPECT_FALSE(Graph().NeedsRebuild());
+
+    Select({ distant.Get() });
+    Graph().NoteChange(DocHint::BeginEdit);
+    distant->Transform(Move(10000, 0));
+    Graph().NoteChange(DocHint::EndEdit);
+    EXPECT_FALSE(Graph().NeedsRebuild());
+
+    Select({ b.Get() });
+    Graph().NoteChange(DocHint::BeginEdit);
+    b->Transform(Move(0, 50000));
+    Graph().NoteChange(DocHint::EndEdit);
+    EXPECT_TRUE(Graph().NeedsRebuild());
+    Graph().RerouteAll(0, false, false);
+    EXPECT_FALSE(Graph().NeedsRebuild());
+
+    // A removal rebuilds only once it is over.
+    Graph().NoteChange(DocHint::ObjectsRemoving);
+    EXPECT_FALSE(Graph().NeedsRebuild());
+    Graph().NoteChange(DocHint::EndChange);
+    EXPECT_TRUE(Graph().NeedsRebuild());
+}
+
+TEST_F(ConnectorGraphTest, AutomaticRoutesLeaveSquareToTheSideAndBendOnlyToTurn)
+{
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    auto b = AddBox(CRect(300000, 200000, 400000, 300000));
+    Kernel::CPtr<CConnectorDo> connector = MakeConnector(CConnectorRouter::KindGraph, a.Get(), nullptr, 3, {}, {}, m_doc.get());
+    connector->Connect(1, b.Get(), 4);
+    Spread().AddObject(connector.Get());
+    Graph().RerouteAll(0, false, true);
+
+    auto* pRouter = dynamic_cast<CConnectorRouterGraph*>(connector->GetRouter());
+    ASSERT_NE(pRouter, nullptr);
+    EXPECT_EQ(pRouter->GetStub(0), CPoint(100000 + Standoff() + 1, 50000));
+    EXPECT_EQ(pRouter->GetStub(1), CPoint(300000 - Standoff() - 1, 250000));
+    const std::vector<CPoint> route = RoutePoints(*connector);
+    ASSERT_GE(route.size(), 4u);
+    EXPECT_EQ(route.front(), CPoint(100000, 50000));
+    EXPECT_EQ(route.back(), CPoint(300000, 250000));
+    ExpectOrthogonalWithBendsOnly(route);
+
+    Q2DArrayPoint handles;
+    CArray<int> indices;
+    connector->GetNodeHandles(handles, &indices);
+    EXPECT_EQ(handles[0], route.front());
+    EXPECT_EQ(handles[handles.GetSize() - 1], route.back());
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[indices.GetSize() - 1], 1);
+    Q2DArrayPoint middles;
+    EXPECT_EQ(connector->GetSegmentHandles(middles), static_cast<int>(handles.GetSize()) - 1);
+}
+
+TEST_F(ConnectorGraphTest, AConnectorThatMustCrossAnotherBridgesIt)
+{
+    // Two walls and two posts close a room; one connector runs across it
+    // from post to post, the other from wall to wall.
+    auto top = AddBox(CRect(-1000000, 0, 1000000, 50000));
+    auto bottom = AddBox(CRect(-1000000, 200000, 1000000, 250000));
+    auto left = AddBox(CRect(-300000, 50000, -200000, 200000));
+    auto right = AddBox(CRect(200000, 50000, 300000, 200000));
+    auto across = AddConnector(CConnectorRouter::KindGraph, left.Get(), right.Get(), 0);
+    auto down = AddConnector(CConnectorRouter::KindGraph, top.Get(), bottom.Get(), 0);
+    Graph().RerouteAll(0, false, true);
+
+    // The walk meets the connector added last first: the other one, routed
+    // second, bridges.
+    const std::vector<CPoint> first = RoutePoints(*down);
+    const std::vector<CPoint> second = RoutePoints(*across);
+    EXPECT_EQ(first.front(), CPoint(0, 50000));
+    EXPECT_EQ(first.back(), CPoint(0, 200000));
+    EXPECT_LE(first.size(), 6u);
+    ASSERT_GT(second.size(), 40u);
+    EXPECT_EQ(second.front(), CPoint(-200000, 125000));
+    EXPECT_EQ(second.back(), CPoint(200000, 125000));
+    // The bridge is a half circle over the crossing, above the line.
+    const auto highest = std::min_element(second.begin(), second.end(),
+                                          [](const CPoint& p, const CPoint& q) { return p.y < q.y; });
+    // (the arc's 50 points fall either side of its very top)
+    EXPECT_NEAR(highest->x, 0, 300);
+    EXPECT_NEAR(highest->y, 125000 - m_doc->GetConnectorMan().GetBridgeRadius(), 50);
+}
+
+TEST_F(ConnectorGraphTest, WithoutAPathTheRouteIsStraightBetweenTheStubs)
+{
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    // Its grown box covers the right side's stub.
+    AddBox(CRect(105000, -50000, 200000, 150000));
+    auto b = AddBox(CRect(400000, 0, 500000, 100000));
+    auto connector = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 3);
+    connector->Connect(1, b.Get(), 4);
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(RoutePoints(*connector), (std::vector<CPoint> { { 100000, 50000 }, { 400000, 50000 } }));
+    Q2DArrayPoint handles;
+    connector->GetNodeHandles(handles, nullptr);
+    EXPECT_EQ(Points(handles), (std::vector<CPoint> { { 100000 + Standoff() + 1, 50000 }, { 400000 - Standoff() - 1, 50000 } }));
+}
+
+TEST_F(ConnectorGraphTest, PressingFindsSideMiddlesOutlinesAndWholeObjects)
+{
+    AddBox(CRect(0, 0, 100000, 100000));
+    m_doc->GetConnectorMan().CollectConPoints(0, false);
+    ASSERT_EQ(m_doc->GetConnectorMan().GetConPoints().GetSize(), 5);
+    struct Case {
+        CPoint press;
+        int index;
+        CPoint point;
+    } cases[] = {
+        { { 99000, 51000 }, 3, { 100000, 50000 } },
+        { { 30000, 500 }, -1, { 30000, 0 } },
+        { { 30000, 30000 }, 0, { 50000, 50000 } },
+    };
+    for (const Case& c : cases) {
+        CConnectorMan::conPointInfo hit;
+        ASSERT_TRUE(m_doc->GetConnectorMan().HitTestConPoint(hit, c.press, 3000, 1000)) << c.press;
+        EXPECT_EQ(hit.index, c.index) << c.press;
+        EXPECT_EQ(hit.point, c.point) << c.press;
+    }
+    CConnectorMan::conPointInfo miss;
+    EXPECT_FALSE(m_doc->GetConnectorMan().HitTestConPoint(miss, CPoint(300000, 300000), 3000, 1000));
+}
+
+} // namespace

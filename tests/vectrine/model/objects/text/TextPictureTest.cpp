@@ -1,0 +1,241 @@
+// A picture of text for people to look at: artistic text in three faces
+// with a solid, a graded and an outlined fill; text flowing inside a
+// QuickShape; text on an open curve, the same curve reversed, a closed
+// curve with upright glyphs, and the spiral and badge presets.
+#include "TextTestSupport.h"
+
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/text/CurveTextDo.h"
+
+#include <Q2DCurve.h>
+#include <Q2DOutline.h>
+#include <QuarnGDI/BitmapRC.h>
+#include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/Colour.h>
+#include <QuarnGDI/ColourIntPair.h>
+#include <QuarnGDI/FillLinear.h>
+#include <QuarnGDI/FillNone.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/PenSession.h>
+#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/TransparencyNone.h>
+#include <Story/Column.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Layout.h>
+#include <Story/Story.h>
+#include <vngdi.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+using namespace TextTest;
+
+namespace {
+
+void SetFace(CTextAtt& frame, const wchar_t* face, int size, int weight = 400)
+{
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    delta->SetFace(face);
+    delta->SetInt(Story::GlyphIntSize, size);
+    delta->SetInt(Story::GlyphIntWeight, weight);
+    Story::CStory& story = *frame.GetStory();
+    story.ApplyGlyphDelta(0, story.GetClientGlyphCount() + 1, *delta);
+    Kernel::CPtr<Story::CGlyphAtts> defaults(delta->Apply(story.GetDefaultGlyphAtts()));
+    story.SetDefaultGlyphAtts(defaults);
+}
+
+Kernel::CPtr<CArtTextDo> Artistic(Story::CRoot& root, const wchar_t* text, const wchar_t* face, int size, int x, int y,
+                                  int weight = 400)
+{
+    auto object = MakeArtText(root, text);
+    SetFace(*object->GetTextAtt(), face, size, weight);
+    object->MoveOriginTo(x, y);
+    return object;
+}
+
+Kernel::CPtr<CCurveTextDo> OnCurve(Story::CRoot& root, const wchar_t* text, const Q2DCurve& curve, int size)
+{
+    auto art = MakeArtText(root, text);
+    SetFace(*art->GetTextAtt(), L"DejaVu Sans", size);
+    Kernel::CPtr<CPolyCurveDo> path(new CPolyCurveDo(curve));
+    Kernel::CPtr<CCurveTextDo> object(new CCurveTextDo(art, path));
+    object->SetDocumentRoot(&root);
+    object->SetFill(QuarnGDI::CFillSolid(RGB(30, 30, 110)), true, false);
+    return object;
+}
+
+Q2DCurve Wave(int x, int y)
+{
+    Q2DCurve c;
+    c.StartCurve(CPoint(x, y));
+    c.AddCubic(CPoint(x + 120000, y - 160000), CPoint(x + 240000, y + 160000), CPoint(x + 360000, y));
+    return c;
+}
+
+// A bitmap that notes whether each text run came asking to be drawn as text.
+class CRunFlagRecorder : public QuarnGDI::CBitmapRC
+{
+public:
+    std::vector<bool> asText;
+
+protected:
+    bool DrawTextRun(const QuarnGDI::CTextRun& run, const QuarnGDI::CDrawState& state) override
+    {
+        asText.push_back((GetFlags() & QuarnGDI::RCFlag_TextAsText) != 0);
+        return QuarnGDI::CBitmapRC::DrawTextRun(run, state);
+    }
+};
+
+} // namespace
+
+TEST(TextPicture, SmallTextOnBitmapsIsDrawnAsTextUnlessLowQuality)
+{
+    // 1000 document units a pixel: 12,000 units are 12 pixels, 72,000 are 72.
+    const CRect sheet(0, 0, 400000, 200000);
+    struct {
+        int size;
+        QuarnGDI::TagDrawQuality quality;
+        bool asText;
+    } cases[] = {
+        { 12000, QuarnGDI::DrawQuality_High, true },
+        { 25000, QuarnGDI::DrawQuality_High, true },
+        { 72000, QuarnGDI::DrawQuality_High, false },
+        { 12000, QuarnGDI::DrawQuality_Low, false },
+    };
+    CTextRoot root;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        CRunFlagRecorder target;
+        ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.SetFlags(0);
+        QuarnGDI::CRenderContextStack stack(&target);
+        stack.PushDrawQuality(c.quality);
+        auto text = Artistic(root.root, L"Ab", L"DejaVu Sans", c.size, 20000, 100000);
+        text->Render(&stack);
+        stack.PopDrawQuality();
+        ASSERT_EQ(target.asText.size(), 1u);
+        EXPECT_EQ(target.asText[0], c.asText);
+        EXPECT_EQ(target.GetFlags(), 0u) << "the flag is the context's own again";
+    }
+}
+
+TEST(TextPicture, ArtisticFrameAndCurveText)
+{
+    const CRect sheet(0, 0, 1600000, 1250000);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+    target.Clear(RGB(250, 250, 245));
+    QuarnGDI::CRenderContextStack stack(&target);
+    CTextRoot root;
+
+    // Row 1: three faces, solid, graded and outlined.
+    auto solid = Artistic(root.root, L"Solid serif", L"DejaVu Serif", 80000, 40000, 120000);
+    solid->SetFill(QuarnGDI::CFillSolid(RGB(200, 30, 30)), true, false);
+    auto graded = Artistic(root.root, L"Graded", L"Nimbus Sans", 110000, 560000, 130000, 700);
+    QuarnGDI::CFillLinear ramp;
+    ramp.Clear();
+    ramp.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(20, 60, 220)), 0));
+    ramp.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(250, 160, 20)), 10000));
+    ramp.SetControls(CPoint(560000, 0), CPoint(960000, 0));
+    graded->SetFill(ramp, true, false);
+    auto outlined = Artistic(root.root, L"Outlined", L"URW Gothic", 110000, 1000000, 130000, 700);
+    outlined->SetFill(QuarnGDI::CFillNone(), true, false);
+    outlined->SetLineStyle(QuarnGDI::CLineStyleSolid(2500), QuarnGDI::CLineStyle::MaskAll);
+    outlined->SetLineFill(QuarnGDI::CFillSolid(RGB(20, 120, 40)));
+    for (CArtTextDo* p : { solid.Get(), graded.Get(), outlined.Get() })
+        p->Render(&stack);
+
+    // Row 2: a star QuickShape with text flowing inside it, and a turned line.
+    Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+    shape->SetKind(8);
+    shape->SetBounds(CRect(40000, 200000, 520000, 640000));
+    shape->SetFill(QuarnGDI::CFillSolid(RGB(210, 230, 250)), false, true);
+    shape->SetLineStyle(QuarnGDI::CLineStyleSolid(1500), QuarnGDI::CLineStyle::MaskAll);
+    shape->SetLineFill(QuarnGDI::CFillSolid(RGB(20, 40, 90)));
+    shape->Render(&stack);
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&root.root);
+    frame->SetText(L"Text flows inside the shape: every line keeps to the outline, "
+                   L"wrapping at blanks where the edges close in, narrower near the points and wider "
+                   L"across the middle, until the shape is full or the story ends here.");
+    SetFace(*frame, L"DejaVu Sans", 15000);
+    frame->SetMargins(4000, 4000, 4000, 4000);
+    Q2DOutline outline;
+    shape->GetOutline(&outline, 100);
+    ASSERT_GT(outline.GetSize(), 0);
+    frame->SetWrapOutline(*outline.GetAt(0), Q2DLtGeneral());
+    frame->SetFill(QuarnGDI::CFillSolid(RGB(10, 10, 10)), false);
+    frame->Compose();
+    {
+        QuarnGDI::CTransparencyNone none;
+        QuarnGDI::CBrushSession brush(&stack, nullptr, nullptr);
+        CPlainTextRenderer renderer(&stack, frame->GetTransform());
+        renderer.VisitColumn(*frame->GetColumn(0));
+    }
+    EXPECT_GE(frame->GetColumn(0)->GetLineCount(), 4);
+
+    auto turned = Artistic(root.root, L"T u r n e d", L"DejaVu Sans Mono", 50000, 620000, 330000);
+    {
+        Kernel::CPtr<Story::CGlyphAttsDelta> rotate(new Story::CGlyphAttsDelta);
+        rotate->SetInt(Story::GlyphIntRotation, 300);
+        turned->GetTextAtt()->GetStory()->ApplyGlyphDelta(2, 3, *rotate);
+        turned->GetTextAtt()->GetStory()->ApplyGlyphDelta(6, 7, *rotate);
+    }
+    turned->SetFill(QuarnGDI::CFillSolid(RGB(120, 20, 120)), true, false);
+    turned->Render(&stack);
+    auto rotated = Artistic(root.root, L"Rotated object", L"DejaVu Serif", 45000, 0, 0);
+    rotated->Transform(Q2DLtGeneral(0.866, -0.5, 1000000, 0.5, 0.866, 420000));
+    rotated->Render(&stack);
+
+    // Row 3: text on curves.
+    auto open = OnCurve(root.root, L"Along an open curve", Wave(40000, 820000), 36000);
+    open->SetPathHidden(false);
+    auto reversed = OnCurve(root.root, L"The same, reversed", Wave(440000, 820000), 36000);
+    reversed->SetReversed(true);
+    reversed->SetPathHidden(false);
+    Q2DCurve circle;
+    circle.AppendEllipse(150000, 150000, 18000, -36000, 1000000, 820000);
+    circle.AddClose();
+    auto upright = OnCurve(root.root, L"Upright letters on a closed curve, all the way round", circle, 30000);
+    upright->SetUpright(true);
+    upright->SetPathHidden(false);
+    for (CCurveTextDo* p : { open.Get(), reversed.Get(), upright.Get() })
+        p->Render(&stack);
+
+    // Row 4: presets made from the text.
+    auto spiral = OnCurve(root.root, L"A spiral grows as long as its line of text", Wave(0, 0), 24000);
+    spiral->SetPresetPath(CCurveTextDo::PresetSpiral);
+    spiral->SetUsePresetPath(true);
+    spiral->Relayout();
+    spiral->Transform(Q2DLtGeneral(1, 0, 300000, 0, 1, 1080000));
+    auto badge = OnCurve(root.root, L"TOP OF THE BADGE\nmiddle line\nbottom of the badge", Wave(0, 0), 28000);
+    badge->SetPresetPath(CCurveTextDo::PresetBadge);
+    badge->SetUsePresetPath(true);
+    badge->Relayout();
+    badge->SetPathHidden(false);
+    badge->Transform(Q2DLtGeneral(1, 0, 1000000, 0, 1, 1080000));
+    for (CCurveTextDo* p : { spiral.Get(), badge.Get() })
+        p->Render(&stack);
+    ASSERT_EQ(badge->GetPath().GetSize(), 3);
+
+    // Every piece drew ink in its own area.
+    const CRect areas[] = { { 40, 50, 500, 140 }, { 560, 40, 960, 140 }, { 1000, 40, 1560, 140 }, { 100, 260, 460, 600 },
+                            { 40, 700, 400, 900 }, { 440, 700, 800, 900 }, { 850, 660, 1150, 980 },
+                            { 180, 960, 420, 1200 }, { 850, 940, 1150, 1220 } };
+    for (const CRect& a : areas) {
+        int inked = 0;
+        for (int y = a.top; y < a.bottom; y += 2)
+            for (int x = a.left; x < a.right; x += 2)
+                inked += (target.GetPixel(x, y) & 0xFFFFFF) != 0xFAFAF5 ? 1 : 0;
+        EXPECT_GT(inked, 50) << a.left << "," << a.top;
+    }
+
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "text.png").string();
+    EXPECT_TRUE(target.GetBitmap()->Save(CString(path.c_str()))) << path;
+}

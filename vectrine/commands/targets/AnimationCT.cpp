@@ -1,3 +1,0 @@
-#include "commands/targets/AnimationCT.h"
-
-IMPLEMENT_DYNAMIC(CAnimationCT, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/BitmapCt.h"
-
-IMPLEMENT_DYNAMIC(CBitmapCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/ConnectorCt.h"
-
-IMPLEMENT_DYNAMIC(CConnectorCt, CBaseCt)

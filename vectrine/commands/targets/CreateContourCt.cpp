@@ -1,3 +1,0 @@
-#include "commands/targets/CreateContourCt.h"
-
-IMPLEMENT_DYNAMIC(CCreateContourCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/CurveEditCt.h"
-
-IMPLEMENT_DYNAMIC(CCurveEditCt, CBaseCt)

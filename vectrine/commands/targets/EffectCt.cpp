@@ -1,3 +1,0 @@
-#include "commands/targets/EffectCt.h"
-
-IMPLEMENT_DYNAMIC(CEffectCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/FillsCT.h"
-
-IMPLEMENT_DYNAMIC(CFillsCT, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/ImageMapCt.h"
-
-IMPLEMENT_DYNAMIC(CImageMapCt, CBaseCt)

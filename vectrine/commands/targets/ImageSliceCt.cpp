@@ -1,3 +1,0 @@
-#include "commands/targets/ImageSliceCt.h"
-
-IMPLEMENT_DYNAMIC(CImageSliceCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/LineAsObjectCt.h"
-
-IMPLEMENT_DYNAMIC(CLineAsObjectCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/QuickShapeCt.h"
-
-IMPLEMENT_DYNAMIC(CQuickShapeCt, CBaseCt)

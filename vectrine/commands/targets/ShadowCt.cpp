@@ -1,3 +1,0 @@
-#include "commands/targets/ShadowCt.h"
-
-IMPLEMENT_DYNAMIC(CShadowCt, CBaseCt)

@@ -1,3 +1,0 @@
-#include "commands/targets/TextCt.h"
-
-IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)

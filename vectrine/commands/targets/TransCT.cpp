@@ -1,3 +1,0 @@
-#include "commands/targets/TransCT.h"
-
-IMPLEMENT_DYNAMIC(CTransCT, CBaseCt)

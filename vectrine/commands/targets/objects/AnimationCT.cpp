@@ -1,0 +1,3 @@
+#include "commands/targets/objects/AnimationCT.h"
+
+IMPLEMENT_DYNAMIC(CAnimationCT, CBaseCt)

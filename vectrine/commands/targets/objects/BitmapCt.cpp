@@ -1,0 +1,3 @@
+#include "commands/targets/objects/BitmapCt.h"
+
+IMPLEMENT_DYNAMIC(CBitmapCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/objects/ConnectorCt.h"
+
+IMPLEMENT_DYNAMIC(CConnectorCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/objects/CreateContourCt.h"
+
+IMPLEMENT_DYNAMIC(CCreateContourCt, CBaseCt)

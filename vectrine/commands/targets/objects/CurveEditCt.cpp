@@ -1,0 +1,3 @@
+#include "commands/targets/objects/CurveEditCt.h"
+
+IMPLEMENT_DYNAMIC(CCurveEditCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/objects/ImageMapCt.h"
+
+IMPLEMENT_DYNAMIC(CImageMapCt, CBaseCt)

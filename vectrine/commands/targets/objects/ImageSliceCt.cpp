@@ -1,0 +1,3 @@
+#include "commands/targets/objects/ImageSliceCt.h"
+
+IMPLEMENT_DYNAMIC(CImageSliceCt, CBaseCt)

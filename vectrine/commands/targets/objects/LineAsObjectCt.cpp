@@ -1,0 +1,3 @@
+#include "commands/targets/objects/LineAsObjectCt.h"
+
+IMPLEMENT_DYNAMIC(CLineAsObjectCt, CBaseCt)

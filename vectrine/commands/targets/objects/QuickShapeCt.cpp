@@ -1,0 +1,3 @@
+#include "commands/targets/objects/QuickShapeCt.h"
+
+IMPLEMENT_DYNAMIC(CQuickShapeCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/objects/TextCt.h"
+
+IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)

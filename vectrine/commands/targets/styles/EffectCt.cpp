@@ -1,0 +1,3 @@
+#include "commands/targets/styles/EffectCt.h"
+
+IMPLEMENT_DYNAMIC(CEffectCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/styles/FillsCT.h"
+
+IMPLEMENT_DYNAMIC(CFillsCT, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/styles/ShadowCt.h"
+
+IMPLEMENT_DYNAMIC(CShadowCt, CBaseCt)

@@ -1,0 +1,3 @@
+#include "commands/targets/styles/TransCT.h"
+
+IMPLEMENT_DYNAMIC(CTransCT, CBaseCt)

@@ -1,3 +1,0 @@
-#include "core/ArrayLong.h"
-
-IMPLEMENT_SERIAL(CArrayLong, CKArrayG, 0)

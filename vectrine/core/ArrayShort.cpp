@@ -1,3 +1,0 @@
-#include "core/ArrayShort.h"
-
-IMPLEMENT_SERIAL(CArrayShort, CKArrayG, 0)

@@ -1,4 +1,0 @@
-#include "core/Configurable.h"
-
-const CString g_strKeyMisc(L"Misc");
-const CString g_strKeyDirectories(L"Directories");

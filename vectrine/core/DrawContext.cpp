@@ -1,3 +1,0 @@
-#include "core/DrawContext.h"
-
-IMPLEMENT_DYNAMIC(CDrawContext, CPaintContext)

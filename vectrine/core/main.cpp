@@ -1,6 +1,0 @@
-// The program: its application object and the framework's start.
-#include "core/VectrineApp.h"
-
-CVectrineApp theApp;
-
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

@@ -1,3 +1,0 @@
-#include "core/pictures/LtBitmapFile.h"
-
-IMPLEMENT_DYNAMIC(CLtBitmapFile, CObject)

@@ -1,3 +1,0 @@
-#include "core/pictures/ResourceBitmap.h"
-
-IMPLEMENT_DYNAMIC(CResourceBitmap, CDIBitmap)

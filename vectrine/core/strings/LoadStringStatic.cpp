@@ -1,9 +1,0 @@
-#include "core/strings/LoadStringStatic.h"
-
-LPCTSTR LoadStringStatic(UINT nID)
-{
-    static CString s_strLoaded;
-    if (!s_strLoaded.LoadString(nID))
-        s_strLoaded.Empty();
-    return s_strLoaded;
-}

@@ -1,0 +1,3 @@
+#include "model/base/ArrayLong.h"
+
+IMPLEMENT_SERIAL(CArrayLong, CKArrayG, 0)

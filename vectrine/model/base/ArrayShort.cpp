@@ -1,0 +1,3 @@
+#include "model/base/ArrayShort.h"
+
+IMPLEMENT_SERIAL(CArrayShort, CKArrayG, 0)

@@ -1,0 +1,90 @@
+#include "model/base/LtBase.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CLtBase, CObject)
+
+int RoundToInt(double value)
+{
+    const double rounded = value > 0 ? value + 0.5 : value - 0.5;
+    if (!(rounded == rounded))
+        return 0;
+    if (rounded >= 2147483647.0)
+        return INT_MAX;
+    if (rounded <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(rounded);
+}
+
+void CLtBase::TransformPointD(double x, double y, double& outX, double& outY) const
+{
+    outX = GetXX() * x + GetXY() * y + GetXOffset();
+    outY = GetYX() * x + GetYY() * y + GetYOffset();
+}
+
+CPoint CLtBase::TransformPoint(int x, int y) const
+{
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    const int outY = RoundToInt(static_cast<float>(GetYX() * fx) + GetYY() * fy + GetYOffset());
+    const int outX = RoundToInt(static_cast<float>(GetXX() * fx) + GetXY() * fy + GetXOffset());
+    return CPoint(outX, outY);
+}
+
+void CLtBase::TransformPoints(POINT* destination, const POINT* source, int n) const
+{
+    if (n <= 0)
+        return;
+    if (IsIdentity()) {
+        if (destination != source)
+            std::memmove(destination, source, static_cast<size_t>(n) * sizeof(POINT));
+        return;
+    }
+    if (n == 1) {
+        destination[0] = TransformPoint(source[0].x, source[0].y);
+        return;
+    }
+    const float xx = static_cast<float>(GetXX());
+    const float xy = static_cast<float>(GetXY());
+    const double dx = GetXOffset();
+    const float yx = static_cast<float>(GetYX());
+    const float yy = static_cast<float>(GetYY());
+    const double dy = GetYOffset();
+    if (xy != 0 || yx != 0) {
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>(source[i].x);
+            const double y = source[i].y;
+            destination[i].x = RoundToInt(x * xx + y * xy + dx);
+            destination[i].y = RoundToInt(x * yx + y * yy + dy);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            destination[i].x = RoundToInt(source[i].x * static_cast<double>(xx) + dx);
+            destination[i].y = RoundToInt(source[i].y * static_cast<double>(yy) + dy);
+        }
+    }
+}
+
+CRect CLtBase::TransformRect(const RECT& rect) const
+{
+    if (IsIdentity())
+        return CRect(rect);
+    if (IsRotated()) {
+        POINT corners[4] = { { rect.left, rect.top }, { rect.right, rect.top }, { rect.right, rect.bottom },
+                             { rect.left, rect.bottom } };
+        TransformPoints(corners, corners, 4);
+        CRect bounds(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
+        for (const POINT& p : corners) {
+            bounds.left = std::min(bounds.left, p.x);
+            bounds.top = std::min(bounds.top, p.y);
+            bounds.right = std::max(bounds.right, p.x);
+            bounds.bottom = std::max(bounds.bottom, p.y);
+        }
+        return bounds;
+    }
+    return CRect(RoundToInt(GetXX() * rect.left + GetXOffset()), RoundToInt(GetYY() * rect.top + GetYOffset()),
+                 RoundToInt(GetXX() * rect.right + GetXOffset()), RoundToInt(GetYY() * rect.bottom + GetYOffset()));
+}

@@ -1,0 +1,145 @@
+#include "model/bitmaps/BitmapTable.h"
+
+#include "model/bitmaps/BitmapTableEntry.h"
+#include "model/bitmaps/LockedLTB.h"
+
+#include <afxarchive.h>
+
+IMPLEMENT_SERIAL(CBitmapTable, CObject, 1)
+
+CBitmapTable::~CBitmapTable()
+{
+    for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
+        delete m_entries[i];
+}
+
+CBitmapTable& CBitmapTable::Instance()
+{
+    static CBitmapTable table;
+    return table;
+}
+
+CBitmapTableEntry* CBitmapTable::EntryOf(LPCTSTR name) const
+{
+    const int index = Find(name);
+    return index < 0 ? nullptr : static_cast<CBitmapTableEntry*>(m_entries[index]);
+}
+
+const CBitmapTableEntry* CBitmapTable::GetEntry(int index) const
+{
+    return static_cast<const CBitmapTableEntry*>(m_entries[index]);
+}
+
+int CBitmapTable::Find(LPCTSTR name) const
+{
+    const CString wanted(name ? name : _T(""));
+    for (INT_PTR i = 0; i < m_entries.GetSize(); ++i) {
+        const auto* entry = static_cast<const CBitmapTableEntry*>(m_entries[i]);
+        if (entry && entry->GetName() == wanted)
+            return int(i);
+    }
+    return -1;
+}
+
+void CBitmapTable::AddRef(LPCTSTR name)
+{
+    if (CBitmapTableEntry* entry = EntryOf(name)) {
+        ++entry->m_count;
+        return;
+    }
+    auto* entry = new CBitmapTableEntry(name ? name : _T(""));
+    entry->m_count = 1;
+    m_entries.Add(entry);
+}
+
+void CBitmapTable::Release(LPCTSTR name)
+{
+    if (!name || !*name)
+        return;
+    const int index = Find(name);
+    if (index < 0)
+        AfxThrowInvalidArgException();
+    auto* entry = static_cast<CBitmapTableEntry*>(m_entries[index]);
+    if (--entry->m_count <= 0) {
+        delete entry;
+        m_entries[index] = nullptr;
+    }
+}
+
+bool CBitmapTable::Load(LPCTSTR name)
+{
+    CBitmapTableEntry* entry = EntryOf(name);
+    if (!entry)
+        return false;
+    if (entry->GetBitmap())
+        return true;
+    if (entry->GetName().IsEmpty())
+        return false;
+    LockedLTB* bitmap = new LockedLTB;
+    bitmap->AddRef();
+    if (!bitmap->LoadFile(CStringW(entry->GetName()))) {
+        bitmap->Release();
+        return false;
+    }
+    entry->SetBitmap(bitmap);
+    return true;
+}
+
+void CBitmapTable::Unload(LPCTSTR name)
+{
+    if (CBitmapTableEntry* entry = EntryOf(name))
+        entry->SetBitmap(nullptr);
+}
+
+bool CBitmapTable::SetBitmap(LPCTSTR name, LockedLTB* bitmap)
+{
+    CBitmapTableEntry* entry = EntryOf(name);
+    if (!entry) {
+        if (bitmap)
+            bitmap->Release();
+        return false;
+    }
+    entry->SetBitmap(bitmap);
+    return true;
+}
+
+Kernel::CBaseBitmap* CBitmapTable::GetBitmap(LPCTSTR name) const
+{
+    if (m_entries.GetSize() == 0)
+        AfxThrowInvalidArgException();
+    if (const CBitmapTableEntry* entry = EntryOf(name); entry && entry->GetBitmap())
+        return entry->GetBitmap();
+    const auto* first = static_cast<const CBitmapTableEntry*>(m_entries[0]);
+    return first ? first->GetBitmap() : nullptr;
+}
+
+void CBitmapTable::RemoveAll()
+{
+    for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
+        delete m_entries[i];
+    m_entries.RemoveAll();
+    m_entries.SetSize(10);
+}
+
+void CBitmapTable::Assign(const CBitmapTable& other)
+{
+    if (&other == this)
+        return;
+    RemoveAll();
+    m_entries.SetSize(other.m_entries.GetSize());
+    for (INT_PTR i = 0; i < other.m_entries.GetSize(); ++i) {
+        const auto* entry = static_cast<const CBitmapTableEntry*>(other.m_entries[i]);
+        m_entries[i] = entry ? entry->Clone() : nullptr;
+    }
+}
+
+void CBitmapTable::Serialize(CArchive& ar)
+{
+    if (ar.IsLoading())
+        RemoveAll(), m_entries.RemoveAll();
+    m_entries.Serialize(ar);
+    if (ar.IsLoading())
+        for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
+            if (m_entries[i] && !m_entries[i]->IsKindOf(RUNTIME_CLASS(CBitmapTableEntry)))
+                AfxThrowArchiveException(CArchiveException::badClass);
+}

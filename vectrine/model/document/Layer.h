@@ -1,0 +1,92 @@
+// One level of a spread's stack of drawing objects; in an animation one
+// frame with its duration and frame style. A layer is a child list, so tools,
+// commands and visitors treat it like any container of objects.
+#pragma once
+
+#include "model/objects/DoContainer.h"
+#include "model/objects/ObjectsForward.h"
+
+#include <Kernel/Ptr.h>
+#include <Kernel/RefCount.h>
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+
+#include <afx.h>
+
+#include <memory>
+
+class CSpread;
+
+class CLayer : public CObject, public CDoContainer, public Kernel::CRefCount
+{
+    DECLARE_SERIAL(CLayer)
+public:
+    enum Flag { FlagLocked = 0, FlagPrintable = 1, FlagVisible = 2, FlagRollover = 3 };
+    enum FrameStyle { FrameNormal = 0, FrameOverlay = 1, FrameBackground = 2 };
+    static constexpr int kDefaultFlags = 6;  // visible and printable
+    static constexpr COLORREF kDefaultColour = 0xFF6000;
+
+    CLayer();
+    explicit CLayer(const CString& name);
+    ~CLayer() override;
+
+    void Serialize(CArchive& ar) override;
+
+    virtual bool IsWebLayer() const { return false; }
+    virtual void Accept(CObjectVisitor& visitor);
+    // True when any object of the list is one of this layer's.
+    virtual bool ContainsAny(const CDoContainer& list) const;
+    virtual bool Contains(const CBaseDo* pObject) const { return IndexOf(pObject) >= 0; }
+    virtual void MoveObject(CBaseDo* pObject, int index);
+    virtual void Render(QuarnGDI::CRenderContextStack& stack);
+    virtual void CopyValues(const CLayer& other);
+
+    const CString& GetName() const { return m_strName; }
+    void SetName(const CString& name) { m_strName = name; }
+    int GetFlags() const { return m_nFlags; }
+    void SetFlags(int flags) { m_nFlags = flags; }
+    bool HasFlag(int bit) const { return (m_nFlags & (1 << bit)) != 0; }
+    void SetFlag(int bit, bool on);
+    CSpread* GetSpread() const { return m_pSpread; }
+    // Attaches every object to the layer.
+    void SetSpread(CSpread* pSpread);
+    int GetFrameDuration() const { return m_nFrameDuration; }
+    void SetFrameDuration(int hundredths) { m_nFrameDuration = hundredths; }
+    int GetFrameStyle() const { return m_nFrameStyle; }
+    void SetFrameStyle(int style) { m_nFrameStyle = style; }
+    COLORREF GetColour() const { return m_colour; }
+    void SetColour(COLORREF colour) { m_colour = colour; }
+    QuarnGDI::CFill* GetPaperTexture() const { return m_pTexture.Get(); }
+    double GetTextureScale() const { return m_dTextureScale; }
+    bool IsTextureOpaque() const { return m_nTextureOpaque != 0; }
+    // Takes the texture (null for none).
+    void SetPaperTexture(QuarnGDI::CFill* pTexture, double scale, bool opaque);
+
+    // Same class, name, flags and frame settings; no objects, no texture.
+    CLayer* CloneEmpty() const;
+    // Everything but the colour, with copies of the objects.
+    CLayer* Clone() const;
+    // Union of the objects' bounds with effects.
+    CRect GetBounds() const;
+
+    // The child list's storage.
+    int GetCount() const override { return static_cast<int>(m_objects.size()); }
+    CBaseDo* GetItem(int index) const override;
+    void InsertAt(const CBaseDoPtr& object, int index) override;
+    void RemoveAt(int index) override;
+    void OnRemoved(CBaseDo* pObject) override;
+
+private:
+    CString m_strName;
+    int m_nFlags;
+    CBaseDoVector m_objects;
+    CSpread* m_pSpread { nullptr };
+    int m_nFrameDuration { 100 };
+    int m_nFrameStyle { FrameNormal };
+    COLORREF m_colour { kDefaultColour };
+    // Fills are shared by reference count: two layers of a file may name the
+    // same texture.
+    Kernel::CPtr<QuarnGDI::CFill> m_pTexture;
+    double m_dTextureScale { 1.0 };
+    int m_nTextureOpaque { 0 };
+};

@@ -1,0 +1,53 @@
+// Where an object sat: its layer, its index there, its transform and (for
+// filled objects) its transparency, so that undo records and page moves can
+// put it back.
+#pragma once
+
+#include "model/objects/ObjectsForward.h"
+
+#include <Kernel/Ptr.h>
+#include <Kernel/RefCount.h>
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+
+#include <memory>
+#include <vector>
+
+class CLayer;
+class CSpread;
+class CSelection;
+
+class CObjectPosition : public Kernel::CRefCount
+{
+public:
+    CObjectPosition(const Q2DLtBase& transform, const CSpread& spread, CBaseDo* pObject);
+    CObjectPosition(const CSpread& spread, CBaseDo* pObject);
+    ~CObjectPosition() override;
+
+    CBaseDo* GetObject() const { return m_pObject.Get(); }
+    // The same, for code that sees the GDI headers, where GetObject is a macro.
+    CBaseDo* GetSavedObject() const { return m_pObject.Get(); }
+    CLayer* GetLayer() const { return m_pLayer.Get(); }
+    int GetIndex() const { return m_nIndex; }
+    const Q2DLtGeneral& GetTransform() const { return m_transform; }
+    const QuarnGDI::CFill* GetTransparency() const { return m_pTransparency.get(); }
+    int GetContainerValue() const { return m_nContainerValue; }
+
+    // Back into its layer at its index (nothing without a layer).
+    void Restore();
+
+private:
+    CBaseDoPtr m_pObject;
+    Kernel::CPtr<CLayer> m_pLayer;
+    int m_nIndex { -1 };
+    Q2DLtGeneral m_transform;
+    std::unique_ptr<QuarnGDI::CFill> m_pTransparency;
+    int m_nContainerValue { 0 };
+};
+
+using CObjectPositions = std::vector<Kernel::CPtr<CObjectPosition>>;
+
+// Appends a position for every selected object, in selection order.
+void CaptureSelectionPositions(CObjectPositions& positions, const CSpread& spread, CSelection& selection);
+// Gives every object its saved transform and transparency back.
+void RestoreTransforms(const CObjectPositions& positions);

@@ -1,0 +1,3 @@
+#include "model/draw/DrawContext.h"
+
+IMPLEMENT_DYNAMIC(CDrawContext, CPaintContext)

@@ -1,0 +1,14 @@
+// Square rings around the centre, the axes ending at the second and third points.
+#pragma once
+
+#include "model/fills/WinDEFillGradient.h"
+
+class WinDEFillSquare : public WinDEFillGradient
+{
+    DECLARE_SERIAL(WinDEFillSquare)
+public:
+    WinDEFillSquare();
+
+protected:
+    void RenderRamp(Kernel::CBaseBitmap* bitmap, const CPoint* points, const COLORREF* colours, const int* positions, int count) override;
+};

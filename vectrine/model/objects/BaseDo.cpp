@@ -1,0 +1,467 @@
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoRect.h"
+
+#include "model/base/ResourceString.h"
+#include "model/objects/DoContainer.h"
+#include "Vectrine/ObjectsRes.h"
+#include "model/effects/Do3dBaseEffects.h"
+#include "model/effects/DoFX.h"
+#include "model/tables/ReadOldTransform.h"
+#include "model/base/ArrayPoint.h"
+#include "model/base/Angles.h"
+#include "tools/SelectMt.h"
+#include "model/selection/SerializePtrVector.h"
+
+#include <Common/AppRegistry.h>
+#include <Common/FF.h>
+#include <Common/Registry.h>
+#include <Q2DOutline.h>
+#include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/RenderContextStack.h>
+
+#include <algorithm>
+#include <mutex>
+
+IMPLEMENT_DYNAMIC(CBaseDo, CObject)
+
+CArchive& AFXAPI operator>>(CArchive& ar, CBaseDo*& pObject)
+{
+    pObject = static_cast<CBaseDo*>(ar.ReadObject(RUNTIME_CLASS(CBaseDo)));
+    return ar;
+}
+
+CBaseDo::CBaseDo() : m_pFX(new CDoFX(this)) {}
+
+CBaseDo::~CBaseDo()
+{
+    NotifyObservers(NotifyDestroyed, nullptr);
+    delete m_pFX;
+}
+
+CString CBaseDo::GetTypeName() const
+{
+    static const CResourceString name(IDS_TYPE_UNKNOWN_OBJECT);
+    return name.Get();
+}
+
+void CBaseDo::AddOutline(Q2DPolyPolyCurve& curves) const
+{
+    curves.AddRect(GetBoundsRect(0));
+}
+
+void CBaseDo::GetExpandedOutline(Q2DOutline* pOutline, int precision) const
+{
+    if (pOutline == nullptr)
+        return;
+    Q2DPolyPolyCurve curves;
+    AddOutline(curves);
+    curves.ExpandAdaptive(*pOutline, precision);
+}
+
+bool CBaseDo::IsVisibleIn(QuarnGDI::CRenderContextStack* pStack) const
+{
+    if (HasFlag(FlagHidden))
+        return false;
+    return pStack == nullptr || pStack->IsVisible(GetBoundsRect(2));
+}
+
+bool CBaseDo::IsDegenerate() const
+{
+    const CRect& r = GetBoundsRect(0);
+    return DoRect::Width(r) <= 1 && DoRect::Height(r) <= 1;
+}
+
+int CBaseDo::GetSnapPoints(Q2DArrayPoint& points, bool all) const
+{
+    GetBoundsRect(2);
+    const int n = std::min(static_cast<int>(m_snapPoints.GetSize()), all ? 9 : 5);
+    for (int i = 0; i < n; ++i)
+        points.Add(m_snapPoints[i]);
+    points.Append(m_connectionPoints);
+    return n;
+}
+
+bool CBaseDo::HasSnapPoints() const
+{
+    GetBoundsRect(2);
+    return !m_snapPoints.IsEmpty() || !m_connectionPoints.IsEmpty();
+}
+
+const Q2DLtGeneral& CBaseDo::GetTransform() const
+{
+    static const Q2DLtGeneral identity;
+    return identity;
+}
+
+CRect CBaseDo::GetLocalBox(bool) const
+{
+    return GetBoundsRect(0);
+}
+
+CPoint CBaseDo::GetAnchorPoint() const
+{
+    CRect box = GetBoundsRect(0);
+    const CDo3dBaseEffects* p3d = Get3dEffects();
+    CRect box3d;
+    if (p3d != nullptr && p3d->GetBoundingBox(true, box3d))
+        box = box3d;
+    return CPoint(box.left, box.bottom);
+}
+
+CRuntimeClass* CBaseDo::GetSelectToolClass() const
+{
+    return RUNTIME_CLASS(CSelectMt);
+}
+
+void CBaseDo::SetEffects(const CDoFX* pEffects)
+{
+    if (pEffects != nullptr && pEffects != m_pFX)
+        m_pFX->CopyFrom(*pEffects);
+    InvalidateCaches();
+}
+
+void CBaseDo::SetEffectsOption(bool option)
+{
+    m_pFX->SetScaleWithObject(option);
+}
+
+void CBaseDo::CopyConnections(const CBaseDo& other)
+{
+    if (&other != this)
+        m_observers = other.m_observers;
+}
+
+CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
+{
+    if (&other == this)
+        return this;
+    m_pFX->CopyFrom(*other.m_pFX);
+    InvalidateCaches();
+    m_rotationCentre = other.m_rotationCentre;
+    m_centreSet = other.m_centreSet;
+    m_rotation = other.m_rotation;
+    m_name = other.m_name;
+    m_flags = other.m_flags;
+    m_connectionPoints = other.m_connectionPoints;
+    m_canConnect = other.m_canConnect;
+    m_transform = other.m_transform;
+    return this;
+}
+
+void CBaseDo::SetParent(CDoContainer* pParent, bool quiet)
+{
+    const bool attached = m_pParent == nullptr && pParent != nullptr && !quiet;
+    if (attached)
+        NotifyObservers(NotifyAttached, nullptr);
+    if (m_pParent != pParent)
+        InvalidateCaches();  // the 1 x 1 minimum depends on having a parent
+    m_pParent = pParent;
+    if (pParent == nullptr)
+        NotifyObservers(NotifyDetached, nullptr);
+}
+
+CBaseDo* CBaseDo::GetOutermostContainer(bool all) const
+{
+    CBaseDo* pResult = nullptr;
+    CDoContainer* pList = m_pParent;
+    while (pList != nullptr) {
+        // A layer is a child list but no drawing object: the walk stops there.
+        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        if (pOwner == nullptr)
+            break;
+        if (pOwner->GetContainer() != nullptr)
+            pResult = pOwner;
+        if (!all)
+            break;
+        pList = pOwner->m_pParent;
+    }
+    return pResult;
+}
+
+void CBaseDo::SetBounds(const CRect& rect)
+{
+    const CRect& box = GetBoundsRect(0);
+    Transform(Q2DLtGeneral(rect, box));
+}
+
+void CBaseDo::SetFlag(int bit, bool on)
+{
+    if (bit < 0 || bit > 31)
+        return;
+    if (on)
+        m_flags |= 1u << bit;
+    else
+        m_flags &= ~(1u << bit);
+}
+
+void CBaseDo::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
+{
+    if (!IsVisibleIn(pStack) || IsDegenerate())
+        return;
+    m_pFX->Render(pStack);
+    const CDo3dBaseEffects* p3d = Get3dEffects();
+    if (Has3dEffects() && !HasInnerLayerEffects() && p3d != nullptr)
+        p3d->Draw(pStack);
+}
+
+bool CBaseDo::HitTest(const CPoint& point, int) const
+{
+    return GetBoundsRect(2).PtInRect(point) != FALSE;
+}
+
+void CBaseDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
+{
+    m_pFX->AcceptVisitor(visitor);
+}
+
+void CBaseDo::Transform(const Q2DLtGeneral& t)
+{
+    m_transform += t;
+    if (m_centreSet)
+        t.ApplyTo(m_rotationCentre);
+    InvalidateCaches();
+    t.ApplyTo(m_connectionPoints);
+    m_pFX->Transform(t);
+    for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
+         pContainer = pContainer->GetOutermostContainer(false))
+        pContainer->InvalidateCaches();
+}
+
+void CBaseDo::TransformEffects(const Q2DLtGeneral& t)
+{
+    if (HasLayerEffects())
+        m_pFX->Transform(t);
+}
+
+void CBaseDo::AddRotation(unsigned short angle)
+{
+    m_rotation = AddAngles(m_rotation, NormaliseAngle(angle));
+}
+
+void CBaseDo::Relayout()
+{
+    InvalidateAll();
+    if (m_pParent != nullptr)
+        m_pParent->Relayout();
+}
+
+void CBaseDo::Toggle3dEffects(CRect* pInvalid, bool from)
+{
+    CDo3dBaseEffects* p3d = Get3dEffects();
+    if (p3d == nullptr || !p3d->IsPresent() || p3d->IsEnabled() != from)
+        return;
+    if (pInvalid != nullptr)
+        pInvalid->UnionRect(*pInvalid, GetBoundsRect(2));
+    p3d->SetEnabled(!from);
+    if (from)
+        InvalidateCaches();
+    if (pInvalid != nullptr)
+        pInvalid->UnionRect(*pInvalid, GetBoundsRect(2));
+}
+
+void CBaseDo::InvalidateCaches()
+{
+    m_boundsLevel = -2;
+    m_pFX->InvalidateCache();
+}
+
+void CBaseDo::InvalidateAll()
+{
+    InvalidateCaches();
+    m_centreSet = false;
+}
+
+void CBaseDo::InvalidateRendering()
+{
+    m_pFX->InvalidateCache();
+}
+
+void CBaseDo::NotifyObservers(int code, void* pArg)
+{
+    // A copy, so that an observer may detach itself while it is told.
+    const CBaseDoVector observers = m_observers;
+    for (const CBaseDoPtr& observer : observers)
+        if (observer)
+            observer->OnObservedChange(this, code, pArg);
+}
+
+void CBaseDo::RecalcBounds()
+{
+    if (m_boundsLevel == 2)
+        return;
+    m_boundsLevel = -1;
+    CalcBounds();
+    RebuildSnapPoints();
+}
+
+void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
+{
+    if (kind < 0 || kind > 2)
+        return;
+    CRect r = rect;
+    if (m_pParent != nullptr) {
+        if (DoRect::Width(r) <= 0) {
+            r.left = std::min(r.left, static_cast<LONG>(INT_MAX - 1));
+            r.right = r.left + 1;
+        }
+        if (DoRect::Height(r) <= 0) {
+            r.top = std::min(r.top, static_cast<LONG>(INT_MAX - 1));
+            r.bottom = r.top + 1;
+        }
+    }
+    m_bounds[kind] = r;
+    m_boundsLevel = kind;
+}
+
+void CBaseDo::RebuildSnapPoints()
+{
+    Q2DOutline outline;
+    GetExpandedOutline(&outline, 1);
+    const bool invertible = m_transform.HasInverse() != FALSE;
+    if (invertible)
+        m_transform.GetInverse().ApplyTo(outline);
+    const CRect box = outline.GetBBox();
+    const CPoint centre = DoRect::Centre(box);
+    const int cx = centre.x;
+    const int cy = centre.y;
+    m_snapPoints.RemoveAll();
+    const CPoint points[9] = { { cx, cy },           { cx, box.top },        { cx, box.bottom },
+                               { box.right, cy },    { box.left, cy },       { box.left, box.top },
+                               { box.right, box.bottom }, { box.right, box.top }, { box.left, box.bottom } };
+    for (const CPoint& p : points)
+        m_snapPoints.Add(p);
+    if (invertible)
+        m_transform.ApplyTo(m_snapPoints);
+}
+
+CPoint CBaseDo::GetRotationCentre()
+{
+    if (!m_centreSet)
+        ResetRotationCentre();
+    return m_rotationCentre;
+}
+
+void CBaseDo::ResetRotationCentre()
+{
+    m_rotationCentre = DoRect::Centre(GetBoundsRect(0));
+    m_centreSet = true;
+}
+
+void CBaseDo::SetRotationCentre(const CPoint& centre)
+{
+    m_rotationCentre = centre;
+    m_centreSet = true;
+}
+
+void CBaseDo::AddObserver(CBaseDo* pObserver)
+{
+    m_observers.emplace_back(pObserver);
+}
+
+void CBaseDo::RemoveObserver(CBaseDo* pObserver)
+{
+    auto it = std::find_if(m_observers.begin(), m_observers.end(),
+                           [pObserver](const CBaseDoPtr& p) { return p.Get() == pObserver; });
+    if (it != m_observers.end())
+        m_observers.erase(it);
+}
+
+bool CBaseDo::HasLayerEffects() const
+{
+    return m_pFX->HasEffects();
+}
+
+bool CBaseDo::HasInnerLayerEffects() const
+{
+    return m_pFX->HasEffects() && m_pFX->HasInnerEffects();
+}
+
+bool CBaseDo::Has3dEffects() const
+{
+    const CDo3dBaseEffects* p3d = Get3dEffects();
+    return p3d != nullptr && p3d->IsPresent();
+}
+
+CBaseDo* CBaseDo::Clone() const
+{
+    CObject* pObject = GetRuntimeClass()->CreateObject();
+    CBaseDo* pClone = dynamic_cast<CBaseDo*>(pObject);
+    if (pClone == nullptr) {
+        delete pObject;
+        return nullptr;
+    }
+    pClone->CopyFrom(*this);
+    return pClone;
+}
+
+int CBaseDo::GetWireBoxLimit()
+{
+    static int limit = 6;
+    static std::once_flag read;
+    std::call_once(read, [] {
+        DWORD value = 6;
+        if (QCAppRegistry::Instance().GetRegistry(0).Get(nullptr, _T("Wire Box Limit"), value))
+            limit = static_cast<int>(value);
+    });
+    return limit;
+}
+
+void CBaseDo::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, 10, 18);
+    Kernel::CRefCount::Serialize(ar);
+    if (schema >= 14)
+        m_pFX->Serialize(ar);
+    if (schema >= 16)
+        QCFF::Serialize(ar, m_centreSet);
+    else if (ar.IsLoading())
+        m_centreSet = false;
+    QCFF::Serialize(ar, static_cast<POINT&>(m_rotationCentre));
+    QCFF::Serialize(ar, m_rotation);
+    unsigned long flags = m_flags;
+    QCFF::Serialize(ar, flags);
+    QCFF::Serialize(ar, m_name);
+    if (ar.IsLoading()) {
+        m_flags = static_cast<DWORD>(flags);
+        m_rotation = NormaliseAngle(m_rotation);
+        InvalidateCaches();
+        m_pParent = nullptr;
+    }
+    if (schema >= 18)
+        m_transform.Serialize(ar);
+    else if (schema >= 13)
+        ReadOldTransform(ar, &m_transform, 2);
+    if (schema >= 13)
+        QCFF::SerializeAsDWord(ar, m_canConnect);
+    if (schema >= 12) {
+        if (ar.IsStoring()) {
+            SerializePtrVector(ar, m_observers);
+        } else {
+            CBaseDoVector observers;
+            SerializePtrVector(ar, observers);
+            // Only connectors watch objects, and only objects they can be
+            // glued to: nothing watches itself or a connector. Any other list
+            // is damage, and could only keep objects alive in a ring.
+            for (const CBaseDoPtr& observer : observers)
+                if (observer.Get() == this || (observer && (observer->IsConnectable() || !IsConnectable())))
+                    AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+            m_observers.swap(observers);
+        }
+    }
+    if (schema >= 17) {
+        m_connectionPoints.Serialize(ar);
+    } else if (schema >= 12) {
+        // The older point array kept 1/1440 inch.
+        CArrayPoint old;
+        old.Serialize(ar);
+        m_connectionPoints.RemoveAll();
+        for (int i = 0; i < old.GetSize(); ++i)
+            m_connectionPoints.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
+    }
+    if (schema >= 11 && schema <= 14) {
+        // Older records keep the effects after everything else, sized under
+        // the transform they carry; the object's transform rescales them.
+        m_pFX->Serialize(ar);
+        m_pFX->ApplyLoadedTransform(m_transform);
+    }
+}

@@ -1,0 +1,190 @@
+// CBaseDo: the root of every drawing object a layer, a group or the selection
+// holds. It owns what all objects share: the orientation transform, rotation
+// and its centre, name and flags, the effects holder, the objects observing
+// this one, extra connection points and a three-kind bounds cache (0 the
+// geometry box, 1 with the line, 2 with effects and text). Coordinates are
+// document units (72000 per inch); angles hundredths of a degree.
+#pragma once
+
+#include "model/objects/ObjectsForward.h"
+
+#include <Kernel/RefCount.h>
+#include <Q2DArrayPoint.h>
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+#include <afx.h>
+#include <atltypes.h>
+
+class Q2DPolyPolyCurve;
+class Q2DOutline;
+
+class CBaseDo : public CObject, public Kernel::CRefCount
+{
+    DECLARE_DYNAMIC(CBaseDo)
+public:
+    // Flag word bits.
+    enum { FlagHidden = 0, FlagLocked = 1 };
+    // Observer notification codes.
+    enum { NotifyDestroyed = 0, NotifyReplacing = 1, NotifyReplaced = 2, NotifyDetached = 3, NotifyAttached = 4,
+           NotifySelectionChanged = 6 };
+    // Context-menu ids shared by every class.
+    enum { ContextNone = 32962, ContextMultiple = 32963, ContextDefault = 32967 };
+
+    ~CBaseDo() override;
+
+    void Serialize(CArchive& ar) override;
+
+    virtual CString GetTypeName() const;
+    virtual int GetContextId() const { return ContextDefault; }
+    // The object's outline for drag feedback.
+    virtual void AddOutline(Q2DPolyPolyCurve& curves) const;
+    void GetExpandedOutline(Q2DOutline* pOutline, int precision) const;
+    virtual void ConvertToCurves(CBaseDoVector& curves) const = 0;
+    CDoContainer* GetParent() const { return m_pParent; }
+    CDoContainer* GetContainer() { return GetDoContainer(); }
+    const CDoContainer* GetContainer() const { return const_cast<CBaseDo*>(this)->GetDoContainer(); }
+    virtual bool IsVisibleIn(QuarnGDI::CRenderContextStack* pStack) const;
+    virtual bool IsDegenerate() const;
+    virtual bool IsText() const { return false; }
+    // Appends the centre and edge midpoints (all nine box points when asked),
+    // then the extra connection points; returns how many box points.
+    int GetSnapPoints(Q2DArrayPoint& points, bool all) const;
+    virtual bool HasSnapPoints() const;
+    virtual bool IsConnectable() const { return true; }
+    virtual bool CanConnect() const { return m_canConnect != 0 && IsConnectable(); }
+    virtual bool IsWebObject() const { return false; }
+    virtual bool IsClosed() const { return false; }
+    virtual bool HasLine() const { return false; }
+    virtual const Q2DLtGeneral& GetTransform() const;
+    virtual CRect GetLocalBox(bool withLine) const;
+    virtual CPoint GetAnchorPoint() const;
+    virtual CTextAtt* FindTextAtt() const { return GetTextAtt(); }
+    virtual CTextAtt* GetTextAtt() const { return nullptr; }
+    virtual bool HasStoryPermission(int) const { return false; }
+    virtual bool Supports3dEffects() const { return true; }
+    bool Is3dCapable() const { return Supports3dEffects(); }
+    virtual bool SupportsEffects() const { return true; }
+    bool IsEffectsCapable() const { return SupportsEffects(); }
+    virtual CRuntimeClass* GetSelectToolClass() const;
+    virtual QuarnGDI::CLineStyle* GetLineStyle() { return nullptr; }
+    virtual const QuarnGDI::CLineStyle* GetLineStyle() const { return nullptr; }
+    virtual void SetEffects(const CDoFX* pEffects);
+    void SetEffectsOption(bool option);
+    CDoFX* GetEffectsHolder() const { return m_pFX; }
+    virtual CDo3dBaseEffects* Get3dEffects() { return nullptr; }
+    virtual const CDo3dBaseEffects* Get3dEffects() const { return nullptr; }
+    virtual void Set3dEffectsEnabled(bool) {}
+    virtual void CopyConnections(const CBaseDo& other);
+    virtual CBaseDo* CopyFrom(const CBaseDo& other);
+    virtual void SetParent(CDoContainer* pParent, bool quiet);
+    // Forgets the parent without telling the observers, for a holder that
+    // releases its children silently: a child that lives on must not keep
+    // pointing at a list that is gone.
+    void ForgetParent(const CDoContainer* pParent)
+    {
+        if (m_pParent == pParent)
+            m_pParent = nullptr;
+    }
+    // The nearest containing object (all: the outermost one); null in a layer.
+    CBaseDo* GetOutermostContainer(bool all) const;
+
+    // Attribute setters; containers pass them to their children.
+    virtual bool SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask) = 0;
+    virtual void SetLineFill(const QuarnGDI::CFill& fill) = 0;
+    virtual void SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOnly) = 0;
+    virtual void SetTransparency(const QuarnGDI::CFill& transparency) = 0;
+    virtual void SetShade(int shade) = 0;
+    virtual void AdjustShade(int percent) = 0;
+    virtual void SetFillShade(int shade, bool text, bool selectionOnly) = 0;
+    virtual void SetLineShade(int shade) = 0;
+    virtual void SetTextAttributes(const CTextAtt& attributes, int mask) = 0;
+
+    // Moves the object so that bounds kind 0 covers the rectangle.
+    virtual void SetBounds(const CRect& rect);
+    virtual void SetName(const CString& name) { m_name = name; }
+    virtual void SetFlag(int bit, bool on);
+    virtual void SetTransform(const Q2DLtBase& transform) { m_transform = transform; }
+    virtual void SetCanConnect(bool on) { m_canConnect = on ? 1 : 0; }
+    virtual void SetCopyChildren(bool) {}
+
+    // The whole drawing of the object, as its layer or container calls it.
+    virtual void RenderEffects(QuarnGDI::CRenderContextStack* pStack);
+    virtual void Render(QuarnGDI::CRenderContextStack* pStack) = 0;
+    virtual void RenderText(QuarnGDI::CRenderContextStack*) {}
+    virtual bool HitTest(const CPoint& point, int tolerance) const;
+    virtual void AcceptVisitor(CObjectVisitor& visitor);
+    virtual void AcceptVisitorLeaf(CObjectVisitor& visitor);
+    virtual void AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor);
+    virtual void Transform(const Q2DLtGeneral& t);
+    virtual void TransformEffects(const Q2DLtGeneral& t);
+    virtual void AddRotation(unsigned short angle);
+    virtual void SetDocumentRoot(Story::CRoot*) {}
+    virtual void Relayout();
+    virtual void Toggle3dEffects(CRect* pInvalid, bool from);
+    virtual void OnColourSchemeChanged() { InvalidateRendering(); }
+    virtual void InvalidateCaches();
+    void InvalidateAll();
+    virtual void NotifyObservers(int code, void* pArg);
+    virtual void OnObservedChange(CBaseDo*, int, void*) {}
+    virtual CDoContainer* GetDoContainer() { return nullptr; }
+    virtual void InvalidateRendering();
+
+    // Bounds of kind 0..2, refreshed when the cache holds less.
+    const CRect& GetBoundsRect(int kind) const
+    {
+        if (m_boundsLevel < kind)
+            const_cast<CBaseDo*>(this)->RecalcBounds();
+        return m_bounds[kind < 0 ? 0 : kind > 2 ? 2 : kind];
+    }
+    void RecalcBounds();
+    CPoint GetRotationCentre();
+    void ResetRotationCentre();
+    void SetRotationCentre(const CPoint& centre);
+    bool IsRotationCentreSet() const { return m_centreSet; }
+    const CString& GetName() const { return m_name; }
+    unsigned short GetRotation() const { return m_rotation; }
+    DWORD GetFlags() const { return m_flags; }
+    bool HasFlag(int bit) const { return (m_flags & (1u << bit)) != 0; }
+    const Q2DArrayPoint& GetConnectionPoints() const { return m_connectionPoints; }
+    void SetConnectionPoints(const Q2DArrayPoint& points) { m_connectionPoints = points; }
+    const Q2DLtGeneral& GetOrientation() const { return m_transform; }
+    void AddObserver(CBaseDo* pObserver);
+    void RemoveObserver(CBaseDo* pObserver);
+    void VisitObservers(CObjectVisitor& visitor);
+    int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
+    const CBaseDoVector& GetObservers() const { return m_observers; }
+    bool HasLayerEffects() const;
+    bool HasInnerLayerEffects() const;
+    bool Has3dEffects() const;
+    // A new object of the same class with this one's state; the caller owns it.
+    CBaseDo* Clone() const;
+
+    static int GetWireBoxLimit();
+
+protected:
+    CBaseDo();
+    // Must store kinds 0, 1 and 2 in that order with SetCachedBounds.
+    virtual void CalcBounds() = 0;
+    void SetCachedBounds(int kind, const CRect& rect);
+
+private:
+    void RebuildSnapPoints();
+
+    CDoFX* m_pFX { nullptr };
+    Q2DLtGeneral m_transform;
+    int m_boundsLevel { -2 };
+    CRect m_bounds[3];
+    bool m_centreSet { false };
+    CPoint m_rotationCentre { 0, 0 };
+    unsigned short m_rotation { 0 };
+    CDoContainer* m_pParent { nullptr };
+    DWORD m_flags { 0 };
+    CString m_name;
+    CBaseDoVector m_observers;
+    Q2DArrayPoint m_snapPoints;
+    Q2DArrayPoint m_connectionPoints;
+    int m_canConnect { 1 };
+};
+
+// Reads a drawing object written with the archive's object writing.
+CArchive& AFXAPI operator>>(CArchive& ar, CBaseDo*& pObject);

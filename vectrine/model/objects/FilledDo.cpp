@@ -1,0 +1,449 @@
+#include "model/objects/FilledDo.h"
+
+#include "model/effects/Do3dEffects.h"
+#include "model/effects/DoFX.h"
+#include "model/objects/DoRect.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
+
+#include <Common/FF.h>
+#include <Q2DGeometry.h>
+#include <Q2DOutline.h>
+#include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/PenSession.h>
+#include <QuarnGDI/TransparencyNone.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CFilledDo, CBaseDo)
+
+namespace {
+
+// An attribute read from the archive for this owner: itself the first time,
+// a copy when a damaged archive hands the same object out again. Null and
+// the wrong class are refused.
+template <class T>
+std::unique_ptr<T> ReadOwnedAttribute(CArchive& ar)
+{
+    CObject* pObject = ar.ReadObject(T::GetThisClass());
+    T* p = static_cast<T*>(pObject);
+    if (p == nullptr)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    return std::unique_ptr<T>(p->AdoptFromArchive() ? p : static_cast<T*>(p->Clone()));
+}
+
+int AdjustedShade(int shade, int percent)
+{
+    return shade + MulDiv(100 - shade, percent, 100);
+}
+
+int RoundHalfUp(double value)
+{
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+} // namespace
+
+CFilledDo::CFilledDo()
+    : m_p3d(std::make_unique<CDo3dEffects>()), m_pLineStyle(std::make_unique<QuarnGDI::CLineStyleNone>()),
+      m_pFill(std::make_unique<QuarnGDI::CFillSolid>()), m_pLineFill(std::make_unique<QuarnGDI::CFillSolid>()),
+      m_pTransparency(std::make_unique<QuarnGDI::CTransparencyNone>())
+{
+}
+
+CFilledDo::~CFilledDo()
+{
+    if (m_textAtt)
+        m_textAtt->SetOwner(nullptr);
+}
+
+const QuarnGDI::CFill& CFilledDo::GetFill(bool text, bool selectionOnly) const
+{
+    // Text frames keep the fills of their runs.
+    if (m_textAtt && (text || IsText()))
+        if (const QuarnGDI::CFill* pFill = m_textAtt->GetFill(selectionOnly))
+            return *pFill;
+    return *m_pFill;
+}
+
+CTextAtt* CFilledDo::GetTextAtt() const
+{
+    return m_textAtt;
+}
+
+void CFilledDo::SetTextAtt(CTextAtt* pTextAtt)
+{
+    if (m_textAtt == pTextAtt)
+        return;
+    if (m_textAtt)
+        m_textAtt->SetOwner(nullptr);
+    m_textAtt = pTextAtt;
+    if (m_textAtt)
+        m_textAtt->SetOwner(this);
+    InvalidateAll();
+}
+
+void CFilledDo::SetDocumentRoot(Story::CRoot* pRoot)
+{
+    if (m_textAtt)
+        m_textAtt->SetRoot(pRoot);
+}
+
+void CFilledDo::CopyAttributes(const CFilledDo* pFrom)
+{
+    if (pFrom == nullptr || pFrom == this)
+        return;
+    m_olderFile = pFrom->m_olderFile;
+    SetLineStyle(*pFrom->m_pLineStyle, QuarnGDI::CLineStyle::MaskAll);
+    SetLineFill(*pFrom->m_pLineFill);
+    SetFill(pFrom->GetFill(false, true), false, true);
+    SetTransparency(*pFrom->m_pTransparency);
+    SetEffects(pFrom->GetEffectsHolder());
+    Copy3dEffectsFrom(pFrom);
+}
+
+void CFilledDo::GetOutline(Q2DOutline* pOutline, int precision) const
+{
+    if (pOutline == nullptr)
+        return;
+    Q2DPolyPolyCurve curves;
+    GetCurves(&curves);
+    curves.ExpandAdaptive(*pOutline, precision);
+}
+
+void CFilledDo::SyncLinkedAttributes(bool)
+{
+    // Linked pairs are a shared-bitmap fill with its own transparency; other
+    // fills break the link.
+    m_linked = 0;
+    InvalidateRendering();
+}
+
+void CFilledDo::AddOutline(Q2DPolyPolyCurve& curves) const
+{
+    Q2DPolyPolyCurve own;
+    GetCurves(&own);
+    INT_PTR subCurves = 0;
+    for (INT_PTR i = 0; i < own.GetSize(); ++i)
+        subCurves += own.GetAt(i)->GetSize();
+    if (subCurves > GetWireBoxLimit())
+        curves.AddRect(GetBoundsRect(0));
+    else
+        curves.AppendPilfer(own);
+}
+
+void CFilledDo::ConvertToCurves(CBaseDoVector& curves) const
+{
+    Q2DPolyPolyCurve own;
+    GetCurves(&own);
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        const Q2DPolyCurve* pCurves = own.GetAt(i);
+        for (INT_PTR j = 0; j < pCurves->GetSize(); ++j) {
+            CBaseDoPtr curve = new CPolyCurveDo(*pCurves->GetAt(j));
+            static_cast<CPolyCurveDo*>(curve.Get())->CopyAttributes(this);
+            curves.push_back(curve);
+        }
+    }
+}
+
+bool CFilledDo::HasStoryPermission(int type) const
+{
+    // Without a text frame only a new frame (type 0) is allowed.
+    return type == 0 ? !m_textAtt : m_textAtt != nullptr;
+}
+
+bool CFilledDo::Supports3dEffects() const
+{
+    Q2DPolyPolyCurve own;
+    GetCurves(&own);
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        const Q2DPolyCurve* pCurves = own.GetAt(i);
+        for (INT_PTR j = 0; j < pCurves->GetSize(); ++j)
+            if (!pCurves->GetAt(j)->IsClosed())
+                return false;
+    }
+    return true;
+}
+
+CDo3dBaseEffects* CFilledDo::Get3dEffects()
+{
+    return m_p3d.get();
+}
+
+const CDo3dBaseEffects* CFilledDo::Get3dEffects() const
+{
+    return m_p3d.get();
+}
+
+void CFilledDo::Set3dEffectsEnabled(bool on)
+{
+    if (m_p3d->IsPresent() == on)
+        return;
+    m_p3d->SetPresent(on);
+    InvalidateCaches();
+    if (on)
+        SyncLinkedAttributes(false);
+}
+
+void CFilledDo::Copy3dEffectsFrom(const CBaseDo* pOther)
+{
+    const CDo3dBaseEffects* pOther3d = pOther != nullptr ? pOther->Get3dEffects() : nullptr;
+    if (pOther3d == nullptr || !pOther3d->IsPresent()) {
+        Set3dEffectsEnabled(false);
+        return;
+    }
+    Set3dEffectsEnabled(true);
+    m_p3d->CopyFrom(*pOther3d);
+}
+
+CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
+{
+    if (&other == this)
+        return this;
+    CBaseDo::CopyFrom(other);
+    const CFilledDo* pOther = dynamic_cast<const CFilledDo*>(&other);
+    if (pOther == nullptr)
+        return this;
+    m_pLineStyle.reset(pOther->m_pLineStyle->Clone());
+    m_pLineFill.reset(pOther->m_pLineFill->Clone());
+    m_pFill.reset(pOther->m_pFill->Clone());
+    m_pTransparency.reset(pOther->m_pTransparency->Clone());
+    m_linked = pOther->m_linked;
+    m_olderFile = pOther->m_olderFile;
+    m_p3d->CopyFrom(*pOther->m_p3d);
+    SetTextAtt(pOther->m_textAtt ? new CTextAtt(*pOther->m_textAtt) : nullptr);
+    SyncLinkedAttributes(false);
+    InvalidateCaches();
+    return this;
+}
+
+bool CFilledDo::SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask)
+{
+    m_pLineStyle.reset(QuarnGDI::CLineStyle::SetMasked(m_pLineStyle.get(), style, mask));
+    InvalidateCaches();
+    return m_pLineStyle->IsNone();
+}
+
+void CFilledDo::SetLineFill(const QuarnGDI::CFill& fill)
+{
+    m_pLineFill.reset(fill.Clone());
+    InvalidateRendering();
+}
+
+void CFilledDo::SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOnly)
+{
+    // Text fills belong to the text frame's runs.
+    if (text || IsText()) {
+        if (m_textAtt) {
+            m_textAtt->SetFill(fill, selectionOnly);
+            InvalidateAll();
+        }
+        return;
+    }
+    if (&fill == m_pFill.get())
+        return;
+    m_pFill.reset(fill.Clone());
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::SetTransparency(const QuarnGDI::CFill& transparency)
+{
+    if (&transparency == m_pTransparency.get())
+        return;
+    m_pTransparency.reset(transparency.Clone());
+    SyncLinkedAttributes(true);
+}
+
+void CFilledDo::SetShade(int shade)
+{
+    m_pFill->SetShade(shade);
+    m_pLineFill->SetShade(shade);
+    if (m_textAtt)
+        m_textAtt->SetShade(shade, false);
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::AdjustShade(int percent)
+{
+    m_pFill->SetShade(AdjustedShade(m_pFill->GetShade(), percent));
+    m_pLineFill->SetShade(AdjustedShade(m_pLineFill->GetShade(), percent));
+    if (m_textAtt)
+        m_textAtt->AdjustShade(percent, false);
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::SetFillShade(int shade, bool text, bool selectionOnly)
+{
+    if (text || IsText()) {
+        if (m_textAtt) {
+            m_textAtt->SetShade(shade, selectionOnly);
+            InvalidateAll();
+        }
+        return;
+    }
+    m_pFill->SetShade(shade);
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::SetLineShade(int shade)
+{
+    m_pLineFill->SetShade(shade);
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::SetTextAttributes(const CTextAtt& attributes, int mask)
+{
+    // Passed to the text frame; an object without one has nothing to change.
+    if (m_textAtt) {
+        m_textAtt->ApplySettings(attributes.GetSettings(), mask);
+        InvalidateAll();
+    }
+}
+
+void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    if (pStack == nullptr || !IsVisibleIn(pStack))
+        return;
+    QuarnGDI::CBrushSession brush(pStack, &GetFill(false, true), m_pTransparency.get());
+    QuarnGDI::CPenSession pen(pStack, m_pLineFill.get(), m_pTransparency.get(), m_pLineStyle.get());
+    Q2DPolyPolyCurve curves;
+    GetCurves(&curves);
+    pStack->DrawPolyPolyCurve(curves);
+}
+
+bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
+{
+    if (!DoRect::ContainsGrown(GetBoundsRect(2), point, tolerance))
+        return false;
+    if (m_p3d->IsPresent())
+        return true;
+    Q2DOutline outline;
+    GetOutline(&outline, RoundHalfUp(tolerance / 2.0));
+    if (!m_pFill->IsNone())
+        for (INT_PTR i = 0; i < outline.GetSize(); ++i)
+            if (outline.IsClosed(i) && Q2DGeometry::IsPointInRegion(point, *outline.GetAt(i)))
+                return true;
+    if (m_pLineStyle->IsNone())
+        return false;
+    if (const auto* pStroke = dynamic_cast<const QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get())) {
+        Q2DPolyPolyCurve curves;
+        GetCurves(&curves);
+        for (INT_PTR i = 0; i < curves.GetSize(); ++i)
+            if (pStroke->HitTest(*curves.GetAt(i), point, tolerance))
+                return true;
+        return false;
+    }
+    // In doubles: a stored width may be any size.
+    const double d = std::max(static_cast<double>(tolerance), std::floor(m_pLineStyle->GetEffectiveWidth() + 0.5));
+    for (INT_PTR i = 0; i < outline.GetSize(); ++i)
+        if (Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), d, outline.IsClosed(i)))
+            return true;
+    return false;
+}
+
+void CFilledDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
+{
+    CBaseDo::AcceptAttributeVisitor(visitor);
+    m_pFill->Accept(visitor);
+    m_pLineFill->Accept(visitor);
+    m_pTransparency->Accept(visitor);
+    m_pLineStyle->Accept(visitor);
+}
+
+void CFilledDo::TransformAttributes(const Q2DLtGeneral& t)
+{
+    m_pFill->Transform(t);
+    m_pLineFill->Transform(t);
+    m_pTransparency->Transform(t);
+    m_pLineStyle->Transform(t);
+    SyncLinkedAttributes(false);
+}
+
+void CFilledDo::Transform(const Q2DLtGeneral& t)
+{
+    CBaseDo::Transform(t);
+    TransformAttributes(t);
+}
+
+void CFilledDo::TransformEffects(const Q2DLtGeneral& t)
+{
+    CBaseDo::TransformEffects(t);
+    TransformAttributes(t);
+}
+
+void CFilledDo::OnColourSchemeChanged()
+{
+    InvalidateRendering();
+}
+
+void CFilledDo::CalcBounds()
+{
+    Q2DOutline outline;
+    GetOutline(&outline, 1);
+    const CRect kind0 = outline.IsEmpty() ? CRect(0, 0, 0, 0) : outline.GetBBox();
+    SetCachedBounds(0, kind0);
+    CRect kind1 = m_pLineStyle->IsNone() ? kind0 : m_pLineStyle->GetBBox(outline);
+    kind1.UnionRect(kind1, kind0);
+    if (kind1.IsRectEmpty())
+        kind1 = kind0;
+    SetCachedBounds(1, kind1);
+    CRect box3d;
+    CRect effects;
+    if (m_p3d->GetBoundingBox(true, box3d))
+        effects = HasLayerEffects() ? GetEffectsHolder()->GetOutputRect(box3d) : box3d;
+    else
+        effects = GetEffectsHolder()->GetOutputRect(kind1);
+    CRect kind2 = kind1;
+    if (!effects.IsRectEmpty())
+        kind2.UnionRect(kind1, effects);
+    SetCachedBounds(2, kind2);
+}
+
+void CFilledDo::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, 10, 22);
+    // Attribute records before schema 18 are the older styles' own, which
+    // this program does not read; such a record is refused whole.
+    if (schema < 18)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    CBaseDo::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_pLineStyle.get());
+        ar.WriteObject(m_pLineFill.get());
+        ar.WriteObject(m_textAtt.Get());
+        ar.WriteObject(m_pFill.get());
+        ar.WriteObject(m_pTransparency.get());
+        QCFF::SerializeAsDWord(ar, m_linked);
+        m_p3d->Serialize(ar);
+        return;
+    }
+    m_pLineStyle = ReadOwnedAttribute<QuarnGDI::CLineStyle>(ar);
+    m_pLineFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
+    if (dynamic_cast<QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get()) != nullptr && m_pLineFill->IsNone() &&
+        schema <= 21)
+        m_pLineFill = std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255));
+    if (schema >= 21) {
+        // The text frame, when the object has one; anything but a frame is damage.
+        // Held at once: a frame refused here goes unless another object holds it.
+        const Kernel::CPtr<CTextAtt> textAtt(static_cast<CTextAtt*>(ar.ReadObject(RUNTIME_CLASS(CTextAtt))));
+        if (textAtt && textAtt->GetOwner() && textAtt->GetOwner() != this)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        SetTextAtt(textAtt);
+    }
+    m_olderFile = 0;
+    m_pFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
+    m_pTransparency = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
+    QCFF::SerializeAsDWord(ar, m_linked);
+    if (schema >= 20) {
+        m_p3d->Serialize(ar);
+        SyncLinkedAttributes(false);
+    }
+    InvalidateCaches();
+}

@@ -1,0 +1,93 @@
+// CFilledDo: the base of every object drawn as curves with a fill and a
+// line: curves, combinations and the kinds built on them. It owns the four
+// drawing attributes (fill, line fill, line style, transparency) and the
+// object's 3-D effect, and gives outline, bounds, hit testing and drawing
+// from one operation, GetCurves, that each kind supplies. Attributes are
+// never shared: every setter and copy clones.
+#pragma once
+
+#include "model/objects/BaseDo.h"
+
+#include <Kernel/Ptr.h>
+#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/LineStyle.h>
+
+#include <memory>
+
+class Q2DPolyPolyCurve;
+
+class CFilledDo : public CBaseDo
+{
+    DECLARE_DYNAMIC(CFilledDo)
+public:
+    ~CFilledDo() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // The fill (a text frame's when asked and the object has one).
+    virtual const QuarnGDI::CFill& GetFill(bool text, bool selectionOnly) const;
+    virtual const QuarnGDI::CFill& GetLineFill() const { return *m_pLineFill; }
+    virtual const QuarnGDI::CFill& GetTransparency() const { return *m_pTransparency; }
+    virtual bool IsCurveClosed() const = 0;
+    virtual bool IsTextLayoutCurrent() const { return false; }
+    // Takes another object's line, fills, transparency, effects and 3-D effect.
+    virtual void CopyAttributes(const CFilledDo* pFrom);
+    virtual void GetOutline(Q2DOutline* pOutline, int precision) const;
+    // The geometry as curves in document coordinates (appended).
+    virtual void GetCurves(Q2DPolyPolyCurve* pCurves) const = 0;
+    virtual void SyncLinkedAttributes(bool fromTransparency);
+    // The text frame (taken over; null removes it).
+    virtual void SetTextAtt(CTextAtt* pTextAtt);
+
+    CTextAtt* GetTextAtt() const override;
+    void SetDocumentRoot(Story::CRoot* pRoot) override;
+
+    void AddOutline(Q2DPolyPolyCurve& curves) const override;
+    void ConvertToCurves(CBaseDoVector& curves) const override;
+    bool IsClosed() const override { return IsCurveClosed(); }
+    bool HasLine() const override { return !m_pLineStyle->IsNone(); }
+    bool HasStoryPermission(int type) const override;
+    bool Supports3dEffects() const override;
+    QuarnGDI::CLineStyle* GetLineStyle() override { return m_pLineStyle.get(); }
+    const QuarnGDI::CLineStyle* GetLineStyle() const override { return m_pLineStyle.get(); }
+    CDo3dBaseEffects* Get3dEffects() override;
+    const CDo3dBaseEffects* Get3dEffects() const override;
+    void Set3dEffectsEnabled(bool on) override;
+    CBaseDo* CopyFrom(const CBaseDo& other) override;
+    bool SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask) override;
+    void SetLineFill(const QuarnGDI::CFill& fill) override;
+    void SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOnly) override;
+    void SetTransparency(const QuarnGDI::CFill& transparency) override;
+    void SetShade(int shade) override;
+    void AdjustShade(int percent) override;
+    void SetFillShade(int shade, bool text, bool selectionOnly) override;
+    void SetLineShade(int shade) override;
+    void SetTextAttributes(const CTextAtt& attributes, int mask) override;
+    void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    bool HitTest(const CPoint& point, int tolerance) const override;
+    void AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor) override;
+    void Transform(const Q2DLtGeneral& t) override;
+    void TransformEffects(const Q2DLtGeneral& t) override;
+    void OnColourSchemeChanged() override;
+
+    // Switches this object's 3-D effect as the other object's is.
+    void Copy3dEffectsFrom(const CBaseDo* pOther);
+    bool IsLinked() const { return m_linked != 0; }
+    bool IsOlderFile() const { return m_olderFile != 0; }
+
+protected:
+    CFilledDo();
+    void CalcBounds() override;
+
+private:
+    void TransformAttributes(const Q2DLtGeneral& t);
+
+    std::unique_ptr<CDo3dEffects> m_p3d;
+    std::unique_ptr<QuarnGDI::CLineStyle> m_pLineStyle;
+    std::unique_ptr<QuarnGDI::CFill> m_pFill;
+    std::unique_ptr<QuarnGDI::CFill> m_pLineFill;
+    std::unique_ptr<QuarnGDI::CFill> m_pTransparency;
+    Kernel::CPtr<CTextAtt> m_textAtt;
+    int m_linked { 0 };
+    BYTE m_olderFile { 0 };
+};

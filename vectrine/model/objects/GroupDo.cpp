@@ -1,0 +1,26 @@
+#include "model/objects/GroupDo.h"
+
+#include <Common/FF.h>
+
+IMPLEMENT_SERIAL(CGroupDo, CContainerDo, VERSIONABLE_SCHEMA | 10)
+
+void CGroupDo::Serialize(CArchive& ar)
+{
+    SerializeBody(ar, QCFF::SerializeSchema(ar, 10, 13));
+}
+
+void CGroupDo::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    if (!IsVisibleIn(pStack))
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+        if (CBaseDo* pChild = GetAt(i))
+            pChild->RenderEffects(pStack);
+}
+
+CBaseDo* CGroupDo::CopyFrom(const CBaseDo& other)
+{
+    if (&other == this)
+        return this;
+    return CContainerDo::CopyFrom(other);
+}

@@ -1,0 +1,214 @@
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/DoRect.h"
+
+#include "Vectrine/ObjectsRes.h"
+#include "model/base/ResourceString.h"
+#include "model/effects/Do3dEffects.h"
+#include "tools/LineSelectMt.h"
+
+#include <Common/FF.h>
+#include <Q2DCurve.h>
+#include <Q2DLtScale.h>
+#include <Q2DOutline.h>
+#include <Q2DPolyPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+
+IMPLEMENT_SERIAL(CPolyCurveDo, CFilledDo, VERSIONABLE_SCHEMA | 10)
+
+CPolyCurveDo::CPolyCurveDo(const Q2DPolyCurve& curves) : m_curves(curves) {}
+
+CPolyCurveDo::CPolyCurveDo(const Q2DCurve& curve)
+{
+    m_curves.Add(curve.Clone());
+}
+
+CPolyCurveDo::CPolyCurveDo(const Q2DPolyPolygon& polygons, bool close)
+{
+    m_curves.AddCurves(polygons, close ? TRUE : FALSE);
+}
+
+CPolyCurveDo::CPolyCurveDo(const CBaseDo& object, bool copyAttributes)
+{
+    if (const CPolyCurveDo* pCurve = dynamic_cast<const CPolyCurveDo*>(&object)) {
+        m_curves = pCurve->m_curves;
+        m_geometryTransform = pCurve->m_geometryTransform;
+        if (copyAttributes)
+            CopyAttributes(pCurve);
+        return;
+    }
+    CBaseDoVector converted;
+    object.ConvertToCurves(converted);
+    if (copyAttributes && !converted.empty())
+        if (const CFilledDo* pFirst = dynamic_cast<const CFilledDo*>(converted.front().Get()))
+            CopyAttributes(pFirst);
+    for (const CBaseDoPtr& item : converted) {
+        CPolyCurveDo* pCurve = dynamic_cast<CPolyCurveDo*>(item.Get());
+        if (pCurve == nullptr)
+            continue;
+        const Q2DPolyCurve* pEdited = pCurve->BeginCurveEdit();
+        m_curves.AddCurves(*pEdited);
+        pCurve->EndCurveEdit();
+    }
+}
+
+CPolyCurveDo::~CPolyCurveDo() = default;
+
+const Q2DPolyCurve* CPolyCurveDo::GetEditCurves() const
+{
+    if (m_pTransformed)
+        return m_pTransformed.get();
+    if (m_geometryTransform.IsIdentity())
+        return &m_curves;
+    m_pTransformed.reset(m_curves.Clone());
+    m_pTransformed->Transform(m_geometryTransform);
+    return m_pTransformed.get();
+}
+
+Q2DPolyCurve* CPolyCurveDo::BeginCurveEdit()
+{
+    m_pTransformed.reset();
+    m_curves.Transform(m_geometryTransform);
+    m_geometryTransform.SetToIdentity();
+    return &m_curves;
+}
+
+CString CPolyCurveDo::GetTypeName() const
+{
+    static const CResourceString polyCurve(IDS_TYPE_POLYCURVE);
+    static const CResourceString closedCurve(IDS_TYPE_CLOSED_CURVE);
+    static const CResourceString curve(IDS_TYPE_CURVE);
+    if (m_curves.GetSize() >= 2)
+        return polyCurve.Get();
+    return IsCurveClosed() ? closedCurve.Get() : curve.Get();
+}
+
+void CPolyCurveDo::ConvertToCurves(CBaseDoVector& curves) const
+{
+    curves.emplace_back(Clone());
+}
+
+bool CPolyCurveDo::CanConnect() const
+{
+    return m_autoConnect != 0 ? IsCurveClosed() : CBaseDo::CanConnect();
+}
+
+CRect CPolyCurveDo::GetLocalBox(bool withLine) const
+{
+    if (withLine && GetLineStyle() != nullptr && !GetLineStyle()->IsNone())
+        return GetLineStyle()->GetBBox(m_curves);
+    return m_curves.GetBBox();
+}
+
+void CPolyCurveDo::SetCanConnect(bool on)
+{
+    m_autoConnect = 0;
+    CBaseDo::SetCanConnect(on);
+}
+
+CRuntimeClass* CPolyCurveDo::GetSelectToolClass() const
+{
+    return RUNTIME_CLASS(CLineSelectMt);
+}
+
+CBaseDo* CPolyCurveDo::CopyFrom(const CBaseDo& other)
+{
+    if (&other == this)
+        return this;
+    CFilledDo::CopyFrom(other);
+    if (const CPolyCurveDo* pOther = dynamic_cast<const CPolyCurveDo*>(&other)) {
+        m_curves = pOther->m_curves;
+        m_geometryTransform = pOther->m_geometryTransform;
+        m_autoConnect = pOther->m_autoConnect;
+    }
+    m_pTransformed.reset();
+    InvalidateCaches();
+    return this;
+}
+
+void CPolyCurveDo::Transform(const Q2DLtGeneral& t)
+{
+    Q2DLtGeneral tPrime = t;
+    if ((IsHorizontalLine() || IsVerticalLine()) && !t.IsRotateOrShear()) {
+        // A straight line along an axis keeps zero thickness: the scale across
+        // it stays in the geometry transform, never in the nodes.
+        const Q2DLtScale s = t.GetScale();
+        if (s.GetScaleX() != 1 && IsVerticalLine() && s.GetScaleX() != 0) {
+            tPrime += Q2DLtScale(1 / s.GetScaleX(), s.GetScaleY() != 0 ? 1 / s.GetScaleY() : 1);
+            tPrime += Q2DLtScale(1, s.GetScaleY());
+        }
+        const Q2DLtScale s2 = tPrime.GetScale();
+        if (s2.GetScaleY() != 1 && IsHorizontalLine() && s2.GetScaleY() != 0) {
+            tPrime += Q2DLtScale(s2.GetScaleX() != 0 ? 1 / s2.GetScaleX() : 1, 1 / s2.GetScaleY());
+            tPrime += Q2DLtScale(s2.GetScaleX(), 1);
+        }
+    }
+    m_geometryTransform += t;
+    const Q2DLtScale s = tPrime.IsRotateOrShear() ? m_geometryTransform.GetScale() : tPrime.GetScale();
+    if (s.GetScaleX() != 0 && s.GetScaleY() != 0) {
+        m_curves.Transform(s);
+        Q2DLtGeneral inverse(Q2DLtScale(1 / s.GetScaleX(), 1 / s.GetScaleY()));
+        inverse += m_geometryTransform;
+        m_geometryTransform = inverse;
+    }
+    m_pTransformed.reset();
+    CFilledDo::Transform(t);
+}
+
+bool CPolyCurveDo::IsCurveClosed() const
+{
+    return m_curves.GetSize() > 0 && m_curves.GetAt(0)->IsClosed();
+}
+
+void CPolyCurveDo::GetOutline(Q2DOutline* pOutline, int precision) const
+{
+    if (pOutline == nullptr)
+        return;
+    auto* pPolys = new Q2DPolyPolygon;
+    GetEditCurves()->ExpandAdaptive(*pPolys, precision);
+    pOutline->Add(pPolys, IsCurveClosed() ? TRUE : FALSE);
+}
+
+void CPolyCurveDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
+{
+    if (pCurves != nullptr)
+        pCurves->AddCurves(*GetEditCurves());
+}
+
+bool CPolyCurveDo::IsLineSegments() const
+{
+    for (INT_PTR i = 0; i < m_curves.GetSize(); ++i)
+        if (m_curves.GetAt(i)->GetOnCurveCount() > 2)
+            return false;
+    return true;
+}
+
+bool CPolyCurveDo::IsHorizontalLine() const
+{
+    return DoRect::Height(m_curves.GetBBox()) < 2;
+}
+
+bool CPolyCurveDo::IsVerticalLine() const
+{
+    return DoRect::Width(m_curves.GetBBox()) < 2;
+}
+
+void CPolyCurveDo::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, 10, 14);
+    // The curves of records before schema 13 are the older curve form, which
+    // this program does not read; such a record is refused whole.
+    if (schema < 13)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    if (ar.IsLoading())
+        m_pTransformed.reset();
+    CFilledDo::Serialize(ar);
+    m_curves.Serialize(ar);
+    if (schema >= 14)
+        m_geometryTransform.Serialize(ar);
+    else if (ar.IsLoading())
+        m_geometryTransform.SetToIdentity();
+    if (schema >= 12)
+        QCFF::SerializeAsBool(ar, m_autoConnect);
+    if (ar.IsLoading())
+        InvalidateCaches();
+}

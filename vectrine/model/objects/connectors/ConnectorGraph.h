@@ -1,0 +1,93 @@
+// CConnectorGraph: the document's orthogonal grid of routing lines around
+// the connectable objects of a spread, with the edges that cross an
+// obstacle's box removed. Automatic connectors search it for their paths.
+// It is rebuilt lazily: update hints mark it dirty when an edit could change
+// a routed path, and the view then rebuilds it and reroutes.
+#pragma once
+
+#include "model/objects/connectors/ConnectorGraphNode.h"
+
+#include <afxtempl.h>
+#include <atltypes.h>
+
+#include <memory>
+#include <vector>
+
+class CConnectorDo;
+class CConnectorMan;
+class CVectrineDoc;
+class Q2DOutline;
+
+class CConnectorGraph
+{
+public:
+    // The grid spacing in document units.
+    static constexpr int kStep = 10000;
+
+    CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan);
+    ~CConnectorGraph();
+    CConnectorGraph(const CConnectorGraph&) = delete;
+    CConnectorGraph& operator=(const CConnectorGraph&) = delete;
+
+    // Lays the grid out anew for the spread (for one connector, or for every
+    // automatic connector of it when none is given).
+    void Rebuild(int spreadIndex, CConnectorDo* pConnector);
+    // The dirty logic for one update hint.
+    void NoteChange(unsigned hint);
+    bool NeedsRebuild() const { return m_dirty && !m_deferredDirty && !m_busy; }
+    void SetDirty()
+    {
+        if (!m_busy)
+            m_dirty = true;
+    }
+    bool IsDirty() const { return m_dirty; }
+    // Rebuilds and reroutes the spread's connectors (all of them when asked,
+    // else the automatic ones), in one command group when bracketed.
+    void RerouteAll(int spreadIndex, bool bracket, bool all);
+
+    // Grid access. Nodes are made on first use.
+    CConnectorGraphNode* NodeAt(int index);
+    CConnectorGraphNode* NodeAtPoint(const CPoint& point);
+    CPoint NodePosition(const CConnectorGraphNode* pNode) const;
+    CConnectorGraphNode* Neighbour(CConnectorGraphNode* pNode, int dir);
+    void MarkEdge(CConnectorGraphNode* pNode, int dir);
+    void MarkPathEdge(CConnectorGraphNode* pNode, CConnectorGraphNode* pPrevious);
+    // An orthogonal path of nodes from start to end (both grid points).
+    bool Search(const CPoint& start, const CPoint& end, std::vector<CConnectorGraphNode*>& path);
+    void AddDebugOutline(Q2DOutline& outline);
+
+    // Building the grid.
+    static void InsertCoord(int value, CArray<int>& list, int tolerance);
+    static void AddMidCoord(int a, int b, CArray<int>& list);
+    void AddPoint(int x, int y);
+    void AddBox(const CRect& rect);
+    void Clear();
+
+    const CArray<int>& GetXs() const { return m_xs; }
+    const CArray<int>& GetYs() const { return m_ys; }
+    const CArray<CRect>& GetBoxes() const { return m_boxes; }
+    CConnectorMan* GetManager() const { return m_pMan; }
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
+    bool IsBusy() const { return m_busy; }
+
+private:
+    CRect SelectionBox() const;
+    bool TestBoxes(const CRect& rect);
+    void BlockBoxEdges(const CRect& box);
+
+    CVectrineDoc* m_pDoc;
+    CConnectorMan* m_pMan;
+    // By index, made on first use; sized to the grid when it is laid out.
+    std::vector<std::unique_ptr<CConnectorGraphNode>> m_nodes;
+    CArray<int> m_xs;
+    CArray<int> m_ys;
+    CArray<CRect> m_boxes;
+    int m_stepX { kStep };
+    int m_stepY { kStep };
+    bool m_dirty { true };
+    bool m_oldSelectionTouches { false };
+    bool m_deferredDirty { false };
+    bool m_busy { false };
+    CRect m_selectionBox { 0, 0, 0, 0 };
+    CRect m_routedBox { 0, 0, 0, 0 };
+};

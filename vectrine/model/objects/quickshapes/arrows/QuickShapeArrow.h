@@ -1,0 +1,14 @@
+// CQuickShapeArrow: the arrow pointing up (kind 3).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeArrow : public CQuickShapeInfo
+{
+public:
+    CQuickShapeArrow();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeArrow; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

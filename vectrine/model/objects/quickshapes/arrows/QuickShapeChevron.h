@@ -1,0 +1,14 @@
+// CQuickShapeChevron: the chevron pointing right (kind 28).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeChevron : public CQuickShapeInfo
+{
+public:
+    CQuickShapeChevron();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeChevron; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeSpeech: the speech balloon with a pointed tail (kind 20).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeSpeech : public CQuickShapeInfo
+{
+public:
+    CQuickShapeSpeech();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeSpeech; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

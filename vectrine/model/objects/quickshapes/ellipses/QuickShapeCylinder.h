@@ -1,0 +1,15 @@
+// CQuickShapeCylinder: an upright cylinder: silhouette and the front rim of
+// the top (kind 16).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeCylinder : public CQuickShapeInfo
+{
+public:
+    CQuickShapeCylinder();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCylinder; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

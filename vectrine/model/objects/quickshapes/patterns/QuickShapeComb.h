@@ -1,0 +1,14 @@
+// CQuickShapeComb: the open comb of teeth standing on a back (kind 12).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeComb : public CQuickShapeInfo
+{
+public:
+    CQuickShapeComb();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeComb; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeGrid: the rectangle divided into rows and columns (kind 11).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeGrid : public CQuickShapeInfo
+{
+public:
+    CQuickShapeGrid();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeGrid; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeGrill: rows of vertical bars in one of nine patterns (kind 24).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeGrill : public CQuickShapeInfo
+{
+public:
+    CQuickShapeGrill();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeGrill; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

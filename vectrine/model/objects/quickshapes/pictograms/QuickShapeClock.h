@@ -1,0 +1,14 @@
+// CQuickShapeClock: the clock face with its hands (kind 14).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeClock : public CQuickShapeInfo
+{
+public:
+    CQuickShapeClock();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeClock; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeFace: the face whose mouth goes from sad to happy (kind 9).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeFace : public CQuickShapeInfo
+{
+public:
+    CQuickShapeFace();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeFace; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeThermo: the thermometer with its mercury and scale (kind 22).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeThermo : public CQuickShapeInfo
+{
+public:
+    CQuickShapeThermo();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeThermo; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapePetal: the flower of petals drawn with cubics (kind 30).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapePetal : public CQuickShapeInfo
+{
+public:
+    CQuickShapePetal();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapePetal; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,15 @@
+// CQuickShapeWeb: the spider's web of rings and spokes, open lines only
+// (kind 25).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeWeb : public CQuickShapeInfo
+{
+public:
+    CQuickShapeWeb();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeWeb; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

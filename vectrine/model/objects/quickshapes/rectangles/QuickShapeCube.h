@@ -1,0 +1,14 @@
+// CQuickShapeCube: an oblique box: its outline and three inner edges (kind 15).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeCube : public CQuickShapeInfo
+{
+public:
+    CQuickShapeCube();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCube; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,14 @@
+// CQuickShapeTee: a bar across the top with a centred stem (kind 18).
+#pragma once
+
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+
+class CQuickShapeTee : public CQuickShapeInfo
+{
+public:
+    CQuickShapeTee();
+
+    CQuickShapeInfo* CreateNew() const override { return new CQuickShapeTee; }
+    void BuildCurves(Q2DPolyPolyCurve& out) const override;
+    void GetLabel(CString& out, int n) const override;
+};

@@ -1,0 +1,277 @@
+#include "model/objects/text/ArtTextDo.h"
+
+#include "model/effects/DoFX.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
+#include "model/objects/text/TextRuns.h"
+#include "model/tables/ReadOldTransform.h"
+#include "tools/TextSelectMt.h"
+
+#include "Vectrine/TextRes.h"
+
+#include <Common/Cmd.h>
+#include <Common/FF.h>
+#include <Q2DOutline.h>
+#include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/PenSession.h>
+#include <Story/Column.h>
+#include <Story/Layout.h>
+
+IMPLEMENT_SERIAL(CArtTextDo, CFilledDo, 10)
+
+namespace {
+
+constexpr int kArtTextSchema = 15;
+
+} // namespace
+
+CArtTextDo::CArtTextDo()
+{
+    CTextAtt* pFrame = new CTextAtt(true);
+    SetTextAtt(pFrame);
+}
+
+CArtTextDo::~CArtTextDo() = default;
+
+void CArtTextDo::SetTextAtt(CTextAtt* pTextAtt)
+{
+    CFilledDo::SetTextAtt(pTextAtt);
+    if (pTextAtt)
+        pTextAtt->MakeSingleFrame();
+}
+
+CString CArtTextDo::GetTypeName() const
+{
+    static const CString name = [] {
+        CString s;
+        if (!s.LoadString(IDS_TEXT_ARTTEXT_NAME))
+            s = L"Free Text";
+        return s;
+    }();
+    return name;
+}
+
+int CArtTextDo::GetContextId() const
+{
+    return IDS_TEXT_ARTTEXT_CONTEXT;
+}
+
+void CArtTextDo::AddOutline(Q2DPolyPolyCurve& curves) const
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->AddOutline(curves);
+}
+
+void CArtTextDo::ConvertToCurves(CBaseDoVector& curves) const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pFrame)
+        return;
+    pFrame->Compose();
+    CTextRunCurvesGetter getter(curves, pFrame->GetTransform(), *this, false);
+    CPlainTextRunEnumerator enumerator(getter);
+    for (int c = 0; c < pFrame->GetLayout()->GetColumnCount(); ++c)
+        enumerator.VisitColumn(*pFrame->GetColumn(c));
+}
+
+bool CArtTextDo::IsDegenerate() const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    return !pFrame || pFrame->IsBlank();
+}
+
+const Q2DLtGeneral& CArtTextDo::GetTransform() const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    return pFrame ? pFrame->GetTransform() : CFilledDo::GetTransform();
+}
+
+CRect CArtTextDo::GetLocalBox(bool) const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pFrame)
+        return CRect(0, 0, 0, 0);
+    pFrame->Compose();
+    return pFrame->GetColumnRect();
+}
+
+CPoint CArtTextDo::GetAnchorPoint() const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    return pFrame ? pFrame->GetBaselinePoint() : CPoint(0, 0);
+}
+
+bool CArtTextDo::HasStoryPermission(int type) const
+{
+    if (type == 0 || type == 1)
+        return false;
+    if (type == 4)
+        return !Has3dEffects();
+    return true;
+}
+
+CRuntimeClass* CArtTextDo::GetSelectToolClass() const
+{
+    return RUNTIME_CLASS(CTextSelectMt);
+}
+
+void CArtTextDo::SetBounds(const CRect& rect)
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->SetColumnRect(rect, Q2DLtGeneral());
+    InvalidateAll();
+}
+
+void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pStack || !pFrame || !IsVisibleIn(pStack) || IsEmpty())
+        return;
+    pFrame->Compose();
+    // The transparency is laid in column coordinates, as the runs draw there.
+    std::unique_ptr<QuarnGDI::CFill> transparency(GetTransparency().Clone());
+    if (pFrame->GetTransform().HasInverse())
+        transparency->Transform(pFrame->GetTransform().GetInverse());
+    QuarnGDI::CBrushSession brush(pStack, &GetFill(false, false), transparency.get());
+    QuarnGDI::CPenSession pen(pStack, &GetLineFill(), transparency.get(), GetLineStyle());
+    CPlainTextRenderer renderer(pStack, pFrame->GetTransform());
+    renderer.VisitColumn(*pFrame->GetColumn(0));
+}
+
+void CArtTextDo::Transform(const Q2DLtGeneral& t)
+{
+    CFilledDo::Transform(t);
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->Transform(t);
+    InvalidateAll();
+}
+
+void CArtTextDo::TransformEffects(const Q2DLtGeneral& t)
+{
+    CFilledDo::TransformEffects(t);
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->TransformFills(t);
+}
+
+void CArtTextDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
+{
+    if (CTextAtt* pFrame = GetTextAtt(); pFrame && pCurves)
+        pFrame->AddTextOutline(*pCurves);
+}
+
+bool CArtTextDo::IsEmpty() const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    return !pFrame || pFrame->IsEmpty();
+}
+
+void CArtTextDo::SetText(const CString& text)
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->SetText(text);
+    InvalidateAll();
+}
+
+void CArtTextDo::MoveOriginTo(int x, int y)
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pFrame)
+        return;
+    CPoint origin = pFrame->GetOrigin();
+    pFrame->GetTransform().ApplyTo(origin);
+    Transform(Q2DLtGeneral(1, 0, x - origin.x, 0, 1, y - origin.y));
+}
+
+void CArtTextDo::SetVAlign(int align)
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->SetVAlign(align);
+}
+
+void CArtTextDo::ApplyCommand(QCCmd* pCmd)
+{
+    Kernel::CPtr<QCCmd> hold(pCmd);
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->ApplyCommand(pCmd);
+    InvalidateAll();
+}
+
+void CArtTextDo::ApplyParaDelta(Story::CParaAttsDelta* pDelta)
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->ApplyParaDelta(pDelta);
+    InvalidateAll();
+}
+
+void CArtTextDo::ApplyGlyphDelta(Story::CGlyphAttsDelta* pDelta)
+{
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->ApplyGlyphDelta(pDelta);
+    InvalidateAll();
+}
+
+void CArtTextDo::CalcBounds()
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pFrame) {
+        for (int kind = 0; kind < 3; ++kind)
+            SetCachedBounds(kind, CRect(0, 0, 0, 0));
+        return;
+    }
+    pFrame->Compose();
+    CRect kind0 = pFrame->GetColumnRect();
+    pFrame->GetTransform().ApplyToMaxRect(kind0);
+    SetCachedBounds(0, kind0);
+    CRect kind1 = kind0;
+    const CRect text = pFrame->GetBBox();
+    if (!text.IsRectEmpty())
+        kind1.UnionRect(kind1, text);
+    if (GetLineStyle() && !GetLineStyle()->IsNone()) {
+        Q2DOutline outline;
+        GetOutline(&outline, 1);
+        if (!outline.IsEmpty())
+            kind1.UnionRect(kind1, GetLineStyle()->GetBBox(outline));
+    }
+    SetCachedBounds(1, kind1);
+    CRect kind2 = kind1;
+    const CRect effects = GetEffectsHolder() ? GetEffectsHolder()->GetOutputRect(kind1) : CRect(0, 0, 0, 0);
+    if (!effects.IsRectEmpty())
+        kind2.UnionRect(kind2, effects);
+    SetCachedBounds(2, kind2);
+}
+
+void CArtTextDo::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, 2, kArtTextSchema);
+    CFilledDo::Serialize(ar);
+    if (schema >= kArtTextSchema)
+        return;
+    // Older files: the text object of the older generation, its rectangle and
+    // transform. Only a record without the older object (its text came
+    // through the document's story) can be read here; any other object is
+    // of a class this program does not know and fails the load.
+    CObject* pOld = ar.ReadObject(nullptr);
+    if (pOld) {
+        // Only an object read for this record is ours to free; one the data
+        // names again belongs to its first holder.
+        if (ar.IsUnsharedRead(pOld))
+            delete pOld;
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    }
+    RECT rect { 0, 0, 0, 0 };
+    if (schema <= 13)
+        QCFF::Serialize(ar, rect);
+    Q2DLtGeneral transform;
+    ReadOldTransform(ar, &transform, 1);
+    if (schema == 2 || (schema >= 11 && schema <= 13))
+        QCFF::Serialize(ar, rect);
+    CTextAtt* pFrame = GetTextAtt();
+    if (!pFrame)
+        return;
+    if (schema <= 13)
+        pFrame->SetColumnRect(CRect(rect), Q2DLtGeneral());
+    pFrame->Transform(transform);
+    SetFill(GetFill(false, false), true, false);
+}

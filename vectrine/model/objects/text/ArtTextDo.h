@@ -1,0 +1,54 @@
+// CArtTextDo: artistic ("free") text: a filled object whose whole content is
+// a text frame. Outline, bounds, drawing, hit testing, transforms and text
+// edits all go to the frame; the object's own fill, line and transparency
+// are the brush, pen and transparency the text is drawn under.
+#pragma once
+
+#include "model/objects/FilledDo.h"
+
+class QCCmd;
+namespace Story {
+class CGlyphAttsDelta;
+class CParaAttsDelta;
+}
+
+class CArtTextDo : public CFilledDo
+{
+    DECLARE_SERIAL(CArtTextDo)
+public:
+    CArtTextDo();
+    ~CArtTextDo() override;
+
+    void Serialize(CArchive& ar) override;
+    CString GetTypeName() const override;
+    int GetContextId() const override;
+    void AddOutline(Q2DPolyPolyCurve& curves) const override;
+    void ConvertToCurves(CBaseDoVector& curves) const override;
+    bool IsDegenerate() const override;
+    bool IsText() const override { return true; }
+    bool IsClosed() const override { return false; }
+    const Q2DLtGeneral& GetTransform() const override;
+    CRect GetLocalBox(bool withLine) const override;
+    CPoint GetAnchorPoint() const override;
+    bool HasStoryPermission(int type) const override;
+    CRuntimeClass* GetSelectToolClass() const override;
+    void SetBounds(const CRect& rect) override;
+    void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    void RenderText(QuarnGDI::CRenderContextStack*) override {}
+    void Transform(const Q2DLtGeneral& t) override;
+    void TransformEffects(const Q2DLtGeneral& t) override;
+    bool IsCurveClosed() const override { return true; }
+    void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
+    void SetTextAtt(CTextAtt* pTextAtt) override;
+
+    bool IsEmpty() const;
+    void SetText(const CString& text);
+    void MoveOriginTo(int x, int y);
+    void SetVAlign(int align);
+    void ApplyCommand(QCCmd* pCmd);
+    void ApplyParaDelta(Story::CParaAttsDelta* pDelta);
+    void ApplyGlyphDelta(Story::CGlyphAttsDelta* pDelta);
+
+protected:
+    void CalcBounds() override;
+};

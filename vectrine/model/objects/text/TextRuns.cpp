@@ -1,0 +1,373 @@
+#include "model/objects/text/TextRuns.h"
+
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextFillAtt.h"
+#include "model/objects/text/TextOutline.h"
+#include "model/paths/PolyPathWalker.h"
+
+#include <Common/AppRegistry.h>
+#include <Q2DDblSize.h>
+#include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/BrushSession.h>
+#include <QuarnGDI/DeviceSession.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/FontSession.h>
+#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/TransformSession.h>
+#include <vngdi.h>
+#include <Story/Column.h>
+#include <Story/FontMetrics.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Layout.h>
+#include <Story/Story.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRunPi = 3.14159265358979323846;
+
+// The device height up to which text on bitmaps is drawn as text: the
+// preference, read once per process.
+int BitmapTextAsCurvesHeight()
+{
+    static const int height = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(
+        L"Preferences", L"BitmapTextAsCurvesHeight", 25);
+    return height;
+}
+
+// Nearest integer, halves going upward.
+long RoundRun(double v)
+{
+    return static_cast<long>(std::floor(v + 0.5));
+}
+
+// Characters of the symbol area draw from a symbol face's own table.
+bool IsSymbolKind(wchar_t ch)
+{
+    return ch >= 0xF000 && ch <= 0xF0FF;
+}
+
+} // namespace
+
+// --- geometry -------------------------------------------------------------------
+
+Q2DLtGeneral CTextRunHelper::GetRunTransform(const CTextRunData& run, const Q2DLtGeneral& toDoc)
+{
+    CPoint offset(0, 0);
+    double angle = run.extraAngle;
+    if (run.atts) {
+        offset = run.atts->GetAbsOffset();
+        angle += run.atts->GetInt(Story::GlyphIntRotation) * kRunPi / 1800.0;
+    }
+    const double px = run.x + offset.x, py = run.y - offset.y;
+    const double c = std::cos(angle), s = std::sin(angle);
+    Q2DLtGeneral t(c, s, px, -s, c, py);
+    t += toDoc;
+    return t;
+}
+
+void CTextRunHelper::GetFont(const Story::CGlyphAtts& atts, LOGFONTW& font)
+{
+    atts.GetLogFont(font);
+    font.lfEscapement = font.lfOrientation = 0;
+}
+
+CRect CTextRunHelper::GetRunBox(const CTextRunData& run)
+{
+    if (run.text.IsEmpty() || !run.atts)
+        return CRect(0, 0, 0, 0);
+    const Story::CFontLineMetrics m = Story::CFontMetrics::GetLine(*run.atts);
+    double width = 0;
+    for (double a : run.advances)
+        width += a;
+    CRect box(0, -RoundRun(m.ascent), RoundRun(std::max(width, 1.0)), RoundRun(m.descent));
+    if (run.atts->GetInt(Story::GlyphIntHidden) == 1) {
+        const CRect band(0, RoundRun(m.underlinePos), RoundRun(width), RoundRun(m.underlinePos + m.underlineThickness));
+        box.UnionRect(box, band);
+    }
+    return box;
+}
+
+// --- enumeration ---------------------------------------------------------------
+
+void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
+{
+    const Story::CLayout* pLayout = column.GetLayout();
+    const Story::CStory* pStory = pLayout ? pLayout->GetStory() : nullptr;
+    if (pStory) {
+        for (int l = 0; l < column.GetLineCount(); ++l) {
+            const Story::CLine& line = column.GetLine(l);
+            m_run.atts = nullptr;
+            BeginLine(line);
+            for (int k = 0; k < line.count; ++k) {
+                const int glyph = line.first + k;
+                if (m_rangeFirst <= m_rangeLast && !InRange(glyph)) {
+                    Flush();
+                    continue;
+                }
+                wchar_t ch = pStory->GetChar(glyph);
+                const Story::CGlyphAtts* pAtts = line.GetLaidAtts(k);
+                if (pAtts == nullptr)
+                    pAtts = &pStory->GetGlyphAtts(glyph);
+                if (ch == L'\r') {
+                    // An end mark shows only the blank the layout added before it.
+                    const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
+                                                    [k](const auto& blank) { return blank.first == k; });
+                    if (added == line.addedBlanks.end())
+                        continue;
+                    ch = L' ';
+                    pAtts = added->second.Get();
+                }
+                if (ch == 0)
+                    continue;
+                const Story::CGlyphAtts& atts = *pAtts;
+                if (StartsRun(atts))
+                    Flush();
+                BeforeGlyph(column, line, k);
+                m_run.atts = &atts;
+                const double advance = line.advance[static_cast<size_t>(k)];
+                if (ch == L'\t') {
+                    if (advance > 0)
+                        AddChar(L' ', advance);
+                } else {
+                    AddChar(ch, advance);
+                }
+                AfterGlyph(line, k);
+                if (atts.GetInt(Story::GlyphIntRotation) != 0)
+                    Flush();
+            }
+            Flush();
+            EndLine(line);
+        }
+    }
+    EndColumn();
+}
+
+void CTextRunEnumerator::VisitRange(const Story::CColumn& column, int first, int last)
+{
+    if (last <= first)
+        return;
+    m_rangeFirst = first;
+    m_rangeLast = last;
+    VisitColumn(column);
+    m_rangeFirst = 0;
+    m_rangeLast = -1;
+}
+
+bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
+{
+    const Story::CGlyphAtts* cur = m_run.atts;
+    return !cur || !cur->IsSameFont(atts) || cur->GetAbsOffset() != atts.GetAbsOffset() ||
+           cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
+           cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||
+           cur->GetColorAtt() != atts.GetColorAtt();
+}
+
+void CTextRunEnumerator::AddChar(wchar_t ch, double advance)
+{
+    const bool kind = IsSymbolKind(ch);
+    if (kind != m_run.kindFlag) {
+        const Story::CGlyphAtts* atts = m_run.atts;
+        Flush();
+        m_run.atts = atts;
+        m_run.kindFlag = kind;
+    }
+    m_run.text += ch;
+    m_run.advances.push_back(advance);
+    m_runWidth += advance;
+}
+
+void CTextRunEnumerator::Flush()
+{
+    if (!m_run.text.IsEmpty()) {
+        m_run.x = m_runX;
+        m_run.y = m_runY;
+        m_sink.OnRun(m_run);
+    }
+    m_runX += m_runWidth;
+    m_runWidth = 0;
+    m_run.text.Empty();
+    m_run.advances.clear();
+}
+
+void CPlainTextRunEnumerator::BeginLine(const Story::CLine& line)
+{
+    m_runX = line.startX;
+    m_runY = line.baseline;
+    m_runWidth = 0;
+}
+
+void CPlainTextRunEnumerator::BeforeGlyph(const Story::CColumn&, const Story::CLine& line, int index)
+{
+    // A run starts at its first glyph's place (glyphs before it may have
+    // been left out of the visited range).
+    const double penX = line.startX + line.x[static_cast<size_t>(index)];
+    if (m_run.text.IsEmpty()) {
+        m_runX = penX;
+        m_runWidth = 0;
+    }
+    const bool inRange = InRange(line.first + index);
+    if (inRange && !m_inRange)
+        m_highlightX = penX;
+    m_inRange = inRange;
+}
+
+void CPlainTextRunEnumerator::AfterGlyph(const Story::CLine& line, int index)
+{
+    const double advance = line.advance[static_cast<size_t>(index)];
+    if (m_inRange && advance > 0)
+        m_highlightWidth += advance;
+}
+
+void CPlainTextRunEnumerator::EndLine(const Story::CLine& line)
+{
+    if (m_highlightWidth > 0)
+        m_sink.OnHighlight(line, m_highlightX, m_highlightWidth);
+    m_highlightWidth = 0;
+    m_inRange = false;
+}
+
+void CCurveTextRunEnumerator::BeginLine(const Story::CLine& line)
+{
+    m_distance = line.startX - line.left;
+}
+
+void CCurveTextRunEnumerator::BeforeGlyph(const Story::CColumn& column, const Story::CLine& line, int index)
+{
+    const Story::CStory* pStory = column.GetLayout()->GetStory();
+    const Story::CGlyphAtts* pLaid = line.GetLaidAtts(index);
+    const Story::CGlyphAtts& atts = pLaid != nullptr ? *pLaid : pStory->GetGlyphAtts(line.first + index);
+    const Story::CGlyphMetrics m = Story::CFontMetrics::GetGlyph(atts, pStory->GetChar(line.first + index));
+    const double scale = atts.GetFloat(Story::GlyphFloatWidth) > 0 ? atts.GetFloat(Story::GlyphFloatWidth) : 1.0;
+    const double h = (m.a + m.b * 0.5) * scale;
+    CPoint q;
+    double theta = 0;
+    m_walker.PointAt(q, theta, m_distance + h, m_subPath);
+    Flush();
+    m_run.extraAngle = theta;
+    m_runX = q.x - RoundRun(std::cos(theta) * h);
+    m_runY = q.y + RoundRun(std::sin(theta) * h);
+}
+
+void CCurveTextRunEnumerator::AfterGlyph(const Story::CLine& line, int index)
+{
+    m_distance += line.advance[static_cast<size_t>(index)];
+}
+
+// --- consumers -----------------------------------------------------------------
+
+CTextRunRenderer::CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc)
+    : m_pStack(pStack), m_toDoc(toDoc), m_pDefaultFill(new QuarnGDI::CFillSolid(::GetSysColor(COLOR_WINDOWTEXT)))
+{
+}
+
+CTextRunRenderer::~CTextRunRenderer()
+{
+    delete m_pDefaultFill;
+}
+
+void CTextRunRenderer::OnRun(const CTextRunData& run)
+{
+    if (!m_pStack || !run.atts)
+        return;
+    const Q2DLtGeneral t = CTextRunHelper::GetRunTransform(run, m_toDoc);
+    if (!t.HasInverse())
+        return;
+    QuarnGDI::CTransformSession transform(m_pStack, t);
+    const QuarnGDI::CFill* pFill = m_pDefaultFill;
+    if (m_useTextFills)
+        if (const auto* pText = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt()))
+            pFill = &pText->GetFill();
+    std::unique_ptr<QuarnGDI::CFill> clone(pFill->Clone());
+    clone->Transform(t.GetInverse());
+    const QuarnGDI::CFill* pTransparency = m_useTextFills ? m_pStack->GetBrush().GetTransparency() : nullptr;
+    QuarnGDI::CBrushSession brush(m_pStack, clone.get(), pTransparency);
+    LOGFONTW font;
+    CTextRunHelper::GetFont(*run.atts, font);
+    QuarnGDI::CFontSession fontSession(m_pStack, font);
+    QuarnGDI::CTextRun out;
+    out.x = 0;
+    out.y = 0;
+    out.text = run.text.GetString();
+    out.count = run.text.GetLength();
+    out.advances = run.advances.data();
+    out.box = CTextRunHelper::GetRunBox(run);
+    out.options = QuarnGDI::TextRun_Advances | QuarnGDI::TextRun_Decorations;
+    out.kindFlag = run.kindFlag;
+    // Small text on bitmaps is drawn as text (hinted glyphs read better than
+    // exact outlines there), unless the draft quality asks for speed.
+    QuarnGDI::CRenderContext* pContext = m_pStack->GetContext();
+    const DWORD savedFlags = pContext != nullptr ? pContext->GetFlags() : 0;
+    if (pContext != nullptr) {
+        Q2DDblSize size(0, run.atts->GetInt(Story::GlyphIntSize));
+        m_pStack->GetTransform().ApplyTo(size);
+        pContext->GetViewTransform().ApplyTo(size);
+        const double height = std::hypot(size.cx, size.cy);
+        const bool asText = m_pStack->GetDrawQuality() != QuarnGDI::DrawQuality_Low &&
+                            pContext->IsBitmapContext() && height <= BitmapTextAsCurvesHeight();
+        pContext->SetFlags(asText ? savedFlags | QuarnGDI::RCFlag_TextAsText : savedFlags & ~DWORD(QuarnGDI::RCFlag_TextAsText));
+    }
+    m_pStack->TextOutW(out);
+    if (pContext != nullptr)
+        pContext->SetFlags(savedFlags);
+}
+
+void CTextRunRenderer::OnHighlight(const Story::CLine& line, double x, double width)
+{
+    if (!m_pStack || m_pStack->GetDrawMode() != 0 || !m_toDoc.HasInverse())
+        return;
+    const CRect stretch(RoundRun(x), RoundRun(line.top), RoundRun(x + width), RoundRun(line.bottom));
+    if (stretch.IsRectEmpty())
+        return;
+    HBRUSH hBrush = ::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT));
+    {
+        QuarnGDI::CTransformSession transform(m_pStack, m_toDoc);
+        QuarnGDI::CDeviceSession device(m_pStack, nullptr, hBrush, R2_NOT);
+        m_pStack->DrawRectangle(stretch);
+    }
+    ::DeleteObject(hBrush);
+}
+
+void CTextRunOutliner::OnRun(const CTextRunData& run)
+{
+    if (!run.atts)
+        return;
+    LOGFONTW font;
+    CTextRunHelper::GetFont(*run.atts, font);
+    CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(),
+                         CTextRunHelper::GetRunTransform(run, m_toDoc), m_curves);
+}
+
+void CTextRunBoxer::OnRun(const CTextRunData& run)
+{
+    CRect box = CTextRunHelper::GetRunBox(run);
+    if (box.IsRectEmpty())
+        return;
+    CTextRunHelper::GetRunTransform(run, m_toDoc).ApplyToMaxRect(box);
+    if (m_any)
+        m_box.UnionRect(m_box, box);
+    else
+        m_box = box;
+    m_any = true;
+}
+
+void CTextRunCurvesGetter::OnRun(const CTextRunData& run)
+{
+    if (!run.atts)
+        return;
+    Q2DPolyPolyCurve outlines;
+    CTextRunOutliner(outlines, m_toDoc).OnRun(run);
+    const auto* pFill = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt());
+    for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
+        Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(*outlines.GetAt(i)));
+        if (m_transparencyOnly)
+            curve->SetTransparency(m_source.GetTransparency());
+        else
+            curve->CopyAttributes(&m_source);
+        if (pFill)
+            curve->SetFill(pFill->GetFill(), false, false);
+        m_objects.emplace_back(curve.Get());
+    }
+}

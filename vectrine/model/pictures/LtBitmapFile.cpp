@@ -1,0 +1,3 @@
+#include "model/pictures/LtBitmapFile.h"
+
+IMPLEMENT_DYNAMIC(CLtBitmapFile, CObject)

@@ -1,0 +1,3 @@
+#include "model/pictures/ResourceBitmap.h"
+
+IMPLEMENT_DYNAMIC(CResourceBitmap, CDIBitmap)

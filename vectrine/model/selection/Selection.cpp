@@ -1,0 +1,542 @@
+#include "model/selection/Selection.h"
+
+#include "model/document/DocHint.h"
+#include "model/base/ResourceString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/SpreadRect.h"
+#include "model/document/WebObjectVisitor.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/CurveEditInterface.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/NodeRefList.h"
+#include "model/selection/SelectionBox.h"
+#include "Vectrine/ViewRes.h"
+
+#include <Common/FF.h>
+#include <Kernel/ArchiveMaps.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
+#include <Story/Root.h>
+
+#include <algorithm>
+#include <utility>
+
+IMPLEMENT_SERIAL(CSelection, CObject, 16)
+
+namespace {
+
+constexpr int kSelectionSchema = 16;
+
+// The object's place for stacking order: its layer's index in the spread
+// and its index in that layer; objects in no layer of the spread go last.
+std::pair<int, int> StackingKey(const CSpread& spread, const CBaseDo* pObject)
+{
+    int index = -1;
+    const int layer = spread.FindLayerIndexOfObject(pObject, index);
+    if (layer < 0)
+        return { INT_MAX, INT_MAX };
+    return { layer, index };
+}
+
+void UnionInto(CRect& into, const CRect& rect, bool& first)
+{
+    if (first)
+        into = rect;
+    else
+        into.UnionRect(into, rect);
+    first = false;
+}
+
+} // namespace
+
+CSelection::CSelection() : m_pNodes(std::make_unique<NodeRefList>()) {}
+
+CSelection::CSelection(CVectrineDoc* pDoc) : m_pDoc(pDoc), m_pNodes(std::make_unique<NodeRefList>()) {}
+
+CSelection::CSelection(const CSelection& other)
+    : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_objects(other.m_objects), m_key(other.m_key),
+      m_boundsState(other.m_boundsState), m_outlineBounds(other.m_outlineBounds),
+      m_displayBounds(other.m_displayBounds), m_spread(other.m_spread), m_centre(other.m_centre),
+      m_pNodes(std::make_unique<NodeRefList>())
+{
+}
+
+CSelection& CSelection::operator=(const CSelection& other)
+{
+    if (this != &other) {
+        CSelection copy(other);
+        Swap(copy);
+    }
+    return *this;
+}
+
+CSelection::~CSelection() = default;
+
+void CSelection::Swap(CSelection& other)
+{
+    std::swap(m_pDoc, other.m_pDoc);
+    m_objects.swap(other.m_objects);
+    std::swap(m_key, other.m_key);
+    std::swap(m_boundsState, other.m_boundsState);
+    std::swap(m_outlineBounds, other.m_outlineBounds);
+    std::swap(m_displayBounds, other.m_displayBounds);
+    std::swap(m_spread, other.m_spread);
+    std::swap(m_centre, other.m_centre);
+    std::swap(m_pNodes, other.m_pNodes);
+}
+
+// --- the child list -----------------------------------------------------------------
+
+int CSelection::IndexOf(const CBaseDo* pObject) const
+{
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i].Get() == pObject)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CSelection::Add(CBaseDo* pObject)
+{
+    InsertAt(CBaseDoPtr(pObject), GetCount());
+}
+
+void CSelection::InsertAt(const CBaseDoPtr& object, int index)
+{
+    if (!object || IndexOf(object.Get()) >= 0)
+        return;
+    if (!m_spread)
+        SetSpreadFromObject(object.Get());
+    index = std::clamp(index, 0, GetCount());
+    m_objects.insert(m_objects.begin() + index, object);
+    m_key = object;
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::RemoveAt(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    const CBaseDoPtr removed = m_objects[index];
+    m_objects.erase(m_objects.begin() + index);
+    if (m_objects.empty())
+        m_spread = nullptr;
+    if (m_key == removed)
+        m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::RemoveAll()
+{
+    m_objects.clear();
+    m_key = nullptr;
+    m_spread = nullptr;
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+CBaseDo* CSelection::GetItem(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_objects[index].Get() : nullptr;
+}
+
+// --- queries ------------------------------------------------------------------------
+
+int CSelection::GetSpreadIndex() const
+{
+    if (!m_spread || m_pDoc == nullptr)
+        return -1;
+    return m_pDoc->GetSpreadIndex(m_spread.Get());
+}
+
+Story::CRoot* CSelection::GetStoryRoot() const
+{
+    return m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr;
+}
+
+bool CSelection::IsSameAs(const CSelection& other) const
+{
+    return m_objects.size() == other.m_objects.size() &&
+           std::equal(m_objects.begin(), m_objects.end(), other.m_objects.begin(),
+                      [](const CBaseDoPtr& a, const CBaseDoPtr& b) { return a.Get() == b.Get(); });
+}
+
+bool CSelection::HasSingleTransform() const
+{
+    return GetCount() == 1 && !m_objects.front()->GetTransform().IsIdentity();
+}
+
+Q2DLtGeneral CSelection::GetTransform() const
+{
+    return HasSingleTransform() ? m_objects.front()->GetTransform() : Q2DLtGeneral();
+}
+
+CPoint CSelection::GetCentre()
+{
+    // One object turns about its own centre of rotation.
+    if (GetCount() == 1)
+        return m_objects.front()->GetRotationCentre();
+    return m_centre;
+}
+
+unsigned short CSelection::GetRotation() const
+{
+    return m_objects.empty() ? 0 : m_objects.front()->GetRotation();
+}
+
+CRect CSelection::GetBox(bool withLine)
+{
+    if (!HasSingleTransform() && !withLine) {
+        RecalcBounds();
+        return m_outlineBounds;
+    }
+    if (GetCount() == 1)
+        return m_objects.front()->GetLocalBox(withLine);
+    CRect box(0, 0, 0, 0);
+    bool first = true;
+    for (const CBaseDoPtr& object : m_objects) {
+        CRect local = object->GetLocalBox(withLine);
+        object->GetTransform().ApplyToMaxRect(local);
+        local.NormalizeRect();
+        UnionInto(box, local, first);
+    }
+    return box;
+}
+
+bool CSelection::IsLarge(int wireBoxLimit) const
+{
+    int remainder = wireBoxLimit;
+    for (const CBaseDoPtr& object : m_objects) {
+        if (remainder <= 0)
+            break;
+        const CDoContainer* pChildren = object->GetContainer();
+        remainder -= pChildren != nullptr ? pChildren->GetCount() : 1;
+    }
+    return remainder <= 0;
+}
+
+void CSelection::GetOutline(Q2DPolyPolyCurve& outline)
+{
+    outline.DeleteAll();
+    if (IsLarge(CBaseDo::GetWireBoxLimit())) {
+        RecalcBounds();
+        outline.AddRect(m_outlineBounds);
+        return;
+    }
+    for (const CBaseDoPtr& object : m_objects)
+        object->AddOutline(outline);
+}
+
+void CSelection::GetOutlineUntransformed(Q2DPolyPolyCurve& outline)
+{
+    GetOutline(outline);
+    outline.Transform(GetTransform().GetInverse());
+}
+
+CString CSelection::GetDescription() const
+{
+    if (m_objects.empty())
+        return CResourceString(IDS_SELECTION_EMPTY).Get();
+    if (GetCount() == 1) {
+        const CBaseDo& object = *m_objects.front();
+        return object.GetName().IsEmpty() ? object.GetTypeName() : object.GetName();
+    }
+    CString text;
+    text.Format(CResourceString(IDS_SELECTION_OBJECTS).Get(), GetCount());
+    return text;
+}
+
+bool CSelection::AnyLocked() const
+{
+    return std::any_of(m_objects.begin(), m_objects.end(),
+                       [](const CBaseDoPtr& o) { return o->HasFlag(CBaseDo::FlagLocked); });
+}
+
+bool CSelection::AnyInContainer() const
+{
+    return std::any_of(m_objects.begin(), m_objects.end(),
+                       [](const CBaseDoPtr& o) { return o->GetOutermostContainer(true) != nullptr; });
+}
+
+bool CSelection::ContainsWebObjects(bool slices, bool hotspots) const
+{
+    std::unique_ptr<CWebExistanceVisitor> pVisitor;
+    if (slices && hotspots)
+        pVisitor = std::make_unique<CWebExistanceVisitor>();
+    else if (slices)
+        pVisitor = std::make_unique<CImageSliceExistanceVisitor>();
+    else if (hotspots)
+        pVisitor = std::make_unique<CImageMapExistanceVisitor>();
+    else
+        return false;
+    pVisitor->VisitSelection(const_cast<CSelection*>(this));
+    return pVisitor->IsFound();
+}
+
+// --- changes ------------------------------------------------------------------------
+
+void CSelection::SetSpread(int index)
+{
+    m_spread = m_pDoc != nullptr ? m_pDoc->GetSpread(index) : nullptr;
+}
+
+void CSelection::SetSpreadFromObject(const CBaseDo* pObject)
+{
+    CSpread* pSpread = GetSpreadOfObject(pObject);
+    if (pSpread != nullptr && m_pDoc != nullptr && m_pDoc->GetSpreadIndex(pSpread) >= 0)
+        m_spread = pSpread;
+}
+
+void CSelection::Add(CBaseDo* pObject, int spread)
+{
+    SetSpread(spread);
+    Add(pObject);
+}
+
+void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
+{
+    const CSpread* pWanted = m_pDoc != nullptr ? m_pDoc->GetSpread(spread) : nullptr;
+    if (!m_spread || m_spread.Get() != pWanted) {
+        m_objects.clear();
+        m_key = nullptr;
+    }
+    SetSpread(spread);
+    for (const CBaseDoPtr& object : objects)
+        if (object && IndexOf(object.Get()) < 0)
+            m_objects.push_back(object);
+    m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::SetObjects(const CBaseDoVector& objects, int spread)
+{
+    RemoveAll();
+    AddObjects(objects, spread);
+}
+
+void CSelection::SetSingle(CBaseDo* pObject, int spread)
+{
+    SetSpread(spread);
+    m_objects.clear();
+    m_key = nullptr;
+    if (pObject != nullptr) {
+        m_objects.emplace_back(pObject);
+        m_key = m_objects.back();
+        if (!m_spread)
+            SetSpreadFromObject(pObject);
+    }
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::SetCentre(const CPoint& centre)
+{
+    if (GetCount() == 1) {
+        m_objects.front()->SetRotationCentre(centre);
+        return;
+    }
+    RecalcBounds();
+    m_centre = centre;
+}
+
+void CSelection::ResetCentre()
+{
+    if (GetCount() == 1) {
+        m_objects.front()->ResetRotationCentre();
+        return;
+    }
+    RecalcBounds();
+    m_centre = m_outlineBounds.CenterPoint();
+}
+
+void CSelection::Transform(const Q2DLtGeneral& transform, int angle)
+{
+    const bool moveCentre = GetCount() >= 2 && m_boundsState == BoundsClean;
+    CPoint centre = GetCentre();
+    transform.ApplyTo(centre);
+    for (const CBaseDoPtr& object : m_objects) {
+        object->AddRotation(static_cast<unsigned short>(angle));
+        object->Transform(transform);
+    }
+    SetDirty();
+    if (moveCentre)
+        SetCentre(centre);
+}
+
+void CSelection::Set3dEffects(bool on)
+{
+    CRect changed(0, 0, 0, 0);
+    for (const CBaseDoPtr& object : m_objects)
+        object->Toggle3dEffects(&changed, !on);
+    if (changed.IsRectEmpty())
+        return;
+    SetDirty();
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    CSpreadRect area(GetSpreadIndex(), changed);
+    m_pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    m_pDoc->CloseCmdGroup();
+}
+
+void CSelection::Sort(int order)
+{
+    if (!m_spread)
+        return;
+    const CSpread& spread = *m_spread;
+    auto byStacking = [&](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return StackingKey(spread, a.Get()) < StackingKey(spread, b.Get());
+    };
+    auto byLeft = [](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return a->GetBoundsRect(0).left < b->GetBoundsRect(0).left;
+    };
+    auto byTop = [](const CBaseDoPtr& a, const CBaseDoPtr& b) {
+        return a->GetBoundsRect(0).top < b->GetBoundsRect(0).top;
+    };
+    if (order == SortLeft)
+        std::sort(m_objects.begin(), m_objects.end(), byLeft);
+    else if (order == SortTop)
+        std::sort(m_objects.begin(), m_objects.end(), byTop);
+    else
+        std::sort(m_objects.begin(), m_objects.end(), byStacking);
+    ClearSelectedNodes();
+}
+
+void CSelection::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    for (const CBaseDoPtr& object : m_objects)
+        object->RenderEffects(pStack);
+}
+
+bool CSelection::SetupSelectionBox(CSelectionBox& box, const Q2DLtGeneral* pTransform)
+{
+    box.m_nSpread = GetSpreadIndex();
+    box.m_box = GetBox(false);
+    box.m_transform = pTransform != nullptr ? *pTransform : GetTransform();
+    box.m_rotation = GetRotation();
+    bool horizontal = !m_objects.empty();
+    bool vertical = horizontal;
+    for (const CBaseDoPtr& object : m_objects) {
+        if (dynamic_cast<const CPolyCurveDo*>(object.Get()) == nullptr) {
+            horizontal = vertical = false;
+            break;
+        }
+        const CRect local = object->GetLocalBox(false);
+        if (local.Height() >= 2)
+            horizontal = false;
+        if (local.Width() >= 2)
+            vertical = false;
+    }
+    box.m_bAllHorizontalLines = horizontal;
+    box.m_bAllVerticalLines = vertical;
+    box.m_nLayerPosition = -1;
+    if (GetCount() == 1)
+        if (const auto* pLayer = dynamic_cast<const CLayer*>(m_objects.front()->GetParent()))
+            box.m_nLayerPosition = pLayer->IndexOf(m_objects.front().Get());
+    return true;
+}
+
+// --- bounds -------------------------------------------------------------------------
+
+void CSelection::RecalcBounds()
+{
+    if (m_boundsState == BoundsClean)
+        return;
+    m_boundsState = BoundsComputing;
+    m_outlineBounds.SetRectEmpty();
+    m_displayBounds.SetRectEmpty();
+    bool first = true;
+    for (const CBaseDoPtr& object : m_objects) {
+        const bool wasFirst = first;
+        UnionInto(m_outlineBounds, object->GetBoundsRect(0), first);
+        first = wasFirst;
+        UnionInto(m_displayBounds, object->GetBoundsRect(2), first);
+    }
+    m_centre = m_outlineBounds.CenterPoint();
+    m_boundsState = BoundsClean;
+}
+
+// --- selected nodes -----------------------------------------------------------------
+
+void CSelection::ClearSelectedNodes()
+{
+    m_pNodes->Clear();
+}
+
+const Q2DPolyCurve* CSelection::GetNodeCurves(const NodeRef& ref) const
+{
+    const CBaseDo* pObject = GetItem(ref.object);
+    const auto* pEdit = dynamic_cast<const CCurveEditInterface*>(pObject);
+    if (pEdit == nullptr || !pEdit->IsCurveEditable())
+        return nullptr;
+    return pEdit->GetEditCurves();
+}
+
+const Q2DCurve* CSelection::GetNodeCurve(const NodeRef& ref) const
+{
+    const Q2DPolyCurve* pCurves = GetNodeCurves(ref);
+    if (pCurves == nullptr || ref.curve < 0 || ref.curve >= pCurves->GetSize())
+        return nullptr;
+    return pCurves->GetAt(ref.curve);
+}
+
+// --- archive form -------------------------------------------------------------------
+
+void CSelection::Serialize(CArchive& ar)
+{
+    Persist::CArchiveMaps& maps = Persist::CArchiveMaps::Instance();
+    maps.OpenArchive(ar);
+    try {
+        if (ar.IsStoring()) {
+            Sort(SortStacking);
+            QCFF::SerializeSchema(ar, kSelectionSchema, kSelectionSchema);
+            if (Story::CRoot* pRoot = GetStoryRoot())
+                ar.MapObject(pRoot);
+            ar << static_cast<DWORD>(m_objects.size());
+            for (const CBaseDoPtr& object : m_objects)
+                ar.WriteObject(object.Get());
+            ar.WriteObject(m_key.Get());
+        } else {
+            RemoveAll();
+            QCFF::SerializeSchema(ar, kSelectionSchema, kSelectionSchema);
+            if (Story::CRoot* pRoot = GetStoryRoot())
+                ar.MapObject(pRoot);
+            DWORD count = 0;
+            ar >> count;
+            // Every object takes at least the two bytes of a tag.
+            if (count > ar.GetAvailableBound() / 2)
+                AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+            CBaseDoVector objects;
+            objects.reserve(count);
+            for (DWORD i = 0; i < count; ++i) {
+                CBaseDo* pObject = nullptr;
+                ar >> pObject;
+                // A selection holds drawing objects only, never a gap.
+                if (pObject == nullptr)
+                    AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+                objects.emplace_back(pObject);
+            }
+            CBaseDo* pKey = nullptr;
+            ar >> pKey;
+            // Held at once: a key object that is none of the listed ones goes
+            // when this does.
+            const CBaseDoPtr key(pKey);
+            // Kept only once the whole stream has been read.
+            m_objects.swap(objects);
+            m_key = key && IndexOf(key.Get()) >= 0 ? key
+                    : m_objects.empty()           ? CBaseDoPtr()
+                                                  : m_objects.back();
+            SetDirty();
+            m_spread = nullptr;
+            ClearSelectedNodes();
+        }
+    } catch (...) {
+        maps.CloseArchive(ar);
+        throw;
+    }
+    maps.CloseArchive(ar);
+}

@@ -1,0 +1,124 @@
+// CSelection: the document's selected objects, all on one spread, with a key
+// object, cached bounds and a centre of rotation, and the selected curve
+// nodes. A child list over the selected objects that does not become their
+// parent: the objects stay in their layers and groups while selected.
+#pragma once
+
+#include "model/objects/DoContainer.h"
+#include "model/selection/NodeRef.h"
+
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+#include <afx.h>
+#include <atltypes.h>
+
+#include <memory>
+
+class CSpread;
+class CVectrineDoc;
+class NodeRefList;
+class Q2DCurve;
+class Q2DPolyCurve;
+class Q2DPolyPolyCurve;
+struct CSelectionBox;
+
+class CSelection : public CObject, public CDoContainer
+{
+    DECLARE_SERIAL(CSelection)
+public:
+    // Bounds states.
+    enum { BoundsClean = 0, BoundsDirty = 1, BoundsComputing = 2 };
+    // Sort orders.
+    enum { SortStacking = 0, SortLeft = 1, SortTop = 2 };
+
+    CSelection();
+    explicit CSelection(CVectrineDoc* pDoc);
+    // A copy has its own, empty node list.
+    CSelection(const CSelection& other);
+    CSelection& operator=(const CSelection& other);
+    ~CSelection() override;
+    void Swap(CSelection& other);
+    virtual CSelection* Clone() const { return new CSelection(*this); }
+
+    // The child list.
+    int GetCount() const override { return static_cast<int>(m_objects.size()); }
+    int IndexOf(const CBaseDo* pObject) const override;
+    // Appends; an object already selected is not added twice.
+    void Add(CBaseDo* pObject) override;
+    void InsertAt(const CBaseDoPtr& object, int index) override;
+    void RemoveAt(int index) override;
+    void RemoveAll() override;
+    CBaseDo* GetItem(int index) const override;
+    const CBaseDoVector& GetObjects() const { return m_objects; }
+    CBaseDo* GetKeyObject() const { return m_key.Get(); }
+
+    // Queries.
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
+    CSpread* GetSpread() const { return m_spread.Get(); }
+    int GetSpreadIndex() const;
+    Story::CRoot* GetStoryRoot() const;
+    bool IsSameAs(const CSelection& other) const;
+    bool HasSingleTransform() const;
+    Q2DLtGeneral GetTransform() const;
+    CPoint GetCentre();
+    unsigned short GetRotation() const;
+    CRect GetBox(bool withLine);
+    void GetOutline(Q2DPolyPolyCurve& outline);
+    void GetOutlineUntransformed(Q2DPolyPolyCurve& outline);
+    CString GetDescription() const;
+    bool AnyLocked() const;
+    bool AnyInContainer() const;
+    bool ContainsWebObjects(bool slices, bool hotspots) const;
+    // Whether the objects count as many for drag outlines against the limit.
+    bool IsLarge(int wireBoxLimit) const;
+
+    // Changes.
+    void SetSpread(int index);
+    void Add(CBaseDo* pObject, int spread);
+    // A different spread replaces the selection instead of extending it.
+    void AddObjects(const CBaseDoVector& objects, int spread);
+    void SetObjects(const CBaseDoVector& objects, int spread);
+    // On the spread the selection has now.
+    void SetObjects(const CBaseDoVector& objects) { SetObjects(objects, GetSpreadIndex()); }
+    void SetSingle(CBaseDo* pObject, int spread);
+    void SetSingle(CBaseDo* pObject) { SetSingle(pObject, GetSpreadIndex()); }
+    void SetDirty() { m_boundsState = BoundsDirty; }
+    bool IsDirty() const { return m_boundsState != BoundsClean; }
+    void SetCentre(const CPoint& centre);
+    void ResetCentre();
+    void Transform(const Q2DLtGeneral& transform, int angle);
+    void Set3dEffects(bool on);
+    void Sort(int order = SortStacking);
+    void Render(QuarnGDI::CRenderContextStack* pStack);
+    bool SetupSelectionBox(CSelectionBox& box, const Q2DLtGeneral* pTransform);
+
+    // Bounds.
+    void RecalcBounds();
+    // The outline bounds (kind 0).
+    const CRect& GetBounds() const { return m_outlineBounds; }
+    const CRect& GetOutlineBounds() const { return m_outlineBounds; }
+    // With lines and effects (kind 2).
+    const CRect& GetDisplayBounds() const { return m_displayBounds; }
+
+    // Selected curve nodes.
+    NodeRefList& GetSelectedNodes() { return *m_pNodes; }
+    const NodeRefList& GetSelectedNodes() const { return *m_pNodes; }
+    void ClearSelectedNodes();
+    const Q2DPolyCurve* GetNodeCurves(const NodeRef& ref) const;
+    const Q2DCurve* GetNodeCurve(const NodeRef& ref) const;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    void SetSpreadFromObject(const CBaseDo* pObject);
+
+    CVectrineDoc* m_pDoc { nullptr };
+    CBaseDoVector m_objects;
+    CBaseDoPtr m_key;
+    int m_boundsState { BoundsDirty };
+    CRect m_outlineBounds { 0, 0, 0, 0 };
+    CRect m_displayBounds { 0, 0, 0, 0 };
+    Kernel::CPtr<CSpread> m_spread;
+    CPoint m_centre { 0, 0 };
+    std::unique_ptr<NodeRefList> m_pNodes;
+};

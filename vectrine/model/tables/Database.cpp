@@ -1,0 +1,221 @@
+#include "model/tables/Database.h"
+
+#include "model/animation/SerializeUsedBitmapsVisitor.h"
+#include "model/base/ParseStringList.h"
+#include "model/bitmaps/ReadOldBitmapTable.h"
+#include "model/tables/Field.h"
+#include "model/tables/FillTable.h"
+#include "model/tables/GalleryTables.h"
+#include "model/tables/Record.h"
+
+#include <Common/FF.h>
+#include <QuarnGDI/Fill.h>
+#include <afxwin.h>
+
+IMPLEMENT_SERIAL(CDatabase, CObject, VERSIONABLE_SCHEMA | 10)
+
+namespace {
+
+// Forms 10 and 11 end after the records; 12 to 14 add the pictures and the
+// fills of picture fields in older forms; 15 holds the used shared bitmaps
+// and the fill table.
+constexpr int kOldestDatabaseSchema = 10;
+constexpr int kFirstPictureFills = 12;
+constexpr int kFirstFillTable = 14;
+constexpr int kDatabaseSchema = 15;
+constexpr int kDescriptorSchema = 11;
+// The least a stored field or record takes: its object tag and schema.
+constexpr ULONGLONG kSmallestObject = 4;
+
+// An object the archive handed out before (a second reference in a damaged
+// file) is refused: each field and record has one owner.
+template <class T> void ReadOwned(CArchive& ar, std::vector<std::unique_ptr<T>>& owned)
+{
+    CObject* pObject = ar.ReadObject(T::GetThisClass());
+    if (pObject == nullptr)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    for (const auto& held : owned)
+        if (held.get() == pObject)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    owned.emplace_back(static_cast<T*>(pObject));
+}
+
+DWORD ReadCount(CArchive& ar)
+{
+    int count = 0;
+    QCFF::Serialize(ar, count);
+    if (count < 0 || ULONGLONG(count) > ar.GetAvailableBound() / kSmallestObject)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    return static_cast<DWORD>(count);
+}
+
+// A copy of the fill a reference names, the caller's; null when none.
+std::unique_ptr<QuarnGDI::CFill> ResolveReference(const CString& reference)
+{
+    CString description;
+    QuarnGDI::CFill* pFill = FillFromDescription(reference, description);
+    if (pFill == nullptr)
+        return nullptr;
+    // A solid fill is made for the caller; the others stay their table's.
+    if (towupper(reference[0]) == L'S')
+        return std::unique_ptr<QuarnGDI::CFill>(pFill);
+    return std::unique_ptr<QuarnGDI::CFill>(pFill->Clone());
+}
+
+} // namespace
+
+CDatabase::CDatabase() : m_pPictureFills(std::make_unique<CFillTable>()) {}
+
+CDatabase::CDatabase(const CDatabase& other) : CObject(), m_pPictureFills(std::make_unique<CFillTable>())
+{
+    for (const auto& field : other.m_fields)
+        AddField(*field);
+    for (const auto& record : other.m_records)
+        AddRecord(*record);
+    for (int i = 0; i < other.m_pPictureFills->GetCount(); ++i)
+        m_pPictureFills->Add(other.m_pPictureFills->GetAt(i)->Clone(), other.m_pPictureFills->GetEntryName(i));
+}
+
+CDatabase::~CDatabase()
+{
+    // The wizards must not keep a table that goes with the database.
+    if (HasWizardFillTable() && GetWizardFillTable() == m_pPictureFills.get())
+        SetWizardFillTable(nullptr);
+}
+
+bool CDatabase::operator==(const CDatabase& other) const
+{
+    if (GetFieldCount() != other.GetFieldCount() || GetRecordCount() != other.GetRecordCount())
+        return false;
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (!(GetField(i) == other.GetField(i)))
+            return false;
+    for (int i = 0; i < GetRecordCount(); ++i)
+        if (!(GetRecord(i) == other.GetRecord(i)))
+            return false;
+    return true;
+}
+
+void CDatabase::AddField(const CField& field)
+{
+    m_fields.push_back(std::make_unique<CField>(field));
+}
+
+void CDatabase::AddRecord(const CRecord& record)
+{
+    m_records.push_back(std::make_unique<CRecord>(record));
+}
+
+void CDatabase::DeleteAllRecords()
+{
+    m_records.clear();
+}
+
+void CDatabase::Clear()
+{
+    DeleteAllRecords();
+    m_fields.clear();
+}
+
+void CDatabase::SerializeDescriptor(CArchive& ar)
+{
+    int schema = kDescriptorSchema;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsStoring()) {
+        int count = GetFieldCount();
+        QCFF::Serialize(ar, count);
+        for (const auto& field : m_fields)
+            ar.WriteObject(field.get());
+        return;
+    }
+    const DWORD count = ReadCount(ar);
+    std::vector<std::unique_ptr<CField>> fields;
+    for (DWORD i = 0; i < count; ++i)
+        ReadOwned(ar, fields);
+    m_fields.swap(fields);
+}
+
+template <class Each> void CDatabase::ForEachPictureValue(Each&& each) const
+{
+    for (const auto& record : m_records)
+        for (int f = 0; f < GetFieldCount() && f < record->GetCount(); ++f) {
+            const CString type = m_fields[f]->GetDelimitedField(0);
+            if (!type.IsEmpty() && type[0] == L'F')
+                each(record->GetStringCopyAt(f));
+        }
+}
+
+void CDatabase::GatherPictureFills(CBitmapVisitor& collector) const
+{
+    ForEachPictureValue([&](const CString& value) {
+        CParseStringList items(value);
+        if (items.PeekChar() == L'[')
+            items.NextChar();
+        while (!items.AtEnd())
+            collector.AddFill(ResolveReference(items.NextToken()).get());
+    });
+}
+
+void CDatabase::SyncPictureFills()
+{
+    ForEachPictureValue([&](const CString& value) {
+        CParseStringList items(value);
+        while (!items.AtEnd()) {
+            // A bracketed group of three items comes before a reference.
+            if (items.PeekChar() == L'[') {
+                items.NextChar();
+                for (int i = 0; i < 3; ++i)
+                    items.NextToken();
+            }
+            const CString reference = items.NextToken();
+            if (reference.IsEmpty() || m_pPictureFills->FindByName(reference) >= 0)
+                continue;
+            if (std::unique_ptr<QuarnGDI::CFill> fill = ResolveReference(reference)) {
+                m_pPictureFills->Add(fill.release(), reference);
+                continue;
+            }
+            CString message;
+            message.Format(L"Missing fill: \"%s\" in record:\n%s", reference.GetString(), value.GetString());
+            AfxMessageBox(message);
+        }
+    });
+}
+
+void CDatabase::Serialize(CArchive& ar)
+{
+    const int schema = QCFF::SerializeSchema(ar, kOldestDatabaseSchema, kDatabaseSchema);
+    if (ar.IsStoring()) {
+        SerializeDescriptor(ar);
+        int count = GetRecordCount();
+        QCFF::Serialize(ar, count);
+        for (const auto& record : m_records)
+            ar.WriteObject(record.get());
+        CSerializeUsedBitmapsVisitor bitmaps;
+        GatherPictureFills(bitmaps);
+        bitmaps.Serialize(ar);
+        SyncPictureFills();
+        m_pPictureFills->Serialize(ar);
+        SetWizardFillTable(m_pPictureFills.get());
+        return;
+    }
+    // Read aside: a damaged stream leaves the database as it was.
+    CDatabase read;
+    read.SerializeDescriptor(ar);
+    const DWORD count = ReadCount(ar);
+    for (DWORD i = 0; i < count; ++i)
+        ReadOwned(ar, read.m_records);
+    if (schema == kDatabaseSchema) {
+        CSerializeUsedBitmapsVisitor bitmaps;
+        bitmaps.Serialize(ar);
+    } else if (schema >= kFirstPictureFills) {
+        ReadOldBitmapTable(ar);
+    }
+    // The older fill-table form of 12 and 13 is not read: those databases
+    // keep their fields and records and start without picture fills.
+    if (schema >= kFirstFillTable)
+        read.m_pPictureFills->Serialize(ar);
+    m_fields.swap(read.m_fields);
+    m_records.swap(read.m_records);
+    m_pPictureFills.swap(read.m_pPictureFills);
+    SetWizardFillTable(m_pPictureFills.get());
+}

@@ -1,0 +1,188 @@
+#include "model/tables/GalleryTables.h"
+
+#include "model/base/ParseStringList.h"
+#include "model/tables/FillTable.h"
+
+#include <QuarnGDI/FillBitmapMesh.h>
+#include <QuarnGDI/FillConical.h>
+#include <QuarnGDI/FillDiscreteMesh.h>
+#include <QuarnGDI/FillEllipse.h>
+#include <QuarnGDI/FillFourColour.h>
+#include <QuarnGDI/FillFractal.h>
+#include <QuarnGDI/FillLinear.h>
+#include <QuarnGDI/FillRadial.h>
+#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/FillSquare.h>
+#include <QuarnGDI/FillThreeColour.h>
+#include <QuarnGDI/RGBColour.h>
+
+#include <functional>
+
+namespace {
+
+CFillTable* g_linear = nullptr;
+CFillTable* g_radial = nullptr;
+CFillTable* g_ellipse = nullptr;
+CFillTable* g_conical = nullptr;
+CFillTable* g_fractal = nullptr;
+CFillTable* g_square = nullptr;
+CFillTable* g_fourColour = nullptr;
+CFillTable* g_threeColour = nullptr;
+CFillTable* g_mesh = nullptr;
+CFillTable* g_wizard = nullptr;
+bool g_wizardOwned = false;
+
+CFillTable* MakeTable(CFillTable*& global, LPCTSTR name, const std::function<QuarnGDI::CFill*()>& builtIn)
+{
+    if (global == nullptr) {
+        global = new CFillTable(name);
+        global->AddBuiltIn(builtIn(), L"");
+        global->Load();
+    }
+    return global;
+}
+
+// A 4 x 4 net over the default control rectangle, its nodes red, green,
+// blue and yellow in turn.
+QuarnGDI::CFill* DefaultMeshFill()
+{
+    QuarnGDI::CFillBitmapMesh mesh;
+    mesh.SetBox(QuarnGDI::CFill::GetDefaultControlRect());
+    mesh.Create(4, 4);
+    static const COLORREF kColours[] = { RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0) };
+    for (int i = 0; i < mesh.GetNet().GetNodeCount(); ++i)
+        mesh.SetNodeColour(i, QuarnGDI::CRGBColour(kColours[i % 4]));
+    auto* fill = new QuarnGDI::CFillDiscreteMesh;
+    fill->SetMesh(mesh);
+    return fill;
+}
+
+void Destroy(CFillTable*& table)
+{
+    delete table;
+    table = nullptr;
+}
+
+} // namespace
+
+CFillTable* GetLinearFillTable()
+{
+    return MakeTable(g_linear, L"LinearFills", [] { return new QuarnGDI::CFillLinear; });
+}
+
+CFillTable* GetRadialFillTable()
+{
+    return MakeTable(g_radial, L"RadialFills", [] { return new QuarnGDI::CFillRadial; });
+}
+
+CFillTable* GetEllipseFillTable()
+{
+    return MakeTable(g_ellipse, L"EllipseFills", [] { return new QuarnGDI::CFillEllipse; });
+}
+
+CFillTable* GetConicalFillTable()
+{
+    return MakeTable(g_conical, L"ConicalFills", [] { return new QuarnGDI::CFillConical; });
+}
+
+CFillTable* GetFractalFillTable()
+{
+    return MakeTable(g_fractal, L"FractalFills", [] { return new QuarnGDI::CFillFractal; });
+}
+
+CFillTable* GetSquareFillTable()
+{
+    return MakeTable(g_square, L"SquareFills", [] { return new QuarnGDI::CFillSquare; });
+}
+
+CFillTable* GetFourColourFillTable()
+{
+    return MakeTable(g_fourColour, L"FourColourFills", [] { return new QuarnGDI::CFillFourColour; });
+}
+
+CFillTable* GetThreeColourFillTable()
+{
+    return MakeTable(g_threeColour, L"ThreeColourFills", [] { return new QuarnGDI::CFillThreeColour; });
+}
+
+CFillTable* GetMeshFillTable()
+{
+    return MakeTable(g_mesh, L"MeshFills", DefaultMeshFill);
+}
+
+void DestroyFillTables()
+{
+    for (CFillTable** table : { &g_linear, &g_radial, &g_ellipse, &g_square, &g_fourColour, &g_threeColour, &g_conical,
+                                &g_fractal, &g_mesh })
+        Destroy(*table);
+}
+
+CFillTable* GetWizardFillTable()
+{
+    if (g_wizard == nullptr) {
+        g_wizard = new CFillTable(L"WizardFills");
+        g_wizard->AddBuiltIn(new QuarnGDI::CFillSolid, L"");
+        g_wizardOwned = true;
+    }
+    return g_wizard;
+}
+
+bool HasWizardFillTable()
+{
+    return g_wizard != nullptr;
+}
+
+void SetWizardFillTable(CFillTable* table)
+{
+    if (g_wizardOwned)
+        delete g_wizard;
+    g_wizardOwned = false;
+    g_wizard = table;
+}
+
+void ReleaseWizardFillTable()
+{
+    SetWizardFillTable(nullptr);
+}
+
+QuarnGDI::CFill* FindFillByName(const CFillTableBase* table, LPCTSTR name)
+{
+    return table != nullptr ? table->GetAt(table->FindByName(name)) : nullptr;
+}
+
+QuarnGDI::CFill* SolidFillFromText(const CString& text)
+{
+    CParseStringList list(text, L", \t\n\r");
+    if (list.NextChar() != L'[')
+        return nullptr;
+    const int r = list.NextIntAny(), g = list.NextIntAny(), b = list.NextIntAny();
+    return new QuarnGDI::CFillSolid(QuarnGDI::CRGBColour(RGB(r & 0xFF, g & 0xFF, b & 0xFF)));
+}
+
+QuarnGDI::CFill* FillFromDescription(const CString& text, CString& description)
+{
+    if (text.GetLength() <= 1 || text[1] != L':')
+        return nullptr;
+    description = text;
+    const CString name = text.Mid(2);
+    switch (towupper(text[0])) {
+    case L'C':
+        return FindFillByName(GetConicalFillTable(), name);
+    case L'E':
+        return FindFillByName(GetEllipseFillTable(), name);
+    case L'F':
+    case L'P':
+        return FindFillByName(GetFractalFillTable(), name);
+    case L'L':
+        return FindFillByName(GetLinearFillTable(), name);
+    case L'M':
+        return FindFillByName(GetMeshFillTable(), name);
+    case L'R':
+        return FindFillByName(GetRadialFillTable(), name);
+    case L'S':
+        return SolidFillFromText(name);
+    default:
+        // B (bitmaps) and unknown letters name no fill.
+        return nullptr;
+    }
+}

@@ -1,3 +1,0 @@
-#include "tables/Do3dEffects.h"
-
-IMPLEMENT_SERIAL(CDo3dEffects, CDo3dBaseEffects, VERSIONABLE_SCHEMA | 10)
