@@ -1,7 +1,7 @@
 // Metafile bits from outside, as a Windows metafile (with or without a
 // placeable header) or an enhanced one by their signature, imported into a
 // target rectangle and into an empty one; every object built must measure.
-#include "importexport/ImportGdiFile.h"
+#include "model/objects/metafile/ImportGdiFile.h"
 #include "model/objects/BaseDo.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/pictures/Metafile.h"

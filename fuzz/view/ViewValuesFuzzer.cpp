@@ -7,7 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "view/snap/SnapGrid.h"
 #include "view/snap/SnapGridSlice.h"
 

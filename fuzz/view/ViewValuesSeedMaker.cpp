@@ -5,7 +5,7 @@
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "view/snap/SnapGrid.h"
 
 #include <Kernel/PtrMapsSession.h>

@@ -1,12 +1,13 @@
 #include "app/AutoSave.h"
 
-#include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "model/settings/PreferenceChange.h"
 #include "model/settings/PreferenceListener.h"
-#include "dialogs/VNProgress.h"
 #include "model/document/DocHint.h"
+#include "app/VectrineApp.h"
 #include "model/document/VectrineDoc.h"
+#include "model/host/DocumentParts.h"
+#include "dialogs/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>
@@ -20,6 +21,7 @@
 #include <vnpath.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 int CAutoSave::s_nInterval = 15;
@@ -91,7 +93,13 @@ struct CopyEntry {
     bool saved;
 };
 
+// Every document keeps a copy of its own from the start.
+[[maybe_unused]] const bool kRecoveryCopyRegistered = DocumentParts::SetRecoveryCopyMaker(
+    [](CVectrineDoc* pDoc) -> std::unique_ptr<CObject> { return std::make_unique<CAutoSave>(pDoc); });
+
 } // namespace
+
+CAutoSave* CAutoSave::Of(const CVectrineDoc& doc) { return dynamic_cast<CAutoSave*>(doc.GetRecoveryCopy()); }
 
 CPtrArray& CAutoSave::AllAutoSaves()
 {

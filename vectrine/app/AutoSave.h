@@ -15,6 +15,9 @@ public:
     explicit CAutoSave(CVectrineDoc* pDoc);
     ~CAutoSave() override;
 
+    // The document's own, made with it; null when it has none.
+    static CAutoSave* Of(const CVectrineDoc& doc);
+
     // Stores both for every document and restarts every autosave timer.
     static void SetOptions(int intervalMinutes, BOOL enabled);
     static int GetInterval() { return s_nInterval; }

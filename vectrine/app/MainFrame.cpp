@@ -47,6 +47,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, QUIMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
     ON_WM_SHOWWINDOW()
     ON_WM_QUERYENDSESSION()
     ON_WM_ENDSESSION()
@@ -163,9 +164,16 @@ CRect ScreenRect()
 
 } // namespace
 
+namespace {
+
+IDocumentHost* MainFrameOfThread() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+} // namespace
+
 CMainFrame::CMainFrame()
 {
     SetToolBarManager(&m_toolBarManager);
+    SetDocumentHostLookup(&MainFrameOfThread);
 }
 
 CMainFrame::~CMainFrame()
@@ -281,6 +289,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (QUIMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     CPenTablet::Instance().SetNotifyWindow(m_hWnd);
+    // Finished picture adjustments come back here to be handed on.
+    AdjustImageThreadManager::Instance().SetMessageWindow(m_hWnd);
     WINDOWPLACEMENT placement {};
     if (ReadPlacement(placement) && placement.showCmd != SW_SHOWMAXIMIZED) {
         placement = GetStartPlacement();
@@ -728,6 +738,36 @@ CVectrineView* CMainFrame::GetActiveDrawingView() const
     return pChild != nullptr ? dynamic_cast<CVectrineView*>(pChild->GetActiveView()) : nullptr;
 }
 
+bool CMainFrame::AnyStudioPaneVisible() const { return m_studio.AnyPaneVisible(); }
+
+CVectrineDoc* CMainFrame::GetActiveVectrineDoc() const
+{
+    if (!GetSafeHwnd())
+        return nullptr;
+    CMDIChildWnd* pChild = const_cast<CMainFrame*>(this)->MDIGetActive();
+    return pChild != nullptr ? dynamic_cast<CVectrineDoc*>(pChild->GetActiveDocument()) : nullptr;
+}
+
+IDocumentView* CMainFrame::GetActiveDocumentView() const { return GetActiveDrawingView(); }
+
+std::unique_ptr<QCProgress> CMainFrame::MakeProgress(UINT captionId, int start, int end, int step)
+{
+    auto progress = std::make_unique<VNProgress>(start, end, step);
+    progress->ShowCaption(this, captionId);
+    return progress;
+}
+
+void CMainFrame::SendCommand(UINT commandId)
+{
+    ::SendMessageW(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+}
+
+bool CMainFrame::IsAuthoringMode() const
+{
+    const CVectrineApp* pApp = GetVectrineApp();
+    return pApp != nullptr && pApp->IsAuthoringMode();
+}
+
 void CMainFrame::OnCancelMode()
 {
     // Another window takes the mouse: a drag in the drawing ends as Esc
@@ -768,6 +808,14 @@ void CMainFrame::OnClose()
     AdjustImageThreadManager::Instance().StopFirst();
     CVectrineDataSource::ClearClipboardOnExit();
     QUIMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy()
+{
+    AdjustImageThreadManager& adjustments = AdjustImageThreadManager::Instance();
+    if (adjustments.GetMessageWindow() == m_hWnd)
+        adjustments.SetMessageWindow(nullptr);
+    QUIMDIFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::OnQueryEndSession()

@@ -13,6 +13,7 @@
 #include <QUI/MDIFrameWnd.h>
 #include <QUI/ToolBarManager.h>
 
+#include "model/host/DocumentHost.h"
 #include "studio/StudioManager.h"
 
 #include <map>
@@ -23,6 +24,7 @@ class CBrushPreviewWnd;
 class CComboBox;
 class ProgressHint;
 class CVectrineView;
+class CVectrineDoc;
 
 // Posted to the main frame when a second start has handed its command line
 // over (the arguments wait in the application).
@@ -36,7 +38,7 @@ class CVectrineView;
 
 class QUISpinEditSlider;
 
-class CMainFrame : public QUIMDIFrameWnd, public QUIBroadcast
+class CMainFrame : public QUIMDIFrameWnd, public QUIBroadcast, public IDocumentHost
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -44,6 +46,18 @@ public:
     ~CMainFrame() override;
 
     CStudioManager& GetStudioManager() { return m_studio; }
+
+    // The documents' host: the current thread's main window when it is a
+    // main frame.
+    void ShowStudioPanes(bool show) override { m_studio.ShowPanes(show); }
+    bool AnyStudioPaneVisible() const override;
+    void SaveStudioLayout() override { m_studio.SaveLayout(); }
+    CVectrineDoc* GetActiveVectrineDoc() const override;
+    IDocumentView* GetActiveDocumentView() const override;
+    std::unique_ptr<QCProgress> MakeProgress(UINT captionId, int start, int end, int step) override;
+    void SendCommand(UINT commandId) override;
+    bool IsAuthoringMode() const override;
+
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
     QUIBitmapManager& GetBitmapManager() { return m_bitmapManager; }
     // The drawing view of the active window, null when there is none.
@@ -143,6 +157,7 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg BOOL OnQueryEndSession();
     afx_msg void OnEndSession(BOOL bEnding);

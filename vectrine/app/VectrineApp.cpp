@@ -114,13 +114,6 @@ std::string GetCrashRegistryKeys()
 
 CVectrineApp* GetVectrineApp() { return dynamic_cast<CVectrineApp*>(AfxGetApp()); }
 
-CString LoadVersionString(UINT nID)
-{
-    CString text;
-    text.LoadString(nID);
-    return QCVersionString::Expand(text);
-}
-
 CVectrineApp::CVectrineApp() : CWinApp(nullptr)
 {
     QUIControlBarMgr::SetRegSubKey(L"QUIControlBarMgrInfo.1");

@@ -8,6 +8,7 @@
 
 #include "app/IdleTasks.h"
 #include "model/settings/PreferenceListener.h"
+#include "model/base/VersionString.h"
 
 #include <memory>
 #include <mutex>
@@ -168,7 +169,3 @@ CVectrineApp* GetVectrineApp();
 
 // The registry keys a crash record dumps, as the crash recorder reads them.
 std::string GetCrashRegistryKeys();
-
-// A string resource with the version placeholders expanded; every message
-// of the program is loaded this way.
-CString LoadVersionString(UINT nID);

@@ -5,7 +5,9 @@
 #include "model/document/VnDocModel.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
+#include "model/host/DocumentParts.h"
 #include "view/VnOleDropSource.h"
+#include "model/units/Himetric.h"
 #include "importexport/VectrineDataSource.h"
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
@@ -14,6 +16,14 @@
 #include <QuarnGDI/RenderContextStack.h>
 
 IMPLEMENT_DYNAMIC(CVectrineSrvrItem, COleServerItem)
+
+namespace {
+
+// A document embedded in another one is served by its item.
+[[maybe_unused]] const bool kEmbeddedItemRegistered =
+    DocumentParts::SetEmbeddedItemMaker([](CVectrineDoc* pDoc) -> COleServerItem* { return new CVectrineSrvrItem(pDoc); });
+
+} // namespace
 
 CVectrineSrvrItem::CVectrineSrvrItem(CVectrineDoc* pDoc, DWORD option) : COleServerItem(pDoc, TRUE), m_nOption(option) {}
 
@@ -96,15 +106,9 @@ DROPEFFECT CVectrineSrvrItem::DoDragDrop(LPCRECT lpItemRect, CPoint ptOffset, BO
 
 CVectrineDoc* CVectrineSrvrItem::GetDocument() const { return dynamic_cast<CVectrineDoc*>(COleServerItem::GetDocument()); }
 
-LONG CVectrineSrvrItem::ToHimetric(LONG units)
-{
-    return ::MulDiv(units, 2540, 72000);
-}
+LONG CVectrineSrvrItem::ToHimetric(LONG units) { return UnitsToHimetric(units); }
 
-LONG CVectrineSrvrItem::FromHimetric(LONG himetric)
-{
-    return ::MulDiv(himetric, 72000, 2540);
-}
+LONG CVectrineSrvrItem::FromHimetric(LONG himetric) { return HimetricToUnits(himetric); }
 
 BOOL CVectrineSrvrItem::OnGetExtent(DVASPECT nDrawAspect, CSize& rSize)
 {

@@ -4,7 +4,9 @@
 
 #include <afxwin.h>
 
-class CVNTemplate : public CMultiDocTemplate
+#include "model/host/UntitledTemplate.h"
+
+class CVNTemplate : public CMultiDocTemplate, public IUntitledTemplate
 {
     DECLARE_DYNAMIC(CVNTemplate)
 public:
@@ -20,7 +22,7 @@ public:
     void SetDefaultTitle(CDocument* pDocument) override;
     // The next untitled title for a document that stops having a file, and
     // counts up.
-    void MakeUntitled(CDocument* pDocument);
+    void MakeUntitled(CDocument* pDocument) override;
     // The open document whose path is exactly that one, or none.
     CDocument* FindOpenDocument(LPCTSTR lpszPathName) const;
     // Brings the document's frames up; false when it has none.

@@ -9,8 +9,9 @@
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <QuarnGDI/Renderer.h>
 
-#include "model/objects/ObjectsForward.h"
+#include "model/host/DocumentView.h"
 #include "view/RulerOwner.h"
+#include "model/objects/ObjectsForward.h"
 
 #include <memory>
 #include <vector>
@@ -47,7 +48,7 @@ struct CTile;
 struct CViewHit;
 struct PreferenceChange;
 
-class CVectrineView : public Q2DScrollView32, public RulerOwner, public QuarnGDI::CRenderer
+class CVectrineView : public Q2DScrollView32, public RulerOwner, public QuarnGDI::CRenderer, public IDocumentView
 {
     DECLARE_DYNCREATE(CVectrineView)
 public:
@@ -130,7 +131,7 @@ public:
     void SetRasterDpi();
     void SetScreenRect(bool invalidate);
     virtual void SetupScreen();
-    void ApplyPreferences(const PreferenceChange& change);
+    void ApplyPreferences(const PreferenceChange& change) override;
     // The rulers' unit, page extent and transform, from the document.
     void UpdateRulersAndNavigator();
     void OnRulersChanged() override;
@@ -148,7 +149,7 @@ public:
     void InvalidateWindowRect(const CRect& window);
     void InvalidateBufferRect(const CRect& window, bool clearFirst, bool erase);
     void InvalidateSpreadArea(int index, const CRect& rect);
-    void InvalidateSpreadRect(const CSpreadRect& area);
+    void InvalidateSpreadRect(const CSpreadRect& area) override;
     void InvalidateSelection(CSelection* pSelection = nullptr);
     void InvalidateGuides();
     void InvalidateGuide(int spread, const CGuides& guides, int index);
@@ -175,7 +176,7 @@ public:
     void SetToolByClass(CRuntimeClass* pClass);
     void SelectPointerTool();
     bool IsCurrentTool(const CRuntimeClass* pClass) const;
-    bool IsTextContext() const;
+    bool IsTextContext() const override;
     CToolCt* GetToolCt() const { return m_pToolCt; }
     void SetToolCt(CToolCt* pToolCt) { m_pToolCt = pToolCt; }
     // The tools are going: the view keeps no pointer to them.

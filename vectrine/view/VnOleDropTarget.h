@@ -7,6 +7,7 @@
 
 #include "tools/BaseFbS.h"
 
+#include <Q2DLtGeneral.h>
 #include <afxole.h>
 #include <Q2DLtGeneral.h>
 

@@ -513,8 +513,8 @@ TEST_F(AppAutoSave, EachDocumentHasItsOwnCopyInAPrivateFolder)
 {
     CVectrineDoc* pFirst = NewDoc();
     CVectrineDoc* pSecond = NewDoc();
-    CAutoSave& first = pFirst->GetAutoSave();
-    CAutoSave& second = pSecond->GetAutoSave();
+    CAutoSave& first = *CAutoSave::Of(*pFirst);
+    CAutoSave& second = *CAutoSave::Of(*pSecond);
     ASSERT_FALSE(first.GetCopyPath().IsEmpty());
     EXPECT_NE(first.GetCopyPath(), second.GetCopyPath());
     EXPECT_NE(first.GetRegistryKey(), second.GetRegistryKey());
@@ -561,7 +561,7 @@ TEST_F(AppAutoSave, TheTimerWritesACopyOnlyWhenDueAndChanged)
     CDocument* pDocument = theApp.OpenDocumentFile(Program(own));
     auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument);
     ASSERT_NE(pDoc, nullptr);
-    CAutoSave& autoSave = pDoc->GetAutoSave();
+    CAutoSave& autoSave = *CAutoSave::Of(*pDoc);
     const fs::path copy = Native(autoSave.GetCopyPath());
 
     // Unchanged: nothing written, and the count starts again at the due minute.

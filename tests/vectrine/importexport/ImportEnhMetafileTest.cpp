@@ -4,8 +4,7 @@
 // another producer made, and records whose counts or offsets lie.
 #include "ImportTestSupport.h"
 
-#include "dialogs/VNProgress.h"
-#include "importexport/ImportEnhMetafile.h"
+#include "model/objects/metafile/ImportEnhMetafile.h"
 
 #include <QuarnGDI/LineStyle.h>
 
@@ -237,8 +236,9 @@ public:
     using CImportEnhMetafile::CImportEnhMetafile;
     double ConvertLength(double length) const override
     {
-        const VNProgress* pProgress = GetProgress();
-        seen.push_back(pProgress != nullptr && pProgress->IsRunning() ? pProgress->GetPos() : -1);
+        // The import holds a progress only while it runs.
+        const QCProgress* pProgress = GetProgress();
+        seen.push_back(pProgress != nullptr ? pProgress->GetPos() : -1);
         if (pProgress != nullptr)
             end = pProgress->GetEnd();
         return CImportEnhMetafile::ConvertLength(length);

@@ -3,7 +3,7 @@
 // metafiles recorded or read from fixtures, and what an import built.
 #pragma once
 
-#include "importexport/ImportGdiFile.h"
+#include "model/objects/metafile/ImportGdiFile.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"

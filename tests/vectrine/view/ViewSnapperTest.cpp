@@ -8,7 +8,7 @@
 
 #include "model/document/Guides.h"
 #include "model/document/Page.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 #include "model/objects/ImageSliceDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/PreferenceChange.h"

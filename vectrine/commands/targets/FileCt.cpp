@@ -16,7 +16,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"

@@ -9,7 +9,7 @@
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <memory>
 

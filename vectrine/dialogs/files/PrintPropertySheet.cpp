@@ -1,7 +1,7 @@
 #include "dialogs/files/PrintPropertySheet.h"
 
 #include "Vectrine/PrintRes.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <afxwin.h>
 

@@ -1,14 +1,15 @@
 #include "model/commands/CmdJoin.h"
 
 #include "Vectrine/FileCmdsRes.h"
-#include "dialogs/VNProgress.h"
 #include "model/base/ResourceString.h"
 #include "model/document/VectrineDoc.h"
+#include "model/host/DocumentHost.h"
+#include "model/undo/ObjectPlacing.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
-#include "model/undo/ObjectPlacing.h"
 
+#include <Common/Progress.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include <Q2DShapeMan.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -131,12 +133,12 @@ bool CCmdJoin::Execute()
     for (const Q2DPolyPolygon& outline : outlines)
         pointers.push_back(&outline);
     Q2DPolyCurve joined;
-    VNProgress progress;
-    progress.ShowCaption(AfxGetMainWnd(), m_operation == Add        ? IDS_JOIN_ADDING
-                                          : m_operation == Subtract ? IDS_JOIN_SUBTRACTING
-                                                                    : IDS_JOIN_INTERSECTING);
+    const UINT caption = m_operation == Add        ? IDS_JOIN_ADDING
+                         : m_operation == Subtract ? IDS_JOIN_SUBTRACTING
+                                                   : IDS_JOIN_INTERSECTING;
+    const std::unique_ptr<QCProgress> progress = GetDocumentHost().MakeProgress(caption, 0, 0, 1);
     if (!JoinPolygons(pointers.data(), static_cast<int>(pointers.size()), m_operation, joined, GetCurveError(),
-                      GetSmallCurveSize(), &progress))
+                      GetSmallCurveSize(), progress.get()))
         return false;
 
     Kernel::CPtr<CPolyCurveDo> result = new CPolyCurveDo(joined);

@@ -4,10 +4,11 @@
 // substitutions.
 #include "model/document/VectrineDoc.h"
 
-#include "app/VectrineApp.h"
 #include "model/objects/text/StoryVisitors.h"
 
 #include "Vectrine/DocFileRes.h"
+#include "model/base/VersionString.h"
+#include "model/host/DocumentHost.h"
 
 #include <Common/PanoseMapper.h>
 #include <Story/Root.h>
@@ -55,6 +56,5 @@ void CVectrineDoc::CheckMissingFonts(LPCTSTR lpszPathName)
     message.Format(LoadVersionString(IDS_FILE_MISSING_FONTS), title, list.GetString());
     if (AfxMessageBox(message, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
         return;
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->SendMessage(WM_COMMAND, ID_FONT_SUBSTITUTIONS, 0);
+    GetDocumentHost().SendCommand(ID_FONT_SUBSTITUTIONS);
 }

@@ -7,7 +7,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Page.h"
 #include "model/document/PageHints.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>

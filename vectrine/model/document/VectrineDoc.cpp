@@ -1,18 +1,20 @@
 #include "model/document/VectrineDoc.h"
 
-#include "browser/VNTemplate.h"
 #include "model/animation/AnimationInfo.h"
-#include "app/AutoSave.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/settings/PreferenceChange.h"
 #include "model/settings/Preferences.h"
-#include "app/VectrineSrvrItem.h"
 #include "model/document/PageTransfer.h"
 #include "model/document/Spread.h"
 #include "model/document/DrawingScale.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "model/file/SummaryInfo.h"
+#include "model/host/DocumentHost.h"
+#include "model/host/DocumentParts.h"
+#include "model/host/DocumentView.h"
+#include "model/host/UntitledTemplate.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/connectors/ConnectorGraph.h"
@@ -21,12 +23,8 @@
 #include "model/colour/ColourScheme.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/tables/Database.h"
-#include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
-#include "studio/StudioManager.h"
 #include "model/tables/StrokeBrushManager_Doc.h"
-#include "app/MainFrame.h"
-#include "view/VectrineView.h"
+#include "model/selection/Selection.h"
 
 #include <Common/Cmd.h>
 #include <Common/AppRegistry.h>
@@ -67,12 +65,6 @@ Kernel::CPtr<CColourTableVn> NewDocumentColourTable()
     return table;
 }
 
-CStudioManager* StudioManager()
-{
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return pFrame ? &pFrame->GetStudioManager() : nullptr;
-}
-
 } // namespace
 
 CVectrineDoc::CVectrineDoc()
@@ -105,7 +97,7 @@ CVectrineDoc::CVectrineDoc()
     m_pSelection = std::move(selection);
     // The defaults follow the selection from the start.
     m_pObjectDefaults = std::make_unique<CObjectDefaults>(this);
-    m_pAutoSave = std::make_unique<CAutoSave>(this);
+    m_pRecoveryCopy = DocumentParts::MakeRecoveryCopy(this);
     m_pCmdStack = cmdStack.release();
     m_pStrokeBrushes = strokeBrushes.release();
     m_nOrigin = OriginConstructed;
@@ -118,7 +110,7 @@ CVectrineDoc::~CVectrineDoc()
         ::DestroyMenu(m_hMenu);
     m_hMenu = nullptr;
     // No copy is due while the document goes; its copy goes with it.
-    m_pAutoSave.reset();
+    m_pRecoveryCopy.reset();
     DeleteContents();
     m_pSelection.reset();
     delete m_pCmdStack;
@@ -137,10 +129,8 @@ CVectrineDoc::~CVectrineDoc()
     delete m_pStrokeBrushes;
     m_pStrokeBrushes = nullptr;
     // With no document left active, the panes have nothing to show.
-    if (!GetActiveDoc() || GetActiveDoc() == this) {
-        if (CStudioManager* pStudio = StudioManager())
-            pStudio->ShowPanes(false);
-    }
+    if (!GetActiveDoc() || GetActiveDoc() == this)
+        GetDocumentHost().ShowStudioPanes(false);
     m_pColourTable.Reset();
     m_pColourScheme.Reset();
 }
@@ -312,23 +302,21 @@ BOOL CVectrineDoc::OnNewDocument()
     m_nFileVersion = kCurrentFileVersion;
     m_nSavedChangeCount = m_pCmdStack->ChangeCount();
     UpdateAllViews(nullptr, DocHint::NewContents | DocHint::ColourScheme, nullptr);
-    if (CStudioManager* pStudio = StudioManager(); pStudio && !pStudio->AnyPaneVisible())
-        pStudio->ShowPanes(true);
+    if (IDocumentHost& host = GetDocumentHost(); !host.AnyStudioPaneVisible())
+        host.ShowStudioPanes(true);
     return TRUE;
 }
 
 void CVectrineDoc::OnCloseDocument()
 {
-    if (GetFirstViewPosition()) {
-        if (CStudioManager* pStudio = StudioManager())
-            pStudio->SaveLayout();
-    }
+    if (GetFirstViewPosition())
+        GetDocumentHost().SaveStudioLayout();
     COleServerDoc::OnCloseDocument();
 }
 
 BOOL CVectrineDoc::SaveModified() { return COleServerDoc::SaveModified(); }
 
-COleServerItem* CVectrineDoc::OnGetEmbeddedItem() { return new CVectrineSrvrItem(this); }
+COleServerItem* CVectrineDoc::OnGetEmbeddedItem() { return DocumentParts::MakeEmbeddedItem(this); }
 
 void CVectrineDoc::OnSetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
 {
@@ -379,17 +367,20 @@ CString CVectrineDoc::GetDisplayTitle() const
     return title;
 }
 
-const CVectrineView* CVectrineDoc::UserView()
+const IDocumentView* CVectrineDoc::UserView()
 {
     // The main window's active drawing view when it shows this document,
     // otherwise this document's first drawing view.
-    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        if (CVectrineView* pActive = pFrame->GetActiveDrawingView(); pActive != nullptr && pActive->GetDocument() == this)
-            return pActive;
+    const IDocumentView* pActive = GetDocumentHost().GetActiveDocumentView();
+    const IDocumentView* pFirst = nullptr;
     for (POSITION pos = GetFirstViewPosition(); pos;)
-        if (auto* pView = dynamic_cast<CVectrineView*>(GetNextView(pos)))
-            return pView;
-    return nullptr;
+        if (auto* pView = dynamic_cast<IDocumentView*>(GetNextView(pos))) {
+            if (pView == pActive)
+                return pActive;
+            if (pFirst == nullptr)
+                pFirst = pView;
+        }
+    return pFirst;
 }
 
 void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
@@ -397,7 +388,7 @@ void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
     // The object defaults hear of hints before the views, in the text
     // context of the view the user works in.
     if (m_pObjectDefaults) {
-        const CVectrineView* pView = UserView();
+        const IDocumentView* pView = UserView();
         m_pObjectDefaults->OnHint(flags, pView != nullptr && pView->IsTextContext());
     }
     UpdateAllViews(nullptr, static_cast<LPARAM>(flags), hint);
@@ -434,7 +425,7 @@ void CVectrineDoc::ApplyPreferences(const PreferenceChange& change)
     if (change.undoLevels)
         m_pCmdStack->SetStackSize(*change.undoLevels);
     for (POSITION pos = GetFirstViewPosition(); pos;) {
-        if (auto* pView = dynamic_cast<CVectrineView*>(GetNextView(pos)))
+        if (auto* pView = dynamic_cast<IDocumentView*>(GetNextView(pos)))
             pView->ApplyPreferences(change);
     }
 }
@@ -494,7 +485,7 @@ void CVectrineDoc::MakeUntitled()
 {
     ClearPathName();
     m_bEmbedded = FALSE;
-    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(GetDocTemplate()))
+    if (auto* pTemplate = dynamic_cast<IUntitledTemplate*>(GetDocTemplate()))
         pTemplate->MakeUntitled(this);
     UpdateFrameCounts();
 }
@@ -506,15 +497,6 @@ bool CVectrineDoc::OnIdleText()
     return false;
 }
 
-CVectrineDoc* CVectrineDoc::GetActiveDoc()
-{
-    auto* pFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    if (!pFrame || !pFrame->GetSafeHwnd())
-        return nullptr;
-    CMDIChildWnd* pChild = pFrame->MDIGetActive();
-    if (!pChild)
-        return nullptr;
-    return dynamic_cast<CVectrineDoc*>(pChild->GetActiveDocument());
-}
+CVectrineDoc* CVectrineDoc::GetActiveDoc() { return GetDocumentHost().GetActiveVectrineDoc(); }
 
 CVectrineDoc* GetActiveDoc() { return CVectrineDoc::GetActiveDoc(); }

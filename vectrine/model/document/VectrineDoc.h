@@ -15,7 +15,6 @@
 #include "model/file/LoadReport.h"
 
 class CAnimationInfo;
-class CAutoSave;
 class CColourScheme;
 class CColourTableVn;
 class CConnectorGraph;
@@ -32,7 +31,7 @@ class CStoryFactory;
 class CSummaryInfo;
 class CVnDocModel;
 class CVnDocPrintInfo;
-class CVectrineView;
+class IDocumentView;
 class QCCmd;
 class QCCmdStack;
 class StrokeBrushManager_Doc;
@@ -178,7 +177,9 @@ public:
     // What the last load left out or replaced.
     const CLoadReport& GetLoadReport() const { return m_loadReport; }
     Story::CRoot& GetStoryRoot() { return *m_pStoryRoot; }
-    CAutoSave& GetAutoSave() { return *m_pAutoSave; }
+    // The recovery copy kept while the document is open; null when the
+    // program makes none.
+    CObject* GetRecoveryCopy() const { return m_pRecoveryCopy.get(); }
     CColourScheme& GetColourScheme() { return *m_pColourScheme; }
     CColourTableVn& GetColourTable() { return *m_pColourTable; }
     void InitStoryRoot();
@@ -225,7 +226,7 @@ protected:
 
 private:
     // The drawing view the user works in on this document, if any.
-    const CVectrineView* UserView();
+    const IDocumentView* UserView();
     bool RelayoutPages(int spreadIndex, CPageTransfer* pInserted);
     bool AllowsManyPages() const;
 
@@ -266,7 +267,7 @@ protected:
     std::unique_ptr<CConnectorGraph> m_pConnectorGraph;
     std::unique_ptr<CObjectDefaults> m_pObjectDefaults;
     CLoadReport m_loadReport;
-    std::unique_ptr<CAutoSave> m_pAutoSave;
+    std::unique_ptr<CObject> m_pRecoveryCopy;
     std::unique_ptr<CStoryFactory> m_pStoryFactory;
     std::unique_ptr<Story::CRoot> m_pStoryRoot;
     Kernel::CPtr<CColourScheme> m_pColourScheme;

@@ -10,7 +10,6 @@
 #include <Common/FFStorage.h>
 #include "model/animation/SerializeUsedBitmapsVisitor.h"
 #include "model/settings/Preferences.h"
-#include "app/VectrineApp.h"
 #include "model/document/DrawingScale.h"
 #include "model/document/Spread.h"
 #include "model/document/VnDocModel.h"
@@ -27,9 +26,10 @@
 #include "model/tables/ConvertOldObjects.h"
 #include "model/tables/Database.h"
 #include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include "Vectrine/DocFileRes.h"
+#include "model/base/VersionString.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/FF.h>

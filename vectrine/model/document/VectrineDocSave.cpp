@@ -3,12 +3,11 @@
 // report of a failed open.
 #include "model/document/VectrineDoc.h"
 
-#include "app/MainFrame.h"
-#include "app/VectrineApp.h"
 #include "model/document/DocHint.h"
 #include "model/document/VnDocModel.h"
 #include "model/file/SummaryInfo.h"
-#include "studio/StudioManager.h"
+#include "model/host/DocumentHost.h"
+#include "model/base/VersionString.h"
 
 #include "Vectrine/DocFileRes.h"
 
@@ -34,12 +33,6 @@ bool IsEmptyFile(LPCTSTR lpszPathName)
     if (!::GetFileAttributesExW(lpszPathName, GetFileExInfoStandard, &data))
         return false;
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
-}
-
-CStudioManager* StudioManagerOfMainFrame()
-{
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return pFrame ? &pFrame->GetStudioManager() : nullptr;
 }
 
 bool IsLoadArchiveCause(int cause)
@@ -97,8 +90,8 @@ UINT FileProblemMessage(int cause, BOOL bSaving, LPCTSTR lpszPathName)
 BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (lpszPathName != nullptr && *lpszPathName != 0) {
-        if (CStudioManager* pStudio = StudioManagerOfMainFrame(); pStudio && !pStudio->AnyPaneVisible())
-            pStudio->ShowPanes(true);
+        if (IDocumentHost& host = GetDocumentHost(); !host.AnyStudioPaneVisible())
+            host.ShowStudioPanes(true);
         // The shell's New command makes empty files: a new document bound to it.
         if (IsEmptyFile(lpszPathName)) {
             if (!COleServerDoc::OnNewDocument())
@@ -236,8 +229,7 @@ CString CVectrineDoc::GetSaveAsName() const
 {
     const CString path = GetPathName();
     // Authoring mode keeps whatever extension the file has.
-    const auto* pApp = dynamic_cast<const CVectrineApp*>(AfxGetApp());
-    if (path.IsEmpty() || (pApp != nullptr && pApp->IsAuthoringMode()))
+    if (path.IsEmpty() || GetDocumentHost().IsAuthoringMode())
         return path;
     const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     const int dot = path.ReverseFind(L'.');

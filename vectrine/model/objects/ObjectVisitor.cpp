@@ -3,7 +3,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/DoContainer.h"
 #include "model/selection/Selection.h"

@@ -6,7 +6,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/SpreadRect.h"
-#include "model/document/WebObjectVisitor.h"
+#include "model/web/WebObjectVisitor.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/CurveEditInterface.h"
 #include "model/objects/PolyCurveDo.h"

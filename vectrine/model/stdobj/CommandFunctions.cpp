@@ -1,5 +1,7 @@
 #include "model/stdobj/CommandFunctions.h"
 
+#include "model/host/DocumentHost.h"
+
 LRESULT DispatchNotifyCommand(CCmdTarget* target, UINT controlId, UINT code, NMHDR* record)
 {
     if (!target || !record)
@@ -13,8 +15,4 @@ LRESULT DispatchNotifyCommand(CCmdTarget* target, UINT controlId, UINT code, NMH
     return result;
 }
 
-void SendMainWindowCommand(UINT commandId)
-{
-    if (CWnd* main = AfxGetMainWnd())
-        ::SendMessageW(main->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
-}
+void SendMainWindowCommand(UINT commandId) { GetDocumentHost().SendCommand(commandId); }

@@ -1,5 +1,7 @@
 #include "model/stdobj/PopupMenuDef.h"
 
+#include "model/host/DocumentHost.h"
+
 #include "Vectrine/StdObjRes.h"
 
 CPopupMenuDef& CPopupMenuDef::GetCommandGroupTable()
@@ -122,8 +124,11 @@ bool CPopupMenuDef::RunDefault(UINT contextId, CWnd* window) const
     const Entry* entry = Find(contextId);
     if (!entry)
         return false;
-    CWnd* target = window ? window : AfxGetMainWnd();
-    if (target && entry->defaultCommand != 0)
-        target->SendMessage(WM_COMMAND, MAKEWPARAM(entry->defaultCommand, 0), 0);
+    if (entry->defaultCommand == 0)
+        return true;
+    if (window)
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(entry->defaultCommand, 0), 0);
+    else
+        GetDocumentHost().SendCommand(entry->defaultCommand);
     return true;
 }

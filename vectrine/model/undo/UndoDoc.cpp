@@ -1,10 +1,10 @@
 #include "model/undo/UndoDoc.h"
 
-#include "model/document/SpreadRect.h"
 #include "model/document/VectrineDoc.h"
-#include "model/selection/Selection.h"
+#include "model/document/SpreadRect.h"
+#include "model/host/DocumentView.h"
 #include "model/undo/CmdUndoEvent.h"
-#include "view/VectrineView.h"
+#include "model/selection/Selection.h"
 
 namespace UndoDoc {
 
@@ -38,7 +38,7 @@ void InvalidateSpreadRect(CVectrineDoc* pDoc, int spreadIndex, const CRect& rect
     const CSpreadRect area(spreadIndex, grown);
     POSITION position = pDoc->GetFirstViewPosition();
     while (position != nullptr)
-        if (auto* pView = dynamic_cast<CVectrineView*>(pDoc->GetNextView(position)))
+        if (auto* pView = dynamic_cast<IDocumentView*>(pDoc->GetNextView(position)))
             pView->InvalidateSpreadRect(area);
 }
 

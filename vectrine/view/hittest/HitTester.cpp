@@ -2,7 +2,7 @@
 
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 #include "model/objects/BaseDo.h"
 
 #include <algorithm>

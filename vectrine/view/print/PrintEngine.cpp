@@ -7,7 +7,7 @@
 #include "model/selection/Selection.h"
 #include "dialogs/files/PrintPropertySheet.h"
 #include "view/PrintRenderer.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
 #include "view/print/PrintingDialog.h"
 

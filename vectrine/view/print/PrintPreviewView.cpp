@@ -7,7 +7,7 @@
 #include "tools/ZoomMt.h"
 #include "app/MainFrame.h"
 #include "view/PrintRenderer.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "view/print/MappedRender.h"
 #include "Vectrine/PrintRes.h"
 #include "Vectrine/ToolsRes.h"

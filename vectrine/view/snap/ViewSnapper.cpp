@@ -5,7 +5,7 @@
 #include "model/document/Page.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 #include "model/objects/ImageSliceDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"

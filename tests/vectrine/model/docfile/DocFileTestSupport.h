@@ -20,7 +20,7 @@
 #include "model/tables/Database.h"
 #include "model/tables/Field.h"
 #include "model/tables/Record.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <TestSupport/ArchiveBytes.h>

@@ -5,7 +5,7 @@
 #include "model/file/SummaryInfo.h"
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
-#include "model/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 #include "model/pictures/Metafile.h"
 
 #include "GdiTestUtil.h"

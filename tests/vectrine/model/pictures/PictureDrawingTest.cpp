@@ -5,13 +5,13 @@
 #include "model/objects/BaseDo.h"
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
-#include "model/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 #include "model/pictures/Metafile.h"
 #include "model/pictures/QGdiBitmapFile.h"
 #include "model/pictures/StandardPalette.h"
 #include "model/stdobj/StdObjects.h"
 #include "model/pictures/TransparentBitmap.h"
-#include "importexport/ImportGdiFile.h"
+#include "model/objects/metafile/ImportGdiFile.h"
 
 #include "GdiTestUtil.h"
 

@@ -11,7 +11,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>

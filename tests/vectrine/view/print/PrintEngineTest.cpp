@@ -9,7 +9,7 @@
 #include "model/document/VnDocModel.h"
 #include "dialogs/files/PrintPropertySheet.h"
 #include "model/selection/Selection.h"
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "view/print/PrintEngine.h"
 #include "view/print/PrintingDialog.h"
 

@@ -12,6 +12,7 @@
 #include "Vectrine/ViewRes.h"
 #include "view/VectrineView.h"
 #include "view/print/PrintPreviewView.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <afxpriv.h>
 #include <afxwin.h>

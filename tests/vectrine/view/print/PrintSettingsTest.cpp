@@ -1,6 +1,6 @@
 #include "../../model/CoreTestSupport.h"
 
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "model/objects/blends/Blend.h"
 
+#include "model/host/DocumentHost.h"
 #include "model/paths/PathWalker.h"
 #include "Vectrine/ConnectorsRes.h"
-#include "dialogs/VNProgress.h"
 
 #include "model/objects/ContainerDo.h"
 #include "model/objects/DoRect.h"
@@ -10,6 +10,7 @@
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 
+#include <Common/Progress.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
@@ -184,17 +185,16 @@ CBaseDoPtr CBlend::MakeSteps()
     Kernel::CPtr<CGroupDo> group = new CGroupDo;
     // The main window shows "Blending" while the steps are computed, one
     // position a step.
-    VNProgress progress(0, m_steps, 1);
-    progress.ShowCaption(AfxGetMainWnd(), IDS_BLENDING);
-    progress.Restart();
+    const std::unique_ptr<QCProgress> progress = GetDocumentHost().MakeProgress(IDS_BLENDING, 0, m_steps, 1);
+    progress->Restart();
     for (int k = 1; k <= m_steps; ++k) {
-        progress.SetPos(k);
+        progress->SetPos(k);
         m_interpolater->SetPos(k, m_steps + 1);
         if (CBaseDoPtr step = MakeStep())
             group->Add(step);
     }
     group->OnChildrenChanged();
-    progress.Complete();
+    progress->Complete();
     return group->TakeSingleChild();
 }
 

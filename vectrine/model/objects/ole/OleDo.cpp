@@ -1,7 +1,7 @@
 #include "model/objects/ole/OleDo.h"
 
 #include "Vectrine/PicturesRes.h"
-#include "importexport/ImportGdiFile.h"
+#include "model/objects/metafile/ImportGdiFile.h"
 #include "model/base/ResourceString.h"
 #include "model/objects/ole/OleDoCntrItem.h"
 #include "model/pictures/DIBitmap.h"

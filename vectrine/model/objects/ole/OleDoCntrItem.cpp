@@ -1,8 +1,8 @@
 #include "model/objects/ole/OleDoCntrItem.h"
 
 #include "Vectrine/PicturesRes.h"
-#include "app/VectrineApp.h"
 #include "model/objects/BaseDo.h"
+#include "model/base/VersionString.h"
 
 #include <Common/FF.h>
 

@@ -1,8 +1,9 @@
 #include "model/objects/ole/VectrineCntrItem.h"
 
-#include "app/VectrineSrvrItem.h"
-#include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/host/DocumentHost.h"
+#include "model/document/Spread.h"
+#include "model/units/Himetric.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/DoRect.h"
 
@@ -44,8 +45,7 @@ void CVectrineCntrItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
 {
     COleDoCntrItem::OnChange(nCode, dwParam);
     if (nCode == OLE_CLOSED && RunsCommandOnClose()) {
-        if (CWnd* pMain = AfxGetMainWnd())
-            pMain->SendMessage(WM_COMMAND, 32845, 0);
+        GetDocumentHost().SendCommand(32845);
         return;
     }
     const bool active = dwParam == static_cast<DWORD>(activeState) || dwParam == static_cast<DWORD>(activeUIState)
@@ -56,7 +56,7 @@ void CVectrineCntrItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
     if (!GetExtent(&extent))
         return;
     m_extent = extent;
-    m_size = CSize(CVectrineSrvrItem::FromHimetric(extent.cx), CVectrineSrvrItem::FromHimetric(extent.cy));
+    m_size = CSize(HimetricToUnits(extent.cx), HimetricToUnits(extent.cy));
     CBaseDo* pObject = GetDrawingObject();
     // Bounds of at most one unit each way are no size.
     const CRect bounds = pObject != nullptr ? pObject->GetBoundsRect(0) : CRect();

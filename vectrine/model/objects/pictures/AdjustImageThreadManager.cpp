@@ -154,13 +154,7 @@ void AdjustImageThreadManager::OfferFreeSlot()
 
 void AdjustImageThreadManager::OnThreadFinished(AdjustImageThread* pThread)
 {
-    HWND hWnd = m_hMessageWindow;
-    if (hWnd == nullptr) {
-        CWinApp* pApp = AfxGetApp();
-        if (pApp != nullptr && pApp->m_pMainWnd != nullptr)
-            hWnd = pApp->m_pMainWnd->GetSafeHwnd();
-    }
-    if (hWnd != nullptr)
+    if (const HWND hWnd = m_hMessageWindow; hWnd != nullptr)
         ::PostMessageW(hWnd, AdjustImageFinishedMessage, static_cast<WPARAM>(pThread->GetSerial()), 0);
 }
 

@@ -15,6 +15,7 @@
 #include <afxmt.h>
 #include <windef.h>
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -55,9 +56,10 @@ public:
     // Tells the first remembered client that it may ask again.
     void OfferFreeSlot();
 
-    // Where finished threads post their message; null: the application's
-    // main window.
+    // Where finished threads post their message (the main frame, which
+    // hands the result on); null: nowhere.
     void SetMessageWindow(HWND hWnd) { m_hMessageWindow = hWnd; }
+    HWND GetMessageWindow() const { return m_hMessageWindow; }
 
     void OnThreadFinished(AdjustImageThread* pThread) override;
 
@@ -71,5 +73,6 @@ private:
     std::vector<Entry> m_entries;
     std::deque<AdjustImageThreadClient*> m_waiting;
     mutable CCriticalSection m_lock;
-    HWND m_hMessageWindow { nullptr };
+    // Set on the main thread, read by the finishing threads.
+    std::atomic<HWND> m_hMessageWindow { nullptr };
 };

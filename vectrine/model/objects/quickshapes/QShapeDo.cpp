@@ -1,10 +1,10 @@
 #include "model/objects/quickshapes/QShapeDo.h"
 
 #include "model/objects/quickshapes/QuickShapeInfo.h"
-#include "app/VectrineApp.h"
 #include "model/units/Measure.h"
 #include "model/tables/ReadOldTransform.h"
 #include "model/tables/TwipsToDocUnits.h"
+#include "model/base/VersionString.h"
 
 #include <Common/FF.h>
 #include <Q2DLtScale.h>

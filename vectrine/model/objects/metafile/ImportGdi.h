@@ -5,9 +5,9 @@
 // Points reach the builders in document units (72000 to the inch).
 #pragma once
 
-#include "dialogs/VNProgress.h"
 #include "model/objects/ObjectsForward.h"
 
+#include <Common/Progress.h>
 #include <Q2DLtGeneral.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 #include <afx.h>
@@ -79,7 +79,7 @@ public:
     void BeginProgress(int end);
     void AdvanceProgress(int n);
     void EndProgress();
-    const VNProgress* GetProgress() const { return m_pProgress.get(); }
+    const QCProgress* GetProgress() const { return m_pProgress.get(); }
 
 protected:
     // The reusable point buffer, grown to hold count points.
@@ -91,7 +91,7 @@ private:
     CBaseDoVector& m_objects;
     Story::CRoot* m_pRoot;
     std::vector<POINT> m_points;
-    std::unique_ptr<VNProgress> m_pProgress;
+    std::unique_ptr<QCProgress> m_pProgress;
 };
 
 // Imported coordinates stay within +-2^29 units (some 7000 inches), so that

@@ -6,7 +6,7 @@
 // record's own size; a window extent of 0 maps as 1.
 #pragma once
 
-#include "importexport/ImportGdi.h"
+#include "model/objects/metafile/ImportGdi.h"
 
 #include <afxgdi.h>
 

@@ -1,4 +1,4 @@
-#include "view/VnDocPrintInfo.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <Common/FF.h>
 

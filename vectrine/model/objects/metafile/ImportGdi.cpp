@@ -1,17 +1,18 @@
-#include "importexport/ImportGdi.h"
+#include "model/objects/metafile/ImportGdi.h"
 
 #include "Vectrine/PicturesRes.h"
-#include "importexport/PictureFile.h"
-#include "model/base/Angles.h"
+#include "model/host/DocumentHost.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/pictures/ResourceBitmap.h"
+#include "model/pictures/TransparentBitmap.h"
+#include "model/objects/metafile/PictureFile.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
-#include "model/pictures/DIBitmap.h"
-#include "model/pictures/ResourceBitmap.h"
-#include "model/pictures/TransparentBitmap.h"
+#include "model/base/Angles.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -50,8 +51,7 @@ CImportGdi::~CImportGdi() = default;
 
 void CImportGdi::BeginProgress(int end)
 {
-    m_pProgress = std::make_unique<VNProgress>(0, std::max(end, 0), 1);
-    m_pProgress->ShowCaption(AfxGetMainWnd(), IDS_IMPORTING_METAFILE);
+    m_pProgress = GetDocumentHost().MakeProgress(IDS_IMPORTING_METAFILE, 0, std::max(end, 0), 1);
     m_pProgress->Restart();
 }
 

@@ -1,4 +1,4 @@
-#include "importexport/ImportMetafile.h"
+#include "model/objects/metafile/ImportMetafile.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "importexport/HTMLGenerator.h"
+#include "model/web/HTMLGenerator.h"
 
 #include "model/objects/ImageMapDo.h"
 #include "model/objects/ImageSliceDo.h"

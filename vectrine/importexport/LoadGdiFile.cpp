@@ -1,4 +1,4 @@
-#include "model/pictures/LoadGdiFile.h"
+#include "importexport/LoadGdiFile.h"
 
 #include "importexport/FilterRegistry.h"
 #include "model/file/KStorage.h"

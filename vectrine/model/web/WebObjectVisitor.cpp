@@ -1,6 +1,6 @@
-#include "model/document/WebObjectVisitor.h"
+#include "model/web/WebObjectVisitor.h"
 
-#include "importexport/HTMLGenerator.h"
+#include "model/web/HTMLGenerator.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ImageMapDo.h"
 #include "model/objects/ImageSliceDo.h"

@@ -1,4 +1,4 @@
-#include "importexport/PictureFile.h"
+#include "model/objects/metafile/PictureFile.h"
 
 #include <vnimaging.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "importexport/ImportEnhMetafile.h"
+#include "model/objects/metafile/ImportEnhMetafile.h"
 
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"

@@ -1,9 +1,9 @@
-#include "model/document/WebLayer.h"
+#include "model/web/WebLayer.h"
 
-#include "importexport/HTMLGenerator.h"
+#include "model/web/HTMLGenerator.h"
 #include "model/document/PenLines.h"
 #include "model/document/Spread.h"
-#include "model/document/WebObjectVisitor.h"
+#include "model/web/WebObjectVisitor.h"
 #include "model/objects/ImageSliceDo.h"
 #include "model/objects/ObjectVisitor.h"
 

@@ -1,13 +1,13 @@
-#include "importexport/ImportGdiFile.h"
+#include "model/objects/metafile/ImportGdiFile.h"
 
-#include "importexport/ImportEnhMetafile.h"
-#include "importexport/ImportMetafile.h"
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/pictures/Metafile.h"
 #include "model/pictures/QGdiBitmapFile.h"
 #include "model/pictures/ResourceBitmap.h"
 #include "model/pictures/TransparentBitmap.h"
+#include "model/objects/metafile/ImportEnhMetafile.h"
+#include "model/objects/metafile/ImportMetafile.h"
 
 bool ImportGdiFile(CBaseDoVector& objects, const CRect& target, const CGdiFile* pPicture, Story::CRoot* pRoot)
 {

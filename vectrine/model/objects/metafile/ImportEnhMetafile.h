@@ -7,7 +7,7 @@
 // Every count and offset a record gives is checked against its size.
 #pragma once
 
-#include "importexport/ImportGdi.h"
+#include "model/objects/metafile/ImportGdi.h"
 
 #include <Q2DLtGeneral.h>
 #include <afxgdi.h>
