@@ -8,10 +8,10 @@
 #include <Q2DCurve.h>
 #include <Q2DDblQuad.h>
 #include <Q2DShapeMan.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Raster/Deformer.h>
 
 #include <QImage>

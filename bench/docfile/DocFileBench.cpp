@@ -14,7 +14,7 @@
 #include <Common/AppUserFile.h>
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Root.h>
 #include <benchmark/benchmark.h>
 #include <vnpath.h>

@@ -6,10 +6,10 @@
 #include "model/settings/Preferences.h"
 
 #include <Q2DCurve.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyle.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <QImage>
 #include <QPainter>

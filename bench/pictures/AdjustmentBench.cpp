@@ -1,7 +1,7 @@
 // Brightness and contrast over a 4000 x 3000 picture at 32 and 24 bits a
 // pixel, as the adjustment threads apply it to their copy.
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/EffectFilter.h>
 

@@ -4,10 +4,10 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextRuns.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Story/Column.h>
 #include <Story/GlyphAtts.h>
 #include <Story/Layout.h>

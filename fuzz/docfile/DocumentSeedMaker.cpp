@@ -29,10 +29,10 @@
 #include <Q2DEnvelope.h>
 
 #include <Q2DCurve.h>
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/TransparencyAttributes.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/transparency/TransparencyAttributes.h>
 #include <Raster/RedEyeParams.h>
 #include <afxole.h>
 #include <vnpath.h>

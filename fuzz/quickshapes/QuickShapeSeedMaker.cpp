@@ -6,8 +6,8 @@
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtRotate.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <afx.h>
 
 #include <cstdio>

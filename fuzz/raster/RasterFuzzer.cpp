@@ -7,7 +7,7 @@
 #include "model/mesh/ScanMesh.h"
 #include "model/transparency/WinDETrans.h"
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <afx.h>
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "model/objects/StoryFactory.h"
 #include "model/objects/text/TextFillAtt.h"
 
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Column.h>
 #include <Story/Formats.h>
 #include <Story/Layout.h>

@@ -52,7 +52,7 @@
 #include <Common/VersionString.h>
 #include <QUI/ControlBarMgr.h>
 #include <QUI/MenuMgr.h>
-#include <QuarnGDI/CMYK_Mapper.h>
+#include <QuarnGDI/colour/CMYK_Mapper.h>
 
 #include <afxole.h>
 #include <htmlhelp.h>

@@ -12,8 +12,8 @@
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 
-#include <QuarnGDI/DeviceContextRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/DeviceContextRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 IMPLEMENT_DYNAMIC(CVectrineSrvrItem, COleServerItem)
 

@@ -5,7 +5,7 @@
 #include "model/pictures/QGdiBitmapFile.h"
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <vnimaging.h>
 
 #include <algorithm>

@@ -14,11 +14,11 @@
 #include <Common/FF.h>
 #include <Kernel/ArchiveMaps.h>
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/AlphaBitmapRC.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/Metafile.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/WindowsMetaFileRC.h>
+#include <QuarnGDI/contexts/AlphaBitmapRC.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/Metafile.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/WindowsMetaFileRC.h>
 #include <QuiStory/StoryData.h>
 #include <Story/Story.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QuarnGDI/QuarnGDIForward.h>
-#include <QuarnGDI/Renderer.h>
+#include <QuarnGDI/contexts/Renderer.h>
 #include <afxole.h>
 
 class COleServerItem;

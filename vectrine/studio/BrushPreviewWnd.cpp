@@ -9,12 +9,12 @@
 #include "model/tables/ObjectStrokeBrushUIVisitor.h"
 
 #include <QUI/ToolBar.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/ScreenRC.h>
-#include <QuarnGDI/TransparencyFlat.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 
 #include <algorithm>
 #include <cmath>

@@ -26,7 +26,7 @@
 #include "tools/ToolCt.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <Q2DPolyPolygon.h>
 

@@ -9,9 +9,9 @@
 #include "model/selection/SelectionQueries.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/Colour.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <Raster/RedEyeParams.h>
 
 #include <algorithm>

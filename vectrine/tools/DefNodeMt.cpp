@@ -3,7 +3,7 @@
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 IMPLEMENT_DYNCREATE(CDefNodeMt, CBaseMt)
 

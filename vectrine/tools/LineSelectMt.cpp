@@ -7,7 +7,7 @@
 #include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
 
 IMPLEMENT_DYNCREATE(CLineSelectMt, CSelectMt)
 

@@ -1,6 +1,6 @@
 #include "tools/MtSlider.h"
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <afxwin.h>
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <cmath>
 

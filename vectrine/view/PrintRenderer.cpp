@@ -4,9 +4,9 @@
 #include "model/document/VectrineDoc.h"
 #include "model/selection/Selection.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 #include <cmath>
 

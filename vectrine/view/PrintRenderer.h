@@ -6,7 +6,7 @@
 #pragma once
 
 #include <Q2DLtGeneral.h>
-#include <QuarnGDI/Renderer.h>
+#include <QuarnGDI/contexts/Renderer.h>
 #include <atltypes.h>
 
 #include <vector>

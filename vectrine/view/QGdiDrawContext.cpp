@@ -1,6 +1,6 @@
 #include "view/QGdiDrawContext.h"
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 IMPLEMENT_DYNAMIC(CQGdiDrawContext, CDrawContext)
 

@@ -30,7 +30,7 @@
 #include "model/units/Measure.h"
 
 #include <Q2DDblSize.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuiStory/Caret.h>
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include <Q2DScrollView32.h>
 #include <QuarnGDI/QuarnGDIForward.h>
-#include <QuarnGDI/Renderer.h>
+#include <QuarnGDI/contexts/Renderer.h>
 
 #include "model/host/DocumentView.h"
 #include "view/RulerOwner.h"

@@ -19,8 +19,8 @@
 #include "view/snap/SnapGrid.h"
 
 #include <Q2DDblSize.h>
-#include <QuarnGDI/ScreenRC.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 #include <cmath>
 

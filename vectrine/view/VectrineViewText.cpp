@@ -11,7 +11,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "view/print/PrintPreviewView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuiStory/Caret.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>

@@ -3,8 +3,8 @@
 #include "model/draw/CellBitmap.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 CViewSurfaceDC::CViewSurfaceDC(CVectrineView* pView)
 {

@@ -5,7 +5,7 @@
 #include "engine/module/LockNow.h"
 #include "engine/module/TryEnter.h"
 
-#include <QuarnGDI/DevicePainter.h>
+#include <QuarnGDI/bitmaps/DevicePainter.h>
 #include <afxdc.h>
 #include <windows.h>
 

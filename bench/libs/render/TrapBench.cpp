@@ -3,11 +3,11 @@
 // 2, 6 and 20 pixels; beside it one plain pass over the same pixels (what
 // mapping a plate costs) and drawing the same rectangles into a bitmap
 // context of that size (what drawing the plate costs before any mapping).
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/Trapping.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/Trapping.h>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <vector>

@@ -15,9 +15,9 @@
 #include <Common/AppUserFile.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyle.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <afxpriv.h>
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "model/fills/patterns/TiledBitmap.h"
 #include "model/transparency/WinDETransLinear.h"
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <QImage>
 #include <QLinearGradient>

@@ -17,7 +17,7 @@
 #include "model/mesh/ScanMesh.h"
 
 #include <Q2DLtGeneral.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <QConicalGradient>
 #include <QImage>

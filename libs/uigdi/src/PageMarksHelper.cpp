@@ -3,9 +3,9 @@
 #include "QuarnUiGdi/DocPrintInfo.h"
 #include "QuarnUiGdi/Imposition.h"
 
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <wingdi.h>
 

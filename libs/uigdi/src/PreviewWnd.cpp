@@ -1,6 +1,6 @@
 #include <QuarnUiGdi/PreviewWnd.h>
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <algorithm>
 

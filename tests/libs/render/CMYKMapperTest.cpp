@@ -1,6 +1,6 @@
 // The CMYK mapper: the plain formula without a table, a table's grid points
 // exactly and the colours between them interpolated, damaged tables refused.
-#include <QuarnGDI/CMYK_Mapper.h>
+#include <QuarnGDI/colour/CMYK_Mapper.h>
 
 #include <vnpath.h>
 

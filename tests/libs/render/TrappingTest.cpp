@@ -1,6 +1,6 @@
 // Trapping of a plate: the lighter colour's ink spreads into the darker
 // colour beside it by the trap width, at the trap percentage.
-#include <QuarnGDI/Trapping.h>
+#include <QuarnGDI/contexts/Trapping.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -29,7 +29,7 @@
 #include <Common/Cmd.h>
 #include <Common/CmdStack.h>
 #include <Common/RecordExceptionInfo.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 
 #include <memory>
 #include <vector>

@@ -59,7 +59,7 @@
 #include <Q2DArrayPoint.h>
 #include <Common/Progress.h>
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Cmd.h>
 #include <Story/Root.h>
 #include <Story/Story.h>

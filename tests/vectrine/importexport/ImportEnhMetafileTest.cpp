@@ -6,7 +6,7 @@
 
 #include "model/objects/metafile/ImportEnhMetafile.h"
 
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include <TestSupport/TempFolder.h>
 
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyle.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 #include <gtest/gtest.h>
 

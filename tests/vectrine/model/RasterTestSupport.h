@@ -2,7 +2,7 @@
 // pixels read back as COLORREFs.
 #pragma once
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <memory>
 

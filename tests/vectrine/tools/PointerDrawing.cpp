@@ -14,7 +14,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/settings/RegistryKey.h"
 
-#include <QuarnGDI/Colour.h>
+#include <QuarnGDI/colour/Colour.h>
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

@@ -34,7 +34,7 @@
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <afxpriv.h>
 
 #include <gtest/gtest.h>

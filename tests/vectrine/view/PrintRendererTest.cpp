@@ -5,8 +5,8 @@
 #include "model/selection/Selection.h"
 #include "view/PrintRenderer.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <Common/AppRegistry.h>
 #include <TestSupport/ArchiveBytes.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "model/objects/text/TextAtt.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuiStory/Caret.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>

@@ -30,8 +30,8 @@
 #include <Q2DLtTranslate.h>
 
 #include <Q2DOutline.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <Common/CmdStack.h>
 #include <afxext.h>
 #include <afxpriv.h>

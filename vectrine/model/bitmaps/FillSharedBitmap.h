@@ -4,7 +4,7 @@
 
 #include "model/bitmaps/SharedBitmap.h"
 
-#include <QuarnGDI/FillBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 
 class CFillSharedBitmap : public QuarnGDI::CFillBitmap
 {

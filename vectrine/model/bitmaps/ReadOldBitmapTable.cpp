@@ -6,7 +6,7 @@
 #include "model/bitmaps/LockedLTB.h"
 #include "model/bitmaps/SharedBitmap.h"
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <algorithm>
 #include <cstring>

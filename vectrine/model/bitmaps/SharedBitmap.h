@@ -8,7 +8,7 @@
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <vector>
 

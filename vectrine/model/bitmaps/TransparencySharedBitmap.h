@@ -5,7 +5,7 @@
 
 #include "model/bitmaps/SharedBitmap.h"
 
-#include <QuarnGDI/TransparencyBitmap.h>
+#include <QuarnGDI/transparency/TransparencyBitmap.h>
 
 class CTransparencySharedBitmap : public QuarnGDI::CTransparencyBitmap
 {

@@ -1,7 +1,7 @@
 #include "model/colour/ColourScheme.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 #include <utility>
 

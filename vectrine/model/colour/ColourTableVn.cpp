@@ -3,9 +3,9 @@
 #include "model/colour/LinkedColour.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/Colour.h>
-#include <QuarnGDI/RGBColour.h>
-#include <QuarnGDI/RegistrationColour.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/colour/RegistrationColour.h>
 
 #include <algorithm>
 

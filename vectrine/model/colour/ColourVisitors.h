@@ -5,7 +5,7 @@
 
 #include "model/objects/ObjectVisitor.h"
 
-#include <QuarnGDI/ColourVisitor.h>
+#include <QuarnGDI/colour/ColourVisitor.h>
 
 class CLinkedColour;
 class CColourTableVn;

@@ -6,7 +6,7 @@
 #include <Kernel/ArchiveMaps.h>
 #include <Kernel/Ptr.h>
 #include <Kernel/PtrMap.h>
-#include <QuarnGDI/ColourVisitor.h>
+#include <QuarnGDI/colour/ColourVisitor.h>
 
 #include "model/colour/ColourVisitors.h"
 

@@ -3,7 +3,7 @@
 // filled with it change when the user edits the table entry it matches.
 #pragma once
 
-#include <QuarnGDI/RefColour.h>
+#include <QuarnGDI/colour/RefColour.h>
 
 #include <memory>
 

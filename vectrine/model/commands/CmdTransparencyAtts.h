@@ -5,7 +5,7 @@
 
 #include "model/commands/CmdSelection.h"
 
-#include <QuarnGDI/TransparencyAttributes.h>
+#include <QuarnGDI/transparency/TransparencyAttributes.h>
 
 #include <memory>
 

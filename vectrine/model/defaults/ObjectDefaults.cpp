@@ -16,12 +16,12 @@
 
 #include <Common/FF.h>
 #include <Q2DLtGeneral.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/TransparencyNone.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 #include <Story/Layout.h>
 #include <Story/Root.h>
 

@@ -14,8 +14,8 @@
 
 #include "model/settings/ConfigurableFromFile.h"
 
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/lines/LineStyle.h>
 #include <afx.h>
 
 #include <memory>

@@ -6,8 +6,8 @@
 
 #include <Common/FF.h>
 
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <algorithm>
 

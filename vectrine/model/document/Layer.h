@@ -8,7 +8,7 @@
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/QuarnGDIForward.h>
 
 #include <afx.h>

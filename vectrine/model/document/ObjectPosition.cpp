@@ -4,7 +4,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/selection/Selection.h"
 
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 
 CObjectPosition::CObjectPosition(const Q2DLtBase& transform, const CSpread& spread, CBaseDo* pObject)
     : m_pObject(pObject), m_transform(transform)

@@ -8,7 +8,7 @@
 #include <Common/PaperSizes.h>
 #include <QuarnUiGdi/StdObj.h>
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 IMPLEMENT_SERIAL(CPage, CObject, VERSIONABLE_SCHEMA | 12)
 

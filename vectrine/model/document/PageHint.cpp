@@ -7,7 +7,7 @@
 #include <Common/FF.h>
 #include <Q2DLtBase.h>
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <afxwin.h>
 

@@ -1,7 +1,7 @@
 #include "model/document/PenLines.h"
 
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 
 #include <afxgdi.h>
 

@@ -3,7 +3,7 @@
 // render context, bitmaps included.
 #pragma once
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <atltypes.h>
 

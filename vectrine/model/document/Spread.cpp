@@ -14,10 +14,10 @@
 #include <Common/FF.h>
 #include <QuarnUiGdi/StdObj.h>
 
-#include <QuarnGDI/AlphaBitmapRC.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/AlphaBitmapRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <windows.h>
 

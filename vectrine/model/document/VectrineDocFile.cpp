@@ -38,9 +38,9 @@
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Story/Root.h>
 
 #include <afxole.h>

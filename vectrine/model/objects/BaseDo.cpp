@@ -17,7 +17,7 @@
 #include <Common/Registry.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <algorithm>
 #include <mutex>

@@ -11,7 +11,7 @@
 #include <Common/FF.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <algorithm>
 

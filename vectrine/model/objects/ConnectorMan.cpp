@@ -12,8 +12,8 @@
 
 #include <Q2DLtGeneral.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/DeviceSession.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/DeviceSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <vngdi.h>
 
 #include <algorithm>

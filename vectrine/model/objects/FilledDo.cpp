@@ -10,12 +10,12 @@
 #include <Q2DGeometry.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/TransparencyNone.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include "model/objects/BaseDo.h"
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <memory>
 

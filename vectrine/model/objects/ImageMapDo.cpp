@@ -4,9 +4,9 @@
 #include "model/base/ResourceString.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/TransparencyFlat.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 
 IMPLEMENT_SERIAL(CImageMapDo, CWebDo, VERSIONABLE_SCHEMA | 10)
 

@@ -5,9 +5,9 @@
 
 #include <Common/FF.h>
 #include <Q2DLtGeneral.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RGBColour.h>
-#include <QuarnGDI/TransparencyFlat.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 
 IMPLEMENT_SERIAL(CImageSliceDo, CWebDo, VERSIONABLE_SCHEMA | 10)
 

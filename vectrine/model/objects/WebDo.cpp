@@ -4,7 +4,7 @@
 #include "model/base/ResourceString.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 IMPLEMENT_SERIAL(CWebDo, CPolyCurveDo, VERSIONABLE_SCHEMA | 10)
 

@@ -1,7 +1,7 @@
 #include "model/pictures/BitmapSize.h"
 
 #include <Common/Unit.h>
-#include <QuarnGDI/BitmapResource.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "model/pictures/QGdiBitmapFile.h"
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 IMPLEMENT_DYNCREATE(CQGdiBitmapFile, CObject)
 

@@ -4,7 +4,7 @@
 
 #include <afx.h>
 
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <memory>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "model/objects/pictures/BitmapDo.h"
 #include "model/pictures/DIBitmap.h"
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <cstring>
 

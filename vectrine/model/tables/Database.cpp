@@ -9,7 +9,7 @@
 #include "model/tables/Record.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 #include <afxwin.h>
 
 IMPLEMENT_SERIAL(CDatabase, CObject, VERSIONABLE_SCHEMA | 10)

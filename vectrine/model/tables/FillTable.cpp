@@ -1,7 +1,7 @@
 #include "model/tables/FillTable.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 
 IMPLEMENT_SERIAL(CFillTableBase, CObject, VERSIONABLE_SCHEMA | 10)
 IMPLEMENT_SERIAL(CFillTable, CFillTableBase, VERSIONABLE_SCHEMA | 10)

@@ -3,18 +3,18 @@
 #include "model/base/ParseStringList.h"
 #include "model/tables/FillTable.h"
 
-#include <QuarnGDI/FillBitmapMesh.h>
-#include <QuarnGDI/FillConical.h>
-#include <QuarnGDI/FillDiscreteMesh.h>
-#include <QuarnGDI/FillEllipse.h>
-#include <QuarnGDI/FillFourColour.h>
-#include <QuarnGDI/FillFractal.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/FillRadial.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/FillSquare.h>
-#include <QuarnGDI/FillThreeColour.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/fills/FillBitmapMesh.h>
+#include <QuarnGDI/fills/FillConical.h>
+#include <QuarnGDI/fills/FillDiscreteMesh.h>
+#include <QuarnGDI/fills/FillEllipse.h>
+#include <QuarnGDI/fills/FillFourColour.h>
+#include <QuarnGDI/fills/FillFractal.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillRadial.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/fills/FillSquare.h>
+#include <QuarnGDI/fills/FillThreeColour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "model/objects/FilledDo.h"
 
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/Stroke_Brush.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
 
 void CObjectStrokeBrushUIVisitor::VisitObject(CBaseDo* pObject)
 {

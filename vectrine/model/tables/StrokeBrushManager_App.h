@@ -3,7 +3,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/Stroke_Brush.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
 
 #include <afxstr.h>
 

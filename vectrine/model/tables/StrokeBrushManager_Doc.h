@@ -2,7 +2,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/Stroke_Brush.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
 
 #include <vector>
 

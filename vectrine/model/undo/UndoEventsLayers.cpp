@@ -7,7 +7,7 @@
 #include "model/selection/Selection.h"
 #include "model/undo/DocChangeScope.h"
 
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "model/objects/ImageSliceDo.h"
 #include "model/objects/ObjectVisitor.h"
 
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnUiGdi/StdObj.h>
 
 #include <windows.h>

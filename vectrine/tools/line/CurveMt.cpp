@@ -12,7 +12,7 @@
 #include "tools/line/CurveMtSmart.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "model/selection/SelectionNodeIterator.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 namespace {
 

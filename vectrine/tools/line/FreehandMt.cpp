@@ -19,7 +19,7 @@
 
 #include <Q2DGeometry.h>
 #include <QUI/SpinEditSlider.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <cmath>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "tools/line/LineMt.h"
 
 #include <Q2DArrayPoint.h>
-#include <QuarnGDI/PressureProfile.h>
+#include <QuarnGDI/lines/PressureProfile.h>
 
 #include <vector>
 

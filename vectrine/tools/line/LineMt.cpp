@@ -7,7 +7,7 @@
 #include "tools/line/StrokeJoin.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 IMPLEMENT_DYNAMIC(CLineMt, CBaseMt)
 

@@ -16,7 +16,7 @@
 
 #include <Q2DGeometry.h>
 #include <QUI/SpinEditSlider.h>
-#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
 
 #include <cmath>
 

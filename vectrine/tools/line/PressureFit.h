@@ -6,7 +6,7 @@
 #include "tools/PenTablet.h"
 
 #include <Q2DDblPoint.h>
-#include <QuarnGDI/PressureProfile.h>
+#include <QuarnGDI/lines/PressureProfile.h>
 
 #include <vector>
 

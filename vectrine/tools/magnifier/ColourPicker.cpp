@@ -4,9 +4,9 @@
 #include "model/document/VectrineDoc.h"
 #include "view/VectrineView.h"
 
-#include <QuarnGDI/ColourRC.h>
-#include <QuarnGDI/CMYKColour.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/contexts/ColourRC.h>
+#include <QuarnGDI/colour/CMYKColour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 BEGIN_MESSAGE_MAP(CColourPickerZoomWnd, CWnd)
     ON_WM_PAINT()

@@ -14,7 +14,7 @@
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 IMPLEMENT_DYNCREATE(CQShapeMt, CBaseMt)
 

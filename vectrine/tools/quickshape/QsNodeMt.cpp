@@ -14,8 +14,8 @@
 #include "view/VectrineView.h"
 
 #include <Q2DDblSize.h>
-#include <QuarnGDI/ScreenRC.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 #include <cmath>
 

@@ -28,7 +28,7 @@
 #include <Common/CmdStack.h>
 #include <Q2DGeometry.h>
 #include <Q2DLtRotate.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <cmath>
 

@@ -24,7 +24,7 @@
 #include "view/VectrineView.h"
 
 #include <Common/Unit.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <algorithm>
 

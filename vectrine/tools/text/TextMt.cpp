@@ -21,7 +21,7 @@
 
 #include <Common/Cmd.h>
 #include <Q2DDblPoint.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuiStory/ControllerMouse.h>
 #include <QuiStory/StoryData.h>
 #include <Story/Column.h>

@@ -19,7 +19,7 @@
 
 #include <Q2DDblPoint.h>
 #include <Q2DDblSize.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
 #include <Story/Column.h>

@@ -1,11 +1,11 @@
 #include "view/print/MappedRender.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/DrawState.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/Trapping.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/DrawState.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/Trapping.h>
 
 #include <wingdi.h>
 

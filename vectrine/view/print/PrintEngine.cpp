@@ -14,9 +14,9 @@
 #include <Vectrine/PrintRes.h>
 
 #include <Common/AppRegistry.h>
-#include <QuarnGDI/PrinterRC.h>
-#include <QuarnGDI/Trapping.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/PrinterRC.h>
+#include <QuarnGDI/contexts/Trapping.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnUiGdi/Imposition.h>
 #include <QuarnUiGdi/PageMarksHelper.h>
 

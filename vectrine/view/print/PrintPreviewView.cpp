@@ -13,10 +13,10 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuarnUiGdi/PageMarksHelper.h>
 
 #include <afxpriv.h>

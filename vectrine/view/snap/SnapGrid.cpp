@@ -2,11 +2,11 @@
 
 #include "model/stdobj/StdObjects.h"
 
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/bitmaps/Bitmap.h"
 
-#include <QuarnGDI/DevicePainter.h>
+#include <QuarnGDI/bitmaps/DevicePainter.h>
 
 #include <afxdc.h>
 #include <vngdi.h>

@@ -1,7 +1,7 @@
 // The quadrilateral scanner: which pixels it covers and what they get.
 #include <Raster/ScanQuad.h>
 
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <gtest/gtest.h>
 

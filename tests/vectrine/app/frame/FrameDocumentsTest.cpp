@@ -22,9 +22,9 @@
 #include <Vectrine/resource.h>
 
 #include <QUI/ToolBar.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/PressureProfile.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/lines/PressureProfile.h>
 
 #include <afxpriv.h>
 

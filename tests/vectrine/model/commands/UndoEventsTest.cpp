@@ -25,7 +25,7 @@
 #include "model/selection/Selection.h"
 
 #include <Common/CmdStack.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 
 #include <afxdocview.h>
 

@@ -20,10 +20,10 @@
 #include <Common/FF.h>
 #include <Common/Registry.h>
 #include <Kernel/PtrMapsSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/TransparencyNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 #include <Story/Root.h>
 #include <Story/Story.h>
 #include <TestSupport/ArchiveBytes.h>

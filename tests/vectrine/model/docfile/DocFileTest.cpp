@@ -18,9 +18,9 @@
 
 #include <Common/FFStorage.h>
 #include <Common/ResString.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <TestSupport/FaultyStorage.h>
 #include <TestSupport/Programs.h>
 #include <vntext.h>

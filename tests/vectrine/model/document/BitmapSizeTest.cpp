@@ -2,7 +2,7 @@
 #include "model/pictures/BitmapSize.h"
 
 #include <Common/Unit.h>
-#include <QuarnGDI/BitmapResource.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
 
 #include <gtest/gtest.h>
 

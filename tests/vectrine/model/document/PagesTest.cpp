@@ -8,8 +8,8 @@
 
 #include <Common/Printer.h>
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/DeviceContextRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/DeviceContextRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <TestSupport/ArchiveBytes.h>
 #include <afxwin.h>

@@ -6,8 +6,8 @@
 
 #include <Q2DLtScale.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
 

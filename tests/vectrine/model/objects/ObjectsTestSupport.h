@@ -7,9 +7,9 @@
 #include "model/objects/PolyCurveDo.h"
 
 #include <Q2DCurve.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <initializer_list>
 

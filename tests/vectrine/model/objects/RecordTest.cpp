@@ -10,8 +10,8 @@
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtRotate.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleDashed.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>

@@ -11,10 +11,10 @@
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtRotate.h>
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/LineStyleDashed.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/TransparencyFlat.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>

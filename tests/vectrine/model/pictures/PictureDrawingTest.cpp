@@ -16,7 +16,7 @@
 #include "GdiTestUtil.h"
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/TempFolder.h>
 #include <vnimaging.h>

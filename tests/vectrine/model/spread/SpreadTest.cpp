@@ -9,13 +9,13 @@
 #include "model/units/Measure.h"
 
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/LineStyleCalligraphic.h>
-#include <QuarnGDI/LineStyleDashed.h>
-#include <QuarnGDI/RGBColour.h>
-#include <QuarnGDI/TransparencyFlat.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 
 #include <Kernel/PtrMapsSession.h>
 #include <TestSupport/ArchiveBytes.h>

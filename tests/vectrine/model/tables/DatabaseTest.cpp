@@ -16,11 +16,11 @@
 
 #include <Common/FF.h>
 #include <Kernel/PtrMapsSession.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/FillRadial.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillRadial.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>

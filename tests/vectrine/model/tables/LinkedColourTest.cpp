@@ -11,8 +11,8 @@
 
 #include <Common/FF.h>
 #include <Kernel/PtrMapsSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>

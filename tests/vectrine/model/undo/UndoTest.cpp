@@ -20,7 +20,7 @@
 #include "model/selection/Selection.h"
 
 #include <Common/CmdStack.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 #include <afxdocview.h>
 

@@ -19,8 +19,8 @@
 #include "model/objects/ImageSliceDo.h"
 
 #include <Kernel/PtrMapsSession.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>

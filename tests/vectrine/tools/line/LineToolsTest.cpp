@@ -13,9 +13,9 @@
 
 #include <QUI/SpinEditSlider.h>
 #include <QUI/ToolBar.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
 
 #include <algorithm>
 

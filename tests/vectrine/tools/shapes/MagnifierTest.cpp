@@ -11,10 +11,10 @@
 #include "model/objects/PolyCurveDo.h"
 #include "tools/magnifier/ColourPicker.h"
 
-#include <QuarnGDI/CMYKColour.h>
-#include <QuarnGDI/Colour.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RGBColour.h>
+#include <QuarnGDI/colour/CMYKColour.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/RGBColour.h>
 
 #include <memory>
 

@@ -21,9 +21,9 @@
 #include "tools/SelectMt.h"
 #include "tools/TextSelectMt.h"
 
-#include <QuarnGDI/LineStyleStroke.h>
-#include <QuarnGDI/ScreenRC.h>
-#include <QuarnGDI/TransparencyAttributes.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/transparency/TransparencyAttributes.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
 #include <Raster/LevelsParams.h>

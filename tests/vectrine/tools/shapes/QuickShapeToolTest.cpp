@@ -8,8 +8,8 @@
 #include "tools/quickshape/QShapeMt.h"
 #include "tools/quickshape/QsNodeMt.h"
 
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <filesystem>
 

@@ -9,7 +9,7 @@
 #include "model/objects/text/TextFrameSettings.h"
 #include "tools/text/TextNodeMt.h"
 
-#include <QuarnGDI/ScreenRC.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
 #include <Story/Selection.h>

@@ -2,12 +2,12 @@
 // other drawing where it reaches the bitmap, and traps by the text width.
 #include "view/print/MappedRender.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/FontSession.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/Trapping.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/FontSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/Trapping.h>
 #include <QuarnUiGdi/SeparationDrawMode.h>
 
 #include <gtest/gtest.h>

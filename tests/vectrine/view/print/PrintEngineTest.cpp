@@ -13,11 +13,11 @@
 #include "view/print/PrintEngine.h"
 #include "view/print/PrintingDialog.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/LtBitmap.h>
-#include <QuarnGDI/PrinterRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/PrinterRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnUiGdi/Imposition.h>
 
 #include <TestSupport/Programs.h>

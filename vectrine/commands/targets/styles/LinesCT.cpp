@@ -6,7 +6,7 @@
 #include "model/selection/Selection.h"
 #include "model/tables/ObjectStrokeBrushUIVisitor.h"
 
-#include <QuarnGDI/LineStyleStroke.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
 
 IMPLEMENT_DYNAMIC(CLinesCT, CBaseCt)
 

@@ -14,8 +14,8 @@
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/lines/LineStyle.h>
 #include <afxwin.h>
 
 #include <algorithm>

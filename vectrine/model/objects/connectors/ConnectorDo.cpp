@@ -14,7 +14,7 @@
 #include <Kernel/PtrMap.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/FillNone.h>
+#include <QuarnGDI/fills/FillNone.h>
 
 #include <algorithm>
 #include <memory>

@@ -11,8 +11,8 @@
 
 #include <Common/FF.h>
 #include <Q2DLtRotate.h>
-#include <QuarnGDI/ClipSession.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/ClipSession.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 #include <algorithm>
 

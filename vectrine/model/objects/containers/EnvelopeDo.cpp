@@ -14,9 +14,9 @@
 #include <Common/FF.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/Fill.h>
-#include <QuarnGDI/PenSession.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/contexts/PenSession.h>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "model/objects/ContainerDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 
 #include <memory>
 

@@ -9,9 +9,9 @@
 
 #include <Common/FF.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/AlphaBitmapRC.h>
-#include <QuarnGDI/ClipSession.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/AlphaBitmapRC.h>
+#include <QuarnGDI/contexts/ClipSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <cmath>
 

@@ -14,9 +14,9 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DShapeMan.h>
-#include <QuarnGDI/AlphaBitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/AlphaBitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 #include <Raster/Deformer.h>
 
 #include <algorithm>

@@ -20,9 +20,9 @@
 #include <Q2DOutline.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Story/Layout.h>
 
 #include <algorithm>

@@ -16,12 +16,12 @@
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <Story/FontMetrics.h>
 #include <Story/Root.h>
 #include <Story/Story.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 constexpr unsigned long long MaxPictureFileBytes = 256ull << 20;
 

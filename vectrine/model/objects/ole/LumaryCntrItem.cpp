@@ -11,7 +11,7 @@
 #include "model/undo/UndoEdit.h"
 
 #include <Common/ResString.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <cstring>
 #include <memory>

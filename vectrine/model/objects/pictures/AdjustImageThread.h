@@ -6,7 +6,7 @@
 
 #include <Common/WorkerThread.h>
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <Raster/EffectFilterProgress.h>
 
 #include <memory>

@@ -17,13 +17,13 @@
 #include <Q2DLtScale.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillBitmap.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/TransformSession.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillBitmap.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/EffectFilter.h>
 

@@ -11,8 +11,8 @@
 #include "model/objects/pictures/AdjustImageThreadClient.h"
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/TransparencyAttributes.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/transparency/TransparencyAttributes.h>
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include <Q2DLtScale.h>
 #include <Q2DMath.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <windows.h>
 

@@ -13,8 +13,8 @@
 #include <Common/FF.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/PenSession.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/contexts/PenSession.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 

@@ -17,13 +17,13 @@
 #include <Q2DLtScale.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/PenSession.h>
-#include <QuarnGDI/TransparencyNone.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/PenSession.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 

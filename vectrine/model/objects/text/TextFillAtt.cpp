@@ -1,7 +1,7 @@
 #include "model/objects/text/TextFillAtt.h"
 
 #include <Common/FF.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/GlyphAtts.h>
 
 using Story::CColorAtt;

@@ -3,7 +3,7 @@
 // copy and a glyph-attribute delta.
 #pragma once
 
-#include <QuarnGDI/Fill.h>
+#include <QuarnGDI/fills/Fill.h>
 #include <Story/Atts.h>
 
 #include <memory>

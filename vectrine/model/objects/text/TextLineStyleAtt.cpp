@@ -2,7 +2,7 @@
 
 #include <Common/FF.h>
 #include <Q2DLtScale.h>
-#include <QuarnGDI/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
 
 using Story::CAtt;
 IMPLEMENT_SERIAL(CTextLineStyleAtt, CAtt, 10)

@@ -3,7 +3,7 @@
 // attribute; it scales with the text when its style has a width that scales.
 #pragma once
 
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 #include <Story/Atts.h>
 
 #include <memory>

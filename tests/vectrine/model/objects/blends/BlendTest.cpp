@@ -8,7 +8,7 @@
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
-#include <QuarnGDI/FillLinear.h>
+#include <QuarnGDI/fills/FillLinear.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // exclusive-or so that drawing again restores the view.
 #include "ConnectorsTestSupport.h"
 
-#include <QuarnGDI/DeviceContextRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/DeviceContextRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <vngdi.h>
 

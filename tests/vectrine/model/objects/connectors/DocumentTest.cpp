@@ -7,7 +7,7 @@
 #include "model/objects/blends/Blend.h"
 #include "model/objects/connectors/ConnectorRouterManual.h"
 
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 
 #include <gtest/gtest.h>
 

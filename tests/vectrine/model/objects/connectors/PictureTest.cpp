@@ -6,13 +6,13 @@
 #include "model/objects/blends/Blend.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/ColourIntPair.h>
-#include <QuarnGDI/FillLinear.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RGBColour.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/colour/ColourIntPair.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "../quickshapes/QuickShapesTestSupport.h"
 
 #include <Q2DOutline.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
 

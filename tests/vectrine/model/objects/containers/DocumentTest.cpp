@@ -15,9 +15,9 @@
 #include "model/objects/containers/RoughenDo.h"
 
 #include <Q2DEnvelope.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FontSession.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/contexts/FontSession.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <TestSupport/TempFolder.h>
 
 #include <cmath>

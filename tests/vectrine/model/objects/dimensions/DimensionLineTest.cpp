@@ -7,7 +7,7 @@
 #include "model/objects/dimensions/DsBase.h"
 #include "model/objects/dimensions/DsLinear.h"
 
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 
 #include <Q2DLtRotate.h>
 #include <Q2DLtScale.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/FaultyStorage.h>
 #include <TestSupport/TempFolder.h>

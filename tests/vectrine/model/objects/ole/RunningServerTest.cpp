@@ -19,8 +19,8 @@
 
 #include <Common/CmdStack.h>
 #include <Q2DLtScale.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <TestSupport/TempFolder.h>
 #include <atlcom.h>
 #include <vnpath.h>

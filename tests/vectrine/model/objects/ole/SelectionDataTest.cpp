@@ -16,7 +16,7 @@
 #include "view/VnOleDropSource.h"
 
 #include <Kernel/ArchiveMaps.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <gtest/gtest.h>
 

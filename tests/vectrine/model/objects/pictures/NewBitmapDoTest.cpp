@@ -10,11 +10,11 @@
 #include <Q2DLtRotate.h>
 #include <Q2DLtScale.h>
 #include <Q2DLtTranslate.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
-#include <QuarnGDI/TransparencyAttributes.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/transparency/TransparencyAttributes.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
 #include <TestSupport/ArchiveBytes.h>

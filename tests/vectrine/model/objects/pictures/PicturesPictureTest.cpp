@@ -8,13 +8,13 @@
 #include <Q2DLtRotate.h>
 #include <wingdi.h>
 #include <Q2DLtScale.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillNone.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/FontSession.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/FontSession.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Raster/BrightnessContrastParams.h>
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "model/objects/pictures/AdjustImageThreadManager.h"
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/BitmapResource.h>
-#include <QuarnGDI/LtBitmap.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <Raster/EffectFilter.h>
 #include <Raster/EffectFilterProgress.h>
 #include <Raster/FilterParams.h>

@@ -10,8 +10,8 @@
 
 #include <Q2DLtRotate.h>
 #include <Q2DLtScale.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 
 #include <gtest/gtest.h>
 

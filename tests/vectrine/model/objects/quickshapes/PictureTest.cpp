@@ -6,12 +6,12 @@
 #include "QuickShapesTestSupport.h"
 
 #include <vngdi.h>
-#include <QuarnGDI/BitmapRC.h>
-#include <QuarnGDI/BrushSession.h>
-#include <QuarnGDI/FillSolid.h>
-#include <QuarnGDI/FontSession.h>
-#include <QuarnGDI/LineStyleSolid.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/FontSession.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include "model/tables/SymbolLibrary.h"
 

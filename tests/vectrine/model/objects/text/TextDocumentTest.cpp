@@ -9,7 +9,7 @@
 #include "model/objects/text/CurveTextDo.h"
 
 #include <Q2DCurve.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Root.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>

@@ -13,7 +13,7 @@
 
 #include <Common/CmdStack.h>
 #include <Q2DPolyPolyCurve.h>
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>
@@ -318,8 +318,8 @@ TEST(TextFitting, LetterSpaceOfAColumnWithoutGlyphsIsZero)
 #include "model/objects/text/TextLineStyleAtt.h"
 #include "model/objects/text/VisitorBuildString.h"
 
-#include <QuarnGDI/LineStyleNone.h>
-#include <QuarnGDI/LineStyleSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 
 namespace {
 

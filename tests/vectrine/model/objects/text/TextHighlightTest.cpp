@@ -3,8 +3,8 @@
 // drawing the same range again puts the view back.
 #include "TextTestSupport.h"
 
-#include <QuarnGDI/DeviceContextRC.h>
-#include <QuarnGDI/RenderContextStack.h>
+#include <QuarnGDI/contexts/DeviceContextRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>

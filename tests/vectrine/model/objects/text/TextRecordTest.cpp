@@ -9,7 +9,7 @@
 #include <Common/FF.h>
 #include <Q2DArrayPoint.h>
 #include <Q2DCurve.h>
-#include <QuarnGDI/LineStyle.h>
+#include <QuarnGDI/lines/LineStyle.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>
@@ -288,7 +288,7 @@ TEST(CurveText, ReverseTwiceAndShowingAPath)
 
 #include "model/objects/text/TextFillAtt.h"
 
-#include <QuarnGDI/FillSolid.h>
+#include <QuarnGDI/fills/FillSolid.h>
 
 namespace {
 

@@ -1,0 +1,52 @@
+// CBitmapRC: a render context drawing into a 32-bit bitmap of premultiplied
+// pixels (0xAARRGGBB values, blue first in memory), anti-aliased, with the
+// library's own rasteriser and fill painters. Create makes the bitmap (white
+// and opaque) and maps a layout rectangle onto it; a context may also draw
+// into a bitmap the caller gives.
+#pragma once
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include "RenderContext.h"
+
+namespace QuarnGDI {
+
+class CBitmapRC : public CRenderContext {
+public:
+    CBitmapRC();
+    // Draws into the caller's 32-bit bitmap (shared, not copied).
+    explicit CBitmapRC(CLtBitmap *pTarget);
+    ~CBitmapRC() override;
+
+    // A new bitmap of the size; the view maps the layout rectangle onto it
+    // (identity without one). False for sizes the bitmap class refuses.
+    bool Create(int width, int height, const CRect *pLayoutRect = nullptr);
+    bool Create(const CSize &size, const CRect &layoutRect) { return Create(size.cx, size.cy, &layoutRect); }
+    // The bitmap drawn into (premultiplied pixels).
+    CLtBitmap *GetBitmap() const { return m_bitmap.Get(); }
+    // Hands the bitmap to the caller (who takes its reference); the context is left without one.
+    CLtBitmap *DetachLtBitmap();
+
+    // Every pixel of the clip the colour, at the alpha (premultiplied).
+    void Clear(COLORREF colour, BYTE alpha = 255);
+    // Every pixel opaque: what is not is laid over white.
+    void MakeOpaque();
+    // The pixel as straight 0xAARRGGBB (0 outside).
+    DWORD GetPixel(int x, int y) const;
+
+    CRect GetDeviceRect() const override;
+    bool IsBitmapContext() const override { return true; }
+    // With the flag RCFlag_TextAsText, small runs of a plain opaque colour
+    // under an upright transform are drawn from the font engine's hinted
+    // glyphs at the device size (the characters at the run's advances);
+    // everything else from outlines.
+    bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
+
+protected:
+    void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
+                        const CDrawState &state) override;
+    void PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
+                           const CDrawState &state) override;
+
+    Kernel::CPtr<CLtBitmap> m_bitmap;
+};
+
+}  // namespace QuarnGDI

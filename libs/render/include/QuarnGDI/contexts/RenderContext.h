@@ -1,0 +1,185 @@
+// CRenderContext: a surface the render-context stack draws on. A context
+// maps layout coordinates (what the stack's world transforms produce) to its
+// device pixels with its view transform, and has a device rectangle and clip,
+// a draw mode (0 normal; callers use 1 and 2 for printing and preview), a
+// default draw quality, a raster resolution and an optional colour transform.
+//
+// The stack hands it curves, polygons and bitmaps with a CDrawState. The base
+// class turns them into device paths: curves are flattened to a quarter of a
+// device pixel, closed sub-curves are filled with the brush by the stack's
+// fill mode, and every sub-curve is stroked with the pen's line style (before
+// the fill when the style draws behind it), the stroke filled with the pen's
+// fill by the winding rule; then FillDevicePath paints. Raster contexts
+// implement FillDevicePath and PaintDeviceBitmap; vector contexts override
+// the higher-level calls instead (CVectorRC).
+//
+// A context that shows through a device context (a window, a printer, a
+// metafile recorder) answers GetDeviceDC. While a device session is open on
+// it (CDeviceSession), what the stack draws goes to that DC instead, with the
+// GDI pen, brush and raster operation the session selected: the inverting
+// feedback of tools, drawn twice to erase it.
+//
+// Text arrives as runs (DrawTextRun): the base turns the glyph outlines of
+// the current font into curves and fills them with the brush, so text takes
+// every fill and transparency kind and stays anti-aliased.
+#pragma once
+#include <Kernel/Ptr.h>
+#include <Q2DLtGeneral.h>
+#include <afxstr.h>
+#include <atltypes.h>
+#include <vector>
+#include "DevicePath.h"
+#include <QuarnGDI/bitmaps/PolygonFill.h>
+#include <QuarnGDI/QuarnGDIForward.h>
+
+namespace QuarnGDI {
+
+struct CDrawState;
+
+// Flags of a render context (GetFlags/SetFlags).
+enum : DWORD {
+    // Only the fill of what is drawn shows (no line), or only its line (no
+    // fill): a clip view draws its mask's fill behind its content and its
+    // line in front.
+    RCFlag_FillOnly = 16,
+    RCFlag_LineOnly = 32,
+    // Text is shown as text where the device can (small text on bitmaps is
+    // drawn from hinted glyphs, which read better than exact outlines).
+    RCFlag_TextAsText = 64,
+};
+
+// Options of a text run.
+enum : UINT {
+    TextRun_Decorations = 0x01,  // underline and strike-out of the font are drawn
+    TextRun_Advances = 0x10,     // the advances given place the characters
+};
+
+// One run of text as the stack hands it over: characters placed from the
+// baseline origin along the world x axis.
+struct CTextRun {
+    double x { 0 }, y { 0 };           // baseline origin, world units
+    const wchar_t *text { nullptr };
+    int count { 0 };
+    const double *advances { nullptr };  // world units a character, or null: the font's own
+    CRect box;                           // the run's box (world), empty when not known
+    UINT options { 0 };
+    bool kindFlag { false };             // the caller's character-kind flag (symbol fonts)
+};
+
+class CRenderContext {
+public:
+    virtual ~CRenderContext();
+    CRenderContext(const CRenderContext &) = delete;
+    CRenderContext &operator=(const CRenderContext &) = delete;
+
+    const Q2DLtGeneral &GetViewTransform() const { return m_view; }
+    void SetViewTransform(const Q2DLtBase &t) { m_view = t; }
+    // The device's pixels.
+    virtual CRect GetDeviceRect() const = 0;
+    // Where drawing may change pixels: within the device rectangle.
+    CRect GetClipRect() const;
+    void SetClipRect(const CRect &clip);
+    // Back to the whole device rectangle.
+    void ResetClipRect() { m_clipSet = false; }
+    bool HasClipRect() const { return m_clipSet; }
+    // Whether a device rectangle meets the clip.
+    virtual BOOL RectVisible(const CRect *pRect) const;
+
+    int GetDrawMode() const { return m_drawMode; }
+    void SetDrawMode(int mode) { m_drawMode = mode; }
+    TagDrawQuality GetDrawQuality() const { return m_quality; }
+    void SetDrawQuality(TagDrawQuality quality) { m_quality = quality; }
+    int GetRasterDpi() const { return m_dpi; }
+    void SetRasterDpi(int dpi) { m_dpi = dpi > 0 ? dpi : 96; }
+    CGDIColourTransform *GetColourTransform() const { return m_colourTransform.Get(); }
+    void SetColourTransform(CGDIColourTransform *pTransform);
+    int GetBlendMode() const { return m_blendMode; }
+    void SetBlendMode(int mode) { m_blendMode = mode; }
+    // Pictures enlarged blend between their pixels (on) or show them as
+    // blocks (off). On unless set.
+    bool GetBitmapSmoothing() const { return m_smoothBitmaps; }
+    void SetBitmapSmoothing(bool smooth) { m_smoothBitmaps = smooth; }
+    DWORD GetFlags() const { return m_flags; }
+    void SetFlags(DWORD flags) { m_flags = flags; }
+    // Whether drawing goes into a bitmap of this process (flag 64 may then
+    // draw small text from hinted glyphs).
+    virtual bool IsBitmapContext() const { return false; }
+
+    // The device context the context shows through, null when none.
+    virtual HDC GetDeviceDC() const { return nullptr; }
+    // Where the context's pixel (0, 0) lies on the device DC.
+    virtual CPoint GetDeviceOrigin() const { return CPoint(0, 0); }
+    // Device operations: on the device DC, returning what was there before
+    // (null, 0 when there is no DC).
+    HGDIOBJ DeviceSelectObject(HGDIOBJ hObject);
+    int DeviceSetROP2(int rop2);
+    int DeviceSetBkMode(int mode);
+    // Device sessions nest; while one is open the stack's drawing goes to the device DC.
+    void BeginDeviceSession() { ++m_deviceSessions; }
+    void EndDeviceSession()
+    {
+        if (m_deviceSessions > 0) --m_deviceSessions;
+    }
+    bool InDeviceSession() const { return m_deviceSessions > 0; }
+
+    // What the stack draws.
+    virtual void DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state);
+    virtual void DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state);
+    // The bitmap stretched over a world rectangle, through the brush's
+    // transparency and the stack's shade and re-colour.
+    virtual void DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state);
+    // A run of text in the state's font, filled with its brush (outlined
+    // with its pen when it has one). False without a font.
+    virtual bool DrawTextRun(const CTextRun &run, const CDrawState &state);
+    // A picture that comes from a file (its name) over a world rectangle:
+    // a context that sends pictures as references to their files takes it
+    // and answers true; otherwise (false) the caller draws the bitmap.
+    virtual bool DrawPictureReference(const CString &fileName, const CLtBitmap &bitmap, const CRect &worldRect,
+                                      const CDrawState &state)
+    {
+        return false;
+    }
+
+    // A clip area the stack pushed while this context was on top (world
+    // curves, each closed, and the map to the device), and its pop. Raster
+    // contexts need nothing here: the stack hands them the area's coverage
+    // with every drawing. Vector contexts pass the area on.
+    virtual void BeginClipArea(const Q2DPolyCurve &curves, TagPolyFillMode mode, const Q2DLtGeneral &toDevice) {}
+    virtual void EndClipArea() {}
+
+protected:
+    CRenderContext();
+
+    // Paints the fill through the coverage of the path (device pixels).
+    virtual void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill,
+                                const CFill *pTransparency, const CDrawState &state)
+    {
+    }
+    // Paints the bitmap whose pixel space maps to the device by
+    // pixelsToDevice, clipped to its own parallelogram.
+    virtual void PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
+                                   const CDrawState &state)
+    {
+    }
+    // The stack's drawing while a device session is open: GDI polygons and
+    // polylines with what the session selected, at whole device pixels.
+    virtual void DrawOnDevice(const Q2DPolyCurve &curves, const CDrawState &state);
+    // Strokes the flattened sub-curves (document units) with the pen.
+    void StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
+                     const CDrawState &state);
+
+private:
+    Q2DLtGeneral m_view;
+    CRect m_clip;
+    bool m_clipSet { false };
+    int m_drawMode { 0 };
+    TagDrawQuality m_quality { DrawQuality_High };
+    int m_dpi { 96 };
+    int m_blendMode { 0 };
+    DWORD m_flags { 0 };
+    bool m_smoothBitmaps { true };
+    int m_deviceSessions { 0 };
+    Kernel::CPtr<CGDIColourTransform> m_colourTransform;
+};
+
+}  // namespace QuarnGDI

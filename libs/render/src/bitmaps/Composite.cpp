@@ -1,0 +1,131 @@
+#include "Composite.h"
+#include "contexts/ClipMask.h"
+#include <QuarnGDI/fills/FillPainter.h>
+#include "GDIInternal.h"
+#include "ScanConverter.h"
+#include <algorithm>
+#include <cmath>
+
+namespace QuarnGDI::Detail {
+
+namespace {
+
+// p times a / 255, rounded, in each of the four channels (two lanes at once).
+inline DWORD Scale(DWORD p, unsigned a)
+{
+    DWORD rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    DWORD ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// Source over destination, both premultiplied; a is the source's weight 0..255.
+inline DWORD Over(DWORD dst, DWORD src, unsigned a)
+{
+    const DWORD s = Scale(src, a);
+    return s + Scale(dst, 255 - (s >> 24));
+}
+
+struct Scratch {
+    std::vector<DWORD> colours;
+    std::vector<BYTE> levels;
+    std::vector<BYTE> mask;
+};
+
+Scratch &Buffers()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+}  // namespace
+
+void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
+                   const CRect &areaIn, CFillPainter &fill, CFillPainter *transparency, int opacity)
+{
+    CRect area;
+    if (!area.IntersectRect(&areaIn, &canvas.clip) || !area.IntersectRect(&area, &maskRect)) return;
+    opacity = std::clamp(opacity, 0, 255);
+    if (opacity == 0) return;
+    DWORD uniform = 0;
+    const bool isUniform = fill.GetUniform(uniform);
+    if (isUniform && uniform == 0) return;  // nothing to add
+    DWORD flatLevelPixel = 0;
+    const bool flatLevel = transparency && transparency->GetUniform(flatLevelPixel);
+    BYTE level = 255;
+    if (flatLevel) transparency->PaintLevels(0, 0, 1, &level);
+    const int weightAll = (flatLevel || !transparency) ? (level * opacity + 127) / 255 : opacity;
+    if (weightAll == 0 && (flatLevel || !transparency)) return;
+    const bool perPixelLevels = transparency && !flatLevel;
+
+    Scratch &s = Buffers();
+    if (s.colours.size() < size_t(area.Width())) {
+        s.colours.resize(size_t(area.Width()));
+        s.levels.resize(size_t(area.Width()));
+    }
+    for (int y = area.top; y < area.bottom; ++y) {
+        const BYTE *cov = mask + (y - maskRect.top) * maskStride - maskRect.left;
+        int x0 = area.left, x1 = area.right;
+        while (x0 < x1 && cov[x0] == 0) ++x0;
+        while (x1 > x0 && cov[x1 - 1] == 0) --x1;
+        if (x0 >= x1) continue;
+        const int n = x1 - x0;
+        DWORD *dst = canvas.Row(y) + x0;
+        cov += x0;
+        if (!isUniform) fill.PaintSpan(x0, y, n, s.colours.data());
+        if (perPixelLevels) transparency->PaintLevels(x0, y, n, s.levels.data());
+        const DWORD *src = s.colours.data();
+        const BYTE *lev = s.levels.data();
+        if (isUniform && !perPixelLevels && weightAll == 255 && (uniform >> 24) == 255) {
+            for (int i = 0; i < n; ++i) {
+                const unsigned c = cov[i];
+                dst[i] = c == 255 ? uniform : c ? Over(dst[i], uniform, c) : dst[i];
+            }
+            continue;
+        }
+        if (!perPixelLevels && weightAll == 255) {
+            // Opaque where fully covered: most pixels are a plain copy.
+            for (int i = 0; i < n; ++i) {
+                const unsigned c = cov[i];
+                const DWORD p = isUniform ? uniform : src[i];
+                if (c == 255 && (p >> 24) == 255)
+                    dst[i] = p;
+                else if (c)
+                    dst[i] = Over(dst[i], p, c);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const unsigned c = cov[i];
+            if (!c) continue;
+            const unsigned level = perPixelLevels ? Mul255(lev[i], unsigned(opacity)) : unsigned(weightAll);
+            const unsigned w = c == 255 ? level : Mul255(c, level);
+            if (!w) continue;
+            dst[i] = Over(dst[i], isUniform ? uniform : src[i], w);
+        }
+    }
+}
+
+void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int samples, CFillPainter &fill,
+                   CFillPainter *transparency, int opacity, const CClipMask *clipMask)
+{
+    double l, t, r, b;
+    if (!sc.GetBounds(l, t, r, b)) return;
+    const double lim = 1e9;
+    CRect box(LONG(std::floor(std::max(l, -lim))), LONG(std::floor(std::max(t, -lim))),
+              LONG(std::ceil(std::min(r, lim))) + 1, LONG(std::ceil(std::min(b, lim))) + 1);
+    if (!box.IntersectRect(&box, &canvas.clip)) return;
+    Scratch &s = Buffers();
+    const size_t need = size_t(box.Width()) * size_t(box.Height());
+    if (s.mask.size() < need) s.mask.resize(need);
+    const CRect touched = sc.Render(s.mask.data(), box.Width(), box, evenOdd, samples);
+    if (touched.IsRectEmpty()) return;
+    if (clipMask) {
+        BYTE *first = s.mask.data() + std::ptrdiff_t(touched.top - box.top) * box.Width() + (touched.left - box.left);
+        clipMask->Apply(first, box.Width(), touched);
+    }
+    BlendCoverage(canvas, s.mask.data(), box.Width(), box, touched, fill, transparency, opacity);
+}
+
+}  // namespace QuarnGDI::Detail

@@ -1,0 +1,192 @@
+#include <QuarnGDI/contexts/AlphaBitmapRC.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/DrawState.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillPainter.h>
+#include "bitmaps/Composite.h"
+#include "GDIInternal.h"
+#include "fills/Painters.h"
+#include "bitmaps/ScanConverter.h"
+
+namespace QuarnGDI {
+
+namespace {
+
+Detail::CCanvas BitmapCanvas(CLtBitmap &b, const CRect &clip)
+{
+    Detail::CCanvas c;
+    c.bits = b.GetBits(CPoint(0, 0));
+    c.stride = b.GetRowByteInc();
+    c.width = b.Width();
+    c.height = b.Height();
+    c.clip = clip;
+    return c;
+}
+
+bool UsableTarget(const CLtBitmap *b)
+{
+    return b && b->IsValid() && b->GetBitsPerPixel() == 32 && b->GetColourOrder() == Kernel::ColourOrder_BGR;
+}
+
+}  // namespace
+
+CBitmapRC::CBitmapRC() = default;
+
+CBitmapRC::CBitmapRC(CLtBitmap *pTarget) : m_bitmap(pTarget) {}
+
+CBitmapRC::~CBitmapRC() = default;
+
+bool CBitmapRC::Create(int width, int height, const CRect *pLayoutRect)
+{
+    Kernel::CPtr<CLtBitmap> b(new CLtBitmap);
+    if (!b->Create(width, height, 32)) return false;
+    m_bitmap = b;
+    Clear(RGB(255, 255, 255), 255);
+    if (pLayoutRect && !pLayoutRect->IsRectEmpty())
+        SetViewTransform(Q2DLtGeneral(CRect(0, 0, width, height), static_cast<const RECT &>(*pLayoutRect)));
+    else
+        SetViewTransform(Q2DLtGeneral());
+    return true;
+}
+
+CLtBitmap *CBitmapRC::DetachLtBitmap()
+{
+    return m_bitmap.Detach();
+}
+
+CRect CBitmapRC::GetDeviceRect() const
+{
+    return m_bitmap ? CRect(0, 0, m_bitmap->Width(), m_bitmap->Height()) : CRect();
+}
+
+void CBitmapRC::Clear(COLORREF colour, BYTE alpha)
+{
+    if (!UsableTarget(m_bitmap)) return;
+    const DWORD p = (DWORD(alpha) << 24) | (Detail::Mul255(GetRValue(colour), alpha) << 16) |
+                    (Detail::Mul255(GetGValue(colour), alpha) << 8) | Detail::Mul255(GetBValue(colour), alpha);
+    const CRect clip = GetClipRect();
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        auto *row = reinterpret_cast<DWORD *>(m_bitmap->GetBits(CPoint(0, y)));
+        std::fill(row + clip.left, row + clip.right, p);
+    }
+}
+
+void CBitmapRC::MakeOpaque()
+{
+    if (!UsableTarget(m_bitmap)) return;
+    for (int y = 0; y < m_bitmap->Height(); ++y) {
+        auto *row = reinterpret_cast<DWORD *>(m_bitmap->GetBits(CPoint(0, y)));
+        for (int x = 0; x < m_bitmap->Width(); ++x) {
+            const DWORD p = row[x];
+            const unsigned missing = 255 - (p >> 24);
+            // Premultiplied over white: add the white that shows through.
+            row[x] = 0xFF000000u | ((((p >> 16) & 0xFF) + missing) << 16) | ((((p >> 8) & 0xFF) + missing) << 8) |
+                     ((p & 0xFF) + missing);
+        }
+    }
+}
+
+DWORD CBitmapRC::GetPixel(int x, int y) const
+{
+    if (!UsableTarget(m_bitmap) || x < 0 || y < 0 || x >= m_bitmap->Width() || y >= m_bitmap->Height()) return 0;
+    const DWORD p = reinterpret_cast<const DWORD *>(m_bitmap->GetBits(CPoint(0, y)))[x];
+    const unsigned a = p >> 24;
+    if (a == 0 || a == 255) return a ? p : 0;
+    const auto un = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+    return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
+                               const CDrawState &state)
+{
+    if (!UsableTarget(m_bitmap) || path.IsEmpty()) return;
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
+    sc.Reset();
+    const double *p = path.xy.data();
+    for (int n : path.counts) {
+        sc.AddRing(p, n);
+        p += 2 * n;
+    }
+    CPaintSetup setup { state.toDevice, GetColourTransform() };
+    auto painter = fill.CreatePainter(setup);
+    std::unique_ptr<CFillPainter> levels;
+    // A none transparency (or the null fill in its place) lets everything show.
+    if (pTransparency && !pTransparency->IsNone()) levels = pTransparency->CreatePainter(setup);
+    CRect clip;
+    const CRect own = GetClipRect();
+    clip.IntersectRect(&own, &state.clip);
+    Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, evenOdd, SubScanlinesOf(state.quality), *painter,
+                          levels.get(), 255, state.pClipMask);
+}
+
+void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)
+{
+    if (!UsableTarget(m_bitmap)) return;
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
+    sc.Reset();
+    double ring[8];
+    const double w = bitmap.Width(), h = bitmap.Height();
+    const double corners[8] = { 0, 0, w, 0, w, h, 0, h };
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[2 * i], y = corners[2 * i + 1];
+        ring[2 * i] = pixelsToDevice.GetM11() * x + pixelsToDevice.GetM12() * y + pixelsToDevice.GetM13();
+        ring[2 * i + 1] = pixelsToDevice.GetM21() * x + pixelsToDevice.GetM22() * y + pixelsToDevice.GetM23();
+    }
+    sc.AddRing(ring, 4);
+    const COLORREF *recolour = state.recolour ? &state.recolourRGB : nullptr;
+    auto painter =
+        Detail::MakeBitmapPainter(bitmap, pixelsToDevice, state.shade, GetColourTransform(), recolour, GetBitmapSmoothing());
+    std::unique_ptr<CFillPainter> levels;
+    if (const CFill *t = state.brush.GetTransparency(); t && !t->IsNone())
+        levels = t->CreatePainter(CPaintSetup { state.toDevice, GetColourTransform() });
+    CRect clip;
+    const CRect own = GetClipRect();
+    clip.IntersectRect(&own, &state.clip);
+    Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, false, SubScanlinesOf(state.quality), *painter, levels.get(),
+                          255, state.pClipMask);
+}
+
+// ---- CAlphaBitmapRC ---------------------------------------------------------
+
+CAlphaBitmapRC::~CAlphaBitmapRC() = default;
+
+bool CAlphaBitmapRC::Create(int width, int height, const CRect *pLayoutRect)
+{
+    if (!CBitmapRC::Create(width, height, pLayoutRect)) return false;
+    Clear(0, 0);
+    return true;
+}
+
+void CAlphaBitmapRC::SetBitmapAlpha(const CLtBitmap *pMask)
+{
+    if (!UsableTarget(m_bitmap) || !pMask || !pMask->IsValid()) return;
+    CLtBitmap mask(*pMask);
+    mask.SetBitmapAlpha(nullptr);
+    if ((mask.Width() != m_bitmap->Width() || mask.Height() != m_bitmap->Height()) &&
+        !mask.Resize(m_bitmap->Width(), m_bitmap->Height()))
+        return;
+    for (int y = 0; y < m_bitmap->Height(); ++y) {
+        auto *row = reinterpret_cast<DWORD *>(m_bitmap->GetBits(CPoint(0, y)));
+        for (int x = 0; x < m_bitmap->Width(); ++x) {
+            const DWORD m = mask.GetPixel(x, y);
+            const unsigned level = (((m >> 16) & 0xFF) * 77 + ((m >> 8) & 0xFF) * 150 + (m & 0xFF) * 29) >> 8;
+            const DWORD p = row[x];
+            row[x] = (Detail::Mul255(p >> 24, level) << 24) | (Detail::Mul255((p >> 16) & 0xFF, level) << 16) |
+                     (Detail::Mul255((p >> 8) & 0xFF, level) << 8) | Detail::Mul255(p & 0xFF, level);
+        }
+    }
+}
+
+CLtBitmap *CAlphaBitmapRC::GetAlphaBitmap() const
+{
+    if (!UsableTarget(m_bitmap)) return nullptr;
+    auto *out = new CLtBitmap(m_bitmap->Width(), m_bitmap->Height(), 32);
+    for (int y = 0; y < m_bitmap->Height(); ++y) {
+        auto *row = reinterpret_cast<DWORD *>(out->GetBits(CPoint(0, y)));
+        for (int x = 0; x < m_bitmap->Width(); ++x) row[x] = GetPixel(x, y);
+    }
+    out->AddRef();
+    return out;
+}
+
+}  // namespace QuarnGDI

@@ -1,0 +1,290 @@
+#include <vngdi.h>
+#include <QuarnGDI/lines/Chain.h>
+#include <QuarnGDI/contexts/DrawState.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/colour/GDIColourTransform.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/RenderContext.h>
+#include <Q2DArrayPoint.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include "GDIInternal.h"
+#include "text/TextOutline.h"
+#include <algorithm>
+#include <cmath>
+
+namespace QuarnGDI {
+
+namespace {
+
+// How far apart points of a flattened curve may lie from it: a quarter pixel.
+double DocumentTolerance(const Q2DLtGeneral &toDevice)
+{
+    const double scale = std::sqrt(std::abs(toDevice.GetDeterminant()));
+    if (!(scale > 0) || !std::isfinite(scale)) return 1;
+    return 0.25 / scale;
+}
+
+void MapRing(const Q2DLtGeneral &t, const double *doc, int n, std::vector<double> &out)
+{
+    out.resize(size_t(2 * n));
+    const double a = t.GetM11(), b = t.GetM12(), c = t.GetM13(), d = t.GetM21(), e = t.GetM22(), f = t.GetM23();
+    for (int i = 0; i < n; ++i) {
+        out[size_t(2 * i)] = a * doc[2 * i] + b * doc[2 * i + 1] + c;
+        out[size_t(2 * i + 1)] = d * doc[2 * i] + e * doc[2 * i + 1] + f;
+    }
+}
+
+// Gathers a stroke's rings into one device path; chain elements draw at once.
+class CPathSink : public CStrokeSink {
+public:
+    CPathSink(CDevicePath &path, const CDrawState &state) : m_path(path), m_state(state) {}
+    void AddRing(const double *xy, int n) override { m_path.AddRing(xy, n); }
+    void AddChainElement(const CChain &chain, int index, const Q2DLtGeneral &placement) override
+    {
+        if (m_state.pStack) chain.RenderItem(m_state.pStack, placement, index);
+    }
+
+private:
+    CDevicePath &m_path;
+    const CDrawState &m_state;
+};
+
+}  // namespace
+
+CRenderContext::CRenderContext() = default;
+CRenderContext::~CRenderContext() = default;
+
+CRect CRenderContext::GetClipRect() const
+{
+    const CRect device = GetDeviceRect();
+    if (!m_clipSet) return device;
+    CRect r;
+    r.IntersectRect(&m_clip, &device);
+    return r;
+}
+
+void CRenderContext::SetClipRect(const CRect &clip)
+{
+    m_clip = clip;
+    m_clipSet = true;
+}
+
+BOOL CRenderContext::RectVisible(const CRect *pRect) const
+{
+    if (!pRect) return FALSE;
+    CRect r;
+    const CRect clip = GetClipRect();
+    return r.IntersectRect(pRect, &clip);
+}
+
+void CRenderContext::SetColourTransform(CGDIColourTransform *pTransform)
+{
+    m_colourTransform = pTransform;
+}
+
+HGDIOBJ CRenderContext::DeviceSelectObject(HGDIOBJ hObject)
+{
+    HDC dc = GetDeviceDC();
+    return dc && hObject ? ::SelectObject(dc, hObject) : nullptr;
+}
+
+int CRenderContext::DeviceSetROP2(int rop2)
+{
+    HDC dc = GetDeviceDC();
+    return dc ? ::SetROP2(dc, rop2) : 0;
+}
+
+int CRenderContext::DeviceSetBkMode(int mode)
+{
+    HDC dc = GetDeviceDC();
+    return dc ? ::SetBkMode(dc, mode) : 0;
+}
+
+void CRenderContext::DrawOnDevice(const Q2DPolyCurve &curves, const CDrawState &state)
+{
+    HDC dc = GetDeviceDC();
+    if (!dc) return;
+    const CPoint origin = GetDeviceOrigin();
+    const double tolerance = DocumentTolerance(state.toDevice);
+    const Q2DLtGeneral &t = state.toDevice;
+    std::vector<POINT> closedPts, openPts;
+    std::vector<INT> closedCounts;
+    std::vector<DWORD> openCounts;
+    Q2DArrayPoint pts;
+    const double lim = 1 << 28;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        pts.RemoveAll();
+        c->ExpandAdaptive(pts, tolerance);
+        if (pts.GetSize() < 2) continue;
+        const bool closed = c->IsClosed() != FALSE;
+        auto &out = closed ? closedPts : openPts;
+        const size_t start = out.size();
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            const double x = t.GetM11() * pts[k].x + t.GetM12() * pts[k].y + t.GetM13();
+            const double y = t.GetM21() * pts[k].x + t.GetM22() * pts[k].y + t.GetM23();
+            // Whole pixels, as GDI draws them; far points are held to what GDI takes.
+            POINT p { LONG(std::floor(Detail::ClampDbl(x, -lim, lim))) + origin.x,
+                      LONG(std::floor(Detail::ClampDbl(y, -lim, lim))) + origin.y };
+            if (out.size() > start && out.back().x == p.x && out.back().y == p.y) continue;
+            out.push_back(p);
+        }
+        const size_t n = out.size() - start;
+        if (n < 2) {
+            out.resize(start);
+            continue;
+        }
+        if (closed)
+            closedCounts.push_back(INT(n));
+        else
+            openCounts.push_back(DWORD(n));
+    }
+    if (!closedCounts.empty()) {
+        const int oldMode = ::SetPolyFillMode(dc, state.fillMode == PolyFill_Alternate ? ALTERNATE : WINDING);
+        ::PolyPolygon(dc, closedPts.data(), closedCounts.data(), int(closedCounts.size()));
+        if (oldMode) ::SetPolyFillMode(dc, oldMode);
+    }
+    if (!openCounts.empty()) ::PolyPolyline(dc, openPts.data(), openCounts.data(), DWORD(openCounts.size()));
+}
+
+bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    if (!state.pFont || !run.text || run.count <= 0) return false;
+    if (state.clip.IsRectEmpty()) return true;
+    CDevicePath path;
+    if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, state.clip, path)) return true;
+    if (path.IsEmpty()) return true;
+    if (InDeviceSession()) {
+        // Feedback text: the outlines through the session's pen and brush.
+        Q2DPolyCurve curves;
+        const double *p = path.xy.data();
+        for (int n : path.counts) {
+            auto *c = new Q2DCurve;
+            for (int k = 0; k < n; ++k) {
+                const POINT pt { LONG(std::lround(p[2 * k])), LONG(std::lround(p[2 * k + 1])) };
+                k == 0 ? c->StartCurve(pt) : c->AddLine(pt);
+            }
+            c->SetIsClosed(TRUE);
+            curves.Add(c);
+            p += 2 * n;
+        }
+        CDrawState device = state;
+        device.toDevice = Q2DLtGeneral();
+        device.fillMode = PolyFill_Winding;
+        DrawOnDevice(curves, device);
+        return true;
+    }
+    const CFill *fill = state.brush.GetFill();
+    if (fill && !fill->IsNone()) FillDevicePath(path, false, *fill, state.brush.GetTransparency(), state);
+    // A pen outlines the glyphs as it would any shape.
+    const CLineStyle *style = state.pen.GetLineStyle();
+    if (style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone() && state.toDevice.HasInverse()) {
+        const Q2DLtGeneral back = state.toDevice.GetInverse();
+        std::vector<std::vector<double>> lines;
+        std::vector<bool> closed;
+        const double *p = path.xy.data();
+        for (int n : path.counts) {
+            std::vector<double> ring(size_t(2 * n));
+            for (int k = 0; k < n; ++k) {
+                ring[size_t(2 * k)] = back.GetM11() * p[2 * k] + back.GetM12() * p[2 * k + 1] + back.GetM13();
+                ring[size_t(2 * k + 1)] = back.GetM21() * p[2 * k] + back.GetM22() * p[2 * k + 1] + back.GetM23();
+            }
+            lines.push_back(std::move(ring));
+            closed.push_back(true);
+            p += 2 * n;
+        }
+        StrokeLines(lines, closed, state);
+    }
+    return true;
+}
+
+void CRenderContext::StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
+                                 const CDrawState &state)
+{
+    const CLineStyle *style = state.pen.GetLineStyle();
+    if (!style || style->IsNone()) return;
+    const CFill *fill = state.pen.GetFill();
+    CDevicePath path;
+    CPathSink sink(path, state);
+    for (size_t i = 0; i < lines.size(); ++i)
+        style->Stroke(lines[i].data(), int(lines[i].size() / 2), closed[i], state.toDevice, sink);
+    // The whole outline in one pass, so that strokes of touching sub-curves
+    // do not blend twice where they meet.
+    if (!path.IsEmpty() && fill && !fill->IsNone()) FillDevicePath(path, false, *fill, state.pen.GetTransparency(), state);
+}
+
+void CRenderContext::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &state)
+{
+    if (InDeviceSession()) {
+        DrawOnDevice(curves, state);
+        return;
+    }
+    if (curves.IsEmpty() || state.clip.IsRectEmpty()) return;
+    const CLineStyle *style = state.pen.GetLineStyle();
+    const bool line = style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone();
+    const CFill *fill = state.brush.GetFill();
+    const bool filled = fill && !fill->IsNone();
+    if (!line && !filled) return;
+    // Nothing of it shows: nothing to flatten.
+    CRect box = curves.GetBBox();
+    if (line) box = style->GetBBox(box);
+    box.InflateRect(1, 1);
+    state.toDevice.ApplyToMaxRect(box);
+    CRect meet;
+    if (!meet.IntersectRect(&box, &state.clip)) return;
+
+    const double tolerance = DocumentTolerance(state.toDevice);
+    std::vector<std::vector<double>> lines;
+    std::vector<bool> closed;
+    Q2DArrayPoint pts;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        pts.RemoveAll();
+        c->ExpandAdaptive(pts, tolerance);
+        std::vector<double> xy(size_t(pts.GetSize()) * 2);
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            xy[size_t(2 * k)] = pts[k].x;
+            xy[size_t(2 * k + 1)] = pts[k].y;
+        }
+        // A closed curve repeats its first point at the end: the ring closes by itself.
+        if (c->IsClosed() && xy.size() >= 4 && xy[0] == xy[xy.size() - 2] && xy[1] == xy[xy.size() - 1]) xy.resize(xy.size() - 2);
+        lines.push_back(std::move(xy));
+        closed.push_back(c->IsClosed() != FALSE);
+    }
+    const bool behind = line && style->IsBehindFill();
+    if (behind) StrokeLines(lines, closed, state);
+    if (filled) {
+        CDevicePath path;
+        std::vector<double> ring;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!closed[i]) continue;
+            MapRing(state.toDevice, lines[i].data(), int(lines[i].size() / 2), ring);
+            path.AddRing(ring.data(), int(ring.size() / 2));
+        }
+        if (!path.IsEmpty())
+            FillDevicePath(path, state.fillMode == PolyFill_Alternate, *fill, state.brush.GetTransparency(), state);
+    }
+    if (line && !behind) StrokeLines(lines, closed, state);
+}
+
+void CRenderContext::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)
+{
+    Q2DPolyCurve curves;
+    curves.AddCurves(polygons, closed ? TRUE : FALSE);
+    DrawCurves(curves, state);
+}
+
+void CRenderContext::DrawBitmap(const CLtBitmap &bitmap, const CRect &worldRect, const CDrawState &state)
+{
+    if (!bitmap.IsValid() || worldRect.IsRectEmpty() || InDeviceSession()) return;
+    // Pixel space -> world rectangle -> device.
+    Q2DLtGeneral pixels(static_cast<const RECT &>(worldRect), CRect(0, 0, bitmap.Width(), bitmap.Height()));
+    pixels += state.toDevice;
+    PaintDeviceBitmap(bitmap, pixels, state);
+}
+
+}  // namespace QuarnGDI

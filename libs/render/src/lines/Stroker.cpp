@@ -1,0 +1,146 @@
+#include "Stroker.h"
+#include <QuarnGDI/lines/LineStyle.h>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+
+namespace QuarnGDI::Detail {
+
+void StrokePolylines(const std::vector<CPolyline> &lines, const std::vector<bool> &closed, double width, int cap,
+                     int join, double miterLimit, const Q2DLtGeneral &toOutput, double tolerance, CStrokeSink &sink)
+{
+    if (!(width > 0) || lines.empty()) return;
+    // Stroke in a space that is the document scaled evenly so that Qt's fixed
+    // flattening (half a unit) keeps within the tolerance of the output.
+    const double det = std::abs(toOutput.GetDeterminant());
+    if (!(det > 0) || !std::isfinite(det)) return;
+    if (!(tolerance > 0)) tolerance = 0.25;
+    const double k = 0.5 / tolerance * std::sqrt(det);
+    QPainterPath path;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CPolyline &l = lines[i];
+        const size_t n = l.size() / 2;
+        if (n == 0) continue;
+        path.moveTo(l[0] * k, l[1] * k);
+        if (n == 1) {
+            // A dot: a line of no length still shows its caps.
+            path.lineTo(l[0] * k + 1e-9, l[1] * k);
+        }
+        for (size_t j = 1; j < n; ++j) path.lineTo(l[2 * j] * k, l[2 * j + 1] * k);
+        if (closed[i]) path.closeSubpath();
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * k);
+    stroker.setCapStyle(cap == CLineStyle::CapFlat ? Qt::FlatCap : cap == CLineStyle::CapSquare ? Qt::SquareCap : Qt::RoundCap);
+    stroker.setJoinStyle(join == CLineStyle::JoinBevel ? Qt::BevelJoin
+                         : join == CLineStyle::JoinMiter ? Qt::MiterJoin
+                                                         : Qt::RoundJoin);
+    stroker.setMiterLimit(std::max(1.0, miterLimit));
+    const QPainterPath outline = stroker.createStroke(path);
+    const double a = toOutput.GetM11() / k, b = toOutput.GetM12() / k, c = toOutput.GetM13();
+    const double d = toOutput.GetM21() / k, e = toOutput.GetM22() / k, f = toOutput.GetM23();
+    std::vector<double> ring;
+    for (const QPolygonF &poly : outline.toSubpathPolygons()) {
+        ring.clear();
+        for (const QPointF &p : poly) {
+            ring.push_back(a * p.x() + b * p.y() + c);
+            ring.push_back(d * p.x() + e * p.y() + f);
+        }
+        if (ring.size() >= 6) sink.AddRing(ring.data(), int(ring.size() / 2));
+    }
+}
+
+void Dash(const double *xy, int n, bool closed, const std::vector<double> &pattern, std::vector<CPolyline> &dashes)
+{
+    double period = 0;
+    for (double v : pattern) period += v;
+    if (pattern.empty() || !(period > 0) || n < 2) {
+        dashes.emplace_back(xy, xy + 2 * n);
+        if (closed && n >= 2) dashes.back().insert(dashes.back().end(), { xy[0], xy[1] });
+        return;
+    }
+    size_t index = 0;
+    double left = pattern[0];  // of the current dash or gap
+    bool on = true;
+    CPolyline current { xy[0], xy[1] };
+    const int segments = closed ? n : n - 1;
+    // A pattern of many tiny steps along a long path is capped.
+    long long budget = 1 << 22;
+    for (int s = 0; s < segments && budget > 0; ++s) {
+        const int j = (s + 1) % n;
+        double x0 = xy[2 * s], y0 = xy[2 * s + 1];
+        const double x1 = xy[2 * j], y1 = xy[2 * j + 1];
+        double len = std::hypot(x1 - x0, y1 - y0);
+        if (len == 0) continue;
+        const double ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+        while (len > 0 && budget-- > 0) {
+            const double stepLen = std::min(left, len);
+            x0 += ux * stepLen;
+            y0 += uy * stepLen;
+            len -= stepLen;
+            left -= stepLen;
+            if (on) {
+                current.push_back(x0);
+                current.push_back(y0);
+            }
+            if (left <= 0) {
+                if (on && current.size() >= 4) dashes.push_back(current);
+                current.clear();
+                on = !on;
+                index = (index + 1) % pattern.size();
+                left = pattern[index];
+                if (on) current = { x0, y0 };
+                // Zero-length entries flip again at once.
+            }
+        }
+    }
+    if (on && current.size() >= 4) dashes.push_back(current);
+}
+
+int DropRepeats(std::vector<double> &xy)
+{
+    size_t out = 0;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        if (!std::isfinite(xy[i]) || !std::isfinite(xy[i + 1])) continue;
+        if (out >= 2 && xy[out - 2] == xy[i] && xy[out - 1] == xy[i + 1]) continue;
+        xy[out++] = xy[i];
+        xy[out++] = xy[i + 1];
+    }
+    xy.resize(out);
+    return int(out / 2);
+}
+
+bool LineEndShape(int kind, std::vector<double> &ring, double &setback)
+{
+    if (kind < 1 || kind > 36) return false;
+    static const double sizes[4] = { 1.0, 1.5, 0.75, 2.0 };
+    const int shape = (kind - 1) % 9 + 1;
+    const double s = sizes[(kind - 1) / 9];
+    ring.clear();
+    auto add = [&](double x, double y) {
+        ring.push_back(x * s);
+        ring.push_back(y * s);
+    };
+    switch (shape) {
+    case 1: add(0, 0); add(-3, 1.5); add(-3, -1.5); setback = 3; break;
+    case 2: add(0, 0); add(-4, 1); add(-4, -1); setback = 4; break;
+    case 3: add(0, 0); add(-3, 2.5); add(-3, -2.5); setback = 3; break;
+    case 4: add(0, 0); add(-3.5, 1.75); add(-2.5, 0); add(-3.5, -1.75); setback = 2.5; break;
+    case 5: add(0, 0); add(-3, 1.8); add(-3.6, 1.2); add(-1.4, 0); add(-3.6, -1.2); add(-3, -1.8); setback = 0.5; break;
+    case 6:
+        for (int i = 0; i < 32; ++i) {
+            const double a = i * 2 * 3.14159265358979323846 / 32;
+            add(-1.5 + 1.5 * std::cos(a), 1.5 * std::sin(a));
+        }
+        setback = 1.5;
+        break;
+    case 7: add(0, -1.5); add(0, 1.5); add(-3, 1.5); add(-3, -1.5); setback = 1.5; break;
+    case 8: add(0, 0); add(-1.75, 1.25); add(-3.5, 0); add(-1.75, -1.25); setback = 1.75; break;
+    default: add(0, -2); add(0, 2); add(-1, 2); add(-1, -2); setback = 0.5; break;
+    }
+    setback *= s;
+    return true;
+}
+
+}  // namespace QuarnGDI::Detail
