@@ -2,7 +2,7 @@
 
 #include "engine/memory/GlobalAllocator.h"
 #include "readers/mapped/FileMappingCache.h"
-#include "readers/mine/FormatCache.h"
+#include "readers/mine/caches/FormatCache.h"
 #include "readers/mine/Mine.h"
 
 namespace QuarnAV {

@@ -8,7 +8,7 @@
 #include "caches/AudioLevelsCache.h"
 #include "caches/PosterServer.h"
 #include "caches/WaveformServer.h"
-#include "readers/mine/FormatRequest.h"
+#include "readers/mine/requests/FormatRequest.h"
 #include "readers/mine/Mine.h"
 #include "records/Rec/AV/Audio/RecTree.h"
 #include "records/Rec/AV/Video/RecTree.h"

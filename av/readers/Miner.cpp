@@ -1,10 +1,10 @@
 #include "readers/Miner.h"
 
 #include "engine/module/LockNow.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 #include "readers/mine/MineThread.h"
-#include "readers/mine/TargetKey.h"
+#include "readers/mine/requests/TargetKey.h"
 
 #include <windows.h>
 

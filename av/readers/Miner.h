@@ -5,7 +5,7 @@
 // to Serve. Subclasses serve; the base keeps the contract with the mine.
 #pragma once
 
-#include "readers/mine/MineRequestQueue.h"
+#include "readers/mine/requests/MineRequestQueue.h"
 
 #include "engine/time/TRange.h"
 

@@ -1,7 +1,7 @@
 #include "readers/MinerFactory.h"
 
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include <map>
 #include <mutex>

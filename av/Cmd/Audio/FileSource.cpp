@@ -3,7 +3,7 @@
 #include "Cmd/Audio/AudioUtils.h"
 #include "Cmd/Video/VideoSerial.h"
 
-#include "readers/mine/AudioRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
 #include "readers/mine/Mine.h"
 
 #include <algorithm>

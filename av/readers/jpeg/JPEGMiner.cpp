@@ -4,8 +4,8 @@
 #include "readers/MinerTypes.h"
 #include "readers/ReaderFrames.h"
 #include "readers/jpeg/JPEGDecoder.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/MediaFileStreamsInfo.h"

@@ -1,10 +1,10 @@
 #include "readers/mine/Mine.h"
 
 #include "readers/mine/AbandonedThreads.h"
-#include "readers/mine/AudioRequest.h"
-#include "readers/mine/FormatRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
+#include "readers/mine/requests/FormatRequest.h"
 #include "readers/mine/MineMessages.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <windows.h>
 

@@ -4,9 +4,9 @@
 // held results answer a target, and to let results go.
 #pragma once
 
-#include "readers/mine/AudioProvider.h"
-#include "readers/mine/FormatProvider.h"
-#include "readers/mine/FrameProvider.h"
+#include "readers/mine/providers/AudioProvider.h"
+#include "readers/mine/providers/FormatProvider.h"
+#include "readers/mine/providers/FrameProvider.h"
 #include "readers/mine/MineOptions.h"
 
 #include <Common/WorkerThread.h>

@@ -3,8 +3,8 @@
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
 #include "readers/ReaderFrames.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include "engine/bitmaps/BitmapAllocator.h"
 #include "engine/formats/VideoStreamInfo.h"

@@ -8,7 +8,7 @@
 #include "engine/module/MediaSwitches.h"
 #include "readers/image/ImageMiner.h"
 #include "readers/jpeg/JPEGMiner.h"
-#include "readers/mine/MineRequest.h"
+#include "readers/mine/requests/MineRequest.h"
 #include "readers/mine/MineThread.h"
 #include "readers/pnglist/PngListMiner.h"
 #include "readers/quicktime/QuickTimeStreams.h"

@@ -3,9 +3,9 @@
 #include "readers/MinerFactory.h"
 #include "readers/MinerTypes.h"
 #include "readers/ReaderFrames.h"
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include "engine/module/MediaSwitches.h"
 

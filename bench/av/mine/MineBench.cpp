@@ -3,7 +3,7 @@
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "engine/formats/VideoStreamInfoArray.h"
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include <Common/FileName.h>
 #include <Kernel/Ptr.h>

@@ -4,7 +4,7 @@
 
 #include "engine/frames/VideoFrame.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <windows.h>
 

@@ -7,9 +7,9 @@
 
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
-#include "readers/mine/AudioRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/MineRequest.h"
+#include "readers/mine/requests/MineRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include <gtest/gtest.h>
 

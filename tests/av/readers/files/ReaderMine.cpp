@@ -1,8 +1,8 @@
 #include "ReaderMine.h"
 
-#include "readers/mine/AudioRequest.h"
-#include "readers/mine/FormatRequest.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
+#include "readers/mine/requests/FormatRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <TestSupport/Programs.h>
 

@@ -2,9 +2,9 @@
 // readers take random time and fail at random: every request is answered exactly once.
 #include "SyntheticMiners.h"
 
-#include "readers/mine/AudioRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <gtest/gtest.h>
 

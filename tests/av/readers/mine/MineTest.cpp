@@ -3,11 +3,11 @@
 #include "SyntheticMiners.h"
 
 #include "readers/mine/AbandonedThreads.h"
-#include "readers/mine/AudioRequest.h"
-#include "readers/mine/FormatCache.h"
-#include "readers/mine/FormatRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
+#include "readers/mine/caches/FormatCache.h"
+#include "readers/mine/requests/FormatRequest.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/module/MessageSink.h"

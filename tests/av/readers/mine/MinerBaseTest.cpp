@@ -5,10 +5,10 @@
 
 #include "readers/Miner.h"
 #include "readers/MinerFactory.h"
-#include "readers/mine/FormatCache.h"
+#include "readers/mine/caches/FormatCache.h"
 #include "readers/mine/Mine.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // run real reader threads.
 #include "MineTestFrames.h"
 
-#include "readers/mine/AudioProvider.h"
-#include "readers/mine/AudioRequest.h"
-#include "readers/mine/FormatCache.h"
-#include "readers/mine/FormatProvider.h"
-#include "readers/mine/FormatRequest.h"
-#include "readers/mine/FrameProvider.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/providers/AudioProvider.h"
+#include "readers/mine/requests/AudioRequest.h"
+#include "readers/mine/caches/FormatCache.h"
+#include "readers/mine/providers/FormatProvider.h"
+#include "readers/mine/requests/FormatRequest.h"
+#include "readers/mine/providers/FrameProvider.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <Common/FileName.h>
 #include <TestSupport/TempFolder.h>

@@ -1,8 +1,8 @@
 // The bookkeeping that merges requests into one entry per target and hands entries out
 // once.
-#include "readers/mine/AudioRequest.h"
-#include "readers/mine/MineRequestQueue.h"
-#include "readers/mine/VideoRequest.h"
+#include "readers/mine/requests/AudioRequest.h"
+#include "readers/mine/requests/MineRequestQueue.h"
+#include "readers/mine/requests/VideoRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Targets decide what is merged and which reader may serve what; the block cut decides
 // which audio blocks are read and shared.
-#include "readers/mine/AudioBlocks.h"
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/FormatRequest.h"
-#include "readers/mine/TargetKey.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/caches/AudioBlocks.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/FormatRequest.h"
+#include "readers/mine/requests/TargetKey.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include <gtest/gtest.h>
 

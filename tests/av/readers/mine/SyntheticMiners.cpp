@@ -1,9 +1,9 @@
 #include "SyntheticMiners.h"
 
 #include "readers/MinerFactory.h"
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include "engine/formats/AudioStreamInfoArray.h"
 #include "engine/formats/MediaFileStreamsInfo.h"

@@ -1,7 +1,7 @@
-#include "readers/mine/FormatProvider.h"
+#include "readers/mine/providers/FormatProvider.h"
 
-#include "readers/mine/FormatCache.h"
-#include "readers/mine/FormatRequest.h"
+#include "readers/mine/caches/FormatCache.h"
+#include "readers/mine/requests/FormatRequest.h"
 #include "engine/module/LockNow.h"
 
 namespace QuarnAV {

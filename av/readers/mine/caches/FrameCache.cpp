@@ -1,8 +1,8 @@
-#include "readers/mine/FrameCache.h"
+#include "readers/mine/caches/FrameCache.h"
 
-#include "readers/mine/AudioRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
 #include "engine/module/LockNow.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 #include <profileapi.h>
 

@@ -3,7 +3,7 @@
 // the video frame number, so that every frame of one stream and format shares a key.
 #pragma once
 
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 #include <cstddef>
 #include <memory>

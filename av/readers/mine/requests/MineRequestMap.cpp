@@ -1,8 +1,8 @@
-#include "readers/mine/MineRequestMap.h"
+#include "readers/mine/requests/MineRequestMap.h"
 
-#include "readers/mine/BaseRequest.h"
+#include "readers/mine/requests/BaseRequest.h"
 #include "engine/module/LockNow.h"
-#include "readers/mine/MineRequestVisitor.h"
+#include "readers/mine/requests/MineRequestVisitor.h"
 
 namespace QuarnAV {
 

@@ -1,6 +1,6 @@
-#include "readers/mine/FrameProvider.h"
+#include "readers/mine/providers/FrameProvider.h"
 
-#include "readers/mine/BaseRequest.h"
+#include "readers/mine/requests/BaseRequest.h"
 #include "engine/module/LockNow.h"
 
 namespace QuarnAV {

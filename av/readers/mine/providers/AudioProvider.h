@@ -3,8 +3,8 @@
 // is answered when its last block has come.
 #pragma once
 
-#include "readers/mine/AudioRequestRecord.h"
-#include "readers/mine/FrameProvider.h"
+#include "readers/mine/requests/AudioRequestRecord.h"
+#include "readers/mine/providers/FrameProvider.h"
 
 #include <map>
 #include <memory>

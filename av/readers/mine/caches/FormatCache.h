@@ -4,8 +4,8 @@
 // still has to fetch are dropped, and their files are probed again when asked for.
 #pragma once
 
-#include "readers/mine/FormatRequestTarget.h"
-#include "readers/mine/TargetKey.h"
+#include "readers/mine/requests/FormatRequestTarget.h"
+#include "readers/mine/requests/TargetKey.h"
 
 #include "engine/formats/MediaFileStreamsInfo.h"
 

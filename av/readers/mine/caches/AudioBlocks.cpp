@@ -1,4 +1,4 @@
-#include "readers/mine/AudioBlocks.h"
+#include "readers/mine/caches/AudioBlocks.h"
 
 namespace QuarnAV {
 

@@ -1,8 +1,8 @@
 // A request for the samples of a range of an audio stream.
 #pragma once
 
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/BaseRequest.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/BaseRequest.h"
 
 namespace QuarnAV {
 

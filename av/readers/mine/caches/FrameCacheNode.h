@@ -3,7 +3,7 @@
 #pragma once
 
 #include "readers/mine/MineFrames.h"
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 #include <memory>
 #include <vector>

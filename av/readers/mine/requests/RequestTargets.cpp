@@ -1,7 +1,7 @@
 // The order, equality and stream tests of the three kinds of target.
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/FormatRequestTarget.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/FormatRequestTarget.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 namespace QuarnAV {
 

@@ -3,7 +3,7 @@
 // answered without reading.
 #pragma once
 
-#include "readers/mine/MineRequestQueue.h"
+#include "readers/mine/requests/MineRequestQueue.h"
 
 #include <list>
 #include <vector>

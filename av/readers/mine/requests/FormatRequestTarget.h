@@ -1,7 +1,7 @@
 // The stream descriptions of a file: the path alone.
 #pragma once
 
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 namespace QuarnAV {
 

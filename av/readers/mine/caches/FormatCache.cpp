@@ -1,4 +1,4 @@
-#include "readers/mine/FormatCache.h"
+#include "readers/mine/caches/FormatCache.h"
 
 #include "engine/module/LockNow.h"
 

@@ -1,4 +1,4 @@
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 #include <Common/FileName.h>
 

@@ -2,7 +2,7 @@
 // stream described by its stream description.
 #pragma once
 
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 #include "engine/formats/AudioStreamInfo.h"
 #include "engine/time/TRange.h"

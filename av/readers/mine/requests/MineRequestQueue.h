@@ -3,7 +3,7 @@
 // requests were all revoked, to be answered with OLE_E_NOCONNECTION.
 #pragma once
 
-#include "readers/mine/MineRequestMap.h"
+#include "readers/mine/requests/MineRequestMap.h"
 
 #include <list>
 

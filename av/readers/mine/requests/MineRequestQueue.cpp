@@ -1,4 +1,4 @@
-#include "readers/mine/MineRequestQueue.h"
+#include "readers/mine/requests/MineRequestQueue.h"
 
 #include "engine/module/LockNow.h"
 

@@ -1,6 +1,6 @@
-#include "readers/mine/BaseProvider.h"
+#include "readers/mine/providers/BaseProvider.h"
 
-#include "readers/mine/BaseRequest.h"
+#include "readers/mine/requests/BaseRequest.h"
 #include "engine/module/LockNow.h"
 
 namespace QuarnAV {

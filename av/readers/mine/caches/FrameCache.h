@@ -3,8 +3,8 @@
 // waits for, down to four fifths of the limit.
 #pragma once
 
-#include "readers/mine/FrameCacheNode.h"
-#include "readers/mine/TargetKey.h"
+#include "readers/mine/caches/FrameCacheNode.h"
+#include "readers/mine/requests/TargetKey.h"
 
 #include <afxmt.h>
 

@@ -2,8 +2,8 @@
 // the entries it holds.
 #pragma once
 
-#include "readers/mine/MineRequest.h"
-#include "readers/mine/TargetKey.h"
+#include "readers/mine/requests/MineRequest.h"
+#include "readers/mine/requests/TargetKey.h"
 
 #include <afxmt.h>
 

@@ -3,8 +3,8 @@
 // cache until a request moves them over.
 #pragma once
 
-#include "readers/mine/BaseProvider.h"
-#include "readers/mine/FrameCache.h"
+#include "readers/mine/providers/BaseProvider.h"
+#include "readers/mine/caches/FrameCache.h"
 
 namespace QuarnAV {
 

@@ -1,6 +1,6 @@
-#include "readers/mine/MineRequest.h"
+#include "readers/mine/requests/MineRequest.h"
 
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 namespace QuarnAV {
 

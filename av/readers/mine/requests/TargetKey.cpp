@@ -1,7 +1,7 @@
-#include "readers/mine/TargetKey.h"
+#include "readers/mine/requests/TargetKey.h"
 
-#include "readers/mine/AudioRequestTarget.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 namespace QuarnAV {
 

@@ -1,7 +1,7 @@
 // Stream descriptions for the mine, kept in the process-wide format cache.
 #pragma once
 
-#include "readers/mine/BaseProvider.h"
+#include "readers/mine/providers/BaseProvider.h"
 
 #include "engine/formats/MediaFileStreamsInfo.h"
 

@@ -1,7 +1,7 @@
-#include "readers/mine/AudioProvider.h"
+#include "readers/mine/providers/AudioProvider.h"
 
-#include "readers/mine/AudioBlocks.h"
-#include "readers/mine/AudioRequest.h"
+#include "readers/mine/caches/AudioBlocks.h"
+#include "readers/mine/requests/AudioRequest.h"
 #include "engine/module/LockNow.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // shared by everyone who asks.
 #pragma once
 
-#include "readers/mine/BaseRequest.h"
-#include "readers/mine/FormatRequestTarget.h"
+#include "readers/mine/requests/BaseRequest.h"
+#include "readers/mine/requests/FormatRequestTarget.h"
 
 namespace QuarnAV {
 

@@ -1,7 +1,7 @@
 // An audio request waiting for its blocks.
 #pragma once
 
-#include "readers/mine/AudioRequestTarget.h"
+#include "readers/mine/requests/AudioRequestTarget.h"
 
 namespace QuarnAV {
 

@@ -2,7 +2,7 @@
 // time position.
 #pragma once
 
-#include "readers/mine/MineRequestTarget.h"
+#include "readers/mine/requests/MineRequestTarget.h"
 
 #include "engine/formats/VideoStreamInfo.h"
 #include "engine/time/TPos.h"

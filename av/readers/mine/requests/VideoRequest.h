@@ -1,8 +1,8 @@
 // A request for one decoded frame of a video stream.
 #pragma once
 
-#include "readers/mine/BaseRequest.h"
-#include "readers/mine/VideoRequestTarget.h"
+#include "readers/mine/requests/BaseRequest.h"
+#include "readers/mine/requests/VideoRequestTarget.h"
 
 namespace QuarnAV {
 
