@@ -1,5 +1,6 @@
 # The program Vectrine: only its start is its own (main.cpp); everything
-# else is the program's library, with the user-interface library it calls.
+# else is in the program's libraries (VectrineProgram, over VectrineModel),
+# which call the maker's user-interface library.
 # Its localised resources are built beside it.
 target_link_libraries(VectrineProgram PUBLIC QuarnUIU)
 add_executable(Vectrine ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
