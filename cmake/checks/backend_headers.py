@@ -22,6 +22,8 @@ import os
 import re
 import sys
 
+from sources import source_files
+
 # The folders checked, relative to the repository's root. Each must exist.
 CHECKED_FOLDERS = ["vectrine", "libs"]
 
@@ -70,18 +72,14 @@ def repository_headers(root):
 
 def includes(root, folders):
     for top in folders:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs.sort()
-            for name in sorted(files):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if m:
-                            yield rel, number, m.group(1), m.group(2).strip(), folder
+        for path in source_files(os.path.join(root, top), SOURCE_SUFFIXES):
+            folder = os.path.dirname(path)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if m:
+                        yield rel, number, m.group(1), m.group(2).strip(), folder
 
 
 def is_backend(kind, header, folder, ours):

@@ -39,6 +39,8 @@ import os
 import re
 import sys
 
+from sources import source_files
+
 # Folder (relative to the tree's root) -> layer; the longest matching folder
 # decides. Layers are (rank, name).
 BASE, MODEL, FILEIO, VIEW, TOOLS, UI, APP = ((0, "base"), (1, "model"), (2, "file io"), (3, "view"),
@@ -119,22 +121,18 @@ def layer_of(order, rel):
 def includes(root, tree):
     top = os.path.join(os.path.abspath(root), tree)
     roots = [top] + [os.path.join(top, r) for r in EXTRA_ROOTS.get(tree, [])]
-    for folder, dirs, files in os.walk(top):
-        dirs.sort()
-        for name in sorted(files):
-            if not name.endswith(SOURCE_SUFFIXES):
-                continue
-            path = os.path.join(folder, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    for base in [folder] + roots:
-                        target = os.path.normpath(os.path.join(base, m.group(1)))
-                        if os.path.isfile(target) and target.startswith(top + os.sep):
-                            yield path, number, target
-                            break
+    for path in source_files(top, SOURCE_SUFFIXES):
+        folder = os.path.dirname(path)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                for base in [folder] + roots:
+                    target = os.path.normpath(os.path.join(base, m.group(1)))
+                    if os.path.isfile(target) and target.startswith(top + os.sep):
+                        yield path, number, target
+                        break
 
 
 def upward_includes(root, trees=TREES):
