@@ -19,6 +19,7 @@
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <afxpriv.h>
+#include <BenchPairs.h>
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -164,6 +165,7 @@ void BM_ViewRedrawTiles(benchmark::State& state)
         s.view->InvalidateClient();
         s.Update();
     }
+    vn::bench::Ours(state, "repeat redraw of 10,000 blobs, one core");
     state.counters["tiles"] = static_cast<double>(((kWidth + 511) / 512) * ((kHeight + 511) / 512));
 }
 BENCHMARK(BM_ViewRedrawTiles)->Unit(benchmark::kMillisecond);
@@ -187,6 +189,7 @@ void BM_QPainterSamePaths(benchmark::State& state)
             painter.drawPath(s.paths[i]);
         }
     }
+    vn::bench::Anchor(state, "repeat redraw of 10,000 blobs, one core", "QPainter");
 }
 BENCHMARK(BM_QPainterSamePaths)->Unit(benchmark::kMillisecond);
 
