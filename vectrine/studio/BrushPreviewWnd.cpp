@@ -6,7 +6,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/FilledDo.h"
 #include "model/selection/Selection.h"
-#include "model/tables/ObjectStrokeBrushUIVisitor.h"
+#include "model/tables/brushes/ObjectStrokeBrushUIVisitor.h"
 
 #include <QUI/ToolBar.h>
 #include <QuarnGDI/contexts/BrushSession.h>

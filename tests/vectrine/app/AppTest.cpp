@@ -16,7 +16,7 @@
 #include "app/recent/History.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/SplashWnd.h"
-#include "model/tables/AppLineStyleTable.h"
+#include "model/tables/gallery/AppLineStyleTable.h"
 #include "app/MainFrame.h"
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"

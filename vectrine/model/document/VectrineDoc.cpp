@@ -22,8 +22,8 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/colour/ColourScheme.h"
 #include "model/colour/ColourTableVn.h"
-#include "model/tables/Database.h"
-#include "model/tables/StrokeBrushManager_Doc.h"
+#include "model/tables/database/Database.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
 #include "model/selection/Selection.h"
 
 #include <Common/Cmd.h>

@@ -23,8 +23,8 @@
 #include "model/colour/ColourScheme.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/ColourVisitors.h"
-#include "model/tables/ConvertOldObjects.h"
-#include "model/tables/Database.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
+#include "model/tables/database/Database.h"
 #include "model/selection/Selection.h"
 #include "model/document/VnDocPrintInfo.h"
 

@@ -1,7 +1,7 @@
 #include "model/effects/DoFX.h"
 
 #include "model/objects/BaseDo.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
 

@@ -6,7 +6,7 @@
 #include "Vectrine/ObjectsRes.h"
 #include "model/effects/Do3dBaseEffects.h"
 #include "model/effects/DoFX.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 #include "model/base/ArrayPoint.h"
 #include "model/base/Angles.h"
 #include "model/selection/SerializePtrVector.h"

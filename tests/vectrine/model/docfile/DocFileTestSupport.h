@@ -17,9 +17,9 @@
 #include "model/file/SummaryInfo.h"
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/ImageMapDo.h"
-#include "model/tables/Database.h"
-#include "model/tables/Field.h"
-#include "model/tables/Record.h"
+#include "model/tables/database/Database.h"
+#include "model/tables/database/Field.h"
+#include "model/tables/database/Record.h"
 #include "model/document/VnDocPrintInfo.h"
 
 #include <Kernel/PtrMapsSession.h>

@@ -8,11 +8,11 @@
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/SharedBitmap.h"
 #include "model/bitmaps/LockedLTB.h"
-#include "model/tables/Database.h"
-#include "model/tables/Field.h"
-#include "model/tables/FillTable.h"
-#include "model/tables/GalleryTables.h"
-#include "model/tables/Record.h"
+#include "model/tables/database/Database.h"
+#include "model/tables/database/Field.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
+#include "model/tables/database/Record.h"
 
 #include <Common/FF.h>
 #include <Kernel/PtrMapsSession.h>

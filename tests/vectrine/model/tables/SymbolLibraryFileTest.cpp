@@ -9,7 +9,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/objects/quickshapes/QShapeDo.h"
-#include "model/tables/SymbolLibrary.h"
+#include "model/tables/gallery/SymbolLibrary.h"
 
 #include <Common/Registry.h>
 #include <TestSupport/TempFolder.h>

@@ -5,7 +5,7 @@
 #include "LineToolFixture.h"
 
 #include "model/defaults/ObjectDefaults.h"
-#include "model/tables/StrokeBrushManager_Doc.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
 #include "tools/PenTablet.h"
 #include "tools/line/PaintbrushMt.h"
 #include "tools/line/PencilMt.h"

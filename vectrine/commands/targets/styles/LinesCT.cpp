@@ -4,7 +4,7 @@
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/VectrineDoc.h"
 #include "model/selection/Selection.h"
-#include "model/tables/ObjectStrokeBrushUIVisitor.h"
+#include "model/tables/brushes/ObjectStrokeBrushUIVisitor.h"
 
 #include <QuarnGDI/lines/LineStyleStroke.h>
 

@@ -5,8 +5,8 @@
 #include "Vectrine/ContainersRes.h"
 #include "model/base/ResourceString.h"
 #include "model/effects/DoFX.h"
-#include "model/tables/ReadOldTransform.h"
-#include "model/tables/TwipsToDocUnits.h"
+#include "model/tables/legacy/ReadOldTransform.h"
+#include "model/tables/legacy/TwipsToDocUnits.h"
 #include "model/units/Measure.h"
 
 #include <Common/FF.h>

@@ -9,7 +9,7 @@
 #include "model/base/ResourceString.h"
 #include "model/effects/Do3dGroupEffects.h"
 #include "model/effects/DoFX.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
 #include <Q2DOutline.h>

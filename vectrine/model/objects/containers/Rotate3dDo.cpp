@@ -7,7 +7,7 @@
 #include "Vectrine/ContainersRes.h"
 #include "model/base/ResourceString.h"
 #include "model/effects/DoFX.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
 #include <Q2DOutline.h>

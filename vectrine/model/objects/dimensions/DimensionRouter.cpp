@@ -7,7 +7,7 @@
 #include "model/objects/dimensions/DimensionMath.h"
 #include "model/objects/dimensions/DsBase.h"
 
-#include "model/tables/TwipsToDocUnits.h"
+#include "model/tables/legacy/TwipsToDocUnits.h"
 #include "model/units/Measure.h"
 
 #include <Common/FF.h>

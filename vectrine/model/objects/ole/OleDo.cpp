@@ -7,7 +7,7 @@
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/pictures/Metafile.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
 #include <Q2DCurve.h>

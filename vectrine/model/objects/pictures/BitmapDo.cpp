@@ -7,7 +7,7 @@
 #include "model/file/LoadReport.h"
 #include "model/objects/DoRect.h"
 #include "model/pictures/DIBitmap.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
 #include <Q2DCurve.h>

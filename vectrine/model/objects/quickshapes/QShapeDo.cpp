@@ -2,8 +2,8 @@
 
 #include "model/objects/quickshapes/QuickShapeInfo.h"
 #include "model/units/Measure.h"
-#include "model/tables/ReadOldTransform.h"
-#include "model/tables/TwipsToDocUnits.h"
+#include "model/tables/legacy/ReadOldTransform.h"
+#include "model/tables/legacy/TwipsToDocUnits.h"
 #include "model/base/VersionString.h"
 
 #include <Common/FF.h>

@@ -5,7 +5,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/objects/text/TextRuns.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include "Vectrine/TextRes.h"
 

@@ -6,7 +6,7 @@
 #include "model/objects/text/CurveTextFieldExpander.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextRuns.h"
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include "Vectrine/TextRes.h"
 

@@ -13,7 +13,7 @@
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 
-#include "model/tables/SymbolLibrary.h"
+#include "model/tables/gallery/SymbolLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "QuickShapesTestSupport.h"
 
 #include "model/objects/quickshapes/file/QuickShapeFile.h"
-#include "model/tables/SymbolLibrary.h"
+#include "model/tables/gallery/SymbolLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "model/objects/quickshapes/QuickShapeBuild.h"
 #include "model/objects/FilledDo.h"
-#include "model/tables/SymbolLibrary.h"
+#include "model/tables/gallery/SymbolLibrary.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/FileName.h>

@@ -1,4 +1,4 @@
-#include "model/tables/FillTable.h"
+#include "model/tables/gallery/FillTable.h"
 
 #include <Common/FF.h>
 #include <QuarnGDI/fills/Fill.h>

@@ -1,4 +1,4 @@
-#include "model/tables/ObjectStrokeBrushUIVisitor.h"
+#include "model/tables/brushes/ObjectStrokeBrushUIVisitor.h"
 
 #include "model/objects/FilledDo.h"
 

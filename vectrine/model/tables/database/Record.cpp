@@ -1,4 +1,4 @@
-#include "model/tables/Record.h"
+#include "model/tables/database/Record.h"
 
 #include <Common/FF.h>
 

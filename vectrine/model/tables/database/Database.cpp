@@ -1,12 +1,12 @@
-#include "model/tables/Database.h"
+#include "model/tables/database/Database.h"
 
 #include "model/animation/SerializeUsedBitmapsVisitor.h"
 #include "model/base/ParseStringList.h"
 #include "model/bitmaps/ReadOldBitmapTable.h"
-#include "model/tables/Field.h"
-#include "model/tables/FillTable.h"
-#include "model/tables/GalleryTables.h"
-#include "model/tables/Record.h"
+#include "model/tables/database/Field.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
+#include "model/tables/database/Record.h"
 
 #include <Common/FF.h>
 #include <QuarnGDI/fills/Fill.h>

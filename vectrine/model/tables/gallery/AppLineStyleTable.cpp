@@ -1,4 +1,4 @@
-#include "model/tables/AppLineStyleTable.h"
+#include "model/tables/gallery/AppLineStyleTable.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/FF.h>

@@ -1,4 +1,4 @@
-#include "model/tables/ConvertOldObjects.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
 
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/FillSharedBitmap.h"

@@ -1,4 +1,4 @@
-#include "model/tables/ReadOldTransform.h"
+#include "model/tables/legacy/ReadOldTransform.h"
 
 #include "model/base/LtGeneral.h"
 

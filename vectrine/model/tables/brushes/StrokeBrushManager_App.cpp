@@ -1,4 +1,4 @@
-#include "model/tables/StrokeBrushManager_App.h"
+#include "model/tables/brushes/StrokeBrushManager_App.h"
 
 #include <Common/AppUserFile.h>
 

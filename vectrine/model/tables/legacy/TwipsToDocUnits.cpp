@@ -1,4 +1,4 @@
-#include "model/tables/TwipsToDocUnits.h"
+#include "model/tables/legacy/TwipsToDocUnits.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "model/tables/SymbolLibrary.h"
+#include "model/tables/gallery/SymbolLibrary.h"
 
 #include "Vectrine/resource.h"
 #include "model/document/Layer.h"

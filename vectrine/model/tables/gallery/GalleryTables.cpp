@@ -1,7 +1,7 @@
-#include "model/tables/GalleryTables.h"
+#include "model/tables/gallery/GalleryTables.h"
 
 #include "model/base/ParseStringList.h"
-#include "model/tables/FillTable.h"
+#include "model/tables/gallery/FillTable.h"
 
 #include <QuarnGDI/fills/FillBitmapMesh.h>
 #include <QuarnGDI/fills/FillConical.h>

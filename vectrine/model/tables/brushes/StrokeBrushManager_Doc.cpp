@@ -1,4 +1,4 @@
-#include "model/tables/StrokeBrushManager_Doc.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "model/tables/Field.h"
+#include "model/tables/database/Field.h"
 
 #include <Common/FF.h>
 
