@@ -406,6 +406,10 @@ void CStory::Serialize(CArchive& ar)
         CString text;
         ar >> text;
         p.text.assign(text.GetString(), static_cast<size_t>(text.GetLength()));
+        // Line ends split paragraphs and a null ends the text: neither can stand
+        // inside a paragraph, so data holding one is damaged.
+        if (std::any_of(p.text.begin(), p.text.end(), [](wchar_t c) { return c == 0 || IsLineEnd(c); }))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         DWORD paraId = 0;
         ar >> paraId;
         if (paraId >= paraTable.size())

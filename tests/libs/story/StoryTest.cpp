@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,21 @@ TEST(StoryRecord, DamageFailsTheLoadBeforeAllocating)
     TestSupport::Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     TestSupport::Bytes newer = good;
     newer[0] = 11;
-    const TestSupport::Bytes* cases[] = { &huge, &truncated, &newer };
+    // A paragraph's text holding a null or a line end, which no story can hold
+    // inside a paragraph (the null would cut the text short when read back).
+    auto inText = [&](wchar_t c) {
+        TestSupport::Bytes bytes = good;
+        const BYTE e[] = { 'e', 0, 'x', 0, 't', 0 };
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(e), std::end(e));
+        EXPECT_NE(at, bytes.end());
+        if (at != bytes.end()) {
+            at[2] = static_cast<BYTE>(c);
+            at[3] = static_cast<BYTE>(c >> 8);
+        }
+        return bytes;
+    };
+    const TestSupport::Bytes null = inText(0), lineEnd = inText(L'\n'), carriageReturn = inText(L'\r');
+    const TestSupport::Bytes* cases[] = { &huge, &truncated, &newer, &null, &lineEnd, &carriageReturn };
     for (const auto* bytes : cases) {
         Kernel::CPtr<CStory> back(new CStory);
         EXPECT_NE(ArchiveCause([&] { LoadArchive(*bytes, *back); }), -1);
