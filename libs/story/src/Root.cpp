@@ -24,7 +24,8 @@ CRoot::CRoot(CFactory* pFactory, const CUnit& unit) : m_pFactory(pFactory), m_un
 CRoot::~CRoot()
 {
     for (CStory* p : m_stories)
-        p->m_pRoot = nullptr;
+        if (p)
+            p->m_pRoot = nullptr;
 }
 
 void CRoot::Init()
@@ -32,8 +33,36 @@ void CRoot::Init()
     ClearCurrentLayout();
     m_pCurrentSelection = nullptr;
     for (CStory* p : m_stories)
-        p->m_pRoot = nullptr;
+        if (p)
+            p->m_pRoot = nullptr;
     m_stories.clear();
+    m_gaps = 0;
+}
+
+int CRoot::GetStoryCount() const
+{
+    Compact();
+    return static_cast<int>(m_stories.size());
+}
+
+CStory* CRoot::GetStory(int i) const
+{
+    Compact();
+    return m_stories[static_cast<size_t>(i)];
+}
+
+void CRoot::Compact() const
+{
+    if (m_gaps == 0)
+        return;
+    size_t to = 0;
+    for (CStory* p : m_stories)
+        if (p) {
+            p->m_rootSlot = to;
+            m_stories[to++] = p;
+        }
+    m_stories.resize(to);
+    m_gaps = 0;
 }
 
 void CRoot::Append(CStory* pStory)
@@ -42,18 +71,21 @@ void CRoot::Append(CStory* pStory)
         return;
     pStory->RemoveFromRoot();
     pStory->m_pRoot = this;
+    pStory->m_rootSlot = m_stories.size();
     m_stories.push_back(pStory);
 }
 
 void CRoot::Remove(CStory* pStory)
 {
-    auto it = std::find(m_stories.begin(), m_stories.end(), pStory);
-    if (it == m_stories.end())
+    if (!pStory || pStory->m_pRoot != this || pStory->m_rootSlot >= m_stories.size() ||
+        m_stories[pStory->m_rootSlot] != pStory)
         return;
     if (m_pCurrentLayout && m_pCurrentLayout->GetStory() == pStory)
         m_pCurrentLayout = nullptr;
-    m_stories.erase(it);
+    m_stories[pStory->m_rootSlot] = nullptr;
     pStory->m_pRoot = nullptr;
+    if (++m_gaps > 64 && m_gaps * 2 > m_stories.size())
+        Compact();
 }
 
 void CRoot::SetCurrentLayout(CLayout* pLayout)
@@ -100,8 +132,9 @@ CStory* CRoot::NewStory() const
 bool CRoot::PartialUpdate()
 {
     // Composes one stale layout a call, so idle time spreads the work.
+    Compact();
     for (CStory* story : m_stories)
-        for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
+        for (int i = 0; story && i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
             if (!story->GetLayout(i)->IsCurrent()) {
                 story->GetLayout(i)->ComposeClient(true);
                 return true;
@@ -112,9 +145,10 @@ bool CRoot::PartialUpdate()
 void CRoot::FullUpdate(bool)
 {
     // One pass: composing a layout leaves every other as it was.
+    Compact();
     for (size_t s = 0; s < m_stories.size(); ++s) {
         CStory* story = m_stories[s];
-        for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
+        for (int i = 0; story && i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
             story->GetLayout(i)->ComposeClient(true);
     }
 }

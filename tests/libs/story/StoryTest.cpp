@@ -231,6 +231,39 @@ TEST(StoryCommands, UndoRestoresAttributesAndText)
     EXPECT_EQ(t.story->GetGlyphAtts(1).GetInt(GlyphIntSize), 48000);
 }
 
+TEST(StoryRoot, StoriesLeavingInAnyOrderKeepTheOthersInOrder)
+{
+    CFactory factory;
+    CRoot root(&factory, CUnit());
+    std::vector<Kernel::CPtr<CStory>> stories;
+    for (int i = 0; i < 1000; ++i) {
+        stories.emplace_back(root.NewStory());
+        root.Append(stories.back());
+    }
+    // Every third leaves, then the first half of the rest dies, then one moves
+    // to another root: the rest keep the order they joined in.
+    for (size_t i = 0; i < stories.size(); i += 3)
+        root.Remove(stories[i]);
+    std::vector<CStory*> expected;
+    for (size_t i = 0; i < stories.size(); ++i)
+        if (i % 3 != 0)
+            expected.push_back(stories[i].Get());
+    for (size_t i = 0; i < expected.size() / 2; ++i)
+        for (auto& story : stories)
+            if (story.Get() == expected[i])
+                story.Reset();
+    expected.erase(expected.begin(), expected.begin() + static_cast<long>(expected.size() / 2));
+    CRoot other(&factory, CUnit());
+    other.Append(expected.back());
+    expected.pop_back();
+    ASSERT_EQ(root.GetStoryCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < root.GetStoryCount(); ++i)
+        EXPECT_EQ(root.GetStory(i), expected[static_cast<size_t>(i)]);
+    EXPECT_EQ(other.GetStoryCount(), 1);
+    root.Remove(other.GetStory(0));  // not this root's: nothing happens
+    EXPECT_EQ(other.GetStoryCount(), 1);
+}
+
 TEST(StoryRoot, StoriesJoinOneRootAndLeaveWhenDestroyed)
 {
     CFactory factory;

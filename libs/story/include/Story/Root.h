@@ -28,8 +28,8 @@ public:
     CEventRouter& GetEventRouter() { return m_events; }
     CFontMap& GetFontMap() { return m_fontMap; }
     const CFontMap& GetFontMap() const { return m_fontMap; }
-    int GetStoryCount() const { return static_cast<int>(m_stories.size()); }
-    CStory* GetStory(int i) const { return m_stories[static_cast<size_t>(i)]; }
+    int GetStoryCount() const;
+    CStory* GetStory(int i) const;
     // A story joins one root at a time; appending takes it from any other.
     void Append(CStory* pStory);
     void Remove(CStory* pStory);
@@ -66,7 +66,13 @@ private:
     CUnit m_unit;
     CFontMap m_fontMap;
     CEventRouter m_events;
-    std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
+    // Closes the gaps stories left behind, keeping the order of the rest.
+    void Compact() const;
+
+    // Not owned: a story leaves when it dies, leaving a gap (null) that is closed
+    // once gaps are many, so that stories leaving one by one cost no search.
+    mutable std::vector<CStory*> m_stories;
+    mutable size_t m_gaps { 0 };
     CLayout* m_pCurrentLayout { nullptr };
     CSelection* m_pCurrentSelection { nullptr };
     size_t m_layoutsLookedAt { 0 };

@@ -93,6 +93,7 @@ private:
     std::vector<Kernel::CPtr<CLayout>> m_layouts;
     Kernel::CPtr<CGlyphAtts> m_defaultAtts;
     CRoot* m_pRoot { nullptr };
+    size_t m_rootSlot { 0 };  // where the root keeps it
     unsigned m_version { 1 };
 };
 
