@@ -332,7 +332,7 @@ int CVectrineApp::ExitInstance()
     // Only the start that ran keeps its table: a later start that handed
     // over must not overwrite the running one's.
     if (m_bStarted)
-        CAppLineStyleTable::Instance().Store();
+        CAppLineStyleTable::Instance().Save();
     CTabPaletteManager::DeleteAll();
     // Updates are not fetched or run by the program: nothing downloaded is
     // ever started from here.

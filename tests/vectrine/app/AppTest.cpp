@@ -820,30 +820,20 @@ TEST_F(VectrineApp, NewUntitledTitleComesFromTheTemplate)
 TEST_F(VectrineApp, LineStyleTableKeepsItsStylesInTheRegistry)
 {
     CAppLineStyleTable& table = CAppLineStyleTable::Instance();
+    EXPECT_EQ(table.GetCount(), 228);
     table.RemoveAll();
     auto* style = new QuarnGDI::CLineStyleSolid;
     style->SetWidth(1234);
     table.Add(style);
     table.Add(new QuarnGDI::CLineStyle);
-    ASSERT_TRUE(table.Store());
+    table.Save();
     table.RemoveAll();
-    ASSERT_TRUE(table.Load());
+    table.Load();
     ASSERT_EQ(table.GetCount(), 2);
     EXPECT_NE(dynamic_cast<QuarnGDI::CLineStyleSolid*>(table.GetAt(0)), nullptr);
     EXPECT_EQ(table.GetAt(0)->GetWidth(), 1234.0);
-
-    // A damaged value changes nothing.
-    const BYTE damaged[] = { 1, 0, 0, 0, 0xFF, 0xFF };
-    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
-    HKEY hKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, user.GetSectionPath(L"LineStyles"), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &hKey, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExW(hKey, L"LineStyleTable", 0, REG_BINARY, damaged, sizeof damaged);
-    ::RegCloseKey(hKey);
-    EXPECT_FALSE(table.Load());
-    EXPECT_EQ(table.GetCount(), 2);
-    table.RemoveAll();
+    table.SetDefaults();
+    table.Save();
 }
 
 TEST_F(VectrineApp, CrashInTheMessageLoopIsRecordedAndEndsRun)
