@@ -326,6 +326,7 @@ int CVectrineApp::ExitInstance()
     StdObj::FreeStandardObjects();
     ReleaseWizardFillTable();
     DestroyFillTables();
+    DestroyTransTables();
     if (m_hTabletContext)
         m_hTabletContext = nullptr;
     QCPanoseMapper::Instance().Close();

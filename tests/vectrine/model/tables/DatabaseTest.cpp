@@ -21,6 +21,10 @@
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyFractal.h>
+#include <QuarnGDI/transparency/TransparencyLinear.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -278,6 +282,61 @@ TEST_F(DatabaseTest, GalleryTablesFallBackToTheirBuiltInsAndKeepTheirFile)
     EXPECT_EQ(GetWizardFillTable(), &lent);
     ReleaseWizardFillTable();
     EXPECT_FALSE(HasWizardFillTable());
+}
+
+TEST_F(DatabaseTest, TransparencyGalleriesHoldTheBuiltInTransparencies)
+{
+    // No file: the twelve built-ins as entries, "WizardTrans" a flat 50% after
+    // them, and each file written at once with its class and base schemas.
+    CTransTable* wizard = GetWizardTransTable();
+    CTransTable* defaults = GetDefaultTransTable();
+    ASSERT_EQ(defaults->GetCount(), 12);
+    ASSERT_EQ(wizard->GetCount(), 13);
+    const struct {
+        int index;
+        bool (*kind)(const QuarnGDI::CFill*);
+        const wchar_t* name;
+    } entries[] = {
+        { 0, [](const QuarnGDI::CFill* f) { return dynamic_cast<const QuarnGDI::CTransparencyNone*>(f) != nullptr; },
+          L"No Transparency" },
+        { 1, [](const QuarnGDI::CFill* f) { return dynamic_cast<const QuarnGDI::CTransparencyFlat*>(f) != nullptr; },
+          L"Opacity 25%" },
+        { 4, [](const QuarnGDI::CFill* f) { return dynamic_cast<const QuarnGDI::CTransparencyLinear*>(f) != nullptr; },
+          L"Linear 1" },
+        { 11, [](const QuarnGDI::CFill* f) { return dynamic_cast<const QuarnGDI::CTransparencyFractal*>(f) != nullptr; },
+          L"Fractal 1" },
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.index);
+        EXPECT_TRUE(e.kind(defaults->GetAt(e.index)));
+        EXPECT_EQ(defaults->GetEntryName(e.index), CString(e.name));
+    }
+    EXPECT_EQ(wizard->GetEntryName(12), CString(L"50%"));
+    EXPECT_EQ(SolidColour(wizard->GetAt(12)), SolidColour(defaults->GetAt(2)));
+
+    const CString file = CConfigurableFromFile::GetFolder(L"FillsDir").GetPathName() + L"\\DefaultTrans";
+    CFile stored;
+    ASSERT_TRUE(stored.Open(file, CFile::modeRead));
+    std::vector<BYTE> bytes(static_cast<size_t>(stored.GetLength()));
+    stored.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    stored.Close();
+    CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&memory, CArchive::load);
+    int classSchema = 0, baseSchema = 0, count = 0;
+    QCFF::SerializeSchema(ar, classSchema);
+    QCFF::SerializeSchema(ar, baseSchema);
+    QCFF::Serialize(ar, count);
+    EXPECT_EQ(classSchema, 11);
+    EXPECT_EQ(baseSchema, 10);
+    EXPECT_EQ(count, 12);
+
+    // What the user keeps reads back after the tables are made again.
+    wizard->Remove(0);
+    wizard->Save();
+    DestroyTransTables();
+    EXPECT_EQ(GetWizardTransTable()->GetCount(), 12);
+    EXPECT_EQ(GetWizardTransTable()->GetEntryName(11), CString(L"50%"));
+    DestroyTransTables();
 }
 
 TEST_F(DatabaseTest, FillDescriptionsNameSolidColoursAndGalleryEntries)

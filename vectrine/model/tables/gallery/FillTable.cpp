@@ -2,14 +2,30 @@
 
 #include <Common/FF.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/transparency/TransparencyConical.h>
+#include <QuarnGDI/transparency/TransparencyEllipse.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyFourPoint.h>
+#include <QuarnGDI/transparency/TransparencyFractal.h>
+#include <QuarnGDI/transparency/TransparencyLinear.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
+#include <QuarnGDI/transparency/TransparencyRadial.h>
+#include <QuarnGDI/transparency/TransparencySquare.h>
+#include <QuarnGDI/transparency/TransparencyThreePoint.h>
+
+#include <unordered_set>
 
 IMPLEMENT_SERIAL(CFillTableBase, CObject, VERSIONABLE_SCHEMA | 10)
 IMPLEMENT_SERIAL(CFillTable, CFillTableBase, VERSIONABLE_SCHEMA | 10)
+IMPLEMENT_SERIAL(CTransTable, CFillTableBase, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
 constexpr int kFillTableBaseSchema = 10;
 constexpr int kFillTableSchema = 10;
+constexpr int kTransTableSchema = 11;
+// The name of the built-in entry without transparency.
+constexpr const wchar_t* kNoTransparency = L"No Transparency";
 // More entries than any gallery holds is damage, whatever the stream says.
 constexpr DWORD kMaxEntries = 65536;
 // The least a stored fill takes: its object tag and schema.
@@ -131,15 +147,14 @@ void CFillTableBase::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     std::vector<std::unique_ptr<QuarnGDI::CFill>> fills;
     fills.reserve(count);
+    std::unordered_set<const QuarnGDI::CFill*> held;
     for (int i = 0; i < count; ++i) {
         auto* fill = static_cast<QuarnGDI::CFill*>(ar.ReadObject(QuarnGDI::CFill::GetThisClass()));
         if (fill == nullptr)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         // A fill named twice in a damaged stream is held as a copy the
         // second time, so that no fill has two owners.
-        bool known = false;
-        for (const auto& held : fills)
-            known = known || held.get() == fill;
+        const bool known = !held.insert(fill).second;
         fills.emplace_back(known ? fill->Clone() : fill);
     }
     CStringArray names;
@@ -153,5 +168,30 @@ void CFillTableBase::Serialize(CArchive& ar)
 void CFillTable::Serialize(CArchive& ar)
 {
     QCFF::SerializeSchema(ar, kFillTableSchema, kFillTableSchema);
+    CFillTableBase::Serialize(ar);
+}
+
+CTransTable::CTransTable(LPCTSTR name) : CFillTableBase(name)
+{
+    using namespace QuarnGDI;
+    AddBuiltIn(new CTransparencyNone, kNoTransparency);
+    AddBuiltIn(new CTransparencyFlat(192), L"Opacity 25%");
+    AddBuiltIn(new CTransparencyFlat(128), L"Opacity 50%");
+    AddBuiltIn(new CTransparencyFlat(64), L"Opacity 75%");
+    AddBuiltIn(new CTransparencyLinear, L"Linear 1");
+    AddBuiltIn(new CTransparencyEllipse, L"Ellipse 1");
+    AddBuiltIn(new CTransparencyRadial, L"Radial 1");
+    AddBuiltIn(new CTransparencyConical, L"Conical 1");
+    AddBuiltIn(new CTransparencySquare, L"Square 1");
+    AddBuiltIn(new CTransparencyThreePoint, L"ThreePoint 1");
+    AddBuiltIn(new CTransparencyFourPoint, L"FourPoint 1");
+    AddBuiltIn(new CTransparencyFractal, L"Fractal 1");
+}
+
+void CTransTable::Serialize(CArchive& ar)
+{
+    // Files of the older transparency family (schema 10) are not read here:
+    // they give the built-in entries, as a damaged file does.
+    QCFF::SerializeSchema(ar, kTransTableSchema, kTransTableSchema);
     CFillTableBase::Serialize(ar);
 }

@@ -77,3 +77,17 @@ public:
     // The class's schema, then the base's form.
     void Serialize(CArchive& ar) override;
 };
+
+// A gallery of transparencies (fills used as opacity masks). Made with a name,
+// it holds the twelve built-in transparencies: none, flat at 25, 50 and 75%
+// opacity, then one of each graded and fractal kind.
+class CTransTable : public CFillTableBase
+{
+    DECLARE_SERIAL(CTransTable)
+public:
+    CTransTable() = default;
+    explicit CTransTable(LPCTSTR name);
+
+    // The class's schema (11), then the base's form.
+    void Serialize(CArchive& ar) override;
+};

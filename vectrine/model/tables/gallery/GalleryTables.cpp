@@ -15,6 +15,7 @@
 #include <QuarnGDI/fills/FillSquare.h>
 #include <QuarnGDI/fills/FillThreeColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 
 #include <functional>
 
@@ -31,6 +32,8 @@ CFillTable* g_threeColour = nullptr;
 CFillTable* g_mesh = nullptr;
 CFillTable* g_wizard = nullptr;
 bool g_wizardOwned = false;
+CTransTable* g_wizardTrans = nullptr;
+CTransTable* g_defaultTrans = nullptr;
 
 CFillTable* MakeTable(CFillTable*& global, LPCTSTR name, const std::function<QuarnGDI::CFill*()>& builtIn)
 {
@@ -115,6 +118,33 @@ void DestroyFillTables()
     for (CFillTable** table : { &g_linear, &g_radial, &g_ellipse, &g_square, &g_fourColour, &g_threeColour, &g_conical,
                                 &g_fractal, &g_mesh })
         Destroy(*table);
+}
+
+CTransTable* GetWizardTransTable()
+{
+    if (g_wizardTrans == nullptr) {
+        g_wizardTrans = new CTransTable(L"WizardTrans");
+        g_wizardTrans->AddBuiltIn(new QuarnGDI::CTransparencyFlat(128), L"50%");
+        g_wizardTrans->Load();
+    }
+    return g_wizardTrans;
+}
+
+CTransTable* GetDefaultTransTable()
+{
+    if (g_defaultTrans == nullptr) {
+        g_defaultTrans = new CTransTable(L"DefaultTrans");
+        g_defaultTrans->Load();
+    }
+    return g_defaultTrans;
+}
+
+void DestroyTransTables()
+{
+    for (CTransTable** table : { &g_defaultTrans, &g_wizardTrans }) {
+        delete *table;
+        *table = nullptr;
+    }
 }
 
 CFillTable* GetWizardFillTable()

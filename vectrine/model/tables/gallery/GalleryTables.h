@@ -10,6 +10,7 @@
 
 class CFillTableBase;
 class CFillTable;
+class CTransTable;
 
 CFillTable* GetLinearFillTable();
 CFillTable* GetRadialFillTable();
@@ -31,6 +32,14 @@ bool HasWizardFillTable();
 void SetWizardFillTable(CFillTable* table);
 // Deletes the table when this module owns it, and forgets it either way.
 void ReleaseWizardFillTable();
+
+// The transparency galleries, made on first use with the built-in
+// transparencies and loaded from their files: "WizardTrans" holds a flat 50%
+// entry after the built-in ones.
+CTransTable* GetWizardTransTable();
+CTransTable* GetDefaultTransTable();
+// Deletes both (without saving them).
+void DestroyTransTables();
 
 // A kind letter, a colon and an entry name of that kind's table, or for
 // "S:" a bracketed colour. Null for anything else; description receives the
