@@ -1,6 +1,7 @@
 // The view's object hit tests at 1k, 10k, 100k and 1M simple objects on one
 // layer (rectangles scattered over a 100-inch spread, one in ten pairs
-// grouped): one click, a small marquee, a marquee round everything, a click
+// of neighbours grouped, sized with the count so that a point lies in one or two of them,
+// as on a map or a plan): one click, a small marquee, a marquee round everything, a click
 // straight after one object moved (the index mended), and a layer's search
 // for a drawing tile. Beside each click, the walk over every object that the
 // hit test made before layers were indexed.
@@ -16,6 +17,7 @@
 #include <QuarnGDI/fills/FillSolid.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -45,10 +47,21 @@ struct Drawing {
         spread->AddLayer(new CLayer(L"Layer 1"));
         spread->SetCurrentLayer(0);
         std::mt19937 random(5);
-        std::uniform_int_distribution<int> at(0, kSpread - 200000), size(2000, 200000);
+        // Sides of a third to one and a half times the spacing of a grid of
+        // that many objects.
+        const int spacing = static_cast<int>(kSpread / std::sqrt(static_cast<double>(count)));
+        std::uniform_int_distribution<int> at(0, kSpread - 2 * spacing), size(spacing / 3, spacing * 3 / 2);
         CBaseDoVector pending;
+        int x = 0, y = 0;
         for (int i = 0; i < count; ++i) {
-            const int x = at(random), y = at(random);
+            // The second of a group's pair lies beside the first.
+            if (i % 10 == 1) {
+                x += spacing / 2;
+                y += spacing / 2;
+            } else {
+                x = at(random);
+                y = at(random);
+            }
             Q2DCurve curve;
             curve.AddRect(CRect(x, y, x + size(random), y + size(random)));
             Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(curve);
@@ -93,7 +106,7 @@ void BM_HitTestPoint(benchmark::State& state)
         CVHitTesterPoint(true, d.points[i++ % d.points.size()], hits, kTolerance, false).VisitSpread(d.spread.Get());
         found += hits.size();
     }
-    benchmark::DoNotOptimize(found);
+    state.counters["hits"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HitTestPoint)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 
