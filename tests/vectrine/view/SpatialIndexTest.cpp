@@ -2,6 +2,8 @@
 // after random edits, hit tests and marquees through the index find what a
 // walk over every object of each layer finds, in the same order, and a
 // layer's search returns exactly the objects whose boxes meet the rectangle.
+// A layer drawn into a tile, visiting only the objects near it, draws the
+// pixels that drawing every object there draws.
 #include "ViewTestSupport.h"
 
 #include "model/commands/CmdDelete.h"
@@ -14,6 +16,8 @@
 #include "Vectrine/CommandsRes.h"
 
 #include <Common/CmdStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Q2DLtTranslate.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -359,6 +363,51 @@ TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
+{
+    // A thousand units a pixel; objects of every size, many a pixel or two
+    // from the tiles' edges, some with thick lines, some grouped.
+    const CRect sheet(0, 0, 720000, 720000);
+    std::mt19937 random(3);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int i = 0; i < 600; ++i) {
+        const int x = uniform(-20000, 720000), y = uniform(-20000, 720000);
+        const CRect r(x, y, x + uniform(300, i % 50 == 0 ? 400000 : 30000), y + uniform(300, 30000));
+        if (i % 7 == 0) {
+            Kernel::CPtr<CGroupDo> group = MakeGroup({ MakeRect(r).Get(), MakeLine(r.TopLeft(), CPoint(r.right + 5000, r.top), 4000).Get() });
+            Spread().AddObject(group.Get(), &Layer(0));
+        } else {
+            Put(r, 0, i % 3 == 0 ? uniform(500, 9000) : 0);
+        }
+    }
+    const CRect tiles[] = { CRect(100, 100, 356, 356), CRect(0, 0, 720, 40), CRect(500, 0, 501, 720),
+                            CRect(719, 719, 720, 720), CRect(0, 0, 720, 720) };
+    int inked = 0;
+    for (const CRect& tile : tiles) {
+        QuarnGDI::CBitmapRC culled, everything;
+        ASSERT_TRUE(culled.Create(720, 720, &sheet));
+        ASSERT_TRUE(everything.Create(720, 720, &sheet));
+        culled.Clear(RGB(255, 255, 255));
+        everything.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack byLayer(&culled);
+        byLayer.PushDeviceClipRects(&tile, 1);
+        Layer(0).Render(byLayer);
+        QuarnGDI::CRenderContextStack byObject(&everything);
+        byObject.PushDeviceClipRects(&tile, 1);
+        for (int i = 0; i < Layer(0).GetCount(); ++i)
+            Layer(0).GetAt(i)->RenderEffects(&byObject);
+        int differ = 0;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                differ += culled.GetPixel(x, y) != everything.GetPixel(x, y);
+                inked += (everything.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            }
+        }
+        EXPECT_EQ(differ, 0) << tile.left << "," << tile.top;
+    }
+    EXPECT_GT(inked, 100000);
 }
 
 } // namespace
