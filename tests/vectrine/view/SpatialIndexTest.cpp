@@ -26,6 +26,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ObjectsTest;
@@ -362,6 +363,49 @@ TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
         ExpectSameAsWalk(Spread(), points, rects, "round " + std::to_string(round) + " after " + what);
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST_F(SpatialIndexTest, SeveralThreadsQueryAtOnceAfterAnEdit)
+{
+    std::mt19937 random(9);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<CBaseDo*> objects;
+    for (int i = 0; i < 3000; ++i) {
+        const int x = uniform(0, 700000), y = uniform(0, 700000);
+        objects.push_back(Put(CRect(x, y, x + uniform(100, 20000), y + uniform(100, 20000))));
+    }
+    std::vector<CRect> rects;
+    for (int i = 0; i < 64; ++i) {
+        const int x = uniform(0, 700000), y = uniform(0, 700000);
+        rects.emplace_back(x, y, x + uniform(0, 100000), y + uniform(0, 100000));
+    }
+    for (int round = 0; round < 4; ++round) {
+        // Edits of both kinds, then every thread's first query finds the
+        // index out of date.
+        for (int i = 0; i < 3 + round * 40; ++i) {
+            objects[uniform(0, 2999)]->Transform(Q2DLtGeneral(Q2DLtTranslate(uniform(-9000, 9000), 0)));
+            Layer(0).MoveObject(Layer(0).GetAt(uniform(0, 2999)), uniform(0, 2999));
+        }
+        std::vector<std::vector<int>> expected;
+        for (const CRect& r : rects)
+            expected.push_back(BruteNear(Layer(0), r));
+        std::vector<int> wrong(8, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                for (int pass = 0; pass < 4; ++pass) {
+                    for (size_t i = 0; i < rects.size(); ++i) {
+                        std::vector<int> found;
+                        Layer(0).FindObjectsNear(rects[(i + t * 7) % rects.size()], found);
+                        wrong[t] += found != expected[(i + t * 7) % rects.size()];
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, std::vector<int>(8, 0)) << "round " << round;
     }
 }
 
