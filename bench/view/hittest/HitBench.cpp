@@ -129,7 +129,8 @@ void BM_HitTestAfterMove(benchmark::State& state)
     size_t i = 0, found = 0;
     int step = 1000;
     for (auto _ : state) {
-        d.objects[i % d.objects.size()]->Transform(Q2DLtGeneral(Q2DLtTranslate(step, 0)));
+        // One of the objects at the middle of the stack.
+        d.objects[d.objects.size() / 2 + i % 64]->Transform(Q2DLtGeneral(Q2DLtTranslate(step, 0)));
         step = -step;
         CBaseDoVector hits;
         CVHitTesterPoint(true, d.points[i++ % d.points.size()], hits, kTolerance, false).VisitSpread(d.spread.Get());
