@@ -9,11 +9,44 @@
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 
+#include <Q2DLtGeneral.h>
+#include <Q2DLtScale.h>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 IMPLEMENT_SERIAL(CLayer, CObject, VERSIONABLE_SCHEMA | 17)
 
 using QuarnGDI::CFill;
+
+namespace {
+
+// The world rectangle within which anything the stack shows must lie, with a
+// device pixel and a unit to spare for rounding; false where the transform
+// turns or shears, so that a rectangle of the clip is no rectangle of the world.
+bool GetVisibleArea(const QuarnGDI::CRenderContextStack& stack, CRect& area)
+{
+    const Q2DLtGeneral t = stack.GetDeviceTransform();
+    if (t.IsRotateOrShear() || !t.HasInverse())
+        return false;
+    const CRect clip = stack.GetDeviceClip();
+    if (clip.IsRectEmpty())
+        return false;
+    area = stack.GetVisibleRect();
+    area.NormalizeRect();
+    const Q2DLtScale scale = t.GetScale();
+    const double smallest = std::min(std::fabs(scale.GetScaleX()), std::fabs(scale.GetScaleY()));
+    if (!(smallest > 0))
+        return false;
+    const long long spare = static_cast<long long>(std::ceil(std::min(1.0 / smallest, 1e9))) + 2;
+    const auto clamp = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    area = CRect(clamp(area.left - spare), clamp(area.top - spare), clamp(area.right + spare),
+                 clamp(area.bottom + spare));
+    return true;
+}
+
+} // namespace
 
 CLayer::CLayer() : m_nFlags(0)
 {
@@ -50,8 +83,10 @@ void CLayer::MoveObject(CBaseDo* pObject, int index)
         return;
     const CBaseDoPtr held = pObject;
     m_objects.erase(m_objects.begin() + from);
+    m_index.NoteRemoved(from);
     index = std::clamp(index, 0, GetCount());
     m_objects.insert(m_objects.begin() + index, held);
+    m_index.NoteInserted(index);
 }
 
 void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
@@ -60,8 +95,20 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     const bool printing = mode == 1 || mode == 2;
     if (!HasFlag(printing ? FlagPrintable : FlagVisible))
         return;
-    // Hold the objects while they draw: drawing may change the list.
-    const CBaseDoVector objects = m_objects;
+    // Hold the objects while they draw: drawing may change the list. Where
+    // the clip maps back to a rectangle, only the objects near it are
+    // visited: the others would find themselves out of sight.
+    CBaseDoVector objects;
+    CRect visible;
+    if (GetVisibleArea(stack, visible)) {
+        std::vector<int> positions;
+        FindObjectsNear(visible, positions);
+        objects.reserve(positions.size());
+        for (const int position : positions)
+            objects.push_back(m_objects[position]);
+    } else {
+        objects = m_objects;
+    }
     for (const CBaseDoPtr& object : objects)
         if (object)
             object->RenderEffects(&stack);
@@ -115,6 +162,7 @@ CLayer* CLayer::Clone() const
         CBaseDoPtr copy = object->Clone();
         if (copy) {
             pLayer->m_objects.push_back(copy);
+            pLayer->m_index.NoteInserted(pLayer->GetCount() - 1);
             copy->SetParent(pLayer, false);
         }
     }
@@ -134,6 +182,16 @@ CRect CLayer::GetBounds() const
     return bounds;
 }
 
+void CLayer::FindObjectsNear(const CRect& rect, std::vector<int>& positions) const
+{
+    m_index.Find(m_objects, rect, positions);
+}
+
+void CLayer::OnObjectBoundsInvalid(CBaseDo* pObject)
+{
+    m_index.NoteBoundsInvalid(pObject);
+}
+
 CBaseDo* CLayer::GetItem(int index) const
 {
     return index >= 0 && index < GetCount() ? m_objects[index].Get() : nullptr;
@@ -145,6 +203,7 @@ void CLayer::InsertAt(const CBaseDoPtr& object, int index)
         return;
     index = std::clamp(index, 0, GetCount());
     m_objects.insert(m_objects.begin() + index, object);
+    m_index.NoteInserted(index);
     object->SetParent(this, false);
 }
 
@@ -154,6 +213,7 @@ void CLayer::RemoveAt(int index)
         return;
     const CBaseDoPtr object = m_objects[index];
     m_objects.erase(m_objects.begin() + index);
+    m_index.NoteRemoved(index);
     if (object && object->GetParent() == this)
         object->SetParent(nullptr, false);
 }
@@ -208,6 +268,7 @@ void CLayer::Serialize(CArchive& ar)
         QCFF::SerializeAsWord(ar, m_nTextureOpaque);
     m_pSpread = nullptr;
     m_objects.swap(objects);
+    m_index.NoteReset();
     RemoveEmpty();
     for (const CBaseDoPtr& object : m_objects)
         object->SetParent(this, true);

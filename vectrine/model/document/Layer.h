@@ -3,6 +3,7 @@
 // commands and visitors treat it like any container of objects.
 #pragma once
 
+#include "model/document/LayerIndex.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/ObjectsForward.h"
 
@@ -14,6 +15,7 @@
 #include <afx.h>
 
 #include <memory>
+#include <vector>
 
 class CSpread;
 
@@ -68,6 +70,11 @@ public:
     CLayer* Clone() const;
     // Union of the objects' bounds with effects.
     CRect GetBounds() const;
+    // Appends the places, lowest first, of the objects that may meet the
+    // rectangle (edges included): every object a hit test or a marquee there
+    // could find, and every object that could show there. Safe from several
+    // threads at once while nobody edits the layer.
+    void FindObjectsNear(const CRect& rect, std::vector<int>& positions) const;
 
     // The child list's storage.
     int GetCount() const override { return static_cast<int>(m_objects.size()); }
@@ -75,6 +82,7 @@ public:
     void InsertAt(const CBaseDoPtr& object, int index) override;
     void RemoveAt(int index) override;
     void OnRemoved(CBaseDo* pObject) override;
+    void OnObjectBoundsInvalid(CBaseDo* pObject) override;
 
 private:
     CString m_strName;
@@ -89,4 +97,6 @@ private:
     Kernel::CPtr<QuarnGDI::CFill> m_pTexture;
     double m_dTextureScale { 1.0 };
     int m_nTextureOpaque { 0 };
+    // Told of every change to m_objects.
+    mutable CLayerIndex m_index;
 };

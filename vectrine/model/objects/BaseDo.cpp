@@ -263,6 +263,18 @@ void CBaseDo::InvalidateCaches()
 {
     m_boundsLevel = -2;
     m_pFX->InvalidateCache();
+    // The list that holds the whole object (a layer, which indexes its
+    // objects by their bounds) hears that they may change.
+    CBaseDo* pWhole = this;
+    for (CDoContainer* pList = m_pParent; pList != nullptr;) {
+        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        if (pOwner == nullptr) {
+            pList->OnObjectBoundsInvalid(pWhole);
+            break;
+        }
+        pWhole = pOwner;
+        pList = pOwner->m_pParent;
+    }
 }
 
 void CBaseDo::InvalidateAll()

@@ -113,6 +113,10 @@ public:
     virtual void Render(QuarnGDI::CRenderContextStack* pStack) = 0;
     virtual void RenderText(QuarnGDI::CRenderContextStack*) {}
     virtual bool HitTest(const CPoint& point, int tolerance) const;
+    // Whether every point HitTest finds lies within bounds kind 2 grown by
+    // the tolerance; a layer's spatial index offers any other object to
+    // every hit test.
+    virtual bool IsHitWithinBounds() const { return true; }
     virtual void AcceptVisitor(CObjectVisitor& visitor);
     virtual void AcceptVisitorLeaf(CObjectVisitor& visitor);
     virtual void AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor);

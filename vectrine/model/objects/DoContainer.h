@@ -38,6 +38,8 @@ public:
     virtual void ReplaceWithList(CBaseDo* pOld, const CBaseDoVector& objects);
     virtual void Replace(CBaseDo* pOld, CBaseDo* pNew);
     virtual void OnRemoved(CBaseDo*) {}
+    // The bounds of a child, or of anything inside it, may have changed.
+    virtual void OnObjectBoundsInvalid(CBaseDo*) {}
     virtual void RemoveAll();
     // Drops null and degenerate children, last first.
     virtual void RemoveEmpty();

@@ -6,6 +6,8 @@
 #include "model/objects/BaseDo.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,13 @@ constexpr int kLocked = 0x1;
 constexpr int kVisible = 0x4;
 
 } // namespace
+
+CVHitTester::CVHitTester(bool allLayers, CBaseDoVector& results, bool objectItself)
+    : m_bAllLayers(allLayers), m_results(results), m_bObjectItself(objectItself)
+{
+    for (const CBaseDoPtr& object : m_results)
+        m_reported.insert(object.Get());
+}
 
 void CVHitTester::VisitSpread(CSpread* pSpread)
 {
@@ -28,20 +37,35 @@ void CVHitTester::VisitLayer(CLayer* pLayer)
     const int flags = pLayer->GetFlags();
     if (dynamic_cast<CWebLayer*>(pLayer) != nullptr) {
         if ((flags & kVisible) != 0)
-            CObjectVisitor::VisitLayer(pLayer);
+            VisitObjectsNear(pLayer);
         return;
     }
     const bool current = m_pSpread != nullptr && m_pSpread->GetCurrentLayer() == pLayer;
     if ((m_bAllLayers || current) && (flags & kLocked) == 0 && (flags & kVisible) != 0)
-        CObjectVisitor::VisitLayer(pLayer);
+        VisitObjectsNear(pLayer);
+}
+
+void CVHitTester::VisitObjectsNear(CLayer* pLayer)
+{
+    std::vector<int> positions;
+    pLayer->FindObjectsNear(GetSearchRect(), positions);
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+        if (CBaseDo* pChild = pLayer->GetAt(*it))
+            pChild->AcceptVisitorLeaf(*this);
 }
 
 void CVHitTester::Report(CBaseDo* pObject)
 {
-    const bool held = std::any_of(m_results.begin(), m_results.end(),
-                                  [&](const CBaseDoPtr& o) { return o.Get() == pObject; });
-    if (!held)
+    if (m_reported.insert(pObject).second)
         m_results.emplace_back(pObject);
+}
+
+CRect CVHitTesterPoint::GetSearchRect() const
+{
+    // A hit lies within the bounds grown by the tolerance; a unit to spare.
+    const long long grow = std::max(m_nTolerance, 0) + 1LL;
+    const auto clamp = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    return CRect(clamp(m_point.x - grow), clamp(m_point.y - grow), clamp(m_point.x + grow), clamp(m_point.y + grow));
 }
 
 void CVHitTesterPoint::VisitObject(CBaseDo* pObject)

@@ -9,6 +9,8 @@
 
 #include <atltypes.h>
 
+#include <unordered_set>
+
 class CVHitTester : public CObjectVisitor
 {
 public:
@@ -16,18 +18,24 @@ public:
     void VisitSpread(CSpread* pSpread) override;
 
 protected:
-    CVHitTester(bool allLayers, CBaseDoVector& results, bool objectItself)
-        : m_bAllLayers(allLayers), m_results(results), m_bObjectItself(objectItself)
-    {
-    }
+    CVHitTester(bool allLayers, CBaseDoVector& results, bool objectItself);
     // Appends the object, or its outermost container when that is what is
     // reported; nothing when it is already there.
     void Report(CBaseDo* pObject);
+    // The rectangle that holds every point where this test finds an object:
+    // the layer's index offers only the objects near it.
+    virtual CRect GetSearchRect() const = 0;
 
     bool m_bAllLayers;
     CBaseDoVector& m_results;
     bool m_bObjectItself;
     CSpread* m_pSpread { nullptr };
+
+private:
+    // The layer's objects near the search rectangle, topmost first.
+    void VisitObjectsNear(CLayer* pLayer);
+
+    std::unordered_set<const CBaseDo*> m_reported;
 };
 
 class CVHitTesterPoint : public CVHitTester
@@ -41,6 +49,9 @@ public:
     // is hit there too; a container is reported once, however many of its
     // children are hit, so that click cycling moves past it.
     void VisitObject(CBaseDo* pObject) override;
+
+protected:
+    CRect GetSearchRect() const override;
 
 private:
     CPoint m_point;
@@ -57,6 +68,9 @@ public:
     // Inside when both corners of the outline bounds are (right and bottom
     // edges of the marquee excluded).
     void VisitObject(CBaseDo* pObject) override;
+
+protected:
+    CRect GetSearchRect() const override { return m_rect; }
 
 private:
     CRect m_rect;

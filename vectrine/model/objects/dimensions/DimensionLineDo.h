@@ -32,6 +32,9 @@ public:
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
     void RenderText(QuarnGDI::CRenderContextStack* pStack) override;
     bool HitTest(const CPoint& point, int tolerance) const override;
+    // The label's frame is hit over its whole flow box, which the bounds
+    // need not hold.
+    bool IsHitWithinBounds() const override { return false; }
     void Relayout() override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;

@@ -37,6 +37,9 @@ public:
     void SetBounds(const CRect& rect) override;
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
     bool HitTest(const CPoint& point, int tolerance) const override;
+    // The tolerance grows the picture in its own units, past the bounds
+    // when the picture is sheared.
+    bool IsHitWithinBounds() const override { return false; }
     void Transform(const Q2DLtGeneral& t) override;
     bool IsCurveClosed() const override { return true; }
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;

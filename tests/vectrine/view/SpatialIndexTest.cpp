@@ -1,0 +1,457 @@
+// The layers' spatial index under edits: after each edit of a table, and
+// after random edits, hit tests and marquees through the index find what a
+// walk over every object of each layer finds, in the same order, and a
+// layer's search returns exactly the objects whose boxes meet the rectangle.
+// A layer drawn into a tile, visiting only the objects near it, draws the
+// pixels that drawing every object there draws.
+#include "ViewTestSupport.h"
+
+#include "model/commands/CmdDelete.h"
+#include "model/commands/CmdTransform.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/GroupDo.h"
+#include "model/selection/Selection.h"
+#include "view/hittest/HitTester.h"
+
+#include "Vectrine/CommandsRes.h"
+
+#include <Common/CmdStack.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <Q2DLtTranslate.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ObjectsTest;
+
+namespace {
+
+// Hit anywhere: an object whose hit test reaches past its bounds.
+class CEverywhereDo : public CPolyCurveDo
+{
+public:
+    explicit CEverywhereDo(const Q2DCurve& curve) : CPolyCurveDo(curve) {}
+    bool HitTest(const CPoint&, int) const override { return true; }
+    bool IsHitWithinBounds() const override { return false; }
+};
+
+// The hit testers as they were: every object of each layer they may visit.
+template <class Tester>
+class CWalkEverything : public Tester
+{
+public:
+    using Tester::Tester;
+
+    void VisitLayer(CLayer* pLayer) override
+    {
+        const int flags = pLayer->GetFlags();
+        const bool visible = (flags & 4) != 0, locked = (flags & 1) != 0;
+        const bool current = this->m_pSpread != nullptr && this->m_pSpread->GetCurrentLayer() == pLayer;
+        if (visible && (pLayer->IsWebLayer() || ((this->m_bAllLayers || current) && !locked)))
+            CObjectVisitor::VisitLayer(pLayer);
+    }
+};
+
+std::vector<CBaseDo*> Raw(const CBaseDoVector& objects)
+{
+    std::vector<CBaseDo*> raw;
+    for (const CBaseDoPtr& o : objects)
+        raw.push_back(o.Get());
+    return raw;
+}
+
+void Unite(CRect& box, bool& any, const CRect& r)
+{
+    CRect n = r;
+    n.NormalizeRect();
+    box = any ? CRect(std::min(box.left, n.left), std::min(box.top, n.top), std::max(box.right, n.right),
+                      std::max(box.bottom, n.bottom))
+              : n;
+    any = true;
+}
+
+// What the index promises to hold an object by: its bounds and everything
+// inside it, or anywhere when anything in it hits past its bounds.
+void BoxOf(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
+{
+    Unite(box, any, pObject->GetBoundsRect(0));
+    Unite(box, any, pObject->GetBoundsRect(2));
+    loose = loose || !pObject->IsHitWithinBounds();
+    if (CDoContainer* pList = pObject->GetDoContainer())
+        for (int i = 0; i < pList->GetCount(); ++i)
+            BoxOf(pList->GetAt(i), box, any, loose);
+}
+
+std::vector<int> BruteNear(const CLayer& layer, const CRect& rect)
+{
+    std::vector<int> found;
+    for (int i = 0; i < layer.GetCount(); ++i) {
+        CRect box;
+        bool any = false, loose = false;
+        BoxOf(layer.GetAt(i), box, any, loose);
+        if (loose || (box.left <= rect.right && rect.left <= box.right && box.top <= rect.bottom &&
+                      rect.top <= box.bottom))
+            found.push_back(i);
+    }
+    return found;
+}
+
+class SpatialIndexTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        doc = ViewTest::MakeDoc(1, CSize(720000, 720000));
+        doc->m_bAutoDelete = FALSE;
+        auto* pUpper = new CLayer(L"upper");
+        pUpper->SetFlags(CLayer::kDefaultFlags);
+        Spread().AddLayer(pUpper);
+        Spread().SetCurrentLayer(0);
+    }
+
+    void TearDown() override
+    {
+        doc.reset();
+        CoreTest::TearDown();
+    }
+
+    CSpread& Spread() { return *doc->GetSpread(0); }
+    CLayer& Layer(int index) { return *Spread().GetLayer(index); }
+
+    CBaseDo* Put(const CRect& rect, int layer = 0, double lineWidth = 0)
+    {
+        Kernel::CPtr<CPolyCurveDo> object = MakeRect(rect, lineWidth);
+        Spread().AddObject(object.Get(), &Layer(layer));
+        return object.Get();
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector list;
+        for (CBaseDo* o : objects)
+            list.emplace_back(o);
+        doc->GetSelection().SetObjects(list, 0);
+    }
+
+    void Do(QCCmd* pCmd) { doc->DoCmd(Kernel::CPtr<QCCmd>(pCmd)); }
+
+    // Every probe through the index and through the walk over everything,
+    // compared; the search of each layer against the brute-force one.
+    void ExpectSameAsWalk(CSpread& spread, const std::vector<CPoint>& points, const std::vector<CRect>& rects,
+                          const std::string& what)
+    {
+        for (const bool allLayers : { true, false }) {
+            for (const bool itself : { false, true }) {
+                for (const CPoint& p : points) {
+                    CBaseDoVector indexed, walked;
+                    CVHitTesterPoint(allLayers, p, indexed, 2000, itself).VisitSpread(&spread);
+                    CWalkEverything<CVHitTesterPoint>(allLayers, p, walked, 2000, itself).VisitSpread(&spread);
+                    ASSERT_EQ(Raw(indexed), Raw(walked))
+                        << what << ": point " << p.x << "," << p.y << " all " << allLayers << " itself " << itself;
+                }
+                for (const CRect& r : rects) {
+                    CBaseDoVector indexed, walked;
+                    CVHitTesterRect(allLayers, r, indexed, itself).VisitSpread(&spread);
+                    CWalkEverything<CVHitTesterRect>(allLayers, r, walked, itself).VisitSpread(&spread);
+                    ASSERT_EQ(Raw(indexed), Raw(walked)) << what << ": marquee " << r.left << "," << r.top;
+                }
+            }
+        }
+        for (int l = 0; l < spread.GetLayerCount(); ++l) {
+            for (const CRect& r : rects) {
+                std::vector<int> found;
+                spread.GetLayer(l)->FindObjectsNear(r, found);
+                ASSERT_EQ(found, BruteNear(*spread.GetLayer(l), r)) << what << ": layer " << l;
+            }
+        }
+    }
+
+    std::unique_ptr<CVectrineDoc> doc;
+};
+
+// Probes on a grid over the drawing, and marquees of several sizes.
+std::vector<CPoint> GridPoints()
+{
+    std::vector<CPoint> points;
+    for (int y = 0; y <= 700000; y += 25000)
+        for (int x = 0; x <= 700000; x += 25000)
+            points.emplace_back(x, y);
+    return points;
+}
+
+std::vector<CRect> GridRects()
+{
+    std::vector<CRect> rects { CRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2) };
+    for (int size : { 60000, 210000, 450000 })
+        for (int y = 0; y < 700000; y += 130000)
+            for (int x = 0; x < 700000; x += 130000)
+                rects.emplace_back(x, y, x + size, y + size);
+    return rects;
+}
+
+TEST_F(SpatialIndexTest, EveryKindOfEditKeepsTheIndexCurrent)
+{
+    CBaseDo* pBack = Put(CRect(50000, 50000, 300000, 300000));
+    CBaseDo* pMiddle = Put(CRect(100000, 100000, 200000, 200000), 0, 3000);
+    CBaseDo* pFront = Put(CRect(150000, 150000, 400000, 250000));
+    Kernel::CPtr<CPolyCurveDo> inner = MakeRect(CRect(500000, 500000, 550000, 550000));
+    Kernel::CPtr<CGroupDo> group = MakeGroup({ MakeRect(CRect(450000, 450000, 520000, 520000)).Get(), inner.Get() });
+    Spread().AddObject(group.Get(), &Layer(0));
+    Put(CRect(120000, 120000, 180000, 180000), 1);
+    const std::vector<CPoint> points = GridPoints();
+    const std::vector<CRect> rects = GridRects();
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        { "nothing yet", [] {} },
+        { "added on top", [&] { Put(CRect(0, 0, 80000, 80000)); } },
+        { "inserted in the middle",
+          [&] { Layer(0).InsertAt(CBaseDoPtr(MakeRect(CRect(600000, 0, 700000, 90000)).Get()), 1); } },
+        { "moved by a command", [&] {
+              Select({ pMiddle, pFront });
+              Do(new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(260000, 310000)), IDS_CMD_ALIGN));
+          } },
+        { "the move undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "the move redone", [&] { ASSERT_TRUE(doc->GetCmdStack().Redo()); } },
+        { "deleted by a command", [&] {
+              Select({ pBack });
+              Do(new CCmdDelete);
+          } },
+        { "the delete undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "a child of a group moved", [&] { inner->Transform(Q2DLtGeneral(Q2DLtTranslate(-420000, -480000))); } },
+        { "the child's fill taken away",
+          [&] { inner->SetFill(QuarnGDI::CFillNone(), false, true); } },
+        { "restacked to the back", [&] { Layer(0).MoveObject(pFront, 0); } },
+        { "restacked to the front", [&] { Layer(0).MoveObject(pBack, Layer(0).GetCount() - 1); } },
+        { "moved to the other layer", [&] {
+              const CBaseDoPtr held = pMiddle;
+              Spread().RemoveObject(pMiddle);
+              Spread().AddObject(pMiddle, &Layer(1));
+          } },
+        { "a loose object added", [&] {
+              Q2DCurve curve;
+              curve.AddRect(CRect(10, 10, 20, 20));
+              Spread().AddObject(Kernel::CPtr<CEverywhereDo>(new CEverywhereDo(curve)).Get(), &Layer(0));
+          } },
+        { "layers reordered", [&] {
+              Kernel::CPtr<CLayer> held = &Layer(1);
+              Spread().DeleteLayer(1);
+              Spread().InsertLayer(0, held.Get());
+          } },
+        { "the lower layer locked", [&] { Layer(0).SetFlag(CLayer::FlagLocked, true); } },
+        { "every object removed but one", [&] {
+              while (Layer(1).GetCount() > 1)
+                  Layer(1).RemoveAt(0);
+          } },
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        ExpectSameAsWalk(Spread(), points, rects, edit.what);
+    }
+
+    // Read back from its file, the spread is indexed afresh.
+    const std::vector<BYTE> bytes = TestSupport::StoreArchive(Spread());
+    Kernel::CPtr<CSpread> loaded = new CSpread;
+    TestSupport::LoadArchive(bytes, *loaded);
+    ExpectSameAsWalk(*loaded, points, rects, "loaded");
+    loaded->GetLayer(1)->RemoveAt(0);
+    ExpectSameAsWalk(*loaded, points, rects, "loaded, then edited");
+}
+
+TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
+{
+    std::mt19937 random(42);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto someRect = [&] {
+        const int x = uniform(0, 680000), y = uniform(0, 680000);
+        return CRect(x, y, x + uniform(1, 60000), y + uniform(1, 60000));
+    };
+    const auto someObject = [&](int layer) -> CBaseDo* {
+        CLayer& l = Layer(layer);
+        return l.GetCount() > 0 ? l.GetAt(uniform(0, l.GetCount() - 1)) : nullptr;
+    };
+    for (int i = 0; i < 300; ++i)
+        Put(someRect(), i % 3 == 0 ? 1 : 0, i % 4 == 0 ? 2000 : 0);
+
+    for (int round = 0; round < 400; ++round) {
+        // Mostly one edit between queries; now and then a burst, which the
+        // index takes by building itself again.
+        const int count = round % 50 == 49 ? 120 : 1;
+        std::string what;
+        for (int e = 0; e < count; ++e) {
+            const int layer = uniform(0, 1);
+            switch (uniform(0, 7)) {
+            case 0:
+                Put(someRect(), layer);
+                what = "add";
+                break;
+            case 1: {
+                CLayer& l = Layer(layer);
+                l.InsertAt(CBaseDoPtr(MakeRect(someRect()).Get()), uniform(0, l.GetCount()));
+                what = "insert";
+                break;
+            }
+            case 2:
+                if (Layer(layer).GetCount() > 10)
+                    Layer(layer).RemoveAt(uniform(0, Layer(layer).GetCount() - 1));
+                what = "remove";
+                break;
+            case 3:
+                if (CBaseDo* pObject = someObject(layer))
+                    pObject->Transform(Q2DLtGeneral(Q2DLtTranslate(uniform(-90000, 90000), uniform(-90000, 90000))));
+                what = "move";
+                break;
+            case 4:
+                if (CBaseDo* pObject = someObject(layer))
+                    Layer(layer).MoveObject(pObject, uniform(0, Layer(layer).GetCount() - 1));
+                what = "restack";
+                break;
+            case 5: {
+                // Two objects taken into a group where the upper one stood.
+                CLayer& l = Layer(layer);
+                if (l.GetCount() < 12)
+                    break;
+                const int at = uniform(1, l.GetCount() - 1);
+                CBaseDoPtr a = l.GetAt(at - 1), b = l.GetAt(at);
+                l.RemoveAt(at);
+                l.RemoveAt(at - 1);
+                Kernel::CPtr<CGroupDo> group = MakeGroup({ a.Get(), b.Get() });
+                l.InsertAt(CBaseDoPtr(group.Get()), at - 1);
+                what = "group";
+                break;
+            }
+            case 6:
+                // A child of a group moved from inside.
+                if (CBaseDo* pObject = someObject(layer))
+                    if (CDoContainer* pList = pObject->GetDoContainer(); pList != nullptr && pList->GetCount() > 0)
+                        pList->GetAt(0)->Transform(Q2DLtGeneral(Q2DLtTranslate(uniform(-50000, 50000), 0)));
+                what = "move a child";
+                break;
+            case 7:
+                if (CBaseDo* pObject = someObject(0)) {
+                    Select({ pObject });
+                    Do(new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(0, uniform(-40000, 40000))), IDS_CMD_ALIGN));
+                    ASSERT_TRUE(doc->GetCmdStack().Undo());
+                    if (uniform(0, 1) == 0) {
+                        ASSERT_TRUE(doc->GetCmdStack().Redo());
+                    }
+                }
+                what = "command, undo";
+                break;
+            }
+        }
+        std::vector<CPoint> points;
+        std::vector<CRect> rects;
+        for (int i = 0; i < 8; ++i)
+            points.emplace_back(uniform(0, 720000), uniform(0, 720000));
+        for (int i = 0; i < 3; ++i) {
+            CRect r = someRect();
+            r.InflateRect(uniform(0, 200000), uniform(0, 200000));
+            rects.push_back(r);
+        }
+        ExpectSameAsWalk(Spread(), points, rects, "round " + std::to_string(round) + " after " + what);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(SpatialIndexTest, SeveralThreadsQueryAtOnceAfterAnEdit)
+{
+    std::mt19937 random(9);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<CBaseDo*> objects;
+    for (int i = 0; i < 3000; ++i) {
+        const int x = uniform(0, 700000), y = uniform(0, 700000);
+        objects.push_back(Put(CRect(x, y, x + uniform(100, 20000), y + uniform(100, 20000))));
+    }
+    std::vector<CRect> rects;
+    for (int i = 0; i < 64; ++i) {
+        const int x = uniform(0, 700000), y = uniform(0, 700000);
+        rects.emplace_back(x, y, x + uniform(0, 100000), y + uniform(0, 100000));
+    }
+    for (int round = 0; round < 4; ++round) {
+        // Edits of both kinds, then every thread's first query finds the
+        // index out of date.
+        for (int i = 0; i < 3 + round * 40; ++i) {
+            objects[uniform(0, 2999)]->Transform(Q2DLtGeneral(Q2DLtTranslate(uniform(-9000, 9000), 0)));
+            Layer(0).MoveObject(Layer(0).GetAt(uniform(0, 2999)), uniform(0, 2999));
+        }
+        std::vector<std::vector<int>> expected;
+        for (const CRect& r : rects)
+            expected.push_back(BruteNear(Layer(0), r));
+        std::vector<int> wrong(8, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                for (int pass = 0; pass < 4; ++pass) {
+                    for (size_t i = 0; i < rects.size(); ++i) {
+                        std::vector<int> found;
+                        Layer(0).FindObjectsNear(rects[(i + t * 7) % rects.size()], found);
+                        wrong[t] += found != expected[(i + t * 7) % rects.size()];
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, std::vector<int>(8, 0)) << "round " << round;
+    }
+}
+
+TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
+{
+    // A thousand units a pixel; objects of every size, many a pixel or two
+    // from the tiles' edges, some with thick lines, some grouped.
+    const CRect sheet(0, 0, 720000, 720000);
+    std::mt19937 random(3);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int i = 0; i < 600; ++i) {
+        const int x = uniform(-20000, 720000), y = uniform(-20000, 720000);
+        const CRect r(x, y, x + uniform(300, i % 50 == 0 ? 400000 : 30000), y + uniform(300, 30000));
+        if (i % 7 == 0) {
+            Kernel::CPtr<CGroupDo> group = MakeGroup({ MakeRect(r).Get(), MakeLine(r.TopLeft(), CPoint(r.right + 5000, r.top), 4000).Get() });
+            Spread().AddObject(group.Get(), &Layer(0));
+        } else {
+            Put(r, 0, i % 3 == 0 ? uniform(500, 9000) : 0);
+        }
+    }
+    const CRect tiles[] = { CRect(100, 100, 356, 356), CRect(0, 0, 720, 40), CRect(500, 0, 501, 720),
+                            CRect(719, 719, 720, 720), CRect(0, 0, 720, 720) };
+    int inked = 0;
+    for (const CRect& tile : tiles) {
+        QuarnGDI::CBitmapRC culled, everything;
+        ASSERT_TRUE(culled.Create(720, 720, &sheet));
+        ASSERT_TRUE(everything.Create(720, 720, &sheet));
+        culled.Clear(RGB(255, 255, 255));
+        everything.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack byLayer(&culled);
+        byLayer.PushDeviceClipRects(&tile, 1);
+        Layer(0).Render(byLayer);
+        QuarnGDI::CRenderContextStack byObject(&everything);
+        byObject.PushDeviceClipRects(&tile, 1);
+        for (int i = 0; i < Layer(0).GetCount(); ++i)
+            Layer(0).GetAt(i)->RenderEffects(&byObject);
+        int differ = 0;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                differ += culled.GetPixel(x, y) != everything.GetPixel(x, y);
+                inked += (everything.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            }
+        }
+        EXPECT_EQ(differ, 0) << tile.left << "," << tile.top;
+    }
+    EXPECT_GT(inked, 100000);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include "model/document/LayerIndex.h"
+
+#include "model/objects/BaseDo.h"
+#include "model/objects/DoContainer.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <utility>
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using IndexPoint = bg::model::point<int, 2, bg::cs::cartesian>;
+using IndexBox = bg::model::box<IndexPoint>;
+using IndexValue = std::pair<IndexBox, uint32_t>;
+
+// Structural changes mended one by one before the index is built again: each
+// moves the places after it, which costs as much as the list's own insert.
+constexpr int kEditLimit = 64;
+
+// The layer whose index this thread is bringing up to date: working out a
+// box may drop and refill caches, which tells the index nothing new.
+thread_local const CLayerIndex* t_pUpdating = nullptr;
+
+IndexBox ToBox(const CRect& r)
+{
+    return IndexBox(IndexPoint(r.left, r.top), IndexPoint(r.right, r.bottom));
+}
+
+void Unite(CRect& box, bool& any, const CRect& r)
+{
+    const CRect n(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                  std::max(r.top, r.bottom));
+    if (!any) {
+        box = n;
+        any = true;
+        return;
+    }
+    box.left = std::min(box.left, n.left);
+    box.top = std::min(box.top, n.top);
+    box.right = std::max(box.right, n.right);
+    box.bottom = std::max(box.bottom, n.bottom);
+}
+
+// The box of an object and everything it holds; loose when any of them hits
+// past its bounds.
+void ExtendBox(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
+{
+    Unite(box, any, pObject->GetBoundsRect(0));
+    Unite(box, any, pObject->GetBoundsRect(2));
+    if (!pObject->IsHitWithinBounds())
+        loose = true;
+    if (CDoContainer* pList = pObject->GetDoContainer()) {
+        const int count = pList->GetCount();
+        for (int i = 0; i < count; ++i)
+            if (CBaseDo* pChild = pList->GetAt(i))
+                ExtendBox(pChild, box, any, loose);
+    }
+}
+
+} // namespace
+
+struct CLayerIndex::Tree {
+    bgi::rtree<IndexValue, bgi::quadratic<16>> rtree;
+
+    Tree() = default;
+    explicit Tree(const std::vector<IndexValue>& values) : rtree(values.begin(), values.end()) {}
+};
+
+CLayerIndex::CLayerIndex() = default;
+
+CLayerIndex::~CLayerIndex() = default;
+
+void CLayerIndex::MarkStale()
+{
+    m_stale = true;
+    m_current = false;
+    m_changed.clear();
+    m_queued.clear();
+}
+
+void CLayerIndex::NoteInserted(int position)
+{
+    std::unique_lock lock(m_mutex);
+    m_current = false;
+    if (m_stale)
+        return;
+    if (++m_edits > kEditLimit || position < 0 || position > static_cast<int>(m_slotAt.size())) {
+        MarkStale();
+        return;
+    }
+    uint32_t slot;
+    if (m_free.empty()) {
+        slot = static_cast<uint32_t>(m_placeOf.size());
+        m_placeOf.push_back(0);
+        m_state.push_back(SlotFree);
+        m_box.emplace_back();
+    } else {
+        slot = m_free.back();
+        m_free.pop_back();
+    }
+    for (size_t i = position; i < m_slotAt.size(); ++i)
+        ++m_placeOf[m_slotAt[i]];
+    m_slotAt.insert(m_slotAt.begin() + position, slot);
+    m_placeOf[slot] = static_cast<uint32_t>(position);
+    m_state[slot] = SlotQueued;
+    m_queued.push_back(slot);
+}
+
+void CLayerIndex::NoteRemoved(int position)
+{
+    std::unique_lock lock(m_mutex);
+    m_current = false;
+    if (m_stale)
+        return;
+    if (++m_edits > kEditLimit || position < 0 || position >= static_cast<int>(m_slotAt.size())) {
+        MarkStale();
+        return;
+    }
+    const uint32_t slot = m_slotAt[position];
+    Forget(slot);
+    m_state[slot] = SlotFree;
+    m_free.push_back(slot);
+    m_slotAt.erase(m_slotAt.begin() + position);
+    for (size_t i = position; i < m_slotAt.size(); ++i)
+        --m_placeOf[m_slotAt[i]];
+}
+
+void CLayerIndex::NoteReset()
+{
+    std::unique_lock lock(m_mutex);
+    MarkStale();
+}
+
+void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
+{
+    if (t_pUpdating == this)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_current = false;
+    if (m_stale)
+        return;
+    // Past a quarter of the layer it is quicker to build the index again.
+    if (m_changed.size() > m_slotAt.size() / 4 + 256)
+        MarkStale();
+    else
+        m_changed.push_back(pObject);
+}
+
+void CLayerIndex::Forget(uint32_t slot)
+{
+    if (m_state[slot] == SlotInTree)
+        m_pTree->rtree.remove(IndexValue(ToBox(m_box[slot]), slot));
+    else if (m_state[slot] == SlotLoose)
+        m_loose.erase(std::find(m_loose.begin(), m_loose.end(), slot));
+    m_state[slot] = SlotQueued;
+}
+
+void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
+{
+    CRect box(0, 0, 0, 0);
+    bool any = false, loose = false;
+    if (CBaseDo* pObject = objects[m_placeOf[slot]].Get())
+        ExtendBox(pObject, box, any, loose);
+    else
+        loose = true;  // nothing to find, but nothing lost by offering it
+    m_box[slot] = box;
+    if (loose) {
+        m_state[slot] = SlotLoose;
+        m_loose.push_back(slot);
+    } else {
+        m_state[slot] = SlotInTree;
+        m_pTree->rtree.insert(IndexValue(ToBox(box), slot));
+    }
+}
+
+void CLayerIndex::ResolveChanged(const CBaseDoVector& objects)
+{
+    if (m_changed.empty())
+        return;
+    std::sort(m_changed.begin(), m_changed.end());
+    m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
+    const auto queue = [&](size_t place) {
+        const uint32_t slot = m_slotAt[place];
+        if (m_state[slot] == SlotInTree || m_state[slot] == SlotLoose) {
+            Forget(slot);
+            m_queued.push_back(slot);
+        }
+    };
+    // One object (the usual edit) is found by a search; more by one pass.
+    if (m_changed.size() == 1) {
+        const auto found = std::find_if(objects.begin(), objects.end(),
+                                        [&](const CBaseDoPtr& o) { return o.Get() == m_changed.front(); });
+        if (found != objects.end())
+            queue(static_cast<size_t>(found - objects.begin()));
+    } else {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (std::binary_search(m_changed.begin(), m_changed.end(), objects[i].Get()))
+                queue(i);
+    }
+    m_changed.clear();
+}
+
+void CLayerIndex::Rebuild(const CBaseDoVector& objects)
+{
+    const size_t count = objects.size();
+    m_slotAt.resize(count);
+    std::iota(m_slotAt.begin(), m_slotAt.end(), 0u);
+    m_placeOf = m_slotAt;
+    m_state.assign(count, SlotQueued);
+    m_box.assign(count, CRect(0, 0, 0, 0));
+    m_free.clear();
+    m_loose.clear();
+    std::vector<IndexValue> values;
+    values.reserve(count);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        CRect box(0, 0, 0, 0);
+        bool any = false, loose = false;
+        if (CBaseDo* pObject = objects[slot].Get())
+            ExtendBox(pObject, box, any, loose);
+        else
+            loose = true;
+        m_box[slot] = box;
+        if (loose) {
+            m_state[slot] = SlotLoose;
+            m_loose.push_back(slot);
+        } else {
+            m_state[slot] = SlotInTree;
+            values.emplace_back(ToBox(box), slot);
+        }
+    }
+    // Built in one go, the tree is packed: better than one insert at a time.
+    m_pTree = std::make_unique<Tree>(values);
+    m_stale = false;
+}
+
+void CLayerIndex::Update(const CBaseDoVector& objects)
+{
+    const CLayerIndex* pWas = t_pUpdating;
+    t_pUpdating = this;
+    // A list that does not match what the index was told is read afresh.
+    if (!m_stale && m_slotAt.size() != objects.size())
+        MarkStale();
+    if (!m_stale) {
+        ResolveChanged(objects);
+        if (m_queued.size() > std::max<size_t>(1024, objects.size() / 4))
+            MarkStale();
+    }
+    if (m_stale) {
+        Rebuild(objects);
+    } else {
+        for (const uint32_t slot : m_queued)
+            if (m_state[slot] == SlotQueued)
+                Refresh(objects, slot);
+    }
+    m_queued.clear();
+    m_changed.clear();
+    m_edits = 0;
+    m_current = true;
+    t_pUpdating = pWas;
+}
+
+void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions)
+{
+    {
+        std::shared_lock shared(m_mutex);
+        if (m_current) {
+            Collect(objects.size(), rect, positions);
+            return;
+        }
+    }
+    std::unique_lock lock(m_mutex);
+    if (!m_current)
+        Update(objects);
+    Collect(objects.size(), rect, positions);
+}
+
+void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& positions) const
+{
+    const size_t first = positions.size();
+    const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                  std::max(rect.top, rect.bottom));
+    m_pTree->rtree.query(bgi::intersects(ToBox(n)),
+                         boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
+                             positions.push_back(static_cast<int>(m_placeOf[v.second]));
+                         }));
+    for (const uint32_t slot : m_loose)
+        positions.push_back(static_cast<int>(m_placeOf[slot]));
+    const size_t found = positions.size() - first;
+    // Most of the layer is put in order by marking places, a few by sorting.
+    if (found > count / 8 && found > 64) {
+        std::vector<bool> marked(count);
+        for (size_t i = first; i < positions.size(); ++i)
+            marked[positions[i]] = true;
+        positions.resize(first);
+        for (size_t i = 0; i < count; ++i)
+            if (marked[i])
+                positions.push_back(static_cast<int>(i));
+    } else {
+        std::sort(positions.begin() + first, positions.end());
+    }
+}

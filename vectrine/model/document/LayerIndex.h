@@ -1,0 +1,74 @@
+// CLayerIndex: a layer's spatial index. It answers which of the layer's
+// objects may meet a rectangle, by place in the layer, for hit tests,
+// marquees and drawing. Each whole object (a group with everything in it) is
+// kept by the union of its own bounds and its children's, so that a box holds
+// whatever a test of the object or of any child can find.
+//
+// The layer tells it of every change to its list; an object tells its layer
+// when its bounds cache is dropped. The index brings itself up to date at the
+// next query: a few changes one by one, many by building it again. Queries may
+// run on several threads at once while nobody edits the layer.
+#pragma once
+
+#include "model/objects/ObjectsForward.h"
+
+#include <atltypes.h>
+
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+class CLayerIndex
+{
+public:
+    CLayerIndex();
+    ~CLayerIndex();
+    CLayerIndex(const CLayerIndex&) = delete;
+    CLayerIndex& operator=(const CLayerIndex&) = delete;
+
+    // One object inserted at the place (the list has it already) or removed
+    // from it.
+    void NoteInserted(int position);
+    void NoteRemoved(int position);
+    // The whole list was replaced.
+    void NoteReset();
+    // The bounds of the whole object (a child of the layer) may have changed.
+    void NoteBoundsInvalid(const CBaseDo* pObject);
+
+    // Appends the places, lowest first, of the objects of the list whose
+    // boxes meet the rectangle (edges included) and of every object whose
+    // hit test reaches past its bounds. The list is the layer's own.
+    void Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions);
+
+private:
+    struct Tree;
+    enum SlotState : uint8_t { SlotFree, SlotQueued, SlotInTree, SlotLoose };
+
+    void MarkStale();
+    void Update(const CBaseDoVector& objects);
+    void Rebuild(const CBaseDoVector& objects);
+    void Refresh(const CBaseDoVector& objects, uint32_t slot);
+    void Forget(uint32_t slot);
+    void ResolveChanged(const CBaseDoVector& objects);
+    void Collect(size_t count, const CRect& rect, std::vector<int>& positions) const;
+
+    // Everything below is brought up to date under the lock; queries read it
+    // shared. A query is const to the layer, which holds the index mutable.
+    std::shared_mutex m_mutex;
+    bool m_stale { true };
+    bool m_current { false };
+    // Structural changes since the last update, and objects told changed:
+    // past a limit the index is built again rather than mended.
+    int m_edits { 0 };
+    std::vector<const CBaseDo*> m_changed;
+    // A slot per object: its place in the list, its state and box.
+    std::vector<uint32_t> m_slotAt;
+    std::vector<uint32_t> m_placeOf;
+    std::vector<uint8_t> m_state;
+    std::vector<CRect> m_box;
+    std::vector<uint32_t> m_free;
+    std::vector<uint32_t> m_queued;
+    std::vector<uint32_t> m_loose;
+    std::unique_ptr<Tree> m_pTree;
+};
