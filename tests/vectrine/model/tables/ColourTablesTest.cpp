@@ -177,4 +177,46 @@ TEST_F(ColourTablesTest, PaletteFilesLiveInThePalettesFolder)
     }
 }
 
+TEST_F(ColourTablesTest, ABaseThatWouldCloseARingReadsAsNoBase)
+{
+    // Written with an empty base, whose null tag (the last two bytes) then
+    // names an object still being read: the colour itself (object 3, after
+    // the table and the class), or the outer colour of a nested pair.
+    const QuarnGDI::CColour* none = nullptr;
+    const CLinkedColour inner(none, L"Inner", 0);
+    const struct {
+        const char* what;
+        CLinkedColour colour;
+    } cases[] = { { "its own base", CLinkedColour(none, L"Self", 0) },
+                  { "the base of its base", CLinkedColour(&inner, L"Outer", 0) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CColourTableVn table;
+        table.Add(c.colour);
+        Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) {
+            Persist::CPtrMapsSession session(ar);
+            table.Serialize(ar);
+        });
+        ASSERT_GE(bytes.size(), 2u);
+        ASSERT_EQ(bytes[bytes.size() - 2], 0);
+        ASSERT_EQ(bytes[bytes.size() - 1], 0);
+        bytes[bytes.size() - 2] = 3;
+        CMemFile file(bytes.data(), UINT(bytes.size()));
+        CColourTableVnUser read(L"Ring.pal");
+        ASSERT_TRUE(read.ReadFrom(file));
+        ASSERT_EQ(read.GetCount(), 1);
+        const auto* colour = dynamic_cast<const CLinkedColour*>(read.GetAt(0));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->GetName(), c.colour.GetName());
+        const auto* base = dynamic_cast<const CLinkedColour*>(colour->GetBase());
+        if (c.colour.GetBase() == nullptr) {
+            EXPECT_EQ(colour->GetBase(), nullptr);
+        } else {
+            ASSERT_NE(base, nullptr);
+            EXPECT_EQ(base->GetName(), CString(L"Inner"));
+            EXPECT_EQ(base->GetBase(), nullptr);
+        }
+    }
+}
+
 } // namespace colour_tables
