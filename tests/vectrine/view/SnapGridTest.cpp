@@ -162,7 +162,7 @@ TEST_F(SnapGridTest, RegistryValueRoundTripsAndOldOrDamagedValuesFallBack)
     EXPECT_EQ(old.GetStyle(), constructed.GetStyle());
 
     // Spacings snapping cannot use, and short values, are unreadable: the
-    // defaults are taken and written back.
+    // defaults are taken and the value is kept until the next save.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<TestSupport::Bytes> damaged {
         TestSupport::Bytes(Slices(0, 9000)).Byte(1).Dword(0).Dword(1),
@@ -180,8 +180,7 @@ TEST_F(SnapGridTest, RegistryValueRoundTripsAndOldOrDamagedValuesFallBack)
         EXPECT_EQ(loaded.GetSlice(CSnapGrid::Vertical).GetSpacing(), 9000.0f) << i;
         EXPECT_FALSE(loaded.IsVisible()) << i;
         CSnapGrid again;
-        ASSERT_TRUE(Registry().Get(L"Preferences", L"Snap Grid", again)) << i;  // written back
-        EXPECT_EQ(again.GetSlice(CSnapGrid::Horizontal).GetSpacing(), 9000.0f) << i;
+        EXPECT_FALSE(Registry().Get(L"Preferences", L"Snap Grid", again)) << i;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
+#include <Common/FileName.h>
 
 CString GetRequiredFilesFolder()
 {
@@ -17,12 +18,25 @@ CString GetRequiredFilesFolder()
     return folder;
 }
 
+bool GetMappingTableName(CString& name, int n)
+{
+    CString value = L"MappingTable";
+    if (n != 0)
+        value.Format(L"%s%d", L"MappingTable", n);
+    if (QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Get(L"Misc", value, name))
+        return true;
+    if (n != 0)
+        return false;
+    name = L"cmyk.map";
+    return true;
+}
+
 CString GetCmykMappingTablePath()
 {
     CString folder = GetRequiredFilesFolder();
-    if (folder.IsEmpty())
+    CString name;
+    if (folder.IsEmpty() || !GetMappingTableName(name, 0))
         return CString();
-    if (folder.Right(1) != L"\\")
-        folder += L"\\";
-    return folder + L"cmyk.map";
+    // The name stays inside the folder, whatever the registry says.
+    return QCFileName::Join(folder, name);
 }

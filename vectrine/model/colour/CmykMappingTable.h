@@ -7,5 +7,9 @@
 // "Directories"/"RequiredDir" when set, else "Required" in the installation
 // folder.
 CString GetRequiredFilesFolder();
-// The CMYK mapping table in that folder.
+// The name of mapping table n: the user's "Misc" value "MappingTable" (n 0)
+// or "MappingTable<n>"; without it table 0 is "cmyk.map" and any other n
+// has none (false).
+bool GetMappingTableName(CString& name, int n);
+// Mapping table 0 in that folder.
 CString GetCmykMappingTablePath();

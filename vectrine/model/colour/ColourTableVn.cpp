@@ -4,6 +4,7 @@
 
 #include <Common/FF.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/ColourVisitor.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/colour/RegistrationColour.h>
 
@@ -82,6 +83,21 @@ int CColourTableVn::Find(const QuarnGDI::CColour& colour) const
         if (colour.EqualColourValue(*m_colours[i]))
             return i;
     return -1;
+}
+
+int CColourTableVn::FindSame(const QuarnGDI::CColour& colour) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (*m_colours[i] == colour)
+            return i;
+    return -1;
+}
+
+int CColourTableVn::AcceptAll(QuarnGDI::CColourVisitor& visitor)
+{
+    for (QuarnGDI::CColour* pColour : m_colours)
+        pColour->Accept(visitor);
+    return GetCount();
 }
 
 int CColourTableVn::FindByName(LPCTSTR name) const

@@ -12,6 +12,7 @@
 
 namespace QuarnGDI {
 class CColour;
+class CColourVisitor;
 }
 
 class CColourTableVn : public CObject, public Kernel::CRefCount, public CConfigurableFromRegistry
@@ -32,7 +33,12 @@ public:
     void RemoveAll();
     // The first colour of the same value (names aside); -1 when none.
     int Find(const QuarnGDI::CColour& colour) const;
+    // The first colour equal in every respect, name and tint included.
+    int FindSame(const QuarnGDI::CColour& colour) const;
+    // Case aside.
     int FindByName(LPCTSTR name) const;
+    // Every colour in order accepts the visitor; the count visited.
+    virtual int AcceptAll(QuarnGDI::CColourVisitor& visitor);
     virtual CColourTableVn* Clone() const;
     bool operator==(const CColourTableVn& other) const;
 

@@ -8,6 +8,10 @@
 #include <Kernel/PtrMap.h>
 #include <QuarnGDI/colour/ColourVisitor.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "model/colour/ColourVisitors.h"
 
 using QuarnGDI::CRefColour;
@@ -16,6 +20,22 @@ IMPLEMENT_SERIAL(CLinkedColour, CRefColour, VERSIONABLE_SCHEMA | 10)
 namespace {
 
 constexpr int kLinkedColourSchema = 1;
+
+// The linked colours whose records are being read on this thread, outermost
+// first: a base naming one of them would make a colour its own base.
+thread_local std::vector<const CLinkedColour*> t_reading;
+
+struct CReading {
+    explicit CReading(const CLinkedColour* pColour) { t_reading.push_back(pColour); }
+    ~CReading() { t_reading.pop_back(); }
+    CReading(const CReading&) = delete;
+    CReading& operator=(const CReading&) = delete;
+};
+
+bool IsBeingRead(const QuarnGDI::CColour* pColour)
+{
+    return std::find(t_reading.begin(), t_reading.end(), pColour) != t_reading.end();
+}
 
 } // namespace
 
@@ -78,6 +98,9 @@ void CLinkedColour::SetBase(const QuarnGDI::CColour* pColour)
 
 void CLinkedColour::Serialize(CArchive& ar)
 {
+    std::optional<CReading> reading;
+    if (ar.IsLoading())
+        reading.emplace(this);
     const int schema = QCFF::SerializeSchema(ar, 0, kLinkedColourSchema);
     QuarnGDI::CRefColour::Serialize(ar);
     if (ar.IsStoring()) {
@@ -86,10 +109,10 @@ void CLinkedColour::Serialize(CArchive& ar)
     }
     if (schema >= 1) {
         auto* pBase = static_cast<QuarnGDI::CColour*>(ar.ReadObject(QuarnGDI::CColour::GetThisClass()));
-        if (pBase == nullptr) {
+        if (pBase == nullptr || IsBeingRead(pBase)) {
+            // A base that is this colour, or a colour whose record holds
+            // this one, would close a ring of bases: damage, read as no base.
             m_pBase.reset();
-        } else if (pBase == this) {
-            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         } else if (pBase->AdoptFromArchive()) {
             m_pBase.reset(pBase);
         } else {

@@ -41,6 +41,7 @@ public:
 
     const CString& GetName() const { return m_name; }
     const CString& GetRefName() const { return m_refName; }
+    void SetRefName(LPCTSTR name) { m_refName = name ? name : _T(""); }
     COLORREF GetColour() const { return m_colour; }
     void SetColour(COLORREF colour) { m_colour = colour; }
     LONG GetTint() const { return m_tint; }

@@ -1,6 +1,7 @@
 #include "model/settings/ConfigurableFromFile.h"
 
 #include "model/settings/ConfigurableSerializableProxy.h"
+#include "model/settings/UnreadableCopies.h"
 
 #include <Common/AppUserFile.h>
 #include <windows.h>
@@ -51,17 +52,29 @@ QCFileName CConfigurableFromFile::GetFilePath(LPCTSTR key) const
 
 void CConfigurableFromFile::SaveTo(LPCTSTR key)
 {
+    const QCFileName path = GetFilePath(key);
+    if (path.IsEmpty() || !CUnreadableCopies::SetAsideFile(path.GetPathName()))
+        return;
     CConfigurableSerializableProxy proxy(*this);
-    GetFilePath(key).Save(proxy);
+    path.Save(proxy);
 }
 
 void CConfigurableFromFile::LoadFrom(LPCTSTR key)
 {
     BeforeLoad();
     CConfigurableSerializableProxy proxy(*this);
-    if (GetFilePath(key).Load(proxy))
+    const QCFileName path = GetFilePath(key);
+    if (path.Load(proxy)) {
+        CUnreadableCopies::Forget(path.GetPathName());
         return;
+    }
     SetDefaults();
+    if (!path.IsEmpty() && path.Exists()) {
+        // Damaged, cut short or from a newer version: this run uses the
+        // defaults and the copy stays untouched until the next save.
+        CUnreadableCopies::NoteFile(path.GetPathName());
+        return;
+    }
     SaveTo(key);
 }
 

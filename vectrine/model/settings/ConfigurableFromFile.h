@@ -15,8 +15,12 @@ public:
     explicit CConfigurableFromFile(LPCTSTR fileName) : m_fileName(fileName) {}
 
     CString GetKeyName() const override { return g_strKeyDirectories; }
+    // A copy found unreadable in this run is first set aside under a new
+    // name; when that cannot be done nothing is stored.
     void SaveTo(LPCTSTR key) override;
-    // Missing, unreadable or without a folder: the defaults, stored at once.
+    // A missing file (or no folder): the defaults, stored at once. A file
+    // that exists but cannot be read: the defaults for this run, the file
+    // left as it is and named in one message.
     void LoadFrom(LPCTSTR key) override;
 
     // The file in the per-user folder that the value names under the key

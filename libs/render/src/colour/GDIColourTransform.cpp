@@ -35,6 +35,7 @@ void QuietLcms(cmsContext, cmsUInt32Number, const char *) {}
 Profile OpenProfile(const CString &path, long &hr)
 {
     hr = S_OK;
+    if (path == CT_BUILTIN_SRGB) return Profile(cmsCreate_sRGBProfile());
     // Only a plain file: a folder or a device is no profile.
     const DWORD attributes = ::GetFileAttributesW(path.GetString());
     const std::string native = VnToNativePath(path.GetString());

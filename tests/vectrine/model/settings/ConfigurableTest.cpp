@@ -98,18 +98,25 @@ TEST_F(ConfigurableTest, SavedSettingsLoadBackUnderTheirKey)
     EXPECT_EQ(loaded.m_name, CString(L"seven"));
 }
 
-TEST_F(ConfigurableTest, AnUnreadableValueGivesTheDefaultsAndIsRewritten)
+TEST_F(ConfigurableTest, AnUnreadableValueGivesTheDefaultsAndIsKeptUntilTheNextSave)
 {
     ASSERT_TRUE(Registry().Set(L"Misc", L"Test Settings", L"not an archive"));
     CRegistrySettings settings;
     settings.Load();
     EXPECT_EQ(settings.m_defaultsTaken, 1);
     EXPECT_EQ(settings.m_number, 42);
+    EXPECT_EQ(Registry().GetString(L"Misc", L"Test Settings"), CString(L"not an archive"));
 
     CRegistrySettings again;
     again.Load();
-    EXPECT_EQ(again.m_defaultsTaken, 0);
-    EXPECT_EQ(again.m_name, CString(L"default"));
+    EXPECT_EQ(again.m_defaultsTaken, 1);
+    again.m_number = 5;
+    again.Save();
+    EXPECT_EQ(Registry().GetString(L"Misc", L"Test Settings.unreadable"), CString(L"not an archive"));
+    CRegistrySettings saved;
+    saved.Load();
+    EXPECT_EQ(saved.m_defaultsTaken, 0);
+    EXPECT_EQ(saved.m_number, 5);
 }
 
 TEST_F(ConfigurableTest, FileSettingsLiveInTheirPerUserFolder)
@@ -131,13 +138,19 @@ TEST_F(ConfigurableTest, FileSettingsLiveInTheirPerUserFolder)
     EXPECT_FALSE(loaded.DeleteFile());
 }
 
-TEST_F(ConfigurableTest, ADamagedFileGivesTheDefaults)
+TEST_F(ConfigurableTest, ADamagedFileGivesTheDefaultsAndStaysAsItWas)
 {
     WriteText(UserArea() / "Tables" / "test.tbl", "\x01");
     CFileSettings table;
     table.m_entries = 99;
     table.Load();
     EXPECT_EQ(table.m_entries, 3);
+    EXPECT_EQ(ReadText(UserArea() / "Tables" / "test.tbl"), "\x01");
+    table.Save();
+    EXPECT_EQ(ReadText(UserArea() / "Tables" / "test.tbl.unreadable"), "\x01");
+    CFileSettings saved;
+    saved.Load();
+    EXPECT_EQ(saved.m_entries, 3);
 }
 
 TEST_F(ConfigurableTest, AFolderThatCannotBeHadGivesTheDefaults)

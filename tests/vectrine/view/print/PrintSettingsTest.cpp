@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(PrintSettingsTest, DamagedStoredSettingsGiveTheDefaultsWrittenBack)
+TEST_F(PrintSettingsTest, DamagedStoredSettingsGiveTheDefaultsAndStayAsTheyWere)
 {
     CVnDocPrintInfo saved;
     saved.SetCopies(4242);
@@ -77,8 +77,8 @@ TEST_F(PrintSettingsTest, DamagedStoredSettingsGiveTheDefaultsWrittenBack)
         EXPECT_EQ(loaded.GetCopies(), c.loaded ? 4242 : 1);
         EXPECT_EQ(loaded.GetPrintMarks(), c.loaded);
         EXPECT_EQ(loaded.GetSeparations(), c.loaded);
-        if (!c.loaded)
-            EXPECT_EQ(StoredBytes().size() > 8, true) << "the defaults are written back";
+        // An unreadable copy is kept for the user until the next save.
+        EXPECT_EQ(StoredBytes(), c.bytes);
     }
 }
 

@@ -27,6 +27,9 @@ namespace QuarnGDI {
 inline constexpr long CT_E_PROFILE_NOT_FOUND = static_cast<long>(0x80070002);
 inline constexpr long CT_E_PROFILE_INVALID = static_cast<long>(0x8007000D);
 inline constexpr long CT_E_PROFILE_MISMATCH = static_cast<long>(0x8007000B);
+// Names the built-in sRGB profile wherever a profile file is asked for: sRGB
+// needs no file.
+inline constexpr const wchar_t *CT_BUILTIN_SRGB = L"*sRGB";
 
 class CGDIColourTransform : public Kernel::CRefCount {
 public:
