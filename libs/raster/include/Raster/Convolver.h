@@ -1,7 +1,8 @@
 // Gaussian convolution of 8-, 24- and 32-bit bitmaps, as the blur effects use it.
 // The kernel for a blur amount b is the Gaussian of standard deviation b, cut at
 // the radius floor(3 b) and normalised to sum 1; it is applied across rows and
-// then down columns.
+// then down columns, in fixed point, each byte within a quarter of a unit of the
+// exact convolution before it is rounded.
 #pragma once
 
 #include <Kernel/BaseBitmap.h>
@@ -29,6 +30,10 @@ public:
     // below 1/3, and for amounts that are not numbers).
     static int GetGaussianRadius(double blur);
 
+    // Whether the vector units are used where the build has them (SSE2 on
+    // x86-64); the plain loops give the same bytes. For every convolver at once.
+    static void UseVectorUnits(bool use);
+
     // Makes the kernel; false (and the identity kernel) for a negative amount or
     // one that is not a number.
     bool SetGaussian(double blur);
@@ -55,7 +60,7 @@ public:
 
 private:
     // Half the kernel, centre first.
-    std::vector<float> m_weights { 1.0f };
+    std::vector<double> m_weights { 1.0 };
     AlphaMode m_alphaMode { Alpha_Plain };
 };
 

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 using namespace QuarnAV;
 using namespace QuarnAV::Effects;
@@ -87,6 +89,64 @@ TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
                     worst = std::max(worst, int(std::ceil(std::fabs(got - want))));
                 }
         EXPECT_LE(worst, 1);
+    }
+}
+
+// A frame of noise and hard-edged blocks, odd in both sizes, blurred whole (so
+// every edge renormalises) at the amounts the effects use most, beside the
+// definition in doubles; the vector path and the plain one give the same bytes.
+TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
+{
+    constexpr LONG w = 211, h = 143;
+    const CRect all(0, 0, w, h);
+    auto frame = RandomFrame(w, h, 5);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            if ((x / 37 + y / 29) % 3 == 0)
+                std::fill_n(frame->GetBitmap()->GetBits(CPoint(x, y)), 4, BYTE((x / 37) % 2 ? 255 : 0));
+    const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+    for (double blur : { 2.0, 5.0, 20.0 }) {
+        SCOPED_TRACE(blur);
+        const int r = Raster::CConvolver::GetGaussianRadius(blur);
+        std::vector<double> weight(size_t(r) + 1);
+        for (int d = 0; d <= r; ++d)
+            weight[size_t(d)] = std::exp(-double(d) * d / (2 * blur * blur));
+        // Across, then down, each renormalised over the pixels that exist.
+        std::vector<double> across(size_t(w) * h * 4), want(size_t(w) * h * 4);
+        for (int pass = 0; pass < 2; ++pass)
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        double sum = 0, total = 0;
+                        for (int d = -r; d <= r; ++d) {
+                            const LONG at = (pass ? y : x) + d;
+                            if (at < 0 || at >= (pass ? h : w))
+                                continue;
+                            const double v = pass ? across[(size_t(at) * w + size_t(x)) * 4 + size_t(c)]
+                                                  : before->GetBits(CPoint(at, y))[c];
+                            sum += weight[size_t(std::abs(d))] * v;
+                            total += weight[size_t(std::abs(d))];
+                        }
+                        (pass ? want : across)[(size_t(y) * w + size_t(x)) * 4 + size_t(c)] = sum / total;
+                    }
+        Kernel::CPtr<CBitmap> made[2];
+        for (bool vector : { true, false }) {
+            Raster::CConvolver::UseVectorUnits(vector);
+            made[vector] = CopyOf(*before);
+            Raster::CConvolver convolver;
+            ASSERT_TRUE(convolver.SetGaussian(blur));
+            ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
+        }
+        Raster::CConvolver::UseVectorUnits(true);
+        double worst = 0;
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int got = made[1]->GetBits(CPoint(x, y))[c];
+                    ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                    worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
+                }
+        EXPECT_LE(worst, 1.0);
     }
 }
 
