@@ -1,5 +1,7 @@
 #include "effects/areas/MosaicOp.h"
 
+#include <Kernel/ProcessorFeatures.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,12 +24,12 @@ LONGLONG FloorDiv(LONGLONG a, LONGLONG b)
 }
 
 // Adds a row of bytes into 16-bit sums.
-void AddRow(uint16_t* sums, const BYTE* row, size_t length)
+void AddRow(bool vector, uint16_t* sums, const BYTE* row, size_t length)
 {
     size_t j = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; j + 16 <= length; j += 16) {
+    for (; vector && j + 16 <= length; j += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
         auto* s = reinterpret_cast<__m128i*>(sums + j);
         _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), _mm_unpacklo_epi8(v, zero)));
@@ -47,6 +49,7 @@ void MosaicRows(CBitmap& work, const std::vector<std::pair<LONG, LONG>>& spans, 
                 LONGLONG firstRow, LONGLONG lastRow, const CRect& inputRect, const CPoint& origin,
                 const CRect& bitmapRect)
 {
+    const bool vector = Kernel::IsSSEAvailable();
     const LONG from = spans.front().first;
     const size_t length = size_t(spans.back().second - from) * N;
     std::vector<uint16_t> part(length);
@@ -64,7 +67,7 @@ void MosaicRows(CBitmap& work, const std::vector<std::pair<LONG, LONG>>& spans, 
             const LONG end = LONG(std::min<LONGLONG>(bottom, LONGLONG(y) + 257));
             std::fill(part.begin(), part.end(), uint16_t(0));
             for (; y < end; ++y)
-                AddRow(part.data(), work.GetBits(CPoint(from, y)), length);
+                AddRow(vector, part.data(), work.GetBits(CPoint(from, y)), length);
             for (size_t k = 0; k < length; ++k)
                 down[k] += part[k];
         }

@@ -1,8 +1,8 @@
 // Gaussian convolution of 8-, 24- and 32-bit bitmaps, as the blur effects use it.
 // The kernel for a blur amount b is the Gaussian of standard deviation b, cut at
 // the radius floor(3 b) and normalised to sum 1; it is applied across rows and
-// then down columns, in fixed point, each byte within a quarter of a unit of the
-// exact convolution before it is rounded.
+// then down columns, in 16-bit fixed point (SSE2 where the build and the processor
+// have it, Kernel::IsSSEAvailable; plain loops give the same bytes).
 #pragma once
 
 #include <Kernel/BaseBitmap.h>
@@ -29,10 +29,6 @@ public:
     // The reach of the kernel for a blur amount, in whole pixels (0 for amounts
     // below 1/3, and for amounts that are not numbers).
     static int GetGaussianRadius(double blur);
-
-    // Whether the vector units are used where the build has them (SSE2 on
-    // x86-64); the plain loops give the same bytes. For every convolver at once.
-    static void UseVectorUnits(bool use);
 
     // Makes the kernel; false (and the identity kernel) for a negative amount or
     // one that is not a number.

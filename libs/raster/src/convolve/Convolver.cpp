@@ -1,5 +1,6 @@
 #include "Raster/Convolver.h"
 
+#include <Kernel/ProcessorFeatures.h>
 #include <Kernel/Ptr.h>
 
 #include <algorithm>
@@ -16,8 +17,9 @@
 // and each product is the high half of the 16 x 16-bit multiply, so that two
 // samples at the same distance from the centre are added before their weight
 // is applied and the sum still fits 16 bits. Each product drops less than one
-// unit of 1/128; half a unit per product is added back, so a result stays well
-// within a quarter of a byte of the exact convolution before the final rounding.
+// unit of 1/128; half a unit per product is added back. Before the final
+// rounding a byte stays within about a tenth of a unit of the exact convolution
+// at radius 15 and within a third at radius 60.
 //
 // Rows are convolved across as they are needed, into a ring of 2r + 1 rows, and
 // each result row is made from the ring once the rows r below it are in, so a
@@ -32,8 +34,6 @@ using Sample = uint16_t;
 
 // The largest sample: a byte of 255 with 7 fraction bits.
 constexpr Sample s_maxSample = 255 << 7;
-
-bool s_useVectorUnits = true;
 
 CRect ConvolverReadable(const Kernel::CBaseBitmap& bitmap)
 {
@@ -117,22 +117,22 @@ size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length
 }
 #endif
 
-void ApplyTaps(Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
 {
     size_t done = 0;
 #if defined(__SSE2__)
-    if (s_useVectorUnits)
+    if (vector)
         done = ApplyTapsVector(out, taps, count, length, bias);
 #endif
     ApplyTapsPlain(out, taps, count, done, length, bias);
 }
 
 // Bytes into samples.
-void BytesToSamples(Sample* out, const BYTE* in, size_t length)
+void BytesToSamples(bool vector, Sample* out, const BYTE* in, size_t length)
 {
     size_t j = 0;
 #if defined(__SSE2__)
-    if (s_useVectorUnits) {
+    if (vector) {
         const __m128i zero = _mm_setzero_si128();
         for (; j + 16 <= length; j += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
@@ -147,11 +147,11 @@ void BytesToSamples(Sample* out, const BYTE* in, size_t length)
 }
 
 // Samples into bytes, rounded to nearest.
-void SamplesToBytes(BYTE* out, const Sample* in, size_t length)
+void SamplesToBytes(bool vector, BYTE* out, const Sample* in, size_t length)
 {
     size_t j = 0;
 #if defined(__SSE2__)
-    if (s_useVectorUnits) {
+    if (vector) {
         const __m128i half = _mm_set1_epi16(64);
         for (; j + 16 <= length; j += 16) {
             const auto* i = reinterpret_cast<const __m128i*>(in + j);
@@ -186,11 +186,6 @@ Sample Bias(size_t products)
 }
 
 } // namespace
-
-void CConvolver::UseVectorUnits(bool use)
-{
-    s_useVectorUnits = use;
-}
 
 int CConvolver::GetGaussianRadius(double blur)
 {
@@ -261,6 +256,8 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
 
     const int n = bits / 8;
     const int r = GetRadius();
+    // The vector units where the build has them and the processor answers for them.
+    const bool vector = Kernel::IsSSEAvailable();
     const bool weighted = n == 4 && m_alphaMode == Alpha_Weighted;
     const LONG width = rect.Width();
     const LONG rowTop = std::max(readable.top, rect.top - r);
@@ -320,10 +317,10 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
                 in[j + 3] = Sample(alpha << 7);
             }
         } else {
-            BytesToSamples(in, pixel, columns);
+            BytesToSamples(vector, in, pixel, columns);
         }
         Sample* out = ringRow(y);
-        ApplyTaps(out, across.data(), across.size(), stride, acrossBias);
+        ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
         for (const ColumnScale& s : columnScales)
             out[s.at] = Sample(std::min<uint64_t>((uint64_t(out[s.at]) * s.scale + 32768) >> 16, s_maxSample));
     };
@@ -359,7 +356,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
             down.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
         }
         BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
-        ApplyTaps(results.data(), down.data(), down.size(), stride, Bias(down.size()));
+        ApplyTaps(vector, results.data(), down.data(), down.size(), stride, Bias(down.size()));
         if (weighted) {
             for (size_t j = 0; j < stride; j += 4, pixel += 4) {
                 const uint32_t alpha = results[j + 3];
@@ -371,7 +368,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
                 pixel[3] = BYTE(std::min<uint32_t>(255, (alpha + 64) >> 7));
             }
         } else {
-            SamplesToBytes(pixel, results.data(), stride);
+            SamplesToBytes(vector, pixel, results.data(), stride);
         }
     }
     return true;

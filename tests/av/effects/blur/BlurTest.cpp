@@ -6,6 +6,7 @@
 
 #include "engine/formats/DIBFormat.h"
 
+#include <Kernel/ProcessorFeatures.h>
 #include <Raster/Convolver.h>
 
 #include <gtest/gtest.h>
@@ -131,13 +132,13 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
                     }
         Kernel::CPtr<CBitmap> made[2];
         for (bool vector : { true, false }) {
-            Raster::CConvolver::UseVectorUnits(vector);
+            Kernel::OverrideSSEAvailable(vector);
             made[vector] = CopyOf(*before);
             Raster::CConvolver convolver;
             ASSERT_TRUE(convolver.SetGaussian(blur));
             ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
         }
-        Raster::CConvolver::UseVectorUnits(true);
+        Kernel::OverrideSSEAvailable(std::nullopt);
         double worst = 0;
         for (LONG y = 0; y < h; ++y)
             for (LONG x = 0; x < w; ++x)
