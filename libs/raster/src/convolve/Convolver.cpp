@@ -185,6 +185,99 @@ Sample Bias(size_t products)
     return Sample((products + 1) / 2);
 }
 
+
+// The colours of 32-bit pixels weighted by their alpha, in single precision:
+// a colour is the alpha-weighted mean around it, which a nearly transparent
+// result divides by its small alpha, too finely for 16-bit samples.
+void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+    const int r = int(kernel.size()) - 1;
+    std::vector<float> weights(kernel.begin(), kernel.end());
+    const LONG width = rect.Width();
+    const LONG rowTop = std::max(readable.top, rect.top - r);
+    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
+    const LONG colLeft = std::max(readable.left, rect.left - r);
+    const LONG colRight = std::min(readable.right, rect.right + r);
+    const size_t stride = size_t(width) * 4;
+    const size_t padded = (size_t(width) + 2 * size_t(r)) * 4;
+
+    // Every weight that lands outside the readable area is left out and the
+    // rest scaled back up to 1, per column here and per row below.
+    std::vector<float> columnScale(static_cast<size_t>(width));
+    for (LONG x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d)
+            if (rect.left + x + d >= readable.left && rect.left + x + d < readable.right)
+                sum += weights[size_t(std::abs(d))];
+        columnScale[size_t(x)] = 1.0f / sum;
+    }
+    std::vector<float> across(size_t(rowBottom - rowTop) * stride);
+    std::vector<float> line(padded);
+    for (LONG y = rowTop; y < rowBottom; ++y) {
+        std::fill(line.begin(), line.end(), 0.0f);
+        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
+        for (LONG x = colLeft; x < colRight; ++x, pixel += 4) {
+            float* to = &line[size_t(x - rect.left + r) * 4];
+            const float alpha = pixel[3] * (1.0f / 255.0f);
+            to[0] = pixel[0] * alpha;
+            to[1] = pixel[1] * alpha;
+            to[2] = pixel[2] * alpha;
+            to[3] = pixel[3];
+        }
+        float* out = &across[size_t(y - rowTop) * stride];
+        const float* centre = &line[size_t(r) * 4];
+        for (size_t j = 0; j < stride; ++j)
+            out[j] = weights[0] * centre[j];
+        for (int d = 1; d <= r; ++d) {
+            const float w = weights[size_t(d)];
+            const float* left = centre - size_t(d) * 4;
+            const float* right = centre + size_t(d) * 4;
+            for (size_t j = 0; j < stride; ++j)
+                out[j] += w * (left[j] + right[j]);
+        }
+        for (LONG x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                out[size_t(x) * 4 + size_t(k)] *= columnScale[size_t(x)];
+    }
+    // Down the columns; the sums are all made before any byte is written, so
+    // the destination may be the source.
+    std::vector<float> results(size_t(rect.Height()) * stride);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        float* out = &results[size_t(y - rect.top) * stride];
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d) {
+            const LONG from = y + d;
+            if (from < rowTop || from >= rowBottom)
+                continue;
+            const float w = weights[size_t(std::abs(d))];
+            sum += w;
+            const float* in = &across[size_t(from - rowTop) * stride];
+            for (size_t j = 0; j < stride; ++j)
+                out[j] += w * in[j];
+        }
+        const float scale = 1.0f / sum;
+        for (size_t j = 0; j < stride; ++j)
+            out[j] *= scale;
+    }
+    const auto toByte = [](float v) {
+        const float rounded = std::floor(v + 0.5f);
+        return BYTE(rounded < 0.0f ? 0 : rounded > 255.0f ? 255 : int(rounded));
+    };
+    for (LONG y = 0; y < rect.Height(); ++y) {
+        const float* in = &results[size_t(y) * stride];
+        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
+        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4) {
+            const float alpha = in[3];
+            const float unweight = alpha > 0.0f ? 255.0f / alpha : 0.0f;
+            pixel[0] = toByte(in[0] * unweight);
+            pixel[1] = toByte(in[1] * unweight);
+            pixel[2] = toByte(in[2] * unweight);
+            pixel[3] = toByte(alpha);
+        }
+    }
+}
+
 } // namespace
 
 int CConvolver::GetGaussianRadius(double blur)
@@ -255,10 +348,13 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     }
 
     const int n = bits / 8;
+    if (n == 4 && m_alphaMode == Alpha_Weighted) {
+        ConvolveWeighted(destination, source, rect, target, readable, m_weights);
+        return true;
+    }
     const int r = GetRadius();
     // The vector units where the build has them and the processor answers for them.
     const bool vector = Kernel::IsSSEAvailable();
-    const bool weighted = n == 4 && m_alphaMode == Alpha_Weighted;
     const LONG width = rect.Width();
     const LONG rowTop = std::max(readable.top, rect.top - r);
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
@@ -307,18 +403,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const auto convolveRow = [&](LONG y) {
         Sample* in = line.data() + firstColumn;
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        if (weighted) {
-            for (size_t j = 0; j < columns; j += 4, pixel += 4) {
-                const uint32_t alpha = pixel[3];
-                for (int c = 0; c < 3; ++c) {
-                    const uint32_t v = uint32_t(pixel[c]) * alpha * 128;
-                    in[j + size_t(c)] = Sample((v + 127) / 255);
-                }
-                in[j + 3] = Sample(alpha << 7);
-            }
-        } else {
-            BytesToSamples(vector, in, pixel, columns);
-        }
+        BytesToSamples(vector, in, pixel, columns);
         Sample* out = ringRow(y);
         ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
         for (const ColumnScale& s : columnScales)
@@ -357,19 +442,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         }
         BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
         ApplyTaps(vector, results.data(), down.data(), down.size(), stride, Bias(down.size()));
-        if (weighted) {
-            for (size_t j = 0; j < stride; j += 4, pixel += 4) {
-                const uint32_t alpha = results[j + 3];
-                for (int c = 0; c < 3; ++c)
-                    pixel[c] =
-                        alpha ? BYTE(std::min<uint32_t>(255, (uint32_t(results[j + size_t(c)]) * 510 + alpha) /
-                                                                 (2 * alpha)))
-                              : 0;
-                pixel[3] = BYTE(std::min<uint32_t>(255, (alpha + 64) >> 7));
-            }
-        } else {
-            SamplesToBytes(vector, pixel, results.data(), stride);
-        }
+        SamplesToBytes(vector, pixel, results.data(), stride);
     }
     return true;
 }

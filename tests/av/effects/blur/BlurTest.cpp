@@ -151,6 +151,53 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
     }
 }
 
+// Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
+// colours and the alpha blurred on its own: transparent pixels lend no colour,
+// and a pixel with no alpha near it keeps none.
+TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
+{
+    constexpr LONG w = 61, h = 37;
+    auto frame = RandomFrame(w, h, 9);
+    CBitmap& bitmap = *frame->GetBitmap();
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            if (x < 12 || (x / 7 + y / 5) % 4 == 0)
+                bitmap.GetBits(CPoint(x, y))[3] = 0;
+    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+    const double blur = 1.5;
+    const int r = Raster::CConvolver::GetGaussianRadius(blur);
+    Raster::CConvolver convolver;
+    ASSERT_TRUE(convolver.SetGaussian(blur));
+    convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, CRect(0, 0, w, h), CPoint(0, 0)));
+    double worstAlpha = 0, worstColour = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            double total = 0, alpha = 0, colour[3] = {};
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    if (x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h)
+                        continue;
+                    const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
+                    const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
+                    total += k;
+                    alpha += k * p[3];
+                    for (int c = 0; c < 3; ++c)
+                        colour[c] += k * p[c] * p[3];
+                }
+            const BYTE* got = bitmap.GetBits(CPoint(x, y));
+            worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
+            for (int c = 0; c < 3; ++c) {
+                if (alpha == 0)
+                    EXPECT_EQ(got[c], 0) << x << ", " << y;
+                else
+                    worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+            }
+        }
+    EXPECT_LE(worstAlpha, 1.0);
+    EXPECT_LE(worstColour, 1.0);
+}
+
 TEST(GaussianBlur, WritesOnlyInsideTheProjectFrame)
 {
     auto frame = RandomFrame(20, 10, 7, CPoint(-5, 0));
