@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace QuarnAV;
@@ -95,7 +96,8 @@ TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
 
 // A frame of noise and hard-edged blocks, odd in both sizes, blurred whole (so
 // every edge renormalises) at the amounts the effects use most, beside the
-// definition in doubles; the vector path and the plain one give the same bytes.
+// definition in doubles, at each depth; the vector path and the plain one give
+// the same bytes.
 TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
 {
     constexpr LONG w = 211, h = 143;
@@ -130,24 +132,33 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
                         }
                         (pass ? want : across)[(size_t(y) * w + size_t(x)) * 4 + size_t(c)] = sum / total;
                     }
-        Kernel::CPtr<CBitmap> made[2];
-        for (bool vector : { true, false }) {
-            Kernel::OverrideSSEAvailable(vector);
-            made[vector] = CopyOf(*before);
-            Raster::CConvolver convolver;
-            ASSERT_TRUE(convolver.SetGaussian(blur));
-            ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
+        // Each depth holds the first bytes of the same pixels.
+        for (const auto [format, n] : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
+                                        std::pair(Kernel::PixelFormat_8, 1) }) {
+            SCOPED_TRACE(n);
+            Kernel::CPtr<CBitmap> made[2];
+            for (bool vector : { true, false }) {
+                Kernel::OverrideSSEAvailable(vector);
+                made[vector] = new CBitmap;
+                made[vector]->CreateEx(w, h, format, false, true);
+                for (LONG y = 0; y < h; ++y)
+                    for (LONG x = 0; x < w; ++x)
+                        std::copy_n(before->GetBits(CPoint(x, y)), n, made[vector]->GetBits(CPoint(x, y)));
+                Raster::CConvolver convolver;
+                ASSERT_TRUE(convolver.SetGaussian(blur));
+                ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
+            }
+            Kernel::OverrideSSEAvailable(std::nullopt);
+            double worst = 0;
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x)
+                    for (int c = 0; c < n; ++c) {
+                        const int got = made[1]->GetBits(CPoint(x, y))[c];
+                        ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                        worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
+                    }
+            EXPECT_LE(worst, 1.0);
         }
-        Kernel::OverrideSSEAvailable(std::nullopt);
-        double worst = 0;
-        for (LONG y = 0; y < h; ++y)
-            for (LONG x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int got = made[1]->GetBits(CPoint(x, y))[c];
-                    ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
-                    worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
-                }
-        EXPECT_LE(worst, 1.0);
     }
 }
 
