@@ -380,22 +380,29 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     {
         size_t at;
         uint64_t scale;
+        // The half units of the products that can be other than 0 here.
+        Sample bias;
     };
     std::vector<ColumnScale> columnScales;
     for (LONG x = 0; x < width; ++x) {
         const LONG at = rect.left + x;
         if (at - r >= readable.left && at + r < readable.right)
             continue;
+        const auto readableAt = [&](LONG column) { return column >= readable.left && column < readable.right; };
         uint32_t inside = 0;
-        for (int d = -r; d <= r; ++d)
-            if (at + d >= readable.left && at + d < readable.right)
-                inside += fixed[size_t(std::abs(d))];
+        size_t live = 0;
+        for (int d = 0; d <= r; ++d) {
+            const bool left = readableAt(at - d), right = d > 0 && readableAt(at + d);
+            inside += (uint32_t(left) + uint32_t(right)) * fixed[size_t(d)];
+            live += left || right ? 1 : 0;
+        }
         const uint64_t scale = inside ? uint64_t((65536.0 * 65536.0) / inside + 0.5) : 65536;
         for (int c = 0; c < n; ++c)
-            columnScales.push_back({ size_t(x) * size_t(n) + size_t(c), scale });
+            columnScales.push_back({ size_t(x) * size_t(n) + size_t(c), scale, Bias(live) });
     }
 
-    const size_t ringRows = size_t(2 * r + 1);
+    // Never more rows than the readable area holds.
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
     std::vector<Sample> ring(ringRows * stride);
     const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
     const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
@@ -406,8 +413,10 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         BytesToSamples(vector, in, pixel, columns);
         Sample* out = ringRow(y);
         ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
-        for (const ColumnScale& s : columnScales)
-            out[s.at] = Sample(std::min<uint64_t>((uint64_t(out[s.at]) * s.scale + 32768) >> 16, s_maxSample));
+        for (const ColumnScale& s : columnScales) {
+            const uint64_t made = uint64_t(out[s.at]) - acrossBias + s.bias;
+            out[s.at] = Sample(std::min<uint64_t>((made * s.scale + 32768) >> 16, s_maxSample));
+        }
     };
 
     // Down: the rows r above and below that the readable area holds, folded in

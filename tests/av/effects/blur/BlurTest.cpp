@@ -68,45 +68,18 @@ double Reference(const CBitmap& source, const CRect& readable, LONG x, LONG y, i
     return result / sumY;
 }
 
-} // namespace
-
-TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
+// A frame of noise and hard-edged blocks blurred whole (so every edge
+// renormalises) beside the definition in doubles, at each depth; the vector
+// path and the plain one give the same bytes.
+void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
 {
-    for (double blur : { 0.7, 1.5, 3.2 }) {
-        SCOPED_TRACE(blur);
-        auto frame = RandomFrame(23, 17, unsigned(blur * 10));
-        const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
-        CGaussianBlurParams set;
-        set.SetBlur(blur);
-        set.SetDIBFormat(CDIBFormat(CSize(23, 17)));
-        const auto run = RunEffect(set, frame, CRect(0, 0, 23, 17));
-        ASSERT_EQ(run.result, CmdResult_Done);
-        ASSERT_EQ(run.output->GetLogicalRect(), CRect(0, 0, 23, 17));
-        int worst = 0;
-        for (LONG y = 0; y < 17; ++y)
-            for (LONG x = 0; x < 23; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const double want = Reference(*before, CRect(0, 0, 23, 17), x, y, c, blur);
-                    const int got = EffectTest::PixelAt(*run.output, CPoint(x, y))[c];
-                    worst = std::max(worst, int(std::ceil(std::fabs(got - want))));
-                }
-        EXPECT_LE(worst, 1);
-    }
-}
-
-// A frame of noise and hard-edged blocks, odd in both sizes, blurred whole (so
-// every edge renormalises) at the amounts the effects use most, beside the
-// definition in doubles, at each depth; the vector path and the plain one give
-// the same bytes.
-TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
-{
-    constexpr LONG w = 211, h = 143;
+    SCOPED_TRACE(w);
     const CRect all(0, 0, w, h);
     auto frame = RandomFrame(w, h, 5);
     for (LONG y = 0; y < h; ++y)
         for (LONG x = 0; x < w; ++x)
-            if ((x / 37 + y / 29) % 3 == 0)
-                std::fill_n(frame->GetBitmap()->GetBits(CPoint(x, y)), 4, BYTE((x / 37) % 2 ? 255 : 0));
+            if ((x * 6 / w + y * 4 / h) % 3 == 0)
+                std::fill_n(frame->GetBitmap()->GetBits(CPoint(x, y)), 4, BYTE((x * 6 / w) % 2 ? 255 : 0));
     const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
     for (double blur : { 2.0, 5.0, 20.0 }) {
         SCOPED_TRACE(blur);
@@ -160,6 +133,40 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
             EXPECT_LE(worst, 1.0);
         }
     }
+}
+
+} // namespace
+
+TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
+{
+    for (double blur : { 0.7, 1.5, 3.2 }) {
+        SCOPED_TRACE(blur);
+        auto frame = RandomFrame(23, 17, unsigned(blur * 10));
+        const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+        CGaussianBlurParams set;
+        set.SetBlur(blur);
+        set.SetDIBFormat(CDIBFormat(CSize(23, 17)));
+        const auto run = RunEffect(set, frame, CRect(0, 0, 23, 17));
+        ASSERT_EQ(run.result, CmdResult_Done);
+        ASSERT_EQ(run.output->GetLogicalRect(), CRect(0, 0, 23, 17));
+        int worst = 0;
+        for (LONG y = 0; y < 17; ++y)
+            for (LONG x = 0; x < 23; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const double want = Reference(*before, CRect(0, 0, 23, 17), x, y, c, blur);
+                    const int got = EffectTest::PixelAt(*run.output, CPoint(x, y))[c];
+                    worst = std::max(worst, int(std::ceil(std::fabs(got - want))));
+                }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+// Odd sizes, at the amounts the effects use most; the small frame is narrower
+// than the kernels, so that some of their taps fall outside on both sides.
+TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
+{
+    ExpectTheDefinitionOnAWholeFrame(211, 143);
+    ExpectTheDefinitionOnAWholeFrame(9, 5);
 }
 
 // Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
