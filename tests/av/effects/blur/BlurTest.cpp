@@ -169,6 +169,33 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
     ExpectTheDefinitionOnAWholeFrame(9, 5);
 }
 
+// A rectangle inside the bitmap is blurred from the pixels around it that the
+// readable rectangle holds (the kernel renormalised where that ends), written
+// in place, and nothing outside it changes.
+TEST(GaussianBlur, ARectangleReadsOnlyTheReadablePixelsAroundIt)
+{
+    constexpr LONG w = 97, h = 61;
+    auto frame = RandomFrame(w, h, 21);
+    CBitmap& bitmap = *frame->GetBitmap();
+    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+    const CRect rect(20, 12, 81, 50), readable(9, 3, 90, 55);
+    const double blur = 4.0;
+    Raster::CConvolver convolver;
+    ASSERT_TRUE(convolver.SetGaussian(blur));
+    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, rect, rect.TopLeft(), &readable));
+    double worst = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int got = bitmap.GetBits(CPoint(x, y))[c];
+                if (rect.PtInRect(CPoint(x, y)))
+                    worst = std::max(worst, std::fabs(got - Reference(*before, readable, x, y, c, blur)));
+                else
+                    ASSERT_EQ(got, before->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+            }
+    EXPECT_LE(worst, 1.0);
+}
+
 // Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
 // colours and the alpha blurred on its own: transparent pixels lend no colour,
 // and a pixel with no alpha near it keeps none.
