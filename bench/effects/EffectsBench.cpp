@@ -1,8 +1,29 @@
-// Effects on a 1920 x 1080 32-bit frame, each beside a straightforward loop
-// doing the same work (a separable double-precision Gaussian; a per-pixel HSL
-// round trip in doubles) and ffmpeg's nearest filter on 100 such frames
-// (gblur, hue, colorchannelmixer, negate, eq; colorkey, pixelize, an emboss
-// convolution, drawbox) timed per frame.
+// Effects on a 1920 x 1080 32-bit frame, each beside ffmpeg's filter of the same
+// definition run in-process through libavfilter on the same picture.
+//
+// How each figure is made: the program keeps to the core it starts on, and the
+// filter graphs run one thread (nb_threads 1) with automatic format conversion
+// turned off, so no hidden scaler runs inside a graph. Before each iteration,
+// outside the time, a fresh copy of the picture is made: for the engine a
+// 32-bit frame that only the benchmark holds (so in-place effects work in place,
+// as in a pipeline), for ffmpeg a writable frame already in the filter's pixel
+// format (converted once, before the runs). The time is then the thread's
+// processor time around the work alone: CEffectOp::ProcessFrame for the engine,
+// pushing the frame into the graph and pulling the result for ffmpeg; releasing
+// the results is outside it.
+#include <cstdint>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
 #include "effects/EffectOp.h"
 #include "effects/adjustments/BrightnessContrastParams.h"
 #include "effects/adjustments/InvertParams.h"
@@ -19,17 +40,17 @@
 #include "effects/stylize/EmbossParams.h"
 #include "engine/formats/DIBFormat.h"
 
-#include <Kernel/HSL.h>
+#include <BenchPairs.h>
 #include <Raster/DropShadowEffect.h>
-#include <TestSupport/Programs.h>
-#include <TestSupport/TempFolder.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
-#include <fstream>
-#include <vector>
+#include <sched.h>
+#include <time.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
 
 using namespace QuarnAV;
 using namespace QuarnAV::Effects;
@@ -37,6 +58,24 @@ using namespace QuarnAV::Effects;
 namespace {
 
 constexpr LONG W = 1920, H = 1080;
+const std::string Size = ", 1920x1080";
+
+// One core for the whole program, the one it starts on.
+const bool s_pinned = [] {
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}();
+
+BYTE Sample(LONG x, LONG y, int c)
+{
+    const LONG i = x * 4 + c;
+    return BYTE(i * 7 + y * 3 + (i * y) / 97);
+}
 
 Kernel::CPtr<CVideoFrame> Frame()
 {
@@ -44,8 +83,9 @@ Kernel::CPtr<CVideoFrame> Frame()
     bitmap->CreateEx(W, H, Kernel::PixelFormat_32, false, true);
     for (LONG y = 0; y < H; ++y) {
         BYTE* p = bitmap->GetBits(CPoint(0, y));
-        for (LONG x = 0; x < W * 4; ++x)
-            p[x] = BYTE(x * 7 + y * 3 + (x * y) / 97);
+        for (LONG x = 0; x < W; ++x)
+            for (int c = 0; c < 4; ++c)
+                p[x * 4 + c] = Sample(x, y, c);
     }
     Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
     frame->SetBitmap(bitmap);
@@ -54,119 +94,252 @@ Kernel::CPtr<CVideoFrame> Frame()
     return frame;
 }
 
-void RunSet(benchmark::State& state, CEffectParams& set)
+// The thread's own processor time: both sides run on this thread alone, and the
+// figure holds on a machine that is busy with other work.
+double Now()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void RunSet(benchmark::State& state, CEffectParams& set, const std::string& work)
 {
     set.SetDIBFormat(CDIBFormat(CSize(W, H)));
-    Kernel::CPtr<CVideoFrame> frame = Frame();
+    const Kernel::CPtr<CVideoFrame> pristine = Frame();
     Kernel::CPtr<CParamsTarget> target(set.CreateTarget());
     auto* op = dynamic_cast<CEffectOp*>(target.Get());
     set.SetIntoTarget(op);
     CBitmapAllocator allocator;
+    Kernel::CPtr<CVideoFrame> frame = Frame();
     for (auto _ : state) {
+        for (LONG y = 0; y < H; ++y)
+            std::memcpy(frame->GetBitmap()->GetBits(CPoint(0, y)), pristine->GetBitmap()->GetBits(CPoint(0, y)),
+                        size_t(W) * 4);
+        frame->SetValidRect(CRect(0, 0, W, H));
+        frame->SetLogicalRect(CRect(0, 0, W, H));
         Kernel::CPtr<CVideoFrame> out;
+        const double start = Now();
         benchmark::DoNotOptimize(op->ProcessFrame(out, frame, &allocator, CRect(0, 0, W, H)));
+        state.SetIterationTime(Now() - start);
     }
     state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Ours(state, work + Size);
 }
 
+// The benchmark's picture in a pixel format of ffmpeg's, converted by swscale
+// (or copied, for 32-bit BGRA itself).
+AVFrame* Picture(AVPixelFormat format)
+{
+    const Kernel::CPtr<CVideoFrame> frame = Frame();
+    AVFrame* bgra = av_frame_alloc();
+    bgra->format = AV_PIX_FMT_BGRA;
+    bgra->width = W;
+    bgra->height = H;
+    av_frame_get_buffer(bgra, 0);
+    for (LONG y = 0; y < H; ++y)
+        std::memcpy(bgra->data[0] + y * bgra->linesize[0], frame->GetBitmap()->GetBits(CPoint(0, y)),
+                    size_t(W) * 4);
+    if (format == AV_PIX_FMT_BGRA)
+        return bgra;
+    AVFrame* out = av_frame_alloc();
+    out->format = format;
+    out->width = W;
+    out->height = H;
+    av_frame_get_buffer(out, 0);
+    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, format, SWS_POINT, nullptr, nullptr, nullptr);
+    sws_scale(sws, bgra->data, bgra->linesize, 0, H, out->data, out->linesize);
+    sws_freeContext(sws);
+    av_frame_free(&bgra);
+    return out;
+}
+
+// A one-thread graph: buffer -> the filter chain -> buffersink, in one pixel format.
+struct Graph
+{
+    AVFilterGraph* graph { avfilter_graph_alloc() };
+    AVFilterContext* source { nullptr };
+    AVFilterContext* sink { nullptr };
+    std::string error;
+
+    Graph(const std::string& filters, AVPixelFormat format)
+    {
+        graph->nb_threads = 1;
+        avfilter_graph_set_auto_convert(graph, AVFILTER_AUTO_CONVERT_NONE);
+        const std::string args = "video_size=1920x1080:pix_fmt=" + std::to_string(int(format)) +
+                                 ":time_base=1/25:pixel_aspect=1/1";
+        if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr,
+                                         graph) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph) < 0) {
+            error = "cannot make the graph's ends";
+            return;
+        }
+        const int formats[] = { int(format), -1 };
+        av_opt_set_int_list(sink, "pix_fmts", formats, -1, AV_OPT_SEARCH_CHILDREN);
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = source;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink;
+        if (avfilter_graph_parse_ptr(graph, filters.c_str(), &inputs, &outputs, nullptr) < 0)
+            error = "cannot parse " + filters;
+        else if (avfilter_graph_config(graph, nullptr) < 0)
+            error = filters + " does not take " + av_get_pix_fmt_name(format);
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+    }
+    ~Graph() { avfilter_graph_free(&graph); }
+};
+
+void RunFilter(benchmark::State& state, const std::string& work, const std::string& filters, AVPixelFormat format)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    Graph graph(filters, format);
+    if (!graph.error.empty()) {
+        state.SkipWithError(graph.error.c_str());
+        return;
+    }
+    AVFrame* pristine = Picture(format);
+    AVFrame* result = av_frame_alloc();
+    int64_t pts = 0;
+    for (auto _ : state) {
+        AVFrame* input = av_frame_alloc();
+        input->format = format;
+        input->width = W;
+        input->height = H;
+        av_frame_get_buffer(input, 0);
+        av_frame_copy(input, pristine);
+        input->pts = pts++;
+        const double start = Now();
+        if (av_buffersrc_add_frame_flags(graph.source, input, 0) < 0 ||
+            av_buffersink_get_frame(graph.sink, result) < 0) {
+            state.SkipWithError("the graph made no frame");
+            av_frame_free(&input);
+            break;
+        }
+        state.SetIterationTime(Now() - start);
+        av_frame_free(&input);
+        av_frame_unref(result);
+    }
+    av_frame_free(&result);
+    av_frame_free(&pristine);
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Anchor(state, work + Size, "ffmpeg " + filters.substr(0, filters.find('=')));
+}
+
+// Every byte of the four channels blurred on its own: gblur on planar GBRA.
 void GaussianBlur(benchmark::State& state)
 {
     CGaussianBlurParams set;
     set.SetBlur(double(state.range(0)));
-    RunSet(state, set);
+    RunSet(state, set, "Gaussian blur sigma " + std::to_string(state.range(0)));
 }
 
-// The same kernel in doubles, across then down, every channel on its own.
-void GaussianBlurPlainLoop(benchmark::State& state)
+void GaussianBlurFfmpeg(benchmark::State& state)
 {
-    const double sigma = double(state.range(0));
-    const int r = int(std::floor(3 * sigma));
-    std::vector<double> w(size_t(r) + 1);
-    double sum = 0;
-    for (int i = 0; i <= r; ++i)
-        sum += (i ? 2 : 1) * (w[size_t(i)] = std::exp(-i * i / (2 * sigma * sigma)));
-    for (double& v : w)
-        v /= sum;
-    Kernel::CPtr<CVideoFrame> frame = Frame();
-    CBitmap& b = *frame->GetBitmap();
-    std::vector<double> across(size_t(W) * H * 4);
-    for (auto _ : state) {
-        for (LONG y = 0; y < H; ++y)
-            for (LONG x = 0; x < W; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    double s = 0, n = 0;
-                    for (int d = -r; d <= r; ++d)
-                        if (x + d >= 0 && x + d < W) {
-                            s += w[size_t(std::abs(d))] * b.GetBits(CPoint(x + d, y))[c];
-                            n += w[size_t(std::abs(d))];
-                        }
-                    across[(size_t(y) * W + size_t(x)) * 4 + size_t(c)] = s / n;
-                }
-        for (LONG y = 0; y < H; ++y)
-            for (LONG x = 0; x < W; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    double s = 0, n = 0;
-                    for (int d = -r; d <= r; ++d)
-                        if (y + d >= 0 && y + d < H) {
-                            s += w[size_t(std::abs(d))] * across[(size_t(y + d) * W + size_t(x)) * 4 + size_t(c)];
-                            n += w[size_t(std::abs(d))];
-                        }
-                    b.GetBits(CPoint(x, y))[c] = BYTE(std::floor(s / n + 0.5));
-                }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * W * H);
+    RunFilter(state, "Gaussian blur sigma " + std::to_string(state.range(0)),
+              "gblur=sigma=" + std::to_string(state.range(0)), AV_PIX_FMT_GBRAP);
 }
 
+// Hue turned 54 degrees, saturation raised: ffmpeg's hue works on the chroma
+// planes of full-resolution YUV.
 void HueSaturation(benchmark::State& state)
 {
     CHSLParams set;
     set.SetHue(0.3);
     set.SetSaturation(0.2);
-    RunSet(state, set);
+    RunSet(state, set, "hue 54 degrees, saturation up");
 }
 
-// Each pixel through the kernel's conversions, with no reuse between pixels.
-void HueSaturationPlainLoop(benchmark::State& state)
+void HueSaturationFfmpeg(benchmark::State& state)
 {
-    Kernel::CPtr<CVideoFrame> frame = Frame();
-    CBitmap& b = *frame->GetBitmap();
-    for (auto _ : state) {
-        for (LONG y = 0; y < H; ++y) {
-            BYTE* p = b.GetBits(CPoint(0, y));
-            for (LONG x = 0; x < W; ++x, p += 4) {
-                int h, s, l;
-                Kernel::RGBToHSL(RGB(p[2], p[1], p[0]), h, s, l);
-                const COLORREF c = Kernel::HSLToRGB(h + 54, std::min(s + 51, 255), l);
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-            }
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * W * H);
+    RunFilter(state, "hue 54 degrees, saturation up", "hue=h=54:s=1.2", AV_PIX_FMT_YUV444P);
 }
 
+// Three channels sharpened against a blur of radius 6 (sigma 2 here, a 13 x 13
+// matrix there), amount 1.
 void UnsharpMask(benchmark::State& state)
 {
     CUnsharpMaskParams set;
     set.SetBlur(2.0);
     set.SetAmount(1.0);
-    RunSet(state, set);
+    RunSet(state, set, "unsharp mask, radius 6, amount 1");
 }
 
+void UnsharpMaskFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "unsharp mask, radius 6, amount 1", "unsharp=13:13:1.0:13:13:1.0", AV_PIX_FMT_YUV444P);
+}
+
+// A flat opaque border 108 pixels deep on every side, written into the frame.
+void FrameBorder(benchmark::State& state)
+{
+    CFrameParams set;
+    const double x = 108.0 / W;
+    set.SetFrameRect(Q2DDblRect(x, 1.0 - x, 0.1, 0.9));
+    set.SetARGB(0xFF204060);
+    RunSet(state, set, "frame border 108 pixels");
+}
+
+void FrameBorderFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "frame border 108 pixels", "drawbox=x=0:y=0:w=1920:h=1080:color=0x204060@1.0:t=108",
+              AV_PIX_FMT_BGRA);
+}
+
+// Alpha from the distance to a blue key, similarity 0.3, no feather (ffmpeg's
+// chromakey measures it on the chroma planes of YUV with alpha).
+void ChromaKey(benchmark::State& state)
+{
+    CChromaKeyParams set;
+    set.SetHigh(0.3);
+    set.SetFeather(double(state.range(0)) / 2);
+    RunSet(state, set, state.range(0) ? "chroma key 0.3, feather 1.5" : "chroma key 0.3");
+}
+
+void ChromaKeyFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "chroma key 0.3", "chromakey=color=0x1847F1:similarity=0.3:blend=0", AV_PIX_FMT_YUVA444P);
+}
+
+// Cells of 10 x 10 pixels averaged.
+void Mosaic(benchmark::State& state)
+{
+    CMosaicParams set;
+    set.SetXSize(10);
+    set.SetYSize(10);
+    RunSet(state, set, "mosaic 10 x 10");
+}
+
+void MosaicFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "mosaic 10 x 10", "pixelize=w=10:h=10", AV_PIX_FMT_GBRAP);
+}
+
+// 30 percent of red into blue.
 void ChannelMixer(benchmark::State& state)
 {
     CChannelMixerParams set;
     set.SetPercentage(0, 2, 30);
-    RunSet(state, set);
+    RunSet(state, set, "channel mixer");
+}
+
+void ChannelMixerFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "channel mixer", "colorchannelmixer=bb=1:br=0.3", AV_PIX_FMT_BGRA);
 }
 
 void Invert(benchmark::State& state)
 {
     CInvertParams set;
-    RunSet(state, set);
+    RunSet(state, set, "invert colours");
+}
+
+void InvertFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "invert colours", "negate", AV_PIX_FMT_BGRA);
 }
 
 void BrightnessContrast(benchmark::State& state)
@@ -174,51 +347,40 @@ void BrightnessContrast(benchmark::State& state)
     CBrightnessContrastParams set;
     set.SetBrightness(0.1);
     set.SetContrast(0.3);
-    RunSet(state, set);
+    RunSet(state, set, "brightness and contrast");
 }
 
+void BrightnessContrastFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "brightness and contrast", "eq=brightness=0.1:contrast=1.3", AV_PIX_FMT_YUV444P);
+}
+
+// Relief along a light from the upper left, every channel.
+void Emboss(benchmark::State& state)
+{
+    CEmbossParams set;
+    set.SetBlendSource(0);
+    RunSet(state, set, "emboss");
+}
+
+void EmbossFfmpeg(benchmark::State& state)
+{
+    const std::string m = "-2 -1 0 -1 1 1 0 1 2";
+    RunFilter(state, "emboss", "convolution=" + m + ":" + m + ":" + m + ":" + m, AV_PIX_FMT_GBRAP);
+}
+
+// Effects that ffmpeg has no filter of the same definition for.
 void DiffuseGlow(benchmark::State& state)
 {
     CDiffuseGlowParams set;
     set.SetBlur(double(state.range(0)));
-    RunSet(state, set);
-}
-
-void Emboss(benchmark::State& state)
-{
-    CEmbossParams set;
-    set.SetBlendSource(double(state.range(0)));
-    RunSet(state, set);
-}
-
-void ChromaKey(benchmark::State& state)
-{
-    CChromaKeyParams set;
-    set.SetHigh(0.3);
-    set.SetFeather(double(state.range(0)) / 2);
-    RunSet(state, set);
+    RunSet(state, set, "diffuse glow blur " + std::to_string(state.range(0)));
 }
 
 void Mask(benchmark::State& state)
 {
     CMaskParams set;
-    RunSet(state, set);
-}
-
-void Mosaic(benchmark::State& state)
-{
-    CMosaicParams set;
-    set.SetXSize(double(state.range(0)));
-    set.SetYSize(double(state.range(0)));
-    RunSet(state, set);
-}
-
-void FrameBorder(benchmark::State& state)
-{
-    CFrameParams set;
-    set.SetFrameRect(Q2DDblRect(0.1, 0.9, 0.1, 0.9));
-    set.SetARGB(0xFF204060);
-    RunSet(state, set);
+    RunSet(state, set, "luminance mask");
 }
 
 void DropShadow(benchmark::State& state)
@@ -230,58 +392,33 @@ void DropShadow(benchmark::State& state)
     effects.SetEffect(shadow);
     CLayerEffectsParams set;
     set.SetLayerEffects(effects);
-    RunSet(state, set);
-}
-
-// ffmpeg's filter on 100 raw frames; the time reported is per frame.
-void Ffmpeg(benchmark::State& state, const char* filter)
-{
-    if (!TestSupport::HasProgram("ffmpeg")) {
-        state.SkipWithError("ffmpeg is not installed");
-        return;
-    }
-    TestSupport::TempFolder folder;
-    const std::string raw = folder.Native("frames.raw");
-    {
-        Kernel::CPtr<CVideoFrame> frame = Frame();
-        std::ofstream out(raw, std::ios::binary);
-        for (int i = 0; i < 100; ++i)
-            out.write(reinterpret_cast<const char*>(frame->GetBitmap()->GetBits()), std::streamsize(W) * H * 4);
-    }
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        TestSupport::RunProgram({ "ffmpeg", "-v", "error", "-threads", "1", "-filter_threads", "1", "-f", "rawvideo",
-                                  "-pix_fmt", "bgra", "-s", "1920x1080", "-i", raw, "-vf", filter, "-f", "null", "-" });
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / 100.0);
-    }
-    state.SetItemsProcessed(state.iterations() * W * H);
+    RunSet(state, set, "drop shadow blur " + std::to_string(state.range(0)));
 }
 
 } // namespace
 
-BENCHMARK(GaussianBlur)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(GaussianBlurPlainLoop)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(HueSaturation)->Unit(benchmark::kMillisecond);
-BENCHMARK(HueSaturationPlainLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnsharpMask)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChannelMixer)->Unit(benchmark::kMillisecond);
-BENCHMARK(Invert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BrightnessContrast)->Unit(benchmark::kMillisecond);
-BENCHMARK(DiffuseGlow)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(Emboss)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChromaKey)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Mask)->Unit(benchmark::kMillisecond);
-BENCHMARK(Mosaic)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(FrameBorder)->Unit(benchmark::kMillisecond);
-BENCHMARK(DropShadow)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, colorkey, "colorkey=0x1847F1:0.3:0")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, pixelize_10, "pixelize=w=10:h=10")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, emboss_convolution, "convolution=-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, drawbox, "drawbox=x=0:y=0:w=1920:h=1080:color=red:t=108")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, gblur_sigma5, "gblur=sigma=5")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, hue, "hue=h=54:s=1.2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, unsharp, "unsharp=5:5:1.0")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, colorchannelmixer, "colorchannelmixer=rb=0.3")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, negate, "negate")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ffmpeg, eq, "eq=brightness=0.1:contrast=1.3")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#define VN_EFFECT(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+VN_EFFECT(GaussianBlur)->Arg(2)->Arg(5)->Arg(20);
+VN_EFFECT(GaussianBlurFfmpeg)->Arg(2)->Arg(5)->Arg(20);
+VN_EFFECT(HueSaturation);
+VN_EFFECT(HueSaturationFfmpeg);
+VN_EFFECT(UnsharpMask);
+VN_EFFECT(UnsharpMaskFfmpeg);
+VN_EFFECT(FrameBorder);
+VN_EFFECT(FrameBorderFfmpeg);
+VN_EFFECT(ChromaKey)->Arg(0)->Arg(3);
+VN_EFFECT(ChromaKeyFfmpeg);
+VN_EFFECT(Mosaic);
+VN_EFFECT(MosaicFfmpeg);
+VN_EFFECT(ChannelMixer);
+VN_EFFECT(ChannelMixerFfmpeg);
+VN_EFFECT(Invert);
+VN_EFFECT(InvertFfmpeg);
+VN_EFFECT(BrightnessContrast);
+VN_EFFECT(BrightnessContrastFfmpeg);
+VN_EFFECT(Emboss);
+VN_EFFECT(EmbossFfmpeg);
+VN_EFFECT(DiffuseGlow)->Arg(3)->Arg(10);
+VN_EFFECT(Mask);
+VN_EFFECT(DropShadow)->Arg(5);

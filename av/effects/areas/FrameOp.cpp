@@ -2,6 +2,10 @@
 
 #include <Raster/TextureBase.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace QuarnAV::Effects {
 
 CmdResult CFrameOp::ExecuteInPlace(EFFECTINPLACESTRUCT* job)
@@ -26,12 +30,37 @@ CmdResult CFrameOp::ExecuteInPlace(EFFECTINPLACESTRUCT* job)
     const auto texturer = Texture::CTextureBase::CreateTexturer(colour);
     if (!texturer)
         return CmdResult_Done;
+    // The bytes the texturer paints, taken from one pixel of the work bitmap's
+    // depth; the bands are then filled row by row with them.
+    const LONG n = work->GetBytesPerPixel();
+    Kernel::CPtr<CBitmap> sample(work->Fresh(CSize(1, 1), true));
+    const double unitX[4] = { 0, 0, 1, 1 };
+    const double unitY[4] = { 0, 1, 1, 0 };
+    if (!sample || !sample->GetBits() || !texturer->FillPolygon(*sample, unitX, unitY, 4))
+        return CmdResult_Done;
+    BYTE pixel[4] = {};
+    std::copy_n(sample->GetBits(CPoint(0, 0)), n, pixel);
+    uint32_t word = 0;
+    std::memcpy(&word, pixel, 4);
+    CRect paintable(0, 0, work->Width(), work->Height());
+    if (!work->GetClipRect().IsRectEmpty())
+        paintable &= work->GetClipRect();
     for (const CRect& band : bands) {
-        if (band.IsRectEmpty())
+        const CRect area = band & paintable;
+        if (area.IsRectEmpty())
             continue;
-        const double x[4] = { double(band.left), double(band.left), double(band.right), double(band.right) };
-        const double y[4] = { double(band.top), double(band.bottom), double(band.bottom), double(band.top) };
-        texturer->FillPolygon(*work, x, y, 4);
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            BYTE* row = work->GetBits(CPoint(area.left, y));
+            if (n == 4) {
+                for (LONG x = 0; x < area.Width(); ++x)
+                    std::memcpy(row + 4 * x, &word, 4);
+            } else if (n == 1) {
+                std::memset(row, pixel[0], size_t(area.Width()));
+            } else {
+                for (LONG x = 0; x < area.Width(); ++x)
+                    std::copy_n(pixel, n, row + n * x);
+            }
+        }
     }
     return CmdResult_Done;
 }

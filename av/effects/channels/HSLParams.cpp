@@ -24,16 +24,14 @@ CmdResult CHSLOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapA
     CRect to(outputRect), from(inputRect);
     if (!ClipToBitmaps(*output, *input, to, from))
         return CmdResult_Done;
+    const Kernel::CHSLShift shift(dh, ds, dl);
     // Neighbouring pixels often share a colour: the last one's result is kept.
     COLORREF lastIn = 0xFFFFFFFFu;
     COLORREF lastOut = 0;
     ForEachPixelPair(*output, to, *input, from, [&](BYTE* out, const BYTE* in) {
         const COLORREF colour = RGB(in[2], in[1], in[0]);
         if (colour != lastIn) {
-            int h, s, l;
-            Kernel::RGBToHSL(colour, h, s, l);
-            // The hue is not wrapped here: the back conversion takes any hue.
-            lastOut = Kernel::HSLToRGB(h + dh, std::clamp(s + ds, 0, 255), std::clamp(l + dl, 0, 255));
+            lastOut = shift(colour);
             lastIn = colour;
         }
         out[0] = BYTE(lastOut >> 16);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace QuarnAV::Effects {
@@ -140,14 +141,16 @@ void CChromaKeyOp::BlendMask(CBitmap& output, const CBitmap& source, const CBitm
             } else {
                 // The pixel as a foreground over the key at opacity m / 65025: the
                 // key is held to the backgrounds that keep the foreground a byte.
-                const LONGLONG rest = 65025 - m;
+                // Every product here stays below 2^24, so the divisions are made
+                // in 32 bits (several times quicker than in 64).
+                const int32_t rest = 65025 - m;
                 BYTE colour[3];
                 for (int c = 0; c < 3; ++c) {
-                    const LONGLONG ca = LONGLONG(in[c]) * a;
-                    const LONGLONG q = ca * 255 / rest;
-                    const LONGLONG p = (ca - m) * 255 / rest;
-                    const LONGLONG sel = std::min(q, std::max<LONGLONG>(p, key[c]));
-                    colour[c] = LimitToByte(LONG(KeyShift(ca * 255 - rest * sel)));
+                    const int32_t ca = int32_t(in[c]) * a;
+                    const int32_t q = ca * 255 / rest;
+                    const int32_t p = (ca - m) * 255 / rest;
+                    const int32_t sel = std::min(q, std::max<int32_t>(p, key[c]));
+                    colour[c] = LimitToByte(LONG(KeyShift(LONGLONG(ca) * 255 - LONGLONG(rest) * sel)));
                 }
                 std::copy(colour, colour + 3, out);
                 out[3] = BYTE(((m >> 8) + m + 128) >> 8);

@@ -4,6 +4,9 @@
 
 #include <windef.h>
 
+#include <array>
+#include <cstdint>
+
 namespace Kernel {
 
 // Hue in whole degrees 0 to 359, saturation and lightness 0 to 255 (rounded).
@@ -15,5 +18,31 @@ COLORREF HSLToRGB(int hue, int saturation, int lightness);
 // The same with each value a fraction 0 to 1: the hue in turns, taken modulo 1;
 // saturation and lightness limited to 0..1.
 COLORREF HSLToRGB(double hue, double saturation, double lightness);
+
+// Colours moved by whole steps of hue (degrees), saturation and lightness:
+// the same bytes as HSLToRGB(h + hue, s + saturation, l + lightness) of
+// RGBToHSL(colour), from tables (the lightness and saturation of every pair of
+// highest and lowest bytes, the hue turn of every degree) and whole-number hue
+// arithmetic, without the divisions and calls of the two conversions.
+class CHSLShift
+{
+public:
+    CHSLShift(int hue, int saturation, int lightness);
+
+    COLORREF operator()(COLORREF colour) const;
+
+private:
+    // For each degree, per output byte (red, green, blue): where the hue lies
+    // for that byte (which of the four pieces of the hue curve) and its turn.
+    struct Turn
+    {
+        uint8_t piece[3];
+        double t[3];
+    };
+    int m_hue;
+    int m_saturation;
+    int m_lightness;
+    std::array<Turn, 360> m_turns;
+};
 
 } // namespace Kernel

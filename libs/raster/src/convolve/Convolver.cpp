@@ -1,14 +1,41 @@
 #include "Raster/Convolver.h"
 
+#include <Kernel/ProcessorFeatures.h>
+#include <Kernel/Ptr.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The convolution runs in fixed point. Samples are 16-bit with 7 fraction bits
+// (a byte b is b << 7, at most 32640), weights are 16-bit fractions of 65536,
+// and each product is the high half of the 16 x 16-bit multiply, so that two
+// samples at the same distance from the centre are added before their weight
+// is applied and the sum still fits 16 bits. Each product drops less than one
+// unit of 1/128; half a unit per product is added back. Before the final
+// rounding a byte stays within about a tenth of a unit of the exact convolution
+// at radius 15 and within a third at radius 60.
+//
+// Rows are convolved across as they are needed, into a ring of 2r + 1 rows, and
+// each result row is made from the ring once the rows r below it are in, so a
+// destination that is the source is written only where nothing is still to be
+// read.
 
 namespace Raster {
 
 namespace {
 
-// The part of a bitmap that may be read: its clip rectangle within its pixels.
-CRect Readable(const Kernel::CBaseBitmap& bitmap)
+using Sample = uint16_t;
+
+// The largest sample: a byte of 255 with 7 fraction bits.
+constexpr Sample s_maxSample = 255 << 7;
+
+CRect ConvolverReadable(const Kernel::CBaseBitmap& bitmap)
 {
     CRect whole(0, 0, bitmap.Width(), bitmap.Height());
     CRect clip = bitmap.GetClipRect();
@@ -19,16 +46,236 @@ CRect Readable(const Kernel::CBaseBitmap& bitmap)
     return readable;
 }
 
-bool Contains(const CRect& outer, const CRect& inner)
+bool ConvolverContains(const CRect& outer, const CRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
 
-BYTE ToByte(float v)
+inline Sample MulHigh(uint32_t a, uint32_t w)
 {
-    const float r = std::floor(v + 0.5f);
-    return BYTE(r < 0.0f ? 0 : r > 255.0f ? 255 : int(r));
+    return Sample((a * w) >> 16);
+}
+
+// One tap of a pass: the samples at a (and at b, the other side of the centre,
+// when the tap is folded), weighted by w / 65536.
+struct Tap
+{
+    const Sample* a;
+    const Sample* b;
+    Sample w;
+};
+
+// out[j] = bias + the weighted taps at j, for j in [from, to), held to the
+// largest sample.
+void ApplyTapsPlain(Sample* out, const Tap* taps, size_t count, size_t from, size_t to, Sample bias)
+{
+    for (size_t j = from; j < to; ++j) {
+        uint32_t sum = bias;
+        for (size_t t = 0; t < count; ++t) {
+            const Tap& tap = taps[t];
+            sum += MulHigh(tap.b ? Sample(tap.a[j] + tap.b[j]) : tap.a[j], tap.w);
+        }
+        out[j] = Sample(std::min<uint32_t>(sum, s_maxSample));
+    }
+}
+
+#if defined(__SSE2__)
+// The same sums, 32 samples at a time; answers how many it made.
+size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+{
+    const __m128i limit = _mm_set1_epi16(short(s_maxSample));
+    size_t j = 0;
+    for (; j + 32 <= length; j += 32) {
+        __m128i s0 = _mm_set1_epi16(short(bias)), s1 = s0, s2 = s0, s3 = s0;
+        for (size_t t = 0; t < count; ++t) {
+            const Tap& tap = taps[t];
+            const __m128i w = _mm_set1_epi16(short(tap.w));
+            const auto* a = reinterpret_cast<const __m128i*>(tap.a + j);
+            __m128i v0 = _mm_loadu_si128(a), v1 = _mm_loadu_si128(a + 1), v2 = _mm_loadu_si128(a + 2),
+                    v3 = _mm_loadu_si128(a + 3);
+            if (tap.b) {
+                const auto* b = reinterpret_cast<const __m128i*>(tap.b + j);
+                v0 = _mm_add_epi16(v0, _mm_loadu_si128(b));
+                v1 = _mm_add_epi16(v1, _mm_loadu_si128(b + 1));
+                v2 = _mm_add_epi16(v2, _mm_loadu_si128(b + 2));
+                v3 = _mm_add_epi16(v3, _mm_loadu_si128(b + 3));
+            }
+            s0 = _mm_add_epi16(s0, _mm_mulhi_epu16(v0, w));
+            s1 = _mm_add_epi16(s1, _mm_mulhi_epu16(v1, w));
+            s2 = _mm_add_epi16(s2, _mm_mulhi_epu16(v2, w));
+            s3 = _mm_add_epi16(s3, _mm_mulhi_epu16(v3, w));
+        }
+        // The sums stay below 32768, so the signed minimum holds them.
+        auto* o = reinterpret_cast<__m128i*>(out + j);
+        _mm_storeu_si128(o, _mm_min_epi16(s0, limit));
+        _mm_storeu_si128(o + 1, _mm_min_epi16(s1, limit));
+        _mm_storeu_si128(o + 2, _mm_min_epi16(s2, limit));
+        _mm_storeu_si128(o + 3, _mm_min_epi16(s3, limit));
+    }
+    return j;
+}
+#endif
+
+void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+{
+    size_t done = 0;
+#if defined(__SSE2__)
+    if (vector)
+        done = ApplyTapsVector(out, taps, count, length, bias);
+#endif
+    ApplyTapsPlain(out, taps, count, done, length, bias);
+}
+
+// Bytes into samples.
+void BytesToSamples(bool vector, Sample* out, const BYTE* in, size_t length)
+{
+    size_t j = 0;
+#if defined(__SSE2__)
+    if (vector) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 16 <= length; j += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+            auto* o = reinterpret_cast<__m128i*>(out + j);
+            _mm_storeu_si128(o, _mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7));
+            _mm_storeu_si128(o + 1, _mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7));
+        }
+    }
+#endif
+    for (; j < length; ++j)
+        out[j] = Sample(in[j] << 7);
+}
+
+// Samples into bytes, rounded to nearest.
+void SamplesToBytes(bool vector, BYTE* out, const Sample* in, size_t length)
+{
+    size_t j = 0;
+#if defined(__SSE2__)
+    if (vector) {
+        const __m128i half = _mm_set1_epi16(64);
+        for (; j + 16 <= length; j += 16) {
+            const auto* i = reinterpret_cast<const __m128i*>(in + j);
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(i), half), 7);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(i + 1), half), 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; j < length; ++j)
+        out[j] = BYTE(std::min(255, (in[j] + 64) >> 7));
+}
+
+// Weights in 1/65536 for the distances 0..r, summing (both sides) to 65536.
+std::vector<Sample> FixedWeights(const std::vector<double>& weights)
+{
+    const size_t r = weights.size() - 1;
+    std::vector<Sample> fixed(r + 1);
+    long sides = 0;
+    for (size_t d = 1; d <= r; ++d) {
+        fixed[d] = Sample(std::lround(weights[d] * 65536.0));
+        sides += 2L * fixed[d];
+    }
+    fixed[0] = Sample(std::clamp(65536L - sides, 0L, 65535L));
+    return fixed;
+}
+
+// The half unit lost on average by each product.
+Sample Bias(size_t products)
+{
+    return Sample((products + 1) / 2);
+}
+
+
+// The colours of 32-bit pixels weighted by their alpha, in single precision:
+// a colour is the alpha-weighted mean around it, which a nearly transparent
+// result divides by its small alpha, too finely for 16-bit samples.
+void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+    const int r = int(kernel.size()) - 1;
+    std::vector<float> weights(kernel.begin(), kernel.end());
+    const LONG width = rect.Width();
+    const LONG rowTop = std::max(readable.top, rect.top - r);
+    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
+    const LONG colLeft = std::max(readable.left, rect.left - r);
+    const LONG colRight = std::min(readable.right, rect.right + r);
+    const size_t stride = size_t(width) * 4;
+    const size_t padded = (size_t(width) + 2 * size_t(r)) * 4;
+
+    // Every weight that lands outside the readable area is left out and the
+    // rest scaled back up to 1, per column here and per row below.
+    std::vector<float> columnScale(static_cast<size_t>(width));
+    for (LONG x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d)
+            if (rect.left + x + d >= readable.left && rect.left + x + d < readable.right)
+                sum += weights[size_t(std::abs(d))];
+        columnScale[size_t(x)] = 1.0f / sum;
+    }
+    std::vector<float> across(size_t(rowBottom - rowTop) * stride);
+    std::vector<float> line(padded);
+    for (LONG y = rowTop; y < rowBottom; ++y) {
+        std::fill(line.begin(), line.end(), 0.0f);
+        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
+        for (LONG x = colLeft; x < colRight; ++x, pixel += 4) {
+            float* to = &line[size_t(x - rect.left + r) * 4];
+            const float alpha = pixel[3] * (1.0f / 255.0f);
+            to[0] = pixel[0] * alpha;
+            to[1] = pixel[1] * alpha;
+            to[2] = pixel[2] * alpha;
+            to[3] = pixel[3];
+        }
+        float* out = &across[size_t(y - rowTop) * stride];
+        const float* centre = &line[size_t(r) * 4];
+        for (size_t j = 0; j < stride; ++j)
+            out[j] = weights[0] * centre[j];
+        for (int d = 1; d <= r; ++d) {
+            const float w = weights[size_t(d)];
+            const float* left = centre - size_t(d) * 4;
+            const float* right = centre + size_t(d) * 4;
+            for (size_t j = 0; j < stride; ++j)
+                out[j] += w * (left[j] + right[j]);
+        }
+        for (LONG x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                out[size_t(x) * 4 + size_t(k)] *= columnScale[size_t(x)];
+    }
+    // Down the columns; the sums are all made before any byte is written, so
+    // the destination may be the source.
+    std::vector<float> results(size_t(rect.Height()) * stride);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        float* out = &results[size_t(y - rect.top) * stride];
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d) {
+            const LONG from = y + d;
+            if (from < rowTop || from >= rowBottom)
+                continue;
+            const float w = weights[size_t(std::abs(d))];
+            sum += w;
+            const float* in = &across[size_t(from - rowTop) * stride];
+            for (size_t j = 0; j < stride; ++j)
+                out[j] += w * in[j];
+        }
+        const float scale = 1.0f / sum;
+        for (size_t j = 0; j < stride; ++j)
+            out[j] *= scale;
+    }
+    const auto toByte = [](float v) {
+        const float rounded = std::floor(v + 0.5f);
+        return BYTE(rounded < 0.0f ? 0 : rounded > 255.0f ? 255 : int(rounded));
+    };
+    for (LONG y = 0; y < rect.Height(); ++y) {
+        const float* in = &results[size_t(y) * stride];
+        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
+        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4) {
+            const float alpha = in[3];
+            const float unweight = alpha > 0.0f ? 255.0f / alpha : 0.0f;
+            pixel[0] = toByte(in[0] * unweight);
+            pixel[1] = toByte(in[1] * unweight);
+            pixel[2] = toByte(in[2] * unweight);
+            pixel[3] = toByte(alpha);
+        }
+    }
 }
 
 } // namespace
@@ -43,21 +290,20 @@ int CConvolver::GetGaussianRadius(double blur)
 
 bool CConvolver::SetGaussian(double blur)
 {
-    m_weights.assign(1, 1.0f);
+    m_weights.assign(1, 1.0);
     if (!(blur >= 0.0))
         return false;
     const int radius = GetGaussianRadius(blur);
     if (radius == 0)
         return true;
-    std::vector<double> weights(size_t(radius) + 1);
+    m_weights.resize(size_t(radius) + 1);
     double sum = 0.0;
     for (int i = 0; i <= radius; ++i) {
-        weights[size_t(i)] = std::exp(-double(i) * double(i) / (2.0 * blur * blur));
-        sum += i == 0 ? weights[0] : 2.0 * weights[size_t(i)];
+        m_weights[size_t(i)] = std::exp(-double(i) * double(i) / (2.0 * blur * blur));
+        sum += i == 0 ? m_weights[0] : 2.0 * m_weights[size_t(i)];
     }
-    m_weights.resize(weights.size());
-    for (size_t i = 0; i < weights.size(); ++i)
-        m_weights[i] = float(weights[i] / sum);
+    for (double& w : m_weights)
+        w /= sum;
     return true;
 }
 
@@ -69,12 +315,12 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int bits = source->GetBitsPerPixel();
     if (bits != 8 && bits != 24 && bits != 32)
         return false;
-    CRect readable = Readable(*source);
+    CRect readable = ConvolverReadable(*source);
     if (limit)
         readable &= *limit;
     if (rect.IsRectEmpty())
         return true;
-    if (!Contains(readable, rect))
+    if (!ConvolverContains(readable, rect))
         return false;
     if (point == CPoint(-1, -1)) {
         if (destination->GetBits()) {
@@ -90,107 +336,122 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     if (destination->GetBitsPerPixel() != bits)
         return false;
     const CRect target(point, rect.Size());
-    if (!Contains(CRect(0, 0, destination->Width(), destination->Height()), target))
+    if (!ConvolverContains(CRect(0, 0, destination->Width(), destination->Height()), target))
         return false;
 
+    // Written where it is read but not onto the rectangle itself: read from a copy.
+    if (destination->GetBits() == source->GetBits() && point != rect.TopLeft()) {
+        Kernel::CPtr<Kernel::CBaseBitmap> copy(source->Clone());
+        if (!copy || !copy->GetBits())
+            return false;
+        return Convolve(destination, copy, rect, point, &readable);
+    }
+
     const int n = bits / 8;
+    if (n == 4 && m_alphaMode == Alpha_Weighted) {
+        ConvolveWeighted(destination, source, rect, target, readable, m_weights);
+        return true;
+    }
     const int r = GetRadius();
-    const bool weighted = n == 4 && m_alphaMode == Alpha_Weighted;
+    // The vector units where the build has them and the processor answers for them.
+    const bool vector = Kernel::IsSSEAvailable();
     const LONG width = rect.Width();
     const LONG rowTop = std::max(readable.top, rect.top - r);
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
     const LONG colLeft = std::max(readable.left, rect.left - r);
     const LONG colRight = std::min(readable.right, rect.right + r);
     const size_t stride = size_t(width) * size_t(n);
-    const size_t padded = (size_t(width) + 2 * size_t(r)) * size_t(n);
+    const size_t rn = size_t(r) * size_t(n);
+    const std::vector<Sample> fixed = FixedWeights(m_weights);
 
-    // Every weight that lands outside the readable area is left out and the
-    // rest scaled back up to 1, per column here and per row below.
-    const auto normaliser = [&](LONG at, LONG low, LONG high) {
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d)
-            if (at + d >= low && at + d < high)
-                sum += m_weights[size_t(std::abs(d))];
-        return 1.0f / sum;
+    // Across: every tap folded over a row padded with zeros where the readable
+    // area ends; the columns whose kernel reaches past it are then scaled back up
+    // by the weights that fell inside.
+    std::vector<Tap> across;
+    std::vector<Sample> line(stride + 2 * rn);
+    {
+        Sample* centre = line.data() + rn;
+        across.push_back({ centre, nullptr, fixed[0] });
+        for (int d = 1; d <= r; ++d)
+            across.push_back({ centre - size_t(d) * size_t(n), centre + size_t(d) * size_t(n), fixed[size_t(d)] });
+    }
+    const Sample acrossBias = Bias(across.size());
+    struct ColumnScale
+    {
+        size_t at;
+        uint64_t scale;
+        // The half units of the products that can be other than 0 here.
+        Sample bias;
     };
-    std::vector<float> columnScale(static_cast<size_t>(width));
-    for (LONG x = 0; x < width; ++x)
-        columnScale[size_t(x)] = normaliser(rect.left + x, readable.left, readable.right);
+    std::vector<ColumnScale> columnScales;
+    for (LONG x = 0; x < width; ++x) {
+        const LONG at = rect.left + x;
+        if (at - r >= readable.left && at + r < readable.right)
+            continue;
+        const auto readableAt = [&](LONG column) { return column >= readable.left && column < readable.right; };
+        uint32_t inside = 0;
+        size_t live = 0;
+        for (int d = 0; d <= r; ++d) {
+            const bool left = readableAt(at - d), right = d > 0 && readableAt(at + d);
+            inside += (uint32_t(left) + uint32_t(right)) * fixed[size_t(d)];
+            live += left || right ? 1 : 0;
+        }
+        const uint64_t scale = inside ? uint64_t((65536.0 * 65536.0) / inside + 0.5) : 65536;
+        for (int c = 0; c < n; ++c)
+            columnScales.push_back({ size_t(x) * size_t(n) + size_t(c), scale, Bias(live) });
+    }
 
-    // Across the rows: each needed source row, padded with zeros where the
-    // readable area ends, into a row of the rectangle's width.
-    std::vector<float> across(size_t(rowBottom - rowTop) * stride);
-    std::vector<float> line(padded);
-    for (LONG y = rowTop; y < rowBottom; ++y) {
-        std::fill(line.begin(), line.end(), 0.0f);
+    // Never more rows than the readable area holds.
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
+    std::vector<Sample> ring(ringRows * stride);
+    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
+    const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
+    const size_t columns = size_t(colRight - colLeft) * size_t(n);
+    const auto convolveRow = [&](LONG y) {
+        Sample* in = line.data() + firstColumn;
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (LONG x = colLeft; x < colRight; ++x, pixel += n) {
-            float* to = &line[size_t(x - rect.left + r) * size_t(n)];
-            if (weighted) {
-                const float alpha = pixel[3] * (1.0f / 255.0f);
-                to[0] = pixel[0] * alpha;
-                to[1] = pixel[1] * alpha;
-                to[2] = pixel[2] * alpha;
-                to[3] = pixel[3];
-            } else {
-                for (int k = 0; k < n; ++k)
-                    to[k] = pixel[k];
-            }
+        BytesToSamples(vector, in, pixel, columns);
+        Sample* out = ringRow(y);
+        ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
+        for (const ColumnScale& s : columnScales) {
+            const uint64_t made = uint64_t(out[s.at]) - acrossBias + s.bias;
+            out[s.at] = Sample(std::min<uint64_t>((made * s.scale + 32768) >> 16, s_maxSample));
         }
-        float* out = &across[size_t(y - rowTop) * stride];
-        const float* centre = &line[size_t(r) * size_t(n)];
-        const float w0 = m_weights[0];
-        for (size_t j = 0; j < stride; ++j)
-            out[j] = w0 * centre[j];
-        for (int d = 1; d <= r; ++d) {
-            const float w = m_weights[size_t(d)];
-            const float* left = centre - size_t(d) * size_t(n);
-            const float* right = centre + size_t(d) * size_t(n);
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * (left[j] + right[j]);
-        }
-        for (LONG x = 0; x < width; ++x)
-            for (int k = 0; k < n; ++k)
-                out[size_t(x) * size_t(n) + size_t(k)] *= columnScale[size_t(x)];
-    }
+    };
 
-    // Down the columns, into a row of results, then out as bytes. The sums are
-    // all made before any byte is written, so the destination may be the source.
-    std::vector<float> results(size_t(rect.Height()) * stride);
+    // Down: the rows r above and below that the readable area holds, folded in
+    // pairs where both are there, the weights scaled up to sum to 1.
+    std::vector<Tap> down;
+    std::vector<Sample> results(stride);
+    LONG made = rowTop;
     for (LONG y = rect.top; y < rect.bottom; ++y) {
-        float* out = &results[size_t(y - rect.top) * stride];
-        std::fill(out, out + stride, 0.0f);
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d) {
-            const LONG from = y + d;
-            if (from < rowTop || from >= rowBottom)
-                continue;
-            const float w = m_weights[size_t(std::abs(d))];
-            sum += w;
-            const float* in = &across[size_t(from - rowTop) * stride];
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * in[j];
-        }
-        const float scale = 1.0f / sum;
-        for (size_t j = 0; j < stride; ++j)
-            out[j] *= scale;
-    }
-    for (LONG y = 0; y < rect.Height(); ++y) {
-        const float* in = &results[size_t(y) * stride];
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
-        for (LONG x = 0; x < width; ++x, pixel += n, in += n) {
-            if (weighted) {
-                const float alpha = in[3];
-                const float unweight = alpha > 0.0f ? 255.0f / alpha : 0.0f;
-                pixel[0] = ToByte(in[0] * unweight);
-                pixel[1] = ToByte(in[1] * unweight);
-                pixel[2] = ToByte(in[2] * unweight);
-                pixel[3] = ToByte(alpha);
-            } else {
-                for (int k = 0; k < n; ++k)
-                    pixel[k] = ToByte(in[k]);
+        const LONG last = std::min<LONG>(y + r, rowBottom - 1);
+        for (; made <= last; ++made)
+            convolveRow(made);
+        down.clear();
+        const LONG above = std::max<LONG>(rowTop, y - r);
+        if (y - r >= rowTop && y + r < rowBottom) {
+            down.push_back({ ringRow(y), nullptr, fixed[0] });
+            for (int d = 1; d <= r; ++d)
+                down.push_back({ ringRow(y - d), ringRow(y + d), fixed[size_t(d)] });
+        } else {
+            double inside = 0.0;
+            for (LONG from = above; from <= last; ++from)
+                inside += m_weights[size_t(std::abs(from - y))];
+            long sum = 0;
+            for (int d = 1; d <= r; ++d) {
+                const bool up = y - d >= above, low = y + d <= last;
+                if (!up && !low)
+                    continue;
+                const Sample w = Sample(std::lround(m_weights[size_t(d)] / inside * 65536.0));
+                sum += (up && low ? 2L : 1L) * w;
+                down.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr, w });
             }
+            down.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
         }
+        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+        ApplyTaps(vector, results.data(), down.data(), down.size(), stride, Bias(down.size()));
+        SamplesToBytes(vector, pixel, results.data(), stride);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -133,6 +134,32 @@ TEST(Frame, BandsBetweenTheProjectAndTheInnerRectangle)
             }
         EXPECT_EQ(painted, c.painted);
     }
+}
+
+// A 24-bit frame takes the colour's three bytes over the border, pixel by pixel,
+// and keeps the inside.
+TEST(Frame, PaintsThreeBytePixels)
+{
+    Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+    bitmap->CreateEx(9, 7, Kernel::PixelFormat_24, true, true);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 9; ++x)
+            std::fill_n(bitmap->GetBits(CPoint(x, y)), 3, BYTE(x + 10 * y));
+    auto frame = EffectTest::FrameOf(bitmap, CRect(0, 0, 9, 7), CRect(0, 0, 9, 7));
+    CFrameParams set;
+    set.SetDIBFormat(CDIBFormat(CSize(9, 7)));
+    set.SetFrameRect(Q2DDblRect(2.0 / 9, 7.0 / 9, 2.0 / 7, 5.0 / 7)); // inner (2, 2, 7, 5)
+    set.SetARGB(0xC0102030);
+    const auto run = RunEffect(set, frame, CRect(0, 0, 9, 7));
+    ASSERT_EQ(run.result, CmdResult_Done);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 9; ++x) {
+            const BYTE* p = EffectTest::PixelAt(*run.output, CPoint(x, y));
+            const bool border = x < 2 || x >= 7 || y < 2 || y >= 5;
+            const BYTE want[3] = { border ? BYTE(0x30) : BYTE(x + 10 * y), border ? BYTE(0x20) : BYTE(x + 10 * y),
+                                   border ? BYTE(0x10) : BYTE(x + 10 * y) };
+            EXPECT_EQ(std::memcmp(p, want, 3), 0) << x << "," << y;
+        }
 }
 
 TEST(Frame, SetAnswers)

@@ -6,12 +6,16 @@
 
 #include "engine/formats/DIBFormat.h"
 
+#include <Kernel/ProcessorFeatures.h>
 #include <Raster/Convolver.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace QuarnAV;
 using namespace QuarnAV::Effects;
@@ -64,6 +68,73 @@ double Reference(const CBitmap& source, const CRect& readable, LONG x, LONG y, i
     return result / sumY;
 }
 
+// A frame of noise and hard-edged blocks blurred whole (so every edge
+// renormalises) beside the definition in doubles, at each depth; the vector
+// path and the plain one give the same bytes.
+void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
+{
+    SCOPED_TRACE(w);
+    const CRect all(0, 0, w, h);
+    auto frame = RandomFrame(w, h, 5);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            if ((x * 6 / w + y * 4 / h) % 3 == 0)
+                std::fill_n(frame->GetBitmap()->GetBits(CPoint(x, y)), 4, BYTE((x * 6 / w) % 2 ? 255 : 0));
+    const Kernel::CPtr<CBitmap> before = CopyOf(*frame->GetBitmap());
+    for (double blur : { 2.0, 5.0, 20.0 }) {
+        SCOPED_TRACE(blur);
+        const int r = Raster::CConvolver::GetGaussianRadius(blur);
+        std::vector<double> weight(size_t(r) + 1);
+        for (int d = 0; d <= r; ++d)
+            weight[size_t(d)] = std::exp(-double(d) * d / (2 * blur * blur));
+        // Across, then down, each renormalised over the pixels that exist.
+        std::vector<double> across(size_t(w) * h * 4), want(size_t(w) * h * 4);
+        for (int pass = 0; pass < 2; ++pass)
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        double sum = 0, total = 0;
+                        for (int d = -r; d <= r; ++d) {
+                            const LONG at = (pass ? y : x) + d;
+                            if (at < 0 || at >= (pass ? h : w))
+                                continue;
+                            const double v = pass ? across[(size_t(at) * w + size_t(x)) * 4 + size_t(c)]
+                                                  : before->GetBits(CPoint(at, y))[c];
+                            sum += weight[size_t(std::abs(d))] * v;
+                            total += weight[size_t(std::abs(d))];
+                        }
+                        (pass ? want : across)[(size_t(y) * w + size_t(x)) * 4 + size_t(c)] = sum / total;
+                    }
+        // Each depth holds the first bytes of the same pixels.
+        for (const auto [format, n] : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
+                                        std::pair(Kernel::PixelFormat_8, 1) }) {
+            SCOPED_TRACE(n);
+            Kernel::CPtr<CBitmap> made[2];
+            for (bool vector : { true, false }) {
+                Kernel::OverrideSSEAvailable(vector);
+                made[vector] = new CBitmap;
+                made[vector]->CreateEx(w, h, format, false, true);
+                for (LONG y = 0; y < h; ++y)
+                    for (LONG x = 0; x < w; ++x)
+                        std::copy_n(before->GetBits(CPoint(x, y)), n, made[vector]->GetBits(CPoint(x, y)));
+                Raster::CConvolver convolver;
+                ASSERT_TRUE(convolver.SetGaussian(blur));
+                ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
+            }
+            Kernel::OverrideSSEAvailable(std::nullopt);
+            double worst = 0;
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x)
+                    for (int c = 0; c < n; ++c) {
+                        const int got = made[1]->GetBits(CPoint(x, y))[c];
+                        ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                        worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
+                    }
+            EXPECT_LE(worst, 1.0);
+        }
+    }
+}
+
 } // namespace
 
 TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
@@ -88,6 +159,88 @@ TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
                 }
         EXPECT_LE(worst, 1);
     }
+}
+
+// Odd sizes, at the amounts the effects use most; the small frame is narrower
+// than the kernels, so that some of their taps fall outside on both sides.
+TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
+{
+    ExpectTheDefinitionOnAWholeFrame(211, 143);
+    ExpectTheDefinitionOnAWholeFrame(9, 5);
+}
+
+// A rectangle inside the bitmap is blurred from the pixels around it that the
+// readable rectangle holds (the kernel renormalised where that ends), written
+// in place, and nothing outside it changes.
+TEST(GaussianBlur, ARectangleReadsOnlyTheReadablePixelsAroundIt)
+{
+    constexpr LONG w = 97, h = 61;
+    auto frame = RandomFrame(w, h, 21);
+    CBitmap& bitmap = *frame->GetBitmap();
+    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+    const CRect rect(20, 12, 81, 50), readable(9, 3, 90, 55);
+    const double blur = 4.0;
+    Raster::CConvolver convolver;
+    ASSERT_TRUE(convolver.SetGaussian(blur));
+    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, rect, rect.TopLeft(), &readable));
+    double worst = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int got = bitmap.GetBits(CPoint(x, y))[c];
+                if (rect.PtInRect(CPoint(x, y)))
+                    worst = std::max(worst, std::fabs(got - Reference(*before, readable, x, y, c, blur)));
+                else
+                    ASSERT_EQ(got, before->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+            }
+    EXPECT_LE(worst, 1.0);
+}
+
+// Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
+// colours and the alpha blurred on its own: transparent pixels lend no colour,
+// and a pixel with no alpha near it keeps none.
+TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
+{
+    constexpr LONG w = 61, h = 37;
+    auto frame = RandomFrame(w, h, 9);
+    CBitmap& bitmap = *frame->GetBitmap();
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            if (x < 12 || (x / 7 + y / 5) % 4 == 0)
+                bitmap.GetBits(CPoint(x, y))[3] = 0;
+    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+    const double blur = 1.5;
+    const int r = Raster::CConvolver::GetGaussianRadius(blur);
+    Raster::CConvolver convolver;
+    ASSERT_TRUE(convolver.SetGaussian(blur));
+    convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, CRect(0, 0, w, h), CPoint(0, 0)));
+    double worstAlpha = 0, worstColour = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            double total = 0, alpha = 0, colour[3] = {};
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    if (x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h)
+                        continue;
+                    const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
+                    const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
+                    total += k;
+                    alpha += k * p[3];
+                    for (int c = 0; c < 3; ++c)
+                        colour[c] += k * p[c] * p[3];
+                }
+            const BYTE* got = bitmap.GetBits(CPoint(x, y));
+            worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
+            for (int c = 0; c < 3; ++c) {
+                if (alpha == 0)
+                    EXPECT_EQ(got[c], 0) << x << ", " << y;
+                else
+                    worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+            }
+        }
+    EXPECT_LE(worstAlpha, 1.0);
+    EXPECT_LE(worstColour, 1.0);
 }
 
 TEST(GaussianBlur, WritesOnlyInsideTheProjectFrame)
