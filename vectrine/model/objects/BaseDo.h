@@ -71,7 +71,8 @@ public:
     virtual const QuarnGDI::CLineStyle* GetLineStyle() const { return nullptr; }
     virtual void SetEffects(const CDoFX* pEffects);
     void SetEffectsOption(bool option);
-    CDoFX* GetEffectsHolder() const { return m_pFX; }
+    // The object's effects holder; the shared plain one while it has none of its own.
+    const CDoFX* GetEffectsHolder() const;
     virtual CDo3dBaseEffects* Get3dEffects() { return nullptr; }
     virtual const CDo3dBaseEffects* Get3dEffects() const { return nullptr; }
     virtual void Set3dEffectsEnabled(bool) {}
@@ -169,9 +170,12 @@ protected:
     void SetCachedBounds(int kind, const CRect& rect);
 
 private:
-    void RebuildSnapPoints();
+    void RebuildSnapBox();
+    // The holder, made when first changed; dropped again when it is plain.
+    CDoFX& EffectsHolder();
+    void DropDefaultEffectsHolder();
 
-    CDoFX* m_pFX { nullptr };
+    CDoFX* m_pFX { nullptr };  // null: no effects, scaled with the object
     Q2DLtGeneral m_transform;
     int m_boundsLevel { -2 };
     CRect m_bounds[3];
@@ -182,9 +186,13 @@ private:
     DWORD m_flags { 0 };
     CString m_name;
     CBaseDoVector m_observers;
-    Q2DArrayPoint m_snapPoints;
     Q2DArrayPoint m_connectionPoints;
     int m_canConnect { 1 };
+    // The outline's box in the object's orientation, the snap points' frame:
+    // made when they are first asked for after the bounds changed.
+    CRect m_snapBox { 0, 0, 0, 0 };
+    bool m_snapBoxCurrent { false };
+    bool m_snapBoxTransformed { false };
 };
 
 // Reads a drawing object written with the archive's object writing.
