@@ -114,9 +114,11 @@ void Dress(CFilledDo& object, int i)
 
 // The object as the program holds it: made, dressed, in a layer, its bounds
 // and snap points asked for once.
-void Place(CLayer& layer, CBaseDo* pObject)
+void Place(CLayer& layer, CBaseDo* pObject, bool moved)
 {
     layer.Add(pObject);
+    if (moved)
+        pObject->Transform(Q2DLtGeneral(1, 0, 5000, 0, 1, -3000));
     pObject->GetBoundsRect(2);
     Q2DArrayPoint points;
     pObject->GetSnapPoints(points, true);
@@ -182,14 +184,14 @@ int main(int argc, char** argv)
     };
     Print("parts an object may allocate, measured alone (heap bytes each)", heap);
 
-    auto measure = [&](const char* what, const std::function<CBaseDoPtr(int)>& make) {
+    auto measure = [&](const char* what, bool moved, const std::function<CBaseDoPtr(int)>& make) {
         Kernel::CPtr<CSpread> spread = new CSpread;
         spread->AddPage(new CPage(CRect(0, 0, kSheet, kSheet)));
         CLayer& layer = *spread->GetLayer(0);
         const long long before = g_live;
         struct mallinfo2 m0 = mallinfo2();
         for (int i = 0; i < count; ++i)
-            Place(layer, make(i).Get());
+            Place(layer, make(i).Get(), moved);
         struct mallinfo2 m1 = mallinfo2();
         const double per = double(g_live - before) / count;
         const double perMalloc = double((m1.uordblks + m1.hblkhd) - (m0.uordblks + m0.hblkhd)) / count;
@@ -198,12 +200,14 @@ int main(int argc, char** argv)
                     what, count, per, perMalloc);
         return per;
     };
-    measure("curves (CPolyCurveDo, two Beziers and a line, closed)", [](int i) {
+    const auto curve = [](int i) {
         Kernel::CPtr<CPolyCurveDo> curve = new CPolyCurveDo(CurveShape(i));
         Dress(*curve, i);
         return CBaseDoPtr(curve.Get());
-    });
-    measure("rectangles (CQShapeDo, kind 0)", [](int i) {
+    };
+    measure("curves (CPolyCurveDo, two Beziers and a line, closed)", false, curve);
+    measure("the same curves, each moved once", true, curve);
+    measure("rectangles (CQShapeDo, kind 0)", false, [](int i) {
         Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
         shape->SetKind(0);
         shape->SetBounds(RectangleBox(i));

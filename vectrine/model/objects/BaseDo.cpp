@@ -88,7 +88,8 @@ int CBaseDo::GetSnapPoints(Q2DArrayPoint& points, bool all) const
         m_transform.ApplyTo(snap, 9);
     for (int i = 0; i < n; ++i)
         points.Add(snap[i]);
-    points.Append(m_connectionPoints);
+    if (m_pConnectionPoints)
+        points.Append(*m_pConnectionPoints);
     return n;
 }
 
@@ -123,6 +124,22 @@ CPoint CBaseDo::GetAnchorPoint() const
 CRuntimeClass* CBaseDo::GetSelectToolClass() const
 {
     return CObjectToolRegistry::Find(GetRuntimeClass());
+}
+
+const Q2DArrayPoint& CBaseDo::GetConnectionPoints() const
+{
+    static const Q2DArrayPoint none;
+    return m_pConnectionPoints ? *m_pConnectionPoints : none;
+}
+
+void CBaseDo::SetConnectionPoints(const Q2DArrayPoint& points)
+{
+    if (points.IsEmpty())
+        m_pConnectionPoints.reset();
+    else if (m_pConnectionPoints)
+        *m_pConnectionPoints = points;
+    else
+        m_pConnectionPoints = std::make_unique<Q2DArrayPoint>(points);
 }
 
 const CDoFX* CBaseDo::GetEffectsHolder() const
@@ -183,7 +200,7 @@ CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
     m_rotation = other.m_rotation;
     m_name = other.m_name;
     m_flags = other.m_flags;
-    m_connectionPoints = other.m_connectionPoints;
+    SetConnectionPoints(other.GetConnectionPoints());
     m_canConnect = other.m_canConnect;
     m_transform = other.m_transform;
     return this;
@@ -267,7 +284,8 @@ void CBaseDo::Transform(const Q2DLtGeneral& t)
     if (m_centreSet)
         t.ApplyTo(m_rotationCentre);
     InvalidateCaches();
-    t.ApplyTo(m_connectionPoints);
+    if (m_pConnectionPoints)
+        t.ApplyTo(*m_pConnectionPoints);
     if (m_pFX != nullptr)
         m_pFX->Transform(t);
     for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
@@ -501,14 +519,22 @@ void CBaseDo::Serialize(CArchive& ar)
         }
     }
     if (schema >= 17) {
-        m_connectionPoints.Serialize(ar);
+        if (ar.IsStoring()) {
+            Q2DArrayPoint none;
+            (m_pConnectionPoints ? *m_pConnectionPoints : none).Serialize(ar);
+        } else {
+            Q2DArrayPoint read;
+            read.Serialize(ar);
+            SetConnectionPoints(read);
+        }
     } else if (schema >= 12) {
         // The older point array kept 1/1440 inch.
         CArrayPoint old;
         old.Serialize(ar);
-        m_connectionPoints.RemoveAll();
+        Q2DArrayPoint read;
         for (int i = 0; i < old.GetSize(); ++i)
-            m_connectionPoints.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
+            read.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
+        SetConnectionPoints(read);
     }
     if (schema >= 11 && schema <= 14) {
         // Older records keep the effects after everything else, sized under

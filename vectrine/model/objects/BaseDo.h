@@ -15,6 +15,8 @@
 #include <afx.h>
 #include <atltypes.h>
 
+#include <memory>
+
 class Q2DPolyPolyCurve;
 class Q2DOutline;
 
@@ -147,8 +149,8 @@ public:
     unsigned short GetRotation() const { return m_rotation; }
     DWORD GetFlags() const { return m_flags; }
     bool HasFlag(int bit) const { return (m_flags & (1u << bit)) != 0; }
-    const Q2DArrayPoint& GetConnectionPoints() const { return m_connectionPoints; }
-    void SetConnectionPoints(const Q2DArrayPoint& points) { m_connectionPoints = points; }
+    const Q2DArrayPoint& GetConnectionPoints() const;
+    void SetConnectionPoints(const Q2DArrayPoint& points);
     const Q2DLtGeneral& GetOrientation() const { return m_transform; }
     void AddObserver(CBaseDo* pObserver);
     void RemoveObserver(CBaseDo* pObserver);
@@ -175,22 +177,24 @@ private:
     CDoFX& EffectsHolder();
     void DropDefaultEffectsHolder();
 
+    // Pointers and boxes first, the small values packed at the end: a
+    // drawing may hold millions of these.
     CDoFX* m_pFX { nullptr };  // null: no effects, scaled with the object
     Q2DLtGeneral m_transform;
-    int m_boundsLevel { -2 };
     CRect m_bounds[3];
-    bool m_centreSet { false };
-    CPoint m_rotationCentre { 0, 0 };
-    unsigned short m_rotation { 0 };
-    CDoContainer* m_pParent { nullptr };
-    DWORD m_flags { 0 };
-    CString m_name;
-    CBaseDoVector m_observers;
-    Q2DArrayPoint m_connectionPoints;
-    int m_canConnect { 1 };
     // The outline's box in the object's orientation, the snap points' frame:
     // made when they are first asked for after the bounds changed.
     CRect m_snapBox { 0, 0, 0, 0 };
+    CPoint m_rotationCentre { 0, 0 };
+    CDoContainer* m_pParent { nullptr };
+    CString m_name;
+    CBaseDoVector m_observers;
+    std::unique_ptr<Q2DArrayPoint> m_pConnectionPoints;  // extra connection points; null while there are none
+    int m_boundsLevel { -2 };
+    DWORD m_flags { 0 };
+    int m_canConnect { 1 };
+    unsigned short m_rotation { 0 };
+    bool m_centreSet { false };
     bool m_snapBoxCurrent { false };
     bool m_snapBoxTransformed { false };
 };
