@@ -1,10 +1,11 @@
 // What a simple object costs in memory: a million curves and a million
 // rectangles (quick shapes) made the way the program makes them, each with a
 // fill, a line and a place in a layer, its bounds and snap points asked for
-// once as a view and the snapping do. Prints the heap each object holds
-// (every allocation with its allocator overhead, counted by this program's
-// own operator new), the size of each class layer, and the heap of each
-// part an object allocates, measured on the part alone.
+// once as a view and the snapping do. Prints the size of each class layer,
+// the heap of each part an object may allocate (measured on the part alone),
+// and the heap the objects hold after each step, per object (every
+// allocation with its allocator overhead, counted by this program's own
+// operator new).
 //
 //   bench_objects_memory [count]      (a million by default)
 #include "model/document/Layer.h"
@@ -18,6 +19,8 @@
 #include <Q2DArrayPoint.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
@@ -112,18 +115,6 @@ void Dress(CFilledDo& object, int i)
     object.SetLineFill(QuarnGDI::CFillSolid(RGB(0, 0, i & 0xFF)));
 }
 
-// The object as the program holds it: made, dressed, in a layer, its bounds
-// and snap points asked for once.
-void Place(CLayer& layer, CBaseDo* pObject, bool moved)
-{
-    layer.Add(pObject);
-    if (moved)
-        pObject->Transform(Q2DLtGeneral(1, 0, 5000, 0, 1, -3000));
-    pObject->GetBoundsRect(2);
-    Q2DArrayPoint points;
-    pObject->GetSnapPoints(points, true);
-}
-
 struct Row {
     std::string part;
     double bytes;
@@ -184,35 +175,80 @@ int main(int argc, char** argv)
     };
     Print("parts an object may allocate, measured alone (heap bytes each)", heap);
 
-    auto measure = [&](const char* what, bool moved, const std::function<CBaseDoPtr(int)>& make) {
+    // The object as the program holds it, step by step over all the objects
+    // at once: made, dressed with a fill and a line, put in a layer, its
+    // bounds and snap points asked for as a view and the snapping do, and
+    // (a second run) moved once and drawn.
+    auto measure = [&](const char* what, bool moved, const std::function<CFilledDo*(int)>& make) {
         Kernel::CPtr<CSpread> spread = new CSpread;
         spread->AddPage(new CPage(CRect(0, 0, kSheet, kSheet)));
         CLayer& layer = *spread->GetLayer(0);
-        const long long before = g_live;
-        struct mallinfo2 m0 = mallinfo2();
+        std::vector<Kernel::CPtr<CFilledDo>> objects;
+        objects.reserve(static_cast<size_t>(count));
+        std::vector<Row> steps;
+        const long long start = g_live;
+        long long last = g_live;
+        const auto step = [&](const char* name) {
+            steps.push_back({ name, double(g_live - last) / count });
+            last = g_live;
+        };
         for (int i = 0; i < count; ++i)
-            Place(layer, make(i).Get(), moved);
-        struct mallinfo2 m1 = mallinfo2();
-        const double per = double(g_live - before) / count;
-        const double perMalloc = double((m1.uordblks + m1.hblkhd) - (m0.uordblks + m0.hblkhd)) / count;
-        std::printf("\n%s: %d objects\n  heap per object (operator new, with chunk headers)  %8.1f\n"
-                    "  heap per object (malloc's own count)                  %8.1f\n",
-                    what, count, per, perMalloc);
-        return per;
+            objects.emplace_back(make(i));
+        step("made (the object, its nodes or geometry, default attributes)");
+        for (int i = 0; i < count; ++i)
+            Dress(*objects[size_t(i)], i);
+        step("dressed (its own fill, line style and line fill in place of the defaults)");
+        for (auto& object : objects)
+            layer.Add(object.Get());
+        step("put in a layer");
+        for (auto& object : objects) {
+            object->GetBoundsRect(2);
+            Q2DArrayPoint points;
+            object->GetSnapPoints(points, true);
+        }
+        step("bounds and snap points asked for");
+        if (moved) {
+            QuarnGDI::CBitmapRC target;
+            const CRect sheet(0, 0, kSheet, kSheet);
+            target.Create(200, 200, &sheet);
+            QuarnGDI::CRenderContextStack stack(&target);
+            for (auto& object : objects) {
+                object->Transform(Q2DLtGeneral(1, 0, 5000, 0, 1, -3000));
+                object->GetBoundsRect(2);
+                object->Render(&stack);
+            }
+            step("moved once, bounds again and drawn");
+        }
+        const double total = double(g_live - start) / count;
+        steps.push_back({ "total per object", total });
+        char title[200];
+        std::snprintf(title, sizeof(title), "%s: %d objects, heap per object by step (bytes)", what, count);
+        Print(title, steps);
+
+        // The same total by part: the object's own block, its four drawing
+        // attributes (as measured alone above), its slot in the layer, and
+        // what is left: nodes or geometry, and any holders and caches.
+        double body = 0;
+        for (const auto& object : objects)
+            body += double(ChunkBytes(object.Get()));
+        body /= count;
+        const double attributes = 2 * heap[2].bytes + heap[3].bytes + heap[4].bytes;
+        const double slot = steps[2].bytes;
+        std::snprintf(title, sizeof(title), "%s: heap per object by part (bytes)", what);
+        Print(title, { { "the object's own block (its class layers)", body },
+                       { "fill, line fill, transparency and line style", attributes },
+                       { "its slot in the layer", slot },
+                       { "the rest: nodes or geometry, holders and caches", total - body - attributes - slot },
+                       { "total", total } });
     };
-    const auto curve = [](int i) {
-        Kernel::CPtr<CPolyCurveDo> curve = new CPolyCurveDo(CurveShape(i));
-        Dress(*curve, i);
-        return CBaseDoPtr(curve.Get());
-    };
+    const auto curve = [](int i) { return static_cast<CFilledDo*>(new CPolyCurveDo(CurveShape(i))); };
     measure("curves (CPolyCurveDo, two Beziers and a line, closed)", false, curve);
-    measure("the same curves, each moved once", true, curve);
+    measure("the same curves, moved once", true, curve);
     measure("rectangles (CQShapeDo, kind 0)", false, [](int i) {
-        Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+        auto* shape = new CQShapeDo;
         shape->SetKind(0);
         shape->SetBounds(RectangleBox(i));
-        Dress(*shape, i);
-        return CBaseDoPtr(shape.Get());
+        return static_cast<CFilledDo*>(shape);
     });
     return 0;
 }
