@@ -126,6 +126,12 @@ CRuntimeClass* CBaseDo::GetSelectToolClass() const
     return CObjectToolRegistry::Find(GetRuntimeClass());
 }
 
+const CBaseDoVector& CBaseDo::GetObservers() const
+{
+    static const CBaseDoVector none;
+    return m_pObservers ? *m_pObservers : none;
+}
+
 const Q2DArrayPoint& CBaseDo::GetConnectionPoints() const
 {
     static const Q2DArrayPoint none;
@@ -181,7 +187,7 @@ void CBaseDo::SetEffectsOption(bool option)
 void CBaseDo::CopyConnections(const CBaseDo& other)
 {
     if (&other != this)
-        m_observers = other.m_observers;
+        m_pObservers = other.m_pObservers ? std::make_unique<CBaseDoVector>(*other.m_pObservers) : nullptr;
 }
 
 CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
@@ -348,8 +354,10 @@ void CBaseDo::InvalidateRendering()
 
 void CBaseDo::NotifyObservers(int code, void* pArg)
 {
+    if (!m_pObservers)
+        return;
     // A copy, so that an observer may detach itself while it is told.
-    const CBaseDoVector observers = m_observers;
+    const CBaseDoVector observers = *m_pObservers;
     for (const CBaseDoPtr& observer : observers)
         if (observer)
             observer->OnObservedChange(this, code, pArg);
@@ -417,15 +425,21 @@ void CBaseDo::SetRotationCentre(const CPoint& centre)
 
 void CBaseDo::AddObserver(CBaseDo* pObserver)
 {
-    m_observers.emplace_back(pObserver);
+    if (!m_pObservers)
+        m_pObservers = std::make_unique<CBaseDoVector>();
+    m_pObservers->emplace_back(pObserver);
 }
 
 void CBaseDo::RemoveObserver(CBaseDo* pObserver)
 {
-    auto it = std::find_if(m_observers.begin(), m_observers.end(),
+    if (!m_pObservers)
+        return;
+    auto it = std::find_if(m_pObservers->begin(), m_pObservers->end(),
                            [pObserver](const CBaseDoPtr& p) { return p.Get() == pObserver; });
-    if (it != m_observers.end())
-        m_observers.erase(it);
+    if (it != m_pObservers->end())
+        m_pObservers->erase(it);
+    if (m_pObservers->empty())
+        m_pObservers.reset();
 }
 
 bool CBaseDo::HasLayerEffects() const
@@ -505,7 +519,8 @@ void CBaseDo::Serialize(CArchive& ar)
         QCFF::SerializeAsDWord(ar, m_canConnect);
     if (schema >= 12) {
         if (ar.IsStoring()) {
-            SerializePtrVector(ar, m_observers);
+            CBaseDoVector none;
+            SerializePtrVector(ar, m_pObservers ? *m_pObservers : none);
         } else {
             CBaseDoVector observers;
             SerializePtrVector(ar, observers);
@@ -515,7 +530,10 @@ void CBaseDo::Serialize(CArchive& ar)
             for (const CBaseDoPtr& observer : observers)
                 if (observer.Get() == this || (observer && (observer->IsConnectable() || !IsConnectable())))
                     AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            m_observers.swap(observers);
+            if (observers.empty())
+                m_pObservers.reset();
+            else
+                m_pObservers = std::make_unique<CBaseDoVector>(std::move(observers));
         }
     }
     if (schema >= 17) {

@@ -155,8 +155,8 @@ public:
     void AddObserver(CBaseDo* pObserver);
     void RemoveObserver(CBaseDo* pObserver);
     void VisitObservers(CObjectVisitor& visitor);
-    int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
-    const CBaseDoVector& GetObservers() const { return m_observers; }
+    int GetObserverCount() const { return m_pObservers ? static_cast<int>(m_pObservers->size()) : 0; }
+    const CBaseDoVector& GetObservers() const;
     bool HasLayerEffects() const;
     bool HasInnerLayerEffects() const;
     bool Has3dEffects() const;
@@ -188,7 +188,7 @@ private:
     CPoint m_rotationCentre { 0, 0 };
     CDoContainer* m_pParent { nullptr };
     CString m_name;
-    CBaseDoVector m_observers;
+    std::unique_ptr<CBaseDoVector> m_pObservers;  // the connectors watching this object; null while none do
     std::unique_ptr<Q2DArrayPoint> m_pConnectionPoints;  // extra connection points; null while there are none
     int m_boundsLevel { -2 };
     DWORD m_flags { 0 };
