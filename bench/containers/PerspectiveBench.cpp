@@ -20,11 +20,14 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include "BenchPairs.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kSide = 2000;
+const char* const kWork = "perspective warp of a 2000 x 2000 picture, bilinear";
 
 // The container over a 2000 x 2000 pixel child (1000 units a pixel).
 Kernel::CPtr<CRotate3dDo> Container()
@@ -92,6 +95,7 @@ void BM_DeformerWarpsTheRaster(benchmark::State& state)
     deformer.PushTransform(mapping.GetInverse());
     deformer.PushResampleOption(Raster::Resample_Bilinear);
     deformer.PushBitsPerPixel(32);
+    vn::bench::Ours(state, kWork);
     for (auto _ : state) {
         deformer.Apply(output, source, CRect(0, 0, kSide, kSide), CRect(0, 0, kSide, kSide));
         benchmark::ClobberMemory();
@@ -111,6 +115,7 @@ void BM_QPainterQuadToQuad(benchmark::State& state)
     QTransform::quadToQuad(from, to, transform);
     const QImage picture = Picture();
     QImage output(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    vn::bench::Anchor(state, kWork, "QPainter quadToQuad");
     for (auto _ : state) {
         output.fill(Qt::transparent);
         QPainter painter(&output);

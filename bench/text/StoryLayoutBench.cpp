@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "BenchPairs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,6 +32,7 @@ constexpr int kWords = 10000;
 constexpr int kWidth = 600000;   // document units: 600 pixels at 1000 units a pixel
 constexpr int kFontSize = 12000;
 constexpr int kHeight = 9000000;
+const char* const kWork = "lay out and draw a 10,000-word story";
 
 std::wstring Words()
 {
@@ -59,6 +62,7 @@ void StoryIntoFrame(benchmark::State& state)
     QuarnGDI::CBitmapRC target;
     target.Create(kWidth / 1000, kHeight / 1000, &sheet);
     int lines = 0;
+    vn::bench::Ours(state, kWork);
     for (auto _ : state) {
         frame.Uncompose();
         frame.Compose();
@@ -80,6 +84,7 @@ void QtTextLayout(benchmark::State& state)
     font.setPixelSize(kFontSize / 1000);
     QImage image(kWidth / 1000, kHeight / 1000, QImage::Format_ARGB32_Premultiplied);
     int lines = 0;
+    vn::bench::Anchor(state, kWork, "QTextLayout + QPainter");
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);

@@ -83,15 +83,21 @@ private:
     {
         if (!m_dc)
             m_dc = ::CreateCompatibleDC(nullptr);
-        CFaceKey key { atts.GetFace(), atts.GetInt(GlyphIntWeight), atts.GetInt(GlyphIntItalic) };
+        // Runs of text ask for one face over and over: the last one found
+        // answers without building a key or comparing faces without case.
+        const int weight = atts.GetInt(GlyphIntWeight), italic = atts.GetInt(GlyphIntItalic);
+        if (m_pLast && m_lastWeight == weight && m_lastItalic == italic && m_lastFace == atts.GetFace())
+            return *m_pLast;
+        CFaceKey key { atts.GetFace(), weight, italic };
         auto it = m_faces.find(key);
         if (it != m_faces.end())
-            return it->second;
+            return Remember(atts, it->second);
         if (m_faces.size() > 256) {
             for (auto& [k, f] : m_faces)
                 if (f.font)
                     ::DeleteObject(f.font);
             m_faces.clear();
+            m_pLast = nullptr;
         }
         LOGFONTW lf;
         atts.GetLogFont(lf);
@@ -118,10 +124,22 @@ private:
             face.line.underlineThickness = kRefEm * 0.05;
         }
         ::SelectObject(m_dc, old);
-        return m_faces.emplace(key, std::move(face)).first->second;
+        return Remember(atts, m_faces.emplace(key, std::move(face)).first->second);
+    }
+
+    CFace& Remember(const CGlyphAtts& atts, CFace& face)
+    {
+        m_pLast = &face;
+        m_lastFace = atts.GetFace();
+        m_lastWeight = atts.GetInt(GlyphIntWeight);
+        m_lastItalic = atts.GetInt(GlyphIntItalic);
+        return face;
     }
 
     std::mutex m_mutex;
+    CFace* m_pLast { nullptr };
+    CString m_lastFace;
+    int m_lastWeight { 0 }, m_lastItalic { 0 };
     HDC m_dc { nullptr };
     std::map<CFaceKey, CFace> m_faces;
 };

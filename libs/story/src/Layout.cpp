@@ -10,10 +10,14 @@
 #include <Common/FF.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace Story {
 
@@ -21,11 +25,30 @@ namespace {
 
 constexpr DWORD kMaxColumns = 4096;
 
+// What the layout needs of one attribute set, looked up once per composition
+// rather than once a glyph: its line metrics and the advances of the
+// characters met so far (Latin-1 in a table, the rest in a map).
+class CSetMeasures
+{
+public:
+    explicit CSetMeasures(const CGlyphAtts& atts) : m_atts(atts), m_line(CFontMetrics::GetLine(atts)) {}
+    const CFontLineMetrics& Line() const { return m_line; }
+    double Advance(wchar_t ch);
+
+private:
+    const CGlyphAtts& m_atts;
+    CFontLineMetrics m_line;
+    std::array<double, 256> m_latin;
+    std::bitset<256> m_known;
+    std::unordered_map<wchar_t, double> m_other;
+};
+
 struct CItem
 {
     int glyph;
     wchar_t ch;
     const CGlyphAtts* atts;
+    CSetMeasures* measures;
     double advance;
     bool eop;     // a paragraph end that breaks the line
     int para;
@@ -47,6 +70,22 @@ double Advance(const CGlyphAtts& atts, wchar_t ch)
         return size * 2;
     const double width = atts.GetFloat(GlyphFloatWidth) > 0 ? atts.GetFloat(GlyphFloatWidth) : 1.0;
     return CFontMetrics::GetGlyph(atts, ch).Advance() * width + atts.GetFloat(GlyphFloatLetterSpace) * size;
+}
+
+double CSetMeasures::Advance(wchar_t ch)
+{
+    const auto index = static_cast<size_t>(ch);
+    if (index < m_latin.size()) {
+        if (!m_known[index]) {
+            m_latin[index] = Story::Advance(m_atts, ch);
+            m_known[index] = true;
+        }
+        return m_latin[index];
+    }
+    auto found = m_other.find(ch);
+    if (found == m_other.end())
+        found = m_other.emplace(ch, Story::Advance(m_atts, ch)).first;
+    return found->second;
 }
 
 using Span = std::pair<double, double>;
@@ -299,20 +338,40 @@ void CLayout::ComposeLines()
         anyLaid = anyLaid || found->second.Get() != nullptr;
         return found->second;
     };
+    // The measures of each set met, kept for this composition only: the story
+    // and the items hold every set they name until it ends.
+    std::unordered_map<const CGlyphAtts*, std::unique_ptr<CSetMeasures>> measures;
+    const CGlyphAtts* pLastSet = nullptr;
+    CSetMeasures* pLastMeasures = nullptr;
+    const auto measuresOf = [&](const CGlyphAtts* pAtts) {
+        if (pAtts != pLastSet) {
+            std::unique_ptr<CSetMeasures>& slot = measures[pAtts];
+            if (!slot)
+                slot = std::make_unique<CSetMeasures>(*pAtts);
+            pLastSet = pAtts;
+            pLastMeasures = slot.get();
+        }
+        return pLastMeasures;
+    };
+    size_t glyphs = 0;
+    for (int p = 0; p < story.GetParagraphCount(); ++p)
+        glyphs += story.GetParagraph(p).text.size() + 1;
+    items.reserve(glyphs);
     int glyph = 0;
     for (int p = 0; p < story.GetParagraphCount(); ++p) {
         const CParagraph& para = story.GetParagraph(p);
         for (size_t i = 0; i < para.text.size(); ++i) {
             const wchar_t ch = para.text[i];
-            CItem item { glyph++, ch, para.atts[i].Get(), 0, false, p, nullptr, laidAtts(para.atts[i].Get()) };
+            CItem item { glyph++, ch, para.atts[i].Get(), nullptr, 0, false, p, nullptr, laidAtts(para.atts[i].Get()) };
             if (item.laid.Get() != nullptr)
                 item.atts = item.laid.Get();
-            item.advance = Advance(*item.atts, ch);
+            item.measures = measuresOf(item.atts);
+            item.advance = item.measures->Advance(ch);
             items.push_back(std::move(item));
         }
         const bool last = p + 1 == story.GetParagraphCount();
         const bool hidden = !last && m_expander && m_expander->IsHiddenEop(story, p);
-        CItem end { glyph++, L'\r', para.atts.back().Get(), 0, !hidden, p, nullptr, laidAtts(para.atts.back().Get()) };
+        CItem end { glyph++, L'\r', para.atts.back().Get(), nullptr, 0, !hidden, p, nullptr, laidAtts(para.atts.back().Get()) };
         if (end.laid.Get() != nullptr)
             end.atts = end.laid.Get();
         if (m_expander && m_expander->AddsBlankBeforeEop(story, p)) {
@@ -321,7 +380,10 @@ void CLayout::ComposeLines()
             added.SetInt(GlyphIntHidden, 1);
             end.addedBlank = added.Apply(*end.atts);
             end.atts = end.addedBlank.Get();
-            end.advance = Advance(*end.atts, L' ');
+            end.measures = measuresOf(end.atts);
+            end.advance = end.measures->Advance(L' ');
+        } else {
+            end.measures = measuresOf(end.atts);
         }
         items.push_back(std::move(end));
     }
@@ -383,7 +445,7 @@ void CLayout::ComposeLines()
         double right = m_wrapping == 0 ? static_cast<double>(box.right) - paraAtts.GetInt(ParaIntRightIndent) : infinite;
         if (m_wrapping == 2)
             right = static_cast<double>(box.left) + col->m_measure;
-        const CFontLineMetrics firstMetrics = CFontMetrics::GetLine(*items[i].atts);
+        const CFontLineMetrics& firstMetrics = items[i].measures->Line();
         const double guessHeight = std::max({ firstMetrics.ascent + firstMetrics.descent, bandHeight, 1.0 });
         const bool inShapes = m_wrapping == 0 && !col->m_wrapShapes.empty();
         std::vector<Span> roomy;  // the stretches with room for the line's first item
@@ -463,7 +525,7 @@ void CLayout::ComposeLines()
         line.rightIndent = paraAtts.GetInt(ParaIntRightIndent);
         double asc = 0, desc = 0, pen = 0, used = 0;
         for (size_t k = i; k < j; ++k) {
-            const CFontLineMetrics m = CFontMetrics::GetLine(*items[k].atts);
+            const CFontLineMetrics& m = items[k].measures->Line();
             asc = std::max(asc, m.ascent);
             desc = std::max(desc, m.descent);
             line.x.push_back(pen);

@@ -8,7 +8,8 @@ void CDo3dGroupEffects::AddMember(CBaseDo* pMember)
 {
     if (pMember == nullptr)
         return;
-    const CDo3dBaseEffects* pEffects = pMember->Get3dEffects();
+    // Read through the const view: asking to change a member's effect would make one.
+    const CDo3dBaseEffects* pEffects = static_cast<const CBaseDo*>(pMember)->Get3dEffects();
     if (pEffects != nullptr && pEffects->IsPresent())
         m_members.push_back(pEffects);
 }

@@ -48,6 +48,9 @@ public:
     // transform an older record carried; the latter is then forgotten.
     void ApplyLoadedTransform(const Q2DLtGeneral& ownerTransform);
     bool HasLoadedTransform() const { return m_pLoadedTransform != nullptr; }
+    // What an object without a holder of its own stands for: no effects,
+    // scaled with the object, nothing read waiting.
+    bool IsDefault() const { return !HasEffects() && m_scaleWithObject && !m_pLoadedTransform; }
     void AcceptVisitor(QuarnGDI::CColourVisitor&) {}
     void Serialize(CArchive& ar);
 

@@ -30,7 +30,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, CBaseDo*& pObject)
     return ar;
 }
 
-CBaseDo::CBaseDo() : m_pFX(new CDoFX(this)) {}
+CBaseDo::CBaseDo() = default;
 
 CBaseDo::~CBaseDo()
 {
@@ -74,17 +74,30 @@ bool CBaseDo::IsDegenerate() const
 int CBaseDo::GetSnapPoints(Q2DArrayPoint& points, bool all) const
 {
     GetBoundsRect(2);
-    const int n = std::min(static_cast<int>(m_snapPoints.GetSize()), all ? 9 : 5);
+    if (!m_snapBoxCurrent)
+        const_cast<CBaseDo*>(this)->RebuildSnapBox();
+    const CRect& box = m_snapBox;
+    const CPoint centre = DoRect::Centre(box);
+    const int cx = centre.x;
+    const int cy = centre.y;
+    CPoint snap[9] = { { cx, cy },           { cx, box.top },        { cx, box.bottom },
+                       { box.right, cy },    { box.left, cy },       { box.left, box.top },
+                       { box.right, box.bottom }, { box.right, box.top }, { box.left, box.bottom } };
+    const int n = all ? 9 : 5;
+    if (m_snapBoxTransformed)
+        m_transform.ApplyTo(snap, 9);
     for (int i = 0; i < n; ++i)
-        points.Add(m_snapPoints[i]);
-    points.Append(m_connectionPoints);
+        points.Add(snap[i]);
+    if (m_pConnectionPoints)
+        points.Append(*m_pConnectionPoints);
     return n;
 }
 
 bool CBaseDo::HasSnapPoints() const
 {
+    // The centre and the box points are always there once the bounds are.
     GetBoundsRect(2);
-    return !m_snapPoints.IsEmpty() || !m_connectionPoints.IsEmpty();
+    return true;
 }
 
 const Q2DLtGeneral& CBaseDo::GetTransform() const
@@ -113,36 +126,87 @@ CRuntimeClass* CBaseDo::GetSelectToolClass() const
     return CObjectToolRegistry::Find(GetRuntimeClass());
 }
 
+const CBaseDoVector& CBaseDo::GetObservers() const
+{
+    static const CBaseDoVector none;
+    return m_pObservers ? *m_pObservers : none;
+}
+
+const Q2DArrayPoint& CBaseDo::GetConnectionPoints() const
+{
+    static const Q2DArrayPoint none;
+    return m_pConnectionPoints ? *m_pConnectionPoints : none;
+}
+
+void CBaseDo::SetConnectionPoints(const Q2DArrayPoint& points)
+{
+    if (points.IsEmpty())
+        m_pConnectionPoints.reset();
+    else if (m_pConnectionPoints)
+        *m_pConnectionPoints = points;
+    else
+        m_pConnectionPoints = std::make_unique<Q2DArrayPoint>(points);
+}
+
+const CDoFX* CBaseDo::GetEffectsHolder() const
+{
+    static const CDoFX none(nullptr);
+    return m_pFX ? m_pFX : &none;
+}
+
+CDoFX& CBaseDo::EffectsHolder()
+{
+    if (m_pFX == nullptr)
+        m_pFX = new CDoFX(this);
+    return *m_pFX;
+}
+
+void CBaseDo::DropDefaultEffectsHolder()
+{
+    if (m_pFX != nullptr && m_pFX->IsDefault()) {
+        delete m_pFX;
+        m_pFX = nullptr;
+    }
+}
+
 void CBaseDo::SetEffects(const CDoFX* pEffects)
 {
-    if (pEffects != nullptr && pEffects != m_pFX)
-        m_pFX->CopyFrom(*pEffects);
+    if (pEffects != nullptr && pEffects != m_pFX) {
+        EffectsHolder().CopyFrom(*pEffects);
+        DropDefaultEffectsHolder();
+    }
     InvalidateCaches();
 }
 
 void CBaseDo::SetEffectsOption(bool option)
 {
-    m_pFX->SetScaleWithObject(option);
+    EffectsHolder().SetScaleWithObject(option);
+    DropDefaultEffectsHolder();
 }
 
 void CBaseDo::CopyConnections(const CBaseDo& other)
 {
     if (&other != this)
-        m_observers = other.m_observers;
+        m_pObservers = other.m_pObservers ? std::make_unique<CBaseDoVector>(*other.m_pObservers) : nullptr;
 }
 
 CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
 {
     if (&other == this)
         return this;
-    m_pFX->CopyFrom(*other.m_pFX);
+    if (other.m_pFX != nullptr) {
+        EffectsHolder().CopyFrom(*other.m_pFX);
+    } else {
+        delete m_pFX;
+        m_pFX = nullptr;
+    }
     InvalidateCaches();
     m_rotationCentre = other.m_rotationCentre;
     m_centreSet = other.m_centreSet;
     m_rotation = other.m_rotation;
     m_name = other.m_name;
     m_flags = other.m_flags;
-    m_connectionPoints = other.m_connectionPoints;
+    SetConnectionPoints(other.GetConnectionPoints());
     m_canConnect = other.m_canConnect;
     m_transform = other.m_transform;
     return this;
@@ -198,8 +262,13 @@ void CBaseDo::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
 {
     if (!IsVisibleIn(pStack) || IsDegenerate())
         return;
-    m_pFX->Render(pStack);
-    const CDo3dBaseEffects* p3d = Get3dEffects();
+    if (m_pFX != nullptr) {
+        m_pFX->Render(pStack);
+    } else {
+        CDoFX none(this);
+        none.Render(pStack);
+    }
+    const CDo3dBaseEffects* p3d = static_cast<const CBaseDo*>(this)->Get3dEffects();
     if (Has3dEffects() && !HasInnerLayerEffects() && p3d != nullptr)
         p3d->Draw(pStack);
 }
@@ -211,7 +280,8 @@ bool CBaseDo::HitTest(const CPoint& point, int) const
 
 void CBaseDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
 {
-    m_pFX->AcceptVisitor(visitor);
+    if (m_pFX != nullptr)
+        m_pFX->AcceptVisitor(visitor);
 }
 
 void CBaseDo::Transform(const Q2DLtGeneral& t)
@@ -220,8 +290,10 @@ void CBaseDo::Transform(const Q2DLtGeneral& t)
     if (m_centreSet)
         t.ApplyTo(m_rotationCentre);
     InvalidateCaches();
-    t.ApplyTo(m_connectionPoints);
-    m_pFX->Transform(t);
+    if (m_pConnectionPoints)
+        t.ApplyTo(*m_pConnectionPoints);
+    if (m_pFX != nullptr)
+        m_pFX->Transform(t);
     for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
          pContainer = pContainer->GetOutermostContainer(false))
         pContainer->InvalidateCaches();
@@ -247,9 +319,11 @@ void CBaseDo::Relayout()
 
 void CBaseDo::Toggle3dEffects(CRect* pInvalid, bool from)
 {
-    CDo3dBaseEffects* p3d = Get3dEffects();
-    if (p3d == nullptr || !p3d->IsPresent() || p3d->IsEnabled() != from)
+    // Read first: asking for an effect to change may make one.
+    const CDo3dBaseEffects* pRead = static_cast<const CBaseDo*>(this)->Get3dEffects();
+    if (pRead == nullptr || !pRead->IsPresent() || pRead->IsEnabled() != from)
         return;
+    CDo3dBaseEffects* p3d = Get3dEffects();
     if (pInvalid != nullptr)
         pInvalid->UnionRect(*pInvalid, GetBoundsRect(2));
     p3d->SetEnabled(!from);
@@ -262,7 +336,8 @@ void CBaseDo::Toggle3dEffects(CRect* pInvalid, bool from)
 void CBaseDo::InvalidateCaches()
 {
     m_boundsLevel = -2;
-    m_pFX->InvalidateCache();
+    if (m_pFX != nullptr)
+        m_pFX->InvalidateCache();
     // The list that holds the whole object (a layer, which indexes its
     // objects by their bounds) hears that they may change.
     CBaseDo* pWhole = this;
@@ -285,13 +360,16 @@ void CBaseDo::InvalidateAll()
 
 void CBaseDo::InvalidateRendering()
 {
-    m_pFX->InvalidateCache();
+    if (m_pFX != nullptr)
+        m_pFX->InvalidateCache();
 }
 
 void CBaseDo::NotifyObservers(int code, void* pArg)
 {
+    if (!m_pObservers)
+        return;
     // A copy, so that an observer may detach itself while it is told.
-    const CBaseDoVector observers = m_observers;
+    const CBaseDoVector observers = *m_pObservers;
     for (const CBaseDoPtr& observer : observers)
         if (observer)
             observer->OnObservedChange(this, code, pArg);
@@ -303,7 +381,7 @@ void CBaseDo::RecalcBounds()
         return;
     m_boundsLevel = -1;
     CalcBounds();
-    RebuildSnapPoints();
+    m_snapBoxCurrent = false;
 }
 
 void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
@@ -325,25 +403,17 @@ void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
     m_boundsLevel = kind;
 }
 
-void CBaseDo::RebuildSnapPoints()
+void CBaseDo::RebuildSnapBox()
 {
+    // The box of the outline in the object's own orientation; the points are
+    // placed on it and turned back with the orientation when asked for.
     Q2DOutline outline;
     GetExpandedOutline(&outline, 1);
-    const bool invertible = m_transform.HasInverse() != FALSE;
-    if (invertible)
+    m_snapBoxTransformed = m_transform.HasInverse() != FALSE;
+    if (m_snapBoxTransformed)
         m_transform.GetInverse().ApplyTo(outline);
-    const CRect box = outline.GetBBox();
-    const CPoint centre = DoRect::Centre(box);
-    const int cx = centre.x;
-    const int cy = centre.y;
-    m_snapPoints.RemoveAll();
-    const CPoint points[9] = { { cx, cy },           { cx, box.top },        { cx, box.bottom },
-                               { box.right, cy },    { box.left, cy },       { box.left, box.top },
-                               { box.right, box.bottom }, { box.right, box.top }, { box.left, box.bottom } };
-    for (const CPoint& p : points)
-        m_snapPoints.Add(p);
-    if (invertible)
-        m_transform.ApplyTo(m_snapPoints);
+    m_snapBox = outline.GetBBox();
+    m_snapBoxCurrent = true;
 }
 
 CPoint CBaseDo::GetRotationCentre()
@@ -367,25 +437,31 @@ void CBaseDo::SetRotationCentre(const CPoint& centre)
 
 void CBaseDo::AddObserver(CBaseDo* pObserver)
 {
-    m_observers.emplace_back(pObserver);
+    if (!m_pObservers)
+        m_pObservers = std::make_unique<CBaseDoVector>();
+    m_pObservers->emplace_back(pObserver);
 }
 
 void CBaseDo::RemoveObserver(CBaseDo* pObserver)
 {
-    auto it = std::find_if(m_observers.begin(), m_observers.end(),
+    if (!m_pObservers)
+        return;
+    auto it = std::find_if(m_pObservers->begin(), m_pObservers->end(),
                            [pObserver](const CBaseDoPtr& p) { return p.Get() == pObserver; });
-    if (it != m_observers.end())
-        m_observers.erase(it);
+    if (it != m_pObservers->end())
+        m_pObservers->erase(it);
+    if (m_pObservers->empty())
+        m_pObservers.reset();
 }
 
 bool CBaseDo::HasLayerEffects() const
 {
-    return m_pFX->HasEffects();
+    return m_pFX != nullptr && m_pFX->HasEffects();
 }
 
 bool CBaseDo::HasInnerLayerEffects() const
 {
-    return m_pFX->HasEffects() && m_pFX->HasInnerEffects();
+    return m_pFX != nullptr && m_pFX->HasEffects() && m_pFX->HasInnerEffects();
 }
 
 bool CBaseDo::Has3dEffects() const
@@ -422,8 +498,16 @@ void CBaseDo::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, 10, 18);
     Kernel::CRefCount::Serialize(ar);
-    if (schema >= 14)
-        m_pFX->Serialize(ar);
+    if (schema >= 14) {
+        if (ar.IsLoading()) {
+            EffectsHolder().Serialize(ar);
+        } else if (m_pFX != nullptr) {
+            m_pFX->Serialize(ar);
+        } else {
+            CDoFX none(this);
+            none.Serialize(ar);
+        }
+    }
     if (schema >= 16)
         QCFF::Serialize(ar, m_centreSet);
     else if (ar.IsLoading())
@@ -447,7 +531,8 @@ void CBaseDo::Serialize(CArchive& ar)
         QCFF::SerializeAsDWord(ar, m_canConnect);
     if (schema >= 12) {
         if (ar.IsStoring()) {
-            SerializePtrVector(ar, m_observers);
+            CBaseDoVector none;
+            SerializePtrVector(ar, m_pObservers ? *m_pObservers : none);
         } else {
             CBaseDoVector observers;
             SerializePtrVector(ar, observers);
@@ -457,23 +542,36 @@ void CBaseDo::Serialize(CArchive& ar)
             for (const CBaseDoPtr& observer : observers)
                 if (observer.Get() == this || (observer && (observer->IsConnectable() || !IsConnectable())))
                     AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            m_observers.swap(observers);
+            if (observers.empty())
+                m_pObservers.reset();
+            else
+                m_pObservers = std::make_unique<CBaseDoVector>(std::move(observers));
         }
     }
     if (schema >= 17) {
-        m_connectionPoints.Serialize(ar);
+        if (ar.IsStoring()) {
+            Q2DArrayPoint none;
+            (m_pConnectionPoints ? *m_pConnectionPoints : none).Serialize(ar);
+        } else {
+            Q2DArrayPoint read;
+            read.Serialize(ar);
+            SetConnectionPoints(read);
+        }
     } else if (schema >= 12) {
         // The older point array kept 1/1440 inch.
         CArrayPoint old;
         old.Serialize(ar);
-        m_connectionPoints.RemoveAll();
+        Q2DArrayPoint read;
         for (int i = 0; i < old.GetSize(); ++i)
-            m_connectionPoints.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
+            read.Add(DoRect::Clamp(old[i].x * 50LL), DoRect::Clamp(old[i].y * 50LL));
+        SetConnectionPoints(read);
     }
     if (schema >= 11 && schema <= 14) {
         // Older records keep the effects after everything else, sized under
         // the transform they carry; the object's transform rescales them.
-        m_pFX->Serialize(ar);
+        EffectsHolder().Serialize(ar);
         m_pFX->ApplyLoadedTransform(m_transform);
     }
+    if (ar.IsLoading())
+        DropDefaultEffectsHolder();
 }

@@ -15,6 +15,8 @@
 #include <afx.h>
 #include <atltypes.h>
 
+#include <memory>
+
 class Q2DPolyPolyCurve;
 class Q2DOutline;
 
@@ -71,7 +73,8 @@ public:
     virtual const QuarnGDI::CLineStyle* GetLineStyle() const { return nullptr; }
     virtual void SetEffects(const CDoFX* pEffects);
     void SetEffectsOption(bool option);
-    CDoFX* GetEffectsHolder() const { return m_pFX; }
+    // The object's effects holder; the shared plain one while it has none of its own.
+    const CDoFX* GetEffectsHolder() const;
     virtual CDo3dBaseEffects* Get3dEffects() { return nullptr; }
     virtual const CDo3dBaseEffects* Get3dEffects() const { return nullptr; }
     virtual void Set3dEffectsEnabled(bool) {}
@@ -150,14 +153,14 @@ public:
     unsigned short GetRotation() const { return m_rotation; }
     DWORD GetFlags() const { return m_flags; }
     bool HasFlag(int bit) const { return (m_flags & (1u << bit)) != 0; }
-    const Q2DArrayPoint& GetConnectionPoints() const { return m_connectionPoints; }
-    void SetConnectionPoints(const Q2DArrayPoint& points) { m_connectionPoints = points; }
+    const Q2DArrayPoint& GetConnectionPoints() const;
+    void SetConnectionPoints(const Q2DArrayPoint& points);
     const Q2DLtGeneral& GetOrientation() const { return m_transform; }
     void AddObserver(CBaseDo* pObserver);
     void RemoveObserver(CBaseDo* pObserver);
     void VisitObservers(CObjectVisitor& visitor);
-    int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
-    const CBaseDoVector& GetObservers() const { return m_observers; }
+    int GetObserverCount() const { return m_pObservers ? static_cast<int>(m_pObservers->size()) : 0; }
+    const CBaseDoVector& GetObservers() const;
     bool HasLayerEffects() const;
     bool HasInnerLayerEffects() const;
     bool Has3dEffects() const;
@@ -173,22 +176,31 @@ protected:
     void SetCachedBounds(int kind, const CRect& rect);
 
 private:
-    void RebuildSnapPoints();
+    void RebuildSnapBox();
+    // The holder, made when first changed; dropped again when it is plain.
+    CDoFX& EffectsHolder();
+    void DropDefaultEffectsHolder();
 
-    CDoFX* m_pFX { nullptr };
+    // Pointers and boxes first, the small values packed at the end: a
+    // drawing may hold millions of these.
+    CDoFX* m_pFX { nullptr };  // null: no effects, scaled with the object
     Q2DLtGeneral m_transform;
-    int m_boundsLevel { -2 };
     CRect m_bounds[3];
-    bool m_centreSet { false };
+    // The outline's box in the object's orientation, the snap points' frame:
+    // made when they are first asked for after the bounds changed.
+    CRect m_snapBox { 0, 0, 0, 0 };
     CPoint m_rotationCentre { 0, 0 };
-    unsigned short m_rotation { 0 };
     CDoContainer* m_pParent { nullptr };
-    DWORD m_flags { 0 };
     CString m_name;
-    CBaseDoVector m_observers;
-    Q2DArrayPoint m_snapPoints;
-    Q2DArrayPoint m_connectionPoints;
+    std::unique_ptr<CBaseDoVector> m_pObservers;  // the connectors watching this object; null while none do
+    std::unique_ptr<Q2DArrayPoint> m_pConnectionPoints;  // extra connection points; null while there are none
+    int m_boundsLevel { -2 };
+    DWORD m_flags { 0 };
     int m_canConnect { 1 };
+    unsigned short m_rotation { 0 };
+    bool m_centreSet { false };
+    bool m_snapBoxCurrent { false };
+    bool m_snapBoxTransformed { false };
 };
 
 // Reads a drawing object written with the archive's object writing.

@@ -15,7 +15,7 @@ void CBaseDo::AcceptVisitorLeaf(CObjectVisitor& visitor)
 
 void CBaseDo::VisitObservers(CObjectVisitor& visitor)
 {
-    const CBaseDoVector observers = m_observers;
+    const CBaseDoVector observers = GetObservers();
     for (const CBaseDoPtr& observer : observers)
         if (observer)
             visitor.VisitObject(observer);

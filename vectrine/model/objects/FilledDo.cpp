@@ -52,7 +52,7 @@ int RoundHalfUp(double value)
 } // namespace
 
 CFilledDo::CFilledDo()
-    : m_p3d(std::make_unique<CDo3dEffects>()), m_pLineStyle(std::make_unique<QuarnGDI::CLineStyleNone>()),
+    : m_pLineStyle(std::make_unique<QuarnGDI::CLineStyleNone>()),
       m_pFill(std::make_unique<QuarnGDI::CFillSolid>()), m_pLineFill(std::make_unique<QuarnGDI::CFillSolid>()),
       m_pTransparency(std::make_unique<QuarnGDI::CTransparencyNone>())
 {
@@ -172,21 +172,31 @@ bool CFilledDo::Supports3dEffects() const
     return true;
 }
 
+// Most objects never have a 3-D effect: until one is asked for to be
+// changed, the object reads as having the absent effect every object shares.
+const CDo3dBaseEffects& CFilledDo::Effect3d() const
+{
+    static const CDo3dEffects absent;
+    return m_p3d ? *m_p3d : absent;
+}
+
 CDo3dBaseEffects* CFilledDo::Get3dEffects()
 {
+    if (!m_p3d)
+        m_p3d = std::make_unique<CDo3dEffects>();
     return m_p3d.get();
 }
 
 const CDo3dBaseEffects* CFilledDo::Get3dEffects() const
 {
-    return m_p3d.get();
+    return &Effect3d();
 }
 
 void CFilledDo::Set3dEffectsEnabled(bool on)
 {
-    if (m_p3d->IsPresent() == on)
+    if (Effect3d().IsPresent() == on)
         return;
-    m_p3d->SetPresent(on);
+    Get3dEffects()->SetPresent(on);
     InvalidateCaches();
     if (on)
         SyncLinkedAttributes(false);
@@ -200,7 +210,7 @@ void CFilledDo::Copy3dEffectsFrom(const CBaseDo* pOther)
         return;
     }
     Set3dEffectsEnabled(true);
-    m_p3d->CopyFrom(*pOther3d);
+    Get3dEffects()->CopyFrom(*pOther3d);
 }
 
 CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
@@ -217,7 +227,8 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
     m_pTransparency.reset(pOther->m_pTransparency->Clone());
     m_linked = pOther->m_linked;
     m_olderFile = pOther->m_olderFile;
-    m_p3d->CopyFrom(*pOther->m_p3d);
+    if (m_p3d || pOther->m_p3d)
+        Get3dEffects()->CopyFrom(pOther->Effect3d());
     SetTextAtt(pOther->m_textAtt ? new CTextAtt(*pOther->m_textAtt) : nullptr);
     SyncLinkedAttributes(false);
     InvalidateCaches();
@@ -322,7 +333,7 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
 {
     if (!DoRect::ContainsGrown(GetBoundsRect(2), point, tolerance))
         return false;
-    if (m_p3d->IsPresent())
+    if (Effect3d().IsPresent())
         return true;
     Q2DOutline outline;
     GetOutline(&outline, RoundHalfUp(tolerance / 2.0));
@@ -396,7 +407,7 @@ void CFilledDo::CalcBounds()
     SetCachedBounds(1, kind1);
     CRect box3d;
     CRect effects;
-    if (m_p3d->GetBoundingBox(true, box3d))
+    if (Effect3d().GetBoundingBox(true, box3d))
         effects = HasLayerEffects() ? GetEffectsHolder()->GetOutputRect(box3d) : box3d;
     else
         effects = GetEffectsHolder()->GetOutputRect(kind1);
@@ -421,7 +432,12 @@ void CFilledDo::Serialize(CArchive& ar)
         ar.WriteObject(m_pFill.get());
         ar.WriteObject(m_pTransparency.get());
         QCFF::SerializeAsDWord(ar, m_linked);
-        m_p3d->Serialize(ar);
+        if (m_p3d) {
+            m_p3d->Serialize(ar);
+        } else {
+            CDo3dEffects absent;
+            absent.Serialize(ar);
+        }
         return;
     }
     m_pLineStyle = ReadOwnedAttribute<QuarnGDI::CLineStyle>(ar);
@@ -442,7 +458,11 @@ void CFilledDo::Serialize(CArchive& ar)
     m_pTransparency = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
     QCFF::SerializeAsDWord(ar, m_linked);
     if (schema >= 20) {
-        m_p3d->Serialize(ar);
+        // A record with an effect present is refused, so what is read is
+        // always the absent effect.
+        CDo3dEffects read;
+        read.Serialize(ar);
+        m_p3d.reset();
         SyncLinkedAttributes(false);
     }
     InvalidateCaches();

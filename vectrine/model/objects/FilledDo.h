@@ -81,8 +81,10 @@ protected:
 
 private:
     void TransformAttributes(const Q2DLtGeneral& t);
+    // The 3-D effect, the shared absent one while the object has none of its own.
+    const CDo3dBaseEffects& Effect3d() const;
 
-    std::unique_ptr<CDo3dEffects> m_p3d;
+    std::unique_ptr<CDo3dEffects> m_p3d;  // made when first changed
     std::unique_ptr<QuarnGDI::CLineStyle> m_pLineStyle;
     std::unique_ptr<QuarnGDI::CFill> m_pFill;
     std::unique_ptr<QuarnGDI::CFill> m_pLineFill;

@@ -158,14 +158,33 @@ void CPolyCurveDo::GetOutline(Q2DOutline* pOutline, int precision) const
     if (pOutline == nullptr)
         return;
     auto* pPolys = new Q2DPolyPolygon;
-    GetEditCurves()->ExpandAdaptive(*pPolys, precision);
+    if (const std::unique_ptr<Q2DPolyCurve> placed = PlacedCurves())
+        placed->ExpandAdaptive(*pPolys, precision);
+    else
+        GetEditCurves()->ExpandAdaptive(*pPolys, precision);
     pOutline->Add(pPolys, IsCurveClosed() ? TRUE : FALSE);
 }
 
 void CPolyCurveDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
 {
-    if (pCurves != nullptr)
+    if (pCurves == nullptr)
+        return;
+    if (std::unique_ptr<Q2DPolyCurve> placed = PlacedCurves())
+        pCurves->Add(placed.release());
+    else
         pCurves->AddCurves(*GetEditCurves());
+}
+
+std::unique_ptr<Q2DPolyCurve> CPolyCurveDo::PlacedCurves() const
+{
+    // Drawing, bounds and hit tests place the curves for the moment; only
+    // curve editing keeps them placed, so a drawing of moved objects does
+    // not hold every curve twice.
+    if (m_pTransformed || m_geometryTransform.IsIdentity())
+        return nullptr;
+    std::unique_ptr<Q2DPolyCurve> placed(m_curves.Clone());
+    placed->Transform(m_geometryTransform);
+    return placed;
 }
 
 bool CPolyCurveDo::IsLineSegments() const

@@ -56,6 +56,10 @@ public:
     bool IsVerticalLine() const;
 
 private:
+    // The curves under the geometry transform, made for the caller; null
+    // when the local curves or the editing copy already are placed.
+    std::unique_ptr<Q2DPolyCurve> PlacedCurves() const;
+
     Q2DPolyCurve m_curves;
     Q2DLtGeneral m_geometryTransform;
     mutable std::unique_ptr<Q2DPolyCurve> m_pTransformed;

@@ -3,6 +3,7 @@
 #include "pixels/KernelSampling.h"
 #include "pixels/Sampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Raster {
@@ -30,6 +31,88 @@ void Footprint(const Q2DMatrix3x3& m, double x, double y, double& fx, double& fy
     // The source extent of the pixel's square, by axis of the source.
     fx = std::max(std::fabs(bx - ax), std::fabs(cx - ax));
     fy = std::max(std::fabs(by - ay), std::fabs(cy - ay));
+}
+
+// Rounds a value in [0, 255] to the nearest integer, halves away from zero,
+// as std::lround does, without the library call.
+inline int RoundByte(double v)
+{
+    const int i = int(v);
+    return i + (v - i >= 0.5 ? 1 : 0);
+}
+
+// The largest coordinate the row's fast path takes; beyond it (or for NaN) the
+// general sampler decides.
+constexpr double kFastLimit = 1 << 30;
+
+// Two doubles worked on together: the same operations lane by lane as on
+// single values (so the same results), half the divisions issued.
+typedef double Pair __attribute__((vector_size(16)));
+
+// One destination row, bilinear: the mapping's row terms are worked out once,
+// so a pixel costs three multiply-adds and a division, and the four taps are
+// read straight from the source when all of them lie inside its rectangle.
+// The arithmetic is the general sampler's, term for term, so the result is
+// the same to the bit; pixels with taps both inside and outside go to it.
+void BilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& m, const Q2DDblSize& offset,
+                 const Kernel::CBaseBitmap& src, const CRect& rect, const CSampler& general, const Layout& dl,
+                 bool keepAlpha)
+{
+    const Layout sl(src);
+    const BYTE* origin = src.GetBits(CPoint(0, 0));
+    const LONG rowInc = src.GetRowByteInc();
+    const int bytes = sl.bytes;
+    const double py = y + 0.5 + offset.cy;
+    const Pair rowXY = { m(0, 1) * py, m(1, 1) * py }, stepXY = { m(0, 0), m(1, 0) }, endXY = { m(0, 2), m(1, 2) };
+    const double rowW = m(2, 1) * py, m20 = m(2, 0), m22 = m(2, 2);
+    for (LONG x = from; x < to; ++x, d += dl.bytes) {
+        const double px = x + 0.5 + offset.cx;
+        const Pair pxs = { px, px };
+        Pair s = stepXY * pxs + rowXY + endXY;
+        const double W = m20 * px + rowW + m22;
+        if (W != 1)
+            s /= Pair { W, W };
+        const double fx = s[0] - 0.5, fy = s[1] - 0.5;
+        Px out;
+        if (!(fx > -kFastLimit && fx < kFastLimit && fy > -kFastLimit && fy < kFastLimit)) {
+            out = general.At(s[0], s[1]);
+        } else {
+            int x0 = int(fx), y0 = int(fy);
+            x0 -= fx < x0 ? 1 : 0;
+            y0 -= fy < y0 ? 1 : 0;
+            if (x0 + 1 < rect.left || x0 >= rect.right || y0 + 1 < rect.top || y0 >= rect.bottom) {
+                out = kClear;  // every tap outside
+            } else if (x0 < rect.left || x0 + 1 >= rect.right || y0 < rect.top || y0 + 1 >= rect.bottom) {
+                out = general.At(s[0], s[1]);
+            } else {
+                const double tx = fx - x0, ty = fy - y0;
+                const double wx[2] = { 1 - tx, tx }, wy[2] = { 1 - ty, ty };
+                Pair bg = { 0, 0 }, ra = { 0, 0 };
+                const BYTE* row = origin + LONG_PTR(y0) * rowInc + LONG_PTR(x0) * bytes;
+                for (int j = 0; j < 2; ++j, row += rowInc)
+                    for (int i = 0; i < 2; ++i) {
+                        const double w = wx[i] * wy[j];
+                        const Pair ww = { w, w };
+                        const BYTE* p = row + i * bytes;
+                        const int a = sl.alpha ? p[3] : 255;
+                        bg += ww * Pair { double(p[0] * a), double(p[1] * a) };
+                        ra += ww * Pair { double(p[2] * a), double(a) };
+                    }
+                const double a = std::clamp(ra[1], 0.0, 255.0);
+                if (a < 0.5) {
+                    out = kClear;
+                } else {
+                    const Pair aa = { a, a };
+                    const Pair b = bg / aa, r = ra / aa;
+                    out = Px { RoundByte(std::clamp(b[0], 0.0, 255.0)), RoundByte(std::clamp(b[1], 0.0, 255.0)),
+                               RoundByte(std::clamp(r[0], 0.0, 255.0)), RoundByte(a) };
+                }
+            }
+        }
+        if (!keepAlpha)
+            out = Px { Div255(out.b * out.a), Div255(out.g * out.a), Div255(out.r * out.a), 255 };
+        dl.Store(d, out);
+    }
 }
 
 } // namespace
@@ -72,6 +155,13 @@ bool CDeformer::Apply(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, 
                                                   : Kernel1D::Tent;
     const CKernelSampler filtered(src, srcRect, kernel);
 
+    if (option == Resample_Bilinear) {
+        const CRect rect = ClipToBitmap(srcRect, src);
+        for (LONG y = area.top; y < area.bottom; ++y)
+            BilinearRow(dst.GetBits(CPoint(area.left, y)), y, area.left, area.right, m, offset, src, rect, bilinear, dl,
+                        keepAlpha);
+        return true;
+    }
     for (LONG y = area.top; y < area.bottom; ++y) {
         BYTE* d = dst.GetBits(CPoint(area.left, y));
         for (LONG x = area.left; x < area.right; ++x, d += dl.bytes) {

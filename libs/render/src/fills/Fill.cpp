@@ -8,6 +8,7 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <utility>
 #include <Q2DLtGeneral.h>
 #include "GDIInternal.h"
 
@@ -19,14 +20,14 @@ using namespace Detail;
 
 QGDI_IMPLEMENT_DYNAMIC(CFill, CObject)
 
-CFill::CFill(const CFill &other) : CObject(), Kernel::CRefCount(), m_shade(other.m_shade)
+CFill::CFill(const CFill &other)
+    : CObject(), Kernel::CRefCount(), m_controls(other.m_controls), m_shade(other.m_shade)
 {
-    for (int i = 0; i < 4; ++i) m_controls[i] = other.m_controls[i];
 }
 
 CFill &CFill::operator=(const CFill &other)
 {
-    for (int i = 0; i < 4; ++i) m_controls[i] = other.m_controls[i];
+    m_controls = other.m_controls;
     m_shade = other.m_shade;
     return *this;
 }
@@ -54,7 +55,8 @@ void CFill::SetShade(int shade)
 
 void CFill::GetControls(CDblPoints &points) const
 {
-    points.assign(m_controls, m_controls + GetControlCount());
+    points.clear();
+    for (int i = 0; i < GetControlCount(); ++i) points.push_back(std::as_const(m_controls)[i]);
 }
 
 void CFill::SetControls(const CDblPoints &points)
@@ -89,7 +91,7 @@ void CFill::Transform(const Q2DLtBase &t)
     Q2DDblPoint moved[4];
     const int n = GetControlCount();
     for (int i = 0; i < n; ++i) {
-        moved[i] = m_controls[i];
+        moved[i] = std::as_const(m_controls)[i];
         g.ApplyTo(moved[i]);
         if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y)) return;
     }
@@ -126,7 +128,7 @@ void CFill::Serialize(CArchive &ar)
     if (ar.IsStoring()) {
         const int n = GetControlCount();
         ar << m_shade << static_cast<DWORD>(n);
-        for (int i = 0; i < n; ++i) ar << m_controls[i].x << m_controls[i].y;
+        for (int i = 0; i < n; ++i) ar << std::as_const(m_controls)[i].x << std::as_const(m_controls)[i].y;
     } else {
         int shade = 0;
         ar >> shade;

@@ -4,6 +4,7 @@
 #include "ObjectsTestSupport.h"
 
 #include "model/effects/Do3dEffects.h"
+#include "model/effects/DoFX.h"
 #include "model/objects/CombineDo.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
@@ -142,6 +143,38 @@ TEST(ObjectRecords, EveryClassRoundTripsAndSharedObjectsStayShared)
 
     // Storing what was loaded gives the same bytes.
     EXPECT_EQ(TestSupport::Hex(StoreObject(loaded)), TestSupport::Hex(bytes));
+}
+
+TEST(ObjectRecords, HoldersAnObjectMakesOnlyWhenChangedLeaveItsRecordAsItWas)
+{
+    // A plain curve keeps no effects holder, 3-D effect or connection points
+    // of its own: its record must be the one a curve holding plain ones writes.
+    const auto plain = MakeRect(CRect(0, 0, 4000, 3000), 200);
+    const auto held = MakeRect(CRect(0, 0, 4000, 3000), 200);
+    held->Get3dEffects()->SetEnabled(false);
+    held->SetConnectionPoints(Q2DArrayPoint());
+    held->SetEffectsOption(true);
+    const Bytes record = StoreObject(plain.Get());
+    EXPECT_EQ(StoreObject(held.Get()), record);
+    EXPECT_EQ(StoreObject(LoadObject(record).Get()), record);
+
+    // What is not plain is kept, and survives a copy and the archive.
+    const auto own = MakeRect(CRect(0, 0, 4000, 3000), 200);
+    own->SetEffectsOption(false);
+    Q2DArrayPoint extra;
+    extra.Add(100, 200);
+    own->SetConnectionPoints(extra);
+    EXPECT_NE(StoreObject(own.Get()), record);
+    const CBaseDoPtr copy = own->Clone();
+    const CBaseDoPtr loaded = LoadObject(StoreObject(own.Get()));
+    for (const CBaseDo* p : { copy.Get(), loaded.Get() }) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->GetEffectsHolder()->GetScaleWithObject());
+        ASSERT_EQ(p->GetConnectionPoints().GetSize(), 1);
+        EXPECT_EQ(p->GetConnectionPoints()[0], CPoint(100, 200));
+    }
+    EXPECT_TRUE(plain->GetEffectsHolder()->GetScaleWithObject());
+    EXPECT_EQ(plain->GetConnectionPoints().GetSize(), 0);
 }
 
 TEST(ObjectRecords, OlderBaseSchemasLoadAsTheirTablesSay)

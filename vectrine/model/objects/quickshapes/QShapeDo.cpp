@@ -58,7 +58,13 @@ CQShapeDo::~CQShapeDo() = default;
 
 CString CQShapeDo::GetTypeName() const
 {
-    return m_typeName;
+    // The kind's own name, looked up when asked rather than kept by every shape.
+    if (!m_pGeometry)
+        return CString();
+    CString name = m_pGeometry->GetNameText();
+    if (name.IsEmpty())
+        name = LoadVersionString(m_pGeometry->GetNameId());
+    return name;
 }
 
 CRect CQShapeDo::GetLocalBox(bool withLine) const
@@ -89,7 +95,6 @@ CBaseDo* CQShapeDo::CopyFrom(const CBaseDo& other)
     if (const CQShapeDo* pOther = dynamic_cast<const CQShapeDo*>(&other)) {
         m_shapeTransform = pOther->m_shapeTransform;
         m_kind = pOther->m_kind;
-        m_typeName = pOther->m_typeName;
         m_pGeometry.reset(pOther->m_pGeometry ? CloneGeometry(*pOther->m_pGeometry) : nullptr);
     }
     InvalidateCaches();
@@ -152,9 +157,6 @@ void CQShapeDo::SetKind(int kind)
     CreateShapeInfo(kind);
     if (!m_pGeometry)
         return;
-    m_typeName = m_pGeometry->GetNameText();
-    if (m_typeName.IsEmpty())
-        m_typeName = LoadVersionString(m_pGeometry->GetNameId());
     if (remembered.left != remembered.right) {
         const Q2DLtGeneral place = m_shapeTransform;
         SetDesignRect(remembered, place);

@@ -71,5 +71,4 @@ private:
     std::unique_ptr<CQuickShapeInfo> m_pGeometry;
     Q2DLtGeneral m_shapeTransform;
     int m_kind { -1 };
-    CString m_typeName;
 };

@@ -97,20 +97,32 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
     const Story::CLayout* pLayout = column.GetLayout();
     const Story::CStory* pStory = pLayout ? pLayout->GetStory() : nullptr;
     if (pStory) {
+        const int clientGlyphs = pStory->GetClientGlyphCount();
         for (int l = 0; l < column.GetLineCount(); ++l) {
             const Story::CLine& line = column.GetLine(l);
             m_run.atts = nullptr;
             BeginLine(line);
+            // The line's glyphs are read walking the paragraphs from its
+            // first glyph, not looked up one by one.
+            Story::CLogPos pos = pStory->GetLogPos(line.first);
             for (int k = 0; k < line.count; ++k) {
                 const int glyph = line.first + k;
+                if (k > 0 && ++pos.offset > static_cast<int>(pStory->GetParagraph(pos.para).text.size()) &&
+                    pos.para + 1 < pStory->GetParagraphCount()) {
+                    ++pos.para;
+                    pos.offset = 0;
+                }
                 if (m_rangeFirst <= m_rangeLast && !InRange(glyph)) {
                     Flush();
                     continue;
                 }
-                wchar_t ch = pStory->GetChar(glyph);
+                const Story::CParagraph& para = pStory->GetParagraph(pos.para);
+                wchar_t ch = glyph < 0 || glyph >= clientGlyphs ? 0
+                    : pos.offset < static_cast<int>(para.text.size()) ? para.text[static_cast<size_t>(pos.offset)]
+                                                                       : L'\r';
                 const Story::CGlyphAtts* pAtts = line.GetLaidAtts(k);
                 if (pAtts == nullptr)
-                    pAtts = &pStory->GetGlyphAtts(glyph);
+                    pAtts = para.atts[static_cast<size_t>(std::min(pos.offset, static_cast<int>(para.text.size())))].Get();
                 if (ch == L'\r') {
                     // An end mark shows only the blank the layout added before it.
                     const auto added = std::find_if(line.addedBlanks.begin(), line.addedBlanks.end(),
@@ -159,6 +171,8 @@ void CTextRunEnumerator::VisitRange(const Story::CColumn& column, int first, int
 bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
 {
     const Story::CGlyphAtts* cur = m_run.atts;
+    if (cur == &atts)
+        return false;  // one set: one font, offset and colour
     return !cur || !cur->IsSameFont(atts) || cur->GetAbsOffset() != atts.GetAbsOffset() ||
            cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
            cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||

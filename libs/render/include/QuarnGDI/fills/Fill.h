@@ -21,6 +21,37 @@ namespace QuarnGDI {
 
 using CDblPoints = std::vector<Q2DDblPoint>;
 
+// A fill's four control points, held only once one is set: a solid colour,
+// the commonest fill, has none and carries none. Unset points read as (0, 0).
+class CFillControls {
+public:
+    CFillControls() = default;
+    CFillControls(const CFillControls &other) { *this = other; }
+    CFillControls &operator=(const CFillControls &other)
+    {
+        if (this == &other) return *this;
+        if (!other.m_points) {
+            m_points.reset();
+            return *this;
+        }
+        for (int i = 0; i < 4; ++i) (*this)[i] = other.m_points[i];
+        return *this;
+    }
+    const Q2DDblPoint &operator[](int i) const
+    {
+        static const Q2DDblPoint origin(0, 0);
+        return m_points ? m_points[i] : origin;
+    }
+    Q2DDblPoint &operator[](int i)
+    {
+        if (!m_points) m_points = std::make_unique<Q2DDblPoint[]>(4);
+        return m_points[i];
+    }
+
+private:
+    std::unique_ptr<Q2DDblPoint[]> m_points;
+};
+
 class CFill : public CObject, public Kernel::CRefCount {
     DECLARE_DYNAMIC(CFill)
 public:
@@ -106,7 +137,7 @@ protected:
     // apart, or three spanning a parallelogram. Transform refuses others.
     virtual bool AcceptsControls(const Q2DDblPoint *points) const;
 
-    Q2DDblPoint m_controls[4];
+    CFillControls m_controls;
 
 private:
     int m_shade { 0 };
