@@ -38,6 +38,9 @@ IMPLEMENT_DYNAMIC(CBaseMt, CBaseCt)
 namespace {
 
 constexpr int kPanCursor = 439;
+// Above this many selected objects the selection is shown by its bounds
+// instead of an outline and end handles for each object.
+constexpr int kMostOutlinedObjects = 5000;
 
 CString LoadText(UINT id)
 {
@@ -180,8 +183,8 @@ COLORREF CBaseMt::GetObjectHandleColour(const CBaseDo* pObject) const
     }
     if (pSelection->GetCount() == 1)
         return m_handleColour;
-    int index = -1;
-    const int layer = pSpread->FindLayerIndexOfObject(pObject, index);
+    // The layer through the object's parent: this runs for every handle drawn.
+    const int layer = pSpread->GetLayerIndexOfObject(pObject);
     const CLayer* pLayer = layer >= 0 ? pSpread->GetLayer(layer) : reinterpret_cast<const CLayer*>(pSpread->GetWebLayer());
     return pLayer != nullptr ? pLayer->GetColour() : kHandleColour;
 }
@@ -193,24 +196,23 @@ void CBaseMt::RefreshHandles()
         return;
     CSpread* pSpread = pSelection->GetSpread();
     m_handleColour = kHandleColour;
-    // The topmost layer holding a selected object gives its colour.
-    for (int i = pSpread->GetLayerCount() - 1; i >= 0; --i) {
-        const CLayer* pLayer = pSpread->GetLayer(i);
-        if (pLayer->GetCount() == 0)
+    // The topmost layer holding a selected object gives its colour, else the
+    // web layer when it holds one; each object's layer is its parent.
+    int top = -1;
+    bool onWeb = false;
+    for (const CBaseDoPtr& object : pSelection->GetObjects()) {
+        const CLayer* pLayer = pSpread->GetLayerOfObject(object.Get());
+        if (pLayer == nullptr)
             continue;
-        for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (pLayer->IndexOf(object.Get()) >= 0) {
-                m_handleColour = pLayer->GetColour();
-                return;
-            }
+        if (pLayer == reinterpret_cast<const CLayer*>(pSpread->GetWebLayer()))
+            onWeb = true;
+        else
+            top = std::max(top, pSpread->IndexOfLayer(pLayer));
     }
-    const CLayer* pWeb = reinterpret_cast<const CLayer*>(pSpread->GetWebLayer());
-    if (pWeb != nullptr && pWeb->GetCount() > 0)
-        for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (pWeb->IndexOf(object.Get()) >= 0) {
-                m_handleColour = pWeb->GetColour();
-                return;
-            }
+    if (top >= 0)
+        m_handleColour = pSpread->GetLayer(top)->GetColour();
+    else if (onWeb)
+        m_handleColour = reinterpret_cast<const CLayer*>(pSpread->GetWebLayer())->GetColour();
 }
 
 // --- activation and feedback ----------------------------------------------------------
@@ -290,6 +292,20 @@ void CBaseMt::DrawSelection(CDC* pDC, int handleSize)
     toWindow += m_pView->m_ltLayoutToWindow;
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
+    if (pSelection->GetCount() > kMostOutlinedObjects) {
+        // So many outlines would take longer than the change they show: the
+        // selection's bounds stand for them, as they do for a drag.
+        pSelection->RecalcBounds();
+        Q2DPolyPolyCurve outline;
+        outline.AddRect(pSelection->GetOutlineBounds());
+        CPen pen(PS_DOT, 1, m_handleColour);
+        CPen* pOldPen = pDC->SelectObject(&pen);
+        ForEachRing(outline, toWindow, [&](POINT* points, int count) { pDC->Polyline(points, count); });
+        pDC->SelectObject(pOldPen);
+        pDC->SelectObject(pOldBrush);
+        pDC->SetBkMode(oldMode);
+        return;
+    }
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
         if (object->IsText())
             continue;
@@ -936,8 +952,7 @@ void CBaseMt::CopySelection(const Q2DLtGeneral& transform, UINT titleId)
     auto* pRecord = new CUndoAdd(m_pDoc, spread);
     CBaseDoVector copies;
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
-        int index = -1;
-        const int layer = pSpread->FindLayerIndexOfObject(object.Get(), index);
+        const int layer = pSpread->GetLayerIndexOfObject(object.Get());
         CLayer* pLayer = layer >= 0 ? pSpread->GetLayer(layer) : pSpread->GetCurrentLayer();
         CBaseDoPtr copy(object->Clone());
         if (!copy || pLayer == nullptr)

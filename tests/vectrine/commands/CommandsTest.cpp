@@ -58,6 +58,8 @@
 #include <Q2DPolyPolygon.h>
 #include <Q2DArrayPoint.h>
 #include <Common/Progress.h>
+
+#include <algorithm>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Cmd.h>
@@ -506,6 +508,78 @@ TEST_F(Commands, EachArrangeCommandUndoesAndRedoesToTheSameArchiveForm)
             EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
         else
             EXPECT_TRUE(Near(Boxes(), boxesAfter)) << "redo";
+    }
+}
+
+TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAfterDelete)
+{
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
+    auto contents = [](const CLayer* pLayer) {
+        std::vector<const CBaseDo*> objects;
+        for (int i = 0; i < pLayer->GetCount(); ++i)
+            objects.push_back(pLayer->GetItem(i));
+        return objects;
+    };
+    std::vector<CBaseDo*> placed[2];
+    for (int layer : { 0, 1 }) {
+        spread.SetCurrentLayer(layer);
+        for (int i = 0; i < 30; ++i)
+            placed[layer].push_back(Place(CRect(i * 1000, layer * 1000, i * 1000 + 500, layer * 1000 + 500)));
+    }
+    const auto bottom = contents(spread.GetLayer(0)), top = contents(spread.GetLayer(1));
+
+    // Handed over top layer first, back to front, every object of the
+    // bottom layer twice: each is selected once, the last handed over is key.
+    CBaseDoVector handed;
+    for (int i = 29; i >= 0; i -= 2)
+        handed.emplace_back(placed[1][i]);
+    for (int twice : { 0, 1 })
+        for (int i = 0; i < 30; i += 3 + twice)
+            handed.emplace_back(placed[0][i]);
+    view->SetSelection(handed, 0, true);
+    CSelection& selection = *view->GetSelection();
+    const int unique = 15 + 15;  // every other top object; every third and every fourth bottom one
+    ASSERT_EQ(selection.GetCount(), unique);
+    EXPECT_EQ(selection.GetKeyObject(), placed[0][28]);
+    view->SetSelection({ CBaseDoPtr(placed[1][29]), CBaseDoPtr(placed[1][0]) }, 0, false);
+    ASSERT_EQ(selection.GetCount(), unique + 1) << "only the object not yet selected is added";
+
+    selection.Sort(CSelection::SortStacking);
+    std::vector<const CBaseDo*> expected;
+    for (int layer : { 0, 1 })
+        for (const CBaseDo* pObject : contents(spread.GetLayer(layer)))
+            if (std::any_of(selection.GetObjects().begin(), selection.GetObjects().end(),
+                            [&](const CBaseDoPtr& o) { return o.Get() == pObject; }))
+                expected.push_back(pObject);
+    std::vector<const CBaseDo*> sorted;
+    for (const CBaseDoPtr& object : selection.GetObjects())
+        sorted.push_back(object.Get());
+    EXPECT_EQ(sorted, expected) << "bottom layer first, each layer back to front";
+
+    ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), &selection));
+    EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
+    for (int layer : { 0, 1 }) {
+        std::vector<const CBaseDo*> kept;
+        for (const CBaseDo* pObject : layer == 0 ? bottom : top)
+            if (std::find(expected.begin(), expected.end(), pObject) == expected.end())
+                kept.push_back(pObject);
+        EXPECT_EQ(contents(spread.GetLayer(layer)), kept) << "what stays keeps its order, layer " << layer;
+    }
+    for (int round = 0; round < 2; ++round) {
+        doc->GetCmdStack().Undo();
+        PumpMessages(theApp);
+        EXPECT_EQ(contents(spread.GetLayer(0)), bottom) << "round " << round;
+        EXPECT_EQ(contents(spread.GetLayer(1)), top) << "round " << round;
+        EXPECT_EQ(spread.GetLayer(1)->GetItem(5)->GetParent(), spread.GetLayer(1));
+        std::vector<const CBaseDo*> reselected;
+        for (const CBaseDoPtr& object : view->GetSelection()->GetObjects())
+            reselected.push_back(object.Get());
+        EXPECT_EQ(reselected, expected) << "the deleted objects are selected again, in stacking order";
+        if (round == 0) {
+            doc->GetCmdStack().Redo();
+            PumpMessages(theApp);
+            EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
+        }
     }
 }
 

@@ -111,6 +111,7 @@ public:
 
 private:
     void SetSpreadFromObject(const CBaseDo* pObject);
+    void SortByStacking(const CSpread& spread);
 
     CVectrineDoc* m_pDoc { nullptr };
     CBaseDoVector m_objects;

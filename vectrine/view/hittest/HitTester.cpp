@@ -38,9 +38,12 @@ void CVHitTester::VisitLayer(CLayer* pLayer)
 
 void CVHitTester::Report(CBaseDo* pObject)
 {
-    const bool held = std::any_of(m_results.begin(), m_results.end(),
-                                  [&](const CBaseDoPtr& o) { return o.Get() == pObject; });
-    if (!held)
+    if (!m_bReportedFilled) {
+        for (const CBaseDoPtr& object : m_results)
+            m_reported.insert(object.Get());
+        m_bReportedFilled = true;
+    }
+    if (m_reported.insert(pObject).second)
         m_results.emplace_back(pObject);
 }
 

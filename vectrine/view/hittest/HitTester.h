@@ -9,6 +9,8 @@
 
 #include <atltypes.h>
 
+#include <unordered_set>
+
 class CVHitTester : public CObjectVisitor
 {
 public:
@@ -28,6 +30,11 @@ protected:
     CBaseDoVector& m_results;
     bool m_bObjectItself;
     CSpread* m_pSpread { nullptr };
+
+private:
+    // What the results hold, filled on the first report.
+    std::unordered_set<const CBaseDo*> m_reported;
+    bool m_bReportedFilled { false };
 };
 
 class CVHitTesterPoint : public CVHitTester
