@@ -19,6 +19,7 @@
 #include "model/commands/CmdUnrotateOrShear.h"
 #include "model/commands/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
+#include "commands/targets/styles/DepthCt.h"
 #include "commands/targets/objects/GroupCt.h"
 #include "model/settings/Preferences.h"
 #include "model/document/DocHint.h"
@@ -580,6 +581,68 @@ TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAf
             PumpMessages(theApp);
             EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
         }
+    }
+}
+
+TEST_F(Commands, ArrangeCommandsOnManyObjectsGiveWhatMovingThemOneByOneGives)
+{
+    // Runs of neighbours, both ends of the layer and lone objects selected,
+    // over two layers; each order against moving the objects one at a time.
+    // (The menu offers these for one object; the target takes any number.)
+    struct Case {
+        int mode;
+        bool backwards;
+        int step;  // 0: to an end
+    };
+    const Case cases[] = {
+        { CDepthCt::BringToFront, false, 0 },
+        { CDepthCt::SendToBack, true, 0 },
+        { CDepthCt::ForwardOne, false, 1 },
+        { CDepthCt::BackOne, true, -1 },
+    };
+    const std::vector<int> chosen[2] = { { 0, 1, 5, 6, 7, 11 }, { 2, 3, 9 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp();
+        CSpread& spread = UseLayers({ L"Bottom", L"Top" });
+        std::vector<CBaseDo*> placed[2];
+        for (int layer : { 0, 1 }) {
+            spread.SetCurrentLayer(layer);
+            for (int i = 0; i < 12; ++i)
+                placed[layer].push_back(Place(CRect(i * 1000, 0, i * 1000 + 500, 500)));
+        }
+        std::vector<CBaseDo*> expected[2] = { placed[0], placed[1] };
+        CBaseDoVector selected;
+        for (int layer : { 0, 1 }) {
+            std::vector<CBaseDo*> mine;
+            for (int i : chosen[layer])
+                mine.push_back(placed[layer][i]);
+            std::vector<CBaseDo*>& list = expected[layer];
+            for (size_t n = 0; n < mine.size(); ++n) {
+                CBaseDo* pObject = mine[c.backwards ? mine.size() - 1 - n : n];
+                const int from = static_cast<int>(std::find(list.begin(), list.end(), pObject) - list.begin());
+                const int last = static_cast<int>(list.size()) - 1;
+                const int to = c.step == 0 ? (c.backwards ? 0 : last) : std::clamp(from + c.step, 0, last);
+                list.erase(list.begin() + from);
+                list.insert(list.begin() + to, pObject);
+            }
+            for (CBaseDo* pObject : mine)
+                selected.emplace_back(pObject);
+        }
+        view->SetSelection(selected, 0, true);
+        const std::string before = ArchiveForm();
+        CDepthCt target;
+        target.Bind(doc, view);
+        target.Order(c.mode);
+        PumpMessages(theApp);
+        for (int layer : { 0, 1 })
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(spread.GetLayer(layer)->GetItem(i), expected[layer][i]) << "layer " << layer << " at " << i;
+        doc->GetCmdStack().Undo();
+        PumpMessages(theApp);
+        EXPECT_EQ(ArchiveForm(), before);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(spread.GetLayer(1)->GetItem(i), placed[1][i]);
     }
 }
 

@@ -12,7 +12,9 @@ CUndoRem::CUndoRem(CVectrineDoc* pDoc, int spreadIndex) : CUndoEvent(pDoc, sprea
 
 CUndoRem::CUndoRem(CSelection& selection) : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex())
 {
-    AddSelection(selection);
+    // Every object's place found in one pass over the layers.
+    if (CSpread* pSpread = GetSpread())
+        CaptureSelectionPositions(m_positions, *pSpread, selection);
 }
 
 CUndoRem::~CUndoRem() = default;
