@@ -916,14 +916,12 @@ void CBaseMt::SelectInMarquee(UINT flags)
     CBaseDoVector listed;
     const int spread = m_pView->HitTestRect(GetDragRect(), false, listed);
     CSelection copy(*pSelection);
-    if ((flags & MK_SHIFT) != 0) {
-        for (const CBaseDoPtr& object : listed) {
-            const int index = copy.GetSpreadIndex() == spread ? copy.IndexOf(object.Get()) : -1;
-            if (index >= 0)
-                copy.RemoveAt(index);
-            else
-                copy.Add(object.Get(), spread);
-        }
+    if ((flags & MK_SHIFT) != 0 && (copy.GetCount() == 0 || copy.GetSpreadIndex() == spread)) {
+        // Those selected leave, the others join: one pass.
+        copy.ToggleObjects(listed, spread);
+    } else if ((flags & MK_SHIFT) != 0) {
+        for (const CBaseDoPtr& object : listed)
+            copy.Add(object.Get(), spread);
     } else {
         copy.SetObjects(listed, spread);
     }

@@ -584,6 +584,39 @@ TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAf
     }
 }
 
+TEST_F(Commands, ToggledObjectsLeaveOrJoinTheSelectionAsOneByOneWithTheSameKey)
+{
+    std::vector<CBaseDo*> placed;
+    for (int i = 0; i < 24; ++i)
+        placed.push_back(Place(CRect(i * 1000, 0, i * 1000 + 500, 500)));
+    CSelection toggled(doc), oneByOne(doc);
+    unsigned seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Each object listed at most once, in a scrambled order; some rounds
+        // empty the selection.
+        CBaseDoVector listed;
+        for (int i = 0; i < 24; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const CBaseDo* pObject = placed[(i * 7 + round) % 24];
+            const bool take = round % 9 == 8 ? oneByOne.IndexOf(pObject) >= 0 : (seed >> 16) % 3 == 0;
+            if (take)
+                listed.emplace_back(const_cast<CBaseDo*>(pObject));
+        }
+        for (const CBaseDoPtr& object : listed) {
+            const int index = oneByOne.GetCount() == 0 || oneByOne.GetSpreadIndex() == 0 ? oneByOne.IndexOf(object.Get()) : -1;
+            if (index >= 0)
+                oneByOne.RemoveAt(index);
+            else
+                oneByOne.Add(object.Get(), 0);
+        }
+        toggled.ToggleObjects(listed, 0);
+        EXPECT_TRUE(toggled.IsSameAs(oneByOne));
+        EXPECT_EQ(toggled.GetKeyObject(), oneByOne.GetKeyObject());
+        EXPECT_EQ(toggled.GetSpreadIndex(), oneByOne.GetSpreadIndex());
+    }
+}
+
 TEST_F(Commands, ArrangeCommandsOnManyObjectsGiveWhatMovingThemOneByOneGives)
 {
     // Runs of neighbours, both ends of the layer and lone objects selected,

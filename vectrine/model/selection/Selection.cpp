@@ -308,6 +308,44 @@ void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
     SetDirty();
 }
 
+void CSelection::ToggleObjects(const CBaseDoVector& objects, int spread)
+{
+    std::unordered_set<const CBaseDo*> listed;
+    listed.reserve(objects.size());
+    for (const CBaseDoPtr& object : objects)
+        if (object)
+            listed.insert(object.Get());
+    std::unordered_set<const CBaseDo*> present;
+    present.reserve(m_objects.size());
+    CBaseDoVector kept;
+    kept.reserve(m_objects.size() + objects.size());
+    for (const CBaseDoPtr& object : m_objects) {
+        present.insert(object.Get());
+        if (listed.count(object.Get()) == 0)
+            kept.push_back(object);
+    }
+    const bool keyLeft = m_key && listed.count(m_key.Get()) != 0;
+    CBaseDoPtr added;
+    for (const CBaseDoPtr& object : objects)
+        if (object && present.insert(object.Get()).second) {
+            kept.push_back(object);
+            added = object;
+        }
+    if (kept.size() == m_objects.size() && !added && !keyLeft)
+        return;
+    m_objects.swap(kept);
+    if (added) {
+        SetSpread(spread);
+        m_key = added;
+    } else if (keyLeft) {
+        m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    }
+    if (m_objects.empty())
+        m_spread = nullptr;
+    ClearSelectedNodes();
+    SetDirty();
+}
+
 void CSelection::SetObjects(const CBaseDoVector& objects, int spread)
 {
     RemoveAll();
