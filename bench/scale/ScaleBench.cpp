@@ -4,6 +4,9 @@
 // the operations a user runs over the whole drawing are timed once: create,
 // save, open, open a view, render, a hit test of one click, a marquee round
 // everything, select all, move, undo the move, delete all and undo the delete.
+// What an operation leaves to be redrawn is drawn before the next one starts,
+// outside its time: an operation's time holds what it draws itself while it
+// runs, and "render" gives the cost of a redraw of the whole drawing.
 // Each line gives the time and the change of resident memory; the table at the
 // end gives the growth exponent per tenfold of objects (1 is linear, 2 is
 // quadratic).
@@ -296,6 +299,7 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
             everything.emplace_back(spread->GetLayer(l)->GetItem(i));
     if (listed.size() != everything.size())
         std::printf("the marquee found %zu of %zu objects\n", listed.size(), everything.size());
+    view->Update();
     Measure(set, "select all", objects, [&](int) { view->view->SetSelection(everything, 0, true); });
     CSelection* selection = view->view->GetSelection();
     if (selection->GetCount() != static_cast<int>(everything.size()))
@@ -304,6 +308,7 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     CBaseMt* tool = view->view->GetTool();
     selection->RecalcBounds();
     const CRect before = selection->GetBounds();
+    view->Update();
     Measure(set, "move", objects, [&](int) {
         tool->KeyboardMove(VK_RIGHT, true);
         tool->KeyboardMove(VK_RIGHT, false);
@@ -311,16 +316,19 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     selection->RecalcBounds();
     if (selection->GetBounds() == before)
         std::printf("the move left the objects where they were\n");
+    view->Update();
     Measure(set, "undo the move", objects, [&](int) { doc->GetCmdStack().Undo(); });
     selection->RecalcBounds();
     if (selection->GetBounds() != before)
         std::printf("undoing the move did not bring the objects back\n");
 
+    view->Update();
     Measure(set, "delete all", objects, [&](int) {
         doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), selection);
     });
     if (spread->GetObjectCount() != 0)
         std::printf("%d objects left after delete all\n", spread->GetObjectCount());
+    view->Update();
     Measure(set, "undo the delete", objects, [&](int) { doc->GetCmdStack().Undo(); });
     bool same = spread->GetCurrentLayer()->GetCount() == static_cast<int>(everything.size());
     for (size_t i = 0; same && i < everything.size(); ++i)

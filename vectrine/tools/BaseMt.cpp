@@ -38,9 +38,6 @@ IMPLEMENT_DYNAMIC(CBaseMt, CBaseCt)
 namespace {
 
 constexpr int kPanCursor = 439;
-// Above this many selected objects the selection is shown by its bounds
-// instead of an outline and end handles for each object.
-constexpr int kMostOutlinedObjects = 5000;
 
 CString LoadText(UINT id)
 {
@@ -323,6 +320,32 @@ void CBaseMt::DrawSelection(CDC* pDC, int handleSize)
     }
     pDC->SelectObject(pOldBrush);
     pDC->SetBkMode(oldMode);
+}
+
+void CBaseMt::OnSelectionFrameChanged(CSelection* pSelection, int margin)
+{
+    if (pSelection == nullptr || pSelection->GetCount() == 0 || !IsSpreadVisible(pSelection->GetSpreadIndex()))
+        return;
+    if (m_pView->GetSafeHwnd() == nullptr)
+        return;
+    Q2DLtGeneral toLayout = pSelection->GetTransform();
+    toLayout += GetSpreadToLayout(pSelection->GetSpreadIndex());
+    const int band = margin + 2;
+    // The box without lines (the frame) and with them (the handles).
+    for (bool withLine : { false, true }) {
+        CRect box = pSelection->GetBox(withLine);
+        toLayout.ApplyToMaxRect(box);
+        const CRect window = LayoutToWindowRect(box);
+        const CRect bands[4] = {
+            { window.left - band, window.top - band, window.right + band + 1, window.top + band + 1 },
+            { window.left - band, window.bottom - band, window.right + band + 1, window.bottom + band + 1 },
+            { window.left - band, window.top - band, window.left + band + 1, window.bottom + band + 1 },
+            { window.right - band, window.top - band, window.right + band + 1, window.bottom + band + 1 },
+        };
+        for (const CRect& rect : bands)
+            m_pView->InvalidateRect(rect, TRUE);
+    }
+    m_pView->UpdateWindow();
 }
 
 void CBaseMt::OnSelectionChanged(CSelection* pSelection, int margin)
