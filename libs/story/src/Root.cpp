@@ -24,7 +24,8 @@ CRoot::CRoot(CFactory* pFactory, const CUnit& unit) : m_pFactory(pFactory), m_un
 CRoot::~CRoot()
 {
     for (CStory* p : m_stories)
-        p->m_pRoot = nullptr;
+        if (p)
+            p->m_pRoot = nullptr;
 }
 
 void CRoot::Init()
@@ -32,8 +33,20 @@ void CRoot::Init()
     ClearCurrentLayout();
     m_pCurrentSelection = nullptr;
     for (CStory* p : m_stories)
-        p->m_pRoot = nullptr;
+        if (p)
+            p->m_pRoot = nullptr;
     m_stories.clear();
+    m_gaps = 0;
+}
+
+void CRoot::Compact() const
+{
+    if (m_gaps == 0)
+        return;
+    m_stories.erase(std::remove(m_stories.begin(), m_stories.end(), nullptr), m_stories.end());
+    for (size_t i = 0; i < m_stories.size(); ++i)
+        m_stories[i]->m_rootIndex = i;
+    m_gaps = 0;
 }
 
 void CRoot::Append(CStory* pStory)
@@ -42,17 +55,20 @@ void CRoot::Append(CStory* pStory)
         return;
     pStory->RemoveFromRoot();
     pStory->m_pRoot = this;
+    pStory->m_rootIndex = m_stories.size();
     m_stories.push_back(pStory);
 }
 
 void CRoot::Remove(CStory* pStory)
 {
-    auto it = std::find(m_stories.begin(), m_stories.end(), pStory);
-    if (it == m_stories.end())
+    // A story lists itself here only through Append, which notes its place.
+    if (!pStory || pStory->m_pRoot != this || pStory->m_rootIndex >= m_stories.size() ||
+        m_stories[pStory->m_rootIndex] != pStory)
         return;
     if (m_pCurrentLayout && m_pCurrentLayout->GetStory() == pStory)
         m_pCurrentLayout = nullptr;
-    m_stories.erase(it);
+    m_stories[pStory->m_rootIndex] = nullptr;
+    ++m_gaps;
     pStory->m_pRoot = nullptr;
 }
 
@@ -100,6 +116,7 @@ CStory* CRoot::NewStory() const
 bool CRoot::PartialUpdate()
 {
     // Composes one stale layout a call, so idle time spreads the work.
+    Compact();
     for (CStory* story : m_stories)
         for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
             if (!story->GetLayout(i)->IsCurrent()) {
@@ -112,8 +129,11 @@ bool CRoot::PartialUpdate()
 void CRoot::FullUpdate(bool)
 {
     // One pass: composing a layout leaves every other as it was.
+    Compact();
     for (size_t s = 0; s < m_stories.size(); ++s) {
         CStory* story = m_stories[s];
+        if (story == nullptr)
+            continue;
         for (int i = 0; i < story->GetLayoutCount(); ++i, ++m_layoutsLookedAt)
             story->GetLayout(i)->ComposeClient(true);
     }

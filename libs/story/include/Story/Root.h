@@ -28,8 +28,16 @@ public:
     CEventRouter& GetEventRouter() { return m_events; }
     CFontMap& GetFontMap() { return m_fontMap; }
     const CFontMap& GetFontMap() const { return m_fontMap; }
-    int GetStoryCount() const { return static_cast<int>(m_stories.size()); }
-    CStory* GetStory(int i) const { return m_stories[static_cast<size_t>(i)]; }
+    int GetStoryCount() const
+    {
+        Compact();
+        return static_cast<int>(m_stories.size());
+    }
+    CStory* GetStory(int i) const
+    {
+        Compact();
+        return m_stories[static_cast<size_t>(i)];
+    }
     // A story joins one root at a time; appending takes it from any other.
     void Append(CStory* pStory);
     void Remove(CStory* pStory);
@@ -66,7 +74,14 @@ private:
     CUnit m_unit;
     CFontMap m_fontMap;
     CEventRouter m_events;
-    std::vector<CStory*> m_stories;  // not owned: a story leaves when it dies
+    // Closes the gaps stories that left have left in the list.
+    void Compact() const;
+
+    // Not owned: a story leaves when it dies. A story leaving leaves a gap
+    // (null) closed on the next read, so that many stories dying one by one
+    // cost no search or shift each.
+    mutable std::vector<CStory*> m_stories;
+    mutable size_t m_gaps { 0 };
     CLayout* m_pCurrentLayout { nullptr };
     CSelection* m_pCurrentSelection { nullptr };
     size_t m_layoutsLookedAt { 0 };

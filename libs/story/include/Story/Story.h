@@ -93,6 +93,8 @@ private:
     std::vector<Kernel::CPtr<CLayout>> m_layouts;
     Kernel::CPtr<CGlyphAtts> m_defaultAtts;
     CRoot* m_pRoot { nullptr };
+    // Where the root lists it, so that leaving the root needs no search.
+    size_t m_rootIndex { 0 };
     unsigned m_version { 1 };
 };
 
