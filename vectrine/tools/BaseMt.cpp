@@ -180,8 +180,8 @@ COLORREF CBaseMt::GetObjectHandleColour(const CBaseDo* pObject) const
     }
     if (pSelection->GetCount() == 1)
         return m_handleColour;
-    int index = -1;
-    const int layer = pSpread->FindLayerIndexOfObject(pObject, index);
+    // The layer through the object's parent: this runs for every handle drawn.
+    const int layer = pSpread->GetLayerIndexOfObject(pObject);
     const CLayer* pLayer = layer >= 0 ? pSpread->GetLayer(layer) : reinterpret_cast<const CLayer*>(pSpread->GetWebLayer());
     return pLayer != nullptr ? pLayer->GetColour() : kHandleColour;
 }
@@ -193,24 +193,23 @@ void CBaseMt::RefreshHandles()
         return;
     CSpread* pSpread = pSelection->GetSpread();
     m_handleColour = kHandleColour;
-    // The topmost layer holding a selected object gives its colour.
-    for (int i = pSpread->GetLayerCount() - 1; i >= 0; --i) {
-        const CLayer* pLayer = pSpread->GetLayer(i);
-        if (pLayer->GetCount() == 0)
+    // The topmost layer holding a selected object gives its colour, else the
+    // web layer when it holds one; each object's layer is its parent.
+    int top = -1;
+    bool onWeb = false;
+    for (const CBaseDoPtr& object : pSelection->GetObjects()) {
+        const CLayer* pLayer = pSpread->GetLayerOfObject(object.Get());
+        if (pLayer == nullptr)
             continue;
-        for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (pLayer->IndexOf(object.Get()) >= 0) {
-                m_handleColour = pLayer->GetColour();
-                return;
-            }
+        if (pLayer == reinterpret_cast<const CLayer*>(pSpread->GetWebLayer()))
+            onWeb = true;
+        else
+            top = std::max(top, pSpread->IndexOfLayer(pLayer));
     }
-    const CLayer* pWeb = reinterpret_cast<const CLayer*>(pSpread->GetWebLayer());
-    if (pWeb != nullptr && pWeb->GetCount() > 0)
-        for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (pWeb->IndexOf(object.Get()) >= 0) {
-                m_handleColour = pWeb->GetColour();
-                return;
-            }
+    if (top >= 0)
+        m_handleColour = pSpread->GetLayer(top)->GetColour();
+    else if (onWeb)
+        m_handleColour = reinterpret_cast<const CLayer*>(pSpread->GetWebLayer())->GetColour();
 }
 
 // --- activation and feedback ----------------------------------------------------------
@@ -290,6 +289,20 @@ void CBaseMt::DrawSelection(CDC* pDC, int handleSize)
     toWindow += m_pView->m_ltLayoutToWindow;
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
+    if (pSelection->GetCount() > kMostOutlinedObjects) {
+        // So many outlines would take longer than the change they show: the
+        // selection's bounds stand for them, as they do for a drag.
+        pSelection->RecalcBounds();
+        Q2DPolyPolyCurve outline;
+        outline.AddRect(pSelection->GetOutlineBounds());
+        CPen pen(PS_DOT, 1, m_handleColour);
+        CPen* pOldPen = pDC->SelectObject(&pen);
+        ForEachRing(outline, toWindow, [&](POINT* points, int count) { pDC->Polyline(points, count); });
+        pDC->SelectObject(pOldPen);
+        pDC->SelectObject(pOldBrush);
+        pDC->SetBkMode(oldMode);
+        return;
+    }
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
         if (object->IsText())
             continue;
@@ -307,6 +320,32 @@ void CBaseMt::DrawSelection(CDC* pDC, int handleSize)
     }
     pDC->SelectObject(pOldBrush);
     pDC->SetBkMode(oldMode);
+}
+
+void CBaseMt::OnSelectionFrameChanged(CSelection* pSelection, int margin)
+{
+    if (pSelection == nullptr || pSelection->GetCount() == 0 || !IsSpreadVisible(pSelection->GetSpreadIndex()))
+        return;
+    if (m_pView->GetSafeHwnd() == nullptr)
+        return;
+    Q2DLtGeneral toLayout = pSelection->GetTransform();
+    toLayout += GetSpreadToLayout(pSelection->GetSpreadIndex());
+    const int band = margin + 2;
+    // The box without lines (the frame) and with them (the handles).
+    for (bool withLine : { false, true }) {
+        CRect box = pSelection->GetBox(withLine);
+        toLayout.ApplyToMaxRect(box);
+        const CRect window = LayoutToWindowRect(box);
+        const CRect bands[4] = {
+            { window.left - band, window.top - band, window.right + band + 1, window.top + band + 1 },
+            { window.left - band, window.bottom - band, window.right + band + 1, window.bottom + band + 1 },
+            { window.left - band, window.top - band, window.left + band + 1, window.bottom + band + 1 },
+            { window.right - band, window.top - band, window.right + band + 1, window.bottom + band + 1 },
+        };
+        for (const CRect& rect : bands)
+            m_pView->InvalidateRect(rect, TRUE);
+    }
+    m_pView->UpdateWindow();
 }
 
 void CBaseMt::OnSelectionChanged(CSelection* pSelection, int margin)
@@ -900,14 +939,12 @@ void CBaseMt::SelectInMarquee(UINT flags)
     CBaseDoVector listed;
     const int spread = m_pView->HitTestRect(GetDragRect(), false, listed);
     CSelection copy(*pSelection);
-    if ((flags & MK_SHIFT) != 0) {
-        for (const CBaseDoPtr& object : listed) {
-            const int index = copy.GetSpreadIndex() == spread ? copy.IndexOf(object.Get()) : -1;
-            if (index >= 0)
-                copy.RemoveAt(index);
-            else
-                copy.Add(object.Get(), spread);
-        }
+    if ((flags & MK_SHIFT) != 0 && (copy.GetCount() == 0 || copy.GetSpreadIndex() == spread)) {
+        // Those selected leave, the others join: one pass.
+        copy.ToggleObjects(listed, spread);
+    } else if ((flags & MK_SHIFT) != 0) {
+        for (const CBaseDoPtr& object : listed)
+            copy.Add(object.Get(), spread);
     } else {
         copy.SetObjects(listed, spread);
     }
@@ -936,8 +973,7 @@ void CBaseMt::CopySelection(const Q2DLtGeneral& transform, UINT titleId)
     auto* pRecord = new CUndoAdd(m_pDoc, spread);
     CBaseDoVector copies;
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
-        int index = -1;
-        const int layer = pSpread->FindLayerIndexOfObject(object.Get(), index);
+        const int layer = pSpread->GetLayerIndexOfObject(object.Get());
         CLayer* pLayer = layer >= 0 ? pSpread->GetLayer(layer) : pSpread->GetCurrentLayer();
         CBaseDoPtr copy(object->Clone());
         if (!copy || pLayer == nullptr)

@@ -54,6 +54,9 @@ public:
         HitPan = 13,
     };
     static constexpr COLORREF kHandleColour = 0xFF6000;
+    // Above this many selected objects the selection is shown by its bounds
+    // instead of an outline and end handles for each object.
+    static constexpr int kMostOutlinedObjects = 5000;
 
     ~CBaseMt() override = default;
     using CBaseCt::OnDocumentUpdate;
@@ -82,6 +85,9 @@ public:
     virtual void RedrawFeedback(CVectrineView*, bool erase);
     virtual void DrawSelection(CDC* pDC, int handleSize);
     virtual void OnSelectionChanged(CSelection* pSelection, int margin);
+    // The same for feedback drawn only along the selection's box (its frame
+    // and handles): only the bands along the edges are redrawn.
+    void OnSelectionFrameChanged(CSelection* pSelection, int margin);
     // Mouse messages, with the message's flags and window point.
     virtual void OnMouseMove(CVectrineView*, UINT flags, const CPoint& window);
     virtual void OnLButtonDown(CVectrineView*, UINT flags, const CPoint& window);

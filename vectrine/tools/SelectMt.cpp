@@ -290,7 +290,11 @@ void CSelectMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen,
     if (pSelection == nullptr || pSelection->GetCount() == 0 || hdc == nullptr)
         return;
     if (pView->GetFeedbackSuspendCount() > 0) {
-        OnSelectionChanged(pSelection, 6);
+        // A selection shown by its bounds has feedback only along them.
+        if (pSelection->GetCount() > kMostOutlinedObjects)
+            OnSelectionFrameChanged(pSelection, 6);
+        else
+            OnSelectionChanged(pSelection, 6);
         return;
     }
     CDC& dc = *CDC::FromHandle(hdc);

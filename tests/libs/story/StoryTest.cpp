@@ -278,6 +278,44 @@ TEST(StoryRoot, StoriesJoinOneRootAndLeaveWhenDestroyed)
     EXPECT_EQ(b.GetStoryCount(), 0);
 }
 
+TEST(StoryRoot, ManyStoriesLeavingInAnyOrderKeepTheOthersInTheirOrder)
+{
+    CFactory factory;
+    CRoot root(&factory, CUnit()), other(&factory, CUnit());
+    std::vector<Kernel::CPtr<CStory>> stories;
+    for (int i = 0; i < 50; ++i) {
+        stories.emplace_back(root.NewStory());
+        root.Append(stories.back());
+    }
+    // Every third dies, the fifth and sixth move to another root, one is
+    // removed twice; then one more joins at the end.
+    std::vector<CStory*> expected;
+    for (int i = 0; i < 50; ++i)
+        if (i % 3 != 0 && i != 5)
+            expected.push_back(stories[static_cast<size_t>(i)].Get());
+    for (int i = 48; i >= 0; i -= 3)
+        stories[static_cast<size_t>(i)].Reset();
+    other.Append(stories[5]);
+    root.Remove(stories[5]);
+    root.Remove(stories[7]);
+    root.Remove(stories[7]);
+    expected.erase(std::find(expected.begin(), expected.end(), stories[7].Get()));
+    Kernel::CPtr<CStory> late(root.NewStory());
+    root.Append(late);
+    expected.push_back(late.Get());
+    root.Append(stories[7]);
+    expected.push_back(stories[7].Get());
+    ASSERT_EQ(root.GetStoryCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < root.GetStoryCount(); ++i)
+        EXPECT_EQ(root.GetStory(i), expected[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(other.GetStoryCount(), 1);
+    EXPECT_EQ(stories[5]->GetRoot(), &other);
+    stories.clear();
+    late.Reset();
+    EXPECT_EQ(root.GetStoryCount(), 0);
+    EXPECT_EQ(other.GetStoryCount(), 0);
+}
+
 // The edited selection's changes reach the root's listeners, the caret's
 // place first; any other selection's do not. A command done on the edited
 // selection tells once, when it hands the selection back, and the current

@@ -19,6 +19,7 @@
 #include "model/commands/CmdUnrotateOrShear.h"
 #include "model/commands/CmdTransform.h"
 #include "commands/targets/BaseCt.h"
+#include "commands/targets/styles/DepthCt.h"
 #include "commands/targets/objects/GroupCt.h"
 #include "model/settings/Preferences.h"
 #include "model/document/DocHint.h"
@@ -58,6 +59,8 @@
 #include <Q2DPolyPolygon.h>
 #include <Q2DArrayPoint.h>
 #include <Common/Progress.h>
+
+#include <algorithm>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Cmd.h>
@@ -506,6 +509,173 @@ TEST_F(Commands, EachArrangeCommandUndoesAndRedoesToTheSameArchiveForm)
             EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
         else
             EXPECT_TRUE(Near(Boxes(), boxesAfter)) << "redo";
+    }
+}
+
+TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAfterDelete)
+{
+    CSpread& spread = UseLayers({ L"Bottom", L"Top" });
+    auto contents = [](const CLayer* pLayer) {
+        std::vector<const CBaseDo*> objects;
+        for (int i = 0; i < pLayer->GetCount(); ++i)
+            objects.push_back(pLayer->GetItem(i));
+        return objects;
+    };
+    std::vector<CBaseDo*> placed[2];
+    for (int layer : { 0, 1 }) {
+        spread.SetCurrentLayer(layer);
+        for (int i = 0; i < 30; ++i)
+            placed[layer].push_back(Place(CRect(i * 1000, layer * 1000, i * 1000 + 500, layer * 1000 + 500)));
+    }
+    const auto bottom = contents(spread.GetLayer(0)), top = contents(spread.GetLayer(1));
+
+    // Handed over top layer first, back to front, every object of the
+    // bottom layer twice: each is selected once, the last handed over is key.
+    CBaseDoVector handed;
+    for (int i = 29; i >= 0; i -= 2)
+        handed.emplace_back(placed[1][i]);
+    for (int twice : { 0, 1 })
+        for (int i = 0; i < 30; i += 3 + twice)
+            handed.emplace_back(placed[0][i]);
+    view->SetSelection(handed, 0, true);
+    CSelection& selection = *view->GetSelection();
+    const int unique = 15 + 15;  // every other top object; every third and every fourth bottom one
+    ASSERT_EQ(selection.GetCount(), unique);
+    EXPECT_EQ(selection.GetKeyObject(), placed[0][28]);
+    view->SetSelection({ CBaseDoPtr(placed[1][29]), CBaseDoPtr(placed[1][0]) }, 0, false);
+    ASSERT_EQ(selection.GetCount(), unique + 1) << "only the object not yet selected is added";
+
+    selection.Sort(CSelection::SortStacking);
+    std::vector<const CBaseDo*> expected;
+    for (int layer : { 0, 1 })
+        for (const CBaseDo* pObject : contents(spread.GetLayer(layer)))
+            if (std::any_of(selection.GetObjects().begin(), selection.GetObjects().end(),
+                            [&](const CBaseDoPtr& o) { return o.Get() == pObject; }))
+                expected.push_back(pObject);
+    std::vector<const CBaseDo*> sorted;
+    for (const CBaseDoPtr& object : selection.GetObjects())
+        sorted.push_back(object.Get());
+    EXPECT_EQ(sorted, expected) << "bottom layer first, each layer back to front";
+
+    ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), &selection));
+    EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
+    for (int layer : { 0, 1 }) {
+        std::vector<const CBaseDo*> kept;
+        for (const CBaseDo* pObject : layer == 0 ? bottom : top)
+            if (std::find(expected.begin(), expected.end(), pObject) == expected.end())
+                kept.push_back(pObject);
+        EXPECT_EQ(contents(spread.GetLayer(layer)), kept) << "what stays keeps its order, layer " << layer;
+    }
+    for (int round = 0; round < 2; ++round) {
+        doc->GetCmdStack().Undo();
+        PumpMessages(theApp);
+        EXPECT_EQ(contents(spread.GetLayer(0)), bottom) << "round " << round;
+        EXPECT_EQ(contents(spread.GetLayer(1)), top) << "round " << round;
+        EXPECT_EQ(spread.GetLayer(1)->GetItem(5)->GetParent(), spread.GetLayer(1));
+        std::vector<const CBaseDo*> reselected;
+        for (const CBaseDoPtr& object : view->GetSelection()->GetObjects())
+            reselected.push_back(object.Get());
+        EXPECT_EQ(reselected, expected) << "the deleted objects are selected again, in stacking order";
+        if (round == 0) {
+            doc->GetCmdStack().Redo();
+            PumpMessages(theApp);
+            EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
+        }
+    }
+}
+
+TEST_F(Commands, ToggledObjectsLeaveOrJoinTheSelectionAsOneByOneWithTheSameKey)
+{
+    std::vector<CBaseDo*> placed;
+    for (int i = 0; i < 24; ++i)
+        placed.push_back(Place(CRect(i * 1000, 0, i * 1000 + 500, 500)));
+    CSelection toggled(doc), oneByOne(doc);
+    unsigned seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Each object listed at most once, in a scrambled order; some rounds
+        // empty the selection.
+        CBaseDoVector listed;
+        for (int i = 0; i < 24; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const CBaseDo* pObject = placed[(i * 7 + round) % 24];
+            const bool take = round % 9 == 8 ? oneByOne.IndexOf(pObject) >= 0 : (seed >> 16) % 3 == 0;
+            if (take)
+                listed.emplace_back(const_cast<CBaseDo*>(pObject));
+        }
+        for (const CBaseDoPtr& object : listed) {
+            const int index = oneByOne.GetCount() == 0 || oneByOne.GetSpreadIndex() == 0 ? oneByOne.IndexOf(object.Get()) : -1;
+            if (index >= 0)
+                oneByOne.RemoveAt(index);
+            else
+                oneByOne.Add(object.Get(), 0);
+        }
+        toggled.ToggleObjects(listed, 0);
+        EXPECT_TRUE(toggled.IsSameAs(oneByOne));
+        EXPECT_EQ(toggled.GetKeyObject(), oneByOne.GetKeyObject());
+        EXPECT_EQ(toggled.GetSpreadIndex(), oneByOne.GetSpreadIndex());
+    }
+}
+
+TEST_F(Commands, ArrangeCommandsOnManyObjectsGiveWhatMovingThemOneByOneGives)
+{
+    // Runs of neighbours, both ends of the layer and lone objects selected,
+    // over two layers; each order against moving the objects one at a time.
+    // (The menu offers these for one object; the target takes any number.)
+    struct Case {
+        int mode;
+        bool backwards;
+        int step;  // 0: to an end
+    };
+    const Case cases[] = {
+        { CDepthCt::BringToFront, false, 0 },
+        { CDepthCt::SendToBack, true, 0 },
+        { CDepthCt::ForwardOne, false, 1 },
+        { CDepthCt::BackOne, true, -1 },
+    };
+    const std::vector<int> chosen[2] = { { 0, 1, 5, 6, 7, 11 }, { 2, 3, 9 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp();
+        CSpread& spread = UseLayers({ L"Bottom", L"Top" });
+        std::vector<CBaseDo*> placed[2];
+        for (int layer : { 0, 1 }) {
+            spread.SetCurrentLayer(layer);
+            for (int i = 0; i < 12; ++i)
+                placed[layer].push_back(Place(CRect(i * 1000, 0, i * 1000 + 500, 500)));
+        }
+        std::vector<CBaseDo*> expected[2] = { placed[0], placed[1] };
+        CBaseDoVector selected;
+        for (int layer : { 0, 1 }) {
+            std::vector<CBaseDo*> mine;
+            for (int i : chosen[layer])
+                mine.push_back(placed[layer][i]);
+            std::vector<CBaseDo*>& list = expected[layer];
+            for (size_t n = 0; n < mine.size(); ++n) {
+                CBaseDo* pObject = mine[c.backwards ? mine.size() - 1 - n : n];
+                const int from = static_cast<int>(std::find(list.begin(), list.end(), pObject) - list.begin());
+                const int last = static_cast<int>(list.size()) - 1;
+                const int to = c.step == 0 ? (c.backwards ? 0 : last) : std::clamp(from + c.step, 0, last);
+                list.erase(list.begin() + from);
+                list.insert(list.begin() + to, pObject);
+            }
+            for (CBaseDo* pObject : mine)
+                selected.emplace_back(pObject);
+        }
+        view->SetSelection(selected, 0, true);
+        const std::string before = ArchiveForm();
+        CDepthCt target;
+        target.Bind(doc, view);
+        target.Order(c.mode);
+        PumpMessages(theApp);
+        for (int layer : { 0, 1 })
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(spread.GetLayer(layer)->GetItem(i), expected[layer][i]) << "layer " << layer << " at " << i;
+        doc->GetCmdStack().Undo();
+        PumpMessages(theApp);
+        EXPECT_EQ(ArchiveForm(), before);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(spread.GetLayer(1)->GetItem(i), placed[1][i]);
     }
 }
 

@@ -29,6 +29,10 @@ void CCmdDelete::Do(CSelection& selection)
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsRemoving, &selection);
     CaptureSelectionPositions(m_positions, *pSpread, selection);
+    // Objects in groups leave their groups one by one; those of the layers
+    // leave them together, one pass over each layer.
+    CBaseDoVector fromLayers;
+    fromLayers.reserve(selection.GetCount());
     for (int i = 0; i < selection.GetCount(); ++i) {
         CBaseDo* pObject = selection.GetItem(i);
         auto* pGroup = dynamic_cast<CGroupDo*>(pObject->GetOutermostContainer(false));
@@ -37,9 +41,10 @@ void CCmdDelete::Do(CSelection& selection)
             pObject->GetParent()->Remove(pObject);
         } else {
             m_groups.emplace_back(nullptr);
-            pSpread->RemoveObject(pObject);
+            fromLayers.emplace_back(pObject);
         }
     }
+    pSpread->RemoveObjects(fromLayers);
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
 }
@@ -51,14 +56,19 @@ void CCmdDelete::UndoOn(CSelection& selection)
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::BeginChange);
     selection.RemoveAll();
+    CObjectPositions inLayers;
+    CBaseDoVector restored;
+    restored.reserve(m_positions.size());
     for (size_t i = 0; i < m_positions.size(); ++i) {
         CBaseDo* pObject = m_positions[i]->GetSavedObject();
         if (m_groups[i])
             m_groups[i]->GetContainer()->Add(pObject);
         else
-            m_positions[i]->Restore();
-        selection.Add(pObject, spread);
+            inLayers.push_back(m_positions[i]);
+        restored.emplace_back(pObject);
     }
+    RestorePositions(inLayers);
+    selection.SetObjects(restored, spread);
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
         pDoc->BroadcastHint(DocHint::EndChange);

@@ -218,6 +218,53 @@ void CLayer::RemoveAt(int index)
         object->SetParent(nullptr, false);
 }
 
+void CLayer::RemoveObjects(const std::unordered_set<const CBaseDo*>& objects)
+{
+    CBaseDoVector kept;
+    kept.reserve(m_objects.size());
+    CBaseDoVector taken;
+    for (CBaseDoPtr& object : m_objects) {
+        if (objects.count(object.Get()) != 0)
+            taken.push_back(std::move(object));
+        else
+            kept.push_back(std::move(object));
+    }
+    m_objects.swap(kept);
+    if (!taken.empty())
+        m_index.NoteReset();
+    for (const CBaseDoPtr& object : taken)
+        if (object && object->GetParent() == this)
+            object->SetParent(nullptr, false);
+}
+
+void CLayer::InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed)
+{
+    CBaseDoVector merged;
+    merged.reserve(m_objects.size() + placed.size());
+    size_t from = 0;
+    for (const auto& [index, object] : placed) {
+        if (!object)
+            continue;
+        // Each lands where a lone InsertAt in this order would put it.
+        const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(merged.size() + m_objects.size() - from)));
+        if (at < merged.size()) {
+            // Out of order: among those already placed.
+            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), object);
+            continue;
+        }
+        while (merged.size() < at && from < m_objects.size())
+            merged.push_back(std::move(m_objects[from++]));
+        merged.push_back(object);
+    }
+    while (from < m_objects.size())
+        merged.push_back(std::move(m_objects[from++]));
+    m_objects.swap(merged);
+    m_index.NoteReset();
+    for (const auto& [index, object] : placed)
+        if (object)
+            object->SetParent(this, false);
+}
+
 void CLayer::OnRemoved(CBaseDo* pObject)
 {
     if (pObject)

@@ -15,6 +15,8 @@
 #include <afx.h>
 
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CSpread;
@@ -83,6 +85,11 @@ public:
     void RemoveAt(int index) override;
     void OnRemoved(CBaseDo* pObject) override;
     void OnObjectBoundsInvalid(CBaseDo* pObject) override;
+    // Many objects at once: the listed ones taken out in one pass (the
+    // others keep their order), and objects put in at the indices they are
+    // to have afterwards (sorted by index), as one merge.
+    void RemoveObjects(const std::unordered_set<const CBaseDo*>& objects);
+    void InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed);
 
 private:
     CString m_strName;

@@ -22,6 +22,8 @@ class CObjectPosition : public Kernel::CRefCount
 public:
     CObjectPosition(const Q2DLtBase& transform, const CSpread& spread, CBaseDo* pObject);
     CObjectPosition(const CSpread& spread, CBaseDo* pObject);
+    // Where the object was found already (a null layer for none).
+    CObjectPosition(CBaseDo* pObject, CLayer* pLayer, int index);
     ~CObjectPosition() override;
 
     CBaseDo* GetObject() const { return m_pObject.Get(); }
@@ -49,5 +51,9 @@ using CObjectPositions = std::vector<Kernel::CPtr<CObjectPosition>>;
 
 // Appends a position for every selected object, in selection order.
 void CaptureSelectionPositions(CObjectPositions& positions, const CSpread& spread, CSelection& selection);
+// Puts every object with a layer back at its index there, as Restore in the
+// order of the indices would (positions taken together before a removal
+// give each object its own place again), but one merge per layer.
+void RestorePositions(const CObjectPositions& positions);
 // Gives every object its saved transform and transparency back.
 void RestoreTransforms(const CObjectPositions& positions);

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_SERIAL(CSpread, CObject, VERSIONABLE_SCHEMA | 14)
 
@@ -416,6 +418,78 @@ int CSpread::FindLayerIndexOfObject(const CBaseDo* pObject, int& index) const
             return i;
     index = -1;
     return -1;
+}
+
+CLayer* CSpread::GetLayerOfObject(const CBaseDo* pObject) const
+{
+    auto* pLayer = pObject != nullptr ? dynamic_cast<CLayer*>(pObject->GetParent()) : nullptr;
+    if (pLayer == nullptr)
+        return nullptr;
+    if (pLayer == m_pWebLayer.Get() || IndexOfLayer(pLayer) >= 0)
+        return pLayer;
+    return nullptr;
+}
+
+int CSpread::GetLayerIndexOfObject(const CBaseDo* pObject) const
+{
+    const auto* pLayer = pObject != nullptr ? dynamic_cast<const CLayer*>(pObject->GetParent()) : nullptr;
+    return pLayer != nullptr ? IndexOfLayer(pLayer) : -1;
+}
+
+std::vector<CSpread::Place> CSpread::FindPlacesOfObjects(const CBaseDoVector& objects) const
+{
+    std::vector<Place> places(objects.size());
+    // A few objects: each looked up in its own layer. Many: each layer
+    // holding any walked once.
+    constexpr size_t kFew = 16;
+    std::vector<CLayer*> layers;
+    std::unordered_map<const CBaseDo*, size_t> wanted;
+    if (objects.size() > kFew)
+        wanted.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CLayer* pLayer = GetLayerOfObject(objects[i].Get());
+        if (pLayer == nullptr)
+            continue;
+        if (objects.size() <= kFew) {
+            const int index = pLayer->IndexOf(objects[i].Get());
+            if (index >= 0)
+                places[i] = { pLayer, pLayer == m_pWebLayer.Get() ? -1 : IndexOfLayer(pLayer), index };
+            continue;
+        }
+        wanted.emplace(objects[i].Get(), i);
+        if (std::find(layers.begin(), layers.end(), pLayer) == layers.end())
+            layers.push_back(pLayer);
+    }
+    for (CLayer* pLayer : layers) {
+        const int layer = pLayer == m_pWebLayer.Get() ? -1 : IndexOfLayer(pLayer);
+        for (int index = 0; index < pLayer->GetCount(); ++index) {
+            const auto found = wanted.find(pLayer->GetItem(index));
+            if (found == wanted.end())
+                continue;
+            places[found->second] = { pLayer, layer, index };
+            // The same object listed twice takes its first place, as a
+            // search would.
+            wanted.erase(found);
+        }
+    }
+    return places;
+}
+
+void CSpread::RemoveObjects(const CBaseDoVector& objects)
+{
+    std::vector<CLayer*> layers;
+    std::unordered_set<const CBaseDo*> removed;
+    removed.reserve(objects.size());
+    for (const CBaseDoPtr& object : objects) {
+        CLayer* pLayer = GetLayerOfObject(object.Get());
+        if (pLayer == nullptr)
+            continue;
+        removed.insert(object.Get());
+        if (std::find(layers.begin(), layers.end(), pLayer) == layers.end())
+            layers.push_back(pLayer);
+    }
+    for (CLayer* pLayer : layers)
+        pLayer->RemoveObjects(removed);
 }
 
 int CSpread::GetObjectCount() const

@@ -95,6 +95,25 @@ public:
     void ReplaceObject(CBaseDo* pOld, CBaseDo* pNew);
     CLayer* FindLayerOfObject(const CBaseDo* pObject, int& index) const;
     int FindLayerIndexOfObject(const CBaseDo* pObject, int& index) const;
+    // The layer holding the object directly, found through its parent without
+    // a search: one of the layers or the web layer, else null (an object in a
+    // group or on another spread).
+    CLayer* GetLayerOfObject(const CBaseDo* pObject) const;
+    // Its index among the layers; -1 for the web layer's and for none.
+    int GetLayerIndexOfObject(const CBaseDo* pObject) const;
+    // Where each object sits, in one pass over the layers holding them: the
+    // layer (null for none), its index among the layers (-1 for the web
+    // layer) and the object's index there. An object listed twice has its
+    // place at its first listing only.
+    struct Place {
+        CLayer* pLayer { nullptr };
+        int layer { -1 };
+        int index { -1 };
+    };
+    std::vector<Place> FindPlacesOfObjects(const CBaseDoVector& objects) const;
+    // Takes the objects out of their layers, one pass over each layer
+    // holding any; objects in no layer of the spread stay where they are.
+    void RemoveObjects(const CBaseDoVector& objects);
     int GetObjectCount() const;
     CRect GetContentBounds() const;
 

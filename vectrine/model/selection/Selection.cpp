@@ -21,6 +21,8 @@
 #include <Story/Root.h>
 
 #include <algorithm>
+#include <climits>
+#include <unordered_set>
 #include <utility>
 
 IMPLEMENT_SERIAL(CSelection, CObject, 16)
@@ -28,17 +30,6 @@ IMPLEMENT_SERIAL(CSelection, CObject, 16)
 namespace {
 
 constexpr int kSelectionSchema = 16;
-
-// The object's place for stacking order: its layer's index in the spread
-// and its index in that layer; objects in no layer of the spread go last.
-std::pair<int, int> StackingKey(const CSpread& spread, const CBaseDo* pObject)
-{
-    int index = -1;
-    const int layer = spread.FindLayerIndexOfObject(pObject, index);
-    if (layer < 0)
-        return { INT_MAX, INT_MAX };
-    return { layer, index };
-}
 
 void UnionInto(CRect& into, const CRect& rect, bool& first)
 {
@@ -304,10 +295,53 @@ void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
         m_key = nullptr;
     }
     SetSpread(spread);
+    std::unordered_set<const CBaseDo*> present;
+    present.reserve(m_objects.size() + objects.size());
+    for (const CBaseDoPtr& object : m_objects)
+        present.insert(object.Get());
+    m_objects.reserve(m_objects.size() + objects.size());
     for (const CBaseDoPtr& object : objects)
-        if (object && IndexOf(object.Get()) < 0)
+        if (object && present.insert(object.Get()).second)
             m_objects.push_back(object);
     m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    ClearSelectedNodes();
+    SetDirty();
+}
+
+void CSelection::ToggleObjects(const CBaseDoVector& objects, int spread)
+{
+    std::unordered_set<const CBaseDo*> listed;
+    listed.reserve(objects.size());
+    for (const CBaseDoPtr& object : objects)
+        if (object)
+            listed.insert(object.Get());
+    std::unordered_set<const CBaseDo*> present;
+    present.reserve(m_objects.size());
+    CBaseDoVector kept;
+    kept.reserve(m_objects.size() + objects.size());
+    for (const CBaseDoPtr& object : m_objects) {
+        present.insert(object.Get());
+        if (listed.count(object.Get()) == 0)
+            kept.push_back(object);
+    }
+    const bool keyLeft = m_key && listed.count(m_key.Get()) != 0;
+    CBaseDoPtr added;
+    for (const CBaseDoPtr& object : objects)
+        if (object && present.insert(object.Get()).second) {
+            kept.push_back(object);
+            added = object;
+        }
+    if (kept.size() == m_objects.size() && !added && !keyLeft)
+        return;
+    m_objects.swap(kept);
+    if (added) {
+        SetSpread(spread);
+        m_key = added;
+    } else if (keyLeft) {
+        m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+    }
+    if (m_objects.empty())
+        m_spread = nullptr;
     ClearSelectedNodes();
     SetDirty();
 }
@@ -388,9 +422,6 @@ void CSelection::Sort(int order)
     if (!m_spread)
         return;
     const CSpread& spread = *m_spread;
-    auto byStacking = [&](const CBaseDoPtr& a, const CBaseDoPtr& b) {
-        return StackingKey(spread, a.Get()) < StackingKey(spread, b.Get());
-    };
     auto byLeft = [](const CBaseDoPtr& a, const CBaseDoPtr& b) {
         return a->GetBoundsRect(0).left < b->GetBoundsRect(0).left;
     };
@@ -402,8 +433,30 @@ void CSelection::Sort(int order)
     else if (order == SortTop)
         std::sort(m_objects.begin(), m_objects.end(), byTop);
     else
-        std::sort(m_objects.begin(), m_objects.end(), byStacking);
+        SortByStacking(spread);
     ClearSelectedNodes();
+}
+
+void CSelection::SortByStacking(const CSpread& spread)
+{
+    // The objects' places found in one pass, then sorted by them: the
+    // layer's index in the spread and the index in that layer. Objects in no
+    // layer of the spread (the web layer's, a group's) go last.
+    const std::vector<CSpread::Place> places = spread.FindPlacesOfObjects(m_objects);
+    std::vector<std::pair<std::pair<int, int>, size_t>> keyed(m_objects.size());
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const CSpread::Place& place = places[i];
+        keyed[i].first = place.layer >= 0 && place.index >= 0 ? std::make_pair(place.layer, place.index)
+                                                               : std::make_pair(INT_MAX, INT_MAX);
+        keyed[i].second = i;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    CBaseDoVector sorted;
+    sorted.reserve(m_objects.size());
+    for (const auto& entry : keyed)
+        sorted.push_back(std::move(m_objects[entry.second]));
+    m_objects.swap(sorted);
 }
 
 void CSelection::Render(QuarnGDI::CRenderContextStack* pStack)

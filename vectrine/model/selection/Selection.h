@@ -78,6 +78,10 @@ public:
     // A different spread replaces the selection instead of extending it.
     void AddObjects(const CBaseDoVector& objects, int spread);
     void SetObjects(const CBaseDoVector& objects, int spread);
+    // Each object (listed once) leaves the selection when it is in it and
+    // joins it at the end when not, as removing or adding them one by one
+    // would; on the selection's own spread.
+    void ToggleObjects(const CBaseDoVector& objects, int spread);
     // On the spread the selection has now.
     void SetObjects(const CBaseDoVector& objects) { SetObjects(objects, GetSpreadIndex()); }
     void SetSingle(CBaseDo* pObject, int spread);
@@ -111,6 +115,7 @@ public:
 
 private:
     void SetSpreadFromObject(const CBaseDo* pObject);
+    void SortByStacking(const CSpread& spread);
 
     CVectrineDoc* m_pDoc { nullptr };
     CBaseDoVector m_objects;

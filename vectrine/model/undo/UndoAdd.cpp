@@ -34,8 +34,7 @@ CUndoEvent* CUndoAdd::Undo()
     if (CSelection* pSelection = UndoDoc::GetSelection(m_pDoc))
         pSelection->SetObjects(CBaseDoVector());
     if (CSpread* pSpread = GetSpread())
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-            pSpread->RemoveObject(it->Get());
+        pSpread->RemoveObjects(m_objects);
     m_objects.clear();
     Broadcast(DocHint::EndChange);
     return pRedo;

@@ -9,12 +9,26 @@
 #include "model/undo/UndoDoc.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <utility>
 
 CUndoOrder::CUndoOrder(CSelection& selection, int targetSpread)
     : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex()), m_nTargetSpread(targetSpread)
 {
-    AddSelection(selection);
+    CSpread* pSpread = GetSpread();
+    if (!pSpread)
+        return;
+    // Every object's place found in one pass over the layers.
+    const CBaseDoVector& objects = selection.GetObjects();
+    const std::vector<CSpread::Place> places = pSpread->FindPlacesOfObjects(objects);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i])
+            continue;
+        m_objects.push_back(objects[i]);
+        m_layers.emplace_back(places[i].pLayer);
+        m_indices.Add(places[i].index);
+    }
 }
 
 CUndoOrder::~CUndoOrder() = default;
@@ -48,19 +62,32 @@ CUndoEvent* CUndoOrder::Undo()
     // taken off nowhere must not be put into a second list.
     CSpread* pTarget = m_pDoc ? m_pDoc->GetSpread(m_nTargetSpread) : nullptr;
     std::vector<size_t> moved;
+    CBaseDoVector taken;
     for (size_t i = 0; i < m_objects.size(); ++i) {
-        int index = -1;
-        if (!pTarget || !m_layers[i] || !pTarget->FindLayerOfObject(m_objects[i].Get(), index))
+        if (!pTarget || !m_layers[i] || !pTarget->GetLayerOfObject(m_objects[i].Get()))
             continue;
-        pTarget->RemoveObject(m_objects[i].Get());
+        taken.push_back(m_objects[i]);
         moved.push_back(i);
     }
+    if (pTarget)
+        pTarget->RemoveObjects(taken);
     // From the lowest recorded index up, so that each lands on its own place
     // whatever order the objects were recorded in.
     std::stable_sort(moved.begin(), moved.end(),
                      [this](size_t a, size_t b) { return m_indices[int(a)] < m_indices[int(b)]; });
-    for (size_t i : moved)
-        m_layers[i]->InsertAt(m_objects[i], m_indices[int(i)]);
+    // Each layer takes its objects back in one merge.
+    std::stable_sort(moved.begin(), moved.end(), [this](size_t a, size_t b) {
+        return std::less<const CLayer*>()(m_layers[a].Get(), m_layers[b].Get());
+    });
+    std::vector<std::pair<int, CBaseDoPtr>> placed;
+    for (size_t k = 0; k < moved.size(); ++k) {
+        const size_t i = moved[k];
+        placed.emplace_back(m_indices[int(i)], m_objects[i]);
+        if (k + 1 == moved.size() || m_layers[moved[k + 1]] != m_layers[i]) {
+            m_layers[i]->InsertObjects(placed);
+            placed.clear();
+        }
+    }
 
     pSelection->SetSpread(m_nSpread);
     pSelection->SetDirty();

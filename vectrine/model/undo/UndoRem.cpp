@@ -12,7 +12,9 @@ CUndoRem::CUndoRem(CVectrineDoc* pDoc, int spreadIndex) : CUndoEvent(pDoc, sprea
 
 CUndoRem::CUndoRem(CSelection& selection) : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex())
 {
-    AddSelection(selection);
+    // Every object's place found in one pass over the layers.
+    if (CSpread* pSpread = GetSpread())
+        CaptureSelectionPositions(m_positions, *pSpread, selection);
 }
 
 CUndoRem::~CUndoRem() = default;
@@ -33,13 +35,14 @@ CUndoEvent* CUndoRem::Undo()
                      [](const auto& a, const auto& b) { return a->GetIndex() < b->GetIndex(); });
     CSelection restored(m_pDoc);
     restored.SetSpread(m_nSpread);
-    for (const Kernel::CPtr<CObjectPosition>& position : positions) {
+    CBaseDoVector objects;
+    objects.reserve(positions.size());
+    for (const Kernel::CPtr<CObjectPosition>& position : positions)
         // An object that stood in no layer was not removed with the others.
-        if (!position->GetLayer() || !position->GetSavedObject())
-            continue;
-        position->Restore();
-        restored.Add(position->GetSavedObject());
-    }
+        if (position->GetLayer() && position->GetSavedObject())
+            objects.emplace_back(position->GetSavedObject());
+    RestorePositions(positions);
+    restored.SetObjects(objects, m_nSpread);
     m_positions.clear();
     restored.RecalcBounds();
     // The display bounds take in line widths and arrow heads.

@@ -282,8 +282,7 @@ void CRotateMt::DuplicateSelection(const CString& description)
         CBaseDoPtr copy(object->Clone());
         if (!copy)
             continue;
-        int index = -1;
-        const int layer = pSpread->FindLayerIndexOfObject(object.Get(), index);
+        const int layer = pSpread->GetLayerIndexOfObject(object.Get());
         CLayer* pLayer = layer >= 0 ? pSpread->GetLayer(layer) : pSpread->GetCurrentLayer();
         if (pLayer == nullptr)
             continue;

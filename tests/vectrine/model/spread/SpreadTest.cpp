@@ -20,6 +20,7 @@
 #include <Kernel/PtrMapsSession.h>
 #include <TestSupport/ArchiveBytes.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -305,6 +306,86 @@ TEST_F(SpreadTest, SavedPositionsPutObjectsBack)
     EXPECT_EQ(loose->GetIndex(), -1);
     loose->Restore();  // nothing to go back to
     EXPECT_EQ(spread->GetObjectCount(), 2);
+}
+
+TEST_F(SpreadTest, ManyObjectsFindTheirPlacesLeaveAndComeBackTogether)
+{
+    Kernel::CPtr<CSpread> spread = LetterSpread();
+    CLayer* bottom = spread->GetLayer(0);
+    CLayer* top = spread->GetLayer(2);
+    CBaseDoVector all;
+    for (int i = 0; i < 40; ++i) {
+        Kernel::CPtr<CPolyCurveDo> object = MakeRect(CRect(i, 0, i + 10, 10));
+        spread->AddObject(object.Get(), i % 2 == 0 ? bottom : top);
+        all.emplace_back(object.Get());
+    }
+    Kernel::CPtr<CPolyCurveDo> inGroup = MakeRect(CRect(0, 0, 5, 5));
+    spread->AddObject(MakeGroup({ inGroup.Get() }).Get(), top);
+    auto contents = [](const CLayer* pLayer) {
+        std::vector<const CBaseDo*> objects;
+        for (int i = 0; i < pLayer->GetCount(); ++i)
+            objects.push_back(pLayer->GetItem(i));
+        return objects;
+    };
+    const auto bottomOrder = contents(bottom), topOrder = contents(top);
+
+    // Few objects (looked up one by one) and many (one pass over each
+    // layer) give what the search gives; a grouped or loose object has none.
+    Kernel::CPtr<CPolyCurveDo> loose = MakeRect(CRect(0, 0, 1, 1));
+    for (size_t count : { size_t(3), all.size() }) {
+        CBaseDoVector asked(all.rbegin(), all.rbegin() + static_cast<std::ptrdiff_t>(count));
+        asked.emplace_back(inGroup.Get());
+        asked.emplace_back(loose.Get());
+        const std::vector<CSpread::Place> places = spread->FindPlacesOfObjects(asked);
+        ASSERT_EQ(places.size(), asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            int index = -1;
+            CLayer* pLayer = spread->FindLayerOfObject(asked[i].Get(), index);
+            EXPECT_EQ(places[i].pLayer, pLayer) << i;
+            EXPECT_EQ(places[i].index, index) << i;
+            EXPECT_EQ(places[i].layer, pLayer != nullptr ? spread->IndexOfLayer(pLayer) : -1) << i;
+            EXPECT_EQ(spread->GetLayerIndexOfObject(asked[i].Get()), places[i].layer) << i;
+        }
+    }
+
+    // Every third object leaves, the rest keep their order; positions taken
+    // together put them back, whatever order they are handed over in.
+    CBaseDoVector leaving;
+    CObjectPositions positions;
+    for (size_t i = 0; i < all.size(); i += 3)
+        leaving.push_back(all[i]);
+    leaving.emplace_back(inGroup.Get());  // not a layer's: stays in its group
+    const std::vector<CSpread::Place> places = spread->FindPlacesOfObjects(leaving);
+    for (size_t i = leaving.size(); i-- > 0;)
+        positions.emplace_back(new CObjectPosition(leaving[i].Get(), places[i].pLayer, places[i].index));
+    spread->RemoveObjects(leaving);
+    EXPECT_EQ(spread->GetObjectCount(), 41 - 14);
+    EXPECT_NE(inGroup->GetParent(), nullptr);
+    for (CLayer* pLayer : { bottom, top }) {
+        const auto& before = pLayer == bottom ? bottomOrder : topOrder;
+        std::vector<const CBaseDo*> kept;
+        for (const CBaseDo* pObject : before)
+            if (std::none_of(leaving.begin(), leaving.end(), [&](const CBaseDoPtr& o) { return o.Get() == pObject; }))
+                kept.push_back(pObject);
+        EXPECT_EQ(contents(pLayer), kept);
+    }
+    for (size_t i = 0; i + 1 < leaving.size(); ++i)
+        EXPECT_EQ(leaving[i]->GetParent(), nullptr);
+    RestorePositions(positions);
+    EXPECT_EQ(contents(bottom), bottomOrder);
+    EXPECT_EQ(contents(top), topOrder);
+    EXPECT_EQ(all[3]->GetParent(), top);
+
+    // Out of order and past the end: each lands as lone inserts would put it.
+    Kernel::CPtr<CLayer> layer = new CLayer(L"Merge");
+    Kernel::CPtr<CPolyCurveDo> p = MakeRect(CRect(0, 0, 1, 1)), q = MakeRect(CRect(0, 0, 1, 1)),
+                               r = MakeRect(CRect(0, 0, 1, 1)), s = MakeRect(CRect(0, 0, 1, 1)),
+                               t = MakeRect(CRect(0, 0, 1, 1));
+    layer->InsertAt(p.Get(), 0);
+    layer->InsertAt(q.Get(), 1);
+    layer->InsertObjects({ { 1, r.Get() }, { 0, s.Get() }, { 99, t.Get() } });
+    EXPECT_EQ(contents(layer.Get()), (std::vector<const CBaseDo*> { s.Get(), p.Get(), r.Get(), q.Get(), t.Get() }));
+    EXPECT_EQ(t->GetParent(), layer.Get());
 }
 
 TEST_F(SpreadTest, LayersMoveCloneAndKeepTheirTexture)

@@ -33,6 +33,9 @@
 
 #include <Common/ResString.h>
 
+#include <utility>
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CGroupCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
@@ -237,19 +240,21 @@ void CGroupCt::BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT 
         if (!children.CanAccept(selection.GetItem(i)))
             selection.RemoveAt(i);
     selection.Sort(CSelection::SortStacking);
-    auto* pRemoved = new CUndoRem(&doc, spread);
-    for (int i = 0; i < selection.GetCount(); ++i)
-        pRemoved->Add(selection.GetItem(i));
+    // The places of all of them found in one pass; all but the first (which
+    // the container replaces) leave their layers together.
+    auto* pRemoved = new CUndoRem(selection);
     CBaseDoPtr first = selection.GetItem(0);
+    CBaseDoVector leaving;
     for (int i = 0; i < selection.GetCount(); ++i) {
         CBaseDo* pObject = selection.GetItem(i);
         CBaseDoPtr copy(pObject->Clone());
         if (no3d)
             copy->Set3dEffectsEnabled(false);
         if (i > 0)
-            pSpread->RemoveObject(pObject);
+            leaving.emplace_back(pObject);
         children.Add(copy.Get());
     }
+    pSpread->RemoveObjects(leaving);
     auto* pUnconnect = new CUndoUnconnect(&doc, spread);
     Reconnect(selection, children, pUnconnect);
     children.OnChildrenChanged();
@@ -291,21 +296,30 @@ void CGroupCt::Dissolve(UINT descriptionId)
     CLayer* pLayer = pSpread->FindLayerOfObject(object.Get(), index);
     pSpread->RemoveObject(object.Get());
     selection.RemoveAll();
-    for (int i = 0; i < pChildren->GetCount(); ++i) {
-        CBaseDoPtr copy(pChildren->GetAt(i)->Clone());
-        selection.Add(copy.Get(), spread);
-    }
+    CBaseDoVector copies;
+    copies.reserve(static_cast<size_t>(pChildren->GetCount()));
+    for (int i = 0; i < pChildren->GetCount(); ++i)
+        copies.emplace_back(pChildren->GetAt(i)->Clone());
+    selection.SetObjects(copies, spread);
     auto* pUnconnect = new CUndoUnconnect(&doc, spread);
     Reconnect(*pChildren, selection, pUnconnect);
+    // The copies take the container's place in their order, in one merge;
+    // web objects go to the end of the web layer as adding them puts them.
+    std::vector<std::pair<int, CBaseDoPtr>> placed;
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        CBaseDo* pCopy = selection.GetItem(i);
+        if (pLayer != nullptr && !pCopy->IsWebObject())
+            placed.emplace_back(index + static_cast<int>(placed.size()), CBaseDoPtr(pCopy));
+    }
     for (int i = selection.GetCount() - 1; i >= 0; --i) {
         CBaseDo* pCopy = selection.GetItem(i);
-        if (pLayer != nullptr) {
-            pSpread->AddObject(pCopy, pLayer);
-            pLayer->MoveObject(pCopy, index);
-        } else {
+        if (pLayer == nullptr)
             pSpread->AddObject(pCopy);
-        }
+        else if (pCopy->IsWebObject())
+            pSpread->AddObject(pCopy, pLayer);
     }
+    if (pLayer != nullptr)
+        pLayer->InsertObjects(placed);
     UndoDoc::AddUndoEvent(&doc, pUnconnect, nullptr);
     UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
     doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
@@ -345,6 +359,7 @@ void CGroupCt::SplitCurve()
     // Each part is a copy of the curve keeping one sub-curve, so that its
     // attributes and placement are the curve's own.
     const int count = curve->GetCurveCount();
+    CBaseDoVector parts;
     for (int keep = 0; keep < count; ++keep) {
         Kernel::CPtr<CBaseDo> copy(curve->Clone());
         auto* pPart = static_cast<CPolyCurveDo*>(copy.Get());
@@ -354,8 +369,9 @@ void CGroupCt::SplitCurve()
                 pCurves->RemoveAt(i);
         pPart->EndCurveEdit();
         pSpread->AddObject(pPart);
-        selection.Add(pPart, spread);
+        parts.push_back(copy);
     }
+    selection.SetObjects(parts, spread);
     UndoDoc::AddUndoEvent(&doc, new CUndoAdd(selection), nullptr);
     doc.BroadcastHint(DocHint::ObjectsAdded, &selection);
     doc.BroadcastHint(DocHint::EndChange);

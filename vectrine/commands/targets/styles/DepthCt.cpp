@@ -25,6 +25,11 @@
 
 #include <Common/ResString.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CDepthCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CDepthCt, CBaseCt)
@@ -67,19 +72,66 @@ int ModeOf(UINT id)
     }
 }
 
-// Moves the object within its own layer by the mode.
-void Reorder(CSpread& spread, CBaseDo* pObject, int mode)
+// Moves the objects (in stacking order) within their own layers by the mode,
+// with the result of moving them one by one: to the front in stacking
+// order, to the back from the top down, and one step each bottom first
+// (forward) or top first (back). One pass over each layer holding any.
+void Reorder(CSpread& spread, const CBaseDoVector& objects, int mode)
 {
-    int index = -1;
-    CLayer* pLayer = spread.FindLayerOfObject(pObject, index);
-    if (pLayer == nullptr)
-        return;
-    const int last = pLayer->GetCount() - 1;
-    switch (mode) {
-    case CDepthCt::SendToBack: pLayer->MoveObject(pObject, 0); break;
-    case CDepthCt::BringToFront: pLayer->MoveObject(pObject, last); break;
-    case CDepthCt::BackOne: pLayer->MoveObject(pObject, index > 0 ? index - 1 : 0); break;
-    default: pLayer->MoveObject(pObject, index < last ? index + 1 : last); break;
+    std::vector<CLayer*> layers;
+    std::unordered_map<CLayer*, CBaseDoVector> byLayer;
+    for (const CBaseDoPtr& object : objects) {
+        CLayer* pLayer = spread.GetLayerOfObject(object.Get());
+        if (pLayer == nullptr)
+            continue;
+        CBaseDoVector& list = byLayer[pLayer];
+        if (list.empty())
+            layers.push_back(pLayer);
+        list.push_back(object);
+    }
+    const bool backwards = mode == CDepthCt::SendToBack || mode == CDepthCt::BackOne;
+    for (CLayer* pLayer : layers) {
+        const CBaseDoVector& mine = byLayer[pLayer];
+        std::vector<const CBaseDo*> order(static_cast<size_t>(pLayer->GetCount()));
+        for (int i = 0; i < pLayer->GetCount(); ++i)
+            order[static_cast<size_t>(i)] = pLayer->GetItem(i);
+        std::unordered_map<const CBaseDo*, int> at;
+        for (const CBaseDoPtr& object : mine)
+            at.emplace(object.Get(), -1);
+        for (int i = 0; i < static_cast<int>(order.size()); ++i)
+            if (auto found = at.find(order[static_cast<size_t>(i)]); found != at.end() && found->second < 0)
+                found->second = i;
+        const int last = static_cast<int>(order.size()) - 1;
+        const int others = static_cast<int>(order.size() - mine.size());
+        std::vector<std::pair<int, CBaseDoPtr>> placed;
+        if (mode == CDepthCt::BringToFront || mode == CDepthCt::SendToBack) {
+            for (size_t j = 0; j < mine.size(); ++j)
+                placed.emplace_back(static_cast<int>(j) + (mode == CDepthCt::BringToFront ? others : 0), mine[j]);
+        } else {
+            // One step each: a swap with the neighbour, in the order the
+            // objects are taken.
+            for (size_t n = 0; n < mine.size(); ++n) {
+                const CBaseDo* pObject = mine[backwards ? mine.size() - 1 - n : n].Get();
+                const int from = at[pObject];
+                const int to = backwards ? std::max(from - 1, 0) : std::min(from + 1, last);
+                if (from < 0 || to == from)
+                    continue;
+                const CBaseDo* pOther = order[static_cast<size_t>(to)];
+                std::swap(order[static_cast<size_t>(from)], order[static_cast<size_t>(to)]);
+                at[pObject] = to;
+                if (auto found = at.find(pOther); found != at.end())
+                    found->second = from;
+            }
+            for (const CBaseDoPtr& object : mine)
+                placed.emplace_back(at[object.Get()], object);
+            std::sort(placed.begin(), placed.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        std::unordered_set<const CBaseDo*> leaving;
+        for (const CBaseDoPtr& object : mine)
+            leaving.insert(object.Get());
+        pLayer->RemoveObjects(leaving);
+        pLayer->InsertObjects(placed);
     }
 }
 
@@ -123,16 +175,14 @@ void CDepthCt::Order(int mode)
     m_pDoc->BroadcastHint(DocHint::BeginEdit, pSelection);
     const CString description = QCResString(IDS_CMD_ORDERING);
     UndoDoc::AddUndoEvent(m_pDoc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), &description);
-    const int count = pSelection->GetCount();
-    const bool backwards = mode == SendToBack || mode == BackOne;
+    Reorder(*pSpread, pSelection->GetObjects(), mode);
     bool reroute = false;
-    for (int n = 0; n < count; ++n) {
-        CBaseDo* pObject = pSelection->GetItem(backwards ? count - 1 - n : n);
-        Reorder(*pSpread, pObject, mode);
-        if (!reroute)
-            if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject))
-                reroute = pConnector->GetRouter() != nullptr && pConnector->GetRouter()->UsesGraph();
-    }
+    for (const CBaseDoPtr& object : pSelection->GetObjects())
+        if (auto* pConnector = dynamic_cast<CConnectorDo*>(object.Get()))
+            if (pConnector->GetRouter() != nullptr && pConnector->GetRouter()->UsesGraph()) {
+                reroute = true;
+                break;
+            }
     if (reroute)
         m_pDoc->BroadcastHint(DocHint::PageLayout);
     m_pDoc->BroadcastHint(DocHint::EndEdit, pSelection);
@@ -173,11 +223,9 @@ bool CDepthCt::AllOnLayer(int index) const
         return true;
     if (pSpread == nullptr)
         return false;
-    for (int i = 0; i < pSelection->GetCount(); ++i) {
-        int at = -1;
-        if (pSpread->FindLayerIndexOfObject(pSelection->GetItem(i), at) != index)
+    for (int i = 0; i < pSelection->GetCount(); ++i)
+        if (pSpread->GetLayerIndexOfObject(pSelection->GetItem(i)) != index)
             return false;
-    }
     return true;
 }
 
@@ -445,17 +493,22 @@ void CDepthCt::LayerStep(int direction)
     UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), nullptr);
     const int top = pSpread->GetLayerCount() - 1;
     int target = direction < 0 ? 0 : top;
+    // Each object's layer is found through its parent; all leave their
+    // layers in one pass, then join their new ones in stacking order.
+    CBaseDoVector moving;
+    std::vector<int> targets;
     for (int i = 0; i < pSelection->GetCount(); ++i) {
         CBaseDo* pObject = pSelection->GetItem(i);
-        int at = -1;
-        const int layer = pSpread->FindLayerIndexOfObject(pObject, at);
+        const int layer = pSpread->GetLayerIndexOfObject(pObject);
         if (layer < 0 || (direction < 0 && layer == 0) || (direction > 0 && layer == top))
             continue;
         target = layer + (direction < 0 ? -1 : 1);
-        CBaseDoPtr hold(pObject);
-        pSpread->GetLayer(layer)->Remove(pObject);
-        pSpread->GetLayer(target)->Add(pObject);
+        moving.emplace_back(pObject);
+        targets.push_back(target);
     }
+    pSpread->RemoveObjects(moving);
+    for (size_t i = 0; i < moving.size(); ++i)
+        pSpread->GetLayer(targets[i])->Add(moving[i].Get());
     pSpread->SetCurrentLayer(target);
     doc.BroadcastHint(DocHint::LayersChanged);
     doc.BroadcastHint(DocHint::EndEdit, pSelection);
@@ -480,16 +533,16 @@ void CDepthCt::MoveToLayer(int target, bool makeCurrent)
     if (makeCurrent)
         UndoDoc::AddUndoEvent(&doc, new CUndoCurrentLayer(&doc, pSpread), &description);
     UndoDoc::AddUndoEvent(&doc, new CUndoOrder(*pSelection, pSelection->GetSpreadIndex()), makeCurrent ? nullptr : &description);
+    CBaseDoVector moving;
     for (int i = 0; i < pSelection->GetCount(); ++i) {
         CBaseDo* pObject = pSelection->GetItem(i);
-        int at = -1;
-        const int layer = pSpread->FindLayerIndexOfObject(pObject, at);
-        if (layer < 0 || layer == target)
-            continue;
-        CBaseDoPtr hold(pObject);
-        pSpread->GetLayer(layer)->Remove(pObject);
-        pTarget->Add(pObject);
+        const int layer = pSpread->GetLayerIndexOfObject(pObject);
+        if (layer >= 0 && layer != target)
+            moving.emplace_back(pObject);
     }
+    pSpread->RemoveObjects(moving);
+    for (const CBaseDoPtr& object : moving)
+        pTarget->Add(object.Get());
     if (makeCurrent)
         pSpread->SetCurrentLayer(target);
     doc.BroadcastHint(DocHint::LayersChanged);

@@ -14,6 +14,7 @@
 #include <Q2DOutline.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 namespace {
@@ -22,6 +23,10 @@ constexpr int kRegularTolerance = 10000;
 constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
+// The cells the boxes are filed by, and the most cells one box is filed in
+// (a wider one is looked at by every search).
+constexpr int kBoxCell = 2 * CConnectorGraph::kStep;
+constexpr long long kMostBoxCells = 64;
 
 bool IsAutomaticConnector(const CBaseDo* pObject)
 {
@@ -85,9 +90,16 @@ void CConnectorGraph::Clear()
     m_oldSelectionTouches = false;
     m_routedBox.SetRectEmpty();
     m_nodes.clear();
+    m_nodeGridSize = 0;
     m_xs.RemoveAll();
     m_ys.RemoveAll();
     m_boxes.RemoveAll();
+    m_boxSeqs.clear();
+    m_seqBoxes.clear();
+    m_seqAlive.clear();
+    m_seqSeen.clear();
+    m_boxCells.clear();
+    m_wideBoxes.clear();
     if (m_pMan != nullptr)
         m_pMan->ClearLists();
 }
@@ -117,22 +129,101 @@ void CConnectorGraph::AddPoint(int x, int y)
     InsertCoord(y, m_ys, 0);
 }
 
+namespace {
+
+long long CellKey(int cx, int cy)
+{
+    return static_cast<long long>(static_cast<unsigned long long>(static_cast<unsigned>(cx)) << 32 |
+                                  static_cast<unsigned>(cy));
+}
+
+int CellOf(int value)
+{
+    return static_cast<int>(std::floor(static_cast<double>(value) / kBoxCell));
+}
+
+} // namespace
+
+void CConnectorGraph::IndexBox(int seq, const CRect& box)
+{
+    const int x0 = CellOf(box.left), x1 = CellOf(box.right), y0 = CellOf(box.top), y1 = CellOf(box.bottom);
+    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostBoxCells) {
+        m_wideBoxes.push_back(seq);
+        return;
+    }
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx)
+            m_boxCells[CellKey(cx, cy)].push_back(seq);
+}
+
+void CConnectorGraph::BoxesNear(const CRect& area, std::vector<int>& seqs)
+{
+    seqs.clear();
+    if (++m_seenStamp == 0) {
+        std::fill(m_seqSeen.begin(), m_seqSeen.end(), 0u);
+        m_seenStamp = 1;
+    }
+    auto take = [&](int seq) {
+        if (m_seqAlive[seq] && m_seqSeen[seq] != m_seenStamp) {
+            m_seqSeen[seq] = m_seenStamp;
+            seqs.push_back(seq);
+        }
+    };
+    const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
+    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
+        // An area wider than the boxes' cells: every box.
+        for (int seq : m_boxSeqs)
+            take(seq);
+        return;
+    }
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+            const auto found = m_boxCells.find(CellKey(cx, cy));
+            if (found != m_boxCells.end())
+                for (int seq : found->second)
+                    take(seq);
+        }
+    for (int seq : m_wideBoxes)
+        take(seq);
+    // In the order the boxes were met, as m_boxes lists them.
+    std::sort(seqs.begin(), seqs.end());
+}
+
 void CConnectorGraph::AddBox(const CRect& rect)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
     // Kept to the coordinate range, as every box grown here.
     CRect box = DoRect::Inflated(rect, standoff, standoff);
-    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
-        if (BoxContains(m_boxes[i], box))
+    // Only boxes meeting the reach can hold this one, lie in it or be near
+    // enough for a midline: those are all that are looked at.
+    const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
+    std::vector<int> nearby;
+    BoxesNear(reach, nearby);
+    for (int seq : nearby)
+        if (BoxContains(m_seqBoxes[seq], box))
             return;
     // Boxes met earlier that lie inside this one add nothing either, so the
     // result does not depend on the order the objects are met in.
-    for (INT_PTR i = m_boxes.GetSize(); i-- > 0;)
-        if (BoxContains(box, m_boxes[i]))
-            m_boxes.RemoveAt(i);
-    const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
-    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i) {
-        const CRect& other = m_boxes[i];
+    bool removed = false;
+    for (int seq : nearby)
+        if (BoxContains(box, m_seqBoxes[seq])) {
+            m_seqAlive[seq] = 0;
+            removed = true;
+        }
+    if (removed) {
+        INT_PTR to = 0;
+        for (size_t from = 0; from < m_boxSeqs.size(); ++from)
+            if (m_seqAlive[m_boxSeqs[from]]) {
+                m_boxes[to] = m_boxes[static_cast<INT_PTR>(from)];
+                m_boxSeqs[static_cast<size_t>(to++)] = m_boxSeqs[from];
+            }
+        m_boxes.SetSize(to);
+        m_boxSeqs.resize(static_cast<size_t>(to));
+    }
+    for (int seq : nearby) {
+        if (!m_seqAlive[seq])
+            continue;
+        const CRect& other = m_seqBoxes[seq];
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
             continue;
         // A gap narrower than a grid step gets a line of its own.
@@ -145,7 +236,13 @@ void CConnectorGraph::AddBox(const CRect& rect)
         else if (box.top >= other.bottom)
             AddMidCoord(other.bottom, box.top, m_ys);
     }
+    const int seq = static_cast<int>(m_seqBoxes.size());
+    m_seqBoxes.push_back(box);
+    m_seqAlive.push_back(1);
+    m_seqSeen.push_back(0);
+    m_boxSeqs.push_back(seq);
     m_boxes.Add(box);
+    IndexBox(seq, box);
 }
 
 void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
@@ -257,11 +354,11 @@ CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
     if (index < 0 || static_cast<size_t>(index) >= size)
         return nullptr;
     // A grid laid out anew leaves no node at an index of the old one.
-    if (m_nodes.size() != size) {
+    if (m_nodeGridSize != size) {
         m_nodes.clear();
-        m_nodes.resize(size);
+        m_nodeGridSize = size;
     }
-    std::unique_ptr<CConnectorGraphNode>& node = m_nodes[static_cast<size_t>(index)];
+    std::unique_ptr<CConnectorGraphNode>& node = m_nodes[index];
     if (!node)
         node = std::make_unique<CConnectorGraphNode>(index);
     return node.get();
@@ -415,10 +512,15 @@ void CConnectorGraph::AddDebugOutline(Q2DOutline& outline)
         pLines->AddPolygon(line, 2);
     }
     static const CSize ticks[4] = { { 0, -kDebugTick }, { -kDebugTick, 0 }, { kDebugTick, 0 }, { 0, kDebugTick } };
-    for (const auto& node : m_nodes) {
-        if (!node)
-            continue;
-        const CPoint at = NodePosition(node.get());
+    std::vector<const CConnectorGraphNode*> made;
+    made.reserve(m_nodes.size());
+    for (const auto& entry : m_nodes)
+        if (entry.second)
+            made.push_back(entry.second.get());
+    std::sort(made.begin(), made.end(),
+              [](const CConnectorGraphNode* a, const CConnectorGraphNode* b) { return a->m_index < b->m_index; });
+    for (const CConnectorGraphNode* node : made) {
+        const CPoint at = NodePosition(node);
         for (int dir = 0; dir < 4; ++dir)
             if (node->Allows(dir)) {
                 const CPoint tick[2] = { at, at + ticks[dir] };
@@ -505,9 +607,25 @@ void CConnectorGraph::NoteChange(unsigned hint)
     }
 }
 
+bool CConnectorGraph::SpreadHasConnectors(int spreadIndex) const
+{
+    if (m_pDoc == nullptr || spreadIndex < 0 || spreadIndex >= m_pDoc->GetSpreadCount())
+        return false;
+    CVFindConnector visitor;
+    visitor.VisitSpread(m_pDoc->GetSpread(spreadIndex));
+    return visitor.m_found;
+}
+
 void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
 {
     m_busy = true;
+    // A spread without connectors needs no graph: one walk finds that out,
+    // where laying the grid out would take every box on it.
+    if (!SpreadHasConnectors(spreadIndex)) {
+        Clear();
+        m_busy = false;
+        return;
+    }
     Rebuild(spreadIndex, nullptr);
     // A spread without connectors has nothing to reroute: no undo step, and
     // the document is not marked as changed.

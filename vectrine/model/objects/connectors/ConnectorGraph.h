@@ -11,6 +11,7 @@
 #include <atltypes.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CConnectorDo;
@@ -71,17 +72,33 @@ public:
     bool IsBusy() const { return m_busy; }
 
 private:
+    bool SpreadHasConnectors(int spreadIndex) const;
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     void BlockBoxEdges(const CRect& box);
 
     CVectrineDoc* m_pDoc;
+    // The boxes met so far by their cells, so that a new box is compared
+    // with its neighbours only; each box has a sequence number in the order
+    // m_boxes lists it.
+    void IndexBox(int seq, const CRect& box);
+    void BoxesNear(const CRect& area, std::vector<int>& seqs);
+
     CConnectorMan* m_pMan;
-    // By index, made on first use; sized to the grid when it is laid out.
-    std::vector<std::unique_ptr<CConnectorGraphNode>> m_nodes;
+    // By index, made on first use: only the nodes a route or an obstacle
+    // touches exist, however many lines the grid has.
+    std::unordered_map<int, std::unique_ptr<CConnectorGraphNode>> m_nodes;
+    size_t m_nodeGridSize { 0 };
     CArray<int> m_xs;
     CArray<int> m_ys;
     CArray<CRect> m_boxes;
+    std::vector<int> m_boxSeqs;
+    std::vector<CRect> m_seqBoxes;
+    std::vector<char> m_seqAlive;
+    std::vector<unsigned> m_seqSeen;
+    unsigned m_seenStamp { 0 };
+    std::unordered_map<long long, std::vector<int>> m_boxCells;
+    std::vector<int> m_wideBoxes;
     int m_stepX { kStep };
     int m_stepY { kStep };
     bool m_dirty { true };

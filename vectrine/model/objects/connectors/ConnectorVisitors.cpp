@@ -62,6 +62,24 @@ void CVBuildGraph::VisitObject(CBaseDo* pObject)
     }
 }
 
+void CVFindConnector::VisitLayer(CLayer* pLayer)
+{
+    if (!m_found)
+        CObjectVisitor::VisitLayer(pLayer);
+}
+
+void CVFindConnector::VisitObject(CBaseDo* pObject)
+{
+    if (m_found || pObject == nullptr)
+        return;
+    if (dynamic_cast<CConnectorDo*>(pObject) != nullptr) {
+        m_found = true;
+        return;
+    }
+    if (dynamic_cast<CContainerDo*>(pObject) != nullptr)
+        VisitChildrenOf(pObject);
+}
+
 void CVTestBboxes::VisitLayer(CLayer* pLayer)
 {
     if (m_found && !m_collecting)

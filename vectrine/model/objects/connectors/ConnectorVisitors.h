@@ -33,6 +33,16 @@ private:
     bool m_all;
 };
 
+// Whether the walk meets any connector, in a container or not.
+class CVFindConnector : public CObjectVisitor
+{
+public:
+    void VisitLayer(CLayer* pLayer) override;
+    void VisitObject(CBaseDo* pObject) override;
+
+    bool m_found { false };
+};
+
 // Whether an automatic connector's box meets the rectangle; collects the
 // union of those boxes when asked.
 class CVTestBboxes : public CObjectVisitor

@@ -155,6 +155,86 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     EXPECT_TRUE(Graph().NeedsRebuild());
 }
 
+TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEvenInAGroup)
+{
+    auto a = AddBox(CRect(0, 0, 100000, 100000));
+    auto b = AddBox(CRect(300000, 0, 400000, 100000));
+    Graph().Rebuild(0, nullptr);
+    ASSERT_EQ(Graph().GetBoxes().GetSize(), 2) << "a rebuild asked for lays the boxes";
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 0) << "no connector: nothing laid out, nothing left over";
+    EXPECT_EQ(Graph().GetXs().GetSize(), 0);
+    EXPECT_FALSE(Graph().IsDirty());
+
+    // A connector inside a group counts: the graph is laid and it is routed.
+    Kernel::CPtr<CConnectorDo> connector = MakeConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0, {}, {}, m_doc.get());
+    Kernel::CPtr<CGroupDo> group = ObjectsTest::MakeGroup({ connector.Get() });
+    Spread().AddObject(group.Get());
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
+    const std::vector<CPoint> route = RoutePoints(*connector);
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_EQ(route.front(), CPoint(100000, 50000));
+    EXPECT_EQ(route.back(), CPoint(300000, 50000));
+}
+
+TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
+{
+    // The plain rule, every box against every box met before it, beside the
+    // graph's: boxes of many sizes, inside each other, wide ones over many
+    // cells, crowded and far apart, on both sides of zero.
+    const int standoff = Standoff();
+    CArray<int> xs, ys;
+    std::vector<CRect> boxes;
+    auto reference = [&](const CRect& rect) {
+        const CRect box(rect.left - standoff, rect.top - standoff, rect.right + standoff, rect.bottom + standoff);
+        auto contains = [](const CRect& o, const CRect& i) {
+            return i.left >= o.left && i.top >= o.top && i.right <= o.right && i.bottom <= o.bottom;
+        };
+        auto overlap = [](const CRect& a, const CRect& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        for (const CRect& other : boxes)
+            if (contains(other, box))
+                return;
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const CRect& o) { return contains(box, o); }),
+                    boxes.end());
+        const int step = CConnectorGraph::kStep;
+        const CRect reach(box.left - step, box.top - step, box.right + step, box.bottom + step);
+        for (const CRect& other : boxes) {
+            if (overlap(box, other) || !overlap(reach, other))
+                continue;
+            if (box.right <= other.left)
+                CConnectorGraph::AddMidCoord(box.right, other.left, xs);
+            else if (box.left >= other.right)
+                CConnectorGraph::AddMidCoord(other.right, box.left, xs);
+            if (box.bottom <= other.top)
+                CConnectorGraph::AddMidCoord(box.bottom, other.top, ys);
+            else if (box.top >= other.bottom)
+                CConnectorGraph::AddMidCoord(other.bottom, box.top, ys);
+        }
+        boxes.push_back(box);
+    };
+    unsigned seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    Graph().Clear();
+    for (int i = 0; i < 3000; ++i) {
+        const int size = i % 97 == 0 ? 400000 + next(400000) : i % 5 == 0 ? 30000 + next(20000) : 500 + next(6000);
+        const int x = next(1200000) - 600000, y = next(900000) - 450000;
+        const CRect rect(x, y, x + size + next(3000), y + size);
+        reference(rect);
+        Graph().AddBox(rect);
+    }
+    EXPECT_EQ(Values(Graph().GetXs()), Values(xs));
+    EXPECT_EQ(Values(Graph().GetYs()), Values(ys));
+    ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
+}
+
 TEST_F(ConnectorGraphTest, AutomaticRoutesLeaveSquareToTheSideAndBendOnlyToTurn)
 {
     auto a = AddBox(CRect(0, 0, 100000, 100000));

@@ -1,0 +1,464 @@
+// Drawings of 1,000 to 1,000,000 objects (curves, rectangles, groups of two,
+// one in six a line of text; a second set where one object in a hundred is a
+// connector joining two boxes) made through the document's own calls. On each
+// the operations a user runs over the whole drawing are timed once: create,
+// save, open, open a view, render, a hit test of one click, a marquee round
+// everything, select all, move, undo the move, delete all and undo the delete.
+// What an operation leaves to be redrawn is drawn before the next one starts,
+// outside its time: an operation's time holds what it draws itself while it
+// runs, and "render" gives the cost of a redraw of the whole drawing.
+// Each line gives the time and the change of resident memory; the table at the
+// end gives the growth exponent per tenfold of objects (1 is linear, 2 is
+// quadratic).
+//
+//   bench_scale [--sizes=1000,10000,100000,1000000] [--sets=plain,connectors]
+//
+// The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
+// that a slow size can be left out. To profile one operation:
+//   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl \
+//   perf record -g -D -1 --control=fifo:/tmp/ctl bench_scale --sizes=100000
+#include "model/commands/CmdDelete.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
+#include "model/settings/RegistryKey.h"
+#include "tools/BaseMt.h"
+#include "view/VectrineView.h"
+
+#include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <afxpriv.h>
+#include <vnpath.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 2000, kHeight = 1500;
+constexpr int kSpreadWidth = 20 * 72000, kSpreadHeight = 15 * 72000;
+
+int AnswerQuietly(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    return IDOK;
+}
+
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct Result {
+    double seconds { 0 };
+    long bytes { 0 };
+};
+
+// results[set][operation][size]
+std::map<std::string, std::map<std::string, std::map<int, Result>>> g_results;
+std::vector<std::string> g_order;
+
+// With VN_SCALE_PROFILE naming an operation and VN_SCALE_PERF_CTL the
+// control fifo of a `perf record -D -1 --control=fifo:...`, the profile
+// covers that operation alone.
+void ControlProfile(const std::string& operation, const char* command)
+{
+    const char* wanted = std::getenv("VN_SCALE_PROFILE");
+    const char* control = std::getenv("VN_SCALE_PERF_CTL");
+    if (wanted == nullptr || control == nullptr || operation != wanted)
+        return;
+    if (FILE* f = std::fopen(control, "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
+
+template <typename Work>
+Result Measure(const std::string& set, const std::string& operation, int objects, Work&& work, int repeats = 1)
+{
+    malloc_trim(0);
+    const long before = ResidentBytes();
+    ControlProfile(operation, "enable\n");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        work(i);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+    ControlProfile(operation, "disable\n");
+    const long delta = ResidentBytes() - before;
+    if (std::find(g_order.begin(), g_order.end(), operation) == g_order.end())
+        g_order.push_back(operation);
+    g_results[set][operation][objects] = { seconds, delta };
+    std::printf("%-11s %8d  %-26s %12.3f ms  %+9.1f MB  %8.0f B/object\n", set.c_str(), objects, operation.c_str(),
+                seconds * 1000.0, delta / 1048576.0, double(delta) / objects);
+    std::fflush(stdout);
+    return { seconds, delta };
+}
+
+Q2DCurve Blob(int x, int y, int w, int h)
+{
+    Q2DCurve curve;
+    curve.StartCurve(CPoint(x, y + h / 2));
+    curve.AddCubic(CPoint(x, y), CPoint(x + w, y), CPoint(x + w, y + h / 2));
+    curve.AddLine(CPoint(x + w / 2, y + h));
+    curve.AddClose();
+    return curve;
+}
+
+Q2DCurve Box(int x, int y, int w, int h)
+{
+    Q2DCurve curve;
+    curve.AddRect(CRect(x, y, x + w, y + h));
+    return curve;
+}
+
+Kernel::CPtr<CPolyCurveDo> Shape(const Q2DCurve& curve, int i)
+{
+    Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(curve);
+    object->SetFill(QuarnGDI::CFillSolid(RGB(i % 256, (i / 7) % 256, 200)), false, true);
+    if (i % 3 == 0)
+        object->SetLineStyle(QuarnGDI::CLineStyle(200), QuarnGDI::CLineStyle::MaskAll);
+    return object;
+}
+
+// The drawing: objects in a square grid over the page. One in six a text,
+// the rest curves, rectangles and groups of two; with connectors, every
+// hundredth object joins the two boxes made before it.
+void Populate(CVectrineDoc& doc, int objects, bool connectors)
+{
+    CSpread* spread = doc.GetSpread(0);
+    const CRect page = spread->GetBounds();
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
+    const int pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
+    const int size = std::max(2, pitch * 3 / 4);
+    CPolyCurveDo* boxes[2] = { nullptr, nullptr };
+    for (int i = 0; i < objects; ++i) {
+        const int x = page.left + (i % columns) * pitch, y = page.top + (i / columns) * pitch;
+        if (connectors && i % 100 == 99 && boxes[0] != nullptr && boxes[1] != nullptr) {
+            Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+            std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CConnectorRouter::KindGraph, connector.Get()));
+            router->SetDocument(&doc);
+            connector->SetRouter(router.get(), false);
+            connector->Connect(0, boxes[0], 0);
+            connector->Connect(1, boxes[1], 0);
+            spread->AddObject(connector.Get());
+            continue;
+        }
+        switch (i % 6) {
+        case 0: {
+            Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+            text->SetDocumentRoot(&doc.GetStoryRoot());
+            text->SetText(L"Text " + CString(std::to_wstring(i).c_str()));
+            text->MoveOriginTo(x, y + size);
+            spread->AddObject(text.Get());
+            break;
+        }
+        case 1:
+        case 4: {
+            Kernel::CPtr<CPolyCurveDo> box = Shape(Box(x, y, size, size * 2 / 3), i);
+            spread->AddObject(box.Get());
+            boxes[0] = boxes[1];
+            boxes[1] = box.Get();
+            break;
+        }
+        case 3: {
+            CBaseDoVector pair;
+            pair.emplace_back(Shape(Blob(x, y, size / 2, size), i).Get());
+            pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), i + 1).Get());
+            Kernel::CPtr<CGroupDo> group = new CGroupDo(pair, 0);
+            spread->AddObject(group.Get());
+            break;
+        }
+        default:
+            spread->AddObject(Shape(Blob(x, y, size, size), i).Get());
+            break;
+        }
+    }
+}
+
+struct View {
+    CFrameWnd* frame { nullptr };
+    CVectrineView* view { nullptr };
+
+    explicit View(CVectrineDoc& doc)
+    {
+        frame = new CFrameWnd;
+        frame->Create(nullptr, L"Scale", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kWidth + 60, kHeight + 80));
+        view = static_cast<CVectrineView*>(RUNTIME_CLASS(CVectrineView)->CreateObject());
+        CCreateContext context;
+        context.m_pCurrentDoc = &doc;
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), frame, AFX_IDW_PANE_FIRST,
+                     &context);
+        view->SendMessage(WM_INITIALUPDATE);
+        view->SetBarsVisibility(Q2DScrollView32::BarsNever, Q2DScrollView32::BarsNever);
+        view->ZoomToSpread(0);
+    }
+    ~View() { frame->DestroyWindow(); }
+
+    void Update()
+    {
+        QuarnGDI::CScreenRC& screen = view->GetScreen();
+        screen.AttachBitmapDC();
+        screen.UpdateInvalidRegions(view);
+        screen.ReleaseBitmapDC();
+    }
+};
+
+void RunSize(const std::string& set, int objects, const std::string& folder)
+{
+    const bool connectors = set == "connectors";
+    const std::wstring path = VnFromNativePath(folder + "/scale" + std::to_string(objects) + ".vnd");
+    std::unique_ptr<CVectrineDoc> doc;
+    Measure(set, "create", objects, [&](int) {
+        doc = std::make_unique<CVectrineDoc>();
+        doc->m_bAutoDelete = FALSE;
+        CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+        model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
+        doc->SetDocModel(model);
+        Populate(*doc, objects, connectors);
+    });
+    Measure(set, "save", objects, [&](int) {
+        if (!doc->OnSaveDocument(path.c_str()))
+            std::printf("the document was not saved\n");
+    });
+    {
+        std::unique_ptr<CVectrineDoc> opened;
+        Measure(set, "open", objects, [&](int) {
+            opened = std::make_unique<CVectrineDoc>();
+            opened->m_bAutoDelete = FALSE;
+            if (!opened->OnOpenDocument(path.c_str()))
+                std::printf("the document did not open\n");
+        });
+        if (opened->GetSpread(0)->GetObjectCount() != doc->GetSpread(0)->GetObjectCount())
+            std::printf("the opened document has %d objects, not %d\n", opened->GetSpread(0)->GetObjectCount(),
+                        doc->GetSpread(0)->GetObjectCount());
+    }
+    std::filesystem::remove(folder + "/scale" + std::to_string(objects) + ".vnd");
+
+    std::unique_ptr<View> view;
+    Measure(set, "open a view", objects, [&](int) { view = std::make_unique<View>(*doc); });
+    Measure(set, "render", objects, [&](int) {
+        view->view->InvalidateClient();
+        view->Update();
+    });
+
+    const CRect page = doc->GetSpread(0)->GetBounds();
+    size_t hits = 0;
+    constexpr int kClicks = 50;
+    Measure(
+        set, "hit test one click", objects,
+        [&](int i) {
+            const CPoint window(kWidth / 4 + (i * 37) % (kWidth / 2), kHeight / 4 + (i * 53) % (kHeight / 2));
+            CBaseDoVector found;
+            view->view->HitTestPoint(view->view->WindowToLayout(window), false, found);
+            hits += found.size();
+        },
+        kClicks);
+    CBaseDoVector listed;
+    Measure(set, "marquee round everything", objects, [&](int) {
+        CRect all = page;
+        all.InflateRect(page.Width() / 10, page.Height() / 10);
+        view->view->HitTestRect(all, false, listed);
+    });
+
+    CBaseDoVector everything;
+    CSpread* spread = doc->GetSpread(0);
+    for (int l = 0; l < spread->GetLayerCount(); ++l)
+        for (int i = 0; i < spread->GetLayer(l)->GetCount(); ++i)
+            everything.emplace_back(spread->GetLayer(l)->GetItem(i));
+    if (listed.size() != everything.size())
+        std::printf("the marquee found %zu of %zu objects\n", listed.size(), everything.size());
+    view->Update();
+    Measure(set, "select all", objects, [&](int) { view->view->SetSelection(everything, 0, true); });
+    CSelection* selection = view->view->GetSelection();
+    if (selection->GetCount() != static_cast<int>(everything.size()))
+        std::printf("%d of %zu objects selected\n", selection->GetCount(), everything.size());
+
+    CBaseMt* tool = view->view->GetTool();
+    selection->RecalcBounds();
+    const CRect before = selection->GetBounds();
+    view->Update();
+    Measure(set, "move", objects, [&](int) {
+        tool->KeyboardMove(VK_RIGHT, true);
+        tool->KeyboardMove(VK_RIGHT, false);
+    });
+    selection->RecalcBounds();
+    if (selection->GetBounds() == before)
+        std::printf("the move left the objects where they were\n");
+    view->Update();
+    Measure(set, "undo the move", objects, [&](int) { doc->GetCmdStack().Undo(); });
+    selection->RecalcBounds();
+    if (selection->GetBounds() != before)
+        std::printf("undoing the move did not bring the objects back\n");
+
+    view->Update();
+    Measure(set, "delete all", objects, [&](int) {
+        doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), selection);
+    });
+    if (spread->GetObjectCount() != 0)
+        std::printf("%d objects left after delete all\n", spread->GetObjectCount());
+    view->Update();
+    Measure(set, "undo the delete", objects, [&](int) { doc->GetCmdStack().Undo(); });
+    bool same = spread->GetCurrentLayer()->GetCount() == static_cast<int>(everything.size());
+    for (size_t i = 0; same && i < everything.size(); ++i)
+        same = spread->GetCurrentLayer()->GetItem(static_cast<int>(i)) == everything[i].Get();
+    if (!same)
+        std::printf("undoing the delete did not give the objects back in their order\n");
+
+    view.reset();
+    everything.clear();
+    listed.clear();
+    doc->GetCmdStack().SetStackSize(0);
+    Measure(set, "close", objects, [&](int) { doc.reset(); });
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::stringstream in(text);
+    std::string word;
+    while (std::getline(in, word, ','))
+        if (!word.empty())
+            words.push_back(word);
+    return words;
+}
+
+void PrintTable()
+{
+    for (const auto& [set, operations] : g_results) {
+        std::vector<int> sizes;
+        for (const auto& [operation, bySize] : operations)
+            for (const auto& [size, result] : bySize)
+                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+                    sizes.push_back(size);
+        std::sort(sizes.begin(), sizes.end());
+        std::printf("\n%s: time (growth exponent per tenfold against the size before)\n", set.c_str());
+        std::printf("| %-26s |", "operation");
+        for (int size : sizes)
+            std::printf(" %18d |", size);
+        std::printf(" worst exponent |\n|---|");
+        for (size_t i = 0; i <= sizes.size(); ++i)
+            std::printf("---|");
+        std::printf("\n");
+        for (const std::string& operation : g_order) {
+            auto found = operations.find(operation);
+            if (found == operations.end())
+                continue;
+            std::printf("| %-26s |", operation.c_str());
+            double worst = 0;
+            bool any = false;
+            const Result* previous = nullptr;
+            int previousSize = 0;
+            for (int size : sizes) {
+                auto at = found->second.find(size);
+                if (at == found->second.end()) {
+                    std::printf(" %18s |", "-");
+                    previous = nullptr;
+                    continue;
+                }
+                const double ms = at->second.seconds * 1000.0;
+                char cell[64];
+                if (previous != nullptr && previous->seconds > 0 && at->second.seconds > 0) {
+                    const double exponent =
+                        std::log(at->second.seconds / previous->seconds) / std::log(double(size) / previousSize);
+                    std::snprintf(cell, sizeof cell, "%.3g ms (%.2f)", ms, exponent);
+                    // Times under a millisecond are noise for the exponent.
+                    if (at->second.seconds > 1e-3) {
+                        worst = any ? std::max(worst, exponent) : exponent;
+                        any = true;
+                    }
+                } else {
+                    std::snprintf(cell, sizeof cell, "%.3g ms", ms);
+                }
+                std::printf(" %18s |", cell);
+                previous = &at->second;
+                previousSize = size;
+            }
+            if (any)
+                std::printf(" %14.2f |\n", worst);
+            else
+                std::printf(" %14s |\n", "-");
+        }
+        auto create = operations.find("create");
+        if (create != operations.end()) {
+            std::printf("| %-26s |", "memory per object (create)");
+            for (int size : sizes) {
+                auto at = create->second.find(size);
+                if (at == create->second.end())
+                    std::printf(" %18s |", "-");
+                else
+                    std::printf(" %16.0f B |", double(at->second.bytes) / size);
+            }
+            std::printf(" %14s |\n", "");
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string sizes = std::getenv("VN_SCALE_SIZES") != nullptr ? std::getenv("VN_SCALE_SIZES") : "1000,10000,100000,1000000";
+    std::string sets = std::getenv("VN_SCALE_SETS") != nullptr ? std::getenv("VN_SCALE_SETS") : "plain,connectors";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+            sizes = argv[i] + 8;
+        else if (std::strncmp(argv[i], "--sets=", 7) == 0)
+            sets = argv[i] + 7;
+        else {
+            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors]\n", argv[0]);
+            return 2;
+        }
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char home[] = "/tmp/vn-scalebench-XXXXXX";
+    const std::string folder = mkdtemp(home);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0", L"Misc");
+    QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0");
+    InitRegistryKeys(L"Vectrine", L"8.0");
+    VnSetMessageBoxHook(&AnswerQuietly);
+    // The arrow keys move by the program's usual step.
+    CPreferences::Tools().SetNudgeDistance(750);
+
+    for (const std::string& set : Split(sets))
+        for (const std::string& size : Split(sizes))
+            RunSize(set, std::stoi(size), folder);
+    PrintTable();
+    FreeRegistryKeys();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
