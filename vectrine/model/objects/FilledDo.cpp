@@ -123,7 +123,16 @@ void CFilledDo::SyncLinkedAttributes(bool)
     // Linked pairs are a shared-bitmap fill with its own transparency; other
     // fills break the link.
     m_linked = 0;
+    Feed3dEffects();
     InvalidateRendering();
+}
+
+void CFilledDo::Feed3dEffects()
+{
+    if (!m_p3d->IsPresent())
+        return;
+    m_p3d->SetFill(*m_pFill);
+    m_p3d->SetTransparency(m_pTransparency.get());
 }
 
 void CFilledDo::AddOutline(Q2DPolyPolyCurve& curves) const
@@ -186,7 +195,7 @@ void CFilledDo::Set3dEffectsEnabled(bool on)
 {
     if (m_p3d->IsPresent() == on)
         return;
-    m_p3d->SetPresent(on);
+    m_p3d->SetOn(on);
     InvalidateCaches();
     if (on)
         SyncLinkedAttributes(false);
@@ -201,6 +210,9 @@ void CFilledDo::Copy3dEffectsFrom(const CBaseDo* pOther)
     }
     Set3dEffectsEnabled(true);
     m_p3d->CopyFrom(*pOther3d);
+    m_p3d->CopyApplet(*pOther3d);
+    m_p3d->SetEnabled(pOther3d->IsEnabled());
+    InvalidateCaches();
 }
 
 CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
@@ -218,6 +230,8 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
     m_linked = pOther->m_linked;
     m_olderFile = pOther->m_olderFile;
     m_p3d->CopyFrom(*pOther->m_p3d);
+    m_p3d->CopyApplet(*pOther->m_p3d);
+    m_p3d->SetEnabled(pOther->m_p3d->IsEnabled());
     SetTextAtt(pOther->m_textAtt ? new CTextAtt(*pOther->m_textAtt) : nullptr);
     SyncLinkedAttributes(false);
     InvalidateCaches();
@@ -394,6 +408,12 @@ void CFilledDo::CalcBounds()
     if (kind1.IsRectEmpty())
         kind1 = kind0;
     SetCachedBounds(1, kind1);
+    // The 3-D effect is made from the outline just measured.
+    if (m_p3d->IsPresent()) {
+        Q2DPolyPolyCurve curves;
+        GetCurves(&curves);
+        m_p3d->SetOutline(curves, kind0);
+    }
     CRect box3d;
     CRect effects;
     if (m_p3d->GetBoundingBox(true, box3d))
