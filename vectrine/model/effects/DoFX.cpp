@@ -233,6 +233,9 @@ bool CDoFX::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
                 p[0] = p[1] = p[2] = 255;
         }
         cached->SetTransparent(true);
+        // The device's scale is the drawing's alone: the effects keep their
+        // own, so that drawing at a zoom does not change what is saved.
+        const double kept = m_pEffects->GetScale();
         m_pEffects->SetScale(scale);
         CPoint p = m_pOwner->GetAnchorPoint();
         t.ApplyTo(p);
@@ -241,6 +244,7 @@ bool CDoFX::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
         m_pEffects->PreProcess(object);
         m_pEffects->Draw(cached, Q2DLtTranslate(double(e.left - p.x), double(e.top - p.y)), 255, 0, false, nullptr);
         m_pEffects->Close();
+        m_pEffects->SetScale(kept);
         m_cached = cached;
     }
     if (!m_cached)

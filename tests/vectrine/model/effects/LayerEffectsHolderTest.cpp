@@ -191,6 +191,7 @@ TEST_F(LayerEffectsHolder, CachedBitmapIsMadeOncePerZoom)
     // The shadow and the glow reach past the object.
     EXPECT_GT(bounds.right, 144000 + 7200);
     EXPECT_LT(bounds.left, 72000);
+    const Bytes before = QuickShapesTest::StoreObject(object);
     const CRect area(0, 0, 288000, 288000);
     auto render = [&](int unitsPerPixel) {
         QuarnGDI::CBitmapRC target;
@@ -219,6 +220,8 @@ TEST_F(LayerEffectsHolder, CachedBitmapIsMadeOncePerZoom)
     const CSize capped = fx.GetCachedSize();
     render(50);
     EXPECT_EQ(fx.GetCachedSize(), capped);
+    // Drawing at any zoom leaves the object's record as it was.
+    EXPECT_EQ(Hex(QuickShapesTest::StoreObject(object)), Hex(before));
 }
 
 TEST_F(LayerEffectsHolder, ViewsWithoutFilterEffectsDrawTheObjectAlone)
