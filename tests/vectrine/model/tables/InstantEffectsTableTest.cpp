@@ -137,6 +137,14 @@ TEST_F(InstantEffectsTableTest, HostileNamesAreRefusedAndDeletionStaysInItsFolde
     EXPECT_TRUE(fs::is_directory(m_root));
     EXPECT_TRUE(fs::exists(m_root / "Mine" / "table"));
     EXPECT_TRUE(fs::exists(m_root / "Neighbour" / "table"));
+    // A table named out of the folder is neither written nor read there.
+    for (const wchar_t* name : { L"..\\escaped", L"Mine\\..\\..\\escaped", L"\\escaped" }) {
+        CInstantEffectsTable table(name);
+        table.Add(new CInstantEffect(L"x", nullptr, false));
+        table.Save();
+        EXPECT_TRUE(table.GetFilePath(table.GetKeyName()).IsEmpty());
+    }
+    EXPECT_FALSE(fs::exists(UserArea() / "escaped"));
 
     // Renaming onto a category that exists moves nothing.
     EXPECT_FALSE(CInstantEffectsTable::RenameCategory(L"Mine", L"Neighbour"));

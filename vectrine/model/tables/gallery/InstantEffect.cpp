@@ -90,6 +90,8 @@ void CInstantEffect::MakePreview()
             }
         }
     }
+    // Stored as a PNG file: a preset file holds many previews.
+    preview->SetSerializeFormat(QuarnGDI::CLtBitmap::FormatPNG);
     m_preview = preview;
 }
 

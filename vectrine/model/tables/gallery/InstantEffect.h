@@ -3,7 +3,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
-#include <QuarnGDI/QuarnGDIForward.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <afx.h>
 
 #include <memory>
