@@ -1,5 +1,7 @@
 #include "model/tables/gallery/InstantEffect.h"
 
+#include "Vectrine/resource.h"
+
 #include <Common/FF.h>
 #include <Q2DLtTranslate.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
@@ -14,13 +16,12 @@ IMPLEMENT_SERIAL(CInstantEffect, CObject, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
-// The sample the effects are shown on: the picture resource when the
-// program has it, else a rounded square of the same size drawn here.
+// The sample the effects are shown on: the picture resource, or without the
+// resource library the same rounded square drawn here.
 Kernel::CPtr<QuarnGDI::CLtBitmap> SamplePicture()
 {
-    constexpr UINT kSampleId = 547;
     Kernel::CPtr<QuarnGDI::CLtBitmap> sample(new QuarnGDI::CLtBitmap);
-    if (sample->Create(AfxGetResourceHandle(), kSampleId, L"RAW", 32) && sample->Width() == 64)
+    if (sample->Create(AfxGetResourceHandle(), IDR_INSTANT_EFFECT_SAMPLE, L"RAW", 32) && sample->Width() == 64)
         return sample;
     sample = new QuarnGDI::CLtBitmap;
     if (!sample->Create(64, 64, 32))
