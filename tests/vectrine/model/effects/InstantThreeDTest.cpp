@@ -160,3 +160,36 @@ TEST(InstantThreeD, GroupDrawsItsMembersAndForgetsOnesThatGo)
     EXPECT_EQ(group.GetCount(), 1);
     EXPECT_EQ(group.GetBBox(), first->GetBBox());
 }
+
+TEST(InstantThreeD, AGroupsEffectDrawsItsMembersExtruded)
+{
+    Kernel::CPtr<CGroupDo> group = ObjectsTest::MakeGroup({ ObjectsTest::MakeRect(CRect(72000, 72000, 108000, 108000)).Get(),
+                                                            ObjectsTest::MakeRect(CRect(144000, 72000, 180000, 108000)).Get() });
+    group->Set3dEffectsEnabled(true);
+    ASSERT_TRUE(group->Has3dEffects());
+    EXPECT_EQ(static_cast<CDo3dGroupEffects*>(group->Get3dEffects())->GetMemberCount(), 2);
+    group->InvalidateCaches();
+    // Each member extrudes by the default depth, a fifth of an inch at 315 degrees.
+    const CRect bounds = group->GetBoundsRect(2);
+    EXPECT_NEAR(bounds.right, 180000 + 10182, 2);
+    EXPECT_NEAR(bounds.bottom, 108000 + 10182, 2);
+
+    const CRect area(0, 0, 288000, 288000);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(288, 288, &area));
+    target.Clear(RGB(255, 255, 255));
+    target.SetRasterDpi(72);
+    QuarnGDI::CRenderContextStack stack(&target);
+    group->RenderEffects(&stack);
+    const auto at = [&](int x, int y) { return target.GetPixel(x / 1000, y / 1000) & 0xFFFFFF; };
+    EXPECT_EQ(at(90000, 90000), 0xC82828u);
+    EXPECT_EQ(at(160000, 90000), 0xC82828u);
+    EXPECT_NE(at(112000, 100000), 0xFFFFFFu); // the first member's side
+    EXPECT_EQ(at(126000, 90000), 0xFFFFFFu);  // between the two
+
+    // Through the archive the group and its members come back on.
+    const CBaseDoPtr loaded = QuickShapesTest::LoadObject(QuickShapesTest::StoreObject(group));
+    ASSERT_TRUE(loaded && loaded->Has3dEffects());
+    EXPECT_EQ(static_cast<const CDo3dGroupEffects*>(loaded->Get3dEffects())->GetMemberCount(), 2);
+    EXPECT_EQ(loaded->GetBoundsRect(2), bounds);
+}
