@@ -15,6 +15,7 @@
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Raster/LayerEffects.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,22 @@ void DrawRound(Raster::CLayerEffects& effects)
     object->SetTransparent(true);
     target->SetTransparent(true);
     object->GetBits()[3] = 255;
-    // Sizes as a view of 96 dots an inch would turn them into pixels.
+    // Sizes as a view of 96 dots an inch would turn them into pixels, but
+    // reaching at most 256 pixels: a blur the convolver cuts at its 1000-pixel
+    // radius, or a slant that spreads the object over all of it, draws in a
+    // fraction of a second in the program yet takes tens of seconds under the
+    // sanitizers and coverage, which is no finding. Sets that reach further
+    // whatever the scale (sizes that are not numbers, slants) are measured
+    // but not drawn.
+    const auto widest = [&] {
+        const CRect reach = effects.GetOutputRect(CRect(0, 0, 6, 5), nullptr, 1.0);
+        return std::max(reach.Width(), reach.Height());
+    };
     effects.SetScale(1.0 / 750.0);
-    (void)effects.GetOutputRect(CRect(0, 0, 6, 5), nullptr, 1.0);
+    if (const LONG wide = widest(); wide > 256)
+        effects.SetScale(256.0 / 750.0 / double(wide));
+    if (widest() > 256)
+        return;
     effects.Open(object, CRect(-3, -5, 3, 0), CPoint(-3, -5));
     effects.Draw(target, Q2DLtTranslate(-6, -8), 255, 0, false, nullptr);
     effects.Close();
