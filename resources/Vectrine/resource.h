@@ -14,6 +14,8 @@
 
 // Bitmaps.
 #define IDB_DEFAULT_SHARED_BITMAP 294
+// The picture (type "RAW", a PNG file) the Styles pane shows instant effects on.
+#define IDR_INSTANT_EFFECT_SAMPLE 547
 
 // Messages and texts.
 #define IDS_OLE_INIT_FAILED 100

@@ -6,6 +6,8 @@
 #include "../app/AppTestSupport.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/MainFrameRes.h"
+#include "model/effects/Do3dBaseEffects.h"
 #include "browser/VNTemplate.h"
 #include "model/commands/CmdDelete.h"
 #include "model/commands/CmdJoin.h"
@@ -2223,4 +2225,39 @@ TEST_F(Commands, PictureOfFourEnvelopedRectanglesBesideTheLayersPane)
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "enveloped-rectangles-layers-pane.png").string();
     EXPECT_TRUE(picture.save(QString::fromStdString(path))) << path;
+}
+
+// --- effects ------------------------------------------------------------------------------------
+
+TEST_F(Commands, RemoveThreeDEffectsSwitchesTheSelectionsEffectsOffAsOneStep)
+{
+    CPolyCurveDo* extruded = Place(CRect(72000, 72000, 144000, 144000));
+    CPolyCurveDo* plain = Place(CRect(216000, 72000, 288000, 144000));
+    extruded->Set3dEffectsEnabled(true);
+    Q3dApplet::Parameters deep;
+    deep.SetDepth(20000);
+    extruded->Get3dEffects()->SetParameters(deep);
+    extruded->InvalidateCaches();
+    const CRect withSides = extruded->GetBoundsRect(2);
+    EXPECT_GT(withSides.right, 144000);
+    Select({ extruded, plain });
+    const std::string before = ArchiveForm();
+
+    EXPECT_TRUE(Enabled(ID_REMOVE_3D_EFFECTS));
+    Command(ID_REMOVE_3D_EFFECTS);
+    EXPECT_FALSE(At(0)->Has3dEffects());
+    EXPECT_FALSE(At(1)->Has3dEffects());
+    EXPECT_EQ(At(0)->GetBoundsRect(2), CRect(72000, 72000, 144000, 144000));
+    EXPECT_EQ(UndoText(), CString(L"Remove 3D Effects"));
+    const std::string after = ArchiveForm();
+    EXPECT_NE(after, before);
+
+    Command(ID_EDIT_UNDO);
+    ASSERT_TRUE(At(0)->Has3dEffects());
+    EXPECT_EQ(At(0)->Get3dEffects()->GetParameters().GetDepth(), 20000.0);
+    EXPECT_EQ(At(0)->GetBoundsRect(2), withSides);
+    EXPECT_EQ(ArchiveForm(), before);
+    Command(ID_EDIT_REDO);
+    EXPECT_FALSE(At(0)->Has3dEffects());
+    EXPECT_EQ(ArchiveForm(), after);
 }

@@ -2,14 +2,49 @@
 
 #include "model/objects/BaseDo.h"
 
+#include <Quarn3dApplet/Group.h>
+
 IMPLEMENT_SERIAL(CDo3dGroupEffects, CDo3dBaseEffects, VERSIONABLE_SCHEMA | 10)
 
-void CDo3dGroupEffects::AddMember(CBaseDo* pMember)
+void CDo3dGroupEffects::SetOn(bool on)
 {
-    if (pMember == nullptr)
+    if (!on) {
+        m_pApplet.reset();
+        m_enabled = false;
         return;
-    // Read through the const view: asking to change a member's effect would make one.
-    const CDo3dBaseEffects* pEffects = static_cast<const CBaseDo*>(pMember)->Get3dEffects();
-    if (pEffects != nullptr && pEffects->IsPresent())
-        m_members.push_back(pEffects);
+    }
+    m_enabled = true;
+    if (!m_pApplet) {
+        m_pApplet = std::make_unique<Q3dApplet::Group>();
+        m_pApplet->SetParameters(m_parameters);
+    }
+}
+
+void CDo3dGroupEffects::CopyApplet(const CDo3dBaseEffects& other)
+{
+    m_pApplet.reset();
+    if (const Q3dApplet::BaseEffects* applet = other.GetApplet()) {
+        m_pApplet = std::make_unique<Q3dApplet::Group>();
+        m_pApplet->SetParameters(applet->GetParameters());
+    }
+}
+
+void CDo3dGroupEffects::RemoveGroupEffects()
+{
+    if (auto* group = static_cast<Q3dApplet::Group*>(m_pApplet.get()))
+        group->RemoveEffects();
+}
+
+void CDo3dGroupEffects::AddMember(const CBaseDo* pMember)
+{
+    auto* group = static_cast<Q3dApplet::Group*>(m_pApplet.get());
+    const CDo3dBaseEffects* pEffects = pMember != nullptr ? pMember->Get3dEffects() : nullptr;
+    if (group != nullptr && pEffects != nullptr && pEffects->GetApplet() != nullptr)
+        group->AddEffects(pEffects->GetApplet());
+}
+
+int CDo3dGroupEffects::GetMemberCount() const
+{
+    const auto* group = static_cast<const Q3dApplet::Group*>(m_pApplet.get());
+    return group != nullptr ? group->GetCount() : 0;
 }

@@ -1,10 +1,8 @@
-// CDo3dGroupEffects: the instant 3-D effect of a container as a whole, with
-// the list of its members' own effects.
+// CDo3dGroupEffects: the instant 3-D effect of a container as a whole: a
+// 3-D library group of its members' own effects.
 #pragma once
 
 #include "model/effects/Do3dBaseEffects.h"
-
-#include <vector>
 
 class CBaseDo;
 
@@ -14,11 +12,11 @@ class CDo3dGroupEffects : public CDo3dBaseEffects
 public:
     CDo3dGroupEffects() = default;
 
-    void RemoveGroupEffects() { m_members.clear(); }
-    // Takes the member's own effect when it has one present.
-    void AddMember(CBaseDo* pMember);
-    int GetMemberCount() const { return static_cast<int>(m_members.size()); }
-
-private:
-    std::vector<const CDo3dBaseEffects*> m_members;
+    void SetOn(bool on) override;
+    void CopyApplet(const CDo3dBaseEffects& other) override;
+    // Empties the group of member effects.
+    void RemoveGroupEffects();
+    // Adds the member's own effect when it is on.
+    void AddMember(const CBaseDo* pMember);
+    int GetMemberCount() const;
 };

@@ -237,6 +237,8 @@ CBaseDo* CContainerDo::CopyFrom(const CBaseDo& other)
                 m_children[i]->CopyFrom(*pOther->m_children[i]);
     }
     m_p3d->CopyFrom(*pOther->m_p3d);
+    m_p3d->CopyApplet(*pOther->m_p3d);
+    m_p3d->SetEnabled(pOther->m_p3d->IsEnabled());
     if (m_p3d->IsPresent() && !m_distorting) {
         m_p3d->RemoveGroupEffects();
         for (const CBaseDoPtr& child : m_children)

@@ -123,7 +123,16 @@ void CFilledDo::SyncLinkedAttributes(bool)
     // Linked pairs are a shared-bitmap fill with its own transparency; other
     // fills break the link.
     m_linked = 0;
+    Feed3dEffects();
     InvalidateRendering();
+}
+
+void CFilledDo::Feed3dEffects()
+{
+    if (!m_p3d || !m_p3d->IsPresent())
+        return;
+    m_p3d->SetFill(*m_pFill);
+    m_p3d->SetTransparency(m_pTransparency.get());
 }
 
 void CFilledDo::AddOutline(Q2DPolyPolyCurve& curves) const
@@ -196,7 +205,7 @@ void CFilledDo::Set3dEffectsEnabled(bool on)
 {
     if (Effect3d().IsPresent() == on)
         return;
-    Get3dEffects()->SetPresent(on);
+    Get3dEffects()->SetOn(on);
     InvalidateCaches();
     if (on)
         SyncLinkedAttributes(false);
@@ -210,7 +219,11 @@ void CFilledDo::Copy3dEffectsFrom(const CBaseDo* pOther)
         return;
     }
     Set3dEffectsEnabled(true);
-    Get3dEffects()->CopyFrom(*pOther3d);
+    CDo3dBaseEffects* p3d = Get3dEffects();
+    p3d->CopyFrom(*pOther3d);
+    p3d->CopyApplet(*pOther3d);
+    p3d->SetEnabled(pOther3d->IsEnabled());
+    InvalidateCaches();
 }
 
 CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
@@ -227,8 +240,12 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
     m_pTransparency.reset(pOther->m_pTransparency->Clone());
     m_linked = pOther->m_linked;
     m_olderFile = pOther->m_olderFile;
-    if (m_p3d || pOther->m_p3d)
-        Get3dEffects()->CopyFrom(pOther->Effect3d());
+    if (m_p3d || pOther->m_p3d) {
+        CDo3dBaseEffects* p3d = Get3dEffects();
+        p3d->CopyFrom(pOther->Effect3d());
+        p3d->CopyApplet(pOther->Effect3d());
+        p3d->SetEnabled(pOther->Effect3d().IsEnabled());
+    }
     SetTextAtt(pOther->m_textAtt ? new CTextAtt(*pOther->m_textAtt) : nullptr);
     SyncLinkedAttributes(false);
     InvalidateCaches();
@@ -405,6 +422,12 @@ void CFilledDo::CalcBounds()
     if (kind1.IsRectEmpty())
         kind1 = kind0;
     SetCachedBounds(1, kind1);
+    // The 3-D effect is made from the outline just measured.
+    if (m_p3d && m_p3d->IsPresent()) {
+        Q2DPolyPolyCurve curves;
+        GetCurves(&curves);
+        m_p3d->SetOutline(curves, kind0);
+    }
     CRect box3d;
     CRect effects;
     if (Effect3d().GetBoundingBox(true, box3d))
@@ -458,11 +481,14 @@ void CFilledDo::Serialize(CArchive& ar)
     m_pTransparency = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
     QCFF::SerializeAsDWord(ar, m_linked);
     if (schema >= 20) {
-        // A record with an effect present is refused, so what is read is
-        // always the absent effect.
-        CDo3dEffects read;
-        read.Serialize(ar);
-        m_p3d.reset();
+        // An effect that is off with the parameters a new one has is held as
+        // no effect at all: the object stays small and writes the same bytes.
+        auto read = std::make_unique<CDo3dEffects>();
+        read->Serialize(ar);
+        if (read->IsPresent() || !(read->GetParameters() == Q3dApplet::Parameters()))
+            m_p3d = std::move(read);
+        else
+            m_p3d.reset();
         SyncLinkedAttributes(false);
     }
     InvalidateCaches();

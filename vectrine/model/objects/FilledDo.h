@@ -72,6 +72,9 @@ public:
 
     // Switches this object's 3-D effect as the other object's is.
     void Copy3dEffectsFrom(const CBaseDo* pOther);
+    // Hands the 3-D effect, when on, the fill and transparency (CalcBounds
+    // hands it the outline).
+    void Feed3dEffects();
     bool IsLinked() const { return m_linked != 0; }
     bool IsOlderFile() const { return m_olderFile != 0; }
 

@@ -1,5 +1,7 @@
-// A layer effect that is the object's alpha, blurred, moved, strengthened by a
-// gain and filled with one colour, drawn beneath the object.
+// A layer effect that is the object's alpha (or, for an inner effect, what
+// lies outside the object), moved and slanted, blurred, strengthened by a gain
+// and filled with one colour. Outer kinds lie beneath the object; inner kinds
+// lie over it, within its alpha.
 #pragma once
 
 #include "LayerEffect.h"
@@ -20,23 +22,27 @@ public:
     double GetBlur() const { return m_blur; }
     void SetBlur(double blur) { m_blur = blur; }
 
+    bool IsDrawnOverObject() const override { return IsInner(); }
     void ScaleBy(double factor) override;
     bool Equals(const CLayerEffect& other) const override;
     CLayerEffect* Tween(const CLayerEffect& other, double t) const override;
     CRect GetOutputRect(const CRect& rect, double scale) const override;
     CRect GetInputRect(const CRect& rect, double scale) const override;
-    void Serialize(CArchive& ar) override;
+    void Draw(Kernel::CBaseBitmap& target, const CRect& targetRect, const CPoint& shift,
+              const Kernel::CBaseBitmap& alpha, const CRect& alphaRect, double scale, BYTE opacity) const override;
+    void Serialize(CArchive& ar, LONG schema) override;
 
     // The offset of the effect from the object, in units.
     virtual double GetOffsetX() const { return 0.0; }
     virtual double GetOffsetY() const { return 0.0; }
+    // The linear part of the map from the object to the effect (a, b, c, d:
+    // x' = a x + b y, y' = c x + d y, about the effect-space origin); false
+    // when it is the identity.
+    virtual bool GetSlant(double m[4]) const { return false; }
     // How much the blurred alpha is strengthened before it is drawn.
     virtual double GetGain() const { return 1.0; }
-    // Lays the effect over the target's rectangle (target pixels), where target
-    // pixel q shows the effect point q + shift; alpha is the object's alpha over
-    // the effect-space rectangle alphaRect.
-    void Draw(Kernel::CBaseBitmap& target, const CRect& targetRect, const CPoint& shift,
-              const Kernel::CBaseBitmap& alpha, const CRect& alphaRect, double scale, BYTE opacity) const;
+    // Made from what lies outside the object and drawn within it.
+    virtual bool IsInner() const { return false; }
 
 protected:
     CBlurredAlphaEffect() = default;

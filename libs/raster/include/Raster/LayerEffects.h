@@ -1,10 +1,13 @@
 // The layer effects of an object or a video frame: eight slots of effects drawn
-// from the object's alpha around it (slot 0 the drop shadow, slot 1 the outer
-// glow; the other slots are kept for kinds this library does not draw and stay
-// empty). Sizes are in the set's units; the scale turns them into pixels.
+// from the object's alpha: 0 the drop shadow, 1 the outer glow, 2 the inner
+// shadow, 3 the inner glow, 4 the inner bevel, 5 the outer bevel, 6 the emboss,
+// 7 the cast shadow. Sizes are in the set's units; the scale turns them into
+// pixels.
 //
 // Drawing: Open on the object's bitmap, optionally PreProcess, Draw into a
-// target, Close.
+// target, Close. The effects beneath the object come first (the cast shadow,
+// the drop shadow, the outer glow, the outer bevel), then the object, then
+// those over it (the inner shadow, the inner glow, the inner bevel, the emboss).
 #pragma once
 
 #include "LayerEffect.h"
@@ -22,7 +25,7 @@ class CLayerEffects
 {
 public:
     static constexpr int s_nSlots = 8;
-    static constexpr LONG s_nSchema = 10;
+    static constexpr LONG s_nSchema = 11;
 
     // Every slot empty; scale 1.
     CLayerEffects();
@@ -34,10 +37,11 @@ public:
     bool operator!=(const CLayerEffects& other) const { return !(*this == other); }
 
     bool IsAnyEnabled() const;
-    // Effects drawn inside the object; none of the kinds here are.
-    bool HasInnerEffects() const { return false; }
-    // Whether Draw draws the object as well as its effects.
-    bool IsObjectDrawn() const { return !m_drawNoObject; }
+    // Whether an enabled effect is drawn over the object.
+    bool HasInnerEffects() const;
+    // Whether Draw draws the object as well as its effects: unless told not
+    // to, and always under effects drawn over it, which need it beneath them.
+    bool IsObjectDrawn() const { return !m_drawNoObject || HasInnerEffects(); }
     void SetDrawNoObject(bool noObject) { m_drawNoObject = noObject; }
     // Whether the source must be prepared with PreProcess before drawing; the
     // kinds here read the object as it is.
@@ -51,7 +55,7 @@ public:
     void SetScale(double scale) { m_scale = scale; }
 
     // The effect in a slot (null when empty); Get makes the slot's kind when
-    // empty and the slot has one.
+    // empty.
     const CLayerEffect* GetEffect(int slot) const;
     CLayerEffect* GetEffect(int slot);
     // Puts a copy of the effect into its kind's slot.
@@ -84,11 +88,15 @@ public:
     // This set becomes the one between first (t = 0) and second (t = 1).
     void SetTween(const CLayerEffects& first, const CLayerEffects& second, const QCInterpolater* interpolater);
 
-    // Schema, scale, then per slot a presence byte and the effect.
+    // Schema, scale, then per slot a presence byte and the effect. Schema 10
+    // knew slots 0 and 1 and no slant.
     void Serialize(CArchive& ar);
 
 private:
     static CLayerEffect* MakeKind(int slot);
+    // The enabled effects on one side of the object, in drawing order.
+    void DrawEffects(Kernel::CBaseBitmap& target, const CRect& targetRect, const CPoint& shift,
+                     const Kernel::CBaseBitmap& alpha, const CRect& alphaRect, BYTE opacity, bool overObject) const;
 
     std::unique_ptr<CLayerEffect> m_effects[s_nSlots];
     double m_scale { 1.0 };

@@ -1,4 +1,6 @@
-// A blurred-alpha effect set off from its object by an offset.
+// A blurred-alpha effect set off from its object by an offset, and slanted by
+// a linear map about the effect-space origin (the owner puts its anchor
+// there, so a slanted shadow pivots about the object's foot).
 #pragma once
 
 #include "BlurredAlphaEffect.h"
@@ -17,12 +19,15 @@ public:
         m_offsetX = x;
         m_offsetY = y;
     }
-    // Places the shadow by a transform's translation; a slant is not drawn.
+    bool GetSlant(double m[4]) const override;
+    // a, b, c, d as GetSlant gives them.
+    void SetSlant(double a, double b, double c, double d);
+    // The offset is the transform's translation, the slant its linear part.
     void SetTransform(const Q2DLtBase& transform);
 
     void ScaleBy(double factor) override;
     bool Equals(const CLayerEffect& other) const override;
-    void Serialize(CArchive& ar) override;
+    void Serialize(CArchive& ar, LONG schema) override;
 
 protected:
     CShadowEffect() = default;
@@ -32,6 +37,7 @@ protected:
 
     double m_offsetX { 5.0 };
     double m_offsetY { 5.0 };
+    double m_slant[4] { 1.0, 0.0, 0.0, 1.0 };
 };
 
 } // namespace Raster

@@ -2,7 +2,7 @@
 
 namespace Raster {
 
-void CLayerEffect::Serialize(CArchive& ar)
+void CLayerEffect::Serialize(CArchive& ar, LONG)
 {
     if (ar.IsStoring()) {
         ar << BYTE(m_enabled ? 1 : 0);

@@ -1,7 +1,10 @@
 #include <Raster/LayerEffects.h>
 
-#include <Raster/BlurredAlphaEffect.h>
+#include <Raster/BevelEffect.h>
+#include <Raster/CastShadowEffect.h>
 #include <Raster/DropShadowEffect.h>
+#include <Raster/InnerGlowEffect.h>
+#include <Raster/InnerShadowEffect.h>
 #include <Raster/OuterGlowEffect.h>
 
 #include "layereffects/AlphaPlane.h"
@@ -14,6 +17,14 @@
 #include <algorithm>
 
 namespace Raster {
+
+namespace {
+
+// The order the slots are drawn in: shadows lowest, and each effect's side of
+// the object decides whether it comes before the object or after it.
+constexpr int kDrawOrder[CLayerEffects::s_nSlots] = { 7, 0, 1, 5, 2, 3, 4, 6 };
+
+} // namespace
 
 CLayerEffects::CLayerEffects() = default;
 
@@ -55,6 +66,18 @@ CLayerEffect* CLayerEffects::MakeKind(int slot)
         return new CDropShadowEffect;
     case COuterGlowEffect::s_nSlot:
         return new COuterGlowEffect;
+    case CInnerShadowEffect::s_nSlot:
+        return new CInnerShadowEffect;
+    case CInnerGlowEffect::s_nSlot:
+        return new CInnerGlowEffect;
+    case CInnerBevelEffect::s_nSlot:
+        return new CInnerBevelEffect;
+    case COuterBevelEffect::s_nSlot:
+        return new COuterBevelEffect;
+    case CEmbossEffect::s_nSlot:
+        return new CEmbossEffect;
+    case CCastShadowEffect::s_nSlot:
+        return new CCastShadowEffect;
     default:
         return nullptr;
     }
@@ -63,6 +86,12 @@ CLayerEffect* CLayerEffects::MakeKind(int slot)
 bool CLayerEffects::IsAnyEnabled() const
 {
     return std::any_of(std::begin(m_effects), std::end(m_effects), [](const auto& e) { return e && e->IsEnabled(); });
+}
+
+bool CLayerEffects::HasInnerEffects() const
+{
+    return std::any_of(std::begin(m_effects), std::end(m_effects),
+                       [](const auto& e) { return e && e->IsEnabled() && e->IsDrawnOverObject(); });
 }
 
 const CLayerEffect* CLayerEffects::GetEffect(int slot) const
@@ -162,26 +191,36 @@ bool CLayerEffects::Draw(Kernel::CBaseBitmap* target, const Q2DLtBase& transform
             for (LONG x = alphaRect.left; x < alphaRect.right; ++x, s += sourceStep)
                 *a++ = sourceAlpha ? s[3] : 255;
         }
-        for (const auto& e : m_effects) {
-            const auto* effect = dynamic_cast<const CBlurredAlphaEffect*>(e.get());
-            if (effect && effect->IsEnabled())
-                effect->Draw(*target, targetRect, shift, alpha, alphaRect, m_scale, opacity);
-        }
+        DrawEffects(*target, targetRect, shift, alpha, alphaRect, opacity, false);
     }
 
-    if (m_drawNoObject || sourceStep < 3)
-        return true;
-    const CRect drawn = (object - shift) & targetRect;
-    const bool targetAlpha = LayerPixels::HasAlpha(*target);
-    for (LONG y = drawn.top; y < drawn.bottom; ++y) {
-        const BYTE* s = m_source->GetBits(CPoint(drawn.left, y) + shift - m_sourceOrigin);
-        BYTE* d = target->GetBits(CPoint(drawn.left, y));
-        for (LONG x = drawn.left; x < drawn.right; ++x, s += sourceStep, d += 4) {
-            const LONG a = ((sourceAlpha ? s[3] : 255) * LONG(opacity) + 127) / 255;
-            LayerPixels::Over(d, s, BYTE(a), targetAlpha);
+    if (IsObjectDrawn() && sourceStep >= 3) {
+        const CRect drawn = (object - shift) & targetRect;
+        const bool targetAlpha = LayerPixels::HasAlpha(*target);
+        for (LONG y = drawn.top; y < drawn.bottom; ++y) {
+            const BYTE* s = m_source->GetBits(CPoint(drawn.left, y) + shift - m_sourceOrigin);
+            BYTE* d = target->GetBits(CPoint(drawn.left, y));
+            for (LONG x = drawn.left; x < drawn.right; ++x, s += sourceStep, d += 4) {
+                const LONG a = ((sourceAlpha ? s[3] : 255) * LONG(opacity) + 127) / 255;
+                LayerPixels::Over(d, s, BYTE(a), targetAlpha);
+            }
         }
     }
+    if (!alpha.GetBits())
+        return true;
+    DrawEffects(*target, targetRect, shift, alpha, alphaRect, opacity, true);
     return true;
+}
+
+void CLayerEffects::DrawEffects(Kernel::CBaseBitmap& target, const CRect& targetRect, const CPoint& shift,
+                                const Kernel::CBaseBitmap& alpha, const CRect& alphaRect, BYTE opacity,
+                                bool overObject) const
+{
+    for (int slot : kDrawOrder) {
+        const CLayerEffect* effect = m_effects[slot].get();
+        if (effect && effect->IsEnabled() && effect->IsDrawnOverObject() == overObject)
+            effect->Draw(target, targetRect, shift, alpha, alphaRect, m_scale, opacity);
+    }
 }
 
 void CLayerEffects::SetTween(const CLayerEffects& first, const CLayerEffects& second,
@@ -214,7 +253,7 @@ void CLayerEffects::Serialize(CArchive& ar)
         for (const auto& e : m_effects) {
             ar << BYTE(e ? 1 : 0);
             if (e)
-                e->Serialize(ar);
+                e->Serialize(ar, s_nSchema);
         }
         return;
     }
@@ -230,11 +269,12 @@ void CLayerEffects::Serialize(CArchive& ar)
             m_effects[s].reset();
             continue;
         }
-        // An effect in a slot that has no kind cannot be read past.
-        std::unique_ptr<CLayerEffect> effect(MakeKind(s));
+        // Schema 10 had kinds in the first two slots only; an effect in any
+        // other cannot be read past.
+        std::unique_ptr<CLayerEffect> effect(schema >= 11 || s < 2 ? MakeKind(s) : nullptr);
         if (!effect)
             AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-        effect->Serialize(ar);
+        effect->Serialize(ar, schema);
         m_effects[s] = std::move(effect);
     }
 }

@@ -17,6 +17,16 @@ inline LONG ToPixels(double v)
     return LONG(std::floor(v + 0.5));
 }
 
+// How far a blur of the amount reaches, in whole pixels: floor(3 b) without
+// the kernel's own limit, so that areas in document units come out whole (0
+// below 1/3 and for amounts that are not numbers).
+inline LONG BlurReach(double blur)
+{
+    if (!(blur >= 1.0 / 3.0))
+        return 0;
+    return ToPixels(std::floor(3.0 * blur));
+}
+
 // Formats whose fourth byte is alpha; every other 32-bit pixel is opaque.
 inline bool HasAlpha(const Kernel::CBaseBitmap& bitmap)
 {
@@ -38,6 +48,15 @@ inline void Over(BYTE* d, const BYTE colour[3], BYTE alpha, bool targetAlpha)
     for (int c = 0; c < 3; ++c)
         d[c] = BYTE((LONGLONG(colour[c]) * a * 255 + LONGLONG(d[c]) * under + total / 2) / total);
     d[3] = BYTE((total + 127) / 255);
+}
+
+// An 8-bit alpha plane's value at a point of the space in which it covers
+// rect; 0 outside it.
+inline LONG AlphaAt(const Kernel::CBaseBitmap& alpha, const CRect& rect, LONG x, LONG y)
+{
+    if (x < rect.left || y < rect.top || x >= rect.right || y >= rect.bottom)
+        return 0;
+    return *alpha.GetBits(CPoint(x - rect.left, y - rect.top));
 }
 
 } // namespace Raster::LayerPixels

@@ -67,10 +67,19 @@ Bytes GroupHead(DWORD baseSchema, DWORD groupSchema = 13)
 }
 
 // What follows the base part of an empty group of the given kind.
-Bytes EmptyGroupTail(DWORD kind = 0, BYTE present3d = 0)
+// The 3-D effect's part: schema 10, the on byte and the parameter record
+// (schema 1, depth, direction, light angle and elevation, ambient).
+Bytes ThreeD(BYTE on, DWORD parametersSchema = 1)
 {
     Bytes b;
-    b.Dword(0).Dword(kind).Dword(10).Byte(present3d).Dword(1);
+    b.Dword(10).Byte(on).Dword(parametersSchema).Double(14400).Double(315).Double(135).Double(45).Double(0.35);
+    return b;
+}
+
+Bytes EmptyGroupTail(DWORD kind = 0, BYTE present3d = 0, DWORD parametersSchema = 1)
+{
+    Bytes b;
+    b.Dword(0).Dword(kind).Append(ThreeD(present3d, parametersSchema));
     return b;
 }
 
@@ -273,16 +282,17 @@ TEST(ObjectRecords, DamagedAndUnreadableRecordsAreRefused)
     }
     {
         Bytes b = GroupHead(17);
-        b.Dword(12).Dword(1).Dword(1);  // effects follow
-        b.Byte(0).Append(BaseValues(0, 0, 0, 0, u""));
-        cases.push_back({ "layer effects", b, CArchiveException::genericException });
+        b.Dword(12).Dword(1).Dword(1);  // effects follow, of a newer schema
+        b.Dword(12).Append(BaseValues(0, 0, 0, 0, u""));
+        cases.push_back({ "newer layer effects", b, CArchiveException::badSchema });
     }
-    cases.push_back({ "present 3-D effect", Concat({ GroupHead(10), BaseValues(0, 0, 0, 0, u""), EmptyGroupTail(0, 1) }),
-                      CArchiveException::genericException });
+    cases.push_back({ "newer 3-D parameters",
+                      Concat({ GroupHead(10), BaseValues(0, 0, 0, 0, u""), EmptyGroupTail(0, 1, 2) }),
+                      CArchiveException::badSchema });
     {
         // A child that is no drawing object.
         Bytes b = GroupHead(10);
-        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).NewClass(10, "CDo3dEffects").Dword(10).Byte(0).Dword(1);
+        b.Append(BaseValues(0, 0, 0, 0, u"")).Dword(1).NewClass(10, "CDo3dEffects").Append(ThreeD(0));
         cases.push_back({ "child of another class", b, CArchiveException::badClass });
     }
     {

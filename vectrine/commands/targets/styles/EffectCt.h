@@ -1,6 +1,5 @@
 // CEffectCt: the command target of curve conversion and the per-object
-// effects. It is made for every view in its place of the registration order;
-// its commands arrive with the work on that family.
+// effects. It is made for every view in its place of the registration order.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -10,4 +9,9 @@ class CEffectCt : public CBaseCt
     DECLARE_DYNAMIC(CEffectCt)
 public:
     CEffectCt() = default;
+
+protected:
+    // Every selected object's instant 3-D effect switched off, as one step.
+    afx_msg void OnRemove3dEffects();
+    DECLARE_MESSAGE_MAP()
 };

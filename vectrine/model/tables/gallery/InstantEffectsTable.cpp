@@ -1,0 +1,169 @@
+#include "model/tables/gallery/InstantEffectsTable.h"
+
+#include "model/tables/gallery/InstantEffect.h"
+
+#include <Common/FileName.h>
+
+#include <windows.h>
+
+IMPLEMENT_SERIAL(CInstantEffectsTable, CObject, VERSIONABLE_SCHEMA | 10)
+
+namespace {
+
+constexpr LPCTSTR kValueName = L"InstantEffectsDir";
+
+bool IsFolder(const CString& path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Deletes the folder and what it holds. A link is removed as a file (never
+// followed), so nothing outside the folder is touched.
+bool DeleteTree(const CString& folder)
+{
+    WIN32_FIND_DATAW found {};
+    HANDLE search = FindFirstFileW(folder + L"\\*.*", &found);
+    bool ok = true;
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const CString name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const CString path = folder + L"\\" + name;
+            if (::DeleteFileW(path))
+                continue;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !DeleteTree(path))
+                ok = false;
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryW(folder) != FALSE && ok;
+}
+
+} // namespace
+
+CInstantEffectsTable::CInstantEffectsTable(LPCTSTR name) : CConfigurableFromFile(name) {}
+
+CInstantEffectsTable::~CInstantEffectsTable()
+{
+    RemoveAll();
+}
+
+void CInstantEffectsTable::RemoveAll()
+{
+    for (INT_PTR i = 0; i < m_effects.GetSize(); ++i)
+        delete m_effects[i];
+    m_effects.RemoveAll();
+}
+
+CInstantEffect* CInstantEffectsTable::GetAt(int n) const
+{
+    return n >= 0 && n < GetCount() ? static_cast<CInstantEffect*>(m_effects[n]) : nullptr;
+}
+
+void CInstantEffectsTable::Add(CInstantEffect* effect)
+{
+    if (effect != nullptr)
+        m_effects.Add(effect);
+}
+
+void CInstantEffectsTable::SetName(int n, LPCTSTR name)
+{
+    if (CInstantEffect* effect = GetAt(n))
+        effect->SetName(name);
+}
+
+bool CInstantEffectsTable::IsPlainName(LPCTSTR name)
+{
+    if (name == nullptr || *name == 0)
+        return false;
+    const CString text(name);
+    if (text == L"." || text == L"..")
+        return false;
+    return text.FindOneOf(L"\\/:") < 0 && QCFileName::IsSafeRelativeName(name);
+}
+
+CString CInstantEffectsTable::CategoryPath(LPCTSTR name)
+{
+    if (!IsPlainName(name))
+        return CString();
+    const QCFileName folder = GetFolder(kValueName);
+    if (folder.IsEmpty())
+        return CString();
+    return QCFileName::Join(folder.GetPathName(), name);
+}
+
+bool CInstantEffectsTable::ListFolder(CStringList& folders, CStringList& files, LPCTSTR subFolder)
+{
+    if (subFolder != nullptr && *subFolder != 0 && !QCFileName::IsSafeRelativeName(subFolder))
+        return false;
+    return ListFolderEntries(folders, files, kValueName, subFolder) != FALSE;
+}
+
+bool CInstantEffectsTable::CreateCategory(LPCTSTR name)
+{
+    const CString path = CategoryPath(name);
+    if (path.IsEmpty())
+        return false;
+    return QCFileName::Exists(path) || IsFolder(path) || CreateDirectoryW(path, nullptr) != FALSE;
+}
+
+bool CInstantEffectsTable::DeleteCategory(LPCTSTR name)
+{
+    // An empty name would be the effects folder itself: refused with the rest.
+    const CString path = CategoryPath(name);
+    if (path.IsEmpty() || !IsFolder(path))
+        return false;
+    // A category that is itself a link goes as a link.
+    if (::DeleteFileW(path))
+        return true;
+    return DeleteTree(path);
+}
+
+bool CInstantEffectsTable::RenameCategory(LPCTSTR oldName, LPCTSTR newName)
+{
+    const CString from = CategoryPath(oldName);
+    const CString to = CategoryPath(newName);
+    if (from.IsEmpty() || to.IsEmpty() || !IsFolder(from) || QCFileName::Exists(to) || IsFolder(to))
+        return false;
+    return MoveFileW(from, to) != FALSE;
+}
+
+bool CInstantEffectsTable::RenameFile(LPCTSTR newName)
+{
+    if (!IsPlainName(newName))
+        return false;
+    Save();
+    const QCFileName current = GetFilePath(GetKeyName());
+    if (current.IsEmpty())
+        return false;
+    const CString target = QCFileName::Join(current.GetPath(), newName);
+    if (target.IsEmpty() || QCFileName::Exists(target) || !MoveFileW(current, target))
+        return false;
+    // The name stays relative to the effects folder, its category included.
+    const CString category = QCFileName::GetPath(m_fileName.GetPathName());
+    m_fileName = category.IsEmpty() ? CString(newName) : QCFileName::Join(category, newName);
+    return true;
+}
+
+void CInstantEffectsTable::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD_PTR(m_effects.GetSize()));
+        for (INT_PTR i = 0; i < m_effects.GetSize(); ++i)
+            ar.WriteObject(m_effects[i]);
+        return;
+    }
+    RemoveAll();
+    const DWORD_PTR count = ar.ReadCount();
+    // Each preset takes at least a class tag.
+    if (count > ar.GetAvailableBound() / 2)
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        CObject* read = ar.ReadObject(RUNTIME_CLASS(CInstantEffect));
+        if (read == nullptr || !ar.IsUnsharedRead(read))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        m_effects.Add(read);
+    }
+}
