@@ -4,7 +4,9 @@
 // that keeps nothing; beside it, in the same run, the same frames and sound
 // blocks made one after another by bare video and audio pipelines. Each
 // iteration starts from a fresh engine, so neither side finds results cached
-// by the one before.
+// by the one before. Both figures are wall time (the export from Play to its
+// end, the pipelines over their loop); scripts/bench sets the export beside the
+// bare pipelines as ours and anchor.
 #include "ClipReaders.h"
 #include "TestExporter.h"
 #include "Timelines.h"
@@ -20,6 +22,8 @@
 #include "export/AVExport.h"
 #include "export/ExportConfig.h"
 
+#include <BenchPairs.h>
+
 #include <benchmark/benchmark.h>
 #include <vnsound.h>
 
@@ -27,6 +31,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 using namespace QuarnAV;
 using namespace ClipTest;
@@ -37,6 +42,7 @@ namespace {
 constexpr LONG kFrames = 100;
 constexpr LONGLONG kSamples = 4 * 44100;
 constexpr LONGLONG kBlock = 8192;
+const std::string kWork = "export 100 frames 720x576 and their sound";
 
 struct Done
 {
@@ -65,6 +71,7 @@ void Counters(benchmark::State& state)
 
 void ExportThroughEngine(benchmark::State& state)
 {
+    vn::bench::Ours(state, kWork);
     setenv("VN_MEDIA_DEVICES", "synthetic", 1);
     VnSoundUseSteppedClock(FALSE);
     MemoryExporter::Install();
@@ -125,6 +132,7 @@ void ExportThroughEngine(benchmark::State& state)
 
 void BarePipelines(benchmark::State& state)
 {
+    vn::bench::Anchor(state, kWork, "bare pipelines");
     ClipLibrary clips;
     const std::wstring a = clips.Add("A.clip", 1, 75), b = clips.Add("B.clip", 2, 100);
     const std::wstring sa = clips.AddAudio("A.sound", kAL, kAR, LONG(kALength));
