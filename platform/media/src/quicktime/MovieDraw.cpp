@@ -3,9 +3,10 @@
 #include "VideoDecoder.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 namespace qt {
@@ -143,18 +144,17 @@ void DrawMovieFrame(MovieType &movie)
     Rect target = Intersect(Intersect(box, port->portRect), port->clip);
     if (EmptyRect(target) || dstFormat == AV_PIX_FMT_NONE)
         return;
-    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height, dstFormat,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws)
-        return;
-    std::vector<unsigned char> picture(size_t(width) * size_t(height) * size_t(bpp));
-    uint8_t *dst[4] = {picture.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {width * bpp, 0, 0, 0};
-    int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    sws_freeContext(sws);
-    if (rows <= 0)
-        return;
     size_t rowBytes = size_t(pm.rowBytes & 0x3FFF);
+    // A picture that fills the world's box where it stands goes straight into the world.
+    if (plain && target.top == 0 && target.left == 0 && target.bottom == height && target.right == width) {
+        unsigned char *out = port->pixels.data() + size_t(0 - port->portRect.top) * rowBytes +
+                             size_t(0 - port->portRect.left) * size_t(bpp);
+        media.decoder->Convert(*frame, width, height, dstFormat, out, int(rowBytes));
+        return;
+    }
+    std::unique_ptr<unsigned char[]> picture(new unsigned char[size_t(width) * size_t(height) * size_t(bpp)]);
+    if (!media.decoder->Convert(*frame, width, height, dstFormat, picture.get(), width * bpp))
+        return;
     if (!plain) {
         // Each pixel of the box takes the picture's pixel under its centre,
         // found through the inverse of the matrix.
@@ -166,7 +166,7 @@ void DrawMovieFrame(MovieType &movie)
                 double sx = (m.d * px - m.c * py) / det, sy = (m.a * py - m.b * px) / det;
                 if (sx < 0 || sy < 0 || sx >= width || sy >= height)
                     continue;
-                const unsigned char *in = picture.data() + (size_t(sy) * size_t(width) + size_t(sx)) * size_t(bpp);
+                const unsigned char *in = picture.get() + (size_t(sy) * size_t(width) + size_t(sx)) * size_t(bpp);
                 std::memcpy(out + size_t(x - port->portRect.left) * size_t(bpp), in, size_t(bpp));
             }
         }
@@ -175,7 +175,7 @@ void DrawMovieFrame(MovieType &movie)
     for (int y = target.top; y < target.bottom; ++y) {
         unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes +
                              size_t(target.left - port->portRect.left) * size_t(bpp);
-        const unsigned char *in = picture.data() + (size_t(y) * size_t(width) + size_t(target.left)) * size_t(bpp);
+        const unsigned char *in = picture.get() + (size_t(y) * size_t(width) + size_t(target.left)) * size_t(bpp);
         std::memcpy(out, in, size_t(target.right - target.left) * size_t(bpp));
     }
 }
