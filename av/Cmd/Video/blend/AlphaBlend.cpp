@@ -175,11 +175,13 @@ CmdResult CAlphaBlend::Execute()
             FillSolid(*backBitmap, strip.left, strip.top, strip.Width(), strip.Height(), 0);
         }
     } else {
-        out = MakeFrame(o, PixelFormat(p));
+        const CRect part = Intersect(lb, o);
+        // The background's copy covers all of O, or what it leaves starts clear.
+        const bool copies = backBitmap->GetBitsPerPixel() >= 24 && Kernel::BitsPerPixelOf(p) >= 24;
+        out = MakeFrame(o, PixelFormat(p), OriginType_Any, part != o || !copies);
         if (!out)
             return CmdResult::Failed;
         ov = CRect(0, 0, o.Width(), o.Height());
-        const CRect part = Intersect(lb, o);
         if (!part.IsRectEmpty())
             CopyRows(*out->GetBitmap(), part.left - o.left, part.top - o.top, part.Width(), 1, part.Height(),
                      *backBitmap, vb.left + part.left - lb.left, vb.top + part.top - lb.top, 1);
