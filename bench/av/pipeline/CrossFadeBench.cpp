@@ -28,6 +28,7 @@
 #include "records/ParamsEnvelope.h"
 
 #include <BenchPairs.h>
+#include <OneCore.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
@@ -47,7 +48,6 @@ extern "C" {
 }
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +55,6 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -64,6 +63,8 @@ extern "C" {
 
 using namespace QuarnAV;
 using namespace ClipTest;
+using vn::bench::KeepToOneCore;
+using vn::bench::ProcessSeconds;
 
 namespace {
 
@@ -100,29 +101,6 @@ Movies& TheMovies()
 {
     static Movies movies;
     return movies;
-}
-
-// One core for the process and what it starts: the first it may use.
-void KeepToOneCore()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(0, sizeof one, &one);
-            return;
-        }
-}
-
-double ProcessSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // ---------------------------------------------------------------- the checks
