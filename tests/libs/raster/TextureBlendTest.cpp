@@ -160,8 +160,8 @@ TEST(TextureBlend, BlendToBlackMultipliesByAlpha)
 
 // Rows wide enough for the four-pixel paths and their ends: mixing (opaque
 // runs, runs with one pixel of partial alpha, layouts without alpha read as
-// opaque whatever their fourth byte) and laying onto black give, pixel by
-// pixel, what one pixel alone gives.
+// opaque whatever their fourth byte; in place or from a background elsewhere)
+// and laying onto black give, pixel by pixel, what one pixel alone gives.
 TEST(TextureBlend, WideRowsAgreeWithSinglePixels)
 {
     constexpr LONG kWidth = 23;
@@ -182,6 +182,12 @@ TEST(TextureBlend, WideRowsAgreeWithSinglePixels)
         const float opacity = 77 / 255.0f;
         Texture::Blend(dst, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
                        Texture::Blender_Mix, opacity);
+        // Read from a background two pixels along instead, the mix is the same.
+        CTestBitmap shifted(kWidth + 2, 1, formats.first), fresh(kWidth, 1, PixelFormat_32Alpha);
+        for (LONG x = 0; x < kWidth; ++x)
+            shifted.Set(x + 2, 0, before.At(x, 0));
+        Texture::Blend(fresh, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
+                       Texture::Blender_Mix, opacity, false, &shifted, CSize(2, 0));
         for (LONG x = 0; x < kWidth; ++x) {
             Pixel d = before.At(x, 0), s = src.At(x, 0);
             if (formats.first == PixelFormat_32Opaque)
@@ -189,6 +195,7 @@ TEST(TextureBlend, WideRowsAgreeWithSinglePixels)
             if (formats.second == PixelFormat_32Opaque)
                 s[3] = 255;
             EXPECT_EQ(dst.At(x, 0), BlendOne(Texture::Blender_Mix, d, s, opacity)) << x;
+            EXPECT_EQ(fresh.At(x, 0), dst.At(x, 0)) << x;
         }
     }
     CTestBitmap picture(kWidth, 1, PixelFormat_32Alpha), black(kWidth, 1, PixelFormat_32Opaque);
