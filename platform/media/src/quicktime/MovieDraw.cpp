@@ -147,7 +147,7 @@ void DrawMovieFrame(MovieType &movie)
     size_t rowBytes = size_t(pm.rowBytes & 0x3FFF);
     // A picture that fills the world's box where it stands goes straight into the world.
     if (plain && target.top == 0 && target.left == 0 && target.bottom == height && target.right == width) {
-        unsigned char *out = port->pixels.data() + size_t(0 - port->portRect.top) * rowBytes +
+        unsigned char *out = port->Bits() + size_t(0 - port->portRect.top) * rowBytes +
                              size_t(0 - port->portRect.left) * size_t(bpp);
         media.decoder->Convert(*frame, width, height, dstFormat, out, int(rowBytes));
         return;
@@ -160,7 +160,7 @@ void DrawMovieFrame(MovieType &movie)
         // found through the inverse of the matrix.
         double det = m.Determinant();
         for (int y = target.top; y < target.bottom; ++y) {
-            unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes;
+            unsigned char *out = port->Bits() + size_t(y - port->portRect.top) * rowBytes;
             for (int x = target.left; x < target.right; ++x) {
                 double px = x + origin.h + 0.5 - m.tx, py = y + origin.v + 0.5 - m.ty;
                 double sx = (m.d * px - m.c * py) / det, sy = (m.a * py - m.b * px) / det;
@@ -173,7 +173,7 @@ void DrawMovieFrame(MovieType &movie)
         return;
     }
     for (int y = target.top; y < target.bottom; ++y) {
-        unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes +
+        unsigned char *out = port->Bits() + size_t(y - port->portRect.top) * rowBytes +
                              size_t(target.left - port->portRect.left) * size_t(bpp);
         const unsigned char *in = picture.get() + (size_t(y) * size_t(width) + size_t(target.left)) * size_t(bpp);
         std::memcpy(out, in, size_t(target.right - target.left) * size_t(bpp));
