@@ -48,6 +48,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -417,8 +418,11 @@ void FfmpegXfade(benchmark::State& state)
 // ---------------------------------------------------------------- melt
 
 // Runs a program with its output into a pipe that each picture of `frameBytes`
-// is read from; answers the child's CPU seconds, or nothing when it failed.
-std::optional<double> RunReading(const std::vector<std::string>& args, size_t frameBytes,
+// is read from; answers the child's CPU seconds, or nothing when it failed. A
+// program that made all `frames` and then does not end within ten seconds is
+// stopped (melt now and then sleeps on after its last picture); its CPU time
+// stands.
+std::optional<double> RunReading(const std::vector<std::string>& args, size_t frameBytes, int frames,
                                  const std::function<void(const std::vector<uint8_t>&)>& picture)
 {
     int out[2];
@@ -441,7 +445,8 @@ std::optional<double> RunReading(const std::vector<std::string>& args, size_t fr
     close(out[1]);
     std::vector<uint8_t> buffer(frameBytes);
     size_t filled = 0;
-    for (;;) {
+    int made = 0;
+    while (made < frames) {
         const ssize_t n = read(out[0], buffer.data() + filled, frameBytes - filled);
         if (n <= 0)
             break;
@@ -449,12 +454,25 @@ std::optional<double> RunReading(const std::vector<std::string>& args, size_t fr
         if (filled == frameBytes) {
             picture(buffer);
             filled = 0;
+            ++made;
         }
     }
-    close(out[0]);
     int status = 0;
     rusage used {};
-    if (child < 0 || wait4(child, &status, 0, &used) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    pid_t ended = 0;
+    for (int waited = 0; child > 0 && made == frames && waited < 1000 && ended == 0; ++waited) {
+        ended = wait4(child, &status, WNOHANG, &used);
+        if (ended == 0)
+            usleep(10000);
+    }
+    bool stopped = false;
+    if (child > 0 && ended == 0) {
+        stopped = made == frames;
+        kill(child, SIGKILL);
+        ended = wait4(child, &status, 0, &used);
+    }
+    close(out[0]);
+    if (child < 0 || ended != child || (!stopped && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)))
         return std::nullopt;
     return double(used.ru_utime.tv_sec) + double(used.ru_utime.tv_usec) * 1e-6 + double(used.ru_stime.tv_sec)
         + double(used.ru_stime.tv_usec) * 1e-6;
@@ -495,9 +513,9 @@ void MeltDissolve(benchmark::State& state)
     for (auto _ : state) {
         Pictures one;
         const std::optional<double> first =
-            RunReading(MeltCommand(movies, 1), frameBytes, [&](const std::vector<uint8_t>&) { one.Add({}, 1); });
+            RunReading(MeltCommand(movies, 1), frameBytes, 1, [&](const std::vector<uint8_t>&) { one.Add({}, 1); });
         pictures = Pictures();
-        const std::optional<double> all = RunReading(MeltCommand(movies, kFrames), frameBytes, add);
+        const std::optional<double> all = RunReading(MeltCommand(movies, kFrames), frameBytes, kFrames, add);
         if (!first || !all || one.means.size() != 1)
             return state.SkipWithError("melt failed");
         startUp += *first;

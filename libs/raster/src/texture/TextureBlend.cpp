@@ -233,11 +233,14 @@ bool BlendToBlack(Kernel::CBaseBitmap& dst, const CPoint& dstPoint, const Kernel
         LONG x = area.left;
 #if defined(__SSE2__)
         // Four pixels at a time: each channel times its pixel's alpha, alpha 255.
+        // Opaque pixels laid onto black where they lie stay as they are.
         if (dl.bytes == 4) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
             for (; x + 4 <= area.right; x += 4, d += 16, s += 16) {
                 const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                if (d == s && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque)) == 0xFFFF)
+                    continue;
                 const __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
                 const __m128i loAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
                 const __m128i hiAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
