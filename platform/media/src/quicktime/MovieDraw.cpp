@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/frame.h>
 }
 
@@ -63,6 +64,28 @@ struct Affine {
     double Determinant() const { return a * d - b * c; }
 };
 
+// Reads sample 'index' of a raw BGRA media of the picture's size into rows of
+// 'out', 'rowBytes' apart: the decoder would give those bytes as they are.
+bool ReadRawPicture(const MediaRecord &media, long index, AVPixelFormat format, int width, int height, int bpp,
+                    unsigned char *out, size_t rowBytes)
+{
+    const AVCodecParameters *par = media.codecpar;
+    if (!par || par->codec_id != AV_CODEC_ID_RAWVIDEO || format != AV_PIX_FMT_BGRA || par->format != AV_PIX_FMT_BGRA ||
+        par->codec_tag != MKTAG('B', 'G', 'R', 'A') || par->width != width || par->height != height ||
+        index < 0 || size_t(index) >= media.samples.size())
+        return false;
+    const Sample &s = media.samples[size_t(index)];
+    const size_t row = size_t(width) * size_t(bpp);
+    if (size_t(s.size) != row * size_t(height))
+        return false;
+    if (rowBytes == row)
+        return media.ReadSample(s, 0, out, s.size);
+    for (int y = 0; y < height; ++y)
+        if (!media.ReadSample(s, SInt64(y) * SInt64(row), out + size_t(y) * rowBytes, row))
+            return false;
+    return true;
+}
+
 SInt16 ClampCoordinate(double v)
 {
     return SInt16(std::clamp(std::lround(v), -32767L, 32767L));
@@ -117,12 +140,6 @@ void DrawMovieFrame(MovieType &movie)
     long index = SampleAtTrackTime(*track, Rescale(movie.time, movie.scale, media.scale));
     if (index < 0)
         return;
-    if (!media.decoder)
-        media.decoder = VideoDecoder::Make(media);
-    const AVFrame *frame = media.decoder ? media.decoder->Decode(media, index) : nullptr;
-    if (!frame || frame->width <= 0 || frame->height <= 0)
-        return;
-
     const PixMap &pm = **port->portPixMap;
     AVPixelFormat dstFormat = PixelFormatOf(pm.pixelFormat);
     int bpp = BytesPerPixel(pm.pixelFormat);
@@ -145,11 +162,21 @@ void DrawMovieFrame(MovieType &movie)
     if (EmptyRect(target) || dstFormat == AV_PIX_FMT_NONE)
         return;
     size_t rowBytes = size_t(pm.rowBytes & 0x3FFF);
-    // A picture that fills the world's box where it stands goes straight into the world.
-    if (plain && target.top == 0 && target.left == 0 && target.bottom == height && target.right == width) {
-        unsigned char *out = port->Bits() + size_t(0 - port->portRect.top) * rowBytes +
-                             size_t(0 - port->portRect.left) * size_t(bpp);
-        media.decoder->Convert(*frame, width, height, dstFormat, out, int(rowBytes));
+    // A picture that fills the world's box where it stands goes straight into the
+    // world: a raw one stored as the world lays out its pixels is read from the
+    // file into it, any other decoded into it.
+    unsigned char *whole = nullptr;
+    if (plain && target.top == 0 && target.left == 0 && target.bottom == height && target.right == width)
+        whole = port->Bits() + size_t(0 - port->portRect.top) * rowBytes + size_t(0 - port->portRect.left) * size_t(bpp);
+    if (whole && ReadRawPicture(media, index, dstFormat, width, height, bpp, whole, rowBytes))
+        return;
+    if (!media.decoder)
+        media.decoder = VideoDecoder::Make(media);
+    const AVFrame *frame = media.decoder ? media.decoder->Decode(media, index) : nullptr;
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return;
+    if (whole) {
+        media.decoder->Convert(*frame, width, height, dstFormat, whole, int(rowBytes));
         return;
     }
     std::unique_ptr<unsigned char[]> picture(new unsigned char[size_t(width) * size_t(height) * size_t(bpp)]);
