@@ -48,6 +48,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -421,7 +422,7 @@ void FfmpegXfade(benchmark::State& state)
 // is read from; answers the child's CPU seconds, or nothing when it failed. A
 // program that made all `frames` and then does not end within ten seconds is
 // stopped (melt now and then sleeps on after its last picture); its CPU time
-// stands.
+// stands. One that gives nothing for twenty seconds is stopped and has failed.
 std::optional<double> RunReading(const std::vector<std::string>& args, size_t frameBytes, int frames,
                                  const std::function<void(const std::vector<uint8_t>&)>& picture)
 {
@@ -435,6 +436,9 @@ std::optional<double> RunReading(const std::vector<std::string>& args, size_t fr
         dup2(null, 2);
         close(out[0]);
         close(out[1]);
+        // Nothing else of this process stays open in the program.
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -447,6 +451,9 @@ std::optional<double> RunReading(const std::vector<std::string>& args, size_t fr
     size_t filled = 0;
     int made = 0;
     while (made < frames) {
+        pollfd ready { out[0], POLLIN, 0 };
+        if (poll(&ready, 1, 20000) <= 0)
+            break;
         const ssize_t n = read(out[0], buffer.data() + filled, frameBytes - filled);
         if (n <= 0)
             break;
@@ -511,12 +518,22 @@ void MeltDissolve(benchmark::State& state)
     double startUp = 0;
     int counted = 0;
     for (auto _ : state) {
-        Pictures one;
-        const std::optional<double> first =
-            RunReading(MeltCommand(movies, 1), frameBytes, 1, [&](const std::vector<uint8_t>&) { one.Add({}, 1); });
-        pictures = Pictures();
-        const std::optional<double> all = RunReading(MeltCommand(movies, kFrames), frameBytes, kFrames, add);
-        if (!first || !all || one.means.size() != 1)
+        // melt now and then stops at its start without a picture: each run has three tries.
+        std::optional<double> first, all;
+        for (int tries = 0; tries < 3 && !first; ++tries) {
+            Pictures one;
+            first = RunReading(MeltCommand(movies, 1), frameBytes, 1,
+                               [&](const std::vector<uint8_t>&) { one.Add({}, 1); });
+            if (one.means.size() != 1)
+                first.reset();
+        }
+        for (int tries = 0; tries < 3 && !all; ++tries) {
+            pictures = Pictures();
+            all = RunReading(MeltCommand(movies, kFrames), frameBytes, kFrames, add);
+            if (pictures.means.size() != size_t(kFrames))
+                all.reset();
+        }
+        if (!first || !all)
             return state.SkipWithError("melt failed");
         startUp += *first;
         ++counted;
