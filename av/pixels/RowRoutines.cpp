@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace QuarnAV::Cmd::Video {
@@ -31,19 +32,46 @@ inline const BYTE* Row(const Kernel::CBaseBitmap& b, LONG x, LONG y)
     return b.GetBits(CPoint(x, y));
 }
 
+// Four pixels at a time as 32-bit words (little-endian: blue in the low byte).
+inline uint32_t Load32(const BYTE* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store32(BYTE* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
 void CopyRow(BYTE* d, LONG dBytes, const BYTE* s, LONG sBytes, LONG width)
 {
     if (dBytes == sBytes) {
         std::memmove(d, s, size_t(width) * size_t(dBytes));
     } else if (dBytes == 4 && sBytes == 3) {
-        for (LONG i = 0; i < width; ++i, d += 4, s += 3) {
+        LONG i = 0;
+        for (; i + 4 <= width; i += 4, d += 16, s += 12) {
+            const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+            Store32(d, w0 | 0xFF000000u);
+            Store32(d + 4, (w0 >> 24) | (w1 << 8) | 0xFF000000u);
+            Store32(d + 8, (w1 >> 16) | (w2 << 16) | 0xFF000000u);
+            Store32(d + 12, (w2 >> 8) | 0xFF000000u);
+        }
+        for (; i < width; ++i, d += 4, s += 3) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];
             d[3] = 255;
         }
     } else {
-        for (LONG i = 0; i < width; ++i, d += 3, s += 4) {
+        LONG i = 0;
+        for (; i + 4 <= width; i += 4, d += 12, s += 16) {
+            const uint32_t p0 = Load32(s), p1 = Load32(s + 4), p2 = Load32(s + 8), p3 = Load32(s + 12);
+            Store32(d, (p0 & 0xFFFFFFu) | (p1 << 24));
+            Store32(d + 4, ((p1 >> 8) & 0xFFFFu) | (p2 << 16));
+            Store32(d + 8, ((p2 >> 16) & 0xFFu) | (p3 << 8));
+        }
+        for (; i < width; ++i, d += 3, s += 4) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];

@@ -35,6 +35,7 @@ Media QQT_NewTrackMedia(Track theTrack, OSType mediaType, TimeScale timeScale, H
 OSErr QQT_BeginMediaEdits(Media theMedia);
 OSErr QQT_EndMediaEdits(Media theMedia);
 QDErr QQT_QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
+QDErr QQT_QTNewGWorldFromPtr(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, void *baseAddr, long rowBytes);
 Boolean QQT_LockPixels(PixMapHandle pm);
 void QQT_DisposeGWorld(GWorldPtr offscreenGWorld);
 void QQT_GetGWorld(CGrafPtr *port, GDHandle *gdh);

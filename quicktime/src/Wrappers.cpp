@@ -103,6 +103,12 @@ QDErr QQT_QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect
     return QTNewGWorld(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, flags);
 }
 
+QDErr QQT_QTNewGWorldFromPtr(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, void *baseAddr, long rowBytes)
+{
+    CLockQuickTime lock;
+    return QTNewGWorldFromPtr(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, flags, baseAddr, rowBytes);
+}
+
 Boolean QQT_LockPixels(PixMapHandle pm)
 {
     CLockQuickTime lock;

@@ -24,7 +24,7 @@ TEST(QuickTimeBridge, EngineBindingFindsEveryWrapper)
         ++names;
         EXPECT_NE(GetProcAddress(bridge, (*it)[1].str().c_str()), nullptr) << (*it)[1].str();
     }
-    EXPECT_EQ(names, 135);
+    EXPECT_EQ(names, 136);
 }
 
 TEST(QuickTimeBridge, LockIsReentrantAndExcludesOtherThreads)

@@ -247,7 +247,8 @@ TEST_F(BridgeTest, DrawnFramesEqualTheToolsDecoding)
         const char *codec;
         int tolerance;   // JPEG's colour conversion may round differently
     };
-    for (Case c : {Case{"png", 0}, Case{"mjpeg", 3}}) {
+    // Raw BGRA pictures are read from the file into the world as they are stored.
+    for (Case c : {Case{"png", 0}, Case{"mjpeg", 3}, Case{"rawvideo", 0}}) {
         SCOPED_TRACE(c.codec);
         std::string path = Work(std::string(c.codec) + ".mov");
         ASSERT_TRUE(MovieTools::MakeMovie(path, {c.codec, 64, 48, 10, 10, false}));

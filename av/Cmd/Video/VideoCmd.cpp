@@ -6,6 +6,8 @@
 
 #include "engine/frames/VideoFrame.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace QuarnAV::Cmd::Video {

@@ -70,8 +70,9 @@ public:
     // Places a new item holding the frame on an output; false when the pin refuses it.
     bool PlaceOutput(int i, CVideoFrame* frame);
 
-    // A fresh frame at rect with a zero-filled forced bitmap of its size; null
-    // when the bitmap cannot be had.
+    // A fresh frame at rect with a zero-filled forced bitmap of its size (without
+    // zero, only what a forced size adds beyond rect is cleared: the caller
+    // fills the frame); null when the bitmap cannot be had.
     CVideoFrame* MakeFrame(const CRect& rect, PixelFormat format, OriginType origin = OriginType_Any,
                            bool zero = true) const;
 

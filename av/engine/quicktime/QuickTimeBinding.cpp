@@ -134,6 +134,12 @@ QDErr QQT_QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect
     return fn(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, flags);
 }
 
+QDErr QQT_QTNewGWorldFromPtr(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, void *baseAddr, long rowBytes)
+{
+    QQT_BIND(QTNewGWorldFromPtr, "_Z22QQT_QTNewGWorldFromPtrPP9CGrafPortjPK4RectPP10ColorTablePP7GDeviceiPvl", QDErr);
+    return fn(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, flags, baseAddr, rowBytes);
+}
+
 Boolean QQT_LockPixels(PixMapHandle pm)
 {
     QQT_BIND(LockPixels, "_Z14QQT_LockPixelsPP6PixMap", Boolean);

@@ -294,6 +294,57 @@ void CQuickTimeVideoMiner::CloseMovie()
     m_pixels = nullptr;
 }
 
+bool CQuickTimeVideoMiner::DrawMovie(GWorldPtr world)
+{
+    RgnHandle saved = QQT_NewRgn();
+    if (!saved)
+        return false;
+    // The clip and the current port are QuickTime's one state for everyone.
+    CLockQuickTime lock;
+    if (world != m_world)
+        QQT_SetMovieGWorld(m_movie, world, nullptr);
+    QQT_GetMovieBox(m_movie, &m_box);
+    QQT_GetClip(saved);
+    QQT_ClipRect(&m_box);
+    QQT_UpdateMovie(m_movie);
+    QQT_MoviesTask(m_movie, 0);
+    QQT_SetClip(saved);
+    QQT_DisposeRgn(saved);
+    if (world != m_world)
+        QQT_SetMovieGWorld(m_movie, m_world, nullptr);
+    return true;
+}
+
+bool CQuickTimeVideoMiner::DrawIntoBitmap(CBitmap& bitmap)
+{
+    const LONG width = bitmap.Width(), height = bitmap.Height();
+    QQT_GetMovieBox(m_movie, &m_box);
+    if (!m_world || bitmap.IsBottomUp() || m_box.top != 0 || m_box.left != 0 || m_box.right != width ||
+        m_box.bottom != height || bitmap.GetBitsPerPixel() != 32)
+        return false;
+    BYTE* first = bitmap.GetBits(CPoint(0, 0));
+    const LONG rowBytes = bitmap.GetRowByteInc();
+    if (!first || rowBytes != width * 4 || rowBytes > 0x3FFF)
+        return false;
+    GWorldPtr world = nullptr;
+    if (QQT_QTNewGWorldFromPtr(&world, k32BGRAPixelFormat, &m_box, nullptr, nullptr, 0, first, rowBytes) != noErr ||
+        !world)
+        return false;
+    // Marks in the four corners: a picture drawn over all of them covers the
+    // whole frame (what a movie draws is one convex shape); one that leaves any
+    // is drawn again the usual way.
+    constexpr DWORD kMark = 0x5A3C96E1u;
+    BYTE* corners[4] = { first, bitmap.GetBits(CPoint(width - 1, 0)), bitmap.GetBits(CPoint(0, height - 1)),
+                         bitmap.GetBits(CPoint(width - 1, height - 1)) };
+    for (BYTE* corner : corners)
+        std::memcpy(corner, &kMark, 4);
+    bool drawn = DrawMovie(world);
+    for (const BYTE* corner : corners)
+        drawn = drawn && std::memcmp(corner, &kMark, 4) != 0;
+    QQT_DisposeGWorld(world);
+    return drawn;
+}
+
 void CQuickTimeVideoMiner::Serve(CMineRequest* request)
 {
     const CTRange none;
@@ -312,29 +363,6 @@ void CQuickTimeVideoMiner::Serve(CMineRequest* request)
         time = TimeValue(std::llround(double(m_timeScale) / info.GetFrameRate() * (double(target.GetFrame()) + 0.5)));
     QQT_SetMovieTimeValue(m_movie, time);
 
-    RgnHandle saved = QQT_NewRgn();
-    if (!saved)
-        return Deliver(request, E_FAIL, nullptr, none);
-    Ptr base = nullptr;
-    LONG rowBytes = 0;
-    {
-        // The clip and the current port are QuickTime's one state for everyone.
-        CLockQuickTime lock;
-        QQT_GetMovieBox(m_movie, &m_box);
-        QQT_GetClip(saved);
-        QQT_ClipRect(&m_box);
-        QQT_UpdateMovie(m_movie);
-        QQT_MoviesTask(m_movie, 0);
-        QQT_SetClip(saved);
-        QQT_DisposeRgn(saved);
-        if (m_pixels) {
-            base = QQT_GetPixBaseAddr(m_pixels);
-            rowBytes = (*m_pixels)->rowBytes & 0x3FFF;
-        }
-    }
-    if (!base)
-        return Deliver(request, E_FAIL, nullptr, none);
-
     const LONG width = info.GetDIBFormat().GetWidth();
     const LONG height = info.GetDIBFormat().GetHeight();
     CBitmapPtr bitmap;
@@ -345,20 +373,38 @@ void CQuickTimeVideoMiner::Serve(CMineRequest* request)
     const LONG bytes = bitmap->GetBitsPerPixel() / 8;
     if (bytes != 3 && bytes != 4)
         return Deliver(request, E_FAIL, nullptr, none);
-    // A box larger than the bitmap is clipped to it; a smaller one leaves the rest
-    // as the bitmap's memory had it, so it is cleared first.
-    const LONG rows = std::min<LONG>(m_box.bottom - m_box.top, bitmap->Height());
-    const LONG columns = std::min<LONG>(m_box.right - m_box.left, bitmap->Width());
-    if (rows < bitmap->Height() || columns < bitmap->Width())
-        bitmap->Clear(0);
-    for (LONG y = 0; y < rows; ++y) {
-        const BYTE* in = reinterpret_cast<const BYTE*>(base) + size_t(y) * size_t(rowBytes);
-        BYTE* out = bitmap->GetBits(CPoint(0, y));
-        if (bytes == 4) {
-            std::memcpy(out, in, size_t(columns) * 4);
-        } else {
-            for (LONG x = 0; x < columns; ++x)
-                std::memcpy(out + x * 3, in + x * 4, 3);
+    // The movie draws straight into a 32-bit frame of its box's size; else into
+    // the reader's own world, which is copied.
+    bool drawn = bytes == 4 && DrawIntoBitmap(*bitmap);
+    if (!drawn) {
+        Ptr base = nullptr;
+        LONG rowBytes = 0;
+        if (!DrawMovie(m_world))
+            return Deliver(request, E_FAIL, nullptr, none);
+        {
+            CLockQuickTime lock;
+            if (m_pixels) {
+                base = QQT_GetPixBaseAddr(m_pixels);
+                rowBytes = (*m_pixels)->rowBytes & 0x3FFF;
+            }
+        }
+        if (!base)
+            return Deliver(request, E_FAIL, nullptr, none);
+        // A box larger than the bitmap is clipped to it; a smaller one leaves the rest
+        // as the bitmap's memory had it, so it is cleared first.
+        const LONG rows = std::min<LONG>(m_box.bottom - m_box.top, bitmap->Height());
+        const LONG columns = std::min<LONG>(m_box.right - m_box.left, bitmap->Width());
+        if (rows < bitmap->Height() || columns < bitmap->Width())
+            bitmap->Clear(0);
+        for (LONG y = 0; y < rows; ++y) {
+            const BYTE* in = reinterpret_cast<const BYTE*>(base) + size_t(y) * size_t(rowBytes);
+            BYTE* out = bitmap->GetBits(CPoint(0, y));
+            if (bytes == 4) {
+                std::memcpy(out, in, size_t(columns) * 4);
+            } else {
+                for (LONG x = 0; x < columns; ++x)
+                    std::memcpy(out + x * 3, in + x * 4, 3);
+            }
         }
     }
     Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);

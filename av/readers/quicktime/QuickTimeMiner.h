@@ -1,8 +1,9 @@
 // Readers of QuickTime movies through the QuickTime bridge: the base opens the
 // movie of the target's file on the reader's own thread (which starts QuickTime
 // for itself) and keeps it open across requests for that file. The video reader
-// plays the movie to a frame's time into an offscreen graphics world; the audio
-// reader pulls the sound media through a sound converter into 8- or 16-bit PCM.
+// plays the movie to a frame's time into the frame's own pixels where it can,
+// else into an offscreen graphics world that it copies; the audio reader pulls
+// the sound media through a sound converter into 8- or 16-bit PCM.
 #pragma once
 
 #include "readers/Miner.h"
@@ -15,6 +16,7 @@ namespace QuarnAV {
 
 class CAudioBuffer;
 class CAudioStreamInfo;
+class CBitmap;
 class CMediaFileStreamsInfo;
 
 class CQuickTimeMiner : public CMiner
@@ -54,6 +56,13 @@ protected:
     void CloseMovie() override;
 
 private:
+    // Plays the movie's current frame into a world (the reader's own, or one
+    // for a moment); false when QuickTime had no region to clip with.
+    bool DrawMovie(GWorldPtr world);
+    // Draws the frame straight into a top-down 32-bit bitmap of the movie box's
+    // size; false when it cannot, or drew less than the whole box.
+    bool DrawIntoBitmap(CBitmap& bitmap);
+
     GWorldPtr m_world { nullptr };
     PixMapHandle m_pixels { nullptr };
     Rect m_box {};

@@ -48,6 +48,11 @@ enum : OSType {
 // aligned and at most 0x3FFF bytes long.
 QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable,
                   GDHandle aGDevice, GWorldFlags flags);
+// A world over the caller's pixels (top row first, rowBytes apart, at most
+// 0x3FFF), which it draws into and leaves as they are until then; they must
+// outlive it.
+QDErr QTNewGWorldFromPtr(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle cTable,
+                         GDHandle aGDevice, GWorldFlags flags, void *baseAddr, long rowBytes);
 void DisposeGWorld(GWorldPtr offscreenGWorld);
 PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld);
 Boolean LockPixels(PixMapHandle pm);

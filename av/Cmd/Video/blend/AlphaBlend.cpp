@@ -148,6 +148,17 @@ CmdResult CAlphaBlend::Execute()
         p = backFormat;
     }
 
+    const Q2DMatrix3x3& m = m_transform.Matrix();
+    const LONG tx = RoundHalfUp(m(0, 2)), ty = RoundHalfUp(m(1, 2));
+    const bool exact = std::fabs(tx - m(0, 2)) <= 1e-6 && std::fabs(ty - m(1, 2)) <= 1e-6;
+    const bool translation = IsTranslation(m_transform);
+    const bool wholeArea = m_mode == 2 || m_mode == 3;
+    // A mix of a layer placed whole pixels away reads the background where it
+    // lies, so a new destination needs no copy of it.
+    const bool mixesFromBack = texturePath && m_mode == 2 && translation && (exact || m_resample < 2);
+    const CBitmap* under = nullptr;
+    CSize toUnder(0, 0);
+
     // The destination: the background's own bitmap when no one else holds it and
     // it reaches over the output area, else a new one with the background copied in.
     Kernel::CPtr<CVideoFrame> out;
@@ -175,19 +186,25 @@ CmdResult CAlphaBlend::Execute()
             FillSolid(*backBitmap, strip.left, strip.top, strip.Width(), strip.Height(), 0);
         }
     } else {
-        out = MakeFrame(o, PixelFormat(p));
+        const CRect part = Intersect(lb, o);
+        if (mixesFromBack && part == o && backBitmap->GetBitsPerPixel() == 32 && Kernel::BitsPerPixelOf(p) == 32) {
+            under = backBitmap;
+            toUnder = CSize(vb.left - lb.left + o.left, vb.top - lb.top + o.top);
+        }
+        // The background's copy covers all of O, or what it leaves starts clear.
+        const bool copies = backBitmap->GetBitsPerPixel() >= 24 && Kernel::BitsPerPixelOf(p) >= 24;
+        out = MakeFrame(o, PixelFormat(p), OriginType_Any, !under && (part != o || !copies));
         if (!out)
             return CmdResult::Failed;
         ov = CRect(0, 0, o.Width(), o.Height());
-        const CRect part = Intersect(lb, o);
-        if (!part.IsRectEmpty())
+        if (!part.IsRectEmpty() && !under)
             CopyRows(*out->GetBitmap(), part.left - o.left, part.top - o.top, part.Width(), 1, part.Height(),
                      *backBitmap, vb.left + part.left - lb.left, vb.top + part.top - lb.top, 1);
     }
     CBitmap& dst = *out->GetBitmap();
     // A background without alpha becomes opaque pixels of a picture with alpha,
-    // whatever its fourth bytes held.
-    if (CarriesAlpha(p) && !CarriesAlpha(backFormat)) {
+    // whatever its fourth bytes held (read from the background, it counts as opaque).
+    if (CarriesAlpha(p) && !CarriesAlpha(backFormat) && !under) {
         CRect inside = Intersect(lb, o);
         inside.OffsetRect(ov.TopLeft() - o.TopLeft());
         FillAlpha(dst, inside, 255);
@@ -198,11 +215,6 @@ CmdResult CAlphaBlend::Execute()
     const CSize toDst = ov.TopLeft() - o.TopLeft();
     const CSize toLayer = vf.TopLeft() - lf.TopLeft();
 
-    const Q2DMatrix3x3& m = m_transform.Matrix();
-    const LONG tx = RoundHalfUp(m(0, 2)), ty = RoundHalfUp(m(1, 2));
-    const bool exact = std::fabs(tx - m(0, 2)) <= 1e-6 && std::fabs(ty - m(1, 2)) <= 1e-6;
-    const bool translation = IsTranslation(m_transform);
-    const bool wholeArea = m_mode == 2 || m_mode == 3;
     LONG resultFormat = p;
 
     if (texturePath) {
@@ -215,7 +227,7 @@ CmdResult CAlphaBlend::Execute()
             CPoint at = placed.TopLeft() + toDst;
             const Kernel::PixelFormat made = Texture::Blend(dst, layerBitmap, blendRect, at, vf,
                                                             Texture::Blender(m_mode), float(m_opacity) / 255.0f,
-                                                            partial);
+                                                            partial, under, toUnder);
             if (made != Kernel::PixelFormat_Unknown)
                 resultFormat = made;
         } else if (m_resample <= 2) {

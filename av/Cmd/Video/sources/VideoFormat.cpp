@@ -82,20 +82,32 @@ CmdResult CVideoFormat::Execute(CVideoFrame*& out, CVideoFrame* in)
     if (m_formats.empty() && !accepted)
         return CmdResult::Failed;
     const LONG g = accepted ? f : m_formats.front();
-    Kernel::CPtr<CVideoFrame> frame(MakeFrame(target, PixelFormat(g), m_origin));
+    const bool flatten = !accepted && CarriesAlpha(f) && !CarriesAlpha(g);
+    // A picture with alpha that no one else holds, already of the target's size
+    // and row order, is flattened where it lies.
+    if (flatten && IsWritable(in) && bitmap->GetBits() && logical == target && valid.TopLeft() == CPoint(0, 0) &&
+        Kernel::BitsPerPixelOf(g) == bitmap->GetBitsPerPixel() && bitmap->Width() == target.Width() &&
+        std::abs(bitmap->Height()) == target.Height() &&
+        (m_origin == OriginType_Any || m_origin == (bitmap->IsBottomUp() ? OriginType_BottomUp : OriginType_TopDown))) {
+        FlattenOntoBlack(*bitmap, 0, 0, target.Width(), target.Height(), *bitmap, 0, 0);
+        bitmap->SetPixelFormat(PixelFormat(g));
+        return Produce(out, in);
+    }
+    CRect part;
+    if (bitmap && bitmap->GetBits())
+        part.IntersectRect(logical, target);
+    // Only what the input does not cover starts clear.
+    const bool copies = bitmap && bitmap->GetBitsPerPixel() >= 24 && Kernel::BitsPerPixelOf(g) >= 24;
+    Kernel::CPtr<CVideoFrame> frame(MakeFrame(target, PixelFormat(g), m_origin, part != target || !copies));
     if (!frame)
         return CmdResult::Failed;
-    if (bitmap && bitmap->GetBits()) {
-        CRect part;
-        part.IntersectRect(logical, target);
-        if (!part.IsRectEmpty()) {
-            const LONG sx = valid.left + part.left - logical.left, sy = valid.top + part.top - logical.top;
-            const LONG dx = part.left - target.left, dy = part.top - target.top;
-            if (!accepted && CarriesAlpha(f) && !CarriesAlpha(g))
-                FlattenOntoBlack(*frame->GetBitmap(), dx, dy, part.Width(), part.Height(), *bitmap, sx, sy);
-            else
-                CopyRows(*frame->GetBitmap(), dx, dy, part.Width(), 1, part.Height(), *bitmap, sx, sy, 1);
-        }
+    if (!part.IsRectEmpty()) {
+        const LONG sx = valid.left + part.left - logical.left, sy = valid.top + part.top - logical.top;
+        const LONG dx = part.left - target.left, dy = part.top - target.top;
+        if (flatten)
+            FlattenOntoBlack(*frame->GetBitmap(), dx, dy, part.Width(), part.Height(), *bitmap, sx, sy);
+        else
+            CopyRows(*frame->GetBitmap(), dx, dy, part.Width(), 1, part.Height(), *bitmap, sx, sy, 1);
     }
     frame->SetFieldInfo(in->GetFieldInfo());
     return Produce(out, frame);

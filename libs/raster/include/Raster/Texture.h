@@ -33,10 +33,14 @@ enum Sampler : int {
 // their bitmaps). partial marks a destination of which only part is drawn, so
 // its alpha is no longer uniform. Returns the destination's pixel format after
 // the blend (format 7 when partial), or PixelFormat_Unknown when the depths are
-// not 24 or 32 bits and nothing was drawn.
+// not 24 or 32 bits and nothing was drawn. With `under` (of the destination's
+// depth; the blenders that act on the whole rectangle only: copy, mix, in) the
+// destination's pixels are read from it, at the destination's position plus
+// toUnder, rather than from the destination, which need hold no copy of them.
 Kernel::PixelFormat Blend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const CRect& dstRect,
                           const CPoint& srcPoint, const CRect& srcRect, Blender blender, float opacity,
-                          bool partial = false);
+                          bool partial = false, const Kernel::CBaseBitmap* under = nullptr,
+                          const CSize& toUnder = CSize(0, 0));
 
 // The same through a transform from destination pixel coordinates to source
 // pixel coordinates (pixel centres at half units): each destination pixel of

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Texture {
 
 using namespace Raster::Pixels;
@@ -37,6 +41,51 @@ void OverOntoOpaque32(BYTE* d, const BYTE* s, LONG count, int o)
         d[2] = BYTE(Div255(s[2] * a + d[2] * na));
         d[3] = 255;
     }
+}
+
+#if defined(__SSE2__)
+// Div255 of eight 16-bit values of at most 255 * 255: ((v >> 8) + v + 128) >> 8,
+// which stays below 65536.
+inline __m128i Div255x8(__m128i v)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(128)), 8);
+}
+#endif
+
+// Mix of two 32-bit rows. Where both pixels are opaque (a layout without alpha
+// counts as opaque), each channel is Div255(s o + d (255 - o)) and alpha 255, as
+// BlendMix gives; four such pixels at a time in SSE2, any other through the
+// blender itself.
+void MixRow32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const Layout& dl, const Layout& ul,
+              const Layout& sl)
+{
+    LONG i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i dForce = ul.alpha ? zero : alpha, sForce = sl.alpha ? zero : alpha;
+    const __m128i ws = _mm_set1_epi16(short(o)), wd = _mm_set1_epi16(short(255 - o));
+    for (; i + 4 <= count; i += 4) {
+        BYTE* dp = d + 4 * i;
+        const BYTE* up = u + 4 * i;
+        const BYTE* sp = s + 4 * i;
+        const __m128i dv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(up)), dForce);
+        const __m128i sv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), sForce);
+        const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(dv, sv), alpha), alpha);
+        if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+            for (int k = 0; k < 4; ++k)
+                dl.Store(dp + 4 * k, BlendMix(ul.Load(up + 4 * k), sl.Load(sp + 4 * k), o));
+            continue;
+        }
+        const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), ws),
+                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wd)));
+        const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), ws),
+                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wd)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        dl.Store(d + 4 * i, BlendMix(ul.Load(u + 4 * i), sl.Load(s + 4 * i), o));
 }
 
 // Bilinear sampling of an opaque 32-bit source in 8-bit fixed point, stepping
@@ -73,44 +122,59 @@ void OpaqueBilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& 
 } // namespace
 
 Kernel::PixelFormat Blend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const CRect& dstRect,
-                          const CPoint& srcPoint, const CRect& srcRect, Blender blender, float opacity, bool partial)
+                          const CPoint& srcPoint, const CRect& srcRect, Blender blender, float opacity, bool partial,
+                          const Kernel::CBaseBitmap* under, const CSize& toUnder)
 {
     const Layout dl(dst), sl(src);
     const BlendFn blend = BlenderFunction(blender);
     if (!dl.Usable() || !sl.Usable() || !blend)
         return Kernel::PixelFormat_Unknown;
+    // Blenders that act on the whole rectangle treat uncovered pixels as clear;
+    // over and add leave them.
+    const bool wholeArea = blender != Blender_Over && blender != Blender_Add;
+    const Layout ul(under ? *under : dst);
+    if (under && (!wholeArea || ul.bytes != dl.bytes))
+        return Kernel::PixelFormat_Unknown;
     // The source rectangle as it lies in the destination.
     CRect placed = ClipToBitmap(srcRect, src);
     placed.OffsetRect(srcPoint - srcRect.TopLeft());
     CRect area = ClipToBitmap(dstRect, dst);
+    if (under) {
+        CRect reach = area;
+        reach.OffsetRect(toUnder.cx, toUnder.cy);
+        reach = ClipToBitmap(reach, *under);
+        reach.OffsetRect(-toUnder.cx, -toUnder.cy);
+        area = area & reach;
+    }
     const CRect covered = area & placed;
     const int o = OpacityByte(opacity);
     const CSize toSource = srcRect.TopLeft() - srcPoint;
-    // Blenders that act on the whole rectangle treat uncovered pixels as clear;
-    // over and add leave them.
-    const bool wholeArea = blender != Blender_Over && blender != Blender_Add;
     for (LONG y = area.top; y < area.bottom; ++y) {
         const bool rowCovered = y >= covered.top && y < covered.bottom;
         const LONG from = rowCovered ? covered.left : area.right;
         const LONG to = rowCovered ? covered.right : area.right;
         BYTE* d = dst.GetBits(CPoint(area.left, y));
+        const BYTE* u = under ? under->GetBits(CPoint(area.left + toUnder.cx, y + toUnder.cy)) : d;
         LONG x = area.left;
-        for (; x < from; ++x, d += dl.bytes)
+        for (; x < from; ++x, d += dl.bytes, u += ul.bytes)
             if (wholeArea)
-                dl.Store(d, blend(dl.Load(d), kClear, o));
+                dl.Store(d, blend(ul.Load(u), kClear, o));
         if (x < to) {
             const BYTE* s = src.GetBits(CPoint(x + toSource.cx, y + toSource.cy));
             if (blender == Blender_Over && dl.bytes == 4 && sl.bytes == 4 && !dl.alpha && sl.alpha)
                 OverOntoOpaque32(d, s, to - x, o);
+            else if (blender == Blender_Mix && dl.bytes == 4 && sl.bytes == 4)
+                MixRow32(d, u, s, to - x, o, dl, ul, sl);
             else
-                for (LONG i = x; i < to; ++i, d += dl.bytes, s += sl.bytes)
-                    dl.Store(d, blend(dl.Load(d), sl.Load(s), o));
+                for (LONG i = x; i < to; ++i, d += dl.bytes, u += ul.bytes, s += sl.bytes)
+                    dl.Store(d, blend(ul.Load(u), sl.Load(s), o));
             d = dst.GetBits(CPoint(to, y));
+            u = under ? under->GetBits(CPoint(to + toUnder.cx, y + toUnder.cy)) : d;
             x = to;
         }
-        for (; x < area.right; ++x, d += dl.bytes)
+        for (; x < area.right; ++x, d += dl.bytes, u += ul.bytes)
             if (wholeArea)
-                dl.Store(d, blend(dl.Load(d), kClear, o));
+                dl.Store(d, blend(ul.Load(u), kClear, o));
     }
     return Result(dst, partial);
 }
@@ -166,7 +230,27 @@ bool BlendToBlack(Kernel::CBaseBitmap& dst, const CPoint& dstPoint, const Kernel
     for (LONG y = area.top; y < area.bottom; ++y) {
         BYTE* d = dst.GetBits(CPoint(area.left, y));
         const BYTE* s = src.GetBits(CPoint(area.left + toSource.cx, y + toSource.cy));
-        for (LONG x = area.left; x < area.right; ++x, d += dl.bytes, s += 4) {
+        LONG x = area.left;
+#if defined(__SSE2__)
+        // Four pixels at a time: each channel times its pixel's alpha, alpha 255.
+        // Opaque pixels laid onto black where they lie stay as they are.
+        if (dl.bytes == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+            for (; x + 4 <= area.right; x += 4, d += 16, s += 16) {
+                const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                if (d == s && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque)) == 0xFFFF)
+                    continue;
+                const __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
+                const __m128i loAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+                const __m128i hiAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+                const __m128i made = _mm_packus_epi16(Div255x8(_mm_mullo_epi16(lo, loAlpha)),
+                                                      Div255x8(_mm_mullo_epi16(hi, hiAlpha)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(made, opaque));
+            }
+        }
+#endif
+        for (; x < area.right; ++x, d += dl.bytes, s += 4) {
             const int a = s[3];
             d[0] = BYTE(Div255(s[0] * a));
             d[1] = BYTE(Div255(s[1] * a));

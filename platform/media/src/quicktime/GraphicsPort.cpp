@@ -46,7 +46,7 @@ bool IsPixMap(PixMapHandle pm)
         return false;
     const CGrafPort *port = it->second;
     const PixMap &p = **pm;
-    return p.baseAddr == reinterpret_cast<const char *>(port->pixels.data()) && p.rowBytes == port->rowBytes &&
+    return p.baseAddr == reinterpret_cast<const char *>(port->Bits()) && p.rowBytes == port->rowBytes &&
            !std::memcmp(&p.bounds, &port->portRect, sizeof(Rect)) && p.pixelFormat == port->pixelFormat;
 }
 
@@ -64,10 +64,12 @@ Rect Union(const Rect &a, const Rect &b)
 }
 } // namespace qt
 
-QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle, GDHandle,
-                  GWorldFlags)
+namespace {
+// A world of the bounds, over the caller's pixels when 'external' is given
+// (rows of 'externalRowBytes'), else over pixels of its own cleared to white.
+QDErr MakeGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, unsigned char *external,
+                 long externalRowBytes)
 {
-    QT_ENTRY();
     if (!offscreenGWorld || !boundsRect)
         return paramErr;
     *offscreenGWorld = nullptr;
@@ -77,16 +79,19 @@ QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *bo
     long width = long(boundsRect->right) - boundsRect->left, height = long(boundsRect->bottom) - boundsRect->top;
     if (width <= 0 || height <= 0)
         return paramErr;
-    long rowBytes = (width * bpp + 3) & ~3L;
-    if (rowBytes > kMaxRowBytes)
+    long rowBytes = external ? externalRowBytes : (width * bpp + 3) & ~3L;
+    if (rowBytes > kMaxRowBytes || rowBytes < width * bpp)
         return paramErr;
     auto *port = new CGrafPort;
     port->offscreen = true;
     port->portRect = *boundsRect;
     port->clip = *boundsRect;
-    port->pixels.assign(size_t(rowBytes) * size_t(height), 0xFF);
+    if (external)
+        port->external = external;
+    else
+        port->pixels.assign(size_t(rowBytes) * size_t(height), 0xFF);
     PixMap pm{};
-    pm.baseAddr = reinterpret_cast<Ptr>(port->pixels.data());
+    pm.baseAddr = reinterpret_cast<Ptr>(port->Bits());
     pm.rowBytes = SInt16(0x8000 | rowBytes);
     pm.bounds = *boundsRect;
     pm.hRes = pm.vRes = 72 << 16;
@@ -109,6 +114,23 @@ QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *bo
     g_worlds.Add(port);
     *offscreenGWorld = port;
     return noErr;
+}
+} // namespace
+
+QDErr QTNewGWorld(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle, GDHandle,
+                  GWorldFlags)
+{
+    QT_ENTRY();
+    return MakeGWorld(offscreenGWorld, pixelFormat, boundsRect, nullptr, 0);
+}
+
+QDErr QTNewGWorldFromPtr(GWorldPtr *offscreenGWorld, OSType pixelFormat, const Rect *boundsRect, CTabHandle,
+                         GDHandle, GWorldFlags, void *baseAddr, long rowBytes)
+{
+    QT_ENTRY();
+    if (!baseAddr)
+        return paramErr;
+    return MakeGWorld(offscreenGWorld, pixelFormat, boundsRect, static_cast<unsigned char *>(baseAddr), rowBytes);
 }
 
 void DisposeGWorld(GWorldPtr offscreenGWorld)

@@ -8,9 +8,12 @@ struct CGrafPort {
     Rect portRect{};
     Rect clip{};                 // the clip region, always a rectangle
     std::vector<unsigned char> pixels;
+    unsigned char *external = nullptr;   // the caller's pixels, for a world made over them
     SInt16 rowBytes = 0;         // as made, to check the pixel map against
     OSType pixelFormat = 0;
     bool offscreen = false;
+    unsigned char *Bits() { return external ? external : pixels.data(); }
+    const unsigned char *Bits() const { return external ? external : pixels.data(); }
 };
 
 namespace qt {

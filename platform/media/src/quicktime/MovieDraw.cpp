@@ -3,9 +3,11 @@
 #include "VideoDecoder.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 namespace qt {
@@ -62,6 +64,28 @@ struct Affine {
     double Determinant() const { return a * d - b * c; }
 };
 
+// Reads sample 'index' of a raw BGRA media of the picture's size into rows of
+// 'out', 'rowBytes' apart: the decoder would give those bytes as they are.
+bool ReadRawPicture(const MediaRecord &media, long index, AVPixelFormat format, int width, int height, int bpp,
+                    unsigned char *out, size_t rowBytes)
+{
+    const AVCodecParameters *par = media.codecpar;
+    if (!par || par->codec_id != AV_CODEC_ID_RAWVIDEO || format != AV_PIX_FMT_BGRA || par->format != AV_PIX_FMT_BGRA ||
+        par->codec_tag != MKTAG('B', 'G', 'R', 'A') || par->width != width || par->height != height ||
+        index < 0 || size_t(index) >= media.samples.size())
+        return false;
+    const Sample &s = media.samples[size_t(index)];
+    const size_t row = size_t(width) * size_t(bpp);
+    if (size_t(s.size) != row * size_t(height))
+        return false;
+    if (rowBytes == row)
+        return media.ReadSample(s, 0, out, s.size);
+    for (int y = 0; y < height; ++y)
+        if (!media.ReadSample(s, SInt64(y) * SInt64(row), out + size_t(y) * rowBytes, row))
+            return false;
+    return true;
+}
+
 SInt16 ClampCoordinate(double v)
 {
     return SInt16(std::clamp(std::lround(v), -32767L, 32767L));
@@ -116,12 +140,6 @@ void DrawMovieFrame(MovieType &movie)
     long index = SampleAtTrackTime(*track, Rescale(movie.time, movie.scale, media.scale));
     if (index < 0)
         return;
-    if (!media.decoder)
-        media.decoder = VideoDecoder::Make(media);
-    const AVFrame *frame = media.decoder ? media.decoder->Decode(media, index) : nullptr;
-    if (!frame || frame->width <= 0 || frame->height <= 0)
-        return;
-
     const PixMap &pm = **port->portPixMap;
     AVPixelFormat dstFormat = PixelFormatOf(pm.pixelFormat);
     int bpp = BytesPerPixel(pm.pixelFormat);
@@ -143,39 +161,48 @@ void DrawMovieFrame(MovieType &movie)
     Rect target = Intersect(Intersect(box, port->portRect), port->clip);
     if (EmptyRect(target) || dstFormat == AV_PIX_FMT_NONE)
         return;
-    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height, dstFormat,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws)
-        return;
-    std::vector<unsigned char> picture(size_t(width) * size_t(height) * size_t(bpp));
-    uint8_t *dst[4] = {picture.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {width * bpp, 0, 0, 0};
-    int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    sws_freeContext(sws);
-    if (rows <= 0)
-        return;
     size_t rowBytes = size_t(pm.rowBytes & 0x3FFF);
+    // A picture that fills the world's box where it stands goes straight into the
+    // world: a raw one stored as the world lays out its pixels is read from the
+    // file into it, any other decoded into it.
+    unsigned char *whole = nullptr;
+    if (plain && target.top == 0 && target.left == 0 && target.bottom == height && target.right == width)
+        whole = port->Bits() + size_t(0 - port->portRect.top) * rowBytes + size_t(0 - port->portRect.left) * size_t(bpp);
+    if (whole && ReadRawPicture(media, index, dstFormat, width, height, bpp, whole, rowBytes))
+        return;
+    if (!media.decoder)
+        media.decoder = VideoDecoder::Make(media);
+    const AVFrame *frame = media.decoder ? media.decoder->Decode(media, index) : nullptr;
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return;
+    if (whole) {
+        media.decoder->Convert(*frame, width, height, dstFormat, whole, int(rowBytes));
+        return;
+    }
+    std::unique_ptr<unsigned char[]> picture(new unsigned char[size_t(width) * size_t(height) * size_t(bpp)]);
+    if (!media.decoder->Convert(*frame, width, height, dstFormat, picture.get(), width * bpp))
+        return;
     if (!plain) {
         // Each pixel of the box takes the picture's pixel under its centre,
         // found through the inverse of the matrix.
         double det = m.Determinant();
         for (int y = target.top; y < target.bottom; ++y) {
-            unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes;
+            unsigned char *out = port->Bits() + size_t(y - port->portRect.top) * rowBytes;
             for (int x = target.left; x < target.right; ++x) {
                 double px = x + origin.h + 0.5 - m.tx, py = y + origin.v + 0.5 - m.ty;
                 double sx = (m.d * px - m.c * py) / det, sy = (m.a * py - m.b * px) / det;
                 if (sx < 0 || sy < 0 || sx >= width || sy >= height)
                     continue;
-                const unsigned char *in = picture.data() + (size_t(sy) * size_t(width) + size_t(sx)) * size_t(bpp);
+                const unsigned char *in = picture.get() + (size_t(sy) * size_t(width) + size_t(sx)) * size_t(bpp);
                 std::memcpy(out + size_t(x - port->portRect.left) * size_t(bpp), in, size_t(bpp));
             }
         }
         return;
     }
     for (int y = target.top; y < target.bottom; ++y) {
-        unsigned char *out = port->pixels.data() + size_t(y - port->portRect.top) * rowBytes +
+        unsigned char *out = port->Bits() + size_t(y - port->portRect.top) * rowBytes +
                              size_t(target.left - port->portRect.left) * size_t(bpp);
-        const unsigned char *in = picture.data() + (size_t(y) * size_t(width) + size_t(target.left)) * size_t(bpp);
+        const unsigned char *in = picture.get() + (size_t(y) * size_t(width) + size_t(target.left)) * size_t(bpp);
         std::memcpy(out, in, size_t(target.right - target.left) * size_t(bpp));
     }
 }

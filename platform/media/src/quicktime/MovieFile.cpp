@@ -1,11 +1,13 @@
 // Reading movie files: the container code lists each stream's packets, which
-// become the samples of a track's media; the bytes stay in the file.
+// become the samples of a track's media; the bytes stay in the file. A stream of
+// pictures each decoded alone is listed from the container's table, unread.
 #include "MovieModel.h"
 #include "MovieAtoms.h"
 #include "VideoDecoder.h"
 #include <Sound.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,76 @@ struct FormatGuard {
     ~FormatGuard() { avformat_close_input(&fmt); }
 };
 
+// One sample of a container's table.
+struct TableSample {
+    SInt64 pos = -1, dts = 0, duration = 0;
+    int size = 0, flags = 0;
+};
+
+// The samples of video stream 'index' from the container's table, without
+// reading them: only for a codec whose every picture is decoded alone and shown
+// in the order stored. The first and the last sample are read as packets, and
+// must lie where the table says, hold the file's bytes there and be shown when
+// decoded; false, and the stream is read packet by packet, otherwise.
+bool ReadSampleTable(const std::string &path, const SampleFile &file, unsigned index, std::vector<TableSample> &table)
+{
+    FormatGuard g;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "ignore_editlist", "1", 0);
+    const int opened = avformat_open_input(&g.fmt, path.c_str(), av_find_input_format("mov"), &options);
+    av_dict_free(&options);
+    if (opened < 0 || index >= g.fmt->nb_streams)
+        return false;
+    AVStream *st = g.fmt->streams[index];
+    const AVCodecDescriptor *codec = avcodec_descriptor_get(st->codecpar->codec_id);
+    const int count = avformat_index_get_entries_count(st);
+    if (!codec || !(codec->props & AV_CODEC_PROP_INTRA_ONLY) || count <= 0 || size_t(count) > kMaxSamples)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        const AVIndexEntry *e = avformat_index_get_entry(st, k);
+        if (!e || e->pos < 0 || e->size <= 0 || (k && e->timestamp <= table.back().dts))
+            return false;
+        TableSample t;
+        t.pos = e->pos;
+        t.size = e->size;
+        t.dts = e->timestamp;
+        t.flags = (e->flags & AVINDEX_KEYFRAME) ? AV_PKT_FLAG_KEY : 0;
+        if (k)
+            table.back().duration = t.dts - table.back().dts;
+        table.push_back(t);
+    }
+    for (unsigned i = 0; i < g.fmt->nb_streams; ++i)
+        if (i != index)
+            g.fmt->streams[i]->discard = AVDISCARD_ALL;
+    AVPacket *pkt = av_packet_alloc();
+    bool agree = pkt != nullptr;
+    unsigned char head[16], tail[16];
+    for (TableSample *t : {&table.front(), &table.back()}) {
+        if (!agree || av_seek_frame(g.fmt, int(index), t->dts, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) < 0 ||
+            av_read_frame(g.fmt, pkt) < 0) {
+            agree = false;
+            break;
+        }
+        const size_t probe = std::min<size_t>(16, size_t(std::max(pkt->size, 0)));
+        agree = unsigned(pkt->stream_index) == index && pkt->pos == t->pos && pkt->size == t->size &&
+                pkt->dts == t->dts && (pkt->pts == AV_NOPTS_VALUE || pkt->pts == pkt->dts) &&
+                (pkt->flags & AV_PKT_FLAG_KEY) == t->flags && probe > 0 && file.Read(t->pos, head, probe) &&
+                file.Read(t->pos + t->size - SInt64(probe), tail, probe) && !std::memcmp(head, pkt->data, probe) &&
+                !std::memcmp(tail, pkt->data + pkt->size - probe, probe);
+        const SInt64 duration = pkt->duration;
+        av_packet_unref(pkt);
+        // The last sample lasts as its packet says, and nothing follows it (a
+        // table that grows as fragments are read is not whole yet).
+        if (agree && t == &table.back()) {
+            t->duration = duration;
+            agree = av_read_frame(g.fmt, pkt) < 0;
+            av_packet_unref(pkt);
+        }
+    }
+    av_packet_free(&pkt);
+    return agree;
+}
+
 // Lays the samples of a video media end to end from time 0: durations from
 // the distance to the next decoding time, else the packet's own; each keeps
 // how much later it is shown than decoded.
@@ -267,57 +339,74 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie)
         movie.tracks.push_back(std::move(track));
     }
 
-    AVPacket *pkt = av_packet_alloc();
+    // One packet of a stream becomes a sample. Without 'data' the packet is one
+    // of the table's, taken as lying in the file where the table says.
     size_t total = 0;
     unsigned char head[16], tail[16];
-    while (pkt && av_read_frame(g.fmt, pkt) >= 0) {
-        MediaRecord *media = pkt->stream_index >= 0 && unsigned(pkt->stream_index) < byStream.size()
-                                 ? byStream[pkt->stream_index]
-                                 : nullptr;
-        if (media && pkt->size > 0 && UInt32(pkt->size) <= kMaxSampleSize && ++total <= kMaxSamples) {
-            Sample s;
-            s.size = UInt32(pkt->size);
-            s.flags = (pkt->flags & AV_PKT_FLAG_KEY) ? 0 : mediaSampleNotSync;
-            // The bytes are read again from the file when asked for, if they are there as the packet has them.
-            size_t probe = std::min<size_t>(16, s.size);
-            if (pkt->pos >= 0 && file->Read(pkt->pos, head, probe) && file->Read(pkt->pos + s.size - probe, tail, probe) &&
-                !std::memcmp(head, pkt->data, probe) && !std::memcmp(tail, pkt->data + s.size - probe, probe))
-                s.pos = pkt->pos;
-            else
-                s.data.assign(pkt->data, pkt->data + pkt->size);
-            if (media->type == SoundMediaType) {
-                TimeValue start = media->Duration();
-                if (media->bytesPerPacket) {
-                    UInt32 packets = s.size / media->bytesPerPacket;
-                    s.size = packets * media->bytesPerPacket;     // a damaged run keeps its whole packets
-                    if (!s.data.empty())
-                        s.data.resize(s.size);
-                    s.count = SInt32(packets * media->framesPerPacket);
-                    s.durationPerSample = 1;
-                } else {
-                    SInt64 d = pkt->duration > 0 ? av_rescale_q(pkt->duration, timeBase[pkt->stream_index], AVRational{1, media->scale})
-                                          : (media->codecpar->frame_size > 0 ? media->codecpar->frame_size : 1024);
-                    s.durationPerSample = TimeValue(std::clamp<SInt64>(d, 1, 0x100000));
-                    s.count = 1;
-                }
-                s.time = start;
-                if (s.size && s.count > 0 && SInt64(start) + SInt64(s.count) * s.durationPerSample < 0x7FFFFFFF)
-                    media->samples.push_back(std::move(s));
+    const auto take = [&](int si, int size, int flags, SInt64 pos, SInt64 pktDts, SInt64 pktPts, SInt64 duration,
+                          const unsigned char *data) {
+        MediaRecord *media = si >= 0 && unsigned(si) < byStream.size() ? byStream[si] : nullptr;
+        if (!media || size <= 0 || UInt32(size) > kMaxSampleSize || ++total > kMaxSamples)
+            return;
+        Sample s;
+        s.size = UInt32(size);
+        s.flags = (flags & AV_PKT_FLAG_KEY) ? 0 : mediaSampleNotSync;
+        // The bytes are read again from the file when asked for, if they are there as the packet has them.
+        size_t probe = std::min<size_t>(16, s.size);
+        if (!data)
+            s.pos = pos;
+        else if (pos >= 0 && file->Read(pos, head, probe) && file->Read(pos + s.size - probe, tail, probe) &&
+                 !std::memcmp(head, data, probe) && !std::memcmp(tail, data + s.size - probe, probe))
+            s.pos = pos;
+        else
+            s.data.assign(data, data + size);
+        if (media->type == SoundMediaType) {
+            TimeValue start = media->Duration();
+            if (media->bytesPerPacket) {
+                UInt32 packets = s.size / media->bytesPerPacket;
+                s.size = packets * media->bytesPerPacket;     // a damaged run keeps its whole packets
+                if (!s.data.empty())
+                    s.data.resize(s.size);
+                s.count = SInt32(packets * media->framesPerPacket);
+                s.durationPerSample = 1;
             } else {
-                int si = pkt->stream_index;
-                SInt64 t = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
-                if (t == AV_NOPTS_VALUE)
-                    t = dts[si].empty() ? 0 : dts[si].back() + 1;
-                if (firstDts[si] == AV_NOPTS_VALUE)
-                    firstDts[si] = t;
-                AVRational to{1, media->scale};
-                dts[si].push_back(av_rescale_q(t - firstDts[si], timeBase[si], to));
-                dur[si].push_back(pkt->duration > 0 ? av_rescale_q(pkt->duration, timeBase[si], to) : 0);
-                const bool both = pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE;
-                shownAfter[si].push_back(both ? av_rescale_q(pkt->pts - pkt->dts, timeBase[si], to) : 0);
-                media->samples.push_back(std::move(s));
+                SInt64 d = duration > 0 ? av_rescale_q(duration, timeBase[si], AVRational{1, media->scale})
+                                        : (media->codecpar->frame_size > 0 ? media->codecpar->frame_size : 1024);
+                s.durationPerSample = TimeValue(std::clamp<SInt64>(d, 1, 0x100000));
+                s.count = 1;
             }
+            s.time = start;
+            if (s.size && s.count > 0 && SInt64(start) + SInt64(s.count) * s.durationPerSample < 0x7FFFFFFF)
+                media->samples.push_back(std::move(s));
+        } else {
+            SInt64 t = pktDts != AV_NOPTS_VALUE ? pktDts : pktPts;
+            if (t == AV_NOPTS_VALUE)
+                t = dts[si].empty() ? 0 : dts[si].back() + 1;
+            if (firstDts[si] == AV_NOPTS_VALUE)
+                firstDts[si] = t;
+            AVRational to{1, media->scale};
+            dts[si].push_back(av_rescale_q(t - firstDts[si], timeBase[si], to));
+            dur[si].push_back(duration > 0 ? av_rescale_q(duration, timeBase[si], to) : 0);
+            const bool both = pktPts != AV_NOPTS_VALUE && pktDts != AV_NOPTS_VALUE;
+            shownAfter[si].push_back(both ? av_rescale_q(pktPts - pktDts, timeBase[si], to) : 0);
+            media->samples.push_back(std::move(s));
         }
+    };
+
+    // Streams of pictures each decoded alone come from the container's table
+    // and are passed over below: opening a movie of large pictures reads none.
+    for (unsigned i = 0; i < g.fmt->nb_streams; ++i) {
+        std::vector<TableSample> table;
+        if (!byStream[i] || byStream[i]->type != VideoMediaType || !ReadSampleTable(path, *file, i, table))
+            continue;
+        for (const TableSample &t : table)
+            take(int(i), t.size, t.flags, t.pos, t.dts, t.dts, t.duration, nullptr);
+        g.fmt->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    AVPacket *pkt = av_packet_alloc();
+    while (pkt && av_read_frame(g.fmt, pkt) >= 0) {
+        take(pkt->stream_index, pkt->size, pkt->flags, pkt->pos, pkt->dts, pkt->pts, pkt->duration, pkt->data);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);

@@ -2,7 +2,10 @@
 #include "MovieModel.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
+#include <cstring>
 
 namespace qt {
 
@@ -49,6 +52,31 @@ VideoDecoder::~VideoDecoder()
     av_frame_free(&m_frame);
     av_frame_free(&m_picture);
     av_packet_free(&m_packet);
+    sws_freeContext(m_scaler);
+}
+
+bool VideoDecoder::Convert(const AVFrame &picture, int width, int height, int format, unsigned char *out, int stride)
+{
+    const AVPixelFormat from = AVPixelFormat(picture.format);
+    const AVPixFmtDescriptor *layout = av_pix_fmt_desc_get(from);
+    // One packed plane of the same layout and size: the scaler would copy it too.
+    if (from == AVPixelFormat(format) && picture.width == width && picture.height == height && layout &&
+        !(layout->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
+        layout->nb_components > 0 && picture.data[0] && picture.linesize[0] > 0) {
+        const size_t row = size_t(av_get_bits_per_pixel(layout) / 8) * size_t(width);
+        if (row > 0 && row <= size_t(picture.linesize[0]) && row <= size_t(stride)) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(out + size_t(y) * size_t(stride), picture.data[0] + size_t(y) * size_t(picture.linesize[0]), row);
+            return true;
+        }
+    }
+    m_scaler = sws_getCachedContext(m_scaler, picture.width, picture.height, from, width, height, AVPixelFormat(format),
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_scaler)
+        return false;
+    uint8_t *dst[4] = {out, nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
+    return sws_scale(m_scaler, picture.data, picture.linesize, 0, picture.height, dst, dstStride) > 0;
 }
 
 long VideoDecoder::StartFor(const MediaRecord &media, long index)

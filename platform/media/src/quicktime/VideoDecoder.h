@@ -11,6 +11,7 @@ struct MediaRecord;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct SwsContext;
 
 namespace qt {
 
@@ -20,6 +21,10 @@ public:
     ~VideoDecoder();
     // The picture of sample 'index', or null when it cannot be decoded.
     const AVFrame *Decode(const MediaRecord &media, long index);
+    // A decoded picture scaled to width x height rows of 'format' (an
+    // AVPixelFormat) at 'out', 'stride' bytes apart: copied as it is when it
+    // already has that size and format. False when it cannot be converted.
+    bool Convert(const AVFrame &picture, int width, int height, int format, unsigned char *out, int stride);
 private:
     // The sync sample to start from for sample 'index': at or before it and
     // shown no later than it.
@@ -38,6 +43,7 @@ private:
     bool m_anyOut = false;
     SInt64 m_lastOut = 0;      // display time of the last picture that came out
     long m_shown = -1;         // the sample whose picture m_picture holds
+    SwsContext *m_scaler = nullptr;   // kept from picture to picture while the sizes and formats stay
 };
 
 } // namespace qt

@@ -74,6 +74,20 @@ TEST(PixelRoutines, CopyRowsBetweenDepthsAndDirections)
     EXPECT_EQ(CopyRows(*back, 0, 3, 3, -1, 2, *rgba, 0, 0, 1), 2);
     EXPECT_EQ(At(*back, 0, 3), (Pixel { 0, 1, 200, -1 }));
     EXPECT_EQ(At(*back, 0, 2), (Pixel { 0, 3, 200, -1 }));
+    // Longer rows go four pixels at a time, and their ends one by one: every
+    // pixel of 11 comes through 24 to 32 bits (alpha 255) and back.
+    CBitmapPtr wide = MakeBitmap(11, 1, Kernel::PixelFormat_24), deep = MakeBitmap(11, 1, Kernel::PixelFormat_32Alpha);
+    CBitmapPtr again = MakeBitmap(11, 1, Kernel::PixelFormat_24);
+    for (LONG x = 0; x < 11; ++x)
+        Set(*wide, x, 0, Coded(3 * x + 7, x));
+    EXPECT_EQ(CopyRows(*deep, 0, 0, 11, 1, 1, *wide, 0, 0, 1), 1);
+    EXPECT_EQ(CopyRows(*again, 0, 0, 11, 1, 1, *deep, 0, 0, 1), 1);
+    for (LONG x = 0; x < 11; ++x) {
+        EXPECT_EQ(At(*deep, x, 0), Coded(3 * x + 7, x)) << x;
+        Pixel rgbOnly = Coded(3 * x + 7, x);
+        rgbOnly[3] = -1;
+        EXPECT_EQ(At(*again, x, 0), rgbOnly) << x;
+    }
     // Other depth pairs and empty copies do nothing.
     CBitmapPtr grey = MakeBitmap(3, 4, Kernel::PixelFormat_8);
     EXPECT_EQ(CopyRows(*grey, 0, 0, 3, 1, 4, *rgb, 0, 0, 1), 0);

@@ -44,6 +44,8 @@ bool MakeMovie(const std::string &path, const MovieSpec &spec)
             args.insert(args.end(), {"-pix_fmt", "yuvj420p", "-q:v", "3"});
         if (spec.videoCodec == "png")
             args.insert(args.end(), {"-pix_fmt", "rgb24"});
+        if (spec.videoCodec == "rawvideo")
+            args.insert(args.end(), {"-pix_fmt", "bgra"});
     }
     if (spec.sound)
         args.insert(args.end(), {"-c:a", "pcm_s16be", "-ac", std::to_string(spec.channels)});
