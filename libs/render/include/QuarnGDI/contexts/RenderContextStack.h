@@ -110,6 +110,13 @@ public:
 
     // Drawing with the current brush and pen (world coordinates).
     void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves);
+    // An object's curves through its cache (see CCurveCache): DrawCachedCurves
+    // draws what the cache holds for the current scale, rotation and pen and
+    // answers true, or draws nothing and answers false; the caller then gives
+    // the curves to DrawPolyPolyCurve with the cache, which draws them and
+    // keeps their outlines. Contexts that keep none draw the curves as ever.
+    bool DrawCachedCurves(const CCurveCache &cache);
+    void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCurveCache &cache);
     void DrawPolyCurve(const Q2DPolyCurve &curves);
     void DrawCurve(const Q2DCurve &curve);
     void DrawPolyPolygon(const Q2DPolyPolygon &polygons, bool closed = true);
