@@ -39,15 +39,15 @@ DWORD CVectrineView::GetScreenDrawFlags()
 
 void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
 {
-    RenderPasses(pStack, 1 | 2 | 4);
+    RenderPasses(pStack, true, true);
 }
 
 void CVectrineView::RenderPass(QuarnGDI::CRenderContextStack* pStack, int pass)
 {
-    RenderPasses(pStack, 1 << pass);
+    RenderPasses(pStack, pass == 0, pass == 1);
 }
 
-void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, int passes)
+void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool drawing, bool overlays)
 {
     CVectrineDoc* pDoc = GetDocument();
     if (pStack == nullptr || pDoc == nullptr || !m_pTiles)
@@ -66,14 +66,13 @@ void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, int pass
         // The grid covers the pages, not the pasteboard around them.
         const CRect spreadRect = pSpread->GetBounds();
         const DWORD flags = context.GetPaintFlags();
-        if (passes & 1) {
+        if (drawing) {
             pSpread->DrawBackdrop(*pStack, flags);
             if (gridBehind)
                 m_pSnapGrid->Draw(pStack, spreadRect);
-        }
-        if (passes & 2)
             pSpread->RenderLayers(*pStack, flags);
-        if (passes & 4) {
+        }
+        if (overlays) {
             pSpread->RenderOverlays(*pStack, flags);
             if (!gridBehind)
                 m_pSnapGrid->Draw(pStack, spreadRect);

@@ -122,6 +122,15 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         };
         for (int s = 0; s < samples; ++s) {
             const double ys = y + (s + 0.5) * step;
+            if (activeCount == 2 && active[0].y1 > ys && active[1].y1 > ys && (next == edgeCount || edges[next].y0 > ys)) {
+                // The common case of a convex piece, two edges going on: one
+                // span between them, whichever is left (the order of two
+                // edges changes no span).
+                const double a = active[0].x += active[0].dx;
+                const double b = active[1].x += active[1].dx;
+                if (evenOdd || active[0].dir != active[1].dir) b < a ? addSpan(b, a) : addSpan(a, b);
+                continue;
+            }
             // Edges ended above this sub-scanline go; the others step along.
             size_t keep = 0;
             for (size_t k = 0; k < activeCount; ++k) {
@@ -145,9 +154,8 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
                 active[j] = a;
             }
-            if (activeCount == 2 && active[0].dir != active[1].dir) {
-                // The common case of a convex piece: one span.
-                addSpan(active[0].x, active[1].x);
+            if (activeCount == 2) {
+                if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
                 continue;
             }
             int wind = 0;
@@ -181,17 +189,20 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         }
         const int lo = touchLo, hi = std::min(touchHi, width);
         std::memset(row, 0, size_t(lo));
-        int sum = 0, firstCovered = -1, lastCovered = -1;
+        // The running sum in place, then the bytes in a loop the compiler
+        // makes wide.
+        int sum = 0;
+        for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
         for (int x = lo; x < hi; ++x) {
-            sum += cells[x];
+            const int c = cells[x];
+            const int v = (c * 255 + half) >> shift;
+            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
             cells[x] = 0;
-            const int v = sum <= 0 ? 0 : std::min(255, (sum * 255 + half) >> shift);
-            row[x] = BYTE(v);
-            if (v) {
-                if (firstCovered < 0) firstCovered = x;
-                lastCovered = x;
-            }
         }
+        int firstCovered = lo, lastCovered = hi - 1;
+        while (firstCovered < hi && row[firstCovered] == 0) ++firstCovered;
+        while (lastCovered >= firstCovered && row[lastCovered] == 0) --lastCovered;
+        if (firstCovered == hi) firstCovered = -1;
         for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
         if (firstCovered >= 0) {

@@ -164,6 +164,7 @@ BOOL CScreenRC::IsPixelInvalid(int x, int y) const
 struct CScreenRC::CTileJob {
     CRect bounds;
     std::vector<CRect> rects;
+    std::vector<CRect> erase;  // to erase first
 };
 
 int CScreenRC::GetRenderThreads() const
@@ -192,12 +193,8 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
         for (int tx = x0; tx <= bounds.right(); tx += tile) {
             const QRegion part = invalid & QRect(tx, ty, tile, tile);
             if (part.isEmpty()) continue;
-            for (const QRect &e : erase & part) {
-                SetClipRect(ToCRect(e));
-                Clear(m_eraseColour, m_eraseAlpha);
-            }
-            if (!renderer) continue;
             CTileJob job;
+            for (const QRect &e : erase & part) job.erase.push_back(ToCRect(e));
             job.bounds = ToCRect(part.boundingRect());
             // A tile the region covers only in part is clipped to exactly
             // that part, so that nothing outside the region changes.
@@ -206,8 +203,8 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
             jobs.push_back(std::move(job));
         }
     }
-    const int threads = std::min<int>(GetRenderThreads(), int(jobs.size()));
-    if (threads > 1 && renderer && renderer->BeginConcurrentRender()) {
+    const int threads = renderer ? std::min<int>(GetRenderThreads(), int(jobs.size())) : 1;
+    if (threads > 1 && renderer->BeginConcurrentRender()) {
         try {
             RenderTilesAtOnce(renderer, jobs, threads);
         } catch (...) {
@@ -218,6 +215,11 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
         renderer->EndConcurrentRender();
     } else {
         for (const CTileJob &job : jobs) {
+            for (const CRect &e : job.erase) {
+                SetClipRect(e);
+                Clear(m_eraseColour, m_eraseAlpha);
+            }
+            if (!renderer) continue;
             SetClipRect(job.bounds);
             if (!job.rects.empty()) PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
             renderer->Render(this);
@@ -230,15 +232,6 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
 
 void CScreenRC::RenderTilesAtOnce(CRenderer *renderer, const std::vector<CTileJob> &jobs, int threads)
 {
-    const auto onThis = [&](int pass) {
-        for (const CTileJob &job : jobs) {
-            SetClipRect(job.bounds);
-            if (!job.rects.empty()) PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
-            renderer->RenderPass(this, pass);
-            if (!job.rects.empty()) PopClip();
-        }
-    };
-    onThis(0);
     // A colour transform builds its tables on first use: here, not on a worker.
     if (CGDIColourTransform *ct = GetColourTransform()) ct->TransformRGB(0);
     Detail::CTilePool::Shared().Run(int(jobs.size()), threads, [&](int index) {
@@ -253,12 +246,21 @@ void CScreenRC::RenderTilesAtOnce(CRenderer *renderer, const std::vector<CTileJo
         context.SetBlendMode(GetBlendMode());
         context.SetBitmapSmoothing(GetBitmapSmoothing());
         context.SetFlags(GetFlags());
+        for (const CRect &e : job.erase) {
+            context.SetClipRect(e);
+            context.Clear(m_eraseColour, m_eraseAlpha);
+        }
         context.SetClipRect(job.bounds);
         CRenderContextStack stack(&context);
         if (!job.rects.empty()) stack.PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
-        renderer->RenderPass(&stack, 1);
+        renderer->RenderPass(&stack, 0);
     });
-    onThis(2);
+    for (const CTileJob &job : jobs) {
+        SetClipRect(job.bounds);
+        if (!job.rects.empty()) PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
+        renderer->RenderPass(this, 1);
+        if (!job.rects.empty()) PopClip();
+    }
 }
 
 void CScreenRC::Erase()

@@ -4,11 +4,12 @@
 // A screen context may draw several tiles at once, on worker threads, when
 // the renderer agrees for that update (BeginConcurrentRender, asked on the
 // calling thread, answers true once whatever drawing would fill in lazily is
-// filled in). Each tile's drawing then runs in three passes: pass 0 on the
-// calling thread for every tile, pass 1 on the workers (each with a stack of
-// its own over the same pixels, the tiles at once), pass 2 on the calling
-// thread again; EndConcurrentRender follows. The passes of one tile together
-// draw what Render draws; nothing may change the drawn data meanwhile.
+// filled in). Each tile's drawing then runs in two passes: pass 0 on the
+// workers (each with a stack of its own over the same pixels, the tiles at
+// once), then pass 1 on the calling thread for every tile (what needs the
+// device, such as icons drawn through its DC); EndConcurrentRender follows.
+// The two passes of a tile together draw what Render draws; nothing may
+// change the drawn data meanwhile.
 #pragma once
 #include <QuarnGDI/QuarnGDIForward.h>
 
