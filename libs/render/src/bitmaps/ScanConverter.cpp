@@ -133,7 +133,11 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
             }
             // Edges ended above this sub-scanline go; the others step along.
             size_t keep = 0;
-            for (size_t k = 0; k < activeCount; ++k) {
+            while (keep < activeCount && active[keep].y1 > ys) {
+                active[keep].x += active[keep].dx;
+                ++keep;
+            }
+            for (size_t k = keep; k < activeCount; ++k) {
                 if (active[k].y1 <= ys) continue;
                 active[keep] = active[k];
                 active[keep].x += active[keep].dx;
