@@ -59,6 +59,12 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     if (weightAll == 0 && (flatLevel || !transparency)) return;
     const bool perPixelLevels = transparency && !flatLevel;
 
+    // The rows' pixels are read as they blend: asked for all at once first,
+    // their fetches overlap instead of following one another.
+    for (int y = area.top; y < area.bottom; ++y) {
+        __builtin_prefetch(canvas.Row(y) + area.left, 1);
+        __builtin_prefetch(canvas.Row(y) + area.right - 1, 1);
+    }
     Scratch &s = Buffers();
     if (s.colours.size() < size_t(area.Width())) {
         s.colours.resize(size_t(area.Width()));
