@@ -60,8 +60,11 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     const bool printing = mode == 1 || mode == 2;
     if (!HasFlag(printing ? FlagPrintable : FlagVisible))
         return;
-    // Hold the objects while they draw: drawing may change the list.
-    const CBaseDoVector objects = m_objects;
+    // Hold the objects while they draw: drawing may change the list (not on
+    // a tile drawn beside others, where holding would only make the threads
+    // fight over the counts).
+    const CBaseDoVector held = stack.IsConcurrent() ? CBaseDoVector() : m_objects;
+    const CBaseDoVector& objects = stack.IsConcurrent() ? m_objects : held;
     for (const CBaseDoPtr& object : objects)
         if (object)
             object->RenderEffects(&stack);

@@ -5,7 +5,6 @@
 #include "CachedCurves.h"
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace QuarnGDI {
 
@@ -13,15 +12,6 @@ namespace {
 
 std::atomic<size_t> g_totalBytes { 0 };
 std::atomic<size_t> g_budget { size_t(256) << 20 };
-
-// Caches share a few locks: an object needs one only while a pointer is
-// swapped or taken, and a mutex in each would cost more than the outlines
-// of a small object.
-std::mutex &LockOf(const void *cache)
-{
-    static std::mutex locks[64];
-    return locks[(reinterpret_cast<std::uintptr_t>(cache) >> 4) % 64];
-}
 
 bool ShowsLine(const CDrawState &state)
 {
@@ -77,36 +67,28 @@ CCurveCache::CCurveCache() = default;
 
 CCurveCache::~CCurveCache()
 {
-    if (m_pCurves) m_pCurves->Release();
+    Clear();
 }
 
 void CCurveCache::Clear()
 {
-    Set(nullptr);
+    if (const CCachedCurves *old = m_pCurves.exchange(nullptr, std::memory_order_acq_rel)) old->Release();
 }
 
 bool CCurveCache::IsEmpty() const
 {
-    std::lock_guard<std::mutex> hold(LockOf(this));
-    return m_pCurves == nullptr;
+    return Get() == nullptr;
 }
 
-Kernel::CPtr<const CCachedCurves> CCurveCache::Get() const
-{
-    std::lock_guard<std::mutex> hold(LockOf(this));
-    return Kernel::CPtr<const CCachedCurves>(m_pCurves);
-}
-
-void CCurveCache::Set(const CCachedCurves *pCurves)
+bool CCurveCache::Keep(const CCachedCurves *pCurves, const CCachedCurves *pSeen)
 {
     if (pCurves) pCurves->AddRef();
-    const CCachedCurves *old;
-    {
-        std::lock_guard<std::mutex> hold(LockOf(this));
-        old = m_pCurves;
-        m_pCurves = pCurves;
+    if (!m_pCurves.compare_exchange_strong(pSeen, pCurves, std::memory_order_acq_rel)) {
+        if (pCurves) pCurves->Release();
+        return false;
     }
-    if (old) old->Release();
+    if (pSeen) pSeen->Release();
+    return true;
 }
 
 size_t CCurveCache::GetTotalBytes()

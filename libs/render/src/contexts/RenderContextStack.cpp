@@ -448,7 +448,7 @@ bool CRenderContextStack::DrawCachedCurves(const CCurveCache &cache)
 {
     CRenderContext *rc = GetContext();
     if (!rc || !rc->CachesCurves()) return false;
-    const Kernel::CPtr<const CCachedCurves> kept = cache.Get();
+    const CCachedCurves *kept = cache.Get();
     if (!kept || !kept->drawable) return false;
     const CDrawState state = GetDrawState();
     if (!kept->Matches(state)) return false;
@@ -464,12 +464,14 @@ void CRenderContextStack::DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCur
         return;
     }
     const CDrawState state = GetDrawState();
-    Kernel::CPtr<const CCachedCurves> kept = cache.Get();
-    if (!kept || !kept->Matches(state)) {
-        Kernel::CPtr<CCachedCurves> made = rc->MakeCachedCurves(curves, state);
+    const CCachedCurves *seen = cache.Get();
+    Kernel::CPtr<const CCachedCurves> made;
+    const CCachedCurves *kept = seen;
+    if (!seen || !seen->Matches(state)) {
+        made = rc->MakeCachedCurves(curves, state);
         // Past the budget the outlines serve this draw only.
-        if (CCurveCache::GetTotalBytes() <= CCurveCache::GetBudget()) cache.Set(made.Get());
-        kept = made;
+        if (CCurveCache::GetTotalBytes() <= CCurveCache::GetBudget()) cache.Keep(made.Get(), seen);
+        kept = made.Get();
     }
     if (kept->drawable)
         rc->DrawCachedCurves(*kept, state);

@@ -252,6 +252,7 @@ void CScreenRC::RenderTilesAtOnce(CRenderer *renderer, const std::vector<CTileJo
         }
         context.SetClipRect(job.bounds);
         CRenderContextStack stack(&context);
+        stack.SetConcurrent(true);
         if (!job.rects.empty()) stack.PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
         renderer->RenderPass(&stack, 0);
     });

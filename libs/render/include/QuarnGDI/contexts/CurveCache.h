@@ -6,11 +6,12 @@
 //
 // The owner empties it whenever its geometry or line changes (wherever its
 // bounds are invalidated). Drawing threads may read and fill one cache at
-// the same time; Clear is for the owner's thread while nothing draws.
+// the same time at one scale; Clear is for the owner's thread while nothing
+// draws.
 // Outlines kept by every cache together stay under a budget; past it, a
 // draw is not kept.
 #pragma once
-#include <Kernel/Ptr.h>
+#include <atomic>
 #include <cstddef>
 #include <QuarnGDI/QuarnGDIForward.h>
 
@@ -34,12 +35,17 @@ public:
     static size_t GetBudget();
     static void SetBudget(size_t bytes);
 
-    // What was kept (null when nothing), and keeping a new one (the stack's).
-    Kernel::CPtr<const CCachedCurves> Get() const;
-    void Set(const CCachedCurves *pCurves);
+    // What is kept (null when nothing): valid until the cache is cleared or
+    // what it keeps replaced, which a draw at the scale it was kept for
+    // never does; so readers take no lock and no count.
+    const CCachedCurves *Get() const { return m_pCurves.load(std::memory_order_acquire); }
+    // Keeps the outlines (taking a count) in place of what was, when that is
+    // still what the caller saw; false (nothing kept) when another thread
+    // kept outlines meanwhile.
+    bool Keep(const CCachedCurves *pCurves, const CCachedCurves *pSeen);
 
 private:
-    const CCachedCurves *m_pCurves { nullptr };  // counted
+    std::atomic<const CCachedCurves *> m_pCurves { nullptr };  // counted
 };
 
 }  // namespace QuarnGDI

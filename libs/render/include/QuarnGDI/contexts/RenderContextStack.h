@@ -162,6 +162,12 @@ public:
     // The state the top context draws with now.
     CDrawState GetDrawState() const;
 
+    // Whether the stack draws beside others at once (a worker's tile of a
+    // screen): nothing drawn changes meanwhile, so what walks the drawn data
+    // need not hold on to it.
+    void SetConcurrent(bool on) { m_concurrent = on; }
+    bool IsConcurrent() const { return m_concurrent; }
+
 private:
     std::vector<CRenderContext *> m_contexts;
     std::vector<Q2DLtGeneral> m_transforms;
@@ -178,6 +184,7 @@ private:
     void PushAreaMask(const std::vector<double> &deviceRings, const std::vector<int> &counts, bool evenOdd);
     std::vector<CClipEntry> m_clips;  // device clips of the top context
     std::vector<std::unique_ptr<CClipMask>> m_spareMasks;  // kept for the next area
+    bool m_concurrent { false };
 };
 
 }  // namespace QuarnGDI
