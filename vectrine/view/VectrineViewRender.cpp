@@ -15,6 +15,7 @@
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/StdObjects.h"
 #include "model/tiles/TileModel.h"
 #include "tools/BaseMt.h"
 #include "view/QGdiDrawContext.h"
@@ -126,6 +127,8 @@ bool CVectrineView::BeginConcurrentRender()
     CSpread* pSpread = pDoc->GetSpread(m_pTiles->GetTileSpread(tiles[0]));
     if (pSpread == nullptr || pSpread->IsAnimation())
         return false;
+    // The grid measures the screen once, on first use.
+    StdObj::GetScreenDpi();
     for (int i = 0; i < pSpread->GetLayerCount(); ++i)
         if (!PrepareForConcurrentDrawing(*pSpread->GetLayer(i)))
             return false;
