@@ -18,6 +18,7 @@
 #include <Q2DPolyCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <afxpriv.h>
 #include <BenchPairs.h>
@@ -179,6 +180,8 @@ void RedrawTiles(benchmark::State& state, int threads, const char* work)
     s.view->SetRenderThreads(1);
     vn::bench::Ours(state, work);
     state.counters["tiles"] = static_cast<double>(((kWidth + 511) / 512) * ((kHeight + 511) / 512));
+    // What the objects keep of their outlines for the next redraw.
+    state.counters["outlines_MB"] = static_cast<double>(QuarnGDI::CCurveCache::GetTotalBytes()) / (1 << 20);
 }
 
 void BM_ViewRedrawTiles(benchmark::State& state)
