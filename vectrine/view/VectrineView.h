@@ -143,6 +143,15 @@ public:
 
     // Rendering and invalidation.
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    // Tiles drawn on several threads: the backdrop, a grid behind and the
+    // layers on the workers, then the pages' overlays (page hints draw through
+    // the screen's DC) and a grid in front; only for one spread of objects that
+    // draw with nothing left to fill in lazily (the workers read the document,
+    // never write it).
+    bool BeginConcurrentRender() override;
+    void RenderPass(QuarnGDI::CRenderContextStack* pStack, int pass) override;
+    // The threads the screen may draw tiles on (1: one thread; 0: one per core).
+    void SetRenderThreads(int threads);
     void RenderSpread(QuarnGDI::CRenderContextStack* pStack, int index);
     void RenderWithoutSelection();
     virtual void InvalidateClient();
@@ -250,6 +259,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Render's drawing up to the layers, and what lies over them, as asked.
+    void RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool drawing, bool overlays);
     CTile TileOfSpread(int index) const;
     Q2DLtGeneral TileSpreadToLayout(const CTile& tile) const;
     void PrepareScreen();

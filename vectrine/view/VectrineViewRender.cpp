@@ -4,6 +4,7 @@
 
 #include "model/document/DocHint.h"
 #include "model/document/GuideVisitor.h"
+#include "model/document/Layer.h"
 #include "model/document/Guides.h"
 #include "model/document/PageHint.h"
 #include "model/document/PageHints.h"
@@ -11,8 +12,11 @@
 #include "model/document/SpreadRect.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/BaseDo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/StdObjects.h"
 #include "model/tiles/TileModel.h"
 #include "tools/BaseMt.h"
 #include "view/QGdiDrawContext.h"
@@ -20,6 +24,7 @@
 
 #include <Q2DDblSize.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/contexts/TransformSession.h>
 
 #include <cmath>
@@ -35,6 +40,16 @@ DWORD CVectrineView::GetScreenDrawFlags()
 }
 
 void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
+{
+    RenderPasses(pStack, true, true);
+}
+
+void CVectrineView::RenderPass(QuarnGDI::CRenderContextStack* pStack, int pass)
+{
+    RenderPasses(pStack, pass == 0, pass == 1);
+}
+
+void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool drawing, bool overlays)
 {
     CVectrineDoc* pDoc = GetDocument();
     if (pStack == nullptr || pDoc == nullptr || !m_pTiles)
@@ -53,13 +68,83 @@ void CVectrineView::Render(QuarnGDI::CRenderContextStack* pStack)
         // The grid covers the pages, not the pasteboard around them.
         const CRect spreadRect = pSpread->GetBounds();
         const DWORD flags = context.GetPaintFlags();
-        pSpread->DrawBackdrop(*pStack, flags);
-        if (gridBehind)
-            m_pSnapGrid->Draw(pStack, spreadRect);
-        pSpread->Render(*pStack, flags);
-        if (!gridBehind)
-            m_pSnapGrid->Draw(pStack, spreadRect);
+        if (drawing) {
+            pSpread->DrawBackdrop(*pStack, flags);
+            if (gridBehind)
+                m_pSnapGrid->Draw(pStack, spreadRect);
+            pSpread->RenderLayers(*pStack, flags);
+        }
+        if (overlays) {
+            pSpread->RenderOverlays(*pStack, flags);
+            if (!gridBehind)
+                m_pSnapGrid->Draw(pStack, spreadRect);
+        }
     }
+}
+
+namespace {
+
+// Whether every object of the list draws from what it holds, with nothing
+// to fill in on the way (plain curves and groups of them, without text,
+// effects or chain lines), filling in what would otherwise be filled lazily.
+bool PrepareForConcurrentDrawing(const CDoContainer& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CBaseDo* pObject = list.GetAt(i);
+        if (pObject == nullptr)
+            continue;
+        if (pObject->Has3dEffects() || pObject->HasLayerEffects() || pObject->GetTextAtt() != nullptr)
+            return false;
+        CRuntimeClass* pClass = pObject->GetRuntimeClass();
+        if (pClass == RUNTIME_CLASS(CGroupDo)) {
+            pObject->GetBoundsRect(2);
+            if (pObject->GetContainer() == nullptr || !PrepareForConcurrentDrawing(*pObject->GetContainer()))
+                return false;
+            continue;
+        }
+        if (pClass != RUNTIME_CLASS(CPolyCurveDo))
+            return false;
+        auto* pCurve = static_cast<CPolyCurveDo*>(pObject);
+        if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(pCurve->GetLineStyle()) != nullptr)
+            return false;
+        pCurve->GetBoundsRect(2);
+        pCurve->GetEditCurves();
+    }
+    return true;
+}
+
+} // namespace
+
+bool CVectrineView::BeginConcurrentRender()
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || !m_pTiles)
+        return false;
+    // One spread: the passes of overlapping spreads would interleave.
+    CKArrayB<CTile> tiles;
+    m_pTiles->TilesInRect(tiles, m_rcVisible, m_nCurrentSpread);
+    if (tiles.GetSize() != 1)
+        return false;
+    CSpread* pSpread = pDoc->GetSpread(m_pTiles->GetTileSpread(tiles[0]));
+    if (pSpread == nullptr || pSpread->IsAnimation())
+        return false;
+    // The grid measures the screen once, on first use.
+    StdObj::GetScreenDpi();
+    std::vector<int> found;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i) {
+        CLayer* pLayer = pSpread->GetLayer(i);
+        if (!PrepareForConcurrentDrawing(*pLayer))
+            return false;
+        // The first question after an edit brings the layer's index up to
+        // date; asked here, the workers find it current and only share it.
+        pLayer->FindObjectsNear(CRect(0, 0, 1, 1), found);
+    }
+    return pSpread->GetWebLayer() == nullptr || PrepareForConcurrentDrawing(*pSpread->GetWebLayer());
+}
+
+void CVectrineView::SetRenderThreads(int threads)
+{
+    m_pScreen->SetRenderThreads(threads);
 }
 
 void CVectrineView::RenderSpread(QuarnGDI::CRenderContextStack* pStack, int index)

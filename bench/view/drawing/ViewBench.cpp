@@ -1,8 +1,9 @@
 // The drawing view's redraw of a drawing of 10,000 filled and stroked
 // curves (some grouped) as the 512-pixel tiles covering a 2000 x 1500
-// window, and in the same run QPainter drawing the same paths with the same
-// anti-aliasing, fills and strokes into an image of that size; then a
-// 40-pixel scroll (the uncovered strip redrawn) and a point hit test.
+// window (on one thread, then on four), and in the same run QPainter drawing
+// the same paths with the same anti-aliasing, fills and strokes into an
+// image of that size on one thread; then a 40-pixel scroll (the uncovered
+// strip redrawn; QPainter's whole redraw beside it) and a point hit test.
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
@@ -17,6 +18,7 @@
 #include <Q2DPolyCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <afxpriv.h>
 #include <BenchPairs.h>
@@ -158,19 +160,44 @@ Setup& Shared()
     return setup;
 }
 
-void BM_ViewRedrawTiles(benchmark::State& state)
+// The work texts: the same work beside QPainter on one thread.
+constexpr const char* kRepeat = "repeat redraw of 10,000 blobs, one core";
+constexpr const char* kThreaded = "redraw of 10,000 blobs, tiles on 4 threads (QPainter: one)";
+constexpr const char* kScroll = "40-pixel scroll of 10,000 blobs (QPainter: whole redraw)";
+
+// The view's redraw of every tile on the threads given (1: one thread).
+void RedrawTiles(benchmark::State& state, int threads, const char* work)
 {
     Setup& s = Shared();
+    s.view->SetRenderThreads(threads);
+    // A repeat redraw: the drawing has been drawn once at this zoom.
+    s.view->InvalidateClient();
+    s.Update();
     for (auto _ : state) {
         s.view->InvalidateClient();
         s.Update();
     }
-    vn::bench::Ours(state, "repeat redraw of 10,000 blobs, one core");
+    s.view->SetRenderThreads(1);
+    vn::bench::Ours(state, work);
     state.counters["tiles"] = static_cast<double>(((kWidth + 511) / 512) * ((kHeight + 511) / 512));
+    // What the objects keep of their outlines for the next redraw.
+    state.counters["outlines_MB"] = static_cast<double>(QuarnGDI::CCurveCache::GetTotalBytes()) / (1 << 20);
+}
+
+void BM_ViewRedrawTiles(benchmark::State& state)
+{
+    RedrawTiles(state, 1, kRepeat);
 }
 BENCHMARK(BM_ViewRedrawTiles)->Unit(benchmark::kMillisecond);
 
-void BM_QPainterSamePaths(benchmark::State& state)
+// Threads are real time: the tiles' time is the caller's wait.
+void BM_ViewRedrawTilesThreaded(benchmark::State& state)
+{
+    RedrawTiles(state, 4, kThreaded);
+}
+BENCHMARK(BM_ViewRedrawTilesThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void QPainterSamePaths(benchmark::State& state, const char* work)
 {
     Setup& s = Shared();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -189,9 +216,26 @@ void BM_QPainterSamePaths(benchmark::State& state)
             painter.drawPath(s.paths[i]);
         }
     }
-    vn::bench::Anchor(state, "repeat redraw of 10,000 blobs, one core", "QPainter");
+    vn::bench::Anchor(state, work, "QPainter");
+}
+
+void BM_QPainterSamePaths(benchmark::State& state)
+{
+    QPainterSamePaths(state, kRepeat);
 }
 BENCHMARK(BM_QPainterSamePaths)->Unit(benchmark::kMillisecond);
+
+void BM_QPainterSamePathsForThreaded(benchmark::State& state)
+{
+    QPainterSamePaths(state, kThreaded);
+}
+BENCHMARK(BM_QPainterSamePathsForThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QPainterSamePathsForScroll(benchmark::State& state)
+{
+    QPainterSamePaths(state, kScroll);
+}
+BENCHMARK(BM_QPainterSamePathsForScroll)->Unit(benchmark::kMillisecond);
 
 void BM_ViewScroll40(benchmark::State& state)
 {
@@ -210,6 +254,7 @@ void BM_ViewScroll40(benchmark::State& state)
     }
     s.view->ZoomToSpread(0);
     s.Update();
+    vn::bench::Ours(state, kScroll);
 }
 BENCHMARK(BM_ViewScroll40)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,17 @@
 // The screen context: redraws only its invalid region, tile by tile; scrolls
-// its buffer; device sessions draw feedback that a second drawing erases;
+// its buffer; tiles drawn on several threads give the pixels of one; device
+// sessions draw feedback that a second drawing erases;
 // the local context copies itself to a DC.
 #include <vngdi.h>
 #include "RenderCheck.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <climits>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
 
 using namespace QuarnGDI;
 using namespace rendercheck;
@@ -31,6 +37,62 @@ private:
     const CFill &m_fill;
     const CFill *m_transparency;
     CRect m_rect;
+};
+
+// Ellipses of blended colours drawn at once by the workers, then a frame
+// over them on the calling thread; or all in one Render.
+class CPassRenderer : public CRenderer {
+public:
+    explicit CPassRenderer(bool concurrent) : m_concurrent(concurrent) {}
+    void Render(CRenderContextStack *pStack) override
+    {
+        Shapes(pStack);
+        Frame(pStack);
+    }
+    bool BeginConcurrentRender() override { return m_concurrent; }
+    void RenderPass(CRenderContextStack *pStack, int pass) override
+    {
+        if (pass == 0) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                threads.insert(std::this_thread::get_id());
+            }
+            if (throwOnPass0) throw std::runtime_error("tile");
+            Shapes(pStack);
+        } else {
+            Frame(pStack);
+        }
+    }
+    void EndConcurrentRender() override { ++ended; }
+
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    std::atomic<int> ended { 0 };
+    bool throwOnPass0 = false;
+
+private:
+    void Shapes(CRenderContextStack *pStack)
+    {
+        for (int i = 0; i < 40; ++i) {
+            const CFillSolid fill(RGB(37 * i % 256, 91 * i % 256, 53 * i % 256));
+            CTransparencyFlat level;
+            level.SetLevel(120 + i * 3);
+            CBrushSession brush(pStack, &fill, &level);
+            auto *ellipse = new Q2DCurve;
+            ellipse->AppendEllipse(40 + i % 7, 27 + i % 5, 0, 36000, 7 * i + 20, (i * 29) % 180 + 17);
+            ellipse->AddClose();
+            Q2DPolyCurve curves;
+            curves.Add(ellipse);
+            pStack->DrawPolyCurve(curves);
+        }
+    }
+    void Frame(CRenderContextStack *pStack)
+    {
+        const CFillSolid black(RGB(0, 0, 0));
+        CBrushSession brush(pStack, &black, nullptr);
+        pStack->DrawRectangle(CRect(0, 0, 300, 3));
+    }
+    bool m_concurrent;
 };
 
 DWORD At(const CScreenRC &rc, int x, int y) { return Pixel(*rc.GetBitmap(), x, y); }
@@ -325,4 +387,53 @@ TEST(QuarnGDIScreenRC, ColourContextPicksTheDrawingOverItsBackground)
             rc.ReleaseBitmapDC();
         }
     }
+}
+
+TEST(QuarnGDIScreenRC, TilesOnSeveralThreadsGiveThePixelsOfOne)
+{
+    // An update of a ragged region with an erased part, over small tiles:
+    // one thread, or the tiles at once on several, or a renderer that will
+    // not share: the same pixels.
+    auto update = [](CRenderer &renderer, int threads) {
+        CScreenRC screen;
+        EXPECT_TRUE(screen.SetScreenRect(CRect(0, 0, 300, 200)));
+        screen.SetTileSize(32);
+        screen.SetRenderThreads(threads);
+        screen.Erase(RGB(0xC0, 0x40, 0x20));
+        screen.RemoveInvalidRegions();
+        screen.AddInvalidDeviceRect(CRect(10, 0, 250, 130), FALSE);
+        screen.AddInvalidDeviceRect(CRect(100, 60, 290, 190), TRUE);
+        EXPECT_TRUE(screen.UpdateInvalidRegions(&renderer));
+        EXPECT_FALSE(screen.HasInvalidRegions());
+        return Pixels(screen);
+    };
+    CPassRenderer alone(true), shared(true), unshared(false);
+    const std::vector<DWORD> one = update(alone, 1);
+    EXPECT_TRUE(alone.threads.empty());
+    EXPECT_EQ(update(shared, 4), one);
+    EXPECT_EQ(shared.ended, 1);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(shared.threads.size(), 1u);
+    }
+    EXPECT_EQ(update(unshared, 4), one);
+    EXPECT_TRUE(unshared.threads.empty());
+}
+
+TEST(QuarnGDIScreenRC, ATileThatThrowsEndsTheUpdateWithTheError)
+{
+    CScreenRC screen;
+    ASSERT_TRUE(screen.SetScreenRect(CRect(0, 0, 200, 100)));
+    screen.SetTileSize(32);
+    screen.SetRenderThreads(4);
+    screen.SetClipRect(CRect(0, 0, 150, 100));
+    CPassRenderer renderer(true);
+    renderer.throwOnPass0 = true;
+    screen.InvalidateAll(TRUE);
+    EXPECT_THROW(screen.UpdateInvalidRegions(&renderer), std::runtime_error);
+    EXPECT_EQ(renderer.ended, 1);
+    EXPECT_EQ(screen.GetClipRect(), CRect(0, 0, 150, 100));
+    // The screen and its workers serve the next update.
+    renderer.throwOnPass0 = false;
+    screen.InvalidateAll(TRUE);
+    EXPECT_TRUE(screen.UpdateInvalidRegions(&renderer));
 }

@@ -27,6 +27,7 @@
 #include "view/ViewSurfaceDC.h"
 #include "model/draw/CellBitmap.h"
 
+#include <atomic>
 #include <Q2DLtTranslate.h>
 
 #include <Q2DOutline.h>
@@ -125,7 +126,14 @@ public:
         clips.push_back(pStack->GetDeviceClip());
         CVectrineView::Render(pStack);
     }
+    void RenderPass(QuarnGDI::CRenderContextStack* pStack, int pass) override
+    {
+        if (pass == 0)
+            ++workerPasses;
+        CVectrineView::RenderPass(pStack, pass);
+    }
     std::vector<CRect> clips;
+    std::atomic<int> workerPasses { 0 };
 };
 
 class ViewTestBase : public CoreTest
@@ -620,6 +628,44 @@ TEST_F(ViewHitTest, GroupsLayersAndClickCycling)
     EXPECT_EQ(hit.m_nKind, CViewHit::Object);
     EXPECT_EQ(hit.m_object.Get(), free.Get());
     EXPECT_EQ(hit.m_nSpread, 0);
+}
+
+TEST_F(ViewHitTest, TilesOnSeveralThreadsDrawWhatOneThreadDraws)
+{
+    // Lines of several widths over the rectangles and the group, in small
+    // tiles: the workers' tiles, then the overlays, give the pixels of one
+    // thread drawing each tile whole, for the whole window and for a
+    // scroll's strip, and again once every object's bounds were dropped.
+    for (int i = 0; i < 12; ++i) {
+        auto line = ObjectsTest::MakeLine(CPoint(40000 * i, 20000), CPoint(700000 - 30000 * i, 690000), 500 + 900 * i);
+        doc->GetSpread(0)->AddObject(line.Get());
+    }
+    view->ZoomToSpread(0);
+    view->GetScreen().SetTileSize(96);
+    auto pixels = [&](int threads) {
+        view->SetRenderThreads(threads);
+        view->InvalidateClient();
+        Update();
+        view->ScrollBy(0, 40);
+        Update();
+        const QuarnGDI::CLtBitmap& bitmap = *view->GetScreen().GetBitmap();
+        std::vector<DWORD> out;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                out.push_back(view->GetScreen().GetPixel(x, y));
+        view->ScrollBy(0, -40);
+        return out;
+    };
+    view->workerPasses = 0;
+    const std::vector<DWORD> one = pixels(1);
+    EXPECT_EQ(view->workerPasses, 0);
+    EXPECT_EQ(pixels(4), one);
+    EXPECT_GT(view->workerPasses, 1);
+    // Bounds the workers would have filled in are filled in before they start.
+    for (int i = 0; i < doc->GetSpread(0)->GetLayer(0)->GetCount(); ++i)
+        doc->GetSpread(0)->GetLayer(0)->GetAt(i)->InvalidateCaches();
+    EXPECT_EQ(pixels(4), one);
+    view->SetRenderThreads(0);
 }
 
 TEST_F(ViewHitTest, MarqueeTakesWhatItEnclosesStrictly)

@@ -95,17 +95,33 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     const bool printing = mode == 1 || mode == 2;
     if (!HasFlag(printing ? FlagPrintable : FlagVisible))
         return;
-    // Hold the objects while they draw: drawing may change the list. Where
-    // the clip maps back to a rectangle, only the objects near it are
+    // Where the clip maps back to a rectangle, only the objects near it are
     // visited: the others would find themselves out of sight.
-    CBaseDoVector objects;
     CRect visible;
-    if (GetVisibleArea(stack, visible)) {
-        std::vector<int> positions;
+    std::vector<int> positions;
+    const bool culled = GetVisibleArea(stack, visible);
+    if (culled)
         FindObjectsNear(visible, positions);
+    if (stack.IsConcurrent()) {
+        // A tile drawn beside others: nobody edits the document meanwhile, and
+        // holding each object would only make the threads fight over the counts.
+        if (culled) {
+            for (const int position : positions)
+                if (const CBaseDoPtr& object = m_objects[static_cast<size_t>(position)])
+                    object->RenderEffects(&stack);
+        } else {
+            for (const CBaseDoPtr& object : m_objects)
+                if (object)
+                    object->RenderEffects(&stack);
+        }
+        return;
+    }
+    // Hold the objects while they draw: drawing may change the list.
+    CBaseDoVector objects;
+    if (culled) {
         objects.reserve(positions.size());
         for (const int position : positions)
-            objects.push_back(m_objects[position]);
+            objects.push_back(m_objects[static_cast<size_t>(position)]);
     } else {
         objects = m_objects;
     }

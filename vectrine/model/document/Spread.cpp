@@ -594,6 +594,12 @@ void CSpread::DrawBackdrop(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags
 
 void CSpread::Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
 {
+    RenderLayers(stack, drawFlags);
+    RenderOverlays(stack, drawFlags);
+}
+
+void CSpread::RenderLayers(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
+{
     if (drawFlags & DrawFlagLayers) {
         const bool all = IsAnimation() || CPreferences::Layers().IsViewAllLayers() || (drawFlags & DrawFlagAllLayers);
         if (IsAnimation())
@@ -608,6 +614,10 @@ void CSpread::Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
         }
         m_pWebLayer->Render(stack);
     }
+}
+
+void CSpread::RenderOverlays(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
+{
     for (int i = GetPageCount() - 1; i >= 0; --i)
         m_pages[i]->Render(stack);
     m_pPageHints->Render(stack, drawFlags);

@@ -125,7 +125,11 @@ public:
     // Drawing.
     void UpdateFrameVisibility();
     void DrawBackdrop(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
+    // The layers (when the flags ask), then what lies over them: pages'
+    // margins and guides, page hints and the spread's guides.
     void Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
+    void RenderLayers(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
+    void RenderOverlays(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
     // Size in pixels at the resolution and area (content within the pages).
     void ComputeBitmapSize(CSize& size, CRect& area, int dpi, const CRect* pMaxRect) const;
     // Every frame into a new bitmap list, or null.

@@ -341,9 +341,11 @@ void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
         return;
     QuarnGDI::CBrushSession brush(pStack, &GetFill(false, true), m_pTransparency.get());
     QuarnGDI::CPenSession pen(pStack, m_pLineFill.get(), m_pTransparency.get(), m_pLineStyle.get());
+    if (pStack->DrawCachedCurves(m_curveCache))
+        return;
     Q2DPolyPolyCurve curves;
     GetCurves(&curves);
-    pStack->DrawPolyPolyCurve(curves);
+    pStack->DrawPolyPolyCurve(curves, m_curveCache);
 }
 
 bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
@@ -409,6 +411,18 @@ void CFilledDo::TransformEffects(const Q2DLtGeneral& t)
 void CFilledDo::OnColourSchemeChanged()
 {
     InvalidateRendering();
+}
+
+void CFilledDo::InvalidateCaches()
+{
+    CBaseDo::InvalidateCaches();
+    m_curveCache.Clear();
+}
+
+void CFilledDo::InvalidateRendering()
+{
+    CBaseDo::InvalidateRendering();
+    m_curveCache.Clear();
 }
 
 void CFilledDo::CalcBounds()

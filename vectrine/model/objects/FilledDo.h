@@ -9,6 +9,7 @@
 #include "model/objects/BaseDo.h"
 
 #include <Kernel/Ptr.h>
+#include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/lines/LineStyle.h>
 
@@ -69,6 +70,8 @@ public:
     void Transform(const Q2DLtGeneral& t) override;
     void TransformEffects(const Q2DLtGeneral& t) override;
     void OnColourSchemeChanged() override;
+    void InvalidateCaches() override;
+    void InvalidateRendering() override;
 
     // Switches this object's 3-D effect as the other object's is.
     void Copy3dEffectsFrom(const CBaseDo* pOther);
@@ -95,4 +98,6 @@ private:
     Kernel::CPtr<CTextAtt> m_textAtt;
     int m_linked { 0 };
     BYTE m_olderFile { 0 };
+    // The curves' outlines as last drawn, dropped with the bounds.
+    QuarnGDI::CCurveCache m_curveCache;
 };

@@ -46,6 +46,8 @@ public:
     // The preview repaints only for its own reasons.
     void InvalidateClient() override {}
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    // The sheet draws in one pass, on one thread.
+    bool BeginConcurrentRender() override { return false; }
 
     // Commands of the preview.
     void ZoomIn();

@@ -11,6 +11,7 @@
 #include <QuarnGDI/colour/ColourSpaceTransform.h>
 #include <QuarnGDI/contexts/ColourRC.h>
 #include <QuarnGDI/colour/ColourVisitor.h>
+#include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/contexts/DeviceContextRC.h>
 #include <QuarnGDI/contexts/DevicePath.h>
 #include <QuarnGDI/contexts/DeviceSession.h>

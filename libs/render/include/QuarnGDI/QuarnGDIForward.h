@@ -93,6 +93,7 @@ class CBitmapRC;
 class CAlphaBitmapRC;
 class CVectorRC;
 class CRenderContextStack;
+class CCurveCache;
 class CRenderer;
 class CTransparencyAttributes;
 class CTransformSession;

@@ -59,6 +59,12 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     if (weightAll == 0 && (flatLevel || !transparency)) return;
     const bool perPixelLevels = transparency && !flatLevel;
 
+    // The rows' pixels are read as they blend: asked for all at once first,
+    // their fetches overlap instead of following one another.
+    for (int y = area.top; y < area.bottom; ++y) {
+        __builtin_prefetch(canvas.Row(y) + area.left, 1);
+        __builtin_prefetch(canvas.Row(y) + area.right - 1, 1);
+    }
     Scratch &s = Buffers();
     if (s.colours.size() < size_t(area.Width())) {
         s.colours.resize(size_t(area.Width()));
@@ -78,9 +84,18 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
         const DWORD *src = s.colours.data();
         const BYTE *lev = s.levels.data();
         if (isUniform && !perPixelLevels && weightAll == 255 && (uniform >> 24) == 255) {
-            for (int i = 0; i < n; ++i) {
+            // Runs of full coverage are plain fills; the edges between them blend.
+            for (int i = 0; i < n;) {
                 const unsigned c = cov[i];
-                dst[i] = c == 255 ? uniform : c ? Over(dst[i], uniform, c) : dst[i];
+                if (c == 255) {
+                    int j = i + 1;
+                    while (j < n && cov[j] == 255) ++j;
+                    std::fill(dst + i, dst + j, uniform);
+                    i = j;
+                    continue;
+                }
+                if (c) dst[i] = Over(dst[i], uniform, c);
+                ++i;
             }
             continue;
         }

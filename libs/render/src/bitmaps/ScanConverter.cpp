@@ -60,32 +60,6 @@ bool CScanConverter::GetBounds(double &left, double &top, double &right, double 
     return true;
 }
 
-// Adds the span [xa, xb) of one sub-scanline (device x) to the cells: each
-// pixel gains 256 times the part of its width the span covers. Aliased spans
-// cover the pixels whose centres they hold, wholly.
-void CScanConverter::AddSpan(double xa, double xb, int left, int width, bool aliased)
-{
-    xa -= left;
-    xb -= left;
-    if (aliased) {
-        xa = std::ceil(xa - 0.5);
-        xb = std::ceil(xb - 0.5);
-    }
-    if (xa < 0) xa = 0;
-    if (xb > width) xb = width;
-    if (!(xb > xa)) return;
-    const int fa = int(xa * 256.0), fb = int(xb * 256.0);
-    if (fb <= fa) return;
-    const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
-    int *c = m_cells.data();
-    c[ia] += 256 - ra;
-    c[ia + 1] += ra;
-    c[ib] -= 256 - rb;
-    c[ib + 1] -= rb;
-    m_touchLo = std::min(m_touchLo, ia);
-    m_touchHi = std::max(m_touchHi, ib + 1);
-}
-
 CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &clip, bool evenOdd, int samples)
 {
     const int width = clip.Width(), height = clip.Height();
@@ -108,70 +82,132 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
 
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     m_cells.assign(size_t(width) + 2, 0);
-    m_active.clear();
+    // At most every edge is active at once: the list never grows while it runs.
+    if (m_active.size() < m_edges.size()) m_active.resize(m_edges.size());
+    // Locals throughout: the coverage bytes written may alias any member.
+    Active *const active = m_active.data();
+    int *const cells = m_cells.data();
+    const Edge *const edges = m_edges.data();
+    const size_t edgeCount = m_edges.size();
+    size_t activeCount = 0;
     size_t next = 0;
     const double step = 1.0 / samples;
+    const double left = clip.left;
+    const int half = 1 << (shift - 1);
 
     for (int y = rowFirst; y <= rowLast; ++y) {
-        m_touchLo = width + 1;
-        m_touchHi = -1;
+        int touchLo = width + 1, touchHi = -1;
+        // One span [xa, xb) of a sub-scanline: each pixel gains 256 times the
+        // part of its width the span covers (aliased spans cover the pixels
+        // whose centres they hold, wholly).
+        const auto addSpan = [&](double xa, double xb) {
+            xa -= left;
+            xb -= left;
+            if (aliased) {
+                xa = std::ceil(xa - 0.5);
+                xb = std::ceil(xb - 0.5);
+            }
+            if (xa < 0) xa = 0;
+            if (xb > width) xb = width;
+            if (!(xb > xa)) return;
+            const int fa = int(xa * 256.0), fb = int(xb * 256.0);
+            if (fb <= fa) return;
+            const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
+            cells[ia] += 256 - ra;
+            cells[ia + 1] += ra;
+            cells[ib] -= 256 - rb;
+            cells[ib + 1] -= rb;
+            if (ia < touchLo) touchLo = ia;
+            if (ib + 1 > touchHi) touchHi = ib + 1;
+        };
         for (int s = 0; s < samples; ++s) {
             const double ys = y + (s + 0.5) * step;
+            if (activeCount == 2 && active[0].y1 > ys && active[1].y1 > ys && (next == edgeCount || edges[next].y0 > ys)) {
+                // The common case of a convex piece, two edges going on: one
+                // span between them, whichever is left (the order of two
+                // edges changes no span).
+                const double a = active[0].x += active[0].dx;
+                const double b = active[1].x += active[1].dx;
+                if (evenOdd || active[0].dir != active[1].dir) b < a ? addSpan(b, a) : addSpan(a, b);
+                continue;
+            }
             // Edges ended above this sub-scanline go; the others step along.
             size_t keep = 0;
-            for (size_t k = 0; k < m_active.size(); ++k) {
-                Active &a = m_active[k];
-                if (a.y1 <= ys) continue;
-                a.x += a.dx;
-                m_active[keep++] = a;
+            while (keep < activeCount && active[keep].y1 > ys) {
+                active[keep].x += active[keep].dx;
+                ++keep;
             }
-            m_active.resize(keep);
+            for (size_t k = keep; k < activeCount; ++k) {
+                if (active[k].y1 <= ys) continue;
+                active[keep] = active[k];
+                active[keep].x += active[keep].dx;
+                ++keep;
+            }
+            activeCount = keep;
             // Edges that begin at or above it join, at their x on it.
-            while (next < m_edges.size() && m_edges[next].y0 <= ys) {
-                const Edge &e = m_edges[next++];
-                if (e.y1 > ys) m_active.push_back({ e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir });
+            while (next < edgeCount && edges[next].y0 <= ys) {
+                const Edge &e = edges[next++];
+                if (e.y1 > ys) active[activeCount++] = { e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir };
             }
-            if (m_active.size() < 2) continue;
+            if (activeCount < 2) continue;
             // Kept in x order: after a step the order is nearly right already.
-            for (size_t i = 1; i < m_active.size(); ++i) {
-                if (!(m_active[i].x < m_active[i - 1].x)) continue;
-                const Active a = m_active[i];
+            for (size_t i = 1; i < activeCount; ++i) {
+                if (!(active[i].x < active[i - 1].x)) continue;
+                const Active a = active[i];
                 size_t j = i;
-                for (; j > 0 && m_active[j - 1].x > a.x; --j) m_active[j] = m_active[j - 1];
-                m_active[j] = a;
+                for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+                active[j] = a;
+            }
+            if (activeCount == 2) {
+                if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
+                continue;
             }
             int wind = 0;
             double start = 0;
-            for (const Active &c : m_active) {
-                const bool wasIn = evenOdd ? (wind & 1) != 0 : wind != 0;
-                wind += c.dir;
-                const bool isIn = evenOdd ? (wind & 1) != 0 : wind != 0;
-                if (!wasIn && isIn)
-                    start = c.x;
-                else if (wasIn && !isIn)
-                    AddSpan(start, c.x, clip.left, width, aliased);
+            if (evenOdd) {
+                for (size_t k = 0; k < activeCount; ++k) {
+                    const bool wasIn = (wind & 1) != 0;
+                    wind += active[k].dir;
+                    const bool isIn = (wind & 1) != 0;
+                    if (!wasIn && isIn)
+                        start = active[k].x;
+                    else if (wasIn && !isIn)
+                        addSpan(start, active[k].x);
+                }
+            } else {
+                for (size_t k = 0; k < activeCount; ++k) {
+                    const bool wasIn = wind != 0;
+                    wind += active[k].dir;
+                    const bool isIn = wind != 0;
+                    if (!wasIn && isIn)
+                        start = active[k].x;
+                    else if (wasIn && !isIn)
+                        addSpan(start, active[k].x);
+                }
             }
         }
         BYTE *row = first + (y - clip.top) * stride;
-        if (m_touchHi < 0) {
+        if (touchHi < 0) {
             std::memset(row, 0, size_t(width));
             continue;
         }
-        const int lo = m_touchLo, hi = std::min(m_touchHi, width);
+        const int lo = touchLo, hi = std::min(touchHi, width);
         std::memset(row, 0, size_t(lo));
-        int sum = 0, firstCovered = -1, lastCovered = -1;
-        const int half = 1 << (shift - 1);
+        // The running sum in place, then the bytes in a loop the compiler
+        // makes wide.
+        int sum = 0;
+        for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
         for (int x = lo; x < hi; ++x) {
-            sum += m_cells[size_t(x)];
-            m_cells[size_t(x)] = 0;
-            const int v = sum <= 0 ? 0 : std::min(255, (sum * 255 + half) >> shift);
-            row[x] = BYTE(v);
-            if (v) {
-                if (firstCovered < 0) firstCovered = x;
-                lastCovered = x;
-            }
+            const int c = cells[x];
+            const int v = (c * 255 + half) >> shift;
+            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
+            cells[x] = 0;
         }
-        for (int x = hi; x <= m_touchHi && x < int(m_cells.size()); ++x) m_cells[size_t(x)] = 0;
+        int firstCovered = lo, lastCovered = hi - 1;
+        while (firstCovered < hi && row[firstCovered] == 0) ++firstCovered;
+        while (lastCovered >= firstCovered && row[lastCovered] == 0) --lastCovered;
+        if (firstCovered == hi) firstCovered = -1;
+        for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
         if (firstCovered >= 0) {
             touched.left = std::min<LONG>(touched.left, clip.left + firstCovered);

@@ -40,13 +40,10 @@ private:
         double x, dx, y1;
         int dir;
     };
-    void AddSpan(double xa, double xb, int left, int width, bool aliased);
 
     std::vector<Edge> m_edges;
     std::vector<Active> m_active;
     std::vector<int> m_cells;
-    int m_touchLo { 0 };
-    int m_touchHi { -1 };
     double m_minX { 0 }, m_minY { 0 }, m_maxX { 0 }, m_maxY { 0 };
 };
 

@@ -10,6 +10,8 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include "GDIInternal.h"
+#include "CachedCurves.h"
+#include <Q2DPolyPolyCurve.h>
 #include "text/TextOutline.h"
 #include <algorithm>
 #include <cmath>
@@ -50,6 +52,58 @@ private:
     CDevicePath &m_path;
     const CDrawState &m_state;
 };
+
+// A stroke's rings kept for later; chain elements cannot be kept.
+class CKeepingSink : public CStrokeSink {
+public:
+    explicit CKeepingSink(CDevicePath &path) : m_path(path) {}
+    void AddRing(const double *xy, int n) override { m_path.AddRing(xy, n); }
+    void AddChainElement(const CChain &, int, const Q2DLtGeneral &) override { m_chained = true; }
+    bool Chained() const { return m_chained; }
+
+private:
+    CDevicePath &m_path;
+    bool m_chained { false };
+};
+
+// The sub-curves flattened within the tolerance (document units); a closed
+// ring does not repeat its first point.
+void Flatten(const Q2DPolyCurve &curves, double tolerance, std::vector<std::vector<double>> &lines,
+             std::vector<bool> &closed)
+{
+    Q2DArrayPoint pts;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DCurve *c = curves[i];
+        if (!c || c->IsEmpty()) continue;
+        pts.RemoveAll();
+        c->ExpandAdaptive(pts, tolerance);
+        std::vector<double> xy(size_t(pts.GetSize()) * 2);
+        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
+            xy[size_t(2 * k)] = pts[k].x;
+            xy[size_t(2 * k + 1)] = pts[k].y;
+        }
+        // A closed curve repeats its first point at the end: the ring closes by itself.
+        if (c->IsClosed() && xy.size() >= 4 && xy[0] == xy[xy.size() - 2] && xy[1] == xy[xy.size() - 1]) xy.resize(xy.size() - 2);
+        lines.push_back(std::move(xy));
+        closed.push_back(c->IsClosed() != FALSE);
+    }
+}
+
+// The kept outline moved by the draw's shift: the same sums the map itself
+// makes (a x + b y, then the shift), so the pixels are the same.
+const CDevicePath &Shifted(const CDevicePath &path, double dx, double dy)
+{
+    thread_local CDevicePath moved;
+    moved.counts = path.counts;
+    moved.xy.resize(path.xy.size());
+    const double *from = path.xy.data();
+    double *to = moved.xy.data();
+    for (size_t i = 0; i + 1 < path.xy.size(); i += 2) {
+        to[i] = from[i] + dx;
+        to[i + 1] = from[i + 1] + dy;
+    }
+    return moved;
+}
 
 }  // namespace
 
@@ -236,25 +290,9 @@ void CRenderContext::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &st
     CRect meet;
     if (!meet.IntersectRect(&box, &state.clip)) return;
 
-    const double tolerance = DocumentTolerance(state.toDevice);
     std::vector<std::vector<double>> lines;
     std::vector<bool> closed;
-    Q2DArrayPoint pts;
-    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
-        const Q2DCurve *c = curves[i];
-        if (!c || c->IsEmpty()) continue;
-        pts.RemoveAll();
-        c->ExpandAdaptive(pts, tolerance);
-        std::vector<double> xy(size_t(pts.GetSize()) * 2);
-        for (INT_PTR k = 0; k < pts.GetSize(); ++k) {
-            xy[size_t(2 * k)] = pts[k].x;
-            xy[size_t(2 * k + 1)] = pts[k].y;
-        }
-        // A closed curve repeats its first point at the end: the ring closes by itself.
-        if (c->IsClosed() && xy.size() >= 4 && xy[0] == xy[xy.size() - 2] && xy[1] == xy[xy.size() - 1]) xy.resize(xy.size() - 2);
-        lines.push_back(std::move(xy));
-        closed.push_back(c->IsClosed() != FALSE);
-    }
+    Flatten(curves, DocumentTolerance(state.toDevice), lines, closed);
     const bool behind = line && style->IsBehindFill();
     if (behind) StrokeLines(lines, closed, state);
     if (filled) {
@@ -269,6 +307,81 @@ void CRenderContext::DrawCurves(const Q2DPolyCurve &curves, const CDrawState &st
             FillDevicePath(path, state.fillMode == PolyFill_Alternate, *fill, state.brush.GetTransparency(), state);
     }
     if (line && !behind) StrokeLines(lines, closed, state);
+}
+
+Kernel::CPtr<CCachedCurves> CRenderContext::MakeCachedCurves(const Q2DPolyPolyCurve &curves,
+                                                              const CDrawState &state) const
+{
+    Kernel::CPtr<CCachedCurves> kept(new CCachedCurves);
+    kept->SetKey(state);
+    const CLineStyle *style = kept->style;
+    if (style && !style->IsShiftExact()) {
+        kept->drawable = false;
+        return kept;
+    }
+    // The map without its shift; drawing adds the shift last, as the map does.
+    const Q2DLtGeneral &t = state.toDevice;
+    const Q2DLtGeneral unshifted(t.GetM11(), t.GetM12(), 0, t.GetM21(), t.GetM22(), 0);
+    const double tolerance = DocumentTolerance(t);
+    std::vector<std::vector<double>> lines;
+    std::vector<bool> closed;
+    std::vector<double> ring;
+    kept->parts.reserve(size_t(curves.GetSize()));
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i) {
+        const Q2DPolyCurve *list = curves.GetAt(i);
+        if (!list) continue;
+        kept->parts.emplace_back();
+        CCachedCurves::Part &part = kept->parts.back();
+        if (list->IsEmpty() || (!kept->line && !kept->filled)) continue;
+        part.empty = false;
+        part.box = list->GetBBox();
+        if (kept->line) part.box = style->GetBBox(part.box);
+        part.box.InflateRect(1, 1);
+        lines.clear();
+        closed.clear();
+        Flatten(*list, tolerance, lines, closed);
+        part.behind = kept->line && style->IsBehindFill();
+        if (kept->filled) {
+            for (size_t k = 0; k < lines.size(); ++k) {
+                if (!closed[k]) continue;
+                MapRing(unshifted, lines[k].data(), int(lines[k].size() / 2), ring);
+                part.fill.AddRing(ring.data(), int(ring.size() / 2));
+            }
+        }
+        if (kept->line) {
+            CKeepingSink sink(part.line);
+            for (size_t k = 0; k < lines.size(); ++k)
+                style->Stroke(lines[k].data(), int(lines[k].size() / 2), closed[k], unshifted, sink);
+            if (sink.Chained()) {
+                kept->drawable = false;
+                kept->parts.clear();
+                return kept;
+            }
+        }
+    }
+    kept->CountBytes();
+    return kept;
+}
+
+void CRenderContext::DrawCachedCurves(const CCachedCurves &curves, const CDrawState &state)
+{
+    if (state.clip.IsRectEmpty()) return;
+    const double dx = state.toDevice.GetM13(), dy = state.toDevice.GetM23();
+    const CFill *fill = state.brush.GetFill();
+    const CFill *lineFill = state.pen.GetFill();
+    for (const CCachedCurves::Part &part : curves.parts) {
+        if (part.empty) continue;
+        CRect box = part.box;
+        state.toDevice.ApplyToMaxRect(box);
+        CRect meet;
+        if (!meet.IntersectRect(&box, &state.clip)) continue;
+        const bool lined = curves.line && !part.line.IsEmpty();
+        if (lined && part.behind) FillDevicePath(Shifted(part.line, dx, dy), false, *lineFill, state.pen.GetTransparency(), state);
+        if (curves.filled && !part.fill.IsEmpty())
+            FillDevicePath(Shifted(part.fill, dx, dy), state.fillMode == PolyFill_Alternate, *fill,
+                           state.brush.GetTransparency(), state);
+        if (lined && !part.behind) FillDevicePath(Shifted(part.line, dx, dy), false, *lineFill, state.pen.GetTransparency(), state);
+    }
 }
 
 void CRenderContext::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)

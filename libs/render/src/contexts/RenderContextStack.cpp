@@ -9,6 +9,8 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include <QuarnGDI/contexts/CurveCache.h>
+#include "CachedCurves.h"
 #include "ClipMask.h"
 #include "GDIInternal.h"
 #include "bitmaps/ScanConverter.h"
@@ -440,6 +442,41 @@ void CRenderContextStack::DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves)
 {
     for (INT_PTR i = 0; i < curves.GetSize(); ++i)
         if (curves.GetAt(i)) DrawPolyCurve(*curves.GetAt(i));
+}
+
+bool CRenderContextStack::DrawCachedCurves(const CCurveCache &cache)
+{
+    CRenderContext *rc = GetContext();
+    if (!rc || !rc->CachesCurves()) return false;
+    const CCachedCurves *kept = cache.Get();
+    if (!kept || !kept->drawable) return false;
+    const CDrawState state = GetDrawState();
+    if (!kept->Matches(state)) return false;
+    rc->DrawCachedCurves(*kept, state);
+    return true;
+}
+
+void CRenderContextStack::DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCurveCache &cache)
+{
+    CRenderContext *rc = GetContext();
+    if (!rc || !rc->CachesCurves()) {
+        DrawPolyPolyCurve(curves);
+        return;
+    }
+    const CDrawState state = GetDrawState();
+    const CCachedCurves *seen = cache.Get();
+    Kernel::CPtr<const CCachedCurves> made;
+    const CCachedCurves *kept = seen;
+    if (!seen || !seen->Matches(state)) {
+        made = rc->MakeCachedCurves(curves, state);
+        // Past the budget the outlines serve this draw only.
+        if (CCurveCache::GetTotalBytes() <= CCurveCache::GetBudget()) cache.Keep(made.Get(), seen);
+        kept = made.Get();
+    }
+    if (kept->drawable)
+        rc->DrawCachedCurves(*kept, state);
+    else
+        DrawPolyPolyCurve(curves);
 }
 
 void CRenderContextStack::DrawCurve(const Q2DCurve &curve)

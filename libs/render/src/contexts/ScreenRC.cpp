@@ -3,11 +3,14 @@
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <vngdi_backend.h>
 #include "GDIInternal.h"
+#include "TilePool.h"
+#include <QuarnGDI/colour/GDIColourTransform.h>
 
 #include <QImage>
 #include <QRegion>
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 
 namespace QuarnGDI {
@@ -156,6 +159,20 @@ BOOL CScreenRC::IsPixelInvalid(int x, int y) const
     return m_impl->invalid.contains(QPoint(x, y));
 }
 
+// One tile of an update: where it is drawn, and the region's rectangles in
+// it when the region covers it only in part (empty when wholly).
+struct CScreenRC::CTileJob {
+    CRect bounds;
+    std::vector<CRect> rects;
+    std::vector<CRect> erase;  // to erase first
+};
+
+int CScreenRC::GetRenderThreads() const
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return m_renderThreads == 0 ? cores : std::min(m_renderThreads, cores);
+}
+
 BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
 {
     CRenderer *renderer = pRenderer ? pRenderer : m_renderer;
@@ -170,31 +187,81 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
     const QRect bounds = invalid.boundingRect();
     const int tile = m_tileSize;
     const int x0 = bounds.left() / tile * tile, y0 = bounds.top() / tile * tile;
-    std::vector<CRect> rects;
+    // The tiles are apart: each is erased, then drawn, as if one by one.
+    std::vector<CTileJob> jobs;
     for (int ty = y0; ty <= bounds.bottom(); ty += tile) {
         for (int tx = x0; tx <= bounds.right(); tx += tile) {
             const QRegion part = invalid & QRect(tx, ty, tile, tile);
             if (part.isEmpty()) continue;
-            for (const QRect &e : erase & part) {
-                SetClipRect(ToCRect(e));
+            CTileJob job;
+            for (const QRect &e : erase & part) job.erase.push_back(ToCRect(e));
+            job.bounds = ToCRect(part.boundingRect());
+            // A tile the region covers only in part is clipped to exactly
+            // that part, so that nothing outside the region changes.
+            if (part.rectCount() != 1)
+                for (const QRect &r : part) job.rects.push_back(ToCRect(r));
+            jobs.push_back(std::move(job));
+        }
+    }
+    const int threads = renderer ? std::min<int>(GetRenderThreads(), int(jobs.size())) : 1;
+    if (threads > 1 && renderer->BeginConcurrentRender()) {
+        try {
+            RenderTilesAtOnce(renderer, jobs, threads);
+        } catch (...) {
+            renderer->EndConcurrentRender();
+            ownClip ? SetClipRect(clip) : ResetClipRect();
+            throw;
+        }
+        renderer->EndConcurrentRender();
+    } else {
+        for (const CTileJob &job : jobs) {
+            for (const CRect &e : job.erase) {
+                SetClipRect(e);
                 Clear(m_eraseColour, m_eraseAlpha);
             }
             if (!renderer) continue;
-            SetClipRect(ToCRect(part.boundingRect()));
-            // A tile the region covers only in part is clipped to exactly
-            // that part, so that nothing outside the region changes.
-            const bool exact = part.rectCount() == 1;
-            if (!exact) {
-                rects.clear();
-                for (const QRect &r : part) rects.push_back(ToCRect(r));
-                PushDeviceClipRects(rects.data(), int(rects.size()));
-            }
+            SetClipRect(job.bounds);
+            if (!job.rects.empty()) PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
             renderer->Render(this);
-            if (!exact) PopClip();
+            if (!job.rects.empty()) PopClip();
         }
     }
     ownClip ? SetClipRect(clip) : ResetClipRect();
     return TRUE;
+}
+
+void CScreenRC::RenderTilesAtOnce(CRenderer *renderer, const std::vector<CTileJob> &jobs, int threads)
+{
+    // A colour transform builds its tables on first use: here, not on a worker.
+    if (CGDIColourTransform *ct = GetColourTransform()) ct->TransformRGB(0);
+    Detail::CTilePool::Shared().Run(int(jobs.size()), threads, [&](int index) {
+        const CTileJob &job = jobs[size_t(index)];
+        // A context of its own over the same pixels, set as this one is.
+        CBitmapRC context(m_bitmap.Get());
+        context.SetViewTransform(GetViewTransform());
+        context.SetDrawMode(GetDrawMode());
+        context.SetDrawQuality(CRenderContext::GetDrawQuality());
+        context.SetRasterDpi(GetRasterDpi());
+        context.SetColourTransform(GetColourTransform());
+        context.SetBlendMode(GetBlendMode());
+        context.SetBitmapSmoothing(GetBitmapSmoothing());
+        context.SetFlags(GetFlags());
+        for (const CRect &e : job.erase) {
+            context.SetClipRect(e);
+            context.Clear(m_eraseColour, m_eraseAlpha);
+        }
+        context.SetClipRect(job.bounds);
+        CRenderContextStack stack(&context);
+        stack.SetConcurrent(true);
+        if (!job.rects.empty()) stack.PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
+        renderer->RenderPass(&stack, 0);
+    });
+    for (const CTileJob &job : jobs) {
+        SetClipRect(job.bounds);
+        if (!job.rects.empty()) PushDeviceClipRects(job.rects.data(), int(job.rects.size()));
+        renderer->RenderPass(this, 1);
+        if (!job.rects.empty()) PopClip();
+    }
 }
 
 void CScreenRC::Erase()

@@ -35,6 +35,7 @@
 namespace QuarnGDI {
 
 struct CDrawState;
+struct CCachedCurves;
 
 // Flags of a render context (GetFlags/SetFlags).
 enum : DWORD {
@@ -139,6 +140,14 @@ public:
     {
         return false;
     }
+
+    // Curves drawn through a curve cache: bitmap contexts outside device
+    // sessions keep the outlines they make (MakeCachedCurves, every sub-curve
+    // list of the object flattened and stroked whether it shows or not) and
+    // draw from them (DrawCachedCurves), as DrawCurves would draw each list.
+    bool CachesCurves() const { return IsBitmapContext() && !InDeviceSession(); }
+    Kernel::CPtr<CCachedCurves> MakeCachedCurves(const Q2DPolyPolyCurve &curves, const CDrawState &state) const;
+    void DrawCachedCurves(const CCachedCurves &curves, const CDrawState &state);
 
     // A clip area the stack pushed while this context was on top (world
     // curves, each closed, and the map to the device), and its pop. Raster

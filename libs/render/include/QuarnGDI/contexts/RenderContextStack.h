@@ -110,6 +110,13 @@ public:
 
     // Drawing with the current brush and pen (world coordinates).
     void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves);
+    // An object's curves through its cache (see CCurveCache): DrawCachedCurves
+    // draws what the cache holds for the current scale, rotation and pen and
+    // answers true, or draws nothing and answers false; the caller then gives
+    // the curves to DrawPolyPolyCurve with the cache, which draws them and
+    // keeps their outlines. Contexts that keep none draw the curves as ever.
+    bool DrawCachedCurves(const CCurveCache &cache);
+    void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCurveCache &cache);
     void DrawPolyCurve(const Q2DPolyCurve &curves);
     void DrawCurve(const Q2DCurve &curve);
     void DrawPolyPolygon(const Q2DPolyPolygon &polygons, bool closed = true);
@@ -155,6 +162,12 @@ public:
     // The state the top context draws with now.
     CDrawState GetDrawState() const;
 
+    // Whether the stack draws beside others at once (a worker's tile of a
+    // screen): nothing drawn changes meanwhile, so what walks the drawn data
+    // need not hold on to it.
+    void SetConcurrent(bool on) { m_concurrent = on; }
+    bool IsConcurrent() const { return m_concurrent; }
+
 private:
     std::vector<CRenderContext *> m_contexts;
     std::vector<Q2DLtGeneral> m_transforms;
@@ -171,6 +184,7 @@ private:
     void PushAreaMask(const std::vector<double> &deviceRings, const std::vector<int> &counts, bool evenOdd);
     std::vector<CClipEntry> m_clips;  // device clips of the top context
     std::vector<std::unique_ptr<CClipMask>> m_spareMasks;  // kept for the next area
+    bool m_concurrent { false };
 };
 
 }  // namespace QuarnGDI

@@ -17,6 +17,7 @@
 // the target point of the DC (the screen rectangle's top left).
 #pragma once
 #include <memory>
+#include <vector>
 #include "BitmapRC.h"
 #include "RenderContextStack.h"
 
@@ -54,6 +55,12 @@ public:
     // The side of the square tiles updates draw in (pixels, 16 .. 4096).
     void SetTileSize(int nSize);
     int GetTileSize() const { return m_tileSize; }
+    // How many threads an update may draw tiles on at once (1: the calling
+    // thread alone; 0, the default: one per core). Tiles go to several
+    // threads only when the renderer agrees (CRenderer::BeginConcurrentRender);
+    // the pixels are the same either way.
+    void SetRenderThreads(int nThreads) { m_renderThreads = nThreads < 0 ? 0 : nThreads; }
+    int GetRenderThreads() const;
 
     // Invalid region. A world rectangle goes through the stack's current
     // transform to its enclosing pixels; erase asks for the erase colour
@@ -97,6 +104,8 @@ private:
     void EraseAll(COLORREF colour, BYTE alpha);
     void SyncImage() const;
     void ResizeBuffer(int width, int height);
+    struct CTileJob;
+    void RenderTilesAtOnce(CRenderer *pRenderer, const std::vector<CTileJob> &jobs, int threads);
 
     std::unique_ptr<CImpl> m_impl;
     int m_colourOrder;
@@ -105,6 +114,7 @@ private:
     BYTE m_eraseAlpha { 255 };
     CRenderer *m_renderer { nullptr };
     int m_tileSize { 512 };
+    int m_renderThreads { 0 };
     HDC m_deviceDC { nullptr };
     int m_bitmapDCUsers { 0 };
 };

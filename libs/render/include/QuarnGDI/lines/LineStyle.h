@@ -107,6 +107,11 @@ public:
 
     // How far the stroke may reach beyond the path.
     virtual double GetExtent() const;
+    // Whether a stroke follows a shift of toOutput exactly (every point
+    // mapped as a x + b y and then shifted, nothing chosen by where it lands),
+    // so that an outline made once may be moved: what cached outlines rely on.
+    // Line ends pick their ring direction from device areas, so they do not.
+    virtual bool IsShiftExact() const { return m_startEnd == 0 && m_finishEnd == 0; }
     // The path's box grown by the extent (an empty box stays empty).
     CRect GetBBox(const CRect &pathBox) const;
     CRect GetBBox(const Q2DOutline &outline) const;

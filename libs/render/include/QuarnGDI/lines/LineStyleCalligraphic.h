@@ -23,6 +23,8 @@ public:
     // The nib turns with the transform; its width scales.
     void Transform(const Q2DLtBase &t) override;
     void Serialize(CArchive &ar) override;
+    // The nib's quads are built from shifted points.
+    bool IsShiftExact() const override { return false; }
 
 protected:
     void StrokePath(const double *xy, int n, bool closed, const Q2DLtGeneral &toOutput, CStrokeSink &sink,

@@ -26,6 +26,8 @@ public:
     void Transform(const Q2DLtBase &t) override;
     double GetExtent() const override;
     void Serialize(CArchive &ar) override;
+    // Elements are drawn, not outlined.
+    bool IsShiftExact() const override { return false; }
 
 protected:
     void StrokePath(const double *xy, int n, bool closed, const Q2DLtGeneral &toOutput, CStrokeSink &sink,
