@@ -66,7 +66,8 @@ const std::vector<uint16_t>& LightnessAndSaturation()
 // value times 2^20, and an exact value that is not a whole number is at least
 // 68.5 units from the next one, so the bytes are exact. A whole number (the
 // sum's low 20 bits at most 61) is a byte half way between two, which the
-// conversions' doubles may round either way: those pixels are converted.
+// conversions' doubles may round either way: those bytes are made by the
+// conversion's arithmetic.
 struct Mix
 {
     uint32_t base;
@@ -95,6 +96,18 @@ const std::vector<Mix>& MixTable()
         return made;
     }();
     return table;
+}
+
+// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
+// by the same arithmetic, for a colour that is not grey.
+BYTE HalfWayByte(int degrees, int c, int saturation, int lightness)
+{
+    const double hue = double(degrees) / 360.0;
+    const double s = double(saturation) / 255.0;
+    const double l = double(lightness) / 255.0;
+    const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
+    const double p = 2.0 * l - q;
+    return ToByte(HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0));
 }
 
 // Where the saturation and lightness of a LightnessAndSaturation entry, shifted,
@@ -220,117 +233,149 @@ COLORREF CHSLShift::operator()(COLORREF colour) const
     const uint64_t ends = m_ends[size_t(high * 256 + low)];
     const uint32_t base = uint32_t(ends), slope = uint32_t(ends >> 32);
     const uint32_t whole = (slope & 0xFF) | ((slope >> 16) << 8);
-    uint32_t made[3];
+    BYTE made[3];
     for (int c = 0; c < 3; ++c) {
-        made[c] = base + whole * uint32_t(k[c]);
-        if ((made[c] & s_fraction) <= s_halfWay) {
-            // The hue is exact; saturation and lightness are the table's.
+        const uint32_t sum = base + whole * uint32_t(k[c]);
+        made[c] = BYTE(sum >> 20);
+        if ((sum & s_fraction) <= s_halfWay) {
             const uint16_t pair = LightnessAndSaturation()[size_t(high * 256 + low)];
-            return HSLToRGB(degrees, std::clamp((pair >> 8) + m_saturation, 0, 255),
-                            std::clamp((pair & 0xFF) + m_lightness, 0, 255));
+            made[c] = HalfWayByte(degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
+                                  std::clamp((pair & 0xFF) + m_lightness, 0, 255));
         }
     }
-    return RGB(made[0] >> 20, made[1] >> 20, made[2] >> 20);
+    return RGB(made[0], made[1], made[2]);
 }
 
 namespace {
 
 #if defined(__SSE2__)
-// Four pixels at a time: the hue's sixth by a division in single precision
-// (exact: the quotient of whole numbers below 2^16 rounds to a float that lies
-// on the same side of every whole number), the shift's table read a pixel at a
-// time. A pixel with a value half way between two goes through the shift
-// itself.
-// Answers how many pixels it made.
-size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn, BYTE* out, const BYTE* in,
-                         size_t count)
+// Eight pixels at a time, the hue in 16-bit lanes: its sixth by a division in
+// single precision (exact: the quotient of whole numbers below 2^16 rounds to a
+// float that lies on the same side of every whole number), the shift's table
+// read a pixel at a time, the bytes in 32-bit lanes. A byte half way between
+// two is made again by the conversion's arithmetic, a pixel whose hue is half
+// way between two degrees by the shift itself. Answers how many pixels it made.
+size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn, int saturation, int lightness,
+                         BYTE* out, const BYTE* in, size_t count)
 {
+    const uint16_t* ls = LightnessAndSaturation().data();
     const __m128i byte = _mm_set1_epi32(0xFF);
     const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
     const __m128i ones = _mm_set1_epi32(-1);
-    const __m128i turnBy = _mm_set1_epi32(turn);
-    const __m128i c60 = _mm_set1_epi32(60), c120 = _mm_set1_epi32(120), c240 = _mm_set1_epi32(240),
-                  c359 = _mm_set1_epi32(359), c360 = _mm_set1_epi32(360), zero = _mm_setzero_si128();
-    // Sixtieths of a byte's hue u in 0..359, and as the pair (k, k << 8).
+    const __m128i turnBy = _mm_set1_epi16(short(turn));
+    const __m128i c60 = _mm_set1_epi16(60), c120 = _mm_set1_epi16(120), c240 = _mm_set1_epi16(240),
+                  c359 = _mm_set1_epi16(359), c360 = _mm_set1_epi16(360), zero = _mm_setzero_si128();
+    const __m128i fraction = _mm_set1_epi32(int(s_fraction)), halfWay = _mm_set1_epi32(int(s_halfWay + 1));
+    const auto wrap = [&](__m128i u) { return _mm_sub_epi16(u, _mm_and_si128(_mm_cmpgt_epi16(u, c359), c360)); };
+    // Sixtieths of a byte's hue u in 0..359.
     const auto sixtieths = [&](__m128i u) {
-        const __m128i k = _mm_max_epi16(_mm_min_epi16(_mm_min_epi16(u, _mm_sub_epi32(c240, u)), c60), zero);
-        return _mm_or_si128(k, _mm_slli_epi32(k, 24));
+        return _mm_max_epi16(_mm_min_epi16(_mm_min_epi16(u, _mm_sub_epi16(c240, u)), c60), zero);
     };
-    const auto wrap = [&](__m128i u) { return _mm_sub_epi32(u, _mm_and_si128(_mm_cmpgt_epi32(u, c359), c360)); };
+    // The pixels' bytes of one colour, from the two groups of four, in 16-bit lanes.
+    const auto channel = [&](__m128i v0, __m128i v1, int shiftBy) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, shiftBy), byte),
+                               _mm_and_si128(_mm_srli_epi32(v1, shiftBy), byte));
+    };
+    const auto load = [&](uint16_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + at)); };
     size_t i = 0;
-    alignas(16) int32_t index[4];
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
-        const __m128i b = _mm_and_si128(v, byte);
-        const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 16), byte);
-        // The bytes sit in the low halves of their lanes, so 16-bit maxima serve.
-        const __m128i high = _mm_max_epi16(r, _mm_max_epi16(g, b));
-        const __m128i low = _mm_min_epi16(r, _mm_min_epi16(g, b));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi32(high, 8), low));
-        const __m128i ends01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + index[0])),
-                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + index[1])));
-        const __m128i ends23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + index[2])),
-                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + index[3])));
-        // Bases in the even 32-bit halves, slopes in the odd ones.
-        const __m128 lanes01 = _mm_castsi128_ps(ends01), lanes23 = _mm_castsi128_ps(ends23);
-        const __m128i bases = _mm_castps_si128(_mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i slopes = _mm_castps_si128(_mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128i d = _mm_sub_epi32(high, low);
-        const __m128i isR = _mm_cmpeq_epi32(high, r);
-        const __m128i isG = _mm_andnot_si128(isR, _mm_cmpeq_epi32(high, g));
-        const __m128i isB = _mm_andnot_si128(_mm_or_si128(isR, isG), ones);
-        const __m128i num = _mm_or_si128(_mm_or_si128(_mm_and_si128(isR, _mm_sub_epi32(g, b)),
-                                                      _mm_and_si128(isG, _mm_sub_epi32(b, r))),
-                                         _mm_and_si128(isB, _mm_sub_epi32(r, g)));
-        const __m128i sector = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_and_si128(isR, _mm_cmpgt_epi32(b, g)), c360), _mm_and_si128(isG, c120)),
-            _mm_and_si128(isB, c240));
-        // q + 60 = (120 num + 121 d) / 2d, rounded down; the numerator is positive.
-        const __m128i grey = _mm_cmpeq_epi32(d, zero);
-        const __m128i numerator = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(num, d), 7),
-                                                              _mm_slli_epi32(_mm_add_epi32(num, d), 3)),
-                                                d);
-        const __m128 top = _mm_cvtepi32_ps(numerator);
-        const __m128 under = _mm_cvtepi32_ps(_mm_or_si128(_mm_slli_epi32(d, 1), _mm_and_si128(grey, c60)));
-        const __m128i q = _mm_cvttps_epi32(_mm_div_ps(top, under));
-        const __m128 exact = _mm_cmpeq_ps(_mm_mul_ps(_mm_cvtepi32_ps(q), under), top);
-        // The hue 0..360 (360 for a red just below a turn), 0 for greys, turned.
-        const __m128i hue = _mm_andnot_si128(grey, _mm_add_epi32(_mm_sub_epi32(q, c60), sector));
-        const __m128i degrees = wrap(_mm_add_epi32(hue, turnBy));
-        const __m128i kR = sixtieths(wrap(_mm_add_epi32(degrees, c120)));
-        const __m128i kG = sixtieths(degrees);
-        const __m128i kB = sixtieths(wrap(_mm_add_epi32(degrees, c240)));
+    alignas(16) uint16_t index[8];
+    // Four of the pixels from their table entries and sixtieths (the pairs k,
+    // k << 8); hueTies has two bits for each pixel whose hue is half way.
+    const auto made = [&](size_t first, __m128i bases, __m128i slopes, __m128i kR, __m128i kG, __m128i kB, __m128i v,
+                          int hueTies, __m128i degrees) {
         const __m128i sumR = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kR));
         const __m128i sumG = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kG));
         const __m128i sumB = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kB));
-        // Half-way bytes, and hues half way between two degrees.
-        const __m128i fraction = _mm_set1_epi32(int(s_fraction)), halfWay = _mm_set1_epi32(int(s_halfWay + 1));
-        const __m128i tie = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi32(_mm_and_si128(sumR, fraction), halfWay),
-                         _mm_cmplt_epi32(_mm_and_si128(sumG, fraction), halfWay)),
-            _mm_or_si128(_mm_cmplt_epi32(_mm_and_si128(sumB, fraction), halfWay),
-                         _mm_castps_si128(_mm_andnot_ps(_mm_castsi128_ps(grey), exact))));
-        const __m128i outR = _mm_srli_epi32(sumR, 20), outG = _mm_srli_epi32(sumG, 20),
-                      outB = _mm_srli_epi32(sumB, 20);
-        const __m128i made = _mm_or_si128(_mm_or_si128(outB, _mm_slli_epi32(outG, 8)),
-                                          _mm_or_si128(_mm_slli_epi32(outR, 16), _mm_and_si128(v, alphaBits)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), made);
-        if (const int ties = _mm_movemask_ps(_mm_castsi128_ps(tie))) {
-            // Those pixels again, one at a time, from the colours read (the
-            // output may be the input).
-            alignas(16) uint32_t colours[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(colours), v);
-            for (int p = 0; p < 4; ++p)
-                if (ties & (1 << p)) {
-                    const uint32_t bgr = colours[p];
-                    const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
-                    BYTE* to = out + (i + size_t(p)) * 4;
-                    to[0] = BYTE(shifted >> 16);
-                    to[1] = BYTE(shifted >> 8);
-                    to[2] = BYTE(shifted);
+        BYTE* to = out + (i + first) * 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(_mm_or_si128(_mm_srli_epi32(sumB, 20), _mm_slli_epi32(_mm_srli_epi32(sumG, 20), 8)),
+                                      _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(sumR, 20), 16),
+                                                   _mm_and_si128(v, alphaBits))));
+        const __m128i tieR = _mm_cmplt_epi32(_mm_and_si128(sumR, fraction), halfWay);
+        const __m128i tieG = _mm_cmplt_epi32(_mm_and_si128(sumG, fraction), halfWay);
+        const __m128i tieB = _mm_cmplt_epi32(_mm_and_si128(sumB, fraction), halfWay);
+        if (!(hueTies | _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(tieR, tieG), tieB))))
+            return;
+        // Those pixels or bytes again, one at a time, from the colours read (the
+        // output may be the input).
+        alignas(16) uint32_t colours[4];
+        alignas(16) int16_t turned[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(colours), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(turned), degrees);
+        const int byteTies[3] = { _mm_movemask_ps(_mm_castsi128_ps(tieR)), _mm_movemask_ps(_mm_castsi128_ps(tieG)),
+                                  _mm_movemask_ps(_mm_castsi128_ps(tieB)) };
+        for (int p = 0; p < 4; ++p) {
+            BYTE* pixel = to + p * 4;
+            if (hueTies & (3 << (2 * p))) {
+                const uint32_t bgr = colours[p];
+                const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
+                pixel[0] = BYTE(shifted >> 16);
+                pixel[1] = BYTE(shifted >> 8);
+                pixel[2] = BYTE(shifted);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                if (byteTies[c] & (1 << p)) {
+                    const uint16_t pair = ls[index[first + size_t(p)]];
+                    pixel[2 - c] = HalfWayByte(turned[first + size_t(p)], c,
+                                               std::clamp((pair >> 8) + saturation, 0, 255),
+                                               std::clamp((pair & 0xFF) + lightness, 0, 255));
                 }
         }
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4 + 16));
+        const __m128i b = channel(v0, v1, 0), g = channel(v0, v1, 8), r = channel(v0, v1, 16);
+        const __m128i high = _mm_max_epi16(r, _mm_max_epi16(g, b));
+        const __m128i low = _mm_min_epi16(r, _mm_min_epi16(g, b));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi16(high, 8), low));
+        // Bases in the even 32-bit halves of the table's entries, slopes in the odd ones.
+        __m128i bases[2], slopes[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128 lo = _mm_castsi128_ps(_mm_unpacklo_epi64(load(index[4 * h]), load(index[4 * h + 1])));
+            const __m128 hi = _mm_castsi128_ps(_mm_unpacklo_epi64(load(index[4 * h + 2]), load(index[4 * h + 3])));
+            bases[h] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+            slopes[h] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m128i d = _mm_sub_epi16(high, low);
+        const __m128i isR = _mm_cmpeq_epi16(high, r);
+        const __m128i isG = _mm_andnot_si128(isR, _mm_cmpeq_epi16(high, g));
+        const __m128i isB = _mm_andnot_si128(_mm_or_si128(isR, isG), ones);
+        const __m128i num = _mm_or_si128(_mm_or_si128(_mm_and_si128(isR, _mm_sub_epi16(g, b)),
+                                                      _mm_and_si128(isG, _mm_sub_epi16(b, r))),
+                                         _mm_and_si128(isB, _mm_sub_epi16(r, g)));
+        const __m128i sector = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_and_si128(isR, _mm_cmpgt_epi16(b, g)), c360), _mm_and_si128(isG, c120)),
+            _mm_and_si128(isB, c240));
+        // q + 60 = (120 num + 121 d) / 2d, rounded down; the numerator is
+        // positive and below 2^16.
+        const __m128i grey = _mm_cmpeq_epi16(d, zero);
+        const __m128i numerator = _mm_add_epi16(_mm_mullo_epi16(_mm_add_epi16(num, d), c120), d);
+        const __m128i denominator = _mm_or_si128(_mm_slli_epi16(d, 1), _mm_and_si128(grey, c60));
+        __m128i quotient[2], exact[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128 top = _mm_cvtepi32_ps(h ? _mm_unpackhi_epi16(numerator, zero)
+                                                 : _mm_unpacklo_epi16(numerator, zero));
+            const __m128 under = _mm_cvtepi32_ps(h ? _mm_unpackhi_epi16(denominator, zero)
+                                                   : _mm_unpacklo_epi16(denominator, zero));
+            quotient[h] = _mm_cvttps_epi32(_mm_div_ps(top, under));
+            exact[h] = _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_cvtepi32_ps(quotient[h]), under), top));
+        }
+        const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
+        const __m128i hueTie = _mm_andnot_si128(grey, _mm_packs_epi32(exact[0], exact[1]));
+        // The hue 0..360 (360 for a red just below a turn), 0 for greys, turned.
+        const __m128i hue = _mm_andnot_si128(grey, _mm_add_epi16(_mm_sub_epi16(q, c60), sector));
+        const __m128i degrees = wrap(_mm_add_epi16(hue, turnBy));
+        const __m128i kR = sixtieths(wrap(_mm_add_epi16(degrees, c120))), kG = sixtieths(degrees),
+                      kB = sixtieths(wrap(_mm_add_epi16(degrees, c240)));
+        // (k, k << 8) in each 32-bit lane, for the multiply-add.
+        const __m128i kR8 = _mm_slli_epi16(kR, 8), kG8 = _mm_slli_epi16(kG, 8), kB8 = _mm_slli_epi16(kB, 8);
+        const int hueTies = _mm_movemask_epi8(hueTie);
+        made(0, bases[0], slopes[0], _mm_unpacklo_epi16(kR, kR8), _mm_unpacklo_epi16(kG, kG8),
+             _mm_unpacklo_epi16(kB, kB8), v0, hueTies & 0xFF, degrees);
+        made(4, bases[1], slopes[1], _mm_unpackhi_epi16(kR, kR8), _mm_unpackhi_epi16(kG, kG8),
+             _mm_unpackhi_epi16(kB, kB8), v1, hueTies >> 8, degrees);
     }
     return i;
 }
@@ -343,7 +388,7 @@ void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPe
     size_t i = 0;
 #if defined(__SSE2__)
     if (bytesPerPixel == 4 && IsSSEAvailable())
-        i = ShiftPixelsVector(*this, m_ends.data(), m_turn, out, in, count);
+        i = ShiftPixelsVector(*this, m_ends.data(), m_turn, m_saturation, m_lightness, out, in, count);
 #endif
     const size_t step = size_t(bytesPerPixel);
     for (; i < count; ++i) {
