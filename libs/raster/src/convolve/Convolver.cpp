@@ -21,10 +21,10 @@
 // rounding a byte stays within about a tenth of a unit of the exact convolution
 // at radius 15 and within a third at radius 60.
 //
-// Rows are convolved across as they are needed, into a ring of 2r + 1 rows, and
-// each result row is made from the ring once the rows r below it are in, so a
-// destination that is the source is written only where nothing is still to be
-// read.
+// Rows are convolved across as they are needed, into a ring of rows, and result
+// rows are made from the ring in bands of a few, down strips of columns that
+// stay in the cache, once the rows r below the band are in; so a destination
+// that is the source is written only where nothing is still to be read.
 
 namespace Raster {
 
@@ -81,12 +81,12 @@ void ApplyTapsPlain(Sample* out, const Tap* taps, size_t count, size_t from, siz
 }
 
 #if defined(__SSE2__)
-// The same sums, 32 samples at a time; answers how many it made.
-size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+// The same sums from the first sample on, 32 at a time; answers where it stopped.
+size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t from, size_t to, Sample bias)
 {
     const __m128i limit = _mm_set1_epi16(short(s_maxSample));
-    size_t j = 0;
-    for (; j + 32 <= length; j += 32) {
+    size_t j = from;
+    for (; j + 32 <= to; j += 32) {
         __m128i s0 = _mm_set1_epi16(short(bias)), s1 = s0, s2 = s0, s3 = s0;
         for (size_t t = 0; t < count; ++t) {
             const Tap& tap = taps[t];
@@ -117,14 +117,14 @@ size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length
 }
 #endif
 
-void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t from, size_t to, Sample bias)
 {
-    size_t done = 0;
+    size_t done = from;
 #if defined(__SSE2__)
     if (vector)
-        done = ApplyTapsVector(out, taps, count, length, bias);
+        done = ApplyTapsVector(out, taps, count, from, to, bias);
 #endif
-    ApplyTapsPlain(out, taps, count, done, length, bias);
+    ApplyTapsPlain(out, taps, count, done, to, bias);
 }
 
 // Bytes into samples.
@@ -401,8 +401,13 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
             columnScales.push_back({ size_t(x) * size_t(n) + size_t(c), scale, Bias(live) });
     }
 
-    // Never more rows than the readable area holds.
-    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
+    // Result rows are made in bands of a few, each band down strips of columns
+    // narrow enough that the ring's part of a strip stays in the processor's
+    // cache while every row of the band reads it. The ring holds the rows of a
+    // band and r more each side, never more rows than the readable area holds.
+    constexpr LONG bandRows = 16;
+    constexpr size_t stripSamples = 1024;
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
     std::vector<Sample> ring(ringRows * stride);
     const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
     const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
@@ -412,7 +417,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
         BytesToSamples(vector, in, pixel, columns);
         Sample* out = ringRow(y);
-        ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
+        ApplyTaps(vector, out, across.data(), across.size(), 0, stride, acrossBias);
         for (const ColumnScale& s : columnScales) {
             const uint64_t made = uint64_t(out[s.at]) - acrossBias + s.bias;
             out[s.at] = Sample(std::min<uint64_t>((made * s.scale + 32768) >> 16, s_maxSample));
@@ -420,21 +425,28 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     };
 
     // Down: the rows r above and below that the readable area holds, folded in
-    // pairs where both are there, the weights scaled up to sum to 1.
-    std::vector<Tap> down;
+    // pairs where both are there, the weights scaled up to sum to 1. A band's
+    // rows are written once the rows r below its last are in the ring, so a
+    // destination that is the source is written only where nothing is still to
+    // be read.
+    std::vector<std::vector<Tap>> down(static_cast<size_t>(bandRows));
     std::vector<Sample> results(stride);
     LONG made = rowTop;
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        const LONG last = std::min<LONG>(y + r, rowBottom - 1);
-        for (; made <= last; ++made)
+    for (LONG band = rect.top; band < rect.bottom; band += bandRows) {
+        const LONG bandEnd = std::min<LONG>(band + bandRows, rect.bottom);
+        for (; made <= std::min<LONG>(bandEnd - 1 + r, rowBottom - 1); ++made)
             convolveRow(made);
-        down.clear();
-        const LONG above = std::max<LONG>(rowTop, y - r);
-        if (y - r >= rowTop && y + r < rowBottom) {
-            down.push_back({ ringRow(y), nullptr, fixed[0] });
-            for (int d = 1; d <= r; ++d)
-                down.push_back({ ringRow(y - d), ringRow(y + d), fixed[size_t(d)] });
-        } else {
+        for (LONG y = band; y < bandEnd; ++y) {
+            std::vector<Tap>& taps = down[size_t(y - band)];
+            taps.clear();
+            const LONG above = std::max<LONG>(rowTop, y - r);
+            const LONG last = std::min<LONG>(y + r, rowBottom - 1);
+            if (y - r >= rowTop && y + r < rowBottom) {
+                taps.push_back({ ringRow(y), nullptr, fixed[0] });
+                for (int d = 1; d <= r; ++d)
+                    taps.push_back({ ringRow(y - d), ringRow(y + d), fixed[size_t(d)] });
+                continue;
+            }
             double inside = 0.0;
             for (LONG from = above; from <= last; ++from)
                 inside += m_weights[size_t(std::abs(from - y))];
@@ -445,13 +457,19 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
                     continue;
                 const Sample w = Sample(std::lround(m_weights[size_t(d)] / inside * 65536.0));
                 sum += (up && low ? 2L : 1L) * w;
-                down.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr, w });
+                taps.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr, w });
             }
-            down.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
+            taps.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
         }
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
-        ApplyTaps(vector, results.data(), down.data(), down.size(), stride, Bias(down.size()));
-        SamplesToBytes(vector, pixel, results.data(), stride);
+        for (size_t from = 0; from < stride; from += stripSamples) {
+            const size_t to = std::min(stride, from + stripSamples);
+            for (LONG y = band; y < bandEnd; ++y) {
+                const std::vector<Tap>& taps = down[size_t(y - band)];
+                BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+                ApplyTaps(vector, results.data(), taps.data(), taps.size(), from, to, Bias(taps.size()));
+                SamplesToBytes(vector, pixel + from, results.data() + from, to - from);
+            }
+        }
     }
     return true;
 }

@@ -162,11 +162,13 @@ TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
 }
 
 // Odd sizes, at the amounts the effects use most; the small frame is narrower
-// than the kernels, so that some of their taps fall outside on both sides.
+// than the kernels, so that some of their taps fall outside on both sides, and
+// the wide one is wider than the strips of columns the convolution works down.
 TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
 {
     ExpectTheDefinitionOnAWholeFrame(211, 143);
     ExpectTheDefinitionOnAWholeFrame(9, 5);
+    ExpectTheDefinitionOnAWholeFrame(301, 37);
 }
 
 // A rectangle inside the bitmap is blurred from the pixels around it that the
