@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VN_CONVOLVER_AVX2 1
+#endif
 
 // The convolution runs in fixed point. Samples are 16-bit with 7 fraction bits
 // (a byte b is b << 7, at most 32640), weights are 16-bit fractions of 65536,
@@ -117,12 +121,59 @@ size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t from, 
 }
 #endif
 
-void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t from, size_t to, Sample bias)
+#if defined(VN_CONVOLVER_AVX2)
+// The same sums, 64 samples at a time in the wider registers of AVX2, for
+// processors that have them (Kernel::IsAVX2Available).
+__attribute__((target("avx2"))) size_t ApplyTapsWide(Sample* out, const Tap* taps, size_t count, size_t from,
+                                                     size_t to, Sample bias)
+{
+    const __m256i limit = _mm256_set1_epi16(short(s_maxSample));
+    size_t j = from;
+    for (; j + 64 <= to; j += 64) {
+        __m256i s0 = _mm256_set1_epi16(short(bias)), s1 = s0, s2 = s0, s3 = s0;
+        for (size_t t = 0; t < count; ++t) {
+            const Tap& tap = taps[t];
+            const __m256i w = _mm256_set1_epi16(short(tap.w));
+            const auto* a = reinterpret_cast<const __m256i*>(tap.a + j);
+            __m256i v0 = _mm256_loadu_si256(a), v1 = _mm256_loadu_si256(a + 1), v2 = _mm256_loadu_si256(a + 2),
+                    v3 = _mm256_loadu_si256(a + 3);
+            if (tap.b) {
+                const auto* b = reinterpret_cast<const __m256i*>(tap.b + j);
+                v0 = _mm256_add_epi16(v0, _mm256_loadu_si256(b));
+                v1 = _mm256_add_epi16(v1, _mm256_loadu_si256(b + 1));
+                v2 = _mm256_add_epi16(v2, _mm256_loadu_si256(b + 2));
+                v3 = _mm256_add_epi16(v3, _mm256_loadu_si256(b + 3));
+            }
+            s0 = _mm256_add_epi16(s0, _mm256_mulhi_epu16(v0, w));
+            s1 = _mm256_add_epi16(s1, _mm256_mulhi_epu16(v1, w));
+            s2 = _mm256_add_epi16(s2, _mm256_mulhi_epu16(v2, w));
+            s3 = _mm256_add_epi16(s3, _mm256_mulhi_epu16(v3, w));
+        }
+        auto* o = reinterpret_cast<__m256i*>(out + j);
+        _mm256_storeu_si256(o, _mm256_min_epi16(s0, limit));
+        _mm256_storeu_si256(o + 1, _mm256_min_epi16(s1, limit));
+        _mm256_storeu_si256(o + 2, _mm256_min_epi16(s2, limit));
+        _mm256_storeu_si256(o + 3, _mm256_min_epi16(s3, limit));
+    }
+    return j;
+}
+#endif
+
+// The wide path, then the SSE2 one, then plain loops, each where the one
+// before stops; they make the same sums.
+void ApplyTaps(bool vector, bool wide, Sample* out, const Tap* taps, size_t count, size_t from, size_t to,
+               Sample bias)
 {
     size_t done = from;
+#if defined(VN_CONVOLVER_AVX2)
+    if (vector && wide)
+        done = ApplyTapsWide(out, taps, count, done, to, bias);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     if (vector)
-        done = ApplyTapsVector(out, taps, count, from, to, bias);
+        done = ApplyTapsVector(out, taps, count, done, to, bias);
 #endif
     ApplyTapsPlain(out, taps, count, done, to, bias);
 }
@@ -355,6 +406,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int r = GetRadius();
     // The vector units where the build has them and the processor answers for them.
     const bool vector = Kernel::IsSSEAvailable();
+    const bool wide = Kernel::IsAVX2Available();
     const LONG width = rect.Width();
     const LONG rowTop = std::max(readable.top, rect.top - r);
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
@@ -417,7 +469,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
         BytesToSamples(vector, in, pixel, columns);
         Sample* out = ringRow(y);
-        ApplyTaps(vector, out, across.data(), across.size(), 0, stride, acrossBias);
+        ApplyTaps(vector, wide, out, across.data(), across.size(), 0, stride, acrossBias);
         for (const ColumnScale& s : columnScales) {
             const uint64_t made = uint64_t(out[s.at]) - acrossBias + s.bias;
             out[s.at] = Sample(std::min<uint64_t>((made * s.scale + 32768) >> 16, s_maxSample));
@@ -466,7 +518,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
             for (LONG y = band; y < bandEnd; ++y) {
                 const std::vector<Tap>& taps = down[size_t(y - band)];
                 BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
-                ApplyTaps(vector, results.data(), taps.data(), taps.size(), from, to, Bias(taps.size()));
+                ApplyTaps(vector, wide, results.data(), taps.data(), taps.size(), from, to, Bias(taps.size()));
                 SamplesToBytes(vector, pixel + from, results.data() + from, to - from);
             }
         }
