@@ -454,12 +454,13 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     }
 
     // Result rows are made in bands of a few, each band down strips of columns
-    // narrow enough that the ring's part of a strip stays in the processor's
-    // cache while every row of the band reads it. The ring holds the rows of a
-    // band and r more each side, never more rows than the readable area holds.
+    // narrow enough that the ring's part of a strip (about 32 KB) stays in the
+    // processor's first cache while every row of the band reads it. The ring
+    // holds the rows of a band and r more each side, never more rows than the
+    // readable area holds.
     constexpr LONG bandRows = 16;
-    constexpr size_t stripSamples = 1024;
     const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
+    const size_t stripSamples = std::clamp<size_t>((16384 / ringRows) & ~size_t(63), 64, 1024);
     std::vector<Sample> ring(ringRows * stride);
     const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
     const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
