@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VN_HSL_AVX2 1
+#endif
 
 namespace Kernel {
 
@@ -381,14 +385,145 @@ size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn,
 }
 #endif
 
+#if defined(VN_HSL_AVX2)
+#define VN_AVX2 __attribute__((target("avx2")))
+
+// A hue 0..719 in 16-bit lanes brought into 0..359.
+VN_AVX2 inline __m256i WrapWide(__m256i u)
+{
+    return _mm256_sub_epi16(
+        u, _mm256_and_si256(_mm256_cmpgt_epi16(u, _mm256_set1_epi16(359)), _mm256_set1_epi16(360)));
+}
+
+// Sixtieths of a byte's hue u in 0..359.
+VN_AVX2 inline __m256i SixtiethsWide(__m256i u)
+{
+    return _mm256_max_epi16(
+        _mm256_min_epi16(_mm256_min_epi16(u, _mm256_sub_epi16(_mm256_set1_epi16(240), u)), _mm256_set1_epi16(60)),
+        _mm256_setzero_si256());
+}
+
+// The bytes of one colour of sixteen pixels in 16-bit lanes.
+VN_AVX2 inline __m256i ChannelWide(__m256i v0, __m256i v1, int shiftBy)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(v0, shiftBy), byte),
+                              _mm256_and_si256(_mm256_srli_epi32(v1, shiftBy), byte));
+}
+
+// base + slope * k for the eight pixels of the low (second false) or high half.
+VN_AVX2 inline __m256i SumWide(__m256i bases, __m256i slopes, __m256i k, bool second)
+{
+    const __m256i k8 = _mm256_slli_epi16(k, 8);
+    const __m256i pair = second ? _mm256_unpackhi_epi16(k, k8) : _mm256_unpacklo_epi16(k, k8);
+    return _mm256_add_epi32(bases, _mm256_madd_epi16(slopes, pair));
+}
+
+// The same in the wider registers of AVX2, sixteen pixels at a time, for
+// processors that have them (Kernel::IsAVX2Available). Packing 32-bit lanes
+// into 16-bit ones works within each half of a register, so the 16-bit lanes
+// hold the pixels out of order, and unpacking puts them back. A pixel with a
+// value half way between two goes through the shift itself.
+VN_AVX2 size_t ShiftPixelsWide(const CHSLShift& shift, const uint64_t* ends, int turn, BYTE* out, const BYTE* in,
+                               size_t count)
+{
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i turnBy = _mm256_set1_epi16(short(turn));
+    const __m256i c60 = _mm256_set1_epi16(60), c120 = _mm256_set1_epi16(120), c240 = _mm256_set1_epi16(240),
+                  c360 = _mm256_set1_epi16(360), zero = _mm256_setzero_si256();
+    const __m256i fraction = _mm256_set1_epi32(int(s_fraction)), halfWay = _mm256_set1_epi32(int(s_halfWay + 1));
+    const int* entries = reinterpret_cast<const int*>(ends);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v[2] = { _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4 + 32)) };
+        const __m256i b = ChannelWide(v[0], v[1], 0), g = ChannelWide(v[0], v[1], 8),
+                      r = ChannelWide(v[0], v[1], 16);
+        const __m256i high = _mm256_max_epi16(r, _mm256_max_epi16(g, b));
+        const __m256i low = _mm256_min_epi16(r, _mm256_min_epi16(g, b));
+        const __m256i index = _mm256_or_si256(_mm256_slli_epi16(high, 8), low);
+        const __m256i d = _mm256_sub_epi16(high, low);
+        const __m256i isR = _mm256_cmpeq_epi16(high, r);
+        const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi16(high, g));
+        const __m256i isB = _mm256_andnot_si256(_mm256_or_si256(isR, isG), ones);
+        const __m256i num = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(isR, _mm256_sub_epi16(g, b)),
+                                                            _mm256_and_si256(isG, _mm256_sub_epi16(b, r))),
+                                            _mm256_and_si256(isB, _mm256_sub_epi16(r, g)));
+        const __m256i sector = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(isR, _mm256_cmpgt_epi16(b, g)), c360),
+                            _mm256_and_si256(isG, c120)),
+            _mm256_and_si256(isB, c240));
+        const __m256i grey = _mm256_cmpeq_epi16(d, zero);
+        const __m256i numerator = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_add_epi16(num, d), c120), d);
+        const __m256i denominator = _mm256_or_si256(_mm256_slli_epi16(d, 1), _mm256_and_si256(grey, c60));
+        __m256i quotient[2], exact[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256 top = _mm256_cvtepi32_ps(h ? _mm256_unpackhi_epi16(numerator, zero)
+                                                    : _mm256_unpacklo_epi16(numerator, zero));
+            const __m256 under = _mm256_cvtepi32_ps(h ? _mm256_unpackhi_epi16(denominator, zero)
+                                                      : _mm256_unpacklo_epi16(denominator, zero));
+            quotient[h] = _mm256_cvttps_epi32(_mm256_div_ps(top, under));
+            exact[h] = _mm256_castps_si256(
+                _mm256_cmp_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(quotient[h]), under), top, _CMP_EQ_OQ));
+        }
+        const __m256i q = _mm256_packs_epi32(quotient[0], quotient[1]);
+        const __m256i hueTie = _mm256_andnot_si256(grey, _mm256_packs_epi32(exact[0], exact[1]));
+        const __m256i hue = _mm256_andnot_si256(grey, _mm256_add_epi16(_mm256_sub_epi16(q, c60), sector));
+        const __m256i degrees = WrapWide(_mm256_add_epi16(hue, turnBy));
+        const __m256i kR = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c120))), kG = SixtiethsWide(degrees),
+                      kB = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c240)));
+        for (int h = 0; h < 2; ++h) {
+            const __m256i at = h ? _mm256_unpackhi_epi16(index, zero) : _mm256_unpacklo_epi16(index, zero);
+            const __m256i bases = _mm256_i32gather_epi32(entries, at, 8);
+            const __m256i slopes = _mm256_i32gather_epi32(entries + 1, at, 8);
+            const __m256i sumR = SumWide(bases, slopes, kR, h), sumG = SumWide(bases, slopes, kG, h),
+                          sumB = SumWide(bases, slopes, kB, h);
+            BYTE* to = out + (i + 8 * size_t(h)) * 4;
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to),
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_srli_epi32(sumB, 20), _mm256_slli_epi32(_mm256_srli_epi32(sumG, 20), 8)),
+                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(sumR, 20), 16),
+                                    _mm256_and_si256(v[h], alphaBits))));
+            const __m256i hueTies = h ? _mm256_unpackhi_epi16(hueTie, hueTie) : _mm256_unpacklo_epi16(hueTie, hueTie);
+            const __m256i tie = _mm256_or_si256(
+                _mm256_or_si256(hueTies, _mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumR, fraction))),
+                _mm256_or_si256(_mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumG, fraction)),
+                                _mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumB, fraction))));
+            if (const int ties = _mm256_movemask_ps(_mm256_castsi256_ps(tie))) {
+                // Those pixels again, one at a time, from the colours read (the
+                // output may be the input).
+                alignas(32) uint32_t colours[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(colours), v[h]);
+                for (int p = 0; p < 8; ++p)
+                    if (ties & (1 << p)) {
+                        const uint32_t bgr = colours[p];
+                        const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
+                        to[p * 4] = BYTE(shifted >> 16);
+                        to[p * 4 + 1] = BYTE(shifted >> 8);
+                        to[p * 4 + 2] = BYTE(shifted);
+                    }
+            }
+        }
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const
 {
     size_t i = 0;
+#if defined(VN_HSL_AVX2)
+    if (bytesPerPixel == 4 && IsAVX2Available())
+        i = ShiftPixelsWide(*this, m_ends.data(), m_turn, out, in, count);
+#endif
 #if defined(__SSE2__)
     if (bytesPerPixel == 4 && IsSSEAvailable())
-        i = ShiftPixelsVector(*this, m_ends.data(), m_turn, m_saturation, m_lightness, out, in, count);
+        i += ShiftPixelsVector(*this, m_ends.data(), m_turn, m_saturation, m_lightness, out + i * 4, in + i * 4,
+                               count - i);
 #endif
     const size_t step = size_t(bytesPerPixel);
     for (; i < count; ++i) {

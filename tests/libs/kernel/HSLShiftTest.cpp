@@ -40,7 +40,7 @@ TEST(HSLShift, GivesTheBytesOfTheConversions)
     }
 }
 
-// Rows of 32-bit pixels (through the vector units and without them) and of
+// Rows of 32-bit pixels (through each of the vector paths and without them) and of
 // 24-bit pixels give the bytes of the shift one colour at a time, alpha kept,
 // in place as well; the rows hold every pair of highest and lowest bytes with
 // the third byte at each end, in between and random, and do not end on a
@@ -62,9 +62,11 @@ TEST(HSLShift, RowsGiveTheBytesOfEachColour)
     for (const auto& o : cases) {
         const Kernel::CHSLShift shift(o.hue, o.saturation, o.lightness);
         for (int bytes : { 4, 3 })
-            for (bool vector : { true, false }) {
-                SCOPED_TRACE(testing::Message() << o.hue << ", " << bytes << " bytes, vector " << vector);
-                Kernel::OverrideSSEAvailable(vector);
+            // Plain loops, SSE2, and AVX2 where the processor has it.
+            for (int path : { 0, 1, 2 }) {
+                SCOPED_TRACE(testing::Message() << o.hue << ", " << bytes << " bytes, path " << path);
+                Kernel::OverrideSSEAvailable(path > 0);
+                Kernel::OverrideAVX2Available(path > 1);
                 std::vector<BYTE> in(colours.size() * size_t(bytes)), out(in.size());
                 for (size_t i = 0; i < colours.size(); ++i) {
                     BYTE* p = &in[i * size_t(bytes)];
@@ -89,4 +91,5 @@ TEST(HSLShift, RowsGiveTheBytesOfEachColour)
             }
     }
     Kernel::OverrideSSEAvailable(std::nullopt);
+    Kernel::OverrideAVX2Available(std::nullopt);
 }

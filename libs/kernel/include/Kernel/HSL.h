@@ -37,7 +37,8 @@ public:
 
     // The same for a run of pixels of bytes blue, green, red and (with four
     // bytes to a pixel) alpha, which is copied. Four bytes to a pixel take the
-    // vector units where Kernel::IsSSEAvailable says so; the bytes are the same.
+    // vector units where Kernel::IsAVX2Available or IsSSEAvailable says so; the
+    // bytes are the same.
     void ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const;
 
 private:
