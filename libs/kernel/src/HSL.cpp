@@ -256,13 +256,11 @@ namespace {
 // Eight pixels at a time, the hue in 16-bit lanes: its sixth by a division in
 // single precision (exact: the quotient of whole numbers below 2^16 rounds to a
 // float that lies on the same side of every whole number), the shift's table
-// read a pixel at a time, the bytes in 32-bit lanes. A byte half way between
-// two is made again by the conversion's arithmetic, a pixel whose hue is half
-// way between two degrees by the shift itself. Answers how many pixels it made.
-size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn, int saturation, int lightness,
-                         BYTE* out, const BYTE* in, size_t count)
+// read a pixel at a time, the bytes in 32-bit lanes. A pixel with a value half
+// way between two goes through the shift itself. Answers how many pixels it made.
+size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn, BYTE* out, const BYTE* in,
+                         size_t count)
 {
-    const uint16_t* ls = LightnessAndSaturation().data();
     const __m128i byte = _mm_set1_epi32(0xFF);
     const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
     const __m128i ones = _mm_set1_epi32(-1);
@@ -286,7 +284,7 @@ size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn,
     // Four of the pixels from their table entries and sixtieths (the pairs k,
     // k << 8); hueTies has two bits for each pixel whose hue is half way.
     const auto made = [&](size_t first, __m128i bases, __m128i slopes, __m128i kR, __m128i kG, __m128i kB, __m128i v,
-                          int hueTies, __m128i degrees) {
+                          int hueTies) {
         const __m128i sumR = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kR));
         const __m128i sumG = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kG));
         const __m128i sumB = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kB));
@@ -300,32 +298,20 @@ size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn,
         const __m128i tieB = _mm_cmplt_epi32(_mm_and_si128(sumB, fraction), halfWay);
         if (!(hueTies | _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(tieR, tieG), tieB))))
             return;
-        // Those pixels or bytes again, one at a time, from the colours read (the
-        // output may be the input).
+        // Those pixels again, one at a time, from the colours read (the output
+        // may be the input).
         alignas(16) uint32_t colours[4];
-        alignas(16) int16_t turned[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(colours), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(turned), degrees);
-        const int byteTies[3] = { _mm_movemask_ps(_mm_castsi128_ps(tieR)), _mm_movemask_ps(_mm_castsi128_ps(tieG)),
-                                  _mm_movemask_ps(_mm_castsi128_ps(tieB)) };
-        for (int p = 0; p < 4; ++p) {
-            BYTE* pixel = to + p * 4;
-            if (hueTies & (3 << (2 * p))) {
+        const int ties = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(tieR, tieG), tieB)));
+        for (int p = 0; p < 4; ++p)
+            if ((hueTies & (3 << (2 * p))) || (ties & (1 << p))) {
                 const uint32_t bgr = colours[p];
                 const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
+                BYTE* pixel = to + p * 4;
                 pixel[0] = BYTE(shifted >> 16);
                 pixel[1] = BYTE(shifted >> 8);
                 pixel[2] = BYTE(shifted);
-                continue;
             }
-            for (int c = 0; c < 3; ++c)
-                if (byteTies[c] & (1 << p)) {
-                    const uint16_t pair = ls[index[first + size_t(p)]];
-                    pixel[2 - c] = HalfWayByte(turned[first + size_t(p)], c,
-                                               std::clamp((pair >> 8) + saturation, 0, 255),
-                                               std::clamp((pair & 0xFF) + lightness, 0, 255));
-                }
-        }
     };
     for (; i + 8 <= count; i += 8) {
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
@@ -377,9 +363,9 @@ size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn,
         const __m128i kR8 = _mm_slli_epi16(kR, 8), kG8 = _mm_slli_epi16(kG, 8), kB8 = _mm_slli_epi16(kB, 8);
         const int hueTies = _mm_movemask_epi8(hueTie);
         made(0, bases[0], slopes[0], _mm_unpacklo_epi16(kR, kR8), _mm_unpacklo_epi16(kG, kG8),
-             _mm_unpacklo_epi16(kB, kB8), v0, hueTies & 0xFF, degrees);
+             _mm_unpacklo_epi16(kB, kB8), v0, hueTies & 0xFF);
         made(4, bases[1], slopes[1], _mm_unpackhi_epi16(kR, kR8), _mm_unpackhi_epi16(kG, kG8),
-             _mm_unpackhi_epi16(kB, kB8), v1, hueTies >> 8, degrees);
+             _mm_unpackhi_epi16(kB, kB8), v1, hueTies >> 8);
     }
     return i;
 }
@@ -522,8 +508,7 @@ void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPe
 #endif
 #if defined(__SSE2__)
     if (bytesPerPixel == 4 && IsSSEAvailable())
-        i += ShiftPixelsVector(*this, m_ends.data(), m_turn, m_saturation, m_lightness, out + i * 4, in + i * 4,
-                               count - i);
+        i += ShiftPixelsVector(*this, m_ends.data(), m_turn, out + i * 4, in + i * 4, count - i);
 #endif
     const size_t step = size_t(bytesPerPixel);
     for (; i < count; ++i) {
