@@ -461,8 +461,12 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     constexpr LONG bandRows = 16;
     const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
     const size_t stripSamples = std::clamp<size_t>((16384 / ringRows) & ~size_t(63), 64, 1024);
-    std::vector<Sample> ring(ringRows * stride);
-    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
+    // The ring's rows lie an odd number of 64-byte lines apart, so that a strip's
+    // rows fall on every set of the cache rather than on the few that rows a
+    // multiple of 4 KB apart share.
+    const size_t ringStride = ((stride + 31) / 32 | 1) * 32;
+    std::vector<Sample> ring(ringRows * ringStride);
+    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * ringStride; };
     const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
     const size_t columns = size_t(colRight - colLeft) * size_t(n);
     const auto convolveRow = [&](LONG y) {
