@@ -17,7 +17,6 @@ CmdResult CHSLOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapA
 {
     if (output->GetBitsPerPixel() < 24 || input->GetBitsPerPixel() < 24)
         return CmdResult_Nothing;
-    const bool alpha = output->GetBytesPerPixel() == 4 && input->GetBytesPerPixel() == 4;
     const int dh = RoundHalfUp(m_hue * 180.0);
     const int ds = RoundHalfUp(m_saturation * 255.0);
     const int dl = RoundHalfUp(m_lightness * 255.0);
@@ -25,20 +24,18 @@ CmdResult CHSLOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapA
     if (!ClipToBitmaps(*output, *input, to, from))
         return CmdResult_Done;
     const Kernel::CHSLShift shift(dh, ds, dl);
-    // Neighbouring pixels often share a colour: the last one's result is kept.
-    COLORREF lastIn = 0xFFFFFFFFu;
-    COLORREF lastOut = 0;
+    if (output->GetBytesPerPixel() == input->GetBytesPerPixel()) {
+        for (LONG y = 0; y < to.Height(); ++y)
+            shift.ShiftPixels(output->GetBits(CPoint(to.left, to.top + y)),
+                              input->GetBits(CPoint(from.left, from.top + y)), size_t(to.Width()),
+                              output->GetBytesPerPixel());
+        return CmdResult_Done;
+    }
     ForEachPixelPair(*output, to, *input, from, [&](BYTE* out, const BYTE* in) {
-        const COLORREF colour = RGB(in[2], in[1], in[0]);
-        if (colour != lastIn) {
-            lastOut = shift(colour);
-            lastIn = colour;
-        }
-        out[0] = BYTE(lastOut >> 16);
-        out[1] = BYTE(lastOut >> 8);
-        out[2] = BYTE(lastOut);
-        if (alpha)
-            out[3] = in[3];
+        const COLORREF made = shift(RGB(in[2], in[1], in[0]));
+        out[0] = BYTE(made >> 16);
+        out[1] = BYTE(made >> 8);
+        out[2] = BYTE(made);
     });
     return CmdResult_Done;
 }

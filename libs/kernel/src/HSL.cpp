@@ -1,8 +1,19 @@
 #include "Kernel/HSL.h"
 
+#include "Kernel/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VN_HSL_AVX2 1
+#endif
 
 namespace Kernel {
 
@@ -33,28 +44,6 @@ BYTE ToByte(double unit)
     return BYTE(std::clamp(RoundToInt(unit * 255.0), 0, 255));
 }
 
-// The piece of the hue curve a turn t (already brought into 0..1) lies on: the
-// rising edge, the top, the falling edge, the bottom; the same tests as HueChannel.
-uint8_t HuePiece(double t)
-{
-    if (t < 1.0 / 6.0)
-        return 0;
-    if (t < 0.5)
-        return 1;
-    if (t < 2.0 / 3.0)
-        return 2;
-    return 3;
-}
-
-// ToByte without the library's floor: a value that rounds below 0 is 0 either way.
-BYTE UnitToByte(double unit)
-{
-    const double v = unit * 255.0 + 0.5;
-    if (!(v >= 1.0))
-        return 0;
-    return v >= 255.0 ? 255 : BYTE(int(v));
-}
-
 // Lightness (low byte) and saturation (high byte) of every pair of highest and
 // lowest bytes, at [high * 256 + low], as RGBToHSL gives them.
 const std::vector<uint16_t>& LightnessAndSaturation()
@@ -70,6 +59,76 @@ const std::vector<uint16_t>& LightnessAndSaturation()
         return made;
     }();
     return table;
+}
+
+// A result byte lies between the lowest byte p and the highest byte q that a
+// saturation and lightness give, k sixtieths of the way (k = 0..60, from the
+// hue): exactly (60 P + (Q - P) k + 7650) / 15300, rounded down, with P and Q
+// the values p and q in 1/65025. That is (base + slope * k) >> 20, where base
+// is the constant part a little above its exact value and slope the step
+// rounded to nearest: the sum lies from 0 to 61 units of 2^-20 above the exact
+// value times 2^20, and an exact value that is not a whole number is at least
+// 68.5 units from the next one, so the bytes are exact. A whole number (the
+// sum's low 20 bits at most 61) is a byte half way between two, which the
+// conversions' doubles may round either way: those bytes are made by the
+// conversion's arithmetic.
+struct Mix
+{
+    uint32_t base;
+    // The step as (slope & 0xFF) | (slope >> 8) << 16, so that a multiply-add of
+    // 16-bit pairs with (k, k << 8) makes slope * k.
+    uint32_t slope;
+};
+
+constexpr uint32_t s_fraction = (1u << 20) - 1;
+constexpr uint32_t s_halfWay = 61;
+
+// At [saturation * 256 + lightness].
+const std::vector<Mix>& MixTable()
+{
+    static const std::vector<Mix> table = [] {
+        std::vector<Mix> made(65536);
+        for (int64_t s = 0; s < 256; ++s)
+            for (int64_t l = 0; l < 256; ++l) {
+                const int64_t q = l <= 127 ? l * (255 + s) : 255 * l + 255 * s - l * s;
+                const int64_t p = 510 * l - q;
+                const int64_t constant = 60 * p + 7650, step = q - p;
+                const int64_t base = (constant * 1048576 + 15299) / 15300 + 30;
+                const int64_t slope = (step * 1048576 + 7650) / 15300;
+                made[size_t(s * 256 + l)] = { uint32_t(base), uint32_t((slope & 0xFF) | ((slope >> 8) << 16)) };
+            }
+        return made;
+    }();
+    return table;
+}
+
+// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
+// by the same arithmetic, for a colour that is not grey.
+BYTE HalfWayByte(int degrees, int c, int saturation, int lightness)
+{
+    const double hue = double(degrees) / 360.0;
+    const double s = double(saturation) / 255.0;
+    const double l = double(lightness) / 255.0;
+    const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
+    const double p = 2.0 * l - q;
+    return ToByte(HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0));
+}
+
+// Where the saturation and lightness of a LightnessAndSaturation entry, shifted,
+// are in the MixTable.
+inline size_t ShiftedAt(uint16_t pair, int saturation, int lightness)
+{
+    const int l = std::clamp((pair & 0xFF) + lightness, 0, 255);
+    const int s = std::clamp((pair >> 8) + saturation, 0, 255);
+    return size_t(s * 256 + l);
+}
+
+// The sixtieths k for the red, green and blue of a hue in degrees 0..359: each
+// byte's hue u (the hue turned by a third each way for red and blue) rises
+// over 0..60, stays at 60 to 180, falls to 240 and stays at 0.
+inline int HueSixtieths(int u)
+{
+    return std::clamp(std::min(u, 240 - u), 0, 60);
 }
 
 } // namespace
@@ -126,30 +185,30 @@ COLORREF HSLToRGB(int hue, int saturation, int lightness)
 }
 
 CHSLShift::CHSLShift(int hue, int saturation, int lightness)
-    : m_hue(hue), m_saturation(saturation), m_lightness(lightness)
+    : m_hue(hue), m_saturation(saturation), m_lightness(lightness), m_turn(((hue % 360) + 360) % 360)
 {
-    LightnessAndSaturation();
-    for (int degrees = 0; degrees < 360; ++degrees) {
-        const double turn = double(degrees) / 360.0;
-        const double t[3] = { turn + 1.0 / 3.0, turn, turn - 1.0 / 3.0 };
-        Turn& made = m_turns[size_t(degrees)];
-        for (int c = 0; c < 3; ++c) {
-            double v = t[c];
-            if (v < 0.0)
-                v += 1.0;
-            if (v > 1.0)
-                v -= 1.0;
-            made.t[c] = v;
-            made.piece[c] = HuePiece(v);
+    const std::vector<uint16_t>& ls = LightnessAndSaturation();
+    const std::vector<Mix>& mixes = MixTable();
+    m_ends.resize(65536);
+    for (int high = 0; high < 256; ++high)
+        for (int low = 0; low <= high; ++low) {
+            const uint16_t pair = ls[size_t(high * 256 + low)];
+            const Mix& mix = mixes[ShiftedAt(pair, m_saturation, m_lightness)];
+            m_ends[size_t(high * 256 + low)] = mix.base | uint64_t(mix.slope) << 32;
         }
-    }
+}
+
+COLORREF CHSLShift::Converted(COLORREF colour) const
+{
+    int h, s, l;
+    RGBToHSL(colour, h, s, l);
+    return HSLToRGB(h + m_hue, std::clamp(s + m_saturation, 0, 255), std::clamp(l + m_lightness, 0, 255));
 }
 
 COLORREF CHSLShift::operator()(COLORREF colour) const
 {
     const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
     const int high = std::max({ r, g, b }), low = std::min({ r, g, b });
-    const uint16_t ls = LightnessAndSaturation()[size_t(high * 256 + low)];
     int hue = 0;
     if (high != low) {
         // Sixty times the hue's sixth, rounded half up as RGBToHSL rounds it; an
@@ -167,40 +226,301 @@ COLORREF CHSLShift::operator()(COLORREF colour) const
             base = 240;
         }
         const int twice = 120 * num + d;
-        if (twice % (2 * d) == 0) {
-            int h, s, l;
-            RGBToHSL(colour, h, s, l);
-            hue = h;
-        } else {
-            const int q = twice / (2 * d) - (twice < 0 ? 1 : 0);
-            hue = (q + base) % 360;
-        }
+        if (twice % (2 * d) == 0)
+            return Converted(colour);
+        const int q = twice / (2 * d) - (twice < 0 ? 1 : 0);
+        hue = (q + base) % 360;
     }
-    const int lightness = std::clamp((ls & 0xFF) + m_lightness, 0, 255);
-    const int saturation = std::clamp((ls >> 8) + m_saturation, 0, 255);
-    const int degrees = (((hue + m_hue) % 360) + 360) % 360;
-    const double s = double(saturation) / 255.0;
-    const double l = double(lightness) / 255.0;
-    if (s == 0.0) {
-        const BYTE v = UnitToByte(l);
-        return RGB(v, v, v);
-    }
-    const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
-    const double p = 2.0 * l - q;
-    const Turn& turn = m_turns[size_t(degrees)];
-    BYTE out[3];
+    const int degrees = (hue + m_turn) % 360;
+    const int k[3] = { HueSixtieths(degrees + 120 >= 360 ? degrees - 240 : degrees + 120), HueSixtieths(degrees),
+                       HueSixtieths(degrees + 240 >= 360 ? degrees - 120 : degrees + 240) };
+    const uint64_t ends = m_ends[size_t(high * 256 + low)];
+    const uint32_t base = uint32_t(ends), slope = uint32_t(ends >> 32);
+    const uint32_t whole = (slope & 0xFF) | ((slope >> 16) << 8);
+    BYTE made[3];
     for (int c = 0; c < 3; ++c) {
-        const double t = turn.t[c];
-        double v;
-        switch (turn.piece[c]) {
-        case 0: v = p + (q - p) * 6.0 * t; break;
-        case 1: v = q; break;
-        case 2: v = p + (q - p) * (2.0 / 3.0 - t) * 6.0; break;
-        default: v = p; break;
+        const uint32_t sum = base + whole * uint32_t(k[c]);
+        made[c] = BYTE(sum >> 20);
+        if ((sum & s_fraction) <= s_halfWay) {
+            const uint16_t pair = LightnessAndSaturation()[size_t(high * 256 + low)];
+            made[c] = HalfWayByte(degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
+                                  std::clamp((pair & 0xFF) + m_lightness, 0, 255));
         }
-        out[c] = UnitToByte(v);
     }
-    return RGB(out[0], out[1], out[2]);
+    return RGB(made[0], made[1], made[2]);
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Eight pixels at a time, the hue in 16-bit lanes: its sixth by a division in
+// single precision (exact: the quotient of whole numbers below 2^16 rounds to a
+// float that lies on the same side of every whole number), the shift's table
+// read a pixel at a time, the bytes in 32-bit lanes. A pixel with a value half
+// way between two goes through the shift itself. Answers how many pixels it made.
+size_t ShiftPixelsVector(const CHSLShift& shift, const uint64_t* ends, int turn, BYTE* out, const BYTE* in,
+                         size_t count)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i turnBy = _mm_set1_epi16(short(turn));
+    const __m128i c60 = _mm_set1_epi16(60), c120 = _mm_set1_epi16(120), c240 = _mm_set1_epi16(240),
+                  c359 = _mm_set1_epi16(359), c360 = _mm_set1_epi16(360), zero = _mm_setzero_si128();
+    const __m128i fraction = _mm_set1_epi32(int(s_fraction)), halfWay = _mm_set1_epi32(int(s_halfWay + 1));
+    const auto wrap = [&](__m128i u) { return _mm_sub_epi16(u, _mm_and_si128(_mm_cmpgt_epi16(u, c359), c360)); };
+    // Sixtieths of a byte's hue u in 0..359.
+    const auto sixtieths = [&](__m128i u) {
+        return _mm_max_epi16(_mm_min_epi16(_mm_min_epi16(u, _mm_sub_epi16(c240, u)), c60), zero);
+    };
+    // The pixels' bytes of one colour, from the two groups of four, in 16-bit lanes.
+    const auto channel = [&](__m128i v0, __m128i v1, int shiftBy) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, shiftBy), byte),
+                               _mm_and_si128(_mm_srli_epi32(v1, shiftBy), byte));
+    };
+    const auto load = [&](uint16_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ends + at)); };
+    size_t i = 0;
+    alignas(16) uint16_t index[8];
+    // Four of the pixels from their table entries and sixtieths (the pairs k,
+    // k << 8); hueTies has two bits for each pixel whose hue is half way.
+    const auto made = [&](size_t first, __m128i bases, __m128i slopes, __m128i kR, __m128i kG, __m128i kB, __m128i v,
+                          int hueTies) {
+        const __m128i sumR = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kR));
+        const __m128i sumG = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kG));
+        const __m128i sumB = _mm_add_epi32(bases, _mm_madd_epi16(slopes, kB));
+        BYTE* to = out + (i + first) * 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(_mm_or_si128(_mm_srli_epi32(sumB, 20), _mm_slli_epi32(_mm_srli_epi32(sumG, 20), 8)),
+                                      _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(sumR, 20), 16),
+                                                   _mm_and_si128(v, alphaBits))));
+        const __m128i tieR = _mm_cmplt_epi32(_mm_and_si128(sumR, fraction), halfWay);
+        const __m128i tieG = _mm_cmplt_epi32(_mm_and_si128(sumG, fraction), halfWay);
+        const __m128i tieB = _mm_cmplt_epi32(_mm_and_si128(sumB, fraction), halfWay);
+        if (!(hueTies | _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(tieR, tieG), tieB))))
+            return;
+        // Those pixels again, one at a time, from the colours read (the output
+        // may be the input).
+        alignas(16) uint32_t colours[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(colours), v);
+        const int ties = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(tieR, tieG), tieB)));
+        for (int p = 0; p < 4; ++p)
+            if ((hueTies & (3 << (2 * p))) || (ties & (1 << p))) {
+                const uint32_t bgr = colours[p];
+                const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
+                BYTE* pixel = to + p * 4;
+                pixel[0] = BYTE(shifted >> 16);
+                pixel[1] = BYTE(shifted >> 8);
+                pixel[2] = BYTE(shifted);
+            }
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4 + 16));
+        const __m128i b = channel(v0, v1, 0), g = channel(v0, v1, 8), r = channel(v0, v1, 16);
+        const __m128i high = _mm_max_epi16(r, _mm_max_epi16(g, b));
+        const __m128i low = _mm_min_epi16(r, _mm_min_epi16(g, b));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_or_si128(_mm_slli_epi16(high, 8), low));
+        // Bases in the even 32-bit halves of the table's entries, slopes in the odd ones.
+        __m128i bases[2], slopes[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128 lo = _mm_castsi128_ps(_mm_unpacklo_epi64(load(index[4 * h]), load(index[4 * h + 1])));
+            const __m128 hi = _mm_castsi128_ps(_mm_unpacklo_epi64(load(index[4 * h + 2]), load(index[4 * h + 3])));
+            bases[h] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+            slopes[h] = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m128i d = _mm_sub_epi16(high, low);
+        const __m128i isR = _mm_cmpeq_epi16(high, r);
+        const __m128i isG = _mm_andnot_si128(isR, _mm_cmpeq_epi16(high, g));
+        const __m128i isB = _mm_andnot_si128(_mm_or_si128(isR, isG), ones);
+        const __m128i num = _mm_or_si128(_mm_or_si128(_mm_and_si128(isR, _mm_sub_epi16(g, b)),
+                                                      _mm_and_si128(isG, _mm_sub_epi16(b, r))),
+                                         _mm_and_si128(isB, _mm_sub_epi16(r, g)));
+        const __m128i sector = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_and_si128(isR, _mm_cmpgt_epi16(b, g)), c360), _mm_and_si128(isG, c120)),
+            _mm_and_si128(isB, c240));
+        // q + 60 = (120 num + 121 d) / 2d, rounded down; the numerator is
+        // positive and below 2^16.
+        const __m128i grey = _mm_cmpeq_epi16(d, zero);
+        const __m128i numerator = _mm_add_epi16(_mm_mullo_epi16(_mm_add_epi16(num, d), c120), d);
+        const __m128i denominator = _mm_or_si128(_mm_slli_epi16(d, 1), _mm_and_si128(grey, c60));
+        __m128i quotient[2], exact[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128 top = _mm_cvtepi32_ps(h ? _mm_unpackhi_epi16(numerator, zero)
+                                                 : _mm_unpacklo_epi16(numerator, zero));
+            const __m128 under = _mm_cvtepi32_ps(h ? _mm_unpackhi_epi16(denominator, zero)
+                                                   : _mm_unpacklo_epi16(denominator, zero));
+            quotient[h] = _mm_cvttps_epi32(_mm_div_ps(top, under));
+            exact[h] = _mm_castps_si128(_mm_cmpeq_ps(_mm_mul_ps(_mm_cvtepi32_ps(quotient[h]), under), top));
+        }
+        const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
+        const __m128i hueTie = _mm_andnot_si128(grey, _mm_packs_epi32(exact[0], exact[1]));
+        // The hue 0..360 (360 for a red just below a turn), 0 for greys, turned.
+        const __m128i hue = _mm_andnot_si128(grey, _mm_add_epi16(_mm_sub_epi16(q, c60), sector));
+        const __m128i degrees = wrap(_mm_add_epi16(hue, turnBy));
+        const __m128i kR = sixtieths(wrap(_mm_add_epi16(degrees, c120))), kG = sixtieths(degrees),
+                      kB = sixtieths(wrap(_mm_add_epi16(degrees, c240)));
+        // (k, k << 8) in each 32-bit lane, for the multiply-add.
+        const __m128i kR8 = _mm_slli_epi16(kR, 8), kG8 = _mm_slli_epi16(kG, 8), kB8 = _mm_slli_epi16(kB, 8);
+        const int hueTies = _mm_movemask_epi8(hueTie);
+        made(0, bases[0], slopes[0], _mm_unpacklo_epi16(kR, kR8), _mm_unpacklo_epi16(kG, kG8),
+             _mm_unpacklo_epi16(kB, kB8), v0, hueTies & 0xFF);
+        made(4, bases[1], slopes[1], _mm_unpackhi_epi16(kR, kR8), _mm_unpackhi_epi16(kG, kG8),
+             _mm_unpackhi_epi16(kB, kB8), v1, hueTies >> 8);
+    }
+    return i;
+}
+#endif
+
+#if defined(VN_HSL_AVX2)
+#define VN_AVX2 __attribute__((target("avx2")))
+
+// A hue 0..719 in 16-bit lanes brought into 0..359.
+VN_AVX2 inline __m256i WrapWide(__m256i u)
+{
+    return _mm256_sub_epi16(
+        u, _mm256_and_si256(_mm256_cmpgt_epi16(u, _mm256_set1_epi16(359)), _mm256_set1_epi16(360)));
+}
+
+// Sixtieths of a byte's hue u in 0..359.
+VN_AVX2 inline __m256i SixtiethsWide(__m256i u)
+{
+    return _mm256_max_epi16(
+        _mm256_min_epi16(_mm256_min_epi16(u, _mm256_sub_epi16(_mm256_set1_epi16(240), u)), _mm256_set1_epi16(60)),
+        _mm256_setzero_si256());
+}
+
+// The bytes of one colour of sixteen pixels in 16-bit lanes.
+VN_AVX2 inline __m256i ChannelWide(__m256i v0, __m256i v1, int shiftBy)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(v0, shiftBy), byte),
+                              _mm256_and_si256(_mm256_srli_epi32(v1, shiftBy), byte));
+}
+
+// base + slope * k for the eight pixels of the low (second false) or high half.
+VN_AVX2 inline __m256i SumWide(__m256i bases, __m256i slopes, __m256i k, bool second)
+{
+    const __m256i k8 = _mm256_slli_epi16(k, 8);
+    const __m256i pair = second ? _mm256_unpackhi_epi16(k, k8) : _mm256_unpacklo_epi16(k, k8);
+    return _mm256_add_epi32(bases, _mm256_madd_epi16(slopes, pair));
+}
+
+// The same in the wider registers of AVX2, sixteen pixels at a time, for
+// processors that have them (Kernel::IsAVX2Available). Packing 32-bit lanes
+// into 16-bit ones works within each half of a register, so the 16-bit lanes
+// hold the pixels out of order, and unpacking puts them back. A pixel with a
+// value half way between two goes through the shift itself.
+VN_AVX2 size_t ShiftPixelsWide(const CHSLShift& shift, const uint64_t* ends, int turn, BYTE* out, const BYTE* in,
+                               size_t count)
+{
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i turnBy = _mm256_set1_epi16(short(turn));
+    const __m256i c60 = _mm256_set1_epi16(60), c120 = _mm256_set1_epi16(120), c240 = _mm256_set1_epi16(240),
+                  c360 = _mm256_set1_epi16(360), zero = _mm256_setzero_si256();
+    const __m256i fraction = _mm256_set1_epi32(int(s_fraction)), halfWay = _mm256_set1_epi32(int(s_halfWay + 1));
+    const int* entries = reinterpret_cast<const int*>(ends);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v[2] = { _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4 + 32)) };
+        const __m256i b = ChannelWide(v[0], v[1], 0), g = ChannelWide(v[0], v[1], 8),
+                      r = ChannelWide(v[0], v[1], 16);
+        const __m256i high = _mm256_max_epi16(r, _mm256_max_epi16(g, b));
+        const __m256i low = _mm256_min_epi16(r, _mm256_min_epi16(g, b));
+        const __m256i index = _mm256_or_si256(_mm256_slli_epi16(high, 8), low);
+        const __m256i d = _mm256_sub_epi16(high, low);
+        const __m256i isR = _mm256_cmpeq_epi16(high, r);
+        const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi16(high, g));
+        const __m256i isB = _mm256_andnot_si256(_mm256_or_si256(isR, isG), ones);
+        const __m256i num = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(isR, _mm256_sub_epi16(g, b)),
+                                                            _mm256_and_si256(isG, _mm256_sub_epi16(b, r))),
+                                            _mm256_and_si256(isB, _mm256_sub_epi16(r, g)));
+        const __m256i sector = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(isR, _mm256_cmpgt_epi16(b, g)), c360),
+                            _mm256_and_si256(isG, c120)),
+            _mm256_and_si256(isB, c240));
+        const __m256i grey = _mm256_cmpeq_epi16(d, zero);
+        const __m256i numerator = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_add_epi16(num, d), c120), d);
+        const __m256i denominator = _mm256_or_si256(_mm256_slli_epi16(d, 1), _mm256_and_si256(grey, c60));
+        __m256i quotient[2], exact[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256 top = _mm256_cvtepi32_ps(h ? _mm256_unpackhi_epi16(numerator, zero)
+                                                    : _mm256_unpacklo_epi16(numerator, zero));
+            const __m256 under = _mm256_cvtepi32_ps(h ? _mm256_unpackhi_epi16(denominator, zero)
+                                                      : _mm256_unpacklo_epi16(denominator, zero));
+            quotient[h] = _mm256_cvttps_epi32(_mm256_div_ps(top, under));
+            exact[h] = _mm256_castps_si256(
+                _mm256_cmp_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(quotient[h]), under), top, _CMP_EQ_OQ));
+        }
+        const __m256i q = _mm256_packs_epi32(quotient[0], quotient[1]);
+        const __m256i hueTie = _mm256_andnot_si256(grey, _mm256_packs_epi32(exact[0], exact[1]));
+        const __m256i hue = _mm256_andnot_si256(grey, _mm256_add_epi16(_mm256_sub_epi16(q, c60), sector));
+        const __m256i degrees = WrapWide(_mm256_add_epi16(hue, turnBy));
+        const __m256i kR = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c120))), kG = SixtiethsWide(degrees),
+                      kB = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c240)));
+        for (int h = 0; h < 2; ++h) {
+            const __m256i at = h ? _mm256_unpackhi_epi16(index, zero) : _mm256_unpacklo_epi16(index, zero);
+            const __m256i bases = _mm256_i32gather_epi32(entries, at, 8);
+            const __m256i slopes = _mm256_i32gather_epi32(entries + 1, at, 8);
+            const __m256i sumR = SumWide(bases, slopes, kR, h), sumG = SumWide(bases, slopes, kG, h),
+                          sumB = SumWide(bases, slopes, kB, h);
+            BYTE* to = out + (i + 8 * size_t(h)) * 4;
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to),
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_srli_epi32(sumB, 20), _mm256_slli_epi32(_mm256_srli_epi32(sumG, 20), 8)),
+                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(sumR, 20), 16),
+                                    _mm256_and_si256(v[h], alphaBits))));
+            const __m256i hueTies = h ? _mm256_unpackhi_epi16(hueTie, hueTie) : _mm256_unpacklo_epi16(hueTie, hueTie);
+            const __m256i tie = _mm256_or_si256(
+                _mm256_or_si256(hueTies, _mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumR, fraction))),
+                _mm256_or_si256(_mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumG, fraction)),
+                                _mm256_cmpgt_epi32(halfWay, _mm256_and_si256(sumB, fraction))));
+            if (const int ties = _mm256_movemask_ps(_mm256_castsi256_ps(tie))) {
+                // Those pixels again, one at a time, from the colours read (the
+                // output may be the input).
+                alignas(32) uint32_t colours[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(colours), v[h]);
+                for (int p = 0; p < 8; ++p)
+                    if (ties & (1 << p)) {
+                        const uint32_t bgr = colours[p];
+                        const COLORREF shifted = shift(RGB(BYTE(bgr >> 16), BYTE(bgr >> 8), BYTE(bgr)));
+                        to[p * 4] = BYTE(shifted >> 16);
+                        to[p * 4 + 1] = BYTE(shifted >> 8);
+                        to[p * 4 + 2] = BYTE(shifted);
+                    }
+            }
+        }
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const
+{
+    size_t i = 0;
+#if defined(VN_HSL_AVX2)
+    if (bytesPerPixel == 4 && IsAVX2Available())
+        i = ShiftPixelsWide(*this, m_ends.data(), m_turn, out, in, count);
+#endif
+#if defined(__SSE2__)
+    if (bytesPerPixel == 4 && IsSSEAvailable())
+        i += ShiftPixelsVector(*this, m_ends.data(), m_turn, out + i * 4, in + i * 4, count - i);
+#endif
+    const size_t step = size_t(bytesPerPixel);
+    for (; i < count; ++i) {
+        const BYTE* from = in + i * step;
+        BYTE* to = out + i * step;
+        const COLORREF made = (*this)(RGB(from[2], from[1], from[0]));
+        to[0] = BYTE(made >> 16);
+        to[1] = BYTE(made >> 8);
+        to[2] = BYTE(made);
+        if (bytesPerPixel == 4)
+            to[3] = from[3];
+    }
 }
 
 } // namespace Kernel

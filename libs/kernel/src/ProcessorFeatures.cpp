@@ -8,11 +8,22 @@ namespace {
 
 constexpr int kAsk = -1;
 std::atomic<int> g_sseOverride { kAsk };
+std::atomic<bool> g_avx2Off { false };
 
 bool ProcessorHasSSE()
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has = __builtin_cpu_supports("sse");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool ProcessorHasAVX2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx2");
     return has;
 #else
     return false;
@@ -30,6 +41,16 @@ bool IsSSEAvailable()
 void OverrideSSEAvailable(std::optional<bool> available)
 {
     g_sseOverride.store(available ? int(*available) : kAsk, std::memory_order_relaxed);
+}
+
+bool IsAVX2Available()
+{
+    return IsSSEAvailable() && !g_avx2Off.load(std::memory_order_relaxed) && ProcessorHasAVX2();
+}
+
+void OverrideAVX2Available(std::optional<bool> available)
+{
+    g_avx2Off.store(available && !*available, std::memory_order_relaxed);
 }
 
 } // namespace Kernel

@@ -1,4 +1,5 @@
 #include <Kernel/HSL.h>
+#include <Kernel/ProcessorFeatures.h>
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,58 @@ TEST(HSLShift, GivesTheBytesOfTheConversions)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Rows of 32-bit pixels (through each of the vector paths and without them) and of
+// 24-bit pixels give the bytes of the shift one colour at a time, alpha kept,
+// in place as well; the rows hold every pair of highest and lowest bytes with
+// the third byte at each end, in between and random, and do not end on a
+// multiple of four.
+TEST(HSLShift, RowsGiveTheBytesOfEachColour)
+{
+    std::vector<COLORREF> colours;
+    std::mt19937 random(7);
+    for (int high = 0; high < 256; ++high)
+        for (int low = 0; low <= high; ++low)
+            for (int mid : { low, high, (low + high) / 2, low + int(random() % unsigned(high - low + 1)) }) {
+                const int order = int(random() % 6);
+                const int c[6][3] = { { high, mid, low }, { high, low, mid }, { mid, high, low },
+                                      { low, high, mid }, { mid, low, high }, { low, mid, high } };
+                colours.push_back(RGB(c[order][0], c[order][1], c[order][2]));
+            }
+    colours.push_back(RGB(1, 2, 3));
+    const struct { int hue, saturation, lightness; } cases[] = { { 54, 51, 0 }, { -200, -300, 40 }, { 359, 255, -17 } };
+    for (const auto& o : cases) {
+        const Kernel::CHSLShift shift(o.hue, o.saturation, o.lightness);
+        for (int bytes : { 4, 3 })
+            // Plain loops, SSE2, and AVX2 where the processor has it.
+            for (int path : { 0, 1, 2 }) {
+                SCOPED_TRACE(testing::Message() << o.hue << ", " << bytes << " bytes, path " << path);
+                Kernel::OverrideSSEAvailable(path > 0);
+                Kernel::OverrideAVX2Available(path > 1);
+                std::vector<BYTE> in(colours.size() * size_t(bytes)), out(in.size());
+                for (size_t i = 0; i < colours.size(); ++i) {
+                    BYTE* p = &in[i * size_t(bytes)];
+                    p[0] = GetBValue(colours[i]);
+                    p[1] = GetGValue(colours[i]);
+                    p[2] = GetRValue(colours[i]);
+                    if (bytes == 4)
+                        p[3] = BYTE(i * 37);
+                }
+                shift.ShiftPixels(out.data(), in.data(), colours.size(), bytes);
+                std::vector<BYTE> inPlace(in);
+                shift.ShiftPixels(inPlace.data(), inPlace.data(), colours.size(), bytes);
+                EXPECT_EQ(inPlace, out);
+                int wrong = 0;
+                for (size_t i = 0; i < colours.size(); ++i) {
+                    const BYTE* p = &out[i * size_t(bytes)];
+                    const COLORREF want = shift(colours[i]);
+                    if ((RGB(p[2], p[1], p[0]) != want || (bytes == 4 && p[3] != BYTE(i * 37))) && ++wrong <= 5)
+                        ADD_FAILURE() << std::hex << colours[i] << ": " << RGB(p[2], p[1], p[0]) << " for " << want;
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+    Kernel::OverrideAVX2Available(std::nullopt);
 }

@@ -4,8 +4,8 @@
 
 #include <windef.h>
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace Kernel {
 
@@ -21,9 +21,13 @@ COLORREF HSLToRGB(double hue, double saturation, double lightness);
 
 // Colours moved by whole steps of hue (degrees), saturation and lightness:
 // the same bytes as HSLToRGB(h + hue, s + saturation, l + lightness) of
-// RGBToHSL(colour), from tables (the lightness and saturation of every pair of
-// highest and lowest bytes, the hue turn of every degree) and whole-number hue
-// arithmetic, without the divisions and calls of the two conversions.
+// RGBToHSL(colour). Whole-number arithmetic stands for the doubles of the two
+// conversions: a table gives the lightness and saturation of every pair of
+// highest and lowest bytes, a second one the two ends of the result (the
+// lowest and highest byte it can have) for every saturation and lightness, and
+// each result byte lies between them by a whole number of sixtieths that the
+// hue gives; the first two tables are made into one for each shift. Where the exact value is half way between two bytes, and the
+// doubles decide, the conversions' own arithmetic is run.
 class CHSLShift
 {
 public:
@@ -31,18 +35,23 @@ public:
 
     COLORREF operator()(COLORREF colour) const;
 
+    // The same for a run of pixels of bytes blue, green, red and (with four
+    // bytes to a pixel) alpha, which is copied. Four bytes to a pixel take the
+    // vector units where Kernel::IsAVX2Available or IsSSEAvailable says so; the
+    // bytes are the same.
+    void ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const;
+
 private:
-    // For each degree, per output byte (red, green, blue): where the hue lies
-    // for that byte (which of the four pieces of the hue curve) and its turn.
-    struct Turn
-    {
-        uint8_t piece[3];
-        double t[3];
-    };
+    COLORREF Converted(COLORREF colour) const;
+
     int m_hue;
     int m_saturation;
     int m_lightness;
-    std::array<Turn, 360> m_turns;
+    // The hue offset in 0..359.
+    int m_turn;
+    // The two ends of the result (see HSL.cpp) for the saturation and lightness
+    // of every pair of highest and lowest bytes, shifted, at [high * 256 + low].
+    std::vector<uint64_t> m_ends;
 };
 
 } // namespace Kernel

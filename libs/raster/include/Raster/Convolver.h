@@ -1,8 +1,9 @@
 // Gaussian convolution of 8-, 24- and 32-bit bitmaps, as the blur effects use it.
 // The kernel for a blur amount b is the Gaussian of standard deviation b, cut at
 // the radius floor(3 b) and normalised to sum 1; it is applied across rows and
-// then down columns, in 16-bit fixed point (SSE2 where the build and the processor
-// have it, Kernel::IsSSEAvailable; plain loops give the same bytes); colours
+// then down columns, in 16-bit fixed point (AVX2 or SSE2 where the build and the
+// processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
+// give the same bytes); colours
 // weighted by alpha in single precision.
 #pragma once
 

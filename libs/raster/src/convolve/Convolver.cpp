@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VN_CONVOLVER_AVX2 1
+#endif
 
 // The convolution runs in fixed point. Samples are 16-bit with 7 fraction bits
 // (a byte b is b << 7, at most 32640), weights are 16-bit fractions of 65536,
@@ -21,10 +25,10 @@
 // rounding a byte stays within about a tenth of a unit of the exact convolution
 // at radius 15 and within a third at radius 60.
 //
-// Rows are convolved across as they are needed, into a ring of 2r + 1 rows, and
-// each result row is made from the ring once the rows r below it are in, so a
-// destination that is the source is written only where nothing is still to be
-// read.
+// Rows are convolved across as they are needed, into a ring of rows, and result
+// rows are made from the ring in bands of a few, down strips of columns that
+// stay in the cache, once the rows r below the band are in; so a destination
+// that is the source is written only where nothing is still to be read.
 
 namespace Raster {
 
@@ -81,12 +85,12 @@ void ApplyTapsPlain(Sample* out, const Tap* taps, size_t count, size_t from, siz
 }
 
 #if defined(__SSE2__)
-// The same sums, 32 samples at a time; answers how many it made.
-size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+// The same sums from the first sample on, 32 at a time; answers where it stopped.
+size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t from, size_t to, Sample bias)
 {
     const __m128i limit = _mm_set1_epi16(short(s_maxSample));
-    size_t j = 0;
-    for (; j + 32 <= length; j += 32) {
+    size_t j = from;
+    for (; j + 32 <= to; j += 32) {
         __m128i s0 = _mm_set1_epi16(short(bias)), s1 = s0, s2 = s0, s3 = s0;
         for (size_t t = 0; t < count; ++t) {
             const Tap& tap = taps[t];
@@ -117,14 +121,61 @@ size_t ApplyTapsVector(Sample* out, const Tap* taps, size_t count, size_t length
 }
 #endif
 
-void ApplyTaps(bool vector, Sample* out, const Tap* taps, size_t count, size_t length, Sample bias)
+#if defined(VN_CONVOLVER_AVX2)
+// The same sums, 64 samples at a time in the wider registers of AVX2, for
+// processors that have them (Kernel::IsAVX2Available).
+__attribute__((target("avx2"))) size_t ApplyTapsWide(Sample* out, const Tap* taps, size_t count, size_t from,
+                                                     size_t to, Sample bias)
 {
-    size_t done = 0;
+    const __m256i limit = _mm256_set1_epi16(short(s_maxSample));
+    size_t j = from;
+    for (; j + 64 <= to; j += 64) {
+        __m256i s0 = _mm256_set1_epi16(short(bias)), s1 = s0, s2 = s0, s3 = s0;
+        for (size_t t = 0; t < count; ++t) {
+            const Tap& tap = taps[t];
+            const __m256i w = _mm256_set1_epi16(short(tap.w));
+            const auto* a = reinterpret_cast<const __m256i*>(tap.a + j);
+            __m256i v0 = _mm256_loadu_si256(a), v1 = _mm256_loadu_si256(a + 1), v2 = _mm256_loadu_si256(a + 2),
+                    v3 = _mm256_loadu_si256(a + 3);
+            if (tap.b) {
+                const auto* b = reinterpret_cast<const __m256i*>(tap.b + j);
+                v0 = _mm256_add_epi16(v0, _mm256_loadu_si256(b));
+                v1 = _mm256_add_epi16(v1, _mm256_loadu_si256(b + 1));
+                v2 = _mm256_add_epi16(v2, _mm256_loadu_si256(b + 2));
+                v3 = _mm256_add_epi16(v3, _mm256_loadu_si256(b + 3));
+            }
+            s0 = _mm256_add_epi16(s0, _mm256_mulhi_epu16(v0, w));
+            s1 = _mm256_add_epi16(s1, _mm256_mulhi_epu16(v1, w));
+            s2 = _mm256_add_epi16(s2, _mm256_mulhi_epu16(v2, w));
+            s3 = _mm256_add_epi16(s3, _mm256_mulhi_epu16(v3, w));
+        }
+        auto* o = reinterpret_cast<__m256i*>(out + j);
+        _mm256_storeu_si256(o, _mm256_min_epi16(s0, limit));
+        _mm256_storeu_si256(o + 1, _mm256_min_epi16(s1, limit));
+        _mm256_storeu_si256(o + 2, _mm256_min_epi16(s2, limit));
+        _mm256_storeu_si256(o + 3, _mm256_min_epi16(s3, limit));
+    }
+    return j;
+}
+#endif
+
+// The wide path, then the SSE2 one, then plain loops, each where the one
+// before stops; they make the same sums.
+void ApplyTaps(bool vector, bool wide, Sample* out, const Tap* taps, size_t count, size_t from, size_t to,
+               Sample bias)
+{
+    size_t done = from;
+#if defined(VN_CONVOLVER_AVX2)
+    if (vector && wide)
+        done = ApplyTapsWide(out, taps, count, done, to, bias);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     if (vector)
-        done = ApplyTapsVector(out, taps, count, length, bias);
+        done = ApplyTapsVector(out, taps, count, done, to, bias);
 #endif
-    ApplyTapsPlain(out, taps, count, done, length, bias);
+    ApplyTapsPlain(out, taps, count, done, to, bias);
 }
 
 // Bytes into samples.
@@ -355,6 +406,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int r = GetRadius();
     // The vector units where the build has them and the processor answers for them.
     const bool vector = Kernel::IsSSEAvailable();
+    const bool wide = Kernel::IsAVX2Available();
     const LONG width = rect.Width();
     const LONG rowTop = std::max(readable.top, rect.top - r);
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
@@ -401,10 +453,20 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
             columnScales.push_back({ size_t(x) * size_t(n) + size_t(c), scale, Bias(live) });
     }
 
-    // Never more rows than the readable area holds.
-    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
-    std::vector<Sample> ring(ringRows * stride);
-    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
+    // Result rows are made in bands of a few, each band down strips of columns
+    // narrow enough that the ring's part of a strip (about 32 KB) stays in the
+    // processor's first cache while every row of the band reads it. The ring
+    // holds the rows of a band and r more each side, never more rows than the
+    // readable area holds.
+    constexpr LONG bandRows = 16;
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
+    const size_t stripSamples = std::clamp<size_t>((16384 / ringRows) & ~size_t(63), 64, 1024);
+    // The ring's rows lie an odd number of 64-byte lines apart, so that a strip's
+    // rows fall on every set of the cache rather than on the few that rows a
+    // multiple of 4 KB apart share.
+    const size_t ringStride = ((stride + 31) / 32 | 1) * 32;
+    std::vector<Sample> ring(ringRows * ringStride);
+    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * ringStride; };
     const size_t firstColumn = size_t(colLeft - rect.left + r) * size_t(n);
     const size_t columns = size_t(colRight - colLeft) * size_t(n);
     const auto convolveRow = [&](LONG y) {
@@ -412,7 +474,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
         BytesToSamples(vector, in, pixel, columns);
         Sample* out = ringRow(y);
-        ApplyTaps(vector, out, across.data(), across.size(), stride, acrossBias);
+        ApplyTaps(vector, wide, out, across.data(), across.size(), 0, stride, acrossBias);
         for (const ColumnScale& s : columnScales) {
             const uint64_t made = uint64_t(out[s.at]) - acrossBias + s.bias;
             out[s.at] = Sample(std::min<uint64_t>((made * s.scale + 32768) >> 16, s_maxSample));
@@ -420,21 +482,28 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     };
 
     // Down: the rows r above and below that the readable area holds, folded in
-    // pairs where both are there, the weights scaled up to sum to 1.
-    std::vector<Tap> down;
+    // pairs where both are there, the weights scaled up to sum to 1. A band's
+    // rows are written once the rows r below its last are in the ring, so a
+    // destination that is the source is written only where nothing is still to
+    // be read.
+    std::vector<std::vector<Tap>> down(static_cast<size_t>(bandRows));
     std::vector<Sample> results(stride);
     LONG made = rowTop;
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        const LONG last = std::min<LONG>(y + r, rowBottom - 1);
-        for (; made <= last; ++made)
+    for (LONG band = rect.top; band < rect.bottom; band += bandRows) {
+        const LONG bandEnd = std::min<LONG>(band + bandRows, rect.bottom);
+        for (; made <= std::min<LONG>(bandEnd - 1 + r, rowBottom - 1); ++made)
             convolveRow(made);
-        down.clear();
-        const LONG above = std::max<LONG>(rowTop, y - r);
-        if (y - r >= rowTop && y + r < rowBottom) {
-            down.push_back({ ringRow(y), nullptr, fixed[0] });
-            for (int d = 1; d <= r; ++d)
-                down.push_back({ ringRow(y - d), ringRow(y + d), fixed[size_t(d)] });
-        } else {
+        for (LONG y = band; y < bandEnd; ++y) {
+            std::vector<Tap>& taps = down[size_t(y - band)];
+            taps.clear();
+            const LONG above = std::max<LONG>(rowTop, y - r);
+            const LONG last = std::min<LONG>(y + r, rowBottom - 1);
+            if (y - r >= rowTop && y + r < rowBottom) {
+                taps.push_back({ ringRow(y), nullptr, fixed[0] });
+                for (int d = 1; d <= r; ++d)
+                    taps.push_back({ ringRow(y - d), ringRow(y + d), fixed[size_t(d)] });
+                continue;
+            }
             double inside = 0.0;
             for (LONG from = above; from <= last; ++from)
                 inside += m_weights[size_t(std::abs(from - y))];
@@ -445,13 +514,19 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
                     continue;
                 const Sample w = Sample(std::lround(m_weights[size_t(d)] / inside * 65536.0));
                 sum += (up && low ? 2L : 1L) * w;
-                down.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr, w });
+                taps.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr, w });
             }
-            down.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
+            taps.push_back({ ringRow(y), nullptr, Sample(std::clamp(65536L - sum, 0L, 65535L)) });
         }
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
-        ApplyTaps(vector, results.data(), down.data(), down.size(), stride, Bias(down.size()));
-        SamplesToBytes(vector, pixel, results.data(), stride);
+        for (size_t from = 0; from < stride; from += stripSamples) {
+            const size_t to = std::min(stride, from + stripSamples);
+            for (LONG y = band; y < bandEnd; ++y) {
+                const std::vector<Tap>& taps = down[size_t(y - band)];
+                BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+                ApplyTaps(vector, wide, results.data(), taps.data(), taps.size(), from, to, Bias(taps.size()));
+                SamplesToBytes(vector, pixel + from, results.data() + from, to - from);
+            }
+        }
     }
     return true;
 }

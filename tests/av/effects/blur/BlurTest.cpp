@@ -70,7 +70,7 @@ double Reference(const CBitmap& source, const CRect& readable, LONG x, LONG y, i
 
 // A frame of noise and hard-edged blocks blurred whole (so every edge
 // renormalises) beside the definition in doubles, at each depth; the vector
-// path and the plain one give the same bytes.
+// paths and the plain one give the same bytes.
 void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
 {
     SCOPED_TRACE(w);
@@ -109,25 +109,29 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
         for (const auto [format, n] : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
                                         std::pair(Kernel::PixelFormat_8, 1) }) {
             SCOPED_TRACE(n);
-            Kernel::CPtr<CBitmap> made[2];
-            for (bool vector : { true, false }) {
-                Kernel::OverrideSSEAvailable(vector);
-                made[vector] = new CBitmap;
-                made[vector]->CreateEx(w, h, format, false, true);
+            // Plain loops, SSE2, and AVX2 where the processor has it.
+            Kernel::CPtr<CBitmap> made[3];
+            for (int path : { 0, 1, 2 }) {
+                Kernel::OverrideSSEAvailable(path > 0);
+                Kernel::OverrideAVX2Available(path > 1);
+                made[path] = new CBitmap;
+                made[path]->CreateEx(w, h, format, false, true);
                 for (LONG y = 0; y < h; ++y)
                     for (LONG x = 0; x < w; ++x)
-                        std::copy_n(before->GetBits(CPoint(x, y)), n, made[vector]->GetBits(CPoint(x, y)));
+                        std::copy_n(before->GetBits(CPoint(x, y)), n, made[path]->GetBits(CPoint(x, y)));
                 Raster::CConvolver convolver;
                 ASSERT_TRUE(convolver.SetGaussian(blur));
-                ASSERT_TRUE(convolver.Convolve(made[vector], made[vector], all, CPoint(0, 0)));
+                ASSERT_TRUE(convolver.Convolve(made[path], made[path], all, CPoint(0, 0)));
             }
             Kernel::OverrideSSEAvailable(std::nullopt);
+            Kernel::OverrideAVX2Available(std::nullopt);
             double worst = 0;
             for (LONG y = 0; y < h; ++y)
                 for (LONG x = 0; x < w; ++x)
                     for (int c = 0; c < n; ++c) {
-                        const int got = made[1]->GetBits(CPoint(x, y))[c];
-                        ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                        const int got = made[0]->GetBits(CPoint(x, y))[c];
+                        ASSERT_EQ(made[1]->GetBits(CPoint(x, y))[c], got) << x << ", " << y;
+                        ASSERT_EQ(made[2]->GetBits(CPoint(x, y))[c], got) << x << ", " << y;
                         worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
                     }
             EXPECT_LE(worst, 1.0);
@@ -162,11 +166,13 @@ TEST(GaussianBlur, StaysWithinOneOfTheDoubleConvolution)
 }
 
 // Odd sizes, at the amounts the effects use most; the small frame is narrower
-// than the kernels, so that some of their taps fall outside on both sides.
+// than the kernels, so that some of their taps fall outside on both sides, and
+// the wide one is wider than the strips of columns the convolution works down.
 TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
 {
     ExpectTheDefinitionOnAWholeFrame(211, 143);
     ExpectTheDefinitionOnAWholeFrame(9, 5);
+    ExpectTheDefinitionOnAWholeFrame(301, 37);
 }
 
 // A rectangle inside the bitmap is blurred from the pixels around it that the
