@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CContainerDo, CBaseDo)
 
@@ -454,12 +455,12 @@ void CContainerDo::SerializeBody(CArchive& ar, int schema)
     SerializePtrVector(ar, children);
     // A child that is this container, holds it, or already has a list is no
     // tree: such a record is refused.
-    for (size_t i = 0; i < children.size(); ++i) {
-        const CBaseDoPtr& child = children[i];
+    std::unordered_set<const CBaseDo*> seen;
+    seen.reserve(children.size());
+    for (const CBaseDoPtr& child : children) {
         if (!child)
             continue;
-        if (child->GetParent() != nullptr || IsWithin(child) ||
-            std::find(children.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.end(), child) != children.end())
+        if (child->GetParent() != nullptr || IsWithin(child) || !seen.insert(child.Get()).second)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     }
     RemoveAll();
