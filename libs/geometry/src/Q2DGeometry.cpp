@@ -1,5 +1,6 @@
 #include "Q2DGeometry.h"
 
+#include "Q2DMath.h"
 #include "Q2DPolyPolygon.h"
 
 #include <algorithm>
