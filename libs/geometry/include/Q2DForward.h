@@ -29,3 +29,4 @@ class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
 
 class Q2DGeometry;
+class Q2DParametricBezier;

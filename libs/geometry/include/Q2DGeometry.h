@@ -14,6 +14,8 @@ public:
     // Within distance (inclusive) of any edge of the rings; the rings are
     // closed (their last point joined to their first) when asked.
     static BOOL IsPointNearRegion(const POINT &pt, const Q2DPolyPolygon &polys, double distance, BOOL bClosed);
+    // The distance between two points, rounded to the nearest whole unit.
+    static int IDist(const POINT &a, const POINT &b);
     // The distance from a point to the segment a-b.
     static double DistanceToSegment(const POINT &pt, const POINT &a, const POINT &b);
     // Each ring with points added along its edges, evenly, so that no piece

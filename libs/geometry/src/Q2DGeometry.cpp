@@ -1,5 +1,6 @@
 #include "Q2DGeometry.h"
 
+#include "Q2DMath.h"
 #include "Q2DPolyPolygon.h"
 
 #include <algorithm>
@@ -46,6 +47,11 @@ BOOL Q2DGeometry::IsPointInRegion(const POINT &pt, const Q2DPolyPolygon &polys)
         start += n;
     }
     return inside ? TRUE : FALSE;
+}
+
+int Q2DGeometry::IDist(const POINT &a, const POINT &b)
+{
+    return Q2DRound(std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y));
 }
 
 double Q2DGeometry::DistanceToSegment(const POINT &pt, const POINT &a, const POINT &b)

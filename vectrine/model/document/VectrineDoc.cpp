@@ -284,6 +284,8 @@ void CVectrineDoc::DeleteContents()
     if (m_pCmdStack)
         m_pCmdStack->Clear();
     RemoveSpreads(0, GetSpreadCount());
+    if (m_pStrokeBrushes)
+        m_pStrokeBrushes->RemoveAll();
     // The stories go; the font map the root was given stays (documents are
     // also emptied at process exit, when the registry may be gone).
     if (m_pStoryRoot)

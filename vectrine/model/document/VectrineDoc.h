@@ -240,6 +240,7 @@ private:
     void SerializeColours(CKStorage& storage, int mode);
     void SerializeBitmaps(CKStorage& storage, int mode);
     void SerializeDefaults(CKStorage& storage, int mode);
+    void SerializeStrokeBrushes(CKStorage& storage, int mode);
     void SerializeSpreads(CKStorage& storage, int mode, int count);
     void SerializeSpread(CArchive& ar, int index);
     void SerializeSummaryInfo(CKStorage& storage, int mode);

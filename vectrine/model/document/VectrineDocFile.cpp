@@ -25,6 +25,7 @@
 #include "model/colour/ColourVisitors.h"
 #include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/tables/database/Database.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
 #include "model/selection/Selection.h"
 #include "model/document/VnDocPrintInfo.h"
 
@@ -62,6 +63,7 @@ const wchar_t kTables[] = L"Tables";
 const wchar_t kColours[] = L"Colours";
 const wchar_t kBitmaps[] = L"Bitmaps";
 const wchar_t kDefaults[] = L"Defaults";
+const wchar_t kBrushes[] = L"Brushes";
 const wchar_t kSpreads[] = L"Spreads";
 const wchar_t kSelection[] = L"Selection";
 // The application name by which the third generation's files are known.
@@ -264,8 +266,10 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
             SerializeDrawingScale(storage, mode);
             SerializeTables(storage, mode);
             SerializeSpreads(storage, mode, GetSpreadCount());
-            if (loading)
+            if (loading) {
                 JoinStoriesToRoot(*this);
+                m_pStrokeBrushes->ShareStrokes(this);
+            }
             // The storage's owner commits it once the whole document is in
             // it: a save that fails after this point leaves the file alone.
             if (!loading)
@@ -437,8 +441,22 @@ void CVectrineDoc::SerializeTables(CKStorage& storage, int mode)
     SerializeColours(tables, mode);
     SerializeBitmaps(tables, mode);
     SerializeDefaults(tables, mode);
+    SerializeStrokeBrushes(tables, mode);
     if (!IsLoadMode(mode))
         tables.Commit(STGC_DEFAULT);
+}
+
+void CVectrineDoc::SerializeStrokeBrushes(CKStorage& storage, int mode)
+{
+    // Strokes keep their own copy of their brush as well: without the table
+    // they still draw, and each joins the table once the spreads are read.
+    ReadOptional(
+        mode, IDS_LOAD_BRUSHES,
+        [&] {
+            WithArchive(storage, kBrushes, this, mode, true, GetPathName(),
+                        [&](CArchive& ar) { m_pStrokeBrushes->Serialize(ar, this); });
+        },
+        [&] { m_pStrokeBrushes->RemoveAll(); });
 }
 
 void CVectrineDoc::SerializeColours(CKStorage& storage, int mode)

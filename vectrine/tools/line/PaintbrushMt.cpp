@@ -172,9 +172,11 @@ void CPaintbrushMt::ApplyDefaults(CBaseDo* pObject, bool closed)
         return;
     // The document keeps one brush per identity: its own when it has it.
     StrokeBrushManager_Doc& brushes = m_pDoc->GetStrokeBrushes();
-    QuarnGDI::CStroke_Brush* pKept = brushes.Find(pBrush->GetID());
-    if (pKept == nullptr)
-        pKept = brushes.Add(new QuarnGDI::CStroke_Brush(*pBrush));
+    QuarnGDI::CStroke_Brush* pKept = brushes.GetBrush(pBrush->GetID());
+    if (pKept == nullptr) {
+        Kernel::CPtr<QuarnGDI::CStroke_Brush> copy(new QuarnGDI::CStroke_Brush(*pBrush));
+        pKept = brushes.Share(copy.Get());
+    }
     pStyle->GetStroke().SetBrush(pKept);
 }
 

@@ -225,14 +225,14 @@ CStroke::~CStroke() = default;
 bool CStroke::operator==(const CStroke &o) const
 {
     if (m_pressure != o.m_pressure || bool(m_brush) != bool(o.m_brush)) return false;
-    return !m_brush || std::memcmp(&m_brush->GetID(), &o.m_brush->GetID(), sizeof(GUID)) == 0;
+    return !m_brush || m_brush->GetID() == o.m_brush->GetID();
 }
 
 UINT CStroke::GetHash() const
 {
     CHash h;
     h.Add(m_pressure.GetHash());
-    if (m_brush) h.Add(&m_brush->GetID(), sizeof(GUID));
+    if (m_brush) h.Add(&m_brush->GetID().GetGUID(), sizeof(GUID));
     return h.Get();
 }
 

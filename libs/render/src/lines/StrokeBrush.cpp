@@ -5,28 +5,12 @@
 #include <afxfile.h>
 #include <windows.h>
 #include "GDIInternal.h"
-#include <random>
 
 namespace QuarnGDI {
 
 using namespace Detail;
 
 namespace {
-
-// A random identity (version 4 of the usual layout).
-GUID NewIdentity()
-{
-    std::random_device rd;
-    GUID g;
-    g.Data1 = rd();
-    const unsigned a = rd(), b = rd(), c = rd();
-    g.Data2 = WORD(a);
-    g.Data3 = WORD((a >> 16 & 0x0FFF) | 0x4000);
-    for (int i = 0; i < 4; ++i) g.Data4[i] = BYTE(b >> (8 * i));
-    for (int i = 0; i < 4; ++i) g.Data4[4 + i] = BYTE(c >> (8 * i));
-    g.Data4[0] = BYTE((g.Data4[0] & 0x3F) | 0x80);
-    return g;
-}
 
 CString JoinPath(LPCTSTR folder, LPCTSTR name)
 {
@@ -66,11 +50,11 @@ template <class Write> bool ReplaceFileWith(const CString &target, Write &&write
 
 }  // namespace
 
-QGDI_IMPLEMENT_SERIAL(CStroke_Brush, CObject)
+QGDI_IMPLEMENT_SERIAL(CStroke_Brush, QCCryptoObject)
 
-CStroke_Brush::CStroke_Brush() : m_id(NewIdentity()) {}
+CStroke_Brush::CStroke_Brush() = default;
 
-CStroke_Brush::CStroke_Brush(const CStroke_Brush &other) : CObject(), Kernel::CRefCount(), m_id(other.m_id)
+CStroke_Brush::CStroke_Brush(const CStroke_Brush &other) : QCCryptoObject(other)
 {
     *this = other;
 }
@@ -78,7 +62,7 @@ CStroke_Brush::CStroke_Brush(const CStroke_Brush &other) : CObject(), Kernel::CR
 CStroke_Brush &CStroke_Brush::operator=(const CStroke_Brush &other)
 {
     if (this == &other) return *this;
-    m_label = other.m_label;
+    QCCryptoObject::operator=(other);
     m_texture = other.m_texture;
     m_clip = other.m_clip;
     m_areas = other.m_areas;
@@ -130,7 +114,7 @@ void CStroke_Brush::SetFileName(LPCTSTR name, bool second)
 
 bool CStroke_Brush::operator==(const CStroke_Brush &o) const
 {
-    if (m_label != o.m_label || m_areas != o.m_areas || m_maxOpacityBlend != o.m_maxOpacityBlend ||
+    if (GetLabel() != o.GetLabel() || m_areas != o.m_areas || m_maxOpacityBlend != o.m_maxOpacityBlend ||
         GetTextureClip() != o.GetTextureClip() || HasTexture() != o.HasTexture())
         return false;
     return !HasTexture() || m_texture.Get() == o.m_texture.Get() || *m_texture == *o.m_texture;
@@ -139,7 +123,7 @@ bool CStroke_Brush::operator==(const CStroke_Brush &o) const
 UINT CStroke_Brush::GetHash() const
 {
     CHash h;
-    h.Add(static_cast<LPCTSTR>(m_label), size_t(m_label.GetLength()) * sizeof(TCHAR));
+    h.Add(static_cast<LPCTSTR>(GetLabel()), size_t(GetLabel().GetLength()) * sizeof(TCHAR));
     h.Add(int(m_maxOpacityBlend)).Add(int(m_areas.size()));
     for (const CStrokeRepeatArea &a : m_areas) h.Add(a.start).Add(a.method).Add(int(a.repeat));
     if (HasTexture()) h.Add(m_texture->GetHash());
@@ -150,17 +134,16 @@ void CStroke_Brush::Serialize(CArchive &ar)
 {
     SerializeSchema(ar, 1);
     if (ar.IsStoring()) {
-        ar << m_id.Data1 << m_id.Data2 << m_id.Data3;
-        ar.Write(m_id.Data4, 8);
-        ar << m_label << static_cast<const CObject *>(HasTexture() ? m_texture.Get() : nullptr);
+        QCCryptoID id = GetID();
+        id.Serialize(ar);
+        ar << GetLabel() << static_cast<const CObject *>(HasTexture() ? m_texture.Get() : nullptr);
         ar << m_clip.left << m_clip.top << m_clip.right << m_clip.bottom << static_cast<BYTE>(m_maxOpacityBlend);
         ar << static_cast<DWORD>(m_areas.size());
         for (const CStrokeRepeatArea &a : m_areas) ar << a.start << a.method << static_cast<BYTE>(a.repeat);
         return;
     }
-    GUID id {};
-    ar >> id.Data1 >> id.Data2 >> id.Data3;
-    if (ar.Read(id.Data4, 8) != 8) AfxThrowArchiveException(CArchiveException::endOfFile);
+    QCCryptoID id;
+    id.Serialize(ar);
     CString label;
     ar >> label;
     // Shared by reference count, as the archive may name it again.
@@ -175,8 +158,8 @@ void CStroke_Brush::Serialize(CArchive &ar)
         ar >> a.start >> a.method >> repeat;
         a.repeat = repeat != 0;
     }
-    m_id = id;
-    m_label = label;
+    SetID(id);
+    SetLabel(label);
     SetTexture(texture, &clip);
     m_maxOpacityBlend = blend != 0;
     SetRepeatAreas(areas);
@@ -206,7 +189,7 @@ bool CStroke_Brush::SerializeFile(BOOL load)
     }
     const CString name = m_fileName, second = m_secondFileName;
     *this = read;
-    m_id = read.m_id;
+    SetID(read.GetID());
     m_fileName = name;
     m_secondFileName = second;
     return true;

@@ -6,22 +6,17 @@
 #include <QuarnGDI/lines/LineStyleStroke.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 
-void CObjectStrokeBrushUIVisitor::VisitObject(CBaseDo* pObject)
+void CObjectStrokeBrushUIVisitor::VisitStrokeObject(CFilledDo* pObject, QuarnGDI::CLineStyleStroke* pStyle)
 {
-    VisitChildrenOf(pObject);
-    auto* pFilled = dynamic_cast<CFilledDo*>(pObject);
-    const auto* pStyle = pFilled != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(pFilled->GetLineStyle()) : nullptr;
-    if (pStyle == nullptr || m_bMixed)
+    if (m_bMixed)
         return;
-    const QuarnGDI::CFill* pFill = &pFilled->GetLineFill();
     const QuarnGDI::CStroke_Brush* pBrush = pStyle->GetStroke().GetBrush();
     if (m_nCount++ == 0) {
-        m_pFirst = pFilled;
-        m_pLineFill = pFill;
+        m_pFirst = pObject;
         m_pBrush = pBrush;
         return;
     }
     const bool sameBrush = pBrush == m_pBrush || (pBrush != nullptr && m_pBrush != nullptr && pBrush->GetID() == m_pBrush->GetID());
-    if (!sameBrush || !(*pFill == *m_pLineFill))
+    if (!sameBrush || !(pObject->GetLineFill() == m_pFirst->GetLineFill()))
         m_bMixed = true;
 }

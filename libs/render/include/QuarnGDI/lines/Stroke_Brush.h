@@ -1,12 +1,12 @@
 // CStroke_Brush: a brush that a stroke line style draws along a line: a
-// label, an identity that brush tables key it by, a texture (a picture and
+// shared object of the brush tables (identity and label), a texture (a picture and
 // the part of it used) laid along the stroke in sections (repeat areas: a
 // head, a body that repeats by its method, a tail; none: stretched whole),
 // and a "max opacity blend" flag. Brushes are shared by reference count.
 // Each brush may live in a file of its own (SerializeFile).
 #pragma once
+#include <Common/CryptoObject.h>
 #include <Kernel/Ptr.h>
-#include <Kernel/RefCount.h>
 #include <afxobject.h>
 #include <afxstr.h>
 #include <atltypes.h>
@@ -16,7 +16,7 @@
 
 namespace QuarnGDI {
 
-class CStroke_Brush : public CObject, public Kernel::CRefCount {
+class CStroke_Brush : public QCCryptoObject {
     DECLARE_SERIAL(CStroke_Brush)
 public:
     // A new identity.
@@ -26,10 +26,6 @@ public:
     // Takes the other's settings and file names; keeps its own identity.
     CStroke_Brush &operator=(const CStroke_Brush &other);
     ~CStroke_Brush() override;
-
-    const GUID &GetID() const { return m_id; }
-    const CString &GetLabel() const { return m_label; }
-    void SetLabel(LPCTSTR label) { m_label = label ? label : _T(""); }
 
     // The picture laid along strokes (null: none) and the part of it used
     // (the whole picture when empty).
@@ -67,8 +63,6 @@ public:
     void Serialize(CArchive &ar) override;
 
 private:
-    GUID m_id {};
-    CString m_label;
     Kernel::CPtr<CLtBitmap> m_texture;
     CRect m_clip;
     std::vector<CStrokeRepeatArea> m_areas;
