@@ -11,7 +11,9 @@
 #include "model/bitmaps/SharedBitmapRef.h"
 #include "model/bitmaps/TransparencySharedBitmap.h"
 #include "model/file/LoadReport.h"
+#include "model/objects/metafile/PictureFile.h"
 
+#include <Common/FF.h>
 #include <Q2DLtScale.h>
 #include <Q2DLtTranslate.h>
 #include <TestSupport/ArchiveBytes.h>
@@ -98,7 +100,7 @@ TEST_F(SharedBitmapTest, GuidNamesAreExactlyTheBracedForm)
         { L"", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CBitmapTableVn::IsGuidName(c.name), c.guid) << CString(c.name);
+        EXPECT_EQ(CBitmapTableVn::IsGuidName(c.name), c.guid) << CStringA(c.name).GetString();
     // The names the table makes are GUID names.
     CSharedBitmap* added = table.AddPicture(Picture(2, 2, 0xFF000000u).Get());
     ASSERT_NE(added, nullptr);
@@ -250,7 +252,7 @@ TEST_F(SharedBitmapTest, TwoDocumentsNamingOnePngShareAnEntryAndSaveItsBytes)
     EXPECT_EQ(a, b);
     EXPECT_EQ(table.GetCount(), 1);
 
-    std::unique_ptr<CVectrineDoc> doc = MakeDrawing(1);
+    std::unique_ptr<CVectrineDoc> doc = DocFileTest::MakeDrawing(1);
     Kernel::CPtr<CPolyCurveDo> tile = ObjectsTest::MakeRect(CRect(0, 0, 36000, 36000));
     tile->SetFill(CFillSharedBitmap(a), false, true);
     doc->GetSpread(0)->AddObject(tile.Get());

@@ -226,7 +226,7 @@ TEST_F(EvaluatorFillsTest, OlderGalleryTablesKeepTheirPoints)
         ar << 10;
         ar.WriteCount(0x7FFFFFF0);
     });
-    EXPECT_EQ(TestSupport::ArchiveCause([&] { TestSupport::LoadArchive(huge, transTable); }), CArchiveException::badIndex);
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { TestSupport::LoadArchive(huge, transTable); }), CArchiveException::endOfFile);
     EXPECT_EQ(transTable.GetCount(), 1);
 }
 

@@ -70,7 +70,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <type_traits>
 
 using QuarnGDI::CColourIntPair;
 using QuarnGDI::CFill;
@@ -79,7 +79,7 @@ using QuarnGDI::CFillGradient;
 namespace {
 
 // The older objects' twips to document units.
-constexpr double kTwipsScale = 50.0;
+constexpr double kEvaluatorTwipsScale = 50.0;
 // Stop positions: percent to hundredths of a percent.
 int StopPosition(int percent) { return ::MulDiv(percent, 10000, 100); }
 
@@ -108,7 +108,7 @@ void Finish(CFill& fill, int shade, bool keep)
     if (keep || points.empty())
         return;
     for (Q2DDblPoint& point : points)
-        point = Q2DDblPoint(point.x * kTwipsScale, point.y * kTwipsScale);
+        point = Q2DDblPoint(point.x * kEvaluatorTwipsScale, point.y * kEvaluatorTwipsScale);
     fill.SetControls(points);
 }
 
@@ -134,7 +134,8 @@ void EasedStops(CFillGradient& fill, const WinDEFillColourCurve& old)
         if (i + 1 < count) {
             const Grabba& a = old.GetCurve(i + 1).m_first;
             const Grabba& b = old.GetCurve(i + 1).m_second;
-            const int x1 = signed char(a.x), y1 = signed char(a.y), x2 = signed char(b.x), y2 = signed char(b.y);
+            const int x1 = static_cast<signed char>(a.x), y1 = static_cast<signed char>(a.y);
+            const int x2 = static_cast<signed char>(b.x), y2 = static_cast<signed char>(b.y);
             if (x1 != y1 || x2 != y2)
                 stop.SetBezier(Q2DDblPoint(x1 * 0.01, y1 * 0.01), Q2DDblPoint(x2 * 0.01, y2 * 0.01));
         }
@@ -143,12 +144,12 @@ void EasedStops(CFillGradient& fill, const WinDEFillColourCurve& old)
 }
 
 template <class New, class Old>
-CFill* Graded(const Old& old, int points, bool eased, bool keep)
+CFill* Graded(const Old& old, int points, bool keep)
 {
     auto* fill = new New;
     SetPoints(*fill, old, points);
-    if (eased)
-        EasedStops(*fill, static_cast<const WinDEFillColourCurve&>(old));
+    if constexpr (std::is_base_of_v<WinDEFillColourCurve, Old>)
+        EasedStops(*fill, old);
     else
         PlainStops(*fill, old);
     Finish(*fill, old.GetShade(), keep);
@@ -156,11 +157,11 @@ CFill* Graded(const Old& old, int points, bool eased, bool keep)
 }
 
 template <class Old>
-CFill* BitmapFill(const Old& old, bool eased, bool keep)
+CFill* BitmapFill(const Old& old, bool keep)
 {
     auto* fill = new CFillSharedBitmap(CBitmapTableVn::Instance().GetByName(old.GetBitmapRef().GetName()));
     fill->SetControlsForTiling(Q2DDblPoint(old.GetPoint(0)), Q2DDblPoint(old.GetPoint(1)), Q2DDblPoint(old.GetPoint(2)));
-    if (eased)
+    if constexpr (std::is_base_of_v<WinDEFillColourCurve, Old>)
         EasedStops(*fill, old);
     else
         PlainStops(*fill, old);
@@ -178,8 +179,8 @@ CFill* MeshFill(const WinDEFillMesh& old, bool keep)
     if (const CFillMesh* pMesh = old.GetMesh()) {
         CRect box = pMesh->GetRect();
         if (!keep)
-            box = CRect(int(box.left * kTwipsScale), int(box.top * kTwipsScale), int(box.right * kTwipsScale),
-                        int(box.bottom * kTwipsScale));
+            box = CRect(int(box.left * kEvaluatorTwipsScale), int(box.top * kEvaluatorTwipsScale), int(box.right * kEvaluatorTwipsScale),
+                        int(box.bottom * kEvaluatorTwipsScale));
         fill->SetDefaultControls(box);
     }
     fill->SetShade(old.GetShade());
@@ -249,25 +250,25 @@ CFill* ConvertEvaluatorFill(const WinDEFill* pOld, bool keep)
         return new CFillSolid(*colour);
     }
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveLinear*>(pOld))
-        return Graded<CFillLinear>(*p, 2, true, keep);
+        return Graded<CFillLinear>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillLinear*>(pOld))
-        return Graded<CFillLinear>(*p, 2, false, keep);
+        return Graded<CFillLinear>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveRadial*>(pOld))
-        return Graded<CFillRadial>(*p, 2, true, keep);
+        return Graded<CFillRadial>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillRadial*>(pOld))
-        return Graded<CFillRadial>(*p, 2, false, keep);
+        return Graded<CFillRadial>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveSquare*>(pOld))
-        return Graded<CFillSquare>(*p, 3, true, keep);
+        return Graded<CFillSquare>(*p, 3, keep);
     if (const auto* p = dynamic_cast<const WinDEFillSquare*>(pOld))
-        return Graded<CFillSquare>(*p, 3, false, keep);
+        return Graded<CFillSquare>(*p, 3, keep);
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveEllipse*>(pOld))
-        return Graded<CFillEllipse>(*p, 3, true, keep);
+        return Graded<CFillEllipse>(*p, 3, keep);
     if (const auto* p = dynamic_cast<const WinDEFillEllipse*>(pOld))
-        return Graded<CFillEllipse>(*p, 3, false, keep);
+        return Graded<CFillEllipse>(*p, 3, keep);
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveConical*>(pOld))
-        return Graded<CFillConical>(*p, 2, true, keep);
+        return Graded<CFillConical>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillConical*>(pOld))
-        return Graded<CFillConical>(*p, 2, false, keep);
+        return Graded<CFillConical>(*p, 2, keep);
     if (const auto* p = dynamic_cast<const WinDEFillFourColour*>(pOld)) {
         auto* fill = new CFillFourColour;
         SetPoints(*fill, *p, 4);
@@ -305,9 +306,9 @@ CFill* ConvertEvaluatorFill(const WinDEFill* pOld, bool keep)
         return fill;
     }
     if (const auto* p = dynamic_cast<const WinDEFillColourCurveBitmap*>(pOld))
-        return BitmapFill(*p, true, keep);
+        return BitmapFill(*p, keep);
     if (const auto* p = dynamic_cast<const WinDEFillBitmap*>(pOld))
-        return BitmapFill(*p, false, keep);
+        return BitmapFill(*p, keep);
     if (const auto* p = dynamic_cast<const WinDEFillMesh*>(pOld))
         return MeshFill(*p, keep);
     if (const auto* p = dynamic_cast<const WinDEFillBlend*>(pOld))
