@@ -11,6 +11,11 @@
 #include "model/bitmaps/SharedBitmapRef.h"
 #include "model/bitmaps/TransparencySharedBitmap.h"
 #include "model/file/LoadReport.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/pictures/BitmapDo.h"
+#include "model/pictures/DIBitmap.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/objects/metafile/PictureFile.h"
 
 #include <Common/FF.h>
@@ -369,6 +374,46 @@ TEST_F(SharedBitmapTest, BitmapTransparencyRoundTripAndSchemaTen)
     TestSupport::LoadArchive(ten, old);
     EXPECT_FALSE(old.GetUseAlpha());
     EXPECT_EQ(old.GetSharedBitmap(), glass.Get());
+}
+
+// Older picture objects become curves filled with their picture: a
+// high-quality bitmap fill, untouched, covering the bounds; equal pictures
+// share one entry.
+TEST_F(SharedBitmapTest, OlderPicturesBecomeUntouchedHqFills)
+{
+    TestSupport::Bytes dib;
+    dib.Dword(40).Dword(4).Dword(2).Word(1).Word(24).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0);
+    for (int i = 0; i < 2 * 12; ++i)
+        dib.Byte(static_cast<BYTE>(i * 9));
+    CDIBitmap picture;
+    ASSERT_TRUE(picture.LoadFromPacked(dib.data(), dib.size()));
+    picture.m_rect = RECT { 0, 0, 400, 200 };
+    Kernel::CPtr<CBitmapDo> first = new CBitmapDo;
+    first->SetPicture(picture, false);
+    first->SetBounds(CRect(0, 0, 8000, 4000));
+    Kernel::CPtr<CBitmapDo> second = new CBitmapDo;
+    second->SetPicture(picture, false);
+    second->SetBounds(CRect(10000, 0, 14000, 2000));
+    Kernel::CPtr<CGroupDo> group = ObjectsTest::MakeGroup({ first.Get(), second.Get() });
+
+    CConvertOldObjectsVisitor convert;
+    convert.VisitObject(group.Get());
+    CDoContainer* children = group->GetContainer();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->GetCount(), 2);
+    const CSharedBitmap* shared = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto* curve = dynamic_cast<const CPolyCurveDo*>(children->GetAt(i));
+        ASSERT_NE(curve, nullptr);
+        const auto* fill = dynamic_cast<const CFillSharedBitmapHq*>(&curve->GetFill(false, false));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_TRUE(fill->IsUntouched());
+        EXPECT_NE(fill->GetSharedBitmap(), table.GetDefault());
+        EXPECT_TRUE(shared == nullptr || shared == fill->GetSharedBitmap());
+        shared = fill->GetSharedBitmap();
+    }
+    EXPECT_EQ(table.GetCount(), 1);
 }
 
 } // namespace
