@@ -177,6 +177,34 @@ TEST_F(SharedBitmapTest, OlderSchemasReadFromTheirLayouts)
               CArchiveException::endOfFile);
 }
 
+// A 10 x 10 picture at 24 bits a pixel keeps its file's bytes only while
+// they are at most 240 (four fifths of the raw picture).
+TEST_F(SharedBitmapTest, FileBytesTravelOnlyWhileSmallerThanThePicture)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> noisy = new QuarnGDI::CLtBitmap(10, 10, 24);
+    std::vector<DWORD> pixels(100);
+    unsigned seed = 12345;
+    for (DWORD& pixel : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        pixel = 0xFF000000u | (seed >> 8);
+    }
+    noisy->SetARGB(10, 10, pixels.data(), false);
+    const std::string noisyPath = m_folder.Native("noisy.png");
+    ASSERT_TRUE(noisy->Save(Win(noisyPath)));
+    ASSERT_GT(FileBytes(noisyPath).size(), 240u);
+    const std::string flatPath = m_folder.Native("flat.png");
+    ASSERT_TRUE(Picture(10, 10, 0xFF112233u)->Save(Win(flatPath)));
+    ASSERT_LE(FileBytes(flatPath).size(), 240u);
+
+    Kernel::CPtr<CSharedBitmap> big = new CSharedBitmap;
+    ASSERT_TRUE(big->LoadFromFile(Win(noisyPath)));
+    EXPECT_DOUBLE_EQ(big->EstimatedSize(), 240.0);
+    EXPECT_TRUE(big->GetData().empty());
+    Kernel::CPtr<CSharedBitmap> small = new CSharedBitmap;
+    ASSERT_TRUE(small->LoadFromFile(Win(flatPath)));
+    EXPECT_EQ(small->GetData(), FileBytes(flatPath));
+}
+
 TEST_F(SharedBitmapTest, EqualPicturesShareOneEntryWhichKeepsTheSmallerBytes)
 {
     const std::string path = WritePng("wood.png");
