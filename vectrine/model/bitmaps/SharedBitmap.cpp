@@ -75,6 +75,8 @@ void CSharedBitmap::Serialize(CArchive& ar)
     }
     m_bAlpha = alpha;
     m_data = std::move(data);
+    m_bitmap24.Reset();
+    m_mask.Reset();
     if (m_data.empty() || !DecodeData()) {
         // Bytes that do not decode leave the bitmap empty; the reference
         // that names it then resolves to the default picture.
@@ -97,6 +99,8 @@ bool CSharedBitmap::DecodeData()
         return false;
     bitmap->SetSerializeFormat(QuarnGDI::CLtBitmap::FormatPNG);
     m_bitmap = bitmap;
+    m_bitmap24.Reset();
+    m_mask.Reset();
     // The file's bytes travel on only while they are smaller than the
     // picture they hold.
     if (double(m_data.size()) > EstimatedSize())
@@ -117,6 +121,36 @@ bool CSharedBitmap::LoadFromFile(LPCTSTR path)
     std::swap(m_data, bytes);
     std::swap(m_bAlpha, alpha);
     return false;
+}
+
+QuarnGDI::CLtBitmap* CSharedBitmap::GetBitmap24() const
+{
+    if (m_bitmap24 || !m_bitmap)
+        return m_bitmap24 ? m_bitmap24.Get() : nullptr;
+    if (m_bitmap->GetBitsPerPixel() == 24)
+        return m_bitmap.Get();
+    Kernel::CPtr<QuarnGDI::CLtBitmap> converted = new QuarnGDI::CLtBitmap(*m_bitmap);
+    converted->AdjustBitmapDepth(24);
+    converted->SetTransparent(false);
+    m_bitmap24 = converted;
+    return m_bitmap24.Get();
+}
+
+QuarnGDI::CLtBitmap* CSharedBitmap::GetMask() const
+{
+    if (m_mask || !m_bitmap || !m_bitmap->IsValid() || !m_bitmap->HasAlpha())
+        return m_mask ? m_mask.Get() : nullptr;
+    std::vector<DWORD> pixels;
+    m_bitmap->GetARGB(pixels);
+    for (DWORD& pixel : pixels) {
+        const DWORD level = pixel >> 24;
+        pixel = 0xFF000000u | (level << 16) | (level << 8) | level;
+    }
+    Kernel::CPtr<QuarnGDI::CLtBitmap> mask = new QuarnGDI::CLtBitmap;
+    if (!mask->SetARGB(m_bitmap->Width(), m_bitmap->Height(), pixels.data(), false))
+        return nullptr;
+    m_mask = mask;
+    return m_mask.Get();
 }
 
 double CSharedBitmap::EstimatedSize() const

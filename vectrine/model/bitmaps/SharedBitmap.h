@@ -25,6 +25,12 @@ public:
 
     const CString& GetName() const { return m_name; }
     QuarnGDI::CLtBitmap* GetBitmap() const { return m_bitmap.Get(); }
+    // The picture at 24 bits a pixel: itself when it has 24, else a copy
+    // made once.
+    QuarnGDI::CLtBitmap* GetBitmap24() const;
+    // The picture's alpha as grey levels (light where it is opaque), made
+    // once; null for a picture without alpha.
+    QuarnGDI::CLtBitmap* GetMask() const;
     bool HasAlpha() const { return m_bAlpha; }
     const std::vector<BYTE>& GetData() const { return m_data; }
 
@@ -58,4 +64,6 @@ private:
     bool m_bAlpha { false };
     std::vector<BYTE> m_data;
     Kernel::CPtr<QuarnGDI::CLtBitmap> m_bitmap;
+    mutable Kernel::CPtr<QuarnGDI::CLtBitmap> m_bitmap24;
+    mutable Kernel::CPtr<QuarnGDI::CLtBitmap> m_mask;
 };

@@ -404,6 +404,46 @@ TEST_F(SharedBitmapTest, BitmapTransparencyRoundTripAndSchemaTen)
     EXPECT_EQ(old.GetSharedBitmap(), glass.Get());
 }
 
+// The 24-bit picture and the alpha mask are made once; a use-alpha
+// transparency masks with the picture's alpha, light where it is opaque,
+// except over the default picture.
+TEST_F(SharedBitmapTest, UseAlphaTransparenciesMaskWithThePicturesAlpha)
+{
+    Kernel::CPtr<CSharedBitmap> plain = new CSharedBitmap(L"{plain}", Picture(4, 4, 0xFF808080u).Get());
+    EXPECT_EQ(plain->GetBitmap24(), plain->GetBitmap());
+    EXPECT_EQ(plain->GetMask(), nullptr);
+
+    // Dark red, opaque on the left half and clear on the right.
+    Kernel::CPtr<QuarnGDI::CLtBitmap> clear = new QuarnGDI::CLtBitmap;
+    std::vector<DWORD> pixels(16);
+    for (int i = 0; i < 16; ++i)
+        pixels[size_t(i)] = (i % 4 < 2 ? 0xFF000000u : 0x00000000u) | 0x400000u;
+    ASSERT_TRUE(clear->SetARGB(4, 4, pixels.data(), true));
+    Kernel::CPtr<CSharedBitmap> glass = new CSharedBitmap(L"{glass}", clear.Get());
+    QuarnGDI::CLtBitmap* flat = glass->GetBitmap24();
+    ASSERT_NE(flat, nullptr);
+    EXPECT_NE(flat, glass->GetBitmap());
+    EXPECT_EQ(flat->GetBitsPerPixel(), 24);
+    EXPECT_EQ(glass->GetBitmap24(), flat);
+    ASSERT_NE(glass->GetMask(), nullptr);
+    EXPECT_EQ(glass->GetMask(), glass->GetMask());
+
+    CTransparencySharedBitmap byAlpha(glass.Get(), true);
+    EXPECT_EQ(byAlpha.GetSourceBitmap(), glass->GetMask());
+    ASSERT_NE(byAlpha.GetBitmap(), nullptr);
+    EXPECT_EQ(byAlpha.GetBitmap()->GetPixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(byAlpha.GetBitmap()->GetPixel(3, 0) & 0xFFFFFF, 0u);
+    CTransparencySharedBitmap byPicture(glass.Get(), false);
+    EXPECT_EQ(byPicture.GetSourceBitmap(), glass->GetBitmap());
+    CTransparencySharedBitmap overDefault(table.GetDefault(), true);
+    EXPECT_EQ(overDefault.GetSourceBitmap(), table.GetDefault()->GetBitmap());
+
+    const CFillSharedBitmap fill(glass.Get());
+    EXPECT_TRUE(fill.HasOwnAlphaTransparency(byAlpha));
+    EXPECT_FALSE(fill.HasOwnAlphaTransparency(byPicture));
+    EXPECT_FALSE(CFillSharedBitmap(plain.Get()).HasOwnAlphaTransparency(byAlpha));
+}
+
 // Older picture objects become curves filled with their picture: a
 // high-quality bitmap fill, untouched, covering the bounds; equal pictures
 // share one entry.
