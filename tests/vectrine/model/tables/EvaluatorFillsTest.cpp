@@ -6,6 +6,10 @@
 #include "model/colour/RefColour.h"
 #include "model/fills/ColourCurve.h"
 #include "model/fills/WinDEFillLinear.h"
+#include "model/fills/WinDEFillMesh.h"
+#include "model/mesh/FillMesh.h"
+#include "model/mesh/MeshNet.h"
+#include "model/mesh/MeshNode.h"
 #include "model/fills/WinDEFillSolid.h"
 #include "model/fills/WinDEFillThreeColour.h"
 #include "model/fills/colourcurve/WinDEFillColourCurveLinear.h"
@@ -19,6 +23,7 @@
 #include <QuarnGDI/colour/ColourIntPair.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/fills/FillDiscreteMesh.h>
 #include <QuarnGDI/fills/FillGradient.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillSolid.h>
@@ -172,6 +177,38 @@ TEST_F(EvaluatorFillsTest, TransparenciesDegenerateAndBlends)
     std::unique_ptr<CFill> tween(ConvertEvaluatorTransparency(&mixed, false));
     ASSERT_NE(tween, nullptr);
     EXPECT_EQ(dynamic_cast<QuarnGDI::CTransparencyNone*>(tween.get()), nullptr);
+}
+
+// An older mesh's junctions become the library net's nodes row by row,
+// placed by the mesh's rectangle (in document units unless kept), with
+// their colours.
+TEST_F(EvaluatorFillsTest, MeshJunctionsBecomeTheNetsNodes)
+{
+    auto* mesh = new CFillMesh;
+    mesh->Create(1, 2); // one row of two patches: 3 x 2 junctions
+    mesh->SetRect(CRect(0, 0, 200, 100));
+    CMesh_Node* corner = mesh->GetNet().GetFirst()->NextJunction(MESH_EAST)->NextJunction(MESH_EAST);
+    ASSERT_NE(corner, nullptr);
+    mesh->SetNodeColour(corner, CRefColour(RGB(255, 0, 0), nullptr));
+    WinDEFillMesh old;
+    old.SetMesh(mesh);
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep);
+        std::unique_ptr<CFill> fill(ConvertEvaluatorFill(&old, keep));
+        const auto* discrete = dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(fill.get());
+        ASSERT_NE(discrete, nullptr);
+        const QuarnGDI::CMeshNet& net = discrete->GetNet();
+        ASSERT_EQ(net.GetAcross(), 3);
+        ASSERT_EQ(net.GetDown(), 2);
+        const double scale = keep ? 1 : 50;
+        EXPECT_EQ(net.GetNodePosition(2), Q2DDblPoint(200 * scale, 0));
+        EXPECT_EQ(net.GetNodePosition(4), Q2DDblPoint(100 * scale, 100 * scale));
+        ASSERT_NE(net.GetNodeColour(2), nullptr);
+        EXPECT_EQ(net.GetNodeColour(2)->GetRGB(), RGB(255, 0, 0));
+        // A junction without a colour is black.
+        ASSERT_NE(net.GetNodeColour(0), nullptr);
+        EXPECT_EQ(net.GetNodeColour(0)->GetRGB(), RGB(0, 0, 0));
+    }
 }
 
 // The older gallery layouts: the class schema, an object array of older

@@ -26,6 +26,8 @@
 #include "model/fills/colourcurve/WinDEFillColourCurveRadial.h"
 #include "model/fills/colourcurve/WinDEFillColourCurveSquare.h"
 #include "model/mesh/FillMesh.h"
+#include "model/mesh/MeshNet.h"
+#include "model/mesh/MeshNode.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/legacy/ConvertOldColours.h"
 #include "model/transparency/WinDETransBitmap.h"
@@ -46,6 +48,7 @@
 #include <QuarnGDI/colour/ColourIntPair.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/MonoColour.h>
+#include <QuarnGDI/fills/FillBitmapMesh.h>
 #include <QuarnGDI/fills/FillConical.h>
 #include <QuarnGDI/fills/FillDiscreteMesh.h>
 #include <QuarnGDI/fills/FillEllipse.h>
@@ -80,6 +83,8 @@ namespace {
 
 // The older objects' twips to document units.
 constexpr double kEvaluatorTwipsScale = 50.0;
+// The library net's largest side.
+constexpr int kMaxMeshNodes = 64;
 // Stop positions: percent to hundredths of a percent.
 int StopPosition(int percent) { return ::MulDiv(percent, 10000, 100); }
 
@@ -171,19 +176,54 @@ CFill* BitmapFill(const Old& old, bool keep)
     return fill;
 }
 
+// The junctions of one row or column, from a first junction on; 0 when the
+// walk runs past the library net's largest size.
+int CountJunctions(const CMesh_Node* first, int direction)
+{
+    int count = 0;
+    for (const CMesh_Node* node = first; node != nullptr; node = node->NextJunction(direction))
+        if (++count > kMaxMeshNodes)
+            return 0;
+    return count;
+}
+
 CFill* MeshFill(const WinDEFillMesh& old, bool keep)
 {
-    // The library's mesh is a grid of nodes over a box: the older mesh's
-    // box carries over, its corner colours lie on the grid's corners.
+    // The library's net is a grid of junctions over a box: the older mesh's
+    // junctions row by row, placed by its rectangle (the older nodes lie in
+    // the unit square), each with its colour. A mesh that is not a grid
+    // keeps the net the box gives.
     auto* fill = new QuarnGDI::CFillDiscreteMesh;
-    if (const CFillMesh* pMesh = old.GetMesh()) {
-        CRect box = pMesh->GetRect();
-        if (!keep)
-            box = CRect(int(box.left * kEvaluatorTwipsScale), int(box.top * kEvaluatorTwipsScale), int(box.right * kEvaluatorTwipsScale),
-                        int(box.bottom * kEvaluatorTwipsScale));
-        fill->SetDefaultControls(box);
-    }
     fill->SetShade(old.GetShade());
+    const CFillMesh* pMesh = old.GetMesh();
+    if (pMesh == nullptr)
+        return fill;
+    const CRect rect = pMesh->GetRect();
+    const double scale = keep ? 1.0 : kEvaluatorTwipsScale;
+    const CRect box(int(rect.left * scale), int(rect.top * scale), int(rect.right * scale), int(rect.bottom * scale));
+    const CMesh_Node* first = pMesh->GetNet().GetFirst();
+    const int across = CountJunctions(first, MESH_EAST);
+    const int down = CountJunctions(first, MESH_SOUTH);
+    if (across < 2 || down < 2) {
+        fill->SetDefaultControls(box);
+        return fill;
+    }
+    QuarnGDI::CFillBitmapMesh mesh;
+    mesh.SetBox(box);
+    mesh.Create(across, down);
+    const CMesh_Node* rowStart = first;
+    for (int row = 0; row < down && rowStart != nullptr; ++row, rowStart = rowStart->NextJunction(MESH_SOUTH)) {
+        const CMesh_Node* node = rowStart;
+        for (int column = 0; column < across && node != nullptr; ++column, node = node->NextJunction(MESH_EAST)) {
+            const int index = row * across + column;
+            const double x = rect.left + node->m_x * rect.Width();
+            const double y = rect.top + node->m_y * rect.Height();
+            mesh.GetNet().SetNodePosition(index, Q2DDblPoint(x * scale, y * scale));
+            std::unique_ptr<QuarnGDI::CColour> colour(ConvertOldColour(pMesh->GetNodeColour(node)));
+            mesh.SetNodeColour(index, *colour);
+        }
+    }
+    fill->SetMesh(mesh);
     return fill;
 }
 
