@@ -25,6 +25,7 @@
 #define IDS_LOAD_DEFAULTS 6045
 #define IDS_LOAD_PICTURE 6048
 #define IDS_LOAD_BRUSHES 6049
+#define IDS_LOAD_FILL_PICTURE 6050
 #define IDS_FILE_MISSING_FONTS 33036
 // The command message 33036 offers: the font substitutions.
 #define ID_FONT_SUBSTITUTIONS 2014

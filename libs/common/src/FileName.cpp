@@ -280,3 +280,31 @@ BOOL QCFileName::Save(CObject& object) const
     }
     return TRUE;
 }
+
+bool QCFileName::IsPlainName(LPCTSTR name)
+{
+    if (!name || !*name)
+        return false;
+    const std::wstring_view text(name);
+    if (text == L"." || text == L"..")
+        return false;
+    for (wchar_t c : text)
+        if (c < 0x20 || c == L'\\' || c == L'/' || c == L':')
+            return false;
+    return text.back() != L'.' && text.back() != L' ';
+}
+
+bool QCFileName::IsFolder(LPCTSTR path)
+{
+    const DWORD attributes = path ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool QCFileName::DeleteFolderTree(LPCTSTR folder)
+{
+    if (!folder || !*folder)
+        return false;
+    std::error_code error;
+    std::filesystem::remove_all(VnToNativePath(folder), error);
+    return !error && !Exists(folder) && !IsFolder(folder);
+}

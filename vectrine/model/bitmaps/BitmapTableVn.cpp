@@ -31,6 +31,66 @@ CSharedBitmap* CBitmapTableVn::Find(LPCTSTR name) const
     return nullptr;
 }
 
+CSharedBitmap* CBitmapTableVn::GetByName(LPCTSTR name) const
+{
+    CSharedBitmap* found = Find(name);
+    return found ? found : GetDefault();
+}
+
+bool CBitmapTableVn::IsGuidName(const CString& name)
+{
+    if (name.GetLength() != 38 || name[0] != L'{' || name[37] != L'}')
+        return false;
+    for (int i = 1; i < 37; ++i) {
+        const wchar_t c = name[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != L'-' : c == L'-')
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+CString NewGuidName()
+{
+    GUID guid {};
+    wchar_t name[40] = {};
+    if (FAILED(::CoCreateGuid(&guid)) || ::StringFromGUID2(guid, name, 40) == 0)
+        return CString();
+    return CString(name);
+}
+
+} // namespace
+
+CSharedBitmap* CBitmapTableVn::AddShared(CSharedBitmap* bitmap)
+{
+    if (bitmap == nullptr || bitmap->GetBitmap() == nullptr || !bitmap->GetBitmap()->IsValid())
+        return nullptr;
+    for (const auto& shared : m_bitmaps)
+        if (shared.Get() != bitmap && shared->IsEqual(*bitmap)) {
+            shared->TakeSmallerData(*bitmap);
+            return shared.Get();
+        }
+    for (const auto& shared : m_bitmaps)
+        if (shared.Get() == bitmap)
+            return bitmap;
+    const CString name = NewGuidName();
+    if (name.IsEmpty())
+        return nullptr;
+    bitmap->m_name = name;
+    m_bitmaps.emplace_back(bitmap);
+    return bitmap;
+}
+
+CSharedBitmap* CBitmapTableVn::AddFile(LPCTSTR path)
+{
+    Kernel::CPtr<CSharedBitmap> loaded = new CSharedBitmap;
+    if (!loaded->LoadFromFile(path))
+        return nullptr;
+    return AddShared(loaded.Get());
+}
+
 CSharedBitmap* CBitmapTableVn::AddPicture(QuarnGDI::CLtBitmap* bitmap)
 {
     if (bitmap == nullptr || !bitmap->IsValid())
@@ -38,9 +98,8 @@ CSharedBitmap* CBitmapTableVn::AddPicture(QuarnGDI::CLtBitmap* bitmap)
     for (const auto& shared : m_bitmaps)
         if (shared->GetBitmap() != nullptr && *shared->GetBitmap() == *bitmap)
             return shared.Get();
-    GUID guid {};
-    wchar_t name[40] = {};
-    if (FAILED(::CoCreateGuid(&guid)) || ::StringFromGUID2(guid, name, 40) == 0)
+    const CString name = NewGuidName();
+    if (name.IsEmpty())
         return nullptr;
     auto* pShared = new CSharedBitmap(name, bitmap);
     pShared->AddRef();

@@ -17,6 +17,18 @@ public:
     // reference the caller hands in is released either way. Answers the bitmap of that name.
     CSharedBitmap* Add(CSharedBitmap* bitmap);
     CSharedBitmap* Find(LPCTSTR name) const;
+    // The entry of that name, else the default picture.
+    CSharedBitmap* GetByName(LPCTSTR name) const;
+    // The entry equal to the bitmap (picture and alpha), which then keeps the
+    // smaller file data of the two; else the bitmap itself, added under a
+    // fresh GUID name. The caller's reference is its own either way.
+    CSharedBitmap* AddShared(CSharedBitmap* bitmap);
+    // The table's entry for a picture file (LoadFromFile's rules); null when
+    // the path does not name a readable picture.
+    CSharedBitmap* AddFile(LPCTSTR path);
+    // Names the table makes: 38 characters, braces first and last, dashes at
+    // 9, 14, 19 and 24.
+    static bool IsGuidName(const CString& name);
     // The entry showing an equal picture, or a new one under a fresh GUID
     // name; null for no picture.
     CSharedBitmap* AddPicture(QuarnGDI::CLtBitmap* bitmap);

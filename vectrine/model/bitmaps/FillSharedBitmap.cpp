@@ -2,6 +2,7 @@
 
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/SharedBitmapRef.h"
+#include "model/bitmaps/TransparencySharedBitmap.h"
 
 #include <Common/FF.h>
 
@@ -20,6 +21,12 @@ void CFillSharedBitmap::SetSharedBitmap(CSharedBitmap* pShared)
 {
     m_pShared = pShared;
     SetBitmapForFill(pShared ? pShared->GetBitmap() : nullptr);
+}
+
+bool CFillSharedBitmap::HasOwnAlphaTransparency(const QuarnGDI::CFill& transparency) const
+{
+    const auto* pShared = dynamic_cast<const CTransparencySharedBitmap*>(&transparency);
+    return pShared != nullptr && pShared->GetUseAlpha() && pShared->GetSharedBitmap() == m_pShared.Get();
 }
 
 bool CFillSharedBitmap::operator==(const QuarnGDI::CFill& other) const

@@ -19,6 +19,10 @@ public:
     void SetSharedBitmap(CSharedBitmap* pShared);
     CSharedBitmap* GetSharedBitmap() const { return m_pShared.Get(); }
 
+    // The transparency is this picture's own alpha (a use-alpha bitmap
+    // transparency over the same shared bitmap): the two draw together.
+    bool HasOwnAlphaTransparency(const QuarnGDI::CFill& transparency) const;
+
     QuarnGDI::CFill* Clone() const override { return new CFillSharedBitmap(*this); }
     // The same shared bitmap (the same object) and equal fills.
     bool operator==(const QuarnGDI::CFill& other) const override;

@@ -1,6 +1,8 @@
 #include "model/bitmaps/SharedBitmapRef.h"
+#include "Vectrine/DocFileRes.h"
 
 #include "model/bitmaps/BitmapTableVn.h"
+#include "model/file/LoadReport.h"
 
 #include <Common/FF.h>
 
@@ -12,9 +14,17 @@ void SerializeSharedBitmapRef(Kernel::CPtr<CSharedBitmap>& reference, CArchive& 
     QCFF::Serialize(ar, name);
     if (ar.IsStoring())
         return;
-    // Names are never taken for paths here: a document does not get to open
-    // files by naming them.
     CBitmapTableVn& table = CBitmapTableVn::Instance();
     CSharedBitmap* pBitmap = table.Find(name);
-    reference = pBitmap ? pBitmap : table.GetDefault();
+    // Older documents name the picture file itself. Only a regular file
+    // under the size bound whose bytes are a picture is taken; folders,
+    // devices, pipes and other files are never read.
+    if (pBitmap == nullptr && !name.IsEmpty() && !CBitmapTableVn::IsGuidName(name))
+        pBitmap = table.AddFile(name);
+    if (pBitmap == nullptr || pBitmap->GetBitmap() == nullptr || !pBitmap->GetBitmap()->IsValid()) {
+        if (!name.IsEmpty())
+            CLoadReport::Note(IDS_LOAD_FILL_PICTURE);
+        pBitmap = table.GetDefault();
+    }
+    reference = pBitmap;
 }

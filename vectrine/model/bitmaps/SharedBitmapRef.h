@@ -1,6 +1,8 @@
 // A fill's reference to a shared bitmap in an archive: its name. Reading
-// looks the name up in the bitmap table; a name the table does not hold gives
-// the default bitmap, so a fill never lacks a picture.
+// looks the name up in the bitmap table; a name that is not a GUID name is
+// taken for a picture file's path. A name that resolves to no picture gives
+// the default bitmap and a note in the load's report, so a fill never lacks
+// a picture.
 #pragma once
 
 #include "model/bitmaps/SharedBitmap.h"

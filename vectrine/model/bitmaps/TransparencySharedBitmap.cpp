@@ -31,7 +31,17 @@ CTransparencySharedBitmap::~CTransparencySharedBitmap() = default;
 void CTransparencySharedBitmap::SetSharedBitmap(CSharedBitmap* pShared)
 {
     m_pShared = pShared;
-    SetBitmapForFill(pShared ? pShared->GetBitmap() : nullptr);
+    SetBitmapForFill(GetSourceBitmap());
+}
+
+QuarnGDI::CLtBitmap* CTransparencySharedBitmap::GetSourceBitmap() const
+{
+    if (!m_pShared)
+        return nullptr;
+    if (m_bUseAlpha && m_pShared.Get() != CBitmapTableVn::Instance().GetDefault())
+        if (QuarnGDI::CLtBitmap* mask = m_pShared->GetMask())
+            return mask;
+    return m_pShared->GetBitmap();
 }
 
 bool CTransparencySharedBitmap::operator==(const QuarnGDI::CFill& other) const

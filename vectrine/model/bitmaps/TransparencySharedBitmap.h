@@ -20,6 +20,9 @@ public:
     void SetSharedBitmap(CSharedBitmap* pShared);
     CSharedBitmap* GetSharedBitmap() const { return m_pShared.Get(); }
     bool GetUseAlpha() const { return m_bUseAlpha; }
+    // What the mask is drawn from: the picture, or its alpha when use-alpha
+    // is set (never for the default picture, nor a picture without alpha).
+    QuarnGDI::CLtBitmap* GetSourceBitmap() const;
 
     QuarnGDI::CFill* Clone() const override { return new CTransparencySharedBitmap(*this); }
     bool operator==(const QuarnGDI::CFill& other) const override;

@@ -73,6 +73,14 @@ public:
     static CString Join(LPCTSTR folder, LPCTSTR name, LPCTSTR ext = nullptr);
     // A relative name without drive, "..", or empty components.
     static bool IsSafeRelativeName(LPCTSTR name);
+    // One name that stays in the folder it is joined to: not empty, not "."
+    // or "..", without separators, drive, control characters, or dots or
+    // spaces at its end (the folder made would not be the one named).
+    static bool IsPlainName(LPCTSTR name);
+    static bool IsFolder(LPCTSTR path);
+    // Deletes the folder and everything below it; a link inside is removed
+    // as a link, never followed. False when anything stays.
+    static bool DeleteFolderTree(LPCTSTR folder);
 
 private:
     CString m_path;

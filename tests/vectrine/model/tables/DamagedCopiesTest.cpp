@@ -3,11 +3,14 @@
 // names it in one message and sets it aside (never overwrites it) when it
 // is next saved. Only a missing copy is written with defaults at once.
 #include "../CoreTestSupport.h"
+#include "../objects/ObjectsTestSupport.h"
 
 #include "model/colour/ColourScheme.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/ColourTableVnUser.h"
 #include "model/defaults/SynchroniseDefaultsTable.h"
+#include "model/tables/gallery/DisplayList.h"
+#include "model/tables/gallery/DisplayListTable.h"
 #include "model/tables/gallery/FillTable.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
@@ -199,6 +202,29 @@ const TableKind kKinds[] = {
           table->Load();
           table->Add(new QuarnGDI::CFillSolid(QuarnGDI::CRGBColour(RGB(7, 7, 7))), L"Added");
           table->Save();
+      } },
+    { "display-list file",
+      [] {
+          CDisplayListTable table(L"Chains");
+          return FileCopy(table.GetFilePath(table.GetKeyName()).GetPathName());
+      },
+      [] {
+          CDisplayListTable table(L"Chains");
+          auto* list = new CDisplayList;
+          list->Add(ObjectsTest::MakeRect(CRect(0, 0, 1000, 1000)).Get());
+          table.Add(list);
+          table.Save();
+      },
+      [] {
+          CDisplayListTable table(L"Chains");
+          table.Load();
+          return table.GetCount() == 0;
+      },
+      [] {
+          CDisplayListTable table(L"Chains");
+          table.Load();
+          table.Add(new CDisplayList);
+          table.Save();
       } },
     { "palette file", [] { return FileCopy(CColourTableVnUser(L"Mine.pal").GetPath().GetPathName()); },
       [] {

@@ -8,6 +8,7 @@
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/SharedBitmap.h"
 #include "model/bitmaps/LockedLTB.h"
+#include "model/fills/WinDEFillSolid.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/gallery/FillTable.h"
@@ -106,6 +107,7 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
     const CField field = PictureField();
     const CRecord record = Record(L"S:[1, 2, 3]");
     const QuarnGDI::CFillSolid solid(RGB(1, 2, 3));
+    WinDEFillSolid olderSolid(CRefColour(RGB(1, 2, 3), nullptr));
     // The older picture list of 12 to 14: a picture, and a name whose
     // picture was never loaded.
     CBitmapTable older;
@@ -136,14 +138,20 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
                     written.Add(L"S:[1, 2, 3]");
                 written.Serialize(ar);
             }
-            else if (schema >= 12)
-                ar << DWORD(0xDEADBEEF); // the older fill form, not read
+            else if (schema >= 12) {
+                // The older fill form: an object array of older fills, the names.
+                ar.WriteCount(1);
+                ar.WriteObject(&olderSolid);
+                CStringArray written;
+                written.Add(L"S:[1, 2, 3]");
+                written.Serialize(ar);
+            }
         });
     };
     const struct {
         int schema;
         int pictureFills;
-    } cases[] = { { 11, 0 }, { 12, 0 }, { 13, 0 }, { 14, 1 }, { 15, 1 } };
+    } cases[] = { { 11, 0 }, { 12, 1 }, { 13, 1 }, { 14, 1 }, { 15, 1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.schema);
         CDatabase database;

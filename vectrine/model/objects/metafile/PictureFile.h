@@ -8,4 +8,13 @@
 
 constexpr unsigned long long MaxPictureFileBytes = 256ull << 20;
 
+#include <afx.h>
+
+#include <vector>
+
 Kernel::CPtr<QuarnGDI::CLtBitmap> LoadPictureFile(LPCTSTR path);
+
+// The file's bytes, when the path is a regular file of 1 to
+// MaxPictureFileBytes bytes whose signature names a picture format the
+// imaging toolkit reads; alpha tells whether it carries an alpha channel.
+bool ReadPictureFileBytes(LPCTSTR path, std::vector<BYTE>& bytes, bool& alpha);

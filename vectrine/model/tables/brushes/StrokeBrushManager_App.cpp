@@ -50,19 +50,6 @@ CString BrushPattern()
     return CString(L"*.") + kExtension;
 }
 
-bool IsFolder(const CString& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// A name that stays in the folder it is joined to: one component, not empty,
-// not "." or "..", without separators or a drive.
-bool IsPlainName(const CString& name)
-{
-    return !name.IsEmpty() && name != L"." && name != L".." && name.FindOneOf(L"\\/:") < 0;
-}
-
 // Whether path is folder itself or a category path below it: folder, then
 // plain components.
 bool IsBelow(const CString& path, const CString& folder, bool withRoot)
@@ -77,7 +64,7 @@ bool IsBelow(const CString& path, const CString& folder, bool withRoot)
     int at = 1;
     for (;;) {
         const int next = rest.Find(L'\\', at);
-        if (!IsPlainName(rest.Mid(at, next < 0 ? rest.GetLength() - at : next - at)))
+        if (!QCFileName::IsPlainName(rest.Mid(at, next < 0 ? rest.GetLength() - at : next - at)))
             return false;
         if (next < 0)
             return true;
@@ -131,7 +118,7 @@ void StrokeBrushManager_App::InstallBrushes()
     QCFileName user;
     if (!QCAppUserFile::Instance().GetUserFileName(kBrushes, user, TRUE))
         return;
-    if (!newer && IsFolder(user.GetPathName()))
+    if (!newer && QCFileName::IsFolder(user.GetPathName()))
         return;
     if (!QCFileName::CreateFolder(user.GetPathName()))
         return;
@@ -228,21 +215,21 @@ void StrokeBrushManager_App::RenameGroup(const CString& oldName, const CString& 
 
 CString StrokeBrushManager_App::MakeCategoryPath(const CString& parent, const CString& name) const
 {
-    if (!IsInLibrary(parent, true) || !IsPlainName(name))
+    if (!IsInLibrary(parent, true) || !QCFileName::IsPlainName(name))
         return CString();
     return parent + L"\\" + name;
 }
 
 CString StrokeBrushManager_App::MakeBrushPath(const CString& category, const CString& name) const
 {
-    if (!IsInLibrary(category, true) || !IsPlainName(name))
+    if (!IsInLibrary(category, true) || !QCFileName::IsPlainName(name))
         return CString();
     return category + L"\\" + name + L"." + kExtension;
 }
 
 bool StrokeBrushManager_App::DeleteCategory(const CString& category)
 {
-    if (!IsInLibrary(category, false) || !IsFolder(category))
+    if (!IsInLibrary(category, false) || !QCFileName::IsFolder(category))
         return false;
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         const auto* pBrush = dynamic_cast<const QuarnGDI::CStroke_Brush*>(it->second.Get());
@@ -253,9 +240,7 @@ bool StrokeBrushManager_App::DeleteCategory(const CString& category)
     }
     RemoveGroup(category);
     // Links inside the category go, not what they lead to.
-    std::error_code error;
-    std::filesystem::remove_all(VnToNativePath(category.GetString()), error);
-    return !error;
+    return QCFileName::DeleteFolderTree(category);
 }
 
 void StrokeBrushManager_App::SaveAll()

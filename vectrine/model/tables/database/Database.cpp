@@ -210,10 +210,11 @@ void CDatabase::Serialize(CArchive& ar)
     } else if (schema >= kFirstPictureFills) {
         ReadOldBitmapTable(ar);
     }
-    // The older fill-table form of 12 and 13 is not read: those databases
-    // keep their fields and records and start without picture fills.
+    // 12 and 13 keep the picture fills in the older evaluator form.
     if (schema >= kFirstFillTable)
         read.m_pPictureFills->Serialize(ar);
+    else if (schema >= kFirstPictureFills)
+        read.m_pPictureFills->ReadOldTable(ar);
     m_fields.swap(read.m_fields);
     m_records.swap(read.m_records);
     m_pPictureFills.swap(read.m_pPictureFills);

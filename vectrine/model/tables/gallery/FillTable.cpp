@@ -1,5 +1,7 @@
 #include "model/tables/gallery/FillTable.h"
 
+#include "model/tables/legacy/ConvertEvaluatorFills.h"
+
 #include <Common/FF.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/transparency/TransparencyConical.h>
@@ -24,6 +26,8 @@ namespace {
 constexpr int kFillTableBaseSchema = 10;
 constexpr int kFillTableSchema = 10;
 constexpr int kTransTableSchema = 11;
+// Files of the older transparency family.
+constexpr int kOldTransTableSchema = 10;
 // The name of the built-in entry without transparency.
 constexpr const wchar_t* kNoTransparency = L"No Transparency";
 // More entries than any gallery holds is damage, whatever the stream says.
@@ -165,6 +169,23 @@ void CFillTableBase::Serialize(CArchive& ar)
     m_names.Copy(names);
 }
 
+void CFillTableBase::ReadOldTable(CArchive& ar) { ReadOldEntries(ar, false); }
+
+void CFillTableBase::ReadOldEntries(CArchive& ar, bool transparencies)
+{
+    CFillTableBase read;
+    if (transparencies)
+        ReadOldTransparencyArray(ar, read, true);
+    else
+        ReadOldFillArray(ar, read, true);
+    CStringArray names;
+    names.Serialize(ar);
+    if (names.GetSize() != read.GetCount())
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    m_fills.swap(read.m_fills);
+    m_names.Copy(names);
+}
+
 void CFillTable::Serialize(CArchive& ar)
 {
     QCFF::SerializeSchema(ar, kFillTableSchema, kFillTableSchema);
@@ -190,8 +211,10 @@ CTransTable::CTransTable(LPCTSTR name) : CFillTableBase(name)
 
 void CTransTable::Serialize(CArchive& ar)
 {
-    // Files of the older transparency family (schema 10) are not read here:
-    // they give the built-in entries, as a damaged file does.
-    QCFF::SerializeSchema(ar, kTransTableSchema, kTransTableSchema);
+    const int schema = QCFF::SerializeSchema(ar, kOldTransTableSchema, kTransTableSchema);
+    if (ar.IsLoading() && schema < kTransTableSchema) {
+        ReadOldEntries(ar, true);
+        return;
+    }
     CFillTableBase::Serialize(ar);
 }

@@ -59,6 +59,14 @@ public:
     // is bounded by the stream and leaves the entries as they were when the
     // stream is damaged.
     void Serialize(CArchive& ar) override;
+    // The older layout: an object array of older evaluator fills, converted
+    // with their points kept, then the names as stored.
+    void ReadOldTable(CArchive& ar);
+
+protected:
+    // The older layout of fills or of transparencies; a damaged stream
+    // leaves the entries as they were.
+    void ReadOldEntries(CArchive& ar, bool transparencies);
 
 private:
     std::vector<std::unique_ptr<QuarnGDI::CFill>> m_fills;
@@ -88,6 +96,7 @@ public:
     CTransTable() = default;
     explicit CTransTable(LPCTSTR name);
 
-    // The class's schema (11), then the base's form.
+    // The class's schema (11), then the base's form. Schema 10 files of the
+    // older transparency family are read and converted.
     void Serialize(CArchive& ar) override;
 };

@@ -12,35 +12,6 @@ namespace {
 
 constexpr LPCTSTR kValueName = L"InstantEffectsDir";
 
-bool IsFolder(const CString& path)
-{
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Deletes the folder and what it holds. A link is removed as a file (never
-// followed), so nothing outside the folder is touched.
-bool DeleteTree(const CString& folder)
-{
-    WIN32_FIND_DATAW found {};
-    HANDLE search = FindFirstFileW(folder + L"\\*.*", &found);
-    bool ok = true;
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const CString name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const CString path = folder + L"\\" + name;
-            if (::DeleteFileW(path))
-                continue;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !DeleteTree(path))
-                ok = false;
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    return RemoveDirectoryW(folder) != FALSE && ok;
-}
-
 } // namespace
 
 CInstantEffectsTable::CInstantEffectsTable(LPCTSTR name) : CConfigurableFromFile(name) {}
@@ -76,12 +47,7 @@ void CInstantEffectsTable::SetName(int n, LPCTSTR name)
 
 bool CInstantEffectsTable::IsPlainName(LPCTSTR name)
 {
-    if (name == nullptr || *name == 0)
-        return false;
-    const CString text(name);
-    if (text == L"." || text == L"..")
-        return false;
-    return text.FindOneOf(L"\\/:") < 0 && QCFileName::IsSafeRelativeName(name);
+    return QCFileName::IsPlainName(name);
 }
 
 CString CInstantEffectsTable::CategoryPath(LPCTSTR name)
@@ -106,26 +72,26 @@ bool CInstantEffectsTable::CreateCategory(LPCTSTR name)
     const CString path = CategoryPath(name);
     if (path.IsEmpty())
         return false;
-    return QCFileName::Exists(path) || IsFolder(path) || CreateDirectoryW(path, nullptr) != FALSE;
+    return QCFileName::Exists(path) || QCFileName::IsFolder(path) || CreateDirectoryW(path, nullptr) != FALSE;
 }
 
 bool CInstantEffectsTable::DeleteCategory(LPCTSTR name)
 {
     // An empty name would be the effects folder itself: refused with the rest.
     const CString path = CategoryPath(name);
-    if (path.IsEmpty() || !IsFolder(path))
+    if (path.IsEmpty() || !QCFileName::IsFolder(path))
         return false;
     // A category that is itself a link goes as a link.
     if (::DeleteFileW(path))
         return true;
-    return DeleteTree(path);
+    return QCFileName::DeleteFolderTree(path);
 }
 
 bool CInstantEffectsTable::RenameCategory(LPCTSTR oldName, LPCTSTR newName)
 {
     const CString from = CategoryPath(oldName);
     const CString to = CategoryPath(newName);
-    if (from.IsEmpty() || to.IsEmpty() || !IsFolder(from) || QCFileName::Exists(to) || IsFolder(to))
+    if (from.IsEmpty() || to.IsEmpty() || !QCFileName::IsFolder(from) || QCFileName::Exists(to) || QCFileName::IsFolder(to))
         return false;
     return MoveFileW(from, to) != FALSE;
 }

@@ -1,7 +1,7 @@
 #include "model/tables/legacy/ConvertOldObjects.h"
 
 #include "model/bitmaps/BitmapTableVn.h"
-#include "model/bitmaps/FillSharedBitmap.h"
+#include "model/bitmaps/FillSharedBitmapHq.h"
 #include "model/objects/CombineDo.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/PolyCurveDo.h"
@@ -68,8 +68,9 @@ void ConvertPicture(CBitmapDo* pPicture)
     // cannot be read shows the table's default.
     Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = PictureBitmap(pPicture->GetPicture());
     CSharedBitmap* pShared = CBitmapTableVn::Instance().AddPicture(bitmap.Get());
-    CFillSharedBitmap fill = pShared != nullptr ? CFillSharedBitmap(pShared) : CFillSharedBitmap();
-    // The picture covers the bounds exactly.
+    CFillSharedBitmapHq fill(pShared != nullptr ? pShared : CBitmapTableVn::Instance().GetDefault(), bounds);
+    // The picture covers the bounds exactly; the fill stays untouched, so it
+    // draws from the full picture.
     const double cx = (bounds.left + bounds.right) / 2.0, cy = (bounds.top + bounds.bottom) / 2.0;
     fill.SetControlsForTiling(Q2DDblPoint(cx, cy), Q2DDblPoint(bounds.right, cy), Q2DDblPoint(cx, bounds.top));
     curve->SetFill(fill, false, true);
