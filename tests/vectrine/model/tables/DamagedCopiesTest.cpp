@@ -9,6 +9,8 @@
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/ColourTableVnUser.h"
 #include "model/defaults/SynchroniseDefaultsTable.h"
+#include "model/tables/brushes/PressureProfileTable.h"
+#include "model/tables/gallery/AppLineStyleTable.h"
 #include "model/tables/gallery/DisplayList.h"
 #include "model/tables/gallery/DisplayListTable.h"
 #include "model/tables/gallery/FillTable.h"
@@ -225,6 +227,41 @@ const TableKind kKinds[] = {
           table.Load();
           table.Add(new CDisplayList);
           table.Save();
+      } },
+    { "line-style value", [] { return RegistryCopy(L"LineStyles", L"LineStyleTable"); },
+      [] {
+          CAppLineStyleTable table;
+          table.SetDefaults();
+          table.RemoveAt(0);
+          table.Save();
+      },
+      [] {
+          CAppLineStyleTable table;
+          table.Load();
+          return table.GetCount() == 228;
+      },
+      [] {
+          CAppLineStyleTable table;
+          table.Load();
+          table.RemoveAt(3);
+          table.Save();
+      } },
+    { "pressure-profile value", [] { return RegistryCopy(L"PressureProfiles", L"ProfileTable"); },
+      [] {
+          PressureProfileTable table;
+          table.SetDefaults();
+          table.Remove(0, false);
+          table.Save();
+      },
+      [] {
+          PressureProfileTable table;
+          table.Load();
+          return table.GetCount() == 10;
+      },
+      [] {
+          PressureProfileTable table;
+          table.Load();
+          table.Remove(2, true);
       } },
     { "palette file", [] { return FileCopy(CColourTableVnUser(L"Mine.pal").GetPath().GetPathName()); },
       [] {

@@ -80,9 +80,12 @@ void PressureProfileTable::SetDefaults()
 
 void PressureProfileTable::Serialize(CArchive& ar)
 {
-    // Written as 1; whatever was written is read the same way.
+    // Written as 1. A newer table is not guessed at: it gives the built-in
+    // profiles for the run and stays as it is.
     int schema = 1;
     QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && schema > 1)
+        AfxThrowArchiveException(CArchiveException::badSchema);
     if (ar.IsStoring()) {
         ar.WriteCount(m_profiles.size());
         for (const auto& profile : m_profiles)
