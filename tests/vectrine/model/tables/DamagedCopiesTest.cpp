@@ -14,6 +14,8 @@
 #include "model/tables/gallery/DisplayList.h"
 #include "model/tables/gallery/DisplayListTable.h"
 #include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/InstantEffect.h"
+#include "model/tables/gallery/InstantEffectsTable.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillSolid.h>
@@ -262,6 +264,28 @@ const TableKind kKinds[] = {
           PressureProfileTable table;
           table.Load();
           table.Remove(2, true);
+      } },
+    { "instant-effects file",
+      [] {
+          CInstantEffectsTable table(L"Presets");
+          return FileCopy(table.GetFilePath(table.GetKeyName()).GetPathName());
+      },
+      [] {
+          CInstantEffectsTable table(L"Presets");
+          table.Add(new CInstantEffect);
+          table.Add(new CInstantEffect);
+          table.Save();
+      },
+      [] {
+          CInstantEffectsTable table(L"Presets");
+          table.Load();
+          return table.GetCount() == 0;
+      },
+      [] {
+          CInstantEffectsTable table(L"Presets");
+          table.Load();
+          table.Add(new CInstantEffect);
+          table.Save();
       } },
     { "palette file", [] { return FileCopy(CColourTableVnUser(L"Mine.pal").GetPath().GetPathName()); },
       [] {
