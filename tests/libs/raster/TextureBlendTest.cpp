@@ -205,17 +205,29 @@ TEST(TextureBlend, WideRowsAgreeWithSinglePixels)
             }
         }
     }
+    // Onto black elsewhere and where the picture lies; pixels 8 to 15 and 24 to
+    // 27 are an opaque run, which in place stays as it is.
+    CTestBitmap picture(kWidth, 1, PixelFormat_32Alpha);
+    for (LONG x = 0; x < kWidth; ++x) {
+        const bool opaque = x % 3 == 0 || (x >= 8 && x < 16) || (x >= 24 && x < 28);
+        picture.Set(x, 0, { next(), next(), next(), opaque ? 255 : next() });
+    }
+    for (int path = 0; path < 3; ++path) {
+        SCOPED_TRACE(path);
+        Kernel::OverrideSSEAvailable(path > 0);
+        Kernel::OverrideAVX2Available(path > 1);
+        CTestBitmap black(kWidth, 1, PixelFormat_32Opaque), inPlace = picture;
+        ASSERT_TRUE(Texture::BlendToBlack(black, CPoint(0, 0), picture, CRect(0, 0, kWidth, 1)));
+        ASSERT_TRUE(Texture::BlendToBlack(inPlace, CPoint(0, 0), inPlace, CRect(0, 0, kWidth, 1)));
+        for (LONG x = 0; x < kWidth; ++x) {
+            const Pixel p = picture.At(x, 0);
+            const auto times = [&](int c) { return ((c * p[3] >> 8) + c * p[3] + 128) >> 8; };
+            EXPECT_EQ(black.At(x, 0), (Pixel { times(p[0]), times(p[1]), times(p[2]), 255 })) << x;
+            EXPECT_EQ(inPlace.At(x, 0), black.At(x, 0)) << x;
+        }
+    }
     Kernel::OverrideSSEAvailable(std::nullopt);
     Kernel::OverrideAVX2Available(std::nullopt);
-    CTestBitmap picture(kWidth, 1, PixelFormat_32Alpha), black(kWidth, 1, PixelFormat_32Opaque);
-    for (LONG x = 0; x < kWidth; ++x)
-        picture.Set(x, 0, { next(), next(), next(), x % 3 ? next() : 255 });
-    ASSERT_TRUE(Texture::BlendToBlack(black, CPoint(0, 0), picture, CRect(0, 0, kWidth, 1)));
-    for (LONG x = 0; x < kWidth; ++x) {
-        const Pixel p = picture.At(x, 0);
-        const auto times = [&](int c) { return ((c * p[3] >> 8) + c * p[3] + 128) >> 8; };
-        EXPECT_EQ(black.At(x, 0), (Pixel { times(p[0]), times(p[1]), times(p[2]), 255 })) << x;
-    }
 }
 
 TEST(TextureBlend, OpaqueScalingAgreesWithTheGeneralSampler)

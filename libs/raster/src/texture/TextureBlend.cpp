@@ -186,6 +186,30 @@ void OpaqueBilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& 
     }
 }
 
+#if defined(VN_TEXTURE_AVX2)
+// BlendToBlack's four-pixel step, eight pixels at a time: each channel times its
+// pixel's alpha, alpha 255; opaque pixels laid onto black where they lie stay as
+// they are. The pixels it leaves to the end of the row.
+__attribute__((target("avx2"))) LONG BlendToBlackRowAVX2(BYTE* d, const BYTE* s, LONG count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    LONG i = 0;
+    for (; i + 8 <= count; i += 8, d += 32, s += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        if (d == s && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, opaque), opaque)) == -1)
+            continue;
+        const __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i loAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
+        const __m256i hiAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+        const __m256i made = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(lo, loAlpha)),
+                                                 Div255x16(_mm256_mullo_epi16(hi, hiAlpha)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(made, opaque));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 Kernel::PixelFormat Blend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& src, const CRect& dstRect,
@@ -298,10 +322,18 @@ bool BlendToBlack(Kernel::CBaseBitmap& dst, const CPoint& dstPoint, const Kernel
         BYTE* d = dst.GetBits(CPoint(area.left, y));
         const BYTE* s = src.GetBits(CPoint(area.left + toSource.cx, y + toSource.cy));
         LONG x = area.left;
+#if defined(VN_TEXTURE_AVX2)
+        if (dl.bytes == 4 && Kernel::IsAVX2Available()) {
+            const LONG done = BlendToBlackRowAVX2(d, s, area.right - x);
+            x += done;
+            d += 4 * done;
+            s += 4 * done;
+        }
+#endif
 #if defined(__SSE2__)
         // Four pixels at a time: each channel times its pixel's alpha, alpha 255.
         // Opaque pixels laid onto black where they lie stay as they are.
-        if (dl.bytes == 4) {
+        if (dl.bytes == 4 && Kernel::IsSSEAvailable()) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
             for (; x + 4 <= area.right; x += 4, d += 16, s += 16) {
