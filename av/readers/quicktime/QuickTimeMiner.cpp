@@ -368,7 +368,10 @@ void CQuickTimeVideoMiner::Serve(CMineRequest* request)
     CBitmapPtr bitmap;
     const CBitmapAllocator global;
     const CBitmapAllocator& maker = GetAllocator() ? *GetAllocator() : global;
-    if (!maker.CreateForcedBitmap(bitmap, width, height, info.GetDIBFormat().GetPixelFormat(), false, OriginType_Any))
+    // Top-down rows, as the movie's world lays them out, unless the engine forces
+    // the other order: then the picture is drawn into the world and copied.
+    const OriginType rows = maker.GetForcedOrigin() == OriginType_BottomUp ? OriginType_BottomUp : OriginType_TopDown;
+    if (!maker.CreateForcedBitmap(bitmap, width, height, info.GetDIBFormat().GetPixelFormat(), false, rows))
         return Deliver(request, E_FAIL, nullptr, none);
     const LONG bytes = bitmap->GetBitsPerPixel() / 8;
     if (bytes != 3 && bytes != 4)

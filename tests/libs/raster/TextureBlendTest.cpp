@@ -3,6 +3,7 @@
 // laying pictures onto black.
 #include "RasterTestBitmap.h"
 
+#include <Kernel/ProcessorFeatures.h>
 #include <Raster/Texture.h>
 
 #include <Q2DLtPlanar.h>
@@ -158,55 +159,75 @@ TEST(TextureBlend, BlendToBlackMultipliesByAlpha)
     EXPECT_FALSE(Texture::BlendToBlack(rgb, CPoint(0, 0), rgb, CRect(0, 0, 1, 1)));
 }
 
-// Rows wide enough for the four-pixel paths and their ends: mixing (opaque
-// runs, runs with one pixel of partial alpha, layouts without alpha read as
-// opaque whatever their fourth byte; in place or from a background elsewhere)
-// and laying onto black give, pixel by pixel, what one pixel alone gives.
+// Rows wide enough for the four- and eight-pixel paths and their ends: mixing
+// (opaque runs, runs with one pixel of partial alpha, layouts without alpha read
+// as opaque whatever their fourth byte; in place or from a background
+// elsewhere), by plain loops, SSE2 and AVX2 where the processor has it, and
+// laying onto black give, pixel by pixel, what one pixel alone gives.
 TEST(TextureBlend, WideRowsAgreeWithSinglePixels)
 {
-    constexpr LONG kWidth = 23;
+    constexpr LONG kWidth = 37;
     unsigned seed = 12345;
     const auto next = [&] { return int((seed = seed * 1103515245u + 12345u) >> 16) & 255; };
-    for (const auto formats : { std::pair { PixelFormat_32Alpha, PixelFormat_32Alpha },
-                                std::pair { PixelFormat_32Opaque, PixelFormat_32Alpha },
-                                std::pair { PixelFormat_32Alpha, PixelFormat_32Opaque } }) {
-        CTestBitmap dst(kWidth, 1, formats.first), src(kWidth, 1, formats.second);
-        for (LONG x = 0; x < kWidth; ++x) {
-            // Pixels 5 and 17 carry partial alpha; the others are opaque or say
-            // so only through their layout.
-            const int a = x == 5 || x == 17 ? next() : 255;
-            dst.Set(x, 0, { next(), next(), next(), formats.first == PixelFormat_32Opaque ? next() : a });
-            src.Set(x, 0, { next(), next(), next(), formats.second == PixelFormat_32Opaque ? 7 : 255 });
-        }
-        const CTestBitmap before = dst;
-        const float opacity = 77 / 255.0f;
-        Texture::Blend(dst, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
-                       Texture::Blender_Mix, opacity);
-        // Read from a background two pixels along instead, the mix is the same.
-        CTestBitmap shifted(kWidth + 2, 1, formats.first), fresh(kWidth, 1, PixelFormat_32Alpha);
-        for (LONG x = 0; x < kWidth; ++x)
-            shifted.Set(x + 2, 0, before.At(x, 0));
-        Texture::Blend(fresh, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
-                       Texture::Blender_Mix, opacity, false, &shifted, CSize(2, 0));
-        for (LONG x = 0; x < kWidth; ++x) {
-            Pixel d = before.At(x, 0), s = src.At(x, 0);
-            if (formats.first == PixelFormat_32Opaque)
-                d[3] = 255;
-            if (formats.second == PixelFormat_32Opaque)
-                s[3] = 255;
-            EXPECT_EQ(dst.At(x, 0), BlendOne(Texture::Blender_Mix, d, s, opacity)) << x;
-            EXPECT_EQ(fresh.At(x, 0), dst.At(x, 0)) << x;
+    for (int path = 0; path < 3; ++path) {
+        for (const auto formats : { std::pair { PixelFormat_32Alpha, PixelFormat_32Alpha },
+                                    std::pair { PixelFormat_32Opaque, PixelFormat_32Alpha },
+                                    std::pair { PixelFormat_32Alpha, PixelFormat_32Opaque } }) {
+            SCOPED_TRACE(path);
+            Kernel::OverrideSSEAvailable(path > 0);
+            Kernel::OverrideAVX2Available(path > 1);
+            CTestBitmap dst(kWidth, 1, formats.first), src(kWidth, 1, formats.second);
+            for (LONG x = 0; x < kWidth; ++x) {
+                // Pixels 5 and 17 carry partial alpha; the others are opaque or say
+                // so only through their layout.
+                const int a = x == 5 || x == 17 ? next() : 255;
+                dst.Set(x, 0, { next(), next(), next(), formats.first == PixelFormat_32Opaque ? next() : a });
+                src.Set(x, 0, { next(), next(), next(), formats.second == PixelFormat_32Opaque ? 7 : 255 });
+            }
+            const CTestBitmap before = dst;
+            const float opacity = 77 / 255.0f;
+            Texture::Blend(dst, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
+                           Texture::Blender_Mix, opacity);
+            // Read from a background two pixels along instead, the mix is the same.
+            CTestBitmap shifted(kWidth + 2, 1, formats.first), fresh(kWidth, 1, PixelFormat_32Alpha);
+            for (LONG x = 0; x < kWidth; ++x)
+                shifted.Set(x + 2, 0, before.At(x, 0));
+            Texture::Blend(fresh, src, CRect(0, 0, kWidth, 1), CPoint(0, 0), CRect(0, 0, kWidth, 1),
+                           Texture::Blender_Mix, opacity, false, &shifted, CSize(2, 0));
+            for (LONG x = 0; x < kWidth; ++x) {
+                Pixel d = before.At(x, 0), s = src.At(x, 0);
+                if (formats.first == PixelFormat_32Opaque)
+                    d[3] = 255;
+                if (formats.second == PixelFormat_32Opaque)
+                    s[3] = 255;
+                EXPECT_EQ(dst.At(x, 0), BlendOne(Texture::Blender_Mix, d, s, opacity)) << x;
+                EXPECT_EQ(fresh.At(x, 0), dst.At(x, 0)) << x;
+            }
         }
     }
-    CTestBitmap picture(kWidth, 1, PixelFormat_32Alpha), black(kWidth, 1, PixelFormat_32Opaque);
-    for (LONG x = 0; x < kWidth; ++x)
-        picture.Set(x, 0, { next(), next(), next(), x % 3 ? next() : 255 });
-    ASSERT_TRUE(Texture::BlendToBlack(black, CPoint(0, 0), picture, CRect(0, 0, kWidth, 1)));
+    // Onto black elsewhere and where the picture lies; pixels 8 to 15 and 24 to
+    // 27 are an opaque run, which in place stays as it is.
+    CTestBitmap picture(kWidth, 1, PixelFormat_32Alpha);
     for (LONG x = 0; x < kWidth; ++x) {
-        const Pixel p = picture.At(x, 0);
-        const auto times = [&](int c) { return ((c * p[3] >> 8) + c * p[3] + 128) >> 8; };
-        EXPECT_EQ(black.At(x, 0), (Pixel { times(p[0]), times(p[1]), times(p[2]), 255 })) << x;
+        const bool opaque = x % 3 == 0 || (x >= 8 && x < 16) || (x >= 24 && x < 28);
+        picture.Set(x, 0, { next(), next(), next(), opaque ? 255 : next() });
     }
+    for (int path = 0; path < 3; ++path) {
+        SCOPED_TRACE(path);
+        Kernel::OverrideSSEAvailable(path > 0);
+        Kernel::OverrideAVX2Available(path > 1);
+        CTestBitmap black(kWidth, 1, PixelFormat_32Opaque), inPlace = picture;
+        ASSERT_TRUE(Texture::BlendToBlack(black, CPoint(0, 0), picture, CRect(0, 0, kWidth, 1)));
+        ASSERT_TRUE(Texture::BlendToBlack(inPlace, CPoint(0, 0), inPlace, CRect(0, 0, kWidth, 1)));
+        for (LONG x = 0; x < kWidth; ++x) {
+            const Pixel p = picture.At(x, 0);
+            const auto times = [&](int c) { return ((c * p[3] >> 8) + c * p[3] + 128) >> 8; };
+            EXPECT_EQ(black.At(x, 0), (Pixel { times(p[0]), times(p[1]), times(p[2]), 255 })) << x;
+            EXPECT_EQ(inPlace.At(x, 0), black.At(x, 0)) << x;
+        }
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+    Kernel::OverrideAVX2Available(std::nullopt);
 }
 
 TEST(TextureBlend, OpaqueScalingAgreesWithTheGeneralSampler)

@@ -3,12 +3,18 @@
 #include "pixels/Pixels.h"
 #include "pixels/Sampling.h"
 
+#include <Kernel/ProcessorFeatures.h>
+
 #include <Q2DLtPlanar.h>
 
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VN_TEXTURE_AVX2 1
 #endif
 
 namespace Texture {
@@ -54,13 +60,22 @@ inline __m128i Div255x8(__m128i v)
 
 // Mix of two 32-bit rows. Where both pixels are opaque (a layout without alpha
 // counts as opaque), each channel is Div255(s o + d (255 - o)) and alpha 255, as
-// BlendMix gives; four such pixels at a time in SSE2, any other through the
-// blender itself.
-void MixRow32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const Layout& dl, const Layout& ul,
-              const Layout& sl)
+// BlendMix gives; four such pixels at a time in SSE2 and eight in AVX2 where the
+// processor has them, any other pixel through the blender itself. Every path
+// gives the same bytes.
+void MixPixels32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const Layout& dl, const Layout& ul,
+                 const Layout& sl)
+{
+    for (LONG i = 0; i < count; ++i)
+        dl.Store(d + 4 * i, BlendMix(ul.Load(u + 4 * i), sl.Load(s + 4 * i), o));
+}
+
+#if defined(__SSE2__)
+// The pixels MixRow32 leaves to the end of a row.
+LONG MixRow32SSE2(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const Layout& dl, const Layout& ul,
+                  const Layout& sl)
 {
     LONG i = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
     const __m128i dForce = ul.alpha ? zero : alpha, sForce = sl.alpha ? zero : alpha;
@@ -73,8 +88,7 @@ void MixRow32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const La
         const __m128i sv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), sForce);
         const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(dv, sv), alpha), alpha);
         if (_mm_movemask_epi8(opaque) != 0xFFFF) {
-            for (int k = 0; k < 4; ++k)
-                dl.Store(dp + 4 * k, BlendMix(ul.Load(up + 4 * k), sl.Load(sp + 4 * k), o));
+            MixPixels32(dp, up, sp, 4, o, dl, ul, sl);
             continue;
         }
         const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), ws),
@@ -83,9 +97,62 @@ void MixRow32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const La
                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wd)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
     }
+    return i;
+}
 #endif
-    for (; i < count; ++i)
-        dl.Store(d + 4 * i, BlendMix(ul.Load(u + 4 * i), sl.Load(s + 4 * i), o));
+
+#if defined(VN_TEXTURE_AVX2)
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i v)
+{
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), _mm256_set1_epi16(128)), 8);
+}
+
+// The same as MixRow32SSE2, eight pixels at a time.
+__attribute__((target("avx2"))) LONG MixRow32AVX2(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o,
+                                                  const Layout& dl, const Layout& ul, const Layout& sl)
+{
+    LONG i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i dForce = ul.alpha ? zero : alpha, sForce = sl.alpha ? zero : alpha;
+    const __m256i ws = _mm256_set1_epi16(short(o)), wd = _mm256_set1_epi16(short(255 - o));
+    for (; i + 8 <= count; i += 8) {
+        BYTE* dp = d + 4 * i;
+        const BYTE* up = u + 4 * i;
+        const BYTE* sp = s + 4 * i;
+        const __m256i dv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(up)), dForce);
+        const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp)), sForce);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(dv, sv), alpha), alpha);
+        if (_mm256_movemask_epi8(opaque) != -1) {
+            MixPixels32(dp, up, sp, 8, o, dl, ul, sl);
+            continue;
+        }
+        // The unpacks and the pack work within each 128-bit half, so the pixels
+        // come back in their places.
+        const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), ws),
+                                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), wd)));
+        const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), ws),
+                                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), wd)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+void MixRow32(BYTE* d, const BYTE* u, const BYTE* s, LONG count, int o, const Layout& dl, const Layout& ul,
+              const Layout& sl)
+{
+    LONG i = 0;
+#if defined(VN_TEXTURE_AVX2)
+    if (Kernel::IsAVX2Available())
+        i = MixRow32AVX2(d, u, s, count, o, dl, ul, sl);
+#endif
+#if defined(__SSE2__)
+    if (Kernel::IsSSEAvailable())
+        i += MixRow32SSE2(d + 4 * i, u + 4 * i, s + 4 * i, count - i, o, dl, ul, sl);
+#endif
+    MixPixels32(d + 4 * i, u + 4 * i, s + 4 * i, count - i, o, dl, ul, sl);
 }
 
 // Bilinear sampling of an opaque 32-bit source in 8-bit fixed point, stepping
@@ -118,6 +185,30 @@ void OpaqueBilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& 
         d[3] = 255;
     }
 }
+
+#if defined(VN_TEXTURE_AVX2)
+// BlendToBlack's four-pixel step, eight pixels at a time: each channel times its
+// pixel's alpha, alpha 255; opaque pixels laid onto black where they lie stay as
+// they are. The pixels it leaves to the end of the row.
+__attribute__((target("avx2"))) LONG BlendToBlackRowAVX2(BYTE* d, const BYTE* s, LONG count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    LONG i = 0;
+    for (; i + 8 <= count; i += 8, d += 32, s += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        if (d == s && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, opaque), opaque)) == -1)
+            continue;
+        const __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i loAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
+        const __m256i hiAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+        const __m256i made = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(lo, loAlpha)),
+                                                 Div255x16(_mm256_mullo_epi16(hi, hiAlpha)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(made, opaque));
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -231,10 +322,18 @@ bool BlendToBlack(Kernel::CBaseBitmap& dst, const CPoint& dstPoint, const Kernel
         BYTE* d = dst.GetBits(CPoint(area.left, y));
         const BYTE* s = src.GetBits(CPoint(area.left + toSource.cx, y + toSource.cy));
         LONG x = area.left;
+#if defined(VN_TEXTURE_AVX2)
+        if (dl.bytes == 4 && Kernel::IsAVX2Available()) {
+            const LONG done = BlendToBlackRowAVX2(d, s, area.right - x);
+            x += done;
+            d += 4 * done;
+            s += 4 * done;
+        }
+#endif
 #if defined(__SSE2__)
         // Four pixels at a time: each channel times its pixel's alpha, alpha 255.
         // Opaque pixels laid onto black where they lie stay as they are.
-        if (dl.bytes == 4) {
+        if (dl.bytes == 4 && Kernel::IsSSEAvailable()) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
             for (; x + 4 <= area.right; x += 4, d += 16, s += 16) {

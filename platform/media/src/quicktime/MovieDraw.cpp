@@ -70,7 +70,10 @@ bool ReadRawPicture(const MediaRecord &media, long index, AVPixelFormat format, 
                     unsigned char *out, size_t rowBytes)
 {
     const AVCodecParameters *par = media.codecpar;
-    if (!par || par->codec_id != AV_CODEC_ID_RAWVIDEO || format != AV_PIX_FMT_BGRA || par->format != AV_PIX_FMT_BGRA ||
+    // The container leaves a raw stream's layout unset; the decoder takes it from
+    // the 'BGRA' tag.
+    if (!par || par->codec_id != AV_CODEC_ID_RAWVIDEO || format != AV_PIX_FMT_BGRA ||
+        (par->format != AV_PIX_FMT_BGRA && par->format != AV_PIX_FMT_NONE) ||
         par->codec_tag != MKTAG('B', 'G', 'R', 'A') || par->width != width || par->height != height ||
         index < 0 || size_t(index) >= media.samples.size())
         return false;

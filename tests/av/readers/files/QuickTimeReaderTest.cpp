@@ -42,6 +42,7 @@ protected:
             { "qtrle.mov", { "-c:v", "qtrle", "-c:a", "pcm_s16le", "-ac", "2" } },
             { "png.mov", { "-c:v", "png", "-c:a", "adpcm_ima_qt", "-ac", "1" } },
             { "jpeg.mov", { "-c:v", "mjpeg", "-q:v", "2", "-an" } },
+            { "raw.mov", { "-c:v", "rawvideo", "-pix_fmt", "bgra", "-an" } },
         };
         for (const auto& m : movies) {
             // Sources of their own length: the muxer cuts no track short.
@@ -164,6 +165,34 @@ TEST_F(QuickTimeReader, FramesAreThoseFfmpegDecodes)
             } else {
                 EXPECT_TRUE(ours == expected);
             }
+        }
+    }
+}
+
+// Raw BGRA pictures go from the file straight into top-down frames; when the
+// engine forces bottom-up rows, they are drawn into the movie's world and copied.
+TEST_F(QuickTimeReader, RawPicturesAreThoseFfmpegDecodesInEitherRowOrder)
+{
+    const auto all = Ffmpeg("raw.mov", { "-pix_fmt", "bgra", "-f", "rawvideo" });
+    const size_t frameBytes = 48 * 32 * 4;
+    ASSERT_EQ(Frames * frameBytes, all.size());
+    for (OriginType forced : { OriginType_Any, OriginType_BottomUp }) {
+        SCOPED_TRACE(int(forced));
+        ReaderMine mine;
+        mine.Allocator().ForceFormat(CSize(-1, -1), forced, -1);
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine.Formats(Name("raw.mov"), info));
+        ASSERT_TRUE(info);
+        CVideoStreamInfo video = *info->GetVideoStream(0)->GetVideoFormat(0);
+        video.SetFrameRate(10.0);
+        for (int n : { 3, 0, 5 }) {
+            SCOPED_TRACE(n);
+            VideoAnswer answer = mine.Video(Path("raw.mov"), video, n);
+            ASSERT_EQ(S_OK, answer.status);
+            EXPECT_EQ(forced == OriginType_BottomUp, answer.frame->GetBitmap()->IsBottomUp());
+            const std::vector<uint8_t> expected(all.begin() + long(n * frameBytes),
+                                                all.begin() + long((n + 1) * frameBytes));
+            EXPECT_TRUE(FramePixels(*answer.frame.Get()) == expected);
         }
     }
 }

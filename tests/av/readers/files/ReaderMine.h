@@ -39,6 +39,8 @@ public:
     LONG Formats(const CString& path, Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo>& info);
     void SetOptions(const QuarnAV::CMineOptions& options) { m_mine->SetOptions(options); }
     size_t GetReaderCount() const { return m_mine->GetReaderCount(); }
+    // The readers' bitmaps come from here: a test may force their format.
+    QuarnAV::CBitmapAllocator& Allocator() { return m_allocator; }
 
 private:
     QuarnAV::CBitmapAllocator m_allocator;
