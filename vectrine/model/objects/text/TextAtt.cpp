@@ -593,6 +593,14 @@ void CTextAtt::Transform(const Q2DLtGeneral& t)
         return;
     Q2DLtGeneral back(scaled, r);
     back += m_transform;
+    if (scaled == m_column->GetFlowBox()) {
+        // A move (or a turn) keeps the column's box: the lines laid out in it
+        // stay as they are and only the transform that places them changes.
+        Q2DLtGeneral placed(scaled, scaled);
+        placed += back;
+        m_transform = placed;
+        return;
+    }
     SetColumnRect(scaled, back);
 }
 
