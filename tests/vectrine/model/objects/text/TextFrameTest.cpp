@@ -14,6 +14,7 @@
 #include <Common/CmdStack.h>
 #include <Q2DLtRotate.h>
 #include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
@@ -168,6 +169,30 @@ TEST(TextFrame, AMoveKeepsTheLinesAFreshLayoutWouldGive)
         fresh->AddOutline(outlineFresh);
         EXPECT_EQ(outlineMoved.GetBBox(), outlineFresh.GetBBox());
     }
+}
+
+// Solid fills have nothing to move: a transform leaves the story's runs as
+// they are. A graded fill moves with the text.
+TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
+{
+    CTextRoot root;
+    const Q2DLtGeneral move(1, 0, 1000, 0, 1, -500);
+    auto solid = MakeArtText(root.root, L"Solid");
+    solid->GetTextAtt()->SetFill(QuarnGDI::CFillSolid(RGB(10, 20, 30)), false);
+    const Story::CGlyphAtts* pBefore = &solid->GetTextAtt()->GetStory()->GetGlyphAtts(0);
+    solid->Transform(move);
+    EXPECT_EQ(&solid->GetTextAtt()->GetStory()->GetGlyphAtts(0), pBefore);
+    EXPECT_EQ(*solid->GetTextAtt()->GetFill(false), QuarnGDI::CFillSolid(RGB(10, 20, 30)));
+
+    auto graded = MakeArtText(root.root, L"Graded");
+    QuarnGDI::CFillLinear linear;
+    linear.SetControls(Q2DDblPoint(0, 0), Q2DDblPoint(100, 0));
+    graded->GetTextAtt()->SetFill(linear, false);
+    graded->Transform(move);
+    const QuarnGDI::CFill* pFill = graded->GetTextAtt()->GetFill(false);
+    ASSERT_NE(pFill, nullptr);
+    EXPECT_EQ(pFill->GetControl(0), Q2DDblPoint(1000, -500));
+    EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
 }
 
 std::vector<CRecordedRun> PlainRuns(CArtTextDo& object)
