@@ -347,6 +347,43 @@ TEST_F(ToolsTest, HandlesAppearByTheBoxSize)
     }
 }
 
+// The box with lines of several objects (the handles' frame) is kept
+// between edits; a move through the selection and a change of what is
+// selected give the box a fresh selection finds.
+TEST_F(ToolsTest, TheBoxOfSeveralObjectsFollowsTheirMovesAndTheSelection)
+{
+    auto a = MakeRect(CRect(72000, 72000, 108000, 108000));
+    auto b = MakeRect(CRect(144000, 72000, 180000, 108000));
+    auto c = MakeRect(CRect(72000, 144000, 90000, 200000));
+    auto list = [](std::initializer_list<CBaseDo*> objects) {
+        CBaseDoVector listed;
+        for (CBaseDo* pObject : objects)
+            listed.emplace_back(pObject);
+        return listed;
+    };
+    auto fresh = [&](const CBaseDoVector& objects) {
+        CSelection other(doc.get());
+        other.SetObjects(objects, 0);
+        return other.GetBox(true);
+    };
+    for (CBaseDo* pObject : { static_cast<CBaseDo*>(a.Get()), static_cast<CBaseDo*>(b.Get()), static_cast<CBaseDo*>(c.Get()) })
+        doc->GetSpread(0)->AddObject(pObject);
+    CSelection selection(doc.get());
+    selection.SetObjects(list({ a.Get(), b.Get() }), 0);
+    selection.RecalcBounds();
+    CRect box = selection.GetBox(true);
+    EXPECT_EQ(box, fresh(list({ a.Get(), b.Get() })));
+    EXPECT_EQ(selection.GetBox(true), box);
+    selection.Transform(Q2DLtGeneral(1, 0, 5000, 0, 1, -3000), 0);
+    selection.RecalcBounds();
+    box.OffsetRect(5000, -3000);
+    EXPECT_EQ(selection.GetBox(true), box);
+    selection.ToggleObjects(list({ c.Get() }), 0);
+    EXPECT_EQ(selection.GetBox(true), fresh(list({ a.Get(), b.Get(), c.Get() })));
+    selection.RecalcBounds();
+    EXPECT_EQ(selection.GetBox(true), fresh(list({ a.Get(), b.Get(), c.Get() })));
+}
+
 TEST_F(ToolsTest, ScaleAnchorsNumberTheBoxRowByRow)
 {
     const int expected[CSelectMt::HandleCount] = { 0, 1, 2, 4, 7, 6, 5, 3 };

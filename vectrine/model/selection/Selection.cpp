@@ -49,7 +49,8 @@ CSelection::CSelection(CVectrineDoc* pDoc) : m_pDoc(pDoc), m_pNodes(std::make_un
 CSelection::CSelection(const CSelection& other)
     : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_objects(other.m_objects), m_key(other.m_key),
       m_boundsState(other.m_boundsState), m_outlineBounds(other.m_outlineBounds),
-      m_displayBounds(other.m_displayBounds), m_spread(other.m_spread), m_centre(other.m_centre),
+      m_displayBounds(other.m_displayBounds), m_lineBox(other.m_lineBox), m_lineBoxKnown(other.m_lineBoxKnown),
+      m_spread(other.m_spread), m_centre(other.m_centre),
       m_pNodes(std::make_unique<NodeRefList>())
 {
 }
@@ -73,6 +74,8 @@ void CSelection::Swap(CSelection& other)
     std::swap(m_boundsState, other.m_boundsState);
     std::swap(m_outlineBounds, other.m_outlineBounds);
     std::swap(m_displayBounds, other.m_displayBounds);
+    std::swap(m_lineBox, other.m_lineBox);
+    std::swap(m_lineBoxKnown, other.m_lineBoxKnown);
     std::swap(m_spread, other.m_spread);
     std::swap(m_centre, other.m_centre);
     std::swap(m_pNodes, other.m_pNodes);
@@ -186,6 +189,10 @@ CRect CSelection::GetBox(bool withLine)
     }
     if (GetCount() == 1)
         return m_objects.front()->GetLocalBox(withLine);
+    // Two or more objects have no transform of their own: the box asked
+    // for here is the one with lines, and it changes when the bounds do.
+    if (m_lineBoxKnown && m_boundsState == BoundsClean)
+        return m_lineBox;
     CRect box(0, 0, 0, 0);
     bool first = true;
     for (const CBaseDoPtr& object : m_objects) {
@@ -194,6 +201,8 @@ CRect CSelection::GetBox(bool withLine)
         local.NormalizeRect();
         UnionInto(box, local, first);
     }
+    m_lineBoxKnown = m_boundsState == BoundsClean;
+    m_lineBox = box;
     return box;
 }
 
@@ -500,6 +509,7 @@ void CSelection::RecalcBounds()
     if (m_boundsState == BoundsClean)
         return;
     m_boundsState = BoundsComputing;
+    m_lineBoxKnown = false;
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
     bool first = true;

@@ -86,7 +86,11 @@ public:
     void SetObjects(const CBaseDoVector& objects) { SetObjects(objects, GetSpreadIndex()); }
     void SetSingle(CBaseDo* pObject, int spread);
     void SetSingle(CBaseDo* pObject) { SetSingle(pObject, GetSpreadIndex()); }
-    void SetDirty() { m_boundsState = BoundsDirty; }
+    void SetDirty()
+    {
+        m_boundsState = BoundsDirty;
+        m_lineBoxKnown = false;
+    }
     bool IsDirty() const { return m_boundsState != BoundsClean; }
     void SetCentre(const CPoint& centre);
     void ResetCentre();
@@ -123,6 +127,9 @@ private:
     int m_boundsState { BoundsDirty };
     CRect m_outlineBounds { 0, 0, 0, 0 };
     CRect m_displayBounds { 0, 0, 0, 0 };
+    // The box with lines of two or more objects, kept while the bounds are.
+    CRect m_lineBox { 0, 0, 0, 0 };
+    bool m_lineBoxKnown { false };
     Kernel::CPtr<CSpread> m_spread;
     CPoint m_centre { 0, 0 };
     std::unique_ptr<NodeRefList> m_pNodes;

@@ -593,6 +593,14 @@ void CTextAtt::Transform(const Q2DLtGeneral& t)
         return;
     Q2DLtGeneral back(scaled, r);
     back += m_transform;
+    if (scaled == m_column->GetFlowBox()) {
+        // A move (or a turn) keeps the column's box: the lines laid out in it
+        // stay as they are and only the transform that places them changes.
+        Q2DLtGeneral placed(scaled, scaled);
+        placed += back;
+        m_transform = placed;
+        return;
+    }
     SetColumnRect(scaled, back);
 }
 
@@ -676,8 +684,33 @@ void CTextAtt::AdjustShade(int percent, bool selectionOnly)
                 selectionOnly);
 }
 
+bool CTextAtt::HasFillsToTransform() const
+{
+    auto moves = [](const Story::CGlyphAtts& atts) {
+        // A run without a fill of its own is given one by the change.
+        const auto* pFill = dynamic_cast<const CTextFillAtt*>(atts.GetColorAtt());
+        if (pFill == nullptr)
+            return true;
+        const QuarnGDI::CFill& fill = pFill->GetFill();
+        return fill.GetControlCount() != 0 || !(fill.IsSolid() || fill.IsNone());
+    };
+    if (moves(m_story->GetDefaultGlyphAtts()))
+        return true;
+    const Story::CGlyphAtts* pChecked = nullptr;
+    for (int g = 0, last = m_story->GetClientGlyphCount() + 1; g < last; ++g) {
+        const Story::CGlyphAtts* pAtts = &m_story->GetGlyphAtts(g);
+        if (pAtts != pChecked && moves(*pAtts))
+            return true;
+        pChecked = pAtts;
+    }
+    return false;
+}
+
 void CTextAtt::TransformFills(const Q2DLtGeneral& t)
 {
+    // Replacing the fills would lay the story out again for nothing.
+    if (!HasFillsToTransform())
+        return;
     ChangeFills([&](QuarnGDI::CFill& f) { f.Transform(t); }, false);
 }
 

@@ -127,6 +127,9 @@ private:
     void Bind();
     template <class Make> void ReplaceGlyphAtts(Make make, bool selectionOnly);
     template <class Change> void ChangeFills(Change change, bool selectionOnly);
+    // Whether a transform would change a fill of the story: false when every
+    // run has a solid or empty fill of its own, which has nothing to move.
+    bool HasFillsToTransform() const;
 
     CFilledDo* m_pOwner { nullptr };
     Kernel::CPtr<Story::CStory> m_story;

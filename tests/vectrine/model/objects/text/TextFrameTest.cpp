@@ -12,7 +12,9 @@
 #include <Q2DCurve.h>
 
 #include <Common/CmdStack.h>
+#include <Q2DLtRotate.h>
 #include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
@@ -113,6 +115,84 @@ TEST(TextFrame, BlankAndEmptyText)
     EXPECT_TRUE(object->IsDegenerate());
     object->SetText(L"  x ");
     EXPECT_FALSE(object->IsDegenerate());
+}
+
+// A transform that keeps the column's box keeps the lines laid out in it;
+// the lines kept are those a fresh layout gives, and a change of size lays
+// the text out again.
+TEST(TextFrame, AMoveKeepsTheLinesAFreshLayoutWouldGive)
+{
+    CTextRoot root;
+    const struct {
+        const char* name;
+        Q2DLtGeneral transform;
+        bool kept;
+    } cases[] = {
+        { "translation", Q2DLtGeneral(1, 0, 12345, 0, 1, -6789), true },
+        { "fractional translation", Q2DLtGeneral(1, 0, 0.375, 0, 1, -1000.25), true },
+        { "turn about a point", Q2DLtGeneral(CPoint(5000, -3000), Q2DLtRotate(3000)), true },
+        { "scale", Q2DLtGeneral(2, 0, 100, 0, 1.5, 0), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto moved = MakeArtText(root.root, L"Two words\rand a second line");
+        auto fresh = MakeArtText(root.root, L"Two words\rand a second line");
+        for (CArtTextDo* pText : { moved.Get(), fresh.Get() }) {
+            pText->MoveOriginTo(1001, 2003);
+            pText->Transform(Q2DLtGeneral(1, 0, 0.5, 0, 1, 0.25));
+            pText->GetTextAtt()->Compose();
+            pText->Transform(c.transform);
+        }
+        CTextAtt& kept = *moved->GetTextAtt();
+        EXPECT_EQ(kept.IsLayoutCurrent(), c.kept);
+        fresh->GetTextAtt()->Uncompose();
+        fresh->GetTextAtt()->Compose();
+        kept.Compose();
+        const Q2DLtGeneral& a = kept.GetTransform();
+        const Q2DLtGeneral& b = fresh->GetTextAtt()->GetTransform();
+        EXPECT_EQ(std::make_tuple(a.GetM11(), a.GetM12(), a.GetM13(), a.GetM21(), a.GetM22(), a.GetM23()),
+                  std::make_tuple(b.GetM11(), b.GetM12(), b.GetM13(), b.GetM21(), b.GetM22(), b.GetM23()));
+        EXPECT_EQ(kept.GetColumnRect(), fresh->GetTextAtt()->GetColumnRect());
+        const Story::CColumn& lines = *kept.GetColumn(0);
+        const Story::CColumn& laid = *fresh->GetTextAtt()->GetColumn(0);
+        ASSERT_EQ(lines.GetLineCount(), laid.GetLineCount());
+        EXPECT_EQ(lines.GetLineCount(), 2);
+        for (int i = 0; i < lines.GetLineCount(); ++i) {
+            const Story::CLine& x = lines.GetLine(i);
+            const Story::CLine& y = laid.GetLine(i);
+            EXPECT_EQ(std::make_tuple(x.first, x.count, x.x, x.advance, x.startX, x.width, x.baseline, x.top, x.bottom),
+                      std::make_tuple(y.first, y.count, y.x, y.advance, y.startX, y.width, y.baseline, y.top, y.bottom));
+        }
+        EXPECT_EQ(moved->GetBoundsRect(2), fresh->GetBoundsRect(2));
+        Q2DPolyPolyCurve outlineMoved, outlineFresh;
+        moved->AddOutline(outlineMoved);
+        fresh->AddOutline(outlineFresh);
+        EXPECT_EQ(outlineMoved.GetBBox(), outlineFresh.GetBBox());
+    }
+}
+
+// Solid fills have nothing to move: a transform leaves the story's runs as
+// they are. A graded fill moves with the text.
+TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
+{
+    CTextRoot root;
+    const Q2DLtGeneral move(1, 0, 1000, 0, 1, -500);
+    auto solid = MakeArtText(root.root, L"Solid");
+    solid->GetTextAtt()->SetFill(QuarnGDI::CFillSolid(RGB(10, 20, 30)), false);
+    const Story::CGlyphAtts* pBefore = &solid->GetTextAtt()->GetStory()->GetGlyphAtts(0);
+    solid->Transform(move);
+    EXPECT_EQ(&solid->GetTextAtt()->GetStory()->GetGlyphAtts(0), pBefore);
+    EXPECT_EQ(*solid->GetTextAtt()->GetFill(false), QuarnGDI::CFillSolid(RGB(10, 20, 30)));
+
+    auto graded = MakeArtText(root.root, L"Graded");
+    QuarnGDI::CFillLinear linear;
+    linear.SetControls(Q2DDblPoint(0, 0), Q2DDblPoint(100, 0));
+    graded->GetTextAtt()->SetFill(linear, false);
+    graded->Transform(move);
+    const QuarnGDI::CFill* pFill = graded->GetTextAtt()->GetFill(false);
+    ASSERT_NE(pFill, nullptr);
+    EXPECT_EQ(pFill->GetControl(0), Q2DDblPoint(1000, -500));
+    EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
 }
 
 std::vector<CRecordedRun> PlainRuns(CArtTextDo& object)
