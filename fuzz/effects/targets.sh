@@ -1,2 +1,2 @@
 # effect parameter sets: loaded by reference, used, stored again
-fuzz_target effects_sets --prepare fuzz_effects_seeds -max_len=8192
+fuzz_target effects_sets --seeds fuzz/effects/kept --prepare fuzz_effects_seeds -max_len=8192

@@ -1,2 +1,2 @@
 # drawing-object records (seeds: records of each class written by the seed program)
-fuzz_target objects --prepare fuzz_objects_seeds -max_len=16384
+fuzz_target objects --seeds fuzz/objects/kept --prepare fuzz_objects_seeds -max_len=16384

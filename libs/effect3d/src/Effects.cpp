@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Q3dApplet {
@@ -86,8 +87,13 @@ CRect Effects::GetBBox() const
     const CRect front = m_outline.GetBBox();
     double dx = 0, dy = 0;
     m_parameters.GetExtrusion(dx, dy);
-    CRect back = front;
-    back.OffsetRect(int(std::lround(dx)), int(std::lround(dy)));
+    // Moved in 64 bits and held to the coordinate range: an outline at the
+    // range's edge must not wrap round.
+    const auto moved = [](LONG v, double d) {
+        const long long step = std::isfinite(d) ? std::llround(std::clamp(d, -4.0e9, 4.0e9)) : 0;
+        return LONG(std::clamp<long long>(v + step, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    };
+    const CRect back(moved(front.left, dx), moved(front.top, dy), moved(front.right, dx), moved(front.bottom, dy));
     CRect box;
     box.UnionRect(front, back);
     return box;

@@ -185,7 +185,10 @@ COLORREF HSLToRGB(int hue, int saturation, int lightness)
 }
 
 CHSLShift::CHSLShift(int hue, int saturation, int lightness)
-    : m_hue(hue), m_saturation(saturation), m_lightness(lightness), m_turn(((hue % 360) + 360) % 360)
+    // A shift past a whole range saturates as the whole range does; held so,
+    // no sum with a byte can overflow.
+    : m_hue(hue), m_saturation(std::clamp(saturation, -255, 255)), m_lightness(std::clamp(lightness, -255, 255)),
+      m_turn(((hue % 360) + 360) % 360)
 {
     const std::vector<uint16_t>& ls = LightnessAndSaturation();
     const std::vector<Mix>& mixes = MixTable();
@@ -202,7 +205,7 @@ COLORREF CHSLShift::Converted(COLORREF colour) const
 {
     int h, s, l;
     RGBToHSL(colour, h, s, l);
-    return HSLToRGB(h + m_hue, std::clamp(s + m_saturation, 0, 255), std::clamp(l + m_lightness, 0, 255));
+    return HSLToRGB(h + m_turn, std::clamp(s + m_saturation, 0, 255), std::clamp(l + m_lightness, 0, 255));
 }
 
 COLORREF CHSLShift::operator()(COLORREF colour) const

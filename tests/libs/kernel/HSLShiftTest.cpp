@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -37,6 +38,20 @@ TEST(HSLShift, GivesTheBytesOfTheConversions)
                 ADD_FAILURE() << std::hex << colour << ": " << shift(colour) << " for " << want;
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Offsets from outside (an effect's stored values) may lie anywhere in an int:
+// past a whole range they saturate like the range's ends, with no overflow.
+TEST(HSLShift, OffsetsPastTheRangesSaturate)
+{
+    const Kernel::CHSLShift extreme(INT_MAX, INT_MAX, INT_MIN);
+    const Kernel::CHSLShift ends(INT_MAX % 360, 255, -255);
+    const Kernel::CHSLShift other(INT_MIN, INT_MIN, INT_MAX);
+    const Kernel::CHSLShift otherEnds(((INT_MIN % 360) + 360) % 360, -255, 255);
+    for (COLORREF colour : { RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 30, 90), RGB(1, 2, 3), RGB(128, 128, 127) }) {
+        EXPECT_EQ(extreme(colour), ends(colour)) << std::hex << colour;
+        EXPECT_EQ(other(colour), otherEnds(colour)) << std::hex << colour;
     }
 }
 

@@ -193,3 +193,20 @@ TEST(InstantThreeD, AGroupsEffectDrawsItsMembersExtruded)
     EXPECT_EQ(static_cast<const CDo3dGroupEffects*>(loaded->Get3dEffects())->GetMemberCount(), 2);
     EXPECT_EQ(loaded->GetBoundsRect(2), bounds);
 }
+
+TEST(InstantThreeD, AnOutlineAtTheCoordinateEdgeKeepsItsBoxInRange)
+{
+    // An outline read from a damaged record may reach the edge of the
+    // coordinate range: its extruded box stops there instead of wrapping round.
+    const CRect edge(INT_MAX - 1000, INT_MAX - 1000, INT_MAX, INT_MAX);
+    Q2DPolyPolyCurve outline;
+    outline.AddRect(edge);
+    Q3dApplet::Effects effects;
+    effects.SetParameters(Deep());
+    effects.SetOutline(outline, edge);
+    const CRect box = effects.GetBBox();
+    EXPECT_EQ(box.right, INT_MAX);
+    EXPECT_EQ(box.bottom, INT_MAX);
+    EXPECT_EQ(box.left, edge.left);
+    EXPECT_EQ(box.top, edge.top);
+}
