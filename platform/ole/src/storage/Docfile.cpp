@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fileapi.h>
 #include <vnshare.h>
 #include <set>
 #include <sys/file.h>

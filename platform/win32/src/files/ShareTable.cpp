@@ -2,6 +2,7 @@
 // and the lock each file holds for the other processes.
 #include "ShareTable.h"
 
+#include <fileapi.h>
 #include <winerror.h>
 
 #include <algorithm>
