@@ -5,15 +5,14 @@
 //                                      right, and between them a grid of
 //                                      small rectangles, curves and groups of
 //                                      two in shades of blue
+#include "../model/DrawingProgram.h"
+
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
-#include "model/settings/RegistryKey.h"
 
-#include <Common/AppRegistry.h>
-#include <Common/AppUserFile.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
 
@@ -97,13 +96,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s write FILE [COUNT]\n", argv[0]);
         return 2;
     }
-    if (!QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0",
-                                                L"Misc") ||
-        !QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0"))
+    const DrawingProgram::CScope scope;
+    if (!scope.IsReady())
         return 1;
-    InitRegistryKeys(L"Vectrine", L"8.0");
     const int count = argc == 4 ? std::max(2, std::atoi(argv[3])) : 100000;
-    const int result = Write(CString(argv[2]), count);
-    FreeRegistryKeys();
-    return result;
+    return Write(CString(argv[2]), count);
 }

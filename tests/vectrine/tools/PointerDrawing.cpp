@@ -5,6 +5,8 @@
 //                                 layer, a locked layer and a hidden layer
 //   pointer_drawing dump FILE    one line per object: spread, layer, colour
 //                                 of its fill (hex RGB) and its bounds
+#include "../model/DrawingProgram.h"
+
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "model/document/Layer.h"
@@ -12,12 +14,8 @@
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/objects/FilledDo.h"
-#include "model/settings/RegistryKey.h"
 
 #include <QuarnGDI/colour/Colour.h>
-
-#include <Common/AppRegistry.h>
-#include <Common/AppUserFile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -104,21 +102,5 @@ int Dump(const CString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write|dump FILE\n", argv[0]);
-        return 2;
-    }
-    if (!QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0",
-                                                L"Misc") ||
-        !QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0"))
-        return 1;
-    InitRegistryKeys(L"Vectrine", L"8.0");
-    const CString path(argv[2]);
-    int result = 2;
-    if (std::strcmp(argv[1], "write") == 0)
-        result = Write(path);
-    else if (std::strcmp(argv[1], "dump") == 0)
-        result = Dump(path);
-    FreeRegistryKeys();
-    return result;
+    return DrawingProgram::WriteOrDump(argc, argv, &Write, &Dump);
 }

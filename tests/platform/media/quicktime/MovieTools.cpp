@@ -23,32 +23,32 @@ int Run(const std::string &program, const std::vector<std::string> &args)
     return int(code);
 }
 
-bool MakeMovie(const std::string &path, const MovieSpec &spec)
+bool MakeMovie(const std::string &path, const MovieRequest &movie)
 {
-    double seconds = double(spec.frames) / spec.rate;
+    double seconds = double(movie.frames) / movie.rate;
     std::vector<std::string> args{"-v", "error", "-y"};
-    if (!spec.videoCodec.empty()) {
+    if (!movie.videoCodec.empty()) {
         std::ostringstream src;
-        src << "testsrc2=size=" << spec.width << "x" << spec.height << ":rate=" << spec.rate;
+        src << "testsrc2=size=" << movie.width << "x" << movie.height << ":rate=" << movie.rate;
         args.insert(args.end(), {"-f", "lavfi", "-i", src.str()});
     }
-    if (spec.sound) {
+    if (movie.sound) {
         std::ostringstream src;
-        src << "sine=frequency=440:sample_rate=" << spec.sampleRate;
+        src << "sine=frequency=440:sample_rate=" << movie.sampleRate;
         args.insert(args.end(), {"-f", "lavfi", "-i", src.str()});
     }
     args.insert(args.end(), {"-t", std::to_string(seconds)});
-    if (!spec.videoCodec.empty()) {
-        args.insert(args.end(), {"-c:v", spec.videoCodec});
-        if (spec.videoCodec == "mjpeg")
+    if (!movie.videoCodec.empty()) {
+        args.insert(args.end(), {"-c:v", movie.videoCodec});
+        if (movie.videoCodec == "mjpeg")
             args.insert(args.end(), {"-pix_fmt", "yuvj420p", "-q:v", "3"});
-        if (spec.videoCodec == "png")
+        if (movie.videoCodec == "png")
             args.insert(args.end(), {"-pix_fmt", "rgb24"});
-        if (spec.videoCodec == "rawvideo")
+        if (movie.videoCodec == "rawvideo")
             args.insert(args.end(), {"-pix_fmt", "bgra"});
     }
-    if (spec.sound)
-        args.insert(args.end(), {"-c:a", "pcm_s16be", "-ac", std::to_string(spec.channels)});
+    if (movie.sound)
+        args.insert(args.end(), {"-c:a", "pcm_s16be", "-ac", std::to_string(movie.channels)});
     args.insert(args.end(), {"-f", "mov", path});
     return Run("ffmpeg", args) == 0;
 }

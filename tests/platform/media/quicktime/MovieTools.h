@@ -10,7 +10,7 @@ namespace MovieTools {
 // Runs a tool with its arguments (no shell); its exit code, -1 when it cannot run.
 int Run(const std::string &program, const std::vector<std::string> &args);
 
-struct MovieSpec {
+struct MovieRequest {
     std::string videoCodec = "png";   // ffmpeg's encoder name; empty: no video
     int width = 64, height = 48, frames = 10, rate = 10;
     bool sound = true;                // 8 kHz mono 16-bit big-endian PCM, as long as the video
@@ -18,7 +18,7 @@ struct MovieSpec {
     int channels = 1;
 };
 // Writes a QuickTime movie; false when ffmpeg fails.
-bool MakeMovie(const std::string &path, const MovieSpec &spec);
+bool MakeMovie(const std::string &path, const MovieRequest &movie);
 
 // ffmpeg's decoding of frame 'index' as 32-bit BGRA rows.
 std::vector<unsigned char> DecodeFrameBGRA(const std::string &movie, int index, const std::string &work);

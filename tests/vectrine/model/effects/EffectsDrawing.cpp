@@ -6,6 +6,8 @@
 //   effects_drawing dump FILE    one line per object: its class, its layer
 //                                 effects and 3-D effect, and a checksum of
 //                                 its record as the archive writes it
+#include "../DrawingProgram.h"
+
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
@@ -14,10 +16,7 @@
 #include "model/effects/DoFX.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/text/ArtTextDo.h"
-#include "model/settings/RegistryKey.h"
 
-#include <Common/AppRegistry.h>
-#include <Common/AppUserFile.h>
 #include <Kernel/PtrMapsSession.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Raster/DropShadowEffect.h>
@@ -132,21 +131,5 @@ int Dump(const CString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write|dump FILE\n", argv[0]);
-        return 2;
-    }
-    if (!QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0",
-                                                L"Misc") ||
-        !QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0"))
-        return 1;
-    InitRegistryKeys(L"Vectrine", L"8.0");
-    const CString path(argv[2]);
-    int result = 2;
-    if (std::strcmp(argv[1], "write") == 0)
-        result = Write(path);
-    else if (std::strcmp(argv[1], "dump") == 0)
-        result = Dump(path);
-    FreeRegistryKeys();
-    return result;
+    return DrawingProgram::WriteOrDump(argc, argv, &Write, &Dump);
 }

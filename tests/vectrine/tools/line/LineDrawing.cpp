@@ -2,14 +2,12 @@
 // (tests/desktop/flows_curves.py):
 //   line_drawing dump FILE   one line per object: spread, class, sub-curves,
 //                            nodes of the first, closed (0/1), bounds
+#include "../../model/DrawingProgram.h"
+
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
-#include "model/settings/RegistryKey.h"
-
-#include <Common/AppRegistry.h>
-#include <Common/AppUserFile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -54,12 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s dump FILE\n", argv[0]);
         return 2;
     }
-    if (!QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"Vectrine", L"8.0",
-                                                L"Misc") ||
-        !QCAppUserFile::Instance().InitInstance(L"C:\\Program Files\\Quarn\\Vectrine\\8.0", L"Quarn\\Vectrine\\8.0"))
+    const DrawingProgram::CScope scope;
+    if (!scope.IsReady())
         return 1;
-    InitRegistryKeys(L"Vectrine", L"8.0");
-    const int result = Dump(CString(argv[2]));
-    FreeRegistryKeys();
-    return result;
+    return Dump(CString(argv[2]));
 }
