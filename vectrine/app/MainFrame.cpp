@@ -71,6 +71,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_COMMAND(ID_VIEW_ACTIVATED, &CMainFrame::OnViewActivated)
     ON_COMMAND(ID_VIEW_STUDIO_TABS, &CMainFrame::OnStudioTabs)
     ON_UPDATE_COMMAND_UI(ID_VIEW_STUDIO_TABS, &CMainFrame::OnUpdateStudioTabs)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 namespace {
@@ -170,7 +171,7 @@ IDocumentHost* MainFrameOfThread() { return dynamic_cast<CMainFrame*>(AfxGetMain
 
 } // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_studio(this)
 {
     SetToolBarManager(&m_toolBarManager);
     SetDocumentHostLookup(&MainFrameOfThread);
@@ -311,8 +312,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
     PruneWizardItems(::GetMenu(m_hWnd), pApp != nullptr && pApp->IsAuthoringMode());
     DrawMenuBar();
-    m_studio.CreatePanes(this);
-    m_studio.LoadLayout();
+    m_studio.CreatePanes();
     m_bCreated = TRUE;
     RegisterNamedMenus();
     RecalcLayout();
@@ -584,9 +584,22 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return QUIMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CMainFrame::RecalcLayout(BOOL bNotify)
+void CMainFrame::RecalcLayout(BOOL)
 {
-    QUIMDIFrameWnd::RecalcLayout(bNotify);
+    // The studio takes its room first; the bars and the documents' area
+    // share what it leaves.
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
+    CRect rest;
+    GetClientRect(&rest);
+    m_studio.RecalcLayout(rest);
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, &rest);
+}
+
+LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = QUIMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
+    m_studio.OnIdle();
+    return result;
 }
 
 BOOL CMainFrame::OnBarCheck(UINT nID)
@@ -673,20 +686,12 @@ void CMainFrame::LeavePrintPreview()
     RecalcLayout();
 }
 
-void CMainFrame::OnStudioTabs()
-{
-    const bool show = !m_studio.AnyPaneVisible();
-    m_studio.ShowPanes(show);
-    // Showing when none was showing before brings the Layers pane.
-    if (show && !m_studio.AnyPaneVisible())
-        if (CWnd* pLayers = m_studio.GetLayersPane(); pLayers != nullptr && pLayers->GetSafeHwnd() != nullptr)
-            pLayers->ShowWindow(SW_SHOWNOACTIVATE);
-    RecalcLayout();
-}
+void CMainFrame::OnStudioTabs() { m_studio.ToggleTabs(); }
 
 void CMainFrame::OnUpdateStudioTabs(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_studio.AnyPaneVisible() ? 1 : 0);
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_studio.AreTabsHidden() ? 0 : 1);
 }
 
 void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
@@ -802,6 +807,10 @@ LRESULT CMainFrame::OnAdjustImageFinished(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnClose()
 {
+    // The studio's layout is kept while the panes and the registry are all
+    // still there.
+    m_studio.SaveLayout();
+    m_studio.SetActiveView(nullptr, nullptr);
     SavePlacement();
     m_toolBarManager.SaveLayout(L"Vectrine", L"Toolbars");
     // A picture adjustment still running would hand its result to a closing window.

@@ -14,7 +14,7 @@
 #include <QUI/ToolBarManager.h>
 
 #include "model/host/DocumentHost.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 
 #include <map>
 #include <memory>
@@ -183,6 +183,7 @@ protected:
     afx_msg void OnViewActivated();
     afx_msg void OnStudioTabs();
     afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();

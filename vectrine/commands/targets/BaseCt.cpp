@@ -16,9 +16,9 @@
 #include <Common/Cmd.h>
 #include <Common/ResString.h>
 
-IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)
+IMPLEMENT_DYNAMIC(CBaseCt, CBaseCommandTarget)
 
-BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
+BEGIN_MESSAGE_MAP(CBaseCt, CBaseCommandTarget)
     ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnSynchronizeDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnUpdateSynchronizeDefaults)
     ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnSynchronizeDefaults)
@@ -30,13 +30,6 @@ BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
     ON_COMMAND(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnResetCurrentObjectDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnUpdateResetCurrentObjectDefaults)
 END_MESSAGE_MAP()
-
-void CBaseCt::Bind(CVectrineDoc* pDoc, CVectrineView* pView)
-{
-    m_pDoc = pDoc;
-    m_pView = pView;
-    OnCreated();
-}
 
 CSelection* CBaseCt::GetSelection() const { return m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr; }
 
