@@ -14,6 +14,7 @@
 #include "commands/targets/BaseCt.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/fills/TranspDlgHelper.h"
+#include "model/colour/ColourTableVn.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
@@ -33,6 +34,7 @@
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
+#include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
@@ -178,7 +180,7 @@ protected:
 
     void TearDown() override
     {
-        for (UINT id : { IDD_VN_COLOUR, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
+        for (UINT id : { IDD_VN_COLOUR, IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -306,6 +308,28 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
           },
           [&](const Shapes& s) { EXPECT_EQ(SolidRGB(s.a->GetFill(false, true)), RGB(255, 0, 0)); }, L"Fill",
           [&](Shapes& s) { Select({ s.a }); } },
+        { "a graded fill by its editor: the selected key's colour and tint",
+          [&](Shapes&) {
+              CAnsweredDialog::SetAnswer(IDD_VN_COLOUR, ChooseColour(L"FF0000"));
+              CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
+                  dialog.SendDlgItemMessage(IDC_KEY_COLOUR, BM_CLICK);
+                  dialog.SetDlgItemTextW(IDC_KEY_TINT, L"50");
+                  return IDOK;
+              });
+              Command(ID_FORMAT_FILL);
+          },
+          [&](const Shapes& s) {
+              const auto* pLinear = dynamic_cast<const QuarnGDI::CFillLinear*>(&s.a->GetFill(false, true));
+              ASSERT_NE(pLinear, nullptr);
+              const QuarnGDI::CColour* pKey = pLinear->GetColourIntPairs()[0].GetColour();
+              EXPECT_EQ(pKey->GetUntintedRGB(), RGB(255, 0, 0));
+              EXPECT_EQ(pKey->GetTint(), 50.0);
+          },
+          L"Fill",
+          [&](Shapes& s) {
+              s.a->SetFill(QuarnGDI::CFillLinear(), false, true);
+              Select({ s.a });
+          } },
         { "line colour by the colour selector",
           [&](Shapes&) {
               CAnsweredDialog::SetAnswer(IDD_VN_COLOUR, ChooseColour(L"00FF00"));
@@ -581,6 +605,21 @@ TEST_F(FillCommands, LevelsGoToTheTransparencyToolWhileItIsCurrent)
     EXPECT_EQ(static_cast<CTransMt*>(view->GetTool())->GetLevel(), 0x50 + 90);
     EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the selected object keeps its transparency";
     view->SelectPointerTool();
+}
+
+TEST_F(FillCommands, AddingASolidFillToTheGalleryAddsItsColourToTheDocumentOnce)
+{
+    CPolyCurveDo* a = Place(CRect(10000, 20000, 30000, 40000));
+    a->SetFill(QuarnGDI::CFillSolid(RGB(12, 34, 56)), false, true);
+    Select({ a });
+    CColourTableVn& table = doc->GetColourTable();
+    const int count = table.GetCount();
+    Command(ID_ADD_FILL_TO_GALLERY);
+    ASSERT_EQ(table.GetCount(), count + 1);
+    EXPECT_EQ(table.GetAt(count)->GetRGB(), RGB(12, 34, 56));
+    Command(ID_ADD_FILL_TO_GALLERY);
+    EXPECT_EQ(table.GetCount(), count + 1) << "a colour the table holds is not added again";
+    table.RemoveAt(count);
 }
 
 TEST_F(FillCommands, ATransparencyGoesIntoTheGalleryWhereThePaneAsks)
