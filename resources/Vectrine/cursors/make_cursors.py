@@ -140,6 +140,11 @@ CURSORS = {
     # A curve's segment: bend it.
     268: ((0, 0), ARROW + SEGMENT, []),
     269: ((0, 0), ARROW + SEGMENT + arrowheads(20, 19, 3, horizontal=False), []),
+    # A fill or transparency dragged from the studio: over an object it lands
+    # there (a filled swatch, a chequered one), over empty space nowhere.
+    275: ((0, 0), ARROW, [(12, 16, 24, 26, True)]),
+    433: ((0, 0), ARROW, [(12, 16, 24, 26, False), (12, 16, 18, 21, True), (18, 21, 24, 26, True)]),
+    434: ((0, 0), ARROW + circle(19, 21, 6) + [(15, 17, 23, 25)], []),
 }
 
 

@@ -12,9 +12,13 @@
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
+#include "view/ViewHit.h"
+#include "Vectrine/FillsRes.h"
 
 #include <Common/Cmd.h>
 #include <Common/ResString.h>
+
+#include <map>
 
 IMPLEMENT_DYNAMIC(CBaseCt, CBaseCommandTarget)
 
@@ -61,6 +65,35 @@ void CBaseCt::SelectAtPoint(const CPoint& screen)
             selection.SetSingle(hits.front().Get(), spread);
     }
     m_pView->UpdateMouseFeedback(31);
+}
+
+void CBaseCt::SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) const
+{
+    if (m_pView == nullptr || pResult == nullptr)
+        return;
+    CPoint point;
+    ::GetCursorPos(&point);
+    m_pView->ScreenToClient(&point);
+    const CPoint layout = m_pView->WindowToLayout(point);
+    CViewHit hit;
+    if (askTool)
+        m_pView->GetObjectAtPoint(layout, hit);
+    else
+        m_pView->GetObjectAtPointOnly(layout, hit);
+    if (hit.m_nKind == CViewHit::Object)
+        *pResult = reinterpret_cast<LRESULT>(GetDropCursor(overObject));
+    else if (hit.m_nKind == CViewHit::None)
+        *pResult = reinterpret_cast<LRESULT>(GetDropCursor(IDC_DROP_NOWHERE));
+}
+
+HCURSOR CBaseCt::GetDropCursor(UINT id)
+{
+    // Asked on every move of a drag: each cursor is loaded once.
+    static std::map<UINT, HCURSOR> cursors;
+    auto found = cursors.find(id);
+    if (found == cursors.end())
+        found = cursors.emplace(id, ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))).first;
+    return found->second;
 }
 
 void CBaseCt::EnableAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

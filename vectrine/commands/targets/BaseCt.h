@@ -38,6 +38,15 @@ public:
     // empties the selection over empty space.
     void SelectAtPoint(const CPoint& screen);
 
+    // Drag feedback of the studio's drops: the cursor resource overObject
+    // when an object lies under the mouse cursor, 434 over empty space. The
+    // view's own hit test decides; with askTool the current tool's is asked
+    // where the view finds nothing, and a part of the tool leaves the result
+    // as it is.
+    void SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) const;
+    // The program's cursor resource, loaded once.
+    static HCURSOR GetDropCursor(UINT id);
+
 protected:
     CBaseCt() = default;
 
