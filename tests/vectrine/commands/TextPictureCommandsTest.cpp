@@ -11,6 +11,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
+#include "dialogs/StoryEditor.h"
+#include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/Layer.h"
@@ -18,6 +20,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
@@ -32,6 +35,7 @@
 #include <Story/ParaAtts.h>
 #include <Story/Story.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,6 +195,67 @@ protected:
     }
 
     CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
+    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
+
+    // An open curve of straight segments through the points.
+    CPolyCurveDo* PlaceLine(std::initializer_list<CPoint> points)
+    {
+        Q2DCurve curve;
+        for (const CPoint& point : points)
+            curve.AddLine(point);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        doc->GetSpread(0)->AddObject(object.Get());
+        return object.Get();
+    }
+
+    CCurveTextDo* PlaceCurveText(const CString& words)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        Q2DCurve path;
+        path.AddLine(CPoint(10000, 60000));
+        path.AddCubic(CPoint(30000, 20000), CPoint(60000, 20000), CPoint(90000, 60000));
+        Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(path));
+        Kernel::CPtr<CCurveTextDo> onPath(new CCurveTextDo(text.Get(), curve.Get()));
+        onPath->SetDocumentRoot(&doc->GetStoryRoot());
+        doc->GetSpread(0)->AddObject(onPath.Get());
+        return onPath.Get();
+    }
+
+    // The context toolbar's font and size combos, made as the text tools make them.
+    static CComboBox* ContextCombo(UINT id)
+    {
+        if (Frame()->GetContextCombo(id) == nullptr)
+            Frame()->SetContextToolBarIds({ ID_CONTEXT_FONT_COMBO, ID_CONTEXT_POINT_SIZE });
+        return Frame()->GetContextCombo(id);
+    }
+
+    // Whether the command is enabled, and its check state, as the menus and
+    // toolbars are told.
+    static std::pair<bool, int> State(UINT id)
+    {
+        struct CProbeUI : CCmdUI {
+            bool enabled { false };
+            int check { -1 };
+            void Enable(BOOL on) override
+            {
+                enabled = on != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+            void SetCheck(int state) override { check = state; }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(Frame(), TRUE);
+        return { probe.enabled, probe.check };
+    }
+
+    static void Notify(UINT id, UINT code)
+    {
+        CComboBox* pCombo = ContextCombo(id);
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(pCombo->GetSafeHwnd()));
+        PumpMessages(theApp);
+    }
 
     CVectrineDoc* doc { nullptr };
     CVectrineView* view { nullptr };
@@ -251,4 +316,295 @@ TEST_F(TextPictureCommands, UndoOfAFrameChangePutsBackEveryFieldAndAddTextComesA
     ASSERT_NE(shape->GetTextAtt(), nullptr);
     EXPECT_TRUE(shape->GetTextAtt()->IsEmpty());
     EXPECT_TRUE(SameForm(ArchiveForm(), withText));
+}
+
+// --- every command over undo and redo -------------------------------------------------------
+
+TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    struct Case {
+        const char* what;
+        // Places the objects and selects those the command works on.
+        std::function<void()> prepare;
+        // Runs the command.
+        std::function<void()> run;
+        std::function<void()> check;
+        const wchar_t* undoText;  // null: not checked
+    };
+    CBaseDo* pFirst = nullptr;
+    CBaseDo* pSecond = nullptr;
+    auto text = [&](const wchar_t* words) {
+        return [&, words] {
+            pFirst = PlaceText(words, CPoint(10000, 20000));
+            Select({ pFirst });
+        };
+    };
+    const Case cases[] = {
+        { "bold", text(L"Bold"), [] { Command(ID_CONTEXT_BOLD); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntWeight), 700); }, nullptr },
+        { "italic", text(L"Italic"), [] { Command(ID_CONTEXT_ITALIC); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntItalic), 1); }, nullptr },
+        { "font from the toolbar's combo", text(L"Face"),
+          [] {
+              CComboBox* pFonts = ContextCombo(ID_CONTEXT_FONT_COMBO);
+              pFonts->SetCurSel(pFonts->AddString(L"DejaVu Serif"));
+              Notify(ID_CONTEXT_FONT_COMBO, CBN_SELENDOK);
+          },
+          [&] { EXPECT_EQ(StoryOf(pFirst).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif")); }, nullptr },
+        { "size typed into the size box", text(L"Size"),
+          [] {
+              ContextCombo(ID_CONTEXT_POINT_SIZE)->SetWindowText(L"1 in");
+              Command(ID_TEXT_FONT_SIZE);
+          },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntSize), 72000) << "an inch is 72 points"; }, nullptr },
+        { "centre alignment", text(L"Centre\r\nme"), [] { Command(ID_CONTEXT_ALIGN_CENTRE); },
+          [&] {
+              EXPECT_EQ(StoryOf(pFirst).GetParaAtts(1).GetInt(Story::ParaIntAlign), 1);
+              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, 1);
+          },
+          L"Text Formatting" },
+        { "vertical alignment", text(L"Low"), [] { Command(ID_TEXT_VALIGN_BOTTOM); },
+          [&] { EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().vAlign, 2); }, L"Text Formatting" },
+        { "edit text replaces the words", text(L"Hello"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Goodbye");
+                  return IDOK;
+              });
+              Command(ID_TEXT_STORY_EDITOR);
+          },
+          [&] { EXPECT_EQ(StoryOf(pFirst).GetText(), CString(L"Goodbye")); }, L"Edit Text" },
+        { "detach text makes a new text object",
+          [&] {
+              pFirst = PlaceWithText(CRect(10000, 10000, 60000, 40000), L"Inside");
+              Select({ pFirst });
+          },
+          [] { Command(ID_TEXT_DETACH); },
+          [&] {
+              EXPECT_EQ(pFirst->GetTextAtt(), nullptr);
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              auto* pText = dynamic_cast<CArtTextDo*>(At(1));
+              ASSERT_NE(pText, nullptr);
+              EXPECT_EQ(StoryOf(pText).GetText(), CString(L"Inside"));
+              EXPECT_EQ(doc->GetSelection().GetItem(0), pText);
+          },
+          L"Text as new object" },
+        { "convert to curves keeps the stacking place",
+          [&] {
+              Place(CRect(0, 0, 5000, 5000));
+              pFirst = PlaceText(L"Curves", CPoint(10000, 20000));
+              Place(CRect(90000, 0, 95000, 5000));
+              Select({ pFirst });
+          },
+          [] { Command(ID_CONVERT_TO_CURVES); },
+          [&] {
+              ASSERT_GE(Layer()->GetCount(), 3);
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(1)), nullptr);
+              for (int i = 0; i < Layer()->GetCount(); ++i)
+                  EXPECT_EQ(dynamic_cast<CArtTextDo*>(At(i)), nullptr);
+              EXPECT_EQ(Layer()->GetItem(Layer()->GetCount() - 1)->GetBoundsRect(0), CRect(90000, 0, 95000, 5000));
+          },
+          L"Convert to Curves" },
+        { "clean curves fits fewer points",
+          [&] {
+              Q2DCurve wave;
+              for (int i = 0; i <= 200; ++i)
+                  wave.AddLine(CPoint(i * 500, 20000 + static_cast<int>(std::lround(std::sin(i / 20.0) * 8000))));
+              Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(wave));
+              doc->GetSpread(0)->AddObject(curve.Get());
+              pFirst = curve.Get();
+              Select({ pFirst });
+          },
+          [] { Command(ID_CLEAN_CURVES); },
+          [&] {
+              EXPECT_LT(static_cast<CPolyCurveDo*>(pFirst)->GetLocalCurves().GetAt(0)->GetPointCount(), 201);
+          },
+          L"Clean Curves" },
+        { "curves 300 units apart join by a segment",
+          [&] {
+              pFirst = PlaceLine({ CPoint(0, 0), CPoint(10000, 0) });
+              pSecond = PlaceLine({ CPoint(10300, 0), CPoint(20000, 0) });
+              Select({ pFirst, pSecond });
+          },
+          [] { Command(ID_JOIN_CURVES); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              const Q2DCurve& joined = *static_cast<CPolyCurveDo*>(pFirst)->GetEditCurves()->GetAt(0);
+              ASSERT_EQ(joined.GetPointCount(), 4) << "the ends are kept and joined";
+              EXPECT_EQ(joined.GetPoint(1), CPoint(10000, 0));
+              EXPECT_EQ(joined.GetPoint(2), CPoint(10300, 0));
+              EXPECT_EQ(joined.GetPoint(3), CPoint(20000, 0));
+          },
+          L"Join Curves" },
+        { "hide curve turns the path's hidden flag over",
+          [&] {
+              pFirst = PlaceCurveText(L"On a path");
+              Select({ pFirst });
+          },
+          [] { Command(ID_CURVE_TEXT_HIDE_CURVE); },
+          [&] { EXPECT_FALSE(static_cast<CCurveTextDo*>(pFirst)->IsPathHidden()); }, L"Hide Curve" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare();
+        const std::string before = ArchiveForm();
+        c.run();
+        CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {});
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before) << "the command changed nothing";
+        c.check();
+        if (c.undoText != nullptr)
+            EXPECT_EQ(UndoText(), CString(c.undoText));
+        EXPECT_EQ(doc->GetCmdStack().UndoSize(), 1) << "one step";
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+// --- the numbers of the text and curve commands -------------------------------------------
+
+TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)
+{
+    struct Case {
+        const wchar_t* text;
+        bool rounded;
+        bool accepted;
+        int size;
+    };
+    const Case cases[] = {
+        { L"12", true, true, 12000 },       { L"1 in", true, true, 72000 },
+        { L"12.3456", true, true, 12346 },  { L"12.3456", false, true, 12345 },
+        { L"99999", true, true, 99999000 }, { L"100000", true, false, 0 },
+        { L"100000", false, false, 0 },     { L"twelve", true, false, 0 },
+        { L"", false, false, 0 },           { L"0", true, false, 0 },
+        { L"0", false, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CStringA(c.text).GetString() << (c.rounded ? " rounded" : " truncated"));
+        int size = -1;
+        EXPECT_EQ(CTextCt::ParseFontSize(c.text, c.rounded, size), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(size, c.size);
+    }
+
+    // The size combo, typed and picked; a size out of range changes nothing.
+    CArtTextDo* text = PlaceText(L"Sized", CPoint(10000, 20000));
+    Select({ text });
+    CComboBox* pSizes = ContextCombo(ID_CONTEXT_POINT_SIZE);
+    ASSERT_NE(pSizes, nullptr);
+    pSizes->SetWindowText(L"12");
+    Notify(ID_CONTEXT_POINT_SIZE, 0x203);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 12000);
+    pSizes->SetCurSel(pSizes->FindStringExact(-1, L"36"));
+    Notify(ID_CONTEXT_POINT_SIZE, CBN_SELENDOK);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 36000);
+    const int steps = doc->GetCmdStack().UndoSize();
+    pSizes->SetWindowText(L"100000");
+    Command(ID_TEXT_FONT_SIZE);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 36000);
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps) << "nothing recorded";
+}
+
+TEST_F(TextPictureCommands, BoldMakesPartlyBoldTextBoldAndThenPlain)
+{
+    CArtTextDo* text = PlaceText(L"Partly bold", CPoint(10000, 20000));
+    Story::CGlyphAttsDelta bold;
+    bold.SetInt(Story::GlyphIntWeight, 700);
+    text->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 6, bold);
+    Select({ text });
+    Command(ID_CONTEXT_BOLD);
+    for (int glyph : { 0, 7, 10 })
+        EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 700) << glyph;
+    Command(ID_CONTEXT_BOLD);
+    for (int glyph : { 0, 7, 10 })
+        EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 400) << glyph;
+}
+
+TEST_F(TextPictureCommands, EditTextGivesAShapeTextAndEmptiedTakesItAway)
+{
+    CPolyCurveDo* shape = Place(CRect(10000, 10000, 60000, 40000));
+    Select({ shape });
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Label");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(StoryOf(shape).GetText(), CString(L"Label"));
+    ASSERT_EQ(doc->GetCmdStack().UndoSize(), 2);
+    EXPECT_EQ(doc->GetCmdStack().GetUndo(1)->GetDescription(25), CString(L"Add Text"));
+    EXPECT_EQ(UndoText(), CString(L"Edit Text"));
+
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    EXPECT_EQ(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(UndoText(), CString(L"Remove Text"));
+    Command(ID_EDIT_UNDO);
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(StoryOf(shape).GetText(), CString(L"Label"));
+}
+
+TEST_F(TextPictureCommands, JoinCurvesTurnsTheCurvesSoThatTheNearestEndsMeet)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<CPoint> a, b;
+        std::vector<CPoint> joined;
+    };
+    const Case cases[] = {
+        { "starts nearest: the first is reversed, ends within the join error merge",
+          { CPoint(0, 0), CPoint(10000, 0) }, { CPoint(-100, 0), CPoint(-20000, 0) },
+          { CPoint(10000, 0), CPoint(0, 0), CPoint(-20000, 0) } },
+        { "ends nearest: the second is reversed", { CPoint(0, 0), CPoint(10000, 0) },
+          { CPoint(30000, 0), CPoint(10200, 0) }, { CPoint(0, 0), CPoint(10000, 0), CPoint(30000, 0) } },
+        { "start of the first nearest the end of the second: both reversed", { CPoint(0, 0), CPoint(10000, 0) },
+          { CPoint(-20000, 0), CPoint(-300, 0) },
+          { CPoint(10000, 0), CPoint(0, 0), CPoint(-300, 0), CPoint(-20000, 0) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CPolyCurveDo* a = PlaceLine(c.a);
+        CPolyCurveDo* b = PlaceLine(c.b);
+        Select({ a, b });
+        Command(ID_JOIN_CURVES);
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        const Q2DCurve& joined = *a->GetEditCurves()->GetAt(0);
+        std::vector<CPoint> points;
+        for (INT_PTR i = 0; i < joined.GetPointCount(); ++i)
+            points.push_back(joined.GetPoint(i));
+        EXPECT_EQ(points, c.joined);
+        EXPECT_EQ(doc->GetSelection().GetCount(), 1);
+    }
+}
+
+TEST_F(TextPictureCommands, CurveCommandsAreOfferedForWhatTheyCanChange)
+{
+    CPolyCurveDo* closed = Place(CRect(0, 0, 10000, 10000));
+    CPolyCurveDo* open = PlaceLine({ CPoint(20000, 0), CPoint(30000, 0) });
+    CPolyCurveDo* other = PlaceLine({ CPoint(40000, 0), CPoint(50000, 0) });
+    CArtTextDo* text = PlaceText(L"Text", CPoint(10000, 40000));
+    Select({ closed });
+    EXPECT_FALSE(State(ID_CONVERT_TO_CURVES).first) << "already curves";
+    EXPECT_TRUE(State(ID_CLEAN_CURVES).first);
+    Select({ text, closed });
+    EXPECT_TRUE(State(ID_CONVERT_TO_CURVES).first);
+    Select({ open, other });
+    EXPECT_TRUE(State(ID_JOIN_CURVES).first);
+    Select({ open, closed });
+    EXPECT_FALSE(State(ID_JOIN_CURVES).first) << "a closed curve has no ends";
+
+    CCurveTextDo* onPath = PlaceCurveText(L"Path");
+    Select({ onPath });
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1)) << "the path starts hidden";
+    Command(ID_CURVE_TEXT_HIDE_CURVE);
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 0));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1));
 }
