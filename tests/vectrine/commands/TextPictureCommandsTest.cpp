@@ -12,6 +12,7 @@
 #include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
+#include "commands/targets/objects/BitmapCt.h"
 #include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -19,6 +20,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/TextAtt.h"
@@ -30,13 +32,21 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <Raster/BrightnessContrastParams.h>
+#include <Raster/CompositeFilterParams.h>
+#include <Raster/LevelsParams.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
 #include <Story/Story.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +73,36 @@ int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT)
                                          << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
 }
 
+// The file every open dialog answers with; empty cancels.
+std::wstring g_chosenFile;
+
+BOOL AnswerFileDialog(LPOPENFILENAMEW lpofn, BOOL)
+{
+    if (g_chosenFile.empty() || lpofn->nMaxFile <= g_chosenFile.size())
+        return FALSE;
+    std::copy(g_chosenFile.begin(), g_chosenFile.end(), lpofn->lpstrFile);
+    lpofn->lpstrFile[g_chosenFile.size()] = 0;
+    return TRUE;
+}
+
+// A bitmap of the size whose grey runs from dark to light along its rows,
+// or of one colour.
+Kernel::CPtr<QuarnGDI::CLtBitmap> MakeBitmap(int width, int height, COLORREF colour = CLR_INVALID)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap(new QuarnGDI::CLtBitmap(width, height, 32));
+    for (int y = 0; y < height; ++y) {
+        BYTE* pRow = bitmap->GetBits(CPoint(0, y));
+        for (int x = 0; x < width; ++x) {
+            const BYTE grey = static_cast<BYTE>(60 + x * 100 / std::max(1, width - 1));
+            pRow[x * 4 + 0] = colour == CLR_INVALID ? grey : GetBValue(colour);
+            pRow[x * 4 + 1] = colour == CLR_INVALID ? grey : GetGValue(colour);
+            pRow[x * 4 + 2] = colour == CLR_INVALID ? grey : GetRValue(colour);
+            pRow[x * 4 + 3] = 255;
+        }
+    }
+    return bitmap;
+}
+
 } // namespace
 
 class TextPictureCommands : public ::testing::Test
@@ -72,6 +112,7 @@ protected:
     {
         g_world.Create(TestMachineRegistry());
         VnSetMessageBoxHook(&AnswerBox);
+        VnSetFileDialogHook(&AnswerFileDialog);
         ASSERT_TRUE(StartApplication(theApp, {}));
     }
 
@@ -192,6 +233,24 @@ protected:
     static int GlyphInt(const CBaseDo* pObject, int attribute, int glyph = 0)
     {
         return StoryOf(pObject).GetGlyphAtts(glyph).GetInt(attribute);
+    }
+
+    CNewBitmapDo* PlacePicture(const CRect& rect, const CFilterParams* pAdjustments = nullptr)
+    {
+        Kernel::CPtr<CNewBitmapDo> picture(new CNewBitmapDo(new QuarnGDI::BitmapResource(MakeBitmap(16, 8).Get())));
+        picture->SetBounds(rect);
+        if (pAdjustments != nullptr)
+            picture->SetAdjustments(pAdjustments);
+        doc->GetSpread(0)->AddObject(picture.Get());
+        picture->GetRotationCentre();
+        return picture.Get();
+    }
+
+    static std::pair<int, int> BrightnessContrast(const CNewBitmapDo* pPicture)
+    {
+        std::pair<int, int> values { 0, 0 };
+        pPicture->GetBrightnessContrast(values.first, values.second);
+        return values;
     }
 
     CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
@@ -339,6 +398,13 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
             Select({ pFirst });
         };
     };
+    auto picture = [&] {
+        pFirst = PlacePicture(CRect(10000, 10000, 50000, 30000));
+        Select({ pFirst });
+    };
+    const std::filesystem::path replacement = g_world.root / "replacement.png";
+    ASSERT_TRUE(MakeBitmap(4, 4, RGB(200, 30, 30))->Save(replacement.wstring().c_str()));
+    g_chosenFile = replacement.wstring();
     const Case cases[] = {
         { "bold", text(L"Bold"), [] { Command(ID_CONTEXT_BOLD); },
           [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntWeight), 700); }, nullptr },
@@ -443,6 +509,26 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           },
           [] { Command(ID_CURVE_TEXT_HIDE_CURVE); },
           [&] { EXPECT_FALSE(static_cast<CCurveTextDo*>(pFirst)->IsPathHidden()); }, L"Hide Curve" },
+        { "replace picture keeps the place", picture,
+          [] { Command(ID_PICTURE_REPLACE); },
+          [&] {
+              auto* pPicture = static_cast<CNewBitmapDo*>(pFirst);
+              EXPECT_EQ(pPicture->GetBitmapResource()->GetBitmap()->Width(), 4);
+              EXPECT_EQ(pPicture->GetBoundsRect(0), CRect(10000, 10000, 50000, 30000));
+          },
+          L"Replace Picture" },
+        { "brightness", picture, [] { Command(ID_PICTURE_MORE_BRIGHTNESS); },
+          [&] { EXPECT_EQ(BrightnessContrast(static_cast<CNewBitmapDo*>(pFirst)), std::make_pair(5, 0)); },
+          L"Adjust Image" },
+        { "contrast", picture, [] { Command(ID_PICTURE_LESS_CONTRAST); },
+          [&] { EXPECT_EQ(BrightnessContrast(static_cast<CNewBitmapDo*>(pFirst)), std::make_pair(0, -5)); },
+          L"Adjust Image" },
+        { "auto level", picture, [] { Command(ID_PICTURE_AUTO_LEVEL); },
+          [&] {
+              EXPECT_NE(dynamic_cast<const CLevelsParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments()),
+                        nullptr);
+          },
+          L"Adjust Image" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -607,4 +693,126 @@ TEST_F(TextPictureCommands, CurveCommandsAreOfferedForWhatTheyCanChange)
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 0));
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1));
+}
+
+// --- the numbers of the picture commands ---------------------------------------------------
+
+TEST_F(TextPictureCommands, BrightnessAndContrastStepByFiveAndStopAtTheLimits)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 5));
+    for (int press = 2; press <= 20; ++press)
+        Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 100)) << "after twenty presses";
+    Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 100));
+    const auto* pList = picture->GetAdjustments();
+    EXPECT_NE(dynamic_cast<const CBrightnessContrastParams*>(pList), nullptr) << "the entry is replaced, not added";
+
+    const CBrightnessContrastParams dark(-98, 0);
+    CNewBitmapDo* darker = PlacePicture(CRect(30000, 0, 50000, 10000), &dark);
+    Select({ darker });
+    Command(ID_PICTURE_LESS_BRIGHTNESS);
+    EXPECT_EQ(BrightnessContrast(darker), std::make_pair(-100, 0));
+}
+
+TEST_F(TextPictureCommands, AutoLevelAppendsItsLevelsToThePicturesAdjustments)
+{
+    struct Case {
+        const char* what;
+        std::function<CFilterParams*()> present;
+        int entries;  // of the resulting list; 0: the levels alone
+    };
+    const Case cases[] = {
+        { "none: the levels alone", [] { return nullptr; }, 0 },
+        { "one entry: a list of it and the levels", [] { return new CBrightnessContrastParams(10, 20); }, 2 },
+        { "a list: the levels after its entries",
+          [] {
+              auto* pList = new CCompositeFilterParams;
+              pList->Add(new CBrightnessContrastParams(10, 20));
+              pList->Add(new CLevelsParams(10, 200, 1.0, 0, 255));
+              return pList;
+          },
+          3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::unique_ptr<CFilterParams> present(c.present());
+        CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000), present.get());
+        Select({ picture });
+        Command(ID_PICTURE_AUTO_LEVEL);
+        const CFilterParams* pResult = picture->GetAdjustments();
+        ASSERT_NE(pResult, nullptr);
+        if (c.entries == 0) {
+            const auto* pLevels = dynamic_cast<const CLevelsParams*>(pResult);
+            ASSERT_NE(pLevels, nullptr);
+            // The grey runs from 60 to 160: those values become black and white.
+            EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+            continue;
+        }
+        const auto* pList = dynamic_cast<const CCompositeFilterParams*>(pResult);
+        ASSERT_NE(pList, nullptr);
+        ASSERT_EQ(pList->GetCount(), c.entries);
+        EXPECT_NE(dynamic_cast<const CLevelsParams*>(pList->GetAt(c.entries - 1)), nullptr);
+        EXPECT_NE(dynamic_cast<const CBrightnessContrastParams*>(pList->GetAt(0)), nullptr);
+    }
+}
+
+namespace {
+
+// Takes the fill command, as the fill command target does.
+class CFillProbeCt : public CBaseCt
+{
+public:
+    int m_nFills { 0 };
+
+protected:
+    afx_msg void OnFill() { ++m_nFills; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFillProbeCt, CBaseCt)
+    ON_COMMAND(33031, &CFillProbeCt::OnFill)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(TextPictureCommands, RecolourIsTheFillCommandForAPictureThatCanTakeAFill)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    EXPECT_FALSE(State(ID_PICTURE_RECOLOUR).first) << "a picture without a fill";
+    picture->SetFill(QuarnGDI::CFillSolid(RGB(200, 0, 0)), false, false);
+    EXPECT_TRUE(State(ID_PICTURE_RECOLOUR).first);
+    auto* pProbe = new CFillProbeCt;
+    view->AdoptCommandTarget(pProbe);
+    Command(ID_PICTURE_RECOLOUR);
+    EXPECT_EQ(pProbe->m_nFills, 1);
+    // Later views get the thirty targets alone again.
+    doc->MarkSaved();
+    doc->SetModifiedFlag(FALSE);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+}
+
+TEST_F(TextPictureCommands, ReplacePictureCancelledOrUnreadableChangesNothing)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    const std::string before = ArchiveForm();
+    g_chosenFile.clear();
+    Command(ID_PICTURE_REPLACE);
+    const std::filesystem::path junk = g_world.root / "junk.png";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << "not a picture";
+    }
+    g_chosenFile = junk.wstring();
+    Command(ID_PICTURE_REPLACE);
+    g_chosenFile.clear();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), 0);
 }
