@@ -40,6 +40,8 @@
 #include <Raster/LevelsParams.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
+#include <Story/Root.h>
+#include <Story/Selection.h>
 #include <Story/Story.h>
 
 #include <cmath>
@@ -601,12 +603,45 @@ TEST_F(TextPictureCommands, BoldMakesPartlyBoldTextBoldAndThenPlain)
     bold.SetInt(Story::GlyphIntWeight, 700);
     text->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 6, bold);
     Select({ text });
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 2)) << "mixed";
     Command(ID_CONTEXT_BOLD);
     for (int glyph : { 0, 7, 10 })
         EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 700) << glyph;
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 1));
     Command(ID_CONTEXT_BOLD);
     for (int glyph : { 0, 7, 10 })
         EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 400) << glyph;
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 0));
+
+    // The size box shows a size the text has throughout.
+    CComboBox* pSizes = ContextCombo(ID_CONTEXT_POINT_SIZE);
+    Story::CGlyphAttsDelta size;
+    size.SetInt(Story::GlyphIntSize, 14500);
+    TextAttChanges::ApplyGlyphDelta(doc->GetSelection(), &size);
+    State(ID_CONTEXT_POINT_SIZE);
+    CString shown;
+    pSizes->GetWindowText(shown);
+    EXPECT_EQ(shown, CString(L"14.5"));
+}
+
+TEST_F(TextPictureCommands, WhileTextIsEditedOnlyItsSelectionChangesButEditTextTakesTheWholeStory)
+{
+    CArtTextDo* text = PlaceText(L"Edited words", CPoint(10000, 20000));
+    Select({ text });
+    Story::CStory& story = *text->GetTextAtt()->GetStory();
+    Story::CSelection edited(&story);
+    edited.Select(0, 6);
+    doc->GetStoryRoot().SetCurrentSelection(&edited);
+    Command(ID_CONTEXT_ITALIC);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntItalic, 0), 1);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntItalic, 8), 0) << "outside the edited selection";
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Whole");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    EXPECT_EQ(story.GetText(), CString(L"Whole"));
+    doc->GetStoryRoot().SetCurrentSelection(nullptr);
 }
 
 TEST_F(TextPictureCommands, EditTextGivesAShapeTextAndEmptiedTakesItAway)

@@ -67,11 +67,11 @@ BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
     ON_CONTROL(kComboApply, ID_CONTEXT_POINT_SIZE, &CTextCt::OnSizeComboApply)
     ON_CONTROL(kComboApplyKeepFocus, ID_CONTEXT_POINT_SIZE, &CTextCt::OnSizeComboApply)
     ON_CBN_SELENDOK(ID_CONTEXT_POINT_SIZE, &CTextCt::OnSizeComboPicked)
-    ON_UPDATE_COMMAND_UI(ID_CONTEXT_POINT_SIZE, &CTextCt::OnUpdateFormatting)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_POINT_SIZE, &CTextCt::OnUpdateSizeBox)
     ON_CONTROL(kComboApply, ID_CONTEXT_FONT_COMBO, &CTextCt::OnFontComboApply)
     ON_CONTROL(kComboApplyKeepFocus, ID_CONTEXT_FONT_COMBO, &CTextCt::OnFontComboApply)
     ON_CBN_SELENDOK(ID_CONTEXT_FONT_COMBO, &CTextCt::OnFontComboApply)
-    ON_UPDATE_COMMAND_UI(ID_CONTEXT_FONT_COMBO, &CTextCt::OnUpdateFormatting)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_FONT_COMBO, &CTextCt::OnUpdateFontCombo)
     ON_COMMAND(ID_TEXT_STORY_EDITOR, &CTextCt::OnEditText)
     ON_UPDATE_COMMAND_UI(ID_TEXT_STORY_EDITOR, &CTextCt::OnUpdateEditText)
     ON_COMMAND(ID_TEXT_DETACH, &CTextCt::OnDetachText)
@@ -109,8 +109,7 @@ int CTextCt::GlyphIntState(int attribute, int value) const
 {
     if (m_pDoc == nullptr)
         return 0;
-    CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-    defaults.RefreshFromSelection(true);
+    const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
     const Story::CGlyphAttsRange& range = defaults.GetTextAtts(CObjectDefaults::KindSelection).GetGlyphRange();
     if (range.IsEmpty())
         return 0;
@@ -187,8 +186,7 @@ void CTextCt::OnUpdateAlign(CCmdUI* pCmdUI)
     pCmdUI->Enable(enabled);
     if (!enabled || m_pDoc == nullptr)
         return;
-    CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-    defaults.RefreshFromSelection(true);
+    const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
     const Story::CParaAttsRange& range = defaults.GetTextAtts(CObjectDefaults::KindSelection).GetParaRange();
     const int align = static_cast<int>(pCmdUI->m_nID - ID_CONTEXT_ALIGN_LEFT);
     if (range.IsEmpty())
@@ -232,8 +230,7 @@ void CTextCt::OnUpdateVAlign(CCmdUI* pCmdUI)
     case ID_TEXT_VALIGN_JUSTIFY: align = 3; break;
     default: break;
     }
-    CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-    defaults.RefreshFromSelection(true);
+    const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
     const int present = defaults.GetTextAtts(CObjectDefaults::KindSelection).GetFrameSettings().vAlign;
     pCmdUI->SetCheck(present == CTextFrameSettings::Mixed ? 2 : present == align ? 1 : 0);
 }
@@ -275,6 +272,52 @@ void CTextCt::OnSizeComboApply()
 void CTextCt::OnSizeComboPicked()
 {
     ApplyFontSize(GetSizeBoxText(true), false);
+}
+
+// The box shows the selected text's size in points while it is the same
+// throughout, else nothing; not while the user types into it.
+void CTextCt::OnUpdateSizeBox(CCmdUI* pCmdUI)
+{
+    const bool enabled = Permits(2);
+    pCmdUI->Enable(enabled);
+    CWnd* pMain = AfxGetMainWnd();
+    CWnd* pBox = pMain != nullptr ? pMain->GetDescendantWindow(ID_CONTEXT_POINT_SIZE, FALSE) : nullptr;
+    CWnd* pFocus = CWnd::GetFocus();
+    if (!enabled || pBox == nullptr || m_pDoc == nullptr || (pFocus != nullptr && (pFocus == pBox || pBox->IsChild(pFocus))))
+        return;
+    const Story::CGlyphAttsRange& range =
+        m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection).GetGlyphRange();
+    CString shown;
+    if (!range.IsEmpty() && !range.IsIntMixed(Story::GlyphIntSize)) {
+        // Points, as they are typed: whole ones bare, others to a tenth.
+        const int size = range.GetValues()->GetInt(Story::GlyphIntSize);
+        if (size % 1000 == 0)
+            shown.Format(L"%d", size / 1000);
+        else
+            shown.Format(L"%.1f", size / 1000.0);
+    }
+    CString present;
+    pBox->GetWindowText(present);
+    if (present != shown)
+        pBox->SetWindowText(shown);
+}
+
+// The combo shows the selected text's face while it is the same throughout.
+void CTextCt::OnUpdateFontCombo(CCmdUI* pCmdUI)
+{
+    const bool enabled = Permits(2);
+    pCmdUI->Enable(enabled);
+    CWnd* pMain = AfxGetMainWnd();
+    auto* pCombo = pMain != nullptr ? dynamic_cast<CComboBox*>(pMain->GetDescendantWindow(ID_CONTEXT_FONT_COMBO, FALSE))
+                                    : nullptr;
+    if (!enabled || pCombo == nullptr || m_pDoc == nullptr || CWnd::GetFocus() == pCombo)
+        return;
+    const Story::CGlyphAttsRange& range =
+        m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection).GetGlyphRange();
+    const int index = range.IsEmpty() || range.IsFaceMixed() ? CB_ERR
+                                                             : pCombo->FindStringExact(-1, range.GetValues()->GetFace());
+    if (pCombo->GetCurSel() != index)
+        pCombo->SetCurSel(index);
 }
 
 void CTextCt::OnFontComboApply()

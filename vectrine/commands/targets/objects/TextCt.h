@@ -51,6 +51,8 @@ protected:
     afx_msg void OnSizeComboApply();
     afx_msg void OnSizeComboPicked();
     afx_msg void OnFontComboApply();
+    afx_msg void OnUpdateSizeBox(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFontCombo(CCmdUI* pCmdUI);
     afx_msg void OnEditText();
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
     afx_msg void OnDetachText();
