@@ -34,6 +34,7 @@
 #include <Q2DCurve.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
@@ -511,6 +512,21 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           },
           [] { Command(ID_CURVE_TEXT_HIDE_CURVE); },
           [&] { EXPECT_FALSE(static_cast<CCurveTextDo*>(pFirst)->IsPathHidden()); }, L"Hide Curve" },
+        { "reverse curve", [&] { pFirst = PlaceCurveText(L"Backwards"); Select({ pFirst }); },
+          [] { Command(ID_CURVE_TEXT_REVERSE); },
+          [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsReversed()); }, L"Reverse Curve" },
+        { "rotate characters", [&] { pFirst = PlaceCurveText(L"Upright"); Select({ pFirst }); },
+          [] { Command(ID_CURVE_TEXT_ROTATE_CHARACTERS); },
+          [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsUpright()); }, L"Rotate Characters" },
+        { "a picture converted to curves is filled with the picture", picture,
+          [] { Command(ID_CONVERT_TO_CURVES); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pCurve = dynamic_cast<CPolyCurveDo*>(At(0));
+              ASSERT_NE(pCurve, nullptr);
+              EXPECT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&pCurve->GetFill(false, false)), nullptr);
+          },
+          L"Convert to Curves" },
         { "replace picture keeps the place", picture,
           [] { Command(ID_PICTURE_REPLACE); },
           [&] {
