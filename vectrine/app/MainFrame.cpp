@@ -407,6 +407,8 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
         return m_pFontCombo.get();
     if (commandId == ID_CONTEXT_PAGESIZE_COMBO)
         return m_pPageSizeCombo.get();
+    if (commandId == ID_CONTEXT_POINT_SIZE)
+        return m_pPointSizeCombo.get();
     return nullptr;
 }
 
@@ -433,10 +435,10 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     m_contextIds = ids;
     pBar->SetButtonIds(ids.data(), static_cast<int>(ids.size()));
     // The two combo boxes are made the first time a tool asks for them.
-    auto combo = [&](std::unique_ptr<CComboBox>& box, UINT id, int dropHeight, DWORD style) {
+    auto combo = [&](std::unique_ptr<CComboBox>& box, UINT id, int dropHeight, DWORD style, DWORD kind = CBS_DROPDOWNLIST) {
         if (!box) {
             box = std::make_unique<CComboBox>();
-            if (!box->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | style, CRect(0, 0, 175, dropHeight), pBar, id)) {
+            if (!box->Create(WS_CHILD | WS_VSCROLL | kind | style, CRect(0, 0, 175, dropHeight), pBar, id)) {
                 box.reset();
                 return;
             }
@@ -448,6 +450,14 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
             combo(m_pFontCombo, id, 400, CBS_SORT);
         else if (id == ID_CONTEXT_PAGESIZE_COMBO)
             combo(m_pPageSizeCombo, id, 200, 0);
+        else if (id == ID_CONTEXT_POINT_SIZE) {
+            // Sizes are typed or picked from the usual ones.
+            const bool made = !m_pPointSizeCombo;
+            combo(m_pPointSizeCombo, id, 300, 0, CBS_DROPDOWN);
+            if (made && m_pPointSizeCombo)
+                for (LPCWSTR size : { L"8", L"9", L"10", L"11", L"12", L"14", L"16", L"18", L"20", L"24", L"28", L"36", L"48", L"72" })
+                    m_pPointSizeCombo->AddString(size);
+        }
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -471,7 +481,7 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
         }
     }
-    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get() })
+    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)

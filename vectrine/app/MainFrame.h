@@ -197,6 +197,7 @@ protected:
     std::vector<UINT> m_contextIds;
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::unique_ptr<CComboBox> m_pPointSizeCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;
