@@ -1,0 +1,20 @@
+// Identifiers of the line, brush, shadow and effect commands' texts.
+#pragma once
+
+// Undo descriptions of the attribute commands.
+#define IDS_CMD_LINE_WEIGHT             8723
+#define IDS_CMD_LINE_BEHIND_FILL        8724
+#define IDS_CMD_LINE_SCALE_WITH_OBJECT  8725
+#define IDS_CMD_LINE_STYLE              8726
+#define IDS_CMD_SHADOW_OPACITY          8727
+#define IDS_CMD_SHADOW_COLOUR           8728
+#define IDS_CMD_SHADOW_BLUR             8729
+#define IDS_CMD_SHADOW_SHEAR_X          8730
+#define IDS_CMD_SHADOW_SHEAR_Y          8731
+#define IDS_CMD_EDIT_LINKED_COLOUR      8732
+#define IDS_CMD_EDIT_QUICKSHAPE         8733
+#define IDS_CMD_TRANSPARENCY            8734
+#define IDS_CMD_DIMENSION_STYLE         8735
+#define IDS_CMD_APPLY_BRUSH             8736
+#define IDS_CMD_FILTER_EFFECT           8737
+#define IDS_CMD_CONVERT_TO_BITMAP       8738

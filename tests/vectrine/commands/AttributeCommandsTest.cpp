@@ -1,0 +1,444 @@
+// The line, shadow, colour, brush and effect commands in the running
+// program: each change reaches the program as a command, a studio
+// notification or a command handed to the document; after Undo the
+// document's archive form is the form before, byte for byte, after Redo the
+// form after. Edits of one attribute in a row merge into one step.
+#include "../app/AppTestSupport.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/MainFrameRes.h"
+#include "app/MainFrame.h"
+#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/colour/LinkedColour.h"
+#include "model/commands/CmdEditLinkedColour.h"
+#include "model/commands/CmdQuickShapeParameterChange.h"
+#include "model/commands/CmdSetLineStyle.h"
+#include "model/commands/CmdShadow.h"
+#include "model/commands/CmdTransparency.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/effects/DoFX.h"
+#include "model/objects/DoContainer.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+#include "model/selection/Selection.h"
+#include "model/undo/DocEditScope.h"
+#include "view/VectrineView.h"
+
+#include <TestSupport/ArchiveBytes.h>
+
+#include <Common/CmdGroup.h>
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Raster/DropShadowEffect.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+std::vector<std::wstring> g_boxes;
+
+int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text ? text : L"");
+    return IDOK;
+}
+
+// Where two archive forms part, for a message shorter than both forms.
+::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
+                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
+}
+
+} // namespace
+
+class AttributeCommands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite() { g_world.Remove(); }
+
+    // Each test starts with one empty drawing.
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        g_boxes.clear();
+        if (Documents().empty())
+            Command(ID_FILE_NEW);
+        std::vector<CVectrineDoc*> documents = Documents();
+        for (size_t i = 1; i < documents.size(); ++i) {
+            documents[i]->SetModifiedFlag(FALSE);
+            documents[i]->OnCloseDocument();
+        }
+        PumpMessages(theApp);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        view->ClearSelection();
+        CSpread* pSpread = doc->GetSpread(0);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
+            CLayer* pLayer = pSpread->GetLayer(l);
+            while (pLayer->GetCount() > 0)
+                pLayer->RemoveAt(pLayer->GetCount() - 1);
+        }
+        doc->GetObjectDefaults().SetDefaults();
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
+    }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    static void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        PumpMessages(theApp);
+    }
+
+    // A filled rectangle with a solid line on the spread's current layer.
+    CPolyCurveDo* Place(const CRect& rect, CVectrineDoc* pDoc = nullptr)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
+        object->SetLineStyle(QuarnGDI::CLineStyleSolid(750), QuarnGDI::CLineStyle::MaskAll);
+        (pDoc != nullptr ? pDoc : doc)->GetSpread(0)->AddObject(object.Get());
+        // The centre of rotation is fixed the first time anyone asks for it;
+        // ask now, so that the forms compared hold it from the start.
+        object->GetRotationCentre();
+        return object.Get();
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    // The streams of the spreads, their layers and objects as saved.
+    static std::string ArchiveForm(CVectrineDoc* pDoc)
+    {
+        std::string form;
+        for (int i = 0; i < pDoc->GetSpreadCount(); ++i) {
+            CSpread* pSpread = pDoc->GetSpread(i);
+            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
+            form += "|";
+        }
+        return form;
+    }
+    std::string ArchiveForm() const { return ArchiveForm(doc); }
+
+    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
+    int UndoSize() const { return doc->GetCmdStack().UndoSize(); }
+
+    CString UndoText() const
+    {
+        QCCmdStack& stack = doc->GetCmdStack();
+        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+    }
+
+    void Perform(QCCmd* pCmd)
+    {
+        doc->DoCmd(Kernel::CPtr<QCCmd>(pCmd));
+        PumpMessages(theApp);
+    }
+
+    // Gives the object an enabled drop shadow of the opacity.
+    static void GiveShadow(CBaseDo* pObject, LONG opacity)
+    {
+        CDoFX effects(nullptr);
+        std::unique_ptr<Raster::CDropShadowEffect> shadow(effects.MakeShadowEffect(Q2DLtGeneral()));
+        shadow->SetOpacity(opacity);
+        effects.SetEffect(*shadow);
+        pObject->SetEffects(&effects);
+    }
+
+    static Raster::CDropShadowEffect& Shadow(CBaseDo* pObject)
+    {
+        Raster::CDropShadowEffect* pShadow = pObject->GetEffectsHolder()->GetDropShadow();
+        EXPECT_NE(pShadow, nullptr);
+        return *pShadow;
+    }
+
+    static double Width(CBaseDo* pObject) { return pObject->GetLineStyle()->GetWidth(); }
+
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+};
+
+// --- attribute commands and their merging ---------------------------------------------------
+
+TEST_F(AttributeCommands, LineWeightChangesInARowAreOneStepAndAColourChangeIsAnother)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleSolid(2000), QuarnGDI::CLineStyle::MaskWidth));
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleSolid(5000), QuarnGDI::CLineStyle::MaskWidth));
+    EXPECT_EQ(Width(pObject), 5000);
+    EXPECT_EQ(UndoSize(), 1) << "the second weight merges into the first";
+    EXPECT_EQ(UndoText(), CString(_T("Line Weight")));
+    const std::string after = ArchiveForm();
+
+    // A colour change is a change of another kind: a step of its own.
+    {
+        const CString description(_T("Line Colour"));
+        CDocEditScope scope(*doc, &description);
+        pObject->SetLineFill(QuarnGDI::CFillSolid(RGB(200, 0, 0)));
+    }
+    EXPECT_EQ(UndoSize(), 2);
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleSolid(6000), QuarnGDI::CLineStyle::MaskWidth));
+    EXPECT_EQ(UndoSize(), 3) << "a weight after a colour starts again";
+
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo goes back before the first weight";
+    EXPECT_EQ(Width(pObject), 750);
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo gives the newest weight";
+}
+
+TEST_F(AttributeCommands, LineStylesMergeOnlyForTheSameSelectionAndTheSameValue)
+{
+    CPolyCurveDo* a = Place(CRect(10000, 10000, 40000, 30000));
+    CPolyCurveDo* b = Place(CRect(50000, 10000, 80000, 30000));
+    Select({ a });
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleSolid(2000), QuarnGDI::CLineStyle::MaskWidth));
+    Select({ b });
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleSolid(3000), QuarnGDI::CLineStyle::MaskWidth));
+    EXPECT_EQ(UndoSize(), 2) << "another selection is another step";
+
+    QuarnGDI::CLineStyleSolid behind(100);
+    behind.SetBehindFill(true);
+    Perform(new CCmdSetLineStyle(behind, QuarnGDI::CLineStyle::MaskBehind));
+    EXPECT_EQ(UndoText(), CString(_T("Line behind fill")));
+    behind.SetBehindFill(false);
+    Perform(new CCmdSetLineStyle(behind, QuarnGDI::CLineStyle::MaskBehind));
+    EXPECT_EQ(UndoSize(), 4) << "a different value of a part other than the width does not merge";
+    EXPECT_FALSE(b->GetLineStyle()->IsBehindFill());
+    EXPECT_EQ(Width(b), 3000) << "the mask leaves the width";
+}
+
+TEST_F(AttributeCommands, LineStylesOfObjectsInsideGroupsComeBackOnUndo)
+{
+    CPolyCurveDo* a = Place(CRect(10000, 10000, 40000, 30000));
+    CPolyCurveDo* b = Place(CRect(50000, 10000, 80000, 30000));
+    b->SetLineStyle(QuarnGDI::CLineStyleSolid(1500), QuarnGDI::CLineStyle::MaskAll);
+    Select({ a, b });
+    Command(ID_ARRANGE_GROUP_TOGGLE);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    CDoContainer* pGroup = doc->GetSelection().GetItem(0)->GetDoContainer();
+    ASSERT_NE(pGroup, nullptr);
+    ASSERT_EQ(pGroup->GetCount(), 2);
+    a = dynamic_cast<CPolyCurveDo*>(pGroup->GetAt(0));
+    b = dynamic_cast<CPolyCurveDo*>(pGroup->GetAt(1));
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    const std::string before = ArchiveForm();
+    Perform(new CCmdSetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskKind));
+    EXPECT_TRUE(a->GetLineStyle()->IsNone());
+    EXPECT_TRUE(b->GetLineStyle()->IsNone());
+    const std::string after = ArchiveForm();
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(Width(b), 1500);
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(AttributeCommands, ShadowOpacityEditsMergeAndABlurEditDoesNot)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    GiveShadow(pObject, 127);
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    ShadowAtts value;
+    value.opacity = 60;
+    Perform(new CCmdShadow(CCmdShadow::Opacity, value));
+    value.opacity = 30;
+    Perform(new CCmdShadow(CCmdShadow::Opacity, value));
+    EXPECT_EQ(UndoSize(), 1);
+    EXPECT_EQ(UndoText(), CString(_T("Shadow Opacity")));
+    EXPECT_EQ(Shadow(pObject).GetOpacity(), 30);
+    const std::string opaque = ArchiveForm();
+    value.blur = 12000;
+    Perform(new CCmdShadow(CCmdShadow::Blur, value));
+    EXPECT_EQ(UndoSize(), 2);
+    EXPECT_EQ(Shadow(pObject).GetBlur(), 12000);
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), opaque));
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the merged step restores the opacity before the first edit";
+    EXPECT_EQ(Shadow(pObject).GetOpacity(), 127);
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), opaque));
+}
+
+TEST_F(AttributeCommands, ShadowShearsTurnOneAxisKeepItsLengthAndUndoExactly)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    GiveShadow(pObject, 127);
+    Shadow(pObject).SetSlant(2.0, 0.0, 0.0, 3.0);
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    ShadowAtts value;
+    value.yAxisAngle = std::numbers::pi / 4; // shear x by 45 degrees: the y axis leans to 135
+    Perform(new CCmdShadow(CCmdShadow::ShearX, value));
+    double m[4];
+    Shadow(pObject).GetSlant(m);
+    EXPECT_NEAR(m[0], 2.0, 1e-9);
+    EXPECT_NEAR(m[2], 0.0, 1e-9);
+    EXPECT_NEAR(m[1], -3.0 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(m[3], 3.0 / std::sqrt(2.0), 1e-9);
+    value.xAxisAngle = std::numbers::pi / 2;
+    Perform(new CCmdShadow(CCmdShadow::ShearY, value));
+    Shadow(pObject).GetSlant(m);
+    EXPECT_NEAR(m[0], 0.0, 1e-9);
+    EXPECT_NEAR(m[2], 2.0, 1e-9);
+    EXPECT_EQ(UndoSize(), 2);
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the slant comes back exactly, not recomputed";
+}
+
+TEST_F(AttributeCommands, TransparencyChangesInARowMergeIntoOneStep)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    Perform(new CCmdTransparency(QuarnGDI::CTransparencyFlat(200), _T("Transparency")));
+    Perform(new CCmdTransparency(QuarnGDI::CTransparencyFlat(100), _T("Transparency")));
+    EXPECT_EQ(UndoSize(), 1);
+    const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(&pObject->GetTransparency());
+    ASSERT_NE(pFlat, nullptr);
+    EXPECT_EQ(pFlat->GetLevel(), 100);
+    const std::string after = ArchiveForm();
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(AttributeCommands, QuickShapeParameterSwapsBackAndForth)
+{
+    Kernel::CPtr<CQShapeDo> shape(new CQShapeDo);
+    shape->SetKind(1);
+    shape->SetBounds(CRect(10000, 10000, 60000, 40000));
+    doc->GetSpread(0)->AddObject(shape.Get());
+    shape->GetRotationCentre();
+    ASSERT_GT(shape->GetHandleCount(), 0);
+    Select({ shape.Get() });
+    CQuickShapeInfo* pGeometry = shape->GetGeometry();
+    QCUnit before;
+    pGeometry->GetDisplayValue(0, before);
+    const std::string formBefore = ArchiveForm();
+    // The maker changes the shape itself, then records the value before.
+    QCUnit changed = before;
+    changed.SetValue(before.GetValue() / 2 + 1);
+    pGeometry->SetDisplayValue(0, changed);
+    shape->InvalidateCaches();
+    const std::string formAfter = ArchiveForm();
+    ASSERT_NE(formAfter, formBefore);
+    doc->AddCmd(Kernel::CPtr<QCCmd>(new CCmdQuickShapeParameterChange(0, before, doc->GetSelection())));
+    EXPECT_EQ(UndoText().Find(_T("Edit ")), 0) << ::testing::PrintToString(UndoText());
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), formBefore));
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), formAfter));
+    doc->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), formBefore));
+}
+
+TEST_F(AttributeCommands, EditLinkedColourUndoesInItsOwnDocumentWhicheverIsActive)
+{
+    const QuarnGDI::CRGBColour red(RGB(200, 0, 0), _T("Red"));
+    const QuarnGDI::CRGBColour green(RGB(0, 160, 0), _T("Green"));
+    const CLinkedColour linked(&red, _T("Brand"), 0);
+    CLinkedColour tinted(&red, _T("Brand light"), 0);
+    tinted.SetTint(0.4);
+    CColourTableVn& table = doc->GetColourTable();
+    const int index = table.GetCount();
+    table.Add(linked);
+    table.Add(tinted);
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    pObject->SetFill(QuarnGDI::CFillSolid(linked), false, true);
+    const std::string before = ArchiveForm();
+
+    const CLinkedColour edited(&green, _T("Brand"), 0);
+    doc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEditLinkedColour(*doc, index, edited)));
+    EXPECT_EQ(UndoText(), CString(_T("Edit Linked Colour")));
+    const auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pObject->GetFill(false, false));
+    ASSERT_NE(pFill, nullptr);
+    const std::string after = ArchiveForm();
+    EXPECT_NE(after, before) << "the object's linked colour follows the edit";
+    const auto* pTinted = dynamic_cast<const CLinkedColour*>(table.GetAt(index + 1));
+    ASSERT_NE(pTinted, nullptr);
+    EXPECT_TRUE(pTinted->EqualColourValue(edited)) << "the entry linked to the same source follows";
+    EXPECT_DOUBLE_EQ(pTinted->GetTint(), 0.4) << "and keeps its own tint";
+
+    // Another document becomes active; undo and redo still act on the first.
+    CVectrineDoc* pFirst = doc;
+    Command(ID_FILE_NEW);
+    CVectrineDoc* pSecond = CVectrineDoc::GetActiveDoc();
+    ASSERT_NE(pSecond, pFirst);
+    CColourTableVn& otherTable = pSecond->GetColourTable();
+    otherTable.Add(linked);
+    Place(CRect(10000, 10000, 40000, 30000), pSecond)->SetFill(QuarnGDI::CFillSolid(linked), false, true);
+    const std::string secondBefore = ArchiveForm(pSecond);
+    const int secondCount = otherTable.GetCount();
+    pFirst->GetCmdStack().Undo();
+    EXPECT_TRUE(SameForm(ArchiveForm(pFirst), before));
+    EXPECT_TRUE(dynamic_cast<const CLinkedColour*>(table.GetAt(index))->EqualColourValue(linked));
+    EXPECT_DOUBLE_EQ(table.GetAt(index + 1)->GetTint(), 0.4);
+    pFirst->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(pFirst), after));
+    EXPECT_TRUE(SameForm(ArchiveForm(pSecond), secondBefore)) << "the active document is not touched";
+    EXPECT_TRUE(dynamic_cast<const CLinkedColour*>(otherTable.GetAt(secondCount - 1))->EqualColourValue(linked));
+    table.RemoveAt(index + 1);
+    table.RemoveAt(index);
+}
