@@ -18,3 +18,15 @@
 #define IDS_CMD_APPLY_BRUSH             8736
 #define IDS_CMD_FILTER_EFFECT           8737
 #define IDS_CMD_CONVERT_TO_BITMAP       8738
+
+// Commands.
+#define ID_TOOLS_CREATE_VECTOR_BRUSH    33384
+#define ID_TOOLS_CONVERT_TO_BITMAP      33094
+#define ID_FORMAT_FILTER_EFFECTS        1549
+#define ID_FORMAT_INSTANT_3D            1557
+
+// The warning tip of a textured brush on a processor without SSE.
+#define IDS_TIP_BRUSH_NO_SSE            2075
+// Cursors of a dragged line style and a dragged filter effect over an object.
+#define IDC_DROP_LINE_STYLE             423
+#define IDC_DROP_EFFECT                 548

@@ -10,6 +10,16 @@
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
+#include "Vectrine/AttributesRes.h"
+#include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/LineToolsRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "Vectrine/ViewRes.h"
+#include "commands/targets/StudioNotify.h"
+#include "commands/targets/styles/DragFeedback.h"
+#include "commands/targets/styles/LinesCT.h"
+#include "dialogs/AnsweredDialog.h"
+#include "dialogs/TipMan.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/LinkedColour.h"
 #include "model/commands/CmdEditLinkedColour.h"
@@ -25,7 +35,16 @@
 #include "model/objects/DoContainer.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DimensionRouter.h"
+#include "model/objects/dimensions/DsBase.h"
 #include "model/objects/quickshapes/QShapeDo.h"
+#include "model/stdobj/CommandFunctions.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
+#include "model/tables/gallery/DisplayList.h"
+#include "tools/line/PaintbrushMt.h"
 #include "model/objects/quickshapes/QuickShapeInfo.h"
 #include "model/selection/Selection.h"
 #include "model/undo/DocEditScope.h"
@@ -39,7 +58,15 @@
 #include <Q2DLtGeneral.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <Kernel/ProcessorFeatures.h>
+#include <QUI/SpinEditSlider.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <Raster/DropShadowEffect.h>
@@ -205,6 +232,29 @@ protected:
     }
 
     static double Width(CBaseDo* pObject) { return pObject->GetLineStyle()->GetWidth(); }
+
+    // A studio notification as a pane sends it: through the main window.
+    static LRESULT Notify(UINT code, LPARAM payload = 0, LPARAM second = 0)
+    {
+        StudioNotifyRecord record;
+        record.payload = payload;
+        record.second = second;
+        const LRESULT result = DispatchNotifyCommand(Frame(), StudioNotifyId, code, &record.hdr);
+        PumpMessages(theApp);
+        return result == reinterpret_cast<LRESULT>(&record.hdr) ? 0 : result;
+    }
+
+    // Moves the mouse over a point of the spread, in screen coordinates.
+    void PointAt(const CPoint& spread) const
+    {
+        CPoint point = spread;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+        point = view->LayoutToWindow(point);
+        view->ClientToScreen(&point);
+        ::SetCursorPos(point.x, point.y);
+    }
+
+    static HCURSOR Cursor(UINT id) { return DropCursor(id); }
 
     CVectrineDoc* doc { nullptr };
     CVectrineView* view { nullptr };
@@ -441,4 +491,157 @@ TEST_F(AttributeCommands, EditLinkedColourUndoesInItsOwnDocumentWhicheverIsActiv
     EXPECT_TRUE(dynamic_cast<const CLinkedColour*>(otherTable.GetAt(secondCount - 1))->EqualColourValue(linked));
     table.RemoveAt(index + 1);
     table.RemoveAt(index);
+}
+
+// --- line styles from the studio and the context toolbar ------------------------------------
+
+TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    QuarnGDI::CLineStyleDashed dashed(300);
+    dashed.SetSegmentSpacing(std::vector<double> { 1500, 750 });
+    dashed.SetStyleId(7);
+    QuarnGDI::CLineStyle arrow(0);
+    arrow.SetStartLineEnd(1);
+    CDisplayList chain;
+    chain.Add(new CPolyCurveDo([] {
+        Q2DCurve curve;
+        curve.AddRect(CRect(0, 0, 3000, 3000));
+        return curve;
+    }()));
+    const ChainNotifyRecord chainRecord { &chain, _T("Squares") };
+    CDsBase units;
+    units.SetUnits(QCUnit::Millimetres);
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void(CBaseDo*)> check;
+        const wchar_t* undoText;
+        bool dimension { false };
+    };
+    const Case cases[] = {
+        { "width 2000 from the line pane", [] { Notify(28, 2000); },
+          [](CBaseDo* p) {
+              EXPECT_EQ(p->GetLineStyle()->GetWidth(), 2000);
+              EXPECT_FALSE(p->GetLineStyle()->IsNone());
+          },
+          L"Line Weight" },
+        { "width 0 removes the line", [] { Notify(28, 0); },
+          [](CBaseDo* p) { EXPECT_TRUE(p->GetLineStyle()->IsNone()); }, L"Line Style" },
+        { "a dashed style from the gallery keeps the width",
+          [&] { Notify(14, reinterpret_cast<LPARAM>(&dashed)); },
+          [](CBaseDo* p) {
+              const auto* pDashed = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(p->GetLineStyle());
+              ASSERT_NE(pDashed, nullptr);
+              EXPECT_EQ(pDashed->GetWidth(), 750);
+              EXPECT_EQ(pDashed->GetStyleId(), 7);
+          },
+          L"Line Style" },
+        { "a line start from the ends list",
+          [&] { Notify(15, reinterpret_cast<LPARAM>(&arrow), QuarnGDI::CLineStyle::MaskStartEnd); },
+          [](CBaseDo* p) {
+              EXPECT_EQ(p->GetLineStyle()->GetStartLineEnd(), 1);
+              EXPECT_EQ(p->GetLineStyle()->GetWidth(), 750);
+          },
+          L"Line Style" },
+        { "behind the fill", [] { Notify(26); },
+          [](CBaseDo* p) { EXPECT_TRUE(p->GetLineStyle()->IsBehindFill()); }, L"Line behind fill" },
+        { "a chain line at the defaults' chain width", [&] { Notify(16, reinterpret_cast<LPARAM>(&chainRecord)); },
+          [&](CBaseDo* p) {
+              EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleChain*>(p->GetLineStyle()), nullptr);
+              EXPECT_EQ(p->GetLineStyle()->GetWidth(), doc->GetObjectDefaults().GetChainParameter());
+          },
+          L"Line Style" },
+        { "dimension units", [&] { Notify(29, reinterpret_cast<LPARAM>(&units), CDsBase::MaskUnits); },
+          [](CBaseDo* p) { EXPECT_EQ(dynamic_cast<CDimensionLineDo*>(p)->GetStyle().GetUnits(), QCUnit::Millimetres); },
+          L"Dimension Style", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CBaseDo* pObject = nullptr;
+        if (c.dimension) {
+            Kernel::CPtr<CDimensionLineDo> line = new CDimensionLineDo;
+            std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CDimensionRouter::KindHorizontal, line.Get()));
+            line->SetRouter(router.get(), false);
+            line->SetEndPoint(0, CPoint(10000, 10000));
+            line->SetEndPoint(1, CPoint(90000, 10000));
+            line->Reroute(false);
+            doc->GetSpread(0)->AddObject(line.Get());
+            pObject = line.Get();
+        } else {
+            pObject = Place(CRect(10000, 10000, 40000, 30000));
+        }
+        Place(CRect(50000, 10000, 80000, 30000)); // not selected: never touched
+        Select({ pObject });
+        const std::string before = ArchiveForm();
+        c.act();
+        c.check(pObject);
+        EXPECT_EQ(UndoSize(), 1);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    }
+}
+
+TEST_F(AttributeCommands, WeightsWithNothingSelectedChangeTheDefaultsAndTheBrushDefaultsUnderThePaintbrush)
+{
+    const QuarnGDI::CLineStyle brushBefore(doc->GetObjectDefaults().GetBrushLineStyle());
+    Notify(28, 2000);
+    EXPECT_EQ(UndoSize(), 0) << "defaults are not a step";
+    for (int kind = 0; kind < CObjectDefaults::KindCount; ++kind)
+        EXPECT_EQ(doc->GetObjectDefaults().GetLineStyle(kind).GetWidth(), 2000) << kind;
+    EXPECT_EQ(doc->GetObjectDefaults().GetBrushLineStyle().GetWidth(), brushBefore.GetWidth());
+
+    Command(ID_TOOL_PAINTBRUSH);
+    ASSERT_NE(dynamic_cast<CPaintbrushMt*>(view->GetTool()), nullptr);
+    Notify(28, 9000);
+    EXPECT_EQ(doc->GetObjectDefaults().GetBrushLineStyle().GetWidth(), 9000);
+    EXPECT_EQ(doc->GetObjectDefaults().GetLineStyle(0).GetWidth(), 2000) << "the ordinary default stays";
+    Command(ID_TOOL_POINTER);
+}
+
+TEST_F(AttributeCommands, ALineStyleDraggedOverTheDrawingShowsItsCursorAndADropSelectsFirst)
+{
+    CPolyCurveDo* a = Place(CRect(100000, 100000, 300000, 300000));
+    CPolyCurveDo* b = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ b });
+    ASSERT_NE(Cursor(IDC_DROP_LINE_STYLE), nullptr);
+    PointAt(CPoint(200000, 200000));
+    EXPECT_EQ(Notify(4), reinterpret_cast<LRESULT>(Cursor(IDC_DROP_LINE_STYLE)));
+    PointAt(CPoint(350000, 600000));
+    EXPECT_EQ(Notify(4), reinterpret_cast<LRESULT>(Cursor(434)));
+    CRect window;
+    view->GetWindowRect(&window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_EQ(Notify(4), 0) << "outside the view the cursor stays as it is";
+
+    QuarnGDI::CLineStyleDashed dashed(300);
+    dashed.SetSegmentSpacing(std::vector<double> { 1500, 750 });
+    PointAt(CPoint(200000, 200000));
+    Notify(5, reinterpret_cast<LPARAM>(&dashed));
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), a) << "the drop selects the object under the cursor";
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleDashed*>(a->GetLineStyle()), nullptr);
+    EXPECT_EQ(dynamic_cast<const QuarnGDI::CLineStyleDashed*>(b->GetLineStyle()), nullptr);
+}
+
+TEST_F(AttributeCommands, AChainDroppedOnAChainLineKeepsItsWidth)
+{
+    CPolyCurveDo* pObject = Place(CRect(100000, 100000, 300000, 300000));
+    CDisplayList chain;
+    const ChainNotifyRecord record { &chain, _T("Empty") };
+    Select({ pObject });
+    Notify(16, reinterpret_cast<LPARAM>(&record));
+    const QuarnGDI::CLineStyle* pStyle = pObject->GetLineStyle();
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CLineStyleChain*>(pStyle), nullptr);
+    EXPECT_EQ(pStyle->GetWidth(), doc->GetObjectDefaults().GetChainParameter());
+    pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(4321), QuarnGDI::CLineStyle::MaskWidth);
+    PointAt(CPoint(200000, 200000));
+    Notify(6, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(pObject->GetLineStyle()->GetWidth(), 4321);
 }
