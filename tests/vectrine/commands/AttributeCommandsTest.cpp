@@ -645,3 +645,145 @@ TEST_F(AttributeCommands, AChainDroppedOnAChainLineKeepsItsWidth)
     Notify(6, reinterpret_cast<LPARAM>(&record));
     EXPECT_EQ(pObject->GetLineStyle()->GetWidth(), 4321);
 }
+
+// --- stroke brushes -------------------------------------------------------------------------
+
+namespace {
+
+// Whether a command the menus do not show (a toolbar's) is enabled; its
+// update handlers run as for the toolbar.
+bool UpdateEnabled(CWnd* pFrame, UINT id, CWnd* pControl = nullptr)
+{
+    struct CProbeUI : CCmdUI {
+        bool enabled { false };
+        void Enable(BOOL on) override
+        {
+            enabled = on != FALSE;
+            m_bEnableChanged = TRUE;
+        }
+    } probe;
+    probe.m_nID = id;
+    probe.m_pOther = pControl;
+    probe.DoUpdate(pFrame, TRUE);
+    return probe.enabled;
+}
+
+} // namespace
+
+TEST_F(AttributeCommands, ABrushGoesOntoEveryFilledObjectOfAGroupAsOneStep)
+{
+    CPolyCurveDo* a = Place(CRect(10000, 10000, 40000, 30000));
+    CPolyCurveDo* b = Place(CRect(50000, 10000, 80000, 30000));
+    Select({ a, b });
+    Command(ID_ARRANGE_GROUP_TOGGLE);
+    Place(CRect(90000, 10000, 120000, 30000));
+    CBaseDo* pGroup = doc->GetSelection().GetItem(0);
+    Select({ pGroup });
+    doc->ClearCmdStack();
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> brush(new QuarnGDI::CStroke_Brush);
+    brush->SetLabel(_T("Charcoal"));
+    const std::string before = ArchiveForm();
+    Notify(45, reinterpret_cast<LPARAM>(brush.Get()));
+    EXPECT_EQ(UndoSize(), 1);
+    EXPECT_EQ(UndoText(), CString(_T("Apply Brush")));
+    CDoContainer* pList = pGroup->GetDoContainer();
+    ASSERT_EQ(pList->GetCount(), 2);
+    QuarnGDI::CStroke_Brush* pKept = doc->GetStrokeBrushes().GetBrush(brush->GetID());
+    ASSERT_NE(pKept, nullptr) << "the document keeps a brush of the identity";
+    EXPECT_NE(pKept, brush.Get()) << "a copy, not the pane's own";
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        const auto* pStroke = dynamic_cast<const QuarnGDI::CLineStyleStroke*>(pList->GetAt(i)->GetLineStyle());
+        ASSERT_NE(pStroke, nullptr) << "plain lines become brush strokes";
+        EXPECT_EQ(pStroke->GetStroke().GetBrush(), pKept) << "every stroke shares the document's brush";
+        EXPECT_EQ(pStroke->GetWidth(), 750) << "the line keeps its width";
+    }
+    const std::string after = ArchiveForm();
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(AttributeCommands, ATexturedBrushWarnsOnceOnlyWithoutSSE)
+{
+    int shown = 0;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog&) {
+        ++shown;
+        return IDOK;
+    });
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> textured(new QuarnGDI::CStroke_Brush);
+    textured->SetTexture(new QuarnGDI::CLtBitmap(8, 8, 32));
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> plain(new QuarnGDI::CStroke_Brush);
+    struct Case {
+        bool sse;
+        QuarnGDI::CStroke_Brush* pBrush;
+        int tips;
+    };
+    const Case cases[] = { { false, textured.Get(), 1 }, { true, textured.Get(), 0 }, { false, plain.Get(), 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "SSE " << c.sse << ", texture " << c.pBrush->HasTexture());
+        GetTipMan()->ResetFiredTips();
+        Kernel::OverrideSSEAvailable(c.sse);
+        shown = 0;
+        Notify(45, reinterpret_cast<LPARAM>(c.pBrush));
+        EXPECT_EQ(shown, 0) << "the tip waits for the toolbar";
+        EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_BRUSH));
+        EXPECT_EQ(shown, c.tips);
+        UpdateEnabled(Frame(), ID_CONTEXT_BRUSH);
+        EXPECT_EQ(shown, c.tips) << "and shows once";
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+    CAnsweredDialog::SetAnswer(IDD_TIP, {});
+}
+
+TEST_F(AttributeCommands, BrushOpacityAndWidthSlidersSetTheStrokeAndMergeWhileDragged)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    pObject->SetLineStyle(QuarnGDI::CLineStyleStroke(QuarnGDI::CLineStyleSolid(3000)), QuarnGDI::CLineStyle::MaskAll);
+    Select({ pObject });
+    view->UpdateContextToolbar(view->GetTool(), true);
+    QUISpinEditSlider* pOpacity = Frame()->GetContextSlider(ID_CONTEXT_BRUSH_OPACITY);
+    QUISpinEditSlider* pWidth = Frame()->GetContextSlider(ID_CONTEXT_BRUSH_WIDTH);
+    ASSERT_TRUE(pOpacity != nullptr && pWidth != nullptr) << "a selected brush stroke shows the brush controls";
+    EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_BRUSH_OPACITY, pOpacity));
+    EXPECT_EQ(pOpacity->GetValue(), 100) << "no transparency shows as fully opaque";
+    EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_BRUSH_WIDTH, pWidth));
+    EXPECT_EQ(pWidth->GetValue(), 3000);
+    const std::string before = ArchiveForm();
+    const auto slide = [&](QUISpinEditSlider* pSlider, UINT id, double value, UINT code) {
+        pSlider->SetValue(value);
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(pSlider->GetSafeHwnd()));
+        PumpMessages(theApp);
+    };
+
+    struct Case {
+        int percent;
+        int level; // -1: no transparency
+    };
+    for (const Case& c : { Case { 80, 204 }, Case { 50, 127 }, Case { 100, -1 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(c.percent);
+        slide(pOpacity, ID_CONTEXT_BRUSH_OPACITY, c.percent, QUI_SES_SLIDER);
+        const QuarnGDI::CFill& transparency = pObject->GetTransparency();
+        if (c.level < 0) {
+            EXPECT_NE(dynamic_cast<const QuarnGDI::CTransparencyNone*>(&transparency), nullptr);
+        } else {
+            const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(&transparency);
+            ASSERT_NE(pFlat, nullptr);
+            EXPECT_EQ(pFlat->GetLevel(), c.level);
+            pOpacity->SetValue(-1);
+            UpdateEnabled(Frame(), ID_CONTEXT_BRUSH_OPACITY, pOpacity);
+            EXPECT_EQ(pOpacity->GetValue(), c.percent) << "the control shows the level it set";
+        }
+    }
+    EXPECT_EQ(UndoSize(), 1) << "a drag of the slider is one step";
+    slide(pWidth, ID_CONTEXT_BRUSH_WIDTH, 12000, QUI_SES_EDIT);
+    slide(pWidth, ID_CONTEXT_BRUSH_WIDTH, 16000, QUI_SES_SPIN);
+    EXPECT_EQ(Width(pObject), 16000);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleStroke*>(pObject->GetLineStyle()), nullptr);
+    EXPECT_EQ(UndoSize(), 2);
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
