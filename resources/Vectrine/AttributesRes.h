@@ -30,3 +30,23 @@
 // Cursors of a dragged line style and a dragged filter effect over an object.
 #define IDC_DROP_LINE_STYLE             423
 #define IDC_DROP_EFFECT                 548
+
+// Messages of the effect commands.
+#define IDS_UNABLE_TO_CREATE_BITMAP     242
+#define IDS_INSTANT_3D_REFUSED          312
+#define IDS_LAYER_EFFECTS_REFUSED       605
+#define IDS_ENVELOPE_TO_CURVES_FOR_3D   1805
+#define IDS_CMD_INSTANT_3D              8739
+
+// The filter effects, instant 3-D and convert-to-bitmap dialogs.
+#define IDD_LAYER_EFFECTS               8740
+#define IDD_INSTANT_3D                  8741
+#define IDD_CONVERT_TO_BITMAP           8742
+#define IDC_EFFECT_SLOT0                8743  // the eight slots follow in order
+#define IDC_THREED_ON                   8751
+#define IDC_THREED_DEPTH                8752
+#define IDC_THREED_DIRECTION            8753
+#define IDC_BITMAP_DEPTH                8754
+#define IDC_BITMAP_DPI                  8755
+#define IDC_BITMAP_ANTIALIAS            8756
+#define IDC_BITMAP_TRANSPARENT          8757

@@ -35,7 +35,12 @@
 #include "model/objects/DoContainer.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/commands/CmdEnvelope.h"
 #include "model/objects/GroupDo.h"
+#include "model/objects/ImageMapDo.h"
+#include "model/objects/containers/EnvelopeDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/effects/Do3dBaseEffects.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
 #include "model/objects/dimensions/DimensionRouter.h"
@@ -70,6 +75,8 @@
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <Raster/DropShadowEffect.h>
+#include <Raster/LayerEffects.h>
+#include <Raster/OuterGlowEffect.h>
 
 #include <cmath>
 #include <functional>
@@ -103,19 +110,29 @@ int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
                                          << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
 }
 
+class WorldEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { g_world.Remove(); }
+};
+
 } // namespace
 
 class AttributeCommands : public ::testing::Test
 {
 protected:
+    // One program for every suite of the file; its world goes when all ran.
     static void SetUpTestSuite()
     {
+        static bool started = false;
+        if (started)
+            return;
+        started = true;
         g_world.Create(TestMachineRegistry());
+        ::testing::AddGlobalTestEnvironment(new WorldEnvironment);
         VnSetMessageBoxHook(&AnswerBox);
         ASSERT_TRUE(StartApplication(theApp, {}));
     }
-
-    static void TearDownTestSuite() { g_world.Remove(); }
 
     // Each test starts with one empty drawing.
     void SetUp() override
@@ -786,4 +803,216 @@ TEST_F(AttributeCommands, BrushOpacityAndWidthSlidersSetTheStrokeAndMergeWhileDr
     Command(ID_EDIT_UNDO);
     Command(ID_EDIT_UNDO);
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
+
+// --- effects --------------------------------------------------------------------------------
+
+class EffectCommands : public AttributeCommands
+{
+protected:
+    void TearDown() override
+    {
+        for (UINT id : { IDD_LAYER_EFFECTS, IDD_INSTANT_3D, IDD_CONVERT_TO_BITMAP })
+            CAnsweredDialog::SetAnswer(id, {});
+    }
+
+    static void AnswerFilterEffects(std::initializer_list<int> slots)
+    {
+        const std::vector<int> on(slots);
+        CAnsweredDialog::SetAnswer(IDD_LAYER_EFFECTS, [on](CDialog& dialog) {
+            for (int slot = 0; slot < Raster::CLayerEffects::s_nSlots; ++slot)
+                dialog.CheckDlgButton(IDC_EFFECT_SLOT0 + slot,
+                                      std::find(on.begin(), on.end(), slot) != on.end() ? BST_CHECKED : BST_UNCHECKED);
+            return IDOK;
+        });
+    }
+
+    static void AnswerInstant3d(int depth)
+    {
+        CAnsweredDialog::SetAnswer(IDD_INSTANT_3D, [depth](CDialog& dialog) {
+            dialog.CheckDlgButton(IDC_THREED_ON, BST_CHECKED);
+            dialog.SetDlgItemInt(IDC_THREED_DEPTH, static_cast<UINT>(depth), FALSE);
+            return IDOK;
+        });
+    }
+
+    static void AnswerConvertToBitmap(int answer = IDOK)
+    {
+        CAnsweredDialog::SetAnswer(IDD_CONVERT_TO_BITMAP, [answer](CDialog& dialog) {
+            dialog.SetDlgItemInt(IDC_BITMAP_DPI, 72, FALSE);
+            return answer;
+        });
+    }
+
+    static Raster::CLayerEffects Glow()
+    {
+        Raster::CLayerEffects effects;
+        effects.GetEffect(Raster::COuterGlowEffect::s_nSlot)->SetEnabled(true);
+        return effects;
+    }
+};
+
+TEST_F(EffectCommands, EachEffectCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    const Raster::CLayerEffects glow = Glow();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+        const wchar_t* undoText;
+    };
+    CBaseDo* pTarget = nullptr;
+    const Case cases[] = {
+        { "filter effects from the dialog",
+          [] {
+              AnswerFilterEffects({ 0 });
+              Command(ID_FORMAT_FILTER_EFFECTS);
+          },
+          [&] { EXPECT_NE(pTarget->GetEffectsHolder()->GetDropShadow(), nullptr); }, L"Filter effect" },
+        { "filter effects from the styles pane",
+          [&] { Notify(40, reinterpret_cast<LPARAM>(&glow)); },
+          [&] { EXPECT_TRUE(pTarget->GetEffectsHolder()->IsEffectEnabled(Raster::COuterGlowEffect::s_nSlot)); },
+          L"Filter effect" },
+        { "instant 3D",
+          [] {
+              AnswerInstant3d(20000);
+              Command(ID_FORMAT_INSTANT_3D);
+          },
+          [&] {
+              ASSERT_TRUE(pTarget->Has3dEffects());
+              EXPECT_EQ(pTarget->Get3dEffects()->GetParameters().GetDepth(), 20000);
+          },
+          L"Instant 3D" },
+        { "convert to bitmap",
+          [] {
+              AnswerConvertToBitmap();
+              Command(ID_TOOLS_CONVERT_TO_BITMAP);
+          },
+          [&] { EXPECT_NE(dynamic_cast<CNewBitmapDo*>(Layer()->GetItem(1)), nullptr); }, L"Convert to Bitmap" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Place(CRect(100000, 100000, 200000, 180000));
+        pTarget = Place(CRect(120000, 120000, 300000, 240000));
+        Place(CRect(400000, 100000, 500000, 200000));
+        Select({ pTarget });
+        const std::string before = ArchiveForm();
+        c.act();
+        c.check();
+        EXPECT_EQ(UndoSize(), 1);
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after));
+        TearDown();
+    }
+}
+
+TEST_F(EffectCommands, ConvertToBitmapOfObjectsAtThreeSevenAndNineInsertsAtThree)
+{
+    std::vector<CBaseDo*> objects;
+    for (int i = 0; i < 10; ++i)
+        objects.push_back(Place(CRect(10000 * i, 10000, 10000 * i + 30000, 40000)));
+    GiveShadow(objects[7], 127);
+    Select({ objects[9], objects[3], objects[7] });
+    CRect bounds(0, 0, 0, 0);
+    for (int i : { 3, 7, 9 })
+        bounds.UnionRect(bounds, objects[static_cast<size_t>(i)]->GetBoundsRect(2));
+    AnswerConvertToBitmap(IDCANCEL);
+    Command(ID_TOOLS_CONVERT_TO_BITMAP);
+    EXPECT_EQ(Layer()->GetCount(), 10) << "Cancel changes nothing";
+    EXPECT_EQ(UndoSize(), 0);
+
+    AnswerConvertToBitmap();
+    Command(ID_TOOLS_CONVERT_TO_BITMAP);
+    ASSERT_EQ(Layer()->GetCount(), 8);
+    auto* pPicture = dynamic_cast<CNewBitmapDo*>(Layer()->GetItem(3));
+    ASSERT_NE(pPicture, nullptr) << "the picture stands where the lowest object stood";
+    EXPECT_EQ(pPicture->GetBoundsRect(0), bounds) << "over the former bounds with effects";
+    for (int i : { 0, 1, 2 })
+        EXPECT_EQ(Layer()->GetItem(i), objects[static_cast<size_t>(i)]);
+    EXPECT_EQ(Layer()->GetItem(4), objects[4]);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pPicture);
+    const QuarnGDI::CLtBitmap* pBitmap = pPicture->GetBitmapResource()->GetBitmap();
+    ASSERT_NE(pBitmap, nullptr);
+    EXPECT_EQ(pBitmap->Width(), (bounds.Width() + 999) / 1000) << "72 dots an inch: a pixel per 1000 units";
+    EXPECT_EQ(UndoSize(), 1);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Layer()->GetCount(), 10);
+    EXPECT_EQ(Layer()->GetItem(7), objects[7]);
+}
+
+TEST_F(EffectCommands, FilterEffectsDropWhatCannotTakeThemOrSayWhyNothingCan)
+{
+    CPolyCurveDo* pCurve = Place(CRect(10000, 10000, 40000, 30000));
+    Q2DCurve outline;
+    outline.AddRect(CRect(50000, 10000, 80000, 30000));
+    Kernel::CPtr<CImageMapDo> hotspot(new CImageMapDo(outline));
+    doc->GetSpread(0)->AddObject(hotspot.Get());
+    hotspot->GetRotationCentre();
+    Select({ hotspot.Get(), pCurve });
+    AnswerFilterEffects({ 0 });
+    Command(ID_FORMAT_FILTER_EFFECTS);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1) << "the web object leaves the selection";
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pCurve);
+    EXPECT_NE(pCurve->GetEffectsHolder()->GetDropShadow(), nullptr);
+    EXPECT_EQ(hotspot->GetEffectsHolder()->FindLayerEffects(), nullptr);
+    EXPECT_TRUE(g_boxes.empty());
+
+    Select({ hotspot.Get() });
+    const int steps = UndoSize();
+    Command(ID_FORMAT_FILTER_EFFECTS);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], L"Layer effects do not work with Instant 3D or web objects");
+    EXPECT_EQ(UndoSize(), steps);
+}
+
+TEST_F(EffectCommands, StylesPaneEffectsApplyDropAndANullPayloadRemovesThem)
+{
+    CPolyCurveDo* a = Place(CRect(100000, 100000, 300000, 300000));
+    CPolyCurveDo* b = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ b });
+    PointAt(CPoint(200000, 200000));
+    EXPECT_EQ(Notify(41), reinterpret_cast<LRESULT>(Cursor(IDC_DROP_EFFECT)));
+    PointAt(CPoint(350000, 600000));
+    EXPECT_EQ(Notify(41), reinterpret_cast<LRESULT>(Cursor(434)));
+
+    const Raster::CLayerEffects glow = Glow();
+    PointAt(CPoint(200000, 200000));
+    Notify(42, reinterpret_cast<LPARAM>(&glow));
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), a);
+    EXPECT_TRUE(a->HasLayerEffects());
+    EXPECT_FALSE(b->HasLayerEffects());
+    Notify(40, 0);
+    EXPECT_FALSE(a->HasLayerEffects()) << "null takes the effects off";
+    EXPECT_EQ(UndoSize(), 2);
+}
+
+TEST_F(EffectCommands, InstantThreeDOnAnEnvelopeAnsweredNoChangesNothing)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    Perform(new CCmdEnvelope(1, 0));
+    ASSERT_NE(dynamic_cast<CEnvelopeDo*>(doc->GetSelection().GetItem(0)), nullptr);
+    doc->ClearCmdStack();
+    const std::string before = ArchiveForm();
+    int asked = 0;
+    VnSetMessageBoxHook([](HWND, LPCWSTR text, LPCWSTR, UINT) {
+        g_boxes.emplace_back(text ? text : L"");
+        return IDNO;
+    });
+    AnswerInstant3d(20000);
+    Command(ID_FORMAT_INSTANT_3D);
+    VnSetMessageBoxHook(&AnswerBox);
+    asked = static_cast<int>(g_boxes.size());
+    ASSERT_EQ(asked, 1);
+    EXPECT_EQ(g_boxes[0], L"Envelopes must be converted to curves before applying 3D effects. Convert to curves now?");
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(UndoSize(), 0);
 }
