@@ -416,8 +416,9 @@ bool CMainFrame::IsContextSliderId(UINT commandId)
 {
     // Freehand and brush smoothness; shadow opacity, blur and shears; the
     // transparency's opacity and its gradient ends; plasma grain, seed and
-    // size.
-    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744 };
+    // size; the brush's width and opacity.
+    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744,
+                                         1879, 1877 };
     return std::find(std::begin(kSliders), std::end(kSliders), commandId) != std::end(kSliders);
 }
 

@@ -145,6 +145,10 @@ CURSORS = {
     275: ((0, 0), ARROW, [(12, 16, 24, 26, True)]),
     433: ((0, 0), ARROW, [(12, 16, 24, 26, False), (12, 16, 18, 21, True), (18, 21, 24, 26, True)]),
     434: ((0, 0), ARROW + circle(19, 21, 6) + [(15, 17, 23, 25)], []),
+    # A style dragged from a pane over the drawing: a line style over an
+    # object, a filter effect over an object.
+    423: ((0, 0), ARROW + [(12, 24, 26, 17), (12, 25, 26, 18), (12, 26, 26, 19)], []),
+    548: ((0, 0), ARROW, [(13, 15, 22, 24, False), (15, 17, 24, 26, True)]),
 }
 
 
