@@ -1,0 +1,420 @@
+// The shape-editing commands in the running program: contours, detached
+// lines, curve nodes, connector routing, envelopes, perspective, curve text
+// and blends. Commands reach the main frame as WM_COMMAND, dialogs are
+// answered as a user would answer them, and after Undo the document's
+// archive form is the form before the command byte for byte, after Redo the
+// form after it.
+#include "../app/AppTestSupport.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/ShapeEditRes.h"
+#include "app/MainFrame.h"
+#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "commands/targets/objects/CreateContourCt.h"
+#include "dialogs/AnsweredDialog.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
+#include "view/VectrineView.h"
+
+#include <TestSupport/ArchiveBytes.h>
+
+#include <Common/CmdGroup.h>
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+
+int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << ")";
+}
+
+// The dialog of Create Contour answered with a choice and a side.
+void AnswerContour(int choiceId, int sideId, const wchar_t* custom = nullptr)
+{
+    CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, [=](CDialog& dialog) {
+        dialog.CheckRadioButton(IDC_CONTOUR_SMALL, IDC_CONTOUR_CUSTOM, choiceId);
+        dialog.CheckRadioButton(IDC_CONTOUR_OUTSIDE, IDC_CONTOUR_INSIDE, sideId);
+        if (custom != nullptr)
+            dialog.SetDlgItemTextW(IDC_CONTOUR_CUSTOM_PERCENT, custom);
+        return IDOK;
+    });
+}
+
+Q2DPolyPolygon Ring(std::initializer_list<CPoint> points)
+{
+    Q2DArrayPoint ring;
+    for (const CPoint& p : points)
+        ring.Add(p);
+    ring.AddClose();
+    return Q2DPolyPolygon(ring);
+}
+
+std::vector<CPoint> Points(const Q2DPolyPolygon& rings, INT_PTR i)
+{
+    Q2DArrayPoint ring;
+    rings.GetPolygon(i, ring);
+    return std::vector<CPoint>(ring.GetData(), ring.GetData() + ring.GetSize());
+}
+
+} // namespace
+
+void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+class ShapeEdit : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite() { g_world.Remove(); }
+
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        if (Documents().empty())
+            Command(ID_FILE_NEW);
+        std::vector<CVectrineDoc*> documents = Documents();
+        for (size_t i = 1; i < documents.size(); ++i)
+            documents[i]->OnCloseDocument();
+        PumpMessages(theApp);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        view->ClearSelection();
+        CSpread* pSpread = doc->GetSpread(0);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
+            CLayer* pLayer = pSpread->GetLayer(l);
+            while (pLayer->GetCount() > 0)
+                pLayer->RemoveAt(pLayer->GetCount() - 1);
+        }
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
+    }
+
+    void TearDown() override { CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {}); }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    static void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        PumpMessages(theApp);
+    }
+
+    // Whether the command is enabled, as a menu or toolbar would ask.
+    static bool Enabled(UINT id)
+    {
+        struct CProbeUI : CCmdUI {
+            bool enabled { false };
+            void Enable(BOOL on) override
+            {
+                enabled = on != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(Frame(), TRUE);
+        return probe.enabled;
+    }
+
+    CPolyCurveDo* PlaceCurve(const Q2DCurve& curve)
+    {
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        // Fix the centre of rotation now, so that the forms compared hold it
+        // from the start.
+        object->GetRotationCentre();
+        return object.Get();
+    }
+
+    CPolyCurveDo* Place(const CRect& rect)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        return PlaceCurve(curve);
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    std::string ArchiveForm() const
+    {
+        std::string form;
+        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
+            CSpread* pSpread = doc->GetSpread(i);
+            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
+            form += "|";
+        }
+        return form;
+    }
+
+    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
+    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
+
+    CString UndoText() const
+    {
+        QCCmdStack& stack = doc->GetCmdStack();
+        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+    }
+
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+};
+
+// --- every command over undo and redo -------------------------------------------------------
+
+TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        // Places the objects, selects them and answers the dialogs.
+        std::function<void()> prepare;
+        std::function<void()> check;
+        const wchar_t* undoText;
+    };
+    CBaseDo* pSource = nullptr;
+    const CRect square(100000, 100000, 200000, 200000);
+    const Case cases[] = {
+        { "an outside contour goes directly behind its object", ID_TOOLS_CREATE_CONTOUR,
+          [&] {
+              Place(CRect(0, 0, 20000, 20000));
+              pSource = Place(square);
+              Place(CRect(300000, 0, 320000, 20000));
+              Select({ pSource });
+              AnswerContour(IDC_CONTOUR_SMALL, IDC_CONTOUR_OUTSIDE);
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 4);
+              EXPECT_EQ(At(2), pSource);
+              const CRect box = At(1)->GetBoundsRect(0);
+              // 2% of the diagonal: 2828.4 units all round, corners mitred.
+              EXPECT_NEAR(box.left, 100000 - 2828, 2);
+              EXPECT_NEAR(box.bottom, 200000 + 2828, 2);
+              ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+              EXPECT_EQ(doc->GetSelection().GetItem(0), At(1));
+          },
+          L"Contour" },
+        { "an inside contour goes directly in front of its object", ID_TOOLS_CREATE_CONTOUR,
+          [&] {
+              pSource = Place(square);
+              Place(CRect(300000, 0, 320000, 20000));
+              Select({ pSource });
+              AnswerContour(IDC_CONTOUR_LARGE, IDC_CONTOUR_INSIDE);
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 3);
+              EXPECT_EQ(At(0), pSource);
+              const CRect box = At(1)->GetBoundsRect(0);
+              EXPECT_NEAR(box.left, 100000 + 8485, 2);
+              EXPECT_NEAR(box.right, 200000 - 8485, 2);
+          },
+          L"Contour" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare();
+        const std::string before = ArchiveForm();
+        Command(c.command);
+        CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {});
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before) << "the command changed nothing";
+        c.check();
+        EXPECT_EQ(UndoText(), CString(c.undoText));
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+// --- Create Contour ---------------------------------------------------------------------------
+
+TEST_F(ShapeEdit, ContourDistancesFollowTheObjectsDiagonalAndNeverFallBelowOneHundred)
+{
+    struct Case {
+        CRect box;
+        int choice;
+        bool inside;
+        int custom;
+        double distance;
+    };
+    const Case cases[] = {
+        { CRect(0, 0, 100000, 100000), 0, false, 0, 2828.4 },  // Small outside: 2%
+        { CRect(0, 0, 100000, 100000), 2, true, 0, 8485.3 },   // Large inside: 6%
+        { CRect(0, 0, 100000, 100000), 1, false, 0, 7071.1 },  // Medium outside: 5%
+        { CRect(0, 0, 100000, 100000), 1, true, 0, 5656.9 },   // Medium inside: 4%
+        { CRect(0, 0, 100000, 100000), 2, false, 0, 14142.1 }, // Large outside: 10%
+        { CRect(0, 0, 100000, 100000), 3, false, 0, 100.0 },   // Custom 0 still offsets
+        { CRect(0, 0, 300, 400), 2, false, 0, 100.0 },         // 10% of 500 is 50
+        { CRect(0, 0, 30000, 40000), 3, true, 12, 6000.0 },
+    };
+    for (const Case& c : cases) {
+        Q2DCurve curve;
+        curve.AddRect(c.box);
+        const Kernel::CPtr<CPolyCurveDo> shape(new CPolyCurveDo(curve));
+        const int percent = CCreateContourCt::GetPercent(c.choice, c.inside, c.custom);
+        EXPECT_NEAR(CCreateContourCt::GetDistance(*shape, percent, c.inside), c.distance, 0.05)
+            << c.choice << (c.inside ? " inside" : " outside");
+    }
+}
+
+TEST_F(ShapeEdit, ASharpTipGetsAnArcOfThirtyOnePointsOnTheOutsideOnly)
+{
+    // A triangle with a 20 degree tip at the origin, clockwise on the page.
+    const double half = 10 * M_PI / 180, length = 100000;
+    const CPoint tip(0, 0), upper(int(length * std::cos(half)), -int(length * std::sin(half))),
+        lower(int(length * std::cos(half)), int(length * std::sin(half)));
+    const double d = 2828.4;
+
+    Q2DPolyPolygon outside = Ring({ tip, upper, lower });
+    CCreateContourCt::OffsetRings(outside, d, 1);
+    ASSERT_EQ(outside.GetPolygonCount(), 1);
+    const std::vector<CPoint> ring = Points(outside, 0);
+    // Three vertices, the closing point and 32 more at the tip: the end of
+    // the edge into it, then 31 on the arc.
+    ASSERT_EQ(ring.size(), 36u);
+    EXPECT_EQ(ring.front(), ring.back());
+    int onArc = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (std::abs(std::hypot(double(ring[i].x), double(ring[i].y)) - d) < 2)
+            ++onArc;
+    EXPECT_EQ(onArc, 33) << "31 arc points between the ends of the two offset edges";
+    // The other corners (80 degrees) are mitred: nothing near them but the vertex.
+    for (const CPoint& corner : { upper, lower }) {
+        int nearby = 0;
+        for (size_t i = 0; i + 1 < ring.size(); ++i)
+            if (std::hypot(double(ring[i].x - corner.x), double(ring[i].y - corner.y)) < 5 * d)
+                ++nearby;
+        EXPECT_EQ(nearby, 1);
+    }
+
+    Q2DPolyPolygon inside = Ring({ tip, upper, lower });
+    CCreateContourCt::OffsetRings(inside, d, -1);
+    EXPECT_EQ(Points(inside, 0).size(), 4u) << "no arc on the inside";
+}
+
+TEST_F(ShapeEdit, ASquaresContourHasMitredCorners)
+{
+    Q2DPolyPolygon rings = Ring({ CPoint(0, 0), CPoint(100000, 0), CPoint(100000, 100000), CPoint(0, 100000) });
+    CCreateContourCt::OffsetRings(rings, 2828.4, 1);
+    const std::vector<CPoint> expected { CPoint(-2828, -2828), CPoint(102828, -2828), CPoint(102828, 102828),
+                                         CPoint(-2828, 102828), CPoint(-2828, -2828) };
+    EXPECT_EQ(Points(rings, 0), expected);
+}
+
+TEST_F(ShapeEdit, EqualConsecutivePointsAreDroppedBeforeOffsetting)
+{
+    // A repeated corner (a zero-length edge) has no direction: it must not
+    // give a vertex from a division by zero.
+    const double d = 2828.4;
+    for (int side : { 1, -1 }) {
+        Q2DPolyPolygon clean = Ring({ CPoint(0, 0), CPoint(100000, 0), CPoint(100000, 100000), CPoint(0, 100000) });
+        Q2DPolyPolygon repeated = Ring({ CPoint(0, 0), CPoint(100000, 0), CPoint(100000, 0), CPoint(100000, 100000),
+                                         CPoint(0, 100000), CPoint(0, 100000) });
+        CCreateContourCt::OffsetRings(clean, d, side);
+        CCreateContourCt::OffsetRings(repeated, d, side);
+        EXPECT_EQ(Points(repeated, 0), Points(clean, 0)) << "side " << side;
+    }
+    // A ring of one point repeated has nothing to offset and goes.
+    Q2DPolyPolygon point = Ring({ CPoint(5, 5), CPoint(5, 5), CPoint(5, 5) });
+    CCreateContourCt::OffsetRings(point, d, 1);
+    EXPECT_EQ(point.GetPolygonCount(), 0);
+}
+
+TEST_F(ShapeEdit, ContourObjectsTakeAWhiteFillAndAHalfPointLineAndSmallRingsStayPolylines)
+{
+    CPolyCurveDo* pSmall = Place(CRect(0, 0, 3000, 3000));
+    Select({ pSmall });
+    AnswerContour(IDC_CONTOUR_SMALL, IDC_CONTOUR_OUTSIDE);
+    Command(ID_TOOLS_CREATE_CONTOUR);
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    auto* pContour = dynamic_cast<CPolyCurveDo*>(At(0));
+    ASSERT_NE(pContour, nullptr);
+    const auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pContour->GetFill(false, false));
+    ASSERT_NE(pFill, nullptr);
+    EXPECT_EQ(pFill->GetColour()->GetRGB(), RGB(255, 255, 255));
+    const auto* pLine = dynamic_cast<const QuarnGDI::CLineStyleSolid*>(pContour->GetLineStyle());
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetWidth(), 500);
+    // 3000 + 2 * 100 units: below "Smooth Small Curves", so the ring stays a
+    // polyline of its four corners.
+    const Q2DCurve* pCurve = pContour->GetEditCurves()->GetAt(0);
+    EXPECT_EQ(pCurve->GetOnCurveCount(), 5);
+    EXPECT_EQ(pCurve->GetPointCount(), 5);
+}
+
+TEST_F(ShapeEdit, CreateContourIsOfferedForOneClosedObjectOrGroup)
+{
+    Q2DCurve open;
+    open.StartCurve(CPoint(0, 0));
+    open.AddLine(CPoint(50000, 0));
+    open.AddLine(CPoint(50000, 50000));
+    CPolyCurveDo* pOpen = PlaceCurve(open);
+    CPolyCurveDo* pA = Place(CRect(0, 0, 10000, 10000));
+    CPolyCurveDo* pB = Place(CRect(20000, 0, 30000, 10000));
+    Select({ pOpen });
+    EXPECT_FALSE(Enabled(ID_TOOLS_CREATE_CONTOUR)) << "an open curve";
+    Select({ pA, pB });
+    EXPECT_FALSE(Enabled(ID_TOOLS_CREATE_CONTOUR)) << "two objects";
+    Select({ pA });
+    EXPECT_TRUE(Enabled(ID_TOOLS_CREATE_CONTOUR));
+    Select({ pA, pB });
+    Command(ID_ARRANGE_GROUP_TOGGLE);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_TRUE(Enabled(ID_TOOLS_CREATE_CONTOUR)) << "a group";
+    // Cancel changes nothing.
+    const std::string before = ArchiveForm();
+    CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, [](CDialog&) { return IDCANCEL; });
+    Command(ID_TOOLS_CREATE_CONTOUR);
+    EXPECT_EQ(ArchiveForm(), before);
+}
