@@ -17,6 +17,9 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/GroupDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/connectors/ConnectorRouterDogLeg.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
@@ -34,6 +37,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +57,8 @@ int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
         ++at;
     return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << ")";
+                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
+                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
 }
 
 // The dialog of Create Contour answered with a choice and a side.
@@ -142,21 +147,30 @@ protected:
         PumpMessages(theApp);
     }
 
-    // Whether the command is enabled, as a menu or toolbar would ask.
-    static bool Enabled(UINT id)
+    // What a menu or toolbar would show of the command: enabled, and its
+    // check state (-1 when the handler sets none).
+    struct UiState {
+        bool enabled { false };
+        int check { -1 };
+    };
+
+    static UiState Ui(UINT id)
     {
         struct CProbeUI : CCmdUI {
-            bool enabled { false };
+            UiState state;
             void Enable(BOOL on) override
             {
-                enabled = on != FALSE;
+                state.enabled = on != FALSE;
                 m_bEnableChanged = TRUE;
             }
+            void SetCheck(int check) override { state.check = check; }
         } probe;
         probe.m_nID = id;
         probe.DoUpdate(Frame(), TRUE);
-        return probe.enabled;
+        return probe.state;
     }
+
+    static bool Enabled(UINT id) { return Ui(id).enabled; }
 
     CPolyCurveDo* PlaceCurve(const Q2DCurve& curve)
     {
@@ -174,6 +188,21 @@ protected:
         Q2DCurve curve;
         curve.AddRect(rect);
         return PlaceCurve(curve);
+    }
+
+    // A connector of the router kind between two points.
+    CConnectorDo* PlaceConnector(int kind, const CPoint& from, const CPoint& to)
+    {
+        Kernel::CPtr<CConnectorDo> connector(new CConnectorDo);
+        const std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(kind, connector.Get()));
+        connector->SetRouter(router.get(), false);
+        connector->SetEndCount(2);
+        connector->SetEndPoint(0, from);
+        connector->SetEndPoint(1, to);
+        connector->Reroute(false);
+        doc->GetSpread(0)->AddObject(connector.Get());
+        connector->GetRotationCentre();
+        return connector.Get();
     }
 
     void Select(std::initializer_list<CBaseDo*> objects)
@@ -258,6 +287,32 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_NEAR(box.right, 200000 - 8485, 2);
           },
           L"Contour" },
+        { "direct connectors become right-angle ones", ID_CONNECTOR_RIGHT_ANGLE,
+          [&] {
+              pSource = PlaceConnector(CConnectorRouter::KindStraight, CPoint(0, 0), CPoint(50000, 30000));
+              CBaseDo* pOther = PlaceConnector(CConnectorRouter::KindStraight, CPoint(0, 60000), CPoint(50000, 90000));
+              Select({ pSource, pOther });
+          },
+          [&] {
+              for (int i = 0; i < 2; ++i) {
+                  auto* pConnector = dynamic_cast<CConnectorDo*>(At(i));
+                  ASSERT_NE(pConnector, nullptr);
+                  EXPECT_NE(dynamic_cast<CConnectorRouterDogLeg*>(pConnector->GetRouter()), nullptr);
+              }
+          },
+          L"Change Router" },
+        { "obstructive object is set on every object when some are not", ID_CONNECTOR_OBSTRUCTIVE,
+          [&] {
+              pSource = Place(square);
+              CBaseDo* pOther = Place(CRect(0, 0, 20000, 20000));
+              pOther->SetCanConnect(false);
+              Select({ pSource, pOther });
+          },
+          [&] {
+              EXPECT_TRUE(At(0)->CanConnect());
+              EXPECT_TRUE(At(1)->CanConnect());
+          },
+          L"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,4 +472,57 @@ TEST_F(ShapeEdit, CreateContourIsOfferedForOneClosedObjectOrGroup)
     CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, [](CDialog&) { return IDCANCEL; });
     Command(ID_TOOLS_CREATE_CONTOUR);
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// --- connectors -------------------------------------------------------------------------------
+
+TEST_F(ShapeEdit, RouterItemsTickTheKindTheSelectionShares)
+{
+    CConnectorDo* pAutoA = PlaceConnector(CConnectorRouter::KindGraph, CPoint(0, 0), CPoint(50000, 30000));
+    CConnectorDo* pAutoB = PlaceConnector(CConnectorRouter::KindGraph, CPoint(0, 40000), CPoint(50000, 70000));
+    CConnectorDo* pDirect = PlaceConnector(CConnectorRouter::KindStraight, CPoint(0, 80000), CPoint(50000, 90000));
+    const UINT items[] = { ID_CONNECTOR_AUTO, ID_CONNECTOR_CUSTOM, ID_CONNECTOR_DIRECT, ID_CONNECTOR_RIGHT_ANGLE };
+    Select({ pAutoA, pAutoB });
+    for (UINT id : items) {
+        EXPECT_TRUE(Ui(id).enabled) << id;
+        EXPECT_EQ(Ui(id).check, id == ID_CONNECTOR_AUTO ? 1 : 0) << id;
+    }
+    Select({ pAutoA, pDirect });
+    for (UINT id : items) {
+        EXPECT_TRUE(Ui(id).enabled) << id;
+        EXPECT_EQ(Ui(id).check, 0) << "a mix ticks nothing";
+    }
+    CPolyCurveDo* pShape = Place(CRect(0, 0, 10000, 10000));
+    Select({ pShape });
+    for (UINT id : items)
+        EXPECT_FALSE(Ui(id).enabled) << "no connector";
+
+    // Undo gives every connector its router back.
+    Select({ pAutoA, pDirect });
+    Command(ID_CONNECTOR_CUSTOM);
+    Command(ID_EDIT_UNDO);
+    Select({ pAutoA, pAutoB });
+    EXPECT_EQ(Ui(ID_CONNECTOR_AUTO).check, 1);
+    Select({ pDirect });
+    EXPECT_EQ(Ui(ID_CONNECTOR_DIRECT).check, 1);
+}
+
+TEST_F(ShapeEdit, ObstructiveObjectTogglesAndIsOfferedOnlyForWhatCanBeObstructive)
+{
+    CPolyCurveDo* pA = Place(CRect(0, 0, 10000, 10000));
+    CPolyCurveDo* pB = Place(CRect(20000, 0, 30000, 10000));
+    Select({ pA, pB });
+    ASSERT_TRUE(pA->CanConnect());
+    EXPECT_TRUE(Ui(ID_CONNECTOR_OBSTRUCTIVE).enabled);
+    EXPECT_EQ(Ui(ID_CONNECTOR_OBSTRUCTIVE).check, 1);
+    Command(ID_CONNECTOR_OBSTRUCTIVE);
+    EXPECT_FALSE(pA->CanConnect()) << "all were obstructive: the command clears it";
+    EXPECT_FALSE(pB->CanConnect());
+    EXPECT_EQ(Ui(ID_CONNECTOR_OBSTRUCTIVE).check, 0);
+    Command(ID_CONNECTOR_OBSTRUCTIVE);
+    EXPECT_TRUE(pA->CanConnect());
+
+    CConnectorDo* pConnector = PlaceConnector(CConnectorRouter::KindStraight, CPoint(0, 0), CPoint(9000, 9000));
+    Select({ pConnector });
+    EXPECT_FALSE(Ui(ID_CONNECTOR_OBSTRUCTIVE).enabled) << "a connector cannot be obstructive";
 }
