@@ -16,7 +16,14 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "dialogs/objects/BlendStepsDlg.h"
+#include "model/commands/CmdEnvelope.h"
+#include "model/commands/CmdPerspective.h"
 #include "model/objects/GroupDo.h"
+#include "model/objects/containers/EnvelopeDo.h"
+#include "model/objects/containers/Rotate3dDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/CurveTextDo.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/connectors/ConnectorRouterDogLeg.h"
@@ -92,6 +99,10 @@ std::vector<CPoint> Points(const Q2DPolyPolygon& rings, INT_PTR i)
 } // namespace
 
 void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 class ShapeEdit : public ::testing::Test
 {
@@ -128,7 +139,11 @@ protected:
         doc->GetCmdStack().SetStackSize(50);
     }
 
-    void TearDown() override { CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {}); }
+    void TearDown() override
+    {
+        CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {});
+        CAnsweredDialog::SetAnswer(IDD_BLEND_STEPS, {});
+    }
 
     static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
 
@@ -203,6 +218,26 @@ protected:
         doc->GetSpread(0)->AddObject(connector.Get());
         connector->GetRotationCentre();
         return connector.Get();
+    }
+
+    CArtTextDo* PlaceText(const CRect& bounds)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(L"Along the way");
+        text->SetBounds(bounds);
+        doc->GetSpread(0)->AddObject(text.Get());
+        text->GetRotationCentre();
+        return text.Get();
+    }
+
+    // Prepares a state through a command and forgets the step, so that the
+    // state is where the command under test starts.
+    void Prepared(QCCmd* pCmd)
+    {
+        doc->DoCmd(pCmd);
+        PumpMessages(theApp);
+        doc->ClearCmdStack();
     }
 
     void Select(std::initializer_list<CBaseDo*> objects)
@@ -313,6 +348,117 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_TRUE(At(1)->CanConnect());
           },
           L"" },
+        { "an envelope preset wraps the object", ID_ENVELOPE_PRESET_FIRST + 2,
+          [&] {
+              pSource = Place(square);
+              Select({ pSource });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              EXPECT_NE(dynamic_cast<CEnvelopeDo*>(At(0)), nullptr);
+          },
+          nullptr },
+        { "a preset on an envelope changes its shape instead of nesting", ID_ENVELOPE_PRESET_FIRST + 4,
+          [&] {
+              Select({ Place(square) });
+              Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 3));
+              Select({ At(0) });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+              ASSERT_NE(pEnvelope, nullptr);
+              ASSERT_EQ(pEnvelope->GetContainer()->GetCount(), 1);
+              EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(pEnvelope->GetContainer()->GetAt(0)), nullptr);
+          },
+          nullptr },
+        { "apply envelope wraps the selection", ID_ENVELOPE_APPLY,
+          [&] { Select({ Place(square), Place(CRect(0, 0, 20000, 20000)) }); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+              ASSERT_NE(pEnvelope, nullptr);
+              EXPECT_EQ(pEnvelope->GetContainer()->GetCount(), 2);
+          },
+          nullptr },
+        { "remove envelope", ID_ENVELOPE_REMOVE,
+          [&] {
+              Select({ Place(square) });
+              Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 3));
+              Select({ At(0) });
+          },
+          [&] { EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(0)), nullptr); }, nullptr },
+        { "a perspective preset", ID_PERSPECTIVE_PRESET_FIRST + 2,
+          [&] { Select({ Place(square) }); },
+          [&] { EXPECT_NE(dynamic_cast<CRotate3dDo*>(At(0)), nullptr); }, nullptr },
+        { "the first perspective item removes the perspective", ID_PERSPECTIVE_PRESET_FIRST,
+          [&] {
+              Select({ Place(square) });
+              Prepared(new CCmdPerspective(1, 2));
+              Select({ At(0) });
+          },
+          [&] { EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(0)), nullptr); }, nullptr },
+        { "a curve-text preset puts the text on a path", ID_CURVE_TEXT_PRESET_FIRST + 2,
+          [&] { Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) }); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
+              ASSERT_NE(pOnCurve, nullptr);
+              EXPECT_EQ(pOnCurve->GetPreset(), 1);
+              EXPECT_TRUE(pOnCurve->IsPathHidden());
+          },
+          L"Curve Text" },
+        { "fit text to a drawn curve", ID_CURVE_TEXT_FIT,
+          [&] {
+              CBaseDo* pText = PlaceText(CRect(10000, 10000, 90000, 30000));
+              Q2DCurve arc;
+              arc.StartCurve(CPoint(0, 100000));
+              arc.AddCubic(CPoint(30000, 40000), CPoint(70000, 40000), CPoint(100000, 100000), Q2DNK_SMOOTH,
+                           Q2DNK_SMOOTH, FALSE);
+              Select({ pText, PlaceCurve(arc) });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
+              ASSERT_NE(pOnCurve, nullptr);
+              EXPECT_FALSE(pOnCurve->IsPathHidden()) << "a drawn path stays visible";
+          },
+          L"Curve Text" },
+        { "straighten text gives back the text and its drawn curve", ID_CURVE_TEXT_STRAIGHTEN,
+          [&] {
+              CBaseDo* pText = PlaceText(CRect(10000, 10000, 90000, 30000));
+              Q2DCurve arc;
+              arc.StartCurve(CPoint(0, 100000));
+              arc.AddLine(CPoint(100000, 100000));
+              Select({ pText, PlaceCurve(arc) });
+              Command(ID_CURVE_TEXT_FIT);
+              doc->ClearCmdStack();
+              Select({ At(0) });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(1)), nullptr);
+          },
+          L"Uncurve Text" },
+        { "blend keeps both ends as the first and last members", ID_ARRANGE_BLEND,
+          [&] {
+              Select({ Place(CRect(0, 0, 20000, 20000)), Place(CRect(100000, 0, 140000, 60000)) });
+              CAnsweredDialog::SetAnswer(IDD_BLEND_STEPS, [](CDialog& dialog) {
+                  dialog.SetDlgItemTextW(IDC_BLEND_STEPS, L"3");
+                  return IDOK;
+              });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              CDoContainer* pMembers = At(0)->GetContainer();
+              ASSERT_NE(pMembers, nullptr);
+              ASSERT_GE(pMembers->GetCount(), 2);
+              const CRect first = pMembers->GetAt(0)->GetBoundsRect(0);
+              EXPECT_EQ(first, CRect(0, 0, 20000, 20000));
+              EXPECT_EQ(pMembers->GetAt(pMembers->GetCount() - 1)->GetBoundsRect(0), CRect(100000, 0, 140000, 60000));
+          },
+          L"Blend" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,10 +467,12 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         const std::string before = ArchiveForm();
         Command(c.command);
         CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {});
+        CAnsweredDialog::SetAnswer(IDD_BLEND_STEPS, {});
         const std::string after = ArchiveForm();
         EXPECT_NE(after, before) << "the command changed nothing";
         c.check();
-        EXPECT_EQ(UndoText(), CString(c.undoText));
+        if (c.undoText != nullptr)
+            EXPECT_EQ(UndoText(), CString(c.undoText));
         Command(ID_EDIT_UNDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
         Command(ID_EDIT_REDO);

@@ -54,13 +54,13 @@ constexpr int kArcPoints = 31;
 // What stays closer than this to the point kept after it goes.
 constexpr double kClosePoints = 2500.0;
 
-struct V {
+struct Vec {
     double x, y;
 };
 
-V operator-(CPoint a, CPoint b) { return { double(a.x) - b.x, double(a.y) - b.y }; }
-double Cross(V a, V b) { return a.x * b.y - a.y * b.x; }
-double Length(V a) { return std::hypot(a.x, a.y); }
+Vec Diff(CPoint a, CPoint b) { return { double(a.x) - b.x, double(a.y) - b.y }; }
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+double Length(Vec a) { return std::hypot(a.x, a.y); }
 
 // Halves round upward.
 int RoundUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -74,14 +74,14 @@ CPoint Middle(CPoint a, CPoint b)
 
 struct Edge {
     CPoint p0, p1;
-    V Direction() const { return p1 - p0; }
+    Vec Direction() const { return Diff(p1, p0); }
     double Length() const { return ::Length(Direction()); }
 };
 
 // The edge U -> V moved by side * d along its outward normal.
 Edge OffsetEdge(CPoint u, CPoint v, double d, int side)
 {
-    const V e = v - u;
+    const Vec e = Diff(v, u);
     const double length = Length(e);
     if (length < kOnEdge)
         return { u, v };
@@ -91,7 +91,7 @@ Edge OffsetEdge(CPoint u, CPoint v, double d, int side)
 
 double DistanceToEdge(CPoint p, const Edge& edge)
 {
-    const V e = edge.Direction(), w = p - edge.p0;
+    const Vec e = edge.Direction(), w = Diff(p, edge.p0);
     const double length2 = e.x * e.x + e.y * e.y;
     if (length2 == 0)
         return Length(w);
@@ -114,14 +114,14 @@ bool Between(int c, int a0, int a1, int b0, int b1)
 // it).
 CPoint JoinEdges(const Edge& a, const Edge& b)
 {
-    const V da = a.Direction(), db = b.Direction();
+    const Vec da = a.Direction(), db = b.Direction();
     const double la = Length(da), lb = Length(db);
     CPoint candidate;
     bool onBoth = false;
     const double sine = la > 0 && lb > 0 ? Cross(da, db) / (la * lb) : 0.0;
     if (std::fabs(sine) >= 0.001) {
         const double cross = Cross(da, db);
-        const V w = b.p0 - a.p0;
+        const Vec w = Diff(b.p0, a.p0);
         const double ta = Cross(w, db) / cross, tb = Cross(w, da) / cross;
         candidate = CPoint(RoundUp(a.p0.x + ta * da.x), RoundUp(a.p0.y + ta * da.y));
         onBoth = ta >= 0 && ta <= 1 && tb >= 0 && tb <= 1;
@@ -165,9 +165,9 @@ void OffsetRing(const std::vector<CPoint>& p, double d, int side, std::vector<CP
     for (size_t t = e; t >= 1; --t) {
         const CPoint prev = p[t - 1], at = p[t], next = t == e ? p[1] : p[t + 1];
         const Edge a = OffsetEdge(prev, at, d, side), b = OffsetEdge(at, next, d, side);
-        const double turn = Cross(at - prev, next - prev);
+        const double turn = Cross(Diff(at, prev), Diff(next, prev));
         const bool towardSide = turn == 0 || (side > 0 ? turn > 0 : turn < 0);
-        const V toPrev = prev - at, toNext = next - at;
+        const Vec toPrev = Diff(prev, at), toNext = Diff(next, at);
         const double angle = std::acos(std::clamp((toPrev.x * toNext.x + toPrev.y * toNext.y) /
                                                       (Length(toPrev) * Length(toNext)),
                                                   -1.0, 1.0));
@@ -306,7 +306,7 @@ void CCreateContourCt::RemoveClosePoints(Q2DPolyPolygon& rings)
         if (n > 2) {
             std::vector<CPoint> kept { ring[n - 1] };
             for (INT_PTR k = n - 2; k >= 1; --k)
-                if (Length(ring[k] - kept.back()) >= kClosePoints)
+                if (Length(Diff(ring[k], kept.back())) >= kClosePoints)
                     kept.push_back(ring[k]);
             kept.push_back(ring[0]);
             std::reverse(kept.begin(), kept.end());
