@@ -12,6 +12,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/objects/CreateContourCt.h"
+#include "commands/targets/objects/GroupCt.h"
+#include "model/settings/Preferences.h"
 #include "dialogs/AnsweredDialog.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -36,6 +38,7 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include <QuarnGDI/colour/Colour.h>
@@ -673,4 +676,64 @@ TEST_F(ShapeEdit, ObstructiveObjectTogglesAndIsOfferedOnlyForWhatCanBeObstructiv
     CConnectorDo* pConnector = PlaceConnector(CConnectorRouter::KindStraight, CPoint(0, 0), CPoint(9000, 9000));
     Select({ pConnector });
     EXPECT_FALSE(Ui(ID_CONNECTOR_OBSTRUCTIVE).enabled) << "a connector cannot be obstructive";
+}
+
+// --- envelopes, curve text --------------------------------------------------------------------
+
+TEST_F(ShapeEdit, TheUsersEnvelopeIsKeptUnderObjectDefaultsAndAMissingOneLeavesTheBuiltIn)
+{
+    Q2DEnvelopeStyles& styles = Q2DGetDefaultEnvelopeStyles();
+    auto form = [](const Q2DEnvelope* pEnvelope) {
+        return TestSupport::Hex(TestSupport::StoreArchive(const_cast<Q2DEnvelope&>(*pEnvelope)));
+    };
+    const std::string builtIn = form(styles.GetAt(Q2DEnvelopeStyles::UserDefined));
+    const std::string shaped = form(styles.GetAt(7));
+    ASSERT_NE(builtIn, shaped);
+
+    CGroupCt target;
+    styles.SetAt(Q2DEnvelopeStyles::UserDefined, new Q2DEnvelope(*styles.GetAt(7)));
+    EXPECT_EQ(target.GetKeyName(), CString(L"Object Defaults"));
+    target.Save();
+    styles.Reinit();
+    EXPECT_EQ(form(styles.GetAt(Q2DEnvelopeStyles::UserDefined)), builtIn);
+    target.Load();
+    EXPECT_EQ(form(styles.GetAt(Q2DEnvelopeStyles::UserDefined)), shaped);
+
+    target.LoadFrom(L"Object Defaults Elsewhere");
+    EXPECT_EQ(form(styles.GetAt(Q2DEnvelopeStyles::UserDefined)), builtIn);
+}
+
+TEST_F(ShapeEdit, EnvelopePresetsNeedOneObjectAndCurveTextFollowsTheWizardSetting)
+{
+    CPolyCurveDo* pA = Place(CRect(0, 0, 10000, 10000));
+    CPolyCurveDo* pB = Place(CRect(20000, 0, 30000, 10000));
+    Select({ pA, pB });
+    const std::string before = ArchiveForm();
+    Command(ID_ENVELOPE_PRESET_FIRST + 3);
+    EXPECT_EQ(ArchiveForm(), before) << "two objects take no preset";
+
+    const BOOL wizard = CPreferences::Wizards().IsCurveTextWizard();
+    CPreferences::Wizards().SetCurveTextWizard(FALSE);
+    EXPECT_FALSE(Enabled(ID_CURVE_TEXT_MENU)) << "two curves";
+    Q2DCurve line;
+    line.StartCurve(CPoint(0, 50000));
+    line.AddLine(CPoint(90000, 50000));
+    Select({ PlaceText(CRect(0, 0, 80000, 20000)), PlaceCurve(line) });
+    EXPECT_TRUE(Enabled(ID_CURVE_TEXT_MENU)) << "a text and a curve";
+    CPreferences::Wizards().SetCurveTextWizard(TRUE);
+    Select({ pA, pB });
+    EXPECT_TRUE(Enabled(ID_CURVE_TEXT_MENU)) << "the wizard takes any selection";
+    CPreferences::Wizards().SetCurveTextWizard(wizard);
+}
+
+TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
+{
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    Command(ID_CURVE_TEXT_FIT);
+    ASSERT_NE(dynamic_cast<CCurveTextDo*>(At(0)), nullptr) << "one text goes onto preset path 1";
+    EXPECT_EQ(dynamic_cast<CCurveTextDo*>(At(0))->GetPreset(), 1);
+    Select({ At(0) });
+    Command(ID_CURVE_TEXT_STRAIGHTEN);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
 }
