@@ -30,6 +30,7 @@
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/connectors/ConnectorRouterDogLeg.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/selection/NodeRefList.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
@@ -243,6 +244,30 @@ protected:
         doc->ClearCmdStack();
     }
 
+    // Selects nodes of the selected objects, as the node tool does.
+    void SelectNodes(std::initializer_list<NodeRef> refs)
+    {
+        NodeRefList& nodes = doc->GetSelection().GetSelectedNodes();
+        nodes.Clear();
+        for (const NodeRef& ref : refs)
+            nodes.Add(ref);
+    }
+
+    static Q2DCurve Wave()
+    {
+        Q2DCurve curve;
+        curve.StartCurve(CPoint(0, 50000), Q2DNK_SHARP);
+        curve.AddCubic(CPoint(20000, 0), CPoint(40000, 0), CPoint(60000, 50000), Q2DNK_SHARP, Q2DNK_SMOOTH, FALSE);
+        curve.AddCubic(CPoint(80000, 100000), CPoint(100000, 100000), CPoint(120000, 50000), Q2DNK_SMOOTH,
+                       Q2DNK_SHARP, FALSE);
+        return curve;
+    }
+
+    static const Q2DCurve& FirstCurve(CBaseDo* pObject)
+    {
+        return *dynamic_cast<CPolyCurveDo*>(pObject)->GetEditCurves()->GetAt(0);
+    }
+
     void Select(std::initializer_list<CBaseDo*> objects)
     {
         CBaseDoVector selected;
@@ -351,6 +376,92 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_TRUE(At(1)->CanConnect());
           },
           L"" },
+        { "deleting a node of a square leaves a triangle", ID_NODE_DELETE,
+          [&] {
+              pSource = Place(square);
+              Select({ pSource });
+              SelectNodes({ { 0, 0, 1 } });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              EXPECT_EQ(FirstCurve(At(0)).GetOnCurveCount(), 4) << "three corners and the closing point";
+          },
+          L"Edit Curve" },
+        { "close curve", ID_NODE_CLOSE_CURVE,
+          [&] {
+              pSource = PlaceCurve(Wave());
+              Select({ pSource });
+          },
+          [&] { EXPECT_TRUE(FirstCurve(At(0)).IsClosed()); }, L"Edit Curve" },
+        { "break a closed curve at a node", ID_NODE_BREAK_CURVE,
+          [&] {
+              pSource = Place(square);
+              Select({ pSource });
+              SelectNodes({ { 0, 0, 3 } });
+          },
+          [&] {
+              const Q2DCurve& curve = FirstCurve(At(0));
+              EXPECT_FALSE(curve.IsClosed());
+              EXPECT_EQ(curve.GetPoint(0), CPoint(100000, 200000)) << "node 3 starts it";
+              EXPECT_EQ(curve.GetPoint(curve.GetPointCount() - 1), CPoint(100000, 200000)) << "and ends it";
+          },
+          L"Edit Curve" },
+        { "break an open curve at an inner node", ID_NODE_BREAK_CURVE,
+          [&] {
+              pSource = PlaceCurve(Wave());
+              Select({ pSource });
+              SelectNodes({ { 0, 0, 3 } });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              const Q2DCurve& first = FirstCurve(At(0));
+              const Q2DCurve& second = FirstCurve(At(1));
+              EXPECT_EQ(first.GetPoint(first.GetPointCount() - 1), CPoint(60000, 50000));
+              EXPECT_EQ(second.GetPoint(0), CPoint(60000, 50000)) << "both share the node";
+              EXPECT_EQ(doc->GetSelection().GetCount(), 2);
+          },
+          L"Edit Curve" },
+        { "straighten the segment after a node", ID_NODE_STRAIGHTEN,
+          [&] {
+              pSource = PlaceCurve(Wave());
+              Select({ pSource });
+              SelectNodes({ { 0, 0, 0 } });
+          },
+          [&] {
+              const Q2DCurve& curve = FirstCurve(At(0));
+              EXPECT_EQ(curve.GetPointCount(), 5);
+              EXPECT_TRUE(curve.IsOnCurve(1));
+          },
+          L"Edit Curve" },
+        { "smooth corners", ID_NODE_SMOOTH,
+          [&] {
+              pSource = PlaceCurve(Wave());
+              Select({ pSource });
+              SelectNodes({ { 0, 0, 0 }, { 0, 0, 6 } });
+          },
+          [&] {
+              EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(0), 2);
+              EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(6), 2);
+          },
+          L"Edit Curve" },
+        { "sharp corner", ID_NODE_SHARP,
+          [&] {
+              Select({ PlaceCurve(Wave()) });
+              SelectNodes({ { 0, 0, 3 } });
+          },
+          [&] { EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(3), 1); }, L"Edit Curve" },
+        { "symmetric corner", ID_NODE_SYMMETRIC,
+          [&] {
+              Select({ PlaceCurve(Wave()) });
+              SelectNodes({ { 0, 0, 3 } });
+          },
+          [&] { EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(3), 3); }, L"Edit Curve" },
+        { "smart corner", ID_NODE_SMART,
+          [&] {
+              Select({ PlaceCurve(Wave()) });
+              SelectNodes({ { 0, 0, 3 } });
+          },
+          [&] { EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(3), 4); }, L"Edit Curve" },
         { "an envelope preset wraps the object", ID_ENVELOPE_PRESET_FIRST + 2,
           [&] {
               pSource = Place(square);
@@ -736,4 +847,54 @@ TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
     Command(ID_CURVE_TEXT_STRAIGHTEN);
     ASSERT_EQ(Layer()->GetCount(), 1);
     EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
+}
+
+// --- curve nodes ------------------------------------------------------------------------------
+
+TEST_F(ShapeEdit, DeletingNodesRemovesWhatCannotSurvive)
+{
+    // A triangle loses its only sub-curve with one node: the object goes.
+    Q2DCurve triangle;
+    triangle.StartCurve(CPoint(0, 0), Q2DNK_SHARP);
+    triangle.AddLine(CPoint(50000, 0));
+    triangle.AddLine(CPoint(25000, 40000));
+    triangle.AddClose();
+    Select({ PlaceCurve(triangle) });
+    SelectNodes({ { 0, 0, 1 } });
+    EXPECT_TRUE(Enabled(ID_NODE_DELETE));
+    Command(ID_NODE_DELETE);
+    EXPECT_EQ(Layer()->GetCount(), 0);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Layer()->GetCount(), 1);
+
+    // Every node of a text on a curve: the text stays as artistic text.
+    SetUp();
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    Command(ID_CURVE_TEXT_FIT);
+    auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
+    ASSERT_NE(pOnCurve, nullptr);
+    Select({ pOnCurve });
+    const Q2DCurve* pPath = pOnCurve->GetEditCurves()->GetAt(0);
+    NodeRefList& nodes = doc->GetSelection().GetSelectedNodes();
+    nodes.Clear();
+    for (INT_PTR i = 0; i < pPath->GetPointCount(); ++i)
+        if (pPath->IsOnCurve(i))
+            nodes.Add(NodeRef { 0, 0, static_cast<int>(i) });
+    Command(ID_NODE_DELETE);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
+}
+
+TEST_F(ShapeEdit, CornerItemsShowMixedBeforeAndTickedAfter)
+{
+    Select({ PlaceCurve(Wave()) });
+    SelectNodes({ { 0, 0, 3 }, { 0, 0, 6 } });
+    EXPECT_EQ(Ui(ID_NODE_SMOOTH).check, 2) << "node 3 is smooth, node 6 sharp";
+    EXPECT_EQ(Ui(ID_NODE_SHARP).check, 2);
+    EXPECT_EQ(Ui(ID_NODE_SYMMETRIC).check, 0);
+    Command(ID_NODE_SMOOTH);
+    EXPECT_EQ(Ui(ID_NODE_SMOOTH).check, 1);
+    SelectNodes({});
+    EXPECT_FALSE(Ui(ID_NODE_SMOOTH).enabled);
+    EXPECT_FALSE(Ui(ID_NODE_DELETE).enabled);
 }

@@ -30,9 +30,9 @@ END_MESSAGE_MAP()
 namespace {
 
 // The state each command stands for, and the router kind it makes.
-int StateOf(UINT id) { return static_cast<int>(id - ID_CONNECTOR_AUTO) + 2; }
+int RouterStateOf(UINT id) { return static_cast<int>(id - ID_CONNECTOR_AUTO) + 2; }
 
-int KindOf(UINT id)
+int RouterKindOf(UINT id)
 {
     switch (id) {
     case ID_CONNECTOR_AUTO: return CConnectorRouter::KindGraph;
@@ -162,7 +162,7 @@ int CConnectorCt::GetObstructiveState() const
 void CConnectorCt::OnUpdateRouter(CCmdUI* pCmdUI)
 {
     const int state = GetRouterState();
-    pCmdUI->SetCheck(state == StateOf(pCmdUI->m_nID) ? 1 : 0);
+    pCmdUI->SetCheck(state == RouterStateOf(pCmdUI->m_nID) ? 1 : 0);
     pCmdUI->Enable(state != 0);
 }
 
@@ -174,7 +174,7 @@ void CConnectorCt::OnRouter(UINT id)
     m_pDoc->OpenCmdGroup();
     auto* pEvent = new CUndoChangeRouter(m_pDoc, pSelection->GetSpreadIndex());
     m_pDoc->BroadcastHint(DocHint::BeginEdit);
-    CVSetRouters set(KindOf(id), *pEvent);
+    CVSetRouters set(RouterKindOf(id), *pEvent);
     set.VisitSelection(pSelection);
     if (set.graph)
         m_pDoc->GetConnectorGraph().SetDirty();

@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CCreateContourCt, CBaseCt)
 END_MESSAGE_MAP()
 
 namespace {
+namespace contour {
 
 // Flattening of the outline before offsetting, in document units.
 constexpr double kFlattenTolerance = 1.0;
@@ -75,7 +76,7 @@ CPoint Middle(CPoint a, CPoint b)
 struct Edge {
     CPoint p0, p1;
     Vec Direction() const { return Diff(p1, p0); }
-    double Length() const { return ::Length(Direction()); }
+    double Length() const { return contour::Length(Direction()); }
 };
 
 // The edge U -> V moved by side * d along its outward normal.
@@ -222,6 +223,7 @@ Q2DArrayPoint ToArray(const std::vector<CPoint>& ring)
     return pts;
 }
 
+} // namespace contour
 } // namespace
 
 CCreateContourCt::CCreateContourCt() = default;
@@ -260,7 +262,7 @@ void CCreateContourCt::GetSourceRings(const CBaseDo& object, Q2DPolyPolygon& rin
         return;
     Q2DPolyPolygon flat;
     for (INT_PTR i = 0; i < pCurves->GetSize(); ++i)
-        pCurves->GetAt(i)->ExpandAdaptive(flat, kFlattenTolerance);
+        pCurves->GetAt(i)->ExpandAdaptive(flat, contour::kFlattenTolerance);
     Q2DPolyPolygon simple;
     if (!Q2DShapeMan::RemoveSelfOverlap(flat, simple))
         return;
@@ -285,11 +287,11 @@ void CCreateContourCt::OffsetRings(Q2DPolyPolygon& rings, double distance, int s
     std::vector<CPoint> out;
     for (INT_PTR i = rings.GetPolygonCount() - 1; i >= 0; --i) {
         // A zero-length edge has no direction to offset along.
-        const std::vector<CPoint> ring = DistinctRing(rings, i);
+        const std::vector<CPoint> ring = contour::DistinctRing(rings, i);
         if (ring.empty())
             continue;
-        OffsetRing(ring, distance, side, out);
-        offset[static_cast<size_t>(i)] = ToArray(out);
+        contour::OffsetRing(ring, distance, side, out);
+        offset[static_cast<size_t>(i)] = contour::ToArray(out);
     }
     for (const Q2DArrayPoint& ring : offset)
         result.Add(ring);
@@ -306,11 +308,11 @@ void CCreateContourCt::RemoveClosePoints(Q2DPolyPolygon& rings)
         if (n > 2) {
             std::vector<CPoint> kept { ring[n - 1] };
             for (INT_PTR k = n - 2; k >= 1; --k)
-                if (Length(Diff(ring[k], kept.back())) >= kClosePoints)
+                if (contour::Length(contour::Diff(ring[k], kept.back())) >= contour::kClosePoints)
                     kept.push_back(ring[k]);
             kept.push_back(ring[0]);
             std::reverse(kept.begin(), kept.end());
-            ring = ToArray(kept);
+            ring = contour::ToArray(kept);
         }
         result.Add(ring);
     }

@@ -40,9 +40,9 @@ constexpr int kCurveTextPaths[] = { 0, 1, 2, 3, 4, 5, 6, 8, 7, 13, 12, 10, 11, 9
 // The path whose characters stay upright.
 constexpr int kUprightPath = 14;
 
-template <typename T> T* As(CBaseDo* pObject) { return dynamic_cast<T*>(pObject); }
+template <typename T> T* ObjectAs(CBaseDo* pObject) { return dynamic_cast<T*>(pObject); }
 
-bool KindOneOf(int kind, std::initializer_list<int> kinds)
+bool IsKindOneOf(int kind, std::initializer_list<int> kinds)
 {
     for (int k : kinds)
         if (k == kind)
@@ -51,13 +51,13 @@ bool KindOneOf(int kind, std::initializer_list<int> kinds)
 }
 
 // The first object of the class in the list, looking inside containers.
-template <typename T> T* FindFirst(CDoContainer& list, const CRuntimeClass* pClass)
+template <typename T> T* FindFirstOf(CDoContainer& list, const CRuntimeClass* pClass)
 {
     return dynamic_cast<T*>(list.FindFirstOfClass(pClass));
 }
 
 // Moves the object so that the centres of the outline bounds meet.
-void CentreOn(CBaseDo& object, const CBaseDo& on)
+void CentreObjectOn(CBaseDo& object, const CBaseDo& on)
 {
     const CRect from = object.GetBoundsRect(0);
     CRect to = from;
@@ -100,7 +100,7 @@ void CGroupCt::LoadFrom(LPCTSTR key)
 void CGroupCt::OnUpdateApplyEnvelope(CCmdUI* pCmdUI)
 {
     const CSelection* pSelection = GetSelection();
-    pCmdUI->Enable(NoWeb() && pSelection->GetCount() > 0 && KindOneOf(Classify(), { 1, 2, 5, 6, 7, 8, 9, 10 }));
+    pCmdUI->Enable(NoWeb() && pSelection->GetCount() > 0 && IsKindOneOf(Classify(), { 1, 2, 5, 6, 7, 8, 9, 10 }));
 }
 
 void CGroupCt::OnApplyEnvelope()
@@ -109,7 +109,7 @@ void CGroupCt::OnApplyEnvelope()
     if (m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() == 0)
         return;
     m_pDoc->OpenCmdGroup();
-    if (pSelection->GetCount() == 1 && As<CEnvelopeDo>(pSelection->GetItem(0)) != nullptr)
+    if (pSelection->GetCount() == 1 && ObjectAs<CEnvelopeDo>(pSelection->GetItem(0)) != nullptr)
         DoCmd(new CCmdEnvelope(CCmdEnvelope::Remove, 0));
     // Without a preset: the plain shape of the first style.
     DoCmd(new CCmdEnvelope(CCmdEnvelope::Apply, 0));
@@ -118,13 +118,13 @@ void CGroupCt::OnApplyEnvelope()
     SendToMainWindow(ID_TOOL_NODE);
 }
 
-void CGroupCt::OnUpdateRemoveEnvelope(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && KindOneOf(Classify(), { 3, 4 })); }
+void CGroupCt::OnUpdateRemoveEnvelope(CCmdUI* pCmdUI) { pCmdUI->Enable(NoWeb() && IsKindOneOf(Classify(), { 3, 4 })); }
 
 void CGroupCt::OnRemoveEnvelope()
 {
     CSelection* pSelection = GetSelection();
     if (m_pView == nullptr || pSelection == nullptr ||
-        !m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()) || !KindOneOf(Classify(), { 3, 4 }))
+        !m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()) || !IsKindOneOf(Classify(), { 3, 4 }))
         return;
     DoCmd(new CCmdEnvelope(CCmdEnvelope::Remove, 0));
 }
@@ -142,7 +142,7 @@ void CGroupCt::OnEnvelopePreset(UINT id)
     if (pSelection == nullptr || pSelection->GetCount() != 1)
         return;
     // An envelope takes the new shape instead of nesting in another.
-    const bool envelope = As<CEnvelopeDo>(pSelection->GetItem(0)) != nullptr;
+    const bool envelope = ObjectAs<CEnvelopeDo>(pSelection->GetItem(0)) != nullptr;
     DoCmd(new CCmdEnvelope(envelope ? CCmdEnvelope::ChangeStyle : CCmdEnvelope::Apply, entry));
 }
 
@@ -184,7 +184,7 @@ void CGroupCt::OnPerspectivePreset(UINT id)
     if (pSelection == nullptr || pSelection->GetCount() != 1)
         return;
     const int preset = static_cast<int>(id - ID_PERSPECTIVE_PRESET_FIRST);
-    DoCmd(new CCmdPerspective(As<CRotate3dDo>(pSelection->GetItem(0)) != nullptr ? 3 : 1, preset));
+    DoCmd(new CCmdPerspective(ObjectAs<CRotate3dDo>(pSelection->GetItem(0)) != nullptr ? 3 : 1, preset));
 }
 
 // --- curve text -------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void CGroupCt::OnUpdateFitTextToCurve(CCmdUI* pCmdUI)
 {
     const int kind = Classify();
     const CSelection* pSelection = GetSelection();
-    pCmdUI->Enable(kind == 7 || (kind == 1 && As<CArtTextDo>(pSelection->GetItem(0)) != nullptr));
+    pCmdUI->Enable(kind == 7 || (kind == 1 && ObjectAs<CArtTextDo>(pSelection->GetItem(0)) != nullptr));
 }
 
 void CGroupCt::OnUpdateStraightenText(CCmdUI* pCmdUI) { pCmdUI->Enable(Classify() == 6); }
@@ -231,8 +231,8 @@ void CGroupCt::CurveTextPreset(int path)
         return;
     const Q2DPolyCurve* pPath = CCurveStyles::Instance().GetAt(path);
     CBaseDoPtr original = pSelection->GetItem(0);
-    auto* pCurveText = As<CCurveTextDo>(original.Get());
-    auto* pArtText = As<CArtTextDo>(original.Get());
+    auto* pCurveText = ObjectAs<CCurveTextDo>(original.Get());
+    auto* pArtText = ObjectAs<CArtTextDo>(original.Get());
     if (pPath == nullptr || (pCurveText == nullptr && pArtText == nullptr))
         return;
     CSpread* pSpread = pSelection->GetSpread();
@@ -245,7 +245,7 @@ void CGroupCt::CurveTextPreset(int path)
     pSpread->RemoveObject(original.Get());
     pSelection->RemoveAll();
     Kernel::CPtr<CArtTextDo> text =
-        pCurveText != nullptr ? pCurveText->ToArtText() : Kernel::CPtr<CArtTextDo>(As<CArtTextDo>(pArtText->Clone()));
+        pCurveText != nullptr ? pCurveText->ToArtText() : Kernel::CPtr<CArtTextDo>(ObjectAs<CArtTextDo>(pArtText->Clone()));
 
     Kernel::CPtr<CPolyCurveDo> pathObject(new CPolyCurveDo(*pPath));
     Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(text.Get(), pathObject.Get()));
@@ -256,7 +256,7 @@ void CGroupCt::CurveTextPreset(int path)
     onCurve->SetEffects(text->GetEffectsHolder());
     if (path == kUprightPath)
         onCurve->SetUpright(true);
-    CentreOn(*onCurve, *original);
+    CentreObjectOn(*onCurve, *original);
 
     pSpread->AddObject(onCurve.Get());
     pSelection->SetSingle(onCurve.Get(), spread);
@@ -280,11 +280,11 @@ void CGroupCt::OnFitTextToCurve()
     m_pDoc->OpenCmdGroup();
     DissolveFirst();
     if (pSelection->GetCount() == 2) {
-        CArtTextDo* pText = FindFirst<CArtTextDo>(*pSelection, RUNTIME_CLASS(CArtTextDo));
-        CPolyCurveDo* pCurve = FindFirst<CPolyCurveDo>(*pSelection, RUNTIME_CLASS(CPolyCurveDo));
+        CArtTextDo* pText = FindFirstOf<CArtTextDo>(*pSelection, RUNTIME_CLASS(CArtTextDo));
+        CPolyCurveDo* pCurve = FindFirstOf<CPolyCurveDo>(*pSelection, RUNTIME_CLASS(CPolyCurveDo));
         if (pText != nullptr && pCurve != nullptr) {
-            Kernel::CPtr<CArtTextDo> text(As<CArtTextDo>(pText->Clone()));
-            Kernel::CPtr<CPolyCurveDo> path(As<CPolyCurveDo>(pCurve->Clone()));
+            Kernel::CPtr<CArtTextDo> text(ObjectAs<CArtTextDo>(pText->Clone()));
+            Kernel::CPtr<CPolyCurveDo> path(ObjectAs<CPolyCurveDo>(pCurve->Clone()));
             Kernel::CPtr<CCurveTextDo> onCurve(new CCurveTextDo(text.Get(), path.Get()));
             onCurve->SetDocumentRoot(&m_pDoc->GetStoryRoot());
             // A drawn path stays visible.
@@ -305,10 +305,10 @@ void CGroupCt::OnStraightenText()
         !m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()) || pSelection->GetCount() != 1)
         return;
     CBaseDoPtr selected = pSelection->GetItem(0);
-    Kernel::CPtr<CCurveTextDo> curveText = As<CCurveTextDo>(selected.Get());
+    Kernel::CPtr<CCurveTextDo> curveText = ObjectAs<CCurveTextDo>(selected.Get());
     if (curveText == nullptr)
         if (CDoContainer* pChildren = selected->GetContainer())
-            curveText = FindFirst<CCurveTextDo>(*pChildren, RUNTIME_CLASS(CCurveTextDo));
+            curveText = FindFirstOf<CCurveTextDo>(*pChildren, RUNTIME_CLASS(CCurveTextDo));
     if (curveText == nullptr)
         return;
     CSpread* pSpread = pSelection->GetSpread();
