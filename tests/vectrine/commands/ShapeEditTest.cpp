@@ -13,6 +13,7 @@
 #include "browser/VNTemplate.h"
 #include "commands/targets/objects/CreateContourCt.h"
 #include "commands/targets/objects/GroupCt.h"
+#include "commands/targets/objects/LineAsObjectCt.h"
 #include "model/settings/Preferences.h"
 #include "dialogs/AnsweredDialog.h"
 #include "model/document/Layer.h"
@@ -44,6 +45,7 @@
 #include <Q2DPolyPolygon.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
 
 #include <cmath>
@@ -462,6 +464,26 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               SelectNodes({ { 0, 0, 3 } });
           },
           [&] { EXPECT_EQ(FirstCurve(At(0)).GetPointMoveType(3), 4); }, L"Edit Curve" },
+        { "detach line makes a frame of the line and takes the line off", ID_DETACH_LINE,
+          [&] {
+              pSource = Place(square);
+              pSource->SetLineStyle(QuarnGDI::CLineStyleSolid(2000), static_cast<unsigned long>(-1));
+              Select({ pSource });
+          },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              EXPECT_TRUE(At(0)->GetLineStyle() == nullptr || At(0)->GetLineStyle()->IsNone());
+              auto* pFrame = dynamic_cast<CPolyCurveDo*>(At(1));
+              ASSERT_NE(pFrame, nullptr);
+              EXPECT_TRUE(pFrame->GetLineStyle() == nullptr || pFrame->GetLineStyle()->IsNone());
+              const CRect box = pFrame->GetBoundsRect(0);
+              EXPECT_NEAR(box.left, 99000, 2);
+              EXPECT_NEAR(box.right, 201000, 2);
+              EXPECT_EQ(pFrame->GetCurveCount(), 2) << "the outer and the inner edge of the frame";
+              ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+              EXPECT_EQ(doc->GetSelection().GetItem(0), pFrame);
+          },
+          L"Line as new object" },
         { "an envelope preset wraps the object", ID_ENVELOPE_PRESET_FIRST + 2,
           [&] {
               pSource = Place(square);
@@ -897,4 +919,26 @@ TEST_F(ShapeEdit, CornerItemsShowMixedBeforeAndTickedAfter)
     SelectNodes({});
     EXPECT_FALSE(Ui(ID_NODE_SMOOTH).enabled);
     EXPECT_FALSE(Ui(ID_NODE_DELETE).enabled);
+}
+
+// --- detached lines ---------------------------------------------------------------------------
+
+TEST_F(ShapeEdit, DetachLineIsOfferedForOneObjectWithALineAndGroupsThePiecesOfSeveral)
+{
+    CPolyCurveDo* pA = Place(CRect(0, 0, 50000, 50000));
+    CPolyCurveDo* pB = Place(CRect(100000, 0, 150000, 50000));
+    pA->SetLineStyle(QuarnGDI::CLineStyle::GetNull(), static_cast<unsigned long>(-1));
+    Select({ pA });
+    EXPECT_FALSE(Enabled(ID_DETACH_LINE)) << "no line";
+    pA->SetLineStyle(QuarnGDI::CLineStyleSolid(1000), static_cast<unsigned long>(-1));
+    pB->SetLineStyle(QuarnGDI::CLineStyleSolid(1000), static_cast<unsigned long>(-1));
+    EXPECT_TRUE(Enabled(ID_DETACH_LINE));
+    Select({ pA, pB });
+    EXPECT_FALSE(Enabled(ID_DETACH_LINE)) << "the menu takes one object";
+    CLineAsObjectCt target;
+    target.Bind(doc, view);
+    const CBaseDoPtr lines = target.BuildLineObjects();
+    auto* pGroup = dynamic_cast<CGroupDo*>(lines.Get());
+    ASSERT_NE(pGroup, nullptr) << "several objects give one group";
+    EXPECT_EQ(pGroup->GetCount(), 2);
 }
