@@ -44,6 +44,8 @@
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <Story/Atts.h>
+#include <Story/GlyphAtts.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -645,6 +647,21 @@ TEST_F(ShapeEdit, ContourDistancesFollowTheObjectsDiagonalAndNeverFallBelowOneHu
         EXPECT_NEAR(CCreateContourCt::GetDistance(*shape, percent, c.inside), c.distance, 0.05)
             << c.choice << (c.inside ? " inside" : " outside");
     }
+}
+
+TEST_F(ShapeEdit, ATextsContourDistanceFollowsItsFontSizeWhateverItsBounds)
+{
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc->GetStoryRoot());
+    text->SetText(L"Contour");
+    Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
+    size->SetInt(Story::GlyphIntSize, 24000);
+    text->ApplyGlyphDelta(size);
+    // Small outside: 24000 x 2 x 0.005; Large inside: 24000 x 6 x 0.002.
+    EXPECT_NEAR(CCreateContourCt::GetDistance(*text, CCreateContourCt::GetPercent(0, false, 0), false), 240.0, 1e-9);
+    EXPECT_NEAR(CCreateContourCt::GetDistance(*text, CCreateContourCt::GetPercent(2, true, 0), true), 288.0, 1e-9);
+    // Small inside would be 96: never below 100.
+    EXPECT_NEAR(CCreateContourCt::GetDistance(*text, CCreateContourCt::GetPercent(0, true, 0), true), 100.0, 1e-9);
 }
 
 TEST_F(ShapeEdit, ASharpTipGetsAnArcOfThirtyOnePointsOnTheOutsideOnly)
