@@ -6,6 +6,7 @@
 
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/ole/OleDo.h"
 #include "model/objects/ole/OleDoCntrItem.h"
@@ -182,6 +183,11 @@ void CVectrineDataSource::DetachFromDocument()
     WriteSelection(stream, false);
     stream.SeekToBegin();
     auto pDoc = std::make_unique<CVectrineDoc>();
+    // The page layout of the drawing the objects came from.
+    if (CVectrineDoc* pSource = m_pSelection->GetDocument())
+        pDoc->SetDocModel(pSource->GetDocModel());
+    else
+        pDoc->SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
     auto pCopy = std::make_unique<CSelection>(pDoc.get());
     CImportMan::ReadSelection(stream, *pCopy, nullptr);
     CSpread* pSpread = pDoc->GetSpread(0);

@@ -5,6 +5,8 @@
 #include "model/selection/Selection.h"
 #include "view/snap/ViewSnapper.h"
 
+#include <cstdlib>
+
 CImportMan& CVectrineView::GetImportMan()
 {
     if (!m_pImportMan)
@@ -21,14 +23,22 @@ CPoint CVectrineView::GetImportViewCentre() const
 
 void CVectrineView::FitImportRect(const CPoint& layout, const CSize& size, int flags, CRect& rect, int& spread)
 {
-    if (m_pSnapper) {
-        m_pSnapper->FitRect(rect, spread, LayoutToWindow(layout), size.cx, size.cy, flags);
+    if (!m_pSnapper) {
+        spread = GetCurrentSpreadIndex();
+        CPoint at = layout;
+        GetLayoutToSpreadTransform(spread).ApplyTo(at);
+        rect = CRect(at, size);
         return;
     }
-    spread = GetCurrentSpreadIndex();
-    CPoint at = layout;
-    GetLayoutToSpreadTransform(spread).ApplyTo(at);
-    rect = CRect(at, size);
+    m_pSnapper->FitRect(rect, spread, LayoutToWindow(layout), size.cx, size.cy, flags);
+    // The snapper works from a window pixel: where it only rounded to the
+    // pixel, the exact point stands, so pasted objects land where they were
+    // copied from; a move to the page or a snap is kept.
+    CPoint exact = layout;
+    GetLayoutToSpreadTransform(spread).ApplyTo(exact);
+    const int pixel = WindowToLayoutLength(1) + 1;
+    if (std::abs(rect.left - exact.x) <= pixel && std::abs(rect.top - exact.y) <= pixel)
+        rect.OffsetRect(exact - rect.TopLeft());
 }
 
 CPoint CVectrineView::ConstrainImportDrop(CPoint& layout, bool shift, int& fitFlags)

@@ -5,8 +5,8 @@
 
 namespace {
 
-// Classes are named by their literal archive names: several libraries keep
-// their own run-time class registrations, and a name is what an archive
+// Classes are named by their literal archive names (the rendering library's
+// with its namespace, which is left off here): a name is what an archive
 // names. Each is a base whose every derived class is content.
 constexpr std::string_view kContentRoots[] = {
     // Drawing objects and their older style parts.
@@ -32,7 +32,11 @@ bool IsRoot(LPCSTR name)
 {
     if (name == nullptr)
         return false;
-    const std::string_view view(name);
+    std::string_view view(name);
+    // The rendering library names its classes with its namespace.
+    constexpr std::string_view kRendering = "QuarnGDI::";
+    if (view.substr(0, kRendering.size()) == kRendering)
+        view.remove_prefix(kRendering.size());
     for (std::string_view root : kContentRoots)
         if (view == root)
             return true;
