@@ -24,6 +24,7 @@
 #include "model/settings/Preferences.h"
 
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/Programs.h>
 
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
@@ -628,4 +629,27 @@ TEST_F(ClipboardCommands, DamagedOrForeignClipboardDataPastesNothing)
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find(L"cannot be read"), std::wstring::npos);
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// --- two running instances ------------------------------------------------------------------
+
+TEST(ClipboardBetweenInstances, ObjectsCopiedInOneArePastedInAnotherAsTheyWere)
+{
+    TestSupport::VirtualDisplay x;
+    if (!x.Start())
+        GTEST_SKIP() << "no virtual X server (Xvfb) to share a clipboard on";
+    const std::vector<std::string> env = { "DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb" };
+    TestSupport::Child owner;
+    ASSERT_TRUE(owner.Start({ VN_CLIPBOARD_PEER, "copy" }, env));
+    const std::string copied = owner.ReadLine(60000);
+    ASSERT_EQ(copied.rfind("form=", 0), 0u) << copied;
+    ASSERT_EQ(owner.ReadLine(), "ready");
+
+    TestSupport::Child reader;
+    ASSERT_TRUE(reader.Start({ VN_CLIPBOARD_PEER, "paste" }, env));
+    EXPECT_EQ(reader.ReadLine(60000), "count=3");
+    EXPECT_EQ(reader.ReadLine(), copied);
+    EXPECT_EQ(reader.Wait(), 0);
+    owner.Say("quit");
+    EXPECT_EQ(owner.Wait(), 0);
 }

@@ -2,7 +2,6 @@
 
 #include "Vectrine/ClipboardRes.h"
 #include "Vectrine/ShapeToolsRes.h"
-#include "app/VectrineSrvrItem.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/import/ImportMan.h"
 #include "model/bitmaps/FillSharedBitmap.h"
@@ -88,10 +87,14 @@ void CEditCt::OnCopy()
     CSelection* pSelection = GetSelection();
     if (pSelection == nullptr || pSelection->GetCount() == 0)
         return;
-    CVectrineSrvrItem item(pSelection, 0);
-    COleDataSource* pSource = item.OnGetClipboardData(FALSE, nullptr, nullptr);
-    if (pSource == nullptr)
-        return;
+    // The data the document's server item offers for a selection.
+    auto* pSource = new CVectrineDataSource(pSelection);
+    try {
+        pSource->OfferFormats(nullptr, FALSE, nullptr, nullptr);
+    } catch (...) {
+        pSource->InternalRelease();
+        throw;
+    }
     pSource->SetClipboard();
     // Later edits of the document must not change what was copied.
     if (auto* pOwn = dynamic_cast<CVectrineDataSource*>(COleDataSource::GetClipboardOwner()))
