@@ -6,6 +6,7 @@
 #include "tools/PenTablet.h"
 #include "app/RestartData.h"
 #include "app/VectrineApp.h"
+#include "model/stdobj/CommandFunctions.h"
 #include "model/document/VectrineDoc.h"
 #include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
@@ -760,6 +761,11 @@ std::unique_ptr<QCProgress> CMainFrame::MakeProgress(UINT captionId, int start, 
 void CMainFrame::SendCommand(UINT commandId)
 {
     ::SendMessageW(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+}
+
+LRESULT CMainFrame::Notify(UINT controlId, UINT code, NMHDR* pRecord)
+{
+    return DispatchNotifyCommand(this, controlId, code, pRecord);
 }
 
 bool CMainFrame::IsAuthoringMode() const

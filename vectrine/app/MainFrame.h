@@ -56,6 +56,7 @@ public:
     IDocumentView* GetActiveDocumentView() const override;
     std::unique_ptr<QCProgress> MakeProgress(UINT captionId, int start, int end, int step) override;
     void SendCommand(UINT commandId) override;
+    LRESULT Notify(UINT controlId, UINT code, NMHDR* pRecord) override;
     bool IsAuthoringMode() const override;
 
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "studio/LayersPane.h"
 #include "studio/StudioPane.h"
+#include "studio/colour/FillPane.h"
 
 #include <Common/AppRegistry.h>
 
@@ -40,6 +41,14 @@ LayersPane* CStudioManager::GetLayersPane() const
     for (const Pane& pane : m_panes)
         if (auto* pLayers = dynamic_cast<LayersPane*>(pane.pWnd))
             return pLayers;
+    return nullptr;
+}
+
+FillPane* CStudioManager::GetFillPane() const
+{
+    for (const Pane& pane : m_panes)
+        if (auto* pFill = dynamic_cast<FillPane*>(pane.pWnd))
+            return pFill;
     return nullptr;
 }
 

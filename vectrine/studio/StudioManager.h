@@ -9,6 +9,7 @@
 
 class CVectrineDoc;
 class CVectrineView;
+class FillPane;
 class LayersPane;
 
 class CStudioManager
@@ -27,6 +28,8 @@ public:
     void CreatePanes(CWnd* pFrame);
     // The Layers pane, or null when the pane list holds none.
     LayersPane* GetLayersPane() const;
+    // The Swatches pane, or null when the pane list holds none.
+    FillPane* GetFillPane() const;
     void RemovePane(CWnd* pPane);
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
 
