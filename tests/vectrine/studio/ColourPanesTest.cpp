@@ -1,0 +1,550 @@
+// The Colour and Swatches panes in the running program. Mouse and key
+// messages go to the controls' own windows as a user's input would; what a
+// pane asks of the selection reaches the view's command targets as studio
+// notifications, which a probe target (asked first) records.
+#include "../app/AppTestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "commands/targets/BaseCt.h"
+#include "model/colour/AppPalettes.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/colour/LinkedColour.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/DocHint.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/settings/Configurable.h"
+#include "model/stdobj/StudioNotify.h"
+#include "studio/StudioManager.h"
+#include "studio/colour/ColourPane.h"
+#include "studio/colour/ColourTintSliderCtrl.h"
+#include "studio/colour/FillPane.h"
+#include "studio/colour/VnColourDlg.h"
+#include "view/VectrineView.h"
+
+#include <QuarnUiGdi/ColourRGBSliderCtrl.h>
+#include <QuarnUiGdi/ColourTriangleCtrl.h>
+#include <QuarnUiGdi/GridCell.h>
+
+#include <Common/AppUserFile.h>
+#include <Common/FileName.h>
+#include <Q2DCurve.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+std::vector<std::wstring> g_boxes;
+std::wstring g_fileAnswer;
+
+int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text ? text : L"");
+    return IDOK;
+}
+
+BOOL AnswerFile(LPOPENFILENAMEW pOfn, BOOL)
+{
+    if (g_fileAnswer.empty())
+        return FALSE;
+    wcsncpy(pOfn->lpstrFile, g_fileAnswer.c_str(), pOfn->nMaxFile - 1);
+    return TRUE;
+}
+
+// One studio notification as a command target received it.
+struct Sent {
+    UINT code { 0 };
+    DWORD target { 0 };
+    COLORREF rgb { CLR_INVALID };
+    bool none { false };
+    std::string fillClass;
+};
+
+class CStudioProbeCt : public CBaseCt
+{
+public:
+    std::vector<Sent> sent;
+
+protected:
+    void Record(const NMHDR* pNotify, const QuarnGDI::CColour* pColour, const QuarnGDI::CFill* pFill, DWORD target)
+    {
+        Sent s;
+        s.code = pNotify->code;
+        s.target = target;
+        if (pColour != nullptr)
+            s.rgb = pColour->GetRGB();
+        if (pFill != nullptr) {
+            s.none = pFill->IsNone();
+            s.fillClass = pFill->GetRuntimeClass()->m_lpszClassName;
+            if (pFill->IsSolid())
+                s.rgb = static_cast<const QuarnGDI::CFillSolid*>(pFill)->GetRGB();
+        }
+        sent.push_back(s);
+    }
+    afx_msg void OnColour(NMHDR* pNotify, LRESULT*)
+    {
+        const auto* pRecord = StudioRecord<ColourApplyRecord>(pNotify);
+        Record(pNotify, pRecord->colour, nullptr, pRecord->target);
+    }
+    afx_msg void OnFillTo(NMHDR* pNotify, LRESULT*)
+    {
+        const auto* pRecord = StudioRecord<FillApplyRecord>(pNotify);
+        Record(pNotify, nullptr, pRecord->fill, pRecord->target);
+    }
+    afx_msg void OnFillDrop(NMHDR* pNotify, LRESULT*) { Record(pNotify, nullptr, StudioRecord<QuarnGDI::CFill>(pNotify), 0); }
+    afx_msg void OnDragCursor(NMHDR* pNotify, LRESULT* pResult)
+    {
+        Record(pNotify, nullptr, nullptr, 0);
+        *pResult = reinterpret_cast<LRESULT>(::LoadCursor(nullptr, IDC_CROSS));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStudioProbeCt, CBaseCt)
+    ON_NOTIFY(StudioApplyColour, StudioNotifyId, &CStudioProbeCt::OnColour)
+    ON_NOTIFY(StudioColourDrop, StudioNotifyId, &CStudioProbeCt::OnColour)
+    ON_NOTIFY(StudioApplyFillTo, StudioNotifyId, &CStudioProbeCt::OnFillTo)
+    ON_NOTIFY(StudioFillDrop, StudioNotifyId, &CStudioProbeCt::OnFillDrop)
+    ON_NOTIFY(StudioColourDragCursor, StudioNotifyId, &CStudioProbeCt::OnDragCursor)
+    ON_NOTIFY(StudioFillDragCursor, StudioNotifyId, &CStudioProbeCt::OnDragCursor)
+END_MESSAGE_MAP()
+
+LPARAM At(CPoint point)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(point.x)), static_cast<WORD>(static_cast<short>(point.y)));
+}
+
+void Click(CWnd& window, CPoint point)
+{
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(point));
+    window.SendMessage(WM_LBUTTONUP, 0, At(point));
+}
+
+} // namespace
+
+class ColourPanes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        VnSetFileDialogHook(&AnswerFile);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_colour.reset();
+        s_fill.reset();
+        g_world.Remove();
+    }
+
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        g_boxes.clear();
+        if (Documents().empty())
+            Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        PumpMessages(theApp);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        view->ClearSelection();
+        view->SetColourTarget(1);
+        doc->GetColourTable().RemoveAll();
+        CStudioManager* pManager = GetStudioManager();
+        ASSERT_NE(pManager, nullptr);
+        if (!s_colour) {
+            s_fill = std::make_unique<FillPane>();
+            ASSERT_TRUE(s_fill->Create(Frame()));
+            s_colour = std::make_unique<ColourPane>();
+            ASSERT_TRUE(s_colour->Create(Frame()));
+            pManager->AddPane(s_fill.get(), nullptr);
+            pManager->AddPane(s_colour.get(), nullptr);
+            s_colour->SetWindowPos(nullptr, 0, 0, 220, 180, SWP_NOZORDER | SWP_NOACTIVATE);
+            s_fill->SetWindowPos(nullptr, 0, 0, 250, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        s_colour->SetActiveView(doc, view);
+        s_fill->SetActiveView(doc, view);
+        s_colour->ShowWindow(SW_SHOWNOACTIVATE);
+        s_fill->ShowWindow(SW_SHOWNOACTIVATE);
+        s_colour->GetDisplay().SetLocked(false);
+        probe = new CStudioProbeCt;
+        view->AdoptCommandTarget(probe);
+        doc->BroadcastHint(0);
+        PumpMessages(theApp);
+    }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    ColourPane& Colour() { return *s_colour; }
+    FillPane& Swatches() { return *s_fill; }
+
+    // The document defaults' fill shown as the current colour.
+    void ShowDefaultFill(const QuarnGDI::CColour& colour)
+    {
+        doc->GetObjectDefaults().SetFill(CObjectDefaults::KindSelection, QuarnGDI::CFillSolid(colour));
+        doc->BroadcastHint(DocHint::ObjectDefaults);
+        PumpMessages(theApp);
+    }
+
+    void SetMode(int mode)
+    {
+        Colour().GetCombo().SetCurSel(mode);
+        Colour().SendMessage(WM_COMMAND, MAKEWPARAM(ColourPane::IdCombo, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(Colour().GetCombo().GetSafeHwnd()));
+        ASSERT_EQ(Colour().GetMode(), mode);
+    }
+
+    std::vector<COLORREF> Palette() const
+    {
+        std::vector<COLORREF> colours;
+        for (int i = 0; i < doc->GetColourTable().GetCount(); ++i)
+            colours.push_back(doc->GetColourTable().GetAt(i)->GetRGB());
+        return colours;
+    }
+
+    static std::unique_ptr<ColourPane> s_colour;
+    static std::unique_ptr<FillPane> s_fill;
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+    CStudioProbeCt* probe { nullptr };
+};
+
+std::unique_ptr<ColourPane> ColourPanes::s_colour;
+std::unique_ptr<FillPane> ColourPanes::s_fill;
+
+// --- the Colour pane ------------------------------------------------------------------
+
+TEST_F(ColourPanes, RgbSliderClicksApplyTheColourToTheDisplaysTargets)
+{
+    struct Case {
+        int channel;
+        double at;  // along the bar, 0 left end, 1 right end
+        int swatch;
+        bool locked;
+        COLORREF expected;
+        DWORD targets;
+    } cases[] = {
+        { 0, 1.0, 0, false, RGB(255, 80, 40), 1 },
+        { 1, 0.0, 0, false, RGB(120, 0, 40), 1 },
+        { 2, 1.0, 1, false, RGB(120, 80, 255), 2 },
+        { 0, 0.0, 1, true, RGB(0, 80, 40), 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        ShowDefaultFill(QuarnGDI::CRGBColour(RGB(120, 80, 40)));
+        doc->GetObjectDefaults().SetLineFill(CObjectDefaults::KindSelection, QuarnGDI::CFillSolid(RGB(120, 80, 40)));
+        view->SetColourTarget(c.swatch == 1 ? 2 : 1);
+        Colour().GetDisplay().SetLocked(c.locked);
+        SetMode(ColourPane::ModeRGB);
+        auto* pSliders = dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
+        ASSERT_NE(pSliders, nullptr);
+        ASSERT_EQ(pSliders->GetChannel(0), 120);
+        probe->sent.clear();
+        const CRect bar = pSliders->GetBar(c.channel);
+        Click(*pSliders, CPoint(bar.left + static_cast<int>(c.at * (bar.Width() - 1)), bar.CenterPoint().y));
+        ASSERT_EQ(probe->sent.size(), 1u);
+        EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
+        EXPECT_EQ(probe->sent[0].target, c.targets);
+        EXPECT_EQ(probe->sent[0].rgb, c.expected);
+        // The display shows the colour on the swatches it went to.
+        const int shown = c.locked ? 0 : c.swatch;
+        const auto* pShown = dynamic_cast<const QuarnGDI::CFillSolid*>(Colour().GetDisplay().GetFill(shown));
+        ASSERT_NE(pShown, nullptr);
+        EXPECT_EQ(pShown->GetRGB(), c.expected);
+    }
+    Colour().GetDisplay().SetLocked(false);
+}
+
+TEST_F(ColourPanes, AnHslWheelDragFollowsInTheDisplayAndAppliesOnceAtItsEnd)
+{
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(200, 30, 30)));
+    SetMode(ColourPane::ModeWheel);
+    auto* pWheel = dynamic_cast<QuarnUiGdi::ColourTriangleCtrl*>(Colour().GetControl(ColourPane::ModeWheel));
+    ASSERT_NE(pWheel, nullptr);
+    const CRect square = pWheel->GetSquare();
+    probe->sent.clear();
+    pWheel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(square.left + 2, square.top + 2)));
+    std::vector<COLORREF> shown;
+    for (int step = 1; step <= 5; ++step) {
+        pWheel->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(square.left + step * square.Width() / 6, square.CenterPoint().y)));
+        EXPECT_TRUE(pWheel->IsDragging());
+        shown.push_back(static_cast<const QuarnGDI::CFillSolid*>(Colour().GetDisplay().GetFill(0))->GetRGB());
+    }
+    EXPECT_TRUE(probe->sent.empty()) << "nothing is applied while the drag goes on";
+    EXPECT_NE(shown.front(), shown.back()) << "the display follows the drag";
+    const CPoint end(square.right - 2, square.CenterPoint().y);
+    pWheel->SendMessage(WM_LBUTTONUP, 0, At(end));
+    ASSERT_EQ(probe->sent.size(), 1u);
+    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
+    EXPECT_EQ(probe->sent[0].rgb, pWheel->GetRGB());
+    EXPECT_FALSE(pWheel->IsDragging());
+}
+
+TEST_F(ColourPanes, TintingTakesLinkedColoursAndAppliesTintValues)
+{
+    const CLinkedColour linked(std::make_unique<QuarnGDI::CRGBColour>(RGB(0, 0, 200), L"Navy").get());
+    SetMode(ColourPane::ModeRGB);
+    ShowDefaultFill(linked);
+    ASSERT_EQ(Colour().GetMode(), ColourPane::ModeTint) << "a linked colour is shown by the tinting control";
+    auto* pTint = dynamic_cast<ColourTintSliderCtrl*>(Colour().GetControl(ColourPane::ModeTint));
+    ASSERT_NE(pTint, nullptr);
+    EXPECT_TRUE(pTint->GetEditButton().IsWindowVisible()) << "a linked colour can be edited in the palette";
+    const CRect bar = pTint->GetTintBar();
+    ASSERT_GT(bar.Width(), 10);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int tint;
+    } cases[] = {
+        { "bar left end", [&] { Click(*pTint, CPoint(bar.left, bar.CenterPoint().y)); }, -100 },
+        { "bar middle", [&] { Click(*pTint, CPoint(bar.left + bar.Width() / 2, bar.CenterPoint().y)); }, 0 },
+        { "dragged past the bar's right end",
+          [&] {
+              pTint->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(bar.CenterPoint()));
+              pTint->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(bar.right + 30, bar.CenterPoint().y)));
+              EXPECT_TRUE(probe->sent.empty()) << "a drag in the bar applies at its end";
+              pTint->SendMessage(WM_LBUTTONUP, 0, At(CPoint(bar.right + 30, bar.CenterPoint().y)));
+          },
+          100 },
+        { "typed 150", [&] { pTint->GetEdit().SetWindowText(L"150"); }, 100 },
+        { "typed -40", [&] { pTint->GetEdit().SetWindowText(L"-40"); }, -40 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        probe->sent.clear();
+        c.act();
+        PumpMessages(theApp);
+        ASSERT_FALSE(probe->sent.empty());
+        const Sent& last = probe->sent.back();
+        EXPECT_EQ(last.code, UINT(StudioApplyColour));
+        ASSERT_NE(pTint->GetColour(), nullptr);
+        EXPECT_EQ(static_cast<int>(pTint->GetColour()->GetTint()), c.tint);
+        EXPECT_NE(dynamic_cast<const CLinkedColour*>(pTint->GetColour()), nullptr) << "the tint keeps the link";
+        EXPECT_EQ(last.rgb, pTint->GetColour()->GetRGB());
+    }
+    CString text;
+    pTint->GetEdit().GetWindowText(text);
+    EXPECT_EQ(text, CString(L"-40"));
+    // A plain colour afterwards goes back to the model used before.
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(10, 20, 30)));
+    EXPECT_EQ(Colour().GetMode(), ColourPane::ModeRGB);
+}
+
+TEST_F(ColourPanes, TheNoneButtonRemovesTheFillOrLineOfTheColourTarget)
+{
+    for (int target : { 1, 2 }) {
+        view->SetColourTarget(target);
+        PumpMessages(theApp);
+        probe->sent.clear();
+        Click(Colour().GetDisplay(), Colour().GetDisplay().GetNoneRect().CenterPoint());
+        ASSERT_EQ(probe->sent.size(), 1u);
+        EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyFillTo));
+        EXPECT_TRUE(probe->sent[0].none);
+        EXPECT_EQ(probe->sent[0].target, DWORD(target));
+    }
+}
+
+TEST_F(ColourPanes, TheEyedropperPicksFromTheViewAndPickedColourAppliesIt)
+{
+    // A large red rectangle filling the middle of the view.
+    Q2DCurve curve;
+    curve.AddRect(CRect(-2000000, -2000000, 4000000, 4000000));
+    Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+    object->SetFill(QuarnGDI::CFillSolid(RGB(220, 20, 60)), false, true);
+    doc->GetSpread(0)->AddObject(object.Get());
+    view->RedrawNow();
+    Frame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages(theApp);
+    QApplication::processEvents();
+    CRect client;
+    view->GetClientRect(&client);
+    CPoint target = client.CenterPoint();
+    view->ClientToScreen(&target);
+    COLORREF there = CLR_INVALID;
+    ASSERT_TRUE(QuarnUiGdi::CColourPickerCtrl::ReadScreen(target, there)) << "the desktop's pixels cannot be read";
+    ASSERT_EQ(there, RGB(220, 20, 60));
+
+    QuarnUiGdi::CColourPickerCtrl& picker = Colour().GetPicker();
+    CPoint release(target);
+    picker.ScreenToClient(&release);
+    picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(5, 5)));
+    picker.SendMessage(WM_LBUTTONUP, 0, At(release));
+    EXPECT_EQ(Colour().GetPickedButton().GetColour(), RGB(220, 20, 60));
+    EXPECT_TRUE(probe->sent.empty()) << "picking alone applies nothing";
+    Click(Colour().GetPickedButton(), CPoint(4, 4));
+    ASSERT_EQ(probe->sent.size(), 1u);
+    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
+    EXPECT_EQ(probe->sent[0].rgb, RGB(220, 20, 60));
+    EXPECT_EQ(probe->sent[0].target, 1u);
+    doc->GetSpread(0)->GetCurrentLayer()->RemoveAt(doc->GetSpread(0)->GetCurrentLayer()->GetCount() - 1);
+}
+
+// --- the Swatches pane ---------------------------------------------------------------
+
+TEST_F(ColourPanes, SwatchClicksSendTheirColourOrFill)
+{
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(1, 2, 3)));
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(9, 8, 7)));
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    PumpMessages(theApp);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    ASSERT_EQ(grid.GetCount(), 3);
+    struct Case {
+        int item;
+        UINT code;
+        COLORREF rgb;
+        bool none;
+    } cases[] = { { 2, StudioApplyColour, RGB(9, 8, 7), false }, { 0, StudioApplyFillTo, CLR_INVALID, true } };
+    for (const Case& c : cases) {
+        probe->sent.clear();
+        Click(grid, grid.GetItemRect(c.item).CenterPoint());
+        ASSERT_EQ(probe->sent.size(), 1u);
+        EXPECT_EQ(probe->sent[0].code, c.code);
+        EXPECT_EQ(probe->sent[0].none, c.none);
+        if (c.rgb != CLR_INVALID)
+            EXPECT_EQ(probe->sent[0].rgb, c.rgb);
+    }
+    // A gradient of the linear gallery goes as a fill.
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+    ASSERT_GT(grid.GetCount(), 1) << "the linear gallery has entries";
+    probe->sent.clear();
+    Click(grid, grid.GetItemRect(1).CenterPoint());
+    ASSERT_EQ(probe->sent.size(), 1u);
+    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyFillTo));
+    EXPECT_EQ(probe->sent[0].fillClass, "QuarnGDI::CFillLinear");
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+}
+
+TEST_F(ColourPanes, ASwatchDraggedOutOfTheGridAsksForCursorsAndDropsThere)
+{
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(50, 60, 70)));
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    PumpMessages(theApp);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    const CPoint start = grid.GetItemRect(1).CenterPoint();
+    probe->sent.clear();
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(start));
+    grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(-200, start.y)));
+    grid.SendMessage(WM_LBUTTONUP, 0, At(CPoint(-300, start.y)));
+    ASSERT_EQ(probe->sent.size(), 2u);
+    EXPECT_EQ(probe->sent[0].code, UINT(StudioColourDragCursor));
+    EXPECT_EQ(probe->sent[1].code, UINT(StudioColourDrop));
+    EXPECT_EQ(probe->sent[1].rgb, RGB(50, 60, 70));
+}
+
+// Applying red, adding green to the palette as a user, then applying blue:
+// blue takes the place of the red the pane added; green stays.
+TEST_F(ColourPanes, TheAutomaticAdditionNeverReplacesAColourTheUserAdded)
+{
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(5, 5, 5)));
+    SetMode(ColourPane::ModeRGB);
+    Colour().AutoAddToPalette(nullptr, true);  // a new change begins
+    auto apply = [&](COLORREF colour) {
+        ShowDefaultFill(QuarnGDI::CRGBColour(colour));
+        auto* pSliders = dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
+        // Setting red to what it is applies the colour shown.
+        const CRect bar = pSliders->GetBar(0);
+        Click(*pSliders, CPoint(bar.left + static_cast<int>(GetRValue(colour) * (bar.Width() - 1) / 255.0 + 0.5), bar.CenterPoint().y));
+    };
+    apply(RGB(255, 0, 0));
+    EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(255, 0, 0) }));
+    // "Add to Palette": a colour the user keeps.
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(0, 255, 0)));
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    apply(RGB(0, 0, 255));
+    EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(0, 255, 0), RGB(0, 0, 255) }));
+    // Without a user's colour in between, a run keeps one working entry.
+    apply(RGB(255, 255, 0));
+    EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(0, 255, 0), RGB(255, 255, 0) }));
+    // A colour already there adds nothing.
+    apply(RGB(0, 255, 0));
+    EXPECT_EQ(Palette().size(), 3u);
+}
+
+TEST_F(ColourPanes, APaletteThatFailsToLoadLeavesTheShownPaletteAndItsIndex)
+{
+    CString folder;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"PalettesDir", folder, TRUE));
+    CColourTableVn good;
+    good.Add(QuarnGDI::CRGBColour(RGB(11, 22, 33)));
+    ASSERT_TRUE(CVnColourDlg::WritePalette(good, QCFileName::Join(folder, L"a good.plt")));
+    {
+        std::ofstream bad(VnToNativePath(QCFileName::Join(folder, L"b damaged.plt").GetString()), std::ios::binary);
+        bad << "not a palette at all";
+    }
+    GetAppPalettes().RescanPaletteFiles();
+    ASSERT_EQ(GetAppPalettes().GetFileCount(), 2);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdPaletteFirst + 0);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdPalettes);
+    ASSERT_EQ(Swatches().GetPaletteIndex(), 0);
+    ASSERT_EQ(Swatches().GetGrid().GetCount(), 2);
+    g_boxes.clear();
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdPaletteFirst + 1);
+    EXPECT_EQ(Swatches().GetPaletteIndex(), 0) << "the index stays on the palette shown";
+    EXPECT_EQ(GetAppPalettes().GetCurrentPalette()->GetCount(), 1);
+    EXPECT_EQ(Swatches().GetGrid().GetCount(), 2);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(L"b damaged.plt"), std::wstring::npos) << std::string(g_boxes[0].begin(), g_boxes[0].end());
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+}
+
+// --- the colour selector's palettes --------------------------------------------------
+
+TEST_F(ColourPanes, SavePaletteAsWritesAFileThatLoadsBackEqual)
+{
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(10, 20, 30), L"Slate"));
+    doc->GetColourTable().Add(CLinkedColour(std::make_unique<QuarnGDI::CRGBColour>(RGB(200, 0, 0), L"Signal").get()));
+    const CColourTableVn saved(doc->GetColourTable());
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "colour-panes-roundtrip.plt";
+    std::filesystem::remove(path);
+    g_fileAnswer = VnFromNativePath(path.string());
+    QuarnUiGdi::CColourDlg::SetAnswer([&](QuarnUiGdi::CColourDlg& dialog) {
+        auto& selector = static_cast<CVnColourDlg&>(dialog);
+        EXPECT_FALSE(selector.IsOptionEnabled(CVnColourDlg::IdSavePalette)) << "the colour page offers adding only";
+        selector.SetActivePage(1);
+        EXPECT_EQ(selector.GetPaletteGrid()->GetCount(), 2);
+        selector.RunOption(CVnColourDlg::IdSavePalette);
+        // Another palette in between; loading the file replaces it.
+        doc->GetColourTable().RemoveAll();
+        doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(1, 1, 1)));
+        selector.RunOption(CVnColourDlg::IdLoadPalette);
+        EXPECT_EQ(selector.GetPaletteGrid()->GetCount(), 2) << "the palette page shows the loaded palette";
+        return IDCANCEL;
+    });
+    CVnColourDlg dialog(doc, nullptr, TRUE, Frame());
+    dialog.DoModal();
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    g_fileAnswer.clear();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(doc->GetColourTable() == saved);
+    std::filesystem::remove(path);
+}
