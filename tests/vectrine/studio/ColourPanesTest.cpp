@@ -20,7 +20,11 @@
 #include "model/settings/Configurable.h"
 #include "model/stdobj/StudioNotify.h"
 #include "studio/StudioManager.h"
+#include "Vectrine/ColourPanesRes.h"
+#include "model/colour/ColourManagement.h"
+#include "model/colour/ColourProfiles.h"
 #include "studio/colour/ColourPane.h"
+#include "studio/colour/ColourSpaceDlg.h"
 #include "studio/colour/ColourTintSliderCtrl.h"
 #include "studio/colour/FillPane.h"
 #include "studio/colour/VnColourDlg.h"
@@ -40,6 +44,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -547,4 +552,71 @@ TEST_F(ColourPanes, SavePaletteAsWritesAFileThatLoadsBackEqual)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(doc->GetColourTable() == saved);
     std::filesystem::remove(path);
+}
+
+// --- the colour management dialog ----------------------------------------------------
+
+namespace {
+
+// Hears the update hints that reach the studio.
+class CHintRecorder : public CWnd, public CStudioPane
+{
+public:
+    std::vector<LPARAM> hints;
+    void OnDocumentUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+};
+
+} // namespace
+
+TEST_F(ColourPanes, ColourManagementListsTheInstalledProfilesAndSetsUpTheViewsAfterOk)
+{
+    CHintRecorder recorder;
+    recorder.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
+    GetStudioManager()->AddPane(&recorder, nullptr);
+    CString chosen;
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, [&](CDialog& dialog) {
+        auto& enable = static_cast<CButton&>(*dialog.GetDlgItem(IDC_CM_ENABLE));
+        enable.SetCheck(BST_CHECKED);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CM_ENABLE, BN_CLICKED), reinterpret_cast<LPARAM>(enable.GetSafeHwnd()));
+        auto& rgb = static_cast<CComboBox&>(*dialog.GetDlgItem(IDC_CM_RGB_LIST));
+        CString first;
+        rgb.GetLBText(0, first);
+        EXPECT_EQ(first, CString(L"sRGB Logical Colour Space"));
+        EXPECT_GT(rgb.GetCount(), 1) << "Debian's ICC profiles are listed";
+        EXPECT_TRUE(rgb.IsWindowEnabled());
+        auto& proof = static_cast<CButton&>(*dialog.GetDlgItem(IDC_CM_PROOF));
+        proof.SetCheck(BST_UNCHECKED);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CM_PROOF, BN_CLICKED), reinterpret_cast<LPARAM>(proof.GetSafeHwnd()));
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_CM_PRINTER_LIST)->IsWindowEnabled()) << "no printer list without proofing";
+        rgb.SetCurSel(1);
+        return IDOK;
+    });
+    {
+        ColourSpaceDlg dialog(doc, Frame());
+        dialog.DoModal();
+    }
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, {});
+    EXPECT_EQ(CColourManagement::GetDcsMethod(), 1);
+    CString rgbProfile;
+    EXPECT_TRUE(CColourManagement::GetProfile(CColourManagement::BitmapRgb, rgbProfile));
+    EXPECT_FALSE(rgbProfile.IsEmpty());
+    EXPECT_FALSE(ResolveColourProfile(rgbProfile).IsEmpty()) << "the chosen file is an installed profile";
+    EXPECT_NE(std::find(recorder.hints.begin(), recorder.hints.end(), LPARAM(1)), recorder.hints.end());
+
+    // Switched off, OK leaves the profiles as they were.
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, [&](CDialog& dialog) {
+        static_cast<CButton&>(*dialog.GetDlgItem(IDC_CM_ENABLE)).SetCheck(BST_UNCHECKED);
+        return IDOK;
+    });
+    {
+        ColourSpaceDlg dialog(doc, Frame());
+        dialog.DoModal();
+    }
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, {});
+    EXPECT_EQ(CColourManagement::GetDcsMethod(), 0);
+    EXPECT_FALSE(CColourManagement::IsEnabled(CColourManagement::BitmapRgb));
+    CString after;
+    CColourManagement::GetProfile(CColourManagement::BitmapRgb, after);
+    EXPECT_EQ(after, rgbProfile);
+    GetStudioManager()->RemovePane(&recorder);
 }
