@@ -168,6 +168,11 @@ LRESULT CGridCtrl::Notify(UINT code, int item, CPoint clientPoint)
     return pParent->SendMessage(WM_NOTIFY, record.hdr.idFrom, reinterpret_cast<LPARAM>(&record));
 }
 
+void CGridCtrl::OnCellClicked(int item, CPoint clientPoint)
+{
+    Notify(Clicked, item, clientPoint);
+}
+
 void CGridCtrl::OnLButtonDown(UINT, CPoint point)
 {
     m_pressed = ItemFromPoint(point);
@@ -204,7 +209,7 @@ void CGridCtrl::OnLButtonUp(UINT, CPoint point)
     GetClientRect(&client);
     if (!dragged) {
         if (ItemFromPoint(point) == pressed)
-            Notify(Clicked, pressed, point);
+            OnCellClicked(pressed, point);
     } else if (!client.PtInRect(point)) {
         // Let go outside the grid: over whatever lies there.
         Notify(Dropped, pressed, point);

@@ -28,6 +28,9 @@
 #include "studio/colour/ColourTintSliderCtrl.h"
 #include "studio/colour/FillPane.h"
 #include "studio/colour/VnColourDlg.h"
+#include "studio/editors/FillListBox.h"
+#include "studio/editors/FillPreviewWnd.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "view/VectrineView.h"
 
 #include <QuarnUiGdi/ColourRGBSliderCtrl.h>
@@ -41,8 +44,15 @@
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+
+#include <user/Window.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -619,4 +629,142 @@ TEST_F(ColourPanes, ColourManagementListsTheInstalledProfilesAndSetsUpTheViewsAf
     CColourManagement::GetProfile(CColourManagement::BitmapRgb, after);
     EXPECT_EQ(after, rgbProfile);
     GetStudioManager()->RemovePane(&recorder);
+}
+
+// --- the fill swatch flyout, the fill preview and the fill list ----------------------
+
+namespace {
+
+// Hears the flyout's commands.
+class COwnerWnd : public CWnd
+{
+public:
+    std::vector<std::pair<UINT, UINT>> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    }
+};
+
+// The colour a window shows at a client point.
+COLORREF PixelOf(CWnd& window, CPoint point)
+{
+    window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    CClientDC dc(&window);
+    return dc.GetPixel(point) & 0xFFFFFF;
+}
+
+::testing::AssertionResult Near(COLORREF actual, COLORREF expected)
+{
+    const auto off = [](int a, int b) { return std::abs(a - b) > 2; };
+    if (off(GetRValue(actual), GetRValue(expected)) || off(GetGValue(actual), GetGValue(expected)) ||
+        off(GetBValue(actual), GetBValue(expected)))
+        return ::testing::AssertionFailure() << std::hex << "0x" << actual << " instead of 0x" << expected;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(ColourPanes, TheFlyoutOffersTheDocumentPaletteAndReturnsTheChoice)
+{
+    COwnerWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    struct Case {
+        const char* what;
+        bool includeNone;
+        int palette;     // colours in the document palette
+        int click;       // the cell clicked, -1 none
+        COLORREF current;
+        int cells;
+        int selected;    // the cell selected when it opens
+        COLORREF chosen; // CLR_INVALID: no colour
+    } cases[] = {
+        { "a colour of the palette", false, 3, 2, RGB(10, 0, 1), 3, 1, RGB(20, 0, 2) },
+        { "the none cell", true, 2, 0, RGB(0, 0, 0), 3, 1, CLR_INVALID },
+        { "closed without a choice", false, 2, -1, RGB(77, 77, 77), 2, -1, RGB(77, 77, 77) },
+        { "an empty palette", true, 0, -1, RGB(5, 5, 5), 1, -1, RGB(5, 5, 5) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->GetColourTable().RemoveAll();
+        for (int i = 0; i < c.palette; ++i)
+            doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(i * 10, 0, i)));
+        owner.commands.clear();
+        FillSwatchFlyout flyout(doc, CRect(0, 0, 136, 138), c.includeNone);
+        flyout.SetOwner(&owner, nullptr);
+        flyout.SetRGB(c.current);
+        QUIFlyout::SetAnswer([&](QUIFlyout& shown) {
+            auto& swatches = static_cast<FillSwatchFlyout&>(shown).GetSwatch();
+            EXPECT_EQ(swatches.GetCount(), c.cells);
+            EXPECT_EQ(swatches.GetCurSel(), c.selected);
+            if (c.click >= 0)
+                Click(swatches, swatches.GetItemRect(c.click).CenterPoint());
+        });
+        flyout.TrackFlyout(100, 100, Frame());
+        QUIFlyout::SetAnswer({});
+        if (c.chosen == CLR_INVALID) {
+            EXPECT_EQ(flyout.GetChosenColour(), nullptr);
+        } else {
+            ASSERT_NE(flyout.GetChosenColour(), nullptr);
+            EXPECT_EQ(flyout.GetChosenColour()->GetRGB(), c.chosen);
+        }
+        EXPECT_EQ(owner.commands.size(), c.click >= 0 ? 1u : 0u);
+        if (!owner.commands.empty())
+            EXPECT_EQ(owner.commands[0], std::make_pair(UINT(FillSwatchFlyout::IdSwatch), UINT(FillSwatchFlyout::ChosenCode)));
+    }
+}
+
+TEST_F(ColourPanes, ThePreviewShowsTheFillThroughItsTransparencyOverTheCheckerboard)
+{
+    CWnd dialog;
+    dialog.CreateEx(0, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), L"", WS_POPUP | WS_VISIBLE,
+                    CRect(0, 0, 200, 120), Frame(), 0);
+    CStatic placeholder;
+    placeholder.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 74, 58), &dialog, 4401);
+    CFillPreviewWnd preview;
+    ASSERT_TRUE(preview.CreateInPlaceOf(&dialog, 4401));
+    EXPECT_EQ(dialog.GetDlgItem(4401), &preview);
+    preview.SetFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(PixelOf(preview, CPoint(3, 3)), RGB(255, 0, 0))) << "an opaque fill hides the checkerboard";
+    preview.SetTransparency(QuarnGDI::CTransparencyFlat(128));
+    // Half of the red over a grey square (0,0)-(8,8) and over a white one beside it.
+    EXPECT_TRUE(Near(PixelOf(preview, CPoint(3, 3)), RGB(224, 96, 96)));
+    EXPECT_TRUE(Near(PixelOf(preview, CPoint(11, 3)), RGB(255, 127, 127)));
+    EXPECT_TRUE(Near(PixelOf(preview, CPoint(11, 11)), RGB(224, 96, 96)));
+    dialog.DestroyWindow();
+}
+
+TEST_F(ColourPanes, TheFillListDrawsEachRowsFillAndKeepsItsOwnCopies)
+{
+    CWnd parent;
+    parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), Frame(), 0);
+    CFillListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 180, 100), &parent, 300));
+    {
+        const QuarnGDI::CFillSolid green(RGB(0, 160, 0));
+        EXPECT_EQ(list.AddItem({ &green, L"Green", 7 }), 0);
+        EXPECT_EQ(list.AddItem({ nullptr, L"Nothing", 8 }), 1);
+    }
+    ASSERT_NE(list.GetItemFill(0), nullptr);
+    EXPECT_EQ(static_cast<const QuarnGDI::CFillSolid*>(list.GetItemFill(0))->GetRGB(), RGB(0, 160, 0));
+    EXPECT_EQ(list.GetItemFill(1), nullptr);
+    EXPECT_EQ(list.GetItemFill(-1), nullptr) << "no row is selected";
+    list.SetCurSel(0);
+    EXPECT_EQ(list.GetItemValue(-1), 7);
+    // The list is drawn by the window layer's list widget: read its picture.
+    QWidget* pWidget = vn::user::WidgetOf(list.GetSafeHwnd());
+    ASSERT_NE(pWidget, nullptr);
+    const QImage picture = pWidget->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < 20 && y < picture.height(); ++y)
+        for (int x = 0; x < 40 && x < picture.width(); ++x)
+            green += picture.pixel(x, y) == qRgb(0, 160, 0) ? 1 : 0;
+    EXPECT_GT(green, 200) << "the first row's image shows its fill";
+    list.ResetList();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetItemFill(0), nullptr);
+    parent.DestroyWindow();
 }

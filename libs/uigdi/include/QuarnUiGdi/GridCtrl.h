@@ -64,6 +64,10 @@ public:
     void SetTopRow(int row);
 
 protected:
+    // A cell was clicked; the base tells the parent (Clicked).
+    virtual void OnCellClicked(int item, CPoint clientPoint);
+    LRESULT Notify(UINT code, int item, CPoint clientPoint);
+
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -75,7 +79,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    LRESULT Notify(UINT code, int item, CPoint clientPoint);
     int RowHeight() const { return m_cellSize; }
 
     std::vector<std::unique_ptr<CGridCell>> m_cells;
