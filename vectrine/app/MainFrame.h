@@ -14,7 +14,7 @@
 #include <QUI/ToolBarManager.h>
 
 #include "model/host/DocumentHost.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 
 #include <map>
 #include <memory>
@@ -184,6 +184,7 @@ protected:
     afx_msg void OnViewActivated();
     afx_msg void OnStudioTabs();
     afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();
@@ -196,6 +197,7 @@ protected:
     std::vector<UINT> m_contextIds;
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::unique_ptr<CComboBox> m_pPointSizeCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;

@@ -19,7 +19,7 @@
 #include "model/objects/PolyCurveDo.h"
 #include "model/settings/Configurable.h"
 #include "model/stdobj/StudioNotify.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "Vectrine/ColourPanesRes.h"
 #include "model/colour/ColourManagement.h"
 #include "model/colour/ColourProfiles.h"
@@ -37,7 +37,10 @@
 #include <QuarnUiGdi/ColourTriangleCtrl.h>
 #include <QuarnUiGdi/GridCell.h>
 
+#include <TestSupport/ArchiveBytes.h>
+
 #include <Common/AppUserFile.h>
+#include <Common/CmdStack.h>
 #include <Common/FileName.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/colour/RGBColour.h>
@@ -95,6 +98,9 @@ class CStudioProbeCt : public CBaseCt
 {
 public:
     std::vector<Sent> sent;
+    std::vector<LPARAM> hints;
+
+    void OnDocumentUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
 
 protected:
     void Record(const NMHDR* pNotify, const QuarnGDI::CColour* pColour, const QuarnGDI::CFill* pFill, DWORD target)
@@ -164,47 +170,55 @@ protected:
         ASSERT_TRUE(StartApplication(theApp, {}));
     }
 
-    static void TearDownTestSuite()
-    {
-        s_colour.reset();
-        s_fill.reset();
-        g_world.Remove();
-    }
+    static void TearDownTestSuite() { g_world.Remove(); }
 
+    // Each test starts with a new drawing (and a view without probes) and
+    // both panes in front.
     void SetUp() override
     {
         PumpMessages(theApp);
         g_boxes.clear();
-        if (Documents().empty())
-            Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        for (CVectrineDoc* pDoc : Documents()) {
+            pDoc->SetModifiedFlag(FALSE);
+            pDoc->OnCloseDocument();
+        }
         PumpMessages(theApp);
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        PumpMessages(theApp);
+        ASSERT_EQ(Documents().size(), 1u);
         doc = Documents().front();
         view = GetActiveVectrineView();
         ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        view->SetColourTarget(1);
         doc->GetColourTable().RemoveAll();
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
         CStudioManager* pManager = GetStudioManager();
         ASSERT_NE(pManager, nullptr);
-        if (!s_colour) {
-            s_fill = std::make_unique<FillPane>();
-            ASSERT_TRUE(s_fill->Create(Frame()));
-            s_colour = std::make_unique<ColourPane>();
-            ASSERT_TRUE(s_colour->Create(Frame()));
-            pManager->AddPane(s_fill.get(), nullptr);
-            pManager->AddPane(s_colour.get(), nullptr);
-            s_colour->SetWindowPos(nullptr, 0, 0, 220, 180, SWP_NOZORDER | SWP_NOACTIVATE);
-            s_fill->SetWindowPos(nullptr, 0, 0, 250, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pColour = dynamic_cast<ColourPane*>(pManager->GetPane(StudioColour));
+        m_pFill = dynamic_cast<FillPane*>(pManager->GetPane(StudioSwatches));
+        ASSERT_NE(m_pColour, nullptr) << "the studio makes the Colour pane";
+        ASSERT_NE(m_pFill, nullptr) << "the studio makes the Swatches pane";
+        for (VNDockPane* pPane : { static_cast<VNDockPane*>(m_pColour), static_cast<VNDockPane*>(m_pFill) }) {
+            pPane->SetVisible(true, true, true);
+            pPane->SetActiveView(doc, view);
         }
-        s_colour->SetActiveView(doc, view);
-        s_fill->SetActiveView(doc, view);
-        s_colour->ShowWindow(SW_SHOWNOACTIVATE);
-        s_fill->ShowWindow(SW_SHOWNOACTIVATE);
-        s_colour->GetDisplay().SetLocked(false);
-        probe = new CStudioProbeCt;
-        view->AdoptCommandTarget(probe);
+        m_pColour->SetWindowPos(nullptr, 0, 0, 220, 180, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        m_pFill->SetWindowPos(nullptr, 0, 0, 250, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        ASSERT_TRUE(m_pColour->IsWindowVisible());
+        m_pColour->GetDisplay().SetLocked(false);
+        view->SetColourTarget(1);
         doc->BroadcastHint(0);
         PumpMessages(theApp);
+    }
+
+    // A command target asked before all others that records what the panes send.
+    CStudioProbeCt& Probe()
+    {
+        if (probe == nullptr) {
+            probe = new CStudioProbeCt;
+            view->AdoptCommandTarget(probe);
+        }
+        return *probe;
     }
 
     static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
@@ -218,8 +232,8 @@ protected:
         return documents;
     }
 
-    ColourPane& Colour() { return *s_colour; }
-    FillPane& Swatches() { return *s_fill; }
+    ColourPane& Colour() { return *m_pColour; }
+    FillPane& Swatches() { return *m_pFill; }
 
     // The document defaults' fill shown as the current colour.
     void ShowDefaultFill(const QuarnGDI::CColour& colour)
@@ -245,15 +259,62 @@ protected:
         return colours;
     }
 
-    static std::unique_ptr<ColourPane> s_colour;
-    static std::unique_ptr<FillPane> s_fill;
+    // A rectangle on the current layer, filled and outlined.
+    CPolyCurveDo* Place(const CRect& rect, COLORREF fill = RGB(40, 90, 200))
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(fill), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        object->GetRotationCentre();
+        return object.Get();
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    std::string ArchiveForm() const
+    {
+        std::string form;
+        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
+            CSpread* pSpread = doc->GetSpread(i);
+            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
+            form += "|";
+        }
+        return form;
+    }
+
+    void Undo()
+    {
+        Frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        PumpMessages(theApp);
+    }
+
+    // The control's point that sets the channel to value.
+    static CPoint ChannelPoint(QuarnUiGdi::ColourRGBSliderCtrl& sliders, int channel, int value)
+    {
+        const CRect bar = sliders.GetBar(channel);
+        return CPoint(bar.left + static_cast<int>(value * (bar.Width() - 1) / 255.0 + 0.5), bar.CenterPoint().y);
+    }
+
+    QuarnUiGdi::ColourRGBSliderCtrl& Sliders()
+    {
+        return *dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
+    }
+
     CVectrineDoc* doc { nullptr };
     CVectrineView* view { nullptr };
     CStudioProbeCt* probe { nullptr };
+    ColourPane* m_pColour { nullptr };
+    FillPane* m_pFill { nullptr };
 };
-
-std::unique_ptr<ColourPane> ColourPanes::s_colour;
-std::unique_ptr<FillPane> ColourPanes::s_fill;
 
 // --- the Colour pane ------------------------------------------------------------------
 
@@ -282,13 +343,13 @@ TEST_F(ColourPanes, RgbSliderClicksApplyTheColourToTheDisplaysTargets)
         auto* pSliders = dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
         ASSERT_NE(pSliders, nullptr);
         ASSERT_EQ(pSliders->GetChannel(0), 120);
-        probe->sent.clear();
+        Probe().sent.clear();
         const CRect bar = pSliders->GetBar(c.channel);
         Click(*pSliders, CPoint(bar.left + static_cast<int>(c.at * (bar.Width() - 1)), bar.CenterPoint().y));
-        ASSERT_EQ(probe->sent.size(), 1u);
-        EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
-        EXPECT_EQ(probe->sent[0].target, c.targets);
-        EXPECT_EQ(probe->sent[0].rgb, c.expected);
+        ASSERT_EQ(Probe().sent.size(), 1u);
+        EXPECT_EQ(Probe().sent[0].code, UINT(StudioApplyColour));
+        EXPECT_EQ(Probe().sent[0].target, c.targets);
+        EXPECT_EQ(Probe().sent[0].rgb, c.expected);
         // The display shows the colour on the swatches it went to.
         const int shown = c.locked ? 0 : c.swatch;
         const auto* pShown = dynamic_cast<const QuarnGDI::CFillSolid*>(Colour().GetDisplay().GetFill(shown));
@@ -305,7 +366,7 @@ TEST_F(ColourPanes, AnHslWheelDragFollowsInTheDisplayAndAppliesOnceAtItsEnd)
     auto* pWheel = dynamic_cast<QuarnUiGdi::ColourTriangleCtrl*>(Colour().GetControl(ColourPane::ModeWheel));
     ASSERT_NE(pWheel, nullptr);
     const CRect square = pWheel->GetSquare();
-    probe->sent.clear();
+    Probe().sent.clear();
     pWheel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(square.left + 2, square.top + 2)));
     std::vector<COLORREF> shown;
     for (int step = 1; step <= 5; ++step) {
@@ -313,13 +374,13 @@ TEST_F(ColourPanes, AnHslWheelDragFollowsInTheDisplayAndAppliesOnceAtItsEnd)
         EXPECT_TRUE(pWheel->IsDragging());
         shown.push_back(static_cast<const QuarnGDI::CFillSolid*>(Colour().GetDisplay().GetFill(0))->GetRGB());
     }
-    EXPECT_TRUE(probe->sent.empty()) << "nothing is applied while the drag goes on";
+    EXPECT_TRUE(Probe().sent.empty()) << "nothing is applied while the drag goes on";
     EXPECT_NE(shown.front(), shown.back()) << "the display follows the drag";
     const CPoint end(square.right - 2, square.CenterPoint().y);
     pWheel->SendMessage(WM_LBUTTONUP, 0, At(end));
-    ASSERT_EQ(probe->sent.size(), 1u);
-    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
-    EXPECT_EQ(probe->sent[0].rgb, pWheel->GetRGB());
+    ASSERT_EQ(Probe().sent.size(), 1u);
+    EXPECT_EQ(Probe().sent[0].code, UINT(StudioApplyColour));
+    EXPECT_EQ(Probe().sent[0].rgb, pWheel->GetRGB());
     EXPECT_FALSE(pWheel->IsDragging());
 }
 
@@ -345,7 +406,7 @@ TEST_F(ColourPanes, TintingTakesLinkedColoursAndAppliesTintValues)
           [&] {
               pTint->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(bar.CenterPoint()));
               pTint->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(bar.right + 30, bar.CenterPoint().y)));
-              EXPECT_TRUE(probe->sent.empty()) << "a drag in the bar applies at its end";
+              EXPECT_TRUE(Probe().sent.empty()) << "a drag in the bar applies at its end";
               pTint->SendMessage(WM_LBUTTONUP, 0, At(CPoint(bar.right + 30, bar.CenterPoint().y)));
           },
           100 },
@@ -354,11 +415,11 @@ TEST_F(ColourPanes, TintingTakesLinkedColoursAndAppliesTintValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        probe->sent.clear();
+        Probe().sent.clear();
         c.act();
         PumpMessages(theApp);
-        ASSERT_FALSE(probe->sent.empty());
-        const Sent& last = probe->sent.back();
+        ASSERT_FALSE(Probe().sent.empty());
+        const Sent& last = Probe().sent.back();
         EXPECT_EQ(last.code, UINT(StudioApplyColour));
         ASSERT_NE(pTint->GetColour(), nullptr);
         EXPECT_EQ(static_cast<int>(pTint->GetColour()->GetTint()), c.tint);
@@ -378,12 +439,12 @@ TEST_F(ColourPanes, TheNoneButtonRemovesTheFillOrLineOfTheColourTarget)
     for (int target : { 1, 2 }) {
         view->SetColourTarget(target);
         PumpMessages(theApp);
-        probe->sent.clear();
+        Probe().sent.clear();
         Click(Colour().GetDisplay(), Colour().GetDisplay().GetNoneRect().CenterPoint());
-        ASSERT_EQ(probe->sent.size(), 1u);
-        EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyFillTo));
-        EXPECT_TRUE(probe->sent[0].none);
-        EXPECT_EQ(probe->sent[0].target, DWORD(target));
+        ASSERT_EQ(Probe().sent.size(), 1u);
+        EXPECT_EQ(Probe().sent[0].code, UINT(StudioApplyFillTo));
+        EXPECT_TRUE(Probe().sent[0].none);
+        EXPECT_EQ(Probe().sent[0].target, DWORD(target));
     }
 }
 
@@ -413,12 +474,12 @@ TEST_F(ColourPanes, TheEyedropperPicksFromTheViewAndPickedColourAppliesIt)
     picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(5, 5)));
     picker.SendMessage(WM_LBUTTONUP, 0, At(release));
     EXPECT_EQ(Colour().GetPickedButton().GetColour(), RGB(220, 20, 60));
-    EXPECT_TRUE(probe->sent.empty()) << "picking alone applies nothing";
+    EXPECT_TRUE(Probe().sent.empty()) << "picking alone applies nothing";
     Click(Colour().GetPickedButton(), CPoint(4, 4));
-    ASSERT_EQ(probe->sent.size(), 1u);
-    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyColour));
-    EXPECT_EQ(probe->sent[0].rgb, RGB(220, 20, 60));
-    EXPECT_EQ(probe->sent[0].target, 1u);
+    ASSERT_EQ(Probe().sent.size(), 1u);
+    EXPECT_EQ(Probe().sent[0].code, UINT(StudioApplyColour));
+    EXPECT_EQ(Probe().sent[0].rgb, RGB(220, 20, 60));
+    EXPECT_EQ(Probe().sent[0].target, 1u);
     doc->GetSpread(0)->GetCurrentLayer()->RemoveAt(doc->GetSpread(0)->GetCurrentLayer()->GetCount() - 1);
 }
 
@@ -440,22 +501,22 @@ TEST_F(ColourPanes, SwatchClicksSendTheirColourOrFill)
         bool none;
     } cases[] = { { 2, StudioApplyColour, RGB(9, 8, 7), false }, { 0, StudioApplyFillTo, CLR_INVALID, true } };
     for (const Case& c : cases) {
-        probe->sent.clear();
+        Probe().sent.clear();
         Click(grid, grid.GetItemRect(c.item).CenterPoint());
-        ASSERT_EQ(probe->sent.size(), 1u);
-        EXPECT_EQ(probe->sent[0].code, c.code);
-        EXPECT_EQ(probe->sent[0].none, c.none);
+        ASSERT_EQ(Probe().sent.size(), 1u);
+        EXPECT_EQ(Probe().sent[0].code, c.code);
+        EXPECT_EQ(Probe().sent[0].none, c.none);
         if (c.rgb != CLR_INVALID)
-            EXPECT_EQ(probe->sent[0].rgb, c.rgb);
+            EXPECT_EQ(Probe().sent[0].rgb, c.rgb);
     }
     // A gradient of the linear gallery goes as a fill.
     Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
     ASSERT_GT(grid.GetCount(), 1) << "the linear gallery has entries";
-    probe->sent.clear();
+    Probe().sent.clear();
     Click(grid, grid.GetItemRect(1).CenterPoint());
-    ASSERT_EQ(probe->sent.size(), 1u);
-    EXPECT_EQ(probe->sent[0].code, UINT(StudioApplyFillTo));
-    EXPECT_EQ(probe->sent[0].fillClass, "QuarnGDI::CFillLinear");
+    ASSERT_EQ(Probe().sent.size(), 1u);
+    EXPECT_EQ(Probe().sent[0].code, UINT(StudioApplyFillTo));
+    EXPECT_EQ(Probe().sent[0].fillClass, "QuarnGDI::CFillLinear");
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
 }
 
@@ -466,14 +527,14 @@ TEST_F(ColourPanes, ASwatchDraggedOutOfTheGridAsksForCursorsAndDropsThere)
     PumpMessages(theApp);
     QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
     const CPoint start = grid.GetItemRect(1).CenterPoint();
-    probe->sent.clear();
+    Probe().sent.clear();
     grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(start));
     grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(-200, start.y)));
     grid.SendMessage(WM_LBUTTONUP, 0, At(CPoint(-300, start.y)));
-    ASSERT_EQ(probe->sent.size(), 2u);
-    EXPECT_EQ(probe->sent[0].code, UINT(StudioColourDragCursor));
-    EXPECT_EQ(probe->sent[1].code, UINT(StudioColourDrop));
-    EXPECT_EQ(probe->sent[1].rgb, RGB(50, 60, 70));
+    ASSERT_EQ(Probe().sent.size(), 2u);
+    EXPECT_EQ(Probe().sent[0].code, UINT(StudioColourDragCursor));
+    EXPECT_EQ(Probe().sent[1].code, UINT(StudioColourDrop));
+    EXPECT_EQ(Probe().sent[1].rgb, RGB(50, 60, 70));
 }
 
 // Applying red, adding green to the palette as a user, then applying blue:
@@ -566,23 +627,10 @@ TEST_F(ColourPanes, SavePaletteAsWritesAFileThatLoadsBackEqual)
 
 // --- the colour management dialog ----------------------------------------------------
 
-namespace {
-
-// Hears the update hints that reach the studio.
-class CHintRecorder : public CWnd, public CStudioPane
-{
-public:
-    std::vector<LPARAM> hints;
-    void OnDocumentUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
-};
-
-} // namespace
 
 TEST_F(ColourPanes, ColourManagementListsTheInstalledProfilesAndSetsUpTheViewsAfterOk)
 {
-    CHintRecorder recorder;
-    recorder.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
-    GetStudioManager()->AddPane(&recorder, nullptr);
+    CStudioProbeCt& recorder = Probe();
     CString chosen;
     CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, [&](CDialog& dialog) {
         auto& enable = static_cast<CButton&>(*dialog.GetDlgItem(IDC_CM_ENABLE));
@@ -628,7 +676,6 @@ TEST_F(ColourPanes, ColourManagementListsTheInstalledProfilesAndSetsUpTheViewsAf
     CString after;
     CColourManagement::GetProfile(CColourManagement::BitmapRgb, after);
     EXPECT_EQ(after, rgbProfile);
-    GetStudioManager()->RemovePane(&recorder);
 }
 
 // --- the fill swatch flyout, the fill preview and the fill list ----------------------

@@ -110,6 +110,13 @@ struct TintApplyRecord {
     DWORD target { 0 };
 };
 
+// Codes 6 and 16: a chain dropped or chosen in a pane: the display list its
+// elements come from (the sender's) and its name.
+struct ChainNotifyRecord {
+    const QuarnGDI::CChain* pSource { nullptr };
+    CString name;
+};
+
 // The payload word of a notification a handler received.
 inline LPARAM StudioPayload(const NMHDR* pNotify)
 {

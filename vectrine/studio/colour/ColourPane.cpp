@@ -7,13 +7,15 @@
 #include "model/document/VectrineDoc.h"
 #include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
-#include "studio/StudioManager.h"
+#include "Vectrine/StudioRes.h"
+#include "studio/frame/StudioManager.h"
 #include "studio/colour/ColourKinds.h"
 #include "studio/colour/ColourTintSliderCtrl.h"
 #include "studio/colour/FillPane.h"
 #include "commands/colour/PaletteEdits.h"
 #include "view/VectrineView.h"
 
+#include <QUI/MenuMgr.h>
 #include <QuarnUiGdi/ColourBoxCtrl.h>
 #include <QuarnUiGdi/ColourCMYKSliderCtrl.h>
 #include <QuarnUiGdi/ColourRGBSliderCtrl.h>
@@ -26,7 +28,9 @@
 
 #include <memory>
 
-BEGIN_MESSAGE_MAP(ColourPane, CWnd)
+IMPLEMENT_DYNCREATE(ColourPane, VNDockPane)
+
+BEGIN_MESSAGE_MAP(ColourPane, VNDockPane)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_SIZE()
@@ -45,7 +49,8 @@ const wchar_t* const kModeNames[] = { L"HSL Wheel", L"HSL Square", L"RGB Sliders
 
 } // namespace
 
-ColourPane::ColourPane() : m_picked(L"Picked Colour", true)
+ColourPane::ColourPane()
+    : VNDockPane(IDS_PANE_COLOUR, CSize(200, 154), CSize(200, 154), CSize(200, 154)), m_picked(L"Picked Colour", true)
 {
     m_controls[ModeWheel] = std::make_unique<QuarnUiGdi::ColourTriangleCtrl>();
     m_controls[ModeSquare] = std::make_unique<QuarnUiGdi::ColourBoxCtrl>(42);
@@ -60,16 +65,9 @@ ColourPane::~ColourPane()
         DestroyWindow();
 }
 
-BOOL ColourPane::Create(CWnd* pFrame)
-{
-    return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
-                    L"Colour", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 200, 154,
-                    pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr, nullptr);
-}
-
 int ColourPane::OnCreate(LPCREATESTRUCT pCreate)
 {
-    if (CWnd::OnCreate(pCreate) == -1)
+    if (VNDockPane::OnCreate(pCreate) == -1)
         return -1;
     const CRect none(0, 0, 10, 10);
     for (int i = 0; i < ModeCount; ++i) {
@@ -98,12 +96,12 @@ void ColourPane::OnDestroy()
     for (auto& control : m_controls)
         if (control->GetSafeHwnd() != nullptr)
             control->DestroyWindow();
-    CWnd::OnDestroy();
+    VNDockPane::OnDestroy();
 }
 
 void ColourPane::OnSize(UINT type, int cx, int cy)
 {
-    CWnd::OnSize(type, cx, cy);
+    VNDockPane::OnSize(type, cx, cy);
     if (cx <= 100 || cy <= 100 || m_combo.GetSafeHwnd() == nullptr)
         return;
     m_picker.MoveWindow(48, 5, 21, 20);
@@ -118,10 +116,14 @@ void ColourPane::OnSize(UINT type, int cx, int cy)
     Invalidate();
 }
 
-void ColourPane::SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView)
+UINT ColourPane::GetTabCommandID() const
 {
-    m_pDoc = pDoc;
-    m_pView = pView;
+    return ID_TAB_COLOUR;
+}
+
+HMENU ColourPane::GetContextMenu()
+{
+    return QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioColour");
 }
 
 bool ColourPane::IsShown() const
@@ -279,7 +281,7 @@ void ColourPane::AutoAddToPalette(const QuarnGDI::CFill* pFill, bool keep)
     if (!CPreferences::Wizards().IsAutoAddPalette())
         return;
     if (CStudioManager* pManager = GetStudioManager())
-        if (FillPane* pFillPane = pManager->GetFillPane())
+        if (auto* pFillPane = dynamic_cast<FillPane*>(pManager->GetPane(StudioSwatches)))
             pFillPane->AutoAddColour(pFill, keep);
 }
 
@@ -331,14 +333,14 @@ BOOL ColourPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             break;
         }
     }
-    return CWnd::OnNotify(wParam, lParam, pResult);
+    return VNDockPane::OnNotify(wParam, lParam, pResult);
 }
 
 BOOL ColourPane::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_CHAR && pMsg->wParam == L'\t' && m_pCurrent != nullptr)
         m_pCurrent->HandleTab(::GetKeyState(VK_SHIFT) < 0);
-    return CWnd::PreTranslateMessage(pMsg);
+    return VNDockPane::PreTranslateMessage(pMsg);
 }
 
 void ColourPane::OnDocumentUpdate(CView*, LPARAM hint, CObject*)
@@ -350,7 +352,7 @@ void ColourPane::OnDocumentUpdate(CView*, LPARAM hint, CObject*)
         if (m_pView == nullptr)
             return;
         const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-        const int kind = m_pView->IsTextContext() ? CObjectDefaults::KindText : CObjectDefaults::KindSelection;
+        const int kind = IsViewTextContext() ? CObjectDefaults::KindText : CObjectDefaults::KindSelection;
         std::unique_ptr<QuarnGDI::CFill> fill(defaults.GetFill(kind).Clone());
         std::unique_ptr<QuarnGDI::CFill> line(defaults.GetLineFill(CObjectDefaults::KindSelection).Clone());
         if ((bits & DocHint::EndChange) != 0)

@@ -7,7 +7,7 @@
 // it one undoable step, or the default when nothing is selected.
 #pragma once
 
-#include "studio/StudioPane.h"
+#include "studio/frame/VNDockPane.h"
 
 #include <QuarnUiGdi/ColourCellButton.h>
 #include <QuarnUiGdi/ColourDisplayCtrl.h>
@@ -24,8 +24,9 @@ namespace QuarnUiGdi {
 class ColourControl;
 }
 
-class ColourPane : public CWnd, public CStudioPane
+class ColourPane : public VNDockPane
 {
+    DECLARE_DYNCREATE(ColourPane)
 public:
     enum Mode { ModeNone = -1, ModeWheel = 0, ModeSquare = 1, ModeRGB = 2, ModeCMYK = 3, ModeTint = 4, ModeCount = 5 };
     enum : UINT { IdCombo = 33075, IdPicked = 33169, IdPicker = 33157, IdDisplay = 33042, IdControl = 33199 };
@@ -35,11 +36,10 @@ public:
     ColourPane();
     ~ColourPane() override;
 
-    // A tool window owned by the frame, hidden until shown.
-    BOOL Create(CWnd* pFrame);
-
-    void SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView) override;
     void OnDocumentUpdate(CView* pSender, LPARAM hint, CObject* pHint) override;
+    UINT GetHelpID() const override { return 130; }
+    UINT GetTabCommandID() const override;
+    HMENU GetContextMenu() override;
 
     // The colour of the current model control (may be null).
     const QuarnGDI::CColour* GetCurrentColour() const;
@@ -88,6 +88,4 @@ private:
     int m_mode { ModeNone };
     int m_previousMode { ModeNone };
     bool m_busy { false };
-    CVectrineDoc* m_pDoc { nullptr };
-    CVectrineView* m_pView { nullptr };
 };

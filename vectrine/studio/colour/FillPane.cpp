@@ -12,7 +12,10 @@
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "Vectrine/StudioRes.h"
 #include "view/VectrineView.h"
+
+#include <QUI/MenuMgr.h>
 
 #include <QuarnUiGdi/GridFillCell.h>
 
@@ -22,7 +25,9 @@
 
 #include <memory>
 
-BEGIN_MESSAGE_MAP(FillPane, CWnd)
+IMPLEMENT_DYNCREATE(FillPane, VNDockPane)
+
+BEGIN_MESSAGE_MAP(FillPane, VNDockPane)
     ON_WM_CREATE()
     ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -57,7 +62,7 @@ const QuarnGDI::CColour* SolidColour(const QuarnGDI::CFill* pFill)
 
 } // namespace
 
-FillPane::FillPane()
+FillPane::FillPane() : VNDockPane(IDS_PANE_SWATCHES, CSize(250, 150), CSize(250, 500), CSize(250, 1000))
 {
     CAppPalettes& palettes = GetAppPalettes();
     const CString last = CPreferences::Panes().GetFillPanePalette();
@@ -70,16 +75,9 @@ FillPane::~FillPane()
         DestroyWindow();
 }
 
-BOOL FillPane::Create(CWnd* pFrame)
-{
-    return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
-                    L"Swatches", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 250, 300,
-                    pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr, nullptr);
-}
-
 int FillPane::OnCreate(LPCREATESTRUCT pCreate)
 {
-    if (CWnd::OnCreate(pCreate) == -1)
+    if (VNDockPane::OnCreate(pCreate) == -1)
         return -1;
     const CRect none(0, 0, 10, 10);
     const DWORD toggle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE;
@@ -103,7 +101,7 @@ int FillPane::OnCreate(LPCREATESTRUCT pCreate)
 
 void FillPane::OnSize(UINT type, int cx, int cy)
 {
-    CWnd::OnSize(type, cx, cy);
+    VNDockPane::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || m_grid.GetSafeHwnd() == nullptr)
         return;
     m_display.MoveWindow(5, 5, 25, 25);
@@ -120,10 +118,19 @@ void FillPane::SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView)
         m_pAutoAdded = nullptr;
         m_pAutoAddedCopy.reset();
     }
-    m_pDoc = pDoc;
-    m_pView = pView;
+    VNDockPane::SetActiveView(pDoc, pView);
     if (GetSafeHwnd() != nullptr)
         FillGrid();
+}
+
+UINT FillPane::GetTabCommandID() const
+{
+    return ID_TAB_SWATCHES;
+}
+
+HMENU FillPane::GetContextMenu()
+{
+    return QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatch");
 }
 
 CButton& FillPane::GetCategoryButton(Category category)
@@ -275,7 +282,7 @@ void FillPane::SelectForTarget(int target)
     if (m_pDoc == nullptr)
         return;
     const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-    const bool text = m_pView != nullptr && m_pView->IsTextContext();
+    const bool text = IsViewTextContext();
     if (target == 2)
         SelectFill(&defaults.GetLineFill(CObjectDefaults::KindSelection));
     else if (target == 1)
@@ -291,7 +298,7 @@ void FillPane::OnDocumentUpdate(CView*, LPARAM hint, CObject*)
         if (m_pView == nullptr)
             return;
         const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-        const bool text = m_pView->IsTextContext();
+        const bool text = IsViewTextContext();
         m_display.SetFill(0, &defaults.GetFill(text ? CObjectDefaults::KindText : CObjectDefaults::KindSelection));
         m_display.SetFill(1, &defaults.GetLineFill(CObjectDefaults::KindSelection));
         SelectForTarget(m_pView->GetColourTarget());
@@ -459,7 +466,7 @@ BOOL FillPane::OnCommand(WPARAM wParam, LPARAM lParam)
             ShowGradientKind(id);
             return TRUE;
         }
-    return CWnd::OnCommand(wParam, lParam);
+    return VNDockPane::OnCommand(wParam, lParam);
 }
 
 BOOL FillPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -479,5 +486,5 @@ BOOL FillPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             m_pView->SetColourTarget(m_display.GetSelection() == 1 ? 2 : 1);
         return TRUE;
     }
-    return CWnd::OnNotify(wParam, lParam, pResult);
+    return VNDockPane::OnNotify(wParam, lParam, pResult);
 }

@@ -7,7 +7,7 @@
 // from the Colour pane in the document palette ("Auto Add Palette").
 #pragma once
 
-#include "studio/StudioPane.h"
+#include "studio/frame/VNDockPane.h"
 
 #include <QuarnUiGdi/ColourDisplayCtrl.h>
 #include <QuarnUiGdi/GridCtrl.h>
@@ -21,8 +21,9 @@
 class CColourTableVn;
 class CFillTableBase;
 
-class FillPane : public CWnd, public CStudioPane
+class FillPane : public VNDockPane
 {
+    DECLARE_DYNCREATE(FillPane)
 public:
     enum : UINT {
         IdGrid = 1090, IdDisplay = 33042,
@@ -35,10 +36,11 @@ public:
     FillPane();
     ~FillPane() override;
 
-    BOOL Create(CWnd* pFrame);
-
     void SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView) override;
     void OnDocumentUpdate(CView* pSender, LPARAM hint, CObject* pHint) override;
+    UINT GetHelpID() const override { return 136; }
+    UINT GetTabCommandID() const override;
+    HMENU GetContextMenu() override;
 
     // Keeps a used colour in the document palette: see the .cpp.
     void AutoAddColour(const QuarnGDI::CFill* pFill, bool keep);
@@ -94,6 +96,4 @@ private:
     CButton m_gradient;
     CButton m_bitmap;
     QuarnUiGdi::ColourDisplayCtrl m_display;
-    CVectrineDoc* m_pDoc { nullptr };
-    CVectrineView* m_pView { nullptr };
 };

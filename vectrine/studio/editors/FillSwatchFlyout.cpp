@@ -4,6 +4,8 @@
 #include "model/document/VectrineDoc.h"
 #include "studio/colour/VnColourDlg.h"
 
+#include <QuarnUiGdi/GridCell.h>
+
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
