@@ -1,0 +1,80 @@
+#include "dialogs/PhotoCDDialogs.h"
+
+#include "importexport/filters/PhotoCDFilter.h"
+#include "model/base/LibraryLoader.h"
+
+#include <vnpcdlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+PhotoCDOptionsAnswer& OptionsAnswer()
+{
+    static PhotoCDOptionsAnswer answer;
+    return answer;
+}
+
+void Put32(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(v >> (8 * i)));
+}
+
+} // namespace
+
+void SetPhotoCDOptionsAnswer(PhotoCDOptionsAnswer answer)
+{
+    OptionsAnswer() = std::move(answer);
+}
+
+BOOL CPhotoCDFilter::ShowOptions(CLibraryLoader&, void*, int& resolution, int& colours)
+{
+    resolution = PCD_BASE;
+    colours = 1;
+    if (OptionsAnswer())
+        return OptionsAnswer()(resolution, colours) ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL CPhotoCDFilter::ChooseImage(CLibraryLoader&, LPCTSTR, CString&)
+{
+    // Overviews are read by a later version of the library.
+    return FALSE;
+}
+
+int CPhotoCDFilter::WriteImage(CLibraryLoader& library, void* image, LPCTSTR path)
+{
+    auto load = reinterpret_cast<PCDloadImage_t>(library.GetEntry("PCDloadImage"));
+    auto release = reinterpret_cast<PCDfreeBitmap_t>(library.GetEntry("PCDfreeBitmap"));
+    HGLOBAL dib = nullptr;
+    if (!load || !release || load(static_cast<HPCD>(image), &dib) != PCD_OK || !dib)
+        return ConversionFailed;
+    const SIZE_T size = ::GlobalSize(dib);
+    const BYTE* bytes = static_cast<const BYTE*>(::GlobalLock(dib));
+    int result = ConversionFailed;
+    if (bytes && size >= sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes, sizeof header);
+        const DWORD table = header.biBitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << header.biBitCount) * 4 : 0;
+        const DWORD headerBytes = header.biSize + table;
+        // The file header: "BM", the file's size, the offset to the rows.
+        std::vector<BYTE> file { 'B', 'M' };
+        Put32(file, DWORD(14 + size));
+        Put32(file, 0);
+        Put32(file, 14 + headerBytes);
+        file.insert(file.end(), bytes, bytes + size);
+        HANDLE out = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            if (::WriteFile(out, file.data(), DWORD(file.size()), &written, nullptr) && written == file.size())
+                result = Done;
+            ::CloseHandle(out);
+        }
+    }
+    if (bytes)
+        ::GlobalUnlock(dib);
+    release(dib);
+    return result;
+}
