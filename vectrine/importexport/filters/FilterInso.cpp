@@ -124,7 +124,8 @@ int CFilterInso::Import(LPCTSTR path, CGdiFile*& picture, INT_PTR context, LONG*
         ::GlobalFree(handle);
     if (result != Done)
         return result;
-    // The answer: the metafile's handle, its bounds, its units per inch.
+    // The answer: the metafile's handle (handle values fit 32 bits, and a
+    // stale or made-up one is refused), its bounds, its units per inch.
     HMETAFILE metafile = nullptr;
     std::memcpy(&metafile, answer, std::min(sizeof metafile, size_t(4)));
     const RECT bounds { GetLong(answer + 4), GetLong(answer + 8), GetLong(answer + 12), GetLong(answer + 16) };

@@ -5,6 +5,7 @@
 
 #include "importexport/FilterRegistry.h"
 #include "importexport/filters/FilterInso.h"
+#include "model/pictures/Metafile.h"
 
 #include <memory>
 
@@ -129,8 +130,8 @@ TEST_F(FilterRegistryTest, DocumentFiltersHoldThePathSafely)
     };
     const CString folder = Win(GetSandbox().Root());
     const Case cases[] = {
-        { "path reaches the library", L"vninsotest.dll", Win(file), CFilter::ConversionFailed },
-        { "263 characters fit", L"vninsotest.dll", CString(L'a', 263), CFilter::ConversionFailed },
+        { "path reaches the library", L"vninsotest.dll", Win(file), CFilter::Done },
+        { "263 characters fit", L"vninsotest.dll", CString(L'a', 263), CFilter::Done },
         { "264 characters do not", L"vninsotest.dll", CString(L'a', 264), CFilter::ConversionFailed },
         { "outside the code page", L"vninsotest.dll", folder + L"\\\x6587\x4ef6.doc", CFilter::ConversionFailed },
         { "library with a folder", L"C:\\lib\\vninsotest.dll", Win(file), CFilter::NoFilter },
@@ -144,18 +145,43 @@ TEST_F(FilterRegistryTest, DocumentFiltersHoldThePathSafely)
         CGdiFile* picture = nullptr;
         LONG setup = 0;
         EXPECT_EQ(filter->Import(c.path, picture, -1, &setup), c.result);
-        EXPECT_EQ(picture, nullptr);
+        std::unique_ptr<CGdiFile> held(picture);
+        EXPECT_EQ(picture != nullptr, c.result == CFilter::Done);
+        if (auto* metafile = dynamic_cast<CMetafile*>(picture)) {
+            EXPECT_EQ(CRect(metafile->GetPlaceableBounds()), CRect(0, 0, 1000, 500));
+            EXPECT_EQ(metafile->GetUnitsPerInch(), 1000);
+        }
     }
     // What the library was given: the whole path as ANSI text, only when it fits.
     auto lastPath = reinterpret_cast<const char* (*)()>(::GetProcAddress(library, "InsoTestLastPath"));
     auto option = reinterpret_cast<int (*)(int)>(::GetProcAddress(library, "InsoTestOption"));
+    auto setError = reinterpret_cast<void (*)(int)>(::GetProcAddress(library, "InsoTestSetError"));
+    EXPECT_EQ(std::string(lastPath()), std::string(263, 'a'));
+    EXPECT_EQ(option(1), 101);
+    EXPECT_EQ(option(27), 0);  // context -1
     BYTE request[CFilterInso::RequestBytes] = {};
     EXPECT_TRUE(CFilterInso::PutPath(CString(L'a', 263), request));
     EXPECT_FALSE(CFilterInso::PutPath(CString(L'a', 264), request));
     EXPECT_FALSE(CFilterInso::PutPath(L"C:\\\x6587.doc", request));
-    EXPECT_EQ(std::string(lastPath()), std::string(263, 'a'));
-    EXPECT_EQ(option(1), 101);
-    EXPECT_EQ(option(27), 0);  // context -1
+    EXPECT_TRUE(CFilterInso::PutPath(L"C:\\caf\x00e9.doc", request));  // in the code page
+
+    // The library's errors: 5355 is a cancel, others a failed conversion.
+    std::unique_ptr<CFilter> filter(CreateFilter(L"Documents", L"I,vninsotest.dll,doc,0,0,V"));
+    CGdiFile* picture = nullptr;
+    setError(5355);
+    EXPECT_EQ(filter->Import(Win(file), picture, 0, nullptr), CFilter::Cancelled);
+    EXPECT_EQ(option(27), 1);  // any context but -1
+    setError(7);
+    EXPECT_EQ(filter->Import(Win(file), picture, 0, nullptr), CFilter::ConversionFailed);
+    setError(0);
+    // Export hands the library a metafile and the target path.
+    CMetafile metafile;
+    HDC dc = ::CreateMetaFileW(nullptr);
+    ::Rectangle(dc, 0, 0, 10, 10);
+    ASSERT_TRUE(metafile.Attach(::CloseMetaFile(dc)));
+    EXPECT_EQ(filter->ExportPicture(L"C:\\out\\drawing.doc", &metafile, nullptr, nullptr), CFilter::Done);
+    EXPECT_EQ(std::string(lastPath()), "C:\\out\\drawing.doc");
+    EXPECT_EQ(filter->ExportPicture(CString(L'b', 300), &metafile, nullptr, nullptr), CFilter::ConversionFailed);
     ::FreeLibrary(library);
 }
 

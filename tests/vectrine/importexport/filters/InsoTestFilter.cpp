@@ -1,6 +1,10 @@
 // A document filter library for the tests: open answers its mode, the
 // convert entry records the request's path and answers the error the test
-// set, and the option setter records what it was told.
+// set (on success an import gets a metafile of one rectangle, 1000 x 500
+// at 1000 units per inch), and the option setter records what it was told.
+#include <vngdi.h>
+
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -16,10 +20,24 @@ __attribute__((visibility("default"))) int VnOrdinal_1(int mode, const char*, vo
     *handle = nullptr;
     return mode;
 }
-__attribute__((visibility("default"))) int VnOrdinal_2(void*, void*, unsigned char* request, unsigned char*)
+__attribute__((visibility("default"))) int VnOrdinal_2(void*, void*, unsigned char* request, unsigned char* answer)
 {
     g_path.assign(reinterpret_cast<const char*>(request + 12), strnlen(reinterpret_cast<const char*>(request + 12), 264));
-    return g_error;
+    if (g_error)
+        return g_error;
+    // An export hands a metafile in; an import gets one. Handles fit 32 bits.
+    uint32_t handle = 0;
+    std::memcpy(&handle, answer, 4);
+    if (handle)
+        return 0;
+    HDC dc = ::CreateMetaFileW(nullptr);
+    ::Rectangle(dc, 0, 0, 1000, 500);
+    HMETAFILE metafile = ::CloseMetaFile(dc);
+    handle = uint32_t(reinterpret_cast<uintptr_t>(metafile));
+    const int32_t record[5] = { 0, 0, 1000, 500, 1000 };
+    std::memcpy(answer, &handle, 4);
+    std::memcpy(answer + 4, record, sizeof record);
+    return 0;
 }
 __attribute__((visibility("default"))) int VnOrdinal_3(void*, void*)
 {
