@@ -6,16 +6,21 @@
 
 #include "dialogs/PhotoCDDialogs.h"
 #include "importexport/ExportOptions.h"
+#include "importexport/filters/ExportBitmap.h"
 #include "importexport/filters/FilterLeadTools.h"
 #include "importexport/filters/PhotoCDFilter.h"
 #include "model/pictures/DIBitmap.h"
+#include "model/pictures/EnhMetafile.h"
 
 #include <TestSupport/Programs.h>
+
+#include <afxwin.h>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -275,10 +280,129 @@ TEST_F(RasterFiltersTest, FailedExportLeavesTheOldFile)
               std::distance(std::filesystem::directory_iterator(GetSandbox().Root()), {}));
 }
 
+// A 32-bit bitmap of one colour and alpha.
+IMGBITMAPHANDLE Flat(LONG width, LONG height, BYTE grey, BYTE alpha = 255)
+{
+    IMGBITMAPHANDLE bitmap;
+    ImgCreateBitmap(&bitmap, width, height, 32);
+    ImgFillBitmap(&bitmap, (DWORD(alpha) << 24) | RGB(grey, grey, grey));
+    return bitmap;
+}
+
+TEST(ExportReductionTest, DitheringFollowsTheOptions)
+{
+    // Mid grey to black and white: no dithering gives one colour, ordered
+    // dithering a pattern that repeats every 8 pixels, error diffusion about
+    // as much white as the grey has.
+    for (int dither : { 0, 1, 2 }) {
+        SCOPED_TRACE(dither);
+        IMGBITMAPHANDLE bitmap = Flat(64, 64, 100);
+        CExportOptions options;
+        options.m_nBitDepth = 1;
+        options.m_nDither = dither;
+        options.m_nFormat = 75;
+        ASSERT_TRUE(ReduceColoursForExport(&bitmap, options));
+        ASSERT_EQ(bitmap.BitsPerPixel, 8);
+        int white = 0;
+        bool repeats = true;
+        for (LONG y = 0; y < 64; ++y)
+            for (LONG x = 0; x < 64; ++x) {
+                const BYTE v = ImgGetRow(&bitmap, y)[x];
+                const RGBQUAD c = bitmap.Palette[v];
+                white += c.rgbRed == 255;
+                repeats = repeats && v == ImgGetRow(&bitmap, y % 8)[x % 8];
+            }
+        if (dither == 0)
+            EXPECT_TRUE(white == 0 || white == 64 * 64);
+        else
+            EXPECT_NEAR(white / 4096.0, 100 / 255.0, 0.06);
+        if (dither == 1)
+            EXPECT_TRUE(repeats);
+        if (dither == 2)
+            EXPECT_FALSE(repeats);
+        ImgFreeBitmap(&bitmap);
+    }
+    // Four bits take the sixteen colours.
+    IMGBITMAPHANDLE bitmap = Flat(8, 8, 200);
+    CExportOptions options;
+    options.m_nBitDepth = 4;
+    ASSERT_TRUE(ReduceColoursForExport(&bitmap, options));
+    EXPECT_EQ(bitmap.PaletteCount, 16u);
+    EXPECT_EQ(bitmap.Palette[ImgGetRow(&bitmap, 0)[0]].rgbRed, 192);  // silver
+    ImgFreeBitmap(&bitmap);
+}
+
+TEST(ExportReductionTest, TransparentAreaComesFromTheUnreducedPicture)
+{
+    // Left half black, right half dark grey (60), on an 8-bit export.
+    struct Case {
+        int method;
+        double leftInside, rightInside;  // share of each half made transparent
+    };
+    for (const Case& c : { Case { 0, 1.0, 0.0 }, Case { 2, 1.0, 1 - 60 / 255.0 }, Case { 1, 1.0, 1 - 60 / 255.0 } }) {
+        SCOPED_TRACE(c.method);
+        IMGBITMAPHANDLE bitmap = Flat(32, 32, 60);
+        for (LONG y = 0; y < 32; ++y)
+            for (LONG x = 0; x < 16; ++x)
+                std::fill_n(ImgGetRow(&bitmap, y) + x * 4, 3, BYTE(0));
+        CExportOptions options;
+        options.m_nBitDepth = 8;
+        options.m_nPalette = CExportOptions::PaletteOptimized;
+        options.m_bTransparent = 1;
+        options.m_nTransparencyDither = c.method;
+        ASSERT_TRUE(ReduceColoursForExport(&bitmap, options));
+        EXPECT_TRUE(bitmap.Flags.Transparency);
+        EXPECT_EQ(bitmap.Transparency, IMG_PALETTE_COLOUR(0));
+        EXPECT_EQ(bitmap.Palette[0].rgbRed, 127);
+        EXPECT_EQ(bitmap.Palette[0].rgbGreen, 0);
+        EXPECT_EQ(bitmap.Palette[0].rgbBlue, 127);
+        int left = 0, right = 0;
+        for (LONG y = 0; y < 32; ++y)
+            for (LONG x = 0; x < 32; ++x)
+                (x < 16 ? left : right) += ImgGetRow(&bitmap, y)[x] == 0;
+        EXPECT_NEAR(left / 512.0, c.leftInside, 0.01);
+        EXPECT_NEAR(right / 512.0, c.rightInside, 0.08);
+        ImgFreeBitmap(&bitmap);
+    }
+}
+
+TEST(ExportReductionTest, AlphaFlattensOverTheColour)
+{
+    IMGBITMAPHANDLE bitmap = Flat(2, 1, 200, 128);
+    FlattenBitmapAlpha(&bitmap, RGB(0, 0, 255));
+    const BYTE* p = ImgGetRow(&bitmap, 0);
+    // Blue first: blue over 255, green and red over 0, integer division.
+    EXPECT_EQ(p[0], (200 * 128 + 255 * 127) / 255);
+    EXPECT_EQ(p[1], 200 * 128 / 255);
+    EXPECT_EQ(p[2], 200 * 128 / 255);
+    EXPECT_EQ(p[3], 128);
+    ImgFreeBitmap(&bitmap);
+}
+
+TEST_F(RasterFiltersTest, MetafileNamedFilesImportWhateverKindTheyHold)
+{
+    CEnhMetafile enhanced;
+    HDC dc = enhanced.BeginDraw(CRect(0, 0, 1000, 1000), 1000);
+    ASSERT_TRUE(dc);
+    ::Rectangle(dc, 100, 100, 900, 900);
+    ASSERT_TRUE(enhanced.EndDraw(dc));
+    ASSERT_TRUE(enhanced.SaveFile(Path("really-enhanced.wmf"), 0));
+    CGdiFile* picture = nullptr;
+    ASSERT_EQ(Filter(L"-,-,WMF,1,1,V")->Import(Path("really-enhanced.wmf"), picture, 0, nullptr), CFilter::Done);
+    std::unique_ptr<CGdiFile> held(picture);
+    EXPECT_TRUE(dynamic_cast<CEnhMetafile*>(picture));
+    std::ofstream(Native("broken.wmf")) << "not a metafile";
+    EXPECT_EQ(Filter(L"-,-,WMF,1,1,V")->Import(Path("broken.wmf"), picture, 0, nullptr), CFilter::ConversionFailed);
+    EXPECT_EQ(Filter(L"-,-,WMF,9,9,V")->Import(Path("really-enhanced.wmf"), picture, 0, nullptr),
+              CFilter::ConversionFailed);
+}
+
 TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
 {
-    const std::string pack = Native("photo.pcd");
+    // A name no code page holds reaches the library as it is.
+    const std::string pack = Native("\xe5\x86\x99\xe7\x9c\x9f.pcd");
     ASSERT_EQ(RunProgram({ "convert", "logo:", "-resize", "768x512!", pack }), 0);
+    const CString path = Win(GetSandbox().Root()) + L"\\\x5199\x771f.pcd";
     CPhotoCDFilter filter;
     filter.Init(CPhotoCDFilter::DisplayName(), CPhotoCDFilter::Description());
     const LONG widths[] = { 192, 384, 768 };
@@ -290,7 +414,7 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
             return true;
         });
         CGdiFile* picture = nullptr;
-        ASSERT_EQ(filter.Import(Path("photo.pcd"), picture, -1, nullptr), CFilter::Done);
+        ASSERT_EQ(filter.Import(path, picture, -1, nullptr), CFilter::Done);
         std::unique_ptr<CGdiFile> held(picture);
         LONG width = 0, height = 0;
         const std::vector<BYTE> ours = Pixels(*static_cast<CDIBitmap*>(picture), width, height);
@@ -302,7 +426,35 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
         EXPECT_EQ(entry.path().filename().string().rfind("pcd-", 0), std::string::npos);
     SetPhotoCDOptionsAnswer([](int&, int&) { return false; });
     CGdiFile* picture = nullptr;
-    EXPECT_EQ(filter.Import(Path("photo.pcd"), picture, 0, nullptr), CFilter::Cancelled);
+    EXPECT_EQ(filter.Import(path, picture, 0, nullptr), CFilter::Cancelled);
+    // The other colour choices: 256 colours, 16 colours, grey.
+    struct Colours {
+        int choice;
+        int bits;
+        size_t most;  // distinct colours at most
+    };
+    for (const Colours& c : { Colours { 2, 8, 256 }, Colours { 3, 8, 16 }, Colours { 4, 8, 256 } }) {
+        SCOPED_TRACE(c.choice);
+        SetPhotoCDOptionsAnswer([&](int& r, int& colours) {
+            r = 0;
+            colours = c.choice;
+            return true;
+        });
+        ASSERT_EQ(filter.Import(path, picture, 0, nullptr), CFilter::Done);
+        std::unique_ptr<CGdiFile> held(picture);
+        const BITMAPINFO* dib = static_cast<CDIBitmap*>(picture)->GetDib();
+        EXPECT_EQ(dib->bmiHeader.biBitCount, c.bits);
+        LONG width = 0, height = 0;
+        const std::vector<BYTE> pixels = Pixels(*static_cast<CDIBitmap*>(picture), width, height);
+        std::set<DWORD> distinct;
+        bool grey = true;
+        for (size_t i = 0; i < pixels.size(); i += 3) {
+            distinct.insert(DWORD(pixels[i]) | DWORD(pixels[i + 1]) << 8 | DWORD(pixels[i + 2]) << 16);
+            grey = grey && pixels[i] == pixels[i + 1] && pixels[i + 1] == pixels[i + 2];
+        }
+        EXPECT_LE(distinct.size(), c.most);
+        EXPECT_EQ(grey, c.choice == 4);
+    }
     SetPhotoCDOptionsAnswer({});
 }
 
