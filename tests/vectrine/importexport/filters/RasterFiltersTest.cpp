@@ -262,24 +262,6 @@ TEST_F(RasterFiltersTest, AnimatedGifKeepsFramesDelaysAndRepeats)
     ImgDestroyBitmapList(list);
 }
 
-TEST_F(RasterFiltersTest, FailedExportLeavesTheOldFile)
-{
-    const std::string target = Native("keep.png");
-    std::ofstream(target) << "old";
-    IMGBITMAPHANDLE bitmap;
-    ImgCreateBitmap(&bitmap, 4, 4, 32);
-    CExportOptions options;
-    options.m_nBitDepth = 8;
-    options.m_nFormat = 10;
-    // JPEG has no 8-bit palette form: the save fails and the file stays.
-    EXPECT_EQ(Filter(L"L,-,PNG,12345,0,R")->ExportBitmap(Path("keep.png"), &bitmap, nullptr, &options),
-              CFilter::ConversionFailed);
-    std::ifstream in(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(GetSandbox().Root()), {}),
-              std::distance(std::filesystem::directory_iterator(GetSandbox().Root()), {}));
-}
-
 // A 32-bit bitmap of one colour and alpha.
 IMGBITMAPHANDLE Flat(LONG width, LONG height, BYTE grey, BYTE alpha = 255)
 {
@@ -287,6 +269,29 @@ IMGBITMAPHANDLE Flat(LONG width, LONG height, BYTE grey, BYTE alpha = 255)
     ImgCreateBitmap(&bitmap, width, height, 32);
     ImgFillBitmap(&bitmap, (DWORD(alpha) << 24) | RGB(grey, grey, grey));
     return bitmap;
+}
+
+TEST_F(RasterFiltersTest, FailedExportLeavesTheOldFile)
+{
+    const std::string target = Native("keep.png");
+    std::ofstream(target) << "old";
+    CExportOptions options;
+    options.m_nBitDepth = 24;
+    // A format the toolkit does not write: nothing is written at all.
+    IMGBITMAPHANDLE bitmap = Flat(4, 4, 9);
+    EXPECT_EQ(Filter(L"L,-,PNG,9999,0,R")->ExportBitmap(Path("keep.png"), &bitmap, nullptr, &options),
+              CFilter::ConversionFailed);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    // A target that cannot be replaced (a folder): the complete new file
+    // written beside it is removed again.
+    std::filesystem::create_directory(Native("folder.png"));
+    bitmap = Flat(4, 4, 9);
+    EXPECT_EQ(Filter(L"L,-,PNG,75,0,R")->ExportBitmap(Path("folder.png"), &bitmap, nullptr, &options),
+              CFilter::ConversionFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(Native("folder.png")));
+    for (const auto& entry : std::filesystem::directory_iterator(GetSandbox().Root()))
+        EXPECT_EQ(entry.path().filename().string().rfind("folder.png.", 0), std::string::npos);
 }
 
 TEST(ExportReductionTest, DitheringFollowsTheOptions)
