@@ -4,7 +4,8 @@
 // Photo CD packs it writes import at each base resolution.
 #include "../../model/CoreTestSupport.h"
 
-#include "dialogs/PhotoCDDialogs.h"
+#include "dialogs/PhotoCDOptionsDlg.h"
+#include "Vectrine/PictureFiltersRes.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/filters/ExportBitmap.h"
 #include "importexport/filters/FilterLeadTools.h"
@@ -402,6 +403,24 @@ TEST_F(RasterFiltersTest, MetafileNamedFilesImportWhateverKindTheyHold)
               CFilter::ConversionFailed);
 }
 
+// The options dialog answered as a user would: a line of the resolution
+// list and one of the four colour buttons.
+void AnswerOptions(int resolution, int colours)
+{
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, [=](CDialog& dialog) {
+        auto* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_PHOTOCD_RESOLUTION));
+        // The pack's three resolutions, the largest chosen at first.
+        EXPECT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(list->GetCurSel(), 2);
+        CString largest;
+        list->GetText(2, largest);
+        EXPECT_EQ(largest, L"768 x 512");
+        list->SetCurSel(resolution);
+        dialog.CheckRadioButton(IDC_PHOTOCD_TRUE_COLOUR, IDC_PHOTOCD_GREY, IDC_PHOTOCD_TRUE_COLOUR + colours - 1);
+        return IDOK;
+    });
+}
+
 TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
 {
     // A name no code page holds reaches the library as it is.
@@ -413,11 +432,7 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
     const LONG widths[] = { 192, 384, 768 };
     for (int resolution = 0; resolution < 3; ++resolution) {
         SCOPED_TRACE(resolution);
-        SetPhotoCDOptionsAnswer([&](int& r, int& colours) {
-            r = resolution;
-            colours = 1;
-            return true;
-        });
+        AnswerOptions(resolution, 1);
         CGdiFile* picture = nullptr;
         ASSERT_EQ(filter.Import(path, picture, -1, nullptr), CFilter::Done);
         std::unique_ptr<CGdiFile> held(picture);
@@ -429,7 +444,7 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
     // The temporary picture is gone; a cancelled dialog is 4.
     for (const auto& entry : std::filesystem::directory_iterator(GetSandbox().RuntimeDir()))
         EXPECT_EQ(entry.path().filename().string().rfind("pcd-", 0), std::string::npos);
-    SetPhotoCDOptionsAnswer([](int&, int&) { return false; });
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, [](CDialog&) { return IDCANCEL; });
     CGdiFile* picture = nullptr;
     EXPECT_EQ(filter.Import(path, picture, 0, nullptr), CFilter::Cancelled);
     // The other colour choices: 256 colours, 16 colours, grey.
@@ -440,11 +455,7 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
     };
     for (const Colours& c : { Colours { 2, 8, 256 }, Colours { 3, 8, 16 }, Colours { 4, 8, 256 } }) {
         SCOPED_TRACE(c.choice);
-        SetPhotoCDOptionsAnswer([&](int& r, int& colours) {
-            r = 0;
-            colours = c.choice;
-            return true;
-        });
+        AnswerOptions(0, c.choice);
         ASSERT_EQ(filter.Import(path, picture, 0, nullptr), CFilter::Done);
         std::unique_ptr<CGdiFile> held(picture);
         const BITMAPINFO* dib = static_cast<CDIBitmap*>(picture)->GetDib();
@@ -460,7 +471,7 @@ TEST_F(RasterFiltersTest, PhotoCdPacksImportAtEachBaseResolution)
         EXPECT_LE(distinct.size(), c.most);
         EXPECT_EQ(grey, c.choice == 4);
     }
-    SetPhotoCDOptionsAnswer({});
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, {});
 }
 
 } // namespace

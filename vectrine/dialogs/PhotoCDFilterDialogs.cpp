@@ -1,20 +1,17 @@
-#include "dialogs/PhotoCDDialogs.h"
-
+// The Photo CD filter's dialogs and image writer: the options dialog, the
+// overview gallery (this version of the library reads no overview files, so
+// it offers no image) and the writer of the chosen image as a BMP file.
+#include "dialogs/PhotoCDOptionsDlg.h"
 #include "importexport/filters/PhotoCDFilter.h"
 #include "model/base/LibraryLoader.h"
 
 #include <vnpcdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-PhotoCDOptionsAnswer& OptionsAnswer()
-{
-    static PhotoCDOptionsAnswer answer;
-    return answer;
-}
 
 void Put32(std::vector<BYTE>& out, DWORD v)
 {
@@ -24,17 +21,29 @@ void Put32(std::vector<BYTE>& out, DWORD v)
 
 } // namespace
 
-void SetPhotoCDOptionsAnswer(PhotoCDOptionsAnswer answer)
+BOOL CPhotoCDFilter::ShowOptions(CLibraryLoader& library, void* image, int& resolution, int& colours)
 {
-    OptionsAnswer() = std::move(answer);
-}
-
-BOOL CPhotoCDFilter::ShowOptions(CLibraryLoader&, void*, int& resolution, int& colours)
-{
-    resolution = PCD_BASE;
-    colours = 1;
-    if (OptionsAnswer())
-        return OptionsAnswer()(resolution, colours) ? TRUE : FALSE;
+    // The resolutions the image offers, the largest chosen first.
+    auto count = reinterpret_cast<PCDgetCount_t>(library.GetEntry("PCDgetCount"));
+    auto list = reinterpret_cast<PCDlistResolution_t>(library.GetEntry("PCDlistResolution"));
+    int offered = 0;
+    if (!count || !list || count(static_cast<HPCD>(image), &offered) != PCD_OK || offered <= 0)
+        return FALSE;
+    std::vector<CString> lines;
+    for (int i = 0; i < offered; ++i) {
+        LONG width = 0, height = 0;
+        list(static_cast<HPCD>(image), i, &width, &height);
+        CString line;
+        line.Format(L"%ld x %ld", long(width), long(height));
+        lines.push_back(line);
+    }
+    CPhotoCDOptionsDlg dialog(std::move(lines), AfxGetMainWnd());
+    dialog.m_nResolution = offered - 1;
+    dialog.m_nColours = 1;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    resolution = std::clamp(dialog.m_nResolution, 0, offered - 1);
+    colours = dialog.m_nColours;
     return TRUE;
 }
 
