@@ -12,7 +12,6 @@
 #include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
-#include "commands/targets/objects/BitmapCt.h"
 #include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -556,7 +555,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         c.run();
         CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {});
         const std::string after = ArchiveForm();
-        EXPECT_NE(after, before) << "the command changed nothing";
+        EXPECT_TRUE(after != before) << "the command changed nothing";
         c.check();
         if (c.undoText != nullptr)
             EXPECT_EQ(UndoText(), CString(c.undoText));
