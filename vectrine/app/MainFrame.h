@@ -14,7 +14,7 @@
 #include <QUI/ToolBarManager.h>
 
 #include "model/host/DocumentHost.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 
 #include <map>
 #include <memory>
@@ -56,6 +56,7 @@ public:
     IDocumentView* GetActiveDocumentView() const override;
     std::unique_ptr<QCProgress> MakeProgress(UINT captionId, int start, int end, int step) override;
     void SendCommand(UINT commandId) override;
+    LRESULT Notify(UINT controlId, UINT code, NMHDR* pRecord) override;
     bool IsAuthoringMode() const override;
 
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
@@ -183,6 +184,7 @@ protected:
     afx_msg void OnViewActivated();
     afx_msg void OnStudioTabs();
     afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();

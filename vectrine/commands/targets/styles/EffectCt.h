@@ -1,11 +1,15 @@
 // CEffectCt: the command target of curve conversion and the per-object
 // effects: Convert to Curves, Clean Curves and Join Curves, the commands of
-// text on a path, and switching instant 3-D effects off. It is made for
-// every view in its place of the registration order.
+// text on a path, filter effects from the Format menu and the Styles pane,
+// instant 3-D (and switching it off), and turning the selection into a
+// picture. It is made for every view in its place of the registration order.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
 
+#include <functional>
+
+class CBaseDo;
 class CCurveTextDo;
 class Q2DCurve;
 
@@ -22,6 +26,10 @@ public:
     // where they meet is smooth when the control points either side of it
     // lie on one line within lineError, else sharp.
     static void JoinCurve(Q2DCurve& a, const Q2DCurve& b, int joinError, int lineError);
+    // Whether the selection may take an effect: every selected object passes
+    // the test (true), some do (the others leave the selection; true), or
+    // none do (the message, unless nothing is selected; false).
+    bool ConfirmSelection(const std::function<bool(const CBaseDo&)>& test, UINT messageId);
 
 protected:
     // The single selected text on a path, or null.
@@ -42,5 +50,14 @@ protected:
     afx_msg void OnUpdateRotateCharacters(CCmdUI* pCmdUI);
     afx_msg void OnHideCurve();
     afx_msg void OnUpdateHideCurve(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSelectionNotEmpty(CCmdUI* pCmdUI);
+    afx_msg void OnFilterEffects();
+    afx_msg void OnInstant3d();
+    afx_msg void OnConvertToBitmap();
+
+    // Studio notifications of the Styles pane.
+    afx_msg void OnApplyFilterEffects(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnEffectDragFeedback(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnEffectDrop(NMHDR* pHeader, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
