@@ -727,6 +727,28 @@ TEST_F(ShapeEdit, EqualConsecutivePointsAreDroppedBeforeOffsetting)
     EXPECT_EQ(point.GetPolygonCount(), 0);
 }
 
+TEST_F(ShapeEdit, AnInsideContourWiderThanTheObjectGivesNothingAndRecordsNothing)
+{
+    // 9% of the diagonal (about 9045 units) inside a strip 10000 units tall
+    // turns the offset ring inside out, 8000 units tall: nothing is left
+    // inside it.
+    Q2DPolyPolygon source;
+    CPolyCurveDo* pStrip = Place(CRect(0, 0, 100000, 10000));
+    CCreateContourCt::GetSourceRings(*pStrip, source);
+    Q2DPolyCurve curves;
+    EXPECT_FALSE(CCreateContourCt::BuildContour(source, 9045, true, curves, 250, 7200));
+    EXPECT_EQ(curves.GetSize(), 0);
+    // Outside, the same strip has its contour.
+    EXPECT_TRUE(CCreateContourCt::BuildContour(source, 9045, false, curves, 250, 7200));
+
+    Select({ pStrip });
+    AnswerContour(IDC_CONTOUR_CUSTOM, IDC_CONTOUR_INSIDE, L"9");
+    const std::string before = ArchiveForm();
+    Command(ID_TOOLS_CREATE_CONTOUR);
+    EXPECT_EQ(ArchiveForm(), before);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+}
+
 TEST_F(ShapeEdit, ContourObjectsTakeAWhiteFillAndAHalfPointLineAndSmallRingsStayPolylines)
 {
     CPolyCurveDo* pSmall = Place(CRect(0, 0, 3000, 3000));
