@@ -981,3 +981,23 @@ TEST_F(ShapeEdit, DetachLineIsOfferedForOneObjectWithALineAndGroupsThePiecesOfSe
     ASSERT_NE(pGroup, nullptr) << "several objects give one group";
     EXPECT_EQ(pGroup->GetCount(), 2);
 }
+
+TEST_F(ShapeEdit, StraighteningAnEnvelopesSegmentKeepsItCubicWithHandlesAtThirds)
+{
+    Select({ Place(CRect(0, 0, 90000, 60000)) });
+    Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 5));
+    auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+    ASSERT_NE(pEnvelope, nullptr);
+    Select({ pEnvelope });
+    const Q2DCurve before = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_GT(before.GetPointCount(), 4);
+    ASSERT_FALSE(before.IsOnCurve(1)) << "the first segment is cubic";
+    SelectNodes({ { 0, 0, 0 } });
+    Command(ID_NODE_STRAIGHTEN);
+    const Q2DCurve& after = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_EQ(after.GetPointCount(), before.GetPointCount());
+    const CPoint p = after.GetPoint(0), q = after.GetPoint(3);
+    EXPECT_EQ(after.GetPoint(1), CPoint(p.x + ::MulDiv(q.x - p.x, 1, 3), p.y + ::MulDiv(q.y - p.y, 1, 3)));
+    EXPECT_EQ(after.GetPoint(2), CPoint(p.x + ::MulDiv(q.x - p.x, 2, 3), p.y + ::MulDiv(q.y - p.y, 2, 3)));
+    EXPECT_EQ(UndoText(), CString(L"Edit Curve"));
+}
