@@ -727,6 +727,28 @@ TEST_F(ShapeEdit, EqualConsecutivePointsAreDroppedBeforeOffsetting)
     EXPECT_EQ(point.GetPolygonCount(), 0);
 }
 
+TEST_F(ShapeEdit, AnInsideContourWiderThanTheObjectGivesNothingAndRecordsNothing)
+{
+    // 9% of the diagonal (about 9045 units) inside a strip 10000 units tall
+    // turns the offset ring inside out, 8000 units tall: nothing is left
+    // inside it.
+    Q2DPolyPolygon source;
+    CPolyCurveDo* pStrip = Place(CRect(0, 0, 100000, 10000));
+    CCreateContourCt::GetSourceRings(*pStrip, source);
+    Q2DPolyCurve curves;
+    EXPECT_FALSE(CCreateContourCt::BuildContour(source, 9045, true, curves, 250, 7200));
+    EXPECT_EQ(curves.GetSize(), 0);
+    // Outside, the same strip has its contour.
+    EXPECT_TRUE(CCreateContourCt::BuildContour(source, 9045, false, curves, 250, 7200));
+
+    Select({ pStrip });
+    AnswerContour(IDC_CONTOUR_CUSTOM, IDC_CONTOUR_INSIDE, L"9");
+    const std::string before = ArchiveForm();
+    Command(ID_TOOLS_CREATE_CONTOUR);
+    EXPECT_EQ(ArchiveForm(), before);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+}
+
 TEST_F(ShapeEdit, ContourObjectsTakeAWhiteFillAndAHalfPointLineAndSmallRingsStayPolylines)
 {
     CPolyCurveDo* pSmall = Place(CRect(0, 0, 3000, 3000));
@@ -958,4 +980,24 @@ TEST_F(ShapeEdit, DetachLineIsOfferedForOneObjectWithALineAndGroupsThePiecesOfSe
     auto* pGroup = dynamic_cast<CGroupDo*>(lines.Get());
     ASSERT_NE(pGroup, nullptr) << "several objects give one group";
     EXPECT_EQ(pGroup->GetCount(), 2);
+}
+
+TEST_F(ShapeEdit, StraighteningAnEnvelopesSegmentKeepsItCubicWithHandlesAtThirds)
+{
+    Select({ Place(CRect(0, 0, 90000, 60000)) });
+    Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 5));
+    auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+    ASSERT_NE(pEnvelope, nullptr);
+    Select({ pEnvelope });
+    const Q2DCurve before = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_GT(before.GetPointCount(), 4);
+    ASSERT_FALSE(before.IsOnCurve(1)) << "the first segment is cubic";
+    SelectNodes({ { 0, 0, 0 } });
+    Command(ID_NODE_STRAIGHTEN);
+    const Q2DCurve& after = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_EQ(after.GetPointCount(), before.GetPointCount());
+    const CPoint p = after.GetPoint(0), q = after.GetPoint(3);
+    EXPECT_EQ(after.GetPoint(1), CPoint(p.x + ::MulDiv(q.x - p.x, 1, 3), p.y + ::MulDiv(q.y - p.y, 1, 3)));
+    EXPECT_EQ(after.GetPoint(2), CPoint(p.x + ::MulDiv(q.x - p.x, 2, 3), p.y + ::MulDiv(q.y - p.y, 2, 3)));
+    EXPECT_EQ(UndoText(), CString(L"Edit Curve"));
 }
