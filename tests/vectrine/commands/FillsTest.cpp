@@ -21,6 +21,8 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
@@ -33,6 +35,7 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/MonoColour.h>
@@ -42,6 +45,8 @@
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 
 #include <functional>
 #include <new>
@@ -476,6 +481,31 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
     }
 }
 
+TEST_F(FillCommands, TextInAShapeTakesAGalleryFillAsItsCharactersFillInOneStep)
+{
+    const CRect rect(10000, 20000, 90000, 60000);
+    CPolyCurveDo* pShape = Place(rect);
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&doc->GetStoryRoot());
+    frame->SetColumnRect(rect, Q2DLtGeneral());
+    frame->SetText(L"Words");
+    pShape->SetTextAtt(frame.Get());
+    Select({ pShape });
+    const auto glyphFill = [&]() -> const QuarnGDI::CFill* {
+        const auto* pAtt = dynamic_cast<const CTextFillAtt*>(frame->GetStory()->GetGlyphAtts(0).GetColorAtt());
+        return pAtt != nullptr ? &pAtt->GetFill() : nullptr;
+    };
+    const int steps = doc->GetCmdStack().UndoSize();
+    const QuarnGDI::CFillLinear linear;
+    Notify(StudioApplyFill, StudioWord(&linear));
+    ASSERT_NE(glyphFill(), nullptr);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()), nullptr) << "the characters take the fill";
+    EXPECT_EQ(SolidRGB(pShape->GetFill(false, true)), RGB(40, 90, 200)) << "the shape keeps its own";
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1) << "one step";
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(glyphFill() == nullptr || dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()) == nullptr);
+}
+
 // --- nothing selected: the object defaults ----------------------------------------------------------
 
 TEST_F(FillCommands, WithNothingSelectedTheDefaultsOfAllFiveKindsChangeAndTheDocumentsHear)
@@ -553,6 +583,10 @@ TEST_F(FillCommands, DragFeedbackGivesTheCursorForWhatLiesUnderTheMouse)
         PointAt(c.at);
         EXPECT_EQ(Notify(c.code, 0), c.cursor);
     }
+    CRect window;
+    view->GetWindowRect(&window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_EQ(Notify(StudioTransDragCursor, 0), 0) << "outside the view the sender keeps its cursor";
     EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "feedback selects nothing";
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(Notify(4000, 0), 0) << "a code nobody takes answers nothing";

@@ -74,6 +74,12 @@ void CBaseCt::SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) con
     CPoint point;
     ::GetCursorPos(&point);
     m_pView->ScreenToClient(&point);
+    // Over anything but the drawing (the pane the drag started in) the
+    // sender keeps its own cursor.
+    CRect client;
+    m_pView->GetClientRect(&client);
+    if (!client.PtInRect(point))
+        return;
     const CPoint layout = m_pView->WindowToLayout(point);
     CViewHit hit;
     if (askTool)
