@@ -24,6 +24,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
@@ -654,6 +655,23 @@ TEST_F(FillCommands, AddingASolidFillToTheGalleryAddsItsColourToTheDocumentOnce)
     Command(ID_ADD_FILL_TO_GALLERY);
     EXPECT_EQ(table.GetCount(), count + 1) << "a colour the table holds is not added again";
     table.RemoveAt(count);
+}
+
+TEST_F(FillCommands, ThePreferencesRememberEachGalleryOnceHoweverManyViewsThereAre)
+{
+    Command(ID_WINDOW_NEW);
+    ASSERT_NE(GetActiveVectrineView(), view) << "a second view";
+    const auto count = [](int category) {
+        int n = 0;
+        CPreferences* pPreferences = CPreferences::Instance();
+        for (int i = 0; i < pPreferences->GetPrefConfigCount(); ++i)
+            n += pPreferences->GetPrefConfig(i)->m_nCategory == category ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(CPreferences::CategoryFills), 9);
+    EXPECT_EQ(count(CPreferences::CategoryTransparency), 2);
+    GetActiveVectrineView()->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
 }
 
 TEST_F(FillCommands, ATransparencyGoesIntoTheGalleryWhereThePaneAsks)

@@ -1,5 +1,6 @@
 #include "commands/targets/styles/FillsCT.h"
 
+#include "commands/targets/styles/GalleryConfigs.h"
 #include "commands/targets/styles/SelectionEdit.h"
 #include "dialogs/colour/VnColourDlg.h"
 #include "dialogs/fills/AddToFillGalDial.h"
@@ -83,6 +84,7 @@ bool IsEditableFill(const QuarnGDI::CFill& fill)
 
 CFillsCT::CFillsCT()
 {
+    RememberFillGalleries();
     CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
     table.SetItem(ID_CONTEXT_FILL_BAR, kObjectContextMenu, 9);
     table.SetDefault(ID_CONTEXT_FILL_BAR, ID_EDIT_FILL);
