@@ -74,11 +74,10 @@ void CBaseCt::SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) con
     CPoint point;
     ::GetCursorPos(&point);
     m_pView->ScreenToClient(&point);
-    // Over anything but the drawing (the pane the drag started in) the
-    // sender keeps its own cursor.
-    CRect client;
-    m_pView->GetClientRect(&client);
-    if (!client.PtInRect(point))
+    // Outside the view the drag is over something else: its cursor stays.
+    CRect area;
+    m_pView->GetClientRect(&area);
+    if (!area.PtInRect(point))
         return;
     const CPoint layout = m_pView->WindowToLayout(point);
     CViewHit hit;
