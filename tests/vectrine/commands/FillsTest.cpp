@@ -28,6 +28,7 @@
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
 
@@ -188,6 +189,7 @@ protected:
     void TearDown() override
     {
         QuarnUiGdi::CColourDlg::SetAnswer({});
+        QUIFlyout::SetAnswer({});
         for (UINT id : { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
             CAnsweredDialog::SetAnswer(id, {});
     }
@@ -318,7 +320,13 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
           [&](Shapes& s) { Select({ s.a }); } },
         { "a graded fill by its editor: the selected key's colour and tint",
           [&](Shapes&) {
+              // The flyout's "More Colours..." opens the colour selector.
               ChooseColour(RGB(255, 0, 0));
+              QUIFlyout::SetAnswer([](QUIFlyout& flyout) {
+                  auto& swatches = static_cast<FillSwatchFlyout&>(flyout);
+                  flyout.SendMessage(WM_COMMAND, MAKEWPARAM(FillSwatchFlyout::IdMoreColours, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(swatches.GetMoreButton().GetSafeHwnd()));
+              });
               CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
                   dialog.SendDlgItemMessage(IDC_KEY_COLOUR, BM_CLICK);
                   dialog.SetDlgItemTextW(IDC_KEY_TINT, L"50");
