@@ -21,10 +21,14 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
 
@@ -33,6 +37,7 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 #include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/Colour.h>
@@ -43,6 +48,8 @@
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 
 #include <functional>
 #include <new>
@@ -182,6 +189,7 @@ protected:
     void TearDown() override
     {
         QuarnUiGdi::CColourDlg::SetAnswer({});
+        QUIFlyout::SetAnswer({});
         for (UINT id : { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
             CAnsweredDialog::SetAnswer(id, {});
     }
@@ -312,7 +320,13 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
           [&](Shapes& s) { Select({ s.a }); } },
         { "a graded fill by its editor: the selected key's colour and tint",
           [&](Shapes&) {
+              // The flyout's "More Colours..." opens the colour selector.
               ChooseColour(RGB(255, 0, 0));
+              QUIFlyout::SetAnswer([](QUIFlyout& flyout) {
+                  auto& swatches = static_cast<FillSwatchFlyout&>(flyout);
+                  flyout.SendMessage(WM_COMMAND, MAKEWPARAM(FillSwatchFlyout::IdMoreColours, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(swatches.GetMoreButton().GetSafeHwnd()));
+              });
               CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
                   dialog.SendDlgItemMessage(IDC_KEY_COLOUR, BM_CLICK);
                   dialog.SetDlgItemTextW(IDC_KEY_TINT, L"50");
@@ -478,6 +492,31 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
     }
 }
 
+TEST_F(FillCommands, TextInAShapeTakesAGalleryFillAsItsCharactersFillInOneStep)
+{
+    const CRect rect(10000, 20000, 90000, 60000);
+    CPolyCurveDo* pShape = Place(rect);
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&doc->GetStoryRoot());
+    frame->SetColumnRect(rect, Q2DLtGeneral());
+    frame->SetText(L"Words");
+    pShape->SetTextAtt(frame.Get());
+    Select({ pShape });
+    const auto glyphFill = [&]() -> const QuarnGDI::CFill* {
+        const auto* pAtt = dynamic_cast<const CTextFillAtt*>(frame->GetStory()->GetGlyphAtts(0).GetColorAtt());
+        return pAtt != nullptr ? &pAtt->GetFill() : nullptr;
+    };
+    const int steps = doc->GetCmdStack().UndoSize();
+    const QuarnGDI::CFillLinear linear;
+    Notify(StudioApplyFill, StudioWord(&linear));
+    ASSERT_NE(glyphFill(), nullptr);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()), nullptr) << "the characters take the fill";
+    EXPECT_EQ(SolidRGB(pShape->GetFill(false, true)), RGB(40, 90, 200)) << "the shape keeps its own";
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1) << "one step";
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(glyphFill() == nullptr || dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()) == nullptr);
+}
+
 // --- nothing selected: the object defaults ----------------------------------------------------------
 
 TEST_F(FillCommands, WithNothingSelectedTheDefaultsOfAllFiveKindsChangeAndTheDocumentsHear)
@@ -555,6 +594,10 @@ TEST_F(FillCommands, DragFeedbackGivesTheCursorForWhatLiesUnderTheMouse)
         PointAt(c.at);
         EXPECT_EQ(Notify(c.code, 0), c.cursor);
     }
+    CRect window;
+    view->GetWindowRect(&window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_EQ(Notify(StudioTransDragCursor, 0), 0) << "outside the view the sender keeps its cursor";
     EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "feedback selects nothing";
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(Notify(4000, 0), 0) << "a code nobody takes answers nothing";
@@ -622,6 +665,23 @@ TEST_F(FillCommands, AddingASolidFillToTheGalleryAddsItsColourToTheDocumentOnce)
     Command(ID_ADD_FILL_TO_GALLERY);
     EXPECT_EQ(table.GetCount(), count + 1) << "a colour the table holds is not added again";
     table.RemoveAt(count);
+}
+
+TEST_F(FillCommands, ThePreferencesRememberEachGalleryOnceHoweverManyViewsThereAre)
+{
+    Command(ID_WINDOW_NEW);
+    ASSERT_NE(GetActiveVectrineView(), view) << "a second view";
+    const auto count = [](int category) {
+        int n = 0;
+        CPreferences* pPreferences = CPreferences::Instance();
+        for (int i = 0; i < pPreferences->GetPrefConfigCount(); ++i)
+            n += pPreferences->GetPrefConfig(i)->m_nCategory == category ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(CPreferences::CategoryFills), 9);
+    EXPECT_EQ(count(CPreferences::CategoryTransparency), 2);
+    GetActiveVectrineView()->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
 }
 
 TEST_F(FillCommands, ATransparencyGoesIntoTheGalleryWhereThePaneAsks)
