@@ -81,6 +81,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,34 @@ int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
     return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
                                          << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
                                          << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
+}
+
+// The menu bar's item of the command after its menu was opened: whether it
+// is there and enabled.
+bool FindItem(HMENU hMenu, UINT id, HMENU& hOwner, int& index)
+{
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+        if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
+            if (FindItem(hSub, id, hOwner, index))
+                return true;
+        } else if (::GetMenuItemID(hMenu, i) == id) {
+            hOwner = hMenu;
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> MenuEnabled(CWnd* pFrame, UINT id)
+{
+    HMENU hBar = ::GetMenu(pFrame->GetSafeHwnd());
+    HMENU hOwner = nullptr;
+    int index = -1;
+    if (hBar == nullptr || !FindItem(hBar, id, hOwner, index))
+        return std::nullopt;
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hOwner), 0);
+    return (::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
 class WorldEnvironment : public ::testing::Environment
@@ -918,7 +947,9 @@ TEST_F(EffectCommands, ConvertToBitmapOfObjectsAtThreeSevenAndNineInsertsAtThree
     for (int i = 0; i < 10; ++i)
         objects.push_back(Place(CRect(10000 * i, 10000, 10000 * i + 30000, 40000)));
     GiveShadow(objects[7], 127);
+    EXPECT_EQ(MenuEnabled(Frame(), ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(false)) << "nothing selected";
     Select({ objects[9], objects[3], objects[7] });
+    EXPECT_EQ(MenuEnabled(Frame(), ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(true));
     CRect bounds(0, 0, 0, 0);
     for (int i : { 3, 7, 9 })
         bounds.UnionRect(bounds, objects[static_cast<size_t>(i)]->GetBoundsRect(2));

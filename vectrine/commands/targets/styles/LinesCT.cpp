@@ -9,7 +9,6 @@
 
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
-#include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
 #include "model/commands/CmdTransparency.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -73,10 +72,13 @@ const QuarnGDI::CLineStyleStroke* DefaultBrushStyle(CVectrineDoc* pDoc)
                : nullptr;
 }
 
+// The context toolbar's slider of the id, docked or floating.
 QUISpinEditSlider* ContextSlider(UINT id)
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    return pFrame != nullptr ? pFrame->GetContextSlider(id) : nullptr;
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
+        return nullptr;
+    return dynamic_cast<QUISpinEditSlider*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
 }
 
 // The brush preview of the context toolbar follows the selection.
