@@ -15,8 +15,7 @@
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "commands/targets/StudioNotify.h"
-#include "commands/targets/styles/DragFeedback.h"
+#include "model/stdobj/StudioNotify.h"
 #include "commands/targets/styles/LinesCT.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/TipMan.h"
@@ -285,9 +284,9 @@ protected:
         StudioNotifyRecord record;
         record.payload = payload;
         record.second = second;
-        const LRESULT result = DispatchNotifyCommand(Frame(), StudioNotifyId, code, &record.hdr);
+        const LRESULT result = DispatchNotifyCommand(Frame(), StudioNotifyId, code, &record.header);
         PumpMessages(theApp);
-        return result == reinterpret_cast<LRESULT>(&record.hdr) ? 0 : result;
+        return result == reinterpret_cast<LRESULT>(&record.header) ? 0 : result;
     }
 
     // Moves the mouse over a point of the spread, in screen coordinates.
@@ -300,7 +299,7 @@ protected:
         ::SetCursorPos(point.x, point.y);
     }
 
-    static HCURSOR Cursor(UINT id) { return DropCursor(id); }
+    static HCURSOR Cursor(UINT id) { return CBaseCt::GetDropCursor(id); }
 
     CVectrineDoc* doc { nullptr };
     CVectrineView* view { nullptr };

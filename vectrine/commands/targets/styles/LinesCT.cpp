@@ -1,7 +1,6 @@
 #include "commands/targets/styles/LinesCT.h"
 
-#include "commands/targets/StudioNotify.h"
-#include "commands/targets/styles/DragFeedback.h"
+#include "model/stdobj/StudioNotify.h"
 #include "dialogs/TipMan.h"
 #include "studio/BrushPreviewWnd.h"
 #include "tools/line/PaintbrushMt.h"
@@ -137,8 +136,7 @@ void CLinesCT::ApplyMaskedStyle(const QuarnGDI::CLineStyle& style, DWORD mask)
 
 void CLinesCT::OnLineDragFeedback(NMHDR*, LRESULT* pResult)
 {
-    if (HCURSOR cursor = DragFeedbackCursor(m_pView, IDC_DROP_LINE_STYLE))
-        *pResult = reinterpret_cast<LRESULT>(cursor);
+    SetDropCursor(pResult, IDC_DROP_LINE_STYLE, true);
 }
 
 void CLinesCT::OnLineStyleDrop(NMHDR* pHeader, LRESULT* pResult)
@@ -157,18 +155,16 @@ void CLinesCT::OnChosenLineStyle(NMHDR* pHeader, LRESULT*)
 {
     // Goes round through the main window, as the toolbar's combos send it,
     // so that the current tool may answer first.
-    StudioNotifyRecord record;
-    record.payload = StudioPayload(pHeader);
-    record.second = static_cast<LPARAM>(kChosenStyleMask);
-    if (record.payload != 0)
-        DispatchNotifyCommand(AfxGetMainWnd(), StudioNotifyId, 15, &record.hdr);
+    const LPARAM style = StudioPayload(pHeader);
+    if (style != 0)
+        NotifyMainWnd(StudioNotifyId, StudioApplyMaskedLineStyle, style, static_cast<LPARAM>(kChosenStyleMask));
 }
 
 void CLinesCT::OnMaskedLineStyle(NMHDR* pHeader, LRESULT*)
 {
     const auto* pStyle = reinterpret_cast<const QuarnGDI::CLineStyle*>(StudioPayload(pHeader));
     if (pStyle != nullptr)
-        ApplyMaskedStyle(*pStyle, static_cast<DWORD>(StudioSecondPayload(pHeader)));
+        ApplyMaskedStyle(*pStyle, static_cast<DWORD>(StudioSecondWord(pHeader)));
 }
 
 void CLinesCT::OnApplyChain(NMHDR* pHeader, LRESULT*)
@@ -214,7 +210,7 @@ void CLinesCT::OnApplyDimensionStyle(NMHDR* pHeader, LRESULT*)
     const auto* pStyle = reinterpret_cast<const CDsBase*>(StudioPayload(pHeader));
     if (m_pDoc == nullptr || pStyle == nullptr)
         return;
-    const int mask = static_cast<int>(StudioSecondPayload(pHeader));
+    const int mask = static_cast<int>(StudioSecondWord(pHeader));
     const CString description = QCResString(IDS_CMD_DIMENSION_STYLE);
     CDocEditScope scope(*m_pDoc, &description);
     CSelection& selection = m_pDoc->GetSelection();
