@@ -8,6 +8,7 @@
 
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
 #include "model/commands/CmdTransparency.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -71,13 +72,10 @@ const QuarnGDI::CLineStyleStroke* DefaultBrushStyle(CVectrineDoc* pDoc)
                : nullptr;
 }
 
-// The context toolbar's slider of the id, docked or floating.
 QUISpinEditSlider* ContextSlider(UINT id)
 {
-    CWnd* pMain = AfxGetMainWnd();
-    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
-        return nullptr;
-    return dynamic_cast<QUISpinEditSlider*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? pFrame->GetContextSlider(id) : nullptr;
 }
 
 // The brush preview of the context toolbar follows the selection.
