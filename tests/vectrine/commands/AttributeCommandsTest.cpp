@@ -1046,3 +1046,49 @@ TEST_F(EffectCommands, InstantThreeDOnAnEnvelopeAnsweredNoChangesNothing)
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(UndoSize(), 0);
 }
+
+TEST_F(AttributeCommands, TheWidthBoxShowsPointsAndSetsWidthsTypedOrPicked)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    view->UpdateContextToolbar(view->GetTool(), true);
+    CComboBox* pBox = Frame()->GetContextCombo(ID_CONTEXT_LINE_WIDTH);
+    ASSERT_NE(pBox, nullptr) << "a selected line shows the width box";
+    EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox));
+    EXPECT_EQ(pBox->GetCount(), 15);
+    CString text;
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"0.75 pt"));
+    const std::string before = ArchiveForm();
+    const auto send = [&](UINT code) {
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CONTEXT_LINE_WIDTH, code),
+                             reinterpret_cast<LPARAM>(pBox->GetSafeHwnd()));
+        PumpMessages(theApp);
+    };
+
+    pBox->SetCurSel(6);
+    send(CBN_SELENDOK);
+    EXPECT_EQ(Width(pObject), 5000) << "a picked width";
+    struct Case {
+        const wchar_t* typed;
+        double width; // 0: no line
+    };
+    for (const Case& c : { Case { L"2", 2000 }, Case { L"1.5 pt", 1500 }, Case { L"wide", 1500 }, Case { L"0", 0 } }) {
+        SCOPED_TRACE(::testing::PrintToString(CString(c.typed)));
+        pBox->SetWindowText(c.typed);
+        send(0x201);
+        if (c.width == 0) {
+            EXPECT_TRUE(pObject->GetLineStyle()->IsNone());
+        } else {
+            EXPECT_FALSE(pObject->GetLineStyle()->IsNone());
+            EXPECT_EQ(Width(pObject), c.width);
+        }
+    }
+    UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox);
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString()) << "no line shows no width";
+    EXPECT_EQ(UndoSize(), 2) << "the widths merged; removing the line is a step of its own";
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
