@@ -33,6 +33,7 @@
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/MonoColour.h>
@@ -131,13 +132,13 @@ int FlatLevel(const QuarnGDI::CFill& fill)
     return pFlat != nullptr ? pFlat->GetLevel() : -1;
 }
 
-// Answers the colour selector with a colour.
-CAnsweredDialog::Answer ChooseColour(const wchar_t* hex)
+// The colour selector, when it opens next, is answered with a colour.
+void ChooseColour(COLORREF colour)
 {
-    return [hex](CDialog& dialog) {
-        dialog.SetDlgItemTextW(IDC_COLOUR_VALUE, hex);
+    QuarnUiGdi::CColourDlg::SetAnswer([colour](QuarnUiGdi::CColourDlg& dialog) {
+        dialog.SetColour(QuarnGDI::CRGBColour(colour));
         return IDOK;
-    };
+    });
 }
 
 } // namespace
@@ -180,7 +181,8 @@ protected:
 
     void TearDown() override
     {
-        for (UINT id : { IDD_VN_COLOUR, IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
+        QuarnUiGdi::CColourDlg::SetAnswer({});
+        for (UINT id : { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
             CAnsweredDialog::SetAnswer(id, {});
     }
 
@@ -303,14 +305,14 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
     const Case cases[] = {
         { "fill by the colour selector",
           [&](Shapes&) {
-              CAnsweredDialog::SetAnswer(IDD_VN_COLOUR, ChooseColour(L"FF0000"));
+              ChooseColour(RGB(255, 0, 0));
               Command(ID_FORMAT_FILL);
           },
           [&](const Shapes& s) { EXPECT_EQ(SolidRGB(s.a->GetFill(false, true)), RGB(255, 0, 0)); }, L"Fill",
           [&](Shapes& s) { Select({ s.a }); } },
         { "a graded fill by its editor: the selected key's colour and tint",
           [&](Shapes&) {
-              CAnsweredDialog::SetAnswer(IDD_VN_COLOUR, ChooseColour(L"FF0000"));
+              ChooseColour(RGB(255, 0, 0));
               CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
                   dialog.SendDlgItemMessage(IDC_KEY_COLOUR, BM_CLICK);
                   dialog.SetDlgItemTextW(IDC_KEY_TINT, L"50");
@@ -332,7 +334,7 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
           } },
         { "line colour by the colour selector",
           [&](Shapes&) {
-              CAnsweredDialog::SetAnswer(IDD_VN_COLOUR, ChooseColour(L"00FF00"));
+              ChooseColour(RGB(0, 255, 0));
               Command(ID_CONTEXT_LINE_COLOUR);
           },
           [&](const Shapes& s) {

@@ -4,7 +4,7 @@
 // the whole fill.
 #pragma once
 
-#include "dialogs/colour/VnColourDlg.h"
+#include "studio/colour/VnColourDlg.h"
 #include "dialogs/fills/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 

@@ -1,7 +1,7 @@
 #include "commands/targets/styles/FillsCT.h"
 
 #include "commands/targets/styles/SelectionEdit.h"
-#include "dialogs/colour/VnColourDlg.h"
+#include "studio/colour/VnColourDlg.h"
 #include "dialogs/fills/AddToFillGalDial.h"
 #include "dialogs/fills/GradientFillDlg.h"
 #include "dialogs/fills/PlasmaFillDlg.h"
