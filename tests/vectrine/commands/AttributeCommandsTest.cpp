@@ -80,6 +80,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,34 @@ int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
     return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
                                          << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
                                          << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
+}
+
+// The menu bar's item of the command after its menu was opened: whether it
+// is there and enabled.
+bool FindItem(HMENU hMenu, UINT id, HMENU& hOwner, int& index)
+{
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+        if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
+            if (FindItem(hSub, id, hOwner, index))
+                return true;
+        } else if (::GetMenuItemID(hMenu, i) == id) {
+            hOwner = hMenu;
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> MenuEnabled(CWnd* pFrame, UINT id)
+{
+    HMENU hBar = ::GetMenu(pFrame->GetSafeHwnd());
+    HMENU hOwner = nullptr;
+    int index = -1;
+    if (hBar == nullptr || !FindItem(hBar, id, hOwner, index))
+        return std::nullopt;
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hOwner), 0);
+    return (::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
 class WorldEnvironment : public ::testing::Environment
@@ -917,7 +946,9 @@ TEST_F(EffectCommands, ConvertToBitmapOfObjectsAtThreeSevenAndNineInsertsAtThree
     for (int i = 0; i < 10; ++i)
         objects.push_back(Place(CRect(10000 * i, 10000, 10000 * i + 30000, 40000)));
     GiveShadow(objects[7], 127);
+    EXPECT_EQ(MenuEnabled(Frame(), ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(false)) << "nothing selected";
     Select({ objects[9], objects[3], objects[7] });
+    EXPECT_EQ(MenuEnabled(Frame(), ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(true));
     CRect bounds(0, 0, 0, 0);
     for (int i : { 3, 7, 9 })
         bounds.UnionRect(bounds, objects[static_cast<size_t>(i)]->GetBoundsRect(2));
@@ -1014,4 +1045,50 @@ TEST_F(EffectCommands, InstantThreeDOnAnEnvelopeAnsweredNoChangesNothing)
     EXPECT_EQ(g_boxes[0], L"Envelopes must be converted to curves before applying 3D effects. Convert to curves now?");
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(UndoSize(), 0);
+}
+
+TEST_F(AttributeCommands, TheWidthBoxShowsPointsAndSetsWidthsTypedOrPicked)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    view->UpdateContextToolbar(view->GetTool(), true);
+    CComboBox* pBox = Frame()->GetContextCombo(ID_CONTEXT_LINE_WIDTH);
+    ASSERT_NE(pBox, nullptr) << "a selected line shows the width box";
+    EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox));
+    EXPECT_EQ(pBox->GetCount(), 15);
+    CString text;
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"0.75 pt"));
+    const std::string before = ArchiveForm();
+    const auto send = [&](UINT code) {
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CONTEXT_LINE_WIDTH, code),
+                             reinterpret_cast<LPARAM>(pBox->GetSafeHwnd()));
+        PumpMessages(theApp);
+    };
+
+    pBox->SetCurSel(6);
+    send(CBN_SELENDOK);
+    EXPECT_EQ(Width(pObject), 5000) << "a picked width";
+    struct Case {
+        const wchar_t* typed;
+        double width; // 0: no line
+    };
+    for (const Case& c : { Case { L"2", 2000 }, Case { L"1.5 pt", 1500 }, Case { L"wide", 1500 }, Case { L"0", 0 } }) {
+        SCOPED_TRACE(::testing::PrintToString(CString(c.typed)));
+        pBox->SetWindowText(c.typed);
+        send(0x201);
+        if (c.width == 0) {
+            EXPECT_TRUE(pObject->GetLineStyle()->IsNone());
+        } else {
+            EXPECT_FALSE(pObject->GetLineStyle()->IsNone());
+            EXPECT_EQ(Width(pObject), c.width);
+        }
+    }
+    UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox);
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString()) << "no line shows no width";
+    EXPECT_EQ(UndoSize(), 2) << "the widths merged; removing the line is a step of its own";
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
 }
