@@ -264,3 +264,12 @@ TEST(DocumentContent, OnlyWhatADrawingHoldsIsMadeFromOutsideData)
         EXPECT_EQ(IsDocumentContentClass(pClass) != FALSE, c.content) << c.name;
     }
 }
+
+TEST_F(ClipboardData, ASelectionAtTheFarEdgeOfTheCoordinatesHasACentre)
+{
+    // Pasted data may put objects anywhere the coordinates reach.
+    CBaseDo* pFar = Add(ObjectsTest::MakeRect(CRect(2147480000, 2147480000, 2147483000, 2147483000)));
+    CSelection selection = Select({ pFar });
+    selection.RecalcBounds();
+    EXPECT_EQ(selection.GetOutlineBounds().CenterPoint(), CPoint(2147481500, 2147481500));
+}
