@@ -24,10 +24,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A serial class of the process that no drawing holds, which counts how
+// often it is made.
+class CProbeNotContent : public CObject
+{
+    DECLARE_SERIAL(CProbeNotContent)
+public:
+    CProbeNotContent() { ++s_made; }
+    static inline int s_made = 0;
+};
+IMPLEMENT_SERIAL(CProbeNotContent, CObject, 1)
 
 class ClipboardData : public CoreTest
 {
@@ -272,4 +285,32 @@ TEST_F(ClipboardData, ASelectionAtTheFarEdgeOfTheCoordinatesHasACentre)
     CSelection selection = Select({ pFar });
     selection.RecalcBounds();
     EXPECT_EQ(selection.GetOutlineBounds().CenterPoint(), CPoint(2147481500, 2147481500));
+}
+
+TEST_F(ClipboardData, AClassNoDrawingHoldsIsRefusedBeforeItIsMadeEvenInsideAnObject)
+{
+    // An older text record reads one more object of any class: the data
+    // names the probe there.
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Old");
+    doc.GetSpread(0)->AddObject(text.Get());
+    CSelection selection = Select({ text.Get() });
+    CVectrineDataSource source(&selection);
+    TestSupport::Bytes bytes = Stream(source, false);
+    // Schema, count, the class record of "CArtTextDo", then its schema.
+    const size_t schemaAt = 8 + 6 + std::string_view("CArtTextDo").size();
+    ASSERT_EQ(std::string(bytes.begin() + 14, bytes.begin() + static_cast<std::ptrdiff_t>(schemaAt)), "CArtTextDo");
+    bytes[schemaAt] = 13;
+    // In place of the key reference: the probe's class and some bytes.
+    bytes.resize(bytes.size() - 2);
+    bytes.NewClass(1, "CProbeNotContent").Dword(0).Dword(0);
+    CProbeNotContent::s_made = 0;
+    CVectrineDoc other;
+    CSelection read(&other);
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { CImportMan::ReadSelection(file, read, nullptr); }),
+              CArchiveException::badClass);
+    EXPECT_EQ(CProbeNotContent::s_made, 0);
+    EXPECT_EQ(read.GetCount(), 0);
 }
