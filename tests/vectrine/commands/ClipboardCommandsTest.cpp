@@ -11,6 +11,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/EditCt.h"
+#include "model/objects/SelectionContextId.h"
+#include "model/stdobj/PopupMenuDef.h"
 #include "dialogs/AnsweredDialog.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/import/ImportMan.h"
@@ -411,6 +413,41 @@ TEST_F(ClipboardCommands, TheOutsidePictureEditorIsNotRegistered)
     Select({ Layer()->GetItem(0) });
     Command(CEditCt::IdOutsideEdit);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+namespace {
+
+// Records the commands offered to it, taking only the one it waits for.
+class CProbeCt : public CBaseCt
+{
+public:
+    UINT m_nWanted { 0 };
+    int m_nTaken { 0 };
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nCode == CN_COMMAND && nID == m_nWanted && m_nWanted != 0) {
+            ++m_nTaken;
+            return TRUE;
+        }
+        return CBaseCt::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+};
+
+} // namespace
+
+TEST_F(ClipboardCommands, TheFirstVerbOfAPlainObjectRunsItsDoubleClickCommand)
+{
+    CBaseDo* a = Place(CRect(0, 0, 1000, 1000));
+    Select({ a });
+    const UINT context = static_cast<UINT>(GetSelectionContextId(view->GetSelection()));
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    table.SetDefault(context, 0x7F42);
+    auto* pProbe = new CProbeCt;
+    pProbe->m_nWanted = table.GetDefault(context);
+    view->AdoptCommandTarget(pProbe);
+    Command(CEditCt::IdFirstOleVerb);
+    EXPECT_EQ(pProbe->m_nTaken, 1);
+    pProbe->m_nWanted = 0;
 }
 
 // --- the import manager with data objects -------------------------------------------
