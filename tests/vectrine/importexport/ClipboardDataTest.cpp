@@ -7,6 +7,8 @@
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "importexport/ExportOptions.h"
+#include "importexport/FilterRegistry.h"
+#include "model/pictures/QGdiBitmapFile.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/import/ImportMan.h"
 #include "model/document/DocumentContent.h"
@@ -258,6 +260,15 @@ TEST_F(ClipboardData, AnExportSourceDrawsItsArea)
         EXPECT_EQ(source.GetSelection() != nullptr, c.storesSelection);
         EXPECT_EQ(source.GetRect(), c.rect.IsRectNull() ? visible : c.rect);
     }
+    // The export picture: the options' pixel size, alpha kept.
+    options.m_nExportArea = CExportOptions::AreaWholePage;
+    options.m_nWidth = 120;
+    options.m_nHeight = 60;
+    options.m_nFilterIndex = GetFilterRegistry().FindExportFilter(L"x.png", false);
+    CVectrineDataSource source(&doc, 0, options);
+    std::unique_ptr<CGdiFile> picture(source.RenderExportPicture(options));
+    ASSERT_NE(dynamic_cast<CQGdiBitmapFile*>(picture.get()), nullptr);
+    EXPECT_EQ(picture->GetBounds(), CRect(0, 0, 120, 60));
 }
 
 TEST(DocumentContent, OnlyWhatADrawingHoldsIsMadeFromOutsideData)
