@@ -325,3 +325,25 @@ TEST_F(ClipboardData, AClassNoDrawingHoldsIsRefusedBeforeItIsMadeEvenInsideAnObj
     EXPECT_EQ(CProbeNotContent::s_made, 0);
     EXPECT_EQ(read.GetCount(), 0);
 }
+
+TEST_F(ClipboardData, AnOlderTextFrameWiderThanTheCoordinatesIsDamage)
+{
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Old");
+    doc.GetSpread(0)->AddObject(text.Get());
+    CSelection selection = Select({ text.Get() });
+    CVectrineDataSource source(&selection);
+    TestSupport::Bytes bytes = Stream(source, false);
+    const size_t schemaAt = 8 + 6 + std::string_view("CArtTextDo").size();
+    bytes[schemaAt] = 13;
+    // No older object, then the frame from one end of the range to the other.
+    bytes.resize(bytes.size() - 2);
+    bytes.Word(0).Dword(static_cast<DWORD>(-2000000000)).Dword(0).Dword(2000000000).Dword(1000);
+    CVectrineDoc other;
+    CSelection read(&other);
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { CImportMan::ReadSelection(file, read, nullptr); }),
+              CArchiveException::genericException);
+    EXPECT_EQ(read.GetCount(), 0);
+}
