@@ -101,6 +101,16 @@ void Field::Layout(CRect& rest)
     default: inner = CRect(0, 0, splitter, h); area.left += splitter; break;
     }
     m_splitters.push_back(inner);
+    // A field no deeper than a tab strip (the studio's tabs hidden) shows
+    // its splitter alone, to be dragged open again.
+    if ((vertical ? area.Width() : area.Height()) < header) {
+        for (Shed* pShed : m_paddock->GetChildren())
+            if (pShed->GetSafeHwnd())
+                pShed->ShowWindow(SW_HIDE);
+        ShowWindow(SW_SHOWNOACTIVATE);
+        Invalidate(FALSE);
+        return;
+    }
 
     std::vector<Shed*> shown;
     for (Shed* pShed : m_paddock->GetChildren())
