@@ -215,6 +215,9 @@ TEST_F(Studio, ShowHideStudioTabsTwiceReturnsTheFieldsToTheirDepths)
     EXPECT_TRUE(Manager().AreTabsHidden());
     EXPECT_EQ(Column()->GetHeight(), header);
     EXPECT_EQ(Manager().GetFarm().GetFixedField(1)->GetHeight(), header);
+    CRect column;
+    Column()->GetWindowRect(&column);
+    EXPECT_EQ(column.Width(), header) << "the frame laid itself out again";
     EXPECT_EQ(State(ID_VIEW_STUDIO_TABS).checked, 0);
     EXPECT_EQ(State(ID_STUDIO_SHOW_HIDE_TABS).checked, 0);
     Picture(L"studio-tabs-hidden.png");

@@ -60,8 +60,9 @@ bool Field::IsOccupied() const
 void Field::SetHeight(int height, bool update)
 {
     m_height = std::clamp(height, 0, kMaxHeight);
+    // The field's depth is the frame's business too.
     if (update)
-        m_farm.UpdateLayout();
+        m_farm.RelayoutFrame();
 }
 
 void Field::Layout(CRect& rest)
