@@ -8,6 +8,7 @@
 #include "app/VectrineApp.h"
 #include "studio/LayersPane.h"
 #include "studio/frame/StudioManager.h"
+#include "studio/palettes/TabPaletteManager.h"
 
 #include <Vectrine/StatusBarRes.h>
 #include <Vectrine/StudioRes.h>
@@ -335,4 +336,46 @@ TEST_F(Studio, DamagedLayoutFilesGiveTheDefaultLayoutAndStayAsTheyWere)
     EXPECT_TRUE(Manager().LoadLayout(path));
     EXPECT_TRUE(Manager().GetPane(StudioLineStyles)->IsVisible());
     Manager().ResetLayout();
+}
+
+TEST_F(Studio, TheMainWindowsTabPaletteManagerHidesAndShowsItsPalettes)
+{
+    CTabPaletteManager* pManager = CTabPaletteManager::Find(0);
+    ASSERT_NE(pManager, nullptr) << "made at start-up";
+    EXPECT_EQ(CTabPaletteManager::Find(1), nullptr);
+    EXPECT_TRUE(CTabPaletteManager::FollowsActivation());
+    EXPECT_FALSE(pManager->ArePalettesHidden());
+    EXPECT_FALSE(pManager->GetFlagA());
+    EXPECT_EQ(pManager->GetOldScreenSize(), CSize(0, 0));
+    // Without palettes, showing only clears the hidden state.
+    pManager->HideAll();
+    EXPECT_TRUE(pManager->ArePalettesHidden());
+    pManager->ShowAll();
+    EXPECT_FALSE(pManager->ArePalettesHidden());
+
+    // A floating palette with a tab comes back; one whose tabs all went stays hidden.
+    auto* pWithTab = new CWnd;
+    auto* pEmpty = new CWnd;
+    for (CWnd* pPalette : { pWithTab, pEmpty })
+        ASSERT_TRUE(pPalette->CreateEx(0, AfxRegisterWndClass(0), L"TabPalette", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80,
+                                       nullptr, nullptr));
+    CWnd tab;
+    ASSERT_TRUE(tab.Create(AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pWithTab, 1));
+    pManager->AddFloatingPalette(pWithTab);
+    pManager->AddFloatingPalette(pEmpty);
+    pManager->HideAll();
+    EXPECT_FALSE(pWithTab->IsWindowVisible());
+    EXPECT_FALSE(pEmpty->IsWindowVisible());
+    pManager->ShowAll();
+    EXPECT_TRUE(pWithTab->IsWindowVisible());
+    EXPECT_FALSE(pEmpty->IsWindowVisible());
+    tab.DestroyWindow();
+    for (CWnd* pPalette : { pWithTab, pEmpty }) {
+        pManager->RemoveFloatingPalette(pPalette);
+        pPalette->DestroyWindow();
+        delete pPalette;
+    }
+    EXPECT_EQ(pManager->GetFloatingCount(), 0);
+    const int first = CTabPaletteManager::NextPaletteNumber();
+    EXPECT_EQ(CTabPaletteManager::NextPaletteNumber(), first + 1);
 }
