@@ -8,6 +8,7 @@
 #include "app/VectrineApp.h"
 #include "studio/LayersPane.h"
 #include "studio/frame/StudioManager.h"
+#include "studio/palettes/TPCbFontSize.h"
 #include "studio/palettes/TabPaletteManager.h"
 
 #include <Vectrine/StatusBarRes.h>
@@ -378,4 +379,91 @@ TEST_F(Studio, TheMainWindowsTabPaletteManagerHidesAndShowsItsPalettes)
     EXPECT_EQ(pManager->GetFloatingCount(), 0);
     const int first = CTabPaletteManager::NextPaletteNumber();
     EXPECT_EQ(CTabPaletteManager::NextPaletteNumber(), first + 1);
+}
+
+namespace {
+
+// A window that takes the size combo's commands (host kind 3: the parent).
+class ComboHost : public CWnd
+{
+public:
+    static constexpr UINT kComboId = 4100;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override
+    {
+        if (nID == kComboId && nCode == 0 && !pExtra) {
+            CTPCtrl* pControl = GetCurrentTPControl();
+            auto* pCombo = pControl ? dynamic_cast<CTPCbFontSize*>(pControl->GetControl()) : nullptr;
+            long size = -1;
+            sizes.push_back(pCombo && pCombo->GetPointSize(size) ? size : -1);
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
+    }
+    std::vector<long> sizes;
+};
+
+void Key(CTPComboBox& combo, UINT key)
+{
+    MSG msg {};
+    msg.hwnd = combo.GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    combo.PreTranslateMessage(&msg);
+}
+
+} // namespace
+
+TEST_F(Studio, TheFontSizeComboCommitsEachNewSizeOnceAndEscapePutsTheLastBack)
+{
+    ComboHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CTPCbFontSize combo(3);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 120, 200), &host, ComboHost::kComboId));
+    ASSERT_EQ(combo.GetCount(), 26);
+    EXPECT_EQ(GetCurrentTPControl(), nullptr);
+
+    combo.SetWindowText(L"12");
+    Key(combo, VK_RETURN);
+    ASSERT_EQ(host.sizes, std::vector<long>({ 12000 })) << "12 points in document units, read while routing";
+    Key(combo, VK_RETURN);
+    EXPECT_EQ(host.sizes.size(), 1u) << "the same text is committed once";
+    combo.SetWindowText(L"30");
+    Key(combo, VK_ESCAPE);
+    CString text;
+    combo.GetText(text);
+    EXPECT_EQ(text, combo.GetCommittedText());
+    EXPECT_EQ(host.sizes.size(), 1u) << "Escape commits nothing";
+    EXPECT_EQ(GetCurrentTPControl(), nullptr) << "the current control is set only while routing";
+
+    struct Case
+    {
+        const wchar_t* text;
+        bool ok;
+        long size;
+    };
+    const Case cases[] = { { L"0", false, 0 }, { L"", false, 0 }, { L"200000", false, 0 }, { L"99999", true, 99999000 },
+                           { L"abc", false, 0 }, { L"7.5", true, 7500 } };
+    for (const Case& c : cases) {
+        combo.SetText(c.text, true);
+        long size = -7;
+        EXPECT_EQ(combo.GetPointSize(size), c.ok) << testing::PrintToString(CString(c.text));
+        EXPECT_EQ(size, c.ok ? c.size : -7) << testing::PrintToString(CString(c.text));
+    }
+
+    // A mixed selection clears the text; a size shows by its list entry.
+    combo.SetPointSize(24000, true);
+    combo.GetText(text);
+    EXPECT_EQ(combo.GetCurSel(), combo.FindStringExact(-1, text));
+    EXPECT_NE(combo.GetCurSel(), CB_ERR);
+    combo.SetPointSize(24000, false);
+    combo.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+
+    // Down opens the closed list rather than stepping.
+    Key(combo, VK_DOWN);
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    combo.DestroyWindow();
+    host.DestroyWindow();
 }
