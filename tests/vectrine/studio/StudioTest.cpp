@@ -9,6 +9,7 @@
 #include "studio/LayersPane.h"
 #include "studio/frame/StudioManager.h"
 #include "studio/palettes/TPCbFontSize.h"
+#include "studio/palettes/TPMouseSensitiveButton.h"
 #include "studio/palettes/TabPaletteManager.h"
 
 #include <Vectrine/StatusBarRes.h>
@@ -466,4 +467,88 @@ TEST_F(Studio, TheFontSizeComboCommitsEachNewSizeOnceAndEscapePutsTheLastBack)
     combo.ShowDropDown(FALSE);
     combo.DestroyWindow();
     host.DestroyWindow();
+}
+
+namespace {
+
+// The parent of a button of host kind 3: it counts the commands.
+class ButtonHost : public CWnd
+{
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+};
+
+} // namespace
+
+TEST_F(Studio, AHotTrackingButtonLightsUpAndSendsItsCommandOnlyWhenReleasedOverIt)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    // Pictures of 16 x 15 (normal), 9 x 14 (hot) and 7 x 16 (pressed); no disabled one.
+    CTPMouseSensitiveButton framed(true, 3);
+    ASSERT_TRUE(framed.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &host, 640));
+    EXPECT_FALSE(framed.SetBitmaps(0)) << "no normal picture, no pictures";
+    EXPECT_EQ(framed.GetCurrentBitmap(), nullptr);
+    ASSERT_TRUE(framed.SetBitmaps(764, 637, 0, 636));
+    CRect rect;
+    framed.GetClientRect(&rect);
+    EXPECT_EQ(rect.Size(), CSize(16 + 12, 16 + 12)) << "the largest picture and the frame";
+    CTPCtrlWnd other;
+    EXPECT_EQ(other.GetUniqueNumber(), framed.GetUniqueNumber() - 1);
+
+    CTPMaskedBitmap* pNormal = framed.GetCurrentBitmap();
+    ASSERT_NE(pNormal, nullptr);
+    EXPECT_EQ(pNormal->GetSize(), CSize(16, 15));
+    framed.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(framed.IsHot());
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(9, 14)) << "hot";
+    framed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(7, 16)) << "pressed";
+    // Dragged out while held: the hot picture; let go outside: no command.
+    framed.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 5));
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(9, 14));
+    framed.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 5));
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_FALSE(framed.IsPressed());
+    // Pressed and released over it: one command.
+    framed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    framed.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(host.commands, std::vector<UINT>({ 640 }));
+    // Disabled without a disabled picture: the normal one.
+    framed.Enable(FALSE);
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(16, 15));
+    framed.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(Studio, AMaskedBitmapLetsItsTransparentColourShowWhatIsUnder)
+{
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    CDC dc, source;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(source.CreateCompatibleDC(&screen));
+    CBitmap target;
+    target.CreateCompatibleBitmap(&screen, 8, 4);
+    CBitmap* pOldTarget = dc.SelectObject(&target);
+    dc.FillSolidRect(0, 0, 8, 4, RGB(0, 200, 0));
+    CTPMaskedBitmap picture;
+    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 4, 2));
+    CBitmap* pOld = source.SelectObject(&picture);
+    source.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
+    source.FillSolidRect(2, 0, 2, 2, RGB(0, 0, 255));
+    source.SelectObject(pOld);
+    picture.DrawTransparent(dc, 2, 1, RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 1), RGB(0, 200, 0)) << "the transparent colour shows what was under it";
+    EXPECT_EQ(dc.GetPixel(3, 2), RGB(0, 200, 0));
+    EXPECT_EQ(dc.GetPixel(4, 1), RGB(0, 0, 255)) << "other colours are drawn";
+    EXPECT_EQ(dc.GetPixel(5, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(6, 1), RGB(0, 200, 0)) << "nothing outside the picture";
+    picture.Draw(dc, 0, 0);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0)) << "drawn plainly, every colour shows";
+    dc.SelectObject(pOldTarget);
 }
