@@ -3,7 +3,7 @@ fourth collapsed, Line Styles hidden); the Layers tab dragged into the first she
 dragged; a shed collapsed and expanded from the studio's context menu; F10 twice; "Line Styles Tab"
 with its check mark; a workspace saved, the studio rearranged, the workspace loaded back and the
 default brought back by Reset; the arrangement kept in "DockFile" across a quit and a new start; the
-panes hidden when the last document closes.
+panes hidden during print preview and when the last document closes.
 
 What the studio holds is read from the workspace files the program writes (their format is in
 libs/README.md); where things are on the screen is read from the pictures: the tab strips of the
@@ -217,10 +217,19 @@ def flow_studio_sheds_workspaces_and_dockfile(d):
     shot(d, "13-started-again")
     check(read_file(save_workspace(d, "after-restart.wtb")) == kept, "the arrangement did not come back")
 
-    # 9. Closing the last document hides the panes.
+    # 9. Print preview hides the panes; closing it shows them again.
+    d.menu("&File", "Print Pre&view")
+    settle(d)
+    picture = shot(d, "14-print-preview")
+    check(not strips(d, picture), "the studio shows during print preview")
+    d.menu("&File", "Print Pre&view")
+    settle(d)
+    check(len(strips(d, shot(d, "15-preview-closed"))) == 4, "the studio did not come back after print preview")
+
+    # 10. Closing the last document hides the panes.
     d.menu("&File", "&Close")
     settle(d)
-    picture = shot(d, "14-last-document-closed")
+    picture = shot(d, "16-last-document-closed")
     check(not strips(d, picture), "the studio still shows with no document open")
     check(pixels(d, picture, width - 120, 450, 1, 1)[0] != FACE, "the studio's column still shows")
 
