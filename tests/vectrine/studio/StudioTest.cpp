@@ -8,6 +8,7 @@
 #include "app/VectrineApp.h"
 #include "studio/LayersPane.h"
 #include "studio/frame/StudioManager.h"
+#include "studio/palettes/TPCbFontFace.h"
 #include "studio/palettes/TPCbFontSize.h"
 #include "studio/palettes/TPMouseSensitiveButton.h"
 #include "studio/palettes/TabPaletteManager.h"
@@ -551,4 +552,56 @@ TEST_F(Studio, AMaskedBitmapLetsItsTransparentColourShowWhatIsUnder)
     picture.Draw(dc, 0, 0);
     EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0)) << "drawn plainly, every colour shows";
     dc.SelectObject(pOldTarget);
+}
+
+TEST_F(Studio, TheFontFaceComboListsEachTrueTypeFaceOnceAndCompletesATypedBeginning)
+{
+    ComboHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CTPCbFontFace combo(15, 3);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 200), &host, 4101));
+    const int listed = combo.GetCount();
+    ASSERT_GT(listed, 0) << "the screen has faces";
+    EXPECT_EQ(combo.GetCharSet(), DEFAULT_CHARSET) << "nothing selected";
+    EXPECT_EQ(combo.GetPitchAndFamily(), 0);
+
+    // A face reported twice (for two character sets) is listed once; faces of
+    // the Macintosh set and faces that are not TrueType are not listed.
+    CString first;
+    combo.GetLBText(0, first);
+    LOGFONTW font {};
+    wcsncpy(font.lfFaceName, L"Zz Twice", 31);
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    font.lfCharSet = 161;
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    wcsncpy(font.lfFaceName, L"Zz Macintosh Face", 31);
+    font.lfCharSet = 77;
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    wcsncpy(font.lfFaceName, L"Zz Raster Face", 31);
+    font.lfCharSet = 0;
+    combo.AddFace(font, RASTER_FONTTYPE);
+    EXPECT_EQ(combo.GetCount(), listed + 1);
+    EXPECT_EQ(combo.FindStringExact(-1, L"Zz Macintosh Face"), CB_ERR);
+    EXPECT_EQ(combo.FindStringExact(-1, L"Zz Raster Face"), CB_ERR);
+    // The list is sorted.
+    for (int i = 1; i < combo.GetCount(); ++i) {
+        CString before, after;
+        combo.GetLBText(i - 1, before);
+        combo.GetLBText(i, after);
+        EXPECT_LE(before.CompareNoCase(after), 0) << i;
+    }
+    // The first letters of a face complete to the first face they begin.
+    combo.SetCurSel(-1);
+    combo.SetWindowText(first.Left(2));
+    CString face;
+    ASSERT_TRUE(combo.GetFaceText(face));
+    const int expected = combo.FindString(-1, first.Left(2));
+    CString wanted;
+    combo.GetLBText(expected, wanted);
+    EXPECT_EQ(face, wanted);
+    combo.SetFaceText(L"", false);
+    combo.GetWindowText(face);
+    EXPECT_TRUE(face.IsEmpty()) << "mixed faces clear the text";
+    combo.DestroyWindow();
+    host.DestroyWindow();
 }
