@@ -121,6 +121,8 @@ def flow_pointer_pan_and_zoom(d):
     original = {row[3]: [int(v) for v in row[4:]] for row in dump(d, drawing)}
     d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Nudge Distance"=dword:%08x\n' % NUDGE)
     d.start()
+    # The studio's tabs hidden (F10): the drawing's window gets the whole width these steps measure on.
+    d.keys("F10")
     # Opened as a user does: the Open dialog, the file's name typed in.
     for attempt in range(3):
         # A loaded machine can lose a key: try again after Escape.
