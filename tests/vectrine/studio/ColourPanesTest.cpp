@@ -17,6 +17,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
 #include "model/settings/Configurable.h"
 #include "model/stdobj/StudioNotify.h"
 #include "studio/frame/StudioManager.h"
@@ -814,4 +815,140 @@ TEST_F(ColourPanes, TheFillListDrawsEachRowsFillAndKeepsItsOwnCopies)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetItemFill(0), nullptr);
     parent.DestroyWindow();
+}
+
+// --- the panes' changes in the document ----------------------------------------------
+
+namespace {
+
+COLORREF SolidRGB(const QuarnGDI::CFill& fill)
+{
+    const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
+    return pSolid != nullptr ? pSolid->GetRGB() : CLR_INVALID;
+}
+
+} // namespace
+
+// Each change made in a pane is one step: the object shows it, and one Undo
+// gives back the document as it was.
+TEST_F(ColourPanes, EachChangeFromThePanesIsOneUndoableStepOnTheSelection)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void(const CPolyCurveDo&)> check;
+    };
+    const Case cases[] = {
+        { "an RGB slider",
+          [&] {
+              SetMode(ColourPane::ModeRGB);
+              Click(Sliders(), ChannelPoint(Sliders(), 1, 255));
+          },
+          [](const CPolyCurveDo& o) { EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(120, 255, 40)); } },
+        { "the locked display: fill and line",
+          [&] {
+              SetMode(ColourPane::ModeRGB);
+              doc->GetObjectDefaults().SetLineFill(CObjectDefaults::KindSelection, QuarnGDI::CFillSolid(RGB(10, 20, 30)));
+              doc->BroadcastHint(DocHint::ObjectDefaults);
+              Click(Colour().GetDisplay(), Colour().GetDisplay().GetLockRect().CenterPoint());
+              ASSERT_TRUE(Colour().GetDisplay().IsLocked());
+              EXPECT_EQ(view->GetColourTarget(), 3);
+              // The line's swatch is current: its colour is the one changed.
+              Click(Sliders(), ChannelPoint(Sliders(), 2, 0));
+          },
+          [](const CPolyCurveDo& o) {
+              EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(10, 20, 0));
+              EXPECT_EQ(SolidRGB(o.GetLineFill()), RGB(10, 20, 0));
+          } },
+        { "an HSL wheel drag",
+          [&] {
+              SetMode(ColourPane::ModeWheel);
+              auto& wheel = *dynamic_cast<QuarnUiGdi::ColourTriangleCtrl*>(Colour().GetControl(ColourPane::ModeWheel));
+              const CRect square = wheel.GetSquare();
+              wheel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(square.left + 3, square.top + 3)));
+              for (int step = 1; step < 6; ++step)
+                  wheel.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(square.left + step * 8, square.top + step * 6)));
+              wheel.SendMessage(WM_LBUTTONUP, 0, At(CPoint(square.right - 3, square.CenterPoint().y)));
+          },
+          [&](const CPolyCurveDo& o) {
+              EXPECT_EQ(SolidRGB(o.GetFill(false, true)), Colour().GetControl(ColourPane::ModeWheel)->GetRGB());
+          } },
+        { "the none button",
+          [&] { Click(Colour().GetDisplay(), Colour().GetDisplay().GetNoneRect().CenterPoint()); },
+          [](const CPolyCurveDo& o) { EXPECT_TRUE(o.GetFill(false, true).IsNone()); } },
+        { "a palette swatch",
+          [&] {
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+              Click(Swatches().GetGrid(), Swatches().GetGrid().GetItemRect(1).CenterPoint());
+          },
+          [](const CPolyCurveDo& o) { EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(0, 128, 64)); } },
+        { "a gradient swatch",
+          [&] {
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+              Click(Swatches().GetGrid(), Swatches().GetGrid().GetItemRect(1).CenterPoint());
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+          },
+          [](const CPolyCurveDo& o) { EXPECT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(&o.GetFill(false, true)), nullptr); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CPolyCurveDo* pObject = Place(CRect(100000, 100000, 300000, 300000));
+        Select({ pObject });
+        doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(0, 128, 64)));
+        doc->BroadcastHint(DocHint::ColoursChanged);
+        ShowDefaultFill(QuarnGDI::CRGBColour(RGB(120, 80, 40)));
+        doc->ClearCmdStack();
+        const std::string before = ArchiveForm();
+        c.act();
+        PumpMessages(theApp);
+        c.check(*pObject);
+        ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
+        Undo();
+        EXPECT_EQ(ArchiveForm(), before) << "one Undo takes exactly that step away";
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+        Colour().GetDisplay().SetLocked(false);
+    }
+}
+
+TEST_F(ColourPanes, WithNothingSelectedThePanesChangeTheDefaultsAndRecordNoStep)
+{
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(120, 80, 40)));
+    view->ClearSelection();
+    doc->ClearCmdStack();
+    SetMode(ColourPane::ModeRGB);
+    Click(Sliders(), ChannelPoint(Sliders(), 0, 0));
+    EXPECT_EQ(SolidRGB(doc->GetObjectDefaults().GetFill(CObjectDefaults::KindSelection)), RGB(0, 80, 40));
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0)) << "a default is no step";
+    // The next rectangle takes the defaults.
+    Kernel::CPtr<CPolyCurveDo> next(new CPolyCurveDo(Q2DCurve()));
+    doc->GetObjectDefaults().ApplyTo(next.Get(), false);
+    EXPECT_EQ(SolidRGB(next->GetFill(false, true)), RGB(0, 80, 40));
+}
+
+TEST_F(ColourPanes, ASwatchDroppedOnAnObjectThatIsNotSelectedAppliesToIt)
+{
+    CPolyCurveDo* pTarget = Place(CRect(100000, 100000, 300000, 300000));
+    CPolyCurveDo* pSelected = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ pSelected });
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(250, 200, 0)));
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    PumpMessages(theApp);
+    CPoint over(200000, 200000);
+    view->GetSpreadToLayoutTransform(0).ApplyTo(over);
+    over = view->LayoutToWindow(over);
+    view->ClientToScreen(&over);
+    ::SetCursorPos(over.x, over.y);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    CPoint release(over);
+    grid.ScreenToClient(&release);
+    const CPoint start = grid.GetItemRect(1).CenterPoint();
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(start));
+    grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(release));
+    grid.SendMessage(WM_LBUTTONUP, 0, At(release));
+    PumpMessages(theApp);
+    EXPECT_EQ(SolidRGB(pTarget->GetFill(false, true)), RGB(250, 200, 0));
+    EXPECT_EQ(SolidRGB(pSelected->GetFill(false, true)), RGB(40, 90, 200)) << "the selection stays as it was";
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pTarget) << "the object dropped on is selected";
 }
