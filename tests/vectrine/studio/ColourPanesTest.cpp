@@ -19,9 +19,13 @@
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Configurable.h"
+#include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
 #include "studio/frame/StudioManager.h"
 #include "Vectrine/ColourPanesRes.h"
+
+#include <QUI/Dock/Farm.h>
+#include <QUI/Dock/Shed.h>
 #include "model/colour/ColourManagement.h"
 #include "model/colour/ColourProfiles.h"
 #include "studio/colour/ColourPane.h"
@@ -554,9 +558,11 @@ TEST_F(ColourPanes, TheAutomaticAdditionNeverReplacesAColourTheUserAdded)
     };
     apply(RGB(255, 0, 0));
     EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(255, 0, 0) }));
-    // "Add to Palette": a colour the user keeps.
-    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(0, 255, 0)));
-    doc->BroadcastHint(DocHint::ColoursChanged);
+    // "Add to Palette" from the pane's menu: a colour the user keeps.
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(0, 255, 0)));
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_ADD_TO_PALETTE, 0);
+    PumpMessages(theApp);
+    ASSERT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(255, 0, 0), RGB(0, 255, 0) }));
     apply(RGB(0, 0, 255));
     EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(0, 255, 0), RGB(0, 0, 255) }));
     // Without a user's colour in between, a run keeps one working entry.
@@ -951,4 +957,55 @@ TEST_F(ColourPanes, ASwatchDroppedOnAnObjectThatIsNotSelectedAppliesToIt)
     EXPECT_EQ(SolidRGB(pSelected->GetFill(false, true)), RGB(40, 90, 200)) << "the selection stays as it was";
     ASSERT_EQ(doc->GetSelection().GetCount(), 1);
     EXPECT_EQ(doc->GetSelection().GetItem(0), pTarget) << "the object dropped on is selected";
+}
+
+TEST_F(ColourPanes, TheColourPanesMenuAddsToThePaletteAndSwitchesTheAutomaticAddition)
+{
+    HMENU hMenu = Colour().GetContextMenu();
+    ASSERT_NE(hMenu, nullptr);
+    std::vector<UINT> items;
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i)
+        items.push_back(::GetMenuItemID(hMenu, i));
+    ::DestroyMenu(hMenu);
+    EXPECT_EQ(items, (std::vector<UINT> { ID_COLOUR_ADD_TO_PALETTE, ID_COLOUR_ADD_TO_PALETTE_LINKED, 0, ID_COLOUR_AUTO_ADD_PALETTE }));
+
+    SetMode(ColourPane::ModeRGB);
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(1, 2, 3), L"Ink"));
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_ADD_TO_PALETTE_LINKED, 0);
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetColourTable().GetCount(), 1);
+    EXPECT_NE(dynamic_cast<const CLinkedColour*>(doc->GetColourTable().GetAt(0)), nullptr);
+    EXPECT_EQ(doc->GetColourTable().GetAt(0)->GetRGB(), RGB(1, 2, 3));
+    EXPECT_EQ(Swatches().GetGrid().GetCount(), 2) << "the document palette shows it";
+
+    // Switched off, applied colours stay out of the palette.
+    ASSERT_TRUE(CPreferences::Wizards().IsAutoAddPalette());
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_AUTO_ADD_PALETTE, 0);
+    EXPECT_FALSE(CPreferences::Wizards().IsAutoAddPalette());
+    Click(Sliders(), ChannelPoint(Sliders(), 0, 200));
+    EXPECT_EQ(doc->GetColourTable().GetCount(), 1);
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_AUTO_ADD_PALETTE, 0);
+    EXPECT_TRUE(CPreferences::Wizards().IsAutoAddPalette());
+}
+
+TEST_F(ColourPanes, TheSwatchViewsComeFromTheStudiosMenuAndAreKeptPerCategory)
+{
+    QUI::Dock::Shed* pShed = Swatches().GetShed();
+    ASSERT_NE(pShed, nullptr);
+    GetStudioManager()->GetFarm().SetCurrentShed(pShed);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+    struct Case {
+        UINT command;
+        int cellSize;
+        bool list;
+    } cases[] = { { ID_SWATCH_LIST, 16, true }, { ID_SWATCH_LARGE, 28, false }, { ID_SWATCH_SMALL, 19, false } };
+    for (const Case& c : cases) {
+        Frame()->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Swatches().GetGrid().GetCellSize(), c.cellSize);
+        EXPECT_EQ((Swatches().GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle) != 0, c.list);
+    }
+    EXPECT_EQ(CPreferences::Panes().GetFillPaneListViewGradient(), 19);
+    // The document palette keeps its own view: a list at first.
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    EXPECT_NE(Swatches().GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle, 0u);
 }
