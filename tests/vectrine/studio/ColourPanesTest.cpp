@@ -8,6 +8,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/BaseCt.h"
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/bitmaps/FillSharedBitmap.h"
 #include "model/colour/AppPalettes.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/LinkedColour.h"
@@ -48,6 +50,7 @@
 #include <Common/CmdStack.h>
 #include <Common/FileName.h>
 #include <Q2DCurve.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
@@ -1008,4 +1011,103 @@ TEST_F(ColourPanes, TheSwatchViewsComeFromTheStudiosMenuAndAreKeptPerCategory)
     // The document palette keeps its own view: a list at first.
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
     EXPECT_NE(Swatches().GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle, 0u);
+}
+
+TEST_F(ColourPanes, APictureSwatchFillsTheSelectionOrSaysWhichFileFailed)
+{
+    namespace fs = std::filesystem;
+    CString root;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"UserBitmapThumbnailDir", root, TRUE));
+    fs::create_directories(fs::path(VnToNativePath(root.GetString())) / "Tiles");
+    CBitmapCategoryTable& bitmaps = CBitmapCategoryTable::Instance();
+    bitmaps.Load();
+    int category = -1;
+    for (int i = 0; i < bitmaps.GetCount(); ++i)
+        if (bitmaps.GetCategoryName(i) == L"Tiles")
+            category = i;
+    ASSERT_GE(category, 0);
+    const fs::path source = fs::temp_directory_path() / "colour-panes-tile.png";
+    QImage tile(16, 16, QImage::Format_RGB32);
+    tile.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(tile.save(QString::fromStdString(source.string())));
+    Kernel::CPtr<QuarnGDI::CLtBitmap> thumbnail = new QuarnGDI::CLtBitmap(16, 16, 24);
+    std::vector<DWORD> pixels(256, 0xFFC86432u);
+    thumbnail->SetARGB(16, 16, pixels.data(), false);
+    const CString sourcePath(VnFromNativePath(source.string()).c_str());
+    ASSERT_TRUE(bitmaps.AddBitmap(sourcePath, category, *thumbnail));
+    bitmaps.Rescan(category);
+
+    CPolyCurveDo* pObject = Place(CRect(100000, 100000, 300000, 300000));
+    Select({ pObject });
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdBitmapCategoryFirst + category);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    ASSERT_EQ(grid.GetCount(), 2);
+    const std::string before = ArchiveForm();
+    Click(grid, grid.GetItemRect(1).CenterPoint());
+    PumpMessages(theApp);
+    EXPECT_NE(dynamic_cast<const CFillSharedBitmap*>(&pObject->GetFill(false, true)), nullptr);
+    Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+
+    // The picture gone, the click says so and changes nothing.
+    fs::remove(source);
+    g_boxes.clear();
+    Click(grid, grid.GetItemRect(1).CenterPoint());
+    PumpMessages(theApp);
+    EXPECT_EQ(ArchiveForm(), before);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(L"colour-panes-tile.png"), std::wstring::npos);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    bitmaps.Clear();
+}
+
+TEST_F(ColourPanes, EditSwatchColourEditsTheLinkedPaletteEntryAsOneStep)
+{
+    const CLinkedColour linked(std::make_unique<QuarnGDI::CRGBColour>(RGB(0, 0, 200), L"Navy").get());
+    doc->GetColourTable().Add(linked);
+    ShowDefaultFill(linked);
+    ASSERT_EQ(Colour().GetMode(), ColourPane::ModeTint);
+    auto* pTint = dynamic_cast<ColourTintSliderCtrl*>(Colour().GetControl(ColourPane::ModeTint));
+    ASSERT_TRUE(pTint->GetEditButton().IsWindowVisible());
+    doc->ClearCmdStack();
+    QuarnUiGdi::CColourDlg::SetAnswer([](QuarnUiGdi::CColourDlg& dialog) {
+        EXPECT_EQ(dialog.GetColour()->GetRGB(), RGB(0, 0, 200)) << "the selector opens on the entry's colour";
+        dialog.SetColour(QuarnGDI::CRGBColour(RGB(0, 90, 0)));
+        return IDOK;
+    });
+    pTint->SendMessage(WM_COMMAND, MAKEWPARAM(ColourTintSliderCtrl::IdEditButton, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pTint->GetEditButton().GetSafeHwnd()));
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetColourTable().GetCount(), 1);
+    const auto* pEntry = dynamic_cast<const CLinkedColour*>(doc->GetColourTable().GetAt(0));
+    ASSERT_NE(pEntry, nullptr) << "the entry stays linked";
+    EXPECT_EQ(pEntry->GetRGB(), RGB(0, 90, 0));
+    Undo();
+    EXPECT_EQ(doc->GetColourTable().GetAt(0)->GetRGB(), RGB(0, 0, 200));
+}
+
+TEST_F(ColourPanes, ThePaletteManagerDeletesFromTheUserPaletteOnly)
+{
+    CColourTableVnUser* pPalette = GetAppPalettes().GetCurrentPalette();
+    pPalette->RemoveAll();
+    pPalette->Add(QuarnGDI::CRGBColour(RGB(1, 1, 1)));
+    pPalette->Add(QuarnGDI::CRGBColour(RGB(2, 2, 2)));
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(1, 1, 1)));
+    QuarnUiGdi::CColourDlg::SetAnswer([](QuarnUiGdi::CColourDlg& dialog) {
+        auto& manager = static_cast<CPaletteManagerDlg&>(dialog);
+        EXPECT_EQ(manager.GetActivePage(), 1) << "the manager opens on its palette";
+        EXPECT_TRUE(manager.IsOptionEnabled(CVnColourDlg::IdDelete));
+        EXPECT_FALSE(manager.IsOptionEnabled(CVnColourDlg::IdAddToPalette));
+        manager.SelectPaletteColour(0);
+        manager.RunOption(CVnColourDlg::IdDelete);
+        return IDCANCEL;
+    });
+    CPaletteManagerDlg(doc, TRUE, Frame()).DoModal();
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    ASSERT_EQ(pPalette->GetCount(), 1);
+    EXPECT_EQ(pPalette->GetAt(0)->GetRGB(), RGB(2, 2, 2));
+    EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(1, 1, 1) })) << "the document palette stays";
+    pPalette->RemoveAll();
 }
