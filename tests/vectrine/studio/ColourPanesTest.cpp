@@ -348,9 +348,9 @@ TEST_F(ColourPanes, RgbSliderClicksApplyTheColourToTheDisplaysTargets)
         view->SetColourTarget(c.swatch == 1 ? 2 : 1);
         Colour().GetDisplay().SetLocked(c.locked);
         SetMode(ColourPane::ModeRGB);
-        CString shown;
-        Colour().GetCombo().GetWindowText(shown);
-        EXPECT_EQ(shown, CString(L"RGB Sliders"));
+        CString modeName;
+        Colour().GetCombo().GetWindowText(modeName);
+        EXPECT_EQ(modeName, CString(L"RGB Sliders"));
         auto* pSliders = dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
         ASSERT_NE(pSliders, nullptr);
         ASSERT_EQ(pSliders->GetChannel(0), 120);
