@@ -12,6 +12,9 @@
 #define ID_TEXT_FONT_SIZE 1075
 #define ID_CURVE_TEXT_UNCURVE 33067
 
+// The cursor of a font dragged over an object that takes it.
+#define IDC_DROP_FONT 422
+
 // Curve conversion and the commands of text on a path.
 #define ID_CONVERT_TO_CURVES 32845
 #define ID_CLEAN_CURVES 32846

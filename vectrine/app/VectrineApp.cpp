@@ -1,4 +1,6 @@
 #include "app/VectrineApp.h"
+#include "importexport/FilterRegistry.h"
+#include "importexport/filters/PhotoCDFilter.h"
 
 #include "browser/VNTemplate.h"
 #include "app/AutoSave.h"
@@ -218,6 +220,10 @@ BOOL CVectrineApp::InitInstance()
         QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetInt(kPreferences, L"Recent Files On Menu", 5);
     LoadStdProfileSettings(static_cast<UINT>(recentFiles < 0 ? 0 : recentFiles));
 
+    // The picture filters, the Photo CD filter among them.
+    InitFilterRegistry();
+    RegisterPhotoCDFilter();
+
     // The preferences, with the settings kept beside them.
     RegisterSettings();
     CPreferences::Instance()->LoadAll();
@@ -343,6 +349,7 @@ int CVectrineApp::ExitInstance()
         ::FreeLibrary(m_hResourceLibrary);
         m_hResourceLibrary = nullptr;
     }
+    DestroyFilterRegistry();
     FreeRegistryKeys();
     return result;
 }

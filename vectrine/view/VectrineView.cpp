@@ -1,4 +1,5 @@
 #include "view/VectrineView.h"
+#include "importexport/import/ImportMan.h"
 #include "view/VnOleDropTarget.h"
 
 #include "Vectrine/ToolsRes.h"

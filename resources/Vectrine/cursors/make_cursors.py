@@ -148,6 +148,8 @@ CURSORS = {
     # A style dragged from a pane over the drawing: a line style over an
     # object, a filter effect over an object.
     423: ((0, 0), ARROW + [(12, 24, 26, 17), (12, 25, 26, 18), (12, 26, 26, 19)], []),
+    # A font dragged over an object that takes it: a letter T.
+    422: ((0, 0), ARROW + [(13, 16, 25, 16), (13, 17, 25, 17), (19, 16, 19, 27), (18, 16, 18, 27)], []),
     548: ((0, 0), ARROW, [(13, 15, 22, 24, False), (15, 17, 24, 26, True)]),
 }
 

@@ -12,7 +12,7 @@
 #include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
-#include "commands/targets/objects/BitmapCt.h"
+#include "commands/targets/BaseCt.h"
 #include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -25,6 +25,7 @@
 #include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
+#include "model/stdobj/StudioNotify.h"
 #include "view/VectrineView.h"
 
 #include <TestSupport/ArchiveBytes.h>
@@ -556,7 +557,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         c.run();
         CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {});
         const std::string after = ArchiveForm();
-        EXPECT_NE(after, before) << "the command changed nothing";
+        EXPECT_TRUE(after != before) << "the command changed nothing";
         c.check();
         if (c.undoText != nullptr)
             EXPECT_EQ(UndoText(), CString(c.undoText));
@@ -866,4 +867,38 @@ TEST_F(TextPictureCommands, ReplacePictureCancelledOrUnreadableChangesNothing)
     g_chosenFile.clear();
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(doc->GetCmdStack().UndoSize(), 0);
+}
+
+TEST_F(TextPictureCommands, AFontDroppedOnTextSelectsItAndGivesItTheFace)
+{
+    PlaceText(L"Other", CPoint(10000, 150000));
+    CArtTextDo* text = PlaceText(L"Target words", CPoint(100000, 100000));
+    view->ClearSelection();
+    PumpMessages(theApp);
+    const CRect box = text->GetBoundsRect(0);
+    auto pointAt = [&](const CPoint& spread) {
+        CPoint point = spread;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+        point = view->LayoutToWindow(point);
+        view->ClientToScreen(&point);
+        ::SetCursorPos(point.x, point.y);
+    };
+    const LRESULT over = reinterpret_cast<LRESULT>(CBaseCt::GetDropCursor(IDC_DROP_FONT));
+    ASSERT_NE(over, 0) << "cursor 422 is a resource";
+    pointAt(box.CenterPoint());
+    EXPECT_EQ(NotifyMainWnd(StudioNotifyId, StudioFontDragCursor, 0), over);
+    pointAt(CPoint(box.left, box.top - 40000));
+    EXPECT_EQ(NotifyMainWnd(StudioNotifyId, StudioFontDragCursor, 0),
+              reinterpret_cast<LRESULT>(CBaseCt::GetDropCursor(434)));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "feedback selects nothing";
+
+    LOGFONTW font {};
+    wcscpy(font.lfFaceName, L"DejaVu Serif");
+    pointAt(box.CenterPoint());
+    NotifyMainWnd(StudioNotifyId, StudioFontDrop, StudioWord(&font));
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), text);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif"));
+    EXPECT_NE(StoryOf(At(0)).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif")) << "the other text keeps its face";
 }

@@ -74,6 +74,11 @@ void CBaseCt::SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) con
     CPoint point;
     ::GetCursorPos(&point);
     m_pView->ScreenToClient(&point);
+    // Outside the view the drag is over something else: its cursor stays.
+    CRect area;
+    m_pView->GetClientRect(&area);
+    if (!area.PtInRect(point))
+        return;
     const CPoint layout = m_pView->WindowToLayout(point);
     CViewHit hit;
     if (askTool)

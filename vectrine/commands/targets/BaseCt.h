@@ -42,7 +42,7 @@ public:
     // when an object lies under the mouse cursor, 434 over empty space. The
     // view's own hit test decides; with askTool the current tool's is asked
     // where the view finds nothing, and a part of the tool leaves the result
-    // as it is.
+    // as it is, as it does outside the view.
     void SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) const;
     // The program's cursor resource, loaded once.
     static HCURSOR GetDropCursor(UINT id);

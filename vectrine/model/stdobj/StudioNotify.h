@@ -70,6 +70,11 @@ enum StudioNotifyCode : UINT {
 
     // Stroke brushes (the line command target).
     StudioApplyBrush = 45,      // the stroke brush
+
+    // Fonts dragged from a font list (the text command target).
+    StudioApplyFont = 30,       // const LOGFONTW*: the face of the selected text
+    StudioFontDragCursor = 31,  // none: cursor for a font dragged over the drawing
+    StudioFontDrop = 32,        // const LOGFONTW*: select under the cursor, then as 30
 };
 
 // What a handler receives: the notification header, then the payload word;

@@ -16,8 +16,10 @@
 #include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
+#include "model/selection/SelectionQueries.h"
 #include "model/stdobj/ContextIds.h"
 #include "model/stdobj/PopupMenuDef.h"
+#include "model/stdobj/StudioNotify.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
 #include "model/undo/UndoEdit.h"
@@ -72,6 +74,9 @@ BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
     ON_CONTROL(kComboApplyKeepFocus, ID_CONTEXT_FONT_COMBO, &CTextCt::OnFontComboApply)
     ON_CBN_SELENDOK(ID_CONTEXT_FONT_COMBO, &CTextCt::OnFontComboApply)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_FONT_COMBO, &CTextCt::OnUpdateFontCombo)
+    ON_NOTIFY(StudioApplyFont, StudioNotifyId, &CTextCt::OnApplyFont)
+    ON_NOTIFY(StudioFontDragCursor, StudioNotifyId, &CTextCt::OnFontDragCursor)
+    ON_NOTIFY(StudioFontDrop, StudioNotifyId, &CTextCt::OnFontDrop)
     ON_COMMAND(ID_TEXT_STORY_EDITOR, &CTextCt::OnEditText)
     ON_UPDATE_COMMAND_UI(ID_TEXT_STORY_EDITOR, &CTextCt::OnUpdateEditText)
     ON_COMMAND(ID_TEXT_DETACH, &CTextCt::OnDetachText)
@@ -332,11 +337,33 @@ void CTextCt::OnFontComboApply()
         return;
     CString face;
     pCombo->GetLBText(index, face);
-    if (face.IsEmpty())
+    ApplyFace(face);
+}
+
+void CTextCt::ApplyFace(const CString& face)
+{
+    if (face.IsEmpty() || !Permits(2))
         return;
     auto* pDelta = new Story::CGlyphAttsDelta;
     pDelta->SetFace(face);
     ApplyGlyphDelta(pDelta);
+}
+
+void CTextCt::OnApplyFont(NMHDR* pNotify, LRESULT*)
+{
+    if (const auto* pFont = StudioRecord<LOGFONTW>(pNotify))
+        ApplyFace(CString(pFont->lfFaceName));
+}
+
+void CTextCt::OnFontDragCursor(NMHDR*, LRESULT* pResult)
+{
+    SetDropCursor(pResult, IDC_DROP_FONT, false);
+}
+
+void CTextCt::OnFontDrop(NMHDR* pNotify, LRESULT* pResult)
+{
+    SelectAtPoint(GetCursorScreenPos());
+    OnApplyFont(pNotify, pResult);
 }
 
 void CTextCt::OnEditText()

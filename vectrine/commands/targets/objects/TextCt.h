@@ -30,6 +30,7 @@ protected:
     int GlyphIntState(int attribute, int value) const;
     void ApplyGlyphDelta(Story::CGlyphAttsDelta* pDelta);
     void ToggleGlyphInt(int attribute, int on, int off);
+    void ApplyFace(const CString& face);
     void ApplyFontSize(const CString& text, bool rounded);
     // The context toolbar's size box: its text, or the size picked from its list.
     static CString GetSizeBoxText(bool picked);
@@ -53,6 +54,10 @@ protected:
     afx_msg void OnFontComboApply();
     afx_msg void OnUpdateSizeBox(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFontCombo(CCmdUI* pCmdUI);
+    // A font dragged from a font list: applied, cursor over the drawing, dropped.
+    afx_msg void OnApplyFont(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontDragCursor(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontDrop(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnEditText();
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
     afx_msg void OnDetachText();
