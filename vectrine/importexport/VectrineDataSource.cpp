@@ -1,7 +1,12 @@
 #include "importexport/VectrineDataSource.h"
 
+#include "importexport/ExportOptions.h"
+#include "importexport/import/ImportMan.h"
+#include "model/pictures/EnhMetafile.h"
+
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/ole/OleDo.h"
 #include "model/objects/ole/OleDoCntrItem.h"
@@ -137,11 +142,76 @@ CVectrineDataSource::CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, CS
     Init(pDoc, spreadIndex, pSelection, rect);
 }
 
+CVectrineDataSource::CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, const CExportOptions& options)
+{
+    CSelection* pSelection = pDoc != nullptr && pDoc->GetSelection().GetCount() > 0 ? &pDoc->GetSelection() : nullptr;
+    switch (options.m_nExportArea) {
+    case CExportOptions::AreaSelectedRegion:
+        if (pSelection != nullptr) {
+            // Everything in the selection's visible area is drawn.
+            pSelection->RecalcBounds();
+            Init(pDoc, pSelection->GetSpreadIndex(), nullptr, pSelection->GetDisplayBounds());
+            return;
+        }
+        Init(pDoc, spreadIndex, nullptr, CRect(0, 0, 0, 0));
+        return;
+    case CExportOptions::AreaSelectedObjects:
+        Init(pDoc, pSelection != nullptr ? pSelection->GetSpreadIndex() : spreadIndex, pSelection, CRect(0, 0, 0, 0));
+        return;
+    default:
+        Init(pDoc, spreadIndex, nullptr, CRect(0, 0, 0, 0));
+        return;
+    }
+}
+
 CVectrineDataSource::~CVectrineDataSource()
 {
     delete m_pInfo;
     if (m_bOwnsSelection)
         delete m_pSelection;
+    if (m_bPrivateCopy)
+        delete m_pDoc;
+}
+
+void CVectrineDataSource::DetachFromDocument()
+{
+    if (m_bPrivateCopy || m_bTextEditing || m_pSelection == nullptr || m_pSelection->GetCount() == 0)
+        return;
+    // The copy is made the way a paste reads it: through the selection
+    // stream, into a document of the source's own.
+    CMemFile stream;
+    WriteSelection(stream, false);
+    stream.SeekToBegin();
+    auto pDoc = std::make_unique<CVectrineDoc>();
+    // The page layout of the drawing the objects came from.
+    if (CVectrineDoc* pSource = m_pSelection->GetDocument())
+        pDoc->SetDocModel(pSource->GetDocModel());
+    else
+        pDoc->SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
+    auto pCopy = std::make_unique<CSelection>(pDoc.get());
+    CImportMan::ReadSelection(stream, *pCopy, nullptr);
+    CSpread* pSpread = pDoc->GetSpread(0);
+    if (pSpread == nullptr)
+        return;
+    const CBaseDoVector objects = pCopy->GetObjects();
+    for (const CBaseDoPtr& object : objects)
+        pSpread->AddObject(object.Get());
+    CBaseDo* pKey = pCopy->GetKeyObject();
+    pCopy->SetSpread(0);
+    pCopy->SetObjects(objects, 0);
+    if (pKey != nullptr)
+        pCopy->SetKeyObject(pKey);
+    m_pSelection->RecalcBounds();
+    pCopy->RecalcBounds();
+    const CSize moved = pCopy->GetOutlineBounds().TopLeft() - m_pSelection->GetOutlineBounds().TopLeft();
+    m_rect.OffsetRect(moved);
+    if (m_bOwnsSelection)
+        delete m_pSelection;
+    m_pSelection = pCopy.release();
+    m_bOwnsSelection = true;
+    m_pDoc = pDoc.release();
+    m_bPrivateCopy = true;
+    m_nSpread = 0;
 }
 
 void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* pSelection, const CRect& rect)
@@ -154,6 +224,15 @@ void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* 
     m_pDoc = pDoc;
     m_nSpread = spreadIndex;
     m_bThumbnail = false;
+    m_bPrivateCopy = false;
+    // Text being edited goes out as text only.
+    m_bTextEditing = false;
+    if (pSelection != nullptr && pSelection->GetDocument() != nullptr)
+        for (const CBaseDoPtr& object : pSelection->GetObjects())
+            if (object->FindTextAtt() != nullptr) {
+                m_bTextEditing = pSelection->GetDocument()->IsUserEditingText();
+                break;
+            }
     m_rect = rect;
     if (m_rect.IsRectEmpty()) {
         if (pSelection != nullptr)
@@ -177,6 +256,11 @@ void CVectrineDataSource::DelayRender(CLIPFORMAT format, DWORD tymed)
 
 void CVectrineDataSource::OfferFormats(COleServerItem*, BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize)
 {
+    // Text being edited: its text alone.
+    if (m_bTextEditing) {
+        OfferTextFormats();
+        return;
+    }
     if (m_pSelection != nullptr)
         DelayRender(GetSelectionFormat(), TYMED_HGLOBAL | TYMED_FILE);
     if (m_pInfo != nullptr)
@@ -317,6 +401,30 @@ CMetafile* CVectrineDataSource::RenderWindowsMetafile(int resolution, int bands)
     recording.Detach();
     auto* pPicture = new CMetafile;
     if (!pPicture->Attach(hMetafile, &device, resolution)) {
+        delete pPicture;
+        return nullptr;
+    }
+    return pPicture;
+}
+
+CEnhMetafile* CVectrineDataSource::RenderEnhMetafile(int resolution, int bands)
+{
+    if (resolution < 0)
+        resolution = OleResolution();
+    const CRect device = QuarnGDI::CWindowsMetaFileRC::CalculateDevRect(m_rect, kUnitsPerInch, resolution);
+    if (device.IsRectEmpty())
+        return nullptr;
+    QuarnGDI::CEnhMetafile recording;
+    HDC hdc = recording.Create(device, resolution);
+    if (hdc == nullptr)
+        return nullptr;
+    const bool drawn = RenderMetafileOnDC(hdc, resolution, bands, true);
+    HENHMETAFILE hMetafile = recording.Close();
+    if (!drawn || hMetafile == nullptr)
+        return nullptr;
+    recording.Detach();
+    auto* pPicture = new CEnhMetafile;
+    if (!pPicture->SetFromHandle(hMetafile, false)) {
         delete pPicture;
         return nullptr;
     }

@@ -12,6 +12,8 @@ class COleServerItem;
 class CSelection;
 class CVectrineDoc;
 class CDIBitmap;
+class CEnhMetafile;
+class CExportOptions;
 class CMetafile;
 
 // Where the offered objects stood when they were offered: their outline
@@ -45,9 +47,16 @@ public:
     // index; an empty rectangle takes the selection's display bounds or the
     // spread's bounds.
     CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, CSelection* pSelection, const CRect& rect = CRect(0, 0, 0, 0));
+    // What an export writes, by the options' area: the whole spread, the
+    // selection's visible area of its spread with everything in it (the
+    // whole spread without a selection), or the selected objects alone.
+    CVectrineDataSource(CVectrineDoc* pDoc, int spreadIndex, const CExportOptions& options);
     ~CVectrineDataSource() override;
 
     CSelection* GetSelection() const { return m_pSelection; }
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
+    bool IsDetached() const { return m_bPrivateCopy; }
+    bool IsTextEditing() const { return m_bTextEditing; }
     const CSelectionInfo* GetSelectionInfo() const { return m_pInfo; }
     const CRect& GetRect() const { return m_rect; }
     void SetRect(const CRect& rect) { m_rect = rect; }
@@ -56,6 +65,13 @@ public:
     // Declares what the source offers, rendered when asked for. One selected
     // OLE object offers its own item's data instead of pictures.
     void OfferFormats(COleServerItem* pItem, BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize);
+
+    // Copy calls it once the source is on the clipboard: the selected
+    // objects go into a private document of the source's own, so that later
+    // edits of the drawing do not change what the clipboard delivers. The
+    // selection information keeps where they were copied from. Nothing
+    // happens while text is edited or once detached.
+    void DetachFromDocument();
 
     // Draws the selection in stacking order, or the spread.
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
@@ -69,6 +85,8 @@ public:
     // The rectangle recorded as a Windows metafile picture at the resolution
     // (negative: the "OleResolution" preference); null on failure.
     CMetafile* RenderWindowsMetafile(int resolution, int bands);
+    // The same as an enhanced metafile.
+    CEnhMetafile* RenderEnhMetafile(int resolution, int bands);
     // Draws onto a metafile's recording DC over its device rectangle.
     bool RenderMetafileOnDC(HDC hdc, int resolution, int bands, bool enhanced);
 
@@ -96,5 +114,7 @@ private:
     CVectrineDoc* m_pDoc { nullptr };
     int m_nSpread { -1 };
     bool m_bThumbnail { false };
+    bool m_bPrivateCopy { false };
+    bool m_bTextEditing { false };
     CRect m_rect { 0, 0, 0, 0 };
 };

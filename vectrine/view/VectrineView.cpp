@@ -1,4 +1,5 @@
 #include "view/VectrineView.h"
+#include "importexport/import/ImportMan.h"
 #include "view/VnOleDropTarget.h"
 
 #include "Vectrine/ToolsRes.h"
@@ -19,7 +20,7 @@
 #include "model/tiles/TileInPlace.h"
 #include "model/undo/DocChangeScope.h"
 #include "browser/VNTemplate.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "tools/BaseMt.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"

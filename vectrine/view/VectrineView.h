@@ -10,6 +10,7 @@
 #include <QuarnGDI/contexts/Renderer.h>
 
 #include "model/host/DocumentView.h"
+#include "importexport/import/ImportView.h"
 #include "view/RulerOwner.h"
 #include "model/objects/ObjectsForward.h"
 
@@ -40,6 +41,7 @@ class CVectrinePrintPreviewView;
 class CToolCt;
 class CVectrineDoc;
 class CViewSnapper;
+class CImportMan;
 class CVnOleDropTarget;
 class CVnDocModel;
 class CObjectVisitor;
@@ -48,7 +50,8 @@ struct CTile;
 struct CViewHit;
 struct PreferenceChange;
 
-class CVectrineView : public Q2DScrollView32, public RulerOwner, public QuarnGDI::CRenderer, public IDocumentView
+class CVectrineView : public Q2DScrollView32, public RulerOwner, public QuarnGDI::CRenderer, public IDocumentView,
+                      public IImportView
 {
     DECLARE_DYNCREATE(CVectrineView)
 public:
@@ -81,6 +84,8 @@ public:
     CViewSnapper* GetSnapper() const { return m_pSnapper.get(); }
     // Registered on the window when it is made.
     CVnOleDropTarget* GetOleDropTarget() const { return m_pOleDropTarget.get(); }
+    // Paste, drop and Paste Special of this view.
+    CImportMan& GetImportMan();
     QuarnGDI::CScreenRC& GetScreen() { return *m_pScreen; }
     CSelectionBox& GetSelectionBox() { return *m_pSelectionBox; }
     CTileModel* GetTileModel() const { return m_pTiles.get(); }
@@ -216,6 +221,16 @@ public:
 
     BOOL IsSelected(const CObject* pDocItem) const override;
 
+    // What the import manager asks of the view.
+    CVectrineDoc* GetImportDocument() const override { return GetDocument(); }
+    int GetImportSpread() const override { return GetCurrentSpreadIndex(); }
+    Q2DLtGeneral GetImportSpreadToLayout(int spread) const override { return GetSpreadToLayoutTransform(spread); }
+    CPoint GetImportViewCentre() const override;
+    void FitImportRect(const CPoint& layout, const CSize& size, int flags, CRect& rect, int& spread) override;
+    CPoint ConstrainImportDrop(CPoint& layout, bool shift, int& fitFlags) override;
+    bool IsImportTextEditing() const override { return IsTextContext(); }
+    void SelectImported(const CSelection& selection) override;
+
     // The text caret, shown while this view is the active one.
     QuiStory::CCaret& GetCaret() { return *m_pCaret; }
 
@@ -296,6 +311,7 @@ private:
     std::unique_ptr<RulerMan> m_pRulerMan;
     std::unique_ptr<CSnapGrid> m_pSnapGrid;
     std::unique_ptr<CViewSnapper> m_pSnapper;
+    std::unique_ptr<CImportMan> m_pImportMan;
     std::unique_ptr<CVnOleDropTarget> m_pOleDropTarget;
     std::unique_ptr<CSelectionBox> m_pSelectionBox;
     COLORREF m_eraseColour { 0xFFFFFF };

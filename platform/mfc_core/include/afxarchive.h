@@ -61,6 +61,12 @@ public:
     CRuntimeClass *ReadClass(const CRuntimeClass *pClassRefRequested = nullptr, UINT *pSchema = nullptr,
                              DWORD *pObTag = nullptr);
     void SerializeClass(const CRuntimeClass *pClassRef);
+    // Which classes a load may make: a class the test refuses is badClass
+    // when its name is read, before any object of it is made. Data from
+    // outside the program (the clipboard, a drag) names only what the reader
+    // accepts. Without a test every serial class is made.
+    using ClassFilter = BOOL (*)(const CRuntimeClass *pClassRef);
+    void SetClassFilter(ClassFilter pfnFilter) { m_pfnClassFilter = pfnFilter; }
     void SetStoreParams(UINT nHashSize = 2053, UINT nBlockSize = 128);
     void SetLoadParams(UINT nGrowBy = 1024);
 
@@ -168,6 +174,7 @@ private:
     bool m_bEndOfFile = false;  // the file gave no more bytes
     UINT m_nObjectSchema = static_cast<UINT>(-1);
     Maps *m_pMaps = nullptr;  // made on first use
+    ClassFilter m_pfnClassFilter = nullptr;
 
     template <typename T> CArchive &PutLE(T v)
     {

@@ -491,6 +491,7 @@ CRuntimeClass *CArchive::ReadClass(const CRuntimeClass *pClassRefRequested, UINT
     if (wTag == wNewClassTag) {
         pClassRef = CRuntimeClass::Load(*this, &nSchema);
         if (pClassRef == nullptr || !pClassRef->IsSerializable()) Throw(CArchiveException::badClass);
+        if (m_pfnClassFilter != nullptr && !m_pfnClassFilter(pClassRef)) Throw(CArchiveException::badClass);
         if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
             Throw(CArchiveException::badSchema);
         CheckCount();

@@ -570,6 +570,33 @@ TEST(ArchiveDamage, ObjectOfAnotherClassThanAskedIsBadClass)
               CArchiveException::badClass);
 }
 
+TEST(ArchiveDamage, AClassTheFilterRefusesIsBadClassBeforeAnythingIsMade)
+{
+    CArTracked outer;
+    CArTracked inner;
+    outer.m_pOther = &inner;
+    Bytes bytes = StoreArchive([&](CArchive &ar) { ar << &outer; });
+    // Only CArLeaf may be made: not even the outer object is constructed.
+    const size_t live = CArTracked::Live().size();
+    EXPECT_EQ(ArchiveCause([&] {
+                  LoadArchive(bytes, [&](CArchive &ar) {
+                      ar.SetClassFilter([](const CRuntimeClass *p) -> BOOL { return p == RUNTIME_CLASS(CArLeaf); });
+                      ar.ReadObject(nullptr);
+                      EXPECT_EQ(CArTracked::Live().size(), live);
+                  });
+              }),
+              CArchiveException::badClass);
+    EXPECT_EQ(CArTracked::Live().size(), live);
+    // A filter that takes the class reads both.
+    LoadArchive(bytes, [](CArchive &ar) {
+        ar.SetClassFilter([](const CRuntimeClass *p) -> BOOL { return p == RUNTIME_CLASS(CArTracked); });
+        std::unique_ptr<CObject> read(ar.ReadObject(nullptr));
+        auto *pTracked = dynamic_cast<CArTracked *>(read.get());
+        ASSERT_NE(pTracked, nullptr);
+        delete pTracked->m_pOther;
+    });
+}
+
 TEST(ArchiveDamage, HugeLengthsAndCountsEndTheFileInsteadOfAllocating)
 {
     Bytes hugeString = { 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F, 'a', 'b' };

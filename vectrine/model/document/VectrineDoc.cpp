@@ -385,6 +385,12 @@ const IDocumentView* CVectrineDoc::UserView()
     return pFirst;
 }
 
+bool CVectrineDoc::IsUserEditingText()
+{
+    const IDocumentView* pView = UserView();
+    return pView != nullptr && pView->IsTextContext();
+}
+
 void CVectrineDoc::BroadcastHint(unsigned flags, CObject* hint)
 {
     // The object defaults hear of hints before the views, in the text

@@ -220,6 +220,8 @@ public:
     const CVnDocModel& GetDocModel() const { return *m_pDocModel; }
     void SetMenu(HMENU hMenu);
     StrokeBrushManager_Doc& GetStrokeBrushes() { return *m_pStrokeBrushes; }
+    // Whether the user edits text in the drawing view they work in.
+    bool IsUserEditingText();
 
 protected:
     COleServerItem* OnGetEmbeddedItem() override;

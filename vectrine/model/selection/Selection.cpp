@@ -96,6 +96,12 @@ void CSelection::Add(CBaseDo* pObject)
     InsertAt(CBaseDoPtr(pObject), GetCount());
 }
 
+void CSelection::SetKeyObject(CBaseDo* pObject)
+{
+    if (pObject != nullptr && IndexOf(pObject) >= 0)
+        m_key = pObject;
+}
+
 void CSelection::InsertAt(const CBaseDoPtr& object, int index)
 {
     if (!object || IndexOf(object.Get()) >= 0)

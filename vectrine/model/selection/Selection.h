@@ -51,6 +51,8 @@ public:
     CBaseDo* GetItem(int index) const override;
     const CBaseDoVector& GetObjects() const { return m_objects; }
     CBaseDo* GetKeyObject() const { return m_key.Get(); }
+    // One of the selected objects; anything else leaves the key as it is.
+    void SetKeyObject(CBaseDo* pObject);
 
     // Queries.
     CVectrineDoc* GetDocument() const { return m_pDoc; }

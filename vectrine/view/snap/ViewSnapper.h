@@ -55,6 +55,7 @@ public:
     int GetLastSnap() const { return m_nLastSnap; }
 
     void SetAnchor(const CPoint& anchor) { m_anchor = anchor; }
+    const CPoint& GetAnchor() const { return m_anchor; }
     // With Shift (MK_SHIFT) keeps only the larger move from the anchor (x on
     // a tie) and records the coordinate kept; without it forgets the axis.
     void ConstrainToAxis(CPoint& point, UINT keyFlags);
