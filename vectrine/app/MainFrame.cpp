@@ -6,6 +6,7 @@
 #include "tools/PenTablet.h"
 #include "app/RestartData.h"
 #include "app/VectrineApp.h"
+#include "model/stdobj/CommandFunctions.h"
 #include "model/document/VectrineDoc.h"
 #include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
@@ -71,6 +72,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, QUIMDIFrameWnd)
     ON_COMMAND(ID_VIEW_ACTIVATED, &CMainFrame::OnViewActivated)
     ON_COMMAND(ID_VIEW_STUDIO_TABS, &CMainFrame::OnStudioTabs)
     ON_UPDATE_COMMAND_UI(ID_VIEW_STUDIO_TABS, &CMainFrame::OnUpdateStudioTabs)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 namespace {
@@ -170,7 +172,7 @@ IDocumentHost* MainFrameOfThread() { return dynamic_cast<CMainFrame*>(AfxGetMain
 
 } // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_studio(this)
 {
     SetToolBarManager(&m_toolBarManager);
     SetDocumentHostLookup(&MainFrameOfThread);
@@ -311,8 +313,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
     PruneWizardItems(::GetMenu(m_hWnd), pApp != nullptr && pApp->IsAuthoringMode());
     DrawMenuBar();
-    m_studio.CreatePanes(this);
-    m_studio.LoadLayout();
+    m_studio.CreatePanes();
     m_bCreated = TRUE;
     RegisterNamedMenus();
     RecalcLayout();
@@ -406,6 +407,10 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
         return m_pFontCombo.get();
     if (commandId == ID_CONTEXT_PAGESIZE_COMBO)
         return m_pPageSizeCombo.get();
+    if (commandId == ID_CONTEXT_POINT_SIZE)
+        return m_pPointSizeCombo.get();
+    if (commandId == ID_CONTEXT_LINE_WIDTH)
+        return m_pLineWidthCombo.get();
     return nullptr;
 }
 
@@ -413,8 +418,9 @@ bool CMainFrame::IsContextSliderId(UINT commandId)
 {
     // Freehand and brush smoothness; shadow opacity, blur and shears; the
     // transparency's opacity and its gradient ends; plasma grain, seed and
-    // size.
-    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744 };
+    // size; the brush's width and opacity.
+    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744,
+                                         1879, 1877 };
     return std::find(std::begin(kSliders), std::end(kSliders), commandId) != std::end(kSliders);
 }
 
@@ -432,10 +438,10 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     m_contextIds = ids;
     pBar->SetButtonIds(ids.data(), static_cast<int>(ids.size()));
     // The two combo boxes are made the first time a tool asks for them.
-    auto combo = [&](std::unique_ptr<CComboBox>& box, UINT id, int dropHeight, DWORD style) {
+    auto combo = [&](std::unique_ptr<CComboBox>& box, UINT id, int dropHeight, DWORD style, DWORD kind = CBS_DROPDOWNLIST) {
         if (!box) {
             box = std::make_unique<CComboBox>();
-            if (!box->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | style, CRect(0, 0, 175, dropHeight), pBar, id)) {
+            if (!box->Create(WS_CHILD | WS_VSCROLL | kind | style, CRect(0, 0, 175, dropHeight), pBar, id)) {
                 box.reset();
                 return;
             }
@@ -447,6 +453,17 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
             combo(m_pFontCombo, id, 400, CBS_SORT);
         else if (id == ID_CONTEXT_PAGESIZE_COMBO)
             combo(m_pPageSizeCombo, id, 200, 0);
+        else if (id == ID_CONTEXT_POINT_SIZE) {
+            // Sizes are typed or picked from the usual ones.
+            const bool made = !m_pPointSizeCombo;
+            combo(m_pPointSizeCombo, id, 300, 0, CBS_DROPDOWN);
+            if (made && m_pPointSizeCombo)
+                for (LPCWSTR size : { L"8", L"9", L"10", L"11", L"12", L"14", L"16", L"18", L"20", L"24", L"28", L"36", L"48", L"72" })
+                    m_pPointSizeCombo->AddString(size);
+        }
+        else if (id == ID_CONTEXT_LINE_WIDTH)
+            // Widths are typed or picked; the line target fills the list.
+            combo(m_pLineWidthCombo, id, 300, 0, CBS_DROPDOWN);
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -470,7 +487,7 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
         }
     }
-    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get() })
+    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)
@@ -584,9 +601,22 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return QUIMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CMainFrame::RecalcLayout(BOOL bNotify)
+void CMainFrame::RecalcLayout(BOOL)
 {
-    QUIMDIFrameWnd::RecalcLayout(bNotify);
+    // The studio takes its room first; the bars and the documents' area
+    // share what it leaves.
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
+    CRect rest;
+    GetClientRect(&rest);
+    m_studio.RecalcLayout(rest);
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, &rest);
+}
+
+LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = QUIMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
+    m_studio.OnIdle();
+    return result;
 }
 
 BOOL CMainFrame::OnBarCheck(UINT nID)
@@ -673,20 +703,12 @@ void CMainFrame::LeavePrintPreview()
     RecalcLayout();
 }
 
-void CMainFrame::OnStudioTabs()
-{
-    const bool show = !m_studio.AnyPaneVisible();
-    m_studio.ShowPanes(show);
-    // Showing when none was showing before brings the Layers pane.
-    if (show && !m_studio.AnyPaneVisible())
-        if (CWnd* pLayers = m_studio.GetLayersPane(); pLayers != nullptr && pLayers->GetSafeHwnd() != nullptr)
-            pLayers->ShowWindow(SW_SHOWNOACTIVATE);
-    RecalcLayout();
-}
+void CMainFrame::OnStudioTabs() { m_studio.ToggleTabs(); }
 
 void CMainFrame::OnUpdateStudioTabs(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_studio.AnyPaneVisible() ? 1 : 0);
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_studio.AreTabsHidden() ? 0 : 1);
 }
 
 void CMainFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
@@ -762,6 +784,11 @@ void CMainFrame::SendCommand(UINT commandId)
     ::SendMessageW(GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
 }
 
+LRESULT CMainFrame::Notify(UINT controlId, UINT code, NMHDR* pRecord)
+{
+    return DispatchNotifyCommand(this, controlId, code, pRecord);
+}
+
 bool CMainFrame::IsAuthoringMode() const
 {
     const CVectrineApp* pApp = GetVectrineApp();
@@ -802,6 +829,10 @@ LRESULT CMainFrame::OnAdjustImageFinished(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnClose()
 {
+    // The studio's layout is kept while the panes and the registry are all
+    // still there.
+    m_studio.SaveLayout();
+    m_studio.SetActiveView(nullptr, nullptr);
     SavePlacement();
     m_toolBarManager.SaveLayout(L"Vectrine", L"Toolbars");
     // A picture adjustment still running would hand its result to a closing window.

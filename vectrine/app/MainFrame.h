@@ -14,7 +14,7 @@
 #include <QUI/ToolBarManager.h>
 
 #include "model/host/DocumentHost.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 
 #include <map>
 #include <memory>
@@ -56,6 +56,7 @@ public:
     IDocumentView* GetActiveDocumentView() const override;
     std::unique_ptr<QCProgress> MakeProgress(UINT captionId, int start, int end, int step) override;
     void SendCommand(UINT commandId) override;
+    LRESULT Notify(UINT controlId, UINT code, NMHDR* pRecord) override;
     bool IsAuthoringMode() const override;
 
     QUIToolBarManager& GetToolBarManager() { return m_toolBarManager; }
@@ -183,6 +184,7 @@ protected:
     afx_msg void OnViewActivated();
     afx_msg void OnStudioTabs();
     afx_msg void OnUpdateStudioTabs(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
     BOOL CreateToolBars();
     void RegisterNamedMenus();
@@ -195,6 +197,8 @@ protected:
     std::vector<UINT> m_contextIds;
     std::unique_ptr<CComboBox> m_pFontCombo;
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
+    std::unique_ptr<CComboBox> m_pPointSizeCombo;
+    std::unique_ptr<CComboBox> m_pLineWidthCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;

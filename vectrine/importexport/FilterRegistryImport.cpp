@@ -5,6 +5,7 @@
 #include "model/pictures/QGdiBitmapFile.h"
 
 #include <Kernel/Ptr.h>
+#include <vnimaging.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <vnimaging.h>
 

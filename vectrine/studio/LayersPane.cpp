@@ -1,18 +1,23 @@
 #include "studio/LayersPane.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/StudioRes.h"
 #include "model/document/DocHint.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
 
-BEGIN_MESSAGE_MAP(LayersPane, CWnd)
+IMPLEMENT_DYNCREATE(LayersPane, VNDockPane)
+
+BEGIN_MESSAGE_MAP(LayersPane, VNDockPane)
     ON_WM_CREATE()
     ON_WM_SIZE()
     ON_COMMAND_RANGE(LayersPane::IdDelete, LayersPane::IdPaperTexture, &LayersPane::OnButton)
     ON_CONTROL(CLayersCtrl::NotifySelection, CLayersCtrl::ControlId, &LayersPane::OnListNotify)
 END_MESSAGE_MAP()
+
+LayersPane::LayersPane() : VNDockPane(IDS_PANE_LAYERS, CSize(150, 100), CSize(250, 150), CSize(2000, 2000)) {}
 
 LayersPane::~LayersPane()
 {
@@ -20,16 +25,13 @@ LayersPane::~LayersPane()
         DestroyWindow();
 }
 
-BOOL LayersPane::Create(CWnd* pFrame)
-{
-    return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
-                    L"Layers", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 250, 300,
-                    pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr, nullptr);
-}
+UINT LayersPane::GetHelpID() const { return m_list.IsFrameMode() ? 132 : 26; }
+
+UINT LayersPane::GetTabCommandID() const { return ID_TAB_LAYERS; }
 
 int LayersPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CWnd::OnCreate(lpCreateStruct) == -1)
+    if (VNDockPane::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (!m_list.Create(this, CLayersCtrl::ControlId))
         return -1;
@@ -46,7 +48,7 @@ int LayersPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void LayersPane::OnSize(UINT type, int cx, int cy)
 {
-    CWnd::OnSize(type, cx, cy);
+    VNDockPane::OnSize(type, cx, cy);
     if (cx <= 0 || cy <= 0 || m_list.GetSafeHwnd() == nullptr)
         return;
     // The list above two rows of buttons.
@@ -70,8 +72,7 @@ CButton& LayersPane::GetButton(UINT id)
 
 void LayersPane::SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView)
 {
-    m_pDoc = pDoc;
-    m_pView = pView;
+    VNDockPane::SetActiveView(pDoc, pView);
     m_list.SetActiveView(pDoc, pView);
     UpdateButtons();
 }

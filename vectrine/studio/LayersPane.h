@@ -5,24 +5,25 @@
 #pragma once
 
 #include "studio/LayersCtrl.h"
-#include "studio/StudioPane.h"
+#include "studio/frame/VNDockPane.h"
 
 #include <afxwin.h>
 
-class LayersPane : public CWnd, public CStudioPane
+class LayersPane : public VNDockPane
 {
+    DECLARE_DYNCREATE(LayersPane)
 public:
     // The buttons' ids.
     enum { IdDelete = 33369, IdEditAll = 33372, IdViewAll = 33373, IdPaperTexture = 33381 };
 
-    LayersPane() = default;
+    LayersPane();
     ~LayersPane() override;
-
-    // A tool window owned by the frame, hidden until shown.
-    BOOL Create(CWnd* pFrame);
 
     void SetActiveView(CVectrineDoc* pDoc, CVectrineView* pView) override;
     void OnDocumentUpdate(CView* pSender, LPARAM hint, CObject* pHint) override;
+    // The frames' help while the list shows frames.
+    UINT GetHelpID() const override;
+    UINT GetTabCommandID() const override;
 
     // The index of the layer on the list's focus row in the active view's
     // spread; -1 when the list shows no layer of it. A list that no longer
@@ -50,6 +51,4 @@ private:
     CButton m_editAll;
     CButton m_viewAll;
     CButton m_paperTexture;
-    CVectrineDoc* m_pDoc { nullptr };
-    CVectrineView* m_pView { nullptr };
 };

@@ -7,6 +7,7 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
+#include "tools/fill/TransMt.h"
 #include "tools/BitmapSelectMt.h"
 #include "tools/LineSelectMt.h"
 #include "tools/PanMt.h"
@@ -96,7 +97,7 @@ const struct {
     { "CFormatMt", nullptr },
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
-    { "CTransMt", nullptr },
+    { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
     { "CConnectorMt", nullptr },
     { "CDistanceDimensionLineMt", nullptr },
     { "CConnectorPointMt", nullptr },

@@ -20,7 +20,7 @@
 #include "model/tiles/TileInPlace.h"
 #include "model/undo/DocChangeScope.h"
 #include "browser/VNTemplate.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "tools/BaseMt.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"

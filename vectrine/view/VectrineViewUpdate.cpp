@@ -12,7 +12,7 @@
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/connectors/ConnectorGraph.h"
 #include "model/selection/Selection.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "tools/BaseMt.h"
 
 namespace {

@@ -66,6 +66,36 @@ HMENU QUIMenuMgr::GetNamedMenu(LPCTSTR name) const
     return found != m_named.end() && ::IsMenu(found->second) ? found->second : nullptr;
 }
 
+namespace {
+
+HMENU CopyPopup(HMENU hSource)
+{
+    HMENU hCopy = ::CreatePopupMenu();
+    const int count = ::GetMenuItemCount(hSource);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        ::GetMenuStringW(hSource, i, text, 255, MF_BYPOSITION);
+        const UINT state = ::GetMenuState(hSource, i, MF_BYPOSITION);
+        if (HMENU hSub = ::GetSubMenu(hSource, i))
+            ::AppendMenuW(hCopy, MF_POPUP | (state & (MF_GRAYED | MF_DISABLED)), reinterpret_cast<UINT_PTR>(CopyPopup(hSub)),
+                          text);
+        else if (state & MF_SEPARATOR)
+            ::AppendMenuW(hCopy, MF_SEPARATOR, 0, nullptr);
+        else
+            ::AppendMenuW(hCopy, MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                          ::GetMenuItemID(hSource, i), text);
+    }
+    return hCopy;
+}
+
+} // namespace
+
+HMENU QUIMenuMgr::GetDefaultMenu(LPCTSTR name) const
+{
+    HMENU hMenu = GetNamedMenu(name);
+    return hMenu ? CopyPopup(hMenu) : nullptr;
+}
+
 BOOL QUIMenuMgr::TrackNamedMenu(LPCTSTR name, UINT flags, int x, int y, HWND hWnd)
 {
     HMENU hMenu = GetNamedMenu(name);

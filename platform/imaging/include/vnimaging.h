@@ -37,6 +37,17 @@
 #define IMG_FILE_J2K 22  // JPEG 2000 code stream
 #define IMG_FILE_JP2 23  // JPEG 2000 in its file boxes
 #define IMG_FILE_PNG 75
+// Save formats that name a format with its compression or colour model.
+#define IMG_FILE_TIF 3                  // TIFF, uncompressed
+#define IMG_FILE_BMP_WIN 6              // Windows BMP
+#define IMG_FILE_TIF_LZW 17
+#define IMG_FILE_BMP_RLE 84             // run-length coded at 4 and 8 bits
+#define IMG_FILE_TIF_CMYK 85
+#define IMG_FILE_TIF_CMYK_LZW 86
+#define IMG_FILE_TIF_PACKBITS 87
+#define IMG_FILE_TIF_CMYK_PACKBITS 88
+#define IMG_FILE_JP2_FILE 163           // JPEG 2000 in its file boxes
+#define IMG_FILE_J2K_STREAM 164         // JPEG 2000 code stream
 
 // Rows stored from the top, or from the bottom.
 #define IMG_TOP_LEFT 1
@@ -245,11 +256,43 @@ int ImgLoadFileInto(LPCWSTR pszFile, IMGBITMAPHANDLE *pBitmap, int order, const 
                     IMGFILEINFO *pInfo);
 
 // Writes a bitmap as a picture file of a format at a depth (0: the
-// bitmap's). JPEG takes 8 or 24 bits, GIF 8 (deeper pictures are reduced to
-// 256 colours), PNG, TIFF and BMP 8, 24 or 32, JPEG 2000 24 or 32. The
-// quality factor counts from 1 (best) to 100; 0 is the default. A file is
-// written beside its name and put in place when complete.
+// bitmap's). JPEG takes 8 or 24 bits, GIF 1 to 8 (deeper pictures are reduced
+// to as many colours), PNG, TIFF and BMP 1, 4, 8, 24 or 32 (PNG also 2; BMP
+// and TIFF 1 and 4 only from 8-bit bitmaps of as few colours), JPEG 2000 24
+// or 32; a CMYK TIFF 24 or 32 (written as four inks). Depths below 8 write
+// the indexes of an 8-bit bitmap packed. The quality factor counts from 1
+// (best) upwards (JPEG to 100, JPEG 2000 to 255); 0 is the default. The
+// resolution written is the bitmap's. A file is written beside its name and
+// put in place when complete.
 int ImgSaveFile(LPCWSTR pszFile, const IMGBITMAPHANDLE *pBitmap, int format, LONG bitsPerPixel, int qualityFactor);
+
+// What a save does beyond the format's defaults.
+#define IMG_SAVE_INTERLACE 0x01       // GIF rows in four passes, PNG Adam7
+#define IMG_SAVE_LOOP 0x02            // an animated GIF repeats (LoopCount)
+#define IMG_SAVE_GLOBAL_PALETTE 0x04  // an animated GIF's one table is GlobalPalette
+
+typedef struct _IMGSAVEOPTIONS {
+    UINT uStructSize;
+    UINT Flags;         // IMG_SAVE_
+    UINT LoopCount;     // repeats after the first showing; 0 for ever
+    UINT GlobalPaletteCount;
+    RGBQUAD GlobalPalette[256];
+} IMGSAVEOPTIONS;
+
+int ImgGetDefaultSaveOptions(IMGSAVEOPTIONS *pOptions);
+// ImgSaveFile with options (null: the defaults).
+int ImgSaveFileWithOptions(LPCWSTR pszFile, const IMGBITMAPHANDLE *pBitmap, int format, LONG bitsPerPixel,
+                           int qualityFactor, const IMGSAVEOPTIONS *pOptions);
+// Writes every bitmap of a list as one animated GIF (format IMG_FILE_GIF
+// only) of bitsPerPixel (1 to 8) bits: each frame with its delay, disposal
+// and position, and a transparent index where its Flags.Transparency holds a
+// palette colour (IMG_PALETTE_COLOUR). Frames must be 8-bit bitmaps.
+int ImgSaveBitmapList(LPCWSTR pszFile, HIMGBITMAPLIST hList, int format, LONG bitsPerPixel, int qualityFactor,
+                      const IMGSAVEOPTIONS *pOptions);
+// The bitmap as a packed DIB (header, colour table of 8-bit bitmaps, rows
+// from the bottom) in a new block of global memory the caller frees: 8 and
+// 24 bits as they are, 32 bits as 24.
+int ImgConvertToDIB(const IMGBITMAPHANDLE *pBitmap, HGLOBAL *phDib);
 // The same into a new block of global memory that the caller frees
 // (GlobalFree); *pSize is its byte count.
 int ImgSaveMemory(const IMGBITMAPHANDLE *pBitmap, HGLOBAL *phMemory, size_t *pSize, int format, LONG bitsPerPixel,

@@ -140,6 +140,17 @@ CURSORS = {
     # A curve's segment: bend it.
     268: ((0, 0), ARROW + SEGMENT, []),
     269: ((0, 0), ARROW + SEGMENT + arrowheads(20, 19, 3, horizontal=False), []),
+    # A fill or transparency dragged from the studio: over an object it lands
+    # there (a filled swatch, a chequered one), over empty space nowhere.
+    275: ((0, 0), ARROW, [(12, 16, 24, 26, True)]),
+    433: ((0, 0), ARROW, [(12, 16, 24, 26, False), (12, 16, 18, 21, True), (18, 21, 24, 26, True)]),
+    434: ((0, 0), ARROW + circle(19, 21, 6) + [(15, 17, 23, 25)], []),
+    # A style dragged from a pane over the drawing: a line style over an
+    # object, a filter effect over an object.
+    423: ((0, 0), ARROW + [(12, 24, 26, 17), (12, 25, 26, 18), (12, 26, 26, 19)], []),
+    # A font dragged over an object that takes it: a letter T.
+    422: ((0, 0), ARROW + [(13, 16, 25, 16), (13, 17, 25, 17), (19, 16, 19, 27), (18, 16, 18, 27)], []),
+    548: ((0, 0), ARROW, [(13, 15, 22, 24, False), (15, 17, 24, 26, True)]),
 }
 
 

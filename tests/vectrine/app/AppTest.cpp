@@ -613,31 +613,33 @@ TEST_F(VectrineApp, HintsReachTheServerItemsAndItemRectsRefreshEverything)
 
 TEST_F(VectrineApp, ClosingTheLastDocumentHidesTheStudioPanes)
 {
-    // A pane of the studio, showing.
-    CWnd pane;
-    ASSERT_TRUE(pane.CreateEx(0, AfxRegisterWndClass(0), L"Pane", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
     CStudioManager& studio = Frame()->GetStudioManager();
-    studio.AddPane(&pane, L"Test Pane");
+    VNDockPane* pLayers = studio.GetPane(StudioLayers);
+    ASSERT_NE(pLayers, nullptr);
+    studio.ShowPanes(true);
     ASSERT_TRUE(studio.AnyPaneVisible());
+    const CString layout = studio.GetLayoutPath();
+    ASSERT_FALSE(layout.IsEmpty());
+    ::DeleteFileW(layout);
 
     Command(ID_FILE_NEW);
     ASSERT_EQ(Documents().size(), 2u);
     Documents().back()->OnCloseDocument();
     PumpMessages(theApp);
-    EXPECT_TRUE(pane.IsWindowVisible());  // one of two closed
+    EXPECT_TRUE(pLayers->IsVisible());  // one of two closed
 
     Documents().front()->OnCloseDocument();
     PumpMessages(theApp);
     EXPECT_TRUE(Documents().empty());
-    EXPECT_FALSE(pane.IsWindowVisible());
-    // Their layout was kept while the last document closed.
-    EXPECT_TRUE(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetBool(L"Studio Layout", L"Test Pane", false));
+    EXPECT_FALSE(studio.AnyPaneVisible());
+    EXPECT_FALSE(pLayers->IsWindowVisible());
+    // The layout was kept while the last document closed.
+    EXPECT_EQ(::GetFileAttributesW(layout) != INVALID_FILE_ATTRIBUTES, true);
 
-    // A new document shows them again.
+    // A new document shows them again, as they were.
     Command(ID_FILE_NEW);
-    EXPECT_TRUE(pane.IsWindowVisible());
-    studio.RemovePane(&pane);
-    pane.DestroyWindow();
+    EXPECT_TRUE(pLayers->IsVisible());
+    EXPECT_FALSE(studio.GetPane(StudioLineStyles)->IsVisible());
 }
 
 TEST_F(VectrineApp, OpeningAFileIsRefusedWithoutTouchingIt)

@@ -46,7 +46,7 @@
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/TransparencySharedBitmap.h"
 #include "studio/LayersPane.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "app/MainFrame.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"

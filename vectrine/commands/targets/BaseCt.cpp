@@ -12,13 +12,17 @@
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
+#include "view/ViewHit.h"
+#include "Vectrine/FillsRes.h"
 
 #include <Common/Cmd.h>
 #include <Common/ResString.h>
 
-IMPLEMENT_DYNAMIC(CBaseCt, CCmdTarget)
+#include <map>
 
-BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
+IMPLEMENT_DYNAMIC(CBaseCt, CBaseCommandTarget)
+
+BEGIN_MESSAGE_MAP(CBaseCt, CBaseCommandTarget)
     ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnSynchronizeDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_SYNCHRONIZE, &CBaseCt::OnUpdateSynchronizeDefaults)
     ON_COMMAND(ID_DEFAULTS_SYNCHRONIZE_MENU, &CBaseCt::OnSynchronizeDefaults)
@@ -30,13 +34,6 @@ BEGIN_MESSAGE_MAP(CBaseCt, CCmdTarget)
     ON_COMMAND(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnResetCurrentObjectDefaults)
     ON_UPDATE_COMMAND_UI(ID_DEFAULTS_RESET_CURRENT, &CBaseCt::OnUpdateResetCurrentObjectDefaults)
 END_MESSAGE_MAP()
-
-void CBaseCt::Bind(CVectrineDoc* pDoc, CVectrineView* pView)
-{
-    m_pDoc = pDoc;
-    m_pView = pView;
-    OnCreated();
-}
 
 CSelection* CBaseCt::GetSelection() const { return m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr; }
 
@@ -68,6 +65,40 @@ void CBaseCt::SelectAtPoint(const CPoint& screen)
             selection.SetSingle(hits.front().Get(), spread);
     }
     m_pView->UpdateMouseFeedback(31);
+}
+
+void CBaseCt::SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) const
+{
+    if (m_pView == nullptr || pResult == nullptr)
+        return;
+    CPoint point;
+    ::GetCursorPos(&point);
+    m_pView->ScreenToClient(&point);
+    // Outside the view the drag is over something else: its cursor stays.
+    CRect area;
+    m_pView->GetClientRect(&area);
+    if (!area.PtInRect(point))
+        return;
+    const CPoint layout = m_pView->WindowToLayout(point);
+    CViewHit hit;
+    if (askTool)
+        m_pView->GetObjectAtPoint(layout, hit);
+    else
+        m_pView->GetObjectAtPointOnly(layout, hit);
+    if (hit.m_nKind == CViewHit::Object)
+        *pResult = reinterpret_cast<LRESULT>(GetDropCursor(overObject));
+    else if (hit.m_nKind == CViewHit::None)
+        *pResult = reinterpret_cast<LRESULT>(GetDropCursor(IDC_DROP_NOWHERE));
+}
+
+HCURSOR CBaseCt::GetDropCursor(UINT id)
+{
+    // Asked on every move of a drag: each cursor is loaded once.
+    static std::map<UINT, HCURSOR> cursors;
+    auto found = cursors.find(id);
+    if (found == cursors.end())
+        found = cursors.emplace(id, ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))).first;
+    return found->second;
 }
 
 void CBaseCt::EnableAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -3,6 +3,8 @@
 // on to them; each is bound to the view's document and the view.
 #pragma once
 
+#include "studio/frame/BaseCommandTarget.h"
+
 #include <Kernel/Ptr.h>
 
 #include <afxwin.h>
@@ -13,21 +15,18 @@ class CVectrineDoc;
 class CVectrineView;
 class QCCmd;
 
-class CBaseCt : public CCmdTarget
+class CBaseCt : public CBaseCommandTarget
 {
     DECLARE_DYNAMIC(CBaseCt)
 public:
     ~CBaseCt() override = default;
 
     // Set once at registration; the post-creation hook follows.
-    void Bind(CVectrineDoc* pDoc, CVectrineView* pView);
-    CVectrineDoc* GetDocument() const { return m_pDoc; }
-    CVectrineView* GetView() const { return m_pView; }
+    void Bind(CVectrineDoc* pDoc, CVectrineView* pView) { Attach(pDoc, pView); }
 
-    // An update hint of the document, as the view received it.
-    virtual void OnDocumentUpdate(CView* /*pSender*/, LPARAM /*hint*/, CObject* /*pHint*/) {}
     // Called once, after the document and view are set.
     virtual void OnCreated() {}
+    void OnAttached() override { OnCreated(); }
 
     // The document's selection (null without a document).
     CSelection* GetSelection() const;
@@ -38,6 +37,15 @@ public:
     // Makes the object under a screen point the single selected object, or
     // empties the selection over empty space.
     void SelectAtPoint(const CPoint& screen);
+
+    // Drag feedback of the studio's drops: the cursor resource overObject
+    // when an object lies under the mouse cursor, 434 over empty space. The
+    // view's own hit test decides; with askTool the current tool's is asked
+    // where the view finds nothing, and a part of the tool leaves the result
+    // as it is, as it does outside the view.
+    void SetDropCursor(LRESULT* pResult, UINT overObject, bool askTool) const;
+    // The program's cursor resource, loaded once.
+    static HCURSOR GetDropCursor(UINT id);
 
 protected:
     CBaseCt() = default;
@@ -52,7 +60,4 @@ protected:
     afx_msg void OnResetCurrentObjectDefaults();
     afx_msg void OnUpdateResetCurrentObjectDefaults(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
-
-    CVectrineDoc* m_pDoc { nullptr };
-    CVectrineView* m_pView { nullptr };
 };

@@ -1,6 +1,7 @@
-// CDockTabCt: the command target of the studio tabs and their workspaces. It
-// is made for every view in its place of the registration order; its commands
-// arrive with the work on that family.
+// CDockTabCt: the command target of the studio tabs and their workspaces:
+// showing and hiding the whole studio and each tab (with its check mark),
+// saving, loading and resetting workspaces, and expanding and collapsing
+// the shed the studio's context menu was opened on.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -10,4 +11,24 @@ class CDockTabCt : public CBaseCt
     DECLARE_DYNAMIC(CDockTabCt)
 public:
     CDockTabCt() = default;
+
+protected:
+    afx_msg void OnShowHideTabs();
+    afx_msg void OnUpdateShowHideTabs(CCmdUI* pCmdUI);
+    afx_msg void OnSaveWorkspace();
+    afx_msg void OnLoadWorkspace();
+    afx_msg void OnResetWorkspace();
+    afx_msg void OnTab(UINT nID);
+    afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
+    afx_msg void OnExpand();
+    afx_msg void OnCollapse();
+    afx_msg void OnUpdateExpand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCollapse(CCmdUI* pCmdUI);
+    // The Colour pane's context menu, and the commands of the pane in front.
+    afx_msg void OnAddToPalette(UINT nID);
+    afx_msg void OnUpdateAddToPalette(CCmdUI* pCmdUI);
+    afx_msg void OnAutoAddPalette();
+    afx_msg void OnUpdateAutoAddPalette(CCmdUI* pCmdUI);
+    afx_msg void OnPaneCommand(UINT nID);
+    DECLARE_MESSAGE_MAP()
 };

@@ -13,6 +13,7 @@
 
 #include <afx.h>
 #include <atltypes.h>
+#include <wtypes.h>
 
 class CGdiFile;
 class COleDataObject;

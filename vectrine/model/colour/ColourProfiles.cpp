@@ -117,3 +117,61 @@ CString ResolveColourProfile(LPCTSTR name)
                 return ProgramForm(found);
     return CString();
 }
+
+namespace {
+
+bool Offers(ColourProfileUse use, const QuarnGDI::ColourProfileInfo& info)
+{
+    switch (use) {
+    case ColourProfileUse::Rgb: return info.rgb && !info.output;
+    case ColourProfileUse::Cmyk: return info.cmyk;
+    case ColourProfileUse::Monitor: return info.rgb && info.display;
+    case ColourProfileUse::Printer: return info.output;
+    }
+    return false;
+}
+
+void ListBelow(const fs::path& folder, int depth, ColourProfileUse use, std::vector<std::string>& seen,
+               CStringArray& pairs)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return;
+    std::vector<fs::path> files, subFolders;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_symlink(error) && it->is_directory(error))
+            continue;
+        if (it->is_directory(error))
+            subFolders.push_back(it->path());
+        else if (it->is_regular_file(error))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameNameNoCase(s, name); }))
+            continue;
+        QuarnGDI::ColourProfileInfo info;
+        if (!QuarnGDI::CGDIColourTransform::DescribeProfile(ProgramForm(file), info) || !Offers(use, info))
+            continue;
+        seen.push_back(name);
+        const CString fileName(VnFileNameToWide(name).c_str());
+        pairs.Add(info.description.IsEmpty() ? fileName : info.description);
+        pairs.Add(fileName);
+    }
+    if (depth >= kDeepestFolder)
+        return;
+    std::sort(subFolders.begin(), subFolders.end());
+    for (const fs::path& sub : subFolders)
+        ListBelow(sub, depth + 1, use, seen, pairs);
+}
+
+} // namespace
+
+void ListColourProfiles(ColourProfileUse use, CStringArray& pairs)
+{
+    pairs.RemoveAll();
+    std::vector<std::string> seen;
+    for (const fs::path& folder : ProfileFolders())
+        ListBelow(folder, 0, use, seen, pairs);
+}

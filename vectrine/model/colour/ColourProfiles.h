@@ -6,6 +6,7 @@
 #pragma once
 
 #include <afxstr.h>
+#include <afxcoll.h>
 
 // The program's default RGB profile: sRGB, built in, no file needed.
 extern const wchar_t* const kDefaultRgbProfileName;
@@ -17,3 +18,11 @@ extern const wchar_t* const kDefaultCmykProfileName;
 // The profile's path in the program's form (QuarnGDI::CT_BUILTIN_SRGB for
 // the built-in sRGB); empty when no such profile can be found.
 CString ResolveColourProfile(LPCTSTR name);
+
+// What a profile list of the colour-management settings offers.
+enum class ColourProfileUse { Rgb, Cmyk, Monitor, Printer };
+// The installed profiles of that use, in the folders above, as pairs: the
+// profile's description (its file name when it has none) at an even index,
+// its file name at the next. Each file name once (the first folder wins);
+// empty when none is installed.
+void ListColourProfiles(ColourProfileUse use, CStringArray& pairs);

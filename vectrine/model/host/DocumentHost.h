@@ -5,7 +5,7 @@
 // the queries answer none.
 #pragma once
 
-#include <afx.h>
+#include <afxwin.h>
 
 #include <memory>
 
@@ -33,6 +33,9 @@ public:
 
     // The command reaches the main window as if chosen from its menu.
     virtual void SendCommand(UINT commandId) = 0;
+    // The notification goes through the main window's command routing
+    // (DispatchNotifyCommand); the handler's result slot is answered.
+    virtual LRESULT Notify(UINT controlId, UINT code, NMHDR* pRecord) = 0;
 
     // Started to author wizard files: a saved file keeps its own extension.
     virtual bool IsAuthoringMode() const = 0;

@@ -87,6 +87,11 @@ void CUndoChangeRouter::Add(CConnectorDo* pConnector, CConnectorRouter* pRouter)
 {
     m_connectors.emplace_back(pConnector);
     m_routers.push_back(pRouter);
+    Centre centre;
+    centre.set = pConnector->IsRotationCentreSet();
+    if (centre.set)
+        centre.point = pConnector->GetRotationCentre();
+    m_centres.push_back(centre);
 }
 
 void CUndoChangeRouter::AddConnector(CConnectorDo* pConnector)
@@ -114,6 +119,8 @@ CUndoEvent* CUndoChangeRouter::Undo()
         graph |= (pPresent != nullptr && pPresent->UsesGraph()) || (pSaved != nullptr && pSaved->UsesGraph());
         pInverse->AddConnector(pConnector);
         pConnector->SetRouter(pSaved, false);
+        if (m_centres[i].set)
+            pConnector->SetRotationCentre(m_centres[i].point);
         DeleteConnectorRouter(pSaved);
         m_routers[i] = nullptr;
     }
@@ -123,5 +130,6 @@ CUndoEvent* CUndoChangeRouter::Undo()
     m_pDoc->BroadcastHint(DocHint::EndEdit);
     m_connectors.clear();
     m_routers.clear();
+    m_centres.clear();
     return pInverse;
 }

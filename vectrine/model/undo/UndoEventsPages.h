@@ -80,4 +80,11 @@ private:
 
     std::vector<Kernel::CPtr<CConnectorDo>> m_connectors;
     std::vector<CConnectorRouter*> m_routers;
+    // A new router reroutes and lets the centre of rotation go; the one the
+    // connector had comes back with its router.
+    struct Centre {
+        bool set { false };
+        CPoint point { 0, 0 };
+    };
+    std::vector<Centre> m_centres;
 };

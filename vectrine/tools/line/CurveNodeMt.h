@@ -51,10 +51,6 @@ public:
     CCurveNodeMtDragHelper* GetDragHelper() const { return m_pHelper.get(); }
 
 protected:
-    // Delete Node: the selected nodes go; a sub-curve left with too few
-    // nodes goes whole, and an object left with no curve goes too.
-    afx_msg void OnDeleteNode();
-    afx_msg void OnUpdateDeleteNode(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -77,6 +77,25 @@ cmsUInt32Number QualityFlags(int quality)
 
 using namespace CmsDetail;
 
+bool CGDIColourTransform::DescribeProfile(LPCTSTR lpszProfile, ColourProfileInfo &info)
+{
+    long hr = S_OK;
+    Profile p = OpenProfile(CString(lpszProfile), hr);
+    if (!p) return false;
+    info = {};
+    const cmsColorSpaceSignature space = cmsGetColorSpace(p.get());
+    info.rgb = space == cmsSigRgbData;
+    info.cmyk = space == cmsSigCmykData;
+    const cmsProfileClassSignature cls = cmsGetDeviceClass(p.get());
+    info.display = cls == cmsSigDisplayClass;
+    info.output = cls == cmsSigOutputClass;
+    wchar_t text[256] = {};
+    if (cmsGetProfileInfo(p.get(), cmsInfoDescription, "en", "US", text, sizeof text / sizeof text[0]) > 0)
+        info.description = text;
+    info.description.Trim();
+    return true;
+}
+
 // The LittleCMS transforms, built on first use from the profile names.
 struct CGDIColourTransform::Impl {
     bool active = false;

@@ -29,6 +29,9 @@ public:
     // registration of the name replaces it); null for a name not registered.
     void RegisterNamedMenu(LPCTSTR name, HMENU hPopup);
     HMENU GetNamedMenu(LPCTSTR name) const;
+    // A fresh copy of the named menu (submenus copied too), for a caller
+    // that changes it and destroys it after use; null for an unknown name.
+    HMENU GetDefaultMenu(LPCTSTR name) const;
     void RemoveNamedMenus() { m_named.clear(); }
     // Shows the named menu at a screen point for the window; FALSE when no
     // menu has that name. With TPM_RETURNCMD the chosen command is answered.

@@ -232,12 +232,73 @@ void Put16(std::vector<BYTE>& out, WORD v)
     out.push_back(BYTE(v >> 8));
 }
 
+// One row run-length coded at 8 or 4 bits: runs of equal pixels as (count,
+// index or two nibbles), the rest in absolute runs of at least three
+// (padded to 16 bits); the row ends with (0, 0).
+void PutRleRow(const BYTE* row, LONG width, int bits, std::vector<BYTE>& out)
+{
+    LONG x = 0;
+    // Pixels that repeat from x on (at 4 bits the nibble pair repeats).
+    auto runFrom = [&](LONG at) {
+        LONG n = 1;
+        if (bits == 8) {
+            while (at + n < width && n < 255 && row[at + n] == row[at])
+                ++n;
+        } else {
+            while (at + n < width && n < 255 && row[at + n] == row[at + (n % 2)])
+                ++n;
+        }
+        return n;
+    };
+    while (x < width) {
+        const LONG run = runFrom(x);
+        if (run >= 3 || width - x < 3) {
+            const LONG n = width - x < 3 ? std::min<LONG>(run, width - x) : run;
+            out.push_back(BYTE(n));
+            out.push_back(bits == 8 ? row[x] : BYTE((row[x] & 15) << 4 | (x + 1 < width ? row[x + 1] & 15 : 0)));
+            x += n;
+            continue;
+        }
+        // An absolute run up to the next repeat of three.
+        LONG n = 0;
+        while (x + n < width && n < 255 && (n < 3 || runFrom(x + n) < 3))
+            ++n;
+        out.push_back(0);
+        out.push_back(BYTE(n));
+        const size_t start = out.size();
+        if (bits == 8) {
+            out.insert(out.end(), row + x, row + x + n);
+        } else {
+            for (LONG i = 0; i < n; i += 2)
+                out.push_back(BYTE((row[x + i] & 15) << 4 | (i + 1 < n ? row[x + i + 1] & 15 : 0)));
+        }
+        if ((out.size() - start) % 2)
+            out.push_back(0);
+        x += n;
+    }
+    out.push_back(0);
+    out.push_back(0);
+}
+
 int Encode(const Rows& rows, int, std::vector<BYTE>& out)
 {
-    const size_t stride = ((size_t(rows.width) * size_t(rows.bits) + 31) / 32) * 4;
-    const size_t table = rows.bits == 8 ? rows.palette.size() * 4 : 0;
+    // Palette pictures of 2 or 16 colours are written at 1 or 4 bits.
+    const LONG asked = rows.bits == 8 ? rows.PaletteBits() : rows.bits;
+    const LONG bits = rows.bits != 8 ? rows.bits : asked <= 1 ? 1 : asked <= 4 ? 4 : 8;
+    const bool rle = rows.compression == kCompressRle && (bits == 8 || bits == 4);
+    const size_t stride = ((size_t(rows.width) * size_t(bits) + 31) / 32) * 4;
+    const size_t entries = rows.bits == 8 ? std::min(rows.palette.size(), size_t(1) << bits) : 0;
+    const size_t table = entries * 4;
     const size_t offBits = 14 + 40 + table;
-    const size_t total = offBits + stride * size_t(rows.height);
+    std::vector<BYTE> pixels;
+    if (rle) {
+        for (LONG y = rows.height - 1; y >= 0; --y)
+            PutRleRow(rows.Row(y), rows.width, int(bits), pixels);
+        pixels.push_back(0);
+        pixels.push_back(1);
+    }
+    const size_t image = rle ? pixels.size() : stride * size_t(rows.height);
+    const size_t total = offBits + image;
     if (total > 0xFFFFFFFFu)
         return IMG_ERROR_TOO_LARGE;
     out.reserve(total);
@@ -250,23 +311,36 @@ int Encode(const Rows& rows, int, std::vector<BYTE>& out)
     Put32(out, DWORD(rows.width));
     Put32(out, DWORD(rows.height));
     Put16(out, 1);
-    Put16(out, WORD(rows.bits));
-    Put32(out, 0);
-    Put32(out, DWORD(stride * size_t(rows.height)));
+    Put16(out, WORD(bits));
+    Put32(out, rle ? (bits == 8 ? 1 : 2) : 0);
+    Put32(out, DWORD(image));
     Put32(out, DWORD(rows.xResolution * 10000LL / 254));
     Put32(out, DWORD(rows.yResolution * 10000LL / 254));
-    Put32(out, rows.bits == 8 ? DWORD(rows.palette.size()) : 0);
+    Put32(out, DWORD(entries));
     Put32(out, 0);
-    for (size_t i = 0; i < table / 4; ++i) {
+    for (size_t i = 0; i < entries; ++i) {
         out.push_back(rows.palette[i].rgbBlue);
         out.push_back(rows.palette[i].rgbGreen);
         out.push_back(rows.palette[i].rgbRed);
         out.push_back(0);
     }
+    if (rle) {
+        out.insert(out.end(), pixels.begin(), pixels.end());
+        return IMG_SUCCESS;
+    }
     const size_t bpp = size_t(rows.bits / 8);
+    const int mask = bits < 8 ? (1 << bits) - 1 : 0xFF;
     for (LONG y = rows.height - 1; y >= 0; --y) {
         const BYTE* row = rows.Row(y);
         const size_t start = out.size();
+        if (bits < 8) {
+            out.resize(start + stride, 0);
+            for (LONG x = 0; x < rows.width; ++x) {
+                const size_t bit = size_t(x) * size_t(bits);
+                out[start + bit / 8] |= BYTE(std::min<int>(row[x], mask) << (8 - bits - LONG(bit % 8)));
+            }
+            continue;
+        }
         for (LONG x = 0; x < rows.width; ++x) {
             const BYTE* p = row + size_t(x) * bpp;
             if (bpp == 1) {

@@ -63,6 +63,39 @@ const Codec* CodecForFormat(int format)
     return nullptr;
 }
 
+namespace {
+
+// Save formats that are a codec with a compression or colour model of its own.
+struct SaveFormat {
+    int format;
+    const Codec* codec;
+    int compression;
+    bool cmyk;
+};
+
+const SaveFormat kSaveFormats[] = {
+    { IMG_FILE_TIF, &kTiffCodec, kCompressNone, false },
+    { IMG_FILE_TIF_LZW, &kTiffCodec, kCompressLzw, false },
+    { IMG_FILE_TIF_PACKBITS, &kTiffCodec, kCompressPackBits, false },
+    { IMG_FILE_TIF_CMYK, &kTiffCodec, kCompressNone, true },
+    { IMG_FILE_TIF_CMYK_LZW, &kTiffCodec, kCompressLzw, true },
+    { IMG_FILE_TIF_CMYK_PACKBITS, &kTiffCodec, kCompressPackBits, true },
+    { IMG_FILE_BMP_WIN, &kBmpCodec, kCompressNone, false },
+    { IMG_FILE_BMP_RLE, &kBmpCodec, kCompressRle, false },
+    { IMG_FILE_JP2_FILE, &kJp2Codec, kCompressDefault, false },
+    { IMG_FILE_J2K_STREAM, &kJ2kCodec, kCompressDefault, false },
+};
+
+SaveFormat SaveFormatFor(int format)
+{
+    for (const SaveFormat& known : kSaveFormats)
+        if (known.format == format)
+            return known;
+    return SaveFormat { format, CodecForFormat(format), kCompressDefault, false };
+}
+
+} // namespace
+
 int JpegQuality(int qualityFactor)
 {
     if (qualityFactor <= 0)
@@ -246,7 +279,8 @@ int Load(const BYTE* data, size_t size, IMGBITMAPHANDLE* bitmap, LONG bits, int 
     return IMG_SUCCESS;
 }
 
-// The bitmap as rows for a writer at a depth, colours red first.
+// The bitmap as rows for a writer at a depth, colours red first. Depths
+// below 8 are palette rows of at most as many colours.
 int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
 {
     if (!bitmap || !bitmap->Data || bitmap->Width <= 0 || bitmap->Height <= 0)
@@ -255,6 +289,10 @@ int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
         return IMG_ERROR_INV_PARAMETER;
     if (bits == 0)
         bits = bitmap->BitsPerPixel;
+    if (bits >= 1 && bits < 8) {
+        rows.fileBits = bits;
+        bits = 8;
+    }
     if (bits != 8 && bits != 24 && bits != 32)
         return IMG_ERROR_INV_PARAMETER;
     rows.width = bitmap->Width;
@@ -269,7 +307,8 @@ int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
         return IMG_ERROR_NO_MEMORY;
     }
     const bool paletted = bitmap->BitsPerPixel == 8 && bitmap->PaletteCount > 0;
-    if (bits == 8 && bitmap->BitsPerPixel == 8) {
+    const UINT colours = 1u << rows.PaletteBits();
+    if (bits == 8 && bitmap->BitsPerPixel == 8 && (!rows.fileBits || (paletted && bitmap->PaletteCount <= colours))) {
         for (LONG y = 0; y < rows.height; ++y)
             std::memcpy(&rows.pixels[static_cast<size_t>(y) * rows.width], ImgGetRow(bitmap, y),
                         static_cast<size_t>(rows.width));
@@ -285,7 +324,7 @@ int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
         // Deeper pixels as indexes: the picture's own colours when there are
         // at most 256, else 256 chosen for it with the errors diffused.
         IMGBITMAPHANDLE reduced;
-        const int result = ImgColourReduce(&reduced, bitmap, nullptr, 256, IMG_DITHER_DIFFUSION);
+        const int result = ImgColourReduce(&reduced, bitmap, nullptr, std::max(2u, colours), IMG_DITHER_DIFFUSION);
         if (result != IMG_SUCCESS)
             return result;
         for (LONG y = 0; y < rows.height; ++y)
@@ -306,25 +345,74 @@ int RowsFor(const IMGBITMAPHANDLE* bitmap, LONG bits, Rows& rows)
     return IMG_SUCCESS;
 }
 
-int Encode(const IMGBITMAPHANDLE* bitmap, int format, LONG bits, int qualityFactor, std::vector<BYTE>& out)
+void ApplyOptions(Rows& rows, const IMGBITMAPHANDLE* bitmap, const IMGSAVEOPTIONS* options)
 {
-    const Codec* codec = CodecForFormat(format);
+    if (options && (options->Flags & IMG_SAVE_INTERLACE))
+        rows.interlace = true;
+    if (bitmap->Flags.Transparency && IMG_IS_PALETTE_COLOUR(bitmap->Transparency) && rows.bits == 8)
+        rows.transparentIndex = int(bitmap->Transparency & 0xFF);
+    rows.delay = bitmap->Delay;
+    rows.disposal = bitmap->Disposal;
+    rows.left = bitmap->Left;
+    rows.top = bitmap->Top;
+}
+
+int Encode(const IMGBITMAPHANDLE* bitmap, int format, LONG bits, int qualityFactor, std::vector<BYTE>& out,
+           const IMGSAVEOPTIONS* options = nullptr)
+{
+    const SaveFormat save = SaveFormatFor(format);
+    const Codec* codec = save.codec;
     if (!codec || !codec->encode)
         return IMG_ERROR_FEATURE;
     const LONG depth = bits ? bits : (bitmap ? bitmap->BitsPerPixel : 0);
-    if (depth != 8 && depth != 24 && depth != 32)
+    const LONG rowDepth = depth >= 1 && depth < 8 ? 8 : depth;
+    if (rowDepth != 8 && rowDepth != 24 && rowDepth != 32)
         return IMG_ERROR_INV_PARAMETER;
-    if (!(codec->writeDepths & (1u << (depth / 8))))
+    if (!(codec->writeDepths & (1u << (rowDepth / 8))))
         return IMG_ERROR_FEATURE;
     Rows rows;
+    rows.compression = save.compression;
+    rows.cmyk = save.cmyk;
+    if (save.cmyk && rowDepth == 8)
+        return IMG_ERROR_FEATURE;
     const int result = RowsFor(bitmap, depth, rows);
     if (result != IMG_SUCCESS)
         return result;
+    ApplyOptions(rows, bitmap, options);
     try {
         return codec->encode(rows, qualityFactor, out);
     } catch (const std::bad_alloc&) {
         return IMG_ERROR_NO_MEMORY;
     }
+}
+
+// Written beside the target and renamed over it once complete, so that a
+// failed save leaves any earlier file as it was.
+int WriteFileInPlace(LPCWSTR pszFile, const std::vector<BYTE>& out)
+{
+    const std::string native = VnToNativePath(pszFile);
+    if (native.empty())
+        return IMG_ERROR_FILE_WRITE;
+    std::string temp = native + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return IMG_ERROR_FILE_WRITE;
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    const bool written = done == out.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), native.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return IMG_ERROR_FILE_WRITE;
+    }
+    return IMG_SUCCESS;
 }
 
 } // namespace
@@ -389,36 +477,116 @@ int ImgLoadFileInto(LPCWSTR pszFile, IMGBITMAPHANDLE* pBitmap, int order, const 
 
 int ImgSaveFile(LPCWSTR pszFile, const IMGBITMAPHANDLE* pBitmap, int format, LONG bitsPerPixel, int qualityFactor)
 {
+    return ImgSaveFileWithOptions(pszFile, pBitmap, format, bitsPerPixel, qualityFactor, nullptr);
+}
+
+int ImgGetDefaultSaveOptions(IMGSAVEOPTIONS* pOptions)
+{
+    if (!pOptions)
+        return IMG_ERROR_INV_PARAMETER;
+    *pOptions = IMGSAVEOPTIONS {};
+    pOptions->uStructSize = sizeof(IMGSAVEOPTIONS);
+    return IMG_SUCCESS;
+}
+
+int ImgSaveFileWithOptions(LPCWSTR pszFile, const IMGBITMAPHANDLE* pBitmap, int format, LONG bitsPerPixel,
+                           int qualityFactor, const IMGSAVEOPTIONS* pOptions)
+{
     if (!pszFile)
         return IMG_ERROR_INV_PARAMETER;
     std::vector<BYTE> out;
-    int result = Encode(pBitmap, format, bitsPerPixel, qualityFactor, out);
+    const int result = Encode(pBitmap, format, bitsPerPixel, qualityFactor, out, pOptions);
+    return result == IMG_SUCCESS ? WriteFileInPlace(pszFile, out) : result;
+}
+
+int ImgSaveBitmapList(LPCWSTR pszFile, HIMGBITMAPLIST hList, int format, LONG bitsPerPixel, int,
+                      const IMGSAVEOPTIONS* pOptions)
+{
+    if (!pszFile || !hList || format != IMG_FILE_GIF || bitsPerPixel < 1 || bitsPerPixel > 8)
+        return format != IMG_FILE_GIF ? IMG_ERROR_FEATURE : IMG_ERROR_INV_PARAMETER;
+    UINT count = 0;
+    int result = ImgGetBitmapListCount(hList, &count);
     if (result != IMG_SUCCESS)
         return result;
-    const std::string native = VnToNativePath(pszFile);
-    if (native.empty())
-        return IMG_ERROR_FILE_WRITE;
-    // Written beside the target and renamed over it once complete, so that a
-    // failed save leaves any earlier file as it was.
-    std::string temp = native + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return IMG_ERROR_FILE_WRITE;
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    if (count == 0)
+        return IMG_ERROR_NO_BITMAP;
+    IMGSAVEOPTIONS options {};
+    if (pOptions)
+        options = *pOptions;
+    std::vector<Rows> frames(count);
+    for (UINT i = 0; i < count; ++i) {
+        IMGBITMAPHANDLE frame;
+        result = ImgGetBitmapListItem(hList, i, &frame);
+        if (result != IMG_SUCCESS)
+            return result;
+        if (frame.BitsPerPixel != 8)
+            return IMG_ERROR_INV_PARAMETER;
+        try {
+            result = RowsFor(&frame, bitsPerPixel, frames[i]);
+        } catch (const std::bad_alloc&) {
+            result = IMG_ERROR_NO_MEMORY;
+        }
+        if (result != IMG_SUCCESS)
+            return result;
+        ApplyOptions(frames[i], &frame, &options);
     }
-    ::fchmod(fd, 0644);
-    const bool written = done == out.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), native.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return IMG_ERROR_FILE_WRITE;
+    std::vector<BYTE> out;
+    try {
+        result = EncodeGifAnimation(frames, options, out);
+    } catch (const std::bad_alloc&) {
+        result = IMG_ERROR_NO_MEMORY;
     }
+    return result == IMG_SUCCESS ? WriteFileInPlace(pszFile, out) : result;
+}
+
+int ImgConvertToDIB(const IMGBITMAPHANDLE* pBitmap, HGLOBAL* phDib)
+{
+    if (!phDib)
+        return IMG_ERROR_INV_PARAMETER;
+    *phDib = nullptr;
+    if (!pBitmap || !pBitmap->Data || pBitmap->Width <= 0 || pBitmap->Height <= 0)
+        return IMG_ERROR_NO_BITMAP;
+    const LONG source = pBitmap->BitsPerPixel;
+    if (source != 8 && source != 24 && source != 32)
+        return IMG_ERROR_INV_PARAMETER;
+    const LONG bits = source == 8 ? 8 : 24;
+    const size_t stride = ((size_t(pBitmap->Width) * size_t(bits) + 31) / 32) * 4;
+    const UINT colours = bits == 8 ? 256 : 0;
+    const size_t header = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+    const size_t total = header + stride * size_t(pBitmap->Height);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
+    BYTE* bytes = memory ? static_cast<BYTE*>(GlobalLock(memory)) : nullptr;
+    if (!bytes) {
+        if (memory)
+            GlobalFree(memory);
+        return IMG_ERROR_NO_MEMORY;
+    }
+    BITMAPINFOHEADER info {};
+    info.biSize = sizeof(BITMAPINFOHEADER);
+    info.biWidth = pBitmap->Width;
+    info.biHeight = pBitmap->Height;
+    info.biPlanes = 1;
+    info.biBitCount = WORD(bits);
+    info.biCompression = BI_RGB;
+    info.biSizeImage = DWORD(stride * size_t(pBitmap->Height));
+    info.biXPelsPerMeter = LONG((pBitmap->XResolution > 0 ? pBitmap->XResolution : 96) * 10000LL / 254);
+    info.biYPelsPerMeter = LONG((pBitmap->YResolution > 0 ? pBitmap->YResolution : 96) * 10000LL / 254);
+    info.biClrUsed = colours;
+    std::memcpy(bytes, &info, sizeof info);
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(bytes + sizeof info);
+    for (UINT i = 0; i < colours; ++i)
+        table[i] = pBitmap->PaletteCount ? (i < pBitmap->PaletteCount ? pBitmap->Palette[i] : RGBQUAD {})
+                                         : RGBQUAD { BYTE(i), BYTE(i), BYTE(i), 0 };
+    std::vector<BYTE> line(size_t(pBitmap->Width) * 4);
+    for (LONG y = 0; y < pBitmap->Height; ++y) {
+        BYTE* out = bytes + header + size_t(pBitmap->Height - 1 - y) * stride;
+        std::memcpy(line.data(), ImgGetRow(pBitmap, y), size_t(pBitmap->Width) * size_t(source / 8));
+        if (bits == 24)
+            ImgConvertBuffer(line.data(), pBitmap->Width, source, 24, pBitmap->Order, IMG_ORDER_BGR, nullptr, 0);
+        std::memcpy(out, line.data(), size_t(pBitmap->Width) * size_t(bits / 8));
+    }
+    GlobalUnlock(memory);
+    *phDib = memory;
     return IMG_SUCCESS;
 }
 

@@ -231,6 +231,71 @@ int WriteBytes(GifFileType* gif, const GifByteType* data, int count)
     return count;
 }
 
+// A colour table of 2^bits entries holding the palette.
+ColorMapObject* MakeMap(const std::vector<RGBQUAD>& palette, int bits)
+{
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    if (!map)
+        return nullptr;
+    for (size_t i = 0; i < palette.size() && i < size_t(1) << bits; ++i)
+        map->Colors[i] = GifColorType { palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue };
+    return map;
+}
+
+// The table's bits: the rows' own, or as many as the palette needs.
+int BitsFor(const Rows& rows)
+{
+    if (rows.fileBits > 0 && rows.fileBits < 8)
+        return int(rows.fileBits);
+    int bits = 1;
+    while ((1u << bits) < rows.palette.size() && bits < 8)
+        ++bits;
+    return bits;
+}
+
+int PutControl(GifFileType* gif, const Rows& rows, bool always)
+{
+    if (!always && rows.transparentIndex < 0)
+        return GIF_OK;
+    GraphicsControlBlock control {};
+    control.DisposalMode = int(std::min<UINT>(rows.disposal, 3));
+    control.UserInputFlag = false;
+    control.DelayTime = int(std::min<UINT>(rows.delay, 0xFFFF));
+    control.TransparentColor = rows.transparentIndex >= 0 ? rows.transparentIndex : NO_TRANSPARENT_COLOR;
+    GifByteType block[4];
+    const size_t length = EGifGCBToExtension(&control, block);
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block);
+}
+
+// One frame's image: its descriptor (with a table of its own when given)
+// and its rows, interlaced in four passes when asked.
+int PutImage(GifFileType* gif, const Rows& rows, int bits, const ColorMapObject* local)
+{
+    const int left = int(std::clamp<LONG>(rows.left, 0, 0xFFFF));
+    const int top = int(std::clamp<LONG>(rows.top, 0, 0xFFFF));
+    if (EGifPutImageDesc(gif, left, top, rows.width, rows.height, rows.interlace, local) == GIF_ERROR)
+        return IMG_ERROR_FILE_WRITE;
+    const BYTE limit = BYTE((1 << bits) - 1);
+    std::vector<GifPixelType> line(size_t(rows.width));
+    auto put = [&](LONG y) {
+        const BYTE* row = rows.Row(y);
+        for (LONG x = 0; x < rows.width; ++x)
+            line[size_t(x)] = std::min(row[x], limit);
+        return EGifPutLine(gif, line.data(), rows.width) != GIF_ERROR;
+    };
+    if (rows.interlace) {
+        for (auto [start, step] : { std::pair { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } })
+            for (LONG y = start; y < rows.height; y += step)
+                if (!put(y))
+                    return IMG_ERROR_FILE_WRITE;
+    } else {
+        for (LONG y = 0; y < rows.height; ++y)
+            if (!put(y))
+                return IMG_ERROR_FILE_WRITE;
+    }
+    return IMG_SUCCESS;
+}
+
 int Encode(const Rows& rows, int, std::vector<BYTE>& out)
 {
     Sink sink { &out };
@@ -238,22 +303,16 @@ int Encode(const Rows& rows, int, std::vector<BYTE>& out)
     GifFileType* gif = EGifOpen(&sink, WriteBytes, &error);
     if (!gif)
         return IMG_ERROR_NO_MEMORY;
-    // The table is a power of two long.
-    int bits = 1;
-    while ((1u << bits) < rows.palette.size() && bits < 8)
-        ++bits;
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    const int bits = BitsFor(rows);
+    ColorMapObject* map = MakeMap(rows.palette, bits);
     int result = map ? IMG_SUCCESS : IMG_ERROR_NO_MEMORY;
     if (map) {
-        for (size_t i = 0; i < rows.palette.size() && i < 256; ++i)
-            map->Colors[i] = GifColorType { rows.palette[i].rgbRed, rows.palette[i].rgbGreen, rows.palette[i].rgbBlue };
         EGifSetGifVersion(gif, true);
         if (EGifPutScreenDesc(gif, rows.width, rows.height, bits, 0, map) == GIF_ERROR ||
-            EGifPutImageDesc(gif, 0, 0, rows.width, rows.height, false, nullptr) == GIF_ERROR)
+            PutControl(gif, rows, false) == GIF_ERROR)
             result = IMG_ERROR_FILE_WRITE;
-        for (LONG y = 0; result == IMG_SUCCESS && y < rows.height; ++y)
-            if (EGifPutLine(gif, const_cast<GifPixelType*>(rows.Row(y)), rows.width) == GIF_ERROR)
-                result = IMG_ERROR_FILE_WRITE;
+        if (result == IMG_SUCCESS)
+            result = PutImage(gif, rows, bits, nullptr);
         GifFreeMapObject(map);
     }
     if (EGifCloseFile(gif, &error) == GIF_ERROR && result == IMG_SUCCESS)
@@ -261,6 +320,76 @@ int Encode(const Rows& rows, int, std::vector<BYTE>& out)
     return result;
 }
 
+} // namespace
+
+int EncodeGifAnimation(const std::vector<Rows>& frames, const IMGSAVEOPTIONS& options, std::vector<BYTE>& out)
+{
+    if (frames.empty())
+        return IMG_ERROR_NO_BITMAP;
+    // The screen holds every frame where it is placed.
+    LONG width = 0;
+    LONG height = 0;
+    for (const Rows& frame : frames) {
+        width = std::max(width, std::clamp<LONG>(frame.left, 0, 0xFFFF) + frame.width);
+        height = std::max(height, std::clamp<LONG>(frame.top, 0, 0xFFFF) + frame.height);
+    }
+    if (width > 0xFFFF || height > 0xFFFF)
+        return IMG_ERROR_TOO_LARGE;
+    const bool global = (options.Flags & IMG_SAVE_GLOBAL_PALETTE) != 0;
+    std::vector<RGBQUAD> globalPalette;
+    if (global)
+        globalPalette.assign(options.GlobalPalette, options.GlobalPalette + std::min<UINT>(options.GlobalPaletteCount, 256));
+    const int bits = BitsFor(frames.front());
+    Sink sink { &out };
+    int error = 0;
+    GifFileType* gif = EGifOpen(&sink, WriteBytes, &error);
+    if (!gif)
+        return IMG_ERROR_NO_MEMORY;
+    ColorMapObject* screenMap = MakeMap(global ? globalPalette : frames.front().palette, bits);
+    int result = screenMap ? IMG_SUCCESS : IMG_ERROR_NO_MEMORY;
+    EGifSetGifVersion(gif, true);
+    if (result == IMG_SUCCESS && EGifPutScreenDesc(gif, int(width), int(height), bits, 0, screenMap) == GIF_ERROR)
+        result = IMG_ERROR_FILE_WRITE;
+    if (result == IMG_SUCCESS && (options.Flags & IMG_SAVE_LOOP)) {
+        // The application block that tells viewers how often to repeat.
+        const GifByteType id[] = { 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0' };
+        const UINT loops = std::min<UINT>(options.LoopCount, 0xFFFF);
+        const GifByteType count[] = { 1, GifByteType(loops & 0xFF), GifByteType(loops >> 8) };
+        if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof id, id) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof count, count) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR)
+            result = IMG_ERROR_FILE_WRITE;
+    }
+    for (size_t i = 0; result == IMG_SUCCESS && i < frames.size(); ++i) {
+        const Rows& frame = frames[i];
+        if (PutControl(gif, frame, true) == GIF_ERROR) {
+            result = IMG_ERROR_FILE_WRITE;
+            break;
+        }
+        // A frame whose colours differ from the screen's carries its own table.
+        ColorMapObject* local = nullptr;
+        if (!global && i > 0 && frame.palette.size() != frames.front().palette.size()) {
+            local = MakeMap(frame.palette, bits);
+        } else if (!global && i > 0) {
+            for (size_t c = 0; c < frame.palette.size() && !local; ++c) {
+                const RGBQUAD& a = frame.palette[c];
+                const RGBQUAD& b = frames.front().palette[c];
+                if (a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue)
+                    local = MakeMap(frame.palette, bits);
+            }
+        }
+        result = PutImage(gif, frame, bits, local);
+        if (local)
+            GifFreeMapObject(local);
+    }
+    if (screenMap)
+        GifFreeMapObject(screenMap);
+    if (EGifCloseFile(gif, &error) == GIF_ERROR && result == IMG_SUCCESS)
+        result = IMG_ERROR_FILE_WRITE;
+    return result;
+}
+
+namespace {
 } // namespace
 
 const Codec kGifCodec { IMG_FILE_GIF, Matches, Info, Decode, 1u << 1, Encode };

@@ -29,6 +29,9 @@ struct Picture {
     UINT delay { 0 };          // hundredths of a second
 };
 
+// Compression a writer is asked for: its own default, none, or a kind.
+enum { kCompressDefault = -1, kCompressNone = 0, kCompressLzw = 1, kCompressPackBits = 2, kCompressRle = 3 };
+
 // Rows for a writer: top row first, tightly packed; 8 bits are indexes into
 // the palette, 24 bits red, green, blue, 32 bits with alpha last.
 struct Rows {
@@ -39,6 +42,19 @@ struct Rows {
     std::vector<RGBQUAD> palette;
     LONG xResolution { 96 };
     LONG yResolution { 96 };
+    // How the writer stores them. Palette rows: the bits per pixel in the
+    // file (1 to 8; 0 as bits).
+    LONG fileBits { 0 };
+    int compression { kCompressDefault };
+    bool cmyk { false };
+    bool interlace { false };
+    int transparentIndex { -1 };
+    // Animation frames.
+    UINT delay { 0 };
+    UINT disposal { 0 };
+    LONG left { 0 };
+    LONG top { 0 };
+    LONG PaletteBits() const { return fileBits > 0 && fileBits < 8 ? fileBits : 8; }
     const BYTE* Row(LONG y) const { return pixels.data() + size_t(y) * size_t(width) * size_t(bits / 8); }
 };
 
@@ -61,6 +77,10 @@ struct Codec {
 
 const Codec* FindCodec(const BYTE* data, size_t size);
 const Codec* CodecForFormat(int format);
+
+// Frames of an animated GIF (8-bit rows, each with its delay, disposal,
+// position and transparent index) as one file.
+int EncodeGifAnimation(const std::vector<Rows>& frames, const IMGSAVEOPTIONS& options, std::vector<BYTE>& out);
 
 extern const Codec kPngCodec;
 extern const Codec kJpegCodec;

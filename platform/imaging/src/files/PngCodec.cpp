@@ -227,20 +227,47 @@ int EncodeBody(png_structp png, png_infop info, const Rows& rows, Sink& sink, st
     png_set_write_fn(png, &sink, WriteBytes, Flush);
     const int type = rows.bits == 8 ? PNG_COLOR_TYPE_PALETTE : rows.bits == 24 ? PNG_COLOR_TYPE_RGB
                                                                                 : PNG_COLOR_TYPE_RGB_ALPHA;
-    png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), 8, type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Palette pictures of few colours keep their depth: 1, 2, 4 or 8 bits.
+    const LONG asked = rows.bits == 8 ? rows.PaletteBits() : 8;
+    const int depth = asked <= 1 ? 1 : asked <= 2 ? 2 : asked <= 4 ? 4 : 8;
+    png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), depth, type,
+                 rows.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (rows.bits == 8) {
         for (const RGBQUAD& c : rows.palette)
-            colours.push_back(png_color { c.rgbRed, c.rgbGreen, c.rgbBlue });
+            if (colours.size() < (size_t(1) << depth))
+                colours.push_back(png_color { c.rgbRed, c.rgbGreen, c.rgbBlue });
         if (colours.empty())
             colours.push_back(png_color {});
         png_set_PLTE(png, info, colours.data(), int(colours.size()));
+        if (rows.transparentIndex >= 0 && size_t(rows.transparentIndex) < colours.size()) {
+            // Every entry opaque but the transparent one (libpng copies the table).
+            png_byte alpha[256];
+            std::fill(std::begin(alpha), std::end(alpha), png_byte(255));
+            alpha[rows.transparentIndex] = 0;
+            png_set_tRNS(png, info, alpha, rows.transparentIndex + 1, nullptr);
+        }
     }
     png_set_pHYs(png, info, png_uint_32(rows.xResolution * 10000ll / 254), png_uint_32(rows.yResolution * 10000ll / 254),
                  PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    for (LONG y = 0; y < rows.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rows.Row(y)));
+    if (depth < 8)
+        png_set_packing(png);
+    const int passes = rows.interlace ? png_set_interlace_handling(png) : 1;
+    const png_byte limit = png_byte((1 << depth) - 1);
+    std::vector<png_byte> line;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (LONG y = 0; y < rows.height; ++y) {
+            const png_byte* row = rows.Row(y);
+            if (depth < 8) {
+                line.assign(row, row + rows.width);
+                for (png_byte& v : line)
+                    v = std::min(v, limit);
+                row = line.data();
+            }
+            png_write_row(png, const_cast<png_bytep>(row));
+        }
+    }
     png_write_end(png, info);
     return IMG_SUCCESS;
 }

@@ -244,44 +244,89 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     return IMG_SUCCESS;
 }
 
+// Palette indexes packed most significant bit first, as TIFF keeps them.
+void PackRow(const BYTE* row, LONG width, int bits, std::vector<BYTE>& out)
+{
+    std::fill(out.begin(), out.end(), BYTE(0));
+    const int mask = (1 << bits) - 1;
+    for (LONG x = 0; x < width; ++x) {
+        const size_t bit = size_t(x) * size_t(bits);
+        out[bit / 8] |= BYTE((std::min<int>(row[x], mask)) << (8 - bits - int(bit % 8)));
+    }
+}
+
+// Red, green and blue as four inks: the black that all three share, and the
+// rest of each colour's complement.
+void ToCmyk(const BYTE* row, LONG width, size_t bpp, std::vector<BYTE>& out)
+{
+    for (LONG x = 0; x < width; ++x) {
+        const BYTE* p = row + size_t(x) * bpp;
+        const int c = 255 - p[0], m = 255 - p[1], y = 255 - p[2];
+        const int k = std::min({ c, m, y });
+        BYTE* o = &out[size_t(x) * 4];
+        o[0] = BYTE(c - k), o[1] = BYTE(m - k), o[2] = BYTE(y - k), o[3] = BYTE(k);
+    }
+}
+
 int Encode(const Rows& rows, int, std::vector<BYTE>& out)
 {
     Tiff t(out);
     if (!t.tiff)
         return IMG_ERROR_NO_MEMORY;
     TIFF* tiff = t.tiff;
-    const uint16_t samples = uint16_t(rows.bits / 8);
+    // Palette pictures of 2 or 16 colours are written at 1 or 4 bits.
+    const LONG asked = rows.bits == 8 ? rows.PaletteBits() : 8;
+    const int bits = rows.bits != 8 ? 8 : asked <= 1 ? 1 : asked <= 4 ? 4 : 8;
+    const bool cmyk = rows.cmyk && rows.bits >= 24;
+    const uint16_t samples = cmyk ? 4 : uint16_t(rows.bits / 8);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(rows.height));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const int compression = rows.compression == kCompressNone       ? COMPRESSION_NONE
+                            : rows.compression == kCompressPackBits ? COMPRESSION_PACKBITS
+                                                                    : COMPRESSION_LZW;
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(rows.xResolution));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(rows.yResolution));
     std::vector<uint16_t> map;
     if (rows.bits == 8) {
+        const size_t entries = size_t(1) << bits;
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-        map.assign(256 * 3, 0);
-        for (size_t i = 0; i < rows.palette.size() && i < 256; ++i) {
+        map.assign(entries * 3, 0);
+        for (size_t i = 0; i < rows.palette.size() && i < entries; ++i) {
             map[i] = uint16_t(rows.palette[i].rgbRed * 257);
-            map[256 + i] = uint16_t(rows.palette[i].rgbGreen * 257);
-            map[512 + i] = uint16_t(rows.palette[i].rgbBlue * 257);
+            map[entries + i] = uint16_t(rows.palette[i].rgbGreen * 257);
+            map[2 * entries + i] = uint16_t(rows.palette[i].rgbBlue * 257);
         }
-        TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + entries, map.data() + 2 * entries);
+    } else if (cmyk) {
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     } else {
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
-    if (rows.bits == 32) {
+    if (rows.bits == 32 && !cmyk) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-    for (LONG y = 0; y < rows.height; ++y)
-        if (TIFFWriteScanline(tiff, const_cast<BYTE*>(rows.Row(y)), uint32_t(y), 0) < 0)
+    std::vector<BYTE> line(cmyk ? size_t(rows.width) * 4 : (size_t(rows.width) * size_t(bits) + 7) / 8);
+    for (LONG y = 0; y < rows.height; ++y) {
+        const BYTE* row = rows.Row(y);
+        if (cmyk) {
+            ToCmyk(row, rows.width, size_t(rows.bits / 8), line);
+            row = line.data();
+        } else if (bits < 8) {
+            PackRow(row, rows.width, bits, line);
+            row = line.data();
+        }
+        if (TIFFWriteScanline(tiff, const_cast<BYTE*>(row), uint32_t(y), 0) < 0)
             return IMG_ERROR_FILE_WRITE;
+    }
     if (!TIFFWriteDirectory(tiff))
         return IMG_ERROR_FILE_WRITE;
     return IMG_SUCCESS;

@@ -166,10 +166,10 @@ TEST_F(ExportOptionsTest, WritingStoresTheTwelveValuesAndNeverTheAnimatedGifFlag
 TEST_F(ExportOptionsTest, FilterLookupByExtension)
 {
     const CFilterRegistry& filters = GetFilterRegistry();
-    EXPECT_EQ(filters.FindExportFilter(L"C:\\x\\picture.GIF", false), FilterOf(CFilterRegistry::TypeGif, false));
-    EXPECT_EQ(filters.FindExportFilter(L"C:\\x\\movie.gif", true), FilterOf(CFilterRegistry::TypeGif, true));
-    EXPECT_EQ(filters.FindExportFilter(L"C:\\x.y\\noextension", false), -1);
-    EXPECT_EQ(filters.FindExportFilter(L"picture.xyz", false), -1);
+    EXPECT_EQ(filters.FindExportType(L"C:\\x\\picture.GIF", false), FilterOf(CFilterRegistry::TypeGif, false));
+    EXPECT_EQ(filters.FindExportType(L"C:\\x\\movie.gif", true), FilterOf(CFilterRegistry::TypeGif, true));
+    EXPECT_EQ(filters.FindExportType(L"C:\\x.y\\noextension", false), -1);
+    EXPECT_EQ(filters.FindExportType(L"picture.xyz", false), -1);
     EXPECT_EQ(filters.GetExportFilter(-1), nullptr);
     EXPECT_EQ(filters.GetExportFilter(filters.GetExportFilterCount()), nullptr);
 }

@@ -37,6 +37,7 @@ public:
         return std::make_unique<QCProgress>(start, end, step);
     }
     void SendCommand(UINT) override {}
+    LRESULT Notify(UINT, UINT, NMHDR*) override { return 0; }
     bool IsAuthoringMode() const override { return false; }
 
     std::vector<std::string> calls;

@@ -6,6 +6,7 @@
 #include "model/undo/ObjectPlacing.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/ShapeEditRes.h"
 #include "dialogs/EventTip.h"
 #include "dialogs/LockMessage.h"
 #include "model/document/DocHint.h"
@@ -63,6 +64,27 @@ BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNCROP, &CGroupCt::OnUpdateUncrop)
     ON_COMMAND(ID_ARRANGE_UNROUGHEN, &CGroupCt::OnUnroughen)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_UNROUGHEN, &CGroupCt::OnUpdateUnroughen)
+    ON_COMMAND(ID_ENVELOPE_APPLY, &CGroupCt::OnApplyEnvelope)
+    ON_UPDATE_COMMAND_UI(ID_ENVELOPE_APPLY, &CGroupCt::OnUpdateApplyEnvelope)
+    ON_COMMAND(ID_ENVELOPE_REMOVE, &CGroupCt::OnRemoveEnvelope)
+    ON_UPDATE_COMMAND_UI(ID_ENVELOPE_REMOVE, &CGroupCt::OnUpdateRemoveEnvelope)
+    ON_COMMAND_RANGE(ID_ENVELOPE_USER, ID_ENVELOPE_PRESET_REMOVE, &CGroupCt::OnEnvelopePreset)
+    ON_UPDATE_COMMAND_UI(ID_ENVELOPE_PRESETS, &CGroupCt::EnableAlways)
+    ON_UPDATE_COMMAND_UI(ID_ENVELOPE_TOOL, &CGroupCt::OnUpdateEnvelopeTool)
+    ON_COMMAND(ID_ENVELOPE_MENU, &CGroupCt::OnEnvelopeMenu)
+    ON_UPDATE_COMMAND_UI(ID_ENVELOPE_MENU, &CGroupCt::OnUpdateEnvelopeMenu)
+    ON_COMMAND(ID_PERSPECTIVE_REMOVE, &CGroupCt::OnRemovePerspective)
+    ON_COMMAND_RANGE(ID_PERSPECTIVE_PRESET_FIRST, ID_PERSPECTIVE_PRESET_LAST, &CGroupCt::OnPerspectivePreset)
+    ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_PRESETS, &CGroupCt::EnableAlways)
+    ON_COMMAND(ID_CURVE_TEXT_MENU, &CGroupCt::OnCurveTextMenu)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_MENU, &CGroupCt::OnUpdateCurveTextMenu)
+    ON_COMMAND(ID_CURVE_TEXT_FIT, &CGroupCt::OnFitTextToCurve)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_FIT, &CGroupCt::OnUpdateFitTextToCurve)
+    ON_COMMAND(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnStraightenText)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnUpdateStraightenText)
+    ON_COMMAND_RANGE(ID_CURVE_TEXT_PRESET_FIRST, ID_CURVE_TEXT_PRESET_LAST, &CGroupCt::OnCurveTextItem)
+    ON_COMMAND(ID_ARRANGE_BLEND, &CGroupCt::OnBlend)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGE_BLEND, &CGroupCt::OnUpdateBlend)
 END_MESSAGE_MAP()
 
 namespace {
@@ -183,6 +205,9 @@ void CGroupCt::DissolveFirst()
 {
     switch (Classify()) {
     case 2: SendToMainWindow(ID_ARRANGE_UNGROUP); break;
+    case 3:
+    case 4: SendToMainWindow(ID_ENVELOPE_REMOVE); break;
+    case 6: SendToMainWindow(ID_CURVE_TEXT_STRAIGHTEN); break;
     case 8: SendToMainWindow(ID_ARRANGE_BREAK_APART); break;
     case 10: SendToMainWindow(ID_ARRANGE_UNCROP); break;
     default: break;

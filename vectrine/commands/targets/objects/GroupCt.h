@@ -1,19 +1,29 @@
 // CGroupCt: builds and dissolves compound objects. Group puts the selected
 // objects' copies into a new group in the back-most one's place; Ungroup
 // puts a group's children back in its place. Both edit the document inside
-// one command group and record undo events.
+// one command group and record undo events. The same target applies and
+// removes envelopes and perspectives, puts text on curves and blends two
+// objects (GroupCtShapes.cpp), and keeps the user's own envelope with the
+// preferences under "Object Defaults".
 #pragma once
 
 #include "commands/targets/BaseCt.h"
+#include "model/settings/Configurable.h"
 
 class CDoContainer;
 class CBaseDo;
 
-class CGroupCt : public CBaseCt
+class CGroupCt : public CBaseCt, public CConfigurable
 {
     DECLARE_DYNAMIC(CGroupCt)
 public:
-    CGroupCt() = default;
+    CGroupCt();
+    ~CGroupCt() override;
+
+    // The user's own envelope (entry 1 of the default envelope styles).
+    CString GetKeyName() const override;
+    void SaveTo(LPCTSTR key) override;
+    void LoadFrom(LPCTSTR key) override;
 
     // What the selection is: 0 empty, 1 one ordinary object, 2 one group,
     // 3 and 4 one envelope (4 holding one object), 5 several not all closed
@@ -56,6 +66,27 @@ protected:
     afx_msg void OnUnroughen();
     afx_msg void OnUpdateUnroughen(CCmdUI* pCmdUI);
 
+    // Envelopes, perspective, curve text and blends (GroupCtShapes.cpp).
+    afx_msg void OnApplyEnvelope();
+    afx_msg void OnUpdateApplyEnvelope(CCmdUI* pCmdUI);
+    afx_msg void OnRemoveEnvelope();
+    afx_msg void OnUpdateRemoveEnvelope(CCmdUI* pCmdUI);
+    afx_msg void OnEnvelopePreset(UINT id);
+    afx_msg void OnUpdateEnvelopeTool(CCmdUI* pCmdUI);
+    afx_msg void OnEnvelopeMenu();
+    afx_msg void OnUpdateEnvelopeMenu(CCmdUI* pCmdUI);
+    afx_msg void OnRemovePerspective();
+    afx_msg void OnPerspectivePreset(UINT id);
+    afx_msg void OnCurveTextMenu();
+    afx_msg void OnUpdateCurveTextMenu(CCmdUI* pCmdUI);
+    afx_msg void OnFitTextToCurve();
+    afx_msg void OnUpdateFitTextToCurve(CCmdUI* pCmdUI);
+    afx_msg void OnStraightenText();
+    afx_msg void OnUpdateStraightenText(CCmdUI* pCmdUI);
+    afx_msg void OnCurveTextItem(UINT id);
+    afx_msg void OnBlend();
+    afx_msg void OnUpdateBlend(CCmdUI* pCmdUI);
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -76,4 +107,6 @@ private:
     // Dissolves a single selected compound object of the kind, after the
     // layer check.
     void DissolveKind(int kind, UINT descriptionId);
+    // The selected text (or text on a curve) goes onto preset path p.
+    void CurveTextPreset(int path);
 };

@@ -7,7 +7,7 @@
 #include "model/settings/Preferences.h"
 #include "model/undo/UndoEventsLayers.h"
 #include "studio/LayersPane.h"
-#include "studio/StudioManager.h"
+#include "studio/frame/StudioManager.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/CommandsRes.h"

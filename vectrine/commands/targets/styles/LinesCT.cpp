@@ -1,21 +1,387 @@
 #include "commands/targets/styles/LinesCT.h"
 
+#include "model/stdobj/StudioNotify.h"
+#include "dialogs/TipMan.h"
+#include "studio/BrushPreviewWnd.h"
+#include "tools/line/PaintbrushMt.h"
+#include "view/VectrineView.h"
+
+#include "Vectrine/AttributesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "app/MainFrame.h"
+#include "model/commands/CmdSetLineStyle.h"
+#include "model/commands/CmdTransparency.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/VectrineDoc.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DsBase.h"
 #include "model/selection/Selection.h"
+#include "model/selection/SelectionQueries.h"
+#include "model/stdobj/CommandFunctions.h"
 #include "model/tables/brushes/ObjectStrokeBrushUIVisitor.h"
+#include "model/tables/brushes/StrokeBrushManager_Doc.h"
+#include "model/undo/DocEditScope.h"
 
+#include <Common/ResString.h>
+#include <Kernel/ProcessorFeatures.h>
+#include <QUI/SpinEditSlider.h>
+#include <QuarnGDI/lines/Chain.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CLinesCT, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH, &CLinesCT::OnUpdateEditCurrentBrush)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnUpdateLineWidth)
+    ON_CONTROL(0x201, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
+    ON_CONTROL(0x202, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
+    ON_CBN_SELENDOK(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthPicked)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnUpdateBrushWidth)
+    ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
+    ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
+    ON_CONTROL(QUI_SES_EDIT, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH_OPACITY, &CLinesCT::OnUpdateBrushOpacity)
+    ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_BRUSH_OPACITY, &CLinesCT::OnBrushOpacityChanged)
+    ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_BRUSH_OPACITY, &CLinesCT::OnBrushOpacityChanged)
+    ON_CONTROL(QUI_SES_EDIT, ID_CONTEXT_BRUSH_OPACITY, &CLinesCT::OnBrushOpacityChanged)
+    ON_NOTIFY(4, StudioNotifyId, &CLinesCT::OnLineDragFeedback)
+    ON_NOTIFY(5, StudioNotifyId, &CLinesCT::OnLineStyleDrop)
+    ON_NOTIFY(6, StudioNotifyId, &CLinesCT::OnChainDrop)
+    ON_NOTIFY(14, StudioNotifyId, &CLinesCT::OnChosenLineStyle)
+    ON_NOTIFY(15, StudioNotifyId, &CLinesCT::OnMaskedLineStyle)
+    ON_NOTIFY(16, StudioNotifyId, &CLinesCT::OnApplyChain)
+    ON_NOTIFY(26, StudioNotifyId, &CLinesCT::OnToggleBehindFill)
+    ON_NOTIFY(28, StudioNotifyId, &CLinesCT::OnLineWeight)
+    ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
+    ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
 END_MESSAGE_MAP()
+
+namespace {
+
+const QuarnGDI::CLineStyleStroke* DefaultBrushStyle(CVectrineDoc* pDoc)
+{
+    return pDoc != nullptr
+               ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&pDoc->GetObjectDefaults().GetBrushLineStyle())
+               : nullptr;
+}
+
+QUISpinEditSlider* ContextSlider(UINT id)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? pFrame->GetContextSlider(id) : nullptr;
+}
+
+// The brush preview of the context toolbar follows the selection.
+void RefreshBrushPreview(CSelection* pSelection)
+{
+    if (CBrushPreviewWnd* pPreview = CBrushPreviewWnd::FromContextToolBar()) {
+        pPreview->UpdateFromSelection(pSelection);
+        pPreview->Invalidate();
+    }
+}
+
+} // namespace
+
+// --- line styles ---------------------------------------------------------------------------------
+
+bool CLinesCT::IsPaintbrushCurrent() const
+{
+    return m_pView != nullptr && dynamic_cast<CPaintbrushMt*>(m_pView->GetTool()) != nullptr;
+}
+
+const QuarnGDI::CLineStyle* CLinesCT::CurrentLineStyle() const
+{
+    if (m_pDoc == nullptr)
+        return nullptr;
+    CSelection& selection = m_pDoc->GetSelection();
+    if (selection.GetCount() > 0) {
+        const CBaseDo* pFirst = selection.GetItem(0);
+        return pFirst != nullptr ? pFirst->GetLineStyle() : nullptr;
+    }
+    const CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
+    return IsPaintbrushCurrent() ? &defaults.GetBrushLineStyle() : &defaults.GetLineStyle(0);
+}
+
+bool CLinesCT::ApplyLineStyle(const QuarnGDI::CLineStyle& style, DWORD mask)
+{
+    if (m_pDoc == nullptr || m_pView == nullptr)
+        return false;
+    if (m_pDoc->GetSelection().GetCount() > 0)
+        DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, mask)));
+    else if (IsPaintbrushCurrent())
+        m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, mask);
+    else
+        m_pDoc->GetObjectDefaults().SetLineStyleAll(style, mask);
+    return true;
+}
+
+void CLinesCT::ApplyMaskedStyle(const QuarnGDI::CLineStyle& style, DWORD mask)
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (m_pDoc->GetSelection().GetCount() > 0)
+        DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, mask)));
+    else
+        m_pDoc->GetObjectDefaults().SetLineStyleAll(style, mask);
+}
+
+void CLinesCT::OnLineDragFeedback(NMHDR*, LRESULT* pResult)
+{
+    SetDropCursor(pResult, IDC_DROP_LINE_STYLE, true);
+}
+
+void CLinesCT::OnLineStyleDrop(NMHDR* pHeader, LRESULT* pResult)
+{
+    SelectAtPoint(GetCursorScreenPos());
+    OnChosenLineStyle(pHeader, pResult);
+}
+
+void CLinesCT::OnChainDrop(NMHDR* pHeader, LRESULT* pResult)
+{
+    SelectAtPoint(GetCursorScreenPos());
+    OnApplyChain(pHeader, pResult);
+}
+
+void CLinesCT::OnChosenLineStyle(NMHDR* pHeader, LRESULT*)
+{
+    // Goes round through the main window, as the toolbar's combos send it,
+    // so that the current tool may answer first.
+    const LPARAM style = StudioPayload(pHeader);
+    if (style != 0)
+        NotifyMainWnd(StudioNotifyId, StudioApplyMaskedLineStyle, style, static_cast<LPARAM>(kChosenStyleMask));
+}
+
+void CLinesCT::OnMaskedLineStyle(NMHDR* pHeader, LRESULT*)
+{
+    const auto* pStyle = reinterpret_cast<const QuarnGDI::CLineStyle*>(StudioPayload(pHeader));
+    if (pStyle != nullptr)
+        ApplyMaskedStyle(*pStyle, static_cast<DWORD>(StudioSecondWord(pHeader)));
+}
+
+void CLinesCT::OnApplyChain(NMHDR* pHeader, LRESULT*)
+{
+    const auto* pRecord = reinterpret_cast<const ChainNotifyRecord*>(StudioPayload(pHeader));
+    if (m_pDoc == nullptr || pRecord == nullptr || pRecord->pSource == nullptr)
+        return;
+    const std::unique_ptr<QuarnGDI::CChain> chain(pRecord->pSource->Clone());
+    QuarnGDI::CLineStyleChain style(*chain);
+    DWORD mask = QuarnGDI::CLineStyle::MaskAll;
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    if (pSingle != nullptr && dynamic_cast<const QuarnGDI::CLineStyleChain*>(pSingle->GetLineStyle()) != nullptr) {
+        // A chain on a chain keeps the object's width.
+        mask = ~static_cast<DWORD>(QuarnGDI::CLineStyle::MaskWidth);
+    } else {
+        style.SetWidth(m_pDoc->GetObjectDefaults().GetChainParameter());
+    }
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, mask)));
+}
+
+void CLinesCT::OnToggleBehindFill(NMHDR*, LRESULT*)
+{
+    const QuarnGDI::CLineStyle* pCurrent = CurrentLineStyle();
+    if (pCurrent == nullptr)
+        return;
+    QuarnGDI::CLineStyleSolid style(pCurrent->GetWidth());
+    style.SetBehindFill(!pCurrent->IsBehindFill());
+    ApplyLineStyle(style, QuarnGDI::CLineStyle::MaskBehind);
+}
+
+void CLinesCT::OnLineWeight(NMHDR* pHeader, LRESULT*)
+{
+    // The weight is a 32-bit number in the payload word.
+    const auto width = static_cast<int32_t>(StudioPayload(pHeader));
+    if (width > 0)
+        ApplyLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskWidth);
+    else
+        ApplyLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskKind);
+}
+
+// --- the width box of the context toolbar ------------------------------------------------------
+
+namespace {
+
+// The box shows and takes widths in points (1000 document units each).
+constexpr double kUnitsPerPoint = 1000.0;
+
+CComboBox* LineWidthBox()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? pFrame->GetContextCombo(ID_CONTEXT_LINE_WIDTH) : nullptr;
+}
+
+CString FormatPoints(double width)
+{
+    CString text;
+    text.Format(L"%g pt", width / kUnitsPerPoint);
+    return text;
+}
+
+// A number of points, "pt" after it or not; false for anything else.
+bool ParsePoints(const CString& text, int& units)
+{
+    CString number = text;
+    number.Trim();
+    if (number.Right(2).CompareNoCase(L"pt") == 0)
+        number = number.Left(number.GetLength() - 2).Trim();
+    if (number.IsEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    const double points = std::wcstod(number, &end);
+    if (end == nullptr || *end != L'\0' || !std::isfinite(points) || points > INT_MAX / kUnitsPerPoint)
+        return false;
+    units = static_cast<int>(std::lround(std::max(points, 0.0) * kUnitsPerPoint));
+    return true;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateLineWidth(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    CComboBox* pBox = LineWidthBox();
+    if (pBox == nullptr || pBox->GetSafeHwnd() == nullptr || m_pDoc == nullptr)
+        return;
+    if (pBox->GetCount() == 0)
+        for (const int size : { 100, 500, 1000, 1500, 2000, 2500, 5000, 7500, 10000, 15000, 20000, 25000, 32000, 48000,
+                                64000 })
+            pBox->AddString(FormatPoints(size));
+    // What the user is typing is left alone.
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && (pFocus == pBox || pBox->IsChild(pFocus)))
+        return;
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    const QuarnGDI::CLineStyle* pStyle =
+        pSingle != nullptr ? pSingle->GetLineStyle() : &m_pDoc->GetObjectDefaults().GetLineStyle(0);
+    const CString shown = pStyle == nullptr || pStyle->IsNone() ? CString() : FormatPoints(pStyle->GetWidth());
+    CString present;
+    pBox->GetWindowText(present);
+    if (present != shown)
+        pBox->SetWindowText(shown);
+}
+
+void CLinesCT::ApplyLineWidth(const CString& text)
+{
+    int width = 0;
+    if (m_pDoc == nullptr || !ParsePoints(text, width))
+        return;
+    if (width > 0)
+        ApplyMaskedStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskWidth);
+    else
+        ApplyMaskedStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskKind);
+}
+
+void CLinesCT::OnLineWidthTyped()
+{
+    if (CComboBox* pBox = LineWidthBox()) {
+        CString text;
+        pBox->GetWindowText(text);
+        ApplyLineWidth(text);
+    }
+}
+
+void CLinesCT::OnLineWidthPicked()
+{
+    // A width picked from the list is not in the edit field yet.
+    CComboBox* pBox = LineWidthBox();
+    if (pBox == nullptr || pBox->GetCurSel() < 0)
+        return;
+    CString text;
+    pBox->GetLBText(pBox->GetCurSel(), text);
+    ApplyLineWidth(text);
+}
+
+void CLinesCT::OnApplyDimensionStyle(NMHDR* pHeader, LRESULT*)
+{
+    const auto* pStyle = reinterpret_cast<const CDsBase*>(StudioPayload(pHeader));
+    if (m_pDoc == nullptr || pStyle == nullptr)
+        return;
+    const int mask = static_cast<int>(StudioSecondWord(pHeader));
+    const CString description = QCResString(IDS_CMD_DIMENSION_STYLE);
+    CDocEditScope scope(*m_pDoc, &description);
+    CSelection& selection = m_pDoc->GetSelection();
+    for (int i = 0; i < selection.GetCount(); ++i)
+        if (auto* pDimension = dynamic_cast<CDimensionLineDo*>(selection.GetItem(i)))
+            pDimension->SetStyle(*pStyle, mask);
+}
+
+// --- stroke brushes ------------------------------------------------------------------------------
+
+void CLinesCT::ApplyBrushToObject(CBaseDo* pObject, StrokeBrushManager_Doc& brushes, QuarnGDI::CStroke_Brush& brush)
+{
+    if (auto* pGroup = dynamic_cast<CGroupDo*>(pObject)) {
+        for (int i = 0; i < pGroup->GetCount(); ++i)
+            ApplyBrushToObject(pGroup->GetAt(i), brushes, brush);
+        return;
+    }
+    auto* pFilled = dynamic_cast<CFilledDo*>(pObject);
+    if (pFilled == nullptr || pFilled->GetLineStyle() == nullptr)
+        return;
+    if (dynamic_cast<QuarnGDI::CLineStyleStroke*>(pFilled->GetLineStyle()) == nullptr)
+        pFilled->SetLineStyle(QuarnGDI::CLineStyleStroke(*pFilled->GetLineStyle()), QuarnGDI::CLineStyle::MaskAll);
+    auto* pStroke = dynamic_cast<QuarnGDI::CLineStyleStroke*>(pFilled->GetLineStyle());
+    if (pStroke == nullptr)
+        return;
+    QuarnGDI::CStroke_Brush* pKept = brushes.GetBrush(brush.GetID());
+    if (pKept == nullptr) {
+        Kernel::CPtr<QuarnGDI::CStroke_Brush> copy(new QuarnGDI::CStroke_Brush(brush));
+        pKept = brushes.Share(copy.Get());
+    }
+    pStroke->GetStroke().SetBrush(pKept);
+    pFilled->InvalidateCaches();
+}
+
+void CLinesCT::ApplyBrush(QuarnGDI::CStroke_Brush& brush)
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (brush.HasTexture() && !Kernel::IsSSEAvailable())
+        m_bBrushWarningPending = true;
+    CSelection& selection = m_pDoc->GetSelection();
+    if (selection.GetCount() > 0) {
+        const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
+        CDocEditScope scope(*m_pDoc, &description);
+        for (int i = 0; i < selection.GetCount(); ++i)
+            ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        return;
+    }
+    const QuarnGDI::CLineStyleStroke* pDefault = DefaultBrushStyle(m_pDoc);
+    if (pDefault == nullptr)
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> copy(new QuarnGDI::CStroke_Brush(brush));
+    QuarnGDI::CLineStyleStroke style(*pDefault);
+    style.GetStroke().SetBrush(copy.Get());
+    m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskAll);
+    RefreshBrushPreview(&selection);
+}
+
+void CLinesCT::OnApplyBrush(NMHDR* pHeader, LRESULT*)
+{
+    if (auto* pBrush = reinterpret_cast<QuarnGDI::CStroke_Brush*>(StudioPayload(pHeader)))
+        ApplyBrush(*pBrush);
+}
 
 void CLinesCT::OnUpdateEditCurrentBrush(CCmdUI* pCmdUI)
 {
+    if (m_bBrushWarningPending) {
+        // Once: the textured brush draws untextured on this processor.
+        m_bBrushWarningPending = false;
+        if (CTipMan* pTips = GetTipMan())
+            pTips->ShowTipOnMainWnd(IDS_TIP_BRUSH_NO_SSE);
+    }
     CSelection* pSelection = GetSelection();
     if (pSelection != nullptr && pSelection->GetCount() > 0) {
         CObjectStrokeBrushUIVisitor brushes;
@@ -23,7 +389,96 @@ void CLinesCT::OnUpdateEditCurrentBrush(CCmdUI* pCmdUI)
         pCmdUI->Enable(brushes.GetFirst() != nullptr);
         return;
     }
-    CVectrineDoc* pDoc = GetDocument();
-    pCmdUI->Enable(pDoc != nullptr &&
-                   dynamic_cast<const QuarnGDI::CLineStyleStroke*>(&pDoc->GetObjectDefaults().GetBrushLineStyle()) != nullptr);
+    pCmdUI->Enable(DefaultBrushStyle(m_pDoc) != nullptr);
+}
+
+void CLinesCT::OnUpdateBrushWidth(CCmdUI* pCmdUI)
+{
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    if (pSlider != nullptr && pSlider->GetMaximum() != 1024000)
+        pSlider->SetRange(0, 1024000, 100);
+    const QuarnGDI::CLineStyle* pStyle = nullptr;
+    bool mixed = false;
+    CSelection* pSelection = GetSelection();
+    if (pSelection != nullptr && pSelection->GetCount() > 0) {
+        CObjectStrokeBrushUIVisitor brushes;
+        brushes.VisitSelection(pSelection);
+        pStyle = brushes.GetFirst() != nullptr ? brushes.GetFirst()->GetLineStyle() : nullptr;
+        mixed = brushes.IsMixed();
+    } else {
+        pStyle = DefaultBrushStyle(m_pDoc);
+    }
+    pCmdUI->Enable(pStyle != nullptr && !mixed);
+    if (pSlider != nullptr && pStyle != nullptr && !pSlider->HasEditFocus())
+        pSlider->SetValue(pStyle->GetWidth());
+}
+
+void CLinesCT::ApplyBrushWidth(int width)
+{
+    if (m_pDoc == nullptr)
+        return;
+    const QuarnGDI::CLineStyleSolid style(width);
+    if (m_pDoc->GetSelection().GetCount() > 0)
+        DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, QuarnGDI::CLineStyle::MaskWidth)));
+    else
+        m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskWidth);
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->UpdateWindow();
+}
+
+void CLinesCT::OnBrushWidthChanged()
+{
+    if (const QUISpinEditSlider* pSlider = ContextSlider(ID_CONTEXT_BRUSH_WIDTH))
+        ApplyBrushWidth(static_cast<int>(std::lround(pSlider->GetValue())));
+}
+
+void CLinesCT::OnUpdateBrushOpacity(CCmdUI* pCmdUI)
+{
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    if (m_pDoc == nullptr) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    const QuarnGDI::CFill* pTransparency = nullptr;
+    if (pSingle != nullptr)
+        pTransparency = &pSingle->GetTransparency();
+    else if (m_pDoc->GetSelection().GetCount() == 0)
+        pTransparency = &m_pDoc->GetObjectDefaults().GetTransparency(0);
+    int percent = -1;
+    if (dynamic_cast<const QuarnGDI::CTransparencyNone*>(pTransparency) != nullptr)
+        percent = 100;
+    else if (const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(pTransparency))
+        percent = static_cast<int>(std::lround(pFlat->GetLevel() * 100.0 / 255.0));
+    pCmdUI->Enable(percent >= 0);
+    if (pSlider != nullptr && percent >= 0 && !pSlider->HasEditFocus()) {
+        pSlider->SetRange(0, 100);
+        pSlider->SetValue(percent);
+    }
+}
+
+void CLinesCT::ApplyBrushOpacity(int percent)
+{
+    if (m_pDoc == nullptr)
+        return;
+    // The product in double precision, then rounded: 50 gives 127.
+    const double product = percent * 2.55;
+    const int level = static_cast<int>(std::lround(product));
+    std::unique_ptr<QuarnGDI::CFill> transparency;
+    if (level == 255)
+        transparency = std::make_unique<QuarnGDI::CTransparencyNone>();
+    else
+        transparency = std::make_unique<QuarnGDI::CTransparencyFlat>(level);
+    if (m_pDoc->GetSelection().GetCount() > 0)
+        DoCmd(Kernel::CPtr<QCCmd>(new CCmdTransparency(*transparency, QCResString(IDS_CMD_TRANSPARENCY))));
+    else
+        m_pDoc->GetObjectDefaults().SetTransparencyAll(*transparency);
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->UpdateWindow();
+}
+
+void CLinesCT::OnBrushOpacityChanged()
+{
+    if (const QUISpinEditSlider* pSlider = ContextSlider(ID_CONTEXT_BRUSH_OPACITY))
+        ApplyBrushOpacity(static_cast<int>(std::lround(pSlider->GetValue())));
 }

@@ -1,10 +1,21 @@
-// CLinesCT: the command target of line styles, line ends and stroke brushes.
-// It is made for every view in its place of the registration order; its
-// commands arrive with the work on that family. The brush preview of the
-// context toolbar is on while there is a brush to show.
+// CLinesCT: the command target of line styles, line ends, dimension styles
+// and stroke brushes. Every line change on a selection is one line-style
+// command; with nothing selected the same change goes to the document's
+// object defaults and nothing is recorded. It takes the line pane's and the
+// line-style gallery's studio notifications, the brush pane's brush, and the
+// brush controls of the context toolbar.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
+
+#include <afxwin.h>
+
+namespace QuarnGDI {
+class CLineStyle;
+class CStroke_Brush;
+}
+class CBaseDo;
+class StrokeBrushManager_Doc;
 
 class CLinesCT : public CBaseCt
 {
@@ -12,9 +23,67 @@ class CLinesCT : public CBaseCt
 public:
     CLinesCT() = default;
 
+    // The first selected object's style; with nothing selected the
+    // defaults' brush style while the paintbrush tool is current, else
+    // their line style. Null when there is none.
+    virtual const QuarnGDI::CLineStyle* CurrentLineStyle() const;
+    // The parts of the style the mask chooses, to the selection as one
+    // step, or to the defaults (the brush style while the paintbrush tool
+    // is current). False without a view.
+    virtual bool ApplyLineStyle(const QuarnGDI::CLineStyle& style, DWORD mask);
+
+    // The brush on the object's line, made a brush stroke first when it is
+    // not one; groups pass it to what they hold. The stroke uses the
+    // document's brush of the same identity, which a copy joins when the
+    // document has none yet.
+    static void ApplyBrushToObject(CBaseDo* pObject, StrokeBrushManager_Doc& brushes,
+                                   QuarnGDI::CStroke_Brush& brush);
+
+    bool IsBrushWarningPending() const { return m_bBrushWarningPending; }
+
 protected:
+    bool IsPaintbrushCurrent() const;
+    // Selection not empty: the style as one command; else the defaults of
+    // every kind.
+    void ApplyMaskedStyle(const QuarnGDI::CLineStyle& style, DWORD mask);
+    void ApplyBrush(QuarnGDI::CStroke_Brush& brush);
+    // The part of a style that a style chosen from a list or the gallery
+    // sets: its kind (dashes, chain, nib) and its style id.
+    static constexpr DWORD kChosenStyleMask = 0x01 | 0x40;
+
     // On while the selection holds a brush stroke, or, with nothing
-    // selected, while the defaults have a brush line style.
+    // selected, while the defaults have a brush line style. Shows the
+    // brush warning once when it is pending.
     afx_msg void OnUpdateEditCurrentBrush(CCmdUI* pCmdUI);
+    // The width box shows the single object's (or the defaults') width in
+    // points; a width typed or picked goes to the selection or the defaults.
+    afx_msg void OnUpdateLineWidth(CCmdUI* pCmdUI);
+    afx_msg void OnLineWidthTyped();
+    afx_msg void OnLineWidthPicked();
+    void ApplyLineWidth(const CString& text);
+    afx_msg void OnUpdateBrushWidth(CCmdUI* pCmdUI);
+    afx_msg void OnBrushWidthChanged();
+    afx_msg void OnUpdateBrushOpacity(CCmdUI* pCmdUI);
+    afx_msg void OnBrushOpacityChanged();
+
+    // Studio notifications.
+    afx_msg void OnLineDragFeedback(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnLineStyleDrop(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnChainDrop(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnChosenLineStyle(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnMaskedLineStyle(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnApplyChain(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnToggleBehindFill(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnLineWeight(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnApplyDimensionStyle(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnApplyBrush(NMHDR* pHeader, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
+
+public:
+    // The brush controls' changes, as the controls report them.
+    void ApplyBrushWidth(int width);
+    void ApplyBrushOpacity(int percent);
+
+private:
+    bool m_bBrushWarningPending { false };
 };

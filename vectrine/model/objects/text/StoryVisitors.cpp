@@ -38,3 +38,15 @@ void CStoryPermissionCounter::VisitWholeObject(CBaseDo* pObject)
     else
         ++m_count;
 }
+
+void CStoryVisitor::VisitObject(CBaseDo* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    if (auto* pFilled = dynamic_cast<CFilledDo*>(pObject)) {
+        if (CTextAtt* pFrame = pFilled->GetTextAtt(); pFrame != nullptr && pFrame->GetStory() != nullptr)
+            VisitStory(*pFilled, *pFrame);
+        return;
+    }
+    VisitChildrenOf(pObject);
+}

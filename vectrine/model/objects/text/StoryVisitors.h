@@ -38,3 +38,30 @@ private:
     int m_kind;
     int m_count { 0 };
 };
+
+class CFilledDo;
+class CTextAtt;
+
+// Hands each filled object of a walk that holds a story, with its frame, to
+// VisitStory; any other object is opened.
+class CStoryVisitor : public CObjectVisitor
+{
+public:
+    void VisitObject(CBaseDo* pObject) override;
+
+protected:
+    virtual void VisitStory(CFilledDo& object, CTextAtt& frame) = 0;
+};
+
+// Counts the stories of a walk.
+class CStoryCounter : public CStoryVisitor
+{
+public:
+    int GetCount() const { return m_count; }
+
+protected:
+    void VisitStory(CFilledDo&, CTextAtt&) override { ++m_count; }
+
+private:
+    int m_count { 0 };
+};

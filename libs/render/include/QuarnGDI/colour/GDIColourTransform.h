@@ -31,8 +31,20 @@ inline constexpr long CT_E_PROFILE_MISMATCH = static_cast<long>(0x8007000B);
 // needs no file.
 inline constexpr const wchar_t *CT_BUILTIN_SRGB = L"*sRGB";
 
+// What a profile file is, as the profile lists show it.
+struct ColourProfileInfo {
+    CString description;  // the profile's own description, or empty
+    bool rgb { false };   // its data colour space is RGB
+    bool cmyk { false };  // ... CMYK
+    bool display { false };  // a monitor profile
+    bool output { false };   // a printer profile
+};
+
 class CGDIColourTransform : public Kernel::CRefCount {
 public:
+    // False when the file is no readable ICC profile.
+    static bool DescribeProfile(LPCTSTR lpszProfile, ColourProfileInfo &info);
+
     CGDIColourTransform();
     ~CGDIColourTransform() override;
     CGDIColourTransform(const CGDIColourTransform &) = delete;

@@ -1,0 +1,34 @@
+// CGridCell: one cell of a grid control: it draws itself into the cell's
+// rectangle (with its text beside a small swatch in the list style) and
+// carries a tooltip.
+#pragma once
+
+#include <afxwin.h>
+
+#include <QuarnGDI/QuarnGDIForward.h>
+
+namespace QuarnUiGdi {
+
+class CGridCell
+{
+public:
+    virtual ~CGridCell() = default;
+
+    virtual void Draw(CDC& dc, const CRect& rect, bool list) const;
+    // The fill the cell shows, when it shows one.
+    virtual const QuarnGDI::CFill* GetFill() const { return nullptr; }
+
+    const CString& GetToolTip() const { return m_tooltip; }
+    void SetToolTip(LPCTSTR text) { m_tooltip = text ? text : L""; }
+
+protected:
+    // The swatch part; the base draws nothing there.
+    virtual void DrawSwatch(CDC&, const CRect&) const {}
+    // The text of the list style.
+    virtual CString GetText() const { return m_tooltip; }
+
+private:
+    CString m_tooltip;
+};
+
+} // namespace QuarnUiGdi

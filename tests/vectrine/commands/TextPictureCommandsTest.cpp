@@ -1,0 +1,904 @@
+// The text, curve conversion and picture commands in the running program:
+// each command reaches the main frame as WM_COMMAND, dialogs are answered
+// by the test, and after Undo the document's archive form is the form
+// before the command byte for byte, after Redo the form after it.
+#include "../app/AppTestSupport.h"
+
+#include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/TextPictureCmdsRes.h"
+#include "app/MainFrame.h"
+#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "dialogs/AnsweredDialog.h"
+#include "dialogs/StoryEditor.h"
+#include "commands/targets/BaseCt.h"
+#include "commands/targets/objects/TextCt.h"
+#include "model/commands/TextAttChanges.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/Layer.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/CurveTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/selection/Selection.h"
+#include "model/stdobj/StudioNotify.h"
+#include "view/VectrineView.h"
+
+#include <TestSupport/ArchiveBytes.h>
+
+#include <Common/CmdGroup.h>
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <Raster/BrightnessContrastParams.h>
+#include <Raster/CompositeFilterParams.h>
+#include <Raster/LevelsParams.h>
+#include <Story/GlyphAtts.h>
+#include <Story/ParaAtts.h>
+#include <Story/Root.h>
+#include <Story/Selection.h>
+#include <Story/Story.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+
+int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    return IDOK;
+}
+
+::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
+                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
+                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
+}
+
+// The file every open dialog answers with; empty cancels.
+std::wstring g_chosenFile;
+
+BOOL AnswerFileDialog(LPOPENFILENAMEW lpofn, BOOL)
+{
+    if (g_chosenFile.empty() || lpofn->nMaxFile <= g_chosenFile.size())
+        return FALSE;
+    std::copy(g_chosenFile.begin(), g_chosenFile.end(), lpofn->lpstrFile);
+    lpofn->lpstrFile[g_chosenFile.size()] = 0;
+    return TRUE;
+}
+
+// A bitmap of the size whose grey runs from dark to light along its rows,
+// or of one colour.
+Kernel::CPtr<QuarnGDI::CLtBitmap> MakeBitmap(int width, int height, COLORREF colour = CLR_INVALID)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap(new QuarnGDI::CLtBitmap(width, height, 32));
+    for (int y = 0; y < height; ++y) {
+        BYTE* pRow = bitmap->GetBits(CPoint(0, y));
+        for (int x = 0; x < width; ++x) {
+            const BYTE grey = static_cast<BYTE>(60 + x * 100 / std::max(1, width - 1));
+            pRow[x * 4 + 0] = colour == CLR_INVALID ? grey : GetBValue(colour);
+            pRow[x * 4 + 1] = colour == CLR_INVALID ? grey : GetGValue(colour);
+            pRow[x * 4 + 2] = colour == CLR_INVALID ? grey : GetRValue(colour);
+            pRow[x * 4 + 3] = 255;
+        }
+    }
+    return bitmap;
+}
+
+} // namespace
+
+class TextPictureCommands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        VnSetFileDialogHook(&AnswerFileDialog);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite() { g_world.Remove(); }
+
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        if (Documents().empty())
+            Command(ID_FILE_NEW);
+        std::vector<CVectrineDoc*> documents = Documents();
+        for (size_t i = 1; i < documents.size(); ++i)
+            documents[i]->OnCloseDocument();
+        PumpMessages(theApp);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        view->ClearSelection();
+        CSpread* pSpread = doc->GetSpread(0);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
+            CLayer* pLayer = pSpread->GetLayer(l);
+            while (pLayer->GetCount() > 0)
+                pLayer->RemoveAt(pLayer->GetCount() - 1);
+        }
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
+    }
+
+    void TearDown() override { CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {}); }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    static void Command(UINT id, UINT code = 0)
+    {
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
+        PumpMessages(theApp);
+    }
+
+    CPolyCurveDo* Place(const CRect& rect)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
+        doc->GetSpread(0)->AddObject(object.Get());
+        object->GetRotationCentre();
+        return object.Get();
+    }
+
+    CArtTextDo* PlaceText(const CString& words, const CPoint& at)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        doc->GetObjectDefaults().ApplyTo(text.Get(), false);
+        text->MoveOriginTo(at.x, at.y);
+        doc->GetSpread(0)->AddObject(text.Get());
+        text->GetRotationCentre();
+        return text.Get();
+    }
+
+    // A rectangle with text inside it.
+    CPolyCurveDo* PlaceWithText(const CRect& rect, const CString& words)
+    {
+        CPolyCurveDo* pShape = Place(rect);
+        Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+        frame->SetRoot(&doc->GetStoryRoot());
+        frame->SetColumnRect(rect, Q2DLtGeneral());
+        frame->SetText(words);
+        pShape->SetTextAtt(frame.Get());
+        return pShape;
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    // The spreads as saved. An edit drops an object's rotation centre until
+    // someone asks for it (the selection does when it is drawn); every
+    // object is asked first, so that the forms do not hang on drawing.
+    std::string ArchiveForm() const
+    {
+        for (int l = 0; l < doc->GetSpread(0)->GetLayerCount(); ++l) {
+            CLayer* pLayer = doc->GetSpread(0)->GetLayer(l);
+            for (int i = 0; i < pLayer->GetCount(); ++i)
+                pLayer->GetItem(i)->GetRotationCentre();
+        }
+        std::string form;
+        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
+            CSpread* pSpread = doc->GetSpread(i);
+            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
+            form += "|";
+        }
+        return form;
+    }
+
+    CString UndoText() const
+    {
+        QCCmdStack& stack = doc->GetCmdStack();
+        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+    }
+
+    static const Story::CStory& StoryOf(const CBaseDo* pObject) { return *pObject->GetTextAtt()->GetStory(); }
+    static int GlyphInt(const CBaseDo* pObject, int attribute, int glyph = 0)
+    {
+        return StoryOf(pObject).GetGlyphAtts(glyph).GetInt(attribute);
+    }
+
+    CNewBitmapDo* PlacePicture(const CRect& rect, const CFilterParams* pAdjustments = nullptr)
+    {
+        Kernel::CPtr<CNewBitmapDo> picture(new CNewBitmapDo(new QuarnGDI::BitmapResource(MakeBitmap(16, 8).Get())));
+        picture->SetBounds(rect);
+        if (pAdjustments != nullptr)
+            picture->SetAdjustments(pAdjustments);
+        doc->GetSpread(0)->AddObject(picture.Get());
+        picture->GetRotationCentre();
+        return picture.Get();
+    }
+
+    static std::pair<int, int> BrightnessContrast(const CNewBitmapDo* pPicture)
+    {
+        std::pair<int, int> values { 0, 0 };
+        pPicture->GetBrightnessContrast(values.first, values.second);
+        return values;
+    }
+
+    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
+    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
+
+    // An open curve of straight segments through the points.
+    CPolyCurveDo* PlaceLine(std::initializer_list<CPoint> points)
+    {
+        Q2DCurve curve;
+        for (const CPoint& point : points)
+            curve.AddLine(point);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        doc->GetSpread(0)->AddObject(object.Get());
+        return object.Get();
+    }
+
+    CCurveTextDo* PlaceCurveText(const CString& words)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        Q2DCurve path;
+        path.AddLine(CPoint(10000, 60000));
+        path.AddCubic(CPoint(30000, 20000), CPoint(60000, 20000), CPoint(90000, 60000));
+        Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(path));
+        Kernel::CPtr<CCurveTextDo> onPath(new CCurveTextDo(text.Get(), curve.Get()));
+        onPath->SetDocumentRoot(&doc->GetStoryRoot());
+        doc->GetSpread(0)->AddObject(onPath.Get());
+        return onPath.Get();
+    }
+
+    // The context toolbar's font and size combos, made as the text tools make them.
+    static CComboBox* ContextCombo(UINT id)
+    {
+        if (Frame()->GetContextCombo(id) == nullptr)
+            Frame()->SetContextToolBarIds({ ID_CONTEXT_FONT_COMBO, ID_CONTEXT_POINT_SIZE });
+        return Frame()->GetContextCombo(id);
+    }
+
+    // Whether the command is enabled, and its check state, as the menus and
+    // toolbars are told.
+    static std::pair<bool, int> State(UINT id)
+    {
+        struct CProbeUI : CCmdUI {
+            bool enabled { false };
+            int check { -1 };
+            void Enable(BOOL on) override
+            {
+                enabled = on != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+            void SetCheck(int state) override { check = state; }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(Frame(), TRUE);
+        return { probe.enabled, probe.check };
+    }
+
+    static void Notify(UINT id, UINT code)
+    {
+        CComboBox* pCombo = ContextCombo(id);
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(pCombo->GetSafeHwnd()));
+        PumpMessages(theApp);
+    }
+
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+};
+
+// --- text-attribute changes --------------------------------------------------------------
+
+TEST_F(TextPictureCommands, AGlyphDeltaOnThreeTextsIsOneStepOfThreeEngineCommands)
+{
+    CArtTextDo* a = PlaceText(L"One", CPoint(10000, 10000));
+    CArtTextDo* b = PlaceText(L"Two", CPoint(10000, 40000));
+    CArtTextDo* c = PlaceText(L"Three", CPoint(10000, 70000));
+    Select({ a, b, c });
+    const std::string before = ArchiveForm();
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    delta->SetInt(Story::GlyphIntSize, 30000);
+    TextAttChanges::ApplyGlyphDelta(doc->GetSelection(), delta.Get());
+    for (const CBaseDo* pText : { a, b, c })
+        EXPECT_EQ(GlyphInt(pText, Story::GlyphIntSize), 30000);
+    ASSERT_EQ(doc->GetCmdStack().UndoSize(), 1) << "one step";
+    EXPECT_EQ(doc->GetCmdStack().GetUndo(0)->GetSize(), 3) << "two clones and the command itself";
+    const std::string after = ArchiveForm();
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    Command(ID_EDIT_REDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(TextPictureCommands, UndoOfAFrameChangePutsBackEveryFieldAndAddTextComesAndGoes)
+{
+    CArtTextDo* text = PlaceText(L"Frame", CPoint(10000, 10000));
+    CTextAtt* pFrame = text->GetTextAtt();
+    pFrame->SetMargins(100, 200, 300, 400);
+    Select({ text });
+    const CTextFrameSettings before = pFrame->GetSettings();
+    CTextFrameSettings changed = before;
+    changed.artisticAlign = 2;
+    changed.vAlign = 1;
+    changed.marginLeft = changed.marginTop = changed.marginRight = changed.marginBottom = 5000;
+    TextAttChanges::ApplyTextFrameChange(doc->GetSelection(), changed, 0xff);
+    EXPECT_EQ(pFrame->GetSettings().artisticAlign, 2);
+    EXPECT_EQ(UndoText(), CString(L"Text Formatting"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(pFrame->GetSettings() == before) << "every field back, margins included";
+
+    // A shape that may carry text gets an empty frame, and loses it again.
+    CPolyCurveDo* shape = Place(CRect(50000, 10000, 90000, 50000));
+    Select({ shape });
+    const std::string bare = ArchiveForm();
+    TextAttChanges::CreateOptionalText(doc->GetSelection());
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(UndoText(), CString(L"Add Text"));
+    const std::string withText = ArchiveForm();
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(shape->GetTextAtt(), nullptr);
+    EXPECT_TRUE(SameForm(ArchiveForm(), bare));
+    Command(ID_EDIT_REDO);
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_TRUE(shape->GetTextAtt()->IsEmpty());
+    EXPECT_TRUE(SameForm(ArchiveForm(), withText));
+}
+
+// --- every command over undo and redo -------------------------------------------------------
+
+TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
+{
+    struct Case {
+        const char* what;
+        // Places the objects and selects those the command works on.
+        std::function<void()> prepare;
+        // Runs the command.
+        std::function<void()> run;
+        std::function<void()> check;
+        const wchar_t* undoText;  // null: not checked
+    };
+    CBaseDo* pFirst = nullptr;
+    CBaseDo* pSecond = nullptr;
+    auto text = [&](const wchar_t* words) {
+        return [&, words] {
+            pFirst = PlaceText(words, CPoint(10000, 20000));
+            Select({ pFirst });
+        };
+    };
+    auto picture = [&] {
+        pFirst = PlacePicture(CRect(10000, 10000, 50000, 30000));
+        Select({ pFirst });
+    };
+    const std::filesystem::path replacement = g_world.root / "replacement.png";
+    ASSERT_TRUE(MakeBitmap(4, 4, RGB(200, 30, 30))->Save(replacement.wstring().c_str()));
+    g_chosenFile = replacement.wstring();
+    const Case cases[] = {
+        { "bold", text(L"Bold"), [] { Command(ID_CONTEXT_BOLD); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntWeight), 700); }, nullptr },
+        { "italic", text(L"Italic"), [] { Command(ID_CONTEXT_ITALIC); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntItalic), 1); }, nullptr },
+        { "font from the toolbar's combo", text(L"Face"),
+          [] {
+              CComboBox* pFonts = ContextCombo(ID_CONTEXT_FONT_COMBO);
+              pFonts->SetCurSel(pFonts->AddString(L"DejaVu Serif"));
+              Notify(ID_CONTEXT_FONT_COMBO, CBN_SELENDOK);
+          },
+          [&] { EXPECT_EQ(StoryOf(pFirst).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif")); }, nullptr },
+        { "size typed into the size box", text(L"Size"),
+          [] {
+              ContextCombo(ID_CONTEXT_POINT_SIZE)->SetWindowText(L"1 in");
+              Command(ID_TEXT_FONT_SIZE);
+          },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntSize), 72000) << "an inch is 72 points"; }, nullptr },
+        { "centre alignment", text(L"Centre\r\nme"), [] { Command(ID_CONTEXT_ALIGN_CENTRE); },
+          [&] {
+              EXPECT_EQ(StoryOf(pFirst).GetParaAtts(1).GetInt(Story::ParaIntAlign), 1);
+              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, 1);
+          },
+          L"Text Formatting" },
+        { "vertical alignment", text(L"Low"), [] { Command(ID_TEXT_VALIGN_BOTTOM); },
+          [&] { EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().vAlign, 2); }, L"Text Formatting" },
+        { "edit text replaces the words", text(L"Hello"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Goodbye");
+                  return IDOK;
+              });
+              Command(ID_TEXT_STORY_EDITOR);
+          },
+          [&] { EXPECT_EQ(StoryOf(pFirst).GetText(), CString(L"Goodbye")); }, L"Edit Text" },
+        { "detach text makes a new text object",
+          [&] {
+              pFirst = PlaceWithText(CRect(10000, 10000, 60000, 40000), L"Inside");
+              Select({ pFirst });
+          },
+          [] { Command(ID_TEXT_DETACH); },
+          [&] {
+              EXPECT_EQ(pFirst->GetTextAtt(), nullptr);
+              ASSERT_EQ(Layer()->GetCount(), 2);
+              auto* pText = dynamic_cast<CArtTextDo*>(At(1));
+              ASSERT_NE(pText, nullptr);
+              EXPECT_EQ(StoryOf(pText).GetText(), CString(L"Inside"));
+              EXPECT_EQ(doc->GetSelection().GetItem(0), pText);
+          },
+          L"Text as new object" },
+        { "convert to curves keeps the stacking place",
+          [&] {
+              Place(CRect(0, 0, 5000, 5000));
+              pFirst = PlaceText(L"Curves", CPoint(10000, 20000));
+              Place(CRect(90000, 0, 95000, 5000));
+              Select({ pFirst });
+          },
+          [] { Command(ID_CONVERT_TO_CURVES); },
+          [&] {
+              ASSERT_GE(Layer()->GetCount(), 3);
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(1)), nullptr);
+              for (int i = 0; i < Layer()->GetCount(); ++i)
+                  EXPECT_EQ(dynamic_cast<CArtTextDo*>(At(i)), nullptr);
+              EXPECT_EQ(Layer()->GetItem(Layer()->GetCount() - 1)->GetBoundsRect(0), CRect(90000, 0, 95000, 5000));
+          },
+          L"Convert to Curves" },
+        { "clean curves fits fewer points",
+          [&] {
+              Q2DCurve wave;
+              for (int i = 0; i <= 200; ++i)
+                  wave.AddLine(CPoint(i * 500, 20000 + static_cast<int>(std::lround(std::sin(i / 20.0) * 8000))));
+              Kernel::CPtr<CPolyCurveDo> curve(new CPolyCurveDo(wave));
+              doc->GetSpread(0)->AddObject(curve.Get());
+              pFirst = curve.Get();
+              Select({ pFirst });
+          },
+          [] { Command(ID_CLEAN_CURVES); },
+          [&] {
+              EXPECT_LT(static_cast<CPolyCurveDo*>(pFirst)->GetLocalCurves().GetAt(0)->GetPointCount(), 201);
+          },
+          L"Clean Curves" },
+        { "curves 300 units apart join by a segment",
+          [&] {
+              pFirst = PlaceLine({ CPoint(0, 0), CPoint(10000, 0) });
+              pSecond = PlaceLine({ CPoint(10300, 0), CPoint(20000, 0) });
+              Select({ pFirst, pSecond });
+          },
+          [] { Command(ID_JOIN_CURVES); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              const Q2DCurve& joined = *static_cast<CPolyCurveDo*>(pFirst)->GetEditCurves()->GetAt(0);
+              ASSERT_EQ(joined.GetPointCount(), 4) << "the ends are kept and joined";
+              EXPECT_EQ(joined.GetPoint(1), CPoint(10000, 0));
+              EXPECT_EQ(joined.GetPoint(2), CPoint(10300, 0));
+              EXPECT_EQ(joined.GetPoint(3), CPoint(20000, 0));
+          },
+          L"Join Curves" },
+        { "hide curve turns the path's hidden flag over",
+          [&] {
+              pFirst = PlaceCurveText(L"On a path");
+              Select({ pFirst });
+          },
+          [] { Command(ID_CURVE_TEXT_HIDE_CURVE); },
+          [&] { EXPECT_FALSE(static_cast<CCurveTextDo*>(pFirst)->IsPathHidden()); }, L"Hide Curve" },
+        { "reverse curve", [&] { pFirst = PlaceCurveText(L"Backwards"); Select({ pFirst }); },
+          [] { Command(ID_CURVE_TEXT_REVERSE); },
+          [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsReversed()); }, L"Reverse Curve" },
+        { "rotate characters", [&] { pFirst = PlaceCurveText(L"Upright"); Select({ pFirst }); },
+          [] { Command(ID_CURVE_TEXT_ROTATE_CHARACTERS); },
+          [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsUpright()); }, L"Rotate Characters" },
+        { "a picture converted to curves is filled with the picture", picture,
+          [] { Command(ID_CONVERT_TO_CURVES); },
+          [&] {
+              ASSERT_EQ(Layer()->GetCount(), 1);
+              auto* pCurve = dynamic_cast<CPolyCurveDo*>(At(0));
+              ASSERT_NE(pCurve, nullptr);
+              EXPECT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&pCurve->GetFill(false, false)), nullptr);
+          },
+          L"Convert to Curves" },
+        { "replace picture keeps the place", picture,
+          [] { Command(ID_PICTURE_REPLACE); },
+          [&] {
+              auto* pPicture = static_cast<CNewBitmapDo*>(pFirst);
+              EXPECT_EQ(pPicture->GetBitmapResource()->GetBitmap()->Width(), 4);
+              EXPECT_EQ(pPicture->GetBoundsRect(0), CRect(10000, 10000, 50000, 30000));
+          },
+          L"Replace Picture" },
+        { "brightness", picture, [] { Command(ID_PICTURE_MORE_BRIGHTNESS); },
+          [&] { EXPECT_EQ(BrightnessContrast(static_cast<CNewBitmapDo*>(pFirst)), std::make_pair(5, 0)); },
+          L"Adjust Image" },
+        { "contrast", picture, [] { Command(ID_PICTURE_LESS_CONTRAST); },
+          [&] { EXPECT_EQ(BrightnessContrast(static_cast<CNewBitmapDo*>(pFirst)), std::make_pair(0, -5)); },
+          L"Adjust Image" },
+        { "auto level", picture, [] { Command(ID_PICTURE_AUTO_LEVEL); },
+          [&] {
+              EXPECT_NE(dynamic_cast<const CLevelsParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments()),
+                        nullptr);
+          },
+          L"Adjust Image" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare();
+        const std::string before = ArchiveForm();
+        c.run();
+        CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {});
+        const std::string after = ArchiveForm();
+        EXPECT_TRUE(after != before) << "the command changed nothing";
+        c.check();
+        if (c.undoText != nullptr)
+            EXPECT_EQ(UndoText(), CString(c.undoText));
+        EXPECT_EQ(doc->GetCmdStack().UndoSize(), 1) << "one step";
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+}
+
+// --- the numbers of the text and curve commands -------------------------------------------
+
+TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)
+{
+    struct Case {
+        const wchar_t* text;
+        bool rounded;
+        bool accepted;
+        int size;
+    };
+    const Case cases[] = {
+        { L"12", true, true, 12000 },       { L"1 in", true, true, 72000 },
+        { L"12.3456", true, true, 12346 },  { L"12.3456", false, true, 12345 },
+        { L"99999", true, true, 99999000 }, { L"100000", true, false, 0 },
+        { L"100000", false, false, 0 },     { L"twelve", true, false, 0 },
+        { L"", false, false, 0 },           { L"0", true, false, 0 },
+        { L"0", false, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CStringA(c.text).GetString() << (c.rounded ? " rounded" : " truncated"));
+        int size = -1;
+        EXPECT_EQ(CTextCt::ParseFontSize(c.text, c.rounded, size), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(size, c.size);
+    }
+
+    // The size combo, typed and picked; a size out of range changes nothing.
+    CArtTextDo* text = PlaceText(L"Sized", CPoint(10000, 20000));
+    Select({ text });
+    CComboBox* pSizes = ContextCombo(ID_CONTEXT_POINT_SIZE);
+    ASSERT_NE(pSizes, nullptr);
+    pSizes->SetWindowText(L"12");
+    Notify(ID_CONTEXT_POINT_SIZE, 0x203);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 12000);
+    pSizes->SetCurSel(pSizes->FindStringExact(-1, L"36"));
+    Notify(ID_CONTEXT_POINT_SIZE, CBN_SELENDOK);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 36000);
+    const int steps = doc->GetCmdStack().UndoSize();
+    pSizes->SetWindowText(L"100000");
+    Command(ID_TEXT_FONT_SIZE);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), 36000);
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps) << "nothing recorded";
+}
+
+TEST_F(TextPictureCommands, BoldMakesPartlyBoldTextBoldAndThenPlain)
+{
+    CArtTextDo* text = PlaceText(L"Partly bold", CPoint(10000, 20000));
+    Story::CGlyphAttsDelta bold;
+    bold.SetInt(Story::GlyphIntWeight, 700);
+    text->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 6, bold);
+    Select({ text });
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 2)) << "mixed";
+    Command(ID_CONTEXT_BOLD);
+    for (int glyph : { 0, 7, 10 })
+        EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 700) << glyph;
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 1));
+    Command(ID_CONTEXT_BOLD);
+    for (int glyph : { 0, 7, 10 })
+        EXPECT_EQ(GlyphInt(text, Story::GlyphIntWeight, glyph), 400) << glyph;
+    EXPECT_EQ(State(ID_CONTEXT_BOLD), std::make_pair(true, 0));
+
+    // The size box shows a size the text has throughout.
+    CComboBox* pSizes = ContextCombo(ID_CONTEXT_POINT_SIZE);
+    Story::CGlyphAttsDelta size;
+    size.SetInt(Story::GlyphIntSize, 14500);
+    TextAttChanges::ApplyGlyphDelta(doc->GetSelection(), &size);
+    State(ID_CONTEXT_POINT_SIZE);
+    CString shown;
+    pSizes->GetWindowText(shown);
+    EXPECT_EQ(shown, CString(L"14.5"));
+}
+
+TEST_F(TextPictureCommands, WhileTextIsEditedOnlyItsSelectionChangesButEditTextTakesTheWholeStory)
+{
+    CArtTextDo* text = PlaceText(L"Edited words", CPoint(10000, 20000));
+    Select({ text });
+    Story::CStory& story = *text->GetTextAtt()->GetStory();
+    Story::CSelection edited(&story);
+    edited.Select(0, 6);
+    doc->GetStoryRoot().SetCurrentSelection(&edited);
+    Command(ID_CONTEXT_ITALIC);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntItalic, 0), 1);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntItalic, 8), 0) << "outside the edited selection";
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Whole");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    EXPECT_EQ(story.GetText(), CString(L"Whole"));
+    doc->GetStoryRoot().SetCurrentSelection(nullptr);
+}
+
+TEST_F(TextPictureCommands, EditTextGivesAShapeTextAndEmptiedTakesItAway)
+{
+    CPolyCurveDo* shape = Place(CRect(10000, 10000, 60000, 40000));
+    Select({ shape });
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Label");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(StoryOf(shape).GetText(), CString(L"Label"));
+    ASSERT_EQ(doc->GetCmdStack().UndoSize(), 2);
+    EXPECT_EQ(doc->GetCmdStack().GetUndo(1)->GetDescription(25), CString(L"Add Text"));
+    EXPECT_EQ(UndoText(), CString(L"Edit Text"));
+
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"");
+        return IDOK;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+    EXPECT_EQ(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(UndoText(), CString(L"Remove Text"));
+    Command(ID_EDIT_UNDO);
+    ASSERT_NE(shape->GetTextAtt(), nullptr);
+    EXPECT_EQ(StoryOf(shape).GetText(), CString(L"Label"));
+}
+
+TEST_F(TextPictureCommands, JoinCurvesTurnsTheCurvesSoThatTheNearestEndsMeet)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<CPoint> a, b;
+        std::vector<CPoint> joined;
+    };
+    const Case cases[] = {
+        { "starts nearest: the first is reversed, ends within the join error merge",
+          { CPoint(0, 0), CPoint(10000, 0) }, { CPoint(-100, 0), CPoint(-20000, 0) },
+          { CPoint(10000, 0), CPoint(0, 0), CPoint(-20000, 0) } },
+        { "ends nearest: the second is reversed", { CPoint(0, 0), CPoint(10000, 0) },
+          { CPoint(30000, 0), CPoint(10200, 0) }, { CPoint(0, 0), CPoint(10000, 0), CPoint(30000, 0) } },
+        { "start of the first nearest the end of the second: both reversed", { CPoint(0, 0), CPoint(10000, 0) },
+          { CPoint(-20000, 0), CPoint(-300, 0) },
+          { CPoint(10000, 0), CPoint(0, 0), CPoint(-300, 0), CPoint(-20000, 0) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CPolyCurveDo* a = PlaceLine(c.a);
+        CPolyCurveDo* b = PlaceLine(c.b);
+        Select({ a, b });
+        Command(ID_JOIN_CURVES);
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        const Q2DCurve& joined = *a->GetEditCurves()->GetAt(0);
+        std::vector<CPoint> points;
+        for (INT_PTR i = 0; i < joined.GetPointCount(); ++i)
+            points.push_back(joined.GetPoint(i));
+        EXPECT_EQ(points, c.joined);
+        EXPECT_EQ(doc->GetSelection().GetCount(), 1);
+    }
+}
+
+TEST_F(TextPictureCommands, CurveCommandsAreOfferedForWhatTheyCanChange)
+{
+    CPolyCurveDo* closed = Place(CRect(0, 0, 10000, 10000));
+    CPolyCurveDo* open = PlaceLine({ CPoint(20000, 0), CPoint(30000, 0) });
+    CPolyCurveDo* other = PlaceLine({ CPoint(40000, 0), CPoint(50000, 0) });
+    CArtTextDo* text = PlaceText(L"Text", CPoint(10000, 40000));
+    Select({ closed });
+    EXPECT_FALSE(State(ID_CONVERT_TO_CURVES).first) << "already curves";
+    EXPECT_TRUE(State(ID_CLEAN_CURVES).first);
+    Select({ text, closed });
+    EXPECT_TRUE(State(ID_CONVERT_TO_CURVES).first);
+    Select({ open, other });
+    EXPECT_TRUE(State(ID_JOIN_CURVES).first);
+    Select({ open, closed });
+    EXPECT_FALSE(State(ID_JOIN_CURVES).first) << "a closed curve has no ends";
+
+    CCurveTextDo* onPath = PlaceCurveText(L"Path");
+    Select({ onPath });
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1)) << "the path starts hidden";
+    Command(ID_CURVE_TEXT_HIDE_CURVE);
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 0));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1));
+}
+
+// --- the numbers of the picture commands ---------------------------------------------------
+
+TEST_F(TextPictureCommands, BrightnessAndContrastStepByFiveAndStopAtTheLimits)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 5));
+    for (int press = 2; press <= 20; ++press)
+        Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 100)) << "after twenty presses";
+    Command(ID_PICTURE_MORE_CONTRAST);
+    EXPECT_EQ(BrightnessContrast(picture), std::make_pair(0, 100));
+    const auto* pList = picture->GetAdjustments();
+    EXPECT_NE(dynamic_cast<const CBrightnessContrastParams*>(pList), nullptr) << "the entry is replaced, not added";
+
+    const CBrightnessContrastParams dark(-98, 0);
+    CNewBitmapDo* darker = PlacePicture(CRect(30000, 0, 50000, 10000), &dark);
+    Select({ darker });
+    Command(ID_PICTURE_LESS_BRIGHTNESS);
+    EXPECT_EQ(BrightnessContrast(darker), std::make_pair(-100, 0));
+}
+
+TEST_F(TextPictureCommands, AutoLevelAppendsItsLevelsToThePicturesAdjustments)
+{
+    struct Case {
+        const char* what;
+        std::function<CFilterParams*()> present;
+        int entries;  // of the resulting list; 0: the levels alone
+    };
+    const Case cases[] = {
+        { "none: the levels alone", [] { return nullptr; }, 0 },
+        { "one entry: a list of it and the levels", [] { return new CBrightnessContrastParams(10, 20); }, 2 },
+        { "a list: the levels after its entries",
+          [] {
+              auto* pList = new CCompositeFilterParams;
+              pList->Add(new CBrightnessContrastParams(10, 20));
+              pList->Add(new CLevelsParams(10, 200, 1.0, 0, 255));
+              return pList;
+          },
+          3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::unique_ptr<CFilterParams> present(c.present());
+        CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000), present.get());
+        Select({ picture });
+        Command(ID_PICTURE_AUTO_LEVEL);
+        const CFilterParams* pResult = picture->GetAdjustments();
+        ASSERT_NE(pResult, nullptr);
+        if (c.entries == 0) {
+            const auto* pLevels = dynamic_cast<const CLevelsParams*>(pResult);
+            ASSERT_NE(pLevels, nullptr);
+            // The grey runs from 60 to 160: those values become black and white.
+            EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+            continue;
+        }
+        const auto* pList = dynamic_cast<const CCompositeFilterParams*>(pResult);
+        ASSERT_NE(pList, nullptr);
+        ASSERT_EQ(pList->GetCount(), c.entries);
+        EXPECT_NE(dynamic_cast<const CLevelsParams*>(pList->GetAt(c.entries - 1)), nullptr);
+        EXPECT_NE(dynamic_cast<const CBrightnessContrastParams*>(pList->GetAt(0)), nullptr);
+    }
+}
+
+namespace {
+
+// Takes the fill command, as the fill command target does.
+class CFillProbeCt : public CBaseCt
+{
+public:
+    int m_nFills { 0 };
+
+protected:
+    afx_msg void OnFill() { ++m_nFills; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFillProbeCt, CBaseCt)
+    ON_COMMAND(33031, &CFillProbeCt::OnFill)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(TextPictureCommands, RecolourIsTheFillCommandForAPictureThatCanTakeAFill)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    EXPECT_FALSE(State(ID_PICTURE_RECOLOUR).first) << "a picture without a fill";
+    picture->SetFill(QuarnGDI::CFillSolid(RGB(200, 0, 0)), false, false);
+    EXPECT_TRUE(State(ID_PICTURE_RECOLOUR).first);
+    auto* pProbe = new CFillProbeCt;
+    view->AdoptCommandTarget(pProbe);
+    Command(ID_PICTURE_RECOLOUR);
+    EXPECT_EQ(pProbe->m_nFills, 1);
+    // Later views get the thirty targets alone again.
+    doc->MarkSaved();
+    doc->SetModifiedFlag(FALSE);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+}
+
+TEST_F(TextPictureCommands, ReplacePictureCancelledOrUnreadableChangesNothing)
+{
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000));
+    Select({ picture });
+    const std::string before = ArchiveForm();
+    g_chosenFile.clear();
+    Command(ID_PICTURE_REPLACE);
+    const std::filesystem::path junk = g_world.root / "junk.png";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << "not a picture";
+    }
+    g_chosenFile = junk.wstring();
+    Command(ID_PICTURE_REPLACE);
+    g_chosenFile.clear();
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), 0);
+}
+
+TEST_F(TextPictureCommands, AFontDroppedOnTextSelectsItAndGivesItTheFace)
+{
+    PlaceText(L"Other", CPoint(10000, 150000));
+    CArtTextDo* text = PlaceText(L"Target words", CPoint(100000, 100000));
+    view->ClearSelection();
+    PumpMessages(theApp);
+    const CRect box = text->GetBoundsRect(0);
+    auto pointAt = [&](const CPoint& spread) {
+        CPoint point = spread;
+        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+        point = view->LayoutToWindow(point);
+        view->ClientToScreen(&point);
+        ::SetCursorPos(point.x, point.y);
+    };
+    const LRESULT over = reinterpret_cast<LRESULT>(CBaseCt::GetDropCursor(IDC_DROP_FONT));
+    ASSERT_NE(over, 0) << "cursor 422 is a resource";
+    pointAt(box.CenterPoint());
+    EXPECT_EQ(NotifyMainWnd(StudioNotifyId, StudioFontDragCursor, 0), over);
+    pointAt(CPoint(box.left, box.top - 40000));
+    EXPECT_EQ(NotifyMainWnd(StudioNotifyId, StudioFontDragCursor, 0),
+              reinterpret_cast<LRESULT>(CBaseCt::GetDropCursor(434)));
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "feedback selects nothing";
+
+    LOGFONTW font {};
+    wcscpy(font.lfFaceName, L"DejaVu Serif");
+    pointAt(box.CenterPoint());
+    NotifyMainWnd(StudioNotifyId, StudioFontDrop, StudioWord(&font));
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), text);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif"));
+    EXPECT_NE(StoryOf(At(0)).GetGlyphAtts(0).GetFace(), CString(L"DejaVu Serif")) << "the other text keeps its face";
+}

@@ -1,0 +1,8 @@
+#include "dialogs/fills/GradientFillDlg.h"
+
+#include <QuarnGDI/fills/FillGradient.h>
+
+CGradientFillDlg::CGradientFillDlg(const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc, CWnd* pParent)
+    : CFillDlgHelper<CGradientDlgBase, const QuarnGDI::CFillGradient>(IDD_GRADIENT_FILL, fill, pDoc, pParent)
+{
+}
