@@ -16,6 +16,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/selection/Selection.h"
@@ -346,4 +347,16 @@ TEST_F(ClipboardData, AnOlderTextFrameWiderThanTheCoordinatesIsDamage)
     EXPECT_EQ(TestSupport::ArchiveCause([&] { CImportMan::ReadSelection(file, read, nullptr); }),
               CArchiveException::genericException);
     EXPECT_EQ(read.GetCount(), 0);
+}
+
+TEST_F(ClipboardData, ATextFrameScaledPastTheCoordinatesKeepsItsBox)
+{
+    // What an older text record's transform may ask of a pasted frame.
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Far");
+    CTextAtt* pFrame = text->GetTextAtt();
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->Transform(Q2DLtGeneral(1e9, 0, 2000000000, 0, 1e9, 2000000000));
+    text->GetBoundsRect(0);
 }
