@@ -303,6 +303,25 @@ TEST_F(ClipboardCommands, CopiedDataDoesNotFollowLaterEdits)
               TestSupport::Hex(copied));
 }
 
+TEST_F(ClipboardCommands, CtrlCInTheViewCopiesTheSelection)
+{
+    CBaseDo* a = Place(CRect(0, 0, 72000, 36000));
+    Select({ a });
+    const Bytes copied = StreamOf({ a }, true);
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // Keys go through the queue, where the key state follows them.
+    for (const auto& [key, down] : { std::pair { VK_CONTROL, true }, { 'C', true }, { 'C', false }, { VK_CONTROL, false } }) {
+        view->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 0x00000001 : 0xC0000001);
+        PumpMessages(theApp);
+    }
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_EQ(TestSupport::Hex(BytesOf(data, CVectrineDataSource::GetPositionalSelectionFormat())),
+              TestSupport::Hex(copied));
+}
+
 TEST_F(ClipboardCommands, EnablingAndTheCurrentSelectionText)
 {
     // Nothing selected, nothing on the clipboard.
