@@ -9,7 +9,6 @@
 #include "Vectrine/MainFrameRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/LineToolsRes.h"
@@ -53,8 +52,6 @@
 #include "model/selection/Selection.h"
 #include "model/undo/DocEditScope.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>

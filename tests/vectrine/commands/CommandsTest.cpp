@@ -8,7 +8,6 @@
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "model/effects/Do3dBaseEffects.h"
-#include "browser/VNTemplate.h"
 #include "model/commands/CmdDelete.h"
 #include "model/commands/CmdJoin.h"
 #include "model/commands/CmdEditObject.h"
@@ -50,8 +49,6 @@
 #include "app/MainFrame.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>

@@ -10,7 +10,6 @@
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/BaseCt.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/fills/TranspDlgHelper.h"
@@ -31,8 +30,6 @@
 #include "studio/editors/FillSwatchFlyout.h"
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>

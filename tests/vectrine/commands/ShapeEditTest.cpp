@@ -10,7 +10,6 @@
 #include "Vectrine/ShapeEditRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/objects/CreateContourCt.h"
 #include "commands/targets/objects/GroupCt.h"
 #include "commands/targets/objects/LineAsObjectCt.h"

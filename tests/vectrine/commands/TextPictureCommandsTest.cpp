@@ -9,7 +9,6 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
 #include "commands/targets/BaseCt.h"
@@ -27,8 +26,6 @@
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
