@@ -4,13 +4,12 @@
 // 153, the code and its payload), dialogs are answered as a user would answer
 // them, and after Undo the document's archive form is the form before, byte
 // for byte, after Redo the form after.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/FillsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/BaseCt.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/fills/TranspDlgHelper.h"
@@ -31,8 +30,6 @@
 #include "studio/editors/FillSwatchFlyout.h"
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
@@ -59,10 +56,6 @@
 CVectrineApp theApp;
 
 namespace {
-
-PrivateWorld g_world;
-
-int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
 
 // Notes every update hint the view passes on to its targets.
 class CHintProbeCt : public CBaseCt
@@ -116,17 +109,6 @@ private:
     int m_failAt;
 };
 
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << ")";
-}
-
 COLORREF SolidRGB(const QuarnGDI::CFill& fill)
 {
     const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
@@ -150,120 +132,21 @@ void ChooseColour(COLORREF colour)
 
 } // namespace
 
-class FillCommands : public ::testing::Test
+class FillCommands : public RunningProgram
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
-    }
+    void Prepare() override { view->SelectPointerTool(); }
 
-    static void TearDownTestSuite() { g_world.Remove(); }
-
-    void SetUp() override
+    std::vector<UINT> AnsweredDialogs() const override
     {
-        PumpMessages(theApp);
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->SelectPointerTool();
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
+        return { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY };
     }
 
     void TearDown() override
     {
         QuarnUiGdi::CColourDlg::SetAnswer({});
         QUIFlyout::SetAnswer({});
-        for (UINT id : { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
-            CAnsweredDialog::SetAnswer(id, {});
-    }
-
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    // A notification as a pane sends it.
-    static LRESULT Notify(UINT code, LPARAM payload)
-    {
-        const LRESULT result = NotifyMainWnd(StudioNotifyId, code, payload);
-        PumpMessages(theApp);
-        return result;
-    }
-
-    CPolyCurveDo* Place(const CRect& rect)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    // Puts the mouse cursor over a point of the first spread.
-    void PointAt(const CPoint& spread)
-    {
-        CPoint point = spread;
-        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
-        point = view->LayoutToWindow(point);
-        view->ClientToScreen(&point);
-        ::SetCursorPos(point.x, point.y);
-    }
-
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+        RunningProgram::TearDown();
     }
 
     // A probe of the hints, removed with the view at the end of the test.
@@ -281,9 +164,6 @@ protected:
         view->GetParentFrame()->SendMessage(WM_CLOSE);
         PumpMessages(theApp);
     }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- every command kind over undo and redo ----------------------------------------------------------
