@@ -3,13 +3,12 @@
 // as WM_COMMAND; after Undo the document's archive form is the form before,
 // byte for byte, after Redo the form after. Damaged or foreign clipboard
 // data pastes nothing, leaves no command group open and says so.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/ClipboardRes.h"
 #include "Vectrine/ViewRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/EditCt.h"
 #include "model/objects/SelectionContextId.h"
 #include "model/stdobj/PopupMenuDef.h"
@@ -31,7 +30,6 @@
 
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
-#include <QuarnGDI/fills/FillSolid.h>
 
 #include <afxodlgs.h>
 #include <afxole.h>
@@ -47,15 +45,6 @@
 CVectrineApp theApp;
 
 namespace {
-
-PrivateWorld g_world;
-std::vector<std::wstring> g_boxes;
-
-int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
 
 using TestSupport::Bytes;
 
@@ -95,106 +84,32 @@ std::vector<BYTE> BytesOf(COleDataObject& data, CLIPFORMAT format)
 
 } // namespace
 
-class ClipboardCommands : public ::testing::Test
+class ClipboardCommands : public RunningProgram
 {
 protected:
-    static void SetUpTestSuite()
+    // Locked layers would keep the drawing from being emptied.
+    void Prepare() override
     {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
+        CSpread* pSpread = doc->GetSpread(0);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l)
+            pSpread->GetLayer(l)->SetFlag(CLayer::FlagLocked, false);
     }
 
-    static void TearDownTestSuite() { g_world.Remove(); }
-
+    // No drag in progress and nothing on the clipboard.
     void SetUp() override
     {
-        PumpMessages(theApp);
-        g_boxes.clear();
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            pLayer->SetFlag(CLayer::FlagLocked, false);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
+        RunningProgram::SetUp();
         view->GetImportMan().SetInternalDrag(CImportMan::DragNone);
         ::OleSetClipboard(nullptr);
     }
 
     void TearDown() override
     {
-        CAnsweredDialog::SetAnswer(IDD_TIP, {});
+        RunningProgram::TearDown();
         ::OleSetClipboard(nullptr);
     }
 
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    CPolyCurveDo* Place(const CRect& rect, COLORREF colour = RGB(40, 90, 200))
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(colour), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
-    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
-    }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_TIP }; }
 
     // The plain selection stream of the objects, as Copy writes it.
     Bytes StreamOf(std::initializer_list<CBaseDo*> objects, bool positional)
@@ -213,9 +128,6 @@ protected:
         free(p);
         return bytes;
     }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 TEST_F(ClipboardCommands, EraseCutAndPasteUndoAndRedoByteForByte)
@@ -249,7 +161,7 @@ TEST_F(ClipboardCommands, EraseCutAndPasteUndoAndRedoByteForByte)
         EXPECT_EQ(ArchiveForm(), before);
         Command(ID_EDIT_REDO);
         EXPECT_EQ(ArchiveForm(), after);
-        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_TRUE(s_boxes.empty());
     }
 }
 
@@ -285,7 +197,7 @@ TEST_F(ClipboardCommands, PasteOnALockedLayerGivesTheViewsMessageAndChangesNothi
     EXPECT_TRUE(data.IsDataAvailable(CVectrineDataSource::GetSelectionFormat()));
     const std::string before = ArchiveForm();
     Command(ID_EDIT_PASTE);
-    EXPECT_EQ(tips + static_cast<int>(g_boxes.size()), 1);
+    EXPECT_EQ(tips + static_cast<int>(s_boxes.size()), 1);
     EXPECT_EQ(ArchiveForm(), before);
     EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
 }
@@ -431,7 +343,7 @@ TEST_F(ClipboardCommands, TheOutsidePictureEditorIsNotRegistered)
     // Without a shared-bitmap fill it is not offered; run anyway, nothing happens.
     Select({ Layer()->GetItem(0) });
     Command(CEditCt::IdOutsideEdit);
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(s_boxes.empty());
 }
 
 namespace {
@@ -669,7 +581,7 @@ TEST_F(ClipboardCommands, PasteSpecialPastesTheChosenForm)
     EXPECT_EQ(g_specialEntries[4], L"Device Independent Bitmap");
     // Data gone from the clipboard: the message, nothing pasted.
     ::OleSetClipboard(nullptr);
-    g_boxes.clear();
+    s_boxes.clear();
     Command(ID_EDIT_PASTE_SPECIAL);
     EXPECT_EQ(Layer()->GetCount(), 1);
     VnSetPasteSpecialAnswer(previous);
@@ -749,7 +661,7 @@ TEST_F(ClipboardCommands, DamagedOrForeignClipboardDataPastesNothing)
     const size_t live = Layer()->GetCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_boxes.clear();
+        s_boxes.clear();
         COleDataSource* pSource = Offering({ { c.format, c.bytes } });
         COleDataObject data;
         data.Attach(static_cast<LPDATAOBJECT>(pSource->GetInterface(&IID_IDataObject)), FALSE);
@@ -762,12 +674,12 @@ TEST_F(ClipboardCommands, DamagedOrForeignClipboardDataPastesNothing)
     }
     EXPECT_EQ(ArchiveForm(), before);
     // The selection formats say why nothing came.
-    g_boxes.clear();
+    s_boxes.clear();
     COleDataSource* pSource = Offering({ { CVectrineDataSource::GetSelectionFormat(), withSchema(17) } });
     pSource->SetClipboard();
     Command(ID_EDIT_PASTE);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find(L"cannot be read"), std::wstring::npos);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"cannot be read"), std::wstring::npos);
     EXPECT_EQ(ArchiveForm(), before);
 }
 
