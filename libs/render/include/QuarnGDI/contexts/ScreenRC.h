@@ -129,9 +129,11 @@ public:
     explicit CLocalScreenRC(const CRect &rect, int nColourOrder = 1);
     ~CLocalScreenRC() override;
 
-    using CScreenRC::UpdateDC;
     // Copies the buffer to the DC given at construction.
     BOOL UpdateDC();
+    // Copies it to another DC, as the screen context does (no default for
+    // the DC here, so that a call without arguments means the one above).
+    BOOL UpdateDC(HDC hdc, const CRect *pClip = nullptr) { return CScreenRC::UpdateDC(hdc, pClip); }
 
 private:
     HDC m_hdc;
