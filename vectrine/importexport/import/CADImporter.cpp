@@ -20,6 +20,7 @@
 #include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
 
+#include <Q2DArrayPoint.h>
 #include <Q2DCurve.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DPolyCurve.h>
@@ -149,8 +150,21 @@ void CCADImporter::AddDimension(int kind, const CPoint& first, const CPoint& sec
     dimension->SetRouter(router.get(), false);
     dimension->SetEndPoint(0, first);
     dimension->SetEndPoint(1, second);
-    if (auto* pRouter = dynamic_cast<CDimensionRouter*>(dimension->GetRouter()))
-        pRouter->SetOffsetPoint(line);
+    // The dimension line through the third point, as if its handle had been
+    // dragged there (the router then keeps it rather than placing it itself).
+    if (auto* pRouter = dynamic_cast<CDimensionRouter*>(dimension->GetRouter())) {
+        Q2DArrayPoint handles;
+        CArray<int> indices;
+        dimension->GetNodeHandles(handles, &indices);
+        bool placed = false;
+        for (INT_PTR i = 0; i < indices.GetSize(); ++i)
+            if (indices[i] == -1) {
+                pRouter->SetNode(static_cast<int>(i), line);
+                placed = true;
+            }
+        if (!placed)
+            pRouter->SetOffsetPoint(line);
+    }
     dimension->Reroute(false);
     ApplyAttributes(dimension.Get(), attributes, 3);
 }

@@ -22,6 +22,9 @@
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
@@ -31,6 +34,7 @@
 #include <TestSupport/TempFolder.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -270,6 +274,11 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 ASSERT_NE(pDimension, nullptr);
                 EXPECT_EQ(pDimension->GetEndPoint(0), CPoint(int(std::lround(e.x0 * kMm)), int(std::lround(-e.y0 * kMm))));
                 EXPECT_EQ(pDimension->GetEndPoint(1), CPoint(int(std::lround(e.x1 * kMm)), int(std::lround(-e.y1 * kMm))));
+                // The dimension line passes through the drawing's (0, -10);
+                // the extension lines reach a little past it.
+                const int bottom = pDimension->GetBoundsRect(0).bottom;
+                EXPECT_GE(bottom, 10 * kMm);
+                EXPECT_LE(bottom, 10 * kMm + 4 * kMm);
             } else if (e.kind == "INSERT") {
                 auto* pGroup = dynamic_cast<CGroupDo*>(pObject);
                 ASSERT_NE(pGroup, nullptr);
@@ -305,6 +314,46 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
         EXPECT_FALSE(pDoc->GetCmdStack().CanUndo());
         EXPECT_EQ(pDoc->GetSelection().GetCount(), 0);
     }
+}
+
+// For people to look at: the import drawn as the program draws it, beside
+// ezdxf's own drawing add-on's picture of the same file.
+TEST_F(CadImport, PicturesOfAnImportBesideEzdxfsOwn)
+{
+    const std::string file = Drawing("R2018");
+    auto* pDoc = dynamic_cast<CVectrineDoc*>(Open(file));
+    ASSERT_NE(pDoc, nullptr);
+    CSpread* pSpread = pDoc->GetSpread(0);
+    CRect area;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i) {
+        const CRect box = pSpread->GetLayer(i)->GetBounds();
+        if (!box.IsRectEmpty())
+            area = area.IsRectEmpty() ? box : (area | box);
+    }
+    ASSERT_FALSE(area.IsRectEmpty());
+    area.InflateRect(area.Width() / 20, area.Height() / 20);
+    // About 800 pixels across.
+    const int unitsPerPixel = std::max(1, area.Width() / 800);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(area.Width() / unitsPerPixel, area.Height() / unitsPerPixel, &area));
+    target.Clear(RGB(255, 255, 255));
+    QuarnGDI::CRenderContextStack stack(&target);
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        pSpread->GetLayer(i)->Render(stack);
+    // Something drawn beside the white.
+    int inked = 0;
+    for (int y = 0; y < area.Height() / unitsPerPixel; ++y)
+        for (int x = 0; x < area.Width() / unitsPerPixel; ++x)
+            inked += (target.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(inked, 1000);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const std::string ours = (std::filesystem::path(VN_TEST_OUTPUT) / "import-R2018.png").string();
+    EXPECT_TRUE(target.GetBitmap()->Save(CString(ours.c_str()))) << ours;
+
+    const std::string theirs = (std::filesystem::path(VN_TEST_OUTPUT) / "ezdxf-R2018.png").string();
+    if (TestSupport::RunProgram({ "/usr/bin/python3", "-c", "import matplotlib" }) != 0)
+        GTEST_SKIP() << "python3-matplotlib is missing: no picture of ezdxf's";
+    EXPECT_EQ(TestSupport::RunProgram({ "/usr/bin/python3", Script(), "picture", file, theirs }), 0);
 }
 
 TEST_F(CadImport, AnImportLeavesEveryOtherOpenDrawingAsItWas)
