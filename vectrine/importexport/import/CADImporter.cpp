@@ -200,12 +200,14 @@ void CCADImporter::CombineSelection(int kind)
         // Combine: the outlines of every selected object in one object with
         // the back-most one's attributes, in its place.
         selection.Sort(CSelection::SortStacking);
+        // Only filled objects have outlines to give; the rest stay as they are.
+        for (int i = selection.GetCount() - 1; i >= 0; --i)
+            if (dynamic_cast<CFilledDo*>(selection.GetItem(i)) == nullptr)
+                selection.RemoveAt(i);
         Q2DPolyCurve curves;
         CFilledDo* pBack = nullptr;
         for (int i = 0; i < selection.GetCount(); ++i) {
-            auto* pFilled = dynamic_cast<CFilledDo*>(selection.GetItem(i));
-            if (pFilled == nullptr)
-                continue;
+            auto* pFilled = static_cast<CFilledDo*>(selection.GetItem(i));
             if (pBack == nullptr)
                 pBack = pFilled;
             const CPolyCurveDo outline(*pFilled, false);
