@@ -1,5 +1,10 @@
 #include "browser/VNTemplate.h"
 
+#include "importexport/import/CADImporter.h"
+#include "model/document/VectrineDoc.h"
+
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CVNTemplate, CMultiDocTemplate)
 
 CVNTemplate::CVNTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
@@ -66,4 +71,53 @@ void CVNTemplate::SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer)
 {
     m_nIDServerResource = nIDOleEmbedding;
     m_nIDInPlaceResource = nIDOleInPlaceServer;
+}
+
+bool CVNTemplate::IsCADDrawing(LPCTSTR lpszPathName)
+{
+    if (lpszPathName == nullptr)
+        return false;
+    const CString path(lpszPathName);
+    const int dot = path.ReverseFind(L'.');
+    if (dot < 0 || dot < std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\')))
+        return false;
+    const CString extension = path.Mid(dot + 1);
+    // The library's list, separated by semicolons.
+    CString list(CCADImporter::GetExtensions());
+    int at = 0;
+    for (CString item = list.Tokenize(L";", at); at >= 0; item = list.Tokenize(L";", at))
+        if (!item.IsEmpty() && item.CompareNoCase(extension) == 0)
+            return true;
+    return false;
+}
+
+CDocument* CVNTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
+{
+    if (!IsCADDrawing(lpszPathName))
+        return CMultiDocTemplate::OpenDocumentFile(lpszPathName, bMakeVisible);
+    CString error;
+    CDocument* pDocument = OpenCADDrawing(lpszPathName, bMakeVisible, error);
+    if (pDocument == nullptr && !error.IsEmpty())
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+    return pDocument;
+}
+
+CDocument* CVNTemplate::OpenCADDrawing(LPCTSTR lpszPathName, BOOL bMakeVisible, CString& error)
+{
+    error.Empty();
+    CWaitCursor wait;
+    CCADImporter importer;
+    CWnd* pMain = AfxGetMainWnd();
+    if (!importer.Load(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, lpszPathName)) {
+        error = importer.GetError();
+        return nullptr;
+    }
+    // A new untitled drawing, filled by the importer; destroying it finishes
+    // the document.
+    CDocument* pDocument = CMultiDocTemplate::OpenDocumentFile(nullptr, bMakeVisible);
+    if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument)) {
+        importer.ApplyTo(pDoc);
+        pDoc->SetModifiedFlag(TRUE);
+    }
+    return pDocument;
 }

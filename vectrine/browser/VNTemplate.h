@@ -28,6 +28,15 @@ public:
     // Brings the document's frames up; false when it has none.
     BOOL ActivateDocument(CDocument* pDocument) const;
 
+    // A CAD drawing opens as a new untitled document filled by the CAD
+    // importer; anything else as the framework opens it.
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+    // True for a file of an extension the CAD library reads.
+    static bool IsCADDrawing(LPCTSTR lpszPathName);
+    // Reads the drawing and, when it reads, makes the new document from it;
+    // otherwise no document, and the reader's message in error.
+    CDocument* OpenCADDrawing(LPCTSTR lpszPathName, BOOL bMakeVisible, CString& error);
+
     // OLE server resources: the menu and accelerators of an embedded
     // document (0 for none), and of in-place editing.
     void SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer = 0);

@@ -241,8 +241,10 @@ TEST_F(AppFiles, SaveAsWritesTheChosenFileAndOpenBringsItBack)
     EXPECT_EQ(LayerName(pOpened), "Walls");
     EXPECT_EQ(Native(pOpened->GetPathName()), File("plan.vnd"));
     EXPECT_FALSE(pOpened->IsModified());
-    // The open dialog offers the documents, the templates and everything.
+    // The open dialog offers the documents, CAD drawings, the templates and
+    // everything.
     EXPECT_EQ(g_dialog.filter, (std::vector<std::wstring> { L"Vectrine Drawings (*.vnd)", L"*.vnd",
+                                                            L"DXF Drawing (*.dxf)", L"*.dxf",
                                                             L"Vectrine Template (*.vnx)", L"*.vnx",
                                                             L"All Files (*.*)", L"*.*" }));
     EXPECT_TRUE(CPreferences::Layers().IsViewAllLayers());
@@ -268,6 +270,32 @@ TEST_F(AppFiles, OpenAsCopyGivesAnUntitledDocumentThatAsksForANameOnSave)
     EXPECT_FALSE(pDoc->DoFileSave());
     EXPECT_EQ(g_dialog.shown, shown + 1);
     EXPECT_EQ(PrivateWorld::Read(original), bytes);
+}
+
+TEST_F(AppFiles, OpenOfADxfDrawingGivesANewUntitledDrawingAndADamagedOneAMessage)
+{
+    fs::create_directories(File(""));
+    const std::string drawing = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n70\n0\n62\n1\n"
+                                "6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n"
+                                "10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(File("plan.dxf"), std::ios::binary) << drawing;
+    g_choose = Program(File("plan.dxf")).GetString();
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(Documents().size(), 1u);
+    CVectrineDoc* pDoc = Documents().front();
+    EXPECT_EQ(LayerName(pDoc), "Walls");
+    EXPECT_EQ(pDoc->GetSpread(0)->GetLayerCount(), 1);
+    EXPECT_EQ(pDoc->GetSpread(0)->GetLayer(0)->GetCount(), 1);
+    // Nothing ties it to the file: a save asks for a name.
+    EXPECT_TRUE(pDoc->GetPathName().IsEmpty());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(PrivateWorld::Read(File("plan.dxf")), drawing);
+
+    std::ofstream(File("cut.dxf"), std::ios::binary) << drawing.substr(0, drawing.size() / 2);
+    g_choose = Program(File("cut.dxf")).GetString();
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_EQ(g_boxes.size(), 1u);
 }
 
 TEST_F(AppFiles, NewAnimationIsTitledAnimationWithItsFirstFrameAndNoUndo)

@@ -1,8 +1,10 @@
 #include "dialogs/files/OpenDlg.h"
 
 #include "app/VectrineApp.h"
+#include "importexport/import/CADImporter.h"
 
 #include <Vectrine/AppRes.h>
+#include <Vectrine/CadImportRes.h>
 
 #include <Common/VersionString.h>
 
@@ -27,6 +29,16 @@ INT_PTR COpenDlg::DoModal()
                 && pTemplate->GetDocString(ext, CDocTemplate::filterExt) && !ext.IsEmpty())
                 filter += name + L"|*" + ext + L"|";
         }
+    }
+    // CAD drawings, which open as new drawings.
+    CString cad;
+    if (cad.LoadString(IDS_CAD_DRAWING_FILTER)) {
+        CString patterns;
+        CString extensions(CCADImporter::GetExtensions());
+        int at = 0;
+        for (CString item = extensions.Tokenize(L";", at); at >= 0; item = extensions.Tokenize(L";", at))
+            patterns += (patterns.IsEmpty() ? L"*." : L";*.") + item;
+        filter += cad + L" (" + patterns + L")|" + patterns + L"|";
     }
     filter += LoadVersionString(IDS_TEMPLATE_FILTER) + L"|*." + LoadVersionString(IDS_TEMPLATE_EXTENSION) + L"|";
     CString all;
