@@ -8,8 +8,11 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/containers/PortholeDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <TestSupport/TempFolder.h>
 
@@ -152,6 +155,30 @@ TEST_F(PdfImport, ClipsDropCropOrKeep)
     EXPECT_TRUE(pPorthole->IsMaskAtBack());
     EXPECT_NE(dynamic_cast<CPolyCurveDo*>(pPorthole->GetAt(0)), nullptr);
     EXPECT_NE(dynamic_cast<CQsGroup1Do*>(pPorthole->GetAt(1)), nullptr);
+}
+
+TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
+{
+    // A 2 x 2 picture of red, green / blue, white on a 200 x 100 page, drawn
+    // 40 points wide and 20 high with its top left at (50, 30) from the top.
+    ASSERT_TRUE(Import(Pages({ { "0 0 200 100", "q 40 0 0 20 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                                                "ff000000ff000000ffffffff> EI Q "
+                                                // turned a quarter: not imported yet, counted
+                                                "q 0 20 -20 0 100 10 cm BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID 80> EI Q" } })));
+    const std::vector<CBaseDo*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto* pPicture = dynamic_cast<CNewBitmapDo*>(objects[0]);
+    ASSERT_NE(pPicture, nullptr);
+    const CRect bounds = pPicture->GetBoundsRect(0);
+    EXPECT_EQ(bounds, CRect(50000, 30000, 90000, 50000));
+    QuarnGDI::CLtBitmap* pBitmap = pPicture->GetBitmapResource()->GetBitmap();
+    ASSERT_NE(pBitmap, nullptr);
+    ASSERT_EQ(pBitmap->Width(), 2);
+    const BYTE* pTop = pBitmap->GetBits(::CPoint(0, 0));
+    const BYTE* pBottom = pBitmap->GetBits(::CPoint(0, 1));
+    EXPECT_EQ(std::vector<BYTE>(pTop, pTop + 6), (std::vector<BYTE> { 0, 0, 255, 0, 255, 0 }));
+    EXPECT_EQ(std::vector<BYTE>(pBottom, pBottom + 6), (std::vector<BYTE> { 255, 0, 0, 255, 255, 255 }));
+    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 1);
 }
 
 TEST_F(PdfImport, ErrorsAreCountedByPageAndReportedOnce)

@@ -9,12 +9,15 @@
 #include "model/host/DocumentHost.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/containers/PortholeDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/metafile/ImportGdi.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
 #include <Common/Progress.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
@@ -477,8 +480,44 @@ void PdfImporter::VisitText(int, const CGraphicsState&, const CTextColumn&, cons
     m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
 }
 
-void PdfImporter::VisitImage(int, const CGraphicsState&, const QuarnPdfImport::CBitmap&, const QuarnPdfImport::CRect&, const CMatrix&)
+void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,
+                             const QuarnPdfImport::CRect& rect, const CMatrix& transform)
 {
-    // Images are not imported yet: they are counted as not understood.
-    m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+    const CMatrix m = ToDocument(transform);
+    // Pictures placed upright at their size; turned or slanted ones are not
+    // imported yet and count as not understood.
+    const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.d));
+    if (std::fabs(m.b) > eps || std::fabs(m.c) > eps || !(m.a > 0) || !(m.d > 0) || bitmap.width <= 0
+        || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
+        || bitmap.height > QuarnGDI::CLtBitmap::MaxSide) {
+        m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+        return;
+    }
+    Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap(new QuarnGDI::CLtBitmap);
+    if (!pBitmap->Create(bitmap.width, bitmap.height, bitmap.hasAlpha ? 32 : 24, Kernel::ColourOrder_BGR,
+                         Kernel::Origin_TopDown)) {
+        m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+        return;
+    }
+    for (int y = 0; y < bitmap.height; ++y) {
+        BYTE* pRow = pBitmap->GetBits(::CPoint(0, y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const std::uint32_t p = bitmap.Pixel(x, y);
+            BYTE* q = pRow + x * (bitmap.hasAlpha ? 4 : 3);
+            q[0] = BYTE(p);
+            q[1] = BYTE(p >> 8);
+            q[2] = BYTE(p >> 16);
+            if (bitmap.hasAlpha)
+                q[3] = BYTE(p >> 24);
+        }
+    }
+    QuarnPdfImport::CRect placed;
+    m.Apply(rect.left, rect.top, placed.left, placed.top);
+    m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
+    auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap.Get()));
+    pObject->SetBounds(ToRect(placed));
+    if (!bitmap.hasAlpha && state.fillOpacity < 1.0)
+        pObject->SetTransparency(
+            QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
+    AddObject(pObject, state);
 }
