@@ -464,6 +464,53 @@ private:
   CMatrix m_lin;
 };
 
+// Thumbnails by poppler's rasteriser, but a dashed line whose dashes would
+// number in the millions (a huge path, a tiny dash) is drawn solid: cutting
+// it into dashes would take the rasteriser minutes and gigabytes.
+class CThumbnailDevice : public SplashOutputDev {
+public:
+  using SplashOutputDev::SplashOutputDev;
+
+  void stroke(GfxState* state) override {
+    double start = 0;
+    const std::vector<double> dash = state->getLineDash(&start);
+    if (dash.empty() || !TooManyDashes(state, dash)) {
+      SplashOutputDev::stroke(state);
+      return;
+    }
+    state->setLineDash({}, 0);
+    updateLineDash(state);
+    SplashOutputDev::stroke(state);
+    state->setLineDash(std::vector<double>(dash), start);
+    updateLineDash(state);
+  }
+
+private:
+  static bool TooManyDashes(GfxState* state, const std::vector<double>& dash) {
+    double period = 0;
+    for (double d : dash)
+      period += std::fabs(d);
+    const double* m = state->getCTM();
+    period *= std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+    double length = 0;
+    const GfxPath* path = state->getPath();
+    for (int i = 0; i < path->getNumSubpaths(); ++i) {
+      const GfxSubpath* sp = path->getSubpath(i);
+      double px = 0, py = 0;
+      for (int j = 0; j < sp->getNumPoints(); ++j) {
+        double x, y;
+        state->transform(sp->getX(j), sp->getY(j), &x, &y);
+        if (j > 0)
+          length += std::hypot(x - px, y - py);
+        px = x;
+        py = y;
+      }
+    }
+    constexpr double kMaxDashes = 100000;
+    return !(period > 0) || !std::isfinite(length) || length / period > kMaxDashes;
+  }
+};
+
 }  // namespace
 
 struct CPdfDocument::CImpl {
@@ -589,7 +636,7 @@ CBitmap CPdfDocument::GetThumbnail(int size, int page) {
   size = std::clamp(size, 1, 4096);
   const double dpi = 72.0 * size / longer;
   SplashColor paper{255, 255, 255};
-  SplashOutputDev out(splashModeRGB8, 4, false, paper);
+  CThumbnailDevice out(splashModeRGB8, 4, false, paper);
   out.startDoc(m_impl->doc.get());
   m_impl->doc->displayPage(&out, page + 1, dpi, dpi, 0, false, true, false);
   SplashBitmap* sb = out.getBitmap();

@@ -522,6 +522,29 @@ TEST_F(PdfImportTest, ThumbnailsAreDrawnByTheReader) {
   EXPECT_NEAR(thumb.width, 71, 1);
   EXPECT_EQ(thumb.Pixel(10, 10), 0xFFFF0000u);           // red, top left
   EXPECT_EQ(thumb.Pixel(thumb.width - 3, 90), 0xFFFFFFFFu);  // white paper
+
+  // A dash far too small for its path, which would keep the rasteriser
+  // busy for minutes, is drawn solid; an ordinary dash stays a dash.
+  struct Case {
+    const char* content;
+    int x, y;
+    std::uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"0 0 1 RG 4 w [0.001] 0 d 0 0 1000000 1000000 re S", 100, 99, 0xFF0000FFu},  // the bottom edge, solid
+      {"0 0 1 RG 4 w [30 30] 0 d 41 90 m 190 90 l S", 50, 10, 0xFF0000FFu},    // a dash
+      {"0 0 1 RG 4 w [30 30] 0 d 41 90 m 190 90 l S", 85, 10, 0xFFFFFFFFu},    // the gap after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string dashed = Path("dashed.pdf");
+    WriteFile(dashed, OnePage(c.content, "0 0 200 100"));
+    ASSERT_TRUE(doc.OpenFile(dashed.c_str()));
+    const CBitmap t = doc.GetThumbnail(200);
+    ASSERT_EQ(t.width, 200);
+    ASSERT_EQ(t.height, 100);
+    EXPECT_EQ(t.Pixel(c.x, c.y), c.pixel);
+  }
 }
 
 struct CCountingHandler : CErrorHandler {
