@@ -2,6 +2,7 @@
 // header with its version rules, the probe of a file's kind, the summary
 // information and the load-error messages.
 #include "model/document/VectrineDoc.h"
+#include "model/document/ImportedFiles.h"
 
 #include "model/animation/AnimationInfo.h"
 #include "model/defaults/ObjectDefaults.h"
@@ -793,9 +794,10 @@ int CVectrineDoc::ProbeFile(LPCTSTR lpszPathName)
     const DWORD attributes = ::GetFileAttributesW(lpszPathName);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return ProbeOther;
-    if (::StgIsStorageFile(lpszPathName) != S_OK)
-        // PDF files join when the PDF importer is part of the program.
-        return ProbeOther;
+    if (::StgIsStorageFile(lpszPathName) != S_OK) {
+        const ImportedFileOpener* pPdf = GetPdfFileOpener();
+        return pPdf != nullptr && pPdf->recognise(lpszPathName) ? ProbePdf : ProbeOther;
+    }
     // Shared reading: the file may be open in a document already.
     IStorage* pStorage = nullptr;
     if (FAILED(::StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &pStorage)))

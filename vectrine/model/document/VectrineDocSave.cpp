@@ -2,6 +2,7 @@
 // through the compound file, Save and Save As with their checks, and the
 // report of a failed open.
 #include "model/document/VectrineDoc.h"
+#include "model/document/ImportedFiles.h"
 
 #include "model/document/DocHint.h"
 #include "model/document/VnDocModel.h"
@@ -132,10 +133,21 @@ BOOL CVectrineDoc::OnOpenDocument(LPCTSTR lpszPathName)
     return TRUE;
 }
 
-BOOL CVectrineDoc::OpenImported(LPCTSTR, int)
+BOOL CVectrineDoc::OpenImported(LPCTSTR lpszPathName, int kind)
 {
-    // The PDF importer is not part of the program yet.
-    return FALSE;
+    const ImportedFileOpener* pOpener = kind == ProbePdf ? GetPdfFileOpener() : nullptr;
+    if (pOpener == nullptr)
+        return FALSE;
+    ResetDocument(GetDefaultDocModel(false));
+    if (!pOpener->open(*this, lpszPathName)) {
+        ResetDocument(GetDefaultDocModel(false));
+        UpdateAllViews(nullptr, 0, nullptr);
+        return FALSE;
+    }
+    // Saving asks for a name: the file was another program's.
+    m_nOrigin = OriginImported;
+    SetModifiedFlag(FALSE);
+    return TRUE;
 }
 
 BOOL CVectrineDoc::OnSaveDocument(LPCTSTR lpszPathName)

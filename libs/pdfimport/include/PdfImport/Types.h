@@ -1,0 +1,120 @@
+// The values a PDF page is handed over in: matrices, paths, bitmaps, text
+// columns and the graphics state they are drawn with. Coordinates are PDF
+// points; page space has its origin at the top left of the page's crop box,
+// x to the right and y downwards, with the page's rotation applied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QuarnPdfImport {
+
+// An affine transform; a point maps to (a x + c y + e, b x + d y + f).
+// Points are row vectors, so A.Then(B) is A followed by B.
+struct CMatrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  void Apply(double x, double y, double& ox, double& oy) const {
+    ox = a * x + c * y + e;
+    oy = b * x + d * y + f;
+  }
+  CMatrix Then(const CMatrix& m) const {
+    return {a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d,
+            e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+  }
+  bool operator==(const CMatrix&) const = default;
+};
+
+struct CRect {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double Width() const { return right - left; }
+  double Height() const { return bottom - top; }
+  bool IsEmpty() const { return !(right > left && bottom > top); }
+};
+
+struct CPoint {
+  double x = 0, y = 0;
+};
+
+// One closed or open piece of a path: a start point and segments, each a
+// line (one point) or a cubic curve (two control points and the end).
+struct CSubpath {
+  struct CSegment {
+    bool curve = false;
+    CPoint c1, c2, to;  // c1 and c2 only for curves
+  };
+  CPoint start;
+  std::vector<CSegment> segments;
+  bool closed = false;
+};
+
+struct CPath {
+  std::vector<CSubpath> subpaths;
+  bool IsEmpty() const { return subpaths.empty(); }
+  // The rectangle the path is, when it is one closed axis-aligned
+  // rectangle after the transform; false otherwise.
+  bool GetRect(const CMatrix& m, CRect& rect) const;
+  // Bounds of the path's points (control points included) after m.
+  CRect Bounds(const CMatrix& m) const;
+};
+
+// 32-bit pixels, each (B, G, R, A) in memory, unpremultiplied; row 0 is the
+// top row.
+struct CBitmap {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  bool hasAlpha = false;
+  std::uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct CColour {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const CColour&) const = default;
+};
+
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Mitre, Round, Bevel };
+
+struct CLineStyle {
+  double width = 1;  // in user space (the path's transform scales it)
+  LineCap cap = LineCap::Butt;
+  LineJoin join = LineJoin::Mitre;
+  double mitreLimit = 10;
+  std::vector<double> dashes;
+  double dashOffset = 0;
+  bool operator==(const CLineStyle&) const = default;
+};
+
+// A clipping path with the transform from its user space to page space.
+struct CClipPath {
+  CPath path;
+  CMatrix transform;
+  bool evenOdd = false;
+};
+
+// A run of text set in one font at one size: the glyphs' characters (UTF-8)
+// and the pen position of each, in text space (the column's transform maps
+// text space to page space; text space has y upwards, as in PDF).
+struct CTextColumn {
+  std::string text;
+  std::vector<CPoint> origins;  // one per character of text, by code point
+  std::string fontName;         // as the file names it, subset prefix removed
+  bool bold = false, italic = false;
+  double size = 0;              // font size in text space
+};
+
+// Text render modes of PDF: 0 fill, 1 stroke, 2 both, 3 invisible, 4-7 the
+// same adding to the clip.
+struct CGraphicsState {
+  CColour fill, stroke;
+  double fillOpacity = 1, strokeOpacity = 1;  // 0..1
+  CLineStyle lineStyle;
+  int textMode = 0;
+  // Every clipping path in force, the page's own first; an object is seen
+  // only where all of them overlap.
+  std::vector<CClipPath> clipPaths;
+  bool TextFills() const { return textMode == 0 || textMode == 2 || textMode == 4 || textMode == 6; }
+  bool TextStrokes() const { return textMode == 1 || textMode == 2 || textMode == 5 || textMode == 6; }
+};
+
+}  // namespace QuarnPdfImport

@@ -1,0 +1,269 @@
+// PDF files opened as drawings: page sizes and counts, paths as shapes,
+// lines and curves, clipping (outside, rectangles, curves), the error
+// handler's counts and messages, and files that do not open.
+#include "../model/CoreTestSupport.h"
+
+#include "importexport/import/PdfImporter.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/containers/PortholeDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/objects/quickshapes/QsGroup1Do.h"
+
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <TestSupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string HandPdf(const std::vector<std::string>& objects, const std::string& header = "%PDF-1.4",
+                    const std::string& trailerExtra = "")
+{
+    std::string out = header + "\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailerExtra
+        + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::string Stream(const std::string& content)
+{
+    return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// Pages of the given media boxes and contents.
+std::string Pages(const std::vector<std::pair<std::string, std::string>>& pages, const std::string& header = "%PDF-1.4")
+{
+    std::vector<std::string> objects { "<< /Type /Catalog /Pages 2 0 R >>", "" };
+    std::string kids;
+    for (const auto& [box, content] : pages) {
+        const size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Contents " + std::to_string(page + 1)
+                          + " 0 R >>");
+        objects.push_back(Stream(content));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    return HandPdf(objects, header);
+}
+
+class PdfImport : public CoreTest
+{
+protected:
+    std::wstring Write(const char* name, const std::string& bytes)
+    {
+        const std::string path = folder.Native(name);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return std::wstring(path.begin(), path.end());
+    }
+    // The file imported into doc; the importer stays for its counts.
+    bool Import(const std::string& bytes)
+    {
+        const std::wstring path = Write("in.pdf", bytes);
+        if (!importer.OpenFile(path.c_str()))
+            return false;
+        return importer.Import(&doc, nullptr);
+    }
+    std::vector<CBaseDo*> Objects(int spread = 0)
+    {
+        std::vector<CBaseDo*> out;
+        CSpread* pSpread = doc.GetSpread(spread);
+        for (int l = 0; pSpread && l < pSpread->GetLayerCount(); ++l)
+            for (int i = 0; i < pSpread->GetLayer(l)->GetCount(); ++i)
+                out.push_back(pSpread->GetLayer(l)->GetAt(i));
+        return out;
+    }
+
+    TestSupport::TempFolder folder;
+    CVectrineDoc doc;
+    PdfImporter importer;
+};
+
+} // namespace
+
+TEST_F(PdfImport, PagesTakeTheLargestSizeAndTheFilesCount)
+{
+    ASSERT_TRUE(Import(Pages({ { "0 0 595.276 841.89", "" }, { "0 0 300 900", "" }, { "0 0 700 100", "" } })));
+    EXPECT_EQ(importer.GetPageCount(), 3);
+    EXPECT_EQ(doc.GetPageCount(), 3);
+    const CSize sheet = doc.GetDocModel().GetDocSheetSize();
+    EXPECT_EQ(sheet.cx, 700000);
+    EXPECT_EQ(sheet.cy, 900000);
+}
+
+TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
+{
+    // y up in the file: a 200 x 100 page; the thin bar is 200 points wide and
+    // 2 high; the curve is stroked 3 points wide.
+    ASSERT_TRUE(Import(Pages({ { "0 0 400 300",
+                                 "1 0 0 rg 10 200 100 50 re f "
+                                 "0 0 0 rg 50 100 200 2 re f "
+                                 "0 0 1 RG 3 w 10 10 m 60 60 110 40 160 10 c S "
+                                 "0 1 0 rg 300 20 m 380 20 l 340 80 l h f" } })));
+    const std::vector<CBaseDo*> objects = Objects();
+    ASSERT_EQ(objects.size(), 4u);
+    auto* pRect = dynamic_cast<CQsGroup1Do*>(objects[0]);
+    ASSERT_NE(pRect, nullptr);
+    auto* pLine = dynamic_cast<CPolyCurveDo*>(objects[1]);
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_NE(pLine->GetLineStyle(), nullptr);
+    EXPECT_DOUBLE_EQ(pLine->GetLineStyle()->GetWidth(), 2000);
+    // The line runs through the bar's middle along its length: 200000 units.
+    const CRect lineBounds = pLine->GetBoundsRect(0);
+    EXPECT_NEAR(lineBounds.Width(), 200000, 2000);
+    auto* pCurve = dynamic_cast<CPolyCurveDo*>(objects[2]);
+    ASSERT_NE(pCurve, nullptr);
+    EXPECT_DOUBLE_EQ(pCurve->GetLineStyle()->GetWidth(), 3000);
+    EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects[3]), nullptr);
+}
+
+TEST_F(PdfImport, ClipsDropCropOrKeep)
+{
+    ASSERT_TRUE(Import(Pages({ { "0 0 400 300",
+                                 // outside a rectangular clip: nothing
+                                 "q 0 0 100 100 re W n 0 0 0 rg 200 200 50 50 re f Q "
+                                 // wholly inside: the shape itself
+                                 "q 0 0 100 100 re W n 0 0 0 rg 10 10 20 20 re f Q "
+                                 // under a curved clip: a porthole of the clip and the shape
+                                 "q 200 50 m 200 150 350 150 350 50 c h W n 0 0 1 rg 150 0 250 200 re f Q" } })));
+    const std::vector<CBaseDo*> objects = Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_NE(dynamic_cast<CQsGroup1Do*>(objects[0]), nullptr);
+    auto* pPorthole = dynamic_cast<CPortholeDo*>(objects[1]);
+    ASSERT_NE(pPorthole, nullptr);
+    ASSERT_EQ(pPorthole->GetCount(), 2);
+    EXPECT_TRUE(pPorthole->IsMaskAtBack());
+    EXPECT_NE(dynamic_cast<CPolyCurveDo*>(pPorthole->GetAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CQsGroup1Do*>(pPorthole->GetAt(1)), nullptr);
+}
+
+TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
+{
+    // A 2 x 2 picture of red, green / blue, white on a 200 x 100 page, drawn
+    // 40 points wide and 20 high with its top left at (50, 30) from the top.
+    ASSERT_TRUE(Import(Pages({ { "0 0 200 100", "q 40 0 0 20 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                                                "ff000000ff000000ffffffff> EI Q "
+                                                // turned a quarter: not imported yet, counted
+                                                "q 0 20 -20 0 100 10 cm BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID 80> EI Q" } })));
+    const std::vector<CBaseDo*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto* pPicture = dynamic_cast<CNewBitmapDo*>(objects[0]);
+    ASSERT_NE(pPicture, nullptr);
+    const CRect bounds = pPicture->GetBoundsRect(0);
+    EXPECT_EQ(bounds, CRect(50000, 30000, 90000, 50000));
+    QuarnGDI::CLtBitmap* pBitmap = pPicture->GetBitmapResource()->GetBitmap();
+    ASSERT_NE(pBitmap, nullptr);
+    ASSERT_EQ(pBitmap->Width(), 2);
+    const BYTE* pTop = pBitmap->GetBits(::CPoint(0, 0));
+    const BYTE* pBottom = pBitmap->GetBits(::CPoint(0, 1));
+    EXPECT_EQ(std::vector<BYTE>(pTop, pTop + 6), (std::vector<BYTE> { 0, 0, 255, 0, 255, 0 }));
+    EXPECT_EQ(std::vector<BYTE>(pBottom, pBottom + 6), (std::vector<BYTE> { 255, 0, 0, 255, 255, 255 }));
+    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 1);
+}
+
+TEST_F(PdfImport, ErrorsAreCountedByPageAndReportedOnce)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int errors, pages, first;
+        bool newer;
+        const wchar_t* message; // part of it
+    };
+    const Case cases[] = {
+        { "clean", Pages({ { "0 0 100 100", "0 0 10 10 re f" } }), 0, 0, -1, false, L"" },
+        { "one newer-version error", Pages({ { "0 0 100 100", "0 0 10 10 re f" } }, "%PDF-2.1"), 1, 0, -1, true,
+          L"File:\n\n" },
+        { "two unknown operators on page 2",
+          Pages({ { "0 0 100 100", "0 0 10 10 re f" }, { "0 0 100 100", "1 zz 2 zz 0 0 10 10 re f" } }), 2, 1, 1, true,
+          L" found 2 features it didn't understand in file:\n\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc target;
+        PdfImporter one;
+        const std::wstring path = Write("e.pdf", c.bytes);
+        ASSERT_TRUE(one.OpenFile(path.c_str()));
+        ASSERT_TRUE(one.Import(&target, nullptr));
+        const PdfImportErrorHandler& e = one.GetErrorHandler();
+        EXPECT_EQ(e.GetErrorCount(), c.errors);
+        EXPECT_EQ(e.GetErrorPageCount(), c.pages);
+        EXPECT_EQ(e.GetFirstErrorPage(), c.first);
+        EXPECT_EQ(e.IsNewerVersion(), c.newer);
+        EXPECT_EQ(e.GetCurrentPage(), -1);
+        const CString report = one.GetErrorReport();
+        // (The product's name is the program's resources' to fill in.)
+        EXPECT_EQ(report.IsEmpty(), *c.message == 0);
+        EXPECT_GE(report.Find(c.message), 0) << CStringA(report).GetString();
+        if (c.errors == 2) {
+            EXPECT_GE(report.Find(L"1 pages were affected, starting at page 2."), 0);
+        }
+    }
+    // The counts by hand: the first page with an error, pages counted once.
+    PdfImportErrorHandler handler;
+    handler.Reset(L"x.pdf");
+    handler.OnError(2);
+    handler.SetPage(3);
+    handler.OnError(2);
+    handler.OnError(2);
+    handler.SetPage(5);
+    handler.OnError(9);
+    EXPECT_EQ(handler.GetErrorCount(), 4);
+    EXPECT_EQ(handler.GetErrorPageCount(), 2);
+    // An error between pages leaves the first page unset for the next one.
+    EXPECT_EQ(handler.GetFirstErrorPage(), 3);
+    EXPECT_TRUE(handler.IsNewerVersion());
+    handler.Reset(L"y.pdf");
+    EXPECT_EQ(handler.GetErrorCount(), 0);
+    EXPECT_FALSE(handler.IsNewerVersion());
+}
+
+TEST_F(PdfImport, DamagedCutAndLockedFilesDoNotOpen)
+{
+    const std::string good = Pages({ { "0 0 100 100", "0 0 10 10 re f" } });
+    const std::string locked = HandPdf(
+        { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+          "<< /Filter /Standard /V 1 /R 2 /P -44 /O <" + std::string(64, '1') + "> /U <" + std::string(64, '7') + "> >>" },
+        "%PDF-1.4", "/Encrypt 4 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+    for (const std::string& bytes : { std::string("%PDF-1.4\n") + std::string(500, '\x9c'), good.substr(0, 60), locked }) {
+        PdfImporter one;
+        const std::wstring path = Write("bad.pdf", bytes);
+        EXPECT_TRUE(PdfImporter::IsPdfFile(path.c_str()));
+        EXPECT_FALSE(one.OpenFile(path.c_str()));
+        EXPECT_EQ(one.GetPageCount(), 0);
+        EXPECT_FALSE(one.Import(&doc, nullptr));
+        EXPECT_EQ(one.GetOpenFailureText().Left(29), CString(L"Unable to import PDF document"));
+    }
+    EXPECT_TRUE(Objects().empty());
+}
+
+TEST_F(PdfImport, TheDocumentOpensAPdfAsAnImportedDrawing)
+{
+    const std::wstring path = Write("open.pdf", Pages({ { "0 0 200 100", "1 0 0 rg 10 10 50 50 re f" } }));
+    EXPECT_EQ(CVectrineDoc::ProbeFile(path.c_str()), CVectrineDoc::ProbePdf);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc.GetOrigin(), CVectrineDoc::OriginImported);
+    EXPECT_EQ(Objects().size(), 1u);
+    EXPECT_EQ(doc.GetDocModel().GetDocSheetSize(), CSize(200000, 100000));
+}

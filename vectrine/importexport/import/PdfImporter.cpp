@@ -1,0 +1,523 @@
+#include "importexport/import/PdfImporter.h"
+
+#include "Vectrine/PdfImportRes.h"
+#include "model/document/ImportedFiles.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
+#include "model/document/PageTransfer.h"
+#include "model/host/DocumentHost.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/containers/PortholeDo.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "model/objects/metafile/ImportGdi.h"
+#include "model/objects/quickshapes/QsGroup1Do.h"
+
+#include <Common/Progress.h>
+#include <Q2DCurve.h>
+#include <Q2DPolyCurve.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
+#include <vnpath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using QuarnPdfImport::CClipPath;
+using QuarnPdfImport::CColour;
+using QuarnPdfImport::CGraphicsState;
+using QuarnPdfImport::CMatrix;
+using QuarnPdfImport::CPageInfo;
+using QuarnPdfImport::CPath;
+using QuarnPdfImport::CPdfDocument;
+using QuarnPdfImport::CSubpath;
+using QuarnPdfImport::CTextColumn;
+using QuarnPdfImport::PaintFill;
+using QuarnPdfImport::PaintStroke;
+
+namespace {
+
+std::string Utf8Path(LPCTSTR path)
+{
+    if (path == nullptr)
+        return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path, -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+LONG Coordinate(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return ClampImportCoordinate(std::llround(std::clamp(v, -1e18, 1e18)));
+}
+
+POINT Map(const CMatrix& m, const QuarnPdfImport::CPoint& p)
+{
+    double x, y;
+    m.Apply(p.x, p.y, x, y);
+    return POINT { Coordinate(x), Coordinate(y) };
+}
+
+COLORREF ToColorRef(const CColour& c)
+{
+    return RGB(c.red, c.green, c.blue);
+}
+
+// Each subpath of at least two nodes as a curve in document units.
+Q2DPolyCurve ToCurves(const CPath& path, const CMatrix& m)
+{
+    Q2DPolyCurve curves;
+    for (const CSubpath& sp : path.subpaths) {
+        if (sp.segments.empty())
+            continue;
+        auto* pCurve = new Q2DCurve;
+        pCurve->StartCurve(Map(m, sp.start));
+        for (const auto& s : sp.segments) {
+            if (s.curve)
+                pCurve->AddCubic(Map(m, s.c1), Map(m, s.c2), Map(m, s.to));
+            else
+                pCurve->AddLine(Map(m, s.to));
+        }
+        if (sp.closed)
+            pCurve->AddClose();
+        curves.Add(pCurve);
+    }
+    return curves;
+}
+
+CRect ToRect(const QuarnPdfImport::CRect& r)
+{
+    return CRect(Coordinate(std::floor(r.left)), Coordinate(std::floor(r.top)), Coordinate(std::ceil(r.right)),
+                 Coordinate(std::ceil(r.bottom)));
+}
+
+bool Recognise(LPCTSTR lpszPathName)
+{
+    return PdfImporter::IsPdfFile(lpszPathName);
+}
+
+// The document's PDF open: open (failure: the message, no document), import
+// under a progress display, then the report of what was not understood.
+BOOL OpenPdf(CVectrineDoc& doc, LPCTSTR lpszPathName)
+{
+    PdfImporter importer;
+    if (!importer.OpenFile(lpszPathName)) {
+        importer.ReportOpenFailure();
+        return FALSE;
+    }
+    std::unique_ptr<QCProgress> pProgress = GetDocumentHost().MakeProgress(IDS_IMPORTING_PDF, 0, 1, 1);
+    if (importer.Import(&doc, pProgress.get()))
+        importer.ReportErrors();
+    return TRUE;
+}
+
+const ImportedFileOpener kPdfOpener { &Recognise, &OpenPdf };
+
+// The program's library installs the opener as it loads.
+const bool s_installed = (SetPdfFileOpener(&kPdfOpener), true);
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void PdfImportErrorHandler::Reset(const CString& fileName)
+{
+    m_fileName = fileName;
+    m_firstErrorPage = -1;
+    m_errorCount = 0;
+    m_errorPageCount = 0;
+    m_newerVersion = 0;
+    m_currentPage = -1;
+    m_pageCounted = false;
+}
+
+void PdfImportErrorHandler::SetPage(int page)
+{
+    if (page != m_currentPage) {
+        m_currentPage = page;
+        m_pageCounted = false;
+    }
+}
+
+void PdfImportErrorHandler::OnError(int type)
+{
+    ++m_errorCount;
+    if (m_firstErrorPage == -1)
+        m_firstErrorPage = m_currentPage;
+    if (!m_pageCounted && m_currentPage >= 0) {
+        ++m_errorPageCount;
+        m_pageCounted = true;
+    }
+    if (type == QuarnPdfImport::ErrorNewerVersion || type == QuarnPdfImport::ErrorUnknownOperator)
+        m_newerVersion = 1;
+    OnErrorDefault(type);
+}
+
+// ---------------------------------------------------------------------------
+
+PdfImporter::PdfImporter()
+    : m_pPdf(std::make_unique<CPdfDocument>())
+    , m_pErrors(std::make_unique<PdfImportErrorHandler>())
+{
+    m_pPdf->SetErrorHandler(m_pErrors.get());
+}
+
+PdfImporter::~PdfImporter() = default;
+
+bool PdfImporter::IsPdfFile(LPCTSTR lpszPathName)
+{
+    const std::string path = Utf8Path(lpszPathName);
+    return !path.empty() && CPdfDocument::IsPdfFile(path.c_str());
+}
+
+bool PdfImporter::OpenFile(LPCTSTR lpszPathName)
+{
+    m_pErrors->Reset(lpszPathName != nullptr ? CString(lpszPathName) : CString());
+    const std::string path = Utf8Path(lpszPathName);
+    return !path.empty() && m_pPdf->OpenFile(path.c_str());
+}
+
+int PdfImporter::GetPageCount() const
+{
+    return m_pPdf->IsOpen() ? m_pPdf->GetPageCount() : 0;
+}
+
+bool PdfImporter::Import(CVectrineDoc* pDoc, QCProgress* pProgress)
+{
+    if (pDoc == nullptr || !m_pPdf->IsOpen())
+        return false;
+    m_pDoc = pDoc;
+    const int pages = GetPageCount();
+    if (pProgress) {
+        pProgress->SetRange(0, pages * 100 + 5, 1);
+        pProgress->Restart();
+    }
+    bool done = true;
+    try {
+        SetupPageSize();
+        if (pProgress)
+            pProgress->Advance(1);
+        const int count = CreatePages();
+        if (pProgress)
+            pProgress->Advance(4);
+        for (int i = 0; i < count; ++i) {
+            ImportPage(i);
+            if (pProgress)
+                pProgress->Advance(100);
+        }
+    } catch (...) {
+        done = false;
+    }
+    m_pSpread = nullptr;
+    m_pErrors->SetPage(-1);
+    if (pProgress)
+        pProgress->Complete();
+    m_pDoc = nullptr;
+    return done;
+}
+
+CString PdfImporter::GetErrorReport() const
+{
+    CString text;
+    const PdfImportErrorHandler& e = *m_pErrors;
+    if (e.GetErrorCount() == 0)
+        return text;
+    const CString path = VnDisplayPath(e.GetFileName().GetString()).c_str();
+    if (e.GetErrorCount() == 1 && e.IsNewerVersion())
+        text.FormatMessage(IDS_PDF_NEWER_VERSION, path.GetString());
+    else
+        text.FormatMessage(IDS_PDF_IMPORT_ERRORS, path.GetString(), e.GetErrorCount(), e.GetErrorPageCount(),
+                           e.GetFirstErrorPage() + 1);
+    return text;
+}
+
+bool PdfImporter::ReportErrors()
+{
+    const CString text = GetErrorReport();
+    if (!text.IsEmpty())
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    return true;
+}
+
+CString PdfImporter::GetOpenFailureText() const
+{
+    CString text;
+    text.FormatMessage(IDS_PDF_OPEN_FAILED, VnDisplayPath(m_pErrors->GetFileName().GetString()).c_str());
+    return text;
+}
+
+void PdfImporter::ReportOpenFailure()
+{
+    AfxMessageBox(GetOpenFailureText(), MB_ICONEXCLAMATION);
+}
+
+void PdfImporter::SetupPageSize()
+{
+    double width = 0, height = 0;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CPageInfo info;
+        if (m_pPdf->GetPageInfo(i, info)) {
+            width = std::max(width, std::ceil(info.Width() * 1000));
+            height = std::max(height, std::ceil(info.Height() * 1000));
+        }
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    const double limit = static_cast<double>(ImportCoordinateLimit);
+    SetPageSize(CSize(static_cast<int>(std::min(width, limit)), static_cast<int>(std::min(height, limit))));
+}
+
+void PdfImporter::SetPageSize(const CSize& size)
+{
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(size);
+    model.SetMargins(CRect(0, 0, 0, 0));
+    m_pDoc->SetDocModel(model);
+    m_pDoc->UpdateAllViews(nullptr, 1, nullptr);
+}
+
+int PdfImporter::CreatePages()
+{
+    const int wanted = GetPageCount();
+    if (m_pDoc->GetPageCount() > wanted && wanted > 0) {
+        CPageTransfer removed;
+        m_pDoc->RemovePages(removed, wanted, m_pDoc->GetPageCount() - wanted);
+    }
+    if (m_pDoc->GetPageCount() < wanted)
+        m_pDoc->InsertPages(m_pDoc->GetPageCount(), wanted - m_pDoc->GetPageCount());
+    return std::min(wanted, m_pDoc->GetPageCount());
+}
+
+void PdfImporter::ImportPage(int index)
+{
+    m_pErrors->SetPage(index);
+    const CVnDocModel& model = m_pDoc->GetDocModel();
+    const int spreadIndex = model.GetSpreadIdForPageId(index);
+    m_pSpread = m_pDoc->GetSpread(spreadIndex);
+    if (m_pSpread != nullptr) {
+        const int inSpread = index - model.GetFirstPageIdForSpreadId(spreadIndex);
+        const CRect page = inSpread >= 0 && inSpread < m_pSpread->GetPageCount() ? m_pSpread->GetPageRect(inSpread)
+                                                                                 : CRect(0, 0, 0, 0);
+        m_pageTransform = CMatrix { 1000, 0, 0, 1000, double(page.left), double(page.top) };
+        m_pPdf->VisitPageContents(index, *this);
+    }
+    m_pSpread = nullptr;
+    m_pErrors->SetPage(-1);
+}
+
+CMatrix PdfImporter::ToDocument(const CMatrix& transform) const
+{
+    return transform.Then(m_pageTransform);
+}
+
+void PdfImporter::VisitPath(int, const CGraphicsState& state, const CPath& path, const CMatrix& transform,
+                            int paintMode, bool)
+{
+    const CMatrix m = ToDocument(transform);
+    QuarnPdfImport::CRect r;
+    if (paintMode == PaintFill && path.GetRect(m, r)) {
+        const CRect rect = ToRect(r);
+        if (IsLineLikeRect(rect, state))
+            RectToLine(rect, state);
+        else
+            AddRectangle(rect, state);
+        return;
+    }
+    Q2DPolyCurve curves = ToCurves(path, m);
+    if (curves.IsEmpty())
+        return;
+    // Line widths are in the path's user space: the transform's mean scale.
+    const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    CBaseDo* pObject = new CPolyCurveDo(curves);
+    ApplyStyle(pObject, state, paintMode, scale);
+    AddObject(pObject, state);
+}
+
+bool PdfImporter::IsLineLikeRect(const CRect& rect, const CGraphicsState& state) const
+{
+    return state.fillOpacity >= 1.0 && (rect.Width() <= 4000 || rect.Height() <= 4000);
+}
+
+void PdfImporter::RectToLine(const CRect& rect, const CGraphicsState& state)
+{
+    if (rect.Width() > rect.Height()) {
+        const LONG y = rect.top + rect.Height() / 2;
+        AddLine(POINT { rect.left, y }, POINT { rect.right, y }, rect.Height(), state);
+    } else {
+        const LONG x = rect.left + rect.Width() / 2;
+        AddLine(POINT { x, rect.top }, POINT { x, rect.bottom }, rect.Width(), state);
+    }
+}
+
+void PdfImporter::AddLine(const POINT& from, const POINT& to, double width, const CGraphicsState& state)
+{
+    Q2DCurve curve;
+    curve.StartCurve(from);
+    curve.AddLine(to);
+    auto* pObject = new CPolyCurveDo(curve);
+    pObject->SetFill(QuarnGDI::CFillNone(), false, false);
+    pObject->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.fill)));
+    pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
+    AddObject(pObject, state);
+}
+
+void PdfImporter::AddRectangle(const CRect& rect, const CGraphicsState& state)
+{
+    auto* pObject = new CQsGroup1Do(0);
+    pObject->SetBounds(rect);
+    ApplyStyle(pObject, state, PaintFill, 1);
+    AddObject(pObject, state);
+}
+
+void PdfImporter::ApplyStyle(CBaseDo* pObject, const CGraphicsState& state, int paintMode, double lineScale)
+{
+    if (paintMode & PaintFill) {
+        pObject->SetFill(QuarnGDI::CFillSolid(ToColorRef(state.fill)), false, false);
+        if (state.fillOpacity < 1.0)
+            pObject->SetTransparency(
+                QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
+    } else {
+        pObject->SetFill(QuarnGDI::CFillNone(), false, false);
+    }
+    if (paintMode & PaintStroke) {
+        pObject->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.stroke)));
+        double width = state.lineStyle.width * lineScale;
+        // A zero width is the thinnest line the device draws: half a point here.
+        if (!(width > 0) || !std::isfinite(width))
+            width = 500.0;
+        width = std::min(width, static_cast<double>(ImportCoordinateLimit));
+        pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
+        if (!(paintMode & PaintFill) && state.strokeOpacity < 1.0)
+            pObject->SetTransparency(QuarnGDI::CTransparencyFlat(
+                static_cast<int>(std::lround(std::clamp(state.strokeOpacity, 0.0, 1.0) * 255))));
+    } else {
+        pObject->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    }
+}
+
+void PdfImporter::AddObject(CBaseDo* pObject, const CGraphicsState& state)
+{
+    // Held while it is clipped: what nothing takes goes with these.
+    const CBaseDoPtr object(pObject);
+    const CBaseDoPtr placed(ApplyClipping(pObject, state));
+    if (placed && m_pSpread != nullptr)
+        m_pSpread->AddObject(placed.Get());
+}
+
+CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& state)
+{
+    if (state.clipPaths.empty())
+        return nullptr;
+    // The clips' common box, and the innermost clip that is no rectangle.
+    CRect box;
+    const CClipPath* pCurved = nullptr;
+    bool first = true;
+    for (const CClipPath& clip : state.clipPaths) {
+        const CMatrix m = ToDocument(clip.transform);
+        QuarnPdfImport::CRect r;
+        const bool rect = clip.path.GetRect(m, r);
+        if (!rect)
+            r = clip.path.Bounds(m);
+        if (!rect && !clip.path.IsEmpty())
+            pCurved = &clip;
+        const CRect b = clip.path.IsEmpty() ? CRect(0, 0, 0, 0) : ToRect(r);
+        if (first)
+            box = b;
+        else if (!box.IntersectRect(box, b))
+            box.SetRectEmpty();
+        first = false;
+        if (box.IsRectEmpty())
+            return nullptr;
+    }
+    CRect bounds = pObject->GetBoundsRect(2);
+    bounds.right += 1;
+    bounds.bottom += 1;
+    CRect seen;
+    if (!seen.IntersectRect(box, bounds) || (seen.Width() <= 1 && seen.Height() <= 1))
+        return nullptr;
+    if (pCurved == nullptr && box.left <= bounds.left && box.top <= bounds.top && box.right >= bounds.right - 1
+        && box.bottom >= bounds.bottom - 1)
+        return pObject;
+    // Cropped by the clip: a porthole whose first child is the clip's shape.
+    CBaseDoPtr mask;
+    if (pCurved != nullptr) {
+        Q2DPolyCurve curves = ToCurves(pCurved->path, ToDocument(pCurved->transform));
+        for (int i = 0; i < curves.GetSize(); ++i)
+            curves[i]->SetIsClosed(TRUE);
+        mask = new CPolyCurveDo(curves);
+    } else {
+        Q2DCurve curve;
+        curve.AddRect(box);
+        curve.SetIsClosed(TRUE);
+        mask = new CPolyCurveDo(curve);
+    }
+    mask->SetFill(QuarnGDI::CFillNone(), false, false);
+    mask->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    auto* pPorthole = new CPortholeDo;
+    pPorthole->SetMaskAtBack(true);
+    pPorthole->SetPortholeKind(CPortholeDo::KindCropped);
+    pPorthole->InsertAt(mask, 0);
+    pPorthole->InsertAt(CBaseDoPtr(pObject), 1);
+    return pPorthole;
+}
+
+void PdfImporter::VisitText(int, const CGraphicsState&, const CTextColumn&, const CMatrix&)
+{
+    // Text is not imported yet: it is counted as not understood.
+    m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+}
+
+void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,
+                             const QuarnPdfImport::CRect& rect, const CMatrix& transform)
+{
+    const CMatrix m = ToDocument(transform);
+    // Pictures placed upright at their size; turned or slanted ones are not
+    // imported yet and count as not understood.
+    const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.d));
+    if (std::fabs(m.b) > eps || std::fabs(m.c) > eps || !(m.a > 0) || !(m.d > 0) || bitmap.width <= 0
+        || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
+        || bitmap.height > QuarnGDI::CLtBitmap::MaxSide) {
+        m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+        return;
+    }
+    Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap(new QuarnGDI::CLtBitmap);
+    if (!pBitmap->Create(bitmap.width, bitmap.height, bitmap.hasAlpha ? 32 : 24, Kernel::ColourOrder_BGR,
+                         Kernel::Origin_TopDown)) {
+        m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+        return;
+    }
+    for (int y = 0; y < bitmap.height; ++y) {
+        BYTE* pRow = pBitmap->GetBits(::CPoint(0, y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const std::uint32_t p = bitmap.Pixel(x, y);
+            BYTE* q = pRow + x * (bitmap.hasAlpha ? 4 : 3);
+            q[0] = BYTE(p);
+            q[1] = BYTE(p >> 8);
+            q[2] = BYTE(p >> 16);
+            if (bitmap.hasAlpha)
+                q[3] = BYTE(p >> 24);
+        }
+    }
+    QuarnPdfImport::CRect placed;
+    m.Apply(rect.left, rect.top, placed.left, placed.top);
+    m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
+    auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap.Get()));
+    pObject->SetBounds(ToRect(placed));
+    if (!bitmap.hasAlpha && state.fillOpacity < 1.0)
+        pObject->SetTransparency(
+            QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
+    AddObject(pObject, state);
+}
