@@ -5,6 +5,7 @@
 #include "model/undo/ColourTableEditScope.h"
 #include "studio/colour/VnColourDlg.h"
 
+#include <QuarnGDI/colour/Colour.h>
 #include <QuarnUiGdi/ColourGridCell.h>
 #include <QuarnUiGdi/GridCtrl.h>
 
