@@ -1,0 +1,441 @@
+// The Line, Align, Transform and Navigator panes in the running program.
+// Mouse, key and control messages go to the panes' own windows as a user's
+// input would; what a pane asks for reaches the view's command targets as
+// studio notifications (a probe target asked first may record them), and
+// each change is checked on the document, with one Undo taking exactly that
+// step away.
+#include "../app/AppTestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "commands/targets/BaseCt.h"
+#include "model/defaults/ObjectDefaults.h"
+#include "model/document/DocHint.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
+#include "model/stdobj/StudioNotify.h"
+#include "studio/frame/StudioManager.h"
+#include "studio/lines/LinePane.h"
+#include "view/VectrineView.h"
+
+#include <Common/CmdStack.h>
+#include <Q2DCurve.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/Chain.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+PrivateWorld g_world;
+
+int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+// What a pane sent, as a command target received it; the probe passes every
+// code on to the real targets.
+struct Sent {
+    UINT code { 0 };
+    LPARAM payload { 0 };
+    DWORD mask { 0 };
+};
+
+class CPaneProbeCt : public CBaseCt
+{
+public:
+    std::vector<Sent> sent;
+
+protected:
+    BOOL OnNotifyCode(UINT, NMHDR* pNotify, LRESULT*)
+    {
+        sent.push_back({ pNotify->code, StudioPayload(pNotify), static_cast<DWORD>(StudioSecondWord(pNotify)) });
+        return FALSE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaneProbeCt, CBaseCt)
+    ON_NOTIFY_EX(StudioApplyMaskedLineStyle, StudioNotifyId, &CPaneProbeCt::OnNotifyCode)
+    ON_NOTIFY_EX(StudioLineWeight, StudioNotifyId, &CPaneProbeCt::OnNotifyCode)
+    ON_NOTIFY_EX(StudioToggleBehindFill, StudioNotifyId, &CPaneProbeCt::OnNotifyCode)
+    ON_NOTIFY_EX(StudioToggleScaleLine, StudioNotifyId, &CPaneProbeCt::OnNotifyCode)
+END_MESSAGE_MAP()
+
+LPARAM At(CPoint point)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(point.x)), static_cast<WORD>(static_cast<short>(point.y)));
+}
+
+void Click(CWnd& window, CPoint point)
+{
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(point));
+    window.SendMessage(WM_LBUTTONUP, 0, At(point));
+}
+
+// A choice in a combo's list, as the user's click reports it.
+void Choose(CComboBox& combo, int index)
+{
+    combo.SetCurSel(index);
+    combo.GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(combo.GetDlgCtrlID(), CBN_SELCHANGE),
+                                   reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+}
+
+// Typed text, then the focus leaves the box (to the pane).
+void TypeAndLeave(CEdit& box, const wchar_t* text)
+{
+    box.SetFocus();
+    box.SetWindowText(text);
+    box.GetParent()->SetFocus();
+}
+
+} // namespace
+
+class StudioPanes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_world.Create(TestMachineRegistry());
+        VnSetMessageBoxHook(&AnswerBox);
+        ASSERT_TRUE(StartApplication(theApp, {}));
+    }
+
+    static void TearDownTestSuite() { g_world.Remove(); }
+
+    void SetUp() override
+    {
+        PumpMessages(theApp);
+        for (CVectrineDoc* pDoc : Documents()) {
+            pDoc->SetModifiedFlag(FALSE);
+            pDoc->OnCloseDocument();
+        }
+        PumpMessages(theApp);
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        PumpMessages(theApp);
+        ASSERT_EQ(Documents().size(), 1u);
+        doc = Documents().front();
+        view = GetActiveVectrineView();
+        ASSERT_NE(view, nullptr);
+        doc->ClearCmdStack();
+        doc->GetCmdStack().SetStackSize(50);
+        m_pLine = dynamic_cast<LinePane*>(GetStudioManager()->GetPane(StudioLine));
+        ASSERT_NE(m_pLine, nullptr);
+        m_pLine->SetVisible(true, true, true);
+        m_pLine->SetActiveView(doc, view);
+        Frame()->RecalcLayout();
+        PumpMessages(theApp);
+        m_pLine->SetWindowPos(nullptr, 0, 0, 235, 150, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        ASSERT_TRUE(m_pLine->IsWindowVisible());
+        doc->BroadcastHint(0);
+        PumpMessages(theApp);
+    }
+
+    CPaneProbeCt& Probe()
+    {
+        if (probe == nullptr) {
+            probe = new CPaneProbeCt;
+            view->AdoptCommandTarget(probe);
+        }
+        return *probe;
+    }
+
+    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
+
+    static std::vector<CVectrineDoc*> Documents()
+    {
+        std::vector<CVectrineDoc*> documents;
+        CVNTemplate* pTemplate = theApp.GetDocTemplate();
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
+        return documents;
+    }
+
+    // A rectangle on the current layer with the given line.
+    CPolyCurveDo* Place(const CRect& rect, const QuarnGDI::CLineStyle& line)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
+        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
+        object->SetLineStyle(line, QuarnGDI::CLineStyle::MaskAll);
+        doc->GetSpread(0)->AddObject(object.Get());
+        return object.Get();
+    }
+
+    void Select(std::initializer_list<CBaseDo*> objects)
+    {
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : objects)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+    }
+
+    // The steps the user can undo.
+    int Steps() const
+    {
+        int steps = 0;
+        while (doc->GetCmdStack().CanUndo(steps))
+            ++steps;
+        return steps;
+    }
+
+    void Undo()
+    {
+        Frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        PumpMessages(theApp);
+    }
+
+    LinePane& Line() { return *m_pLine; }
+
+    CVectrineDoc* doc { nullptr };
+    CVectrineView* view { nullptr };
+    CPaneProbeCt* probe { nullptr };
+    LinePane* m_pLine { nullptr };
+};
+
+// --- the Line pane ------------------------------------------------------------------
+
+TEST_F(StudioPanes, LineWeightsRoundHalvesUp)
+{
+    const struct {
+        double value;
+        int expected;
+    } cases[] = { { 2.5, 3 }, { 3.5, 4 }, { 2.4999, 2 }, { 4500.5, 4501 }, { -2.5, -2 }, { 0, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinePane::RoundHalfUp(c.value), c.expected) << c.value;
+}
+
+TEST_F(StudioPanes, ASliderDragSendsEveryPositionAndIsOneUndoStep)
+{
+    CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), QuarnGDI::CLineStyleSolid(1000));
+    Select({ pRect });
+    ASSERT_EQ(Line().GetSlider().GetPos(), 10) << "1 point is the slider's tenth position";
+    Probe().sent.clear();
+    auto& slider = Line().GetSlider();
+    CRect thumb;
+    slider.GetThumbRect(&thumb);
+    CRect channel;
+    slider.GetChannelRect(&channel);
+    slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(thumb.CenterPoint()));
+    for (int step = 1; step <= 4; ++step)
+        slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(thumb.CenterPoint().x + step * 12, thumb.CenterPoint().y)));
+    slider.SendMessage(WM_LBUTTONUP, 0, At(CPoint(thumb.CenterPoint().x + 48, thumb.CenterPoint().y)));
+    PumpMessages(theApp);
+    int weights = 0;
+    for (const Sent& s : Probe().sent)
+        weights += s.code == StudioLineWeight ? 1 : 0;
+    EXPECT_GE(weights, 4) << "a weight goes for every position the drag passes";
+    const double dragged = slider.IntToValue(slider.GetPos());
+    EXPECT_GT(dragged, 1000);
+    EXPECT_EQ(pRect->GetLineStyle()->GetWidth(), dragged);
+    EXPECT_EQ(Steps(), 1) << "the whole drag is one step";
+    Undo();
+    EXPECT_EQ(pRect->GetLineStyle()->GetWidth(), 1000);
+    EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(StudioPanes, TheWeightComboSendsRoundedWeights)
+{
+    CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), QuarnGDI::CLineStyleSolid(1000));
+    Select({ pRect });
+    Probe().sent.clear();
+    Choose(Line().GetWeightCombo(), 5);
+    EXPECT_EQ(pRect->GetLineStyle()->GetWidth(), 2000) << "the sixth preset is 2 points";
+    // 2.5 document units typed in points, reported as the combo reports a change.
+    Line().GetWeightCombo().SetCurSel(-1);
+    Line().GetWeightCombo().SetWindowText(L"0.0025 pt");
+    Line().SendMessage(WM_COMMAND, MAKEWPARAM(LinePane::IdWeight, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(Line().GetWeightCombo().GetSafeHwnd()));
+    ASSERT_EQ(Probe().sent.size(), 2u);
+    EXPECT_EQ(Probe().sent[1].code, UINT(StudioLineWeight));
+    EXPECT_EQ(Probe().sent[1].payload, 3) << "2.5 units go as 3";
+    EXPECT_EQ(pRect->GetLineStyle()->GetWidth(), 3);
+}
+
+TEST_F(StudioPanes, EachLineControlAppliesItsPartAsOneUndoableStep)
+{
+    QuarnGDI::CLineStyleSolid original(1500);
+    original.SetJoin(QuarnGDI::CLineStyle::JoinBevel);
+    original.SetCap(QuarnGDI::CLineStyle::CapRound);
+    original.SetMiterLimit(4);
+    using Check = std::function<void(const QuarnGDI::CLineStyle&)>;
+    // MaskJoinCap would compare join, cap and mitre together: the parts one by one.
+    const auto sameRest = [&](const QuarnGDI::CLineStyle& style, DWORD changed) {
+        EXPECT_TRUE(style.IsEqualMasked(original, QuarnGDI::CLineStyle::MaskAll & ~QuarnGDI::CLineStyle::MaskJoinCap & ~changed))
+            << "the other parts stay";
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LinePane&)> act;
+        DWORD mask;
+        Check check;
+    } cases[] = {
+        { "flat cap", [](LinePane& p) { Click(*p.GetButton(LinePane::IdCapFlat), CPoint(5, 5)); }, 0x200,
+          [&](const auto& s) { EXPECT_EQ(s.GetCap(), int(QuarnGDI::CLineStyle::CapFlat)); sameRest(s, QuarnGDI::CLineStyle::MaskCap); } },
+        { "extended cap", [](LinePane& p) { Click(*p.GetButton(LinePane::IdCapExtended), CPoint(5, 5)); }, 0x200,
+          [&](const auto& s) { EXPECT_EQ(s.GetCap(), int(QuarnGDI::CLineStyle::CapSquare)); sameRest(s, QuarnGDI::CLineStyle::MaskCap); } },
+        { "sharp join", [](LinePane& p) { Click(*p.GetButton(LinePane::IdJoinSharp), CPoint(5, 5)); }, 8,
+          [&](const auto& s) { EXPECT_EQ(s.GetJoin(), int(QuarnGDI::CLineStyle::JoinMiter)); sameRest(s, QuarnGDI::CLineStyle::MaskJoin); } },
+        { "round join", [](LinePane& p) { Click(*p.GetButton(LinePane::IdJoinRound), CPoint(5, 5)); }, 8,
+          [&](const auto& s) { EXPECT_EQ(s.GetJoin(), int(QuarnGDI::CLineStyle::JoinRound)); sameRest(s, QuarnGDI::CLineStyle::MaskJoin); } },
+        { "mitre limit typed", [](LinePane& p) { TypeAndLeave(p.GetLimitBox(), L"7"); }, 0x800,
+          [&](const auto& s) { EXPECT_EQ(s.GetMiterLimit(), 7); sameRest(s, QuarnGDI::CLineStyle::MaskMiter); } },
+        { "start arrow", [](LinePane& p) { Choose(p.GetStartCombo(), 1); }, 0x110,
+          [&](const auto& s) { EXPECT_EQ(s.GetStartLineEnd(), 1); EXPECT_EQ(s.GetFinishLineEnd(), 0); } },
+        { "end circle", [](LinePane& p) { Choose(p.GetEndCombo(), 6); }, 0x120,
+          [&](const auto& s) { EXPECT_EQ(s.GetFinishLineEnd(), 6); EXPECT_EQ(s.GetStartLineEnd(), 0); } },
+        { "dash from the style list", [](LinePane& p) { Choose(p.GetStyleCombo(), 3); }, 0x10005,
+          [&](const auto& s) {
+              const auto* pDashed = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(&s);
+              ASSERT_NE(pDashed, nullptr);
+              EXPECT_EQ(pDashed->GetSegmentSpacing(), (std::vector<double> { 6000, 3000 }));
+              EXPECT_EQ(s.GetWidth(), 1500) << "the weight stays";
+          } },
+        { "dash edited", [](LinePane& p) {
+              auto& dash = p.GetDashEdit();
+              for (int cell : { 0, 1, 2 })
+                  Click(dash, dash.GetCellRect(cell).CenterPoint());
+          }, 0x10005,
+          [&](const auto& s) {
+              const auto* pDashed = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(&s);
+              ASSERT_NE(pDashed, nullptr);
+              EXPECT_EQ(pDashed->GetSegmentSpacing(), (std::vector<double> { 3000, 9000 }));
+          } },
+        { "pen angle 45.005 typed", [](LinePane& p) { TypeAndLeave(p.GetAngleBox(), L"45.005"); }, 0x10000,
+          [&](const auto& s) {
+              const auto* pPen = dynamic_cast<const QuarnGDI::CLineStyleCalligraphic*>(&s);
+              ASSERT_NE(pPen, nullptr);
+              EXPECT_EQ(pPen->GetNibAngle(), 4501);
+              EXPECT_EQ(s.GetWidth(), 1500);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->ClearCmdStack();
+        CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), original);
+        Select({ pRect });
+        Probe().sent.clear();
+        c.act(Line());
+        PumpMessages(theApp);
+        std::vector<DWORD> masks;
+        for (const Sent& s : Probe().sent)
+            if (s.code == StudioApplyMaskedLineStyle)
+                masks.push_back(s.mask);
+        ASSERT_FALSE(masks.empty());
+        EXPECT_EQ(masks.back(), c.mask);
+        c.check(*pRect->GetLineStyle());
+        EXPECT_EQ(Steps(), static_cast<int>(masks.size()));
+        for (size_t i = 0; i < masks.size(); ++i)
+            Undo();
+        EXPECT_TRUE(*pRect->GetLineStyle() == original) << "undo gives the line back";
+    }
+}
+
+TEST_F(StudioPanes, BehindToggles)
+{
+    CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), QuarnGDI::CLineStyleSolid(1500));
+    Select({ pRect });
+    Click(Line().GetBehindBox(), CPoint(3, 3));
+    PumpMessages(theApp);
+    EXPECT_TRUE(pRect->GetLineStyle()->IsBehindFill());
+    EXPECT_EQ(Line().GetBehindBox().GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Steps(), 1);
+    Undo();
+    EXPECT_FALSE(pRect->GetLineStyle()->IsBehindFill());
+}
+
+TEST_F(StudioPanes, WithNothingSelectedTheDefaultsChangeAndNoStepIsRecorded)
+{
+    Select({});
+    Choose(Line().GetWeightCombo(), 7);
+    Click(*Line().GetButton(LinePane::IdCapFlat), CPoint(5, 5));
+    Choose(Line().GetEndCombo(), 2);
+    PumpMessages(theApp);
+    const QuarnGDI::CLineStyle& defaults = doc->GetObjectDefaults().GetLineStyle(0);
+    EXPECT_EQ(defaults.GetWidth(), 5000);
+    EXPECT_EQ(defaults.GetCap(), int(QuarnGDI::CLineStyle::CapFlat));
+    EXPECT_EQ(defaults.GetFinishLineEnd(), 2);
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(Line().GetSlider().GetValue(), 5000) << "the pane shows the defaults";
+    EXPECT_TRUE(Line().GetButton(LinePane::IdCapFlat)->IsPressed());
+}
+
+TEST_F(StudioPanes, MixedSelectionsShowNoWeightButTheFirstObjectsParts)
+{
+    QuarnGDI::CLineStyleSolid thin(1000);
+    thin.SetCap(QuarnGDI::CLineStyle::CapFlat);
+    QuarnGDI::CLineStyleSolid thick(3000);
+    CPolyCurveDo* pA = Place(CRect(0, 0, 72000, 72000), thin);
+    CPolyCurveDo* pB = Place(CRect(100000, 0, 172000, 72000), thin);
+    CPolyCurveDo* pC = Place(CRect(200000, 0, 272000, 72000), thick);
+    Select({ pA, pB });
+    EXPECT_FALSE(Line().GetSlider().IsEmpty()) << "equal lines show their weight";
+    EXPECT_EQ(Line().GetSlider().GetValue(), 1000);
+    Select({ pA, pC });
+    EXPECT_TRUE(Line().GetSlider().IsEmpty());
+    EXPECT_TRUE(Line().GetWeightCombo().IsEmptyValue());
+    EXPECT_EQ(Line().GetStyleCombo().GetCurSel(), -1);
+    EXPECT_TRUE(Line().GetButton(LinePane::IdCapFlat)->IsPressed()) << "caps show the first object's";
+    // A filled object and a group count as mixed too.
+    CBaseDoVector members { Kernel::CPtr<CBaseDo>(Place(CRect(300000, 0, 372000, 72000), thin)) };
+    Kernel::CPtr<CGroupDo> group = new CGroupDo(members, 0);
+    doc->GetSpread(0)->AddObject(group.Get());
+    Select({ pB, group.Get() });
+    EXPECT_TRUE(Line().GetSlider().IsEmpty());
+}
+
+TEST_F(StudioPanes, WithAChainDefaultCapsAndJoinsTakeTheKindToo)
+{
+    const struct {
+        bool chain;
+        UINT button;
+        DWORD mask;
+    } cases[] = { { false, LinePane::IdCapRound, 0x200 }, { true, LinePane::IdCapRound, 0x201 },
+                  { true, LinePane::IdJoinBevel, 0x9 }, { false, LinePane::IdJoinBevel, 0x8 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        if (c.chain)
+            doc->GetObjectDefaults().SetLineStyleAll(QuarnGDI::CLineStyleChain(QuarnGDI::CChain()), QuarnGDI::CLineStyle::MaskAll);
+        else
+            doc->GetObjectDefaults().SetLineStyleAll(QuarnGDI::CLineStyleSolid(1000), QuarnGDI::CLineStyle::MaskAll);
+        Probe().sent.clear();
+        Click(*Line().GetButton(c.button), CPoint(5, 5));
+        ASSERT_FALSE(Probe().sent.empty());
+        EXPECT_EQ(Probe().sent.back().mask, c.mask);
+    }
+}
+
+TEST_F(StudioPanes, TheLinePaneShowsCalligraphicAndUnlistedDashedLines)
+{
+    QuarnGDI::CLineStyleCalligraphic pen(2000);
+    pen.SetNibAngle(4500);
+    CPolyCurveDo* pPen = Place(CRect(0, 0, 72000, 72000), pen);
+    Select({ pPen });
+    EXPECT_TRUE(Line().GetAngleBox().IsWindowVisible());
+    EXPECT_FALSE(Line().GetDashEdit().IsWindowVisible());
+    EXPECT_DOUBLE_EQ(Line().GetAngleBox().GetValue().GetValue(QCUnit::Degrees), 45);
+    QuarnGDI::CLineStyleDashed odd(1000);
+    odd.SetSegmentSpacing(std::vector<double> { 2000, 1000, 2000, 1000, 5000, 1000, 1000, 1000 });
+    CPolyCurveDo* pOdd = Place(CRect(100000, 0, 172000, 72000), odd);
+    Select({ pOdd });
+    EXPECT_FALSE(Line().GetAngleBox().IsWindowVisible());
+    EXPECT_TRUE(Line().GetDashEdit().IsWindowVisible());
+    const auto* pShown = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(Line().GetStyleCombo().GetCurStyle());
+    ASSERT_NE(pShown, nullptr) << "an unlisted pattern is shown as an entry of its own";
+    EXPECT_EQ(pShown->GetSegmentSpacing(), odd.GetSegmentSpacing());
+    EXPECT_TRUE(Line().GetDashEdit().IsCellOn(0));
+    EXPECT_FALSE(Line().GetDashEdit().IsCellOn(2));
+}
