@@ -24,13 +24,18 @@ void QUIUnitCtrl::SetValue(const QCUnit& value)
     m_empty = value.GetValue() < 0 && m_min.GetValue() >= 0;
     if (!m_empty)
         m_value = Clamp(value);
-    SetBoxText(m_empty ? CString() : Format(m_value));
+    m_shown = m_empty ? CString() : Format(m_value);
+    SetBoxText(m_shown);
 }
 
 QCUnit QUIUnitCtrl::GetValue() const
 {
+    // The text as set shows a rounded value: the value itself stands.
+    const CString text = GetBoxText();
+    if (text == m_shown && !m_empty)
+        return m_value;
     QCUnit typed;
-    if (Parse(GetBoxText(), typed))
+    if (Parse(text, typed))
         return Clamp(typed);
     return m_value;
 }

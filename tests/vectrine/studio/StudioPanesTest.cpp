@@ -20,6 +20,7 @@
 #include "model/stdobj/StudioNotify.h"
 #include "studio/frame/StudioManager.h"
 #include "studio/lines/LinePane.h"
+#include "studio/panes/AlignPane.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdStack.h>
@@ -130,16 +131,35 @@ protected:
         ASSERT_NE(view, nullptr);
         doc->ClearCmdStack();
         doc->GetCmdStack().SetStackSize(50);
-        m_pLine = dynamic_cast<LinePane*>(GetStudioManager()->GetPane(StudioLine));
+        m_pLine = Show<LinePane>(StudioLine, CSize(235, 150));
         ASSERT_NE(m_pLine, nullptr);
-        m_pLine->SetVisible(true, true, true);
-        m_pLine->SetActiveView(doc, view);
+    }
+
+    // The pane in front of its shed at the given size, following the view.
+    template <class Pane>
+    Pane* Show(StudioPaneIndex index, CSize size)
+    {
+        auto* pPane = dynamic_cast<Pane*>(GetStudioManager()->GetPane(index));
+        if (pPane == nullptr)
+            return nullptr;
+        pPane->SetVisible(true, true, true);
+        pPane->SetActiveView(doc, view);
         Frame()->RecalcLayout();
         PumpMessages(theApp);
-        m_pLine->SetWindowPos(nullptr, 0, 0, 235, 150, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-        ASSERT_TRUE(m_pLine->IsWindowVisible());
+        pPane->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        EXPECT_TRUE(pPane->IsWindowVisible());
         doc->BroadcastHint(0);
         PumpMessages(theApp);
+        return pPane;
+    }
+
+    // Each object's left, top, right and bottom.
+    static std::vector<CRect> Bounds(std::initializer_list<CBaseDo*> objects)
+    {
+        std::vector<CRect> bounds;
+        for (CBaseDo* pObject : objects)
+            bounds.push_back(pObject->GetBoundsRect(0));
+        return bounds;
     }
 
     CPaneProbeCt& Probe()
@@ -438,4 +458,111 @@ TEST_F(StudioPanes, TheLinePaneShowsCalligraphicAndUnlistedDashedLines)
     EXPECT_EQ(pShown->GetSegmentSpacing(), odd.GetSegmentSpacing());
     EXPECT_TRUE(Line().GetDashEdit().IsCellOn(0));
     EXPECT_FALSE(Line().GetDashEdit().IsCellOn(2));
+}
+
+// --- the Align pane -----------------------------------------------------------------
+
+TEST_F(StudioPanes, AlignButtonsMoveTheSelectionAsOneUndoableStep)
+{
+    AlignPane* pAlign = Show<AlignPane>(StudioAlign, CSize(250, 92));
+    ASSERT_NE(pAlign, nullptr);
+    const QuarnGDI::CLineStyleSolid line(0);
+    struct Case {
+        const char* what;
+        int objects;
+        std::function<void(AlignPane&)> set;
+        UINT button;
+        std::function<void(const std::vector<CRect>&, const CRect& page)> check;
+    } cases[] = {
+        { "one object goes to the page's left edge", 1, [](AlignPane&) {}, AlignPane::IdLeft,
+          [](const auto& b, const CRect& page) { EXPECT_EQ(b[0].left, page.left); } },
+        { "tops to the last object's", 3, [](AlignPane&) {}, AlignPane::IdTop,
+          [](const auto& b, const CRect&) { EXPECT_EQ(b[0].top, b[2].top); EXPECT_EQ(b[1].top, b[2].top); } },
+        { "right edges to the page", 2, [](AlignPane& p) { p.GetIncludePage().SetCheck(BST_CHECKED); }, AlignPane::IdRight,
+          [](const auto& b, const CRect& page) { EXPECT_EQ(b[0].right, page.right); EXPECT_EQ(b[1].right, page.right); } },
+        { "spread evenly across the selection", 3, [](AlignPane&) {}, AlignPane::IdDistributeH,
+          [](const auto& b, const CRect&) {
+              EXPECT_EQ(b[0].left, 0);
+              EXPECT_EQ(b[1].left - b[0].right, b[2].left - b[1].right);
+              EXPECT_NEAR(b[2].right, 400000, 2) << "together they span the selection";
+          } },
+        { "spaced by a gap of 2.7 units, sent as 2", 3,
+          [](AlignPane& p) {
+              Click(p.GetSpaced(), CPoint(3, 3));
+              EXPECT_TRUE(p.GetSpacing().IsWindowEnabled());
+              p.GetSpacing().SetFocus();
+              p.GetSpacing().SetWindowText(L"0.0027 pt");
+          },
+          AlignPane::IdDistributeV,
+          [](const auto& b, const CRect&) {
+              // Top to bottom: the first, the third, the second object.
+              EXPECT_EQ(b[2].top - b[0].bottom, 2);
+              EXPECT_EQ(b[1].top - b[2].bottom, 2);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->ClearCmdStack();
+        pAlign->GetIncludePage().SetCheck(BST_UNCHECKED);
+        pAlign->GetSpaced().SetCheck(BST_UNCHECKED);
+        std::vector<CBaseDo*> objects;
+        const CRect rects[] = { CRect(0, 0, 50000, 40000), CRect(150000, 60000, 230000, 90000), CRect(330000, 20000, 400000, 80000) };
+        for (int i = 0; i < c.objects; ++i)
+            objects.push_back(Place(rects[i], line));
+        CBaseDoVector selected(objects.begin(), objects.end());
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+        std::vector<CRect> before;
+        for (CBaseDo* pObject : objects)
+            before.push_back(pObject->GetBoundsRect(0));
+        c.set(*pAlign);
+        ASSERT_TRUE(pAlign->GetButton(c.button).IsWindowEnabled());
+        Click(pAlign->GetButton(c.button), CPoint(5, 5));
+        PumpMessages(theApp);
+        std::vector<CRect> after;
+        for (CBaseDo* pObject : objects)
+            after.push_back(pObject->GetBoundsRect(0));
+        c.check(after, doc->GetSpread(0)->GetBounds());
+        EXPECT_EQ(Steps(), 1);
+        Undo();
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(objects[i]->GetBoundsRect(0), before[i]) << "undo puts object " << i << " back";
+        for (CBaseDo* pObject : objects)
+            doc->GetSpread(0)->RemoveObject(pObject);
+    }
+}
+
+TEST_F(StudioPanes, AlignButtonsFollowTheSelectionAndTheBlockIsCentred)
+{
+    AlignPane* pAlign = Show<AlignPane>(StudioAlign, CSize(250, 92));
+    ASSERT_NE(pAlign, nullptr);
+    const QuarnGDI::CLineStyleSolid line(0);
+    CBaseDo* pA = Place(CRect(0, 0, 1000, 1000), line);
+    CBaseDo* pB = Place(CRect(5000, 0, 6000, 1000), line);
+    const struct {
+        std::vector<CBaseDo*> selected;
+        bool align;
+        bool distribute;
+    } cases[] = { { {}, false, false }, { { pA }, true, false }, { { pA, pB }, true, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        view->SetSelection(CBaseDoVector(c.selected.begin(), c.selected.end()), 0, true);
+        doc->BroadcastHint(0);
+        EXPECT_EQ(pAlign->GetButton(AlignPane::IdLeft).IsWindowEnabled() != FALSE, c.align);
+        EXPECT_EQ(pAlign->GetButton(AlignPane::IdDistributeH).IsWindowEnabled() != FALSE, c.distribute);
+        EXPECT_EQ(pAlign->GetSpaced().IsWindowEnabled() != FALSE, c.distribute);
+        EXPECT_FALSE(pAlign->GetSpacing().IsWindowEnabled()) << "the gap only with Spaced checked";
+    }
+    // A hint without the selection's bits leaves the buttons alone.
+    view->SetSelection(CBaseDoVector {}, 0, false);
+    pAlign->GetButton(AlignPane::IdLeft).EnableWindow(TRUE);
+    doc->BroadcastHint(0x2);
+    EXPECT_TRUE(pAlign->GetButton(AlignPane::IdLeft).IsWindowEnabled());
+    // The block of 192 pixels is centred: a pane 150 wide starts it at -21.
+    pAlign->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 92));
+    CRect button;
+    pAlign->GetButton(AlignPane::IdTop).GetWindowRect(&button);
+    pAlign->ScreenToClient(&button);
+    EXPECT_EQ(button.left, -21);
+    EXPECT_EQ(button.Width(), 30);
 }

@@ -94,7 +94,7 @@ struct BoxGuard {
     bool& m_flag;
 };
 
-CFont* GuiFont()
+CFont* LineFont()
 {
     return CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
 }
@@ -133,7 +133,7 @@ int LinePane::OnCreate(LPCREATESTRUCT pCreate)
     m_slider.SetValue(1000);
     m_slider.SetShowFocus(false);
     m_weight.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_HASSTRINGS, none, this, IdWeight);
-    m_weight.SetFont(GuiFont());
+    m_weight.SetFont(LineFont());
     const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
     m_style.Create(comboStyle, none, this, IdStyle);
     m_start.Create(comboStyle, none, this, IdStart);
@@ -161,15 +161,15 @@ int LinePane::OnCreate(LPCREATESTRUCT pCreate)
     m_limit.CreateEx(WS_EX_CLIENTEDGE, boxStyle, none, this, IdLimit);
     m_limit.SetOutputUnit(QCUnit::Number);
     m_limit.SetRange(0, 16);
-    m_limit.SetFont(GuiFont());
+    m_limit.SetFont(LineFont());
     m_scale.Create(L"Scale", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, none, this, IdScale);
-    m_scale.SetFont(GuiFont());
+    m_scale.SetFont(LineFont());
     m_behind.Create(L"Behind", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, none, this, IdBehind);
-    m_behind.SetFont(GuiFont());
+    m_behind.SetFont(LineFont());
     m_angle.CreateEx(WS_EX_CLIENTEDGE, boxStyle, none, this, IdAngle);
     m_angle.SetOutputUnit(QCUnit::Degrees);
     m_angle.SetRange(0, 179);
-    m_angle.SetFont(GuiFont());
+    m_angle.SetFont(LineFont());
     m_dash.Create(this, none, IdDash, true);
     struct Label {
         CStatic& label;
@@ -178,7 +178,7 @@ int LinePane::OnCreate(LPCREATESTRUCT pCreate)
                    { m_dashLabel, L"Dash Pattern" }, { m_angleLabel, L"Calligraphy Angle" } };
     for (const Label& l : labels) {
         l.label.Create(l.text, WS_CHILD | WS_VISIBLE, none, this);
-        l.label.SetFont(GuiFont());
+        l.label.SetFont(LineFont());
     }
     m_weight.Setup(QCUnit(0, QCUnit::DocUnits), QCUnit(2147483647.0, QCUnit::DocUnits), QCUnit(100, QCUnit::DocUnits));
     m_weight.SetDisplayUnit(QCUnit::UnitId(QCUnit::Points, 1.0));

@@ -42,4 +42,6 @@ protected:
     QCUnit m_step { 1, QCUnit::DocUnits };
     QCUnit::UnitId m_display { QCUnit::Points };
     bool m_empty { false };
+    // The text SetValue put in the box.
+    CString m_shown;
 };
