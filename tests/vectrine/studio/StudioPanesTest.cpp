@@ -21,6 +21,7 @@
 #include "studio/frame/StudioManager.h"
 #include "studio/lines/LinePane.h"
 #include "studio/panes/AlignPane.h"
+#include "studio/panes/NavigatorPane.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdStack.h>
@@ -565,4 +566,58 @@ TEST_F(StudioPanes, AlignButtonsFollowTheSelectionAndTheBlockIsCentred)
     pAlign->ScreenToClient(&button);
     EXPECT_EQ(button.left, -21);
     EXPECT_EQ(button.Width(), 30);
+}
+
+// --- the Navigator pane -------------------------------------------------------------
+
+TEST_F(StudioPanes, NavigatorZoomButtonsMultiplyTheZoomByThreeHalvesAndTwoThirds)
+{
+    NavigatorPane* pNavigator = Show<NavigatorPane>(StudioNavigator, CSize(250, 250));
+    ASSERT_NE(pNavigator, nullptr);
+    const struct {
+        UINT button;
+        double expected;
+    } cases[] = { { NavigatorPane::IdZoomIn, 1.5 }, { NavigatorPane::IdZoomOut, 0.67 } };
+    for (const auto& c : cases) {
+        view->SetZoom(1.0);
+        Click(c.button == NavigatorPane::IdZoomIn ? pNavigator->GetZoomIn() : pNavigator->GetZoomOut(), CPoint(5, 5));
+        PumpMessages(theApp);
+        EXPECT_DOUBLE_EQ(view->GetZoom(), c.expected);
+    }
+    EXPECT_EQ(Steps(), 0) << "zooming is no step of the document";
+}
+
+TEST_F(StudioPanes, TheNavigatorsRectangleFollowsAScrollAndAClickCentresTheView)
+{
+    NavigatorPane* pNavigator = Show<NavigatorPane>(StudioNavigator, CSize(250, 250));
+    ASSERT_NE(pNavigator, nullptr);
+    CNavigatorCtrl& navigator = pNavigator->GetNavigator();
+    view->SetZoom(2.0);
+    PumpMessages(theApp);
+    navigator.RebuildThumbnail();
+    ASSERT_FALSE(navigator.IsThumbnailDirty());
+    const CRect before = navigator.GetViewRect();
+    CRect client;
+    navigator.GetClientRect(&client);
+    ASSERT_LT(before.Width(), client.Width() / 2) << "at 200 % the view shows a part of the page";
+    // The view scrolls down and right: the rectangle follows, in proportion.
+    const CSize moved = view->ScrollBy(120, 80);
+    ASSERT_NE(moved, CSize(0, 0));
+    // The scroll's refresh and the paint after it bring the rectangle along.
+    PumpMessages(theApp);
+    EXPECT_FALSE(navigator.IsThumbnailDirty());
+    const CRect after = navigator.GetViewRect();
+    const double scale = static_cast<double>(before.Width()) / view->GetViewArea().Width();
+    EXPECT_NEAR(after.left - before.left, moved.cx * scale, 2);
+    EXPECT_NEAR(after.top - before.top, moved.cy * scale, 2);
+    EXPECT_NEAR(after.Width(), before.Width(), 1);
+    EXPECT_NEAR(after.Height(), before.Height(), 1);
+    // A click beside the rectangle centres the view there.
+    const CPoint target(client.CenterPoint().x - 20, client.CenterPoint().y + 15);
+    ASSERT_FALSE(after.PtInRect(target));
+    Click(navigator, target);
+    PumpMessages(theApp);
+    EXPECT_NEAR(navigator.GetViewRect().CenterPoint().x, target.x, 2);
+    EXPECT_NEAR(navigator.GetViewRect().CenterPoint().y, target.y, 2);
+    EXPECT_EQ(navigator.GetDragMode(), CNavigatorCtrl::DragNone);
 }

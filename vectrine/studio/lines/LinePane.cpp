@@ -50,7 +50,7 @@ namespace {
 
 // The update hints the pane follows: end of a change, the defaults, a view
 // activated.
-constexpr LPARAM kRefreshHints = 0x4 | 0x40 | 0x800;
+constexpr LPARAM kLineHints = 0x4 | 0x40 | 0x800;
 
 // The preset weights of the combo, in document units (0 to 64 points).
 constexpr double kWeights[] = { 0, 100, 500, 1000, 1500, 2000, 2500, 5000, 7500, 10000, 15000, 20000, 25000, 32000, 48000, 64000 };
@@ -239,7 +239,7 @@ QuarnUiGdi::FlexiDlgButton* LinePane::GetButton(UINT id)
 
 void LinePane::OnDocumentUpdate(CView*, LPARAM hint, CObject*)
 {
-    if (GetSafeHwnd() != nullptr && IsWindowVisible() && (hint == 0 || (hint & kRefreshHints) != 0))
+    if (GetSafeHwnd() != nullptr && IsWindowVisible() && (hint == 0 || (hint & kLineHints) != 0))
         Refresh();
 }
 

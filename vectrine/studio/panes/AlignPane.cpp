@@ -20,7 +20,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // Hints after which the buttons follow the selection.
-constexpr LPARAM kEnableHints = 0x844;
+constexpr LPARAM kAlignHints = 0x844;
 constexpr int kImage = 18;
 
 struct AlignButton {
@@ -137,7 +137,7 @@ void AlignPane::OnDocumentUpdate(CView*, LPARAM hint, CObject*)
 {
     if (GetSafeHwnd() == nullptr || !IsWindowVisible() || m_pDoc == nullptr || m_pView == nullptr)
         return;
-    if (hint != 0 && (hint & kEnableHints) == 0)
+    if (hint != 0 && (hint & kAlignHints) == 0)
         return;
     UpdateEnabling();
 }
