@@ -26,6 +26,7 @@
 
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>
@@ -592,10 +593,23 @@ TEST_F(StudioPanes, TheNavigatorsRectangleFollowsAScrollAndAClickCentresTheView)
     NavigatorPane* pNavigator = Show<NavigatorPane>(StudioNavigator, CSize(250, 250));
     ASSERT_NE(pNavigator, nullptr);
     CNavigatorCtrl& navigator = pNavigator->GetNavigator();
+    // A red square in the page's middle shows in the thumbnail.
+    const CRect page = doc->GetSpread(0)->GetBounds();
+    const CPoint middle = page.CenterPoint();
+    CPolyCurveDo* pSquare = Place(CRect(middle.x - 72000, middle.y - 72000, middle.x + 72000, middle.y + 72000),
+                                  QuarnGDI::CLineStyleSolid(0));
+    pSquare->SetFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)), false, true);
     view->SetZoom(2.0);
     PumpMessages(theApp);
     navigator.RebuildThumbnail();
     ASSERT_FALSE(navigator.IsThumbnailDirty());
+    ASSERT_NE(navigator.GetThumbnail(), nullptr);
+    CPoint shown = middle;
+    navigator.GetSpreadToControl().ApplyTo(shown);
+    EXPECT_EQ(navigator.GetThumbnail()->GetPixel(shown.x, shown.y) & 0xFFFFFF, 0xFF0000u);
+    CPoint corner = page.TopLeft() + CPoint(3000, 3000);
+    navigator.GetSpreadToControl().ApplyTo(corner);
+    EXPECT_EQ(navigator.GetThumbnail()->GetPixel(corner.x + 1, corner.y + 1) & 0xFFFFFF, 0xFFFFFFu) << "the page is white";
     const CRect before = navigator.GetViewRect();
     CRect client;
     navigator.GetClientRect(&client);
