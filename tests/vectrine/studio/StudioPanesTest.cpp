@@ -12,7 +12,11 @@
 #include "commands/targets/BaseCt.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
+#include "model/document/Layer.h"
 #include "model/document/Spread.h"
+#include "dialogs/document/MoveToFrameDlg.h"
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/StudioPanesRes.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
@@ -45,7 +49,13 @@ namespace {
 
 PrivateWorld g_world;
 
-int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+std::vector<std::wstring> g_boxes;
+
+int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text ? text : L"");
+    return IDOK;
+}
 
 // What a pane sent, as a command target received it; the probe passes every
 // code on to the real targets.
@@ -634,4 +644,78 @@ TEST_F(StudioPanes, TheNavigatorsRectangleFollowsAScrollAndAClickCentresTheView)
     EXPECT_NEAR(navigator.GetViewRect().CenterPoint().x, target.x, 2);
     EXPECT_NEAR(navigator.GetViewRect().CenterPoint().y, target.y, 2);
     EXPECT_EQ(navigator.GetDragMode(), CNavigatorCtrl::DragNone);
+}
+
+// --- the move-to-layer and move-to-frame dialogs -------------------------------------
+
+TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() > 1)
+        spread.DeleteLayer(spread.GetLayerCount() - 1);
+    for (int i = 1; i < 10; ++i) {
+        Kernel::CPtr<CLayer> layer(new CLayer(i % 2 ? L"Zebra" : L"Apple"));
+        layer->SetSpread(&spread);
+        spread.AddLayer(layer.Get());
+    }
+    spread.SetCurrentLayer(6);
+    spread.GetLayer(3)->SetFlag(CLayer::FlagLocked, true);
+    const struct {
+        const char* what;
+        bool frames;
+        int row;         // chosen, -1 for none
+        bool cancel;
+        int result;      // what DoModal gives
+        int chosen;
+        size_t boxes;
+    } cases[] = {
+        { "the current layer stays chosen", false, -1, false, IDOK, 6, 0 },
+        { "the tenth frame is index 9", true, 9, false, IDOK, 9, 0 },
+        { "a locked layer is refused, the dialog stays until Cancel", false, 3, true, IDCANCEL, 6, 1 },
+        { "a locked frame likewise", true, 3, true, IDCANCEL, 6, 1 },
+        { "Cancel always closes", false, 1, true, IDCANCEL, 6, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_boxes.clear();
+        std::vector<CString> listed;
+        int shownRow = -2;
+        CAnsweredDialog::SetAnswer(c.frames ? IDD_MOVE_TO_FRAME : IDD_MOVE_TO_LAYER, [&](CDialog& dialog) {
+            CListBox* pList = static_cast<CListBox*>(dialog.GetDlgItem(IDC_LAYER_LIST));
+            for (int i = 0; i < pList->GetCount(); ++i) {
+                CString name;
+                pList->GetText(i, name);
+                listed.push_back(name);
+            }
+            shownRow = pList->GetCurSel();
+            if (c.row >= 0)
+                pList->SetCurSel(c.row);
+            if (!c.cancel)
+                return IDOK;
+            if (c.row == 3)
+                dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            return IDCANCEL;
+        });
+        int result = 0;
+        int chosen = -1;
+        if (c.frames) {
+            CMoveToFrameDlg dialog(Frame(), spread);
+            result = static_cast<int>(dialog.DoModal());
+            chosen = dialog.m_nLayer;
+        } else {
+            CMoveToLayerDlg dialog(Frame(), spread);
+            result = static_cast<int>(dialog.DoModal());
+            chosen = dialog.m_nLayer;
+        }
+        CAnsweredDialog::SetAnswer(c.frames ? IDD_MOVE_TO_FRAME : IDD_MOVE_TO_LAYER, nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(shownRow, 6) << "the current layer is selected at first";
+        ASSERT_EQ(listed.size(), 10u);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(listed[size_t(i)], spread.GetLayer(i)->GetName()) << "row " << i << " is layer " << i;
+        ASSERT_EQ(g_boxes.size(), c.boxes);
+        if (c.boxes > 0)
+            EXPECT_NE(g_boxes[0].find(L"Destination layer is locked"), std::wstring::npos);
+    }
 }
