@@ -38,11 +38,9 @@ void QUIUnitSpinningEdit::SetOutputUnit(int unit)
 
 void QUIUnitSpinningEdit::SetValue(const QCUnit& value, bool redraw)
 {
-    // A value in another kind of unit (a plain limit written as a length) is
-    // taken as a number of the output unit.
-    const bool sameKind = QCUnit::IsLength(value.GetUnit().m_unit) == QCUnit::IsLength(m_display.m_unit)
-                          && QCUnit::IsAngle(value.GetUnit().m_unit) == QCUnit::IsAngle(m_display.m_unit);
-    QUIUnitCtrl::SetValue(sameKind ? value : QCUnit(value.GetValue(), m_display));
+    // A box of plain numbers (a mitre limit) takes any value as its number.
+    const bool plain = !QCUnit::IsLength(m_display.m_unit) && !QCUnit::IsAngle(m_display.m_unit);
+    QUIUnitCtrl::SetValue(plain ? QCUnit(value.GetValue(), m_display) : value);
     if (redraw)
         Invalidate(FALSE);
 }

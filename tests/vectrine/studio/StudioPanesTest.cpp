@@ -26,7 +26,9 @@
 #include "studio/lines/LinePane.h"
 #include "studio/panes/AlignPane.h"
 #include "studio/panes/NavigatorPane.h"
+#include "studio/panes/TransformPane.h"
 #include "view/VectrineView.h"
+#include "tools/BaseMt.h"
 
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
@@ -718,4 +720,195 @@ TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)
         if (c.boxes > 0)
             EXPECT_NE(g_boxes[0].find(L"Destination layer is locked"), std::wstring::npos);
     }
+}
+
+// --- the Transform pane -------------------------------------------------------------
+
+class TransformPanes : public StudioPanes
+{
+protected:
+    void SetUp() override
+    {
+        StudioPanes::SetUp();
+        pane = Show<TransformPane>(StudioTransform, CSize(250, 92));
+        ASSERT_NE(pane, nullptr);
+        // Corners and midpoints of this box lie on whole inches.
+        rect = Place(CRect(72000, 144000, 216000, 288000), QuarnGDI::CLineStyleSolid(0));
+        Select({ rect });
+    }
+
+    void ChooseAnchor(int anchor)
+    {
+        CObjectAnchorCtrl& control = pane->GetAnchor();
+        const CPoint at = control.GetHandleCentre(anchor);
+        ASSERT_EQ(control.HitTest(at), anchor);
+        control.SendMessage(WM_LBUTTONUP, 0, At(at));
+        PumpMessages(theApp);
+        ASSERT_EQ(control.GetSelectedAnchor(), anchor);
+    }
+
+    double Shown(UINT id) { return pane->GetEdit(id).GetValue().GetValue(QCUnit::DocUnits); }
+
+    // A value in document units typed in inches, then the focus leaves.
+    void Type(UINT id, double units)
+    {
+        CString text;
+        text.Format(L"%.6f in", units / 72000.0);
+        TypeAndLeave(pane->GetEdit(id), text);
+        PumpMessages(theApp);
+    }
+
+    void TypeDegrees(UINT id, double degrees)
+    {
+        CString text;
+        text.Format(L"%g", degrees);
+        TypeAndLeave(pane->GetEdit(id), text);
+        PumpMessages(theApp);
+    }
+
+    CRect Box() const { return rect->GetBoundsRect(0); }
+
+    TransformPane* pane { nullptr };
+    CPolyCurveDo* rect { nullptr };
+};
+
+TEST_F(TransformPanes, EachAnchorMovesAndSizesAboutItsPoint)
+{
+    const CRect start = Box();
+    for (int anchor = 0; anchor < 9; ++anchor) {
+        SCOPED_TRACE(anchor);
+        ChooseAnchor(anchor);
+        const CPoint point = TransformPane::AnchorPoint(anchor, start);
+        EXPECT_EQ(Shown(TransformPane::IdX), point.x);
+        EXPECT_EQ(Shown(TransformPane::IdY), point.y);
+        EXPECT_EQ(Shown(TransformPane::IdW), start.Width());
+        // Move: the anchor goes to the typed X; the same X typed back moves nothing.
+        doc->ClearCmdStack();
+        Type(TransformPane::IdX, point.x);
+        EXPECT_EQ(Steps(), 0) << "the shown value typed back moves nothing";
+        Type(TransformPane::IdX, point.x + 72000);
+        EXPECT_EQ(Box(), start + CPoint(72000, 0));
+        EXPECT_EQ(Steps(), 1);
+        Undo();
+        EXPECT_EQ(Box(), start);
+        // Size: twice the width, the anchor point stays where it is.
+        doc->ClearCmdStack();
+        Type(TransformPane::IdW, start.Width() * 2.0);
+        EXPECT_EQ(Box().Width(), start.Width() * 2);
+        EXPECT_EQ(Box().Height(), start.Height());
+        EXPECT_NEAR(TransformPane::AnchorPoint(anchor, Box()).x, point.x, 1);
+        EXPECT_EQ(Steps(), 1);
+        Undo();
+        EXPECT_EQ(Box(), start);
+    }
+}
+
+TEST_F(TransformPanes, LockedSizesKeepTheProportions)
+{
+    const CRect start = Box();
+    Click(*pane, pane->GetLockRect().CenterPoint());
+    ASSERT_TRUE(pane->IsLocked());
+    Type(TransformPane::IdH, start.Height() * 1.5);
+    EXPECT_EQ(Box().Height(), start.Height() * 3 / 2);
+    EXPECT_EQ(Box().Width(), start.Width() * 3 / 2);
+    Click(*pane, pane->GetLockRect().CenterPoint());
+    EXPECT_FALSE(pane->IsLocked());
+}
+
+TEST_F(TransformPanes, RotationsGoByTheDifferenceAsOneStep)
+{
+    const CRect start = Box();
+    const struct {
+        double typed;
+        unsigned short rotation;
+    } cases[] = { { 10, 1000 }, { 350, 35000 }, { 90, 9000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc->ClearCmdStack();
+        const unsigned short before = doc->GetSelection().GetRotation();
+        TypeDegrees(TransformPane::IdRotation, c.typed);
+        EXPECT_EQ(doc->GetSelection().GetRotation(), c.rotation);
+        EXPECT_EQ(Steps(), 1);
+        EXPECT_NEAR(Shown(TransformPane::IdRotation), c.rotation, 1) << "the pane shows the new rotation";
+        Undo();
+        EXPECT_EQ(doc->GetSelection().GetRotation(), before);
+        TypeDegrees(TransformPane::IdRotation, c.rotation / 100.0);
+    }
+    // Spinner steps rotate live and end as one undo step.
+    doc->ClearCmdStack();
+    TypeDegrees(TransformPane::IdRotation, 0);
+    doc->ClearCmdStack();
+    CSpinButtonCtrl& spin = pane->GetEdit(TransformPane::IdRotation).GetSpin();
+    for (int i = 0; i < 3; ++i)
+        pane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), reinterpret_cast<LPARAM>(spin.GetSafeHwnd()));
+    EXPECT_EQ(doc->GetSelection().GetRotation(), 300);
+    pane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(spin.GetSafeHwnd()));
+    EXPECT_EQ(Steps(), 1);
+    Undo();
+    EXPECT_EQ(doc->GetSelection().GetRotation(), 0);
+    EXPECT_EQ(Box(), start);
+}
+
+TEST_F(TransformPanes, ShearsLeanAboutTheAnchorsRowAsOneStep)
+{
+    const CRect start = Box();
+    const struct {
+        int anchor;
+        bool topStays;
+        bool bottomStays;
+    } cases[] = { { 4, true, false }, { 1, false, true }, { 8, false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        ChooseAnchor(c.anchor);
+        doc->ClearCmdStack();
+        TypeDegrees(TransformPane::IdShear, 30);
+        const CRect sheared = Box();
+        EXPECT_GT(sheared.Width(), start.Width()) << "the box leans";
+        EXPECT_EQ(sheared.Height(), start.Height());
+        EXPECT_EQ(Steps(), 1) << "one step, also for two half shears";
+        Undo();
+        EXPECT_EQ(Box(), start);
+    }
+}
+
+TEST_F(TransformPanes, ThePaneFollowsAPointerDragLive)
+{
+    view->SetZoom(1.0);
+    PumpMessages(theApp);
+    const double w0 = Shown(TransformPane::IdW);
+    // The selection's bottom-right handle, in the middle of the view.
+    CPoint corner = Box().BottomRight();
+    view->GetSpreadToLayoutTransform(0).ApplyTo(corner);
+    view->ScrollLayoutTo(corner, view->GetViewArea().CenterPoint());
+    PumpMessages(theApp);
+    corner = view->LayoutToWindow(corner);
+    const auto post = [&](UINT message, UINT flags, CPoint at) {
+        view->PostMessage(message, flags, MAKELPARAM(at.x, at.y));
+    };
+    // A hand's drag: the press waits for the pointer to move, each move is seen.
+    post(WM_MOUSEMOVE, 0, corner);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, corner);
+    std::vector<double> shown;
+    for (int step = 1; step <= 3; ++step) {
+        post(WM_MOUSEMOVE, MK_LBUTTON, corner + CPoint(step * 20, step * 20));
+        PumpMessages(theApp);
+        shown.push_back(Shown(TransformPane::IdW));
+    }
+    EXPECT_EQ(Box().Width(), w0) << "nothing changed before the button is let go";
+    post(WM_LBUTTONUP, 0, corner + CPoint(60, 60));
+    PumpMessages(theApp);
+    EXPECT_GT(shown[0], w0);
+    EXPECT_GT(shown[2], shown[0]) << "W follows the drag before the button is let go";
+    EXPECT_NEAR(Shown(TransformPane::IdW), Box().Width(), 2);
+}
+
+TEST_F(TransformPanes, EditsFollowTheSelection)
+{
+    EXPECT_TRUE(pane->GetEdit(TransformPane::IdX).IsWindowEnabled());
+    Select({});
+    doc->BroadcastHint(0);
+    PumpMessages(theApp);
+    EXPECT_FALSE(pane->GetEdit(TransformPane::IdX).IsWindowEnabled());
+    EXPECT_FALSE(pane->GetAnchor().IsWindowEnabled());
+    EXPECT_EQ(pane->GetAnchor().GetSelectedAnchor(), 8) << "the pane starts with the centre anchor";
 }
