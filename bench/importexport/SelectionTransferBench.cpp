@@ -5,6 +5,7 @@
 #include "importexport/import/ImportMan.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 
@@ -25,6 +26,7 @@ struct Drawing {
 
     Drawing()
     {
+        doc.SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
         CBaseDoVector objects;
         for (int i = 0; i < kObjects; ++i) {
             Q2DCurve curve;

@@ -5,6 +5,7 @@
 #include "importexport/import/ImportMan.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 
@@ -16,7 +17,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CVectrineDoc* pDoc = new CVectrineDoc;
+    static CVectrineDoc* pDoc = [] {
+        auto* p = new CVectrineDoc;
+        p->SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
+        return p;
+    }();
     // The first byte picks the plain or the positional format.
     if (size < 1)
         return 0;

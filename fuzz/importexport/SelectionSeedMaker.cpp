@@ -3,6 +3,7 @@
 #include "importexport/VectrineDataSource.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/ArtTextDo.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         return 2;
     const std::string folder = argv[1];
     CVectrineDoc doc;
+    doc.SetDocModel(CVnDocModel(QuarnUiGdi::DocModel::TypeDrawing));
     CSpread* pSpread = doc.GetSpread(0);
     auto a = Rect(CRect(0, 0, 72000, 36000));
     auto b = Rect(CRect(36000, 36000, 108000, 72000));

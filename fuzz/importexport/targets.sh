@@ -1,4 +1,4 @@
 # Windows and enhanced metafile bits imported as drawing objects
 fuzz_target import_metafile --seeds fuzz/gdi/corpus/metafile -max_len=65536
 # the program's selection formats as Paste reads them (first byte: 1 positional)
-fuzz_target paste_selection --prepare fuzz_paste_selection_seeds -max_len=16384
+fuzz_target paste_selection --seeds fuzz/importexport/kept --prepare fuzz_paste_selection_seeds -max_len=16384

@@ -52,17 +52,6 @@ struct Host
     }
 };
 
-DWORD Crc32(const uint8_t* data, size_t size)
-{
-    DWORD crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
 void LoadFile(Host& host, const std::vector<uint8_t>& bytes)
 {
     if (FILE* file = std::fopen(host.path.c_str(), "wb")) {
@@ -89,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadFile(host, bytes);
     if (bytes.size() >= 20) {
         const DWORD length = static_cast<DWORD>(bytes.size());
-        const DWORD sum = Crc32(bytes.data() + 20, bytes.size() - 20);
+        const DWORD sum = QUI::Dock::LayoutCheckSum(bytes.data() + 20, bytes.size() - 20);
         for (int i = 0; i < 4; ++i) {
             bytes[12 + i] = uint8_t(length >> (8 * i));
             bytes[16 + i] = uint8_t(sum >> (8 * i));

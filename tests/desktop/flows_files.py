@@ -2,6 +2,7 @@
 for recovery at the next start; the documents a session's end noted opened again."""
 
 import os
+import re
 import shutil
 
 from desktop import MAIN_TITLE, check, wait_for
@@ -71,6 +72,8 @@ def saved_drawing(d, name):
     d.start()
     path = d.path("home", name)
     save_as(d, path)
+    # The file appears before the save is over: the drawing takes its name when it is.
+    d.wait_active(re.escape(name))
     return path
 
 

@@ -24,8 +24,22 @@ def _helper(d):
     return os.path.join(os.path.dirname(d.program_path), "pointer_drawing")
 
 
+# The studio's column at the right of the main window (its default width):
+# its panes show the selection's colours, which are not the drawing's boxes.
+STUDIO_WIDTH = 250
+
+
+def _studio_left(d):
+    main = getattr(d, "main", None)
+    if not main:
+        return None
+    x, _, width, _ = d.geometry(main)
+    return x + width - STUDIO_WIDTH if width > STUDIO_WIDTH else None
+
+
 def boxes(d, shot, colour):
-    """The on-screen boxes (x, y, width, height) of areas of exactly that colour, largest first."""
+    """The on-screen boxes (x, y, width, height) of areas of exactly that colour in the drawing
+    (left of the studio), largest first."""
     out = subprocess.run(
         ["convert", shot, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
          "-define", "connected-components:verbose=true", "-define", "connected-components:area-threshold=30",
@@ -37,6 +51,9 @@ def boxes(d, shot, colour):
         if m and ("255,255,255" in m.group(6) or "gray(255)" in m.group(6) or "white" in m.group(6)):
             w, h, x, y, area = (int(v) for v in m.groups()[:5])
             found.append((area, (x, y, w, h)))
+    studio = _studio_left(d)
+    if studio is not None:
+        found = [(area, box) for area, box in found if box[0] < studio]
     return [box for _, box in sorted(found, reverse=True)]
 
 
@@ -121,6 +138,8 @@ def flow_pointer_pan_and_zoom(d):
     original = {row[3]: [int(v) for v in row[4:]] for row in dump(d, drawing)}
     d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Nudge Distance"=dword:%08x\n' % NUDGE)
     d.start()
+    # The studio's tabs hidden (F10): the drawing's window gets the whole width these steps measure on.
+    d.keys("F10")
     # Opened as a user does: the Open dialog, the file's name typed in.
     for attempt in range(3):
         # A loaded machine can lose a key: try again after Escape.

@@ -81,6 +81,8 @@ def flow_view_pages_redo_preview_and_print(d):
     made = subprocess.run([_helper(d), "write", drawing], env=d.env, capture_output=True, text=True, timeout=60)
     check(made.returncode == 0 and os.path.exists(drawing), "the drawing was not written: " + made.stderr)
     d.start()
+    # The studio's tabs hidden (F10): the drawing's window gets the whole width these steps measure on.
+    d.keys("F10")
     open_drawing(d, drawing)
 
     # 1. The first page shows; the second page's brown box does not.

@@ -409,6 +409,8 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
         return m_pPageSizeCombo.get();
     if (commandId == ID_CONTEXT_POINT_SIZE)
         return m_pPointSizeCombo.get();
+    if (commandId == ID_CONTEXT_LINE_WIDTH)
+        return m_pLineWidthCombo.get();
     return nullptr;
 }
 
@@ -459,6 +461,9 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 for (LPCWSTR size : { L"8", L"9", L"10", L"11", L"12", L"14", L"16", L"18", L"20", L"24", L"28", L"36", L"48", L"72" })
                     m_pPointSizeCombo->AddString(size);
         }
+        else if (id == ID_CONTEXT_LINE_WIDTH)
+            // Widths are typed or picked; the line target fills the list.
+            combo(m_pLineWidthCombo, id, 300, 0, CBS_DROPDOWN);
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -482,7 +487,7 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
         }
     }
-    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get() })
+    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)

@@ -25,7 +25,7 @@
 #include "dialogs/files/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
 #include "dialogs/TipMan.h"
-#include "studio/TabPaletteManager.h"
+#include "studio/palettes/TabPaletteManager.h"
 #include "model/tables/gallery/AppLineStyleTable.h"
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/colour/CmykMappingTable.h"
@@ -206,8 +206,10 @@ BOOL CVectrineApp::InitInstance()
     QuarnGDI::CCMYK_Mapper::SetSemiPerm(true);
 
     // Tab palettes and the stroke-brush library.
-    if (CTabPaletteManager::GetList().empty())
-        CTabPaletteManager::Create();
+    if (!CTabPaletteManager::Find(0)) {
+        CTabPaletteManager::CreateManagerList();
+        CTabPaletteManager::Create(0, true, true);
+    }
     StrokeBrushManager_App::Instance();
 
     // The random generator, the units.
@@ -340,7 +342,7 @@ int CVectrineApp::ExitInstance()
     // over must not overwrite the running one's.
     if (m_bStarted)
         CAppLineStyleTable::Instance().Save();
-    CTabPaletteManager::DeleteAll();
+    CTabPaletteManager::DestroyAll();
     // Updates are not fetched or run by the program: nothing downloaded is
     // ever started from here.
     const int result = CWinApp::ExitInstance();

@@ -1,6 +1,8 @@
 #include "importexport/FilterRegistry.h"
 
 #include "importexport/filters/ExportBitmap.h"
+#include "importexport/filters/FilterInso.h"
+#include "model/base/LibraryLoader.h"
 #include "model/settings/RegistryKey.h"
 
 #include <algorithm>
@@ -186,8 +188,24 @@ int CFilterRegistry::FindExportFilterByFormat(int format) const
     return -1;
 }
 
-int CFilterRegistry::DetectInsoType(LPCTSTR) const
+int CFilterRegistry::DetectInsoType(LPCTSTR fileName) const
 {
+    // The type detector answers a 16-bit document type for the path as ANSI
+    // text; a path the code page cannot hold is no document of its.
+    CLibraryLoader detector;
+    if (!detector.Load(L"IMSTYPE.DLL"))
+        return -1;
+    using DetectEntry = WORD (*)(int, const char*, int, int);
+    auto detect = reinterpret_cast<DetectEntry>(detector.GetEntryByOrdinal(1));
+    BYTE request[CFilterInso::RequestBytes] = {};
+    if (!detect || !CFilterInso::PutPath(fileName, request))
+        return -1;
+    const WORD type = detect(0, reinterpret_cast<const char*>(request + CFilterInso::PathOffset), 0, 0);
+    if (type == 0xFFFF)
+        return -1;
+    for (INT_PTR i = 0; i < m_import.GetSize(); ++i)
+        if (m_import[i]->GetInsoType() == type)
+            return int(i);
     return -1;
 }
 

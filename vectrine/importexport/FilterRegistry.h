@@ -71,8 +71,8 @@ public:
     void BuildImportFilterString(CString& filters) const;
     void BuildRasterImportFilterString(CString& filters) const;
     void BuildExportFilterString(CString& filters) const;
-    // The import filter for the file's document type; no type detector is
-    // installed here, so none (-1).
+    // The import filter for the document type the type detector library
+    // (IMSTYPE.DLL, when installed) finds in the file; -1 for none.
     int DetectInsoType(LPCTSTR fileName) const;
 
     // Fills both lists from the registry (writing the defaults to a missing key).

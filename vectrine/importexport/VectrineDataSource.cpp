@@ -1,8 +1,10 @@
 #include "importexport/VectrineDataSource.h"
 
 #include "importexport/ExportOptions.h"
+#include "importexport/FilterRegistry.h"
 #include "importexport/import/ImportMan.h"
 #include "model/pictures/EnhMetafile.h"
+#include "model/pictures/QGdiBitmapFile.h"
 
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
@@ -429,6 +431,30 @@ CEnhMetafile* CVectrineDataSource::RenderEnhMetafile(int resolution, int bands)
         return nullptr;
     }
     return pPicture;
+}
+
+QuarnGDI::CLtBitmap* CVectrineDataSource::RenderBitmapForOptions(const CExportOptions& options, bool keepAlpha)
+{
+    return RenderBitmap(options.m_nWidth, options.m_nHeight, options.m_nResolution, options.m_bAntiAliased != 0, keepAlpha);
+}
+
+CQGdiBitmapFile* CVectrineDataSource::RenderBitmapFile(const CExportOptions& options)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap;
+    bitmap.Attach(RenderBitmapForOptions(options, true));
+    return bitmap ? new CQGdiBitmapFile(bitmap.Get()) : nullptr;
+}
+
+CGdiFile* CVectrineDataSource::RenderExportPicture(const CExportOptions& options)
+{
+    // The metafile filters are known by what they write.
+    const CFilterRegistry::ExportFilter* pFilter = GetFilterRegistry().GetExportFilter(options.m_nFilterIndex);
+    const CString extension = pFilter != nullptr ? pFilter->extension : CString();
+    if (extension.CompareNoCase(L"wmf") == 0)
+        return RenderWindowsMetafile(options.m_nResolution, options.m_nMetafileBands);
+    if (extension.CompareNoCase(L"emf") == 0)
+        return RenderEnhMetafile(options.m_nResolution, options.m_nMetafileBands);
+    return RenderBitmapFile(options);
 }
 
 BOOL CVectrineDataSource::OnRenderData(LPFORMATETC lpFormatEtc, LPSTGMEDIUM lpStgMedium)

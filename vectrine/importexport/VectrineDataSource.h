@@ -14,7 +14,9 @@ class CVectrineDoc;
 class CDIBitmap;
 class CEnhMetafile;
 class CExportOptions;
+class CGdiFile;
 class CMetafile;
+class CQGdiBitmapFile;
 
 // Where the offered objects stood when they were offered: their outline
 // bounds in document units. Stored as schema 10 and the four values.
@@ -87,6 +89,13 @@ public:
     CMetafile* RenderWindowsMetafile(int resolution, int bands);
     // The same as an enhanced metafile.
     CEnhMetafile* RenderEnhMetafile(int resolution, int bands);
+    // What an export writes: the bitmap at the options' size, resolution
+    // and smoothing; that bitmap (alpha kept) as a picture; and the picture
+    // the chosen export filter takes (a metafile for the metafile filters,
+    // else the bitmap). Null on failure; the caller owns the result.
+    QuarnGDI::CLtBitmap* RenderBitmapForOptions(const CExportOptions& options, bool keepAlpha);
+    CQGdiBitmapFile* RenderBitmapFile(const CExportOptions& options);
+    CGdiFile* RenderExportPicture(const CExportOptions& options);
     // Draws onto a metafile's recording DC over its device rectangle.
     bool RenderMetafileOnDC(HDC hdc, int resolution, int bands, bool enhanced);
 

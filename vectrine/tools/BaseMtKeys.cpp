@@ -90,8 +90,9 @@ bool CBaseMt::HandleKeyDown(UINT key, UINT repeat, UINT flags)
         SendCommand(ID_EDIT_CUT);
         return true;
     }
-    if (ctrl && key == 'Y') {
-        // Ctrl+Y copies in the drawing view (Ctrl+C is not bound here).
+    // Ctrl+C copies, as the Edit menu says; so does Ctrl+Y where the
+    // accelerators leave it to the tool (they make it Redo).
+    if (ctrl && (key == 'C' || key == 'Y')) {
         SendCommand(ID_EDIT_COPY);
         return true;
     }

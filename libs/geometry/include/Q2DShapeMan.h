@@ -35,8 +35,12 @@ public:
     // the clipper fails.
     static BOOL GpcPolygonClip(const Q2DPolyPolygon &subject, const Q2DPolyPolygon &clip, Q2DPolyPolygon &result,
                                int op);
-    // The same area without rings that cross or overlap each other.
-    static BOOL RemoveSelfOverlap(const Q2DPolyPolygon &polys, Q2DPolyPolygon &result);
+    // The same area without rings that cross or overlap each other. Read
+    // with the even-odd rule, or with FillClockwise only where the rings
+    // wind clockwise on the page more often than the other way: an offset
+    // ring that turned inside out then encloses nothing.
+    enum { FillEvenOdd = 0, FillClockwise = 1 };
+    static BOOL RemoveSelfOverlap(const Q2DPolyPolygon &polys, Q2DPolyPolygon &result, int fill = FillEvenOdd);
     // For each ring: whether it runs clockwise on the page (y down), its
     // signed area (positive when clockwise) and how many other rings
     // enclose it (0 for an outer ring, 1 for a hole in it, ...).

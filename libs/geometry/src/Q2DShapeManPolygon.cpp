@@ -253,14 +253,17 @@ BOOL Q2DShapeMan::GpcPolygonClip(const Q2DPolyPolygon &subject, const Q2DPolyPol
     return TRUE;
 }
 
-BOOL Q2DShapeMan::RemoveSelfOverlap(const Q2DPolyPolygon &polys, Q2DPolyPolygon &result)
+BOOL Q2DShapeMan::RemoveSelfOverlap(const Q2DPolyPolygon &polys, Q2DPolyPolygon &result, int fill)
 {
+    // Clockwise on the page (y down) is the positive area of the clipper's
+    // arithmetic, which winds +1 around what it encloses.
+    const ClipperLib::PolyFillType rule = fill == FillClockwise ? ClipperLib::pftPositive : ClipperLib::pftEvenOdd;
     Paths solution;
     try {
         ClipperLib::Clipper clipper;
         clipper.StrictlySimple(true);
         clipper.AddPaths(ToPaths(polys), ClipperLib::ptSubject, true);
-        if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+        if (!clipper.Execute(ClipperLib::ctUnion, solution, rule, rule)) {
             result.RemoveAll();
             return FALSE;
         }

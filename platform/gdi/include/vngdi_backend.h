@@ -37,6 +37,12 @@ HWND GetDCWindow(HDC hdc);
 typedef void (*DamageProc)(void *context, HDC hdc, const RECT &bounds);
 BOOL SetDCDamageProc(HDC hdc, DamageProc proc, void *context);
 
+// The screen DC's pixels where the desktop cannot be grabbed (a compositor
+// that keeps other programs' pixels to itself): the window layer reads its
+// own windows there. The reader answers false where none of them shows.
+typedef bool (*ScreenPixelReader)(int x, int y, COLORREF &colour);
+void SetScreenPixelReader(ScreenPixelReader reader);
+
 // Window DCs (GetDC, BeginPaint) are the window layer's, which sits above this
 // library: it makes them as image DCs over a window's client area with the
 // calls above.

@@ -4,6 +4,7 @@
 // QPainter without anti-aliasing into a scratch image mixed into the target
 // with the raster operation.
 #include "GdiInternal.h"
+#include "vngdi_backend.h"
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -1031,18 +1032,30 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
 
+static VnGdi::ScreenPixelReader g_screenPixelReader = nullptr;
+
+void VnGdi::SetScreenPixelReader(ScreenPixelReader reader) { g_screenPixelReader = reader; }
+
+// The window layer's own windows under a point of the screen.
+static COLORREF OwnWindowsPixel(int x, int y)
+{
+    COLORREF colour = 0;
+    return g_screenPixelReader && g_screenPixelReader(x, y, colour) ? (colour & 0xFFFFFF) : CLR_INVALID;
+}
+
 // The desktop's pixel under a point of the screen: what the window system
 // lets the program read (all of it on X11; on the offscreen platform the
-// program's own windows), CLR_INVALID where it shows nothing readable.
+// program's own windows), else what the program's own windows show there;
+// CLR_INVALID where nothing readable shows.
 static COLORREF ScreenPixel(int x, int y)
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     QScreen *screen = app ? app->screenAt(QPoint(x, y)) : nullptr;
     if (!screen && app) screen = app->primaryScreen();
-    if (!screen) return CLR_INVALID;
+    if (!screen) return OwnWindowsPixel(x, y);
     const QPoint origin = screen->geometry().topLeft();
     const QImage image = screen->grabWindow(0, x - origin.x(), y - origin.y(), 1, 1).toImage();
-    if (image.isNull() || image.width() < 1 || image.height() < 1) return CLR_INVALID;
+    if (image.isNull() || image.width() < 1 || image.height() < 1) return OwnWindowsPixel(x, y);
     const QRgb p = image.pixel(0, 0);
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }

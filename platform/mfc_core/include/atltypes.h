@@ -88,7 +88,13 @@ public:
     CPoint &BottomRight() noexcept { return *(reinterpret_cast<CPoint *>(this) + 1); }
     const CPoint &TopLeft() const noexcept { return *reinterpret_cast<const CPoint *>(this); }
     const CPoint &BottomRight() const noexcept { return *(reinterpret_cast<const CPoint *>(this) + 1); }
-    CPoint CenterPoint() const noexcept { return CPoint((left + right) / 2, (top + bottom) / 2); }
+    // Summed in 64 bits: a rectangle reaching both ends of the range has a
+    // centre too.
+    CPoint CenterPoint() const noexcept
+    {
+        return CPoint(static_cast<LONG>((static_cast<long long>(left) + right) / 2),
+                      static_cast<LONG>((static_cast<long long>(top) + bottom) / 2));
+    }
     void SwapLeftRight() noexcept { SwapLeftRight(this); }
     static void SwapLeftRight(LPRECT lpRect) noexcept
     {

@@ -2,6 +2,8 @@
 // to rings.
 #include "GeometryCheck.h"
 #include <Q2DShapeMan.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +127,27 @@ TEST(PolygonClip, SelfOverlapRemovalSplitsABowTie)
     Q2DShapeMan::GetRingInfo(result, info);
     for (const auto &ring : info)
         EXPECT_TRUE(ring.clockwise);
+}
+
+TEST(PolygonClip, TheClockwiseRuleKeepsOnlyWhatRingsWindClockwiseAround)
+{
+    // A bow tie has one clockwise lobe and one the other way; a square run
+    // anticlockwise inside a clockwise one is a hole.
+    Q2DArrayPoint bowTie;
+    for (const CPoint p : { CPoint(0, 0), CPoint(100, 100), CPoint(100, 0), CPoint(0, 100) })
+        bowTie.Add(p);
+    Q2DPolyPolygon result;
+    ASSERT_TRUE(Q2DShapeMan::RemoveSelfOverlap(Rings({ bowTie }), result, Q2DShapeMan::FillClockwise));
+    EXPECT_EQ(result.GetPolygonCount(), 1);
+    EXPECT_DOUBLE_EQ(Area(result), 2500);
+
+    Q2DArrayPoint hole = Square(100, 100, 50);
+    std::reverse(hole.GetData(), hole.GetData() + hole.GetSize());
+    ASSERT_TRUE(Q2DShapeMan::RemoveSelfOverlap(Rings({ Square(0, 0, 300), hole }), result, Q2DShapeMan::FillClockwise));
+    EXPECT_DOUBLE_EQ(Area(result), 90000 - 2500);
+    // Alone, the anticlockwise square encloses nothing.
+    ASSERT_TRUE(Q2DShapeMan::RemoveSelfOverlap(Rings({ hole }), result, Q2DShapeMan::FillClockwise));
+    EXPECT_EQ(result.GetPolygonCount(), 0);
 }
 
 TEST(PolygonClip, CleanPointsDropsRepeatsAndStraightMiddles)

@@ -62,17 +62,6 @@ public:
     CRect rest;
 };
 
-DWORD Crc32(const BYTE* data, size_t size)
-{
-    DWORD crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
 void Put32(std::vector<BYTE>& bytes, size_t at, DWORD value)
 {
     for (int i = 0; i < 4; ++i)
@@ -85,7 +74,7 @@ std::vector<BYTE> Sealed(std::vector<BYTE> bytes)
 {
     if (bytes.size() >= 20) {
         Put32(bytes, 12, static_cast<DWORD>(bytes.size()));
-        Put32(bytes, 16, Crc32(bytes.data() + 20, bytes.size() - 20));
+        Put32(bytes, 16, QUI::Dock::LayoutCheckSum(bytes.data() + 20, bytes.size() - 20));
     }
     return bytes;
 }

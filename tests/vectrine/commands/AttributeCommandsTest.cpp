@@ -3,13 +3,12 @@
 // notification or a command handed to the document; after Undo the
 // document's archive form is the form before, byte for byte, after Redo the
 // form after. Edits of one attribute in a row merge into one step.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/LineToolsRes.h"
@@ -54,8 +53,6 @@
 #include "model/undo/DocEditScope.h"
 #include "view/VectrineView.h"
 
-#include <TestSupport/ArchiveBytes.h>
-
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
@@ -80,149 +77,31 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 CVectrineApp theApp;
 
-namespace {
-
-PrivateWorld g_world;
-std::vector<std::wstring> g_boxes;
-
-int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
-
-// Where two archive forms part, for a message shorter than both forms.
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
-                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
-}
-
-class WorldEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_world.Remove(); }
-};
-
-} // namespace
-
-class AttributeCommands : public ::testing::Test
+class AttributeCommands : public RunningProgram
 {
 protected:
-    // One program for every suite of the file; its world goes when all ran.
-    static void SetUpTestSuite()
+    void Prepare() override { doc->GetObjectDefaults().SetDefaults(); }
+
+    // The rectangles have a solid line as well.
+    void Dress(CPolyCurveDo& object) const override
     {
-        static bool started = false;
-        if (started)
-            return;
-        started = true;
-        g_world.Create(TestMachineRegistry());
-        ::testing::AddGlobalTestEnvironment(new WorldEnvironment);
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
+        object.SetLineStyle(QuarnGDI::CLineStyleSolid(750), QuarnGDI::CLineStyle::MaskAll);
     }
 
-    // Each test starts with one empty drawing.
-    void SetUp() override
+    // Whether the menu bar has the command, and enabled.
+    static std::optional<bool> MenuEnabled(UINT id)
     {
-        PumpMessages(theApp);
-        g_boxes.clear();
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i) {
-            documents[i]->SetModifiedFlag(FALSE);
-            documents[i]->OnCloseDocument();
-        }
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->GetObjectDefaults().SetDefaults();
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
+        const MenuState state = Menu(id);
+        return state.found ? std::optional<bool>(state.enabled) : std::nullopt;
     }
 
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    // A filled rectangle with a solid line on the spread's current layer.
-    CPolyCurveDo* Place(const CRect& rect, CVectrineDoc* pDoc = nullptr)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        object->SetLineStyle(QuarnGDI::CLineStyleSolid(750), QuarnGDI::CLineStyle::MaskAll);
-        (pDoc != nullptr ? pDoc : doc)->GetSpread(0)->AddObject(object.Get());
-        // The centre of rotation is fixed the first time anyone asks for it;
-        // ask now, so that the forms compared hold it from the start.
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    // The streams of the spreads, their layers and objects as saved.
-    static std::string ArchiveForm(CVectrineDoc* pDoc)
-    {
-        std::string form;
-        for (int i = 0; i < pDoc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = pDoc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-    std::string ArchiveForm() const { return ArchiveForm(doc); }
-
-    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
     int UndoSize() const { return doc->GetCmdStack().UndoSize(); }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
-    }
 
     void Perform(QCCmd* pCmd)
     {
@@ -249,31 +128,7 @@ protected:
 
     static double Width(CBaseDo* pObject) { return pObject->GetLineStyle()->GetWidth(); }
 
-    // A studio notification as a pane sends it: through the main window.
-    static LRESULT Notify(UINT code, LPARAM payload = 0, LPARAM second = 0)
-    {
-        StudioNotifyRecord record;
-        record.payload = payload;
-        record.second = second;
-        const LRESULT result = DispatchNotifyCommand(Frame(), StudioNotifyId, code, &record.header);
-        PumpMessages(theApp);
-        return result == reinterpret_cast<LRESULT>(&record.header) ? 0 : result;
-    }
-
-    // Moves the mouse over a point of the spread, in screen coordinates.
-    void PointAt(const CPoint& spread) const
-    {
-        CPoint point = spread;
-        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
-        point = view->LayoutToWindow(point);
-        view->ClientToScreen(&point);
-        ::SetCursorPos(point.x, point.y);
-    }
-
     static HCURSOR Cursor(UINT id) { return CBaseCt::GetDropCursor(id); }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- attribute commands and their merging ---------------------------------------------------
@@ -494,7 +349,7 @@ TEST_F(AttributeCommands, EditLinkedColourUndoesInItsOwnDocumentWhicheverIsActiv
     ASSERT_NE(pSecond, pFirst);
     CColourTableVn& otherTable = pSecond->GetColourTable();
     otherTable.Add(linked);
-    Place(CRect(10000, 10000, 40000, 30000), pSecond)->SetFill(QuarnGDI::CFillSolid(linked), false, true);
+    Place(CRect(10000, 10000, 40000, 30000), PlacedFill, pSecond)->SetFill(QuarnGDI::CFillSolid(linked), false, true);
     const std::string secondBefore = ArchiveForm(pSecond);
     const int secondCount = otherTable.GetCount();
     pFirst->GetCmdStack().Undo();
@@ -809,10 +664,9 @@ TEST_F(AttributeCommands, BrushOpacityAndWidthSlidersSetTheStrokeAndMergeWhileDr
 class EffectCommands : public AttributeCommands
 {
 protected:
-    void TearDown() override
+    std::vector<UINT> AnsweredDialogs() const override
     {
-        for (UINT id : { IDD_LAYER_EFFECTS, IDD_INSTANT_3D, IDD_CONVERT_TO_BITMAP })
-            CAnsweredDialog::SetAnswer(id, {});
+        return { IDD_LAYER_EFFECTS, IDD_INSTANT_3D, IDD_CONVERT_TO_BITMAP };
     }
 
     static void AnswerFilterEffects(std::initializer_list<int> slots)
@@ -917,7 +771,9 @@ TEST_F(EffectCommands, ConvertToBitmapOfObjectsAtThreeSevenAndNineInsertsAtThree
     for (int i = 0; i < 10; ++i)
         objects.push_back(Place(CRect(10000 * i, 10000, 10000 * i + 30000, 40000)));
     GiveShadow(objects[7], 127);
+    EXPECT_EQ(MenuEnabled(ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(false)) << "nothing selected";
     Select({ objects[9], objects[3], objects[7] });
+    EXPECT_EQ(MenuEnabled(ID_TOOLS_CONVERT_TO_BITMAP), std::optional<bool>(true));
     CRect bounds(0, 0, 0, 0);
     for (int i : { 3, 7, 9 })
         bounds.UnionRect(bounds, objects[static_cast<size_t>(i)]->GetBoundsRect(2));
@@ -961,13 +817,13 @@ TEST_F(EffectCommands, FilterEffectsDropWhatCannotTakeThemOrSayWhyNothingCan)
     EXPECT_EQ(doc->GetSelection().GetItem(0), pCurve);
     EXPECT_NE(pCurve->GetEffectsHolder()->GetDropShadow(), nullptr);
     EXPECT_EQ(hotspot->GetEffectsHolder()->FindLayerEffects(), nullptr);
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(s_boxes.empty());
 
     Select({ hotspot.Get() });
     const int steps = UndoSize();
     Command(ID_FORMAT_FILTER_EFFECTS);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], L"Layer effects do not work with Instant 3D or web objects");
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Layer effects do not work with Instant 3D or web objects");
     EXPECT_EQ(UndoSize(), steps);
 }
 
@@ -1003,15 +859,61 @@ TEST_F(EffectCommands, InstantThreeDOnAnEnvelopeAnsweredNoChangesNothing)
     const std::string before = ArchiveForm();
     int asked = 0;
     VnSetMessageBoxHook([](HWND, LPCWSTR text, LPCWSTR, UINT) {
-        g_boxes.emplace_back(text ? text : L"");
+        s_boxes.emplace_back(text ? text : L"");
         return IDNO;
     });
     AnswerInstant3d(20000);
     Command(ID_FORMAT_INSTANT_3D);
     VnSetMessageBoxHook(&AnswerBox);
-    asked = static_cast<int>(g_boxes.size());
+    asked = static_cast<int>(s_boxes.size());
     ASSERT_EQ(asked, 1);
-    EXPECT_EQ(g_boxes[0], L"Envelopes must be converted to curves before applying 3D effects. Convert to curves now?");
+    EXPECT_EQ(s_boxes[0], L"Envelopes must be converted to curves before applying 3D effects. Convert to curves now?");
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(UndoSize(), 0);
+}
+
+TEST_F(AttributeCommands, TheWidthBoxShowsPointsAndSetsWidthsTypedOrPicked)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    view->UpdateContextToolbar(view->GetTool(), true);
+    CComboBox* pBox = Frame()->GetContextCombo(ID_CONTEXT_LINE_WIDTH);
+    ASSERT_NE(pBox, nullptr) << "a selected line shows the width box";
+    EXPECT_TRUE(UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox));
+    EXPECT_EQ(pBox->GetCount(), 15);
+    CString text;
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"0.75 pt"));
+    const std::string before = ArchiveForm();
+    const auto send = [&](UINT code) {
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CONTEXT_LINE_WIDTH, code),
+                             reinterpret_cast<LPARAM>(pBox->GetSafeHwnd()));
+        PumpMessages(theApp);
+    };
+
+    pBox->SetCurSel(6);
+    send(CBN_SELENDOK);
+    EXPECT_EQ(Width(pObject), 5000) << "a picked width";
+    struct Case {
+        const wchar_t* typed;
+        double width; // 0: no line
+    };
+    for (const Case& c : { Case { L"2", 2000 }, Case { L"1.5 pt", 1500 }, Case { L"wide", 1500 }, Case { L"0", 0 } }) {
+        SCOPED_TRACE(::testing::PrintToString(CString(c.typed)));
+        pBox->SetWindowText(c.typed);
+        send(0x201);
+        if (c.width == 0) {
+            EXPECT_TRUE(pObject->GetLineStyle()->IsNone());
+        } else {
+            EXPECT_FALSE(pObject->GetLineStyle()->IsNone());
+            EXPECT_EQ(Width(pObject), c.width);
+        }
+    }
+    UpdateEnabled(Frame(), ID_CONTEXT_LINE_WIDTH, pBox);
+    pBox->GetWindowText(text);
+    EXPECT_EQ(text, CString()) << "no line shows no width";
+    EXPECT_EQ(UndoSize(), 2) << "the widths merged; removing the line is a step of its own";
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
 }

@@ -11,6 +11,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/EditCt.h"
+#include "model/objects/SelectionContextId.h"
+#include "model/stdobj/PopupMenuDef.h"
 #include "dialogs/AnsweredDialog.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/import/ImportMan.h"
@@ -18,6 +20,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"
@@ -30,7 +33,9 @@
 #include <Q2DCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
 
+#include <afxodlgs.h>
 #include <afxole.h>
+#include <oledlg.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -298,6 +303,25 @@ TEST_F(ClipboardCommands, CopiedDataDoesNotFollowLaterEdits)
               TestSupport::Hex(copied));
 }
 
+TEST_F(ClipboardCommands, CtrlCInTheViewCopiesTheSelection)
+{
+    CBaseDo* a = Place(CRect(0, 0, 72000, 36000));
+    Select({ a });
+    const Bytes copied = StreamOf({ a }, true);
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    // Keys go through the queue, where the key state follows them.
+    for (const auto& [key, down] : { std::pair { VK_CONTROL, true }, { 'C', true }, { 'C', false }, { VK_CONTROL, false } }) {
+        view->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 0x00000001 : 0xC0000001);
+        PumpMessages(theApp);
+    }
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_EQ(TestSupport::Hex(BytesOf(data, CVectrineDataSource::GetPositionalSelectionFormat())),
+              TestSupport::Hex(copied));
+}
+
 TEST_F(ClipboardCommands, EnablingAndTheCurrentSelectionText)
 {
     // Nothing selected, nothing on the clipboard.
@@ -408,6 +432,41 @@ TEST_F(ClipboardCommands, TheOutsidePictureEditorIsNotRegistered)
     Select({ Layer()->GetItem(0) });
     Command(CEditCt::IdOutsideEdit);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+namespace {
+
+// Records the commands offered to it, taking only the one it waits for.
+class CProbeCt : public CBaseCt
+{
+public:
+    UINT m_nWanted { 0 };
+    int m_nTaken { 0 };
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nCode == CN_COMMAND && nID == m_nWanted && m_nWanted != 0) {
+            ++m_nTaken;
+            return TRUE;
+        }
+        return CBaseCt::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+};
+
+} // namespace
+
+TEST_F(ClipboardCommands, TheFirstVerbOfAPlainObjectRunsItsDoubleClickCommand)
+{
+    CBaseDo* a = Place(CRect(0, 0, 1000, 1000));
+    Select({ a });
+    const UINT context = static_cast<UINT>(GetSelectionContextId(view->GetSelection()));
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    table.SetDefault(context, 0x7F42);
+    auto* pProbe = new CProbeCt;
+    pProbe->m_nWanted = table.GetDefault(context);
+    view->AdoptCommandTarget(pProbe);
+    Command(CEditCt::IdFirstOleVerb);
+    EXPECT_EQ(pProbe->m_nTaken, 1);
+    pProbe->m_nWanted = 0;
 }
 
 // --- the import manager with data objects -------------------------------------------
@@ -533,6 +592,87 @@ TEST_F(ClipboardCommands, PicturesAndTheFirstDroppedFileArePlacedAtTheirSize)
     EXPECT_EQ(Layer()->GetItem(1)->GetBoundsRect(0).Size(), CSize(72000, 36000));
     pFiles->InternalRelease();
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ClipboardCommands, PlainTextBecomesATextObject)
+{
+    const wchar_t text[] = L"Pasted words";
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(text), reinterpret_cast<const BYTE*>(text) + sizeof(text));
+    COleDataSource* pSource = Offering({ { static_cast<CLIPFORMAT>(CF_UNICODETEXT), bytes } });
+    COleDataObject data;
+    data.Attach(static_cast<LPDATAOBJECT>(pSource->GetInterface(&IID_IDataObject)), FALSE);
+    CImportMan& importer = view->GetImportMan();
+    EXPECT_TRUE(importer.CanPaste(&data, CImportMan::PasteCommand));
+    const std::string before = ArchiveForm();
+    ASSERT_TRUE(importer.PasteData(&data, CImportMan::PasteCommand));
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    auto* pText = dynamic_cast<CArtTextDo*>(Layer()->GetItem(0));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(UndoText(), CString(L"Paste"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(ArchiveForm(), before);
+    pSource->InternalRelease();
+}
+
+namespace {
+
+// Paste Special's choice: the entry of this format, and the entries listed.
+CLIPFORMAT g_specialFormat = 0;
+std::vector<std::wstring> g_specialEntries;
+
+BOOL AnswerPasteSpecial(const OLEUIPASTESPECIALW* pDialog, VNPASTESPECIALANSWER* pAnswer)
+{
+    g_specialEntries.clear();
+    for (int i = 0; i < pDialog->cPasteEntries; ++i)
+        g_specialEntries.emplace_back(pDialog->arrPasteEntries[i].lpstrFormatName);
+    for (int i = 0; i < pAnswer->cPasteList; ++i)
+        if (pDialog->arrPasteEntries[pAnswer->lpPasteList[i]].fmtetc.cfFormat == g_specialFormat) {
+            pAnswer->nSelectedIndex = pAnswer->lpPasteList[i];
+            pAnswer->fLink = FALSE;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+} // namespace
+
+TEST_F(ClipboardCommands, PasteSpecialPastesTheChosenForm)
+{
+    const VN_PASTESPECIAL_ANSWER previous = VnSetPasteSpecialAnswer(&AnswerPasteSpecial);
+    CBaseDo* a = Place(CRect(0, 0, 72000, 36000));
+    Select({ a });
+    Command(ID_EDIT_COPY);
+    struct Case { const char* name; CLIPFORMAT format; bool shape; };
+    const Case cases[] = {
+        { "selection", CVectrineDataSource::GetSelectionFormat(), true },
+        { "bitmap", static_cast<CLIPFORMAT>(CF_DIB), false },
+        { "transparent bitmap", CVectrineDataSource::GetTransparentDibFormat(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_specialFormat = c.format;
+        const std::string before = ArchiveForm();
+        const int count = Layer()->GetCount();
+        Command(ID_EDIT_PASTE_SPECIAL);
+        ASSERT_EQ(Layer()->GetCount(), count + 1);
+        CBaseDo* pPasted = Layer()->GetItem(count);
+        EXPECT_EQ(dynamic_cast<CPolyCurveDo*>(pPasted) != nullptr, c.shape);
+        EXPECT_EQ(pPasted->GetBoundsRect(0).Size(), CSize(72000, 36000));
+        EXPECT_EQ(UndoText(), CString(L"Paste"));
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(ArchiveForm(), before);
+    }
+    // The program's own entries come first, in their order.
+    ASSERT_GE(g_specialEntries.size(), 5u);
+    EXPECT_EQ(g_specialEntries[0], L"Vectrine Selection");
+    EXPECT_EQ(g_specialEntries[1], L"Picture (Enhanced Metafile)");
+    EXPECT_EQ(g_specialEntries[4], L"Device Independent Bitmap");
+    // Data gone from the clipboard: the message, nothing pasted.
+    ::OleSetClipboard(nullptr);
+    g_boxes.clear();
+    Command(ID_EDIT_PASTE_SPECIAL);
+    EXPECT_EQ(Layer()->GetCount(), 1);
+    VnSetPasteSpecialAnswer(previous);
 }
 
 TEST_F(ClipboardCommands, AnObjectDescriptorGivesItsSizeInDocumentUnits)

@@ -3,12 +3,11 @@
 // them, and after Undo the document's archive form is the form before the
 // command byte for byte, after Redo the form after it. The menus' update
 // handlers are read through the real menu bar.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "model/effects/Do3dBaseEffects.h"
-#include "browser/VNTemplate.h"
 #include "model/commands/CmdDelete.h"
 #include "model/commands/CmdJoin.h"
 #include "model/commands/CmdEditObject.h"
@@ -51,8 +50,6 @@
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
-#include <TestSupport/ArchiveBytes.h>
-
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
@@ -87,15 +84,6 @@ CVectrineApp theApp;
 
 namespace {
 
-PrivateWorld g_world;
-std::vector<std::wstring> g_boxes;
-
-int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
-
 // Takes a command only it maps, registered after every other target.
 class CProbeCt : public CBaseCt
 {
@@ -111,124 +99,15 @@ BEGIN_MESSAGE_MAP(CProbeCt, CBaseCt)
     ON_COMMAND(ID_ARRANGE_FLIP_HORIZONTAL, &CProbeCt::OnFlip)
 END_MESSAGE_MAP()
 
-// Where two archive forms part, for a message shorter than both forms.
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
-                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
-}
-
 } // namespace
 
-void PrintTo(const CRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-
-class Commands : public ::testing::Test
+class Commands : public RunningProgram
 {
 protected:
-    static void SetUpTestSuite()
+    std::vector<UINT> AnsweredDialogs() const override
     {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
-    }
-
-    static void TearDownTestSuite() { g_world.Remove(); }
-
-    // Each test starts with one empty drawing.
-    void SetUp() override
-    {
-        PumpMessages(theApp);
-        g_boxes.clear();
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
-    }
-
-    void TearDown() override { ClearAnswers(); }
-
-    static void ClearAnswers()
-    {
-        for (UINT id : { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
-                         IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE,
-                         IDD_SYNCHRONISE_DEFAULTS })
-            CAnsweredDialog::SetAnswer(id, {});
-    }
-
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    // A filled rectangle on the spread's current layer.
-    CPolyCurveDo* Place(const CRect& rect)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        // An object fixes its centre of rotation the first time anyone asks
-        // for it (selecting it does); ask now, so that the forms compared
-        // hold it from the start.
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    // The streams of the spreads, their layers and objects as saved.
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
+        return { IDD_ROTATION, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS, IDD_LOCK_MESSAGE, IDD_LAYER_PROPERTIES,
+                 IDD_MOVE_TO_LAYER, IDD_REPLICATE, IDD_TRANSFORM_WIZARD, IDD_PAPER_TEXTURE, IDD_SYNCHRONISE_DEFAULTS };
     }
 
     // The outline bounds of the current layer's objects, back to front.
@@ -272,77 +151,7 @@ protected:
         return spread;
     }
 
-    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
-    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
     static CRect Box(const CBaseDo* pObject) { return pObject->GetBoundsRect(0); }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
-    }
-
-    // The item of the menu bar holding the command, after its menu was
-    // opened: its text, and whether it is enabled.
-    struct MenuState {
-        CString text;
-        bool enabled { false };
-        bool checked { false };
-        bool found { false };
-    };
-
-    static bool FindItem(HMENU hMenu, UINT id, HMENU& hOwner, int& index)
-    {
-        for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
-            if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
-                if (FindItem(hSub, id, hOwner, index))
-                    return true;
-            } else if (::GetMenuItemID(hMenu, i) == id) {
-                hOwner = hMenu;
-                index = i;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static MenuState Menu(UINT id)
-    {
-        MenuState state;
-        HMENU hBar = ::GetMenu(Frame()->GetSafeHwnd());
-        HMENU hOwner = nullptr;
-        int index = -1;
-        if (hBar == nullptr || !FindItem(hBar, id, hOwner, index))
-            return state;
-        Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hOwner), 0);
-        wchar_t text[128] = {};
-        ::GetMenuStringW(hOwner, static_cast<UINT>(index), text, 128, MF_BYPOSITION);
-        state.text = text;
-        const UINT flags = ::GetMenuState(hOwner, static_cast<UINT>(index), MF_BYPOSITION);
-        state.enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
-        state.checked = (flags & MF_CHECKED) != 0;
-        state.found = true;
-        return state;
-    }
-
-    // Whether a command the menus do not show (a toolbar's) is enabled.
-    static bool Enabled(UINT id)
-    {
-        struct CProbeUI : CCmdUI {
-            bool enabled { false };
-            void Enable(BOOL on) override
-            {
-                enabled = on != FALSE;
-                m_bEnableChanged = TRUE;
-            }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(Frame(), TRUE);
-        return probe.enabled;
-    }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- every command over undo and redo -------------------------------------------------------
@@ -1147,13 +956,13 @@ TEST_F(Commands, CombineCropJoinAndTheirUndoGiveTheSameArchiveForms)
         CBaseDo* all[] = { back, front, open.Get() };
         view->SetSelection(CBaseDoVector(all, all + c.selected), 0, true);
         PumpMessages(theApp);
-        g_boxes.clear();
+        s_boxes.clear();
         const std::string before = ArchiveForm();
         Command(c.command);
         const std::string after = ArchiveForm();
         ASSERT_NE(after, before) << "the command changed nothing";
         c.check();
-        EXPECT_EQ(g_boxes.size(), c.tip ? 1u : 0u) << "tip";
+        EXPECT_EQ(s_boxes.size(), c.tip ? 1u : 0u) << "tip";
         EXPECT_EQ(UndoText(), CString(c.undoText));
         Command(ID_EDIT_UNDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
@@ -1993,8 +1802,8 @@ TEST_F(Commands, GroupOfOneObjectShowsTheTipAndChangesNothing)
     const std::string before = ArchiveForm();
     Command(ID_ARRANGE_GROUP);
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes.front().find(L"two or more objects"), std::wstring::npos);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes.front().find(L"two or more objects"), std::wstring::npos);
     EXPECT_FALSE(doc->GetCmdStack().CanUndo());
 }
 

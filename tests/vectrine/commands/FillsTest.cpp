@@ -4,13 +4,12 @@
 // 153, the code and its payload), dialogs are answered as a user would answer
 // them, and after Undo the document's archive form is the form before, byte
 // for byte, after Redo the form after.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/FillsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/BaseCt.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/fills/TranspDlgHelper.h"
@@ -21,18 +20,21 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 #include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/Colour.h>
@@ -43,6 +45,8 @@
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 
 #include <functional>
 #include <new>
@@ -52,10 +56,6 @@
 CVectrineApp theApp;
 
 namespace {
-
-PrivateWorld g_world;
-
-int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
 
 // Notes every update hint the view passes on to its targets.
 class CHintProbeCt : public CBaseCt
@@ -109,17 +109,6 @@ private:
     int m_failAt;
 };
 
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << ")";
-}
-
 COLORREF SolidRGB(const QuarnGDI::CFill& fill)
 {
     const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
@@ -143,119 +132,21 @@ void ChooseColour(COLORREF colour)
 
 } // namespace
 
-class FillCommands : public ::testing::Test
+class FillCommands : public RunningProgram
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
-    }
+    void Prepare() override { view->SelectPointerTool(); }
 
-    static void TearDownTestSuite() { g_world.Remove(); }
-
-    void SetUp() override
+    std::vector<UINT> AnsweredDialogs() const override
     {
-        PumpMessages(theApp);
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->SelectPointerTool();
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
+        return { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY };
     }
 
     void TearDown() override
     {
         QuarnUiGdi::CColourDlg::SetAnswer({});
-        for (UINT id : { IDD_GRADIENT_FILL, IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP, IDD_ADD_TRANS_GALLERY })
-            CAnsweredDialog::SetAnswer(id, {});
-    }
-
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    // A notification as a pane sends it.
-    static LRESULT Notify(UINT code, LPARAM payload)
-    {
-        const LRESULT result = NotifyMainWnd(StudioNotifyId, code, payload);
-        PumpMessages(theApp);
-        return result;
-    }
-
-    CPolyCurveDo* Place(const CRect& rect)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    // Puts the mouse cursor over a point of the first spread.
-    void PointAt(const CPoint& spread)
-    {
-        CPoint point = spread;
-        view->GetSpreadToLayoutTransform(0).ApplyTo(point);
-        point = view->LayoutToWindow(point);
-        view->ClientToScreen(&point);
-        ::SetCursorPos(point.x, point.y);
-    }
-
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+        QUIFlyout::SetAnswer({});
+        RunningProgram::TearDown();
     }
 
     // A probe of the hints, removed with the view at the end of the test.
@@ -273,9 +164,6 @@ protected:
         view->GetParentFrame()->SendMessage(WM_CLOSE);
         PumpMessages(theApp);
     }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- every command kind over undo and redo ----------------------------------------------------------
@@ -312,7 +200,13 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
           [&](Shapes& s) { Select({ s.a }); } },
         { "a graded fill by its editor: the selected key's colour and tint",
           [&](Shapes&) {
+              // The flyout's "More Colours..." opens the colour selector.
               ChooseColour(RGB(255, 0, 0));
+              QUIFlyout::SetAnswer([](QUIFlyout& flyout) {
+                  auto& swatches = static_cast<FillSwatchFlyout&>(flyout);
+                  flyout.SendMessage(WM_COMMAND, MAKEWPARAM(FillSwatchFlyout::IdMoreColours, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(swatches.GetMoreButton().GetSafeHwnd()));
+              });
               CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
                   dialog.SendDlgItemMessage(IDC_KEY_COLOUR, BM_CLICK);
                   dialog.SetDlgItemTextW(IDC_KEY_TINT, L"50");
@@ -478,6 +372,31 @@ TEST_F(FillCommands, EachFillAndTransparencyChangeUndoesAndRedoesToTheSameArchiv
     }
 }
 
+TEST_F(FillCommands, TextInAShapeTakesAGalleryFillAsItsCharactersFillInOneStep)
+{
+    const CRect rect(10000, 20000, 90000, 60000);
+    CPolyCurveDo* pShape = Place(rect);
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&doc->GetStoryRoot());
+    frame->SetColumnRect(rect, Q2DLtGeneral());
+    frame->SetText(L"Words");
+    pShape->SetTextAtt(frame.Get());
+    Select({ pShape });
+    const auto glyphFill = [&]() -> const QuarnGDI::CFill* {
+        const auto* pAtt = dynamic_cast<const CTextFillAtt*>(frame->GetStory()->GetGlyphAtts(0).GetColorAtt());
+        return pAtt != nullptr ? &pAtt->GetFill() : nullptr;
+    };
+    const int steps = doc->GetCmdStack().UndoSize();
+    const QuarnGDI::CFillLinear linear;
+    Notify(StudioApplyFill, StudioWord(&linear));
+    ASSERT_NE(glyphFill(), nullptr);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()), nullptr) << "the characters take the fill";
+    EXPECT_EQ(SolidRGB(pShape->GetFill(false, true)), RGB(40, 90, 200)) << "the shape keeps its own";
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1) << "one step";
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(glyphFill() == nullptr || dynamic_cast<const QuarnGDI::CFillLinear*>(glyphFill()) == nullptr);
+}
+
 // --- nothing selected: the object defaults ----------------------------------------------------------
 
 TEST_F(FillCommands, WithNothingSelectedTheDefaultsOfAllFiveKindsChangeAndTheDocumentsHear)
@@ -555,6 +474,10 @@ TEST_F(FillCommands, DragFeedbackGivesTheCursorForWhatLiesUnderTheMouse)
         PointAt(c.at);
         EXPECT_EQ(Notify(c.code, 0), c.cursor);
     }
+    CRect window;
+    view->GetWindowRect(&window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
+    EXPECT_EQ(Notify(StudioTransDragCursor, 0), 0) << "outside the view the sender keeps its cursor";
     EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "feedback selects nothing";
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
     EXPECT_EQ(Notify(4000, 0), 0) << "a code nobody takes answers nothing";
@@ -622,6 +545,23 @@ TEST_F(FillCommands, AddingASolidFillToTheGalleryAddsItsColourToTheDocumentOnce)
     Command(ID_ADD_FILL_TO_GALLERY);
     EXPECT_EQ(table.GetCount(), count + 1) << "a colour the table holds is not added again";
     table.RemoveAt(count);
+}
+
+TEST_F(FillCommands, ThePreferencesRememberEachGalleryOnceHoweverManyViewsThereAre)
+{
+    Command(ID_WINDOW_NEW);
+    ASSERT_NE(GetActiveVectrineView(), view) << "a second view";
+    const auto count = [](int category) {
+        int n = 0;
+        CPreferences* pPreferences = CPreferences::Instance();
+        for (int i = 0; i < pPreferences->GetPrefConfigCount(); ++i)
+            n += pPreferences->GetPrefConfig(i)->m_nCategory == category ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(CPreferences::CategoryFills), 9);
+    EXPECT_EQ(count(CPreferences::CategoryTransparency), 2);
+    GetActiveVectrineView()->GetParentFrame()->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
 }
 
 TEST_F(FillCommands, ATransparencyGoesIntoTheGalleryWhereThePaneAsks)

@@ -4,13 +4,12 @@
 // answered as a user would answer them, and after Undo the document's
 // archive form is the form before the command byte for byte, after Redo the
 // form after it.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "commands/targets/objects/CreateContourCt.h"
 #include "commands/targets/objects/GroupCt.h"
 #include "commands/targets/objects/LineAsObjectCt.h"
@@ -60,22 +59,6 @@ CVectrineApp theApp;
 
 namespace {
 
-PrivateWorld g_world;
-
-int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
-
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
-                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
-}
-
 // The dialog of Create Contour answered with a choice and a side.
 void AnswerContour(int choiceId, int sideId, const wchar_t* custom = nullptr)
 {
@@ -107,111 +90,11 @@ std::vector<CPoint> Points(const Q2DPolyPolygon& rings, INT_PTR i)
 } // namespace
 
 void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-void PrintTo(const CRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
-class ShapeEdit : public ::testing::Test
+class ShapeEdit : public RunningProgram
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
-        ASSERT_TRUE(StartApplication(theApp, {}));
-    }
-
-    static void TearDownTestSuite() { g_world.Remove(); }
-
-    void SetUp() override
-    {
-        PumpMessages(theApp);
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
-    }
-
-    void TearDown() override
-    {
-        CAnsweredDialog::SetAnswer(IDD_CREATE_CONTOUR, {});
-        CAnsweredDialog::SetAnswer(IDD_BLEND_STEPS, {});
-    }
-
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        PumpMessages(theApp);
-    }
-
-    // What a menu or toolbar would show of the command: enabled, and its
-    // check state (-1 when the handler sets none).
-    struct UiState {
-        bool enabled { false };
-        int check { -1 };
-    };
-
-    static UiState Ui(UINT id)
-    {
-        struct CProbeUI : CCmdUI {
-            UiState state;
-            void Enable(BOOL on) override
-            {
-                state.enabled = on != FALSE;
-                m_bEnableChanged = TRUE;
-            }
-            void SetCheck(int check) override { state.check = check; }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(Frame(), TRUE);
-        return probe.state;
-    }
-
-    static bool Enabled(UINT id) { return Ui(id).enabled; }
-
-    CPolyCurveDo* PlaceCurve(const Q2DCurve& curve)
-    {
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        // Fix the centre of rotation now, so that the forms compared hold it
-        // from the start.
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    CPolyCurveDo* Place(const CRect& rect)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        return PlaceCurve(curve);
-    }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_CREATE_CONTOUR, IDD_BLEND_STEPS }; }
 
     // A connector of the router kind between two points.
     CConnectorDo* PlaceConnector(int kind, const CPoint& from, const CPoint& to)
@@ -271,38 +154,6 @@ protected:
     {
         return *dynamic_cast<CPolyCurveDo*>(pObject)->GetEditCurves()->GetAt(0);
     }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
-    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
-    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
-    }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- every command over undo and redo -------------------------------------------------------
@@ -727,6 +578,28 @@ TEST_F(ShapeEdit, EqualConsecutivePointsAreDroppedBeforeOffsetting)
     EXPECT_EQ(point.GetPolygonCount(), 0);
 }
 
+TEST_F(ShapeEdit, AnInsideContourWiderThanTheObjectGivesNothingAndRecordsNothing)
+{
+    // 9% of the diagonal (about 9045 units) inside a strip 10000 units tall
+    // turns the offset ring inside out, 8000 units tall: nothing is left
+    // inside it.
+    Q2DPolyPolygon source;
+    CPolyCurveDo* pStrip = Place(CRect(0, 0, 100000, 10000));
+    CCreateContourCt::GetSourceRings(*pStrip, source);
+    Q2DPolyCurve curves;
+    EXPECT_FALSE(CCreateContourCt::BuildContour(source, 9045, true, curves, 250, 7200));
+    EXPECT_EQ(curves.GetSize(), 0);
+    // Outside, the same strip has its contour.
+    EXPECT_TRUE(CCreateContourCt::BuildContour(source, 9045, false, curves, 250, 7200));
+
+    Select({ pStrip });
+    AnswerContour(IDC_CONTOUR_CUSTOM, IDC_CONTOUR_INSIDE, L"9");
+    const std::string before = ArchiveForm();
+    Command(ID_TOOLS_CREATE_CONTOUR);
+    EXPECT_EQ(ArchiveForm(), before);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+}
+
 TEST_F(ShapeEdit, ContourObjectsTakeAWhiteFillAndAHalfPointLineAndSmallRingsStayPolylines)
 {
     CPolyCurveDo* pSmall = Place(CRect(0, 0, 3000, 3000));
@@ -958,4 +831,24 @@ TEST_F(ShapeEdit, DetachLineIsOfferedForOneObjectWithALineAndGroupsThePiecesOfSe
     auto* pGroup = dynamic_cast<CGroupDo*>(lines.Get());
     ASSERT_NE(pGroup, nullptr) << "several objects give one group";
     EXPECT_EQ(pGroup->GetCount(), 2);
+}
+
+TEST_F(ShapeEdit, StraighteningAnEnvelopesSegmentKeepsItCubicWithHandlesAtThirds)
+{
+    Select({ Place(CRect(0, 0, 90000, 60000)) });
+    Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 5));
+    auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+    ASSERT_NE(pEnvelope, nullptr);
+    Select({ pEnvelope });
+    const Q2DCurve before = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_GT(before.GetPointCount(), 4);
+    ASSERT_FALSE(before.IsOnCurve(1)) << "the first segment is cubic";
+    SelectNodes({ { 0, 0, 0 } });
+    Command(ID_NODE_STRAIGHTEN);
+    const Q2DCurve& after = *pEnvelope->GetEditCurves()->GetAt(0);
+    ASSERT_EQ(after.GetPointCount(), before.GetPointCount());
+    const CPoint p = after.GetPoint(0), q = after.GetPoint(3);
+    EXPECT_EQ(after.GetPoint(1), CPoint(p.x + ::MulDiv(q.x - p.x, 1, 3), p.y + ::MulDiv(q.y - p.y, 1, 3)));
+    EXPECT_EQ(after.GetPoint(2), CPoint(p.x + ::MulDiv(q.x - p.x, 2, 3), p.y + ::MulDiv(q.y - p.y, 2, 3)));
+    EXPECT_EQ(UndoText(), CString(L"Edit Curve"));
 }

@@ -2,14 +2,13 @@
 // each command reaches the main frame as WM_COMMAND, dialogs are answered
 // by the test, and after Undo the document's archive form is the form
 // before the command byte for byte, after Redo the form after it.
-#include "../app/AppTestSupport.h"
+#include "RunningProgram.h"
 
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
 #include "commands/targets/BaseCt.h"
@@ -27,8 +26,6 @@
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "view/VectrineView.h"
-
-#include <TestSupport/ArchiveBytes.h>
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
@@ -57,25 +54,6 @@
 CVectrineApp theApp;
 
 namespace {
-
-PrivateWorld g_world;
-
-int AnswerBox(HWND, LPCWSTR, LPCWSTR, UINT)
-{
-    return IDOK;
-}
-
-::testing::AssertionResult SameForm(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    return ::testing::AssertionFailure() << "forms differ from hex digit " << at << " (sizes " << actual.size() << ", "
-                                         << expected.size() << "): " << actual.substr(at > 40 ? at - 40 : 0, 120)
-                                         << " instead of " << expected.substr(at > 40 ? at - 40 : 0, 120);
-}
 
 // The file every open dialog answers with; empty cancels.
 std::wstring g_chosenFile;
@@ -109,71 +87,16 @@ Kernel::CPtr<QuarnGDI::CLtBitmap> MakeBitmap(int width, int height, COLORREF col
 
 } // namespace
 
-class TextPictureCommands : public ::testing::Test
+class TextPictureCommands : public RunningProgram
 {
 protected:
     static void SetUpTestSuite()
     {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
         VnSetFileDialogHook(&AnswerFileDialog);
-        ASSERT_TRUE(StartApplication(theApp, {}));
+        RunningProgram::SetUpTestSuite();
     }
 
-    static void TearDownTestSuite() { g_world.Remove(); }
-
-    void SetUp() override
-    {
-        PumpMessages(theApp);
-        if (Documents().empty())
-            Command(ID_FILE_NEW);
-        std::vector<CVectrineDoc*> documents = Documents();
-        for (size_t i = 1; i < documents.size(); ++i)
-            documents[i]->OnCloseDocument();
-        PumpMessages(theApp);
-        doc = Documents().front();
-        view = GetActiveVectrineView();
-        ASSERT_NE(view, nullptr);
-        view->ClearSelection();
-        CSpread* pSpread = doc->GetSpread(0);
-        for (int l = 0; l < pSpread->GetLayerCount(); ++l) {
-            CLayer* pLayer = pSpread->GetLayer(l);
-            while (pLayer->GetCount() > 0)
-                pLayer->RemoveAt(pLayer->GetCount() - 1);
-        }
-        doc->ClearCmdStack();
-        doc->GetCmdStack().SetStackSize(50);
-    }
-
-    void TearDown() override { CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, {}); }
-
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
-
-    static void Command(UINT id, UINT code = 0)
-    {
-        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
-        PumpMessages(theApp);
-    }
-
-    CPolyCurveDo* Place(const CRect& rect)
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(RGB(40, 90, 200)), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        object->GetRotationCentre();
-        return object.Get();
-    }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_STORY_EDITOR }; }
 
     CArtTextDo* PlaceText(const CString& words, const CPoint& at)
     {
@@ -199,15 +122,6 @@ protected:
         return pShape;
     }
 
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
     // The spreads as saved. An edit drops an object's rotation centre until
     // someone asks for it (the selection does when it is drawn); every
     // object is asked first, so that the forms do not hang on drawing.
@@ -218,19 +132,7 @@ protected:
             for (int i = 0; i < pLayer->GetCount(); ++i)
                 pLayer->GetItem(i)->GetRotationCentre();
         }
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
-    CString UndoText() const
-    {
-        QCCmdStack& stack = doc->GetCmdStack();
-        return stack.CanUndo(0) ? stack.GetUndo(0)->GetDescription(25) : CString();
+        return RunningProgram::ArchiveForm();
     }
 
     static const Story::CStory& StoryOf(const CBaseDo* pObject) { return *pObject->GetTextAtt()->GetStory(); }
@@ -256,9 +158,6 @@ protected:
         pPicture->GetBrightnessContrast(values.first, values.second);
         return values;
     }
-
-    CLayer* Layer() const { return doc->GetSpread(0)->GetCurrentLayer(); }
-    CBaseDo* At(int index) const { return Layer()->GetItem(index); }
 
     // An open curve of straight segments through the points.
     CPolyCurveDo* PlaceLine(std::initializer_list<CPoint> points)
@@ -298,19 +197,8 @@ protected:
     // toolbars are told.
     static std::pair<bool, int> State(UINT id)
     {
-        struct CProbeUI : CCmdUI {
-            bool enabled { false };
-            int check { -1 };
-            void Enable(BOOL on) override
-            {
-                enabled = on != FALSE;
-                m_bEnableChanged = TRUE;
-            }
-            void SetCheck(int state) override { check = state; }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(Frame(), TRUE);
-        return { probe.enabled, probe.check };
+        const UiState state = Ui(id);
+        return { state.enabled, state.check };
     }
 
     static void Notify(UINT id, UINT code)
@@ -319,9 +207,6 @@ protected:
         Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(pCombo->GetSafeHwnd()));
         PumpMessages(theApp);
     }
-
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
 };
 
 // --- text-attribute changes --------------------------------------------------------------
@@ -406,7 +291,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         pFirst = PlacePicture(CRect(10000, 10000, 50000, 30000));
         Select({ pFirst });
     };
-    const std::filesystem::path replacement = g_world.root / "replacement.png";
+    const std::filesystem::path replacement = s_world.root / "replacement.png";
     ASSERT_TRUE(MakeBitmap(4, 4, RGB(200, 30, 30))->Save(replacement.wstring().c_str()));
     g_chosenFile = replacement.wstring();
     const Case cases[] = {
@@ -857,7 +742,7 @@ TEST_F(TextPictureCommands, ReplacePictureCancelledOrUnreadableChangesNothing)
     const std::string before = ArchiveForm();
     g_chosenFile.clear();
     Command(ID_PICTURE_REPLACE);
-    const std::filesystem::path junk = g_world.root / "junk.png";
+    const std::filesystem::path junk = s_world.root / "junk.png";
     {
         std::ofstream out(junk, std::ios::binary);
         out << "not a picture";

@@ -7,6 +7,8 @@
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "importexport/ExportOptions.h"
+#include "importexport/FilterRegistry.h"
+#include "model/pictures/QGdiBitmapFile.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/import/ImportMan.h"
 #include "model/document/DocumentContent.h"
@@ -14,6 +16,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
 #include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/pictures/DIBitmap.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/selection/Selection.h"
@@ -24,10 +27,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A serial class of the process that no drawing holds, which counts how
+// often it is made.
+class CProbeNotContent : public CObject
+{
+    DECLARE_SERIAL(CProbeNotContent)
+public:
+    CProbeNotContent() { ++s_made; }
+    static inline int s_made = 0;
+};
+IMPLEMENT_SERIAL(CProbeNotContent, CObject, 1)
 
 class ClipboardData : public CoreTest
 {
@@ -245,6 +261,15 @@ TEST_F(ClipboardData, AnExportSourceDrawsItsArea)
         EXPECT_EQ(source.GetSelection() != nullptr, c.storesSelection);
         EXPECT_EQ(source.GetRect(), c.rect.IsRectNull() ? visible : c.rect);
     }
+    // The export picture: the options' pixel size, alpha kept.
+    options.m_nExportArea = CExportOptions::AreaWholePage;
+    options.m_nWidth = 120;
+    options.m_nHeight = 60;
+    options.m_nFilterIndex = GetFilterRegistry().FindExportFilter(L"x.png", false);
+    CVectrineDataSource source(&doc, 0, options);
+    std::unique_ptr<CGdiFile> picture(source.RenderExportPicture(options));
+    ASSERT_NE(dynamic_cast<CQGdiBitmapFile*>(picture.get()), nullptr);
+    EXPECT_EQ(picture->GetBounds(), CRect(0, 0, 120, 60));
 }
 
 TEST(DocumentContent, OnlyWhatADrawingHoldsIsMadeFromOutsideData)
@@ -263,4 +288,75 @@ TEST(DocumentContent, OnlyWhatADrawingHoldsIsMadeFromOutsideData)
         ASSERT_NE(pClass, nullptr) << c.name;
         EXPECT_EQ(IsDocumentContentClass(pClass) != FALSE, c.content) << c.name;
     }
+}
+
+TEST_F(ClipboardData, ASelectionAtTheFarEdgeOfTheCoordinatesHasACentre)
+{
+    // Pasted data may put objects anywhere the coordinates reach.
+    CBaseDo* pFar = Add(ObjectsTest::MakeRect(CRect(2147480000, 2147480000, 2147483000, 2147483000)));
+    CSelection selection = Select({ pFar });
+    selection.RecalcBounds();
+    EXPECT_EQ(selection.GetOutlineBounds().CenterPoint(), CPoint(2147481500, 2147481500));
+}
+
+TEST_F(ClipboardData, AClassNoDrawingHoldsIsRefusedBeforeItIsMadeEvenInsideAnObject)
+{
+    // An older text record reads one more object of any class: the data
+    // names the probe there.
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Old");
+    doc.GetSpread(0)->AddObject(text.Get());
+    CSelection selection = Select({ text.Get() });
+    CVectrineDataSource source(&selection);
+    TestSupport::Bytes bytes = Stream(source, false);
+    // Schema, count, the class record of "CArtTextDo", then its schema.
+    const size_t schemaAt = 8 + 6 + std::string_view("CArtTextDo").size();
+    ASSERT_EQ(std::string(bytes.begin() + 14, bytes.begin() + static_cast<std::ptrdiff_t>(schemaAt)), "CArtTextDo");
+    bytes[schemaAt] = 13;
+    // In place of the key reference: the probe's class and some bytes.
+    bytes.resize(bytes.size() - 2);
+    bytes.NewClass(1, "CProbeNotContent").Dword(0).Dword(0);
+    CProbeNotContent::s_made = 0;
+    CVectrineDoc other;
+    CSelection read(&other);
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { CImportMan::ReadSelection(file, read, nullptr); }),
+              CArchiveException::badClass);
+    EXPECT_EQ(CProbeNotContent::s_made, 0);
+    EXPECT_EQ(read.GetCount(), 0);
+}
+
+TEST_F(ClipboardData, AnOlderTextFrameWiderThanTheCoordinatesIsDamage)
+{
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Old");
+    doc.GetSpread(0)->AddObject(text.Get());
+    CSelection selection = Select({ text.Get() });
+    CVectrineDataSource source(&selection);
+    TestSupport::Bytes bytes = Stream(source, false);
+    const size_t schemaAt = 8 + 6 + std::string_view("CArtTextDo").size();
+    bytes[schemaAt] = 13;
+    // No older object, then the frame from one end of the range to the other.
+    bytes.resize(bytes.size() - 2);
+    bytes.Word(0).Dword(static_cast<DWORD>(-2000000000)).Dword(0).Dword(2000000000).Dword(1000);
+    CVectrineDoc other;
+    CSelection read(&other);
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { CImportMan::ReadSelection(file, read, nullptr); }),
+              CArchiveException::genericException);
+    EXPECT_EQ(read.GetCount(), 0);
+}
+
+TEST_F(ClipboardData, ATextFrameScaledPastTheCoordinatesKeepsItsBox)
+{
+    // What an older text record's transform may ask of a pasted frame.
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc.GetStoryRoot());
+    text->SetText(L"Far");
+    CTextAtt* pFrame = text->GetTextAtt();
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->Transform(Q2DLtGeneral(1e9, 0, 2000000000, 0, 1e9, 2000000000));
+    text->GetBoundsRect(0);
 }

@@ -8,6 +8,8 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/BaseCt.h"
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/bitmaps/FillSharedBitmap.h"
 #include "model/colour/AppPalettes.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/LinkedColour.h"
@@ -17,10 +19,15 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/selection/Selection.h"
 #include "model/settings/Configurable.h"
+#include "model/settings/Preferences.h"
 #include "model/stdobj/StudioNotify.h"
 #include "studio/frame/StudioManager.h"
 #include "Vectrine/ColourPanesRes.h"
+
+#include <QUI/Dock/Farm.h>
+#include <QUI/Dock/Shed.h>
 #include "model/colour/ColourManagement.h"
 #include "model/colour/ColourProfiles.h"
 #include "studio/colour/ColourPane.h"
@@ -43,6 +50,7 @@
 #include <Common/CmdStack.h>
 #include <Common/FileName.h>
 #include <Q2DCurve.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
@@ -340,6 +348,9 @@ TEST_F(ColourPanes, RgbSliderClicksApplyTheColourToTheDisplaysTargets)
         view->SetColourTarget(c.swatch == 1 ? 2 : 1);
         Colour().GetDisplay().SetLocked(c.locked);
         SetMode(ColourPane::ModeRGB);
+        CString modeName;
+        Colour().GetCombo().GetWindowText(modeName);
+        EXPECT_EQ(modeName, CString(L"RGB Sliders"));
         auto* pSliders = dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
         ASSERT_NE(pSliders, nullptr);
         ASSERT_EQ(pSliders->GetChannel(0), 120);
@@ -553,9 +564,11 @@ TEST_F(ColourPanes, TheAutomaticAdditionNeverReplacesAColourTheUserAdded)
     };
     apply(RGB(255, 0, 0));
     EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(255, 0, 0) }));
-    // "Add to Palette": a colour the user keeps.
-    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(0, 255, 0)));
-    doc->BroadcastHint(DocHint::ColoursChanged);
+    // "Add to Palette" from the pane's menu: a colour the user keeps.
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(0, 255, 0)));
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_ADD_TO_PALETTE, 0);
+    PumpMessages(theApp);
+    ASSERT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(255, 0, 0), RGB(0, 255, 0) }));
     apply(RGB(0, 0, 255));
     EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(5, 5, 5), RGB(0, 255, 0), RGB(0, 0, 255) }));
     // Without a user's colour in between, a run keeps one working entry.
@@ -814,4 +827,290 @@ TEST_F(ColourPanes, TheFillListDrawsEachRowsFillAndKeepsItsOwnCopies)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetItemFill(0), nullptr);
     parent.DestroyWindow();
+}
+
+// --- the panes' changes in the document ----------------------------------------------
+
+namespace {
+
+COLORREF SolidRGB(const QuarnGDI::CFill& fill)
+{
+    const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
+    return pSolid != nullptr ? pSolid->GetRGB() : CLR_INVALID;
+}
+
+} // namespace
+
+// Each change made in a pane is one step: the object shows it, and one Undo
+// gives back the document as it was.
+TEST_F(ColourPanes, EachChangeFromThePanesIsOneUndoableStepOnTheSelection)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void(const CPolyCurveDo&)> check;
+    };
+    const Case cases[] = {
+        { "an RGB slider",
+          [&] {
+              SetMode(ColourPane::ModeRGB);
+              Click(Sliders(), ChannelPoint(Sliders(), 1, 255));
+          },
+          [](const CPolyCurveDo& o) { EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(120, 255, 40)); } },
+        { "the locked display: fill and line",
+          [&] {
+              SetMode(ColourPane::ModeRGB);
+              doc->GetObjectDefaults().SetLineFill(CObjectDefaults::KindSelection, QuarnGDI::CFillSolid(RGB(10, 20, 30)));
+              doc->BroadcastHint(DocHint::ObjectDefaults);
+              Click(Colour().GetDisplay(), Colour().GetDisplay().GetLockRect().CenterPoint());
+              ASSERT_TRUE(Colour().GetDisplay().IsLocked());
+              EXPECT_EQ(view->GetColourTarget(), 3);
+              // The line's swatch is current: its colour is the one changed.
+              Click(Sliders(), ChannelPoint(Sliders(), 2, 0));
+          },
+          [](const CPolyCurveDo& o) {
+              EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(10, 20, 0));
+              EXPECT_EQ(SolidRGB(o.GetLineFill()), RGB(10, 20, 0));
+          } },
+        { "an HSL wheel drag",
+          [&] {
+              SetMode(ColourPane::ModeWheel);
+              auto& wheel = *dynamic_cast<QuarnUiGdi::ColourTriangleCtrl*>(Colour().GetControl(ColourPane::ModeWheel));
+              const CRect square = wheel.GetSquare();
+              wheel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(CPoint(square.left + 3, square.top + 3)));
+              for (int step = 1; step < 6; ++step)
+                  wheel.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(square.left + step * 8, square.top + step * 6)));
+              wheel.SendMessage(WM_LBUTTONUP, 0, At(CPoint(square.right - 3, square.CenterPoint().y)));
+          },
+          [&](const CPolyCurveDo& o) {
+              EXPECT_EQ(SolidRGB(o.GetFill(false, true)), Colour().GetControl(ColourPane::ModeWheel)->GetRGB());
+          } },
+        { "the none button",
+          [&] { Click(Colour().GetDisplay(), Colour().GetDisplay().GetNoneRect().CenterPoint()); },
+          [](const CPolyCurveDo& o) { EXPECT_TRUE(o.GetFill(false, true).IsNone()); } },
+        { "a palette swatch",
+          [&] {
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+              Click(Swatches().GetGrid(), Swatches().GetGrid().GetItemRect(1).CenterPoint());
+          },
+          [](const CPolyCurveDo& o) { EXPECT_EQ(SolidRGB(o.GetFill(false, true)), RGB(0, 128, 64)); } },
+        { "a gradient swatch",
+          [&] {
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+              Click(Swatches().GetGrid(), Swatches().GetGrid().GetItemRect(1).CenterPoint());
+              Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+          },
+          [](const CPolyCurveDo& o) { EXPECT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(&o.GetFill(false, true)), nullptr); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CPolyCurveDo* pObject = Place(CRect(100000, 100000, 300000, 300000));
+        Select({ pObject });
+        doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(0, 128, 64)));
+        doc->BroadcastHint(DocHint::ColoursChanged);
+        ShowDefaultFill(QuarnGDI::CRGBColour(RGB(120, 80, 40)));
+        doc->ClearCmdStack();
+        const std::string before = ArchiveForm();
+        c.act();
+        PumpMessages(theApp);
+        c.check(*pObject);
+        ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
+        Undo();
+        EXPECT_EQ(ArchiveForm(), before) << "one Undo takes exactly that step away";
+        EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+        Colour().GetDisplay().SetLocked(false);
+    }
+}
+
+TEST_F(ColourPanes, WithNothingSelectedThePanesChangeTheDefaultsAndRecordNoStep)
+{
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(120, 80, 40)));
+    view->ClearSelection();
+    doc->ClearCmdStack();
+    SetMode(ColourPane::ModeRGB);
+    Click(Sliders(), ChannelPoint(Sliders(), 0, 0));
+    EXPECT_EQ(SolidRGB(doc->GetObjectDefaults().GetFill(CObjectDefaults::KindSelection)), RGB(0, 80, 40));
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0)) << "a default is no step";
+    // The next rectangle takes the defaults.
+    Kernel::CPtr<CPolyCurveDo> next(new CPolyCurveDo(Q2DCurve()));
+    doc->GetObjectDefaults().ApplyTo(next.Get(), false);
+    EXPECT_EQ(SolidRGB(next->GetFill(false, true)), RGB(0, 80, 40));
+}
+
+TEST_F(ColourPanes, ASwatchDroppedOnAnObjectThatIsNotSelectedAppliesToIt)
+{
+    CPolyCurveDo* pTarget = Place(CRect(100000, 100000, 300000, 300000));
+    CPolyCurveDo* pSelected = Place(CRect(400000, 100000, 500000, 200000));
+    Select({ pSelected });
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(250, 200, 0)));
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    PumpMessages(theApp);
+    CPoint over(200000, 200000);
+    view->GetSpreadToLayoutTransform(0).ApplyTo(over);
+    over = view->LayoutToWindow(over);
+    view->ClientToScreen(&over);
+    ::SetCursorPos(over.x, over.y);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    CPoint release(over);
+    grid.ScreenToClient(&release);
+    const CPoint start = grid.GetItemRect(1).CenterPoint();
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(start));
+    grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(release));
+    grid.SendMessage(WM_LBUTTONUP, 0, At(release));
+    PumpMessages(theApp);
+    EXPECT_EQ(SolidRGB(pTarget->GetFill(false, true)), RGB(250, 200, 0));
+    EXPECT_EQ(SolidRGB(pSelected->GetFill(false, true)), RGB(40, 90, 200)) << "the selection stays as it was";
+    ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection().GetItem(0), pTarget) << "the object dropped on is selected";
+}
+
+TEST_F(ColourPanes, TheColourPanesMenuAddsToThePaletteAndSwitchesTheAutomaticAddition)
+{
+    HMENU hMenu = Colour().GetContextMenu();
+    ASSERT_NE(hMenu, nullptr);
+    std::vector<UINT> items;
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i)
+        items.push_back(::GetMenuItemID(hMenu, i));
+    ::DestroyMenu(hMenu);
+    EXPECT_EQ(items, (std::vector<UINT> { ID_COLOUR_ADD_TO_PALETTE, ID_COLOUR_ADD_TO_PALETTE_LINKED, 0, ID_COLOUR_AUTO_ADD_PALETTE }));
+
+    SetMode(ColourPane::ModeRGB);
+    ShowDefaultFill(QuarnGDI::CRGBColour(RGB(1, 2, 3), L"Ink"));
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_ADD_TO_PALETTE_LINKED, 0);
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetColourTable().GetCount(), 1);
+    EXPECT_NE(dynamic_cast<const CLinkedColour*>(doc->GetColourTable().GetAt(0)), nullptr);
+    EXPECT_EQ(doc->GetColourTable().GetAt(0)->GetRGB(), RGB(1, 2, 3));
+    EXPECT_EQ(Swatches().GetGrid().GetCount(), 2) << "the document palette shows it";
+
+    // Switched off, applied colours stay out of the palette.
+    ASSERT_TRUE(CPreferences::Wizards().IsAutoAddPalette());
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_AUTO_ADD_PALETTE, 0);
+    EXPECT_FALSE(CPreferences::Wizards().IsAutoAddPalette());
+    Click(Sliders(), ChannelPoint(Sliders(), 0, 200));
+    EXPECT_EQ(doc->GetColourTable().GetCount(), 1);
+    Frame()->SendMessage(WM_COMMAND, ID_COLOUR_AUTO_ADD_PALETTE, 0);
+    EXPECT_TRUE(CPreferences::Wizards().IsAutoAddPalette());
+}
+
+TEST_F(ColourPanes, TheSwatchViewsComeFromTheStudiosMenuAndAreKeptPerCategory)
+{
+    QUI::Dock::Shed* pShed = Swatches().GetShed();
+    ASSERT_NE(pShed, nullptr);
+    GetStudioManager()->GetFarm().SetCurrentShed(pShed);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+    struct Case {
+        UINT command;
+        int cellSize;
+        bool list;
+    } cases[] = { { ID_SWATCH_LIST, 16, true }, { ID_SWATCH_LARGE, 28, false }, { ID_SWATCH_SMALL, 19, false } };
+    for (const Case& c : cases) {
+        Frame()->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Swatches().GetGrid().GetCellSize(), c.cellSize);
+        EXPECT_EQ((Swatches().GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle) != 0, c.list);
+    }
+    EXPECT_EQ(CPreferences::Panes().GetFillPaneListViewGradient(), 19);
+    // The document palette keeps its own view: a list at first.
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    EXPECT_NE(Swatches().GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle, 0u);
+}
+
+TEST_F(ColourPanes, APictureSwatchFillsTheSelectionOrSaysWhichFileFailed)
+{
+    namespace fs = std::filesystem;
+    CString root;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"UserBitmapThumbnailDir", root, TRUE));
+    fs::create_directories(fs::path(VnToNativePath(root.GetString())) / "Tiles");
+    CBitmapCategoryTable& bitmaps = CBitmapCategoryTable::Instance();
+    bitmaps.Load();
+    int category = -1;
+    for (int i = 0; i < bitmaps.GetCount(); ++i)
+        if (bitmaps.GetCategoryName(i) == L"Tiles")
+            category = i;
+    ASSERT_GE(category, 0);
+    const fs::path source = fs::temp_directory_path() / "colour-panes-tile.png";
+    QImage tile(16, 16, QImage::Format_RGB32);
+    tile.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(tile.save(QString::fromStdString(source.string())));
+    Kernel::CPtr<QuarnGDI::CLtBitmap> thumbnail = new QuarnGDI::CLtBitmap(16, 16, 24);
+    std::vector<DWORD> pixels(256, 0xFFC86432u);
+    thumbnail->SetARGB(16, 16, pixels.data(), false);
+    const CString sourcePath(VnFromNativePath(source.string()).c_str());
+    ASSERT_TRUE(bitmaps.AddBitmap(sourcePath, category, *thumbnail));
+    bitmaps.Rescan(category);
+
+    CPolyCurveDo* pObject = Place(CRect(100000, 100000, 300000, 300000));
+    Select({ pObject });
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdBitmapCategoryFirst + category);
+    QuarnUiGdi::CGridCtrl& grid = Swatches().GetGrid();
+    ASSERT_EQ(grid.GetCount(), 2);
+    const std::string before = ArchiveForm();
+    Click(grid, grid.GetItemRect(1).CenterPoint());
+    PumpMessages(theApp);
+    EXPECT_NE(dynamic_cast<const CFillSharedBitmap*>(&pObject->GetFill(false, true)), nullptr);
+    Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+
+    // The picture gone, the click says so and changes nothing.
+    fs::remove(source);
+    g_boxes.clear();
+    Click(grid, grid.GetItemRect(1).CenterPoint());
+    PumpMessages(theApp);
+    EXPECT_EQ(ArchiveForm(), before);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(L"colour-panes-tile.png"), std::wstring::npos);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    bitmaps.Clear();
+}
+
+TEST_F(ColourPanes, EditSwatchColourEditsTheLinkedPaletteEntryAsOneStep)
+{
+    const CLinkedColour linked(std::make_unique<QuarnGDI::CRGBColour>(RGB(0, 0, 200), L"Navy").get());
+    doc->GetColourTable().Add(linked);
+    ShowDefaultFill(linked);
+    ASSERT_EQ(Colour().GetMode(), ColourPane::ModeTint);
+    auto* pTint = dynamic_cast<ColourTintSliderCtrl*>(Colour().GetControl(ColourPane::ModeTint));
+    ASSERT_TRUE(pTint->GetEditButton().IsWindowVisible());
+    doc->ClearCmdStack();
+    QuarnUiGdi::CColourDlg::SetAnswer([](QuarnUiGdi::CColourDlg& dialog) {
+        EXPECT_EQ(dialog.GetColour()->GetRGB(), RGB(0, 0, 200)) << "the selector opens on the entry's colour";
+        dialog.SetColour(QuarnGDI::CRGBColour(RGB(0, 90, 0)));
+        return IDOK;
+    });
+    pTint->SendMessage(WM_COMMAND, MAKEWPARAM(ColourTintSliderCtrl::IdEditButton, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pTint->GetEditButton().GetSafeHwnd()));
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetColourTable().GetCount(), 1);
+    const auto* pEntry = dynamic_cast<const CLinkedColour*>(doc->GetColourTable().GetAt(0));
+    ASSERT_NE(pEntry, nullptr) << "the entry stays linked";
+    EXPECT_EQ(pEntry->GetRGB(), RGB(0, 90, 0));
+    Undo();
+    EXPECT_EQ(doc->GetColourTable().GetAt(0)->GetRGB(), RGB(0, 0, 200));
+}
+
+TEST_F(ColourPanes, ThePaletteManagerDeletesFromTheUserPaletteOnly)
+{
+    CColourTableVnUser* pPalette = GetAppPalettes().GetCurrentPalette();
+    pPalette->RemoveAll();
+    pPalette->Add(QuarnGDI::CRGBColour(RGB(1, 1, 1)));
+    pPalette->Add(QuarnGDI::CRGBColour(RGB(2, 2, 2)));
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(1, 1, 1)));
+    QuarnUiGdi::CColourDlg::SetAnswer([](QuarnUiGdi::CColourDlg& dialog) {
+        auto& manager = static_cast<CPaletteManagerDlg&>(dialog);
+        EXPECT_EQ(manager.GetActivePage(), 1) << "the manager opens on its palette";
+        EXPECT_TRUE(manager.IsOptionEnabled(CVnColourDlg::IdDelete));
+        EXPECT_FALSE(manager.IsOptionEnabled(CVnColourDlg::IdAddToPalette));
+        manager.SelectPaletteColour(0);
+        manager.RunOption(CVnColourDlg::IdDelete);
+        return IDCANCEL;
+    });
+    CPaletteManagerDlg(doc, TRUE, Frame()).DoModal();
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    ASSERT_EQ(pPalette->GetCount(), 1);
+    EXPECT_EQ(pPalette->GetAt(0)->GetRGB(), RGB(2, 2, 2));
+    EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(1, 1, 1) })) << "the document palette stays";
+    pPalette->RemoveAll();
 }

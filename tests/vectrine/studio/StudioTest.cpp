@@ -8,6 +8,10 @@
 #include "app/VectrineApp.h"
 #include "studio/LayersPane.h"
 #include "studio/frame/StudioManager.h"
+#include "studio/palettes/TPCbFontFace.h"
+#include "studio/palettes/TPCbFontSize.h"
+#include "studio/palettes/TPMouseSensitiveButton.h"
+#include "studio/palettes/TabPaletteManager.h"
 
 #include <Vectrine/StatusBarRes.h>
 #include <Vectrine/StudioRes.h>
@@ -215,6 +219,9 @@ TEST_F(Studio, ShowHideStudioTabsTwiceReturnsTheFieldsToTheirDepths)
     EXPECT_TRUE(Manager().AreTabsHidden());
     EXPECT_EQ(Column()->GetHeight(), header);
     EXPECT_EQ(Manager().GetFarm().GetFixedField(1)->GetHeight(), header);
+    CRect column;
+    Column()->GetWindowRect(&column);
+    EXPECT_EQ(column.Width(), header) << "the frame laid itself out again";
     EXPECT_EQ(State(ID_VIEW_STUDIO_TABS).checked, 0);
     EXPECT_EQ(State(ID_STUDIO_SHOW_HIDE_TABS).checked, 0);
     Picture(L"studio-tabs-hidden.png");
@@ -332,4 +339,269 @@ TEST_F(Studio, DamagedLayoutFilesGiveTheDefaultLayoutAndStayAsTheyWere)
     EXPECT_TRUE(Manager().LoadLayout(path));
     EXPECT_TRUE(Manager().GetPane(StudioLineStyles)->IsVisible());
     Manager().ResetLayout();
+}
+
+TEST_F(Studio, TheMainWindowsTabPaletteManagerHidesAndShowsItsPalettes)
+{
+    CTabPaletteManager* pManager = CTabPaletteManager::Find(0);
+    ASSERT_NE(pManager, nullptr) << "made at start-up";
+    EXPECT_EQ(CTabPaletteManager::Find(1), nullptr);
+    EXPECT_TRUE(CTabPaletteManager::FollowsActivation());
+    EXPECT_FALSE(pManager->ArePalettesHidden());
+    EXPECT_FALSE(pManager->GetFlagA());
+    EXPECT_EQ(pManager->GetOldScreenSize(), CSize(0, 0));
+    // Without palettes, showing only clears the hidden state.
+    pManager->HideAll();
+    EXPECT_TRUE(pManager->ArePalettesHidden());
+    pManager->ShowAll();
+    EXPECT_FALSE(pManager->ArePalettesHidden());
+
+    // A floating palette with a tab comes back; one whose tabs all went stays hidden.
+    auto* pWithTab = new CWnd;
+    auto* pEmpty = new CWnd;
+    for (CWnd* pPalette : { pWithTab, pEmpty })
+        ASSERT_TRUE(pPalette->CreateEx(0, AfxRegisterWndClass(0), L"TabPalette", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80,
+                                       nullptr, nullptr));
+    CWnd tab;
+    ASSERT_TRUE(tab.Create(AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pWithTab, 1));
+    pManager->AddFloatingPalette(pWithTab);
+    pManager->AddFloatingPalette(pEmpty);
+    pManager->HideAll();
+    EXPECT_FALSE(pWithTab->IsWindowVisible());
+    EXPECT_FALSE(pEmpty->IsWindowVisible());
+    pManager->ShowAll();
+    EXPECT_TRUE(pWithTab->IsWindowVisible());
+    EXPECT_FALSE(pEmpty->IsWindowVisible());
+    tab.DestroyWindow();
+    for (CWnd* pPalette : { pWithTab, pEmpty }) {
+        pManager->RemoveFloatingPalette(pPalette);
+        pPalette->DestroyWindow();
+        delete pPalette;
+    }
+    EXPECT_EQ(pManager->GetFloatingCount(), 0);
+    const int first = CTabPaletteManager::NextPaletteNumber();
+    EXPECT_EQ(CTabPaletteManager::NextPaletteNumber(), first + 1);
+}
+
+namespace {
+
+// A window that takes the size combo's commands (host kind 3: the parent).
+class ComboHost : public CWnd
+{
+public:
+    static constexpr UINT kComboId = 4100;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override
+    {
+        if (nID == kComboId && nCode == 0 && !pExtra) {
+            CTPCtrl* pControl = GetCurrentTPControl();
+            auto* pCombo = pControl ? dynamic_cast<CTPCbFontSize*>(pControl->GetControl()) : nullptr;
+            long size = -1;
+            sizes.push_back(pCombo && pCombo->GetPointSize(size) ? size : -1);
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
+    }
+    std::vector<long> sizes;
+};
+
+void Key(CTPComboBox& combo, UINT key)
+{
+    MSG msg {};
+    msg.hwnd = combo.GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    combo.PreTranslateMessage(&msg);
+}
+
+} // namespace
+
+TEST_F(Studio, TheFontSizeComboCommitsEachNewSizeOnceAndEscapePutsTheLastBack)
+{
+    ComboHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CTPCbFontSize combo(3);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 120, 200), &host, ComboHost::kComboId));
+    ASSERT_EQ(combo.GetCount(), 26);
+    EXPECT_EQ(GetCurrentTPControl(), nullptr);
+
+    combo.SetWindowText(L"12");
+    Key(combo, VK_RETURN);
+    ASSERT_EQ(host.sizes, std::vector<long>({ 12000 })) << "12 points in document units, read while routing";
+    Key(combo, VK_RETURN);
+    EXPECT_EQ(host.sizes.size(), 1u) << "the same text is committed once";
+    combo.SetWindowText(L"30");
+    Key(combo, VK_ESCAPE);
+    CString text;
+    combo.GetText(text);
+    EXPECT_EQ(text, combo.GetCommittedText());
+    EXPECT_EQ(host.sizes.size(), 1u) << "Escape commits nothing";
+    EXPECT_EQ(GetCurrentTPControl(), nullptr) << "the current control is set only while routing";
+
+    struct Case
+    {
+        const wchar_t* text;
+        bool ok;
+        long size;
+    };
+    const Case cases[] = { { L"0", false, 0 }, { L"", false, 0 }, { L"200000", false, 0 }, { L"99999", true, 99999000 },
+                           { L"abc", false, 0 }, { L"7.5", true, 7500 } };
+    for (const Case& c : cases) {
+        combo.SetText(c.text, true);
+        long size = -7;
+        EXPECT_EQ(combo.GetPointSize(size), c.ok) << testing::PrintToString(CString(c.text));
+        EXPECT_EQ(size, c.ok ? c.size : -7) << testing::PrintToString(CString(c.text));
+    }
+
+    // A mixed selection clears the text; a size shows by its list entry.
+    combo.SetPointSize(24000, true);
+    combo.GetText(text);
+    EXPECT_EQ(combo.GetCurSel(), combo.FindStringExact(-1, text));
+    EXPECT_NE(combo.GetCurSel(), CB_ERR);
+    combo.SetPointSize(24000, false);
+    combo.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+
+    // Down opens the closed list rather than stepping.
+    Key(combo, VK_DOWN);
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    combo.DestroyWindow();
+    host.DestroyWindow();
+}
+
+namespace {
+
+// The parent of a button of host kind 3: it counts the commands.
+class ButtonHost : public CWnd
+{
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+};
+
+} // namespace
+
+TEST_F(Studio, AHotTrackingButtonLightsUpAndSendsItsCommandOnlyWhenReleasedOverIt)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    // Pictures of 16 x 15 (normal), 9 x 14 (hot) and 7 x 16 (pressed); no disabled one.
+    CTPMouseSensitiveButton framed(true, 3);
+    ASSERT_TRUE(framed.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &host, 640));
+    EXPECT_FALSE(framed.SetBitmaps(0)) << "no normal picture, no pictures";
+    EXPECT_EQ(framed.GetCurrentBitmap(), nullptr);
+    ASSERT_TRUE(framed.SetBitmaps(764, 637, 0, 636));
+    CRect rect;
+    framed.GetClientRect(&rect);
+    EXPECT_EQ(rect.Size(), CSize(16 + 12, 16 + 12)) << "the largest picture and the frame";
+    CTPCtrlWnd other;
+    EXPECT_EQ(other.GetUniqueNumber(), framed.GetUniqueNumber() - 1);
+
+    CTPMaskedBitmap* pNormal = framed.GetCurrentBitmap();
+    ASSERT_NE(pNormal, nullptr);
+    EXPECT_EQ(pNormal->GetSize(), CSize(16, 15));
+    framed.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(framed.IsHot());
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(9, 14)) << "hot";
+    framed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(7, 16)) << "pressed";
+    // Dragged out while held: the hot picture; let go outside: no command.
+    framed.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 5));
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(9, 14));
+    framed.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 5));
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_FALSE(framed.IsPressed());
+    // Pressed and released over it: one command.
+    framed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    framed.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(host.commands, std::vector<UINT>({ 640 }));
+    // Disabled without a disabled picture: the normal one.
+    framed.Enable(FALSE);
+    EXPECT_EQ(framed.GetCurrentBitmap()->GetSize(), CSize(16, 15));
+    framed.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(Studio, AMaskedBitmapLetsItsTransparentColourShowWhatIsUnder)
+{
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    CDC dc, source;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(source.CreateCompatibleDC(&screen));
+    CBitmap target;
+    target.CreateCompatibleBitmap(&screen, 8, 4);
+    CBitmap* pOldTarget = dc.SelectObject(&target);
+    dc.FillSolidRect(0, 0, 8, 4, RGB(0, 200, 0));
+    CTPMaskedBitmap picture;
+    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 4, 2));
+    CBitmap* pOld = source.SelectObject(&picture);
+    source.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
+    source.FillSolidRect(2, 0, 2, 2, RGB(0, 0, 255));
+    source.SelectObject(pOld);
+    picture.DrawTransparent(dc, 2, 1, RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 1), RGB(0, 200, 0)) << "the transparent colour shows what was under it";
+    EXPECT_EQ(dc.GetPixel(3, 2), RGB(0, 200, 0));
+    EXPECT_EQ(dc.GetPixel(4, 1), RGB(0, 0, 255)) << "other colours are drawn";
+    EXPECT_EQ(dc.GetPixel(5, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(6, 1), RGB(0, 200, 0)) << "nothing outside the picture";
+    picture.Draw(dc, 0, 0);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0)) << "drawn plainly, every colour shows";
+    dc.SelectObject(pOldTarget);
+}
+
+TEST_F(Studio, TheFontFaceComboListsEachTrueTypeFaceOnceAndCompletesATypedBeginning)
+{
+    ComboHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CTPCbFontFace combo(15, 3);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 200), &host, 4101));
+    const int listed = combo.GetCount();
+    ASSERT_GT(listed, 0) << "the screen has faces";
+    EXPECT_EQ(combo.GetCharSet(), DEFAULT_CHARSET) << "nothing selected";
+    EXPECT_EQ(combo.GetPitchAndFamily(), 0);
+
+    // A face reported twice (for two character sets) is listed once; faces of
+    // the Macintosh set and faces that are not TrueType are not listed.
+    CString first;
+    combo.GetLBText(0, first);
+    LOGFONTW font {};
+    wcsncpy(font.lfFaceName, L"Zz Twice", 31);
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    font.lfCharSet = 161;
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    wcsncpy(font.lfFaceName, L"Zz Macintosh Face", 31);
+    font.lfCharSet = 77;
+    combo.AddFace(font, TRUETYPE_FONTTYPE);
+    wcsncpy(font.lfFaceName, L"Zz Raster Face", 31);
+    font.lfCharSet = 0;
+    combo.AddFace(font, RASTER_FONTTYPE);
+    EXPECT_EQ(combo.GetCount(), listed + 1);
+    EXPECT_EQ(combo.FindStringExact(-1, L"Zz Macintosh Face"), CB_ERR);
+    EXPECT_EQ(combo.FindStringExact(-1, L"Zz Raster Face"), CB_ERR);
+    // The list is sorted.
+    for (int i = 1; i < combo.GetCount(); ++i) {
+        CString before, after;
+        combo.GetLBText(i - 1, before);
+        combo.GetLBText(i, after);
+        EXPECT_LE(before.CompareNoCase(after), 0) << i;
+    }
+    // The first letters of a face complete to the first face they begin.
+    combo.SetCurSel(-1);
+    combo.SetWindowText(first.Left(2));
+    CString face;
+    ASSERT_TRUE(combo.GetFaceText(face));
+    const int expected = combo.FindString(-1, first.Left(2));
+    CString wanted;
+    combo.GetLBText(expected, wanted);
+    EXPECT_EQ(face, wanted);
+    combo.SetFaceText(L"", false);
+    combo.GetWindowText(face);
+    EXPECT_TRUE(face.IsEmpty()) << "mixed faces clear the text";
+    combo.DestroyWindow();
+    host.DestroyWindow();
 }

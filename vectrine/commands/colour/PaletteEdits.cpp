@@ -1,5 +1,6 @@
 #include "commands/colour/PaletteEdits.h"
 
+#include "model/colour/AppPalettes.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/LinkedColour.h"
 #include "model/document/VectrineDoc.h"
@@ -32,5 +33,37 @@ bool EditColourTableEntry(CVectrineDoc& doc, CColourTableVn& table, int index)
     const CString description = L"Edit Gallery Colour";
     CColourTableEditScope scope(doc, result.get(), &description);
     table.SetAt(index, *result);
+    return true;
+}
+
+bool AddColourToTable(CAppPalettes& palettes, CVectrineDoc& doc, CColourTableVn& table, const QuarnGDI::CColour* pColour,
+                      bool dialog, bool warn)
+{
+    std::unique_ptr<QuarnGDI::CColour> colour;
+    if (dialog) {
+        std::unique_ptr<CVnColourDlg> selector;
+        if (&table == palettes.GetCurrentPalette())
+            selector = std::make_unique<CPaletteManagerDlg>(&doc, FALSE, AfxGetMainWnd());
+        else
+            selector = std::make_unique<CVnColourDlg>(&doc, pColour, FALSE, AfxGetMainWnd(), 0);
+        if (selector->DoModal() != IDOK || selector->GetColour() == nullptr)
+            return false;
+        if (pColour != nullptr && dynamic_cast<const CLinkedColour*>(pColour) != nullptr)
+            colour = std::make_unique<CLinkedColour>(selector->GetColour());
+        else
+            colour.reset(selector->GetColour()->Clone());
+    } else if (pColour != nullptr) {
+        colour.reset(pColour->Clone());
+    }
+    if (!colour)
+        return false;
+    if (table.Find(*colour) >= 0) {
+        if (warn)
+            AfxMessageBox(L"That colour is already in the gallery", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    const CString description = L"Add New Colour...";
+    CColourTableEditScope scope(doc, colour.get(), &description);
+    table.Add(*colour);
     return true;
 }

@@ -1,11 +1,22 @@
 #include "commands/targets/DockTabCt.h"
 
+#include "Vectrine/ColourPanesRes.h"
 #include "Vectrine/StudioRes.h"
+#include "commands/colour/PaletteEdits.h"
+#include "model/colour/AppPalettes.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/colour/LinkedColour.h"
+#include "model/document/DocHint.h"
+#include "model/document/VectrineDoc.h"
+#include "model/settings/Preferences.h"
+#include "studio/colour/ColourPane.h"
 #include "studio/frame/StudioManager.h"
 
 #include <QUI/Dock/Shed.h>
 
 #include <afxdlgs.h>
+
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CDockTabCt, CBaseCt)
 
@@ -29,6 +40,14 @@ BEGIN_MESSAGE_MAP(CDockTabCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_STUDIO_EXPAND, &CDockTabCt::OnUpdateExpand)
     ON_COMMAND(ID_STUDIO_COLLAPSE, &CDockTabCt::OnCollapse)
     ON_UPDATE_COMMAND_UI(ID_STUDIO_COLLAPSE, &CDockTabCt::OnUpdateCollapse)
+    ON_COMMAND_RANGE(ID_COLOUR_ADD_TO_PALETTE, ID_COLOUR_ADD_TO_PALETTE, &CDockTabCt::OnAddToPalette)
+    ON_COMMAND_RANGE(ID_COLOUR_ADD_TO_PALETTE_LINKED, ID_COLOUR_ADD_TO_PALETTE_LINKED, &CDockTabCt::OnAddToPalette)
+    ON_UPDATE_COMMAND_UI(ID_COLOUR_ADD_TO_PALETTE, &CDockTabCt::OnUpdateAddToPalette)
+    ON_UPDATE_COMMAND_UI(ID_COLOUR_ADD_TO_PALETTE_LINKED, &CDockTabCt::OnUpdateAddToPalette)
+    ON_COMMAND(ID_COLOUR_AUTO_ADD_PALETTE, &CDockTabCt::OnAutoAddPalette)
+    ON_UPDATE_COMMAND_UI(ID_COLOUR_AUTO_ADD_PALETTE, &CDockTabCt::OnUpdateAutoAddPalette)
+    ON_COMMAND_RANGE(ID_SWATCH_SMALL, ID_SWATCH_SMALL, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_SWATCH_LARGE, ID_SWATCH_LIST, &CDockTabCt::OnPaneCommand)
 END_MESSAGE_MAP()
 
 void CDockTabCt::OnShowHideTabs()
@@ -125,4 +144,59 @@ void CDockTabCt::OnUpdateCollapse(CCmdUI* pCmdUI)
     CStudioManager* pStudio = GetStudioManager();
     QUI::Dock::Shed* pShed = pStudio ? pStudio->GetFarm().GetCurrentShed() : nullptr;
     pCmdUI->Enable(pShed != nullptr && pShed->IsExpanded());
+}
+
+namespace {
+
+ColourPane* TheColourPane()
+{
+    CStudioManager* pStudio = GetStudioManager();
+    return pStudio != nullptr ? dynamic_cast<ColourPane*>(pStudio->GetPane(StudioColour)) : nullptr;
+}
+
+} // namespace
+
+void CDockTabCt::OnAddToPalette(UINT nID)
+{
+    ColourPane* pPane = TheColourPane();
+    const QuarnGDI::CColour* pColour = pPane != nullptr ? pPane->GetCurrentColour() : nullptr;
+    if (pColour == nullptr || GetDocument() == nullptr)
+        return;
+    std::unique_ptr<QuarnGDI::CColour> added;
+    if (nID == ID_COLOUR_ADD_TO_PALETTE_LINKED) {
+        added = std::make_unique<CLinkedColour>(pColour);
+        added->SetName(pColour->GetName());
+    } else {
+        added.reset(pColour->Clone());
+    }
+    AddColourToTable(GetAppPalettes(), *GetDocument(), GetDocument()->GetColourTable(), added.get(), false, true);
+    GetDocument()->BroadcastHint(DocHint::ColoursChanged);
+}
+
+void CDockTabCt::OnUpdateAddToPalette(CCmdUI* pCmdUI)
+{
+    const ColourPane* pPane = TheColourPane();
+    pCmdUI->Enable(GetDocument() != nullptr && pPane != nullptr && pPane->GetCurrentColour() != nullptr);
+}
+
+void CDockTabCt::OnAutoAddPalette()
+{
+    CWizardPrefs& prefs = CPreferences::Wizards();
+    prefs.SetAutoAddPalette(!prefs.IsAutoAddPalette());
+}
+
+void CDockTabCt::OnUpdateAutoAddPalette(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(CPreferences::Wizards().IsAutoAddPalette() ? 1 : 0);
+}
+
+// The pane commands of the studio's context menu go to the pane in front of
+// the shed it was opened on.
+void CDockTabCt::OnPaneCommand(UINT nID)
+{
+    CStudioManager* pStudio = GetStudioManager();
+    QUI::Dock::Shed* pShed = pStudio != nullptr ? pStudio->GetFarm().GetCurrentShed() : nullptr;
+    QUI::Dock::Pane* pPane = pShed != nullptr ? pShed->GetFrontPane() : nullptr;
+    if (pPane != nullptr && pPane->GetSafeHwnd() != nullptr)
+        pPane->SendMessage(WM_COMMAND, nID, 0);
 }

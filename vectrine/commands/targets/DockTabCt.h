@@ -24,5 +24,11 @@ protected:
     afx_msg void OnCollapse();
     afx_msg void OnUpdateExpand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCollapse(CCmdUI* pCmdUI);
+    // The Colour pane's context menu, and the commands of the pane in front.
+    afx_msg void OnAddToPalette(UINT nID);
+    afx_msg void OnUpdateAddToPalette(CCmdUI* pCmdUI);
+    afx_msg void OnAutoAddPalette();
+    afx_msg void OnUpdateAutoAddPalette(CCmdUI* pCmdUI);
+    afx_msg void OnPaneCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 };

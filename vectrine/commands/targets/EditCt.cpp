@@ -11,7 +11,11 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ContainerDo.h"
 #include "model/objects/FilledDo.h"
+#include "model/objects/SelectionContextId.h"
+#include "model/objects/ole/OleDo.h"
+#include "model/objects/ole/OleDoCntrItem.h"
 #include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/text/CurveTextDo.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionQueries.h"
 #include "model/settings/Preferences.h"
@@ -42,6 +46,8 @@ BEGIN_MESSAGE_MAP(CEditCt, CBaseCt)
     ON_COMMAND(CEditCt::IdCurrentSelection, &CEditCt::OnSelectAll)
     ON_UPDATE_COMMAND_UI(CEditCt::IdCurrentSelection, &CEditCt::OnUpdateCurrentSelection)
     ON_COMMAND(CEditCt::IdEditGroup, &CEditCt::OnEditGroup)
+    ON_COMMAND(CEditCt::IdOpenOleObject, &CEditCt::OnOpenOleObject)
+    ON_COMMAND_RANGE(CEditCt::IdFirstOleVerb, CEditCt::IdLastOleVerb, &CEditCt::OnOleVerb)
     ON_COMMAND(CEditCt::IdOutsideEdit, &CEditCt::OnOutsideEdit)
     ON_UPDATE_COMMAND_UI(CEditCt::IdOutsideEdit, &CEditCt::OnUpdateOutsideEdit)
     ON_COMMAND(CEditCt::IdOutsideEditToolbar, &CEditCt::OnOutsideEdit)
@@ -222,6 +228,48 @@ void CEditCt::OnEditGroup()
         return;
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->SendMessage(WM_COMMAND, ID_TEXT_STORY_EDITOR, 0);
+}
+
+void CEditCt::OnOpenOleObject()
+{
+    CSelection* pSelection = GetSelection();
+    auto* pOle = pSelection != nullptr && pSelection->GetCount() > 0 ? dynamic_cast<COleDo*>(pSelection->GetItem(0)) : nullptr;
+    COleDoCntrItem* pItem = pOle != nullptr ? pOle->GetItem() : nullptr;
+    if (pItem == nullptr)
+        return;
+    CWaitCursor wait;
+    // In place unless Ctrl asks for a window of its own.
+    if (pItem->CanActivate() && (::GetKeyState(VK_CONTROL) & 0x8000) == 0)
+        pItem->DoVerb(0, m_pView);
+    else
+        pItem->DoVerb(OLEIVERB_OPEN, nullptr);
+}
+
+void CEditCt::OnOleVerb(UINT id)
+{
+    CSelection* pSelection = GetSelection();
+    const int count = pSelection != nullptr ? pSelection->GetCount() : 0;
+    CBaseDo* pOnly = count == 1 ? pSelection->GetItem(0) : nullptr;
+    const LONG verb = static_cast<LONG>(id - IdFirstOleVerb);
+    if (auto* pOle = dynamic_cast<COleDo*>(pOnly); pOle != nullptr && pOle->GetItem() != nullptr) {
+        CWaitCursor wait;
+        COleDoCntrItem* pItem = pOle->GetItem();
+        if (pItem->CanActivate())
+            pItem->DoVerb(verb, m_pView);
+        else
+            pItem->DoVerb(verb == 0 ? OLEIVERB_OPEN : verb, nullptr);
+        return;
+    }
+    if (dynamic_cast<CCurveTextDo*>(pOnly) != nullptr) {
+        if (CWnd* pMain = AfxGetMainWnd())
+            pMain->SendMessage(WM_COMMAND, IdRotateCharacters, 0);
+        return;
+    }
+    // Anything else: what a double click on the selection runs.
+    const UINT context = static_cast<UINT>(GetSelectionContextId(pSelection));
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    if (m_pView != nullptr && table.HasDefault(context))
+        m_pView->SendMessage(WM_COMMAND, table.GetDefault(context), 0);
 }
 
 void CEditCt::OnUpdateOutsideEdit(CCmdUI* pCmdUI)

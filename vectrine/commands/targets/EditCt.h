@@ -20,6 +20,9 @@ public:
         IdEditGroup = 33097,
         IdOutsideEdit = 33071,
         IdOutsideEditToolbar = 33155,
+        IdFirstOleVerb = 57872,
+        IdLastOleVerb = 57887,
+        IdRotateCharacters = 33101,
     };
 
 protected:
@@ -37,6 +40,8 @@ protected:
     afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCurrentSelection(CCmdUI* pCmdUI);
     afx_msg void OnEditGroup();
+    afx_msg void OnOpenOleObject();
+    afx_msg void OnOleVerb(UINT id);
     afx_msg void OnOutsideEdit();
     afx_msg void OnUpdateOutsideEdit(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

@@ -4,7 +4,7 @@
 // the whole fill.
 #pragma once
 
-#include "studio/colour/VnColourDlg.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "dialogs/fills/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 
@@ -69,14 +69,22 @@ protected:
         m_bWriting = false;
     }
 
+    // The document's colours fly out under the button, the key's own
+    // chosen; a different colour chosen there becomes the key's.
     afx_msg void OnColourButton()
     {
         const QuarnGDI::CColourIntPair* pKey = this->GetModel().GetSelectedColourKey();
         if (pKey == nullptr)
             return;
-        CVnColourDlg dialog(this->GetDocument(), pKey->GetColour(), FALSE, this);
-        if (dialog.DoModal() == IDOK && dialog.GetColour() != nullptr)
-            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *dialog.GetColour());
+        CRect button;
+        m_colourButton.GetWindowRect(&button);
+        FillSwatchFlyout flyout(this->GetDocument(), CRect(0, 0, kFlyoutWidth, kFlyoutHeight), false);
+        flyout.SetOwner(this, pKey->GetColour() != nullptr ? pKey->GetColour()->Clone() : nullptr);
+        flyout.TrackFlyout(button.right - kFlyoutWidth, button.bottom, this);
+        const QuarnGDI::CColour* pChosen = flyout.GetChosenColour();
+        pKey = this->GetModel().GetSelectedColourKey();
+        if (pChosen != nullptr && pKey != nullptr && (pKey->GetColour() == nullptr || *pChosen != *pKey->GetColour()))
+            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *pChosen);
     }
 
     afx_msg void OnKeyTintChanged()
@@ -98,6 +106,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    static constexpr int kFlyoutWidth = 136;
+    static constexpr int kFlyoutHeight = 138;
+
     CButton m_colourButton;
     CEdit m_keyTint;
     CEdit m_fillTint;

@@ -80,23 +80,6 @@ void FlattenBitmapAlpha(IMGBITMAPHANDLE* bitmap, COLORREF colour)
     }
 }
 
-bool FlattenBitmapListAlpha(HIMGBITMAPLIST list, COLORREF colour)
-{
-    UINT count = 0;
-    if (ImgGetBitmapListCount(list, &count) != IMG_SUCCESS)
-        return false;
-    for (UINT i = 0; i < count; ++i) {
-        IMGBITMAPHANDLE item;
-        if (ImgGetBitmapListItem(list, i, &item) != IMG_SUCCESS)
-            return false;
-        // The item shares the list's pixels: flattening it changes them.
-        FlattenBitmapAlpha(&item, colour);
-        if (ImgSetBitmapListItem(list, i, &item) != IMG_SUCCESS)
-            return false;
-    }
-    return true;
-}
-
 // What both the still and the animated reductions use.
 struct Reduction {
     int colours { 2 };

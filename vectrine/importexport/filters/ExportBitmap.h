@@ -11,7 +11,6 @@ class CExportOptions;
 void FreeExportBitmap(IMGBITMAPHANDLE* bitmap);
 // 32-bit bitmaps: each colour byte becomes (c * a + k * (255 - a)) / 255.
 void FlattenBitmapAlpha(IMGBITMAPHANDLE* bitmap, COLORREF colour);
-bool FlattenBitmapListAlpha(HIMGBITMAPLIST list, COLORREF colour);
 bool ReduceColoursForExport(IMGBITMAPHANDLE* bitmap, const CExportOptions& options);
 // Method 0 takes the copy's black pixels; 1 and 2 its dark pixels after a
 // two-colour reduction with ordered or error-diffusion dithering (others

@@ -100,8 +100,11 @@ int CFilterInso::Import(LPCTSTR path, CGdiFile*& picture, INT_PTR context, LONG*
     if (!Load(m_library, libs))
         return NoFilter;
     HGLOBAL handle = nullptr;
-    if (libs.open(kOpenForImport, "", &handle, 0) != kOpenForImport)
+    if (libs.open(kOpenForImport, "", &handle, 0) != kOpenForImport) {
+        if (handle)
+            ::GlobalFree(handle);
         return NoFilter;
+    }
     BYTE request[RequestBytes] = {};
     BYTE answer[AnswerBytes] = {};
     int result = Done;
@@ -148,8 +151,11 @@ int CFilterInso::ExportPicture(LPCTSTR path, CGdiFile* picture, QCProgress*, CEx
     if (!Load(m_library, libs))
         return NoFilter;
     HGLOBAL handle = nullptr;
-    if (libs.open(kOpenForExport, "", &handle, 0) != kOpenForExport)
+    if (libs.open(kOpenForExport, "", &handle, 0) != kOpenForExport) {
+        if (handle)
+            ::GlobalFree(handle);
         return NoFilter;
+    }
     BYTE request[RequestBytes] = {};
     BYTE record[AnswerBytes] = {};
     auto* metafile = dynamic_cast<CMetafile*>(picture);

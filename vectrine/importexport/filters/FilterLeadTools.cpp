@@ -2,6 +2,7 @@
 
 #include "importexport/ExportOptions.h"
 #include "importexport/filters/ExportBitmap.h"
+#include "model/animation/FlattenBitmapListAlpha.h"
 #include "model/pictures/LtBitmapFile.h"
 #include "model/pictures/ResourceBitmap.h"
 

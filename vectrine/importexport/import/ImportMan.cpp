@@ -32,6 +32,7 @@
 #include <afxole.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -158,7 +159,7 @@ bool CImportMan::DoPaste(COleDataObject& data, int flags, const CPoint& point, C
     // Text at the caret is the text tool's own paste, which has the first
     // say while text is edited.
     return PasteOwnFormat(data, flags, point, format) || PasteDroppedFile(data, flags, point, format) ||
-           PastePicture(data, flags, point, format);
+           PastePicture(data, flags, point, format) || PasteTextAsNewObject(data, flags, point, format);
 }
 
 bool CImportMan::PasteOwnFormat(COleDataObject& data, int flags, const CPoint& point, CLIPFORMAT format)
@@ -180,7 +181,6 @@ bool CImportMan::PasteOwnSelection(COleDataObject& data, int flags, const CPoint
                                                             : CVectrineDataSource::GetSelectionFormat()));
     if (!file)
         return false;
-    CPasteScope scope(*m_pDoc, true);
     // Read aside first: what a damaged stream held goes with this selection.
     CSelection pasted(m_pDoc);
     CSelectionInfo info;
@@ -192,6 +192,10 @@ bool CImportMan::PasteOwnSelection(COleDataObject& data, int flags, const CPoint
         colours.VisitObject(object.Get());
     pasted.RecalcBounds();
     const CRect bounds = pasted.GetOutlineBounds();
+    // Objects spanning more than the coordinates can measure cannot be placed.
+    if (static_cast<long long>(bounds.right) - bounds.left > INT_MAX ||
+        static_cast<long long>(bounds.bottom) - bounds.top > INT_MAX)
+        return false;
     CPoint target = point;
     if ((flags & PasteCommand) != 0) {
         if (positional) {
@@ -208,18 +212,9 @@ bool CImportMan::PasteOwnSelection(COleDataObject& data, int flags, const CPoint
     if (pSpread == nullptr)
         return false;
     const Q2DLtGeneral move = RectToRect(bounds, rect);
-    for (const CBaseDoPtr& object : pasted.GetObjects()) {
+    for (const CBaseDoPtr& object : pasted.GetObjects())
         object->Transform(move);
-        pSpread->AddObject(object.Get());
-    }
-    const CBaseDoVector objects = pasted.GetObjects();
-    pasted.SetSpread(spread);
-    pasted.SetObjects(objects);
-    pasted.SetDirty();
-    const CString description = CResourceString(IDS_UNDO_PASTE).Get();
-    UndoDoc::AddUndoEvent(m_pDoc, new CUndoAdd(pasted), &description);
-    m_pDoc->BroadcastHint(DocHint::ObjectsAdded);
-    m_pView->SelectImported(pasted);
+    AddPasted(pasted.GetObjects(), spread);
     return true;
 }
 
@@ -377,6 +372,44 @@ bool CImportMan::PlacePicture(const CGdiFile& picture, int flags, const CPoint& 
     CBaseDoVector objects;
     if (!ImportGdiFile(objects, rect, &picture, &m_pDoc->GetStoryRoot()) || objects.empty())
         return false;
+    AddPasted(objects, spread);
+    return true;
+}
+
+bool CImportMan::PasteTextAsNewObject(COleDataObject& data, int flags, const CPoint& point, CLIPFORMAT format)
+{
+    if (format != 0 && format != CF_UNICODETEXT)
+        return false;
+    HGLOBAL hText = data.GetGlobalData(CF_UNICODETEXT);
+    if (hText == nullptr)
+        return false;
+    std::vector<BYTE> bytes;
+    if (const auto* p = static_cast<const BYTE*>(::GlobalLock(hText))) {
+        bytes.assign(p, p + ::GlobalSize(hText));
+        ::GlobalUnlock(hText);
+    }
+    ::GlobalFree(hText);
+    const CString text = QuiStory::PlainText(bytes);
+    if (text.IsEmpty())
+        return false;
+    Kernel::CPtr<CArtTextDo> object(new CArtTextDo);
+    object->SetDocumentRoot(&m_pDoc->GetStoryRoot());
+    object->SetText(text);
+    const CRect bounds = object->GetBoundsRect(0);
+    const CPoint target = (flags & PasteCommand) != 0 ? CenterInView(bounds.Width(), bounds.Height()) : point;
+    CRect rect;
+    int spread = 0;
+    m_pView->FitImportRect(target, bounds.Size(), 0, rect, spread);
+    if (m_pDoc->GetSpread(spread) == nullptr)
+        return false;
+    object->Transform(Q2DLtGeneral(1, 0, rect.left - bounds.left, 0, 1, rect.top - bounds.top));
+    AddPasted(CBaseDoVector { CBaseDoPtr(object.Get()) }, spread);
+    return true;
+}
+
+void CImportMan::AddPasted(const CBaseDoVector& objects, int spread)
+{
+    CSpread* pSpread = m_pDoc->GetSpread(spread);
     CPasteScope scope(*m_pDoc, true);
     for (const CBaseDoPtr& object : objects)
         pSpread->AddObject(object.Get());
@@ -387,7 +420,6 @@ bool CImportMan::PlacePicture(const CGdiFile& picture, int flags, const CPoint& 
     UndoDoc::AddUndoEvent(m_pDoc, new CUndoAdd(placed), &description);
     m_pDoc->BroadcastHint(DocHint::ObjectsAdded);
     m_pView->SelectImported(placed);
-    return true;
 }
 
 // --- views of the data ------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // and a stream that cannot be read is the archive's error and pastes nothing.
 #pragma once
 
+#include "model/objects/ObjectsForward.h"
+
 #include <afx.h>
 #include <atltypes.h>
 #include <wtypes.h>
@@ -62,6 +64,9 @@ private:
     bool DropOwnSelection(int flags, const CPoint& point);
     bool PasteDroppedFile(COleDataObject& data, int flags, const CPoint& point, CLIPFORMAT format);
     bool PastePicture(COleDataObject& data, int flags, const CPoint& point, CLIPFORMAT format);
+    bool PasteTextAsNewObject(COleDataObject& data, int flags, const CPoint& point, CLIPFORMAT format);
+    // Adds the objects to the spread as one "Paste" and selects them.
+    void AddPasted(const CBaseDoVector& objects, int spread);
     // Places a picture at its natural size: centred in the view for a
     // command, else with its top-left at the point.
     bool PlacePicture(const CGdiFile& picture, int flags, const CPoint& point);

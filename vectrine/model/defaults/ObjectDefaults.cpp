@@ -12,6 +12,7 @@
 #include "model/objects/dimensions/DimensionLineDo.h"
 #include "model/objects/dimensions/DsBase.h"
 #include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
 
 #include <Common/FF.h>
@@ -22,6 +23,7 @@
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/lines/LineStyleStroke.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
 #include <Story/Root.h>
 
@@ -249,6 +251,13 @@ void CObjectDefaults::SetTransparencyAll(const QuarnGDI::CFill& fill)
 {
     for (int k = 0; k < KindCount; ++k)
         SetTransparency(k, fill);
+}
+
+void CObjectDefaults::SetTextFillAll(const QuarnGDI::CFill& fill)
+{
+    const Kernel::CPtr<Story::CGlyphAttsDelta> delta(MakeTextFillDelta(fill));
+    for (int k = 0; k < KindCount; ++k)
+        m_slots[k].text->ApplyGlyphDelta(*delta);
 }
 
 void CObjectDefaults::ApplyTo(CBaseDo* pObject, bool keepLine) const

@@ -65,6 +65,8 @@ public:
     void SetLineFillAll(const QuarnGDI::CFill& fill);
     void SetFillAll(const QuarnGDI::CFill& fill);
     void SetTransparencyAll(const QuarnGDI::CFill& fill);
+    // The text-fill attribute of the five kinds' text.
+    void SetTextFillAll(const QuarnGDI::CFill& fill);
 
     // Gives a new object the defaults of its kind.
     void ApplyTo(CBaseDo* pObject, bool keepLine) const;

@@ -87,6 +87,14 @@ void CTextAtts::AddFrom(CTextAtt& frame)
     m_frame.Merge(frame.GetSettings());
 }
 
+void CTextAtts::ApplyGlyphDelta(const Story::CGlyphAttsDelta& delta)
+{
+    const Kernel::CPtr<Story::CGlyphAtts> base(m_glyphs->IsEmpty() ? new Story::CGlyphAtts
+                                                                   : new Story::CGlyphAtts(*m_glyphs->GetValues()));
+    const Kernel::CPtr<Story::CGlyphAtts> changed(delta.Apply(*base));
+    m_glyphs = Kernel::CPtr<Story::CGlyphAttsRange>(new Story::CGlyphAttsRange(*changed));
+}
+
 void CTextAtts::ApplyTo(CTextAtt& frame) const
 {
     // Wrapping stays the object's own (artistic text never becomes frame

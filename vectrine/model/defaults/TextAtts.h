@@ -13,6 +13,7 @@
 class CTextAtt;
 
 namespace Story {
+class CGlyphAttsDelta;
 class CRoot;
 }
 
@@ -42,6 +43,9 @@ public:
     // The settings (but the measure), then the paragraph and glyph values
     // over the whole text and what new text in it takes.
     void ApplyTo(CTextAtt& frame) const;
+    // The glyph values with the delta's changes (values that were mixed
+    // become the changed set's).
+    void ApplyGlyphDelta(const Story::CGlyphAttsDelta& delta);
 
     // Schema 11: the glyph range, the paragraph range and the frame
     // settings; schema 10 kept a byte in place of the settings.

@@ -47,13 +47,35 @@ const GradientKind kGradientKinds[] = {
     { 1887, &GetFourColourFillTable }, { 1888, &GetThreeColourFillTable }, { 1889, &GetMeshFillTable },
 };
 
-// Cell sizes in pixels per category (-1: list view); small and large swatch.
-struct CellSizes {
-    int current;
+// The small and large swatch sizes in pixels, by category.
+struct SwatchSizes {
     int small;
     int large;
 };
-CellSizes g_cellSizes[] = { { -1, 19, 28 }, { 19, 19, 28 }, { 19, 19, 28 }, { 28, 28, 64 } };
+constexpr SwatchSizes kSwatchSizes[] = { { 19, 28 }, { 19, 28 }, { 19, 28 }, { 28, 64 } };
+
+// The cell size a category keeps in the preferences (-1: list view).
+int StoredCellSize(FillPane::Category category)
+{
+    const CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case FillPane::CategoryPalettes: return prefs.GetFillPaneListViewPalette();
+    case FillPane::CategoryGradient: return prefs.GetFillPaneListViewGradient();
+    case FillPane::CategoryBitmap: return prefs.GetFillPaneListViewBitmap();
+    default: return prefs.GetFillPaneListViewDocument();
+    }
+}
+
+void StoreCellSize(FillPane::Category category, int size)
+{
+    CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case FillPane::CategoryPalettes: prefs.SetFillPaneListViewPalette(size); break;
+    case FillPane::CategoryGradient: prefs.SetFillPaneListViewGradient(size); break;
+    case FillPane::CategoryBitmap: prefs.SetFillPaneListViewBitmap(size); break;
+    default: prefs.SetFillPaneListViewDocument(size); break;
+    }
+}
 
 const QuarnGDI::CColour* SolidColour(const QuarnGDI::CFill* pFill)
 {
@@ -71,6 +93,9 @@ FillPane::FillPane() : VNDockPane(IDS_PANE_SWATCHES, CSize(250, 150), CSize(250,
 
 FillPane::~FillPane()
 {
+    CAppPalettes& palettes = GetAppPalettes();
+    if (palettes.GetFileCount() > 0 && m_paletteIndex >= 0)
+        CPreferences::Panes().SetFillPanePalette(palettes.GetFileName(m_paletteIndex));
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -145,8 +170,8 @@ CButton& FillPane::GetCategoryButton(Category category)
 
 int FillPane::CellSize() const
 {
-    const int size = g_cellSizes[m_category].current;
-    return size == -1 ? 16 : size;
+    const int size = StoredCellSize(m_category);
+    return size <= 0 ? 16 : size;
 }
 
 void FillPane::PressCategory(Category category)
@@ -154,7 +179,7 @@ void FillPane::PressCategory(Category category)
     m_category = category;
     for (Category c : { CategoryDocument, CategoryPalettes, CategoryGradient, CategoryBitmap })
         GetCategoryButton(c).SetCheck(c == category ? BST_CHECKED : BST_UNCHECKED);
-    if (g_cellSizes[category].current == -1) {
+    if (StoredCellSize(category) == -1) {
         SetViewMode(IdListView);
         return;
     }
@@ -165,14 +190,15 @@ void FillPane::PressCategory(Category category)
 
 void FillPane::SetViewMode(UINT command)
 {
-    CellSizes& sizes = g_cellSizes[m_category];
+    const SwatchSizes& sizes = kSwatchSizes[m_category];
     if (command == IdListView) {
-        sizes.current = -1;
+        StoreCellSize(m_category, -1);
         m_grid.SetCellSize(16);
         m_grid.ModifyGridStyle(0, QuarnUiGdi::CGridCtrl::ListStyle);
     } else {
-        sizes.current = command == IdSmallSwatch ? sizes.small : sizes.large;
-        m_grid.SetCellSize(sizes.current);
+        const int size = command == IdSmallSwatch ? sizes.small : sizes.large;
+        StoreCellSize(m_category, size);
+        m_grid.SetCellSize(size);
         m_grid.ModifyGridStyle(QuarnUiGdi::CGridCtrl::ListStyle, 0);
     }
     FillGrid();
@@ -197,7 +223,9 @@ void FillPane::ShowPalette(int index)
         text.Format(L"Failed to load %s.", name.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    m_grid.SetCellSize(g_cellSizes[CategoryPalettes].current == -1 ? 16 : CellSize());
+    // Shown from its menu, a palette is shown in swatches, whatever the view.
+    const int size = StoredCellSize(CategoryPalettes);
+    m_grid.SetCellSize(size <= 0 ? 16 : size);
     m_grid.ModifyGridStyle(QuarnUiGdi::CGridCtrl::ListStyle, 0);
     FillGrid();
 }

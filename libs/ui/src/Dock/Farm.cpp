@@ -39,6 +39,8 @@ LayoutFile::ShedRecord RecordOf(const Shed& shed, int size)
 
 } // namespace
 
+DWORD LayoutCheckSum(const BYTE* data, size_t size) { return LayoutFile::CheckSum(data, size); }
+
 Farm::Farm(CWnd* pFrame, bool allowFloating) : m_pFrame(pFrame), m_allowFloating(allowFloating) {}
 
 Farm::~Farm()

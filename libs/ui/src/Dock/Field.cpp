@@ -60,8 +60,9 @@ bool Field::IsOccupied() const
 void Field::SetHeight(int height, bool update)
 {
     m_height = std::clamp(height, 0, kMaxHeight);
+    // The field's depth is the frame's business too.
     if (update)
-        m_farm.UpdateLayout();
+        m_farm.RelayoutFrame();
 }
 
 void Field::Layout(CRect& rest)
@@ -101,6 +102,16 @@ void Field::Layout(CRect& rest)
     default: inner = CRect(0, 0, splitter, h); area.left += splitter; break;
     }
     m_splitters.push_back(inner);
+    // A field no deeper than a tab strip (the studio's tabs hidden) shows
+    // its splitter alone, to be dragged open again.
+    if ((vertical ? area.Width() : area.Height()) < header) {
+        for (Shed* pShed : m_paddock->GetChildren())
+            if (pShed->GetSafeHwnd())
+                pShed->ShowWindow(SW_HIDE);
+        ShowWindow(SW_SHOWNOACTIVATE);
+        Invalidate(FALSE);
+        return;
+    }
 
     std::vector<Shed*> shown;
     for (Shed* pShed : m_paddock->GetChildren())

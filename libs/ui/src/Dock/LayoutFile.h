@@ -4,8 +4,7 @@
 // the names mean is the farm's to check.
 #pragma once
 
-#include <afxstr.h>
-#include <windef.h>
+#include <afxwin.h>
 
 #include <vector>
 

@@ -329,7 +329,7 @@ int Encode(const Rows& rows, int, std::vector<BYTE>& out)
         return IMG_SUCCESS;
     }
     const size_t bpp = size_t(rows.bits / 8);
-    const int mask = (1 << bits) - 1;
+    const int mask = bits < 8 ? (1 << bits) - 1 : 0xFF;
     for (LONG y = rows.height - 1; y >= 0; --y) {
         const BYTE* row = rows.Row(y);
         const size_t start = out.size();

@@ -1,5 +1,6 @@
 // Windows drawn into images: how tests and screenshots see them.
 #include <user/Window.h>
+#include <vngdi_backend.h>
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -56,3 +57,43 @@ COLORREF VnGetWindowPixel(HWND hWnd, int x, int y)
     const QRgb pixel = window->backing.pixel(x, y);
     return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
+
+namespace {
+
+// Where the desktop's pixels cannot be grabbed, the screen DC reads what the
+// program's own windows show: the deepest window under the point, as drawn.
+bool ReadOwnWindows(int x, int y, COLORREF &colour)
+{
+    if (!OnGuiThread())
+        return false;
+    const POINT screen { x, y };
+    HWND hwnd = WindowFromPoint(screen);
+    if (!hwnd)
+        return false;
+    Settle(hwnd);
+    QImage pixel;
+    if (QWidget *widget = WidgetOf(hwnd)) {
+        const QPoint at = widget->mapFromGlobal(QPoint(x, y));
+        pixel = widget->grab(QRect(at, QSize(1, 1))).toImage();
+    }
+    if (pixel.isNull() || pixel.width() < 1) {
+        POINT client = screen;
+        ScreenToClient(hwnd, &client);
+        auto window = Find(hwnd);
+        if (!window)
+            return false;
+        Guard guard(Lock());
+        if (!window->backing.rect().contains(client.x, client.y))
+            return false;
+        pixel = window->backing.copy(client.x, client.y, 1, 1);
+    }
+    if (pixel.isNull() || pixel.width() < 1)
+        return false;
+    const QRgb rgb = pixel.pixel(0, 0);
+    colour = RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    return true;
+}
+
+[[maybe_unused]] const bool g_ownWindowsReader = (VnGdi::SetScreenPixelReader(&ReadOwnWindows), true);
+
+} // namespace

@@ -185,4 +185,45 @@ TEST_F(FilterRegistryTest, DocumentFiltersHoldThePathSafely)
     ::FreeLibrary(library);
 }
 
+class InstalledFiltersTest : public FilterRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        m_machineRegistry = TestSupport::Sandbox::MachineRegistry::Installed;
+        FilterRegistryTest::SetUp();
+    }
+};
+
+TEST_F(InstalledFiltersTest, TheInstallationSeedsTheRasterFilters)
+{
+    const CFilterRegistry& registry = GetFilterRegistry();
+    struct Seed {
+        const char* file;
+        bool animation;
+        int format;
+        wchar_t kind;
+    };
+    // Export: the imaging toolkit's formats, GIF twice (still and animated),
+    // beside the metafiles.
+    for (const Seed& s : { Seed { "a.png", false, 75, L'L' }, Seed { "a.jpg", false, 10, L'L' },
+                           Seed { "a.tif", false, 3, L'L' }, Seed { "a.gif", false, 2, L'L' },
+                           Seed { "a.bmp", false, 6, L'L' }, Seed { "a.jp2", false, 163, L'L' },
+                           Seed { "a.emf", false, 2, L'-' } }) {
+        SCOPED_TRACE(s.file);
+        const int index = registry.FindExportFilter(CString(s.file), false);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(registry.GetExportFilters()[index]->GetFormat(), s.format);
+        EXPECT_EQ(registry.GetExportFilters()[index]->GetKind(), s.kind);
+    }
+    const int animated = registry.FindExportFilter(L"a.gif", true);
+    ASSERT_GE(animated, 0);
+    EXPECT_TRUE(registry.GetExportFilters()[animated]->IsAnimation());
+    // Import: the same raster formats, and the metafiles and bitmaps by the picture objects.
+    for (const char* file : { "a.png", "a.jpg", "a.tif", "a.gif", "a.jp2" })
+        EXPECT_EQ(registry.GetImportFilters()[registry.FindImportFilter(CString(file))]->GetKind(), L'L') << file;
+    for (const char* file : { "a.wmf", "a.emf", "a.bmp" })
+        EXPECT_EQ(registry.GetImportFilters()[registry.FindImportFilter(CString(file))]->GetKind(), L'-') << file;
+}
+
 } // namespace

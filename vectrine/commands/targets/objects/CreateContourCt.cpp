@@ -327,7 +327,9 @@ bool CCreateContourCt::BuildContour(const Q2DPolyPolygon& source, double distanc
     OffsetRings(working, distance, inside ? -1 : 1);
     RemoveClosePoints(working);
     Q2DPolyPolygon simple;
-    if (!Q2DShapeMan::RemoveSelfOverlap(working, simple))
+    // Outer rings run clockwise and holes the other way: where the offset
+    // turned a ring inside out, what it encloses winds the wrong way and goes.
+    if (!Q2DShapeMan::RemoveSelfOverlap(working, simple, Q2DShapeMan::FillClockwise))
         return false;
     std::vector<Q2DShapeMan::RingInfo> info;
     Q2DShapeMan::GetRingInfo(simple, info);

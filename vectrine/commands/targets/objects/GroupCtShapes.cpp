@@ -71,7 +71,17 @@ void CentreObjectOn(CBaseDo& object, const CBaseDo& on)
 
 // --- the user's own envelope ------------------------------------------------------------------
 
-CGroupCt::CGroupCt() { CPreferences::Instance()->AddPrefConfig(this, 2); }
+CGroupCt::CGroupCt()
+{
+    CPreferences::Instance()->AddPrefConfig(this, 2);
+    // The preferences were read before the first view: its target brings the
+    // stored envelope in once, and later views find it in the list.
+    static bool s_loaded = false;
+    if (!s_loaded) {
+        s_loaded = true;
+        Load();
+    }
+}
 
 CGroupCt::~CGroupCt() { CPreferences::Instance()->RemovePrefConfig(this); }
 

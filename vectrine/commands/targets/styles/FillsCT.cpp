@@ -1,5 +1,6 @@
 #include "commands/targets/styles/FillsCT.h"
 
+#include "commands/targets/styles/GalleryConfigs.h"
 #include "commands/targets/styles/SelectionEdit.h"
 #include "studio/colour/VnColourDlg.h"
 #include "dialogs/fills/AddToFillGalDial.h"
@@ -12,6 +13,7 @@
 #include "Vectrine/FillsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/commands/TextAttChanges.h"
 #include "model/bitmaps/FillSharedBitmap.h"
 #include "model/bitmaps/SharedBitmap.h"
 #include "model/colour/ColourTableVn.h"
@@ -19,6 +21,7 @@
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/FilledDo.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionQueries.h"
 #include "model/stdobj/ContextIds.h"
@@ -38,6 +41,7 @@
 #include <QuarnGDI/fills/FillThreeColour.h>
 #include <QuarnGDI/fills/FillTween.h>
 #include <QuarnGDI/lines/LineStyleChain.h>
+#include <Story/GlyphAtts.h>
 
 #include <memory>
 
@@ -80,6 +84,7 @@ bool IsEditableFill(const QuarnGDI::CFill& fill)
 
 CFillsCT::CFillsCT()
 {
+    RememberFillGalleries();
     CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
     table.SetItem(ID_CONTEXT_FILL_BAR, kObjectContextMenu, 9);
     table.SetDefault(ID_CONTEXT_FILL_BAR, ID_EDIT_FILL);
@@ -109,11 +114,22 @@ void CFillsCT::ApplyFill(const QuarnGDI::CFill& fill, int mode, const CString* p
     const bool text = m_pView != nullptr && m_pView->IsTextContext();
     if (pSelection->GetCount() == 0) {
         CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-        if (mode == ModeFill)
+        if (mode == ModeFill && text)
+            defaults.SetTextFillAll(fill);
+        else if (mode == ModeFill)
             defaults.SetFillAll(fill);
         else if (mode == ModeLine)
             defaults.SetLineFillAll(fill);
         m_pDoc->BroadcastHint(DocHint::ObjectDefaults);
+        return;
+    }
+    // Text takes the fill as an attribute of its characters, one undoable
+    // change of the selected text, fitted to the first object.
+    if ((text || mode == ModeFillAndText) && pSelection->HasStoryPermission(4) && pSelection->IsTextLayoutCurrent()) {
+        const std::unique_ptr<QuarnGDI::CFill> clone(fill.Clone());
+        FitFillToObject(*clone, *pSelection->GetItem(0), placement, mode);
+        const Kernel::CPtr<Story::CGlyphAttsDelta> delta(MakeTextFillDelta(*clone));
+        TextAttChanges::ApplyGlyphDelta(*pSelection, delta.Get());
         return;
     }
     const CString description = pDescription != nullptr ? *pDescription : CString(QCResString(IDS_CMD_FILL));
@@ -141,7 +157,9 @@ void CFillsCT::ApplyColour(const QuarnGDI::CColour& colour, DWORD target)
     const bool text = m_pView != nullptr && m_pView->IsTextContext();
     if (pSelection->GetCount() == 0) {
         CObjectDefaults& defaults = m_pDoc->GetObjectDefaults();
-        if ((target & StudioTargetFill) != 0)
+        if ((target & StudioTargetFill) != 0 && text)
+            defaults.SetTextFillAll(solid);
+        else if ((target & StudioTargetFill) != 0)
             defaults.SetFillAll(solid);
         if ((target & StudioTargetLine) != 0)
             defaults.SetLineFillAll(solid);

@@ -24,9 +24,11 @@ public:
 
     // Gives each selected object (in selection order) a copy of the fill,
     // fitted by the placement, as one undoable step described by the text
-    // ("Fill" for null); with nothing selected the defaults of all five
-    // object kinds take it (not in ModeFillAndText) and the documents hear
-    // of it.
+    // ("Fill" for null); selected text (in text editing, or always with
+    // ModeFillAndText) takes it as its characters' fill instead. With
+    // nothing selected the defaults of all five object kinds take it (the
+    // text's in text editing; none in ModeFillAndText) and the documents
+    // hear of it.
     void ApplyFill(const QuarnGDI::CFill& fill, int mode, const CString* pDescription, int placement);
     // A copy of the fill, or null when no editor takes its kind or the
     // editor was cancelled (the caller owns it).

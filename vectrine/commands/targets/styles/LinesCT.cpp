@@ -36,13 +36,20 @@
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cwchar>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(CLinesCT, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH, &CLinesCT::OnUpdateEditCurrentBrush)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnUpdateLineWidth)
+    ON_CONTROL(0x201, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
+    ON_CONTROL(0x202, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
+    ON_CBN_SELENDOK(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthPicked)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnUpdateBrushWidth)
     ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
     ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
@@ -225,6 +232,100 @@ void CLinesCT::OnLineWeight(NMHDR* pHeader, LRESULT*)
         ApplyLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskWidth);
     else
         ApplyLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskKind);
+}
+
+// --- the width box of the context toolbar ------------------------------------------------------
+
+namespace {
+
+// The box shows and takes widths in points (1000 document units each).
+constexpr double kUnitsPerPoint = 1000.0;
+
+CComboBox* LineWidthBox()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? pFrame->GetContextCombo(ID_CONTEXT_LINE_WIDTH) : nullptr;
+}
+
+CString FormatPoints(double width)
+{
+    CString text;
+    text.Format(L"%g pt", width / kUnitsPerPoint);
+    return text;
+}
+
+// A number of points, "pt" after it or not; false for anything else.
+bool ParsePoints(const CString& text, int& units)
+{
+    CString number = text;
+    number.Trim();
+    if (number.Right(2).CompareNoCase(L"pt") == 0)
+        number = number.Left(number.GetLength() - 2).Trim();
+    if (number.IsEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    const double points = std::wcstod(number, &end);
+    if (end == nullptr || *end != L'\0' || !std::isfinite(points) || points > INT_MAX / kUnitsPerPoint)
+        return false;
+    units = static_cast<int>(std::lround(std::max(points, 0.0) * kUnitsPerPoint));
+    return true;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateLineWidth(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    CComboBox* pBox = LineWidthBox();
+    if (pBox == nullptr || pBox->GetSafeHwnd() == nullptr || m_pDoc == nullptr)
+        return;
+    if (pBox->GetCount() == 0)
+        for (const int size : { 100, 500, 1000, 1500, 2000, 2500, 5000, 7500, 10000, 15000, 20000, 25000, 32000, 48000,
+                                64000 })
+            pBox->AddString(FormatPoints(size));
+    // What the user is typing is left alone.
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && (pFocus == pBox || pBox->IsChild(pFocus)))
+        return;
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    const QuarnGDI::CLineStyle* pStyle =
+        pSingle != nullptr ? pSingle->GetLineStyle() : &m_pDoc->GetObjectDefaults().GetLineStyle(0);
+    const CString shown = pStyle == nullptr || pStyle->IsNone() ? CString() : FormatPoints(pStyle->GetWidth());
+    CString present;
+    pBox->GetWindowText(present);
+    if (present != shown)
+        pBox->SetWindowText(shown);
+}
+
+void CLinesCT::ApplyLineWidth(const CString& text)
+{
+    int width = 0;
+    if (m_pDoc == nullptr || !ParsePoints(text, width))
+        return;
+    if (width > 0)
+        ApplyMaskedStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskWidth);
+    else
+        ApplyMaskedStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskKind);
+}
+
+void CLinesCT::OnLineWidthTyped()
+{
+    if (CComboBox* pBox = LineWidthBox()) {
+        CString text;
+        pBox->GetWindowText(text);
+        ApplyLineWidth(text);
+    }
+}
+
+void CLinesCT::OnLineWidthPicked()
+{
+    // A width picked from the list is not in the edit field yet.
+    CComboBox* pBox = LineWidthBox();
+    if (pBox == nullptr || pBox->GetCurSel() < 0)
+        return;
+    CString text;
+    pBox->GetLBText(pBox->GetCurSel(), text);
+    ApplyLineWidth(text);
 }
 
 void CLinesCT::OnApplyDimensionStyle(NMHDR* pHeader, LRESULT*)

@@ -62,6 +62,12 @@ protected:
     // selected, while the defaults have a brush line style. Shows the
     // brush warning once when it is pending.
     afx_msg void OnUpdateEditCurrentBrush(CCmdUI* pCmdUI);
+    // The width box shows the single object's (or the defaults') width in
+    // points; a width typed or picked goes to the selection or the defaults.
+    afx_msg void OnUpdateLineWidth(CCmdUI* pCmdUI);
+    afx_msg void OnLineWidthTyped();
+    afx_msg void OnLineWidthPicked();
+    void ApplyLineWidth(const CString& text);
     afx_msg void OnUpdateBrushWidth(CCmdUI* pCmdUI);
     afx_msg void OnBrushWidthChanged();
     afx_msg void OnUpdateBrushOpacity(CCmdUI* pCmdUI);

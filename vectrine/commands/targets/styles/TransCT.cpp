@@ -1,5 +1,6 @@
 #include "commands/targets/styles/TransCT.h"
 
+#include "commands/targets/styles/GalleryConfigs.h"
 #include "commands/targets/styles/SelectionEdit.h"
 #include "dialogs/fills/AddToTransGalDial.h"
 #include "dialogs/fills/GradientTranspDlg.h"
@@ -66,6 +67,8 @@ bool IsEditable(const QuarnGDI::CFill& transparency)
 }
 
 } // namespace
+
+CTransCT::CTransCT() { RememberTransparencyGalleries(); }
 
 // --- applying ----------------------------------------------------------------------------------
 

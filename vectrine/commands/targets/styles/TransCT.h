@@ -18,7 +18,7 @@ public:
     // How a transparency is fitted to each object first.
     enum Placement { PlaceAsIs = 0, PlaceFitToObject = 2 };
 
-    CTransCT() = default;
+    CTransCT();
 
     // Gives each selected object (in selection order) a copy of the
     // transparency as one undoable step described by the text

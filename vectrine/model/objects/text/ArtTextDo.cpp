@@ -18,6 +18,9 @@
 #include <Story/Column.h>
 #include <Story/Layout.h>
 
+#include <climits>
+#include <cstdlib>
+
 IMPLEMENT_SERIAL(CArtTextDo, CFilledDo, 10)
 
 namespace {
@@ -255,12 +258,19 @@ void CArtTextDo::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     }
     RECT rect { 0, 0, 0, 0 };
-    if (schema <= 13)
+    // A frame wider or taller than the coordinates can measure is damage.
+    auto readRect = [&ar, &rect] {
         QCFF::Serialize(ar, rect);
+        if (std::llabs(static_cast<long long>(rect.right) - rect.left) > INT_MAX ||
+            std::llabs(static_cast<long long>(rect.bottom) - rect.top) > INT_MAX)
+            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    };
+    if (schema <= 13)
+        readRect();
     Q2DLtGeneral transform;
     ReadOldTransform(ar, &transform, 1);
     if (schema == 2 || (schema >= 11 && schema <= 13))
-        QCFF::Serialize(ar, rect);
+        readRect();
     CTextAtt* pFrame = GetTextAtt();
     if (!pFrame)
         return;

@@ -19,6 +19,7 @@
 #include <Story/Story.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -587,6 +588,10 @@ void CTextAtt::Transform(const Q2DLtGeneral& t)
     const CRect r = NormalisedFrameRect(m_column->GetFlowBox());
     Q2DDblSize size(r.Width(), r.Height());
     scale.ApplyTo(size);
+    // A frame scaled past the coordinates (or by no number) keeps its box.
+    const double right = r.left + std::fabs(size.cx), bottom = r.top + std::fabs(size.cy);
+    if (!(right <= INT_MAX && bottom <= INT_MAX))
+        return;
     const CRect scaled(r.left, r.top, r.left + static_cast<int>(std::lround(std::fabs(size.cx))),
                        r.top + static_cast<int>(std::lround(std::fabs(size.cy))));
     if (scaled.Width() <= 0 || scaled.Height() <= 0 || r.Width() <= 0 || r.Height() <= 0)

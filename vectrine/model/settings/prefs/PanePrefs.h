@@ -20,6 +20,11 @@ public:
     int GetFillPaneListViewGradient() const { return m_nFillPaneListViewGradient; }
     int GetFillPaneListViewPalette() const { return m_nFillPaneListViewPalette; }
     int GetFillPaneListViewDocument() const { return m_nFillPaneListViewDocument; }
+    void SetFillPanePalette(LPCTSTR name) { m_strFillPanePalette = name ? name : L""; }
+    void SetFillPaneListViewBitmap(int size) { m_nFillPaneListViewBitmap = size; }
+    void SetFillPaneListViewGradient(int size) { m_nFillPaneListViewGradient = size; }
+    void SetFillPaneListViewPalette(int size) { m_nFillPaneListViewPalette = size; }
+    void SetFillPaneListViewDocument(int size) { m_nFillPaneListViewDocument = size; }
     int GetStylePaneView() const { return m_nStylePaneView; }
     int GetGalleryPaneView() const { return m_nGalleryPaneView; }
     int GetOpacityPaneViewBitmap() const { return m_nOpacityPaneViewBitmap; }

@@ -15,6 +15,7 @@ public:
     BOOL IsReplicateWizard() const { return m_bReplicateWizard; }
     BOOL IsTransformWizard() const { return m_bTransformWizard; }
     void SetImportWizard(BOOL on) { m_bImportWizard = on; }
+    void SetAutoAddPalette(BOOL on) { m_bAutoAddPalette = on; }
     void SetEnvelopeWizard(BOOL on) { m_bEnvelopeWizard = on; }
     void SetCurveTextWizard(BOOL on) { m_bCurveTextWizard = on; }
     void SetReplicateWizard(BOOL on) { m_bReplicateWizard = on; }

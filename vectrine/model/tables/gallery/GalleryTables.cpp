@@ -1,6 +1,7 @@
 #include "model/tables/gallery/GalleryTables.h"
 
 #include "model/base/ParseStringList.h"
+#include "model/settings/Preferences.h"
 #include "model/tables/gallery/FillTable.h"
 
 #include <QuarnGDI/fills/FillBitmapMesh.h>
@@ -60,8 +61,16 @@ QuarnGDI::CFill* DefaultMeshFill()
     return fill;
 }
 
+// A table the preferences remember is forgotten there before it goes.
+void Forget(CFillTableBase* table)
+{
+    if (table != nullptr)
+        CPreferences::Instance()->RemovePrefConfig(table);
+}
+
 void Destroy(CFillTable*& table)
 {
+    Forget(table);
     delete table;
     table = nullptr;
 }
@@ -142,6 +151,7 @@ CTransTable* GetDefaultTransTable()
 void DestroyTransTables()
 {
     for (CTransTable** table : { &g_defaultTrans, &g_wizardTrans }) {
+        Forget(*table);
         delete *table;
         *table = nullptr;
     }

@@ -16,6 +16,10 @@
 
 namespace QUI::Dock {
 
+// The check sum a layout file carries at offset 16: CRC-32 of the bytes
+// after it.
+DWORD LayoutCheckSum(const BYTE* data, size_t size);
+
 class Farm
 {
 public:

@@ -35,6 +35,7 @@ public:
 
     unsigned GetFlags() const { return m_flags; }
     int GetHeight() const { return m_height; }
+    // update: the frame lays itself out again.
     void SetHeight(int height, bool update);
     Paddock& GetPaddock() { return *m_paddock; }
     const Paddock& GetPaddock() const { return *m_paddock; }
