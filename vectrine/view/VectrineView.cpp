@@ -518,6 +518,9 @@ void CVectrineView::SetupScreen()
 
 void CVectrineView::UpdateRulersAndNavigator()
 {
+    // The studio's navigator outlines what the view shows.
+    if (CStudioManager* pStudio = GetStudioManager())
+        pStudio->UpdateNavigator(this);
     if (!m_pRulerMan)
         return;
     const double factor = GetUnitFactor(kUnitHorizontal);
@@ -649,6 +652,8 @@ void CVectrineView::OnScrolledBy(int dx, int dy)
         m_pRulerMan->SetTransforms(m_ltLayoutToWindow);
     if (dx == 0 && dy == 0)
         return;
+    if (CStudioManager* pStudio = GetStudioManager())
+        pStudio->UpdateNavigator(this);
     CRect client;
     GetClientRect(&client);
     m_pScreen->Scroll(-dx, -dy);

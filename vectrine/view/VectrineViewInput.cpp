@@ -22,6 +22,7 @@
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "view/VnOleDropTarget.h"
+#include "studio/frame/StudioManager.h"
 
 void CVectrineView::SetTool(CBaseMt* pTool)
 {
@@ -225,6 +226,9 @@ void CVectrineView::UpdateMouseFeedback(int flags)
             (m_pTool == nullptr || !m_pTool->SetupSelectionBox(*m_pSelectionBox)))
             if (CSelection* pSelection = GetSelection())
                 pSelection->SetupSelectionBox(*m_pSelectionBox, nullptr);
+        // The Transform pane shows the box, also while it is dragged.
+        if (CStudioManager* pStudio = GetStudioManager())
+            pStudio->ShowTransformFeedback(*m_pSelectionBox);
     }
     if ((flags & 0x2) != 0 && m_pSelectionBox) {
         // The studio has no pane that describes the box; the drop target,

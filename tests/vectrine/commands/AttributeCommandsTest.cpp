@@ -409,7 +409,7 @@ TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
           },
           L"Line Style" },
         { "a line start from the ends list",
-          [&] { Notify(15, reinterpret_cast<LPARAM>(&arrow), QuarnGDI::CLineStyle::MaskStartEnd); },
+          [&] { Notify(15, reinterpret_cast<LPARAM>(&arrow), 0x110); },
           [](CBaseDo* p) {
               EXPECT_EQ(p->GetLineStyle()->GetStartLineEnd(), 1);
               EXPECT_EQ(p->GetLineStyle()->GetWidth(), 750);

@@ -1078,8 +1078,8 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
         { "move to the layer chosen in the dialog", ID_LAYER_MOVE_TO, 0, { 0, 1 },
           [] {
               CAnsweredDialog::SetAnswer(IDD_MOVE_TO_LAYER, [](CDialog& dialog) {
-                  // The list shows the top layer first: row 0 is layer 2.
-                  dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 0, 0);
+                  // The list shows the layers from 0 up: row 2 is layer 2.
+                  dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 2, 0);
                   return IDOK;
               });
           },
@@ -1229,11 +1229,13 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     EXPECT_FALSE(Menu(ID_LAYER_MOVE_FORWARD).enabled) << "already on the top layer";
     EXPECT_TRUE(Menu(ID_LAYER_MOVE_BACK).enabled);
     EXPECT_TRUE(Menu(ID_LAYER_DELETE).enabled);
-    // Onto a locked layer nothing moves and nothing is recorded.
+    // Onto a locked layer nothing moves and nothing is recorded: the dialog
+    // refuses it and stays open until Cancel.
     spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, true);
     CAnsweredDialog::SetAnswer(IDD_MOVE_TO_LAYER, [](CDialog& dialog) {
-        dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 1, 0);
-        return IDOK;
+        dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 0, 0);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
     });
     Command(ID_LAYER_MOVE_TO);
     EXPECT_EQ(spread.GetLayer(1)->IndexOf(a), 0);
@@ -1241,6 +1243,10 @@ TEST_F(Commands, LayerMovesAreRefusedWhereThePartsSay)
     // Onto a hidden layer it moves and leaves nothing selected.
     spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, false);
     spread.GetLayer(0)->SetFlag(CLayer::FlagVisible, false);
+    CAnsweredDialog::SetAnswer(IDD_MOVE_TO_LAYER, [](CDialog& dialog) {
+        dialog.SendDlgItemMessage(IDC_LAYER_LIST, LB_SETCURSEL, 0, 0);
+        return IDOK;
+    });
     Command(ID_LAYER_MOVE_TO);
     EXPECT_EQ(spread.GetLayer(0)->IndexOf(a), 0);
     EXPECT_EQ(doc->GetSelection().GetCount(), 0);

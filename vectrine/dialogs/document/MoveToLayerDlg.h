@@ -1,5 +1,6 @@
-// Move Object(s) to Layer: the layers of a spread, top first as a layer
-// list shows them; the choice is a layer index of the spread.
+// Move Object(s) to Layer: the layers of a spread, from layer 0 up, so that
+// a list position is a layer index; the choice is a layer index of the
+// spread. A locked layer is refused with a message and the dialog stays.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
@@ -17,9 +18,12 @@ public:
     int m_nLayer { 0 };
 
 protected:
+    // The frames dialog shows the same list under its own template.
+    CMoveToLayerDlg(UINT templateId, CWnd* pParent, const CSpread& spread);
+
     void OnControlsReady() override;
     void OnOK() override;
 
 private:
-    std::vector<CString> m_names;
+    const CSpread& m_spread;
 };

@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "studio/LayersPane.h"
+#include "studio/panes/TransformPane.h"
 
 #include <Common/AppUserFile.h>
 #include <Common/FileName.h>
@@ -254,6 +255,12 @@ void CStudioManager::ReleaseView(const CVectrineView* pView)
 {
     if (pView != nullptr && pView == m_pActiveView)
         SetActiveView(nullptr, nullptr);
+}
+
+void CStudioManager::ShowTransformFeedback(const CSelectionBox& box)
+{
+    if (auto* pTransform = dynamic_cast<TransformPane*>(GetPane(StudioTransform)))
+        pTransform->ShowFeedback(box);
 }
 
 void CStudioManager::UpdateNavigator(CVectrineView* pView)

@@ -15,6 +15,7 @@
 class CFrameWnd;
 class CVectrineDoc;
 class CVectrineView;
+struct CSelectionBox;
 class LayersPane;
 
 // The panes' places in the studio manager's list.
@@ -78,6 +79,8 @@ public:
     // Forgets a view that goes away.
     void ReleaseView(const CVectrineView* pView);
     void UpdateNavigator(CVectrineView* pView);
+    // The view's selection box, for the Transform pane to show.
+    void ShowTransformFeedback(const CSelectionBox& box);
     void SetDrawingScale(DrawingScaleUnit scale);
     bool GetStatusText(CString& text, CObject* pFeedback);
 

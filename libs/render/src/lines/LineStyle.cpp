@@ -175,8 +175,9 @@ bool CLineStyle::IsEqualMasked(const CLineStyle &o, DWORD mask) const
     if ((mask & MaskWidth) && m_width != o.m_width) return false;
     if ((mask & MaskStartEnd) && m_startEnd != o.m_startEnd) return false;
     if ((mask & MaskFinishEnd) && m_finishEnd != o.m_finishEnd) return false;
-    if ((mask & MaskJoinCap) && (m_join != o.m_join || m_cap != o.m_cap || m_miterLimit != o.m_miterLimit))
-        return false;
+    if ((mask & (MaskJoinCap | MaskJoin)) && m_join != o.m_join) return false;
+    if ((mask & (MaskJoinCap | MaskCap)) && m_cap != o.m_cap) return false;
+    if ((mask & (MaskJoinCap | MaskMiter)) && m_miterLimit != o.m_miterLimit) return false;
     if ((mask & MaskBehind) && m_behind != o.m_behind) return false;
     if ((mask & MaskStyleId) && m_styleId != o.m_styleId) return false;
     if ((mask & MaskInternalEnds) && m_internalEnds != o.m_internalEnds) return false;
@@ -198,9 +199,9 @@ CLineStyle *CLineStyle::SetMasked(const CLineStyle *present, const CLineStyle &g
     result->m_width = pick(MaskWidth).m_width;
     result->m_startEnd = pick(MaskStartEnd).m_startEnd;
     result->m_finishEnd = pick(MaskFinishEnd).m_finishEnd;
-    result->m_join = pick(MaskJoinCap).m_join;
-    result->m_cap = pick(MaskJoinCap).m_cap;
-    result->m_miterLimit = pick(MaskJoinCap).m_miterLimit;
+    result->m_join = pick(MaskJoinCap | MaskJoin).m_join;
+    result->m_cap = pick(MaskJoinCap | MaskCap).m_cap;
+    result->m_miterLimit = pick(MaskJoinCap | MaskMiter).m_miterLimit;
     result->m_behind = pick(MaskBehind).m_behind;
     result->m_styleId = pick(MaskStyleId).m_styleId;
     result->m_internalEnds = pick(MaskInternalEnds).m_internalEnds;

@@ -165,11 +165,35 @@ void CLinesCT::OnChosenLineStyle(NMHDR* pHeader, LRESULT*)
         NotifyMainWnd(StudioNotifyId, StudioApplyMaskedLineStyle, style, static_cast<LPARAM>(kChosenStyleMask));
 }
 
+DWORD CLinesCT::LinePartsOfStudioMask(DWORD studioMask)
+{
+    using Style = QuarnGDI::CLineStyle;
+    if (studioMask == 0xFFFFFFFF)
+        return Style::MaskAll;
+    // The studio's part bits, as the line pane and the style lists send them.
+    static constexpr struct {
+        DWORD studio;
+        DWORD parts;
+    } kParts[] = {
+        { 0x1, Style::MaskKind },           { 0x2, Style::MaskWidth },
+        { 0x4, Style::MaskKind | Style::MaskStyleId }, { 0x8, Style::MaskJoin },
+        { 0x10, Style::MaskStartEnd },      { 0x20, Style::MaskFinishEnd },
+        { 0x40, Style::MaskBehind },        { 0x100, Style::MaskInternalEnds },
+        { 0x200, Style::MaskCap },          { 0x800, Style::MaskMiter },
+        { 0x10000, Style::MaskKind },
+    };
+    DWORD parts = 0;
+    for (const auto& part : kParts)
+        if (studioMask & part.studio)
+            parts |= part.parts;
+    return parts;
+}
+
 void CLinesCT::OnMaskedLineStyle(NMHDR* pHeader, LRESULT*)
 {
     const auto* pStyle = reinterpret_cast<const QuarnGDI::CLineStyle*>(StudioPayload(pHeader));
     if (pStyle != nullptr)
-        ApplyMaskedStyle(*pStyle, static_cast<DWORD>(StudioSecondWord(pHeader)));
+        ApplyMaskedStyle(*pStyle, LinePartsOfStudioMask(static_cast<DWORD>(StudioSecondWord(pHeader))));
 }
 
 void CLinesCT::OnApplyChain(NMHDR* pHeader, LRESULT*)

@@ -41,15 +41,22 @@ public:
 
     bool IsBrushWarningPending() const { return m_bBrushWarningPending; }
 
+    // The line style's parts named by a part mask of the studio's masked
+    // style code: 0x1 the kind, 0x2 the width, 0x4 the pattern, 0x8 the join,
+    // 0x10 and 0x20 the start and end, 0x40 behind the fill, 0x100 ends
+    // inside the path, 0x200 the cap, 0x800 the mitre limit, 0x10000 the pen
+    // angle (the kind's own settings); all bits: the whole style.
+    static DWORD LinePartsOfStudioMask(DWORD studioMask);
+
 protected:
     bool IsPaintbrushCurrent() const;
     // Selection not empty: the style as one command; else the defaults of
     // every kind.
     void ApplyMaskedStyle(const QuarnGDI::CLineStyle& style, DWORD mask);
     void ApplyBrush(QuarnGDI::CStroke_Brush& brush);
-    // The part of a style that a style chosen from a list or the gallery
-    // sets: its kind (dashes, chain, nib) and its style id.
-    static constexpr DWORD kChosenStyleMask = 0x01 | 0x40;
+    // The parts (a studio part mask) that a style chosen from a list or the
+    // gallery sets: its kind (dashes, chain, nib), style id and line ends.
+    static constexpr DWORD kChosenStyleMask = 0x10135;
 
     // On while the selection holds a brush stroke, or, with nothing
     // selected, while the defaults have a brush line style. Shows the

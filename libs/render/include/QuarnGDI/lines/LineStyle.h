@@ -51,6 +51,10 @@ public:
         MaskBehind = 0x20,
         MaskStyleId = 0x40,
         MaskInternalEnds = 0x80,
+        // Each of the three that MaskJoinCap takes together.
+        MaskJoin = 0x100,
+        MaskCap = 0x200,
+        MaskMiter = 0x400,
         MaskAll = 0xFFFFFFFF,
     };
 
