@@ -1,20 +1,34 @@
 // LayersPane: the studio's Layers pane. Its list (CLayersCtrl) shows the
 // layers of the active view's spread and names the layer the layer commands
-// act on; the buttons under it send their commands to the main window, where
-// the command targets carry them out.
+// act on. In an animation the pane is titled "Frames" and lists the frames.
+// Adding, moving and merging layers are done here as undoable steps; the
+// other buttons send their commands to the main window, where the command
+// targets carry them out.
 #pragma once
 
-#include "studio/LayersCtrl.h"
 #include "studio/frame/VNDockPane.h"
+#include "studio/layers/LayersCtrl.h"
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 class LayersPane : public VNDockPane
 {
     DECLARE_DYNCREATE(LayersPane)
 public:
-    // The buttons' ids.
-    enum { IdDelete = 33369, IdEditAll = 33372, IdViewAll = 33373, IdPaperTexture = 33381 };
+    // The buttons' ids, and the onion-skin count's.
+    enum {
+        IdAdd = 33368,
+        IdDelete = 33369,
+        IdUp = 33370,
+        IdDown = 33371,
+        IdEditAll = 33372,
+        IdViewAll = 33373,
+        IdOnionSkin = 33374,
+        IdSkinCount = 33375,
+        IdPaperTexture = 33381,
+        IdMerge = 2039,
+    };
 
     LayersPane();
     ~LayersPane() override;
@@ -24,6 +38,7 @@ public:
     // The frames' help while the list shows frames.
     UINT GetHelpID() const override;
     UINT GetTabCommandID() const override;
+    HMENU GetContextMenu() override;
 
     // The index of the layer on the list's focus row in the active view's
     // spread; -1 when the list shows no layer of it. A list that no longer
@@ -32,23 +47,38 @@ public:
     // The current layer's row becomes the only selected one.
     void SelectCurrentLayer();
     void UpdateButtons();
+    // "Layer n" (or "Frame n") from n = rows + 1 up, the first no row bears.
+    CString GetNextLayerName() const;
+    // A new layer above the others (a new last frame), made current.
+    void AddLayer();
 
     CLayersCtrl& GetList() { return m_list; }
     CButton& GetButton(UINT id);
+    CEdit& GetSkinCount() { return m_skinCount; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnButton(UINT id);
     afx_msg void OnListNotify();
+    afx_msg void OnSkinCountChange();
     DECLARE_MESSAGE_MAP()
 
 private:
     void SendToMainWindow(UINT id);
+    // Title, shown buttons and help follow the list's mode.
+    void ApplyMode();
 
     CLayersCtrl m_list;
+    CButton m_add;
     CButton m_delete;
+    CButton m_up;
+    CButton m_down;
+    CButton m_merge;
+    CButton m_paperTexture;
+    CButton m_onionSkin;
     CButton m_editAll;
     CButton m_viewAll;
-    CButton m_paperTexture;
+    CEdit m_skinCount;
+    CSpinButtonCtrl m_skinSpin;
 };
