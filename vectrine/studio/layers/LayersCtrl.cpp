@@ -330,6 +330,10 @@ void CLayersCtrl::MoveSelectedRows(int dropRow)
     std::vector<int> sorted = m_selected;
     std::sort(sorted.begin(), sorted.end());
     const int count = static_cast<int>(sorted.size());
+    // Rows convert to layer indexes before the spread changes: a change of
+    // the current layer on the way may read the rows again.
+    const int rows = GetRowCount();
+    const int dropLayer = RowToLayer(dropRow);
     std::vector<Kernel::CPtr<CLayer>> layers;
     auto* pEvent = new CUndoOrderLayer(&doc, pSpread);
     for (int row : sorted) {
@@ -341,11 +345,11 @@ void CLayersCtrl::MoveSelectedRows(int dropRow)
     // The block keeps its row order and starts at the drop row, or ends at
     // the last row when it does not fit below it: what the drag showed.
     if (m_bFrameMode) {
-        const int base = std::min(dropRow, GetRowCount() - count);
+        const int base = std::min(dropRow, rows - count);
         for (int i = 0; i < count; ++i)
             pSpread->InsertLayer(base + i, layers[static_cast<size_t>(i)].Get());
     } else {
-        const int base = std::max(-1, RowToLayer(dropRow) - count);
+        const int base = std::max(-1, dropLayer - count);
         for (int i = 0; i < count; ++i)
             pSpread->InsertLayer(base + 1 + i, layers[static_cast<size_t>(count - 1 - i)].Get());
     }
