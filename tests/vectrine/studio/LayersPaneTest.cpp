@@ -7,6 +7,7 @@
 #include "Vectrine/CommandsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
+#include "dialogs/AnsweredDialog.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -31,6 +32,19 @@ namespace {
 PrivateWorld g_world;
 
 using Names = std::vector<CString>;
+
+// The items of the last menu tracked: id (0 a separator) and text.
+std::vector<std::pair<int, CString>> g_menu;
+UINT CaptureMenu(HMENU hMenu, UINT, int, int, HWND)
+{
+    g_menu.clear();
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+        wchar_t text[128] = {};
+        ::GetMenuStringW(hMenu, i, text, 127, MF_BYPOSITION);
+        g_menu.emplace_back(static_cast<int>(::GetMenuItemID(hMenu, i)), text);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -448,5 +462,62 @@ TEST_F(LayersPaneTest, TheOnionSkinCountSetsThePreference)
         PumpMessages(theApp);
         EXPECT_EQ(prefs.GetNumSkins(), c.skins) << testing::PrintToString(c.text);
     }
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(LayersPaneTest, ADoubleClickOpensTheCurrentLayersPropertiesAndTheMenuFollowsTheMode)
+{
+    UseLayers({ L"L0", L"L1", L"L2" });
+    struct Case {
+        int x;
+        bool opens;
+    };
+    for (const Case& c : { Case { 100, true }, Case { 5, true }, Case { 40, false } }) {
+        bool asked = false;
+        CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [&](CDialog&) {
+            asked = true;
+            return IDCANCEL;
+        });
+        Mouse(WM_LBUTTONDBLCLK, RowPoint(1, c.x), MK_LBUTTON);
+        CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, {});
+        EXPECT_EQ(asked, c.opens) << c.x;
+    }
+
+    VnSetTrackPopupMenuHook(&CaptureMenu);
+    using Items = std::vector<std::pair<int, CString>>;
+    CPoint screen = RowPoint(1);
+    List().ClientToScreen(&screen);
+    List().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List().GetSafeHwnd()), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(g_menu, (Items { { ID_LAYER_ADD, L"&Add Layer..." }, { ID_LAYER_DELETE, L"&Delete Layer" },
+                               { ID_LAYER_PROPERTIES, L"Layer Properties..." }, { 0, L"" },
+                               { ID_LAYER_VISIBLE, L"&Visible" }, { ID_LAYER_PRINTABLE, L"&Printable" },
+                               { ID_LAYER_LOCKED, L"Loc&ked" } }));
+    SetAnimation(true);
+    List().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List().GetSafeHwnd()), MAKELPARAM(screen.x, screen.y));
+    ASSERT_EQ(g_menu.size(), 5u);
+    EXPECT_EQ(g_menu.front().second, CString(L"&New Frame"));
+    VnSetTrackPopupMenuHook(nullptr);
+    HMENU hPaneMenu = pane->GetContextMenu();
+    ASSERT_NE(hPaneMenu, nullptr);
+    EXPECT_EQ(::GetMenuItemID(hPaneMenu, 0), 1192u) << "Onion Skinning";
+    ::DestroyMenu(hPaneMenu);
+}
+
+TEST_F(LayersPaneTest, PictureOfTheListWithFlagsAndADragUnderWay)
+{
+    CSpread& spread = UseLayers({ L"Background", L"Drawing", L"Notes", L"Guides" });
+    spread.GetLayer(0)->SetFlag(CLayer::FlagLocked, true);
+    spread.GetLayer(2)->SetFlag(CLayer::FlagPrintable, false);
+    spread.GetLayer(3)->SetFlag(CLayer::FlagVisible, false);
+    Broadcast(DocHint::LayersChanged);
+    Click(1);
+    Click(2, MK_CONTROL);
+    pane->UpdateWindow();
+    EXPECT_TRUE(VnSaveWindowImage(pane->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/layers-pane.png"));
+    Mouse(WM_LBUTTONDOWN, RowPoint(1), MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, RowPoint(3), MK_LBUTTON);
+    List().UpdateWindow();
+    EXPECT_TRUE(VnSaveWindowImage(pane->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/layers-pane-dragging.png"));
+    List().SendMessage(WM_CANCELMODE);
     EXPECT_EQ(UndoCount(), 0);
 }
