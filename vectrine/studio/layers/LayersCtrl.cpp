@@ -260,9 +260,10 @@ void CLayersCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* pBar)
 void CLayersCtrl::ToggleFlag(int row, int x)
 {
     CSpread* pSpread = GetSpread();
-    if (m_pDoc == nullptr || pSpread == nullptr)
+    const int index = pSpread != nullptr ? pSpread->IndexOfLayer(m_rows[static_cast<size_t>(row)].layer) : -1;
+    if (m_pDoc == nullptr || index < 0)
         return;
-    CLayer* pLayer = pSpread->GetLayer(RowToLayer(row));
+    CLayer* pLayer = pSpread->GetLayer(index);
     CVectrineDoc& doc = *m_pDoc;
     doc.OpenCmdGroup();
     auto* pEvent = new CUndoEditLayer(&doc, pSpread);
@@ -302,7 +303,7 @@ void CLayersCtrl::EndLayerChange()
 void CLayersCtrl::MoveRow(int from, int to)
 {
     CSpread* pSpread = GetSpread();
-    if (m_pDoc == nullptr || pSpread == nullptr || from < 0 || from >= GetRowCount())
+    if (m_pDoc == nullptr || pSpread == nullptr || from < 0 || from >= GetRowCount() || !IsCurrent())
         return;
     CVectrineDoc& doc = *m_pDoc;
     doc.OpenCmdGroup();
@@ -322,7 +323,7 @@ void CLayersCtrl::MoveRow(int from, int to)
 void CLayersCtrl::MoveSelectedRows(int dropRow)
 {
     CSpread* pSpread = GetSpread();
-    if (m_pDoc == nullptr || pSpread == nullptr || GetRowCount() == 0)
+    if (m_pDoc == nullptr || pSpread == nullptr || GetRowCount() == 0 || !IsCurrent())
         return;
     CVectrineDoc& doc = *m_pDoc;
     doc.OpenCmdGroup();
@@ -379,7 +380,7 @@ void CLayersCtrl::MoveDown()
 void CLayersCtrl::MergeSelected()
 {
     CSpread* pSpread = GetSpread();
-    if (m_pDoc == nullptr || pSpread == nullptr)
+    if (m_pDoc == nullptr || pSpread == nullptr || !IsCurrent())
         return;
     Kernel::CPtr<CCmdMergeLayer> merge(new CCmdMergeLayer(m_pDoc, pSpread));
     for (size_t i = 1; i < m_selected.size(); ++i)
