@@ -196,6 +196,8 @@ TEST_F(LayersPaneTest, RowsShowTheTopLayerFirstAndFramesInFrameOrder)
     EXPECT_EQ(pane->GetHelpID(), 26u);
     EXPECT_TRUE(pane->GetButton(LayersPane::IdViewAll).IsWindowVisible());
     EXPECT_FALSE(pane->GetButton(LayersPane::IdOnionSkin).IsWindowVisible());
+    EXPECT_EQ(pane->GetTip(LayersPane::IdAdd), CString(L"Add Layer"));
+    EXPECT_EQ(pane->GetTip(LayersPane::IdMerge), CString(L"Merge all layers to the active layer"));
 
     UseLayers({ L"F0", L"F1", L"F2" }, true);
     EXPECT_EQ(Rows(), (Names { L"F0", L"F1", L"F2" }));
@@ -204,6 +206,8 @@ TEST_F(LayersPaneTest, RowsShowTheTopLayerFirstAndFramesInFrameOrder)
     EXPECT_FALSE(pane->GetButton(LayersPane::IdViewAll).IsWindowVisible());
     EXPECT_TRUE(pane->GetButton(LayersPane::IdOnionSkin).IsWindowVisible());
     EXPECT_TRUE(pane->GetSkinCount().IsWindowVisible());
+    EXPECT_EQ(pane->GetTip(LayersPane::IdUp), CString(L"Move Forward"));
+    EXPECT_EQ(pane->GetTip(LayersPane::IdPaperTexture), CString(L"Apply Paper Texture"));
 }
 
 TEST_F(LayersPaneTest, TheAddButtonPutsANewCurrentLayerOnTopOrANewLastFrame)

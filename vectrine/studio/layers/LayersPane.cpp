@@ -74,8 +74,39 @@ int LayersPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_skinSpin.Create(WS_CHILD | WS_CLIPSIBLINGS | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, none, this, 0);
     m_skinSpin.SetRange32(1, 999);
     m_skinSpin.SetBuddy(&m_skinCount);
-    UpdateButtons();
+    m_tips.Create(this);
+    for (UINT id : { IdAdd, IdDelete, IdUp, IdDown, IdMerge, IdPaperTexture, IdOnionSkin, IdEditAll, IdViewAll })
+        m_tips.AddTool(&GetButton(id), L"", nullptr, id);
+    SetTip(IdEditAll, IDS_TIP_EDIT_ALL);
+    SetTip(IdViewAll, IDS_TIP_VIEW_ALL);
+    SetTip(IdOnionSkin, IDS_TIP_ONION_SKIN);
+    SetTip(IdPaperTexture, IDS_TIP_PAPER_TEXTURE);
+    ApplyMode();
     return 0;
+}
+
+void LayersPane::SetTip(UINT id, UINT stringId)
+{
+    CString text = QCResString(stringId);
+    const int lineBreak = text.Find(L'\n');
+    if (lineBreak >= 0)
+        text = text.Mid(lineBreak + 1);
+    m_tips.UpdateTipText(text, &GetButton(id), id);
+}
+
+CString LayersPane::GetTip(UINT id)
+{
+    CString text;
+    if (m_tips.GetSafeHwnd() != nullptr)
+        m_tips.GetText(text, &GetButton(id), id);
+    return text;
+}
+
+BOOL LayersPane::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_tips.GetSafeHwnd() != nullptr && pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
+        m_tips.RelayEvent(pMsg);
+    return VNDockPane::PreTranslateMessage(pMsg);
 }
 
 void LayersPane::OnSize(UINT type, int cx, int cy)
@@ -152,6 +183,11 @@ void LayersPane::ApplyMode()
     m_onionSkin.ShowWindow(frameShow);
     m_skinCount.ShowWindow(frameShow);
     m_skinSpin.ShowWindow(frameShow);
+    SetTip(IdAdd, frames ? IDS_TIP_FRAME_ADD : IDS_TIP_LAYER_ADD);
+    SetTip(IdDelete, frames ? IDS_TIP_FRAME_DELETE : IDS_TIP_LAYER_DELETE);
+    SetTip(IdUp, frames ? IDS_TIP_FRAME_UP : IDS_TIP_LAYER_UP);
+    SetTip(IdDown, frames ? IDS_TIP_FRAME_DOWN : IDS_TIP_LAYER_DOWN);
+    SetTip(IdMerge, frames ? IDS_TIP_FRAME_MERGE : IDS_TIP_LAYER_MERGE);
     UpdateButtons();
 }
 

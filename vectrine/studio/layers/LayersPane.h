@@ -55,6 +55,10 @@ public:
     CLayersCtrl& GetList() { return m_list; }
     CButton& GetButton(UINT id);
     CEdit& GetSkinCount() { return m_skinCount; }
+    // The tip the button shows now.
+    CString GetTip(UINT id);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -68,6 +72,9 @@ private:
     void SendToMainWindow(UINT id);
     // Title, shown buttons and help follow the list's mode.
     void ApplyMode();
+    // A button's tip from its string: the short name after the line break,
+    // or the whole string when it has none.
+    void SetTip(UINT id, UINT stringId);
 
     CLayersCtrl m_list;
     CButton m_add;
@@ -81,4 +88,5 @@ private:
     CButton m_viewAll;
     CEdit m_skinCount;
     CSpinButtonCtrl m_skinSpin;
+    CToolTipCtrl m_tips;
 };
