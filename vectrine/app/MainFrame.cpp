@@ -11,7 +11,7 @@
 #include "studio/BrushPreviewWnd.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
-#include "studio/LayersPane.h"
+#include "studio/layers/LayersPane.h"
 #include "tools/BaseMt.h"
 #include "model/objects/pictures/AdjustImageMessage.h"
 #include "model/objects/pictures/AdjustImageThreadManager.h"

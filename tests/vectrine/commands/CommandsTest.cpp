@@ -44,7 +44,7 @@
 #include "model/objects/PolyCurveDo.h"
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/bitmaps/TransparencySharedBitmap.h"
-#include "studio/LayersPane.h"
+#include "studio/layers/LayersPane.h"
 #include "studio/frame/StudioManager.h"
 #include "app/MainFrame.h"
 #include "model/selection/Selection.h"

@@ -6,7 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
-#include "studio/LayersPane.h"
+#include "studio/layers/LayersPane.h"
 #include "studio/frame/StudioManager.h"
 #include "studio/palettes/TPCbFontFace.h"
 #include "studio/palettes/TPCbFontSize.h"
@@ -244,9 +244,12 @@ TEST_F(Studio, TheContextMenuOfAShedFollowsItsStateAndFrontPane)
     EXPECT_EQ(rightClick(Sheds()[3]),
               (Items { { ID_STUDIO_EXPAND, L"Expand" }, { 0, L"" }, { -1, L"Studio Tabs" }, { ID_STUDIO_OPTIONS, L"Studio Options..." } }));
     EXPECT_EQ(Manager().GetFarm().GetCurrentShed(), Sheds()[3]) << "the menu's shed is the current one";
-    // Expanded, Layers in front (no menu of its own yet): Collapse and Help.
-    EXPECT_EQ(rightClick(Sheds()[2]), (Items { { ID_STUDIO_COLLAPSE, L"Collapse" }, { 0, L""}, { -1, L"Studio Tabs" },
-                                               { ID_STUDIO_OPTIONS, L"Studio Options..." }, { ID_STUDIO_HELP, L"Help" } }));
+    // Expanded, Layers in front: Collapse, the pane's own items and Help.
+    EXPECT_EQ(rightClick(Sheds()[2]),
+              (Items { { ID_STUDIO_COLLAPSE, L"Collapse" }, { 0, L"" }, { 33086, L"&Add Layer..." }, { 0, L"" },
+                       { 33142, L"Vie&w All Layers" }, { 33092, L"&Edit All Layers" }, { 1934, L"Auto-Select Layer" },
+                       { 0, L"" }, { -1, L"Studio Tabs" }, { ID_STUDIO_OPTIONS, L"Studio Options..." },
+                       { ID_STUDIO_HELP, L"Help" } }));
     VnSetTrackPopupMenuHook(nullptr);
 
     // Its commands act on that shed.

@@ -9,6 +9,8 @@
 
 #include <QuarnGDI/fills/Fill.h>
 
+#include <algorithm>
+
 namespace {
 
 // The four flag bits a layer edit records.
@@ -88,12 +90,18 @@ CUndoEvent* CUndoOrderLayer::Undo()
         return nullptr;
     auto* pInverse = new CUndoOrderLayer(m_pDoc, m_nSpread);
     const Kernel::CPtr<CLayer> current(pSpread->GetCurrentLayer());
-    for (size_t i = m_layers.size(); i-- > 0;) {
-        CLayer* pLayer = m_layers[i].Get();
-        pInverse->AddLayerWithIndex(pLayer);
-        pSpread->DeleteLayer(pLayer);
-        pSpread->InsertLayer(m_indices[i], pLayer);
-    }
+    // All the moved layers come out first and go back lowest index first:
+    // moved one at a time, a block of layers would land out of order.
+    for (const Kernel::CPtr<CLayer>& layer : m_layers)
+        pInverse->AddLayerWithIndex(layer.Get());
+    for (const Kernel::CPtr<CLayer>& layer : m_layers)
+        pSpread->DeleteLayer(layer.Get());
+    std::vector<size_t> order(m_layers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_indices[a] < m_indices[b]; });
+    for (size_t i : order)
+        pSpread->InsertLayer(m_indices[i], m_layers[i].Get());
     // Moving layers changes their order, not which one is current.
     pSpread->SetCurrentLayer(pSpread->IndexOfLayer(current.Get()));
     m_pDoc->BroadcastHint(DocHint::LayersChanged);

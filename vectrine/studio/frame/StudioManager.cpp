@@ -1,7 +1,7 @@
 #include "studio/frame/StudioManager.h"
 
 #include "app/MainFrame.h"
-#include "studio/LayersPane.h"
+#include "studio/layers/LayersPane.h"
 #include "studio/panes/TransformPane.h"
 
 #include <Common/AppUserFile.h>

@@ -6,7 +6,7 @@
 #include "model/bitmaps/TransparencySharedBitmap.h"
 #include "model/settings/Preferences.h"
 #include "model/undo/UndoEventsLayers.h"
-#include "studio/LayersPane.h"
+#include "studio/layers/LayersPane.h"
 #include "studio/frame/StudioManager.h"
 #include "view/VectrineView.h"
 

@@ -2,7 +2,9 @@
 // shown in the active view, the topmost layer first (in an animation, the
 // frames in frame order). Clicking a row makes its layer the current one;
 // Ctrl+click adds or removes rows of a selection whose first row, the focus
-// row, stands for the layer the layer commands act on.
+// row, stands for the layer the layer commands act on. The icons of a row
+// switch its layer's visible, printable and locked flags; dragging rows
+// reorders the layers. Every change is one undoable step.
 #pragma once
 
 #include "model/document/Layer.h"
@@ -31,6 +33,8 @@ class CLayersCtrl : public CWnd
 {
 public:
     enum { ControlId = 3233, RowHeight = 18 };
+    // The flag icons' columns in layer mode: visible, printable, locked.
+    enum { IconsLeft = 15, PrintableLeft = 32, LockedLeft = 49, IconsRight = 67 };
     // Sent to the parent, as WM_COMMAND's high word, when the user changes
     // the selected rows.
     enum { NotifySelection = 1 };
@@ -61,13 +65,45 @@ public:
     void SelectRow(int row, bool notify);
     CSpread* GetSpread() const;
 
+    // Moves the layer of one row to where the other row's layer is.
+    void MoveRow(int from, int to);
+    // Moves the selected rows' layers as one block, as the drag showed it.
+    void MoveSelectedRows(int dropRow);
+    void MoveUp();
+    void MoveDown();
+    // Merges the other selected rows' layers into the current layer.
+    void MergeSelected();
+    // The row under the mouse while rows are dragged; -1 otherwise.
+    int GetDropRow() const { return m_nDropRow; }
+    int GetScrollTop() const { return m_nTop; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* pBar);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnCancelMode();
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Notify();
+    void ToggleFlag(int row, int x);
+    // Ends a change of the spread's layers: the selection emptied and the
+    // list rebuilt from the layers-changed hint.
+    void EndLayerChange();
+    void SetUpScrollBar();
+    int VisibleRows() const;
+    int PageRows() const { return VisibleRows() + 1; }
+    void ScrollTo(int top);
+    CRect RowRect(int row) const;
+    void DrawRow(CDC& dc, int row, const CRect& rect, bool active);
 
     CVectrineDoc* m_pDoc { nullptr };
     CVectrineView* m_pView { nullptr };
@@ -76,4 +112,9 @@ private:
     std::vector<int> m_selected { 0 };
     bool m_bFrameMode { false };
     bool m_bSuppress { false };
+    int m_nDropRow { -1 };
+    bool m_bButtonDown { false };
+    bool m_bReselect { false };
+    // The first row shown (the vertical scroll position).
+    int m_nTop { 0 };
 };

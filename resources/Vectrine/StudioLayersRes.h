@@ -1,0 +1,22 @@
+// Identifiers of the Layers pane and its list.
+#pragma once
+
+#define IDS_LAYERS_EDIT 37360
+#define IDS_PANE_FRAMES 37361
+#define IDS_LAYERS_NEW_NAME 37362
+#define IDS_FRAMES_NEW_NAME 37363
+// The buttons' tips, in layer and frame mode.
+#define IDS_TIP_LAYER_ADD 37364
+#define IDS_TIP_FRAME_ADD 37365
+#define IDS_TIP_LAYER_DELETE 37366
+#define IDS_TIP_FRAME_DELETE 37367
+#define IDS_TIP_LAYER_UP 37368
+#define IDS_TIP_FRAME_UP 37369
+#define IDS_TIP_LAYER_DOWN 37370
+#define IDS_TIP_FRAME_DOWN 37371
+#define IDS_TIP_LAYER_MERGE 37372
+#define IDS_TIP_FRAME_MERGE 37373
+#define IDS_TIP_EDIT_ALL 37374
+#define IDS_TIP_VIEW_ALL 37375
+#define IDS_TIP_ONION_SKIN 37376
+#define IDS_TIP_PAPER_TEXTURE 37377
