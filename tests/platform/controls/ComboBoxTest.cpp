@@ -178,3 +178,25 @@ TEST(ComboBoxTest, OwnerDrawFixedMeasuresFieldAndItemsAndDrawsTheField)
 }
 
 } // namespace
+
+// A combo keeps showing its items and selection when it moves to another
+// parent (a pane moved into a shed of the dock), which makes its widget anew.
+TEST(ComboBoxTest, MovedToAnotherParentItStillShowsTheSelection)
+{
+    Parent parent;
+    HWND first = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 300, 200, parent.hwnd(), nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent.hwnd(), nullptr, nullptr, nullptr);
+    HWND combo = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 200, first,
+                                 reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    for (const wchar_t *text : { L"Wheel", L"Square", L"Sliders" })
+        AddItem(combo, text);
+    SendMessageW(combo, CB_SETCURSEL, 2, 0);
+    SetParent(first, second);
+    ShowWindow(first, SW_SHOW);
+    Pump();
+    auto *widget = qobject_cast<QComboBox *>(WidgetOf(combo));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->count(), 3);
+    EXPECT_EQ(widget->currentText(), QStringLiteral("Sliders"));
+    DestroyWindow(second);
+}

@@ -1114,3 +1114,39 @@ TEST_F(ColourPanes, ThePaletteManagerDeletesFromTheUserPaletteOnly)
     EXPECT_EQ(Palette(), (std::vector<COLORREF> { RGB(1, 1, 1) })) << "the document palette stays";
     pPalette->RemoveAll();
 }
+
+// Pictures of the panes for a person to look at: the Colour pane in each
+// model with a linked colour current for Tinting, and the Swatches pane.
+TEST_F(ColourPanes, PicturesOfThePanes)
+{
+    const CLinkedColour linked(std::make_unique<QuarnGDI::CRGBColour>(RGB(30, 110, 200), L"Sky").get());
+    doc->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(200, 40, 40), L"Red"));
+    doc->GetColourTable().Add(linked);
+    doc->BroadcastHint(DocHint::ColoursChanged);
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    const auto save = [](CWnd& window, const char* name) {
+        window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        QApplication::processEvents();
+        QWidget* pWidget = vn::user::WidgetOf(window.GetSafeHwnd());
+        ASSERT_NE(pWidget, nullptr);
+        const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / name).string();
+        EXPECT_TRUE(pWidget->grab().toImage().save(QString::fromStdString(path))) << path;
+    };
+    const char* const names[] = { "colour-pane-hsl-wheel.png", "colour-pane-hsl-square.png", "colour-pane-rgb-sliders.png",
+                                  "colour-pane-cmyk-sliders.png", "colour-pane-tinting.png" };
+    for (int mode = ColourPane::ModeWheel; mode < ColourPane::ModeCount; ++mode) {
+        if (mode == ColourPane::ModeTint) {
+            ShowDefaultFill(linked);
+        } else {
+            ShowDefaultFill(QuarnGDI::CRGBColour(RGB(200, 90, 30)));
+            SetMode(mode);
+        }
+        ASSERT_EQ(Colour().GetMode(), mode);
+        save(Colour(), names[mode]);
+    }
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    save(Swatches(), "swatches-pane-document-palette.png");
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
+    save(Swatches(), "swatches-pane-linear-gradients.png");
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+}

@@ -106,10 +106,11 @@ int FillPane::OnCreate(LPCREATESTRUCT pCreate)
         return -1;
     const CRect none(0, 0, 10, 10);
     const DWORD toggle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE;
-    m_palettes.Create(L"Palettes", toggle, none, this, IdPalettes);
-    m_gradient.Create(L"Gradient", toggle, none, this, IdGradient);
-    m_bitmap.Create(L"Bitmap", toggle, none, this, IdBitmap);
-    m_document.Create(L"Document", toggle, none, this, IdDocument);
+    // Short labels: the buttons are a swatch or two wide.
+    m_palettes.Create(L"Pal", toggle, none, this, IdPalettes);
+    m_gradient.Create(L"Grad", toggle, none, this, IdGradient);
+    m_bitmap.Create(L"Bmp", toggle, none, this, IdBitmap);
+    m_document.Create(L"D", toggle, none, this, IdDocument);
     for (CButton* pButton : { &m_palettes, &m_gradient, &m_bitmap, &m_document })
         pButton->SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
     if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, none, this, IdGrid, 0x70000))

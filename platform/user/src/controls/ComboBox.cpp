@@ -259,6 +259,18 @@ QWidget *MakeComboWidget(Window &window, QWidget *parent)
         WatchFocus(hwnd, edit);
     }
     RouteKeys(hwnd, combo);
+    // A widget made anew for a combo that holds items already (moved to
+    // another parent) shows them and the selection from the start.
+    if (ComboState *state = State(hwnd)) {
+        ++state->syncing;
+        QSignalBlocker block(combo);
+        for (size_t i = 0; i < static_cast<size_t>(state->items.Count()); ++i)
+            combo->addItem(ToQ(state->items[i].text));
+        combo->setCurrentIndex(state->items.FirstSelected());
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->setText(ToQ(state->editText));
+        --state->syncing;
+    }
     return combo;
 }
 
