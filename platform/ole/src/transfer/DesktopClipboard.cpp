@@ -17,7 +17,10 @@ const QObject *g_published = nullptr;
 std::atomic<unsigned> g_generation { 0 };
 bool g_connected = false;
 
-// The desktop's clipboard, seen through Qt each time.
+// The desktop's clipboard, seen through Qt each time. Its list of formats
+// is asked once for each change of the clipboard: the menus' update handlers
+// ask for it whenever the program is idle, and on X each asking is a round
+// trip to the owner that lets the input waiting behind it run out of turn.
 class DesktopData : public MimeDataObject {
 protected:
     const QMimeData *Source() const override
@@ -25,6 +28,24 @@ protected:
         QClipboard *clipboard = QGuiApplication::clipboard();
         return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
     }
+
+    std::vector<Format> Formats(const QMimeData &data) const override
+    {
+        const unsigned generation = g_generation.load();
+        if (!m_known || m_generation != generation || m_data != &data) {
+            m_formats = FormatsOf(data);
+            m_generation = generation;
+            m_data = &data;
+            m_known = true;
+        }
+        return m_formats;
+    }
+
+private:
+    mutable std::vector<Format> m_formats;
+    mutable unsigned m_generation = 0;
+    mutable const QMimeData *m_data = nullptr;
+    mutable bool m_known = false;
 };
 
 } // namespace

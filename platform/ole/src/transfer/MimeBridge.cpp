@@ -241,7 +241,7 @@ QVariant VnMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 
 // --- MIME data read as a data object ------------------------------------------------
 
-std::vector<MimeDataObject::Format> MimeDataObject::Formats(const QMimeData &data) const
+std::vector<MimeDataObject::Format> MimeDataObject::FormatsOf(const QMimeData &data) const
 {
     std::vector<Format> formats;
     auto add = [&](UINT cf, DWORD tymed, const QString &mime, bool storage) {

@@ -64,14 +64,19 @@ protected:
     // Called on the user-interface thread only.
     virtual const QMimeData *Source() const = 0;
 
-private:
     struct Format {
         UINT format;
         DWORD tymed;
         QString mime;    // the exact form's MIME type, empty for conversions
         bool storage;
     };
-    std::vector<Format> Formats(const QMimeData &data) const;
+    // The formats the data offers. Asking the desktop for them can take a
+    // round trip to another program: a source that knows when they change
+    // may keep the answer.
+    virtual std::vector<Format> Formats(const QMimeData &data) const { return FormatsOf(data); }
+    std::vector<Format> FormatsOf(const QMimeData &data) const;
+
+private:
     bool Render(const QMimeData &data, const Format &format, DWORD tymed, STGMEDIUM &medium) const;
 };
 
