@@ -71,10 +71,12 @@ void CAddToFillGalDial::TakeProposal()
 
 void CAddToFillGalDial::OnControlsReady()
 {
-    if (CComboBox* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_GALLERY_TABLE))) {
+    // The combo box is talked to by messages: the window the dialog hands
+    // out is a plain window object.
+    if (GetDlgItem(IDC_GALLERY_TABLE) != nullptr) {
         for (const Gallery& gallery : kGalleries)
-            pCombo->AddString(gallery.name);
-        pCombo->SetCurSel(m_nTable);
+            SendDlgItemMessage(IDC_GALLERY_TABLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(gallery.name)));
+        SendDlgItemMessage(IDC_GALLERY_TABLE, CB_SETCURSEL, m_nTable, 0);
     }
     if (m_strName.IsEmpty())
         SetDlgItemText(IDC_GALLERY_NAME, ProposeGalleryEntryName(*kGalleries[m_nTable].table(), IDS_GALLERY_FILL_NAME));
@@ -86,8 +88,10 @@ void CAddToFillGalDial::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_GALLERY_NAME, m_strName);
     if (!pDX->m_bSaveAndValidate)
         return;
-    if (const CComboBox* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_GALLERY_TABLE)))
-        if (pCombo->GetCurSel() >= 0)
-            m_nTable = pCombo->GetCurSel();
+    if (GetDlgItem(IDC_GALLERY_TABLE) != nullptr) {
+        const int chosen = static_cast<int>(SendDlgItemMessage(IDC_GALLERY_TABLE, CB_GETCURSEL, 0, 0));
+        if (chosen >= 0)
+            m_nTable = chosen;
+    }
     TakeProposal();
 }

@@ -46,25 +46,28 @@ void CGradientDlgBase::OnControlsReady()
 
 void CGradientDlgBase::FillKeyList()
 {
-    CListBox* pList = static_cast<CListBox*>(GetDlgItem(IDC_EDITOR_KEYS));
-    if (pList == nullptr)
+    // The list is talked to by messages: the window the dialog hands out is
+    // a plain window object, not a list box.
+    if (GetDlgItem(IDC_EDITOR_KEYS) == nullptr)
         return;
-    pList->ResetContent();
+    SendDlgItemMessage(IDC_EDITOR_KEYS, LB_RESETCONTENT, 0, 0);
     const QuarnGDI::ColourIntPairs& keys = m_pFill->GetColourIntPairs();
     for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
         const COLORREF rgb = keys[i].GetColour() != nullptr ? keys[i].GetColour()->GetRGB() : 0;
         CString text;
         text.Format(L"%d%%  %02X%02X%02X", keys[i].GetPosition() / 100, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-        pList->AddString(text);
+        SendDlgItemMessage(IDC_EDITOR_KEYS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(text)));
     }
-    pList->SetCurSel(m_model.GetSelected());
+    SendDlgItemMessage(IDC_EDITOR_KEYS, LB_SETCURSEL, m_model.GetSelected(), 0);
 }
 
 void CGradientDlgBase::OnKeySelected()
 {
-    const CListBox* pList = static_cast<CListBox*>(GetDlgItem(IDC_EDITOR_KEYS));
-    if (pList != nullptr && pList->GetCurSel() >= 0)
-        m_model.SelectKey(IDC_EDITOR_KEYS, pList->GetCurSel());
+    const int chosen = GetDlgItem(IDC_EDITOR_KEYS) != nullptr
+                           ? static_cast<int>(SendDlgItemMessage(IDC_EDITOR_KEYS, LB_GETCURSEL, 0, 0))
+                           : LB_ERR;
+    if (chosen >= 0)
+        m_model.SelectKey(IDC_EDITOR_KEYS, chosen);
 }
 
 void CGradientDlgBase::OnGradientNotification(int code, int)

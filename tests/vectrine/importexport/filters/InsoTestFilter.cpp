@@ -15,12 +15,12 @@ int g_options[32] = {};
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) int VnOrdinal_1(int mode, const char*, void** handle, int)
+__attribute__((visibility("default"))) int VnOrdinal_1(int mode, const char*, HGLOBAL* handle, int)
 {
     *handle = nullptr;
     return mode;
 }
-__attribute__((visibility("default"))) int VnOrdinal_2(void*, void*, unsigned char* request, unsigned char* answer)
+__attribute__((visibility("default"))) int VnOrdinal_2(HGLOBAL, HDC, unsigned char* request, unsigned char* answer)
 {
     g_path.assign(reinterpret_cast<const char*>(request + 12), strnlen(reinterpret_cast<const char*>(request + 12), 264));
     if (g_error)
@@ -39,11 +39,11 @@ __attribute__((visibility("default"))) int VnOrdinal_2(void*, void*, unsigned ch
     std::memcpy(answer + 4, record, sizeof record);
     return 0;
 }
-__attribute__((visibility("default"))) int VnOrdinal_3(void*, void*)
+__attribute__((visibility("default"))) int VnOrdinal_3(HWND, HGLOBAL)
 {
     return 0;
 }
-__attribute__((visibility("default"))) int EscapeSetup(void*, int option, int value)
+__attribute__((visibility("default"))) int EscapeSetup(HGLOBAL, int option, int value)
 {
     if (option >= 0 && option < 32)
         g_options[option] = value;

@@ -408,14 +408,18 @@ TEST_F(RasterFiltersTest, MetafileNamedFilesImportWhateverKindTheyHold)
 void AnswerOptions(int resolution, int colours)
 {
     CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, [=](CDialog& dialog) {
-        auto* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_PHOTOCD_RESOLUTION));
         // The pack's three resolutions, the largest chosen at first.
-        EXPECT_EQ(list->GetCount(), 3);
-        EXPECT_EQ(list->GetCurSel(), 2);
-        CString largest;
-        list->GetText(2, largest);
-        EXPECT_EQ(largest, L"768 x 512");
-        list->SetCurSel(resolution);
+        const auto send = [&](UINT message, WPARAM w, LPARAM l) {
+            return dialog.SendDlgItemMessage(IDC_PHOTOCD_RESOLUTION, message, w, l);
+        };
+        EXPECT_EQ(send(LB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(send(LB_GETCURSEL, 0, 0), 2);
+        wchar_t largest[64] = {};
+        EXPECT_LT(send(LB_GETTEXTLEN, 2, 0), 64);
+        if (send(LB_GETTEXTLEN, 2, 0) < 64)
+            send(LB_GETTEXT, 2, reinterpret_cast<LPARAM>(largest));
+        EXPECT_STREQ(largest, L"768 x 512");
+        send(LB_SETCURSEL, resolution, 0);
         dialog.CheckRadioButton(IDC_PHOTOCD_TRUE_COLOUR, IDC_PHOTOCD_GREY, IDC_PHOTOCD_TRUE_COLOUR + colours - 1);
         return IDOK;
     });
