@@ -2,7 +2,7 @@
 // messages go to the controls' own windows as a user's input would; what a
 // pane asks of the selection reaches the view's command targets as studio
 // notifications, which a probe target (asked first) records.
-#include "../app/AppTestSupport.h"
+#include "../commands/RunningProgram.h"
 
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
@@ -75,15 +75,7 @@ CVectrineApp theApp;
 
 namespace {
 
-PrivateWorld g_world;
-std::vector<std::wstring> g_boxes;
 std::wstring g_fileAnswer;
-
-int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
 
 BOOL AnswerFile(LPOPENFILENAMEW pOfn, BOOL)
 {
@@ -167,25 +159,21 @@ void Click(CWnd& window, CPoint point)
 
 } // namespace
 
-class ColourPanes : public ::testing::Test
+class ColourPanes : public RunningProgram
 {
 protected:
     static void SetUpTestSuite()
     {
-        g_world.Create(TestMachineRegistry());
-        VnSetMessageBoxHook(&AnswerBox);
         VnSetFileDialogHook(&AnswerFile);
-        ASSERT_TRUE(StartApplication(theApp, {}));
+        RunningProgram::SetUpTestSuite();
     }
-
-    static void TearDownTestSuite() { g_world.Remove(); }
 
     // Each test starts with a new drawing (and a view without probes) and
     // both panes in front.
     void SetUp() override
     {
         PumpMessages(theApp);
-        g_boxes.clear();
+        s_boxes.clear();
         for (CVectrineDoc* pDoc : Documents()) {
             pDoc->SetModifiedFlag(FALSE);
             pDoc->OnCloseDocument();
@@ -229,16 +217,10 @@ protected:
         return *probe;
     }
 
-    static CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd); }
-
-    static std::vector<CVectrineDoc*> Documents()
-    {
-        std::vector<CVectrineDoc*> documents;
-        CVNTemplate* pTemplate = theApp.GetDocTemplate();
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
-            documents.push_back(dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)));
-        return documents;
-    }
+    // A point as a mouse message carries it, beside the base's object at an
+    // index of the layer (which would hide it in the tests).
+    using RunningProgram::At;
+    static LPARAM At(CPoint point) { return ::At(point); }
 
     ColourPane& Colour() { return *m_pColour; }
     FillPane& Swatches() { return *m_pFill; }
@@ -267,38 +249,6 @@ protected:
         return colours;
     }
 
-    // A rectangle on the current layer, filled and outlined.
-    CPolyCurveDo* Place(const CRect& rect, COLORREF fill = RGB(40, 90, 200))
-    {
-        Q2DCurve curve;
-        curve.AddRect(rect);
-        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(curve));
-        object->SetFill(QuarnGDI::CFillSolid(fill), false, true);
-        doc->GetSpread(0)->AddObject(object.Get());
-        object->GetRotationCentre();
-        return object.Get();
-    }
-
-    void Select(std::initializer_list<CBaseDo*> objects)
-    {
-        CBaseDoVector selected;
-        for (CBaseDo* pObject : objects)
-            selected.emplace_back(pObject);
-        view->SetSelection(selected, 0, true);
-        PumpMessages(theApp);
-    }
-
-    std::string ArchiveForm() const
-    {
-        std::string form;
-        for (int i = 0; i < doc->GetSpreadCount(); ++i) {
-            CSpread* pSpread = doc->GetSpread(i);
-            form += TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }));
-            form += "|";
-        }
-        return form;
-    }
-
     void Undo()
     {
         Frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
@@ -317,8 +267,6 @@ protected:
         return *dynamic_cast<QuarnUiGdi::ColourRGBSliderCtrl*>(Colour().GetControl(ColourPane::ModeRGB));
     }
 
-    CVectrineDoc* doc { nullptr };
-    CVectrineView* view { nullptr };
     CStudioProbeCt* probe { nullptr };
     ColourPane* m_pColour { nullptr };
     FillPane* m_pFill { nullptr };
@@ -596,13 +544,13 @@ TEST_F(ColourPanes, APaletteThatFailsToLoadLeavesTheShownPaletteAndItsIndex)
     Swatches().SendMessage(WM_COMMAND, FillPane::IdPalettes);
     ASSERT_EQ(Swatches().GetPaletteIndex(), 0);
     ASSERT_EQ(Swatches().GetGrid().GetCount(), 2);
-    g_boxes.clear();
+    s_boxes.clear();
     Swatches().SendMessage(WM_COMMAND, FillPane::IdPaletteFirst + 1);
     EXPECT_EQ(Swatches().GetPaletteIndex(), 0) << "the index stays on the palette shown";
     EXPECT_EQ(GetAppPalettes().GetCurrentPalette()->GetCount(), 1);
     EXPECT_EQ(Swatches().GetGrid().GetCount(), 2);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find(L"b damaged.plt"), std::wstring::npos) << std::string(g_boxes[0].begin(), g_boxes[0].end());
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"b damaged.plt"), std::wstring::npos) << std::string(s_boxes[0].begin(), s_boxes[0].end());
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
 }
 
@@ -1055,12 +1003,12 @@ TEST_F(ColourPanes, APictureSwatchFillsTheSelectionOrSaysWhichFileFailed)
 
     // The picture gone, the click says so and changes nothing.
     fs::remove(source);
-    g_boxes.clear();
+    s_boxes.clear();
     Click(grid, grid.GetItemRect(1).CenterPoint());
     PumpMessages(theApp);
     EXPECT_EQ(ArchiveForm(), before);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find(L"colour-panes-tile.png"), std::wstring::npos);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"colour-panes-tile.png"), std::wstring::npos);
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
     bitmaps.Clear();
 }
