@@ -34,7 +34,7 @@ void UseCurves(const CCurveList& curves)
         const int n = curve.GetSize();
         if (n == 0)
             continue;
-        curve.MovePoint(n / 2, curve[n / 2].x + 7, curve[n / 2].y - 3);
+        curve.MovePoint(n / 2, curve[n / 2].x / 2 + 7, curve[n / 2].y / 2 - 3);
         curve.SetNodeType(n / 3, 2);
         curve.SetNodeType(0, 3);
         curve.Close();

@@ -1,2 +1,2 @@
 # older-library records (seeds: one record of each kind written by the seed program)
-fuzz_target oldgeometry --prepare fuzz_oldgeometry_seeds -max_len=8192
+fuzz_target oldgeometry --seeds fuzz/oldgeometry/kept --prepare fuzz_oldgeometry_seeds -max_len=8192

@@ -8,6 +8,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 static_assert(sizeof(CPoint) == 8, "points are stored as two 32-bit values");
@@ -27,8 +28,11 @@ CRect CArrayPoint::GetBoundingRect() const
         bounds.right = std::max(bounds.right, p[i].x);
         bounds.bottom = std::max(bounds.bottom, p[i].y);
     }
-    ++bounds.right;
-    ++bounds.bottom;
+    // Each point's unit cell; a point at the end of the range keeps its edge there.
+    if (bounds.right < INT_MAX)
+        ++bounds.right;
+    if (bounds.bottom < INT_MAX)
+        ++bounds.bottom;
     return bounds;
 }
 

@@ -46,9 +46,11 @@ bool IsCollinear(const POINT& p, const POINT& q, const POINT& r, int tolerance)
         return p.x == r.x;
     if (q.y == p.y || q.y == r.y)
         return p.y == r.y;
-    const int64_t cross = (static_cast<int64_t>(q.y) - p.y) * (static_cast<int64_t>(r.x) - q.x)
-        - (static_cast<int64_t>(r.y) - q.y) * (static_cast<int64_t>(q.x) - p.x);
-    return std::llabs(cross) < tolerance;
+    // Differences reach 2^32, their products 2^64: formed in 128 bits.
+    using Wide = __int128;
+    const Wide cross = Wide(static_cast<int64_t>(q.y) - p.y) * (static_cast<int64_t>(r.x) - q.x)
+        - Wide(static_cast<int64_t>(r.y) - q.y) * (static_cast<int64_t>(q.x) - p.x);
+    return (cross < 0 ? -cross : cross) < tolerance;
 }
 
 // -- Beziers ------------------------------------------------------------------
@@ -182,21 +184,32 @@ void AppendArc(CArrayPoint& output, int rx, int ry, int startAngle, int sweep, i
     }
 }
 
+constexpr int kMostLineSteps = 65536;
+
 void AppendLine(CArrayPoint& output, int x, int y, int density)
 {
     const int count = output.GetSize();
     const POINT last = count > 0 ? static_cast<POINT>(output[count - 1]) : POINT { 0, 0 };
-    const int n = MulDiv(density, OctDistance(last, POINT { x, y }), 1000);
+    // A line across the whole coordinate range at a fine density would make
+    // hundreds of millions of points: a line is divided 65,536 times at most.
+    const int n = std::min(MulDiv(density, OctDistance(last, POINT { x, y }), 1000), kMostLineSteps);
     if (n < 0)
         return;
     if (n == 0) {
         output.Add(POINT { x, y });
         return;
     }
-    const int dx = x - last.x;
-    const int dy = y - last.y;
+    // In 64 bits: the ends may lie further apart than 32 bits can say.
+    const int64_t dx = static_cast<int64_t>(x) - last.x;
+    const int64_t dy = static_cast<int64_t>(y) - last.y;
+    const auto step = [n](int64_t from, int64_t d, int k) {
+        const int64_t product = d * k;
+        const int64_t half = n / 2;
+        const int64_t q = product >= 0 ? (product + half) / n : -((-product + half) / n);
+        return static_cast<LONG>(from + q);
+    };
     for (int k = 1; k <= n; ++k)
-        output.Add(POINT { last.x + MulDiv(k, dx, n), last.y + MulDiv(k, dy, n) });
+        output.Add(POINT { step(last.x, dx, k), step(last.y, dy, k) });
 }
 
 void AppendRect(CArrayPoint& output, const RECT& rect, bool close)

@@ -348,6 +348,11 @@ TEST(FlatteningTest, DepthBeziersArcsAndLines)
     AppendLine(line, 10, 0, 1000);
     EXPECT_EQ(line.GetSize(), 11);
     EXPECT_EQ(line[10], CPoint(10, 0));
+    // A line across the coordinate range is divided a bounded number of times and still ends in place.
+    line.SetSize(1);
+    AppendLine(line, INT32_MAX, 0, 1000);
+    EXPECT_EQ(line.GetSize(), 65537);
+    EXPECT_EQ(line[65536], CPoint(INT32_MAX, 0));
 
     CArrayPolyPoint rects;
     AppendRectPolygon(rects, CRect(1, 2, 3, 4));
