@@ -455,9 +455,17 @@ void CFileCt::OnFileExport()
         return;
     }
     CWaitCursor wait;
-    ExportPicture(path, options);
-    // The web page beside the picture: its writer is called here once it
-    // lands (options.m_bHtmlPage says whether one is wanted).
+    if (options.m_bHtmlPage)
+        ExportWebPage(path, options);
+    else
+        ExportPicture(path, options);
+}
+
+bool CFileCt::ExportWebPage(const CString& path, CExportOptions& options)
+{
+    // The slices of each rollover state and the page beside them are the web
+    // writer's (importexport/web); until it is here the page is the picture.
+    return ExportPicture(path, options);
 }
 
 bool CFileCt::ExportPicture(const CString& path, CExportOptions& options)

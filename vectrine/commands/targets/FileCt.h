@@ -63,6 +63,8 @@ private:
     void MergeLayersIntoFirstFrame();
     // The current spread as a picture with the options, to the path.
     bool ExportPicture(const CString& path, CExportOptions& options);
+    // The picture's slices and the web page that shows them, beside the path.
+    bool ExportWebPage(const CString& path, CExportOptions& options);
 
     std::unique_ptr<CGalleryNames> m_pGalleries;
 };

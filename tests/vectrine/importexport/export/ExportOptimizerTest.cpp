@@ -540,6 +540,50 @@ TEST_F(ExportOptimizer, SizePageWidthGivesTheResolutionAndReachesEveryPreview)
     });
 }
 
+TEST_F(ExportOptimizer, EachRegionMeasuresItsOwnArea)
+{
+    doc->GetSpread(0)->GetPage(0)->SetRect(CRect(0, 0, 144000, 72000));
+    CBaseDo* square = Place(CRect(0, 0, 36000, 36000));
+    Place(CRect(72000, 0, 144000, 72000));
+    Kernel::CPtr<CImageSliceDo> slice(new CImageSliceDo(CRect(90000, 0, 100000, 10000)));
+    doc->GetSpread(0)->AddObject(slice.Get(), doc->GetSpread(0)->GetWebLayer());
+    CBaseDoVector selected;
+    selected.emplace_back(square);
+    view->SetSelection(selected, 0, true);
+    PumpMessages(theApp);
+    Registry().SetInt(L"Preferences", L"Export Selected Region", 0);
+    CExportOptions options;
+    options.m_nFilterIndex = FilterOf(L"png");
+    Run(options, [&](CExportOptionsDialog& dialog) {
+        HWND page = Page(dialog, 1);
+        CExportOptions& record = dialog.GetWorkingRecord(0);
+        struct Region {
+            int id;
+            int region;
+            bool slices;
+        };
+        // The page holds the slice; the square's box holds none.
+        for (const Region& r : { Region { IDC_EXPORT_SELECTED_OBJECTS, 2, false }, Region { IDC_EXPORT_SELECTED_REGION, 1, false },
+                                 Region { IDC_EXPORT_WHOLE_PAGE, 0, true } }) {
+            EXPECT_TRUE(Enabled(page, r.id));
+            Click(page, r.id);
+            EXPECT_EQ(record.m_nExportArea, r.region);
+            EXPECT_EQ(dialog.GetSizePage().GetArea().slices, r.slices) << r.region;
+            EXPECT_EQ(Enabled(page, IDC_EXPORT_SLICES), r.slices) << r.region;
+            const CRect extent = dialog.GetSizePage().GetArea().extent;
+            EXPECT_EQ(record.m_nWidth, (extent.Width() * 96 + 36000) / 72000) << r.region;
+            EXPECT_EQ(dialog.GetImage(0)->GetBounds().Width(), record.m_nWidth) << r.region;
+        }
+        EXPECT_EQ(record.m_nWidth, 192);
+        Click(page, IDC_EXPORT_SELECTED_OBJECTS);
+        Click(dialog.GetSafeHwnd(), IDOK);
+        return IDOK;
+    });
+    // A region other than the whole page is kept for the next time.
+    EXPECT_EQ(options.m_nExportArea, 2);
+    EXPECT_EQ(Registry().GetInt(L"Preferences", L"Export Selected Region", 0), 2);
+}
+
 TEST_F(ExportOptimizer, OkKeepsTheSettingsAndExportWritesAWebPageOnlyForItsObjects)
 {
     Place(CRect(0, 0, 72000, 72000));
