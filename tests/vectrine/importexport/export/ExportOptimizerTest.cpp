@@ -770,6 +770,35 @@ TEST_F(ExportOptimizer, AnimationTimingReachesTheDocumentOnlyOnOkAsOneStep)
     EXPECT_FALSE(animation->GetCmdStack().CanUndo(0));
     EXPECT_TRUE(CPreferences::Layers().IsOnionSkinning());
 
+    // An animation filter plays the frames in the current preview, on the
+    // page's timer; Stop and the dialog's end stop it.
+    CExportOptions gif;
+    gif.m_nFilterIndex = FilterOf(L"gif", true);
+    Run(gif, [&](CExportOptionsDialog& dialog) {
+        HWND page = Page(dialog, 2);
+        CExportAnimationPage& frames = *dialog.GetAnimationPage();
+        EXPECT_TRUE(Enabled(page, IDC_EXPORT_PLAY));
+        EXPECT_FALSE(Enabled(page, IDC_EXPORT_STOP));
+        Click(page, IDC_EXPORT_PLAY);
+        EXPECT_TRUE(frames.IsPlaying());
+        EXPECT_TRUE(Enabled(page, IDC_EXPORT_STOP));
+        EXPECT_FALSE(Enabled(page, IDC_EXPORT_NEXT_FRAME));
+        EXPECT_EQ(dialog.Caption(0).Right(12), CString(L"size unknown"));
+        for (int tick = 0; tick < 11 && frames.GetCurrentFrame() == 0; ++tick)
+            ::SendMessageW(page, WM_TIMER, CExportAnimationPage::kPlayTimer, 0);
+        EXPECT_EQ(frames.GetCurrentFrame(), 1);
+        EXPECT_EQ(dialog.GetImage(0)->GetFileSize(), 0);
+        EXPECT_GT(dialog.GetImage(0)->GetBounds().Width(), 0);
+        Click(page, IDC_EXPORT_STOP);
+        EXPECT_FALSE(frames.IsPlaying());
+        EXPECT_TRUE(Enabled(page, IDC_EXPORT_PLAY));
+        Click(page, IDC_EXPORT_PLAY);
+        Click(dialog.GetSafeHwnd(), IDCANCEL);
+        EXPECT_FALSE(frames.IsPlaying());
+        return IDCANCEL;
+    }, animation);
+    EXPECT_EQ(Form(*animation), before);
+
     Run(options, [&](CExportOptionsDialog& dialog) { return edit(dialog, IDOK); }, animation);
     EXPECT_EQ(spread->GetLayer(spread->GetLayerIndexOfFrame(1))->GetFrameDuration(), 250);
     EXPECT_EQ(animation->GetAnimationInfo().GetSecondValue(), 7);
