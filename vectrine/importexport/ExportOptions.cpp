@@ -5,6 +5,7 @@
 #include <Common/AppRegistry.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -42,9 +43,13 @@ void ReadExportOptions(CExportOptions& options, LPCTSTR keyName)
         options.*stored.field = registry.GetInt(keyName, stored.name, stored.missing);
     if (options.m_nBitDepth < 1 || options.m_nBitDepth > 32)
         options.m_nBitDepth = 8;
-    const CFilterRegistry::ExportFilter* pFilter = GetFilterRegistry().GetExportFilter(options.m_nFilterIndex);
-    const int type = pFilter != nullptr ? pFilter->type : -1;
-    options.m_bAnimatedGif = pFilter != nullptr && pFilter->animation && type == CFilterRegistry::TypeGif ? 1 : 0;
+    // The record's filter index names a filter of the registry's export list.
+    const CKPtrArray<CFilter>& filters = GetFilterRegistry().GetExportFilters();
+    const CFilter* pFilter = options.m_nFilterIndex >= 0 && options.m_nFilterIndex < filters.GetSize()
+                                 ? filters[options.m_nFilterIndex]
+                                 : nullptr;
+    const int type = pFilter != nullptr ? pFilter->GetFormat() : -1;
+    options.m_bAnimatedGif = pFilter != nullptr && pFilter->IsAnimation() && type == CFilterRegistry::TypeGif ? 1 : 0;
     if (type == CFilterRegistry::TypeJpeg || type == CFilterRegistry::TypeVideo)
         options.m_nBitDepth = 24;
     options.m_nNumColours = std::clamp(options.m_nNumColours, 0, 256);
@@ -57,4 +62,34 @@ void WriteExportOptions(const CExportOptions& options, LPCTSTR keyName)
     QCRegistry& registry = UserRegistry();
     for (const StoredField& stored : kStored)
         registry.SetInt(keyName, stored.name, options.*stored.field);
+}
+
+namespace {
+
+// The formats whose settings the export dialog keeps, by position; the
+// position names the section. The last format has no section of its own:
+// its settings are never stored.
+constexpr int kSectionFormats[] = { 6, 2, 10, 75, 3, 4, 80, 1, 15, 52, 55, 54, 51, 53, 56, 76, 16, 59, 124 };
+constexpr LPCTSTR kSectionNames[] = {
+    L"ExportOptionsBmp", L"ExportOptionsGif", L"ExportOptionsJpg", L"ExportOptionsPng", L"ExportOptionsTif",
+    L"ExportOptionsTga", L"ExportOptionsFpx", L"ExportOptionsPcx", L"ExportOptionsWmf", L"ExportOptionsImg",
+    L"ExportOptionsRas", L"ExportOptionsWpg", L"ExportOptionsMac", L"ExportOptionsMsp", L"ExportOptionsPct",
+    L"ExportOptionsPsd", L"ExportOptionsEps", L"ExportOptionsAvi",
+};
+
+} // namespace
+
+int ExportOptionsSectionIndex(int format)
+{
+    int found = -1;
+    for (int i = 0; i < int(std::size(kSectionFormats)); ++i)
+        if (kSectionFormats[i] == format)
+            found = i;
+    return found;
+}
+
+LPCTSTR ExportOptionsSection(int format)
+{
+    const int index = ExportOptionsSectionIndex(format);
+    return index >= 0 && index < int(std::size(kSectionNames)) ? kSectionNames[index] : nullptr;
 }

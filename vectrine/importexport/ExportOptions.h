@@ -55,3 +55,10 @@ public:
 void ReadExportOptions(CExportOptions& options, LPCTSTR keyName);
 // Writes the twelve stored values to the key.
 void WriteExportOptions(const CExportOptions& options, LPCTSTR keyName);
+
+// The position of an export format among those whose settings are kept per
+// format (the last position holding it), -1 for none.
+int ExportOptionsSectionIndex(int format);
+// The registry section of a format's kept settings; null for a format that
+// has none (its settings are never read or stored).
+LPCTSTR ExportOptionsSection(int format);

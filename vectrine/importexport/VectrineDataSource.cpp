@@ -447,9 +447,13 @@ CQGdiBitmapFile* CVectrineDataSource::RenderBitmapFile(const CExportOptions& opt
 
 CGdiFile* CVectrineDataSource::RenderExportPicture(const CExportOptions& options)
 {
-    // The metafile filters are known by what they write.
-    const CFilterRegistry::ExportFilter* pFilter = GetFilterRegistry().GetExportFilter(options.m_nFilterIndex);
-    const CString extension = pFilter != nullptr ? pFilter->extension : CString();
+    // The metafile filters are known by what they write. The options' filter
+    // index names a filter of the registry's export list.
+    const CKPtrArray<CFilter>& filters = GetFilterRegistry().GetExportFilters();
+    const CFilter* pFilter = options.m_nFilterIndex >= 0 && options.m_nFilterIndex < filters.GetSize()
+                                 ? filters[options.m_nFilterIndex]
+                                 : nullptr;
+    const CString extension = pFilter != nullptr && pFilter->IsVector() ? pFilter->GetExtension() : CString();
     if (extension.CompareNoCase(L"wmf") == 0)
         return RenderWindowsMetafile(options.m_nResolution, options.m_nMetafileBands);
     if (extension.CompareNoCase(L"emf") == 0)

@@ -1,5 +1,6 @@
 #include "commands/targets/FileCt.h"
 
+#include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/resource.h"
@@ -10,11 +11,17 @@
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveSettingsDlg.h"
 #include "dialogs/files/SummaryPages.h"
+#include "importexport/ExportOptions.h"
+#include "importexport/FilterRegistry.h"
+#include "importexport/VectrineDataSource.h"
+#include "importexport/export/ExportOptionsDialog.h"
 #include "model/base/ResourceString.h"
+#include "model/animation/AnimationInfo.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/pictures/GdiFile.h"
 #include "model/document/VnDocModel.h"
 #include "model/web/WebLayer.h"
 #include "model/objects/BaseDo.h"
@@ -29,6 +36,7 @@
 #include <vnpath.h>
 
 #include <algorithm>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
 
@@ -48,6 +56,8 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND(ID_FILE_REPLACE, &CFileCt::OnReplace)
     ON_COMMAND(ID_FILE_CLIPART_BROWSER, &CFileCt::OnClipartBrowser)
     ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
+    ON_COMMAND(ID_FILE_EXPORT, &CFileCt::OnFileExport)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, &CFileCt::OnUpdateFileExport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -377,3 +387,115 @@ void CFileCt::ShowGallery(int index)
 void CFileCt::OnClipartBrowser() { ShowGallery(0); }
 
 void CFileCt::OnClipartGallery(UINT nID) { ShowGallery(static_cast<int>(nID - ID_FILE_CLIPART_GALLERY_FIRST)); }
+
+// Export.
+
+void CFileCt::OnUpdateFileExport(CCmdUI* pCmdUI)
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : nullptr;
+    pCmdUI->Enable(m_pDoc != nullptr && pSpread != nullptr && pSpread->GetObjectCount() > 0);
+}
+
+void CFileCt::OnFileExport()
+{
+    if (m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    const bool animation = m_pDoc->IsAnimation();
+    LPCTSTR lastValue = animation ? L"LastAnimationExport" : L"LastGraphicExport";
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    const CKPtrArray<CFilter>& filters = GetFilterRegistry().GetExportFilters();
+    const int count = int(filters.GetSize());
+    // The filter last used for this kind of document, else its PNG filter,
+    // else its first filter.
+    int start = registry.GetInt(L"Import/Export", lastValue, -1);
+    if (start < 0 || start >= count || filters[start]->IsAnimation() != animation) {
+        const bool remembered = start >= 0 && start < count;
+        int png = -1;
+        int first = -1;
+        for (int i = 0; i < count; ++i) {
+            if (filters[i]->IsAnimation() != animation)
+                continue;
+            if (first < 0)
+                first = i;
+            if (png < 0 && filters[i]->GetExtension().CompareNoCase(L"png") == 0)
+                png = i;
+        }
+        if (png >= 0)
+            start = png;
+        else if (!remembered)
+            start = std::max(first, 0);
+    }
+    CExportOptions options;
+    options.m_nFilterIndex = start;
+    const int spread = m_pView->GetCurrentSpreadIndex();
+    CExportOptionsDialog optimizer(options, m_pView, m_pDoc, true, spread);
+    if (optimizer.DoModal() != CExportOptionsDialog::ResultExport)
+        return;
+    registry.SetInt(L"Import/Export", lastValue, options.m_nFilterIndex);
+    if (options.m_nFilterIndex < 0 || options.m_nFilterIndex >= count)
+        return;
+    const CFilter& filter = *filters[options.m_nFilterIndex];
+    const CString extension = filter.GetExtension();
+    CString pattern = filter.GetDisplayName() + L" (*." + extension + L")|*." + extension + L"||";
+    CFileDialog dialog(FALSE, extension, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, pattern, m_pView);
+    CString folder = registry.GetString(L"Directories", L"GraphicExportDir", L"");
+    if (!folder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = folder.GetString();
+    if (dialog.DoModal() != IDOK)
+        return;
+    CString path = dialog.GetPathName();
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    if (path.Mid(slash + 1).Find(L'.') < 0)
+        path += L"." + extension;
+    registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
+    if (filter.IsAnimation()) {
+        // Animations are written by the animation export, which comes with
+        // the animation commands.
+        options.m_nLoopCount = m_pDoc->GetAnimationInfo().GetSecondValue();
+        return;
+    }
+    CWaitCursor wait;
+    if (options.m_bHtmlPage)
+        ExportWebPage(path, options);
+    else
+        ExportPicture(path, options);
+}
+
+bool CFileCt::ExportWebPage(const CString& path, CExportOptions& options)
+{
+    // The slices of each rollover state and the page beside them are the web
+    // writer's (importexport/web); until it is here the page is the picture.
+    return ExportPicture(path, options);
+}
+
+bool CFileCt::ExportPicture(const CString& path, CExportOptions& options)
+{
+    const int spread = m_pView != nullptr ? m_pView->GetCurrentSpreadIndex() : 0;
+    std::unique_ptr<CGdiFile> picture;
+    {
+        CVectrineDataSource source(m_pDoc, spread, options);
+        picture.reset(source.RenderExportPicture(options));
+    }
+    if (!picture)
+        return false;
+    const CFilterRegistry& registry = GetFilterRegistry();
+    const int index = registry.FindExportFilter(path, false);
+    const int result = index < 0 ? CFilter::NoFilter
+                                 : registry.GetExportFilters()[index]->ExportPicture(path, picture.get(), nullptr, &options);
+    CString message;
+    switch (result) {
+    case CFilter::NoFilter:
+        message = L"Graphic filter not found";
+        break;
+    case CFilter::FileMissing:
+        message.Format(L"File \"%s\" does not exist", path.GetString());
+        break;
+    case CFilter::ConversionFailed:
+        message = L"Error converting file";
+        break;
+    default:
+        return true;
+    }
+    AfxMessageBox(message, MB_OK);
+    return false;
+}

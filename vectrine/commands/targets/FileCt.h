@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CExportOptions;
 class CGalleryNames;
 
 class CFileCt : public CBaseCt
@@ -48,6 +49,9 @@ protected:
     afx_msg void OnReplace();
     afx_msg void OnClipartBrowser();
     afx_msg void OnClipartGallery(UINT nID);
+    // Export: the Export Optimizer, then the file dialog, then the picture.
+    afx_msg void OnFileExport();
+    afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
@@ -57,6 +61,10 @@ private:
     void WriteRecentFiles() const;
     // The frames of the view's spread after the conversion's layer moves.
     void MergeLayersIntoFirstFrame();
+    // The current spread as a picture with the options, to the path.
+    bool ExportPicture(const CString& path, CExportOptions& options);
+    // The picture's slices and the web page that shows them, beside the path.
+    bool ExportWebPage(const CString& path, CExportOptions& options);
 
     std::unique_ptr<CGalleryNames> m_pGalleries;
 };

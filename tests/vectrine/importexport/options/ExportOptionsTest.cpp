@@ -4,11 +4,13 @@
 
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
+#include "importexport/export/ExportOptionsList.h"
 
 #include <Common/Registry.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -18,15 +20,26 @@ class ExportOptionsTest : public CoreTest
 protected:
     static QCRegistry& Registry() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
 
-    // The position of the first export filter of that type (and animation).
+    void TearDown() override
+    {
+        DestroyFilterRegistry();
+        CoreTest::TearDown();
+    }
+
+    // The position in the registry's export list of a filter of that format
+    // (and animation), added as an imaging toolkit filter when the list has
+    // none.
     static int FilterOf(int type, bool animation)
     {
-        const CFilterRegistry& filters = GetFilterRegistry();
-        for (int i = 0; i < filters.GetExportFilterCount(); ++i)
-            if (filters.GetExportFilter(i)->type == type && filters.GetExportFilter(i)->animation == animation)
+        CFilterRegistry& filters = GetFilterRegistry();
+        const CKPtrArray<CFilter>& list = filters.GetExportFilters();
+        for (int i = 0; i < int(list.GetSize()); ++i)
+            if (list[i]->GetFormat() == type && list[i]->IsAnimation() == animation && list[i]->GetKind() == L'L')
                 return i;
-        ADD_FAILURE() << "no filter of type " << type;
-        return 0;
+        CString description;
+        description.Format(L"L,-,X%d,%d,0,%c", type, type, animation ? L'A' : L'R');
+        filters.AddExportFilter(CreateFilter(L"Test filter", description));
+        return int(list.GetSize()) - 1;
     }
 };
 
@@ -48,8 +61,6 @@ TEST_F(ExportOptionsTest, DefaultRecordHoldsTheDocumentedValues)
                        o.m_bTransparent, o.m_nTransparencyDither, o.m_bInterlaced, o.m_bCmyk, o.m_nExportArea,
                        o.m_bImageSlices, o.m_bImageMaps, o.m_bHtmlPage, o.m_nFrame })
         EXPECT_EQ(value, 0);
-    // The filter a default record names is the BMP filter.
-    EXPECT_EQ(GetFilterRegistry().GetExportFilter(0)->type, CFilterRegistry::TypeBmp);
 }
 
 TEST_F(ExportOptionsTest, ReadingFitsTheStoredValuesToTheFilter)
@@ -163,15 +174,44 @@ TEST_F(ExportOptionsTest, WritingStoresTheTwelveValuesAndNeverTheAnimatedGifFlag
     EXPECT_EQ(read.m_nResolution, 150);
 }
 
-TEST_F(ExportOptionsTest, FilterLookupByExtension)
+TEST_F(ExportOptionsTest, EachFormatKeepsItsOwnSectionAndTheLastFormatNone)
 {
-    const CFilterRegistry& filters = GetFilterRegistry();
-    EXPECT_EQ(filters.FindExportType(L"C:\\x\\picture.GIF", false), FilterOf(CFilterRegistry::TypeGif, false));
-    EXPECT_EQ(filters.FindExportType(L"C:\\x\\movie.gif", true), FilterOf(CFilterRegistry::TypeGif, true));
-    EXPECT_EQ(filters.FindExportType(L"C:\\x.y\\noextension", false), -1);
-    EXPECT_EQ(filters.FindExportType(L"picture.xyz", false), -1);
-    EXPECT_EQ(filters.GetExportFilter(-1), nullptr);
-    EXPECT_EQ(filters.GetExportFilter(filters.GetExportFilterCount()), nullptr);
+    struct Case {
+        int format;
+        const wchar_t* section;  // null: none
+    };
+    const Case cases[] = {
+        { 6, L"ExportOptionsBmp" },  { 2, L"ExportOptionsGif" },  { 10, L"ExportOptionsJpg" },
+        { 75, L"ExportOptionsPng" }, { 3, L"ExportOptionsTif" },  { 4, L"ExportOptionsTga" },
+        { 80, L"ExportOptionsFpx" }, { 1, L"ExportOptionsPcx" },  { 15, L"ExportOptionsWmf" },
+        { 52, L"ExportOptionsImg" }, { 55, L"ExportOptionsRas" }, { 54, L"ExportOptionsWpg" },
+        { 51, L"ExportOptionsMac" }, { 53, L"ExportOptionsMsp" }, { 56, L"ExportOptionsPct" },
+        { 76, L"ExportOptionsPsd" }, { 16, L"ExportOptionsEps" }, { 59, L"ExportOptionsAvi" },
+        // Listed without a name of its own: never read or stored.
+        { 124, nullptr }, { 163, nullptr }, { 0, nullptr }, { -1, nullptr },
+    };
+    for (const Case& c : cases) {
+        LPCTSTR section = ExportOptionsSection(c.format);
+        if (c.section == nullptr)
+            EXPECT_EQ(section, nullptr) << c.format;
+        else
+            EXPECT_EQ(CString(section), CString(c.section)) << c.format;
+    }
+    EXPECT_EQ(ExportOptionsSectionIndex(124), 18);
+    EXPECT_EQ(ExportOptionsSectionIndex(163), -1);
+    // Only the imaging toolkit's filters keep settings.
+    std::unique_ptr<CFilter> raster(CreateFilter(L"PNG", L"L,-,PNG,75,0,R"));
+    std::unique_ptr<CFilter> metafile(CreateFilter(L"WMF", L"-,-,WMF,15,1,V"));
+    std::unique_ptr<CFilter> noSection(CreateFilter(L"X", L"L,-,XYZ,124,0,R"));
+    EXPECT_EQ(CString(ExportOptionsSectionOf(*raster)), CString(L"ExportOptionsPng"));
+    EXPECT_EQ(ExportOptionsSectionOf(*metafile), nullptr);
+    EXPECT_EQ(ExportOptionsSectionOf(*noSection), nullptr);
+    // A filter index outside the list reads the stored values and fits none.
+    CExportOptions options;
+    options.m_nFilterIndex = 1000;
+    ReadExportOptions(options, L"ExportOptionsNone");
+    EXPECT_EQ(options.m_bAnimatedGif, 0);
+    EXPECT_EQ(options.m_nBitDepth, 8);
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+"""Export: File > Export on a drawing with image slices, an Over rollover state and a hotspot (written by
+the test helper export_drawing, beside the program) opens the Export Optimizer. Two and four previews,
+a zoom in, CompuServe GIF with an optimised palette of 16 colours, then Export through the file dialog:
+the picture is written and read back by identify. An animation opens the same dialog with its Animation
+page."""
+
+import os
+import shutil
+import subprocess
+import time
+
+from desktop import FlowFailed, check, wait_for
+
+
+def _helper(d):
+    return os.path.join(os.path.dirname(d.program_path), "export_drawing")
+
+
+def _write(d, kind, name):
+    if not os.path.exists(_helper(d)):
+        raise FlowFailed("the drawing helper is not built: " + _helper(d))
+    path = d.path("home", name)
+    made = subprocess.run([_helper(d), kind, path], env=d.env, capture_output=True, text=True, timeout=60)
+    check(made.returncode == 0 and os.path.exists(path), "the drawing was not written: " + made.stderr)
+    return path
+
+
+def _install_registry(d):
+    """The machine registry an installation has (its picture filters among it), from the build tree."""
+    installed = os.path.join(os.path.dirname(d.program_path), "..", "share", "vectrine", "registry", "HKLM.reg")
+    check(os.path.exists(installed), "the build tree has no installation registry: " + installed)
+    os.makedirs(d.path("install"), exist_ok=True)
+    shutil.copyfile(installed, d.path("install", "HKLM.reg"))
+
+
+def _optimizer(d):
+    d.menu("&File", "&Export...")
+    window = d.wait_window("^Export Optimizer$", timeout=30)
+    d.settle(window)
+    # The previews are real exports: give the first its moment.
+    time.sleep(1.0)
+    return window
+
+
+def _shot(d, name):
+    d.xdotool("mousemove", "1", "1")
+    time.sleep(0.6)
+    return d.picture("export-" + name)
+
+
+def _signature(d, shot, box):
+    """A hash of the pixels of the box (x, y, width, height) of a screenshot."""
+    x, y, width, height = box
+    out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-format", "%#", "info:"],
+                         env=d.env, capture_output=True, text=True, timeout=60)
+    return out.stdout.strip()
+
+
+def flow_export_optimizer_previews_and_a_gif(d):
+    _install_registry(d)
+    drawing = _write(d, "web", "web.vnd")
+    d.start(drawing, title="web\\.vnd")
+    window = _optimizer(d)
+    x, y, width, height = d.geometry(window)
+    check(width > 400 and height > 250, "the Export Optimizer is too small: %dx%d" % (width, height))
+    one = _shot(d, "optimizer-one-preview")
+    preview = (x + width // 2, y + 20, width // 2 - 10, height - 70)
+
+    # Two previews, then four: the preview area changes each time.
+    d.keys("alt+2")
+    two = _shot(d, "optimizer-two-previews")
+    check(_signature(d, two, preview) != _signature(d, one, preview), "two previews look like one")
+    d.keys("alt+4")
+    four = _shot(d, "optimizer-four-previews")
+    check(_signature(d, four, preview) != _signature(d, two, preview), "four previews look like two")
+
+    # Zoom in twice.
+    d.keys("alt+i", "alt+i")
+    zoomed = _shot(d, "optimizer-zoomed-in")
+    check(_signature(d, zoomed, preview) != _signature(d, four, preview), "zooming in changed nothing")
+
+    # CompuServe GIF with an optimised palette of 16 colours, typed.
+    d.keys("alt+f", "c")
+    time.sleep(1.0)
+    d.keys("alt+p")
+    d.keys("alt+c", "ctrl+a")
+    d.type_text("16")
+    # The count is taken a second after the typing stops.
+    time.sleep(2.0)
+    _shot(d, "optimizer-gif-16-colours")
+
+    # Export, through the file dialog.
+    target = d.path("home", "web.gif")
+    d.keys("alt+e")
+    d.wait_window("^Save As$", timeout=30)
+    time.sleep(0.5)
+    d.keys("ctrl+a")
+    d.type_text(target)
+    d.keys("Return")
+    d.wait_gone("^Save As$")
+    wait_for("the picture to be written", lambda: os.path.exists(target) and os.path.getsize(target) > 0,
+             timeout=30)
+    time.sleep(0.5)
+    described = subprocess.run(["identify", "-format", "%m %w %h %k", target], env=d.env, capture_output=True,
+                               text=True, timeout=60).stdout.split()
+    check(len(described) == 4, "identify does not read the picture: %r" % described)
+    kind, w, h, colours = described[0], int(described[1]), int(described[2]), int(described[3])
+    check(kind == "GIF", "the picture is %s, not GIF" % kind)
+    # 4 by 3 inches at 96 dpi.
+    check((w, h) == (384, 288), "the picture is %dx%d, not 384x288" % (w, h))
+    check(2 <= colours <= 16, "the picture has %d colours, not at most 16" % colours)
+
+
+def flow_export_animation_page(d):
+    _install_registry(d)
+    drawing = _write(d, "animation", "frames.vna")
+    d.start(drawing, title="frames\\.vna")
+    window = _optimizer(d)
+    x, y, width, height = d.geometry(window)
+    # The third tab, Animation: walk along the tab strip until the page has changed twice.
+    page = (x + 10, y + 40, width // 2 - 20, height // 2)
+    shot = _shot(d, "animation-format-page")
+    last, changes = _signature(d, shot, page), 0
+    for dx in range(20, width // 2, 12):
+        d.click(x + dx, y + 31)
+        time.sleep(0.3)
+        shot = d.picture("export-animation-probe")
+        now = _signature(d, shot, page)
+        if now != last:
+            changes += 1
+            last = now
+            if changes == 2:
+                break
+    check(changes == 2, "the Animation tab was not found")
+    os.remove(shot)
+    _shot(d, "animation-page")
+
+
+FLOWS = [flow_export_optimizer_previews_and_a_gif, flow_export_animation_page]
