@@ -9,9 +9,9 @@ class CExportOptions;
 class CVectrineDoc;
 
 struct WebExportResult {
-    // A picture filter's result code: 0 when every image and file was
-    // written, else the first failure (3 for a page or "shim.gif" that could
-    // not be written).
+    // A picture filter's result code: 0 when every image was written, else
+    // the first failure; 3 when "shim.gif" could not be written. A page that
+    // could not be written only leaves pageWritten false.
     int code { 0 };
     int images { 0 };  // image files written
     int cells { 0 };
@@ -31,7 +31,7 @@ struct WebExportResult {
 //   with the hotspots' image maps when the options ask for them, and, when
 //   the page has more than one cell, the spacer "shim.gif".
 // Each file replaces an older one of its name only once it is complete.
-// The caller reports a failure ("Error writing file." for the page or the
-// spacer); nothing here shows a message.
+// The caller reports a failure ("Error writing file." for the spacer);
+// nothing here shows a message.
 WebExportResult WriteWebExport(CVectrineDoc* pDoc, int spreadIndex, const CExportOptions& options,
                                const CString& targetPath);
