@@ -18,38 +18,62 @@
 
 namespace {
 
-// Shows the rollover layer of one state (the normal one for the normal
-// state) and hides the other rollover layers while the page is rendered.
+// Shows a rollover state as the view does when its layer is made current
+// (that layer alone); the normal state without a layer of its own shows the
+// drawing's own layers. Everything is put back afterwards. A spread without
+// rollover layers is left alone.
 class CRolloverStateView
 {
 public:
-    CRolloverStateView(CSpread& spread, int state) : m_spread(spread)
+    CRolloverStateView(CSpread& spread, int state) : m_spread(spread), m_current(spread.GetCurrentLayerIndex())
     {
-        const CLayer* pShown = spread.GetRolloverLayer(state);
+        bool rollovers = false;
         for (int i = 0; i < spread.GetLayerCount(); ++i) {
-            CLayer* pLayer = spread.GetLayer(i);
-            if (!pLayer->HasFlag(CLayer::FlagRollover))
-                continue;
-            m_saved.push_back({ pLayer, pLayer->GetFlags() });
-            pLayer->SetFlag(CLayer::FlagVisible, pLayer == pShown);
-            pLayer->SetFlag(CLayer::FlagPrintable, pLayer == pShown);
+            m_flags.push_back(spread.GetLayer(i)->GetFlags());
+            rollovers = rollovers || spread.GetLayer(i)->HasFlag(CLayer::FlagRollover);
+        }
+        if (!rollovers)
+            return;
+        int shown = spread.FindRolloverLayer(state);
+        const CLayer* pCurrent = spread.GetCurrentLayer();
+        if (shown < 0 && (pCurrent == nullptr || pCurrent->HasFlag(CLayer::FlagRollover))) {
+            // The rollover layer made current hid the others.
+            for (int i = 0; i < spread.GetLayerCount(); ++i) {
+                CLayer* pLayer = spread.GetLayer(i);
+                const bool own = !pLayer->HasFlag(CLayer::FlagRollover);
+                pLayer->SetFlag(CLayer::FlagVisible, own);
+                pLayer->SetFlag(CLayer::FlagPrintable, own);
+                if (own && shown < 0)
+                    shown = i;
+            }
+        } else if (shown < 0) {
+            for (int i = 0; i < spread.GetLayerCount(); ++i)
+                if (spread.GetLayer(i)->HasFlag(CLayer::FlagRollover)) {
+                    spread.GetLayer(i)->SetFlag(CLayer::FlagVisible, false);
+                    spread.GetLayer(i)->SetFlag(CLayer::FlagPrintable, false);
+                }
+            shown = m_current;
+        }
+        if (shown != m_current) {
+            spread.SetCurrentLayer(shown);
+            m_changedCurrent = true;
         }
     }
     ~CRolloverStateView()
     {
-        for (const Saved& saved : m_saved)
-            saved.pLayer->SetFlags(saved.flags);
+        if (m_changedCurrent)
+            m_spread.SetCurrentLayer(m_current);
+        for (int i = 0; i < m_spread.GetLayerCount() && i < static_cast<int>(m_flags.size()); ++i)
+            m_spread.GetLayer(i)->SetFlags(m_flags[static_cast<size_t>(i)]);
     }
     CRolloverStateView(const CRolloverStateView&) = delete;
     CRolloverStateView& operator=(const CRolloverStateView&) = delete;
 
 private:
-    struct Saved {
-        CLayer* pLayer;
-        int flags;
-    };
     CSpread& m_spread;
-    std::vector<Saved> m_saved;
+    int m_current;
+    bool m_changedCurrent { false };
+    std::vector<int> m_flags;
 };
 
 // The folder (with its separator), base name and extension of a path.

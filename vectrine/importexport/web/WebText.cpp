@@ -57,7 +57,6 @@ CString HtmlAttributeText(const CString& text)
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
         case L'"': out += L"&quot;"; break;
-        case L'\'': out += L"&#39;"; break;
         // Parsers fold raw line breaks and tabs in values; references keep them.
         case L'\t': out += L"&#9;"; break;
         case L'\n': out += L"&#10;"; break;
