@@ -8,7 +8,7 @@
 #include <afx.h>
 #include <windows.h>
 
-#include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -313,9 +313,14 @@ CString CHTMLPage::GetText() const
     return out;
 }
 
+std::string CHTMLPage::GetBytes() const
+{
+    return Utf8WithCrLf(GetText());
+}
+
 bool CHTMLPage::WritePage() const
 {
-    const std::string bytes = Utf8WithCrLf(GetText());
+    const std::string bytes = GetBytes();
     return ReplaceFileWith(GetPagePath(), bytes.data(), bytes.size());
 }
 

@@ -8,6 +8,8 @@
 
 #include <afxstr.h>
 
+#include <string>
+
 class CHTMLGenerator;
 
 class CHTMLPage
@@ -17,6 +19,8 @@ public:
 
     // The page text with line feeds; the file has CR LF.
     CString GetText() const;
+    // The file's bytes: UTF-8 with CR LF.
+    std::string GetBytes() const;
     // The folder, the base name and ".html".
     CString GetPagePath() const;
     CString GetShimPath() const;
