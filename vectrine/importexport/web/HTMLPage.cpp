@@ -94,32 +94,16 @@ CString LinkOrHash(const CString& href)
     return href.IsEmpty() ? CString(L"#") : HtmlAttributeText(href);
 }
 
+// Every line feed of the text becomes CR LF; the text holds no other line
+// breaks (document texts are escaped).
 std::string Utf8WithCrLf(const CString& text)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(text.GetLength()) + 1024);
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const unsigned int c = static_cast<unsigned int>(text[i]);
-        if (c == L'\n') {
-            out += "\r\n";
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c <= 0x10FFFF) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    CString lines = text;
+    lines.Replace(L"\n", L"\r\n");
+    const int size = WideCharToMultiByte(CP_UTF8, 0, lines.GetString(), lines.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(size, 0)), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, lines.GetString(), lines.GetLength(), out.data(), size, nullptr, nullptr);
     return out;
 }
 

@@ -168,3 +168,16 @@ WebExportResult WriteWebExport(CVectrineDoc* pDoc, int spreadIndex, const CExpor
     }
     return result;
 }
+
+bool WriteAnimationWebPage(const CString& picturePath, int width, int height)
+{
+    CHTMLGenerator layout;
+    CString folder, baseName, extension;
+    SplitTarget(picturePath, folder, baseName, extension);
+    if (!folder.IsEmpty())
+        layout.SetFolder(folder);
+    layout.SetBaseName(baseName);
+    layout.SetExtension(extension);
+    layout.BuildLayout(width, height);
+    return CHTMLPage(layout).WritePage();
+}

@@ -35,3 +35,8 @@ struct WebExportResult {
 // nothing here shows a message.
 WebExportResult WriteWebExport(CVectrineDoc* pDoc, int spreadIndex, const CExportOptions& options,
                                const CString& targetPath);
+
+// The animation export's page: the one picture already written at the path
+// (an animated GIF or a video), at its pixel size, in "<base name>.html"
+// beside it. False when the page could not be written.
+bool WriteAnimationWebPage(const CString& picturePath, int width, int height);

@@ -1,5 +1,7 @@
 #include "importexport/web/WebText.h"
 
+#include <windows.h>
+
 namespace {
 
 void AppendFormatted(CString& out, const wchar_t* format, unsigned int value)
@@ -7,31 +9,6 @@ void AppendFormatted(CString& out, const wchar_t* format, unsigned int value)
     CString item;
     item.Format(format, value);
     out += item;
-}
-
-// UTF-8 bytes of one character (not a surrogate, at most 0x10FFFF).
-int Utf8Bytes(unsigned int c, unsigned char* bytes)
-{
-    if (c < 0x80) {
-        bytes[0] = static_cast<unsigned char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-    bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    return 4;
 }
 
 } // namespace
@@ -119,10 +96,11 @@ CString FileNameAddress(const CString& fileName)
         }
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
             continue;
-        unsigned char bytes[4];
-        const int count = Utf8Bytes(c, bytes);
+        const wchar_t one = static_cast<wchar_t>(c);
+        char bytes[8] = {};
+        const int count = WideCharToMultiByte(CP_UTF8, 0, &one, 1, bytes, sizeof bytes, nullptr, nullptr);
         for (int b = 0; b < count; ++b)
-            AppendFormatted(out, L"%%%02X", bytes[b]);
+            AppendFormatted(out, L"%%%02X", static_cast<unsigned char>(bytes[b]));
     }
     return out;
 }

@@ -294,6 +294,15 @@ TEST_F(WebPageTest, OneCellIsAPlainImageWithoutTableOrScript)
     EXPECT_EQ(XmllintReport(Out() / "single.html"), "");
 }
 
+TEST_F(WebPageTest, AnAnimationsPageShowsItsOnePicture)
+{
+    ASSERT_TRUE(WriteAnimationWebPage(Win(Out() / "anim.gif"), 120, 80));
+    const std::string page = ReadBytes(Out() / "anim.html");
+    EXPECT_NE(page.find("\r\n<img name=\"anim\" src=\"anim.gif\" width=\"120\" height=\"80\" border=\"0\">\r\n"), std::string::npos)
+        << page;
+    EXPECT_EQ(XmllintReport(Out() / "anim.html"), "");
+}
+
 TEST_F(WebPageTest, HostileNamesLinksAndTextsComeBackExactly)
 {
     const CString hostile = L"q\"uote 'apos' <b>&amp; \\back\\slash\r\nline</script><!-- 名前 Ωμέγα";
