@@ -373,6 +373,17 @@ TEST_F(WebPageTest, HostileNamesLinksAndTextsComeBackExactly)
     EXPECT_EQ(areas[0]->attributes.at("alt"), Utf8(hostile + L" spot"));
     EXPECT_EQ(areas[1]->attributes.at("href"), Utf8(link));
     EXPECT_EQ(areas[1]->attributes.at("title"), Utf8(hostile));
+    // xmllint itself reads them so.
+    auto xpath = [&](const std::string& expression) {
+        std::string out;
+        RunProgram({ "xmllint", "--html", "--xpath", expression, file.string() }, &out);
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();  // xmllint ends its answer with a line feed
+        return out;
+    };
+    EXPECT_EQ(xpath("string(//a/@href)"), Utf8(hostile));
+    EXPECT_EQ(xpath("string(//area[1]/@alt)"), Utf8(hostile + L" spot"));
+    EXPECT_EQ(xpath("string(//area[2]/@href)"), Utf8(link));
 
     // Every script string comes back as the name it was made from.
     auto file_ = [&](int cell, int state) { return Utf8(layout.GetSliceFileName(cell, state)); };
