@@ -260,6 +260,8 @@ TEST_F(WebPageTest, TwoSlicesWithRolloversAndANavigationBarMatchTheFixture)
     EXPECT_GT(std::abs(mean("page_01.png") - mean("page_01_d.png")), 0.05);
     EXPECT_NEAR(mean("page_00.png"), mean("page_01.png"), 0.001) << "the normal state is symmetric";
     EXPECT_LT(mean("page_00.png"), 0.9) << "the drawing's own layer shows in the normal state";
+    for (const char* file : { "page_00.png", "page_00_h.png", "page_01.png", "page_01_h.png", "page_01_d.png" })
+        fs::copy_file(Out() / file, fs::path(VN_TEST_OUTPUT) / (std::string("web-slice-") + file), fs::copy_options::overwrite_existing);
 
     const std::string shim = ReadBytes(Out() / "shim.gif");
     const unsigned char gif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
