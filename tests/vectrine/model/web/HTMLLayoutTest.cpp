@@ -21,7 +21,7 @@
 
 namespace {
 
-struct SliceSpec {
+struct SliceInput {
     CRect rect;
     int states { CImageSliceDo::StateNormal };
     bool down { false };
@@ -49,18 +49,18 @@ protected:
 
     // An 800 x 600 area laid out at its own size, so output units are
     // drawing units.
-    void Build(CHTMLGenerator& layout, const std::vector<SliceSpec>& slices, const CString& baseName = L"page")
+    void Build(CHTMLGenerator& layout, const std::vector<SliceInput>& slices, const CString& baseName = L"page")
     {
         layout.SetArea(CRect(0, 0, 800, 600));
         layout.SetFolder(L"out");
         layout.SetBaseName(baseName);
         layout.SetExtension(L"png");
-        for (const SliceSpec& spec : slices) {
-            Kernel::CPtr<CImageSliceDo> slice = new CImageSliceDo(spec.rect);
-            slice->SetRolloverStates(spec.states);
-            slice->SetInitialState(spec.down);
-            slice->SetURL(spec.href);
-            slice->SetText(spec.alt);
+        for (const SliceInput& input : slices) {
+            Kernel::CPtr<CImageSliceDo> slice = new CImageSliceDo(input.rect);
+            slice->SetRolloverStates(input.states);
+            slice->SetInitialState(input.down);
+            slice->SetURL(input.href);
+            slice->SetText(input.alt);
             layout.AddSlice(m_spread.Get(), slice.Get());
         }
         layout.BuildLayout(800, 600);
@@ -85,7 +85,7 @@ TEST_F(HTMLLayoutTest, SlicesCutTheAreaIntoCellsInPageOrder)
 {
     struct Case {
         const char* name;
-        std::vector<SliceSpec> slices;
+        std::vector<SliceInput> slices;
         std::vector<CRect> cells;
     };
     const Case cases[] = {
@@ -119,13 +119,13 @@ TEST_F(HTMLLayoutTest, NamesKeepLettersAndDigitsWhileFileNamesKeepTheBaseName)
 {
     struct Case {
         const wchar_t* baseName;
-        std::vector<SliceSpec> slices;
+        std::vector<SliceInput> slices;
         int cell;
         const wchar_t* name;
         const wchar_t* file;
         const wchar_t* overFile;
     };
-    const SliceSpec inside { CRect(200, 100, 500, 300) };
+    const SliceInput inside { CRect(200, 100, 500, 300) };
     const Case cases[] = {
         { L"page", {}, 0, L"page", L"page.png", L"page_h.png" },
         { L"2 my-page", { inside }, 0, L"S_2mypage_00", L"2 my-page_00.png", L"2 my-page_00_h.png" },
