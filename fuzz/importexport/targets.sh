@@ -2,3 +2,5 @@
 fuzz_target import_metafile --seeds fuzz/gdi/corpus/metafile -max_len=65536
 # the program's selection formats as Paste reads them (first byte: 1 positional)
 fuzz_target paste_selection --seeds fuzz/importexport/kept --prepare fuzz_paste_selection_seeds -max_len=16384
+# random names, links and texts through the web page writer, checked with libxml2's HTML parser
+fuzz_target web_page -max_len=4096

@@ -5,11 +5,13 @@
 // is offered for recovery at the next start.
 #pragma once
 
+#include "model/host/AutosaveHold.h"
+
 #include <afxwin.h>
 
 class CVectrineDoc;
 
-class CAutoSave : public CWnd
+class CAutoSave : public CWnd, public IAutosaveHold
 {
 public:
     explicit CAutoSave(CVectrineDoc* pDoc);
@@ -24,8 +26,9 @@ public:
     static BOOL IsEnabled() { return s_bEnabled; }
 
     // Export and printing bracket their work with these: no copy meanwhile.
-    void Suspend() { ++m_nSuspend; }
-    void Resume();
+    void Suspend() override { ++m_nSuspend; }
+    void Resume() override;
+    int GetSuspendCount() const override { return m_nSuspend; }
 
     // Removes the copy file and its registry entry.
     void DeleteCopy();

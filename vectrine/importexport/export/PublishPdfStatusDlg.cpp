@@ -50,8 +50,21 @@ bool CPublishPdfStatusDlg::PumpStatusMessages()
 {
     MSG msg;
     while (!m_cancelled && ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (!AfxGetThread()->PumpMessage())
+        // The quit stays in the queue for the program's own loop.
+        if (msg.message == WM_QUIT)
             return false;
+        if (CWinThread* pThread = AfxGetThread()) {
+            if (!pThread->PumpMessage())
+                return false;
+            continue;
+        }
+        // No thread object (a plug-in's host without an application).
+        if (!::GetMessageW(&msg, nullptr, 0, 0))
+            return false;
+        if (!::IsDialogMessageW(m_hWnd, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
     }
     return !m_cancelled;
 }

@@ -37,8 +37,9 @@ void CWebLayer::Render(QuarnGDI::CRenderContextStack& stack)
         return;
     std::vector<CPoint> lines;
     lines.reserve(static_cast<size_t>(cells) * 8);
+    const CPoint origin = m_pGenerator->GetArea().TopLeft();
     for (int i = 0; i < cells; ++i) {
-        const CRect r = m_pGenerator->GetCellRect(i);
+        const CRect r = m_pGenerator->GetSliceRect(i) + origin;
         const CPoint corners[] = { r.TopLeft(), CPoint(r.right, r.top), r.BottomRight(), CPoint(r.left, r.bottom) };
         for (int edge = 0; edge < 4; ++edge) {
             lines.push_back(corners[edge]);
@@ -56,7 +57,7 @@ CRect CWebLayer::GetSpreadBounds() const
 template <class Snap> auto CWebLayer::SnapAround(CImageSliceDo* pEditing, Snap snap)
 {
     const CRect bounds = GetSpreadBounds();
-    m_pGenerator->SetBounds(bounds);
+    m_pGenerator->SetArea(bounds);
     if (pEditing != nullptr) {
         m_pGenerator->RemoveSlice(GetSpread(), pEditing);
         m_pGenerator->BuildLayout(bounds.Width(), bounds.Height());
@@ -70,21 +71,38 @@ template <class Snap> auto CWebLayer::SnapAround(CImageSliceDo* pEditing, Snap s
     return result;
 }
 
+// The grid counts from the spread's top left; a negative answer of the
+// generator means no line is near.
 int CWebLayer::SnapCoordinate(int& coordinate, bool vertical, CImageSliceDo* pEditing)
 {
-    return SnapAround(pEditing, [&](int tolerance) { return m_pGenerator->SnapCoordinate(coordinate, vertical, tolerance); });
+    return SnapAround(pEditing, [&](int tolerance) {
+        const int origin = vertical ? m_pGenerator->GetArea().left : m_pGenerator->GetArea().top;
+        int value = coordinate - origin;
+        if (m_pGenerator->GetVerticalSegments().empty() || m_pGenerator->SnapCoordinate(value, !vertical, tolerance) < 0)
+            return -1;
+        coordinate = value + origin;
+        return coordinate;
+    });
 }
 
 bool CWebLayer::SnapRect(CRect& rect, CImageSliceDo* pEditing)
 {
-    return SnapAround(pEditing, [&](int tolerance) { return m_pGenerator->SnapRect(rect, tolerance, tolerance); });
+    return SnapAround(pEditing, [&](int tolerance) {
+        const CPoint origin = m_pGenerator->GetArea().TopLeft();
+        CRect moved = rect - origin;
+        m_pGenerator->SnapRect(moved, tolerance, tolerance);
+        moved += origin;
+        const bool changed = moved != rect;
+        rect = moved;
+        return changed;
+    });
 }
 
 void CWebLayer::RebuildSlices()
 {
-    m_pGenerator->Reset();
+    m_pGenerator->Clear();
     const CRect bounds = GetSpreadBounds();
-    m_pGenerator->SetBounds(bounds);
+    m_pGenerator->SetArea(bounds);
     CImageSliceAddVisitor collect(*m_pGenerator, GetSpread());
     Accept(collect);
     m_pGenerator->BuildLayout(bounds.Width(), bounds.Height());

@@ -51,6 +51,13 @@ void CImageSliceAddVisitor::VisitWebObject(CBaseDo* pObject)
 
 void CImageMapAddVisitor::VisitWebObject(CBaseDo* pObject)
 {
-    if (CImageMapDo* pMap = dynamic_cast<CImageMapDo*>(pObject))
-        m_generator.AddImageMap(pMap);
+    CImageMapDo* pMap = dynamic_cast<CImageMapDo*>(pObject);
+    if (pMap == nullptr)
+        return;
+    // A hotspot without an outline marks no area.
+    try {
+        m_generator.AddHotspot(pMap);
+    } catch (CException* e) {
+        e->Delete();
+    }
 }

@@ -223,14 +223,16 @@ TEST_F(WebLayerTest, SlicesCutTheSpreadIntoAGrid)
 
     web->RebuildSlices();
     CHTMLGenerator& grid = web->GetGenerator();
-    EXPECT_EQ(grid.GetSliceCount(), 2);
+    EXPECT_EQ(grid.GetInputSliceCount(), 2);
+    EXPECT_EQ(grid.GetHotspotCount(), 0) << "the web layer's grid takes slices only";
     const CRect a = first->GetBoundsRect(0), b = second->GetBoundsRect(0);
     EXPECT_EQ(grid.GetVerticalLines(), (std::vector<int> { 0, a.left, a.right, b.left, b.right, kPageWidth }));
     EXPECT_EQ(grid.GetHorizontalLines(), (std::vector<int> { 0, a.top, a.bottom, b.top, b.bottom, kPageHeight }));
-    EXPECT_EQ(grid.GetCellCount(), 25);
-    EXPECT_EQ(grid.GetCellRect(0), CRect(0, 0, a.left, a.top));
-    EXPECT_EQ(grid.GetCellRect(24), CRect(b.right, b.bottom, kPageWidth, kPageHeight));
-    EXPECT_EQ(grid.GetCellRect(25), CRect(0, 0, 0, 0)) << "past the last cell";
+    const int cells = grid.GetCellCount();
+    EXPECT_EQ(cells, 9);
+    EXPECT_EQ(grid.GetSliceRect(0), CRect(0, 0, kPageWidth, a.top)) << "the strip above the first slice";
+    EXPECT_EQ(grid.GetSliceRect(2), a) << "the first slice is one cell";
+    EXPECT_THROW(grid.GetSliceRect(cells), CInvalidArgException*) << "past the last cell";
 
     // Snapping: within 3000 units of a line, never to the slice being edited.
     struct Case {
@@ -252,7 +254,7 @@ TEST_F(WebLayerTest, SlicesCutTheSpreadIntoAGrid)
         int value = c.value;
         EXPECT_EQ(web->SnapCoordinate(value, c.vertical, c.editing), c.line) << c.name;
         EXPECT_EQ(value, c.line < 0 ? c.value : c.line) << c.name;
-        EXPECT_EQ(grid.GetCellCount(), 25) << c.name << ": the edited slice is back in the grid";
+        EXPECT_EQ(grid.GetCellCount(), cells) << c.name << ": the edited slice is back in the grid";
     }
     CRect moved(a.left + 1500, 700000, a.left + 51500, 750000);
     EXPECT_TRUE(web->SnapRect(moved, nullptr));
@@ -301,8 +303,8 @@ TEST_F(WebLayerTest, ExistenceVisitorsFindWebObjectsByKindAndArea)
     CImageMapAddVisitor collect(generator);
     collect.VisitSpread(spread);
     collect.VisitSpread(slices);
-    EXPECT_EQ(generator.GetImageMapCount(), 1);
-    EXPECT_EQ(generator.GetSliceCount(), 0);
+    EXPECT_EQ(generator.GetHotspotCount(), 1);
+    EXPECT_EQ(generator.GetInputSliceCount(), 0);
 }
 
 TEST_F(WebLayerTest, TheSpreadRecordKeepsTheWebLayersObjects)
@@ -330,7 +332,7 @@ TEST_F(WebLayerTest, TheSpreadRecordKeepsTheWebLayersObjects)
     ASSERT_NE(pHotspot, nullptr);
     EXPECT_EQ(pHotspot->GetURL(), CString(L"https://example.org/"));
     web->RebuildSlices();
-    EXPECT_EQ(web->GetGenerator().GetCellCount(), 9);
+    EXPECT_EQ(web->GetGenerator().GetCellCount(), 5);
 }
 
 namespace {
@@ -362,7 +364,7 @@ TEST_F(WebLayerTest, TheGridShowsOnScreenOnlyWithTwoCellsOrMore)
     const Case cases[] = {
         { "no slice: one cell", {}, 0, true, false },
         { "a slice over the whole page: one cell", { CRect(0, 0, kPageWidth, kPageHeight) }, 0, true, false },
-        { "a slice inside: nine cells", { CRect(100000, 100000, 300000, 200000) }, 0, true, true },
+        { "a slice inside: five cells", { CRect(100000, 100000, 300000, 200000) }, 0, true, true },
         { "printing", { CRect(100000, 100000, 300000, 200000) }, 1, true, false },
         { "hidden web layer", { CRect(100000, 100000, 300000, 200000) }, 0, false, false },
     };
