@@ -14,6 +14,7 @@
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
 #include "importexport/VectrineDataSource.h"
+#include "importexport/web/WebExport.h"
 #include "importexport/export/ExportOptionsDialog.h"
 #include "model/base/ResourceString.h"
 #include "model/animation/AnimationInfo.h"
@@ -463,9 +464,13 @@ void CFileCt::OnFileExport()
 
 bool CFileCt::ExportWebPage(const CString& path, CExportOptions& options)
 {
-    // The slices of each rollover state and the page beside them are the web
-    // writer's (importexport/web); until it is here the page is the picture.
-    return ExportPicture(path, options);
+    const int spread = m_pView != nullptr ? m_pView->GetCurrentSpreadIndex() : 0;
+    const WebExportResult written = WriteWebExport(m_pDoc, spread, options, path);
+    if (written.code == 3 && !written.shimWritten) {
+        AfxMessageBox(L"Error writing file.", MB_OK);
+        return false;
+    }
+    return ReportExportResult(written.code, path);
 }
 
 bool CFileCt::ExportPicture(const CString& path, CExportOptions& options)
@@ -482,6 +487,11 @@ bool CFileCt::ExportPicture(const CString& path, CExportOptions& options)
     const int index = registry.FindExportFilter(path, false);
     const int result = index < 0 ? CFilter::NoFilter
                                  : registry.GetExportFilters()[index]->ExportPicture(path, picture.get(), nullptr, &options);
+    return ReportExportResult(result, path);
+}
+
+bool CFileCt::ReportExportResult(int result, const CString& path)
+{
     CString message;
     switch (result) {
     case CFilter::NoFilter:

@@ -65,6 +65,8 @@ private:
     bool ExportPicture(const CString& path, CExportOptions& options);
     // The picture's slices and the web page that shows them, beside the path.
     bool ExportWebPage(const CString& path, CExportOptions& options);
+    // The filter's result as the user's message; true when it was written.
+    static bool ReportExportResult(int result, const CString& path);
 
     std::unique_ptr<CGalleryNames> m_pGalleries;
 };
