@@ -177,37 +177,34 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
 {
     const auto dir = TempDir();
     const std::string path = (dir / "sheets.pdf").string();
-    const std::wstring wpath(path.begin(), path.end());
     // Letter at 72000 units an inch, the drawing scaled up onto it.
     const CRect sheet(0, 0, 612000, 792000);
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
     {
         CPdfRC pdf;
-        ASSERT_TRUE(pdf.Create(wpath.c_str(), sheet, 72000, L"Sheets"));
+        ASSERT_TRUE(pdf.Create(sheet, p));
+        EXPECT_NEAR(pdf.GetPageWidth(), 612, 0.01);
         CScene scene(true);
         for (int page = 0; page < 2; ++page) {
-            // The first page keeps its text as text; the second has outlines.
-            pdf.SetFlags(page == 0 ? DWORD(RCFlag_TextAsText) : 0);
-            ASSERT_TRUE(pdf.BeginPage());
+            PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+            pdf.Reset();
             CRenderContextStack stack(&pdf);
             // The scene's 20000 units across the sheet's width.
             CTransformSession fit(&stack, Q2DLtGeneral(30.6, 0, 0, 0, 30.6, 0));
             scene.Render(&stack);
-            ASSERT_TRUE(pdf.EndPage());
+            PDF_end_page(p);
         }
-        EXPECT_EQ(pdf.GetPageCount(), 2);
-        ASSERT_TRUE(pdf.Close());
     }
+    PDF_close(p);
+    EXPECT_FALSE(PDF_failed(p));
+    PDF_delete(p);
     const std::string info = RunProgram({ "pdfinfo", path });
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\\b"))) << info;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) << info;
     EXPECT_NEAR(std::stod(m[1]), 612, 1);
     EXPECT_NEAR(std::stod(m[2]), 792, 1);
-
-    const std::string text1 = RunProgram({ "pdftotext", "-f", "1", "-l", "1", path, "-" });
-    const std::string text2 = RunProgram({ "pdftotext", "-f", "2", "-l", "2", path, "-" });
-    EXPECT_NE(text1.find("HIH"), std::string::npos) << text1;
-    EXPECT_EQ(text2.find("HIH"), std::string::npos) << text2;
 
     // What the page shows: at 10 pixels an inch the scene's red rectangle
     // (1000..9000 x 1000..7000 units, times 30.6) covers pixel (20, 15).
@@ -227,21 +224,18 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     std::filesystem::remove_all(dir);
 }
 
-TEST(QuarnGDIDeviceContext, PdfContextRefusesBadSetUpsAndRemovesAnAbortedFile)
+TEST(QuarnGDIDeviceContext, PdfContextRefusesBadSetUpsAndAnUnfinishedDocumentLeavesNoFile)
 {
     const auto dir = TempDir();
     const std::string path = (dir / "aborted.pdf").string();
-    const std::wstring wpath(path.begin(), path.end());
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
     CPdfRC empty;
-    EXPECT_FALSE(empty.Create(wpath.c_str(), CRect(0, 0, 0, 100)));
-    EXPECT_FALSE(empty.Create(nullptr, CRect(0, 0, 100, 100)));
-    EXPECT_FALSE(empty.BeginPage());
-    {
-        CPdfRC pdf;
-        ASSERT_TRUE(pdf.Create(wpath.c_str(), CRect(0, 0, 72000, 72000)));
-        ASSERT_TRUE(pdf.BeginPage());
-        // Destroyed unfinished: nothing half-written stays.
-    }
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(empty.Create(CRect(0, 0, 0, 100), p));
+    EXPECT_FALSE(empty.Create(CRect(0, 0, 72000, 72000), nullptr));
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    PDF_begin_page(p, 72, 72);
+    // Deleted unfinished: nothing half-written stays.
+    PDF_delete(p);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
     std::filesystem::remove_all(dir);
 }
