@@ -1,6 +1,7 @@
 #include "commands/targets/FileCt.h"
 
 #include "Vectrine/FileCmdsRes.h"
+#include "Vectrine/PdfPublishRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/resource.h"
 #include "app/MainFrame.h"
@@ -10,6 +11,7 @@
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveSettingsDlg.h"
 #include "dialogs/files/SummaryPages.h"
+#include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/ResourceString.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
@@ -48,6 +50,7 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND(ID_FILE_REPLACE, &CFileCt::OnReplace)
     ON_COMMAND(ID_FILE_CLIPART_BROWSER, &CFileCt::OnClipartBrowser)
     ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
+    ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
 END_MESSAGE_MAP()
 
 namespace {
@@ -377,3 +380,12 @@ void CFileCt::ShowGallery(int index)
 void CFileCt::OnClipartBrowser() { ShowGallery(0); }
 
 void CFileCt::OnClipartGallery(UINT nID) { ShowGallery(static_cast<int>(nID - ID_FILE_CLIPART_GALLERY_FIRST)); }
+
+// Publish as PDF: the current page is the first of the view's spread.
+void CFileCt::OnFilePublishPdf()
+{
+    if (m_pDoc == nullptr)
+        return;
+    const int page = m_pDoc->GetDocModel().GetFirstPageIdForSpreadId(GetCurrentSpreadIndex()) + 1;
+    PublishDocumentAsPdf(*m_pDoc, m_pView, page);
+}

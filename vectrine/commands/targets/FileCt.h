@@ -48,6 +48,7 @@ protected:
     afx_msg void OnReplace();
     afx_msg void OnClipartBrowser();
     afx_msg void OnClipartGallery(UINT nID);
+    afx_msg void OnFilePublishPdf();
 
     DECLARE_MESSAGE_MAP()
 
