@@ -93,6 +93,15 @@ void PDF_endpath(PDF* p);
 // "winding" or "evenodd" for later fills and clips.
 void PDF_set_fillrule(PDF* p, const char* rule);
 
+// Text. A font by its family (UTF-8) and the option "fontstyle=bold",
+// "italic" or "bolditalic", embedded whole; the encoding is "unicode" (text
+// in UTF-8). -1 when no TrueType font of the family can be embedded (the
+// caller draws the text some other way).
+int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, const char* optlist);
+void PDF_setfont(PDF* p, int font, double fontsize);
+// The text's baseline starts at (x, y).
+void PDF_show_xy(PDF* p, const char* text, double x, double y);
+
 // A picture of raw samples in memory (imagetype "raw", source "memory"):
 // rows top down, components 1 (grey), 3 (RGB) or 4 (CMYK), 8 bits. The
 // options may name "masked=<image>": a grey picture of the same size whose

@@ -13,6 +13,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -94,6 +96,14 @@ struct PDF_s {
     std::vector<PageExtras> pages;
     std::vector<HPDF_Image> images;
     std::vector<HPDF_ExtGState> gstates;
+    // Fonts by file and face, and what they were loaded as.
+    std::map<std::string, int> fontFiles;
+    std::vector<HPDF_Font> fonts;
+    HPDF_Font font { nullptr };
+    double fontSize { 12 };
+    // While a font is tried, libHaru's errors only refuse the font.
+    bool tryingFont { false };
+    bool fontRefused { false };
 
     void Fail(int type, const std::string& message)
     {
@@ -113,10 +123,15 @@ namespace {
 
 void HaruError(HPDF_STATUS error, HPDF_STATUS detail, void* user)
 {
+    PDF* p = static_cast<PDF*>(user);
+    if (p->tryingFont) {
+        p->fontRefused = true;
+        return;
+    }
     char text[96];
     std::snprintf(text, sizeof text, "PDF error 0x%04X (detail %u) while writing the document",
                   static_cast<unsigned>(error), static_cast<unsigned>(detail));
-    static_cast<PDF*>(user)->Fail(PDF_RuntimeError, text);
+    p->Fail(PDF_RuntimeError, text);
 }
 
 // "opacityfill=0.5 opacitystroke=1": the value of a key, or -1.
@@ -142,6 +157,9 @@ void PDF_s::Discard()
     page = nullptr;
     images.clear();
     gstates.clear();
+    fonts.clear();
+    fontFiles.clear();
+    font = nullptr;
     pages.clear();
     if (partFile >= 0)
         ::close(partFile);
@@ -399,6 +417,7 @@ int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlis
     p->inDocument = true;
     p->linearize = optlist && std::strstr(optlist, "linearize=true") != nullptr;
     HPDF_SetCompressionMode(p->doc, p->compress > 0 ? HPDF_COMP_ALL : HPDF_COMP_NONE);
+    HPDF_UseUTFEncodings(p->doc);
     return 1;
 }
 
@@ -615,6 +634,82 @@ void PDF_set_fillrule(PDF* p, const char* rule)
 {
     if (p && !p->failed && rule)
         p->evenOdd = std::strcmp(rule, "evenodd") == 0;
+}
+
+int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, const char* optlist)
+{
+    if (!p || p->failed || !p->doc || !fontname)
+        return -1;
+    if (encoding && std::strcmp(encoding, "unicode") != 0)
+        return -1;
+    const std::string family = len > 0 ? std::string(fontname, static_cast<size_t>(len)) : std::string(fontname);
+    const bool bold = optlist && std::strstr(optlist, "fontstyle=bold");
+    const bool italic = optlist && (std::strstr(optlist, "italic") != nullptr);
+    // The file fontconfig gives for the family and style.
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return -1;
+    FcChar8* file = nullptr;
+    FcChar8* format = nullptr;
+    int index = 0;
+    std::string path;
+    bool trueType = false;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        path = reinterpret_cast<const char*>(file);
+        trueType = FcPatternGetString(match, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                   std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternDestroy(match);
+    if (!trueType || path.empty())
+        return -1;
+    const std::string key = path + "#" + std::to_string(index);
+    if (auto found = p->fontFiles.find(key); found != p->fontFiles.end())
+        return found->second;
+    p->tryingFont = true;
+    p->fontRefused = false;
+    const bool collection = path.size() > 4 && (path.compare(path.size() - 4, 4, ".ttc") == 0);
+    const char* name = collection ? HPDF_LoadTTFontFromFile2(p->doc, path.c_str(), HPDF_UINT(index), HPDF_TRUE)
+                                  : HPDF_LoadTTFontFromFile(p->doc, path.c_str(), HPDF_TRUE);
+    HPDF_Font loaded = name && !p->fontRefused ? HPDF_GetFont(p->doc, name, "UTF-8") : nullptr;
+    p->tryingFont = false;
+    if (!loaded || p->fontRefused) {
+        HPDF_ResetError(p->doc);
+        p->fontFiles[key] = -1;
+        return -1;
+    }
+    p->fonts.push_back(loaded);
+    const int id = static_cast<int>(p->fonts.size()) - 1;
+    p->fontFiles[key] = id;
+    return id;
+}
+
+void PDF_setfont(PDF* p, int font, double fontsize)
+{
+    if (!p || p->failed || font < 0 || font >= static_cast<int>(p->fonts.size()))
+        return;
+    if (!(fontsize > 0 && fontsize <= 1000))
+        return p->Fail(PDF_ValueError, "A font size outside what a PDF holds");
+    p->font = p->fonts[static_cast<size_t>(font)];
+    p->fontSize = fontsize;
+}
+
+void PDF_show_xy(PDF* p, const char* text, double x, double y)
+{
+    if (!p || !p->Drawing() || !p->font || !text || !*text)
+        return;
+    HPDF_Page_BeginText(p->page);
+    HPDF_Page_SetFontAndSize(p->page, p->font, HPDF_REAL(p->fontSize));
+    HPDF_Page_TextOut(p->page, HPDF_REAL(x), HPDF_REAL(y), text);
+    HPDF_Page_EndText(p->page);
 }
 
 int PDF_open_image(PDF* p, const char* imagetype, const char* source, const char* data, long length, int width,

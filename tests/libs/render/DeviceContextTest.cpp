@@ -206,6 +206,12 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     EXPECT_NEAR(std::stod(m[1]), 612, 1);
     EXPECT_NEAR(std::stod(m[2]), 792, 1);
 
+    // The scene's text is text, in its font, embedded.
+    const std::string text = RunProgram({ "pdftotext", "-f", "1", "-l", "1", path, "-" });
+    EXPECT_NE(text.find("HIH"), std::string::npos) << text;
+    const std::string fonts = RunProgram({ "pdffonts", path });
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("TrueType.* yes +yes"))) << fonts;
+
     // What the page shows: at 10 pixels an inch the scene's red rectangle
     // (1000..9000 x 1000..7000 units, times 30.6) covers pixel (20, 15).
     RunProgram({ "pdftoppm", "-r", "10", "-f", "1", "-l", "1", "-png", path, (dir / "page").string() });

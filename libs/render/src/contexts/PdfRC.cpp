@@ -1,8 +1,17 @@
 #include <QuarnGDI/contexts/PdfRC.h>
 
+#include <QuarnGDI/contexts/DrawState.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillPainter.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include "text/TextOutline.h"
+
+#include <vntext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace QuarnGDI {
@@ -58,6 +67,65 @@ BOOL CPdfRC::Create(const CRect &sheetRect, PDF *pdf)
 void CPdfRC::Reset()
 {
     ResetClipRect();
+}
+
+bool CPdfRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
+{
+    const CFill *fill = state.brush.GetFill();
+    const CLineStyle *line = state.pen.GetLineStyle();
+    const Q2DLtGeneral &t = state.toDevice;
+    const bool upright = t.GetM12() == 0 && t.GetM21() == 0 && t.GetM11() > 0 && t.GetM22() > 0 &&
+                         std::abs(t.GetM11() - t.GetM22()) <= 1e-6 * t.GetM22();
+    const LOGFONTW *font = state.pFont;
+    const bool decorated = font && (run.options & TextRun_Decorations) && (font->lfUnderline || font->lfStrikeOut);
+    const bool plain = m_pdf && !InDeviceSession() && font && run.text && run.count > 0 && fill && !fill->IsNone() &&
+                       !state.pClipMask && (!line || line->IsNone()) && upright && font->lfEscapement % 3600 == 0 &&
+                       !decorated && (!state.brush.GetTransparency() || state.brush.GetTransparency()->IsNone());
+    if (!plain) return CDeviceContextRC::DrawTextRun(run, state);
+    DWORD pixel = 0;
+    std::unique_ptr<CFillPainter> painter = fill->CreatePainter(CPaintSetup { t, GetColourTransform() });
+    if (!painter || !painter->GetUniform(pixel) || (pixel >> 24) != 255) return CDeviceContextRC::DrawTextRun(run, state);
+
+    // The em in points: the font's height in device units.
+    const double size = std::abs((font->lfHeight == 0 ? -12000.0 : double(font->lfHeight)) * t.GetM22()) *
+                        kPointsPerDevice;
+    if (!(size >= 0.5 && size <= 1000)) return CDeviceContextRC::DrawTextRun(run, state);
+    const bool bold = font->lfWeight >= FW_SEMIBOLD;
+    const char *style = bold && font->lfItalic ? "fontstyle=bolditalic"
+                        : bold                 ? "fontstyle=bold"
+                        : font->lfItalic       ? "fontstyle=italic"
+                                               : "";
+    const int pdfFont = PDF_load_font(m_pdf, VnWideToUtf8(font->lfFaceName).c_str(), 0, "unicode", style);
+    if (pdfFont < 0) return CDeviceContextRC::DrawTextRun(run, state);
+    std::vector<double> advances(size_t(run.count));
+    double width = 0;
+    if (run.advances)
+        advances.assign(run.advances, run.advances + run.count);
+    else if (!Detail::MeasureRun(*font, run.text, run.count, width, advances.data()))
+        return CDeviceContextRC::DrawTextRun(run, state);
+
+    CRect clip;
+    const CRect own = GetClipRect();
+    clip.IntersectRect(&own, &state.clip);
+    if (clip.IsRectEmpty()) return true;
+    PDF_save(m_pdf);
+    ClipTo(clip);
+    SetFillColour(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    PDF_setfont(m_pdf, pdfFont, size);
+    // Each character at its own advance, so that the run keeps its layout
+    // whatever the font's own widths.
+    double at = run.x;
+    const double baseline = m_pageHeight - (t.GetM22() * run.y + t.GetM23()) * kPointsPerDevice;
+    for (int i = 0; i < run.count; ++i) {
+        const wchar_t c = run.text[i];
+        if (c > L' ') {
+            const double x = (t.GetM11() * at + t.GetM13()) * kPointsPerDevice;
+            PDF_show_xy(m_pdf, VnWideToUtf8(std::wstring_view(&c, 1)).c_str(), x, baseline);
+        }
+        at += advances[size_t(i)];
+    }
+    PDF_restore(m_pdf);
+    return true;
 }
 
 void CPdfRC::SetFillColour(COLORREF colour)

@@ -4,8 +4,9 @@
 // graded, plasma, bitmap and mesh fills, pictures and transparencies are
 // rasterised at the raster resolution and laid as pictures, with their
 // opacity as a soft mask where the document can hold one (1.4 and later,
-// not PDF/X), else composited over white inside the shape. Text goes as its
-// outlines.
+// not PDF/X), else composited over white inside the shape. Text of a plain
+// opaque colour, upright and undecorated, goes as text in its TrueType font,
+// embedded, each character at its advance; other text as its outlines.
 #pragma once
 #include "DeviceContextRC.h"
 #include "PDFDevice.h"
@@ -35,6 +36,8 @@ public:
     // The page size in points.
     double GetPageWidth() const { return m_pageWidth; }
     double GetPageHeight() const { return m_pageHeight; }
+
+    bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
 
 protected:
     bool KeepsAlpha() const override { return m_transparency; }
