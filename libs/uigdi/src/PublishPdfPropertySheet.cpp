@@ -81,7 +81,9 @@ BOOL PublishPdfPropertySheet::OnInitDialog()
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
     m_user.Create(edit | ES_PASSWORD, CRect(224, 40, 410, 60), this, IdUserPassword);
     m_master.Create(edit | ES_PASSWORD, CRect(224, 62, 410, 82), this, IdMasterPassword);
-    m_pages.Create(edit, CRect(224, 8, 410, 28), this, IdPages);
+    m_pagesLabel.Create(L"Pages:", WS_CHILD | WS_VISIBLE, CRect(224, 11, 268, 28), this, IDC_STATIC);
+    m_pagesLabel.SetFont(font);
+    m_pages.Create(edit, CRect(270, 8, 410, 28), this, IdPages);
     for (CEdit* pEdit : { &m_user, &m_master, &m_pages })
         pEdit->SetFont(font);
     m_ok.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(240, y + 8, 320, y + 32), this, IDOK);

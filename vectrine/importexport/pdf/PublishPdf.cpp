@@ -209,7 +209,9 @@ bool CPublishPdf::RenderSheet(QuarnGDI::CPdfRC& rc, const QuarnUiGdi::CImpositio
         {
             QuarnGDI::CTransformSession transform(&stack, toSheet);
             stack.PushClip(page.pageRect);
-            pSpread->Render(stack, kSheetObjectsOnly);
+            // The drawing's layers alone: margins, guides and hints are the
+            // view's, not the publication's.
+            pSpread->RenderLayers(stack, kSheetObjectsOnly);
             stack.PopClip();
         }
         if (!m_settings.m_bImposition || !m_settings.m_bHintsAsNotes)

@@ -47,6 +47,8 @@ private:
     PublishPDFSettings& m_settings;
     CComboBox m_compatibility;
     CEdit m_user, m_master, m_pages;
+    // Empty pages: every page.
+    CStatic m_pagesLabel;
     std::vector<std::unique_ptr<CButton>> m_checks;
     CButton m_ok, m_cancel;
     bool m_bAccepted { false };

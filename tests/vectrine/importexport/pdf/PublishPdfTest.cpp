@@ -8,6 +8,7 @@
 #include "model/document/PageHint.h"
 #include "model/document/VnDocModel.h"
 #include "model/file/SummaryInfo.h"
+#include "model/settings/Preferences.h"
 
 #include <QuarnUiGdi/PublishPDFSettings.h>
 #include <QuarnUiGdi/PublishPdfPropertySheet.h>
@@ -436,12 +437,16 @@ TEST_F(PublishPdfTest, ACancelAfterTheFirstSheetLeavesThatSheet)
 }
 
 // The first page as pdftoppm draws it beside the view's own picture of it.
-// Tolerance: anti-aliased edges may differ; across the page the mean channel
-// difference stays under 6 and under 2% of pixels differ by more than 48.
+// Tolerance, once registered within 4 pixels: anti-aliased edges may differ;
+// across the page the mean channel difference stays under 3 and under 1% of
+// pixels differ by more than 48.
 TEST_F(PublishPdfTest, TheFirstPageLooksAsTheViewShowsIt)
 {
-    // The view shows page hints as icons; a publication shows none.
+    // The view shows page hints as icons and margins as guides; a
+    // publication shows neither.
     MakeThreePages(false);
+    const BOOL guides = CPreferences::View().IsShowGuides();
+    CPreferences::View().SetShowGuides(FALSE);
     const fs::path file = m_folder / "look.pdf";
     Publish(file, [](PublishPDFSettings&) {});
     view->ZoomToSpread(doc->GetDocModel().GetSpreadIdForPageId(0));
@@ -509,8 +514,9 @@ TEST_F(PublishPdfTest, TheFirstPageLooksAsTheViewShowsIt)
                 share = f;
             }
         }
-    EXPECT_LT(mean, 6.0);
-    EXPECT_LT(share, 0.02);
+    CPreferences::View().SetShowGuides(guides);
+    EXPECT_LT(mean, 3.0);
+    EXPECT_LT(share, 0.01);
 }
 
 } // namespace
