@@ -230,6 +230,39 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     std::filesystem::remove_all(dir);
 }
 
+TEST(QuarnGDIDeviceContext, PdfContextDrawsTextOfAFontItCannotEmbedAsOutlinesAndSaysSo)
+{
+    const auto dir = TempDir();
+    const std::string path = (dir / "outlines.pdf").string();
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    {
+        CPdfRC pdf;
+        ASSERT_TRUE(pdf.Create(CRect(0, 0, 288000, 144000), p));
+        PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+        CRenderContextStack stack(&pdf);
+        // A font of PostScript outlines: the publication embeds TrueType only.
+        LOGFONTW lf {};
+        lf.lfHeight = -36000;
+        std::wcsncpy(lf.lfFaceName, L"Nimbus Roman", LF_FACESIZE - 1);
+        CFillSolid black(RGB(0, 0, 0));
+        for (int i = 0; i < 2; ++i) {
+            CFontSession font(&stack, lf);
+            CBrushSession brush(&stack, &black, nullptr);
+            stack.TextOutW(10000, 60000 + i * 40000, L"HIH", 3);
+        }
+        PDF_end_page(p);
+        // Said once, whatever the runs.
+        ASSERT_EQ(pdf.GetPDFDevice().GetErrors().GetSize(), 1);
+        EXPECT_NE(pdf.GetPDFDevice().GetErrors()[0].Find(L"Nimbus Roman"), -1);
+    }
+    PDF_close(p);
+    PDF_delete(p);
+    const std::string text = RunProgram({ "pdftotext", path, "-" });
+    EXPECT_EQ(text.find("HIH"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(QuarnGDIDeviceContext, PdfContextRefusesBadSetUpsAndAnUnfinishedDocumentLeavesNoFile)
 {
     const auto dir = TempDir();

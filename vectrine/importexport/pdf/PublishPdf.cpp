@@ -192,6 +192,12 @@ bool CPublishPdf::PublishPages()
     }
     status.Close();
     m_errors.Copy(rc.GetPDFDevice().GetErrors());
+    if (!m_errors.IsEmpty() && !m_failed) {
+        CString text = L"Output Errors\n";
+        for (INT_PTR i = 0; i < m_errors.GetSize(); ++i)
+            text += L"\n" + m_errors[i];
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
     return cancelled;
 }
 

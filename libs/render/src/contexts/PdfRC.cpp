@@ -96,7 +96,12 @@ bool CPdfRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
                         : font->lfItalic       ? "fontstyle=italic"
                                                : "";
     const int pdfFont = PDF_load_font(m_pdf, VnWideToUtf8(font->lfFaceName).c_str(), 0, "unicode", style);
-    if (pdfFont < 0) return CDeviceContextRC::DrawTextRun(run, state);
+    if (pdfFont < 0) {
+        CString error;
+        error.Format(L"The font \"%s\" could not be embedded: its text is drawn as outlines.", font->lfFaceName);
+        m_device.AddError(error);
+        return CDeviceContextRC::DrawTextRun(run, state);
+    }
     std::vector<double> advances(size_t(run.count));
     double width = 0;
     if (run.advances)
