@@ -211,7 +211,6 @@ bool PDF_s::Finish(const std::string& content)
                 icon[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(icon[0])));
                 a.replaceKey("/Name", QPDFObjectHandle::newName("/" + icon));
                 a.replaceKey("/Open", QPDFObjectHandle::newBool(note.open));
-                a.replaceKey("/F", QPDFObjectHandle::newInteger(4));  // printed with the page
                 a.replaceKey("/P", pageObject);
                 annots.appendItem(q.makeIndirectObject(a));
             }

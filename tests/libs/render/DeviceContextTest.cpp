@@ -230,6 +230,50 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     std::filesystem::remove_all(dir);
 }
 
+TEST(QuarnGDIDeviceContext, PdfContextKeepsOpacityWhereItCanAndWritesProcessColourWhenAsked)
+{
+    struct Case {
+        int order;
+        bool transparency;
+    } cases[] = {
+        { CPdfRC::OrderRGB, true },
+        { CPdfRC::OrderRGB, false },
+        { CPdfRC::OrderCMYK, false },
+    };
+    for (const Case &c : cases) {
+        const auto dir = TempDir();
+        const std::string path = (dir / "scene.pdf").string();
+        PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+        PDF_set_value(p, "compress", 0);
+        {
+            CPdfRC pdf(c.order);
+            pdf.SetTransparency(c.transparency);
+            ASSERT_TRUE(pdf.Create(CRect(0, 0, 200000, 150000), p));
+            PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+            CRenderContextStack stack(&pdf);
+            CTransformSession fit(&stack, Q2DLtGeneral(10, 0, 0, 0, 10, 0));
+            CScene(true).Render(&stack);
+            PDF_end_page(p);
+        }
+        PDF_close(p);
+        PDF_delete(p);
+        const std::string plain = (dir / "plain.pdf").string();
+        RunProgram({ "qpdf", "--qdf", "--object-streams=disable", path, plain });
+        std::ifstream in(plain, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(std::to_string(c.order) + (c.transparency ? " with opacity" : " opaque"));
+        // The half-transparent ramp keeps its opacity as a soft mask, or is
+        // laid over white inside its shape.
+        EXPECT_EQ(text.find("/SMask") != std::string::npos, c.transparency);
+        // Process colour: no RGB operator or picture anywhere.
+        const bool rgb = text.find(" rg\n") != std::string::npos || text.find("/DeviceRGB") != std::string::npos;
+        EXPECT_EQ(rgb, c.order == CPdfRC::OrderRGB);
+        EXPECT_EQ(text.find("/DeviceCMYK") != std::string::npos, c.order == CPdfRC::OrderCMYK);
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(QuarnGDIDeviceContext, PdfContextDrawsTextOfAFontItCannotEmbedAsOutlinesAndSaysSo)
 {
     const auto dir = TempDir();

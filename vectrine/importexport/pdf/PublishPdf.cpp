@@ -223,7 +223,6 @@ bool CPublishPdf::RenderSheet(QuarnGDI::CPdfRC& rc, const QuarnUiGdi::CImpositio
         if (!m_settings.m_bImposition || !m_settings.m_bHintsAsNotes)
             continue;
         // The spread's hints that lie on this page become notes.
-        static const char* const kIcons[] = { "note", "note", "comment" };
         CPageHints& hints = pSpread->GetPageHints();
         for (int i = 0; i < hints.GetCount(); ++i) {
             const CPageHint* pHint = hints.GetAt(i);
@@ -235,7 +234,7 @@ bool CPublishPdf::RenderSheet(QuarnGDI::CPdfRC& rc, const QuarnUiGdi::CImpositio
             const CRect note(left, top, left + kHintNoteWidth, top + kHintNoteHeight);
             const int kind = pHint->GetKind();
             const CString title = kind == 0 ? L"Tip" : kind == 2 ? L"Comment" : L"Note";
-            rc.GetPDFDevice().AddNote(note, pHint->GetText(), title, kind == 2 ? kIcons[2] : kIcons[0], false);
+            rc.GetPDFDevice().AddNote(note, pHint->GetText(), title, kind == 2 ? "comment" : "note", false);
         }
     }
     const QuarnUiGdi::CPageMarksHelper marks(info);
