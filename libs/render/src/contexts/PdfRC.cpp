@@ -1,5 +1,7 @@
 #include <QuarnGDI/contexts/PdfRC.h>
 
+#include <vngdi.h>
+
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/fills/FillPainter.h>
