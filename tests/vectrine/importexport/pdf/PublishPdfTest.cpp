@@ -391,6 +391,15 @@ TEST_F(PublishPdfTest, PdfXNotesOpenActionAndLinearisation)
     EXPECT_NE(check.find("no linearization errors"), std::string::npos) << check;
     // Process colour only: no RGB in a PDF/X-1a page.
     EXPECT_EQ(plain.find(" rg\n"), std::string::npos);
+
+    // PDF/X-1 names its version without the conformance of X-1a.
+    Publish(file, [](PublishPDFSettings& s) { s.m_nCompatibility = PublishPDFSettings::PdfX1; });
+    const std::string x1 = PlainForm(file);
+    EXPECT_NE(x1.find("/GTS_PDFXVersion (PDF/X-1:2001)"), std::string::npos);
+    EXPECT_EQ(x1.find("/GTS_PDFXConformance"), std::string::npos);
+    EXPECT_NE(x1.find("(CGATS TR 001)"), std::string::npos);
+    // Without imposition the hints stay off the pages.
+    EXPECT_EQ(x1.find("/Subtype /Text"), std::string::npos);
 }
 
 TEST_F(PublishPdfTest, AnErrorEndsThePublicationAndKeepsTheFileThatWasThere)
