@@ -35,6 +35,8 @@ using QuarnUiGdi::PublishPDFSettings;
 using TestSupport::RunProgram;
 
 std::wstring g_fileChoice;
+// A folder that goes once the file is chosen in it.
+fs::path g_folderGoing;
 
 void AnswerFileDialog(HWND hwnd, const OPENFILENAMEW*, BOOL)
 {
@@ -45,6 +47,9 @@ void AnswerFileDialog(HWND hwnd, const OPENFILENAMEW*, BOOL)
     const wchar_t* names[] = { g_fileChoice.c_str() };
     VnFileDialogSelect(hwnd, names, 1);
     VnFileDialogOK(hwnd);
+    if (!g_folderGoing.empty())
+        fs::remove_all(g_folderGoing);
+    g_folderGoing.clear();
 }
 
 std::string Output(const std::vector<std::string>& args, int* status = nullptr)
@@ -426,6 +431,21 @@ TEST_F(PublishPdfTest, AnErrorEndsThePublicationAndKeepsTheFileThatWasThere)
     Publish(file, [](PublishPDFSettings&) {});
     EXPECT_NE(FileBytes(file), before);
     EXPECT_EQ(InfoLine(Output({ "pdfinfo", file.string() }), "Pages"), "3");
+}
+
+TEST_F(PublishPdfTest, AFileThatCannotBeOpenedIsOfferedAgain)
+{
+    MakeThreePages();
+    s_boxes.clear();
+    // The folder chosen is gone when the file is to be written.
+    g_folderGoing = m_folder / "going";
+    fs::create_directories(g_folderGoing);
+    Publish(g_folderGoing / "out.pdf", [](PublishPDFSettings&) {});
+    // Retry and Cancel, answered Cancel: nothing was written anywhere.
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes.front().rfind(L"Failed to open ", 0), 0u) << s_boxes.front();
+    EXPECT_NE(s_boxes.front().find(L"press Retry."), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(m_folder / "going"));
 }
 
 TEST_F(PublishPdfTest, ACancelAfterTheFirstSheetLeavesThatSheet)
