@@ -269,6 +269,41 @@ TEST_F(PublishPdfTest, VersionsPagesSheetAndDocumentInformation)
     EXPECT_NEAR(std::stod(m[4]), (297 + 6) / 25.4 * 72, 0.05);
 }
 
+TEST_F(PublishPdfTest, PageMarksGrowTheSheetAndStandOffThePage)
+{
+    MakeThreePages();
+    const fs::path file = m_folder / "marked.pdf";
+    Publish(file, [](PublishPDFSettings& s) {
+        s.m_bPageMarks = s.m_bBleed = true;
+        s.m_strPages = L"1";
+        s.m_nRange = PublishPDFSettings::RangePages;
+    });
+    const std::string info = Output({ "pdfinfo", file.string() });
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) << info;
+    // Half an inch each side for the marks (their gap and length), 3 mm of bleed.
+    const double bleed = 3 / 25.4 * 72;
+    EXPECT_NEAR(std::stod(m[1]), 210 / 25.4 * 72 + 2 * (bleed + 36), 0.05);
+    EXPECT_NEAR(std::stod(m[2]), 297 / 25.4 * 72 + 2 * (bleed + 36), 0.05);
+    // The crop mark over the page's left edge, above the page: dark at 300
+    // dpi where the edge runs, 9 to 36 points above the page's corner.
+    RunProgram({ "pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-singlefile", "-gray", "-png", file.string(),
+                 (m_folder / "marked").string() });
+    const QImage sheet(QString::fromStdString((m_folder / "marked.png").string()));
+    ASSERT_FALSE(sheet.isNull());
+    fs::create_directories(VN_TEST_OUTPUT);
+    sheet.scaledToWidth(400, Qt::SmoothTransformation).save(QStringLiteral(VN_TEST_OUTPUT "/sheet-with-marks-and-bleed.png"));
+    const double corner = 36 + bleed;  // the page's top left, in points
+    const int column = int(std::lround(corner * 300 / 72));
+    const int row = int(std::lround((corner - 20) * 300 / 72));
+    int darkest = 255;
+    for (int x = column - 3; x <= column + 3; ++x)
+        darkest = std::min(darkest, qGray(sheet.pixel(x, row)));
+    EXPECT_LT(darkest, 128);
+    // Beside it, the sheet is bare.
+    EXPECT_GT(qGray(sheet.pixel(column - 40, row)), 240);
+}
+
 TEST_F(PublishPdfTest, PasswordsAndPermissions)
 {
     MakeThreePages();
