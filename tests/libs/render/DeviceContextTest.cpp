@@ -177,26 +177,28 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
 {
     const auto dir = TempDir();
     const std::string path = (dir / "sheets.pdf").string();
-    const std::wstring wpath(path.begin(), path.end());
     // Letter at 72000 units an inch, the drawing scaled up onto it.
     const CRect sheet(0, 0, 612000, 792000);
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
     {
         CPdfRC pdf;
-        ASSERT_TRUE(pdf.Create(wpath.c_str(), sheet, 72000, L"Sheets"));
+        ASSERT_TRUE(pdf.Create(sheet, p));
+        EXPECT_NEAR(pdf.GetPageWidth(), 612, 0.01);
         CScene scene(true);
         for (int page = 0; page < 2; ++page) {
-            // The first page keeps its text as text; the second has outlines.
-            pdf.SetFlags(page == 0 ? DWORD(RCFlag_TextAsText) : 0);
-            ASSERT_TRUE(pdf.BeginPage());
+            PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+            pdf.Reset();
             CRenderContextStack stack(&pdf);
             // The scene's 20000 units across the sheet's width.
             CTransformSession fit(&stack, Q2DLtGeneral(30.6, 0, 0, 0, 30.6, 0));
             scene.Render(&stack);
-            ASSERT_TRUE(pdf.EndPage());
+            PDF_end_page(p);
         }
-        EXPECT_EQ(pdf.GetPageCount(), 2);
-        ASSERT_TRUE(pdf.Close());
     }
+    PDF_close(p);
+    EXPECT_FALSE(PDF_failed(p));
+    PDF_delete(p);
     const std::string info = RunProgram({ "pdfinfo", path });
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\\b"))) << info;
     std::smatch m;
@@ -204,10 +206,11 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     EXPECT_NEAR(std::stod(m[1]), 612, 1);
     EXPECT_NEAR(std::stod(m[2]), 792, 1);
 
-    const std::string text1 = RunProgram({ "pdftotext", "-f", "1", "-l", "1", path, "-" });
-    const std::string text2 = RunProgram({ "pdftotext", "-f", "2", "-l", "2", path, "-" });
-    EXPECT_NE(text1.find("HIH"), std::string::npos) << text1;
-    EXPECT_EQ(text2.find("HIH"), std::string::npos) << text2;
+    // The scene's text is text, in its font, embedded.
+    const std::string text = RunProgram({ "pdftotext", "-f", "1", "-l", "1", path, "-" });
+    EXPECT_NE(text.find("HIH"), std::string::npos) << text;
+    const std::string fonts = RunProgram({ "pdffonts", path });
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("TrueType.* yes +yes"))) << fonts;
 
     // What the page shows: at 10 pixels an inch the scene's red rectangle
     // (1000..9000 x 1000..7000 units, times 30.6) covers pixel (20, 15).
@@ -227,21 +230,95 @@ TEST(QuarnGDIDeviceContext, PdfContextWritesItsPagesAtTheSheetSize)
     std::filesystem::remove_all(dir);
 }
 
-TEST(QuarnGDIDeviceContext, PdfContextRefusesBadSetUpsAndRemovesAnAbortedFile)
+TEST(QuarnGDIDeviceContext, PdfContextKeepsOpacityWhereItCanAndWritesProcessColourWhenAsked)
+{
+    struct Case {
+        int order;
+        bool transparency;
+    } cases[] = {
+        { CPdfRC::OrderRGB, true },
+        { CPdfRC::OrderRGB, false },
+        { CPdfRC::OrderCMYK, false },
+    };
+    for (const Case &c : cases) {
+        const auto dir = TempDir();
+        const std::string path = (dir / "scene.pdf").string();
+        PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+        PDF_set_value(p, "compress", 0);
+        {
+            CPdfRC pdf(c.order);
+            pdf.SetTransparency(c.transparency);
+            ASSERT_TRUE(pdf.Create(CRect(0, 0, 200000, 150000), p));
+            PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+            CRenderContextStack stack(&pdf);
+            CTransformSession fit(&stack, Q2DLtGeneral(10, 0, 0, 0, 10, 0));
+            CScene(true).Render(&stack);
+            PDF_end_page(p);
+        }
+        PDF_close(p);
+        PDF_delete(p);
+        const std::string plain = (dir / "plain.pdf").string();
+        RunProgram({ "qpdf", "--qdf", "--object-streams=disable", path, plain });
+        std::ifstream in(plain, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(std::to_string(c.order) + (c.transparency ? " with opacity" : " opaque"));
+        // The half-transparent ramp keeps its opacity as a soft mask, or is
+        // laid over white inside its shape.
+        EXPECT_EQ(text.find("/SMask") != std::string::npos, c.transparency);
+        // Process colour: no RGB operator or picture anywhere.
+        const bool rgb = text.find(" rg\n") != std::string::npos || text.find("/DeviceRGB") != std::string::npos;
+        EXPECT_EQ(rgb, c.order == CPdfRC::OrderRGB);
+        EXPECT_EQ(text.find("/DeviceCMYK") != std::string::npos, c.order == CPdfRC::OrderCMYK);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(QuarnGDIDeviceContext, PdfContextDrawsTextOfAFontItCannotEmbedAsOutlinesAndSaysSo)
+{
+    const auto dir = TempDir();
+    const std::string path = (dir / "outlines.pdf").string();
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    {
+        CPdfRC pdf;
+        ASSERT_TRUE(pdf.Create(CRect(0, 0, 288000, 144000), p));
+        PDF_begin_page(p, pdf.GetPageWidth(), pdf.GetPageHeight());
+        CRenderContextStack stack(&pdf);
+        // A font of PostScript outlines: the publication embeds TrueType only.
+        LOGFONTW lf {};
+        lf.lfHeight = -36000;
+        std::wcsncpy(lf.lfFaceName, L"Nimbus Roman", LF_FACESIZE - 1);
+        CFillSolid black(RGB(0, 0, 0));
+        for (int i = 0; i < 2; ++i) {
+            CFontSession font(&stack, lf);
+            CBrushSession brush(&stack, &black, nullptr);
+            stack.TextOutW(10000, 60000 + i * 40000, L"HIH", 3);
+        }
+        PDF_end_page(p);
+        // Said once, whatever the runs.
+        ASSERT_EQ(pdf.GetPDFDevice().GetErrors().GetSize(), 1);
+        EXPECT_NE(pdf.GetPDFDevice().GetErrors()[0].Find(L"Nimbus Roman"), -1);
+    }
+    PDF_close(p);
+    PDF_delete(p);
+    const std::string text = RunProgram({ "pdftotext", path, "-" });
+    EXPECT_EQ(text.find("HIH"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(QuarnGDIDeviceContext, PdfContextRefusesBadSetUpsAndAnUnfinishedDocumentLeavesNoFile)
 {
     const auto dir = TempDir();
     const std::string path = (dir / "aborted.pdf").string();
-    const std::wstring wpath(path.begin(), path.end());
+    PDF *p = PDF_new2(nullptr, nullptr, nullptr, nullptr, nullptr);
     CPdfRC empty;
-    EXPECT_FALSE(empty.Create(wpath.c_str(), CRect(0, 0, 0, 100)));
-    EXPECT_FALSE(empty.Create(nullptr, CRect(0, 0, 100, 100)));
-    EXPECT_FALSE(empty.BeginPage());
-    {
-        CPdfRC pdf;
-        ASSERT_TRUE(pdf.Create(wpath.c_str(), CRect(0, 0, 72000, 72000)));
-        ASSERT_TRUE(pdf.BeginPage());
-        // Destroyed unfinished: nothing half-written stays.
-    }
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(empty.Create(CRect(0, 0, 0, 100), p));
+    EXPECT_FALSE(empty.Create(CRect(0, 0, 72000, 72000), nullptr));
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    PDF_begin_page(p, 72, 72);
+    // Deleted unfinished: nothing half-written stays.
+    PDF_delete(p);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
     std::filesystem::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
+#include "Vectrine/PdfPublishRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/resource.h"
 #include "app/MainFrame.h"
@@ -16,6 +17,7 @@
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
 #include "importexport/export/ExportOptionsDialog.h"
+#include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/ResourceString.h"
 #include "model/animation/AnimationInfo.h"
 #include "model/document/DocHint.h"
@@ -59,6 +61,7 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
     ON_COMMAND(ID_FILE_EXPORT, &CFileCt::OnFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, &CFileCt::OnUpdateFileExport)
+    ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
 END_MESSAGE_MAP()
 
 namespace {
@@ -508,4 +511,13 @@ bool CFileCt::ReportExportResult(int result, const CString& path)
     }
     AfxMessageBox(message, MB_OK);
     return false;
+}
+
+// Publish as PDF: the current page is the first of the view's spread.
+void CFileCt::OnFilePublishPdf()
+{
+    if (m_pDoc == nullptr)
+        return;
+    const int page = m_pDoc->GetDocModel().GetFirstPageIdForSpreadId(GetCurrentSpreadIndex()) + 1;
+    PublishDocumentAsPdf(*m_pDoc, m_pView, page);
 }

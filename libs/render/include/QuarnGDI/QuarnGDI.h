@@ -57,6 +57,7 @@
 #include <QuarnGDI/bitmaps/PolygonFill.h>
 #include <QuarnGDI/lines/PressureProfile.h>
 #include <QuarnGDI/contexts/PrinterRC.h>
+#include <QuarnGDI/contexts/PdfRC.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/contexts/RecolourSession.h>
 #include <QuarnGDI/colour/RefColour.h>

@@ -112,6 +112,7 @@ class CMetafile;
 class CEnhMetafile;
 class CPrinterRC;
 class CPdfRC;
+class CPDFDevice;
 class CColourRC;
 class CPickedColourStack;
 struct CTextRun;

@@ -81,6 +81,21 @@ BOOL CDeviceContextRC::InitOnDC(HDC hdc, const CRect &deviceRect, int nDeviceDpi
     device.NormalizeRect();
     if (!hdc || device.IsRectEmpty() || layout.IsRectEmpty()) return FALSE;
     m_hdc = hdc;
+    m_ready = true;
+    m_deviceRect = device;
+    m_deviceDpi = nDeviceDpi > 0 ? nDeviceDpi : 96;
+    SetViewTransform(Q2DLtGeneral(static_cast<const RECT &>(device), static_cast<const RECT &>(layout)));
+    ResetClipRect();
+    return TRUE;
+}
+
+BOOL CDeviceContextRC::InitDevice(const CRect &deviceRect, int nDeviceDpi, const CRect &layoutRect)
+{
+    CRect device = deviceRect, layout = layoutRect;
+    device.NormalizeRect();
+    if (device.IsRectEmpty() || layout.IsRectEmpty()) return FALSE;
+    m_hdc = nullptr;
+    m_ready = true;
     m_deviceRect = device;
     m_deviceDpi = nDeviceDpi > 0 ? nDeviceDpi : 96;
     SetViewTransform(Q2DLtGeneral(static_cast<const RECT &>(device), static_cast<const RECT &>(layout)));
@@ -163,7 +178,7 @@ bool CDeviceContextRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
 void CDeviceContextRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill,
                                       const CFill *pTransparency, const CDrawState &state)
 {
-    if (!m_hdc || path.IsEmpty()) return;
+    if (!m_ready || path.IsEmpty()) return;
     CPaintSetup setup { state.toDevice, GetColourTransform() };
     std::unique_ptr<CFillPainter> painter = fill.CreatePainter(setup);
     if (!painter) return;
@@ -176,46 +191,75 @@ void CDeviceContextRC::FillDevicePath(const CDevicePath &path, bool evenOdd, con
     }
     if (opaque && !state.pClipMask && painter->GetUniform(pixel) && (pixel >> 24) == 255) {
         // A plain colour: the outline itself goes to the device.
-        std::vector<POINT> pts;
-        pts.reserve(path.xy.size() / 2);
-        std::vector<INT> counts;
-        const double lim = 1 << 27;
-        const double *p = path.xy.data();
-        for (int n : path.counts) {
-            for (int k = 0; k < n; ++k)
-                pts.push_back({ LONG(std::lround(Detail::ClampDbl(p[2 * k], -lim, lim))),
-                                LONG(std::lround(Detail::ClampDbl(p[2 * k + 1], -lim, lim))) });
-            counts.push_back(n);
-            p += 2 * n;
-        }
-        const COLORREF colour = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-        HBRUSH brush = ::CreateSolidBrush(colour);
-        HGDIOBJ oldBrush = ::SelectObject(m_hdc, brush);
-        HGDIOBJ oldPen = ::SelectObject(m_hdc, ::GetStockObject(NULL_PEN));
-        const int oldMode = ::SetPolyFillMode(m_hdc, evenOdd ? ALTERNATE : WINDING);
-        const int oldRop = ::SetROP2(m_hdc, R2_COPYPEN);
-        // Clipped to the context's clip as a rectangle region.
-        const int saved = ::SaveDC(m_hdc);
         CRect clip;
         const CRect own = GetClipRect();
         clip.IntersectRect(&own, &state.clip);
-        ::IntersectClipRect(m_hdc, clip.left, clip.top, clip.right, clip.bottom);
-        ::PolyPolygon(m_hdc, pts.data(), counts.data(), int(counts.size()));
-        ::RestoreDC(m_hdc, saved);
-        if (oldRop) ::SetROP2(m_hdc, oldRop);
-        if (oldMode) ::SetPolyFillMode(m_hdc, oldMode);
-        ::SelectObject(m_hdc, oldPen);
-        ::SelectObject(m_hdc, oldBrush);
-        ::DeleteObject(brush);
+        FillSolid(path, evenOdd, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), clip);
         return;
     }
     Rasterise(path, evenOdd, nullptr, &fill, nullptr, nullptr, pTransparency, state);
 }
 
+void CDeviceContextRC::FillSolid(const CDevicePath &path, bool evenOdd, COLORREF colour, const CRect &clip)
+{
+    if (!m_hdc) return;
+    std::vector<POINT> pts;
+    pts.reserve(path.xy.size() / 2);
+    std::vector<INT> counts;
+    const double lim = 1 << 27;
+    const double *p = path.xy.data();
+    for (int n : path.counts) {
+        for (int k = 0; k < n; ++k)
+            pts.push_back({ LONG(std::lround(Detail::ClampDbl(p[2 * k], -lim, lim))),
+                            LONG(std::lround(Detail::ClampDbl(p[2 * k + 1], -lim, lim))) });
+        counts.push_back(n);
+        p += 2 * n;
+    }
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    HGDIOBJ oldBrush = ::SelectObject(m_hdc, brush);
+    HGDIOBJ oldPen = ::SelectObject(m_hdc, ::GetStockObject(NULL_PEN));
+    const int oldMode = ::SetPolyFillMode(m_hdc, evenOdd ? ALTERNATE : WINDING);
+    const int oldRop = ::SetROP2(m_hdc, R2_COPYPEN);
+    // Clipped to the context's clip as a rectangle region.
+    const int saved = ::SaveDC(m_hdc);
+    ::IntersectClipRect(m_hdc, clip.left, clip.top, clip.right, clip.bottom);
+    ::PolyPolygon(m_hdc, pts.data(), counts.data(), int(counts.size()));
+    ::RestoreDC(m_hdc, saved);
+    if (oldRop) ::SetROP2(m_hdc, oldRop);
+    if (oldMode) ::SetPolyFillMode(m_hdc, oldMode);
+    ::SelectObject(m_hdc, oldPen);
+    ::SelectObject(m_hdc, oldBrush);
+    ::DeleteObject(brush);
+}
+
+void CDeviceContextRC::LayPiece(const DWORD *pixels, int w, int h, const CRect &dest, bool alpha,
+                                const CDevicePath &path, bool evenOdd)
+{
+    if (!m_hdc) return;
+    if (alpha) {
+        LayPixels(m_hdc, pixels, w, h, dest, true);
+        return;
+    }
+    std::vector<POINT> pts;
+    std::vector<INT> counts;
+    const double *q = path.xy.data();
+    for (int n : path.counts) {
+        for (int i = 0; i < n; ++i) pts.push_back({ LONG(std::lround(q[2 * i])), LONG(std::lround(q[2 * i + 1])) });
+        counts.push_back(n);
+        q += 2 * n;
+    }
+    HRGN rgn = ::CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), evenOdd ? ALTERNATE : WINDING);
+    const int saved = ::SaveDC(m_hdc);
+    if (rgn) ::ExtSelectClipRgn(m_hdc, rgn, RGN_AND);
+    LayPixels(m_hdc, pixels, w, h, dest, false);
+    ::RestoreDC(m_hdc, saved);
+    if (rgn) ::DeleteObject(rgn);
+}
+
 void CDeviceContextRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
                                          const CDrawState &state)
 {
-    if (!m_hdc) return;
+    if (!m_ready) return;
     CDevicePath path;
     const double w = bitmap.Width(), h = bitmap.Height();
     const double corners[8] = { 0, 0, w, 0, w, h, 0, h };
@@ -296,30 +340,15 @@ void CDeviceContextRC::Rasterise(const CDevicePath &path, bool evenOdd, CFillPai
             Detail::FillConverted(canvas, sc, evenOdd, samples, *painter, levels.get(), 255, state.pClipMask);
             const CRect dest(LONG(std::floor(piece.left / k + 0.5)), LONG(std::floor(piece.top / k + 0.5)),
                              LONG(std::floor(piece.right / k + 0.5)), LONG(std::floor(piece.bottom / k + 0.5)));
-            if (alpha) {
-                LayPixels(m_hdc, pixels.data(), w, h, dest, true);
-                continue;
+            if (!alpha) {
+                // Without alpha: over white, inside the shape's own region.
+                for (DWORD &px : pixels) {
+                    const unsigned missing = 255 - (px >> 24);
+                    px = 0xFF000000u | ((((px >> 16) & 0xFF) + missing) << 16) |
+                         ((((px >> 8) & 0xFF) + missing) << 8) | ((px & 0xFF) + missing);
+                }
             }
-            // Without alpha: over white, inside the shape's own region.
-            for (DWORD &px : pixels) {
-                const unsigned missing = 255 - (px >> 24);
-                px = 0xFF000000u | ((((px >> 16) & 0xFF) + missing) << 16) | ((((px >> 8) & 0xFF) + missing) << 8) |
-                     ((px & 0xFF) + missing);
-            }
-            std::vector<POINT> pts;
-            std::vector<INT> counts;
-            const double *q = path.xy.data();
-            for (int n : path.counts) {
-                for (int i = 0; i < n; ++i) pts.push_back({ LONG(std::lround(q[2 * i])), LONG(std::lround(q[2 * i + 1])) });
-                counts.push_back(n);
-                q += 2 * n;
-            }
-            HRGN rgn = ::CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), evenOdd ? ALTERNATE : WINDING);
-            const int saved = ::SaveDC(m_hdc);
-            if (rgn) ::ExtSelectClipRgn(m_hdc, rgn, RGN_AND);
-            LayPixels(m_hdc, pixels.data(), w, h, dest, false);
-            ::RestoreDC(m_hdc, saved);
-            if (rgn) ::DeleteObject(rgn);
+            LayPiece(pixels.data(), w, h, dest, alpha, path, evenOdd);
         }
     }
 }

@@ -7,6 +7,9 @@ class CDocPrintInfo;
 class CImposition;
 class CPageMarksHelper;
 class CSeparationDrawMode;
+class PublishPDFSettings;
+class PublishPdfPropertySheet;
+class CImpositionSinglePdf;
 struct CPagePlacement;
 struct CPrinterPaper;
 }

@@ -8,6 +8,9 @@
 // of horizontal bands. Contexts that cannot keep alpha (Windows metafiles)
 // lay the picture, composited over white, inside the shape's region.
 //
+// A context with a device of its own (a PDF page) begins with InitDevice and
+// takes the two outputs: a plain colour's outline, and a rasterised piece.
+//
 // With the flag RCFlag_TextAsText, a text run of a plain opaque colour
 // under an upright, unturned transform goes to the DC as text (a font of
 // the run's size in device units, characters at the run's advances), so
@@ -44,12 +47,25 @@ protected:
     // Whether the DC keeps alpha (AlphaBlend).
     virtual bool KeepsAlpha() const { return true; }
 
+    // Draws on a device of the subclass's own, whose outputs are FillSolid
+    // and LayPiece; the mapping as InitOnDC's.
+    BOOL InitDevice(const CRect &deviceRect, int nDeviceDpi, const CRect &layoutRect);
+    // A plain opaque colour filling the device outline, within the clip
+    // rectangle (device units).
+    virtual void FillSolid(const CDevicePath &path, bool evenOdd, COLORREF colour, const CRect &clip);
+    // A rasterised piece: premultiplied 0xAARRGGBB pixels, rows top down, w
+    // by h, over dest (device units). Without alpha the pixels are opaque
+    // (composited over white) and belong inside the path alone.
+    virtual void LayPiece(const DWORD *pixels, int w, int h, const CRect &dest, bool alpha, const CDevicePath &path,
+                          bool evenOdd);
+
 private:
     void Rasterise(const CDevicePath &path, bool evenOdd, CFillPainter *pFill, const CFill *pFillSource,
                    const CLtBitmap *pBitmap, const Q2DLtGeneral *pPixelsToDevice, const CFill *pTransparency,
                    const CDrawState &state);
 
     HDC m_hdc { nullptr };
+    bool m_ready { false };
     CRect m_deviceRect;
     int m_deviceDpi { 96 };
     int m_bands { 1 };
