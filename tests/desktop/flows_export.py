@@ -5,6 +5,7 @@ the picture is written and read back by identify. An animation opens the same di
 page."""
 
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -98,17 +99,26 @@ def flow_export_optimizer_previews_and_a_gif(d):
     d.type_text(target)
     d.keys("Return")
     d.wait_gone("^Save As$")
-    wait_for("the picture to be written", lambda: os.path.exists(target) and os.path.getsize(target) > 0,
-             timeout=30)
-    time.sleep(0.5)
-    described = subprocess.run(["identify", "-format", "%m %w %h %k", target], env=d.env, capture_output=True,
-                               text=True, timeout=60).stdout.split()
-    check(len(described) == 4, "identify does not read the picture: %r" % described)
-    kind, w, h, colours = described[0], int(described[1]), int(described[2]), int(described[3])
-    check(kind == "GIF", "the picture is %s, not GIF" % kind)
-    # 4 by 3 inches at 96 dpi.
-    check((w, h) == (384, 288), "the picture is %dx%d, not 384x288" % (w, h))
-    check(2 <= colours <= 16, "the picture has %d colours, not at most 16" % colours)
+    # The drawing has image slices: the picture is written cut into the cells
+    # of the slicing grid ("web_00.gif" on), with the page and its spacer beside them.
+    page = d.path("home", "web.html")
+    wait_for("the web page to be written", lambda: os.path.exists(page) and os.path.getsize(page) > 0, timeout=30)
+    check(os.path.exists(d.path("home", "shim.gif")), "no spacer beside the page")
+    cells = sorted(name for name in os.listdir(d.path("home")) if re.match(r"^web_\d+\.gif$", name))
+    check(len(cells) > 1, "no slice pictures beside the page: %s" % sorted(os.listdir(d.path("home"))))
+    html = open(page, encoding="utf-8").read()
+    area = 0
+    for cell in cells:
+        check(cell in html, "the page does not show %s" % cell)
+        described = subprocess.run(["identify", "-format", "%m %w %h %k", d.path("home", cell)], env=d.env,
+                                   capture_output=True, text=True, timeout=60).stdout.split()
+        check(len(described) == 4, "identify does not read %s: %r" % (cell, described))
+        kind, w, h, colours = described[0], int(described[1]), int(described[2]), int(described[3])
+        check(kind == "GIF", "%s is %s, not GIF" % (cell, kind))
+        check(1 <= colours <= 16, "%s has %d colours, not at most 16" % (cell, colours))
+        area += w * h
+    # The cells tile the picture: 4 by 3 inches at 96 dpi.
+    check(area == 384 * 288, "the cells cover %d pixels, not 384x288" % area)
 
 
 def flow_export_animation_page(d):
