@@ -26,6 +26,7 @@
 
 #include <afxpriv.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -490,6 +491,9 @@ TEST_F(Studio, TabPalettesDockTearOffFloatAndComeBack)
     pFloating->GetWindowRect(&floating);
     EXPECT_EQ(floating.TopLeft(), drop);
     EXPECT_EQ(lines.GetParent(), &pFloating->GetTabs());
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(VnSaveWindowImage(pHost->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-palette-docked.png"));
+    EXPECT_TRUE(VnSaveWindowImage(pFloating->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-palette-floating.png"));
 
     // Hide all and show all take both palettes.
     pManager->HideAll();
