@@ -904,6 +904,37 @@ TEST_F(TransformPanes, EachAnchorMovesAndSizesAboutItsPoint)
     }
 }
 
+// With the rulers counting from another object's corner, X and Y do too: the
+// value shown typed back moves nothing, and a typed X moves the anchor to
+// that distance from the rulers' origin.
+TEST_F(TransformPanes, PositionsCountFromTheRulersOrigin)
+{
+    const CRect start = Box();
+    CPolyCurveDo* corner = Place(CRect(36000, 18000, 54000, 36000), QuarnGDI::CLineStyleSolid(0));
+    Select({ corner });
+    view->OnRulerCornerDropped(0, CPoint(5, 5));
+    const CPoint origin(36000, 18000);
+    CPoint counted(0, 0);
+    view->GetDocumentFromRulerTransform().ApplyTo(counted);
+    ASSERT_EQ(counted, origin) << "the rulers count from the corner's top left";
+    Select({ rect });
+    for (int anchor : { 4, 8, 7 }) {
+        SCOPED_TRACE(anchor);
+        ChooseAnchor(anchor);
+        const CPoint point = TransformPane::AnchorPoint(anchor, start) - origin;
+        EXPECT_EQ(Shown(TransformPane::IdX), point.x);
+        EXPECT_EQ(Shown(TransformPane::IdY), point.y);
+        doc->ClearCmdStack();
+        Type(TransformPane::IdX, point.x);
+        Type(TransformPane::IdY, point.y);
+        EXPECT_EQ(Steps(), 0) << "the shown values typed back move nothing";
+        Type(TransformPane::IdX, 0);
+        EXPECT_EQ(TransformPane::AnchorPoint(anchor, Box()).x, origin.x) << "X 0 is the rulers' origin";
+        Undo();
+        EXPECT_EQ(Box(), start);
+    }
+}
+
 TEST_F(TransformPanes, LockedSizesKeepTheProportions)
 {
     const CRect start = Box();
