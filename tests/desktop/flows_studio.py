@@ -390,6 +390,12 @@ def flow_studio_colour_fills_selection(d):
             wait_for("the %s tab in front" % name,
                      lambda: front_tab(d, shot(d, "27-tab-%s-front" % name), tops[shed]) == index,
                      timeout=15, every=0.3)
+        if name == "line":
+            # The pointer resting on the flat cap button: its tip shows.
+            before = d.visible()
+            d.xdotool("mousemove", "--sync", str(d.geometry(d.main)[2] - COLUMN + 55), str(tops[shed] + HEADER + 75))
+            d.wait_new_window(before, timeout=15)
+            d.picture("studio-28-line-cap-tip")
         if name == "transform":
             # The pane shows the selection once in front: text in its X and Y boxes.
             left = d.geometry(d.main)[2] - COLUMN

@@ -15,7 +15,36 @@ BOOL FlexiDlgButton::Create(const RECT& rect, CWnd* pParent, UINT id)
     DWORD style = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
     if (m_type == TypeDivider)
         style |= WS_DISABLED;
-    return CButton::Create(L"", style, rect, pParent, id);
+    if (!CButton::Create(L"", style, rect, pParent, id))
+        return FALSE;
+    UpdateTooltip();
+    return TRUE;
+}
+
+void FlexiDlgButton::SetTooltip(const CString& text)
+{
+    m_tooltip = text;
+    UpdateTooltip();
+}
+
+void FlexiDlgButton::UpdateTooltip()
+{
+    if (m_hWnd == nullptr || m_type == TypeDivider || m_tooltip.IsEmpty())
+        return;
+    if (m_tip.GetSafeHwnd() != nullptr) {
+        m_tip.UpdateTipText(m_tooltip, this);
+        return;
+    }
+    if (!m_tip.Create(this, TTS_ALWAYSTIP))
+        return;
+    // The tip watches the button's own mouse messages.
+    TOOLINFO info {};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = ::GetParent(m_hWnd);
+    info.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+    info.lpszText = const_cast<LPWSTR>(m_tooltip.GetString());
+    m_tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 CRect FlexiDlgButton::GetMenuPartRect() const

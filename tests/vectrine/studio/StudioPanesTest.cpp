@@ -650,6 +650,37 @@ TEST_F(StudioPanes, TheNavigatorsRectangleFollowsAScrollAndAClickCentresTheView)
     EXPECT_EQ(navigator.GetDragMode(), CNavigatorCtrl::DragNone);
 }
 
+// The panes' flat buttons show their tips: each button's tooltip watches the
+// button's own mouse messages and holds its text.
+TEST_F(StudioPanes, FlatButtonsShowTheirTips)
+{
+    auto* pAlign = Show<AlignPane>(StudioAlign, CSize(235, 92));
+    auto* pNavigator = Show<NavigatorPane>(StudioNavigator, CSize(235, 200));
+    ASSERT_NE(pAlign, nullptr);
+    ASSERT_NE(pNavigator, nullptr);
+    const struct {
+        QuarnUiGdi::FlexiDlgButton& button;
+        const wchar_t* tip;
+    } cases[] = {
+        { *Line().GetButton(LinePane::IdCapFlat), L"Flat Line Cap" },
+        { *Line().GetButton(LinePane::IdJoinBevel), L"Bevelled Join" },
+        { pAlign->GetButton(AlignPane::IdTop), L"Align Top" },
+        { pNavigator->GetZoomIn(), L"Zoom In" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(CStringA(c.tip)));
+        CToolTipCtrl& tip = c.button.GetTooltipCtrl();
+        ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+        EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 1);
+        CString text;
+        tip.GetText(text, &c.button);
+        EXPECT_EQ(text, CString(c.tip));
+        TOOLINFO info {};
+        ASSERT_TRUE(tip.GetToolInfo(info, &c.button));
+        EXPECT_NE(info.uFlags & TTF_SUBCLASS, 0u) << "the tip sees the button's mouse messages itself";
+    }
+}
+
 // --- the move-to-layer and move-to-frame dialogs -------------------------------------
 
 TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)

@@ -9,6 +9,7 @@
 
 #include <QuarnUiGdi/QuarnUiGdiForward.h>
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 namespace QuarnUiGdi {
@@ -26,8 +27,11 @@ public:
     BOOL Create(const RECT& rect, CWnd* pParent, UINT id);
     // The strip (not owned; it outlives the button) and the cell shown.
     void SetImage(CBitmap* pStrip, int index);
-    void SetTooltip(const CString& text) { m_tooltip = text; }
+    // Shown by the button's own tooltip while the mouse rests on it.
+    void SetTooltip(const CString& text);
     const CString& GetTooltip() const { return m_tooltip; }
+    // The button's tooltip control (no window before a tooltip is set).
+    CToolTipCtrl& GetTooltipCtrl() { return m_tip; }
     void SetPressed(bool pressed);
     bool IsPressed() const { return m_pressed; }
     int GetType() const { return m_type; }
@@ -43,12 +47,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void UpdateTooltip();
+
     int m_type;
     CBitmap* m_pStrip { nullptr };
     int m_image { -1 };
     bool m_pressed { false };
     bool m_menuPartPressed { false };
     CString m_tooltip;
+    CToolTipCtrl m_tip;
 };
 
 } // namespace QuarnUiGdi
