@@ -11,6 +11,7 @@
 #include "studio/palettes/TPCbFontFace.h"
 #include "studio/palettes/TPCbFontSize.h"
 #include "studio/palettes/TPMouseSensitiveButton.h"
+#include "studio/frame/StudioSwatch.h"
 #include "studio/palettes/DockedPalette.h"
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
@@ -388,6 +389,92 @@ TEST_F(Studio, TheMainWindowsTabPaletteManagerHidesAndShowsItsPalettes)
     EXPECT_EQ(pManager->GetFloatingCount(), 0);
     const int first = CTabPaletteManager::NextPaletteNumber();
     EXPECT_EQ(CTabPaletteManager::NextPaletteNumber(), first + 1);
+}
+
+namespace {
+
+// A studio swatch whose border painting the test calls.
+class OpenSwatch : public CStudioSwatch
+{
+public:
+    using CStudioSwatch::PaintBorder;
+};
+
+} // namespace
+
+// Studio swatches fit their cell width (style 4) or their spacing (style 8)
+// to the window's width, and with style 1 draw the cells' borders: the
+// selected cell's thick and in the highlight colour with style 2 as well.
+TEST_F(Studio, StudioSwatchesFitTheirCellsAndDrawTheirOwnBorders)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Swatch host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr));
+    const struct {
+        DWORD style;
+        int spacing, cellWidth, width;
+        int fittedCell, fittedSpacing;
+    } cases[] = {
+        { 0, 3, 150, 320, 150, 3 },  // nothing fitted
+        { 4, 3, 150, 320, 155, 3 },  // two columns: 317 / 2 - 3
+        { 4, 3, 150, 100, 94, 3 },   // at least one column
+        { 8, 0, 20, 100, 20, 4 },    // four columns: (100 - 80) / 5
+        { 8, 0, 20, 45, 20, 2 },     // a spacing of 1 becomes 2
+        { 12, 3, 40, 200, 46, 3 },   // the width first (4 columns of 46), then the spacing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", width " << c.width);
+        OpenSwatch swatch;
+        QUISwatchWnd::tagCreateAppearance appearance;
+        appearance.spacingX = c.spacing;
+        appearance.cellWidth = c.cellWidth;
+        appearance.cellHeight = 20;
+        ASSERT_TRUE(swatch.Create(&host, CRect(0, 0, 1, 1), appearance, 5, c.style));
+        EXPECT_EQ(swatch.GetBaseCellWidth(), c.cellWidth);
+        // The scroll bar may come or go with the size: sized until the client area is that wide.
+        CRect window, client;
+        for (int pass = 0; pass < 3; ++pass) {
+            swatch.GetWindowRect(&window);
+            swatch.GetClientRect(&client);
+            swatch.SetWindowPos(nullptr, 0, 0, c.width + window.Width() - client.Width(), 120, SWP_NOZORDER | SWP_NOMOVE);
+        }
+        swatch.GetClientRect(&client);
+        ASSERT_EQ(client.Width(), c.width);
+        EXPECT_EQ(swatch.GetCellDim().cx, c.fittedCell);
+        EXPECT_EQ(swatch.GetSpacing(), c.fittedSpacing);
+        swatch.DestroyWindow();
+    }
+
+    // Borders round the cell (10, 10, 30, 30), read on a white picture.
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&screen, 40, 40);
+    CBitmap* pOld = dc.SelectObject(&picture);
+    QUISwatchCell cell;
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const struct {
+        DWORD style;
+        bool selected;
+        COLORREF at7, at9;  // the pixels at x 7 and 9 on the middle row
+    } borders[] = {
+        { 1, true, white, black },          // a thin black border just outside the cell
+        { 3, false, white, black },
+        { 3, true, highlight, highlight },  // three pixels wide, two outside the cell
+    };
+    for (const auto& b : borders) {
+        SCOPED_TRACE(testing::Message() << "style " << b.style << (b.selected ? ", selected" : ""));
+        OpenSwatch swatch;
+        ASSERT_TRUE(swatch.Create(&host, CRect(0, 0, 50, 50), QUISwatchWnd::tagCreateAppearance(), 6, b.style));
+        dc.FillSolidRect(0, 0, 40, 40, white);
+        swatch.PaintBorder(dc, cell, CRect(), CRect(10, 10, 30, 30), QUISwatchWnd::BorderInfo { b.selected, 3 });
+        EXPECT_EQ(dc.GetPixel(7, 20), b.at7);
+        EXPECT_EQ(dc.GetPixel(9, 20), b.at9);
+        EXPECT_EQ(dc.GetPixel(15, 20), white) << "outline only";
+        swatch.DestroyWindow();
+    }
+    dc.SelectObject(pOld);
+    host.DestroyWindow();
 }
 
 namespace {
