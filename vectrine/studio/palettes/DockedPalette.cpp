@@ -2,6 +2,8 @@
 
 #include "studio/palettes/TabPaletteManager.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CDockedPalette, CControlBar)
 
 BEGIN_MESSAGE_MAP(CDockedPalette, CControlBar)
