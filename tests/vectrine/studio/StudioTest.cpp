@@ -257,6 +257,18 @@ TEST_F(Studio, TheContextMenuOfAShedFollowsItsStateAndFrontPane)
                        { ID_STUDIO_HELP, L"Help" } }));
     VnSetTrackPopupMenuHook(nullptr);
 
+    // Help opens the topic of the shed's front pane; with no help viewer here the framework says so, once.
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    VnSetMessageBoxHook([](HWND, LPCWSTR text, LPCWSTR, UINT) {
+        boxes.emplace_back(text ? text : L"");
+        return IDOK;
+    });
+    Command(ID_STUDIO_HELP);
+    VnSetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"No help is installed for"), std::wstring::npos);
+
     // Its commands act on that shed.
     ASSERT_EQ(Manager().GetFarm().GetCurrentShed(), Sheds()[2]);
     EXPECT_TRUE(State(ID_STUDIO_COLLAPSE).enabled);
