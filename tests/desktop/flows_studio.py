@@ -15,6 +15,7 @@ import struct
 import subprocess
 
 from desktop import FlowFailed, check, wait_for
+import flows_pointer as pointer
 from flows_pointer import drag, settle
 
 DARK = "808080"    # a strip's bottom line and a splitter's lower edge
@@ -45,8 +46,10 @@ def strips(d, picture):
 
 
 def shot(d, name):
-    d.xdotool("mousemove", "--sync", "600", "880")  # the pointer off the studio
-    d.xdotool("sleep", "0.4")
+    # The pointer off the studio; --sync waits long for a move to where the pointer is already.
+    if not (d.xdotool("getmouselocation", check=False) or "").startswith("x:600 y:880 "):
+        d.xdotool("mousemove", "--sync", "600", "880")
+        d.xdotool("sleep", "0.4")
     return d.picture("studio-" + name)
 
 
@@ -234,4 +237,172 @@ def flow_studio_sheds_workspaces_and_dockfile(d):
     check(pixels(d, picture, width - 120, 450, 1, 1)[0] != FACE, "the studio's column still shows")
 
 
-FLOWS = [flow_studio_sheds_workspaces_and_dockfile]
+# The tabs of the default sheds, left to right, that this flow brings to the front.
+TABS = [(0, 0, "colour"), (0, 1, "line"), (1, 1, "swatches"), (2, 0, "layers"), (2, 1, "navigator"),
+        (2, 2, "transform"), (2, 3, "align")]
+RED = "C82828"
+# The red box's fill with the hue turned to 270 degrees, its saturation and lightness kept.
+PURPLE = (120, 40, 200)
+NUDGE = 7200
+
+
+def rgb(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def close_to(colour, wanted, slack=8):
+    return all(abs(a - b) <= slack for a, b in zip(colour, wanted))
+
+
+def tab_spans(d, picture, top):
+    """The tabs (left, right) of the strip whose top is top, across the studio's column: a row just
+    inside the tabs' upper edge, where each tab ends in its dark right edge."""
+    left = d.geometry(d.main)[2] - COLUMN
+    row = pixels(d, picture, left, top + 3, COLUMN, 1)
+    spans, start = [], None
+    for x, colour in enumerate(row):
+        if colour == FACE:
+            start = None
+        elif start is None:
+            start = x
+        if colour == DARK and start is not None:
+            spans.append((left + start, left + x))
+            start = None
+    return spans
+
+
+def front_tab(d, picture, top):
+    """Which tab of the strip is in front: its face is the window colour."""
+    for i, (left, right) in enumerate(tab_spans(d, picture, top)):
+        if pixels(d, picture, (left + right) // 2, top + 3, 1, 1)[0] == LIGHT:
+            return i
+    return None
+
+
+def open_drawing(d, drawing):
+    """Opened as a user does: the Open dialog, the file's name typed in."""
+    for attempt in range(3):
+        # A loaded machine can lose a key: try again after Escape.
+        try:
+            d.keys("ctrl+o")
+            d.wait_window("^Open$", timeout=20)
+            break
+        except FlowFailed:
+            if attempt == 2:
+                raise
+            d.keys("Escape", "Escape")
+    d.xdotool("sleep", "0.5")
+    d.keys("ctrl+a")  # a late key of the menu may have reached the name box
+    d.type_text(os.path.basename(drawing))  # the dialog starts in the home folder
+    d.keys("Return")
+    d.wait_gone("^Open$")
+
+
+def saved_rows(d, drawing, holds, what):
+    """Saves the drawing (Ctrl+S) and waits until the file reads back with holds(rows) true."""
+    d.keys("ctrl+s")
+    try:
+        return wait_for(what, lambda: (lambda rows: rows if holds(rows) else None)(pointer.dump(d, drawing)),
+                        timeout=20, every=0.5)
+    except FlowFailed:
+        raise FlowFailed("%s: the saved drawing holds %s" % (what, pointer.dump(d, drawing)))
+
+
+def flow_studio_colour_fills_selection(d):
+    """On a drawing: the red box selected and nudged, a hue picked on the Colour pane's wheel fills it,
+    and Ctrl+Z takes exactly that step back (the nudge stays). Then each tab of the issue in front."""
+    helper = pointer._helper(d)
+    if not os.path.exists(helper):
+        raise FlowFailed("the drawing helper is not built: " + helper)
+    drawing = d.path("home", "studio.vnd")
+    made = subprocess.run([helper, "write", drawing], env=d.env, capture_output=True, text=True, timeout=60)
+    check(made.returncode == 0 and os.path.exists(drawing), "the drawing was not written: " + made.stderr)
+    original = {tuple(row[:4]): [int(v) for v in row[4:]] for row in pointer.dump(d, drawing)}
+    d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Nudge Distance"=dword:%08x\n' % NUDGE)
+    d.start()
+    open_drawing(d, drawing)
+    wait_for("the drawing's red box", lambda: pointer.boxes(d, d.picture("studio-20-opening"), "#" + RED),
+             timeout=20, every=0.5)
+    settle(d)
+    first = shot(d, "21-drawing")
+    red = pointer.one(d, first, "#" + RED, "red box")
+    tops = strips(d, first)
+    check(len(tops) == 4, "the studio shows %d sheds, not 4: %s" % (len(tops), tops))
+    check(front_tab(d, first, tops[0]) == 0, "the Colour tab is not in front of the first shed")
+
+    # 1. The red box selected and nudged right: a step before the colour's.
+    d.click(*pointer.centre(red))
+    settle(d)
+    d.keys("Right")
+
+    def nudged_box():
+        found = pointer.boxes(d, shot(d, "22-selected-nudged"), "#" + RED)
+        return found and found[0][0] > red[0] + 5 and found[0]
+    nudged = wait_for("the red box nudged right", nudged_box, timeout=15, every=0.3)
+    check(abs(nudged[1] - red[1]) <= 1, "the nudge moved the box up or down: %s -> %s" % (red, nudged))
+
+    # 2. On the Colour pane's wheel the hue straight below the centre (270 degrees): the ring's run of
+    #    violet in the pane's middle column, below the square of the red's saturation and lightness.
+    picture = shot(d, "23-colour-selection-shown")
+    x = d.geometry(d.main)[2] - COLUMN // 2
+    column = pixels(d, picture, x, tops[0] + HEADER, 1, tops[1] - tops[0] - HEADER)
+    violet = [y for y, colour in enumerate(column) if close_to(rgb(colour), (128, 0, 255), 12)]
+    check(violet, "no violet under the Colour pane's wheel in the column x = %d (%s)" % (x, picture))
+    y = tops[0] + HEADER + (violet[0] + violet[-1]) // 2
+    d.click(x, y)
+
+    def purple_box():
+        shown = shot(d, "24-hue-picked")
+        colour = rgb(pointer.pixel(d, shown, *pointer.centre(nudged)))
+        return close_to(colour, PURPLE) and not pointer.boxes(d, shown, "#" + RED) and colour
+    wait_for("the box filled with the picked colour", purple_box, timeout=15, every=0.3)
+
+    # The file holds the new fill on that box; nothing else changed.
+    def one_purple(rows):
+        changed = [row for row in rows if tuple(row[:4]) not in original]
+        return (len(rows) == len(original) and len(changed) == 1 and close_to(rgb(changed[0][3]), PURPLE, 2)
+                and int(changed[0][4]) > original[tuple(changed[0][:3]) + (RED,)][0])
+    saved_rows(d, drawing, one_purple, "the picked fill saved on the nudged box")
+
+    # 3. Ctrl+Z: the box red again and still nudged.
+    d.keys("ctrl+z")
+
+    def red_again():
+        found = pointer.boxes(d, shot(d, "25-undone"), "#" + RED)
+        return found and found[0]
+    back = wait_for("the red box back after Ctrl+Z", red_again, timeout=15, every=0.3)
+    check(pointer.near(back[:2], nudged[:2], 1), "Ctrl+Z took more than the colour: %s -> %s" % (nudged, back))
+    shot(d, "26-after-undo")
+
+    def nudged_red(rows):
+        changed = {tuple(row[:4]): [int(v) for v in row[4:]] for row in rows if tuple(row[:4]) in original}
+        moved = [key for key in changed if changed[key] != original[key]]
+        return len(rows) == len(original) and len(changed) == len(original) and [key[3] for key in moved] == [RED]
+    saved_rows(d, drawing, nudged_red, "the red fill saved back, the nudge kept")
+
+    # 4. Each tab of the studio's panes in front once, the red box still selected.
+    for shed, index, name in TABS:
+        picture = shot(d, "27-tab-%s-front" % name)
+        spans = tab_spans(d, picture, tops[shed])
+        check(len(spans) > index, "the strip of shed %d shows %d tabs: %s" % (shed + 1, len(spans), spans))
+        if front_tab(d, picture, tops[shed]) != index:
+            d.click((spans[index][0] + spans[index][1]) // 2, tops[shed] + HEADER // 2)
+            wait_for("the %s tab in front" % name,
+                     lambda: front_tab(d, shot(d, "27-tab-%s-front" % name), tops[shed]) == index,
+                     timeout=15, every=0.3)
+        if name == "line":
+            # The pointer resting on the flat cap button: its tip shows.
+            before = d.visible()
+            d.xdotool("mousemove", "--sync", str(d.geometry(d.main)[2] - COLUMN + 55), str(tops[shed] + HEADER + 75))
+            d.wait_new_window(before, timeout=15)
+            d.picture("studio-28-line-cap-tip")
+        if name == "transform":
+            # The pane shows the selection once in front: text in its X and Y boxes.
+            left = d.geometry(d.main)[2] - COLUMN
+            wait_for("the Transform pane showing the selected box",
+                     lambda: sum(1 for colour in pixels(d, shot(d, "27-tab-transform-front"), left + 66,
+                                                        tops[shed] + HEADER + 8, 50, 40)
+                                 if max(rgb(colour)) < 0x60) > 20, timeout=15, every=0.3)
+
+
+FLOWS = [flow_studio_sheds_workspaces_and_dockfile, flow_studio_colour_fills_selection]

@@ -404,6 +404,18 @@ Q2DLtGeneral CVectrineView::GetDeviceToSpreadTransformAt(const CPoint& window) c
     return GetDeviceToSpreadTransform(GetSpreadAtWindowPoint(window));
 }
 
+Q2DLtGeneral CVectrineView::GetRulerOriginTransform() const
+{
+    const CPoint origin = m_pRulerMan ? m_pRulerMan->GetOrigin() : CPoint(0, 0);
+    return Q2DLtGeneral(1, 0, -origin.x, 0, 1, -origin.y);
+}
+
+Q2DLtGeneral CVectrineView::GetDocumentFromRulerTransform() const
+{
+    const CPoint origin = m_pRulerMan ? m_pRulerMan->GetOrigin() : CPoint(0, 0);
+    return Q2DLtGeneral(1, 0, origin.x, 0, 1, origin.y);
+}
+
 Q2DLtGeneral CVectrineView::GetLayoutToSpreadTransformAt(const CPoint& layout) const
 {
     if (!m_pTiles)

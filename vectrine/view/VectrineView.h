@@ -118,6 +118,9 @@ public:
     Q2DLtGeneral GetSpreadToDeviceTransform(int index) const;
     Q2DLtGeneral GetDeviceToSpreadTransform(int index) const;
     Q2DLtGeneral GetDeviceToSpreadTransformAt(const CPoint& window) const;
+    // Document to ruler coordinates (less the rulers' origin), and back.
+    Q2DLtGeneral GetRulerOriginTransform() const;
+    Q2DLtGeneral GetDocumentFromRulerTransform() const;
     Q2DLtGeneral GetLayoutToSpreadTransformAt(const CPoint& layout) const;
     // The text frame of a text object mapped to layout coordinates (its
     // spread's tile); the caret adds the layout-to-window transform.

@@ -40,7 +40,10 @@ public:
     CString GetTitle() const override { return m_name; }
     CString GetKey() const override { return m_name; }
     void OnIdleUpdate() override { ++idles; }
+    // Whether the pane showed each time it heard it came in front.
+    void OnPaneActivate(int) override { activations.push_back(IsWindowVisible() != FALSE); }
     int idles { 0 };
+    std::vector<bool> activations;
 
 private:
     CString m_name;
@@ -247,6 +250,26 @@ TEST_F(Dock, TabsDragBetweenSheds)
         EXPECT_EQ(Pane(c.pane)->GetParent(), Pane(c.pane)->GetShed());
     }
     Picture(L"dock-tab-dragged.png");
+}
+
+// A pane that shows what it reads from the view can do so only once visible.
+TEST_F(Dock, APaneBroughtInFrontHearsItOnceItShows)
+{
+    Shed* pShed = ShedOf(0);
+    const CPoint tab = pShed->GetTabRects()[1].CenterPoint();
+    pShed->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tab.x, tab.y));
+    pShed->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(tab.x, tab.y));
+    EXPECT_EQ(pShed->GetShownPane(), Pane(1));
+    EXPECT_EQ(Pane(1)->activations, std::vector<bool>{ true });
+
+    // Shown by its tab command while hidden, and in front already: once each.
+    Pane(3)->SetVisible(false, true, false);
+    Layout();
+    Pane(3)->SetVisible(true, true, true);
+    Layout();
+    Pane(1)->SetVisible(true, true, true);
+    EXPECT_EQ(Pane(3)->activations, std::vector<bool>{ true });
+    EXPECT_EQ(Pane(1)->activations, (std::vector<bool>{ true, true }));
 }
 
 TEST_F(Dock, ATabDroppedOutsideFloatsAndComesBack)

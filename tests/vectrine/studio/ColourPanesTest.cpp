@@ -554,6 +554,109 @@ TEST_F(ColourPanes, APaletteThatFailsToLoadLeavesTheShownPaletteAndItsIndex)
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
 }
 
+namespace {
+
+// The items of the last menu shown (text, command, checked) and the command chosen from it.
+struct ShownItem {
+    CString text;
+    UINT id;
+    bool checked;
+};
+std::vector<ShownItem> g_shown;
+UINT g_choice = 0;
+
+UINT ShowMenu(HMENU hMenu, UINT, int, int, HWND)
+{
+    g_shown.clear();
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+        wchar_t text[128] = {};
+        ::GetMenuStringW(hMenu, i, text, 127, MF_BYPOSITION);
+        const UINT id = ::GetMenuItemID(hMenu, i);
+        g_shown.push_back({ text, id, (::GetMenuState(hMenu, i, MF_BYPOSITION) & MF_CHECKED) != 0 });
+    }
+    return g_choice;
+}
+
+} // namespace
+
+// A click on the menu part of the palettes, gradient or bitmap button
+// presses it and offers its menu: the palette files, the gradient kinds or
+// the bitmap categories, the one shown checked; a click beside the menu
+// part only presses it.
+TEST_F(ColourPanes, CategoryButtonsOfferTheirMenusFromTheirMenuParts)
+{
+    CString folder;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"PalettesDir", folder, TRUE));
+    for (const wchar_t* name : { L"Earth.plt", L"Sea & Sky.plt" }) {
+        CColourTableVn palette;
+        palette.Add(QuarnGDI::CRGBColour(RGB(11, 22, 33)));
+        ASSERT_TRUE(CVnColourDlg::WritePalette(palette, QCFileName::Join(folder, name)));
+    }
+    GetAppPalettes().RescanPaletteFiles();
+    ASSERT_GE(GetAppPalettes().GetFileCount(), 2);
+    const VN_TRACKPOPUPMENU_HOOK previous = VnSetTrackPopupMenuHook(&ShowMenu);
+    auto clickMenuPart = [&](FillPane::Category category, bool onMenuPart) {
+        QuarnUiGdi::FlexiDlgButton& button = Swatches().GetCategoryButton(category);
+        CRect client;
+        button.GetClientRect(&client);
+        g_shown.clear();
+        Click(button, CPoint(onMenuPart ? client.right - 3 : 4, client.CenterPoint().y));
+        PumpMessages(theApp);
+        EXPECT_EQ(Swatches().GetCategory(), category);
+        EXPECT_TRUE(button.IsPressed());
+    };
+
+    // The palettes: one item per file without its extension, the shown one checked; the choice shows it.
+    int sea = -1;
+    for (int i = 0; i < GetAppPalettes().GetFileCount(); ++i)
+        if (GetAppPalettes().GetFileName(i) == L"Sea & Sky.plt")
+            sea = i;
+    ASSERT_GE(sea, 0);
+    g_choice = FillPane::IdPaletteFirst + UINT(sea);
+    clickMenuPart(FillPane::CategoryPalettes, true);
+    ASSERT_EQ(int(g_shown.size()), GetAppPalettes().GetFileCount());
+    EXPECT_EQ(g_shown[size_t(sea)].text, CString(L"Sea & Sky"));
+    EXPECT_EQ(g_shown[size_t(sea)].id, g_choice);
+    EXPECT_EQ(Swatches().GetPaletteIndex(), sea);
+    g_choice = 0;
+    clickMenuPart(FillPane::CategoryPalettes, true);
+    ASSERT_EQ(int(g_shown.size()), GetAppPalettes().GetFileCount());
+    EXPECT_TRUE(g_shown[size_t(sea)].checked) << "the palette shown is checked";
+    // Beside the menu part: pressed, no menu.
+    clickMenuPart(FillPane::CategoryDocument, false);
+    clickMenuPart(FillPane::CategoryPalettes, false);
+    EXPECT_TRUE(g_shown.empty());
+
+    // The gradient kinds, the current one checked; a choice switches the gallery.
+    g_choice = 1884;
+    clickMenuPart(FillPane::CategoryGradient, true);
+    ASSERT_EQ(g_shown.size(), 9u);
+    EXPECT_EQ(g_shown[0].text, CString(L"Linear"));
+    EXPECT_TRUE(g_shown[0].checked);
+    g_choice = 0;
+    clickMenuPart(FillPane::CategoryGradient, true);
+    ASSERT_EQ(g_shown.size(), 9u);
+    EXPECT_TRUE(g_shown[1].checked) << "Radial is shown now";
+    Swatches().SendMessage(WM_COMMAND, 1883);
+
+    // The bitmap categories with "&" doubled, the current one checked.
+    clickMenuPart(FillPane::CategoryBitmap, true);
+    const CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
+    std::vector<ShownItem> listed;
+    for (const ShownItem& item : g_shown)
+        if (item.id != 0)
+            listed.push_back(item);
+    ASSERT_EQ(int(listed.size()), categories.GetCount());
+    for (int i = 0; i < categories.GetCount(); ++i) {
+        CString name = categories.GetCategoryName(i);
+        name.Replace(L"&", L"&&");
+        EXPECT_EQ(listed[size_t(i)].text, name);
+        EXPECT_EQ(listed[size_t(i)].id, FillPane::IdBitmapCategoryFirst + UINT(i));
+    }
+    VnSetTrackPopupMenuHook(previous);
+    Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+}
+
 // --- the colour selector's palettes --------------------------------------------------
 
 TEST_F(ColourPanes, SavePaletteAsWritesAFileThatLoadsBackEqual)

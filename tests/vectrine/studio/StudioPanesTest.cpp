@@ -16,8 +16,10 @@
 #include "model/document/Spread.h"
 #include "dialogs/document/MoveToFrameDlg.h"
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/MainFrameRes.h"
 #include "Vectrine/StudioPanesRes.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
@@ -648,6 +650,37 @@ TEST_F(StudioPanes, TheNavigatorsRectangleFollowsAScrollAndAClickCentresTheView)
     EXPECT_EQ(navigator.GetDragMode(), CNavigatorCtrl::DragNone);
 }
 
+// The panes' flat buttons show their tips: each button's tooltip watches the
+// button's own mouse messages and holds its text.
+TEST_F(StudioPanes, FlatButtonsShowTheirTips)
+{
+    auto* pAlign = Show<AlignPane>(StudioAlign, CSize(235, 92));
+    auto* pNavigator = Show<NavigatorPane>(StudioNavigator, CSize(235, 200));
+    ASSERT_NE(pAlign, nullptr);
+    ASSERT_NE(pNavigator, nullptr);
+    const struct {
+        QuarnUiGdi::FlexiDlgButton& button;
+        const wchar_t* tip;
+    } cases[] = {
+        { *Line().GetButton(LinePane::IdCapFlat), L"Flat Line Cap" },
+        { *Line().GetButton(LinePane::IdJoinBevel), L"Bevelled Join" },
+        { pAlign->GetButton(AlignPane::IdTop), L"Align Top" },
+        { pNavigator->GetZoomIn(), L"Zoom In" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(CStringA(c.tip)));
+        CToolTipCtrl& tip = c.button.GetTooltipCtrl();
+        ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+        EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 1);
+        CString text;
+        tip.GetText(text, &c.button);
+        EXPECT_EQ(text, CString(c.tip));
+        TOOLINFO info {};
+        ASSERT_TRUE(tip.GetToolInfo(info, &c.button));
+        EXPECT_NE(info.uFlags & TTF_SUBCLASS, 0u) << "the tip sees the button's mouse messages itself";
+    }
+}
+
 // --- the move-to-layer and move-to-frame dialogs -------------------------------------
 
 TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)
@@ -720,6 +753,105 @@ TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)
         if (c.boxes > 0)
             EXPECT_NE(g_boxes[0].find(L"Destination layer is locked"), std::wstring::npos);
     }
+}
+
+// Move Object(s) to Frame: the selected objects not on the chosen frame go
+// there as its front objects, keeping their stacking order, and it becomes
+// current; one step, which Undo takes back whole. A locked frame, or one
+// holding every selected object already, changes nothing.
+TEST_F(StudioPanes, MoveToFrameTakesTheSelectionToTheChosenFrameAsOneStep)
+{
+    doc->GetDocModel().SetType(QuarnUiGdi::DocModel::TypeAnimation);
+    CSpread& spread = *doc->GetSpread(0);
+    while (spread.GetLayerCount() < 4) {
+        Kernel::CPtr<CLayer> layer(new CLayer(L"Frame"));
+        layer->SetSpread(&spread);
+        spread.AddLayer(layer.Get());
+    }
+    spread.GetLayer(3)->SetFlag(CLayer::FlagLocked, true);
+    // Frame 0 holds a and b, frame 1 holds c and d; frame 2 holds e.
+    std::vector<CBaseDo*> objects;
+    for (int i = 0; i < 5; ++i) {
+        spread.SetCurrentLayer(i < 2 ? 0 : i < 4 ? 1 : 2);
+        objects.push_back(Place(CRect(i * 80000, 0, i * 80000 + 72000, 72000), QuarnGDI::CLineStyleSolid(0)));
+    }
+    CBaseDo *a = objects[0], *b = objects[1], *c = objects[2], *d = objects[3], *e = objects[4];
+    spread.SetCurrentLayer(0);
+    const std::vector<std::vector<CBaseDo*>> before = { { a, b }, { c, d }, { e }, {} };
+    auto frames = [&] {
+        std::vector<std::vector<CBaseDo*>> held;
+        for (int l = 0; l < spread.GetLayerCount(); ++l) {
+            held.emplace_back();
+            for (int i = 0; i < spread.GetLayer(l)->GetCount(); ++i)
+                held.back().push_back(spread.GetLayer(l)->GetItem(i));
+        }
+        return held;
+    };
+    ASSERT_EQ(frames(), before);
+    // The item and the one after it, as the main window updates them when the menu opens.
+    auto openedMenu = [](CMenu& menu) {
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_FRAME_MOVE_TO, L"Move Object(s) to Frame...");
+        menu.AppendMenu(MF_STRING, ID_FRAME_MOVE_BACK, L"Move Back One Frame");
+        Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), 0);
+    };
+    // The menu keeps the item in an animation, enabled with a selection.
+    Select({ d, b, e });
+    CMenu menu;
+    openedMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetMenuState(ID_FRAME_MOVE_TO, MF_BYCOMMAND) & MF_GRAYED, 0u);
+
+    const struct {
+        const char* what;
+        std::vector<CBaseDo*> selected;
+        int row;
+        std::vector<std::vector<CBaseDo*>> after;
+        int steps;
+        size_t boxes;
+    } cases[] = {
+        { "onto frame 2, after e, in stacking order", { d, b, e }, 2, { { a }, { c }, { e, b, d }, {} }, 1, 0 },
+        { "onto a locked frame: refused", { d, b, e }, 3, before, 0, 1 },
+        { "onto the frame that holds them all: nothing", { c, d }, 1, before, 0, 0 },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        CBaseDoVector selected;
+        for (CBaseDo* pObject : k.selected)
+            selected.emplace_back(pObject);
+        view->SetSelection(selected, 0, true);
+        PumpMessages(theApp);
+        CAnsweredDialog::SetAnswer(IDD_MOVE_TO_FRAME, [&](CDialog& dialog) {
+            static_cast<CListBox*>(dialog.GetDlgItem(IDC_LAYER_LIST))->SetCurSel(k.row);
+            if (k.boxes == 0)
+                return IDOK;
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            return IDCANCEL;
+        });
+        g_boxes.clear();
+        Frame()->SendMessage(WM_COMMAND, ID_FRAME_MOVE_TO, 0);
+        PumpMessages(theApp);
+        CAnsweredDialog::SetAnswer(IDD_MOVE_TO_FRAME, nullptr);
+        EXPECT_EQ(frames(), k.after);
+        EXPECT_EQ(Steps(), k.steps);
+        EXPECT_EQ(g_boxes.size(), k.boxes);
+        if (k.steps == 0)
+            continue;
+        EXPECT_EQ(spread.GetCurrentLayerIndex(), k.row);
+        EXPECT_EQ(doc->GetCmdStack().GetUndo(0)->GetDescription(25), CString(L"Move Object"));
+        Undo();
+        EXPECT_EQ(frames(), before);
+        doc->ClearCmdStack();
+    }
+
+    // In a drawing the item leaves the menu, and the next one is still updated.
+    doc->GetDocModel().SetType(QuarnUiGdi::DocModel::TypeDrawing);
+    Select({});
+    CMenu drawing;
+    openedMenu(drawing);
+    ASSERT_EQ(drawing.GetMenuItemCount(), 1);
+    EXPECT_EQ(drawing.GetMenuItemID(0), UINT(ID_FRAME_MOVE_BACK));
+    EXPECT_NE(drawing.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, 0u) << "nothing selected: Move Back is disabled";
 }
 
 // --- the Transform pane -------------------------------------------------------------
@@ -798,6 +930,37 @@ TEST_F(TransformPanes, EachAnchorMovesAndSizesAboutItsPoint)
         EXPECT_EQ(Box().Height(), start.Height());
         EXPECT_NEAR(TransformPane::AnchorPoint(anchor, Box()).x, point.x, 1);
         EXPECT_EQ(Steps(), 1);
+        Undo();
+        EXPECT_EQ(Box(), start);
+    }
+}
+
+// With the rulers counting from another object's corner, X and Y do too: the
+// value shown typed back moves nothing, and a typed X moves the anchor to
+// that distance from the rulers' origin.
+TEST_F(TransformPanes, PositionsCountFromTheRulersOrigin)
+{
+    const CRect start = Box();
+    CPolyCurveDo* corner = Place(CRect(36000, 18000, 54000, 36000), QuarnGDI::CLineStyleSolid(0));
+    Select({ corner });
+    view->OnRulerCornerDropped(0, CPoint(5, 5));
+    const CPoint origin(36000, 18000);
+    CPoint counted(0, 0);
+    view->GetDocumentFromRulerTransform().ApplyTo(counted);
+    ASSERT_EQ(counted, origin) << "the rulers count from the corner's top left";
+    Select({ rect });
+    for (int anchor : { 4, 8, 7 }) {
+        SCOPED_TRACE(anchor);
+        ChooseAnchor(anchor);
+        const CPoint point = TransformPane::AnchorPoint(anchor, start) - origin;
+        EXPECT_EQ(Shown(TransformPane::IdX), point.x);
+        EXPECT_EQ(Shown(TransformPane::IdY), point.y);
+        doc->ClearCmdStack();
+        Type(TransformPane::IdX, point.x);
+        Type(TransformPane::IdY, point.y);
+        EXPECT_EQ(Steps(), 0) << "the shown values typed back move nothing";
+        Type(TransformPane::IdX, 0);
+        EXPECT_EQ(TransformPane::AnchorPoint(anchor, Box()).x, origin.x) << "X 0 is the rulers' origin";
         Undo();
         EXPECT_EQ(Box(), start);
     }

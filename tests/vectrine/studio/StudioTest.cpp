@@ -11,7 +11,11 @@
 #include "studio/palettes/TPCbFontFace.h"
 #include "studio/palettes/TPCbFontSize.h"
 #include "studio/palettes/TPMouseSensitiveButton.h"
+#include "studio/frame/StudioSwatch.h"
+#include "studio/palettes/DockedPalette.h"
+#include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
+#include "studio/palettes/TabWindow.h"
 
 #include <Vectrine/StatusBarRes.h>
 #include <Vectrine/StudioRes.h>
@@ -23,6 +27,7 @@
 
 #include <afxpriv.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -252,6 +257,18 @@ TEST_F(Studio, TheContextMenuOfAShedFollowsItsStateAndFrontPane)
                        { ID_STUDIO_HELP, L"Help" } }));
     VnSetTrackPopupMenuHook(nullptr);
 
+    // Help opens the topic of the shed's front pane; with no help viewer here the framework says so, once.
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    VnSetMessageBoxHook([](HWND, LPCWSTR text, LPCWSTR, UINT) {
+        boxes.emplace_back(text ? text : L"");
+        return IDOK;
+    });
+    Command(ID_STUDIO_HELP);
+    VnSetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"No help is installed for"), std::wstring::npos);
+
     // Its commands act on that shed.
     ASSERT_EQ(Manager().GetFarm().GetCurrentShed(), Sheds()[2]);
     EXPECT_TRUE(State(ID_STUDIO_COLLAPSE).enabled);
@@ -384,6 +401,239 @@ TEST_F(Studio, TheMainWindowsTabPaletteManagerHidesAndShowsItsPalettes)
     EXPECT_EQ(pManager->GetFloatingCount(), 0);
     const int first = CTabPaletteManager::NextPaletteNumber();
     EXPECT_EQ(CTabPaletteManager::NextPaletteNumber(), first + 1);
+}
+
+namespace {
+
+// A studio swatch whose border painting the test calls.
+class OpenSwatch : public CStudioSwatch
+{
+public:
+    using CStudioSwatch::PaintBorder;
+};
+
+} // namespace
+
+// Studio swatches fit their cell width (style 4) or their spacing (style 8)
+// to the window's width, and with style 1 draw the cells' borders: the
+// selected cell's thick and in the highlight colour with style 2 as well.
+TEST_F(Studio, StudioSwatchesFitTheirCellsAndDrawTheirOwnBorders)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"Swatch host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr));
+    const struct {
+        DWORD style;
+        int spacing, cellWidth, width;
+        int fittedCell, fittedSpacing;
+    } cases[] = {
+        { 0, 3, 150, 320, 150, 3 },  // nothing fitted
+        { 4, 3, 150, 320, 155, 3 },  // two columns: 317 / 2 - 3
+        { 4, 3, 150, 100, 94, 3 },   // at least one column
+        { 8, 0, 20, 100, 20, 4 },    // four columns: (100 - 80) / 5
+        { 8, 0, 20, 45, 20, 2 },     // a spacing of 1 becomes 2
+        { 12, 3, 40, 200, 46, 3 },   // the width first (4 columns of 46), then the spacing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", width " << c.width);
+        OpenSwatch swatch;
+        QUISwatchWnd::tagCreateAppearance appearance;
+        appearance.spacingX = c.spacing;
+        appearance.cellWidth = c.cellWidth;
+        appearance.cellHeight = 20;
+        ASSERT_TRUE(swatch.Create(&host, CRect(0, 0, 1, 1), appearance, 5, c.style));
+        EXPECT_EQ(swatch.GetBaseCellWidth(), c.cellWidth);
+        // The scroll bar may come or go with the size: sized until the client area is that wide.
+        CRect window, client;
+        for (int pass = 0; pass < 3; ++pass) {
+            swatch.GetWindowRect(&window);
+            swatch.GetClientRect(&client);
+            swatch.SetWindowPos(nullptr, 0, 0, c.width + window.Width() - client.Width(), 120, SWP_NOZORDER | SWP_NOMOVE);
+        }
+        swatch.GetClientRect(&client);
+        ASSERT_EQ(client.Width(), c.width);
+        EXPECT_EQ(swatch.GetCellDim().cx, c.fittedCell);
+        EXPECT_EQ(swatch.GetSpacing(), c.fittedSpacing);
+        swatch.DestroyWindow();
+    }
+
+    // Borders round the cell (10, 10, 30, 30), read on a white picture.
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&screen, 40, 40);
+    CBitmap* pOld = dc.SelectObject(&picture);
+    QUISwatchCell cell;
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const struct {
+        DWORD style;
+        bool selected;
+        COLORREF at7, at9;  // the pixels at x 7 and 9 on the middle row
+    } borders[] = {
+        { 1, true, white, black },          // a thin black border just outside the cell
+        { 3, false, white, black },
+        { 3, true, highlight, highlight },  // three pixels wide, two outside the cell
+    };
+    for (const auto& b : borders) {
+        SCOPED_TRACE(testing::Message() << "style " << b.style << (b.selected ? ", selected" : ""));
+        OpenSwatch swatch;
+        ASSERT_TRUE(swatch.Create(&host, CRect(0, 0, 50, 50), QUISwatchWnd::tagCreateAppearance(), 6, b.style));
+        dc.FillSolidRect(0, 0, 40, 40, white);
+        swatch.PaintBorder(dc, cell, CRect(), CRect(10, 10, 30, 30), QUISwatchWnd::BorderInfo { b.selected, 3 });
+        EXPECT_EQ(dc.GetPixel(7, 20), b.at7);
+        EXPECT_EQ(dc.GetPixel(9, 20), b.at9);
+        EXPECT_EQ(dc.GetPixel(15, 20), white) << "outline only";
+        swatch.DestroyWindow();
+    }
+    dc.SelectObject(pOld);
+    host.DestroyWindow();
+}
+
+namespace {
+
+// A frame that notes the palettes closed in it.
+class PaletteHost : public CFrameWnd
+{
+public:
+    std::vector<WPARAM> closed;
+
+protected:
+    LRESULT OnPaletteClosed(WPARAM palette, LPARAM)
+    {
+        closed.push_back(palette);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaletteHost, CFrameWnd)
+    ON_REGISTERED_MESSAGE(CTabPaletteWindow::s_paletteClosedMessage, &PaletteHost::OnPaletteClosed)
+END_MESSAGE_MAP()
+
+// Presses a tab, holds it until the palette drags it and lets go over the screen point.
+void DragTabTo(CTabPaletteWindow& palette, int tab, CPoint screen)
+{
+    const CPoint press = palette.GetTabOutlines()[size_t(tab)].rect.CenterPoint();
+    palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    ASSERT_TRUE(PumpUntil(theApp, [&] { return palette.IsDragging(); }, 3000)) << "held half a second, the tab drags";
+    CPoint to = screen;
+    palette.ScreenToClient(&to);
+    palette.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    palette.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    PumpMessages(theApp);
+}
+
+} // namespace
+
+// A palette of two tabs docked at a frame's right edge; one tab dragged out
+// floats in a palette of its own at the drop point and dragged back onto the
+// docked strip leaves nothing floating; hiding and showing all; a floating
+// palette closed tells its frame and keeps its page.
+TEST_F(Studio, TabPalettesDockTearOffFloatAndComeBack)
+{
+    CTabPaletteManager* pManager = CTabPaletteManager::Find(0);
+    ASSERT_NE(pManager, nullptr);
+    auto* pHost = new PaletteHost;
+    ASSERT_TRUE(pHost->Create(nullptr, L"Palette host", WS_OVERLAPPEDWINDOW, CRect(40, 40, 740, 540)));
+    pHost->ShowWindow(SW_SHOW);
+    auto* pDocked = new CDockedPalette(pManager);
+    ASSERT_TRUE(pDocked->Create(pHost));
+    pManager->SetDockedPalette(pDocked);
+    CTabPaletteWindow& docked = pDocked->GetTabs();
+    CTabWindow colours, lines;
+    ASSERT_TRUE(colours.Create(L"Colours", &docked, CSize(150, 120)));
+    ASSERT_TRUE(lines.Create(L"Lines", &docked, CSize(150, 90), 0, true));
+    docked.AddTab(&colours, true);
+    docked.AddTab(&lines, false);
+    PumpMessages(theApp);
+
+    // Docked at the right edge, as wide as the page; one row of two tabs filling the strip.
+    CRect client, bar;
+    pHost->GetClientRect(&client);
+    pDocked->GetWindowRect(&bar);
+    pHost->ScreenToClient(&bar);
+    EXPECT_EQ(bar.right, client.right);
+    EXPECT_EQ(bar.Width(), 150 + 4 + 2 * ::GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(bar.Height(), client.Height());
+    ASSERT_EQ(docked.GetTabOutlines().size(), 2u);
+    EXPECT_EQ(docked.GetRowCount(), 1);
+    CRect strip;
+    docked.GetClientRect(&strip);
+    EXPECT_EQ(docked.GetTabOutlines()[1].rect.right, strip.right - 3);
+    EXPECT_EQ(docked.GetTabOutlines()[1].rect.left, docked.GetTabOutlines()[0].rect.right + 1);
+    EXPECT_TRUE(colours.IsWindowVisible());
+    EXPECT_FALSE(lines.IsWindowVisible());
+
+    // A press let go at once selects.
+    const CPoint second = docked.GetTabOutlines()[1].rect.CenterPoint();
+    docked.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+    docked.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.x, second.y));
+    EXPECT_EQ(docked.GetSelectedTab(), &lines);
+    EXPECT_FALSE(docked.IsDragging());
+    EXPECT_TRUE(lines.IsWindowVisible());
+
+    // Dragged out over the frame's middle: a floating palette of its own there.
+    const CPoint drop(240, 200);
+    DragTabTo(docked, 1, drop);
+    EXPECT_EQ(docked.GetTabCount(), 1);
+    EXPECT_EQ(docked.GetSelectedTab(), &colours);
+    ASSERT_EQ(pManager->GetFloatingCount(), 1);
+    auto* pFloating = dynamic_cast<CTabPalette*>(pManager->GetFloatingPalette(0));
+    ASSERT_NE(pFloating, nullptr);
+    CString title;
+    pFloating->GetWindowText(title);
+    EXPECT_EQ(title, CString(L"TabPalette") + CString(std::to_wstring(pFloating->GetNumber()).c_str()));
+    ASSERT_EQ(pFloating->GetTabs().GetTabCount(), 1);
+    EXPECT_EQ(pFloating->GetTabs().GetTab(0), &lines);
+    EXPECT_TRUE(pFloating->IsWindowVisible());
+    CRect floating;
+    pFloating->GetWindowRect(&floating);
+    EXPECT_EQ(floating.TopLeft(), drop);
+    EXPECT_EQ(lines.GetParent(), &pFloating->GetTabs());
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(VnSaveWindowImage(pHost->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-palette-docked.png"));
+    EXPECT_TRUE(VnSaveWindowImage(pFloating->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-palette-floating.png"));
+
+    // Hide all and show all take both palettes.
+    pManager->HideAll();
+    EXPECT_FALSE(pDocked->IsWindowVisible());
+    EXPECT_FALSE(pFloating->IsWindowVisible());
+    pManager->ShowAll();
+    EXPECT_TRUE(pDocked->IsWindowVisible());
+    EXPECT_TRUE(pFloating->IsWindowVisible());
+
+    // Dragged back onto the docked strip: the floating palette goes.
+    CRect dockedStrip;
+    docked.GetWindowRect(&dockedStrip);
+    DragTabTo(pFloating->GetTabs(), 0, CPoint(dockedStrip.left + 10, dockedStrip.top + 4));
+    ASSERT_TRUE(PumpUntil(theApp, [&] { return pManager->GetFloatingCount() == 0; }, 3000));
+    ASSERT_EQ(docked.GetTabCount(), 2);
+    EXPECT_EQ(docked.GetTab(1), &lines);
+    EXPECT_EQ(docked.GetSelectedTab(), &lines);
+    EXPECT_EQ(lines.GetParent(), &docked);
+
+    // Near the screen's right edge the new palette is nudged back by 20 pixels.
+    const int screenWidth = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    DragTabTo(docked, 1, CPoint(screenWidth - 4, 150));
+    ASSERT_EQ(pManager->GetFloatingCount(), 1);
+    pFloating = dynamic_cast<CTabPalette*>(pManager->GetFloatingPalette(0));
+    pFloating->GetWindowRect(&floating);
+    EXPECT_EQ(floating.TopLeft(), CPoint(screenWidth - 24, 150));
+
+    // Closed, the palette tells its frame; its page is kept, closed.
+    pFloating->SendMessage(WM_CLOSE);
+    PumpMessages(theApp);
+    EXPECT_EQ(pManager->GetFloatingCount(), 0);
+    EXPECT_EQ(pHost->closed.size(), 1u);
+    EXPECT_TRUE(lines.IsClosed());
+    EXPECT_TRUE(::IsWindow(lines.GetSafeHwnd()));
+
+    // The docked palette's last tab gone, it hides.
+    docked.RemoveTab(&colours);
+    PumpMessages(theApp);
+    EXPECT_FALSE(pDocked->IsWindowVisible());
+    pManager->SetDockedPalette(nullptr);
+    pHost->DestroyWindow();
 }
 
 namespace {

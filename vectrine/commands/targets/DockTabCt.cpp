@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CDockTabCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_COLOUR_AUTO_ADD_PALETTE, &CDockTabCt::OnUpdateAutoAddPalette)
     ON_COMMAND_RANGE(ID_SWATCH_SMALL, ID_SWATCH_SMALL, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_SWATCH_LARGE, ID_SWATCH_LIST, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND(ID_STUDIO_HELP, &CDockTabCt::OnStudioHelp)
 END_MESSAGE_MAP()
 
 void CDockTabCt::OnShowHideTabs()
@@ -199,4 +200,18 @@ void CDockTabCt::OnPaneCommand(UINT nID)
     QUI::Dock::Pane* pPane = pShed != nullptr ? pShed->GetFrontPane() : nullptr;
     if (pPane != nullptr && pPane->GetSafeHwnd() != nullptr)
         pPane->SendMessage(WM_COMMAND, nID, 0);
+}
+
+// Help from the studio's context menu: the topic of the pane in front of the
+// shed the menu was opened on.
+void CDockTabCt::OnStudioHelp()
+{
+    CStudioManager* pStudio = GetStudioManager();
+    QUI::Dock::Shed* pShed = pStudio != nullptr ? pStudio->GetFarm().GetCurrentShed() : nullptr;
+    auto* pPane = pShed != nullptr ? dynamic_cast<VNDockPane*>(pShed->GetFrontPane()) : nullptr;
+    const UINT topic = pPane != nullptr ? pPane->GetHelpID() : 0;
+    constexpr UINT kHelpContext = 0x0001; // the framework's help-context command
+    if (topic != 0)
+        if (CWinApp* pApp = AfxGetApp())
+            pApp->WinHelp(topic, kHelpContext);
 }

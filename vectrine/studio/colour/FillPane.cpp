@@ -23,6 +23,7 @@
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
 
+#include <algorithm>
 #include <memory>
 
 IMPLEMENT_DYNCREATE(FillPane, VNDockPane)
@@ -105,14 +106,24 @@ int FillPane::OnCreate(LPCREATESTRUCT pCreate)
     if (VNDockPane::OnCreate(pCreate) == -1)
         return -1;
     const CRect none(0, 0, 10, 10);
-    const DWORD toggle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE;
     // Short labels: the buttons are a swatch or two wide.
-    m_palettes.Create(L"Pal", toggle, none, this, IdPalettes);
-    m_gradient.Create(L"Grad", toggle, none, this, IdGradient);
-    m_bitmap.Create(L"Bmp", toggle, none, this, IdBitmap);
-    m_document.Create(L"D", toggle, none, this, IdDocument);
-    for (CButton* pButton : { &m_palettes, &m_gradient, &m_bitmap, &m_document })
-        pButton->SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    const struct {
+        QuarnUiGdi::FlexiDlgButton& button;
+        UINT id;
+        const wchar_t* label;
+        const wchar_t* tip;
+    } buttons[] = {
+        { m_palettes, IdPalettes, L"Pal", L"Palettes" },
+        { m_gradient, IdGradient, L"Grad", L"Gradient" },
+        { m_bitmap, IdBitmap, L"Bmp", L"Bitmap" },
+        { m_document, IdDocument, L"D", L"Document Palette" },
+    };
+    for (const auto& b : buttons) {
+        if (!b.button.Create(none, this, b.id))
+            return -1;
+        b.button.SetWindowText(b.label);
+        b.button.SetTooltip(b.tip);
+    }
     if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, none, this, IdGrid, 0x70000))
         return -1;
     m_pGallery = GetLinearFillTable();
@@ -159,7 +170,7 @@ HMENU FillPane::GetContextMenu()
     return QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatch");
 }
 
-CButton& FillPane::GetCategoryButton(Category category)
+QuarnUiGdi::FlexiDlgButton& FillPane::GetCategoryButton(Category category)
 {
     switch (category) {
     case CategoryPalettes: return m_palettes;
@@ -179,7 +190,7 @@ void FillPane::PressCategory(Category category)
 {
     m_category = category;
     for (Category c : { CategoryDocument, CategoryPalettes, CategoryGradient, CategoryBitmap })
-        GetCategoryButton(c).SetCheck(c == category ? BST_CHECKED : BST_UNCHECKED);
+        GetCategoryButton(c).SetPressed(c == category);
     if (StoredCellSize(category) == -1) {
         SetViewMode(IdListView);
         return;
@@ -187,6 +198,46 @@ void FillPane::PressCategory(Category category)
     m_grid.SetCellSize(CellSize());
     m_grid.ModifyGridStyle(QuarnUiGdi::CGridCtrl::ListStyle, 0);
     FillGrid();
+}
+
+void FillPane::ShowCategoryMenu(Category category)
+{
+    CMenu menu;
+    if (category == CategoryGradient) {
+        if (HMENU hKinds = QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatchGradient"))
+            menu.Attach(hKinds);
+        else
+            return;
+        menu.CheckMenuItem(m_gradientKind, MF_BYCOMMAND | MF_CHECKED);
+    } else {
+        menu.CreatePopupMenu();
+        if (category == CategoryPalettes) {
+            CAppPalettes& palettes = GetAppPalettes();
+            for (int i = 0; i < palettes.GetFileCount() && i < int(MaxListed); ++i) {
+                CString name = palettes.GetFileName(i);
+                name = name.Left(std::max(0, name.GetLength() - 4));
+                menu.AppendMenu(MF_STRING | (i == m_paletteIndex ? MF_CHECKED : 0), IdPaletteFirst + i, name);
+            }
+        } else {
+            const CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+            bool separated = false;
+            for (int i = 0; i < table.GetCount() && i < int(MaxListed); ++i) {
+                // The user's own categories after a separator.
+                if (table.IsUserCategory(i) && !separated && i > 0) {
+                    menu.AppendMenu(MF_SEPARATOR);
+                    separated = true;
+                }
+                CString name = table.GetCategoryName(i);
+                name.Replace(L"&", L"&&");
+                menu.AppendMenu(MF_STRING | (i == m_bitmapCategory ? MF_CHECKED : 0), IdBitmapCategoryFirst + i, name);
+            }
+        }
+    }
+    if (menu.GetMenuItemCount() == 0)
+        return;
+    CRect button;
+    GetCategoryButton(category).GetWindowRect(&button);
+    menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_RIGHTBUTTON, button.right, button.bottom, this);
 }
 
 void FillPane::SetViewMode(UINT command)
@@ -474,9 +525,18 @@ BOOL FillPane::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     switch (id) {
     case IdDocument: PressCategory(CategoryDocument); return TRUE;
-    case IdPalettes: PressCategory(CategoryPalettes); return TRUE;
-    case IdGradient: PressCategory(CategoryGradient); return TRUE;
-    case IdBitmap: PressCategory(CategoryBitmap); return TRUE;
+    case IdPalettes:
+    case IdGradient:
+    case IdBitmap: {
+        const Category category = id == IdPalettes ? CategoryPalettes : id == IdGradient ? CategoryGradient : CategoryBitmap;
+        PressCategory(category);
+        // A click on the button's menu part offers its menu too.
+        QuarnUiGdi::FlexiDlgButton& button = GetCategoryButton(category);
+        if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) == button.GetSafeHwnd() &&
+            button.WasMenuPartPressed())
+            ShowCategoryMenu(category);
+        return TRUE;
+    }
     case IdSmallSwatch:
     case IdLargeSwatch:
     case IdListView: SetViewMode(id); return TRUE;

@@ -10,6 +10,7 @@
 #include "studio/frame/VNDockPane.h"
 
 #include <QuarnUiGdi/ColourDisplayCtrl.h>
+#include <QuarnUiGdi/FlexiDlgButton.h>
 #include <QuarnUiGdi/GridCtrl.h>
 
 #include <QuarnGDI/QuarnGDIForward.h>
@@ -54,7 +55,7 @@ public:
     void ShowGradientKind(UINT command);
     QuarnUiGdi::CGridCtrl& GetGrid() { return m_grid; }
     QuarnUiGdi::ColourDisplayCtrl& GetDisplay() { return m_display; }
-    CButton& GetCategoryButton(Category category);
+    QuarnUiGdi::FlexiDlgButton& GetCategoryButton(Category category);
     void FillGrid();
 
 protected:
@@ -66,6 +67,9 @@ protected:
 
 private:
     void PressCategory(Category category);
+    // The menu of the palettes, gradient or bitmap button's menu part: the
+    // palette files, the gradient kinds or the bitmap categories.
+    void ShowCategoryMenu(Category category);
     void ShowPalette(int index);
     void ShowBitmapCategory(int index);
     int CellSize() const;
@@ -91,9 +95,9 @@ private:
     UINT m_gradientKind { 1883 };
     Category m_category { CategoryDocument };
     QuarnUiGdi::CGridCtrl m_grid;
-    CButton m_document;
-    CButton m_palettes;
-    CButton m_gradient;
-    CButton m_bitmap;
+    QuarnUiGdi::FlexiDlgButton m_document { QuarnUiGdi::FlexiDlgButton::TypeImage };
+    QuarnUiGdi::FlexiDlgButton m_palettes { QuarnUiGdi::FlexiDlgButton::TypeMenu };
+    QuarnUiGdi::FlexiDlgButton m_gradient { QuarnUiGdi::FlexiDlgButton::TypeMenu };
+    QuarnUiGdi::FlexiDlgButton m_bitmap { QuarnUiGdi::FlexiDlgButton::TypeMenu };
     QuarnUiGdi::ColourDisplayCtrl m_display;
 };

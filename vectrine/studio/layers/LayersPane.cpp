@@ -56,17 +56,18 @@ int LayersPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_list.Create(this, CLayersCtrl::ControlId))
         return -1;
     const CRect none(0, 0, 0, 0);
-    const DWORD push = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    const DWORD toggle = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE;
-    m_add.Create(L"+", push, none, this, IdAdd);
-    m_delete.Create(L"-", push, none, this, IdDelete);
-    m_up.Create(L"^", push, none, this, IdUp);
-    m_down.Create(L"v", push, none, this, IdDown);
-    m_merge.Create(L"M", push, none, this, IdMerge);
-    m_paperTexture.Create(L"T", push, none, this, IdPaperTexture);
-    m_onionSkin.Create(L"O", toggle & ~WS_VISIBLE, none, this, IdOnionSkin);
-    m_editAll.Create(L"E", toggle, none, this, IdEditAll);
-    m_viewAll.Create(L"V", toggle, none, this, IdViewAll);
+    // Flat buttons; the three settings stay pressed while on.
+    const struct {
+        UINT id;
+        const wchar_t* label;
+    } buttons[] = { { IdAdd, L"+" }, { IdDelete, L"-" }, { IdUp, L"^" }, { IdDown, L"v" }, { IdMerge, L"M" },
+                    { IdPaperTexture, L"T" }, { IdOnionSkin, L"O" }, { IdEditAll, L"E" }, { IdViewAll, L"V" } };
+    for (const auto& b : buttons) {
+        if (!GetButton(b.id).Create(none, this, b.id))
+            return -1;
+        GetButton(b.id).SetWindowText(b.label);
+    }
+    m_onionSkin.ShowWindow(SW_HIDE);
     m_skinCount.Create(WS_CHILD | ES_NUMBER, none, this, IdSkinCount);
     m_skinCount.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
     m_skinCount.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
@@ -131,7 +132,7 @@ void LayersPane::OnSize(UINT type, int cx, int cy)
     m_skinSpin.MoveWindow(cx - 15, cy - 26, 10, 20);
 }
 
-CButton& LayersPane::GetButton(UINT id)
+QuarnUiGdi::FlexiDlgButton& LayersPane::GetButton(UINT id)
 {
     switch (id) {
     case IdAdd: return m_add;
@@ -223,12 +224,12 @@ void LayersPane::UpdateButtons()
     m_down.EnableWindow(focus != m_list.GetRowCount() - 1);
     m_delete.EnableWindow(m_list.GetRowCount() > 1);
     const bool viewAll = prefs.IsViewAllLayers();
-    m_viewAll.SetCheck(viewAll ? BST_CHECKED : BST_UNCHECKED);
+    m_viewAll.SetPressed(viewAll);
     m_editAll.EnableWindow(viewAll);
-    m_editAll.SetCheck(prefs.IsEditAllLayers() ? BST_CHECKED : BST_UNCHECKED);
+    m_editAll.SetPressed(prefs.IsEditAllLayers());
     m_merge.EnableWindow(m_list.GetSelectedCount() > 1);
     const bool onion = prefs.IsOnionSkinning();
-    m_onionSkin.SetCheck(onion ? BST_CHECKED : BST_UNCHECKED);
+    m_onionSkin.SetPressed(onion);
     CString count;
     count.Format(L"%d", prefs.GetNumSkins());
     CString shown;

@@ -9,6 +9,8 @@
 #include "studio/frame/VNDockPane.h"
 #include "studio/layers/LayersCtrl.h"
 
+#include <QuarnUiGdi/FlexiDlgButton.h>
+
 #include <afxcmn.h>
 #include <afxwin.h>
 
@@ -53,7 +55,7 @@ public:
     void AddLayer();
 
     CLayersCtrl& GetList() { return m_list; }
-    CButton& GetButton(UINT id);
+    QuarnUiGdi::FlexiDlgButton& GetButton(UINT id);
     CEdit& GetSkinCount() { return m_skinCount; }
     // The tip the button shows now.
     CString GetTip(UINT id);
@@ -77,15 +79,15 @@ private:
     void SetTip(UINT id, UINT stringId);
 
     CLayersCtrl m_list;
-    CButton m_add;
-    CButton m_delete;
-    CButton m_up;
-    CButton m_down;
-    CButton m_merge;
-    CButton m_paperTexture;
-    CButton m_onionSkin;
-    CButton m_editAll;
-    CButton m_viewAll;
+    QuarnUiGdi::FlexiDlgButton m_add;
+    QuarnUiGdi::FlexiDlgButton m_delete;
+    QuarnUiGdi::FlexiDlgButton m_up;
+    QuarnUiGdi::FlexiDlgButton m_down;
+    QuarnUiGdi::FlexiDlgButton m_merge;
+    QuarnUiGdi::FlexiDlgButton m_paperTexture;
+    QuarnUiGdi::FlexiDlgButton m_onionSkin;
+    QuarnUiGdi::FlexiDlgButton m_editAll;
+    QuarnUiGdi::FlexiDlgButton m_viewAll;
     CEdit m_skinCount;
     CSpinButtonCtrl m_skinSpin;
     CToolTipCtrl m_tips;

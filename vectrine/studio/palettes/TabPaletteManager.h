@@ -11,6 +11,8 @@
 #include <afxwin.h>
 
 class CBaseCommandTarget;
+class CTabPaletteWindow;
+class CTabWindow;
 
 class CTabPaletteManager
 {
@@ -40,9 +42,21 @@ public:
     bool RemembersPositions() const { return m_rememberPositions; }
 
     void HideAll();
+    // The docked palette when it has tabs, and each floating palette with a tab.
     void ShowAll();
+    // The docked palette (owned; a CDockedPalette), null in the program.
+    void SetDockedPalette(CWnd* pPalette);
+    CWnd* GetDockedPalette() const { return m_pDocked; }
+    // The frame moved or changed size: the docked palette fits it again.
+    void OnFrameMoved();
+    // The palette whose tab strip lies under a screen point, or null.
+    CTabPaletteWindow* FindPaletteWindowAt(CPoint screen) const;
+    // A page dragged out of its palette: a floating palette of its own at
+    // the drop point, nudged back toward the screen near its edges.
+    CWnd* FloatTab(CTabWindow* pTab, CPoint screen, CFrameWnd* pOwner);
     // Floating palettes (owned) and their lookup.
     void AddFloatingPalette(CWnd* pPalette);
+    CWnd* GetFloatingPalette(INT_PTR index) const { return m_floating[index]; }
     void RemoveFloatingPalette(CWnd* pPalette);
     INT_PTR GetFloatingCount() const { return m_floating.GetSize(); }
     void AddCommandTarget(CBaseCommandTarget* pTarget) { m_targets.Add(pTarget); }

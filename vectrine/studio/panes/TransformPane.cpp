@@ -223,8 +223,10 @@ void TransformPane::ShowFeedback(const CSelectionBox& feedback)
     const bool turned = feedback.m_rotation != 0;
     m_w.SetValue(QCUnit(turned ? box.Width() : placed.Width(), QCUnit::DocUnits), true);
     m_h.SetValue(QCUnit(turned ? box.Height() : placed.Height(), QCUnit::DocUnits), true);
+    // Positions count from the rulers' origin.
     CPoint anchor = GetAnchorPoint(box);
     feedback.m_transform.ApplyTo(anchor);
+    m_pView->GetRulerOriginTransform().ApplyTo(anchor);
     m_x.SetValue(QCUnit(anchor.x, QCUnit::DocUnits), true);
     m_y.SetValue(QCUnit(anchor.y, QCUnit::DocUnits), true);
     m_shear.SetValue(QCUnit(0, QCUnit::Degrees), true);
@@ -271,9 +273,14 @@ void TransformPane::SetRanges()
         return;
     }
     // The spread's page area with open outer edges.
-    const CRect area(-536870912, -536870912, 536870911, 536870911);
+    CRect area(-536870912, -536870912, 536870911, 536870911);
     selection.RecalcBounds();
-    const CRect bounds = selection.GetOutlineBounds();
+    CRect bounds = selection.GetOutlineBounds();
+    // In ruler coordinates, as the boxes show them.
+    CPoint origin(0, 0);
+    m_pView->GetDocumentFromRulerTransform().ApplyTo(origin);
+    area.OffsetRect(-origin);
+    bounds.OffsetRect(-origin);
     const QCUnit::Unit du = QCUnit::DocUnits;
     m_x.Setup(QCUnit(area.left, du), QCUnit(area.right - bounds.Width(), du), QCUnit(720, du));
     m_y.Setup(QCUnit(area.top, du), QCUnit(area.bottom - bounds.Height(), du), QCUnit(720, du));
@@ -291,7 +298,10 @@ void TransformPane::MoveSelection()
     CSelection& selection = m_pDoc->GetSelection();
     CPoint current = GetAnchorPoint(selection.GetBox(false));
     selection.GetTransform().ApplyTo(current);
-    const CSize move = CPoint(x, y) - current;
+    CPoint target(x, y);
+    if (m_pView != nullptr)
+        m_pView->GetDocumentFromRulerTransform().ApplyTo(target);
+    const CSize move = target - current;
     if (move == CSize(0, 0))
         return;
     m_pDoc->OpenCmdGroup();

@@ -71,6 +71,8 @@ void Shed::RemovePane(Pane* pPane)
     pPane->m_pShed = nullptr;
     if (m_pFront == pPane)
         m_pFront = m_panes.empty() ? nullptr : m_panes.front();
+    if (m_pActivate == pPane)
+        m_pActivate = nullptr;
     if (m_pPressed == pPane) {
         m_pPressed = nullptr;
         m_dragging = false;
@@ -98,8 +100,15 @@ void Shed::SetFrontPane(Pane* pPane, bool activate)
     if (pPane && std::find(m_panes.begin(), m_panes.end(), pPane) == m_panes.end())
         return;
     m_pFront = pPane;
-    if (activate && pPane)
+    m_pActivate = nullptr;
+    if (!activate || !pPane)
+        return;
+    // A pane activated while hidden could not show what it reads from the
+    // view (the Transform pane shows the selection only while visible).
+    if (pPane->GetSafeHwnd() && pPane->IsWindowVisible())
         pPane->OnPaneActivate(0);
+    else
+        m_pActivate = pPane;
 }
 
 Pane* Shed::GetShownPane() const
@@ -131,6 +140,10 @@ void Shed::Arrange(const CRect& rect, bool open)
     }
     ShowWindow(SW_SHOWNOACTIVATE);
     Invalidate(FALSE);
+    if (pShown && pShown == m_pActivate && pShown->IsWindowVisible()) {
+        m_pActivate = nullptr;
+        pShown->OnPaneActivate(0);
+    }
 }
 
 std::vector<CRect> Shed::GetTabRects()

@@ -29,6 +29,8 @@ public:
     std::vector<Pane*> GetVisiblePanes() const;
     bool HasVisiblePane() const;
 
+    // With activate, the pane hears OnPaneActivate once it shows: at once
+    // when it shows already, else when the next arrangement shows it.
     void SetFrontPane(Pane* pPane, bool activate);
     Pane* GetFrontPane() const { return m_pFront; }
     // The front pane, or the first visible one when the front is hidden.
@@ -72,6 +74,7 @@ private:
     Farm& m_farm;
     std::vector<Pane*> m_panes;
     Pane* m_pFront { nullptr };
+    Pane* m_pActivate { nullptr };
     Paddock* m_pPaddock { nullptr };
     Frame* m_pFrame { nullptr };
     int m_size { 150 };
