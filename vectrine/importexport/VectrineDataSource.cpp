@@ -396,6 +396,13 @@ CMetafile* CVectrineDataSource::RenderWindowsMetafile(int resolution, int bands)
     HDC hdc = recording.Create(device);
     if (hdc == nullptr)
         return nullptr;
+    // A metafile picture is anisotropic: its own window records say which
+    // coordinates the picture's extents cover, so that a reader scales it
+    // to its size rather than taking the pixels for hundredths of a millimetre.
+    ::SetMapMode(hdc, MM_ANISOTROPIC);
+    ::SetWindowOrgEx(hdc, device.left, device.top, nullptr);
+    ::SetWindowExtEx(hdc, device.Width(), device.Height(), nullptr);
+    ::SetViewportExtEx(hdc, device.Width(), device.Height(), nullptr);
     const bool drawn = RenderMetafileOnDC(hdc, resolution, bands, false);
     HMETAFILE hMetafile = recording.Close();
     if (!drawn || hMetafile == nullptr)

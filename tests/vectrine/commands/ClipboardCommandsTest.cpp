@@ -557,6 +557,7 @@ TEST_F(ClipboardCommands, PasteSpecialPastesTheChosenForm)
     struct Case { const char* name; CLIPFORMAT format; bool shape; };
     const Case cases[] = {
         { "selection", CVectrineDataSource::GetSelectionFormat(), true },
+        { "metafile", static_cast<CLIPFORMAT>(CF_METAFILEPICT), true },
         { "bitmap", static_cast<CLIPFORMAT>(CF_DIB), false },
         { "transparent bitmap", CVectrineDataSource::GetTransparentDibFormat(), false },
     };
