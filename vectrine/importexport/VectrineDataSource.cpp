@@ -27,6 +27,7 @@
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/contexts/WindowsMetaFileRC.h>
 #include <QuiStory/StoryData.h>
+#include <Story/Root.h>
 #include <Story/Story.h>
 
 #include <cstring>
@@ -227,12 +228,15 @@ void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* 
     m_nSpread = spreadIndex;
     m_bThumbnail = false;
     m_bPrivateCopy = false;
-    // Text being edited goes out as text only.
+    // Text being edited goes out as text only. A text object that is merely
+    // selected is not being edited: its frame's layout must be the one the
+    // text editor works in.
     m_bTextEditing = false;
     if (pSelection != nullptr && pSelection->GetDocument() != nullptr)
         for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (object->FindTextAtt() != nullptr) {
-                m_bTextEditing = pSelection->GetDocument()->IsUserEditingText();
+            if (const CTextAtt* pText = object->FindTextAtt()) {
+                const Story::CLayout* pEdited = pSelection->GetDocument()->GetStoryRoot().GetCurrentLayout();
+                m_bTextEditing = pEdited != nullptr && pEdited == pText->GetLayout();
                 break;
             }
     m_rect = rect;
