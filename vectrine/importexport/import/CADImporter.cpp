@@ -394,7 +394,12 @@ void CCADImporter::ApplyAttributes(CBaseDo* pObject, const QuarnCADImport::CAttr
         const unsigned colour = attributes.Colour();
         pObject->SetLineFill(QuarnGDI::CFillSolid(colour == unsigned(-1) ? COLORREF(0) : Rgb(colour)));
         pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(200), QuarnGDI::CLineStyle::MaskAll);
-        pObject->SetFill(QuarnGDI::CFillNone(), false, false);
+        // A line object's fill is none; one with a text (a dimension) has its
+        // fill in the text's runs, where it shows the words in the line's colour.
+        if (pObject->IsText())
+            pObject->SetFill(QuarnGDI::CFillSolid(colour == unsigned(-1) ? COLORREF(0) : Rgb(colour)), true, false);
+        else
+            pObject->SetFill(QuarnGDI::CFillNone(), false, false);
     }
     if (flags & 4) {
         const unsigned colour = attributes.FillColour();

@@ -279,6 +279,14 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 const int bottom = pDimension->GetBoundsRect(0).bottom;
                 EXPECT_GE(bottom, 10 * kMm);
                 EXPECT_LE(bottom, 10 * kMm + 4 * kMm);
+                // It shows what it measures.
+                ASSERT_NE(pDimension->GetTextAtt(), nullptr);
+                const Story::CStory* pStory = pDimension->GetTextAtt()->GetStory();
+                ASSERT_NE(pStory, nullptr);
+                EXPECT_FALSE(pStory->GetText(0, pStory->GetClientGlyphCount()).IsEmpty());
+                EXPECT_FALSE(pDimension->GetTextBox().IsRectEmpty());
+                const QuarnGDI::CFill& words = pDimension->GetFill(true, false);
+                EXPECT_NE(dynamic_cast<const QuarnGDI::CFillSolid*>(&words), nullptr);
             } else if (e.kind == "INSERT") {
                 auto* pGroup = dynamic_cast<CGroupDo*>(pObject);
                 ASSERT_NE(pGroup, nullptr);
