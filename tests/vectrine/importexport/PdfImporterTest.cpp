@@ -17,6 +17,7 @@
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <vnpath.h>
 
 #include <cstdio>
 #include <fstream>
@@ -266,4 +267,10 @@ TEST_F(PdfImport, TheDocumentOpensAPdfAsAnImportedDrawing)
     EXPECT_EQ(doc.GetOrigin(), CVectrineDoc::OriginImported);
     EXPECT_EQ(Objects().size(), 1u);
     EXPECT_EQ(doc.GetDocModel().GetDocSheetSize(), CSize(200000, 100000));
+    // As the program names files: by their Windows form.
+    const std::wstring program = VnFromNativePath(std::string(path.begin(), path.end()));
+    ASSERT_EQ(program.rfind(L"C:\\", 0), 0u);
+    EXPECT_TRUE(PdfImporter::IsPdfFile(program.c_str()));
+    EXPECT_TRUE(importer.OpenFile(program.c_str()));
+    EXPECT_EQ(importer.GetPageCount(), 1);
 }

@@ -44,17 +44,11 @@ using QuarnPdfImport::PaintStroke;
 
 namespace {
 
-std::string Utf8Path(LPCTSTR path)
+// The file's name on this system: the PDF library opens files itself, past
+// the file layer that turns the program's paths (C:\...) into native ones.
+std::string NativePath(LPCTSTR path)
 {
-    if (path == nullptr)
-        return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, path, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
+    return path != nullptr ? VnToNativePath(path) : std::string();
 }
 
 LONG Coordinate(double v)
@@ -179,14 +173,14 @@ PdfImporter::~PdfImporter() = default;
 
 bool PdfImporter::IsPdfFile(LPCTSTR lpszPathName)
 {
-    const std::string path = Utf8Path(lpszPathName);
+    const std::string path = NativePath(lpszPathName);
     return !path.empty() && CPdfDocument::IsPdfFile(path.c_str());
 }
 
 bool PdfImporter::OpenFile(LPCTSTR lpszPathName)
 {
     m_pErrors->Reset(lpszPathName != nullptr ? CString(lpszPathName) : CString());
-    const std::string path = Utf8Path(lpszPathName);
+    const std::string path = NativePath(lpszPathName);
     return !path.empty() && m_pPdf->OpenFile(path.c_str());
 }
 
