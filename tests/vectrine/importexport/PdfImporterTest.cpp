@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include <vnpath.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/Colour.h>
 
 #include <cstdio>
 #include <fstream>
@@ -120,9 +122,10 @@ TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
                                  "1 0 0 rg 10 200 100 50 re f "
                                  "0 0 0 rg 50 100 200 2 re f "
                                  "0 0 1 RG 3 w 10 10 m 60 60 110 40 160 10 c S "
-                                 "0 1 0 rg 300 20 m 380 20 l 340 80 l h f" } })));
+                                 "0 1 0 rg 300 20 m 380 20 l 340 80 l h f "
+                                 "1 1 0 rg 1 0 1 RG 2 w 300 150 m 380 150 l 340 250 l h B" } })));
     const std::vector<CBaseDo*> objects = Objects();
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 5u);
     auto* pRect = dynamic_cast<CQsGroup1Do*>(objects[0]);
     ASSERT_NE(pRect, nullptr);
     auto* pLine = dynamic_cast<CPolyCurveDo*>(objects[1]);
@@ -136,6 +139,16 @@ TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
     ASSERT_NE(pCurve, nullptr);
     EXPECT_DOUBLE_EQ(pCurve->GetLineStyle()->GetWidth(), 3000);
     EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects[3]), nullptr);
+    // Filled and stroked: one shape with both.
+    auto* pBoth = dynamic_cast<CPolyCurveDo*>(objects[4]);
+    ASSERT_NE(pBoth, nullptr);
+    auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pBoth->GetFill(false, false));
+    ASSERT_NE(pFill, nullptr);
+    EXPECT_EQ(pFill->GetColour()->GetRGB(), RGB(255, 255, 0));
+    auto* pLineFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pBoth->GetLineFill());
+    ASSERT_NE(pLineFill, nullptr);
+    EXPECT_EQ(pLineFill->GetColour()->GetRGB(), RGB(255, 0, 255));
+    EXPECT_DOUBLE_EQ(pBoth->GetLineStyle()->GetWidth(), 2000);
 }
 
 TEST_F(PdfImport, ClipsDropCropOrKeep)
