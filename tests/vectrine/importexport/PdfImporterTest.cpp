@@ -13,13 +13,15 @@
 
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
 #include <vnpath.h>
-#include <QuarnGDI/fills/FillSolid.h>
-#include <QuarnGDI/colour/Colour.h>
 
 #include <cstdio>
 #include <fstream>
@@ -171,16 +173,19 @@ TEST_F(PdfImport, ClipsDropCropOrKeep)
     EXPECT_NE(dynamic_cast<CQsGroup1Do*>(pPorthole->GetAt(1)), nullptr);
 }
 
-TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
+TEST_F(PdfImport, PicturesKeepTheirPixelsAndPlaceUprightOrTurned)
 {
     // A 2 x 2 picture of red, green / blue, white on a 200 x 100 page, drawn
-    // 40 points wide and 20 high with its top left at (50, 30) from the top.
+    // 40 points wide and 20 high with its top left at (50, 30) from the top;
+    // then a 2 x 1 picture of red, green turned a quarter to the left, 20
+    // points square with its lower right corner at (100, 10) from the bottom.
     ASSERT_TRUE(Import(Pages({ { "0 0 200 100", "q 40 0 0 20 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
                                                 "ff000000ff000000ffffffff> EI Q "
-                                                // turned a quarter: not imported yet, counted
-                                                "q 0 20 -20 0 100 10 cm BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID 80> EI Q" } })));
+                                                "q 0 20 -20 0 100 10 cm BI /W 2 /H 1 /BPC 8 /CS /RGB /F /AHx ID "
+                                                "ff000000ff00> EI Q" } })));
     const std::vector<CBaseDo*> objects = Objects();
-    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 0);
     auto* pPicture = dynamic_cast<CNewBitmapDo*>(objects[0]);
     ASSERT_NE(pPicture, nullptr);
     const CRect bounds = pPicture->GetBoundsRect(0);
@@ -192,7 +197,28 @@ TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
     const BYTE* pBottom = pBitmap->GetBits(::CPoint(0, 1));
     EXPECT_EQ(std::vector<BYTE>(pTop, pTop + 6), (std::vector<BYTE> { 0, 0, 255, 0, 255, 0 }));
     EXPECT_EQ(std::vector<BYTE>(pBottom, pBottom + 6), (std::vector<BYTE> { 255, 0, 0, 255, 255, 255 }));
-    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 1);
+
+    // Turned: the picture's first pixel (red) lies along the bottom, its
+    // second (green) above it, as pdftoppm draws them.
+    auto* pTurned = dynamic_cast<CNewBitmapDo*>(objects[1]);
+    ASSERT_NE(pTurned, nullptr);
+    const CRect turned = pTurned->GetBoundsRect(0);
+    EXPECT_NEAR(turned.left, 80000, 10);
+    EXPECT_NEAR(turned.top, 70000, 10);
+    EXPECT_NEAR(turned.right, 100000, 10);
+    EXPECT_NEAR(turned.bottom, 90000, 10);
+    const CRect page(0, 0, 200000, 100000);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(200, 100, &page));
+    target.Clear(RGB(255, 255, 255));
+    QuarnGDI::CRenderContextStack stack(&target);
+    pTurned->Render(&stack);
+    EXPECT_EQ(target.GetPixel(90, 85) & 0xFFFFFF, target.GetPixel(85, 88) & 0xFFFFFF);
+    const DWORD lower = target.GetPixel(90, 85), upper = target.GetPixel(90, 75);
+    EXPECT_GT((lower >> 16) & 0xFF, 200u) << std::hex << lower;  // red in the pixel's third byte
+    EXPECT_LT((lower >> 8) & 0xFF, 60u) << std::hex << lower;
+    EXPECT_GT((upper >> 8) & 0xFF, 200u) << std::hex << upper;   // green
+    EXPECT_LT((upper >> 16) & 0xFF, 60u) << std::hex << upper;
 }
 
 TEST_F(PdfImport, ErrorsAreCountedByPageAndReportedOnce)

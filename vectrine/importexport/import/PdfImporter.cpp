@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 using QuarnPdfImport::CClipPath;
 using QuarnPdfImport::CColour;
@@ -478,11 +479,22 @@ void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImp
                              const QuarnPdfImport::CRect& rect, const CMatrix& transform)
 {
     const CMatrix m = ToDocument(transform);
-    // Pictures placed upright at their size; turned or slanted ones are not
-    // imported yet and count as not understood.
+    // Upright pictures are placed at their size; turned, slanted or mirrored
+    // ones upright at the lengths of their sides, then turned into place.
     const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.d));
-    if (std::fabs(m.b) > eps || std::fabs(m.c) > eps || !(m.a > 0) || !(m.d > 0) || bitmap.width <= 0
-        || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
+    const bool upright = std::fabs(m.b) <= eps && std::fabs(m.c) <= eps && m.a > 0 && m.d > 0;
+    const double width = std::hypot(m.a, m.b) * std::fabs(rect.right - rect.left);
+    const double height = std::hypot(m.c, m.d) * std::fabs(rect.bottom - rect.top);
+    const double limit = static_cast<double>(ImportCoordinateLimit);
+    bool placeable = std::isfinite(m.e) && std::isfinite(m.f) && width >= 1 && height >= 1 && width <= limit
+                     && height <= limit && std::fabs(m.a * m.d - m.b * m.c) >= 1;
+    for (const auto& [u, v] : { std::pair { rect.left, rect.top }, { rect.right, rect.top }, { rect.left, rect.bottom },
+                                { rect.right, rect.bottom } }) {
+        double x = 0, y = 0;
+        m.Apply(u, v, x, y);
+        placeable = placeable && std::fabs(x) <= limit && std::fabs(y) <= limit;
+    }
+    if (!placeable || bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
         || bitmap.height > QuarnGDI::CLtBitmap::MaxSide) {
         m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
         return;
@@ -505,11 +517,22 @@ void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImp
                 q[3] = BYTE(p >> 24);
         }
     }
-    QuarnPdfImport::CRect placed;
-    m.Apply(rect.left, rect.top, placed.left, placed.top);
-    m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
     auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap.Get()));
-    pObject->SetBounds(ToRect(placed));
+    if (upright) {
+        QuarnPdfImport::CRect placed;
+        m.Apply(rect.left, rect.top, placed.left, placed.top);
+        m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
+        pObject->SetBounds(ToRect(placed));
+    } else {
+        // The picture's rectangle (a unit square) upright as width by height,
+        // then mapped as the file maps the square.
+        const LONG w = static_cast<LONG>(std::lround(width)), h = static_cast<LONG>(std::lround(height));
+        pObject->SetBounds(CRect(0, 0, w, h));
+        const double sx = (rect.right - rect.left) / w, sy = (rect.bottom - rect.top) / h;
+        double ox = 0, oy = 0;
+        m.Apply(rect.left, rect.top, ox, oy);
+        pObject->Transform(Q2DLtGeneral(m.a * sx, m.c * sy, ox, m.b * sx, m.d * sy, oy));
+    }
     if (!bitmap.hasAlpha && state.fillOpacity < 1.0)
         pObject->SetTransparency(
             QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
