@@ -11,6 +11,7 @@
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
+#include <Common/PaperSize.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/Colour.h>
@@ -114,6 +115,36 @@ TEST_F(PdfImport, PagesTakeTheLargestSizeAndTheFilesCount)
     const CSize sheet = doc.GetDocModel().GetDocSheetSize();
     EXPECT_EQ(sheet.cx, 700000);
     EXPECT_EQ(sheet.cy, 900000);
+    EXPECT_EQ(doc.GetDocModel().GetPaperCode(), QCPaperSize::DMPAPER_USER_CODE);
+}
+
+TEST_F(PdfImport, StandardPagesTakeTheirPaper)
+{
+    struct Case {
+        const char* name;
+        const char* box;
+        CSize sheet;
+        int paper;
+    };
+    const Case cases[] = {
+        { "A4", "0 0 595.276 841.89", CSize(595276, 841890), 9 },
+        { "A4 a little off", "0 0 595.28 841.89", CSize(595276, 841890), 9 },
+        { "Letter across", "0 0 792 612", CSize(792000, 612000), 1 },
+        { "Letter turned by the page", "0 0 612 792", CSize(792000, 612000), 1 },
+        { "no standard size", "0 0 600 800", CSize(600000, 800000), QCPaperSize::DMPAPER_USER_CODE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rotate = std::string(c.name).find("turned") != std::string::npos ? " /Rotate 90" : "";
+        std::string bytes = Pages({ { c.box, "" } });
+        if (!rotate.empty())
+            bytes = HandPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + c.box + "] /Contents 4 0 R" + rotate + " >>",
+                              Stream("") });
+        ASSERT_TRUE(Import(bytes));
+        EXPECT_EQ(doc.GetDocModel().GetDocSheetSize(), c.sheet);
+        EXPECT_EQ(doc.GetDocModel().GetPaperCode(), c.paper);
+    }
 }
 
 TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)

@@ -5,6 +5,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/PageSizes.h"
 #include "model/document/PageTransfer.h"
 #include "model/host/DocumentHost.h"
 #include "model/objects/PolyCurveDo.h"
@@ -13,6 +14,7 @@
 #include "model/objects/metafile/ImportGdi.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
+#include <Common/PaperSizes.h>
 #include <Common/Progress.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -272,13 +274,35 @@ void PdfImporter::SetupPageSize()
     if (width <= 0 || height <= 0)
         return;
     const double limit = static_cast<double>(ImportCoordinateLimit);
-    SetPageSize(CSize(static_cast<int>(std::min(width, limit)), static_cast<int>(std::min(height, limit))));
+    const int w = static_cast<int>(std::min(width, limit)), h = static_cast<int>(std::min(height, limit));
+    // A standard page of the user's list where there is one (A4, Letter ...),
+    // else a custom page of the largest sizes.
+    CPageSizes sizes;
+    sizes.Load();
+    if (!MatchStandardPageSize(w, h, sizes))
+        SetPageSize(QCPaperSize(QCPaperSize::DMPAPER_USER_CODE, CSize(w, h)));
 }
 
-void PdfImporter::SetPageSize(const CSize& size)
+bool PdfImporter::MatchStandardPageSize(int width, int height, const CPageSizes& sizes)
+{
+    const int found = sizes.FindBySize(width, height);
+    if (found < 0)
+        return false;
+    // The list keeps sizes portrait.
+    CSize size = sizes[found].GetSize();
+    if ((height < width) != (size.cy < size.cx))
+        std::swap(size.cx, size.cy);
+    // The printing system's paper of that size, when it is one.
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+    SetPageSize(papers.Create(size.cx, size.cy));
+    return true;
+}
+
+void PdfImporter::SetPageSize(const QCPaperSize& paper)
 {
     CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
-    model.SetDocSheetSize(size);
+    model.SetDocSheetSize(paper);
     model.SetMargins(CRect(0, 0, 0, 0));
     m_pDoc->SetDocModel(model);
     m_pDoc->UpdateAllViews(nullptr, 1, nullptr);
