@@ -37,6 +37,20 @@ double InchesPerUnit(int units)
     }
 }
 
+// The program's unit index of a drawing's units ($INSUNITS), -1 for units it
+// has none of: centimetres 0, inches 1, millimetres 2 (and unitless), feet
+// 15, metres 18.
+int UnitIndexOf(int units)
+{
+    switch (units) {
+    case 0: case 4: return 2;
+    case 1: return 1;
+    case 2: return 15;
+    case 5: return 0;
+    case 6: return 18;
+    default: return -1;
+    }
+}
 
 // Builds a curve in drawing coordinates, mapped through the context's
 // transform to document units as it goes.
@@ -302,7 +316,8 @@ void CImporter::Apply()
         AddLayer(Text(layer.name), layer.colour >= 0 && !layer.frozen, layer.locked);
     for (const CLinetype& linetype : m_drawing.linetypes)
         AddLinetype(linetype);
-    SetScaleUnits(m_drawing.units);
+    if (const int unitIndex = UnitIndexOf(m_drawing.units); unitIndex >= 0)
+        SetScaleUnits(unitIndex);
     Context context;
     // y grows downwards on the page.
     context.toDocument = Affine { m_scale, 0, 0, -m_scale, 0, 0 };

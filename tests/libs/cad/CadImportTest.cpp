@@ -104,11 +104,12 @@ TEST(CadImport, EzdxfDrawingsArriveAtTheirCoordinatesInOrder)
             << VnWideToUtf8(recorder.GetError().GetString());
         recorder.Apply();
         // Layers in the table's order, with their visibility and lock; then
-        // linetypes; then the units and the entities as the file lists them.
+        // linetypes; then the units (millimetres, index 2, also for R12, which
+        // names none) and the entities as the file lists them.
         std::vector<std::string> expected { "layer 0 visible", "layer Defpoints visible", "layer A visible",
                                             "layer B visible locked", "layer Hidden hidden", "linetype ByBlock",
                                             "linetype ByLayer", "linetype Continuous", "linetype DASHED2",
-                                            r12 ? "units 0" : "units 4", "curve 3", "curve 3", "curve 3", "curve 3",
+                                            "units 2", "curve 3", "curve 3", "curve 3", "curve 3",
                                             "text Hello", "group", "group", "curve 3", "end block", "end block" };
         if (!r12)
             expected.insert(expected.end(), { "curve 3", "curve 3", "text Line1\nLine2", "select", "curve 0",

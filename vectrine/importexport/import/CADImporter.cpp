@@ -19,6 +19,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
+#include "model/units/UnitIndex.h"
 
 #include <Q2DArrayPoint.h>
 #include <Q2DCurve.h>
@@ -167,6 +168,13 @@ void CCADImporter::AddDimension(int kind, const CPoint& first, const CPoint& sec
     }
     dimension->Reroute(false);
     ApplyAttributes(dimension.Get(), attributes, 3);
+}
+
+void CCADImporter::SetScaleUnits(int unitIndex)
+{
+    // The drawing's unit, at 1:1, on the page and in the world.
+    if (m_pDoc != nullptr)
+        m_pDoc->GetDrawingScale().SetUnit(UnitIndexToUnitCode(unitIndex));
 }
 
 void CCADImporter::SetScaleFactor(double factor)

@@ -13,6 +13,8 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/document/DrawingScale.h"
+#include "model/units/Measure.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
@@ -219,6 +221,10 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
         // Untitled: a save asks for a name, and the DXF file is never written.
         EXPECT_TRUE(pDoc->GetPathName().IsEmpty());
         EXPECT_EQ(pDoc->GetTitle().Find(L".dxf"), -1);
+        // Measured in the drawing's millimetres, at 1:1.
+        EXPECT_EQ(pDoc->GetDrawingScale().GetPageUnit(), kUnitMillimetres);
+        EXPECT_EQ(pDoc->GetDrawingScale().GetWorldUnit(), kUnitMillimetres);
+        EXPECT_FALSE(pDoc->GetDrawingScale().IsScaled());
 
         // The drawing's layers in its order, without the empty layer the new
         // document began with.
