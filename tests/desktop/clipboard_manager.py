@@ -6,8 +6,9 @@ for SAVE_TARGETS. This one then reads every target of the clipboard, becomes
 the clipboard's owner and hands the saved data to whoever asks, as a desktop's
 own manager does; without one, X forgets the clipboard with its owner.
 
-Prints "ready" once it owns CLIPBOARD_MANAGER, "saved N" after each hand-over,
-and runs until it is ended."""
+Prints "ready" once it owns CLIPBOARD_MANAGER, "saved N" after each hand-over
+(N targets), "cleared" when another program takes the clipboard from it, and
+runs until it is ended."""
 
 import sys
 
@@ -47,7 +48,9 @@ class Manager:
             if e.type == X.SelectionRequest:
                 self.request(e)
             elif e.type == X.SelectionClear and e.atom == self.clipboard:
+                # A program copied something: what was kept is no longer the clipboard.
                 self.saved = {}
+                print("cleared", flush=True)
 
     # -- reading the clipboard's owner -----------------------------------------
 

@@ -14,7 +14,8 @@ menus and real keys.
   drawing, with its shapes in their colours; saving asks for a name.
 - What a program copied outlives it: with "Clear Clipboard On Exit" off, the
   first program ends and a second one pastes the rectangle (the desktop's
-  clipboard manager keeps it meanwhile, as on a person's desktop)."""
+  clipboard manager keeps it meanwhile, as on a person's desktop); with it
+  on, the next program finds nothing to paste."""
 
 import importlib.util
 import os
@@ -27,7 +28,7 @@ import time
 
 from desktop import MAIN_TITLE, FlowFailed, check, stop_process, wait_for
 from flows_curves import changed, drag, settle
-from flows_files import end_without_saving
+from flows_files import add_user_registry, end_without_saving
 import flows_curves as curves
 
 # The Paste Special choices a drawing object offers, in the dialog's order:
@@ -273,8 +274,12 @@ def start_clipboard_manager(d):
     return manager
 
 
+PREFERENCES = '[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n'
+CLEAR_OFF = '"Clear Clipboard On Exit"=dword:00000000'
+
+
 def flow_clipboard_outlives_the_program(d):
-    d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Clear Clipboard On Exit"=dword:00000000\n')
+    d.write_user_registry(PREFERENCES + CLEAR_OFF + "\n")
     manager = start_clipboard_manager(d)
     try:
         d.start()
@@ -290,7 +295,13 @@ def flow_clipboard_outlives_the_program(d):
         check(saved.startswith("saved ") and int(saved.split()[1]) > 0,
               "the clipboard manager was handed nothing: %r" % saved)
 
-        # A second program pastes it.
+        # A second program pastes it; this one clears the clipboard as it ends.
+        registry = d.user_registry()
+        if CLEAR_OFF in registry:
+            with open(d.path("registry", "HKCU.reg"), "w") as f:
+                f.write(registry.replace(CLEAR_OFF, CLEAR_OFF[:-1] + "1"))
+        else:
+            add_user_registry(d, PREFERENCES + CLEAR_OFF[:-1] + "1\n")
         d.start()
         cx, cy, area = middle(d)
         empty = shot(d, "after-exit-02-second-program")
@@ -300,6 +311,21 @@ def flow_clipboard_outlives_the_program(d):
         d.keys("ctrl+z")
         until(d, "after-exit-04-undone", lambda p: changed(d, empty, p, area) < 40,
               "Ctrl+Z did not take the paste away")
+
+        # With the setting on, the program empties the clipboard as it ends:
+        # what it copied last is gone, and the next one has nothing to paste.
+        draw_rectangle(d, cx, cy)
+        until(d, "after-exit-05-copied-again", lambda p: changed(d, empty, p, area) > 20, "no rectangle was drawn")
+        d.keys("ctrl+c")
+        # The program took the clipboard from the manager.
+        check(read_line(manager, "the copy to take the clipboard") == "cleared", "the copy did not take the clipboard")
+        end_without_saving(d)
+        d.start()
+        cx, cy, area = middle(d)
+        empty = shot(d, "after-exit-06-cleared-on-exit")
+        d.keys("ctrl+v")
+        d.expect_none("a paste after the clipboard was cleared on exit",
+                      lambda: changed(d, empty, shot(d, "after-exit-07-nothing-pasted"), area) > 20, settle=3)
     finally:
         stop_process(manager)
 
