@@ -178,7 +178,18 @@ class Desktop:
         try:
             return self.program.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise FlowFailed("the program did not end")
+            raise FlowFailed("the program did not end (shown: %s)\n%s" % (self.titles(), self.stacks()))
+
+    def stacks(self):
+        """Every thread's stack of the running program, for the report of a flow that found it stuck."""
+        if not self.running() or shutil.which("gdb") is None:
+            return ""
+        try:
+            out = subprocess.run(["gdb", "-p", str(self.program.pid), "-batch", "-nx", "-ex", "set pagination off",
+                                  "-ex", "thread apply all bt 30"], capture_output=True, text=True, timeout=60)
+        except (subprocess.TimeoutExpired, OSError) as e:
+            return "no stacks: %s" % e
+        return "\n".join(line for line in out.stdout.splitlines() if line.startswith(("Thread", "#")))
 
     def running(self):
         return self.program is not None and self.program.poll() is None
@@ -317,14 +328,38 @@ class Desktop:
 
     def click_close(self, window):
         """Clicks the close button the window manager draws at the right end of the window's title bar;
-        a window whose title bar does not show (maximised) is closed by the window manager's close key."""
+        a window whose title bar does not show (maximised) is closed by the window manager's close key.
+
+        On a loaded desktop the window manager can lose the close (a key that arrives while the focus
+        moves between windows): when nothing follows it for a while (the window still there, no new
+        window such as a question, the program still running), the close is sent once more."""
+        before = set(self.visible())
+        self._send_close(window)
+        try:
+            wait_for("the close to take effect", lambda: self._closing(window, before), timeout=8)
+        except FlowFailed:
+            print("the close of window %s changed nothing after 8 s: sent again" % window)
+            self._send_close(window)
+
+    def _send_close(self, window):
         x, y, width, _ = self.settle(window)
         _, right, top, _ = self.frame_extents(window)
         if top <= 0 or y - top // 2 < 0:
             self.activate(window)
+            try:
+                wait_for("window %s to take the keyboard" % window,
+                         lambda: self.xdotool("getactivewindow", check=False) == window, timeout=5)
+            except FlowFailed:
+                pass  # sent all the same: the retry above covers a key the window manager lost
             self.keys("alt+F4")
             return
         self.click(x + width + right - top // 2 - 2, y - top // 2)
+
+    def _closing(self, window, before):
+        if not self.running():
+            return True
+        shown = self.visible()
+        return window not in shown or any(w not in before for w in shown)
 
     def menu(self, *path):
         """Opens a menu path by its access keys: menu("&File", "&Open...") presses alt+f, then o.

@@ -220,4 +220,39 @@ TEST_F(WindowTest, ShowEnableFocusAndCaptureSendTheirMessages)
     EXPECT_EQ(rect.right - rect.left, 300);
 }
 
+TEST_F(WindowTest, AltF4ClosesTheTopLevelWindowOnceUnlessItIsDisabled)
+{
+    HWND top = Keep(MakeTopLevel());
+    HWND child = MakeChild(top, 0, 0, 50, 50);
+    int closes = 0;
+    Record().answer = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT &result) {
+        if (message != WM_CLOSE || hwnd != top)
+            return false;
+        ++closes;
+        result = 0;
+        return true;  // kept open, so the cases can follow one another
+    };
+    const LPARAM alt = 1 | 1 << 29;
+    const struct {
+        const char *what;
+        WPARAM key;
+        LPARAM lParam;
+        bool disabled;
+        int closes;
+    } cases[] = {
+        { "Alt+F4 at the focused child", VK_F4, alt, false, 1 },
+        { "the key held down", VK_F4, alt | 1 << 30, false, 0 },
+        { "F4 without Alt", VK_F4, 1, false, 0 },
+        { "Alt with another key", VK_F5, alt, false, 0 },
+        { "the window disabled", VK_F4, alt, true, 0 },
+    };
+    for (const auto &c : cases) {
+        closes = 0;
+        EnableWindow(top, c.disabled ? FALSE : TRUE);
+        SendMessageW(child, WM_SYSKEYDOWN, c.key, c.lParam);
+        EXPECT_EQ(closes, c.closes) << c.what;
+    }
+    EnableWindow(top, TRUE);
+}
+
 } // namespace

@@ -1,5 +1,11 @@
 #include "model/base/LtBase.h"
 
+#include "model/base/ArrayPoint.h"
+#include "model/base/PolyPoint.h"
+
+#include <Q2DDblSize.h>
+#include <Q2DLtGeneral.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -87,4 +93,54 @@ CRect CLtBase::TransformRect(const RECT& rect) const
     }
     return CRect(RoundToInt(GetXX() * rect.left + GetXOffset()), RoundToInt(GetYY() * rect.top + GetYOffset()),
                  RoundToInt(GetXX() * rect.right + GetXOffset()), RoundToInt(GetYY() * rect.bottom + GetYOffset()));
+}
+
+CSize CLtBase::TransformSize(int width, int height) const
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    TransformPointD(0, 0, x0, y0);
+    TransformPointD(width, height, x1, y1);
+    return Q2DDblSize(x1 - x0, y1 - y0).ToSize();
+}
+
+int CLtBase::TransformLength(int length) const
+{
+    const CSize size = TransformSize(0, length);
+    const double w = size.cx;
+    const double h = size.cy;
+    if (w != 0 && h != 0)
+        return RoundToInt(std::sqrt(w * w + h * h));
+    return std::abs(size.cx + size.cy);
+}
+
+void CLtBase::TransformArray(CArrayPoint& destination, const CArrayPoint& source) const
+{
+    const int n = source.GetSize();
+    if (&destination != &source)
+        destination.SetSize(n);
+    TransformPoints(destination.GetData(), source.GetData(), n);
+}
+
+void CLtBase::TransformArray(CArrayPolyPoint& destination, const CArrayPolyPoint& source) const
+{
+    if (&destination != &source)
+        destination.m_counts.Copy(source.m_counts);
+    TransformArray(destination.m_points, source.m_points);
+}
+
+void CLtBase::TransformArray(CPolyPointList& destination, const CPolyPointList& source) const
+{
+    const int n = source.GetSize();
+    if (&destination != &source)
+        destination.SetSize(n);
+    for (int i = 0; i < n; ++i)
+        TransformArray(*destination.GetAt(i), *source.GetAt(i));
+    if (&destination != &source)
+        for (int i = 0; i < n; ++i)
+            destination.SetFlag(i, source.GetFlag(i));
+}
+
+Q2DLtGeneral CLtBase::ToGeometry() const
+{
+    return Q2DLtGeneral(GetXX(), GetXY(), GetXOffset(), GetYX(), GetYY(), GetYOffset());
 }

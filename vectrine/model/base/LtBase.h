@@ -6,7 +6,11 @@
 #include <afx.h>
 #include <atltypes.h>
 
+class CArrayPoint;
+class CArrayPolyPoint;
 class CLtGeneral;
+class CPolyPointList;
+class Q2DLtGeneral;
 
 // Halves away from zero; saturates at the ends of the 32-bit range.
 int RoundToInt(double value);
@@ -32,6 +36,15 @@ public:
 
     // Without rounding.
     void TransformPointD(double x, double y, double& outX, double& outY) const;
+    // The mapped difference of (0, 0) and (width, height), rounded.
+    CSize TransformSize(int width, int height) const;
+    // The length of a mapped vertical run of that length.
+    int TransformLength(int length) const;
+    // Destination and source may be the same.
+    void TransformArray(CArrayPoint& destination, const CArrayPoint& source) const;
+    void TransformArray(CArrayPolyPoint& destination, const CArrayPolyPoint& source) const;
+    void TransformArray(CPolyPointList& destination, const CPolyPointList& source) const;
+    Q2DLtGeneral ToGeometry() const;
 
 protected:
     CLtBase() = default;

@@ -1,6 +1,7 @@
 #include "model/base/LtGeneral.h"
 
 #include "model/base/KAssertException.h"
+#include "model/base/LtSpecial.h"
 
 #include <afxarchive.h>
 
@@ -92,6 +93,66 @@ void CLtGeneral::Append(const CLtGeneral& t)
     const Extended yx = static_cast<Extended>(t.m_YX) * m_XX + static_cast<Extended>(t.m_YY) * m_YX;
     const Extended yy = static_cast<Extended>(t.m_YX) * m_XY + static_cast<Extended>(t.m_YY) * m_YY;
     const Extended yOffset = static_cast<Extended>(t.m_YX) * m_XOffset + static_cast<Extended>(t.m_YY) * m_YOffset + t.m_YOffset;
+    m_XX = static_cast<float>(xx);
+    m_XY = static_cast<float>(xy);
+    m_XOffset = static_cast<double>(xOffset);
+    m_YX = static_cast<float>(yx);
+    m_YY = static_cast<float>(yy);
+    m_YOffset = static_cast<double>(yOffset);
+}
+
+void CLtGeneral::Translate(const CLtTranslate& t)
+{
+    m_XOffset = static_cast<double>(static_cast<Extended>(m_XOffset) + t.GetXOffset());
+    m_YOffset = static_cast<double>(static_cast<Extended>(m_YOffset) + t.GetYOffset());
+}
+
+void CLtGeneral::Scale(const CLtScale& t)
+{
+    if (t.IsIdentity())
+        return;
+    const Extended sx = t.GetXX();
+    const Extended sy = t.GetYY();
+    m_XX = static_cast<float>(m_XX * sx);
+    m_XY = static_cast<float>(m_XY * sx);
+    m_XOffset = static_cast<double>(m_XOffset * sx);
+    m_YX = static_cast<float>(m_YX * sy);
+    m_YY = static_cast<float>(m_YY * sy);
+    m_YOffset = static_cast<double>(m_YOffset * sy);
+}
+
+void CLtGeneral::ShearX(const CLtShearX& t)
+{
+    if (t.IsIdentity())
+        return;
+    const Extended k = t.GetXY();
+    m_XX = static_cast<float>(m_XX + k * m_YX);
+    m_XY = static_cast<float>(m_XY + k * m_YY);
+    m_XOffset = static_cast<double>(m_XOffset + k * m_YOffset);
+}
+
+void CLtGeneral::ShearY(const CLtShearY& t)
+{
+    if (t.IsIdentity())
+        return;
+    const Extended k = t.GetYX();
+    m_YX = static_cast<float>(m_YX + k * m_XX);
+    m_YY = static_cast<float>(m_YY + k * m_XY);
+    m_YOffset = static_cast<double>(m_YOffset + k * m_XOffset);
+}
+
+void CLtGeneral::Rotate(const CLtRotate& t)
+{
+    if (t.IsIdentity())
+        return;
+    const Extended s = t.GetXY();
+    const Extended c = t.GetXX();
+    const Extended xx = c * m_XX + s * m_YX;
+    const Extended xy = c * m_XY + s * m_YY;
+    const Extended xOffset = c * m_XOffset + s * m_YOffset;
+    const Extended yx = c * m_YX - s * m_XX;
+    const Extended yy = c * m_YY - s * m_XY;
+    const Extended yOffset = c * m_YOffset - s * m_XOffset;
     m_XX = static_cast<float>(xx);
     m_XY = static_cast<float>(xy);
     m_XOffset = static_cast<double>(xOffset);

@@ -4,6 +4,12 @@
 
 #include "model/base/LtBase.h"
 
+class CLtRotate;
+class CLtScale;
+class CLtShearX;
+class CLtShearY;
+class CLtTranslate;
+
 class CLtGeneral : public CLtBase
 {
     DECLARE_SERIAL(CLtGeneral)
@@ -37,8 +43,14 @@ public:
     void Serialize(CArchive& ar) override;
 
     void Assign(const CLtBase& other);
-    // This transform first, then t.
+    // This transform first, then t. Each does nothing for an identity t,
+    // except Translate.
     void Append(const CLtGeneral& t);
+    void Translate(const CLtTranslate& t);
+    void Scale(const CLtScale& t);
+    void ShearX(const CLtShearX& t);
+    void ShearY(const CLtShearY& t);
+    void Rotate(const CLtRotate& t);
 
 private:
     float m_XX { 1 };

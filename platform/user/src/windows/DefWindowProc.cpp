@@ -309,6 +309,16 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
         return 0;
     }
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window when the desktop did not take the
+        // key itself (a window manager without the binding, or one that let it
+        // through while the focus moved); a held key closes once.
+        if (wParam == VK_F4 && (lParam & (1 << 29)) && !(lParam & (1 << 30))) {
+            HWND root = GetAncestor(hwnd, GA_ROOT);
+            if (root && IsWindowEnabled(root))
+                Send(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
     case WM_SYSCHAR:
         // Alt and a letter no accelerator took: the top-level window's menu bar.
         if ((lParam & (1 << 29)) && wParam > L' ') {

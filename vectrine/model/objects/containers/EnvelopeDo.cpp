@@ -9,6 +9,7 @@
 #include "model/base/ResourceString.h"
 #include "model/effects/Do3dGroupEffects.h"
 #include "model/effects/DoFX.h"
+#include "model/tables/legacy/ConvertOldGeometry.h"
 #include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
@@ -381,9 +382,7 @@ void CEnvelopeDo::Serialize(CArchive& ar)
             m_envelope = pEnvelope->GetRefCount() > 0 ? new Q2DEnvelope(*pEnvelope) : pEnvelope;
         }
     } else if (ar.IsLoading()) {
-        // The older base library's envelope record is not read by this
-        // program: such a file is refused as an older schema.
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+        ReadOldEnvelope(ar, m_envelope);
     }
     if (schema >= 12)
         QCFF::Serialize(ar, static_cast<CObject&>(m_envelopeTransform));

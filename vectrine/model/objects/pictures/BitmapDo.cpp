@@ -7,6 +7,7 @@
 #include "model/file/LoadReport.h"
 #include "model/objects/DoRect.h"
 #include "model/pictures/DIBitmap.h"
+#include "model/tables/legacy/ConvertOldGeometry.h"
 #include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
@@ -162,9 +163,16 @@ void CBitmapDo::Serialize(CArchive& ar)
         m_outline.Add(pCurve);
         m_option = 1;
     } else {
-        // Schemas 12 and 13 keep the outline in the older curve-list form,
-        // which this version does not read.
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+        if (schema == 12) {
+            // The rectangle and the point array before the outline are not used.
+            CRect unused;
+            QCFF::Serialize(ar, static_cast<RECT&>(unused));
+            ReadOldTransform(ar, &m_pictureTransform, 2);
+            CArrayPoint points;
+            points.Serialize(ar);
+        } else
+            ReadOldTransform(ar, &m_pictureTransform, 2);
+        ReadOldPolygons(ar, m_outline);
     }
     if (schema >= 13) {
         short option = 0;

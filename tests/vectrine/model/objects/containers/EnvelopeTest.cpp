@@ -1,10 +1,15 @@
 #include "ContainersTestSupport.h"
 
 #include "../pictures/PicturesTestSupport.h"
+#include "model/objects/OldEnvelope.h"
 #include "model/objects/containers/EnvelopeDo.h"
 #include "model/objects/containers/Rotate3dDo.h"
 #include "model/objects/containers/RoughenDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
+#include "model/tables/legacy/ConvertOldGeometry.h"
+
+#include <Common/FF.h>
+#include <TestSupport/ArchiveBytes.h>
 
 #include <Q2DEnvelope.h>
 
@@ -243,4 +248,45 @@ TEST(Envelope, EmptyContainersMeasureLikeAnEmptyGroupAndDrawNothing)
     Kernel::CPtr<CEnvelopeDo> loaded = RoundTrip(envelope.Get());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetCount(), 0);
+}
+
+TEST(Envelope, AnOlderEnvelopeRecordIsReadInDrawingUnits)
+{
+    // Schema 12: the container, an envelope record of the older library in
+    // 1/1440 inch with its top side bulging, the transform and the style index.
+    Kernel::CPtr<CEnvelopeDo> source = Enveloped({ MakeRect(CRect(0, 0, 5000, 5000)) }, 0);
+    CEnvelope older;
+    older.SetBounds(CRect(0, 0, 100, 100));
+    older.GetCurves().GetAt(0)->MovePoint(1, 33, -30);
+    older.BuildEdges();
+    const Q2DLtGeneral transform;
+    const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) {
+        ar << 12;
+        source->CContainerDo::Serialize(ar);
+        ar << static_cast<CObject*>(&older);
+        QCFF::Serialize(ar, const_cast<CObject&>(static_cast<const CObject&>(transform)));
+        ar << static_cast<WORD>(1);
+    });
+    Kernel::CPtr<CEnvelopeDo> read = new CEnvelopeDo;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { read->Serialize(ar); });
+    const Q2DEnvelope& shape = read->GetEnvelope();
+    EXPECT_EQ(shape.GetUndistortedBBox(), CRect(0, 0, 5000, 5000));
+    ASSERT_EQ(shape.GetCurves().GetSize(), 1);
+    const Q2DCurve& curve = *shape.GetCurves().GetAt(0);
+    EXPECT_EQ(curve.GetPointCount(), 13);
+    EXPECT_EQ(curve.GetPoint(1), CPoint(1650, -1500));
+    EXPECT_EQ(curve.GetPoint(6), CPoint(5000, 5000));
+    EXPECT_TRUE(curve.IsClosed());
+
+    // The same record named twice by the archive is damage, not a second reading.
+    const TestSupport::Bytes twice = TestSupport::StoreArchive([&](CArchive& ar) {
+        ar << static_cast<CObject*>(&older);
+        ar << static_cast<CObject*>(&older);
+    });
+    EXPECT_EQ(TestSupport::LoadCause(twice, [](CArchive& ar) {
+                  Kernel::CPtr<Q2DEnvelope> first;
+                  ReadOldEnvelope(ar, first);
+                  ReadOldEnvelope(ar, first);
+              }),
+              CArchiveException::badIndex);
 }

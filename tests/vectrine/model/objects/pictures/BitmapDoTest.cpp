@@ -3,6 +3,7 @@
 #include "PicturesTestSupport.h"
 
 #include "model/base/ArrayPoint.h"
+#include "model/base/Curve.h"
 #include "model/base/LtGeneral.h"
 #include "model/objects/pictures/BitmapDo.h"
 #include "model/pictures/DIBitmap.h"
@@ -113,17 +114,51 @@ TEST(BitmapDo, GoesThroughAnArchiveAndReadsSchemaEleven)
     EXPECT_EQ(eleven->GetPictureTransform().GetM11(), 50.0);
     EXPECT_FALSE(eleven->IsDegenerate());
 
-    // The older curve-list forms of schemas 12 and 13 and newer schemas are refused.
-    for (BYTE schema : { 12, 13, 15 }) {
-        TestSupport::Bytes changed = bytes;
-        changed[0] = schema;
-        EXPECT_EQ(TestSupport::LoadCause(changed, [](CArchive& ar) {
-                      Kernel::CPtr<CBitmapDo> p = new CBitmapDo;
-                      p->Serialize(ar);
-                  }),
-                  CArchiveException::badSchema)
-            << int(schema);
+    // Schemas 12 and 13 keep the outline as an older curve list in 1/1440 inch.
+    CCurveList outline;
+    auto* curve = new CCurve;
+    curve->MoveTo(0, 0);
+    curve->CurveTo(CPoint(40, -20), CPoint(80, -20), CPoint(120, 0), 1, 1);
+    curve->LineTo(120, 60);
+    curve->LineTo(0, 60);
+    curve->Close();
+    outline.Add(curve);
+    for (int schema : { 12, 13 }) {
+        const TestSupport::Bytes stored = TestSupport::StoreArchive([&](CArchive& ar) {
+            ar << schema;
+            blank->CBaseDo::Serialize(ar);
+            ar << static_cast<CObject*>(picture.get());
+            if (schema == 12) {
+                ar << 0 << 0 << 4 << 2;
+                oldTransform.Serialize(ar);
+                points.Serialize(ar);
+            } else
+                oldTransform.Serialize(ar);
+            outline.Serialize(ar);
+            if (schema == 13)
+                ar << static_cast<WORD>(7);
+        });
+        Kernel::CPtr<CBitmapDo> read = new CBitmapDo;
+        TestSupport::LoadArchive(stored, [&](CArchive& ar) { read->Serialize(ar); });
+        EXPECT_EQ(read->GetOption(), schema == 13 ? 7 : -1) << schema;
+        ASSERT_EQ(read->GetOutline().GetSize(), 1) << schema;
+        const Q2DCurve& shape = *read->GetOutline().GetAt(0);
+        EXPECT_TRUE(shape.IsClosed());
+        EXPECT_EQ(shape.GetPointCount(), 7);
+        EXPECT_EQ(shape.GetType(1), 0x21);
+        EXPECT_EQ(shape.GetPoint(3), CPoint(6000, 0));
+        EXPECT_EQ(read->GetBoundsRect(0).bottom, 3000) << schema;
+        EXPECT_EQ(read->GetPictureTransform().GetM11(), 50.0);
     }
+
+    // Newer schemas are refused.
+    TestSupport::Bytes newer = bytes;
+    newer[0] = 15;
+    EXPECT_EQ(TestSupport::LoadCause(newer, [](CArchive& ar) {
+                  Kernel::CPtr<CBitmapDo> p = new CBitmapDo;
+                  p->Serialize(ar);
+              }),
+              CArchiveException::badSchema);
 }
 
 TEST(DIBitmap, AStoredPictureThatIsNotWholeLoadsEmpty)
