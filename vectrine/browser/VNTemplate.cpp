@@ -93,8 +93,14 @@ bool CVNTemplate::IsCADDrawing(LPCTSTR lpszPathName)
 
 CDocument* CVNTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
-    if (!IsCADDrawing(lpszPathName))
-        return CMultiDocTemplate::OpenDocumentFile(lpszPathName, bMakeVisible);
+    if (!IsCADDrawing(lpszPathName)) {
+        CDocument* pDocument = CMultiDocTemplate::OpenDocumentFile(lpszPathName, bMakeVisible);
+        // Another program's file (PDF) opens as a new untitled drawing: nothing
+        // ties it to the file, so a save asks for a name.
+        if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pDocument); pDoc != nullptr && pDoc->GetOrigin() == CVectrineDoc::OriginImported)
+            pDoc->MakeUntitled();
+        return pDocument;
+    }
     CString error;
     CDocument* pDocument = OpenCADDrawing(lpszPathName, bMakeVisible, error);
     if (pDocument == nullptr && !error.IsEmpty())

@@ -27,6 +27,7 @@
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/contexts/WindowsMetaFileRC.h>
 #include <QuiStory/StoryData.h>
+#include <Story/Root.h>
 #include <Story/Story.h>
 
 #include <cstring>
@@ -227,12 +228,15 @@ void CVectrineDataSource::Init(CVectrineDoc* pDoc, int spreadIndex, CSelection* 
     m_nSpread = spreadIndex;
     m_bThumbnail = false;
     m_bPrivateCopy = false;
-    // Text being edited goes out as text only.
+    // Text being edited goes out as text only. A text object that is merely
+    // selected is not being edited: its frame's layout must be the one the
+    // text editor works in.
     m_bTextEditing = false;
     if (pSelection != nullptr && pSelection->GetDocument() != nullptr)
         for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (object->FindTextAtt() != nullptr) {
-                m_bTextEditing = pSelection->GetDocument()->IsUserEditingText();
+            if (const CTextAtt* pText = object->FindTextAtt()) {
+                const Story::CLayout* pEdited = pSelection->GetDocument()->GetStoryRoot().GetCurrentLayout();
+                m_bTextEditing = pEdited != nullptr && pEdited == pText->GetLayout();
                 break;
             }
     m_rect = rect;
@@ -396,6 +400,13 @@ CMetafile* CVectrineDataSource::RenderWindowsMetafile(int resolution, int bands)
     HDC hdc = recording.Create(device);
     if (hdc == nullptr)
         return nullptr;
+    // A metafile picture is anisotropic: its own window records say which
+    // coordinates the picture's extents cover, so that a reader scales it
+    // to its size rather than taking the pixels for hundredths of a millimetre.
+    ::SetMapMode(hdc, MM_ANISOTROPIC);
+    ::SetWindowOrgEx(hdc, device.left, device.top, nullptr);
+    ::SetWindowExtEx(hdc, device.Width(), device.Height(), nullptr);
+    ::SetViewportExtEx(hdc, device.Width(), device.Height(), nullptr);
     const bool drawn = RenderMetafileOnDC(hdc, resolution, bands, false);
     HMETAFILE hMetafile = recording.Close();
     if (!drawn || hMetafile == nullptr)

@@ -37,6 +37,20 @@ double InchesPerUnit(int units)
     }
 }
 
+// The program's unit index of a drawing's units ($INSUNITS), -1 for units it
+// has none of: centimetres 0, inches 1, millimetres 2 (and unitless), feet
+// 15, metres 18.
+int UnitIndexOf(int units)
+{
+    switch (units) {
+    case 0: case 4: return 2;
+    case 1: return 1;
+    case 2: return 15;
+    case 5: return 0;
+    case 6: return 18;
+    default: return -1;
+    }
+}
 
 // Builds a curve in drawing coordinates, mapped through the context's
 // transform to document units as it goes.
@@ -157,12 +171,33 @@ bool SameName(const std::string& a, const std::string& b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::toupper(x) == std::toupper(y); });
 }
 
+// The layer an entity is drawn on: inside a block, what lies on layer 0
+// takes the insert's layer.
+const std::string& LayerOf(const CEntity& e, const std::string& blockLayer)
+{
+    return !blockLayer.empty() && SameName(e.layer, "0") ? blockLayer : e.layer;
+}
+
+// The drawing's layer of that name and its index, or null.
+const CLayerRecord* FindLayer(const CDrawing& drawing, const std::string& name, int* index = nullptr)
+{
+    for (size_t i = 0; i < drawing.layers.size(); ++i)
+        if (SameName(drawing.layers[i].name, name)) {
+            if (index != nullptr)
+                *index = int(i);
+            return &drawing.layers[i];
+        }
+    return nullptr;
+}
+
 } // namespace
 
 struct CImporter::Context {
     Affine toDocument;     // drawing coordinates to document units
     Affine toDrawing;      // block coordinates to drawing coordinates
     int blockColour { 7 };
+    // Inside a block, what is drawn on layer 0 takes the insert's layer.
+    std::string blockLayer;
     int blockLineWeight { -3 };
     std::string blockLinetype { "CONTINUOUS" };
 };
@@ -248,13 +283,7 @@ COLORREF CImporter::IndexColour(int index)
 CAttributes CImporter::AttributesOf(const CEntity& e, const Context& context) const
 {
     CAttributes a;
-    const CLayerRecord* layer = nullptr;
-    for (size_t i = 0; i < m_drawing.layers.size(); ++i)
-        if (SameName(m_drawing.layers[i].name, e.layer)) {
-            a.layerIndex = int(i);
-            layer = &m_drawing.layers[i];
-            break;
-        }
+    const CLayerRecord* layer = FindLayer(m_drawing, LayerOf(e, context.blockLayer), &a.layerIndex);
     const int layerColour = layer ? std::abs(layer->colour) : 7;
     const int index = e.colour == 256 ? layerColour : e.colour == 0 ? context.blockColour : e.colour;
     const COLORREF colour = e.trueColour >= 0 ? RGB((e.trueColour >> 16) & 255, (e.trueColour >> 8) & 255,
@@ -287,7 +316,8 @@ void CImporter::Apply()
         AddLayer(Text(layer.name), layer.colour >= 0 && !layer.frozen, layer.locked);
     for (const CLinetype& linetype : m_drawing.linetypes)
         AddLinetype(linetype);
-    SetScaleUnits(m_drawing.units);
+    if (const int unitIndex = UnitIndexOf(m_drawing.units); unitIndex >= 0)
+        SetScaleUnits(unitIndex);
     Context context;
     // y grows downwards on the page.
     context.toDocument = Affine { m_scale, 0, 0, -m_scale, 0, 0 };
@@ -411,7 +441,13 @@ void CImporter::Entity(const CEntity& e, const Context& context, int depth)
         const Affine base { 1, 0, 0, 1, -block->second.base.x, -block->second.base.y };
         Context inner = context;
         inner.toDrawing = context.toDrawing * place * base;
-        inner.blockColour = e.colour == 256 ? 7 : e.colour;
+        // By layer: the colour of the insert's own layer (layer 0 in a block:
+        // the outer insert's); by block: the outer insert's colour.
+        inner.blockLayer = LayerOf(e, context.blockLayer);
+        const CLayerRecord* insertLayer = FindLayer(m_drawing, inner.blockLayer);
+        inner.blockColour = e.colour == 256 ? (insertLayer ? std::abs(insertLayer->colour) : 7)
+                            : e.colour == 0 ? context.blockColour
+                                            : e.colour;
         inner.blockLineWeight = e.lineWeight;
         inner.blockLinetype = e.linetype;
         BeginGroup(attributes);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace QuarnPdfImport {
 
@@ -222,6 +223,7 @@ public:
   void endString(GfxState*) override { m_inString = false; }
 
   void FlushText() {
+    FlushFill();
     if (!m_pending)
       return;
     m_pending = false;
@@ -365,12 +367,33 @@ private:
     m_clips.push_back(std::move(c));
   }
 
+  // A fill waits for what comes next: the fill-and-stroke operators stroke
+  // the same path at once, and the two become one path painted both ways.
   void Path(GfxState* state, int mode, bool evenOdd) {
+    CPath path = ToPath(state->getPath());
+    const CMatrix ctm = ToMatrix(state->getCTM());
+    if (mode == PaintStroke && m_fill && m_fill->path == path && m_fill->ctm == ctm) {
+      const bool fillEvenOdd = m_fill->evenOdd;
+      m_fill.reset();
+      m_visitor.VisitPath(m_page, MakeState(state), path, ctm, PaintFill | PaintStroke, fillEvenOdd);
+      return;
+    }
     FlushText();
-    const CPath path = ToPath(state->getPath());
     if (path.IsEmpty())
       return;
-    m_visitor.VisitPath(m_page, MakeState(state), path, ToMatrix(state->getCTM()), mode, evenOdd);
+    if (mode == PaintFill) {
+      m_fill = CPendingFill{std::move(path), ctm, MakeState(state), evenOdd};
+      return;
+    }
+    m_visitor.VisitPath(m_page, MakeState(state), path, ctm, mode, evenOdd);
+  }
+
+  void FlushFill() {
+    if (!m_fill)
+      return;
+    const CPendingFill fill = std::move(*m_fill);
+    m_fill.reset();
+    m_visitor.VisitPath(m_page, fill.state, fill.path, fill.ctm, PaintFill, fill.evenOdd);
   }
 
   void StartColumn(GfxState* state) {
@@ -462,6 +485,13 @@ private:
   const GfxFont* m_font = nullptr;
   double m_x0 = 0, m_y0 = 0;
   CMatrix m_lin;
+  struct CPendingFill {
+    CPath path;
+    CMatrix ctm;
+    CGraphicsState state;
+    bool evenOdd = false;
+  };
+  std::optional<CPendingFill> m_fill;  // a fill that a stroke of its path may join
 };
 
 // Thumbnails by poppler's rasteriser, but a dashed line whose dashes would

@@ -104,11 +104,12 @@ TEST(CadImport, EzdxfDrawingsArriveAtTheirCoordinatesInOrder)
             << VnWideToUtf8(recorder.GetError().GetString());
         recorder.Apply();
         // Layers in the table's order, with their visibility and lock; then
-        // linetypes; then the units and the entities as the file lists them.
+        // linetypes; then the units (millimetres, index 2, also for R12, which
+        // names none) and the entities as the file lists them.
         std::vector<std::string> expected { "layer 0 visible", "layer Defpoints visible", "layer A visible",
                                             "layer B visible locked", "layer Hidden hidden", "linetype ByBlock",
                                             "linetype ByLayer", "linetype Continuous", "linetype DASHED2",
-                                            r12 ? "units 0" : "units 4", "curve 3", "curve 3", "curve 3", "curve 3",
+                                            "units 2", "curve 3", "curve 3", "curve 3", "curve 3",
                                             "text Hello", "group", "group", "curve 3", "end block", "end block" };
         if (!r12)
             expected.insert(expected.end(), { "curve 3", "curve 3", "text Line1\nLine2", "select", "curve 0",
@@ -181,6 +182,42 @@ std::string Block(const std::string& name, const std::string& inserts)
 std::string Insert(const std::string& name)
 {
     return "0\nINSERT\n2\n" + name + "\n10\n0\n20\n0\n";
+}
+
+TEST(CadImport, WhatABlockDrawsOnLayerZeroOrByBlockTakesTheInserts)
+{
+    const std::string layers = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                               "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                               "0\nLAYER\n2\nRED\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+                               "0\nLAYER\n2\nBLUE\n70\n0\n62\n5\n6\nCONTINUOUS\n"
+                               "0\nENDTAB\n0\nENDSEC\n";
+    auto line = [](const std::string& layer, const std::string& colour) {
+        return "0\nLINE\n8\n" + layer + "\n" + (colour.empty() ? "" : "62\n" + colour + "\n") + "10\n0\n20\n0\n11\n1\n21\n1\n";
+    };
+    // In the block: layer 0 by layer, layer 0 by block, layer BLUE by layer.
+    const std::string block = Block("B", line("0", "") + line("0", "0") + line("BLUE", ""));
+    auto insert = [](const std::string& layer, const std::string& colour) {
+        return "0\nINSERT\n2\nB\n8\n" + layer + "\n" + (colour.empty() ? "" : "62\n" + colour + "\n") + "10\n0\n20\n0\n";
+    };
+    const std::string nested = Block("N", insert("0", "0"));
+    const std::string dxf = layers + "0\nSECTION\n2\nBLOCKS\n" + block + nested + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                            insert("RED", "") + insert("RED", "3") + "0\nINSERT\n2\nN\n8\nBLUE\n62\n2\n10\n0\n20\n0\n" +
+                            "0\nENDSEC\n0\nEOF\n";
+    Recorder recorder;
+    ASSERT_TRUE(recorder.LoadFromMemory(dxf.data(), dxf.size()));
+    recorder.Apply();
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0), yellow = RGB(255, 255, 0);
+    const std::vector<COLORREF> expected = {
+        red, red, blue,       // on RED by layer: layer 0 and by block become red
+        red, green, blue,     // on RED in green: by block is green
+        blue, yellow, blue,   // through a block on layer 0 by block, inserted on BLUE in yellow
+    };
+    ASSERT_EQ(recorder.curveAttributes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(recorder.curveAttributes[i].Colour(), expected[i]) << i;
+    // Layer 0 within the block is the insert's layer.
+    EXPECT_EQ(recorder.curveAttributes[0].layerIndex, 1);
+    EXPECT_EQ(recorder.curveAttributes[6].layerIndex, 2);
 }
 
 TEST(CadImport, DamagedAndHostileDrawingsAreRefused)

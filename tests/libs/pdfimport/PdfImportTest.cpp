@@ -319,6 +319,43 @@ TEST_F(PdfImportTest, PathsComeWithPaintModeColoursAndLineStyle) {
   }
 }
 
+TEST_F(PdfImportTest, FillAndStrokeOfOnePathComeAsOnePath) {
+  const std::string tri = "10 10 m 90 10 l 50 80 l h ";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<int> modes;
+  } cases[] = {
+      {"fill and stroke", "1 0 0 rg 0 0 1 RG " + tri + "B", {PaintFill | PaintStroke}},
+      {"closed, even-odd", "1 0 0 rg 10 10 m 90 10 l 50 80 l b*", {PaintFill | PaintStroke}},
+      {"fill, then the same path drawn again and stroked", tri + "f " + tri + "S", {PaintFill | PaintStroke}},
+      {"fill, then another path stroked", tri + "f 0 0 m 5 5 l S", {PaintFill, PaintStroke}},
+      {"fill then stroke of the same path in a moved space", tri + "f 1 0 0 1 5 0 cm " + tri + "S", {PaintFill, PaintStroke}},
+      {"two fills", tri + "f " + tri + "f", {PaintFill, PaintFill}},
+      {"a fill last on the page", "0 0 m 5 5 l S " + tri + "f", {PaintStroke, PaintFill}},
+      {"a fill, then text", tri + "f BT /F1 12 Tf 10 50 Td (A) Tj ET", {PaintFill}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path("fill-stroke.pdf");
+    WriteFile(file, OnePage(c.content, "0 0 200 100",
+                            "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+    CRecorder rec = Walk(file);
+    std::vector<int> modes;
+    for (const auto& p : rec.paths)
+      modes.push_back(p.mode);
+    EXPECT_EQ(modes, c.modes);
+  }
+  // The joined path keeps the fill's colour and the stroke's.
+  const std::string file = Path("fill-stroke.pdf");
+  WriteFile(file, OnePage("1 0 0 rg 0 0 1 RG 2 w " + tri + "B"));
+  CRecorder rec = Walk(file);
+  ASSERT_EQ(rec.paths.size(), 1u);
+  EXPECT_EQ(rec.paths[0].state.fill, (CColour{255, 0, 0}));
+  EXPECT_EQ(rec.paths[0].state.stroke, (CColour{0, 0, 255}));
+  EXPECT_FALSE(rec.paths[0].evenOdd);
+}
+
 TEST_F(PdfImportTest, ImagesWithAndWithoutAlpha) {
   struct Case {
     QImage::Format format;

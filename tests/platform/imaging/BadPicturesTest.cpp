@@ -59,7 +59,8 @@ struct Format {
 const Format kFormats[] = {
     { IMG_FILE_PNG, 32, "png" }, { IMG_FILE_PNG, 8, "png palette" }, { IMG_FILE_JPEG, 24, "jpeg" },
     { IMG_FILE_TIFF, 24, "tiff" }, { IMG_FILE_GIF, 8, "gif" }, { IMG_FILE_BMP, 24, "bmp" },
-    { IMG_FILE_BMP, 8, "bmp palette" }, { IMG_FILE_JP2, 24, "jp2" }, { IMG_FILE_J2K, 24, "j2k" },
+    { IMG_FILE_BMP, 8, "bmp palette" }, { IMG_FILE_BMP_RLE, 8, "bmp run lengths" },
+    { IMG_FILE_BMP_RLE, 4, "bmp run lengths of 4 bits" }, { IMG_FILE_JP2, 24, "jp2" }, { IMG_FILE_J2K, 24, "j2k" },
 };
 
 TEST(BadPictures, TruncatedFilesOfEachFormat)
@@ -116,7 +117,8 @@ TEST(BadPictures, LyingHeadersAreRefused)
               Put32(b, 10, 14 + 40 + 64);
           } },
         { "bmp 2 bits", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { b[28] = 2; } },
-        { "bmp run lengths", IMG_FILE_BMP, 8, [](std::vector<BYTE>& b) { Put32(b, 30, 1); } },
+        { "bmp run lengths of 24 bits", IMG_FILE_BMP, 24, [](std::vector<BYTE>& b) { Put32(b, 30, 1); } },
+        { "bmp run lengths top down", IMG_FILE_BMP_RLE, 8, [](std::vector<BYTE>& b) { Put32(b, 22, DWORD(-16)); } },
         { "png huge size", IMG_FILE_PNG, 24,
           [](std::vector<BYTE>& b) {
               // Width and height in IHDR, big-endian; the checksum no longer holds either.
@@ -143,6 +145,64 @@ TEST(BadPictures, LyingHeadersAreRefused)
         EXPECT_NE(ImgLoadMemory(bytes.data(), bytes.size(), &bitmap, 32, IMG_ORDER_BGR, nullptr, nullptr),
                   IMG_SUCCESS)
             << c.name;
+    }
+}
+
+// A 4 x 2 picture of 8-bit run lengths, its runs given by hand.
+std::vector<BYTE> RleBmp(const std::vector<BYTE>& runs)
+{
+    std::vector<BYTE> b(14 + 40 + 4 * 4, 0);
+    b[0] = 'B', b[1] = 'M';
+    Put32(b, 2, DWORD(b.size() + runs.size()));
+    Put32(b, 10, DWORD(b.size()));
+    Put32(b, 14, 40);
+    Put32(b, 18, 4);
+    Put32(b, 22, 2);
+    b[26] = 1, b[28] = 8;
+    Put32(b, 30, 1);
+    Put32(b, 46, 4);
+    for (int i = 0; i < 4; ++i)  // the palette: black, red, green, blue
+        b[54 + 4 * i + (i == 1 ? 2 : i == 2 ? 1 : 0)] = i ? 255 : 0;
+    b.insert(b.end(), runs.begin(), runs.end());
+    return b;
+}
+
+TEST(BadPictures, RunLengthsKeepToThePictureAndTheirBytes)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> runs;
+        bool loads;
+    };
+    const Case cases[] = {
+        // Bottom row red, green; top row a move of one and a blue absolute run.
+        { "whole", { 2, 1, 2, 2, 0, 0, 0, 2, 1, 0, 0, 3, 3, 3, 3, 0, 0, 1 }, true },
+        { "a run past the row's end", { 5, 1, 0, 0, 0, 1 }, false },
+        { "a move past the top", { 0, 2, 0, 3, 0, 1 }, false },
+        { "an absolute run past the bytes", { 0, 9, 1, 2 }, false },
+        { "no end", { 2, 1, 2, 2, 0, 0 }, false },
+        { "rows past the top", { 0, 0, 0, 0, 4, 1, 0, 1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> bytes = RleBmp(c.runs);
+        ExpectSafe(bytes, c.name);
+        IMGBITMAPHANDLE bitmap;
+        const bool loaded = ImgLoadMemory(bytes.data(), bytes.size(), &bitmap, 32, IMG_ORDER_BGR, nullptr, nullptr) == IMG_SUCCESS;
+        EXPECT_EQ(loaded, c.loads);
+        if (!loaded)
+            continue;
+        // Blue-green-red-alpha rows, the top row first.
+        auto pixel = [&](LONG x, LONG y) {
+            const BYTE* p = ImgGetRow(&bitmap, y) + x * 4;
+            return std::vector<BYTE> { p[0], p[1], p[2] };
+        };
+        EXPECT_EQ(pixel(0, 1), (std::vector<BYTE> { 0, 0, 255 }));
+        EXPECT_EQ(pixel(3, 1), (std::vector<BYTE> { 0, 255, 0 }));
+        EXPECT_EQ(pixel(0, 0), (std::vector<BYTE> { 0, 0, 0 }));  // passed over by the move
+        EXPECT_EQ(pixel(1, 0), (std::vector<BYTE> { 255, 0, 0 }));
+        EXPECT_EQ(pixel(3, 0), (std::vector<BYTE> { 255, 0, 0 }));
+        ImgFreeBitmap(&bitmap);
     }
 }
 

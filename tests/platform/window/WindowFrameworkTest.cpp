@@ -150,6 +150,22 @@ TEST_F(TestDraw, MenuCommandGoesToViewDocumentFrameAndApplicationInOrder)
     EXPECT_EQ(Doc()->m_fill, RGB(0x20, 0x60, 0xC0));
 }
 
+TEST_F(TestDraw, AClickInTheActiveViewTakesTheFocusBack)
+{
+    CView *pView = View();
+    ASSERT_TRUE(pView);
+    // A pane of the main window has the keyboard.
+    CEdit pane;
+    ASSERT_TRUE(pane.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), Frame(), 0x7F01));
+    pane.SetFocus();
+    ASSERT_EQ(::GetFocus(), pane.m_hWnd);
+    // As a click asks the window under the mouse.
+    pView->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Frame()->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+    EXPECT_EQ(Child()->GetActiveView(), pView);
+    pane.DestroyWindow();
+}
+
 TEST_F(TestDraw, UpdateHandlersDisableAndCheckMenuItemsAndToolBarButtons)
 {
     HMENU hMenu = ::GetMenu(Frame()->m_hWnd);

@@ -31,6 +31,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 CVectrineApp theApp;
 
 namespace {
@@ -245,6 +247,7 @@ TEST_F(AppFiles, SaveAsWritesTheChosenFileAndOpenBringsItBack)
     // everything.
     EXPECT_EQ(g_dialog.filter, (std::vector<std::wstring> { L"Vectrine Drawings (*.vnd)", L"*.vnd",
                                                             L"DXF Drawing (*.dxf)", L"*.dxf",
+                                                            L"PDF Document (*.pdf)", L"*.pdf",
                                                             L"Vectrine Template (*.vnx)", L"*.vnx",
                                                             L"All Files (*.*)", L"*.*" }));
     EXPECT_TRUE(CPreferences::Layers().IsViewAllLayers());
@@ -296,6 +299,47 @@ TEST_F(AppFiles, OpenOfADxfDrawingGivesANewUntitledDrawingAndADamagedOneAMessage
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Documents().size(), 1u);
     EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST_F(AppFiles, OpenOfAPdfGivesANewUntitledDrawing)
+{
+    fs::create_directories(File(""));
+    // One page with a filled square, offsets counted as the file is made.
+    const std::string content = "1 0 0 rg 10 10 50 50 re f";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream" };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t table = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    std::ofstream(File("page.pdf"), std::ios::binary) << pdf;
+
+    g_choose = Program(File("page.pdf")).GetString();
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(Documents().size(), 1u);
+    CVectrineDoc* pDoc = Documents().front();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(pDoc->GetSpread(0)->GetLayer(0)->GetCount(), 1);
+    // Untitled, as a new drawing: its title is not the file's, and a save asks for a name.
+    EXPECT_TRUE(pDoc->GetPathName().IsEmpty());
+    EXPECT_EQ(pDoc->GetTitle().Find(L"pdf"), -1);
+    g_choose.clear();
+    const int shown = g_dialog.shown;
+    EXPECT_FALSE(pDoc->DoFileSave());
+    EXPECT_EQ(g_dialog.shown, shown + 1);
+    EXPECT_EQ(PrivateWorld::Read(File("page.pdf")), pdf);
 }
 
 TEST_F(AppFiles, NewAnimationIsTitledAnimationWithItsFirstFrameAndNoUndo)

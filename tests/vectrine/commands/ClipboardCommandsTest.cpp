@@ -20,6 +20,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"
@@ -29,6 +30,7 @@
 #include <TestSupport/Programs.h>
 
 #include <Common/CmdStack.h>
+#include <Story/Root.h>
 #include <Q2DCurve.h>
 
 #include <afxodlgs.h>
@@ -526,6 +528,56 @@ TEST_F(ClipboardCommands, PlainTextBecomesATextObject)
     pSource->InternalRelease();
 }
 
+TEST_F(ClipboardCommands, ASelectedTextIsCopiedAsAnObjectAndTextBeingEditedAsText)
+{
+    Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+    text->SetDocumentRoot(&doc->GetStoryRoot());
+    text->SetText(L"Clipboard");
+    text->Transform(Q2DLtGeneral(1, 0, 30000, 0, 1, 40000));
+    doc->GetSpread(0)->AddObject(text.Get());
+    const CRect bounds = text->GetBoundsRect(0);
+    const Bytes copied = StreamOf({ text.Get() }, false);
+
+    // Selected with the pointer: the objects' formats, and back where it stood.
+    Select({ text.Get() });
+    Command(ID_EDIT_COPY);
+    Command(ID_EDIT_CLEAR);
+    ASSERT_EQ(Layer()->GetCount(), 0);
+    // The clipboard's bitmap shows its words, though the object is gone.
+    {
+        COleDataObject data;
+        ASSERT_TRUE(data.AttachClipboard());
+        const std::vector<BYTE> dib = BytesOf(data, CF_DIB);
+        ASSERT_GT(dib.size(), 40u);
+        int dark = 0;
+        for (size_t i = 40; i < dib.size(); ++i)
+            dark += dib[i] < 100;
+        EXPECT_GT(dark, 30) << dib.size();
+    }
+    Command(ID_EDIT_PASTE);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_EQ(Layer()->GetItem(0)->GetBoundsRect(0), bounds);
+    EXPECT_EQ(TestSupport::Hex(StreamOf({ Layer()->GetItem(0) }, false)), TestSupport::Hex(copied));
+
+    // Its frame in the text editor: the words alone.
+    Story::CRoot& root = doc->GetStoryRoot();
+    auto* pPasted = dynamic_cast<CArtTextDo*>(Layer()->GetItem(0));
+    ASSERT_NE(pPasted, nullptr);
+    root.SetCurrentLayout(pPasted->GetTextAtt()->GetLayout());
+    CSelection selection(doc);
+    selection.SetObjects(CBaseDoVector { CBaseDoPtr(pPasted) }, 0);
+    auto* pSource = new CVectrineDataSource(&selection);
+    pSource->OfferFormats(nullptr, FALSE, nullptr, nullptr);
+    root.SetCurrentLayout(nullptr);
+    COleDataObject data;
+    data.Attach(static_cast<LPDATAOBJECT>(pSource->GetInterface(&IID_IDataObject)), FALSE);
+    EXPECT_TRUE(pSource->IsTextEditing());
+    EXPECT_FALSE(data.IsDataAvailable(CVectrineDataSource::GetSelectionFormat()));
+    EXPECT_FALSE(data.IsDataAvailable(CF_DIB));
+    EXPECT_TRUE(data.IsDataAvailable(CF_UNICODETEXT));
+    pSource->InternalRelease();
+}
+
 namespace {
 
 // Paste Special's choice: the entry of this format, and the entries listed.
@@ -557,6 +609,7 @@ TEST_F(ClipboardCommands, PasteSpecialPastesTheChosenForm)
     struct Case { const char* name; CLIPFORMAT format; bool shape; };
     const Case cases[] = {
         { "selection", CVectrineDataSource::GetSelectionFormat(), true },
+        { "metafile", static_cast<CLIPFORMAT>(CF_METAFILEPICT), true },
         { "bitmap", static_cast<CLIPFORMAT>(CF_DIB), false },
         { "transparent bitmap", CVectrineDataSource::GetTransparentDibFormat(), false },
     };
@@ -570,6 +623,16 @@ TEST_F(ClipboardCommands, PasteSpecialPastesTheChosenForm)
         CBaseDo* pPasted = Layer()->GetItem(count);
         EXPECT_EQ(dynamic_cast<CPolyCurveDo*>(pPasted) != nullptr, c.shape);
         EXPECT_EQ(pPasted->GetBoundsRect(0).Size(), CSize(72000, 36000));
+        // The view shows it at once, where it was placed.
+        {
+            PumpMessages(theApp);
+            view->UpdateWindow();
+            CPoint centre = pPasted->GetBoundsRect(0).CenterPoint();
+            view->GetSpreadToLayoutTransform(0).ApplyTo(centre);
+            centre = view->LayoutToWindow(centre);
+            CClientDC dc(view);
+            EXPECT_EQ(dc.GetPixel(centre) & 0xFFFFFF, PlacedFill);
+        }
         EXPECT_EQ(UndoText(), CString(L"Paste"));
         Command(ID_EDIT_UNDO);
         EXPECT_EQ(ArchiveForm(), before);

@@ -11,12 +11,18 @@
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
+#include <Common/PaperSize.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <vnpath.h>
 
 #include <cstdio>
 #include <fstream>
@@ -109,6 +115,36 @@ TEST_F(PdfImport, PagesTakeTheLargestSizeAndTheFilesCount)
     const CSize sheet = doc.GetDocModel().GetDocSheetSize();
     EXPECT_EQ(sheet.cx, 700000);
     EXPECT_EQ(sheet.cy, 900000);
+    EXPECT_EQ(doc.GetDocModel().GetPaperCode(), QCPaperSize::DMPAPER_USER_CODE);
+}
+
+TEST_F(PdfImport, StandardPagesTakeTheirPaper)
+{
+    struct Case {
+        const char* name;
+        const char* box;
+        CSize sheet;
+        int paper;
+    };
+    const Case cases[] = {
+        { "A4", "0 0 595.276 841.89", CSize(595276, 841890), 9 },
+        { "A4 a little off", "0 0 595.28 841.89", CSize(595276, 841890), 9 },
+        { "Letter across", "0 0 792 612", CSize(792000, 612000), 1 },
+        { "Letter turned by the page", "0 0 612 792", CSize(792000, 612000), 1 },
+        { "no standard size", "0 0 600 800", CSize(600000, 800000), QCPaperSize::DMPAPER_USER_CODE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rotate = std::string(c.name).find("turned") != std::string::npos ? " /Rotate 90" : "";
+        std::string bytes = Pages({ { c.box, "" } });
+        if (!rotate.empty())
+            bytes = HandPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + c.box + "] /Contents 4 0 R" + rotate + " >>",
+                              Stream("") });
+        ASSERT_TRUE(Import(bytes));
+        EXPECT_EQ(doc.GetDocModel().GetDocSheetSize(), c.sheet);
+        EXPECT_EQ(doc.GetDocModel().GetPaperCode(), c.paper);
+    }
 }
 
 TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
@@ -119,9 +155,10 @@ TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
                                  "1 0 0 rg 10 200 100 50 re f "
                                  "0 0 0 rg 50 100 200 2 re f "
                                  "0 0 1 RG 3 w 10 10 m 60 60 110 40 160 10 c S "
-                                 "0 1 0 rg 300 20 m 380 20 l 340 80 l h f" } })));
+                                 "0 1 0 rg 300 20 m 380 20 l 340 80 l h f "
+                                 "1 1 0 rg 1 0 1 RG 2 w 300 150 m 380 150 l 340 250 l h B" } })));
     const std::vector<CBaseDo*> objects = Objects();
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 5u);
     auto* pRect = dynamic_cast<CQsGroup1Do*>(objects[0]);
     ASSERT_NE(pRect, nullptr);
     auto* pLine = dynamic_cast<CPolyCurveDo*>(objects[1]);
@@ -135,6 +172,16 @@ TEST_F(PdfImport, PathsBecomeShapesLinesAndCurves)
     ASSERT_NE(pCurve, nullptr);
     EXPECT_DOUBLE_EQ(pCurve->GetLineStyle()->GetWidth(), 3000);
     EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects[3]), nullptr);
+    // Filled and stroked: one shape with both.
+    auto* pBoth = dynamic_cast<CPolyCurveDo*>(objects[4]);
+    ASSERT_NE(pBoth, nullptr);
+    auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pBoth->GetFill(false, false));
+    ASSERT_NE(pFill, nullptr);
+    EXPECT_EQ(pFill->GetColour()->GetRGB(), RGB(255, 255, 0));
+    auto* pLineFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pBoth->GetLineFill());
+    ASSERT_NE(pLineFill, nullptr);
+    EXPECT_EQ(pLineFill->GetColour()->GetRGB(), RGB(255, 0, 255));
+    EXPECT_DOUBLE_EQ(pBoth->GetLineStyle()->GetWidth(), 2000);
 }
 
 TEST_F(PdfImport, ClipsDropCropOrKeep)
@@ -157,16 +204,19 @@ TEST_F(PdfImport, ClipsDropCropOrKeep)
     EXPECT_NE(dynamic_cast<CQsGroup1Do*>(pPorthole->GetAt(1)), nullptr);
 }
 
-TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
+TEST_F(PdfImport, PicturesKeepTheirPixelsAndPlaceUprightOrTurned)
 {
     // A 2 x 2 picture of red, green / blue, white on a 200 x 100 page, drawn
-    // 40 points wide and 20 high with its top left at (50, 30) from the top.
+    // 40 points wide and 20 high with its top left at (50, 30) from the top;
+    // then a 2 x 1 picture of red, green turned a quarter to the left, 20
+    // points square with its lower right corner at (100, 10) from the bottom.
     ASSERT_TRUE(Import(Pages({ { "0 0 200 100", "q 40 0 0 20 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
                                                 "ff000000ff000000ffffffff> EI Q "
-                                                // turned a quarter: not imported yet, counted
-                                                "q 0 20 -20 0 100 10 cm BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID 80> EI Q" } })));
+                                                "q 0 20 -20 0 100 10 cm BI /W 2 /H 1 /BPC 8 /CS /RGB /F /AHx ID "
+                                                "ff000000ff00> EI Q" } })));
     const std::vector<CBaseDo*> objects = Objects();
-    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 0);
     auto* pPicture = dynamic_cast<CNewBitmapDo*>(objects[0]);
     ASSERT_NE(pPicture, nullptr);
     const CRect bounds = pPicture->GetBoundsRect(0);
@@ -178,7 +228,28 @@ TEST_F(PdfImport, UprightPicturesKeepTheirPixelsAndPlace)
     const BYTE* pBottom = pBitmap->GetBits(::CPoint(0, 1));
     EXPECT_EQ(std::vector<BYTE>(pTop, pTop + 6), (std::vector<BYTE> { 0, 0, 255, 0, 255, 0 }));
     EXPECT_EQ(std::vector<BYTE>(pBottom, pBottom + 6), (std::vector<BYTE> { 255, 0, 0, 255, 255, 255 }));
-    EXPECT_EQ(importer.GetErrorHandler().GetErrorCount(), 1);
+
+    // Turned: the picture's first pixel (red) lies along the bottom, its
+    // second (green) above it, as pdftoppm draws them.
+    auto* pTurned = dynamic_cast<CNewBitmapDo*>(objects[1]);
+    ASSERT_NE(pTurned, nullptr);
+    const CRect turned = pTurned->GetBoundsRect(0);
+    EXPECT_NEAR(turned.left, 80000, 10);
+    EXPECT_NEAR(turned.top, 70000, 10);
+    EXPECT_NEAR(turned.right, 100000, 10);
+    EXPECT_NEAR(turned.bottom, 90000, 10);
+    const CRect page(0, 0, 200000, 100000);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(200, 100, &page));
+    target.Clear(RGB(255, 255, 255));
+    QuarnGDI::CRenderContextStack stack(&target);
+    pTurned->Render(&stack);
+    EXPECT_EQ(target.GetPixel(90, 85) & 0xFFFFFF, target.GetPixel(85, 88) & 0xFFFFFF);
+    const DWORD lower = target.GetPixel(90, 85), upper = target.GetPixel(90, 75);
+    EXPECT_GT((lower >> 16) & 0xFF, 200u) << std::hex << lower;  // red in the pixel's third byte
+    EXPECT_LT((lower >> 8) & 0xFF, 60u) << std::hex << lower;
+    EXPECT_GT((upper >> 8) & 0xFF, 200u) << std::hex << upper;   // green
+    EXPECT_LT((upper >> 16) & 0xFF, 60u) << std::hex << upper;
 }
 
 TEST_F(PdfImport, ErrorsAreCountedByPageAndReportedOnce)
@@ -266,4 +337,10 @@ TEST_F(PdfImport, TheDocumentOpensAPdfAsAnImportedDrawing)
     EXPECT_EQ(doc.GetOrigin(), CVectrineDoc::OriginImported);
     EXPECT_EQ(Objects().size(), 1u);
     EXPECT_EQ(doc.GetDocModel().GetDocSheetSize(), CSize(200000, 100000));
+    // As the program names files: by their Windows form.
+    const std::wstring program = VnFromNativePath(std::string(path.begin(), path.end()));
+    ASSERT_EQ(program.rfind(L"C:\\", 0), 0u);
+    EXPECT_TRUE(PdfImporter::IsPdfFile(program.c_str()));
+    EXPECT_TRUE(importer.OpenFile(program.c_str()));
+    EXPECT_EQ(importer.GetPageCount(), 1);
 }

@@ -5,6 +5,7 @@
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/CadImportRes.h>
+#include <Vectrine/PdfImportRes.h>
 
 #include <Common/VersionString.h>
 
@@ -40,6 +41,10 @@ INT_PTR COpenDlg::DoModal()
             patterns += (patterns.IsEmpty() ? L"*." : L";*.") + item;
         filter += cad + L" (" + patterns + L")|" + patterns + L"|";
     }
+    // PDF documents, which open as new drawings too.
+    CString pdf;
+    if (pdf.LoadString(IDS_PDF_DOCUMENT_FILTER))
+        filter += pdf + L" (*.pdf)|*.pdf|";
     filter += LoadVersionString(IDS_TEMPLATE_FILTER) + L"|*." + LoadVersionString(IDS_TEMPLATE_EXTENSION) + L"|";
     CString all;
     if (!all.LoadString(AFX_IDS_ALLFILTER))

@@ -19,6 +19,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/selection/Selection.h"
+#include "model/units/UnitIndex.h"
 
 #include <Q2DArrayPoint.h>
 #include <Q2DCurve.h>
@@ -167,6 +168,13 @@ void CCADImporter::AddDimension(int kind, const CPoint& first, const CPoint& sec
     }
     dimension->Reroute(false);
     ApplyAttributes(dimension.Get(), attributes, 3);
+}
+
+void CCADImporter::SetScaleUnits(int unitIndex)
+{
+    // The drawing's unit, at 1:1, on the page and in the world.
+    if (m_pDoc != nullptr)
+        m_pDoc->GetDrawingScale().SetUnit(UnitIndexToUnitCode(unitIndex));
 }
 
 void CCADImporter::SetScaleFactor(double factor)
@@ -394,7 +402,12 @@ void CCADImporter::ApplyAttributes(CBaseDo* pObject, const QuarnCADImport::CAttr
         const unsigned colour = attributes.Colour();
         pObject->SetLineFill(QuarnGDI::CFillSolid(colour == unsigned(-1) ? COLORREF(0) : Rgb(colour)));
         pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(200), QuarnGDI::CLineStyle::MaskAll);
-        pObject->SetFill(QuarnGDI::CFillNone(), false, false);
+        // A line object's fill is none; one with a text (a dimension) has its
+        // fill in the text's runs, where it shows the words in the line's colour.
+        if (pObject->IsText())
+            pObject->SetFill(QuarnGDI::CFillSolid(colour == unsigned(-1) ? COLORREF(0) : Rgb(colour)), true, false);
+        else
+            pObject->SetFill(QuarnGDI::CFillNone(), false, false);
     }
     if (flags & 4) {
         const unsigned colour = attributes.FillColour();

@@ -37,6 +37,7 @@ public:
     CRect GetPageRect(bool insideMargins) override;
     void AddDimension(int kind, const CPoint& first, const CPoint& second, const CPoint& line, double measurement,
                       double unused, const QuarnCADImport::CAttributes& attributes) override;
+    void SetScaleUnits(int unitIndex) override;
     void SetScaleFactor(double factor) override;
     void BeginSelectionMode() override;
     void EndSelectionMode() override;

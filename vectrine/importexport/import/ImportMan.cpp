@@ -418,7 +418,8 @@ void CImportMan::AddPasted(const CBaseDoVector& objects, int spread)
     placed.SetObjects(objects);
     const CString description = CResourceString(IDS_UNDO_PASTE).Get();
     UndoDoc::AddUndoEvent(m_pDoc, new CUndoAdd(placed), &description);
-    m_pDoc->BroadcastHint(DocHint::ObjectsAdded);
+    // The views draw what was added where it lies, and select it.
+    m_pDoc->BroadcastHint(DocHint::ObjectsAdded, &placed);
     m_pView->SelectImported(placed);
 }
 

@@ -5,6 +5,7 @@
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/PageSizes.h"
 #include "model/document/PageTransfer.h"
 #include "model/host/DocumentHost.h"
 #include "model/objects/PolyCurveDo.h"
@@ -13,6 +14,7 @@
 #include "model/objects/metafile/ImportGdi.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 
+#include <Common/PaperSizes.h>
 #include <Common/Progress.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 using QuarnPdfImport::CClipPath;
 using QuarnPdfImport::CColour;
@@ -44,17 +47,11 @@ using QuarnPdfImport::PaintStroke;
 
 namespace {
 
-std::string Utf8Path(LPCTSTR path)
+// The file's name on this system: the PDF library opens files itself, past
+// the file layer that turns the program's paths (C:\...) into native ones.
+std::string NativePath(LPCTSTR path)
 {
-    if (path == nullptr)
-        return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, path, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
+    return path != nullptr ? VnToNativePath(path) : std::string();
 }
 
 LONG Coordinate(double v)
@@ -179,14 +176,14 @@ PdfImporter::~PdfImporter() = default;
 
 bool PdfImporter::IsPdfFile(LPCTSTR lpszPathName)
 {
-    const std::string path = Utf8Path(lpszPathName);
+    const std::string path = NativePath(lpszPathName);
     return !path.empty() && CPdfDocument::IsPdfFile(path.c_str());
 }
 
 bool PdfImporter::OpenFile(LPCTSTR lpszPathName)
 {
     m_pErrors->Reset(lpszPathName != nullptr ? CString(lpszPathName) : CString());
-    const std::string path = Utf8Path(lpszPathName);
+    const std::string path = NativePath(lpszPathName);
     return !path.empty() && m_pPdf->OpenFile(path.c_str());
 }
 
@@ -277,13 +274,35 @@ void PdfImporter::SetupPageSize()
     if (width <= 0 || height <= 0)
         return;
     const double limit = static_cast<double>(ImportCoordinateLimit);
-    SetPageSize(CSize(static_cast<int>(std::min(width, limit)), static_cast<int>(std::min(height, limit))));
+    const int w = static_cast<int>(std::min(width, limit)), h = static_cast<int>(std::min(height, limit));
+    // A standard page of the user's list where there is one (A4, Letter ...),
+    // else a custom page of the largest sizes.
+    CPageSizes sizes;
+    sizes.Load();
+    if (!MatchStandardPageSize(w, h, sizes))
+        SetPageSize(QCPaperSize(QCPaperSize::DMPAPER_USER_CODE, CSize(w, h)));
 }
 
-void PdfImporter::SetPageSize(const CSize& size)
+bool PdfImporter::MatchStandardPageSize(int width, int height, const CPageSizes& sizes)
+{
+    const int found = sizes.FindBySize(width, height);
+    if (found < 0)
+        return false;
+    // The list keeps sizes portrait.
+    CSize size = sizes[found].GetSize();
+    if ((height < width) != (size.cy < size.cx))
+        std::swap(size.cx, size.cy);
+    // The printing system's paper of that size, when it is one.
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+    SetPageSize(papers.Create(size.cx, size.cy));
+    return true;
+}
+
+void PdfImporter::SetPageSize(const QCPaperSize& paper)
 {
     CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
-    model.SetDocSheetSize(size);
+    model.SetDocSheetSize(paper);
     model.SetMargins(CRect(0, 0, 0, 0));
     m_pDoc->SetDocModel(model);
     m_pDoc->UpdateAllViews(nullptr, 1, nullptr);
@@ -484,11 +503,22 @@ void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImp
                              const QuarnPdfImport::CRect& rect, const CMatrix& transform)
 {
     const CMatrix m = ToDocument(transform);
-    // Pictures placed upright at their size; turned or slanted ones are not
-    // imported yet and count as not understood.
+    // Upright pictures are placed at their size; turned, slanted or mirrored
+    // ones upright at the lengths of their sides, then turned into place.
     const double eps = 1e-9 * (std::fabs(m.a) + std::fabs(m.d));
-    if (std::fabs(m.b) > eps || std::fabs(m.c) > eps || !(m.a > 0) || !(m.d > 0) || bitmap.width <= 0
-        || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
+    const bool upright = std::fabs(m.b) <= eps && std::fabs(m.c) <= eps && m.a > 0 && m.d > 0;
+    const double width = std::hypot(m.a, m.b) * std::fabs(rect.right - rect.left);
+    const double height = std::hypot(m.c, m.d) * std::fabs(rect.bottom - rect.top);
+    const double limit = static_cast<double>(ImportCoordinateLimit);
+    bool placeable = std::isfinite(m.e) && std::isfinite(m.f) && width >= 1 && height >= 1 && width <= limit
+                     && height <= limit && std::fabs(m.a * m.d - m.b * m.c) >= 1;
+    for (const auto& [u, v] : { std::pair { rect.left, rect.top }, { rect.right, rect.top }, { rect.left, rect.bottom },
+                                { rect.right, rect.bottom } }) {
+        double x = 0, y = 0;
+        m.Apply(u, v, x, y);
+        placeable = placeable && std::fabs(x) <= limit && std::fabs(y) <= limit;
+    }
+    if (!placeable || bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > QuarnGDI::CLtBitmap::MaxSide
         || bitmap.height > QuarnGDI::CLtBitmap::MaxSide) {
         m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
         return;
@@ -511,11 +541,22 @@ void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImp
                 q[3] = BYTE(p >> 24);
         }
     }
-    QuarnPdfImport::CRect placed;
-    m.Apply(rect.left, rect.top, placed.left, placed.top);
-    m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
     auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap.Get()));
-    pObject->SetBounds(ToRect(placed));
+    if (upright) {
+        QuarnPdfImport::CRect placed;
+        m.Apply(rect.left, rect.top, placed.left, placed.top);
+        m.Apply(rect.right, rect.bottom, placed.right, placed.bottom);
+        pObject->SetBounds(ToRect(placed));
+    } else {
+        // The picture's rectangle (a unit square) upright as width by height,
+        // then mapped as the file maps the square.
+        const LONG w = static_cast<LONG>(std::lround(width)), h = static_cast<LONG>(std::lround(height));
+        pObject->SetBounds(CRect(0, 0, w, h));
+        const double sx = (rect.right - rect.left) / w, sy = (rect.bottom - rect.top) / h;
+        double ox = 0, oy = 0;
+        m.Apply(rect.left, rect.top, ox, oy);
+        pObject->Transform(Q2DLtGeneral(m.a * sx, m.c * sy, ox, m.b * sx, m.d * sy, oy));
+    }
     if (!bitmap.hasAlpha && state.fillOpacity < 1.0)
         pObject->SetTransparency(
             QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));

@@ -13,7 +13,9 @@
 #include <memory>
 
 class CBaseDo;
+class CPageSizes;
 class CSpread;
+class QCPaperSize;
 class CVectrineDoc;
 class QCProgress;
 
@@ -82,7 +84,11 @@ protected:
     virtual void ApplyStyle(CBaseDo* pObject, const QuarnPdfImport::CGraphicsState& state, int paintMode,
                             double lineScale);
     virtual bool IsLineLikeRect(const CRect& rect, const QuarnPdfImport::CGraphicsState& state) const;
-    virtual void SetPageSize(const CSize& size);
+    // The paper's size and code become the document's sheet.
+    virtual void SetPageSize(const QCPaperSize& paper);
+    // The page size of the list whose sides match width and height either
+    // way round (within 5 units), turned as they are; false when none does.
+    virtual bool MatchStandardPageSize(int width, int height, const CPageSizes& sizes);
     virtual void AddObject(CBaseDo* pObject, const QuarnPdfImport::CGraphicsState& state);
     // The object clipped as the state says, or null when nothing of it shows
     // (the object is then deleted).

@@ -34,6 +34,7 @@ struct CRect {
 
 struct CPoint {
   double x = 0, y = 0;
+  bool operator==(const CPoint&) const = default;
 };
 
 // One closed or open piece of a path: a start point and segments, each a
@@ -42,15 +43,18 @@ struct CSubpath {
   struct CSegment {
     bool curve = false;
     CPoint c1, c2, to;  // c1 and c2 only for curves
+    bool operator==(const CSegment&) const = default;
   };
   CPoint start;
   std::vector<CSegment> segments;
   bool closed = false;
+  bool operator==(const CSubpath&) const = default;
 };
 
 struct CPath {
   std::vector<CSubpath> subpaths;
   bool IsEmpty() const { return subpaths.empty(); }
+  bool operator==(const CPath&) const = default;
   // The rectangle the path is, when it is one closed axis-aligned
   // rectangle after the transform; false otherwise.
   bool GetRect(const CMatrix& m, CRect& rect) const;

@@ -41,6 +41,8 @@ struct Header {
     LONG yResolution { 96 };
 };
 
+bool IsRle(const Header& h) { return h.compression == 1 || h.compression == 2; }
+
 int ReadHeader(const BYTE* data, size_t size, Header& h)
 {
     if (size < 14 + 12)
@@ -95,6 +97,9 @@ int ReadHeader(const BYTE* data, size_t size, Header& h)
             h.masks[i] = U32(at + i * 4);
         if (headerSize >= 56)
             h.masks[3] = U32(info + 52);
+    } else if (h.compression == 1 || h.compression == 2) {  // run-length coded, 8 or 4 bits, bottom up
+        if (h.bits != (h.compression == 1 ? 8 : 4) || h.topDown)
+            return IMG_ERROR_FILE_FORMAT;
     } else if (h.compression != 0) {
         return IMG_ERROR_FILE_FORMAT;
     } else if (h.bits == 16) {
@@ -118,9 +123,64 @@ int ReadHeader(const BYTE* data, size_t size, Header& h)
     if (h.pixelsAt < after || h.pixelsAt > size)
         return IMG_ERROR_BAD_DATA;
     h.stride = ((size_t(h.width) * size_t(h.bits) + 31) / 32) * 4;
-    if ((size - h.pixelsAt) / h.stride < size_t(h.height))
+    // Run-length data is as long as it is; the decoder keeps to the bytes.
+    if (!IsRle(h) && (size - h.pixelsAt) / h.stride < size_t(h.height))
         return IMG_ERROR_BAD_DATA;
     return IMG_SUCCESS;
+}
+
+// The indexes of run-length coded rows (bottom up): (count, index) runs
+// (at 4 bits the two nibbles alternate), and after a 0 an end of row (0),
+// the end of the picture (1), a move right and up (2, dx, dy) or an absolute
+// run of that many indexes padded to 16 bits. Pixels a move passes over keep
+// index 0. Bad data if a run leaves the picture or the bytes end before the
+// picture's end.
+bool DecodeRle(const BYTE* data, size_t size, const Header& h, std::vector<BYTE>& indexes)
+{
+    indexes.assign(size_t(h.width) * size_t(h.height), 0);
+    const bool four = h.bits == 4;
+    size_t at = h.pixelsAt;
+    LONG x = 0, row = 0;  // row counts from the bottom
+    auto put = [&](BYTE index) {
+        if (x >= h.width || row >= h.height)
+            return false;
+        indexes[size_t(h.height - 1 - row) * size_t(h.width) + size_t(x++)] = index;
+        return true;
+    };
+    while (at + 2 <= size) {
+        const BYTE count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (UINT i = 0; i < count; ++i)
+                if (!put(four ? BYTE(i % 2 ? value & 15 : value >> 4) : value))
+                    return false;
+            continue;
+        }
+        if (value == 0) {  // end of row
+            x = 0;
+            ++row;
+        } else if (value == 1) {  // end of picture
+            return true;
+        } else if (value == 2) {  // move
+            if (at + 2 > size)
+                return false;
+            x += data[at];
+            row += data[at + 1];
+            at += 2;
+            if (x > h.width || row > h.height)
+                return false;
+        } else {  // absolute run
+            const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+            if (size - at < bytes)
+                return false;
+            for (UINT i = 0; i < value; ++i)
+                if (!put(four ? BYTE(i % 2 ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i]))
+                    return false;
+            at += bytes + bytes % 2;
+        }
+    }
+    // Cut short before its end.
+    return false;
 }
 
 BYTE Channel(DWORD value, DWORD mask)
@@ -192,6 +252,18 @@ int Decode(const BYTE* data, size_t size, int page, Picture& picture)
     for (UINT i = 0; i < h.colours; ++i) {
         const BYTE* e = data + h.tableAt + size_t(i) * h.entryBytes;
         picture.palette.push_back(RGBQUAD { e[0], e[1], e[2], 0 });
+    }
+    if (IsRle(h)) {
+        std::vector<BYTE> indexes;
+        if (!DecodeRle(data, size, h, indexes))
+            return IMG_ERROR_BAD_DATA;
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            picture.index[i] = indexes[i];
+            const RGBQUAD c = indexes[i] < h.colours ? picture.palette[indexes[i]] : RGBQUAD {};
+            BYTE* out = &picture.rgba[i * 4];
+            out[0] = c.rgbRed, out[1] = c.rgbGreen, out[2] = c.rgbBlue;
+        }
+        return IMG_SUCCESS;
     }
     for (LONG y = 0; y < h.height; ++y) {
         const LONG stored = h.topDown ? y : h.height - 1 - y;

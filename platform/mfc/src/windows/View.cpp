@@ -100,10 +100,17 @@ int CView::OnMouseActivate(CWnd *pDesktopWnd, UINT nHitTest, UINT message)
     const int nResult = CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
     if (nResult == MA_NOACTIVATE || nResult == MA_NOACTIVATEANDEAT)
         return nResult;
-    // A click in a view makes it the active view of its frame.
+    // A click in a view makes it the active view of its frame; a click in the
+    // active view while another window has the focus (a pane clicked before)
+    // activates it again, which gives it the focus back.
     CFrameWnd *pParentFrame = GetParentFrame();
-    if (pParentFrame)
-        pParentFrame->SetActiveView(this);
+    if (pParentFrame) {
+        const HWND hWndFocus = ::GetFocus();
+        if (pParentFrame->GetActiveView() == this && hWndFocus != m_hWnd && !::IsChild(m_hWnd, hWndFocus))
+            OnActivateView(TRUE, this, this);
+        else
+            pParentFrame->SetActiveView(this);
+    }
     return nResult;
 }
 

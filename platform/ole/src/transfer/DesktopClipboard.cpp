@@ -2,10 +2,16 @@
 #include "DesktopClipboard.h"
 #include "MimeBridge.h"
 #include <user/Window.h>
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <xcb/xcb.h>
 
 namespace oleimpl {
 
@@ -103,5 +109,74 @@ IDataObject *DesktopDataObject()
 }
 
 unsigned DesktopGeneration() { return g_generation.load(); }
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// Waits for the manager's answer to a window of our own; the rest of the
+// events go on to Qt, which hands the manager the clipboard's data meanwhile.
+class ManagerAnswer : public QAbstractNativeEventFilter {
+public:
+    explicit ManagerAnswer(xcb_window_t window) : m_window(window) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) return false;
+        const auto *notify = static_cast<const xcb_selection_notify_event_t *>(message);
+        if (notify->requestor != m_window) return false;
+        m_answered = true;
+        m_taken = notify->property != XCB_ATOM_NONE;
+        return true;
+    }
+    bool m_answered = false;
+    bool m_taken = false;
+
+private:
+    xcb_window_t m_window;
+};
+
+} // namespace
+
+bool DesktopHandToManager()
+{
+    if (!DesktopHoldsOurs()) return false;
+    auto *app = static_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr) return false;
+    const xcb_atom_t manager = Atom(connection, "CLIPBOARD_MANAGER");
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr);
+    const bool managed = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    if (!managed) return false;
+    // The manager answers to a window; an unmapped one of our own.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    ManagerAnswer answer(window);
+    QCoreApplication::instance()->installNativeEventFilter(&answer);
+    // No list of targets in the property: the manager keeps them all.
+    const xcb_atom_t property = Atom(connection, "VN_SAVE_TARGETS");
+    xcb_convert_selection(connection, window, manager, Atom(connection, "SAVE_TARGETS"), property, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    const QDeadlineTimer deadline(5000);
+    while (!answer.m_answered && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    QCoreApplication::instance()->removeNativeEventFilter(&answer);
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    return answer.m_taken;
+}
 
 } // namespace oleimpl

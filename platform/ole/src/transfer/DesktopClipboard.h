@@ -19,6 +19,11 @@ bool DesktopPublish(IDataObject *pData);
 // What this process offers on the desktop's clipboard lets its data object
 // go (the clipboard was emptied); nothing is offered until the next publish.
 void DesktopRevoke();
+// Asks the desktop's clipboard manager, where there is one, to keep a copy
+// of what this process offers now, so that it outlives the process (an X
+// desktop forgets a clipboard with its owner). Waits a few seconds at most
+// while the manager reads it. True when the manager took it.
+bool DesktopHandToManager();
 // True when the desktop's clipboard holds what this process offered last.
 bool DesktopHoldsOurs();
 // The data object over what another program holds on the desktop's

@@ -594,7 +594,12 @@ STDAPI OleFlushClipboard()
     }
     // The desktop lets the object go and is offered the rendered data.
     left.Release();
-    if (bFlushed) PublishToDesktop();
+    // Flushed data stays on the clipboard when the process ends: on X only a
+    // clipboard manager can keep it.
+    if (bFlushed) {
+        PublishToDesktop();
+        DesktopHandToManager();
+    }
     if (pStore) pStore->Release();
     pData->Release();
     return S_OK;

@@ -13,6 +13,8 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/document/DrawingScale.h"
+#include "model/units/Measure.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
@@ -219,6 +221,10 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
         // Untitled: a save asks for a name, and the DXF file is never written.
         EXPECT_TRUE(pDoc->GetPathName().IsEmpty());
         EXPECT_EQ(pDoc->GetTitle().Find(L".dxf"), -1);
+        // Measured in the drawing's millimetres, at 1:1.
+        EXPECT_EQ(pDoc->GetDrawingScale().GetPageUnit(), kUnitMillimetres);
+        EXPECT_EQ(pDoc->GetDrawingScale().GetWorldUnit(), kUnitMillimetres);
+        EXPECT_FALSE(pDoc->GetDrawingScale().IsScaled());
 
         // The drawing's layers in its order, without the empty layer the new
         // document began with.
@@ -279,6 +285,14 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 const int bottom = pDimension->GetBoundsRect(0).bottom;
                 EXPECT_GE(bottom, 10 * kMm);
                 EXPECT_LE(bottom, 10 * kMm + 4 * kMm);
+                // It shows what it measures.
+                ASSERT_NE(pDimension->GetTextAtt(), nullptr);
+                const Story::CStory* pStory = pDimension->GetTextAtt()->GetStory();
+                ASSERT_NE(pStory, nullptr);
+                EXPECT_FALSE(pStory->GetText(0, pStory->GetClientGlyphCount()).IsEmpty());
+                EXPECT_FALSE(pDimension->GetTextBox().IsRectEmpty());
+                const QuarnGDI::CFill& words = pDimension->GetFill(true, false);
+                EXPECT_NE(dynamic_cast<const QuarnGDI::CFillSolid*>(&words), nullptr);
             } else if (e.kind == "INSERT") {
                 auto* pGroup = dynamic_cast<CGroupDo*>(pObject);
                 ASSERT_NE(pGroup, nullptr);
