@@ -1,0 +1,205 @@
+"""A drawing built only through the attribute and shape menus, the Swatches tab and the
+tools' own drags: a rectangle gets a linear fill from the Swatches tab's gradients and
+its editor (Format > Fill...), a transparency (Format > Transparency...), a drop shadow
+(Format > Filter Effects...) and an outside contour (Tools > Create Contour...); the
+paintbrush paints a stroke; typed text goes onto a curve (Arrange > Curve Text); a
+second rectangle gets an envelope (Arrange > Envelope); two squares are blended
+(Arrange > Blend...). Each step changes the page and leaves a picture; then Ctrl+Z
+walks back to the empty page (the undo levels raised from their default of eight in
+the preferences, as a user would)."""
+
+from desktop import FlowFailed, check, wait_for
+from flows_curves import changed, drag, stroke
+import flows_curves as curves
+from flows_pointer import boxes
+
+STUDIO_WIDTH = 250
+
+
+def shot(d, name):
+    # The pointer off the drawing and the studio, without --sync (it may be there already).
+    d.xdotool("mousemove", "1", "1")
+    d.xdotool("sleep", "0.4")
+    return d.picture("commands-" + name)
+
+
+def edit_menu(d, name):
+    return curves.edit_menu(d, name, prefix="commands-")
+
+
+def settle(d):
+    d.settle(d.main)
+    d.xdotool("sleep", "0.4")
+
+
+def dialog(d, title, picture, *inputs):
+    """Waits for a dialog, takes its picture, types into it (keys, or text after "=") and waits
+    for it to go."""
+    d.wait_window("^%s$" % title, timeout=20)
+    d.wait_active("^%s$" % title)
+    d.xdotool("sleep", "0.3")
+    d.picture("commands-" + picture)
+    for entry in inputs:
+        if entry.startswith("="):
+            d.type_text(entry[1:])
+        else:
+            d.keys(entry)
+    d.wait_gone("^%s$" % title, timeout=20)
+
+
+class Page:
+    """The page as it shows in the drawing's window when the program starts: its box on
+    the screen found by its white, and points on it in fractions of its size."""
+
+    def __init__(self, d, picture):
+        found = [box for box in boxes(d, picture, "#FFFFFF") if box[2] > 150 and box[3] > 200]
+        check(found, "no page on screen")
+        self.x, self.y, self.w, self.h = found[0]
+
+    def at(self, fx, fy):
+        return (self.x + int(self.w * fx), self.y + int(self.h * fy))
+
+    def box(self, fx0, fy0, fx1, fy1):
+        (x0, y0), (x1, y1) = self.at(fx0, fy0), self.at(fx1, fy1)
+        return (x0, y0, x1 - x0, y1 - y0)
+
+
+def flow_commands_build_and_undo(d):
+    d.write_user_registry('[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Undo Ordering Level"=dword:00000040\n')
+    d.start()
+    settle(d)
+    empty = shot(d, "00-empty")
+    page = Page(d, empty)
+    whole = (page.x, page.y, page.w, page.h)
+    pictures = [empty]
+
+    def step(name, what, box=whole, least=20):
+        # A loaded machine can show the change late: look again a few times.
+        for _ in range(8):
+            picture = shot(d, name)
+            if changed(d, pictures[-1], picture, box) > least:
+                pictures.append(picture)
+                return picture
+            d.xdotool("sleep", "0.5")
+        raise FlowFailed("nothing changed on screen after " + what)
+
+    main_x, _, main_w, _ = d.geometry(d.main)
+    studio = main_x + main_w - STUDIO_WIDTH
+
+    def gradient_swatch():
+        """Clicks the Swatches tab, its gradients button and the first gradient (after the none swatch)."""
+        d.click(studio + 96, 322)
+        settle(d)
+        d.click(studio + 190, 349)
+        settle(d)
+        d.click(studio + 38, 378)
+
+    # 1. A rectangle given the gradient gallery's linear fill, shown in its editor.
+    a = page.box(0.1, 0.06, 0.45, 0.24)
+    d.menu("&Tools", "&QuickShape Tool")
+    settle(d)
+    drag(d, a[:2], (a[0] + a[2], a[1] + a[3]))
+    settle(d)
+    step("01-rectangle", "the QuickShape drag")
+    gradient_swatch()
+    settle(d)
+    step("03-linear-fill", "the gradient swatch", a)
+    d.menu("F&ormat", "&Fill...")
+    dialog(d, "Gradient Fill Editor", "04-gradient-editor", "Return")
+    settle(d)
+
+    # 2. Half transparent.
+    d.menu("F&ormat", "&Transparency...")
+    dialog(d, "Transparency", "05-transparency-dialog", "ctrl+a", "=50", "Return")
+    settle(d)
+    step("05-transparency-half", "the transparency", a)
+
+    # 3. A drop shadow.
+    d.menu("F&ormat", "Filter &Effects...")
+    dialog(d, "Filter Effects", "06-filter-effects", "space", "Return")
+    settle(d)
+    step("07-drop-shadow", "the drop shadow")
+
+    # 4. An outside contour round it.
+    d.menu("&Tools", "Create Conto&ur...")
+    dialog(d, "Create Contour", "08-contour-dialog", "Return")
+    settle(d)
+    step("09-contour", "the contour")
+
+    # 5. A paintbrush stroke across the page's top right.
+    d.menu("&Tools", "Paint&brush Tool")
+    settle(d)
+    wave = [page.at(0.55 + 0.02 * i, 0.08 + 0.05 * (i % 3)) for i in range(18)]
+    stroke(d, wave)
+    settle(d)
+    step("10-brush-stroke", "the brush stroke")
+
+    # 6. Text typed on the page, then fitted to a curve.
+    d.menu("&Tools", "Te&xt Tool")
+    settle(d)
+    d.click(*page.at(0.15, 0.42))
+    settle(d)
+    d.type_text("Vectrine")
+    settle(d)
+    step("11-text", "typing the text")
+    d.menu("&Tools", "&Pointer Tool")
+    settle(d)
+    d.keys("Escape")
+    d.click(*page.at(0.2, 0.42))
+    settle(d)
+    text = shot(d, "12-text-selected")
+    # A preset path down the Curve Text menu (past Fit and Straighten): an arch or an oval,
+    # whether or not the keys stop on the disabled Straighten.
+    d.menu("&Arrange", "Curve Te&xt")
+    d.keys("Down", "Down", "Down", "Down", "Return")
+    settle(d)
+    pictures.append(text)
+    step("13-text-on-curve", "putting the text on a curve", least=200)
+
+    # 7. A second rectangle with a predefined envelope.
+    b = page.box(0.6, 0.38, 0.9, 0.52)
+    d.menu("&Tools", "&QuickShape Tool")
+    settle(d)
+    drag(d, b[:2], (b[0] + b[2], b[1] + b[3]))
+    settle(d)
+    step("14-second-rectangle", "the second rectangle")
+    d.menu("&Arrange", "&Envelope")
+    d.keys("Down", "Down", "Down", "Down", "Down", "Down", "Return")
+    settle(d)
+    step("15-envelope", "the envelope", b)
+
+    # 8. A small and a larger square, blended in four steps.
+    c = page.box(0.1, 0.66, 0.2, 0.74)
+    e = page.box(0.75, 0.82, 0.9, 0.92)
+    for box in (c, e):
+        d.menu("&Tools", "&QuickShape Tool")
+        settle(d)
+        drag(d, box[:2], (box[0] + box[2], box[1] + box[3]))
+        settle(d)
+    step("16-two-squares", "the two squares")
+    d.menu("&Tools", "&Pointer Tool")
+    settle(d)
+    drag(d, page.at(0.04, 0.62), page.at(0.96, 0.96))
+    settle(d)
+    d.menu("&Arrange", "Blen&d...")
+    dialog(d, "Blend", "17-blend-dialog", "ctrl+a", "=4", "Return")
+    settle(d)
+    step("18-blend", "the blend")
+
+    # 9. Undo, one press at a time, back to the empty page.
+    picture, still = pictures[-1], 0
+    for i in range(40):
+        if changed(d, empty, picture, whole) < 40:
+            break
+        d.keys("ctrl+z")
+        settle(d)
+        now = shot(d, "19-undo-%02d" % (i + 1))
+        still = still + 1 if changed(d, picture, now, whole) == 0 else 0
+        picture = now
+        if still == 3:
+            edit_menu(d, "20-edit-menu-stuck")
+            raise FlowFailed("undo stopped before the empty page")
+    check(changed(d, empty, picture, whole) < 40, "undo did not return to the empty page")
+    edit_menu(d, "20-edit-menu-after-undo")
+
+FLOWS = [flow_commands_build_and_undo]
