@@ -433,6 +433,15 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                         nullptr);
           },
           L"Adjust Image" },
+        { "auto contrast", picture, [] { Command(ID_PICTURE_AUTO_CONTRAST); },
+          [&] {
+              // The grey ramp's brightness runs from 60 to 160.
+              const auto* pLevels =
+                  dynamic_cast<const CLevelsParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments());
+              ASSERT_NE(pLevels, nullptr);
+              EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+          },
+          L"Adjust Image" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

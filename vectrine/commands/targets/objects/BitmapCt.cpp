@@ -44,6 +44,8 @@ BEGIN_MESSAGE_MAP(CBitmapCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_LESS_BRIGHTNESS, &CBitmapCt::OnUpdateSingleObject)
     ON_COMMAND(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnAutoLevel)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnUpdateAutoLevel)
+    ON_COMMAND(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnAutoContrast)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnUpdateAutoLevel)
 END_MESSAGE_MAP()
 
 namespace {
@@ -170,7 +172,11 @@ void CBitmapCt::OnLessContrast() { AdjustBrightnessContrast(0, -kAdjustStep); }
 void CBitmapCt::OnMoreBrightness() { AdjustBrightnessContrast(kAdjustStep, 0); }
 void CBitmapCt::OnLessBrightness() { AdjustBrightnessContrast(-kAdjustStep, 0); }
 
-void CBitmapCt::OnAutoLevel()
+void CBitmapCt::OnAutoLevel() { AutoAdjust(false); }
+
+void CBitmapCt::OnAutoContrast() { AutoAdjust(true); }
+
+void CBitmapCt::AutoAdjust(bool contrast)
 {
     CSelection* pSelection = GetSelection();
     CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
@@ -178,7 +184,8 @@ void CBitmapCt::OnAutoLevel()
     if (m_pDoc == nullptr || pResource == nullptr || pResource->GetBitmap() == nullptr)
         return;
     CLevelsEffect levels;
-    if (!levels.AutoLevels(*pResource->GetBitmap()))
+    const Kernel::CBaseBitmap& bitmap = *pResource->GetBitmap();
+    if (!(contrast ? levels.AutoContrast(bitmap) : levels.AutoLevels(bitmap)))
         return;
     const std::unique_ptr<CFilterParams> entry(levels.MakeParams());
     const std::unique_ptr<CFilterParams> combined(AppendFilter(pPicture->GetAdjustments(), *entry));
