@@ -281,6 +281,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
     };
     CBaseDo* pFirst = nullptr;
     CBaseDo* pSecond = nullptr;
+    CRect pathBefore;
     auto text = [&](const wchar_t* words) {
         return [&, words] {
             pFirst = PlaceText(words, CPoint(10000, 20000));
@@ -404,6 +405,20 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         { "rotate characters", [&] { pFirst = PlaceCurveText(L"Upright"); Select({ pFirst }); },
           [] { Command(ID_CURVE_TEXT_ROTATE_CHARACTERS); },
           [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsUpright()); }, L"Rotate Characters" },
+        { "rescale curve shortens a drawn path to its text",
+          [&] {
+              pFirst = PlaceCurveText(L"Short");
+              pathBefore = static_cast<CCurveTextDo*>(pFirst)->GetPath().GetBBox();
+              Select({ pFirst });
+          },
+          [] { Command(ID_CURVE_TEXT_RESCALE); },
+          [&] {
+              // The path runs 80000 across; "Short" takes less.
+              const CRect path = static_cast<CCurveTextDo*>(pFirst)->GetPath().GetBBox();
+              EXPECT_LT(path.Width(), pathBefore.Width() * 3 / 4);
+              EXPECT_EQ(path.TopLeft(), pathBefore.TopLeft()) << "scaled about its top left";
+          },
+          L"Rescale Curve" },
         { "a picture converted to curves is filled with the picture", picture,
           [] { Command(ID_CONVERT_TO_CURVES); },
           [&] {
@@ -639,6 +654,9 @@ TEST_F(TextPictureCommands, CurveCommandsAreOfferedForWhatTheyCanChange)
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 0));
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1));
+    EXPECT_TRUE(State(ID_CURVE_TEXT_RESCALE).first) << "a drawn path";
+    onPath->SetUsePresetPath(true);
+    EXPECT_FALSE(State(ID_CURVE_TEXT_RESCALE).first) << "a preset path fits its text already";
 }
 
 // --- the numbers of the picture commands ---------------------------------------------------
