@@ -282,6 +282,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
     CBaseDo* pFirst = nullptr;
     CBaseDo* pSecond = nullptr;
     CRect pathBefore;
+    CRect textBounds;
     auto text = [&](const wchar_t* words) {
         return [&, words] {
             pFirst = PlaceText(words, CPoint(10000, 20000));
@@ -321,6 +322,54 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           L"Text Formatting" },
         { "vertical alignment", text(L"Low"), [] { Command(ID_TEXT_VALIGN_BOTTOM); },
           [&] { EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().vAlign, 2); }, L"Text Formatting" },
+        { "text flow wraps artistic text to a width",
+          [&] {
+              pFirst = PlaceText(L"Words to wrap at an inch", CPoint(10000, 20000));
+              textBounds = pFirst->GetBoundsRect(0);
+              Select({ pFirst });
+          },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_FLOW_ARTISTIC, [](CDialog& dialog) {
+                  dialog.CheckDlgButton(IDC_FLOW_WRAP, BST_CHECKED);
+                  dialog.SetDlgItemText(IDC_FLOW_WIDTH, L"1in");
+                  dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 2);
+                  return IDOK;
+              });
+              Command(ID_TEXT_FLOW);
+          },
+          [&] {
+              const CTextFrameSettings& settings = pFirst->GetTextAtt()->GetSettings();
+              EXPECT_EQ(settings.wrapping, CTextFrameSettings::WrapMeasure);
+              EXPECT_EQ(settings.measure, 72000);
+              EXPECT_EQ(settings.vAlign, 2);
+              // Onto more lines, no wider than the inch.
+              const CRect bounds = pFirst->GetBoundsRect(0);
+              EXPECT_LE(bounds.Width(), 72000);
+              EXPECT_GT(bounds.Height(), textBounds.Height() * 3 / 2);
+          },
+          L"Text Formatting" },
+        { "text flow of text in a shape: indents, scaling and alignment",
+          [&] {
+              pFirst = PlaceWithText(CRect(10000, 10000, 90000, 60000), L"Inside");
+              Select({ pFirst });
+          },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_FLOW_FRAME, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_FLOW_LEFT, L"6pt");
+                  dialog.CheckDlgButton(IDC_FLOW_SCALE, BST_CHECKED);
+                  dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 1);
+                  return IDOK;
+              });
+              Command(ID_TEXT_FLOW);
+          },
+          [&] {
+              const CTextFrameSettings& settings = pFirst->GetTextAtt()->GetSettings();
+              EXPECT_EQ(settings.marginLeft, 6000);
+              EXPECT_EQ(settings.marginRight, 7200) << "shown and read back unchanged";
+              EXPECT_TRUE(settings.scaleWithFrame);
+              EXPECT_EQ(settings.vAlign, 1);
+          },
+          L"Text Formatting" },
         { "edit text replaces the words", text(L"Hello"),
           [] {
               CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {

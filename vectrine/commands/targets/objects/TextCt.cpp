@@ -5,6 +5,8 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/TextRes.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/text/TextFrameArtisticDlg.h"
+#include "dialogs/text/TextFrameDlg.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/defaults/TextAtts.h"
@@ -50,6 +52,8 @@ constexpr UINT kComboApplyKeepFocus = 0x203;
 IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
+    ON_COMMAND(ID_TEXT_FLOW, &CTextCt::OnTextFlow)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_FLOW, &CTextCt::OnUpdateTextFlow)
     ON_COMMAND(ID_CONTEXT_BOLD, &CTextCt::OnBold)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BOLD, &CTextCt::OnUpdateBold)
     ON_COMMAND(ID_CONTEXT_ITALIC, &CTextCt::OnItalic)
@@ -449,4 +453,39 @@ void CTextCt::OnDetachText()
 void CTextCt::OnUpdateDetachText(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(Permits(1));
+}
+
+// --- text flow --------------------------------------------------------------------------------
+
+void CTextCt::OnTextFlow()
+{
+    CSelection* pSelection = GetSelection();
+    CFilledDo* pObject = pSelection != nullptr ? GetSingleFilledDo(pSelection) : nullptr;
+    CTextAtt* pText = pObject != nullptr ? pObject->GetTextAtt() : nullptr;
+    if (pText == nullptr)
+        return;
+    // The dialog starts from the width the text has now; the object keeps
+    // its settings until OK.
+    CTextFrameSettings settings = pText->GetSettings();
+    settings.measure = pText->GetMeasure();
+    int mask = 0;
+    if (dynamic_cast<CArtTextDo*>(pObject) != nullptr) {
+        CTextFrameArtisticDlg dialog(settings, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.FillFrameSettings(settings, mask);
+    } else {
+        CTextFrameDlg dialog(settings, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.FillFrameSettings(settings, mask);
+    }
+    TextAttChanges::ApplyTextFrameChange(*pSelection, settings, mask);
+}
+
+void CTextCt::OnUpdateTextFlow(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    const CFilledDo* pObject = pSelection != nullptr ? GetSingleFilledDo(pSelection) : nullptr;
+    pCmdUI->Enable(pObject != nullptr && pObject->GetTextAtt() != nullptr);
 }
