@@ -60,3 +60,14 @@
 #define IDC_FLOW_RIGHT 3066
 #define IDC_FLOW_BOTTOM 3067
 #define IDS_FLOW_BAD_MEASURE 3068
+
+// Paragraph: the command, its dialog and controls.
+#define ID_TEXT_PARAGRAPH 32929
+#define IDS_ALIGN_LEFT 1595
+#define IDS_ALIGN_RIGHT 1596
+#define IDD_TEXT_PARAGRAPH 3036
+#define IDC_PARA_LEFT 3070
+#define IDC_PARA_RIGHT 3071
+#define IDC_PARA_LEADING 3072
+#define IDC_PARA_ABSOLUTE 3073
+#define IDC_PARA_ALIGN 3074

@@ -11,6 +11,7 @@
 #include "app/VectrineApp.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/text/TextParagraphDlg.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
@@ -348,6 +349,29 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_GT(bounds.Height(), textBounds.Height() * 3 / 2);
           },
           L"Text Formatting" },
+        { "paragraph: indents, leading and alignment", text(L"One\r\nTwo"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_PARA_LEFT, L"6pt");
+                  dialog.SetDlgItemText(IDC_PARA_RIGHT, L"3pt");
+                  dialog.SetDlgItemText(IDC_PARA_LEADING, L"150");
+                  dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 2);
+                  return IDOK;
+              });
+              Command(ID_TEXT_PARAGRAPH);
+          },
+          [&] {
+              for (int para : { 0, 1 }) {
+                  const Story::CParaAtts& atts = StoryOf(pFirst).GetParaAtts(para);
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntLeftIndent), 6000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntRightIndent), 3000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntLeadingType), 0) << para;
+                  EXPECT_DOUBLE_EQ(atts.GetFloat(Story::ParaFloatLeading), 1.5) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntAlign), 2) << para;
+              }
+              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, 2);
+          },
+          L"Text Formatting" },
         { "text flow of text in a shape: indents, scaling and alignment",
           [&] {
               pFirst = PlaceWithText(CRect(10000, 10000, 90000, 60000), L"Inside");
@@ -528,6 +552,38 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
 }
 
 // --- the numbers of the text and curve commands -------------------------------------------
+
+TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughTheLineHeight)
+{
+    // A 10-point line: 120 percent is 12 points, and back.
+    Story::CParaAtts plain;
+    CTextParagraphDlg dialog(Story::CParaAttsRange(plain), 0, 10000);
+    std::vector<CString> shown;
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [&](CDialog& d) {
+        CString text;
+        d.GetDlgItemText(IDC_PARA_LEADING, text);
+        shown.push_back(text);
+        d.SetDlgItemText(IDC_PARA_LEADING, L"120");
+        for (int click = 0; click < 2; ++click) {
+            d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+            d.GetDlgItemText(IDC_PARA_LEADING, text);
+            shown.push_back(text);
+        }
+        return IDCANCEL;
+    });
+    dialog.DoModal();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
+    EXPECT_EQ(shown, (std::vector<CString> { L"100", L"12", L"120" }));
+
+    // An absolute leading of 12.5 units is kept as 13.
+    dialog.m_absolute = TRUE;
+    dialog.m_leading = 0.0125;
+    Kernel::CPtr<Story::CParaAttsDelta> delta(new Story::CParaAttsDelta);
+    dialog.FillParaDelta(*delta);
+    const Kernel::CPtr<Story::CParaAtts> applied(delta->Apply(plain));
+    EXPECT_EQ(applied->GetInt(Story::ParaIntLeading), 13);
+    EXPECT_EQ(applied->GetInt(Story::ParaIntLeadingType), 1);
+}
 
 TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)
 {

@@ -7,6 +7,7 @@
 #include "dialogs/StoryEditor.h"
 #include "dialogs/text/TextFrameArtisticDlg.h"
 #include "dialogs/text/TextFrameDlg.h"
+#include "dialogs/text/TextParagraphDlg.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/defaults/TextAtts.h"
@@ -53,6 +54,8 @@ IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
     ON_COMMAND(ID_TEXT_FLOW, &CTextCt::OnTextFlow)
+    ON_COMMAND(ID_TEXT_PARAGRAPH, &CTextCt::OnParagraph)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_PARAGRAPH, &CTextCt::OnUpdateFormatting)
     ON_UPDATE_COMMAND_UI(ID_TEXT_FLOW, &CTextCt::OnUpdateTextFlow)
     ON_COMMAND(ID_CONTEXT_BOLD, &CTextCt::OnBold)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BOLD, &CTextCt::OnUpdateBold)
@@ -488,4 +491,29 @@ void CTextCt::OnUpdateTextFlow(CCmdUI* pCmdUI)
     CSelection* pSelection = GetSelection();
     const CFilledDo* pObject = pSelection != nullptr ? GetSingleFilledDo(pSelection) : nullptr;
     pCmdUI->Enable(pObject != nullptr && pObject->GetTextAtt() != nullptr);
+}
+
+// --- paragraph --------------------------------------------------------------------------------
+
+void CTextCt::OnParagraph()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
+        return;
+    const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
+    const Story::CGlyphAttsRange& glyphs = atts.GetGlyphRange();
+    const int height = glyphs.IsEmpty() ? 0 : glyphs.GetValues()->GetInt(Story::GlyphIntSize);
+    CTextParagraphDlg dialog(atts.GetParaRange(), atts.GetFrameSettings().artisticAlign, height, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<Story::CParaAttsDelta> delta(new Story::CParaAttsDelta);
+    dialog.FillParaDelta(*delta);
+    m_pDoc->OpenCmdGroup();
+    TextAttChanges::ApplyParaDelta(*pSelection, delta.Get());
+    if (dialog.m_alignment >= 0) {
+        CTextFrameSettings settings;
+        settings.artisticAlign = dialog.m_alignment;
+        TextAttChanges::ApplyTextFrameChange(*pSelection, settings, CTextAtt::MaskArtisticAlign);
+    }
+    m_pDoc->CloseCmdGroup();
 }
