@@ -349,6 +349,30 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_GT(bounds.Height(), textBounds.Height() * 3 / 2);
           },
           L"Text Formatting" },
+        { "character: face in the list's spelling, style, size, spacing, width and angle", text(L"Chars"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_CHAR_FONT, L"dejavu serif");
+                  dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETCURSEL, 3);
+                  dialog.SetDlgItemText(IDC_CHAR_SIZE, L"1in");
+                  dialog.SetDlgItemText(IDC_CHAR_SPACING, L"20");
+                  dialog.SetDlgItemText(IDC_CHAR_WIDTH, L"80");
+                  dialog.SetDlgItemText(IDC_CHAR_ANGLE, L"12.25");
+                  return IDOK;
+              });
+              Command(ID_TEXT_CHARACTER);
+          },
+          [&] {
+              const Story::CGlyphAtts& atts = StoryOf(pFirst).GetGlyphAtts(0);
+              EXPECT_EQ(atts.GetFace(), CString(L"DejaVu Serif"));
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntWeight), 700);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntItalic), 1);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntSize), 72000);
+              EXPECT_DOUBLE_EQ(atts.GetFloat(Story::GlyphFloatLetterSpace), 0.2);
+              EXPECT_DOUBLE_EQ(atts.GetFloat(Story::GlyphFloatWidth), 0.8);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntRotation), 123) << "12.25 degrees, halves upward";
+          },
+          nullptr },
         { "paragraph: indents, leading and alignment", text(L"One\r\nTwo"),
           [] {
               CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [](CDialog& dialog) {
@@ -552,6 +576,29 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
 }
 
 // --- the numbers of the text and curve commands -------------------------------------------
+
+TEST_F(TextPictureCommands, CharacterLeavesWhatTheCharactersDoNotShareAsEachHasIt)
+{
+    CArtTextDo* text = PlaceText(L"Partly bold", CPoint(10000, 20000));
+    Story::CGlyphAttsDelta bold;
+    bold.SetInt(Story::GlyphIntWeight, 700);
+    text->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 6, bold);
+    Select({ text });
+    const int sizeBefore = GlyphInt(text, Story::GlyphIntSize);
+    CString shownStyle = L"?";
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& dialog) {
+        shownStyle.Format(L"%d", static_cast<int>(dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETCURSEL)));
+        dialog.SetDlgItemText(IDC_CHAR_ANGLE, L"90");
+        return IDOK;
+    });
+    Command(ID_TEXT_CHARACTER);
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, {});
+    EXPECT_EQ(shownStyle, CString(L"-1")) << "no style shown for mixed weights";
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntWeight), 400);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), sizeBefore);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntRotation), 900);
+}
 
 TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughTheLineHeight)
 {

@@ -7,6 +7,8 @@
 
 #include <afxdialog.h>
 
+#include <cmath>
+
 namespace TextFlowControls {
 
 void FillVAlignList(CComboBox& list, int vAlign)
@@ -40,6 +42,13 @@ void DDX_Measure(CDataExchange* pDX, int id, double& value)
         pDX->Fail();
     }
     value = parsed;
+}
+
+CString FormatNumber(double value)
+{
+    CString text;
+    text.Format(L"%g", std::round(value * 100.0) / 100.0);
+    return text;
 }
 
 } // namespace TextFlowControls

@@ -1,6 +1,6 @@
-// The controls the two Text Flow dialogs share: the vertical alignment list
-// (its index is the alignment, none chosen for mixed) and measures shown and
-// typed in the current unit.
+// The controls the text dialogs share: the vertical alignment list (its
+// index is the alignment, none chosen for mixed), measures shown and typed
+// in the current unit, and plain numbers shown to two decimals at most.
 #pragma once
 
 #include <afxwin.h>
@@ -13,5 +13,6 @@ int GetVAlign(const CComboBox& list);
 // A measure in document units, exchanged as text in the current unit (a unit
 // may be typed); text that is no measurement fails the exchange.
 void DDX_Measure(CDataExchange* pDX, int id, double& value);
+CString FormatNumber(double value);
 
 } // namespace TextFlowControls

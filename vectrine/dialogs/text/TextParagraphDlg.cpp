@@ -14,13 +14,6 @@ namespace {
 
 constexpr double kUnitsPerPoint = 1000.0;
 
-CString Number(double value)
-{
-    CString text;
-    text.Format(L"%g", std::round(value * 100.0) / 100.0);
-    return text;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTextParagraphDlg, CAnsweredDialog)
@@ -47,7 +40,7 @@ void CTextParagraphDlg::OnControlsReady()
     for (UINT id : { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY })
         pList->AddString(QCResString(id));
     pList->SetCurSel(m_alignment >= 0 && m_alignment <= 3 ? m_alignment : -1);
-    SetDlgItemText(IDC_PARA_LEADING, Number(m_leading));
+    SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(m_leading));
 }
 
 void CTextParagraphDlg::DoDataExchange(CDataExchange* pDX)
@@ -73,7 +66,7 @@ void CTextParagraphDlg::OnAbsolute()
     m_absolute = IsDlgButtonChecked(IDC_PARA_ABSOLUTE) == BST_CHECKED ? TRUE : FALSE;
     const double converted = m_absolute ? m_referenceHeight * value * 0.01 / kUnitsPerPoint
                                         : value * kUnitsPerPoint * 100.0 / m_referenceHeight;
-    SetDlgItemText(IDC_PARA_LEADING, Number(converted));
+    SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(converted));
 }
 
 void CTextParagraphDlg::FillParaDelta(Story::CParaAttsDelta& delta) const

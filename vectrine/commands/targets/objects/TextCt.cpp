@@ -5,6 +5,7 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/TextRes.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/text/TextCharacterDlg.h"
 #include "dialogs/text/TextFrameArtisticDlg.h"
 #include "dialogs/text/TextFrameDlg.h"
 #include "dialogs/text/TextParagraphDlg.h"
@@ -55,6 +56,8 @@ IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
     ON_COMMAND(ID_TEXT_FLOW, &CTextCt::OnTextFlow)
     ON_COMMAND(ID_TEXT_PARAGRAPH, &CTextCt::OnParagraph)
+    ON_COMMAND(ID_TEXT_CHARACTER, &CTextCt::OnCharacter)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_CHARACTER, &CTextCt::OnUpdateFormatting)
     ON_UPDATE_COMMAND_UI(ID_TEXT_PARAGRAPH, &CTextCt::OnUpdateFormatting)
     ON_UPDATE_COMMAND_UI(ID_TEXT_FLOW, &CTextCt::OnUpdateTextFlow)
     ON_COMMAND(ID_CONTEXT_BOLD, &CTextCt::OnBold)
@@ -516,4 +519,21 @@ void CTextCt::OnParagraph()
         TextAttChanges::ApplyTextFrameChange(*pSelection, settings, CTextAtt::MaskArtisticAlign);
     }
     m_pDoc->CloseCmdGroup();
+}
+
+// --- character --------------------------------------------------------------------------------
+
+void CTextCt::OnCharacter()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
+        return;
+    const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
+    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    dialog.FillDelta(*delta);
+    if (!delta->IsEmpty())
+        TextAttChanges::ApplyGlyphDelta(*pSelection, delta.Get());
 }
