@@ -11,6 +11,7 @@
 #include "app/VectrineApp.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/objects/ImagePropertiesDlg.h"
 #include "dialogs/text/TextParagraphDlg.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/objects/TextCt.h"
@@ -832,6 +833,68 @@ TEST_F(TextPictureCommands, BrightnessAndContrastStepByFiveAndStopAtTheLimits)
     Select({ darker });
     Command(ID_PICTURE_LESS_BRIGHTNESS);
     EXPECT_EQ(BrightnessContrast(darker), std::make_pair(-100, 0));
+}
+
+TEST(PictureProperties, SizesAreBytesKilobytesOrMegabytes)
+{
+    const std::pair<ULONGLONG, const wchar_t*> cases[] = {
+        { 1023, L"1023 bytes" }, { 1024, L"1 KB" }, { 1048575, L"1023 KB" }, { 1048576, L"1.00 MB" },
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(CImagePropertiesDlg::SizeText(bytes), CString(text)) << bytes;
+}
+
+TEST_F(TextPictureCommands, PicturePropertiesTellTheFileOrMemoryAndThePlacedDimensions)
+{
+    // 16 x 8 pixels at 96 dpi are 12000 x 6000 units; placed at half that.
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 6000, 3000));
+    auto texts = [&] {
+        std::vector<CString> all;
+        for (const CImagePropertiesDlg::Line& line : CImagePropertiesDlg::Describe(*picture))
+            all.push_back(CString(L' ', 2 * line.depth) + line.text);
+        return all;
+    };
+    auto has = [](const std::vector<CString>& all, const wchar_t* text) {
+        return std::find(all.begin(), all.end(), CString(text)) != all.end();
+    };
+    std::vector<CString> lines = texts();
+    EXPECT_TRUE(has(lines, L"  Size : 512 bytes (Memory)")) << "held in the document";
+    const auto placed = std::find(lines.begin(), lines.end(), CString(L"  Placed Dimensions"));
+    ASSERT_NE(placed, lines.end());
+    const std::vector<CString> halved(placed + 1, placed + 5);
+    EXPECT_EQ(halved, (std::vector<CString> { L"    Width : 8px", L"    Height : 4px", L"    X Resolution : 192dpi",
+                                              L"    Y Resolution : 192dpi" }));
+    EXPECT_TRUE(has(lines, L"    Width : 16px")) << "native";
+
+    // Named by a file that is there: its path, size and dates.
+    const std::filesystem::path file = s_world.root / "placed.png";
+    ASSERT_TRUE(MakeBitmap(16, 8)->Save(file.wstring().c_str()));
+    picture->GetBitmapResource()->SetFileName(file.wstring().c_str());
+    lines = texts();
+    EXPECT_TRUE(has(lines, (L"  Name : placed.png")));
+    EXPECT_TRUE(has(lines, (L"  Path : " + file.wstring()).c_str()));
+    EXPECT_TRUE(has(lines, L"  Date Information"));
+
+    // The command shows them in the tree, File Details first.
+    Select({ picture });
+    EXPECT_TRUE(State(ID_PICTURE_PROPERTIES).first);
+    CString firstRoot;
+    CAnsweredDialog::SetAnswer(IDD_IMAGE_PROPERTIES, [&](CDialog& dialog) {
+        const auto root = static_cast<LPARAM>(
+            dialog.SendDlgItemMessage(IDC_IMAGE_PROPERTIES_TREE, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        wchar_t text[64] = {};
+        TVITEMW item {};
+        item.mask = TVIF_TEXT;
+        item.hItem = reinterpret_cast<HTREEITEM>(root);
+        item.pszText = text;
+        item.cchTextMax = 64;
+        dialog.SendDlgItemMessage(IDC_IMAGE_PROPERTIES_TREE, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        firstRoot = text;
+        return IDCANCEL;
+    });
+    Command(ID_PICTURE_PROPERTIES);
+    CAnsweredDialog::SetAnswer(IDD_IMAGE_PROPERTIES, {});
+    EXPECT_EQ(firstRoot, CString(L"File Details"));
 }
 
 TEST_F(TextPictureCommands, AutoLevelAppendsItsLevelsToThePicturesAdjustments)

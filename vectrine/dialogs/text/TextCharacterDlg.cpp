@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -29,13 +30,19 @@ bool ReadNumber(const CString& text, double& value)
     return end != nullptr && *end == L'\0' && std::isfinite(value);
 }
 
+// The list of faces, talked to by messages.
+LRESULT SendToFaces(CWnd& dialog, UINT message, WPARAM wParam, LPCWSTR text)
+{
+    return dialog.SendDlgItemMessage(IDC_CHAR_FONT, message, wParam, reinterpret_cast<LPARAM>(text));
+}
+
 int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPARAM lParam)
 {
-    auto* pList = reinterpret_cast<CComboBox*>(lParam);
+    auto& dialog = *reinterpret_cast<CWnd*>(lParam);
     // The faces the text engine draws: TrueType, no vertical variants.
     if ((type & TRUETYPE_FONTTYPE) != 0 && pFont->lfFaceName[0] != L'@' &&
-        pList->FindStringExact(-1, pFont->lfFaceName) == CB_ERR)
-        pList->AddString(pFont->lfFaceName);
+        SendToFaces(dialog, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), pFont->lfFaceName) == CB_ERR)
+        SendToFaces(dialog, CB_ADDSTRING, 0, pFont->lfFaceName);
     return 1;
 }
 
@@ -64,20 +71,17 @@ CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* 
 
 void CTextCharacterDlg::FillFaces()
 {
-    auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_CHAR_FONT));
     CClientDC screen(static_cast<CWnd*>(nullptr));
     LOGFONTW font {};
     font.lfCharSet = DEFAULT_CHARSET;
-    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &font, AddFace, reinterpret_cast<LPARAM>(pList), 0);
+    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &font, AddFace, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)), 0);
 }
 
 void CTextCharacterDlg::OnControlsReady()
 {
     FillFaces();
-    auto* pStyles = static_cast<CComboBox*>(GetDlgItem(IDC_CHAR_STYLE));
-    for (UINT id : { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC })
-        pStyles->AddString(QCResString(id));
-    pStyles->SetCurSel(m_style);
+    TextFlowControls::FillList(*this, IDC_CHAR_STYLE,
+                               { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC }, m_style);
 }
 
 void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
@@ -90,13 +94,17 @@ void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_CHAR_ANGLE, m_angle);
     if (!pDX->m_bSaveAndValidate)
         return;
-    m_style = static_cast<CComboBox*>(GetDlgItem(IDC_CHAR_STYLE))->GetCurSel();
+    m_style = TextFlowControls::GetChoice(*this, IDC_CHAR_STYLE);
     m_face.Trim();
     // A listed face typed in another case takes the list's spelling.
-    auto* pFaces = static_cast<CComboBox*>(GetDlgItem(IDC_CHAR_FONT));
-    const int listed = m_face.IsEmpty() ? CB_ERR : pFaces->FindStringExact(-1, m_face);
-    if (listed != CB_ERR)
-        pFaces->GetLBText(listed, m_face);
+    const LRESULT listed =
+        m_face.IsEmpty() ? CB_ERR : SendToFaces(*this, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), m_face.GetString());
+    const LRESULT length = listed == CB_ERR ? CB_ERR : SendToFaces(*this, CB_GETLBTEXTLEN, listed, nullptr);
+    if (length != CB_ERR) {
+        std::vector<wchar_t> spelling(static_cast<size_t>(length) + 1);
+        SendDlgItemMessage(IDC_CHAR_FONT, CB_GETLBTEXT, listed, reinterpret_cast<LPARAM>(spelling.data()));
+        m_face = spelling.data();
+    }
     // Each box that is not empty must hold a value in its range.
     bool ok = true;
     if (!CString(m_size).Trim().IsEmpty()) {

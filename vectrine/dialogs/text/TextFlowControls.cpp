@@ -11,14 +11,22 @@
 
 namespace TextFlowControls {
 
-void FillVAlignList(CComboBox& list, int vAlign)
+void FillList(CWnd& dialog, int id, std::initializer_list<UINT> strings, int index)
 {
-    for (UINT id : { IDS_FLOW_TOP, IDS_FLOW_CENTRE, IDS_FLOW_BOTTOM, IDS_FLOW_JUSTIFY })
-        list.AddString(QCResString(id));
-    list.SetCurSel(vAlign >= 0 && vAlign <= 3 ? vAlign : -1);
+    for (UINT string : strings) {
+        const CString text = QCResString(string);
+        dialog.SendDlgItemMessage(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+    }
+    const bool inRange = index >= 0 && index < static_cast<int>(strings.size());
+    dialog.SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(inRange ? index : -1), 0);
 }
 
-int GetVAlign(const CComboBox& list) { return list.GetCurSel(); }
+void FillVAlignList(CWnd& dialog, int id, int vAlign)
+{
+    FillList(dialog, id, { IDS_FLOW_TOP, IDS_FLOW_CENTRE, IDS_FLOW_BOTTOM, IDS_FLOW_JUSTIFY }, vAlign);
+}
+
+int GetChoice(CWnd& dialog, int id) { return static_cast<int>(dialog.SendDlgItemMessage(id, CB_GETCURSEL, 0, 0)); }
 
 void DDX_Measure(CDataExchange* pDX, int id, double& value)
 {

@@ -15,8 +15,7 @@ CTextFrameArtisticDlg::CTextFrameArtisticDlg(const CTextFrameSettings& settings,
 
 void CTextFrameArtisticDlg::OnControlsReady()
 {
-    auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_FLOW_VALIGN));
-    TextFlowControls::FillVAlignList(*pList, m_vAlign);
+    TextFlowControls::FillVAlignList(*this, IDC_FLOW_VALIGN, m_vAlign);
 }
 
 void CTextFrameArtisticDlg::DoDataExchange(CDataExchange* pDX)
@@ -25,7 +24,7 @@ void CTextFrameArtisticDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_FLOW_WRAP, m_wrap);
     TextFlowControls::DDX_Measure(pDX, IDC_FLOW_WIDTH, m_width);
     if (pDX->m_bSaveAndValidate)
-        m_vAlign = TextFlowControls::GetVAlign(*static_cast<CComboBox*>(GetDlgItem(IDC_FLOW_VALIGN)));
+        m_vAlign = TextFlowControls::GetChoice(*this, IDC_FLOW_VALIGN);
 }
 
 void CTextFrameArtisticDlg::FillFrameSettings(CTextFrameSettings& settings, int& mask) const

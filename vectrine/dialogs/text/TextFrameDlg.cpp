@@ -13,8 +13,7 @@ CTextFrameDlg::CTextFrameDlg(const CTextFrameSettings& settings, CWnd* pParent)
 
 void CTextFrameDlg::OnControlsReady()
 {
-    auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_FLOW_VALIGN));
-    TextFlowControls::FillVAlignList(*pList, m_vAlign);
+    TextFlowControls::FillVAlignList(*this, IDC_FLOW_VALIGN, m_vAlign);
 }
 
 void CTextFrameDlg::DoDataExchange(CDataExchange* pDX)
@@ -26,7 +25,7 @@ void CTextFrameDlg::DoDataExchange(CDataExchange* pDX)
     TextFlowControls::DDX_Measure(pDX, IDC_FLOW_BOTTOM, m_bottom);
     DDX_Check(pDX, IDC_FLOW_SCALE, m_scale);
     if (pDX->m_bSaveAndValidate)
-        m_vAlign = TextFlowControls::GetVAlign(*static_cast<CComboBox*>(GetDlgItem(IDC_FLOW_VALIGN)));
+        m_vAlign = TextFlowControls::GetChoice(*this, IDC_FLOW_VALIGN);
 }
 
 void CTextFrameDlg::FillFrameSettings(CTextFrameSettings& settings, int& mask) const

@@ -3,7 +3,6 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "dialogs/text/TextFlowControls.h"
 
-#include <Common/ResString.h>
 #include <Story/ParaAtts.h>
 
 #include <algorithm>
@@ -36,10 +35,8 @@ CTextParagraphDlg::CTextParagraphDlg(const Story::CParaAttsRange& range, int ali
 
 void CTextParagraphDlg::OnControlsReady()
 {
-    auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_PARA_ALIGN));
-    for (UINT id : { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY })
-        pList->AddString(QCResString(id));
-    pList->SetCurSel(m_alignment >= 0 && m_alignment <= 3 ? m_alignment : -1);
+    TextFlowControls::FillList(*this, IDC_PARA_ALIGN, { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY },
+                               m_alignment);
     SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(m_leading));
 }
 
@@ -52,7 +49,7 @@ void CTextParagraphDlg::DoDataExchange(CDataExchange* pDX)
     if (pDX->m_bSaveAndValidate) {
         DDX_Text(pDX, IDC_PARA_LEADING, m_leading);
         DDV_MinMaxDouble(pDX, m_leading, 0.0, 100000.0);
-        m_alignment = static_cast<CComboBox*>(GetDlgItem(IDC_PARA_ALIGN))->GetCurSel();
+        m_alignment = TextFlowControls::GetChoice(*this, IDC_PARA_ALIGN);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "commands/targets/objects/BitmapCt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
+#include "dialogs/objects/ImagePropertiesDlg.h"
 #include "importexport/FilterRegistry.h"
 #include "importexport/LoadGdiFile.h"
 #include "model/commands/CmdAdjustImage.h"
@@ -45,6 +46,8 @@ BEGIN_MESSAGE_MAP(CBitmapCt, CBaseCt)
     ON_COMMAND(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnAutoLevel)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnUpdateAutoLevel)
     ON_COMMAND(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnAutoContrast)
+    ON_COMMAND(ID_PICTURE_PROPERTIES, &CBitmapCt::OnProperties)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_PROPERTIES, &CBitmapCt::OnUpdateProperties)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnUpdateAutoLevel)
 END_MESSAGE_MAP()
 
@@ -198,4 +201,26 @@ void CBitmapCt::OnUpdateAutoLevel(CCmdUI* pCmdUI)
     const CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
     pCmdUI->Enable(pPicture != nullptr && pPicture->GetBitmapResource() != nullptr
                    && pPicture->GetBitmapResource()->GetBitmap() != nullptr);
+}
+
+// --- properties -------------------------------------------------------------------------------
+
+void CBitmapCt::OnProperties()
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture =
+        pSelection != nullptr && IsSingleObject() ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    if (pPicture == nullptr || pPicture->GetBitmapResource() == nullptr)
+        return;
+    CImagePropertiesDlg dialog(*pPicture, AfxGetMainWnd());
+    dialog.DoModal();
+}
+
+void CBitmapCt::OnUpdateProperties(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture =
+        pSelection != nullptr && IsSingleObject() ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    pCmdUI->Enable(pPicture != nullptr && pPicture->GetBitmapResource() != nullptr &&
+                   pPicture->GetBitmapResource()->GetBitmap() != nullptr);
 }

@@ -41,5 +41,7 @@ protected:
     afx_msg void OnAutoLevel();
     afx_msg void OnAutoContrast();
     afx_msg void OnUpdateAutoLevel(CCmdUI* pCmdUI);
+    afx_msg void OnProperties();
+    afx_msg void OnUpdateProperties(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };
