@@ -546,6 +546,26 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                         nullptr);
           },
           L"Adjust Image" },
+        { "image adjustments: automatic contrast, then brightness and contrast", picture,
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, [](CDialog& dialog) {
+                  dialog.SendDlgItemMessage(IDC_ADJUST_AUTO_CONTRAST, BM_CLICK);
+                  dialog.SetDlgItemText(IDC_ADJUST_BRIGHTNESS, L"10");
+                  dialog.SetDlgItemText(IDC_ADJUST_CONTRAST, L"-20");
+                  dialog.SendDlgItemMessage(IDC_ADJUST_BRIGHTNESS_CONTRAST, BM_CLICK);
+                  return IDOK;
+              });
+              Command(ID_PICTURE_ADJUSTMENTS);
+          },
+          [&] {
+              const auto* pList =
+                  dynamic_cast<const CCompositeFilterParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments());
+              ASSERT_NE(pList, nullptr);
+              ASSERT_EQ(pList->GetCount(), 2);
+              EXPECT_TRUE(pList->GetAt(0)->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+              EXPECT_TRUE(pList->GetAt(1)->IsEqual(CBrightnessContrastParams(10, -20)));
+          },
+          L"Adjust Image" },
         { "auto contrast", picture, [] { Command(ID_PICTURE_AUTO_CONTRAST); },
           [&] {
               // The grey ramp's brightness runs from 60 to 160.
@@ -895,6 +915,44 @@ TEST_F(TextPictureCommands, PicturePropertiesTellTheFileOrMemoryAndThePlacedDime
     Command(ID_PICTURE_PROPERTIES);
     CAnsweredDialog::SetAnswer(IDD_IMAGE_PROPERTIES, {});
     EXPECT_EQ(firstRoot, CString(L"File Details"));
+}
+
+TEST_F(TextPictureCommands, ImageAdjustmentsDeleteTheChosenEntryAndChangeNothingOnCancelOrTheSameList)
+{
+    auto* pList = new CCompositeFilterParams;
+    pList->Add(new CBrightnessContrastParams(10, 20));
+    pList->Add(new CLevelsParams(10, 200, 1.0, 0, 255));
+    const std::unique_ptr<CFilterParams> present(pList);
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000), present.get());
+    Select({ picture });
+    const int steps = doc->GetCmdStack().UndoSize();
+    std::vector<CString> shown;
+    auto answer = [&](int button, std::function<void(CDialog&)> act) {
+        CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, [&shown, button, act](CDialog& dialog) {
+            wchar_t text[64] = {};
+            for (int i = 0; i < static_cast<int>(dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_GETCOUNT)); ++i) {
+                dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+                shown.push_back(text);
+            }
+            act(dialog);
+            return button;
+        });
+        Command(ID_PICTURE_ADJUSTMENTS);
+        CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, {});
+    };
+    auto deleteFirst = [](CDialog& dialog) {
+        dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_SETCURSEL, 0);
+        dialog.SendDlgItemMessage(IDC_ADJUST_DELETE, BM_CLICK);
+    };
+    answer(IDCANCEL, deleteFirst);
+    EXPECT_EQ(shown, (std::vector<CString> { L"Brightness 10, Contrast 20", L"Levels" }));
+    answer(IDOK, [](CDialog&) {});
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps) << "cancelled, then the same list: no step";
+    answer(IDOK, deleteFirst);
+    const auto* pLevels = dynamic_cast<const CLevelsParams*>(picture->GetAdjustments());
+    ASSERT_NE(pLevels, nullptr) << "one entry left stands alone";
+    EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(10, 200, 1.0, 0, 255)));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1);
 }
 
 TEST_F(TextPictureCommands, AutoLevelAppendsItsLevelsToThePicturesAdjustments)

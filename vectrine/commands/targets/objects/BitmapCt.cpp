@@ -1,6 +1,7 @@
 #include "commands/targets/objects/BitmapCt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
+#include "dialogs/objects/ImageAdjustmentsDlg.h"
 #include "dialogs/objects/ImagePropertiesDlg.h"
 #include "importexport/FilterRegistry.h"
 #include "importexport/LoadGdiFile.h"
@@ -47,6 +48,8 @@ BEGIN_MESSAGE_MAP(CBitmapCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnUpdateAutoLevel)
     ON_COMMAND(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnAutoContrast)
     ON_COMMAND(ID_PICTURE_PROPERTIES, &CBitmapCt::OnProperties)
+    ON_COMMAND(ID_PICTURE_ADJUSTMENTS, &CBitmapCt::OnImageAdjustments)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_ADJUSTMENTS, &CBitmapCt::OnUpdateAutoLevel)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_PROPERTIES, &CBitmapCt::OnUpdateProperties)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnUpdateAutoLevel)
 END_MESSAGE_MAP()
@@ -223,4 +226,23 @@ void CBitmapCt::OnUpdateProperties(CCmdUI* pCmdUI)
         pSelection != nullptr && IsSingleObject() ? GetSingleNewBitmapDo(pSelection) : nullptr;
     pCmdUI->Enable(pPicture != nullptr && pPicture->GetBitmapResource() != nullptr &&
                    pPicture->GetBitmapResource()->GetBitmap() != nullptr);
+}
+
+// --- image adjustments ------------------------------------------------------------------------
+
+void CBitmapCt::OnImageAdjustments()
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    if (m_pDoc == nullptr || pPicture == nullptr || pPicture->GetBitmapResource() == nullptr)
+        return;
+    CImageAdjustmentsDlg dialog(*pPicture, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::unique_ptr<CFilterParams> list(dialog.MakeList());
+    const CFilterParams* pPresent = pPicture->GetAdjustments();
+    // The same list again changes nothing and leaves no step.
+    if (list == nullptr ? pPresent == nullptr : pPresent != nullptr && list->IsEqual(*pPresent))
+        return;
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdAdjustImage(list.get())));
 }

@@ -42,6 +42,7 @@ protected:
     afx_msg void OnAutoContrast();
     afx_msg void OnUpdateAutoLevel(CCmdUI* pCmdUI);
     afx_msg void OnProperties();
+    afx_msg void OnImageAdjustments();
     afx_msg void OnUpdateProperties(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };
