@@ -11,9 +11,8 @@ the preferences, as a user would)."""
 from desktop import FlowFailed, check, wait_for
 from flows_curves import changed, drag, stroke
 import flows_curves as curves
+import flows_studio as studio
 from flows_pointer import boxes
-
-STUDIO_WIDTH = 250
 
 
 def shot(d, name):
@@ -83,16 +82,20 @@ def flow_commands_build_and_undo(d):
             d.xdotool("sleep", "0.5")
         raise FlowFailed("nothing changed on screen after " + what)
 
-    main_x, _, main_w, _ = d.geometry(d.main)
-    studio = main_x + main_w - STUDIO_WIDTH
+    # The studio's second shed (Brushes, Swatches, Effects, Gallery), found by its tab strip.
+    main_x, main_y, main_w, _ = d.geometry(d.main)
+    shed_left = main_x + main_w - studio.COLUMN
+    tops = studio.strips(d, empty)
+    check(len(tops) >= 2, "the studio's sheds are not where they start: %s" % tops)
+    shed_top = main_y + tops[1]
 
     def gradient_swatch():
         """Clicks the Swatches tab, its gradients button and the first gradient (after the none swatch)."""
-        d.click(studio + 96, 322)
+        d.click(shed_left + 92, shed_top + 10)
         settle(d)
-        d.click(studio + 190, 349)
+        d.click(shed_left + 186, shed_top + 37)
         settle(d)
-        d.click(studio + 38, 378)
+        d.click(shed_left + 34, shed_top + 66)
 
     # 1. A rectangle given the gradient gallery's linear fill, shown in its editor.
     a = page.box(0.1, 0.06, 0.45, 0.24)
