@@ -31,10 +31,21 @@ def settle(d):
     d.xdotool("sleep", "0.4")
 
 
-def dialog(d, title, picture, *inputs):
-    """Waits for a dialog, takes its picture, types into it (keys, or text after "=") and waits
-    for it to go."""
-    d.wait_window("^%s$" % title, timeout=20)
+def dialog(d, menu, title, picture, *inputs, prepare=None):
+    """Opens a dialog from a menu path, takes its picture, types into it (keys, or text after "=")
+    and waits for it to go. A loaded machine can lose the menu's keys, or the drag that prepare
+    does (a selection the command needs): both are done again."""
+    for attempt in range(3):
+        if prepare:
+            prepare()
+        d.menu(*menu)
+        try:
+            d.wait_window("^%s$" % title, timeout=15)
+            break
+        except FlowFailed:
+            if attempt == 2:
+                raise
+            d.keys("Escape", "Escape")
     d.wait_active("^%s$" % title)
     d.xdotool("sleep", "0.3")
     d.picture("commands-" + picture)
@@ -72,15 +83,28 @@ def flow_commands_build_and_undo(d):
     whole = (page.x, page.y, page.w, page.h)
     pictures = [empty]
 
-    def step(name, what, box=whole, least=20):
-        # A loaded machine can show the change late: look again a few times.
-        for _ in range(8):
-            picture = shot(d, name)
-            if changed(d, pictures[-1], picture, box) > least:
-                pictures.append(picture)
-                return picture
-            d.xdotool("sleep", "0.5")
+    def step(name, what, box=whole, least=20, again=None):
+        """Waits for the page to change within box and keeps the picture. A loaded machine shows a
+        change late, and can lose a drag or keys that came before a tool or menu was ready: again,
+        when given, does the action once more when nothing changed."""
+        for attempt in range(3 if again else 1):
+            if attempt:
+                again()
+                settle(d)
+            for _ in range(6):
+                picture = shot(d, name)
+                if changed(d, pictures[-1], picture, box) > least:
+                    pictures.append(picture)
+                    return picture
+                d.xdotool("sleep", "0.5")
         raise FlowFailed("nothing changed on screen after " + what)
+
+    def shape(box):
+        """A rectangle dragged out with the QuickShape tool over box."""
+        d.menu("&Tools", "&QuickShape Tool")
+        settle(d)
+        drag(d, box[:2], (box[0] + box[2], box[1] + box[3]))
+        settle(d)
 
     # The studio's second shed (Brushes, Swatches, Effects, Gallery), found by its tab strip.
     main_x, main_y, main_w, _ = d.geometry(d.main)
@@ -99,93 +123,90 @@ def flow_commands_build_and_undo(d):
 
     # 1. A rectangle given the gradient gallery's linear fill, shown in its editor.
     a = page.box(0.1, 0.06, 0.45, 0.24)
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, a[:2], (a[0] + a[2], a[1] + a[3]))
-    settle(d)
-    step("01-rectangle", "the QuickShape drag")
+    shape(a)
+    step("01-rectangle", "the QuickShape drag", again=lambda: shape(a))
     gradient_swatch()
     settle(d)
-    step("03-linear-fill", "the gradient swatch", a)
-    d.menu("F&ormat", "&Fill...")
-    dialog(d, "Gradient Fill Editor", "04-gradient-editor", "Return")
+    step("03-linear-fill", "the gradient swatch", a, again=gradient_swatch)
+    dialog(d, ("F&ormat", "&Fill..."), "Gradient Fill Editor", "04-gradient-editor", "Return")
     settle(d)
 
     # 2. Half transparent.
-    d.menu("F&ormat", "&Transparency...")
-    dialog(d, "Transparency", "05-transparency-dialog", "ctrl+a", "=50", "Return")
+    dialog(d, ("F&ormat", "&Transparency..."), "Transparency", "05-transparency-dialog", "ctrl+a", "=50", "Return")
     settle(d)
     step("05-transparency-half", "the transparency", a)
 
     # 3. A drop shadow.
-    d.menu("F&ormat", "Filter &Effects...")
-    dialog(d, "Filter Effects", "06-filter-effects", "space", "Return")
+    dialog(d, ("F&ormat", "Filter &Effects..."), "Filter Effects", "06-filter-effects", "space", "Return")
     settle(d)
     step("07-drop-shadow", "the drop shadow")
 
     # 4. An outside contour round it.
-    d.menu("&Tools", "Create Conto&ur...")
-    dialog(d, "Create Contour", "08-contour-dialog", "Return")
+    dialog(d, ("&Tools", "Create Conto&ur..."), "Create Contour", "08-contour-dialog", "Return")
     settle(d)
     step("09-contour", "the contour")
 
     # 5. A paintbrush stroke across the page's top right.
-    d.menu("&Tools", "Paint&brush Tool")
-    settle(d)
     wave = [page.at(0.55 + 0.02 * i, 0.08 + 0.05 * (i % 3)) for i in range(18)]
-    stroke(d, wave)
-    settle(d)
-    step("10-brush-stroke", "the brush stroke")
+
+    def brush():
+        d.menu("&Tools", "Paint&brush Tool")
+        settle(d)
+        stroke(d, wave)
+        settle(d)
+    brush()
+    step("10-brush-stroke", "the brush stroke", again=brush)
 
     # 6. Text typed on the page, then fitted to a curve.
-    d.menu("&Tools", "Te&xt Tool")
-    settle(d)
-    d.click(*page.at(0.15, 0.42))
-    settle(d)
-    d.type_text("Vectrine")
-    settle(d)
-    step("11-text", "typing the text")
+    def text():
+        d.menu("&Tools", "Te&xt Tool")
+        settle(d)
+        d.click(*page.at(0.15, 0.42))
+        settle(d)
+        d.type_text("Vectrine")
+        settle(d)
+    text()
+    step("11-text", "typing the text", again=text)
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
     d.keys("Escape")
     d.click(*page.at(0.2, 0.42))
     settle(d)
-    text = shot(d, "12-text-selected")
+    selected = shot(d, "12-text-selected")
     # A preset path down the Curve Text menu (past Fit and Straighten): an arch or an oval,
     # whether or not the keys stop on the disabled Straighten.
-    d.menu("&Arrange", "Curve Te&xt")
-    d.keys("Down", "Down", "Down", "Down", "Return")
-    settle(d)
-    pictures.append(text)
-    step("13-text-on-curve", "putting the text on a curve", least=200)
+    def curve_text():
+        d.menu("&Arrange", "Curve Te&xt")
+        d.keys("Down", "Down", "Down", "Down", "Return")
+        settle(d)
+    curve_text()
+    pictures.append(selected)
+    step("13-text-on-curve", "putting the text on a curve", least=200, again=curve_text)
 
     # 7. A second rectangle with a predefined envelope.
     b = page.box(0.6, 0.38, 0.9, 0.52)
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, b[:2], (b[0] + b[2], b[1] + b[3]))
-    settle(d)
-    step("14-second-rectangle", "the second rectangle")
-    d.menu("&Arrange", "&Envelope")
-    d.keys("Down", "Down", "Down", "Down", "Down", "Down", "Return")
-    settle(d)
-    step("15-envelope", "the envelope", b)
+    shape(b)
+    step("14-second-rectangle", "the second rectangle", again=lambda: shape(b))
+
+    def envelope():
+        d.menu("&Arrange", "&Envelope")
+        d.keys("Down", "Down", "Down", "Down", "Down", "Down", "Return")
+        settle(d)
+    envelope()
+    step("15-envelope", "the envelope", b, again=envelope)
 
     # 8. A small and a larger square, blended in four steps.
     c = page.box(0.1, 0.66, 0.2, 0.74)
     e = page.box(0.75, 0.82, 0.9, 0.92)
-    for box in (c, e):
-        d.menu("&Tools", "&QuickShape Tool")
+    for n, box in enumerate((c, e)):
+        shape(box)
+        step("16-square-%d" % (n + 1), "a square", again=lambda: shape(box))
+    def marquee():
+        d.menu("&Tools", "&Pointer Tool")
         settle(d)
-        drag(d, box[:2], (box[0] + box[2], box[1] + box[3]))
+        drag(d, page.at(0.04, 0.62), page.at(0.96, 0.96))
         settle(d)
-    step("16-two-squares", "the two squares")
-    d.menu("&Tools", "&Pointer Tool")
-    settle(d)
-    drag(d, page.at(0.04, 0.62), page.at(0.96, 0.96))
-    settle(d)
-    d.menu("&Arrange", "Blen&d...")
-    dialog(d, "Blend", "17-blend-dialog", "ctrl+a", "=4", "Return")
+    dialog(d, ("&Arrange", "Blen&d..."), "Blend", "17-blend-dialog", "ctrl+a", "=4", "Return", prepare=marquee)
     settle(d)
     step("18-blend", "the blend")
 
