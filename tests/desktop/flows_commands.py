@@ -8,7 +8,7 @@ second rectangle gets an envelope (Arrange > Envelope); two squares are blended
 walks back to the empty page (the undo levels raised from their default of eight in
 the preferences, as a user would)."""
 
-from desktop import FlowFailed, check, wait_for
+from desktop import FlowFailed, check
 from flows_curves import changed, drag, stroke
 import flows_curves as curves
 import flows_studio as studio

@@ -759,6 +759,20 @@ TEST_F(ShapeEdit, EnvelopePresetsNeedOneObjectAndCurveTextFollowsTheWizardSettin
     CPreferences::Wizards().SetCurveTextWizard(wizard);
 }
 
+TEST_F(ShapeEdit, TextOnAPathTakesTheBoundsItIsGiven)
+{
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    Command(ID_CURVE_TEXT_FIT);
+    auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
+    ASSERT_NE(pOnCurve, nullptr);
+    const CRect wanted(200000, 100000, 260000, 140000);
+    pOnCurve->SetBounds(wanted);
+    const CRect bounds = pOnCurve->GetBoundsRect(0);
+    for (const auto& [got, want] : { std::pair { bounds.left, wanted.left }, std::pair { bounds.top, wanted.top },
+                                     std::pair { bounds.right, wanted.right }, std::pair { bounds.bottom, wanted.bottom } })
+        EXPECT_NEAR(got, want, 2) << bounds.left << ' ' << bounds.top << ' ' << bounds.right << ' ' << bounds.bottom;
+}
+
 TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
 {
     Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
