@@ -8,6 +8,7 @@
 #include <Raster/CompositeFilterParams.h>
 #include <Raster/EffectFilter.h>
 #include <Raster/EffectFilterProgress.h>
+#include <Raster/LevelsEffect.h>
 #include <Raster/LevelsParams.h>
 #include <Raster/RedEyeParams.h>
 #include <TestSupport/ArchiveBytes.h>
@@ -78,6 +79,25 @@ TEST(FilterParams, TableFiltersChangeColoursAndKeepAlpha)
     odd.MakeTable(table);
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[255], 255);
+}
+
+TEST(FilterParams, AutomaticContrastGoesByBrightnessWhereLevelsGoByChannel)
+{
+    // Pure blue beside pure yellow: each channel already spans 0..255, but
+    // the pixels' brightness runs only from 29 to 226.
+    CTestBitmap bitmap(8, 2, Kernel::PixelFormat_24);
+    for (LONG x = 0; x < 8; ++x)
+        for (LONG y = 0; y < 2; ++y)
+            bitmap.Set(x, y, x < 4 ? Pixel { 255, 0, 0, 255 } : Pixel { 0, 255, 255, 255 });
+    CLevelsEffect levels;
+    ASSERT_TRUE(levels.AutoLevels(bitmap));
+    EXPECT_EQ(std::make_pair(levels.GetInputBlack(), levels.GetInputWhite()), std::make_pair(0, 255));
+    ASSERT_TRUE(levels.AutoContrast(bitmap));
+    EXPECT_EQ(std::make_pair(levels.GetInputBlack(), levels.GetInputWhite()), std::make_pair(29, 226));
+    // One colour throughout has nothing to stretch.
+    bitmap.Fill({ 40, 90, 200, 255 });
+    ASSERT_TRUE(levels.AutoContrast(bitmap));
+    EXPECT_EQ(std::make_pair(levels.GetInputBlack(), levels.GetInputWhite()), std::make_pair(0, 255));
 }
 
 TEST(FilterParams, TheAlphaFilterWantsThirtyTwoBits)

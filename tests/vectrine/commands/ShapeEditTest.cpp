@@ -169,6 +169,7 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         const wchar_t* undoText;
     };
     CBaseDo* pSource = nullptr;
+    CRect textBounds;
     const CRect square(100000, 100000, 200000, 200000);
     const Case cases[] = {
         { "an outside contour goes directly behind its object", ID_TOOLS_CREATE_CONTOUR,
@@ -388,13 +389,22 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           },
           [&] { EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(0)), nullptr); }, nullptr },
         { "a curve-text preset puts the text on a path", ID_CURVE_TEXT_PRESET_FIRST + 2,
-          [&] { Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) }); },
+          [&] {
+              pSource = PlaceText(CRect(10000, 10000, 90000, 30000));
+              textBounds = pSource->GetBoundsRect(0);
+              Select({ pSource });
+          },
           [&] {
               ASSERT_EQ(Layer()->GetCount(), 1);
               auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
               ASSERT_NE(pOnCurve, nullptr);
               EXPECT_EQ(pOnCurve->GetPreset(), 1);
               EXPECT_TRUE(pOnCurve->IsPathHidden());
+              // The path grows to the whole text, centred where the text was.
+              const CRect bounds = pOnCurve->GetBoundsRect(0);
+              EXPECT_GT(bounds.Width(), textBounds.Width() / 2);
+              EXPECT_NEAR(bounds.CenterPoint().x, textBounds.CenterPoint().x, 2);
+              EXPECT_NEAR(bounds.CenterPoint().y, textBounds.CenterPoint().y, 2);
           },
           L"Curve Text" },
         { "fit text to a drawn curve", ID_CURVE_TEXT_FIT,
@@ -747,6 +757,20 @@ TEST_F(ShapeEdit, EnvelopePresetsNeedOneObjectAndCurveTextFollowsTheWizardSettin
     Select({ pA, pB });
     EXPECT_TRUE(Enabled(ID_CURVE_TEXT_MENU)) << "the wizard takes any selection";
     CPreferences::Wizards().SetCurveTextWizard(wizard);
+}
+
+TEST_F(ShapeEdit, TextOnAPathTakesTheBoundsItIsGiven)
+{
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    Command(ID_CURVE_TEXT_FIT);
+    auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(0));
+    ASSERT_NE(pOnCurve, nullptr);
+    const CRect wanted(200000, 100000, 260000, 140000);
+    pOnCurve->SetBounds(wanted);
+    const CRect bounds = pOnCurve->GetBoundsRect(0);
+    for (const auto& [got, want] : { std::pair { bounds.left, wanted.left }, std::pair { bounds.top, wanted.top },
+                                     std::pair { bounds.right, wanted.right }, std::pair { bounds.bottom, wanted.bottom } })
+        EXPECT_NEAR(got, want, 2) << bounds.left << ' ' << bounds.top << ' ' << bounds.right << ' ' << bounds.bottom;
 }
 
 TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)

@@ -11,6 +11,8 @@
 #include "app/VectrineApp.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/objects/ImagePropertiesDlg.h"
+#include "dialogs/text/TextParagraphDlg.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/objects/TextCt.h"
 #include "model/commands/TextAttChanges.h"
@@ -281,6 +283,8 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
     };
     CBaseDo* pFirst = nullptr;
     CBaseDo* pSecond = nullptr;
+    CRect pathBefore;
+    CRect textBounds;
     auto text = [&](const wchar_t* words) {
         return [&, words] {
             pFirst = PlaceText(words, CPoint(10000, 20000));
@@ -320,6 +324,101 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           L"Text Formatting" },
         { "vertical alignment", text(L"Low"), [] { Command(ID_TEXT_VALIGN_BOTTOM); },
           [&] { EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().vAlign, 2); }, L"Text Formatting" },
+        { "text flow wraps artistic text to a width",
+          [&] {
+              pFirst = PlaceText(L"Words to wrap at an inch", CPoint(10000, 20000));
+              textBounds = pFirst->GetBoundsRect(0);
+              Select({ pFirst });
+          },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_FLOW_ARTISTIC, [](CDialog& dialog) {
+                  dialog.CheckDlgButton(IDC_FLOW_WRAP, BST_CHECKED);
+                  dialog.SetDlgItemText(IDC_FLOW_WIDTH, L"1in");
+                  dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 2);
+                  return IDOK;
+              });
+              Command(ID_TEXT_FLOW);
+          },
+          [&] {
+              const CTextFrameSettings& settings = pFirst->GetTextAtt()->GetSettings();
+              EXPECT_EQ(settings.wrapping, CTextFrameSettings::WrapMeasure);
+              EXPECT_EQ(settings.measure, 72000);
+              EXPECT_EQ(settings.vAlign, 2);
+              // Onto more lines, no wider than the inch.
+              const CRect bounds = pFirst->GetBoundsRect(0);
+              EXPECT_LE(bounds.Width(), 72000);
+              EXPECT_GT(bounds.Height(), textBounds.Height() * 3 / 2);
+          },
+          L"Text Formatting" },
+        { "character: face in the list's spelling, style, size, spacing, width and angle", text(L"Chars"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_CHAR_FONT, L"dejavu serif");
+                  dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETCURSEL, 3);
+                  dialog.SetDlgItemText(IDC_CHAR_SIZE, L"1in");
+                  dialog.SetDlgItemText(IDC_CHAR_SPACING, L"20");
+                  dialog.SetDlgItemText(IDC_CHAR_WIDTH, L"80");
+                  dialog.SetDlgItemText(IDC_CHAR_ANGLE, L"12.25");
+                  return IDOK;
+              });
+              Command(ID_TEXT_CHARACTER);
+          },
+          [&] {
+              const Story::CGlyphAtts& atts = StoryOf(pFirst).GetGlyphAtts(0);
+              EXPECT_EQ(atts.GetFace(), CString(L"DejaVu Serif"));
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntWeight), 700);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntItalic), 1);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntSize), 72000);
+              EXPECT_DOUBLE_EQ(atts.GetFloat(Story::GlyphFloatLetterSpace), 0.2);
+              EXPECT_DOUBLE_EQ(atts.GetFloat(Story::GlyphFloatWidth), 0.8);
+              EXPECT_EQ(atts.GetInt(Story::GlyphIntRotation), 123) << "12.25 degrees, halves upward";
+          },
+          nullptr },
+        { "paragraph: indents, leading and alignment", text(L"One\r\nTwo"),
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_PARA_LEFT, L"6pt");
+                  dialog.SetDlgItemText(IDC_PARA_RIGHT, L"3pt");
+                  dialog.SetDlgItemText(IDC_PARA_LEADING, L"150");
+                  dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 2);
+                  return IDOK;
+              });
+              Command(ID_TEXT_PARAGRAPH);
+          },
+          [&] {
+              for (int para : { 0, 1 }) {
+                  const Story::CParaAtts& atts = StoryOf(pFirst).GetParaAtts(para);
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntLeftIndent), 6000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntRightIndent), 3000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntLeadingType), 0) << para;
+                  EXPECT_DOUBLE_EQ(atts.GetFloat(Story::ParaFloatLeading), 1.5) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntAlign), 2) << para;
+              }
+              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, 2);
+          },
+          L"Text Formatting" },
+        { "text flow of text in a shape: indents, scaling and alignment",
+          [&] {
+              pFirst = PlaceWithText(CRect(10000, 10000, 90000, 60000), L"Inside");
+              Select({ pFirst });
+          },
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_TEXT_FLOW_FRAME, [](CDialog& dialog) {
+                  dialog.SetDlgItemText(IDC_FLOW_LEFT, L"6pt");
+                  dialog.CheckDlgButton(IDC_FLOW_SCALE, BST_CHECKED);
+                  dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 1);
+                  return IDOK;
+              });
+              Command(ID_TEXT_FLOW);
+          },
+          [&] {
+              const CTextFrameSettings& settings = pFirst->GetTextAtt()->GetSettings();
+              EXPECT_EQ(settings.marginLeft, 6000);
+              EXPECT_EQ(settings.marginRight, 7200) << "shown and read back unchanged";
+              EXPECT_TRUE(settings.scaleWithFrame);
+              EXPECT_EQ(settings.vAlign, 1);
+          },
+          L"Text Formatting" },
         { "edit text replaces the words", text(L"Hello"),
           [] {
               CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [](CDialog& dialog) {
@@ -404,6 +503,20 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         { "rotate characters", [&] { pFirst = PlaceCurveText(L"Upright"); Select({ pFirst }); },
           [] { Command(ID_CURVE_TEXT_ROTATE_CHARACTERS); },
           [&] { EXPECT_TRUE(static_cast<CCurveTextDo*>(pFirst)->IsUpright()); }, L"Rotate Characters" },
+        { "rescale curve shortens a drawn path to its text",
+          [&] {
+              pFirst = PlaceCurveText(L"Short");
+              pathBefore = static_cast<CCurveTextDo*>(pFirst)->GetPath().GetBBox();
+              Select({ pFirst });
+          },
+          [] { Command(ID_CURVE_TEXT_RESCALE); },
+          [&] {
+              // The path runs 80000 across; "Short" takes less.
+              const CRect path = static_cast<CCurveTextDo*>(pFirst)->GetPath().GetBBox();
+              EXPECT_LT(path.Width(), pathBefore.Width() * 3 / 4);
+              EXPECT_EQ(path.TopLeft(), pathBefore.TopLeft()) << "scaled about its top left";
+          },
+          L"Rescale Curve" },
         { "a picture converted to curves is filled with the picture", picture,
           [] { Command(ID_CONVERT_TO_CURVES); },
           [&] {
@@ -433,6 +546,35 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                         nullptr);
           },
           L"Adjust Image" },
+        { "image adjustments: automatic contrast, then brightness and contrast", picture,
+          [] {
+              CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, [](CDialog& dialog) {
+                  dialog.SendDlgItemMessage(IDC_ADJUST_AUTO_CONTRAST, BM_CLICK);
+                  dialog.SetDlgItemText(IDC_ADJUST_BRIGHTNESS, L"10");
+                  dialog.SetDlgItemText(IDC_ADJUST_CONTRAST, L"-20");
+                  dialog.SendDlgItemMessage(IDC_ADJUST_BRIGHTNESS_CONTRAST, BM_CLICK);
+                  return IDOK;
+              });
+              Command(ID_PICTURE_ADJUSTMENTS);
+          },
+          [&] {
+              const auto* pList =
+                  dynamic_cast<const CCompositeFilterParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments());
+              ASSERT_NE(pList, nullptr);
+              ASSERT_EQ(pList->GetCount(), 2);
+              EXPECT_TRUE(pList->GetAt(0)->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+              EXPECT_TRUE(pList->GetAt(1)->IsEqual(CBrightnessContrastParams(10, -20)));
+          },
+          L"Adjust Image" },
+        { "auto contrast", picture, [] { Command(ID_PICTURE_AUTO_CONTRAST); },
+          [&] {
+              // The grey ramp's brightness runs from 60 to 160.
+              const auto* pLevels =
+                  dynamic_cast<const CLevelsParams*>(static_cast<CNewBitmapDo*>(pFirst)->GetAdjustments());
+              ASSERT_NE(pLevels, nullptr);
+              EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(60, 160, 1.0, 0, 255)));
+          },
+          L"Adjust Image" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,6 +597,61 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
 }
 
 // --- the numbers of the text and curve commands -------------------------------------------
+
+TEST_F(TextPictureCommands, CharacterLeavesWhatTheCharactersDoNotShareAsEachHasIt)
+{
+    CArtTextDo* text = PlaceText(L"Partly bold", CPoint(10000, 20000));
+    Story::CGlyphAttsDelta bold;
+    bold.SetInt(Story::GlyphIntWeight, 700);
+    text->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 6, bold);
+    Select({ text });
+    const int sizeBefore = GlyphInt(text, Story::GlyphIntSize);
+    CString shownStyle = L"?";
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& dialog) {
+        shownStyle.Format(L"%d", static_cast<int>(dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETCURSEL)));
+        dialog.SetDlgItemText(IDC_CHAR_ANGLE, L"90");
+        return IDOK;
+    });
+    Command(ID_TEXT_CHARACTER);
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, {});
+    EXPECT_EQ(shownStyle, CString(L"-1")) << "no style shown for mixed weights";
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(0).GetInt(Story::GlyphIntWeight), 700);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntWeight), 400);
+    EXPECT_EQ(GlyphInt(text, Story::GlyphIntSize), sizeBefore);
+    EXPECT_EQ(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntRotation), 900);
+}
+
+TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughTheLineHeight)
+{
+    // A 10-point line: 120 percent is 12 points, and back.
+    Story::CParaAtts plain;
+    CTextParagraphDlg dialog(Story::CParaAttsRange(plain), 0, 10000);
+    std::vector<CString> shown;
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [&](CDialog& d) {
+        CString text;
+        d.GetDlgItemText(IDC_PARA_LEADING, text);
+        shown.push_back(text);
+        d.SetDlgItemText(IDC_PARA_LEADING, L"120");
+        for (int click = 0; click < 2; ++click) {
+            d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+            d.GetDlgItemText(IDC_PARA_LEADING, text);
+            shown.push_back(text);
+        }
+        return IDCANCEL;
+    });
+    dialog.DoModal();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
+    EXPECT_EQ(shown, (std::vector<CString> { L"100", L"12", L"120" }));
+
+    // An absolute leading of 12.5 units is kept as 13.
+    dialog.m_absolute = TRUE;
+    dialog.m_leading = 0.0125;
+    Kernel::CPtr<Story::CParaAttsDelta> delta(new Story::CParaAttsDelta);
+    dialog.FillParaDelta(*delta);
+    const Kernel::CPtr<Story::CParaAtts> applied(delta->Apply(plain));
+    EXPECT_EQ(applied->GetInt(Story::ParaIntLeading), 13);
+    EXPECT_EQ(applied->GetInt(Story::ParaIntLeadingType), 1);
+}
 
 TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)
 {
@@ -630,6 +827,9 @@ TEST_F(TextPictureCommands, CurveCommandsAreOfferedForWhatTheyCanChange)
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 0));
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(State(ID_CURVE_TEXT_HIDE_CURVE), std::make_pair(true, 1));
+    EXPECT_TRUE(State(ID_CURVE_TEXT_RESCALE).first) << "a drawn path";
+    onPath->SetUsePresetPath(true);
+    EXPECT_FALSE(State(ID_CURVE_TEXT_RESCALE).first) << "a preset path fits its text already";
 }
 
 // --- the numbers of the picture commands ---------------------------------------------------
@@ -653,6 +853,106 @@ TEST_F(TextPictureCommands, BrightnessAndContrastStepByFiveAndStopAtTheLimits)
     Select({ darker });
     Command(ID_PICTURE_LESS_BRIGHTNESS);
     EXPECT_EQ(BrightnessContrast(darker), std::make_pair(-100, 0));
+}
+
+TEST(PictureProperties, SizesAreBytesKilobytesOrMegabytes)
+{
+    const std::pair<ULONGLONG, const wchar_t*> cases[] = {
+        { 1023, L"1023 bytes" }, { 1024, L"1 KB" }, { 1048575, L"1023 KB" }, { 1048576, L"1.00 MB" },
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(CImagePropertiesDlg::SizeText(bytes), CString(text)) << bytes;
+}
+
+TEST_F(TextPictureCommands, PicturePropertiesTellTheFileOrMemoryAndThePlacedDimensions)
+{
+    // 16 x 8 pixels at 96 dpi are 12000 x 6000 units; placed at half that.
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 6000, 3000));
+    auto texts = [&] {
+        std::vector<CString> all;
+        for (const CImagePropertiesDlg::Line& line : CImagePropertiesDlg::Describe(*picture))
+            all.push_back(CString(L' ', 2 * line.depth) + line.text);
+        return all;
+    };
+    auto has = [](const std::vector<CString>& all, const wchar_t* text) {
+        return std::find(all.begin(), all.end(), CString(text)) != all.end();
+    };
+    std::vector<CString> lines = texts();
+    EXPECT_TRUE(has(lines, L"  Size : 512 bytes (Memory)")) << "held in the document";
+    const auto placed = std::find(lines.begin(), lines.end(), CString(L"  Placed Dimensions"));
+    ASSERT_NE(placed, lines.end());
+    const std::vector<CString> halved(placed + 1, placed + 5);
+    EXPECT_EQ(halved, (std::vector<CString> { L"    Width : 8px", L"    Height : 4px", L"    X Resolution : 192dpi",
+                                              L"    Y Resolution : 192dpi" }));
+    EXPECT_TRUE(has(lines, L"    Width : 16px")) << "native";
+
+    // Named by a file that is there: its path, size and dates.
+    const std::filesystem::path file = s_world.root / "placed.png";
+    ASSERT_TRUE(MakeBitmap(16, 8)->Save(file.wstring().c_str()));
+    picture->GetBitmapResource()->SetFileName(file.wstring().c_str());
+    lines = texts();
+    EXPECT_TRUE(has(lines, (L"  Name : placed.png")));
+    EXPECT_TRUE(has(lines, (L"  Path : " + file.wstring()).c_str()));
+    EXPECT_TRUE(has(lines, L"  Date Information"));
+
+    // The command shows them in the tree, File Details first.
+    Select({ picture });
+    EXPECT_TRUE(State(ID_PICTURE_PROPERTIES).first);
+    CString firstRoot;
+    CAnsweredDialog::SetAnswer(IDD_IMAGE_PROPERTIES, [&](CDialog& dialog) {
+        const auto root = static_cast<LPARAM>(
+            dialog.SendDlgItemMessage(IDC_IMAGE_PROPERTIES_TREE, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        wchar_t text[64] = {};
+        TVITEMW item {};
+        item.mask = TVIF_TEXT;
+        item.hItem = reinterpret_cast<HTREEITEM>(root);
+        item.pszText = text;
+        item.cchTextMax = 64;
+        dialog.SendDlgItemMessage(IDC_IMAGE_PROPERTIES_TREE, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        firstRoot = text;
+        return IDCANCEL;
+    });
+    Command(ID_PICTURE_PROPERTIES);
+    CAnsweredDialog::SetAnswer(IDD_IMAGE_PROPERTIES, {});
+    EXPECT_EQ(firstRoot, CString(L"File Details"));
+}
+
+TEST_F(TextPictureCommands, ImageAdjustmentsDeleteTheChosenEntryAndChangeNothingOnCancelOrTheSameList)
+{
+    auto* pList = new CCompositeFilterParams;
+    pList->Add(new CBrightnessContrastParams(10, 20));
+    pList->Add(new CLevelsParams(10, 200, 1.0, 0, 255));
+    const std::unique_ptr<CFilterParams> present(pList);
+    CNewBitmapDo* picture = PlacePicture(CRect(0, 0, 20000, 10000), present.get());
+    Select({ picture });
+    const int steps = doc->GetCmdStack().UndoSize();
+    std::vector<CString> shown;
+    auto answer = [&](int button, std::function<void(CDialog&)> act) {
+        CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, [&shown, button, act](CDialog& dialog) {
+            wchar_t text[64] = {};
+            for (int i = 0; i < static_cast<int>(dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_GETCOUNT)); ++i) {
+                dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+                shown.push_back(text);
+            }
+            act(dialog);
+            return button;
+        });
+        Command(ID_PICTURE_ADJUSTMENTS);
+        CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, {});
+    };
+    auto deleteFirst = [](CDialog& dialog) {
+        dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_SETCURSEL, 0);
+        dialog.SendDlgItemMessage(IDC_ADJUST_DELETE, BM_CLICK);
+    };
+    answer(IDCANCEL, deleteFirst);
+    EXPECT_EQ(shown, (std::vector<CString> { L"Brightness 10, Contrast 20", L"Levels" }));
+    answer(IDOK, [](CDialog&) {});
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps) << "cancelled, then the same list: no step";
+    answer(IDOK, deleteFirst);
+    const auto* pLevels = dynamic_cast<const CLevelsParams*>(picture->GetAdjustments());
+    ASSERT_NE(pLevels, nullptr) << "one entry left stands alone";
+    EXPECT_TRUE(pLevels->IsEqual(CLevelsParams(10, 200, 1.0, 0, 255)));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1);
 }
 
 TEST_F(TextPictureCommands, AutoLevelAppendsItsLevelsToThePicturesAdjustments)

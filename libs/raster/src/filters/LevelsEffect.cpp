@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdint>
 
-bool CLevelsEffect::AutoLevels(const Kernel::CBaseBitmap& bitmap)
+bool CLevelsEffect::AutoLevels(const Kernel::CBaseBitmap& bitmap) { return Auto(bitmap, false); }
+
+bool CLevelsEffect::AutoContrast(const Kernel::CBaseBitmap& bitmap) { return Auto(bitmap, true); }
+
+bool CLevelsEffect::Auto(const Kernel::CBaseBitmap& bitmap, bool brightness)
 {
     const LONG bpp = bitmap.GetBitsPerPixel();
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0 || (bpp != 8 && bpp != 24 && bpp != 32) || bitmap.GetBits() == nullptr)
@@ -19,11 +23,19 @@ bool CLevelsEffect::AutoLevels(const Kernel::CBaseBitmap& bitmap)
     std::uint64_t total = 0;
     for (LONG y = 0; y < bitmap.Height(); ++y) {
         const BYTE* pRow = bitmap.GetBits(CPoint(0, y));
-        for (LONG x = 0; x < bitmap.Width(); ++x)
+        for (LONG x = 0; x < bitmap.Width(); ++x) {
+            const BYTE* pPixel = pRow + x * step;
+            if (brightness && channels == 3) {
+                // Stored blue, green, red.
+                ++histogram[(114 * pPixel[0] + 587 * pPixel[1] + 299 * pPixel[2] + 500) / 1000];
+                ++total;
+                continue;
+            }
             for (int c = 0; c < channels; ++c) {
-                ++histogram[pRow[x * step + c]];
+                ++histogram[pPixel[c]];
                 ++total;
             }
+        }
     }
     const std::uint64_t clip = total * kClipPerMille / 1000;
     int black = 0;

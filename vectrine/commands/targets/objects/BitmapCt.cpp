@@ -1,6 +1,8 @@
 #include "commands/targets/objects/BitmapCt.h"
 
 #include "Vectrine/ShapeToolsRes.h"
+#include "dialogs/objects/ImageAdjustmentsDlg.h"
+#include "dialogs/objects/ImagePropertiesDlg.h"
 #include "importexport/FilterRegistry.h"
 #include "importexport/LoadGdiFile.h"
 #include "model/commands/CmdAdjustImage.h"
@@ -44,6 +46,12 @@ BEGIN_MESSAGE_MAP(CBitmapCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_LESS_BRIGHTNESS, &CBitmapCt::OnUpdateSingleObject)
     ON_COMMAND(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnAutoLevel)
     ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_LEVEL, &CBitmapCt::OnUpdateAutoLevel)
+    ON_COMMAND(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnAutoContrast)
+    ON_COMMAND(ID_PICTURE_PROPERTIES, &CBitmapCt::OnProperties)
+    ON_COMMAND(ID_PICTURE_ADJUSTMENTS, &CBitmapCt::OnImageAdjustments)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_ADJUSTMENTS, &CBitmapCt::OnUpdateAutoLevel)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_PROPERTIES, &CBitmapCt::OnUpdateProperties)
+    ON_UPDATE_COMMAND_UI(ID_PICTURE_AUTO_CONTRAST, &CBitmapCt::OnUpdateAutoLevel)
 END_MESSAGE_MAP()
 
 namespace {
@@ -170,7 +178,11 @@ void CBitmapCt::OnLessContrast() { AdjustBrightnessContrast(0, -kAdjustStep); }
 void CBitmapCt::OnMoreBrightness() { AdjustBrightnessContrast(kAdjustStep, 0); }
 void CBitmapCt::OnLessBrightness() { AdjustBrightnessContrast(-kAdjustStep, 0); }
 
-void CBitmapCt::OnAutoLevel()
+void CBitmapCt::OnAutoLevel() { AutoAdjust(false); }
+
+void CBitmapCt::OnAutoContrast() { AutoAdjust(true); }
+
+void CBitmapCt::AutoAdjust(bool contrast)
 {
     CSelection* pSelection = GetSelection();
     CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
@@ -178,7 +190,8 @@ void CBitmapCt::OnAutoLevel()
     if (m_pDoc == nullptr || pResource == nullptr || pResource->GetBitmap() == nullptr)
         return;
     CLevelsEffect levels;
-    if (!levels.AutoLevels(*pResource->GetBitmap()))
+    const Kernel::CBaseBitmap& bitmap = *pResource->GetBitmap();
+    if (!(contrast ? levels.AutoContrast(bitmap) : levels.AutoLevels(bitmap)))
         return;
     const std::unique_ptr<CFilterParams> entry(levels.MakeParams());
     const std::unique_ptr<CFilterParams> combined(AppendFilter(pPicture->GetAdjustments(), *entry));
@@ -191,4 +204,45 @@ void CBitmapCt::OnUpdateAutoLevel(CCmdUI* pCmdUI)
     const CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
     pCmdUI->Enable(pPicture != nullptr && pPicture->GetBitmapResource() != nullptr
                    && pPicture->GetBitmapResource()->GetBitmap() != nullptr);
+}
+
+// --- properties -------------------------------------------------------------------------------
+
+void CBitmapCt::OnProperties()
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture =
+        pSelection != nullptr && IsSingleObject() ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    if (pPicture == nullptr || pPicture->GetBitmapResource() == nullptr)
+        return;
+    CImagePropertiesDlg dialog(*pPicture, AfxGetMainWnd());
+    dialog.DoModal();
+}
+
+void CBitmapCt::OnUpdateProperties(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture =
+        pSelection != nullptr && IsSingleObject() ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    pCmdUI->Enable(pPicture != nullptr && pPicture->GetBitmapResource() != nullptr &&
+                   pPicture->GetBitmapResource()->GetBitmap() != nullptr);
+}
+
+// --- image adjustments ------------------------------------------------------------------------
+
+void CBitmapCt::OnImageAdjustments()
+{
+    CSelection* pSelection = GetSelection();
+    const CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
+    if (m_pDoc == nullptr || pPicture == nullptr || pPicture->GetBitmapResource() == nullptr)
+        return;
+    CImageAdjustmentsDlg dialog(*pPicture, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::unique_ptr<CFilterParams> list(dialog.MakeList());
+    const CFilterParams* pPresent = pPicture->GetAdjustments();
+    // The same list again changes nothing and leaves no step.
+    if (list == nullptr ? pPresent == nullptr : pPresent != nullptr && list->IsEqual(*pPresent))
+        return;
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdAdjustImage(list.get())));
 }

@@ -26,6 +26,9 @@ protected:
     // to the first selected object that is no picture.
     void AdjustBrightnessContrast(int brightnessStep, int contrastStep);
     bool IsSingleObject() const;
+    // Automatic levels (by channel values) or contrast (by pixel brightness)
+    // appended to the single selected picture's adjustments, one step.
+    void AutoAdjust(bool contrast);
 
     afx_msg void OnReplacePicture();
     afx_msg void OnRecolour();
@@ -36,6 +39,10 @@ protected:
     afx_msg void OnLessBrightness();
     afx_msg void OnUpdateSingleObject(CCmdUI* pCmdUI);
     afx_msg void OnAutoLevel();
+    afx_msg void OnAutoContrast();
     afx_msg void OnUpdateAutoLevel(CCmdUI* pCmdUI);
+    afx_msg void OnProperties();
+    afx_msg void OnImageAdjustments();
+    afx_msg void OnUpdateProperties(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -64,7 +64,7 @@ void CentreObjectOn(CBaseDo& object, const CBaseDo& on)
     const CPoint centre = on.GetBoundsRect(0).CenterPoint();
     to.OffsetRect(centre.x - from.CenterPoint().x, centre.y - from.CenterPoint().y);
     if (to != from)
-        object.Transform(Q2DLtGeneral(from, to));
+        object.Transform(Q2DLtGeneral(to, from));
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/TextRes.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/text/TextCharacterDlg.h"
+#include "dialogs/text/TextFrameArtisticDlg.h"
+#include "dialogs/text/TextFrameDlg.h"
+#include "dialogs/text/TextParagraphDlg.h"
 #include "model/commands/TextAttChanges.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/defaults/TextAtts.h"
@@ -50,6 +54,12 @@ constexpr UINT kComboApplyKeepFocus = 0x203;
 IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
+    ON_COMMAND(ID_TEXT_FLOW, &CTextCt::OnTextFlow)
+    ON_COMMAND(ID_TEXT_PARAGRAPH, &CTextCt::OnParagraph)
+    ON_COMMAND(ID_TEXT_CHARACTER, &CTextCt::OnCharacter)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_CHARACTER, &CTextCt::OnUpdateFormatting)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_PARAGRAPH, &CTextCt::OnUpdateFormatting)
+    ON_UPDATE_COMMAND_UI(ID_TEXT_FLOW, &CTextCt::OnUpdateTextFlow)
     ON_COMMAND(ID_CONTEXT_BOLD, &CTextCt::OnBold)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BOLD, &CTextCt::OnUpdateBold)
     ON_COMMAND(ID_CONTEXT_ITALIC, &CTextCt::OnItalic)
@@ -449,4 +459,81 @@ void CTextCt::OnDetachText()
 void CTextCt::OnUpdateDetachText(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(Permits(1));
+}
+
+// --- text flow --------------------------------------------------------------------------------
+
+void CTextCt::OnTextFlow()
+{
+    CSelection* pSelection = GetSelection();
+    CFilledDo* pObject = pSelection != nullptr ? GetSingleFilledDo(pSelection) : nullptr;
+    CTextAtt* pText = pObject != nullptr ? pObject->GetTextAtt() : nullptr;
+    if (pText == nullptr)
+        return;
+    // The dialog starts from the width the text has now; the object keeps
+    // its settings until OK.
+    CTextFrameSettings settings = pText->GetSettings();
+    settings.measure = pText->GetMeasure();
+    int mask = 0;
+    if (dynamic_cast<CArtTextDo*>(pObject) != nullptr) {
+        CTextFrameArtisticDlg dialog(settings, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.FillFrameSettings(settings, mask);
+    } else {
+        CTextFrameDlg dialog(settings, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.FillFrameSettings(settings, mask);
+    }
+    TextAttChanges::ApplyTextFrameChange(*pSelection, settings, mask);
+}
+
+void CTextCt::OnUpdateTextFlow(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    const CFilledDo* pObject = pSelection != nullptr ? GetSingleFilledDo(pSelection) : nullptr;
+    pCmdUI->Enable(pObject != nullptr && pObject->GetTextAtt() != nullptr);
+}
+
+// --- paragraph --------------------------------------------------------------------------------
+
+void CTextCt::OnParagraph()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
+        return;
+    const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
+    const Story::CGlyphAttsRange& glyphs = atts.GetGlyphRange();
+    const int height = glyphs.IsEmpty() ? 0 : glyphs.GetValues()->GetInt(Story::GlyphIntSize);
+    CTextParagraphDlg dialog(atts.GetParaRange(), atts.GetFrameSettings().artisticAlign, height, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<Story::CParaAttsDelta> delta(new Story::CParaAttsDelta);
+    dialog.FillParaDelta(*delta);
+    m_pDoc->OpenCmdGroup();
+    TextAttChanges::ApplyParaDelta(*pSelection, delta.Get());
+    if (dialog.m_alignment >= 0) {
+        CTextFrameSettings settings;
+        settings.artisticAlign = dialog.m_alignment;
+        TextAttChanges::ApplyTextFrameChange(*pSelection, settings, CTextAtt::MaskArtisticAlign);
+    }
+    m_pDoc->CloseCmdGroup();
+}
+
+// --- character --------------------------------------------------------------------------------
+
+void CTextCt::OnCharacter()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
+        return;
+    const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
+    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    dialog.FillDelta(*delta);
+    if (!delta->IsEmpty())
+        TextAttChanges::ApplyGlyphDelta(*pSelection, delta.Get());
 }

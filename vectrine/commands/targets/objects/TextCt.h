@@ -62,5 +62,9 @@ protected:
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
     afx_msg void OnDetachText();
     afx_msg void OnUpdateDetachText(CCmdUI* pCmdUI);
+    afx_msg void OnTextFlow();
+    afx_msg void OnParagraph();
+    afx_msg void OnCharacter();
+    afx_msg void OnUpdateTextFlow(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -70,6 +70,8 @@ BEGIN_MESSAGE_MAP(CEffectCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_ROTATE_CHARACTERS, &CEffectCt::OnUpdateRotateCharacters)
     ON_COMMAND(ID_CURVE_TEXT_HIDE_CURVE, &CEffectCt::OnHideCurve)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_HIDE_CURVE, &CEffectCt::OnUpdateHideCurve)
+    ON_COMMAND(ID_CURVE_TEXT_RESCALE, &CEffectCt::OnRescaleCurve)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_RESCALE, &CEffectCt::OnUpdateRescaleCurve)
     ON_COMMAND(ID_FORMAT_FILTER_EFFECTS, &CEffectCt::OnFilterEffects)
     ON_UPDATE_COMMAND_UI(ID_FORMAT_FILTER_EFFECTS, &CEffectCt::OnUpdateSelectionNotEmpty)
     ON_COMMAND(ID_FORMAT_INSTANT_3D, &CEffectCt::OnInstant3d)
@@ -450,6 +452,21 @@ void CEffectCt::OnUpdateHideCurve(CCmdUI* pCmdUI)
     const CCurveTextDo* pText = GetSingleCurveText();
     pCmdUI->Enable(pText != nullptr);
     pCmdUI->SetCheck(pText != nullptr && pText->IsPathHidden() ? 1 : 0);
+}
+
+// A drawn path takes the length of its text; a preset path already has it.
+void CEffectCt::OnRescaleCurve()
+{
+    const CCurveTextDo* pText = GetSingleCurveText();
+    if (pText == nullptr || pText->IsUsePresetPath())
+        return;
+    ChangeCurveText(IDS_CMD_RESCALE_CURVE, [](CCurveTextDo& text) { text.FitToPresetPath(); });
+}
+
+void CEffectCt::OnUpdateRescaleCurve(CCmdUI* pCmdUI)
+{
+    const CCurveTextDo* pText = GetSingleCurveText();
+    pCmdUI->Enable(pText != nullptr && !pText->IsUsePresetPath());
 }
 
 void CEffectCt::OnUpdateSelectionNotEmpty(CCmdUI* pCmdUI)

@@ -49,6 +49,8 @@ protected:
     afx_msg void OnRotateCharacters();
     afx_msg void OnUpdateRotateCharacters(CCmdUI* pCmdUI);
     afx_msg void OnHideCurve();
+    afx_msg void OnRescaleCurve();
+    afx_msg void OnUpdateRescaleCurve(CCmdUI* pCmdUI);
     afx_msg void OnUpdateHideCurve(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSelectionNotEmpty(CCmdUI* pCmdUI);
     afx_msg void OnFilterEffects();

@@ -52,6 +52,9 @@ int ToHundredths(double radians)
     return static_cast<int>(std::lround(radians * 18000.0 / kCurvePi));
 }
 
+// Wider than any line of text: the measure a line is composed at to learn its own width.
+constexpr int kUnboundedMeasure = 1 << 28;
+
 // Solid 1 pt: the line a shown path gets when it has none.
 constexpr double kShownPathWidth = 1000;
 
@@ -189,7 +192,7 @@ void CCurveTextDo::SetBounds(const CRect& rect)
     const CRect box = GetBoundsRect(0);
     if (box.Width() == 0 || box.Height() == 0)
         return;
-    Transform(Q2DLtGeneral(box, rect));
+    Transform(Q2DLtGeneral(rect, box));
 }
 
 void CCurveTextDo::VisitRuns(CTextRunSink& sink) const
@@ -463,6 +466,10 @@ void CCurveTextDo::FitPathToText()
         return;
     UpdatePath();
     SetupLayout(0);
+    // Each line at its own width: measured against the path as it is, a line
+    // longer than the path would be cut there and the path never grow to it.
+    for (int c = 0; c < pFrame->GetLayout()->GetColumnCount(); ++c)
+        pFrame->GetColumn(c)->SetMeasure(kUnboundedMeasure);
     pFrame->Compose();
     double s = 0;
     const Story::CLayout& layout = *pFrame->GetLayout();

@@ -72,6 +72,9 @@ public:
     void SetPathHidden(bool hidden);
     // Takes the path over (object coordinates).
     void SetPath(Q2DPolyCurve* pPath);
+    // The path re-shaped to the text: a spiral or badge for those presets,
+    // otherwise scaled so that the longest line just fits.
+    void FitToPresetPath();
 
     const Q2DPolyCurve& GetPath() const { return m_path; }
     const CPolyPathWalker& GetWalker() const { return m_walker; }
@@ -93,7 +96,6 @@ protected:
 private:
     void UpdatePath();
     void SetupLayout(int lines);
-    void FitToPresetPath();
     void FitPathToText();
     void MakeSpiralPath();
     void MakeBadgePath();

@@ -268,6 +268,9 @@ void CTextAtt::SetMargins(double left, double top, double right, double bottom)
 
 void CTextAtt::SetMeasure(int measure)
 {
+    // Wrapped to a width, the lines break at the column's measure.
+    if (m_settings.wrapping == CTextFrameSettings::WrapMeasure)
+        m_column->SetMeasure(measure);
     if (m_layout->IsArtisticHeight()) {
         CRect box = m_column->GetFlowBox();
         box.right = box.left + measure;

@@ -1,0 +1,150 @@
+#include "dialogs/objects/ImagePropertiesDlg.h"
+
+#include "Vectrine/TextPictureCmdsRes.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+
+#include <Common/ResString.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+
+#include <afxcmn.h>
+#include <afxfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kUnitsPerInch = 72000.0;
+
+CString Text(UINT id, LPCTSTR value)
+{
+    CString text;
+    text.Format(QCResString(id), value);
+    return text;
+}
+
+CString Text(UINT id, int value)
+{
+    CString text;
+    text.Format(QCResString(id), value);
+    return text;
+}
+
+int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+CString DateText(const CTime& time)
+{
+    return time.GetTime() > 0 ? time.Format(L"%x %X") : CString();
+}
+
+CString FileName(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+} // namespace
+
+CImagePropertiesDlg::CImagePropertiesDlg(const CNewBitmapDo& picture, CWnd* pParent)
+    : CAnsweredDialog(IDD_IMAGE_PROPERTIES, pParent), m_picture(picture)
+{
+}
+
+CString CImagePropertiesDlg::SizeText(ULONGLONG bytes)
+{
+    CString text;
+    if (bytes < 1024)
+        text.Format(L"%d bytes", static_cast<int>(bytes));
+    else if (bytes < 1024 * 1024)
+        text.Format(L"%d KB", static_cast<int>(bytes / 1024));
+    else
+        text.Format(L"%.2f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+std::vector<CImagePropertiesDlg::Line> CImagePropertiesDlg::Describe(const CNewBitmapDo& picture)
+{
+    std::vector<Line> lines;
+    const QuarnGDI::BitmapResource* pResource = picture.GetBitmapResource();
+    const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
+    if (pBitmap == nullptr)
+        return lines;
+    const int width = pBitmap->Width(), height = pBitmap->Height(), bpp = pBitmap->GetBitsPerPixel();
+    const ULONGLONG bytes = static_cast<ULONGLONG>((static_cast<ULONGLONG>(width) * bpp + 31) / 32 * 4) * height;
+    const int xRes = pResource->GetSafeXResolution(), yRes = pResource->GetSafeYResolution();
+
+    const CString path = pResource->GetFileName();
+    const bool inMemory = pResource->IsEmbedded() || path.IsEmpty();
+    lines.push_back({ 0, QCResString(IDS_PROPS_FILE_DETAILS) });
+    lines.push_back({ 1, Text(IDS_PROPS_NAME, FileName(path).GetString()) });
+    if (inMemory) {
+        lines.push_back({ 1, Text(IDS_PROPS_SIZE_MEMORY, SizeText(bytes).GetString()) });
+    } else {
+        lines.push_back({ 1, Text(IDS_PROPS_PATH, path.GetString()) });
+        CFileStatus status;
+        const bool exists = CFile::GetStatus(path, status) != FALSE;
+        lines.push_back({ 1, Text(IDS_PROPS_SIZE, exists ? SizeText(status.m_size).GetString() : L"") });
+        if (exists) {
+            lines.push_back({ 1, QCResString(IDS_PROPS_DATES) });
+            lines.push_back({ 2, Text(IDS_PROPS_CREATED, DateText(status.m_ctime).GetString()) });
+            lines.push_back({ 2, Text(IDS_PROPS_ACCESSED, DateText(status.m_atime).GetString()) });
+            lines.push_back({ 2, Text(IDS_PROPS_MODIFIED, DateText(status.m_mtime).GetString()) });
+        }
+    }
+
+    lines.push_back({ 0, QCResString(IDS_PROPS_ATTRIBUTES) });
+    lines.push_back({ 1, Text(IDS_PROPS_DEPTH, bpp) });
+    auto dimensions = [&](UINT title, int w, int h, int x, int y) {
+        lines.push_back({ 1, QCResString(title) });
+        lines.push_back({ 2, Text(IDS_PROPS_WIDTH, w) });
+        lines.push_back({ 2, Text(IDS_PROPS_HEIGHT, h) });
+        lines.push_back({ 2, Text(IDS_PROPS_XRES, x) });
+        lines.push_back({ 2, Text(IDS_PROPS_YRES, y) });
+    };
+    dimensions(IDS_PROPS_NATIVE, width, height, xRes, yRes);
+    // As placed: the pixels the picture's size on the page holds at the
+    // picture's own resolution, and the resolution it then has.
+    const CRect placed = picture.GetBoundsRect(0);
+    const double nativeWidth = pResource->GetPhysicalWidth() * kUnitsPerInch;
+    const double nativeHeight = pResource->GetPhysicalHeight() * kUnitsPerInch;
+    const double fx = nativeWidth > 0 ? placed.Width() / nativeWidth : 1.0;
+    const double fy = nativeHeight > 0 ? placed.Height() / nativeHeight : 1.0;
+    dimensions(IDS_PROPS_PLACED, RoundHalfUp(width * fx), RoundHalfUp(height * fy),
+               fx > 0 ? RoundHalfUp(xRes / fx) : xRes, fy > 0 ? RoundHalfUp(yRes / fy) : yRes);
+    return lines;
+}
+
+void CImagePropertiesDlg::OnControlsReady()
+{
+    const QuarnGDI::BitmapResource* pResource = m_picture.GetBitmapResource();
+    const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
+    if (pBitmap == nullptr)
+        return;
+    SetDlgItemText(IDC_IMAGE_PROPERTIES_NAME, FileName(pResource->GetFileName()));
+    CString size;
+    size.Format(L"%dx%dpx", static_cast<int>(pBitmap->Width()), static_cast<int>(pBitmap->Height()));
+    SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, size);
+    // The tree is talked to by messages: the window the dialog hands out is a
+    // plain window object.
+    auto send = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return SendDlgItemMessage(IDC_IMAGE_PROPERTIES_TREE, message, wParam, lParam);
+    };
+    std::vector<HTREEITEM> parents { TVI_ROOT };
+    std::vector<HTREEITEM> roots;
+    for (const Line& line : Describe(m_picture)) {
+        parents.resize(static_cast<size_t>(line.depth) + 1);
+        TVINSERTSTRUCTW insert {};
+        insert.hParent = parents.back();
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<LPWSTR>(line.text.GetString());
+        const auto item = reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        if (line.depth == 0)
+            roots.push_back(item);
+        parents.push_back(item);
+    }
+    for (HTREEITEM root : roots)
+        send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    if (!roots.empty())
+        send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots.front()));
+}

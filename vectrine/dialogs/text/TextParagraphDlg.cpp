@@ -1,0 +1,81 @@
+#include "dialogs/text/TextParagraphDlg.h"
+
+#include "Vectrine/TextPictureCmdsRes.h"
+#include "dialogs/text/TextFlowControls.h"
+
+#include <Story/ParaAtts.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+namespace {
+
+constexpr double kUnitsPerPoint = 1000.0;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTextParagraphDlg, CAnsweredDialog)
+    ON_BN_CLICKED(IDC_PARA_ABSOLUTE, &CTextParagraphDlg::OnAbsolute)
+END_MESSAGE_MAP()
+
+CTextParagraphDlg::CTextParagraphDlg(const Story::CParaAttsRange& range, int alignment, int referenceHeight,
+                                     CWnd* pParent)
+    : CAnsweredDialog(IDD_TEXT_PARAGRAPH, pParent), m_alignment(alignment),
+      m_referenceHeight(std::max(referenceHeight, 1))
+{
+    if (const Story::CParaAtts* pValues = range.GetValues()) {
+        m_left = pValues->GetInt(Story::ParaIntLeftIndent);
+        m_right = pValues->GetInt(Story::ParaIntRightIndent);
+        m_absolute = pValues->GetInt(Story::ParaIntLeadingType) == 1 ? TRUE : FALSE;
+        m_leading = m_absolute ? pValues->GetInt(Story::ParaIntLeading) / kUnitsPerPoint
+                               : pValues->GetFloat(Story::ParaFloatLeading) * 100.0;
+    }
+}
+
+void CTextParagraphDlg::OnControlsReady()
+{
+    TextFlowControls::FillList(*this, IDC_PARA_ALIGN, { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY },
+                               m_alignment);
+    SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(m_leading));
+}
+
+void CTextParagraphDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CAnsweredDialog::DoDataExchange(pDX);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_LEFT, m_left);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_RIGHT, m_right);
+    DDX_Check(pDX, IDC_PARA_ABSOLUTE, m_absolute);
+    if (pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, IDC_PARA_LEADING, m_leading);
+        DDV_MinMaxDouble(pDX, m_leading, 0.0, 100000.0);
+        m_alignment = TextFlowControls::GetChoice(*this, IDC_PARA_ALIGN);
+    }
+}
+
+// The leading shown moves between a percentage of the reference height and
+// points, keeping the same distance between the lines.
+void CTextParagraphDlg::OnAbsolute()
+{
+    CString text;
+    GetDlgItemText(IDC_PARA_LEADING, text);
+    const double value = std::wcstod(text.GetString(), nullptr);
+    m_absolute = IsDlgButtonChecked(IDC_PARA_ABSOLUTE) == BST_CHECKED ? TRUE : FALSE;
+    const double converted = m_absolute ? m_referenceHeight * value * 0.01 / kUnitsPerPoint
+                                        : value * kUnitsPerPoint * 100.0 / m_referenceHeight;
+    SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(converted));
+}
+
+void CTextParagraphDlg::FillParaDelta(Story::CParaAttsDelta& delta) const
+{
+    delta.SetInt(Story::ParaIntLeftIndent, static_cast<int>(std::lround(m_left)));
+    delta.SetInt(Story::ParaIntRightIndent, static_cast<int>(std::lround(m_right)));
+    if (m_alignment >= 0)
+        delta.SetInt(Story::ParaIntAlign, m_alignment);
+    delta.SetInt(Story::ParaIntLeadingType, m_absolute ? 1 : 0);
+    if (m_absolute)
+        // Halves upward.
+        delta.SetInt(Story::ParaIntLeading, static_cast<int>(std::floor(m_leading * kUnitsPerPoint + 0.5)));
+    else
+        delta.SetFloat(Story::ParaFloatLeading, m_leading * 0.01);
+}
