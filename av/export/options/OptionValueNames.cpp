@@ -101,20 +101,20 @@ constexpr LONG kSecamBits = 0xFF000;
 QuarnAnalogVideoStandardOutput DXVideoStandardToVideoRenderStandard(LONG standards)
 {
     if (standards & kNtscBits)
-        return QuarnStandardOutput_NTSC;
+        return AnalogVideoStandard_NTSC;
     if (standards & kPalBits)
-        return QuarnStandardOutput_PAL;
+        return AnalogVideoStandard_PAL;
     if (standards & kSecamBits)
-        return QuarnStandardOutput_SECAM;
-    return QuarnStandardOutput_None;
+        return AnalogVideoStandard_SECAM;
+    return AnalogVideoStandard_None;
 }
 
 bool IsVideoRenderStandardSupported(LONG standards, QuarnAnalogVideoStandardOutput standard)
 {
     switch (standard) {
-    case QuarnStandardOutput_NTSC: return (standards & kNtscBits) != 0;
-    case QuarnStandardOutput_PAL: return (standards & kPalBits) != 0;
-    case QuarnStandardOutput_SECAM: return (standards & kSecamBits) != 0;
+    case AnalogVideoStandard_NTSC: return (standards & kNtscBits) != 0;
+    case AnalogVideoStandard_PAL: return (standards & kPalBits) != 0;
+    case AnalogVideoStandard_SECAM: return (standards & kSecamBits) != 0;
     default: return false;
     }
 }
@@ -127,20 +127,20 @@ bool IsGenericMpeg(QuarnMpegType type)
 QuarnOutputMediaId GetStandardMediaId(QuarnMpegType type)
 {
     switch (type) {
-    case QuarnMpeg_VCD: return QuarnMedia_VCD;
-    case QuarnMpeg_SVCD: return QuarnMedia_SVCD;
-    case QuarnMpeg_DVD: return QuarnMedia_DVD;
-    default: return QuarnMedia_None;
+    case QuarnMpeg_VCD: return OutputMedia_VCD;
+    case QuarnMpeg_SVCD: return OutputMedia_SVCD;
+    case QuarnMpeg_DVD: return OutputMedia_DVD;
+    default: return OutputMedia_None;
     }
 }
 
 QuarnOutputMediaId GetWidescreenMediaId(QuarnMpegType type)
 {
     switch (type) {
-    case QuarnMpeg_VCD: return QuarnMedia_VCDWide;
-    case QuarnMpeg_SVCD: return QuarnMedia_SVCDWide;
-    case QuarnMpeg_DVD: return QuarnMedia_DVDWide;
-    default: return QuarnMedia_None;
+    case QuarnMpeg_VCD: return OutputMedia_VCDWide;
+    case QuarnMpeg_SVCD: return OutputMedia_SVCDWide;
+    case QuarnMpeg_DVD: return OutputMedia_DVDWide;
+    default: return OutputMedia_None;
     }
 }
 

@@ -211,14 +211,14 @@ TEST(OptionValueNames, DirectShowMappings)
     EXPECT_EQ(DX::AnalogStandardToEngine(16, -7), 16);
     EXPECT_EQ(DX::MpegTypeToEncoderPreset(2), 1);
     EXPECT_EQ(DX::MpegTypeToEncoderPreset(9), 7);
-    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x40), QuarnStandardOutput_None);
-    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x10 | 0x1000), QuarnStandardOutput_PAL);
-    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x1000), QuarnStandardOutput_SECAM);
-    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x2 | 0x10), QuarnStandardOutput_NTSC);
-    EXPECT_TRUE(DX::IsVideoRenderStandardSupported(0x100000, QuarnStandardOutput_PAL));
-    EXPECT_FALSE(DX::IsVideoRenderStandardSupported(0x40, QuarnStandardOutput_PAL));
-    EXPECT_EQ(DX::GetWidescreenMediaId(QuarnMpeg_SVCD), QuarnMedia_SVCDWide);
-    EXPECT_EQ(DX::GetStandardMediaId(QuarnMpeg_MPEG2), QuarnMedia_None);
+    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x40), AnalogVideoStandard_None);
+    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x10 | 0x1000), AnalogVideoStandard_PAL);
+    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x1000), AnalogVideoStandard_SECAM);
+    EXPECT_EQ(DX::DXVideoStandardToVideoRenderStandard(0x2 | 0x10), AnalogVideoStandard_NTSC);
+    EXPECT_TRUE(DX::IsVideoRenderStandardSupported(0x100000, AnalogVideoStandard_PAL));
+    EXPECT_FALSE(DX::IsVideoRenderStandardSupported(0x40, AnalogVideoStandard_PAL));
+    EXPECT_EQ(DX::GetWidescreenMediaId(QuarnMpeg_SVCD), OutputMedia_SVCDWide);
+    EXPECT_EQ(DX::GetStandardMediaId(QuarnMpeg_MPEG2), OutputMedia_None);
 }
 
 } // namespace ExportOptionKindsTests
