@@ -5,6 +5,8 @@
 
 #include "export/dx/DXPinVisitor.h"
 
+#include <atlbase.h>
+
 #include <list>
 
 namespace QuarnAV::DX {

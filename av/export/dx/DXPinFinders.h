@@ -7,6 +7,7 @@
 #include "export/dx/DXPinVisitor.h"
 
 #include <afxstr.h>
+#include <atlbase.h>
 
 namespace QuarnAV::DX {
 
