@@ -2,7 +2,9 @@
 // devices found by friendly name and class identifier among registered test
 // devices; filter walks along connections; and the DV device search.
 #include "ExportTestSupport.h"
+#include "export/dx/CaptureDeviceList.h"
 #include "export/dx/DXFilter.h"
+#include "export/dx/DXGetSystemDeviceList.h"
 #include "export/dx/DXFilterVisitor.h"
 #include "export/dx/DXFindDVDevice.h"
 #include "export/dx/DXFindSystemDevice.h"
@@ -170,6 +172,20 @@ TEST(DeviceLookup, ByNameLastNamesakeAndByClassFirst)
     EXPECT_EQ(name, CString(L"Unknown"));
     ASSERT_EQ(byClass.Create(CLSID_AudioInputDeviceCategory, L"line CARD"), S_OK);
     EXPECT_TRUE(byClass);
+
+    // A device without a name is listed as capture device, not as a name.
+    const DWORD unnamed = VnRegisterSystemDevice(CLSID_AudioInputDeviceCategory, L"", L"test:4", CLSID_TestPins);
+    CAudioCaptureDeviceList devices;
+    ASSERT_EQ(devices.Enumerate(), S_OK);
+    CStringList names;
+    devices.GetNames(names);
+    ASSERT_EQ(names.GetCount(), 3);
+    EXPECT_EQ(names.GetTail(), CString());
+    CComPtr<IBaseFilter> bound;
+    EXPECT_EQ(devices.GetEntry(0)->BindFilter(&bound), S_OK);
+    CDXGetSystemDeviceList::StaticGetList(CLSID_AudioInputDeviceCategory, names, 0);
+    EXPECT_EQ(names.GetCount(), 2);
+    VnRevokeSystemDevice(unnamed);
 
     // Neither test device carries DV.
     CDXFilter dv;

@@ -202,6 +202,30 @@ TEST(GraphOptions, AValueTheOptionRefusesIsNotAChange)
     EXPECT_EQ(value, 0);
 }
 
+TEST(GraphOptions, EqualPrioritiesKeepTheirOrderAndReadOnlyIsAdvice)
+{
+    Kernel::CPtr<CGraphOptions> set = MakeSet();
+    std::vector<int> order;
+    Recorder first(5, 0, &order), second(5, 0, &order), higher(7, 0, &order);
+    set->AddObserver(&first);
+    set->AddObserver(&second);
+    set->AddObserver(&higher);
+    ASSERT_EQ(set->SetReadOnly(kCount, true), S_OK);
+    EXPECT_EQ(set->Set(kCount, 9L), S_OK);
+    EXPECT_EQ(order, (std::vector<int> { 7, 5, 5 }));
+    EXPECT_EQ(first.m_calls.size(), 1u);
+    EXPECT_EQ(second.m_calls.size(), 1u);
+    // Registered again: the new option answers, with its own value.
+    CGraphOption* replacement = new CGraphOptionLong;
+    EXPECT_EQ(set->RegisterOption(kCount, true, &replacement), S_OK);
+    long value = -1;
+    EXPECT_EQ(set->Get(kCount, value), S_OK);
+    EXPECT_EQ(value, 0);
+    set->DeleteOptions(false);
+    bool flag = false;
+    EXPECT_EQ(set->Get(kFlag, flag), E_NOTIMPL);
+}
+
 // Option pages and media templates store these values: they are fixed.
 TEST(GraphOptions, CatalogueGuidsHaveTheirFixedValues)
 {
