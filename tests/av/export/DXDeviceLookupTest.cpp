@@ -90,7 +90,7 @@ std::wstring NameOf(IPin* pin)
 
 TEST(PinFinders, ByIndexIdTypeAndIdentity)
 {
-    EnsureCom();
+    exporttest::EnsureCom();
     CComPtr<IBaseFilter> filter = NewPinFilter();
     CComPtr<IPin> pin;
     ASSERT_EQ(CDXFindPinFromIndex::StaticFind(filter, 1, false, &pin), S_OK);
@@ -145,7 +145,7 @@ public:
 
 TEST(DeviceLookup, ByNameLastNamesakeAndByClassFirst)
 {
-    EnsureCom();
+    exporttest::EnsureCom();
     PinFilterFactory factory;
     DWORD registration = 0;
     ASSERT_EQ(CoRegisterClassObject(CLSID_TestPins, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration),
@@ -211,7 +211,7 @@ protected:
 
 TEST(FilterVisitor, ADiamondVisitsItsMeetingFilterOncePerPath)
 {
-    EnsureCom();
+    exporttest::EnsureCom();
     CComPtr<IGraphBuilder> graph;
     ASSERT_EQ(graph.CoCreateInstance(CLSID_FilterGraph), S_OK);
     CComPtr<IBaseFilter> top = NewPinFilter(), left = NewPinFilter(), right = NewPinFilter(), bottom = NewPinFilter();
