@@ -1,5 +1,9 @@
 #include "engine/formats/StandardVideoRender.h"
 
+#include "engine/formats/VideoStreamInfo.h"
+
+#include <cmath>
+
 namespace QuarnAV {
 
 namespace {
@@ -33,8 +37,47 @@ const tagVideoRender* GetStandardVideoRender(QuarnAnalogVideoStandardOutput stan
         return &Rows50Hz[media];
     case AnalogVideoStandard_NTSC:
         return &Rows60Hz[media];
+    case AnalogVideoStandard_None:
+        break;
     }
     return nullptr;
+}
+
+bool CompareFormat(const CVideoStreamInfo& info, QuarnAnalogVideoStandardOutput standard, QuarnOutputMediaId media)
+{
+    const tagVideoRender* row = GetStandardVideoRender(standard, media);
+    if (!row)
+        return false;
+    const CDIBFormat& format = info.GetDIBFormat();
+    return format.GetWidth() == row->width && format.GetHeight() == row->height
+        && std::fabs(info.GetFrameRate() - row->frameRate) <= 1e-6
+        && std::fabs(format.GetPixelAspectRatio() - row->pixelAspect) <= 1e-6;
+}
+
+bool IsDVFormat(const CVideoStreamInfo& info)
+{
+    for (QuarnAnalogVideoStandardOutput standard : { AnalogVideoStandard_PAL, AnalogVideoStandard_NTSC })
+        for (QuarnOutputMediaId media : { OutputMedia_DV, OutputMedia_DVWide })
+            if (CompareFormat(info, standard, media))
+                return true;
+    return false;
+}
+
+void GetDVFormat(DVFormat format, CVideoStreamInfo& info)
+{
+    if (format < DVFormat_PAL || format > DVFormat_NTSCWide)
+        return;
+    const bool ntsc = format == DVFormat_NTSC || format == DVFormat_NTSCWide;
+    const bool wide = format == DVFormat_PALWide || format == DVFormat_NTSCWide;
+    const tagVideoRender* row = GetStandardVideoRender(ntsc ? AnalogVideoStandard_NTSC : AnalogVideoStandard_PAL,
+                                                       wide ? OutputMedia_DVWide : OutputMedia_DV);
+    info.SetFrameRate(row->frameRate);
+    info.SetInterlacingType(Interlace_Field1First);
+    CDIBFormat dib;
+    dib.SetFrameSize(CSize(row->width, row->height));
+    dib.SetPixelAspectRatio(row->pixelAspect);
+    dib.SetPixelFormat(PixelFormat(1));
+    info.SetDIBFormat(dib);
 }
 
 } // namespace QuarnAV

@@ -11,6 +11,7 @@ namespace QuarnAV {
 namespace {
 
 std::atomic<bool> mp3Enabled { false };
+std::atomic<bool> mp3EncodeEnabled { false };
 
 } // namespace
 
@@ -22,6 +23,17 @@ bool IsMP3DecodeEnabled()
 void EnableMP3(bool enable)
 {
     mp3Enabled = enable;
+}
+
+void EnableMP3(bool decode, bool encode)
+{
+    mp3Enabled = decode;
+    mp3EncodeEnabled = encode;
+}
+
+bool IsMP3EncodeEnabled()
+{
+    return mp3EncodeEnabled.load();
 }
 
 namespace QuickTime {

@@ -12,6 +12,10 @@ namespace QuarnAV {
 // Off until turned on.
 bool IsMP3DecodeEnabled();
 void EnableMP3(bool enable = true);
+// Decoding and encoding apart: the audio compressor lists offer the system's
+// MP3 encoder only while encoding is on.
+void EnableMP3(bool decode, bool encode);
+bool IsMP3EncodeEnabled();
 
 namespace QuickTime {
 

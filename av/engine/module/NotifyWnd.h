@@ -1,9 +1,19 @@
-// The engine's hidden notification windows keep themselves in one process-wide
-// list, entered and left under its lock, so that a message arriving for one can
-// tell whether it still exists.
+// A hidden window that turns window messages and timers into calls on handler
+// objects: graph events are posted to it, capture and device objects run
+// timers on it. Its messages are handled on the thread that created it.
+//
+// The engine loads no window layer: the window itself comes from the
+// notification-window services that the engine's window library installs
+// when it loads. Without them Create fails.
+//
+// Every object keeps itself in one process-wide list, entered and left under
+// its lock, so that a message arriving for one can tell whether it still
+// exists.
 #pragma once
 
+#include <afxcoll.h>
 #include <afxmt.h>
+#include <windows.h>
 
 #include <list>
 
@@ -12,10 +22,56 @@ namespace QuarnAV {
 class CNotifyWnd
 {
 public:
+    class CHandler
+    {
+    public:
+        virtual ~CHandler() = default;
+        virtual HRESULT OnAdd() { return S_OK; }
+        virtual HRESULT OnRemove() { return S_OK; }
+    };
+
+    class CMsgHandler : public CHandler
+    {
+    public:
+        virtual LRESULT OnMsg(UINT, WPARAM, LPARAM) { return 0; }
+    };
+
+    class CTimerHandler : public CHandler
+    {
+    public:
+        UINT GetTimerId() const { return m_timerId; }
+        void SetTimerId(UINT id) { m_timerId = id; }
+        UINT GetInterval() const { return m_interval; }
+        // Takes effect from the next tick.
+        void SetInterval(UINT milliseconds) { m_interval = milliseconds; }
+        virtual void OnTimer(UINT) {}
+
+    private:
+        UINT m_timerId { 0 };
+        UINT m_interval { 1000 };
+    };
+
     CNotifyWnd();
     virtual ~CNotifyWnd();
     CNotifyWnd(const CNotifyWnd&) = delete;
     CNotifyWnd& operator=(const CNotifyWnd&) = delete;
+
+    virtual HRESULT Create();
+    virtual void DestroyWindow();
+    // A timer starts at once and ticks every interval after its handler returned.
+    virtual HRESULT AddHandler(UINT id, CTimerHandler* handler);
+    virtual HRESULT AddHandler(UINT message, CMsgHandler* handler);
+    virtual HRESULT RemoveMsgHandler(UINT message);
+    virtual HRESULT RemoveTimerHandler(UINT id);
+    virtual CMsgHandler* GetMsgHandler(UINT message);
+    virtual CTimerHandler* GetTimerHandler(UINT id);
+    virtual HRESULT RestartTimer(UINT id, CTimerHandler* handler);
+    // A handler that removes itself (or is destroyed) in its OnTimer is not
+    // restarted or touched afterwards.
+    virtual void OnTimer(UINT id);
+
+    HWND GetSafeHwnd() const { return m_window; }
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Whether the window is still alive, read under the list's lock.
     static bool IsListed(const CNotifyWnd* window);
@@ -23,6 +79,32 @@ public:
 
     static CCriticalSection m_csList;
     static std::list<CNotifyWnd*> m_NotifyWndList;
+
+protected:
+    // WM_TIMER goes to OnTimer (answer 1); other messages to their handler
+    // (answer 0 without one).
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual HRESULT AddHandler(UINT key, CHandler* handler, CMapPtrToPtr& map);
+    virtual HRESULT RemoveHandler(UINT key, CMapPtrToPtr& map);
+
+private:
+    HWND m_window { nullptr };
+    CMapPtrToPtr m_msgHandlers { 10 };
+    CMapPtrToPtr m_timerHandlers { 10 };
+    CCriticalSection m_lock;
 };
+
+// What the notification windows ask of the window layer, installed by the
+// engine's window library when it loads.
+struct CNotifyWindowServices
+{
+    // A hidden window whose messages go to proc, on the calling thread.
+    HWND (*create)(WNDPROC proc) { nullptr };
+    void (*destroy)(HWND window) { nullptr };
+    UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT milliseconds) { nullptr };
+    BOOL (*killTimer)(HWND window, UINT_PTR id) { nullptr };
+    LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+};
+void SetNotifyWindowServices(const CNotifyWindowServices& services);
 
 } // namespace QuarnAV

@@ -1,5 +1,10 @@
 #include "export/dx/DXFilter.h"
+#include "export/dx/DXFindSystemDevice.h"
+#include "export/dx/DXPinFinders.h"
+#include <afx.h>
+#include <objbase.h>
 #include <oleauto.h>
+#include <new>
 
 namespace QuarnAV::DX {
 
@@ -60,6 +65,72 @@ HRESULT CDXFilter::Create(IMoniker *pMoniker)
             SetFriendlyName(value.bstrVal);
         VariantClear(&value);
         bag->Release();
+    }
+    return S_OK;
+}
+
+HRESULT CDXFilter::GetVendorInfo(CString &vendor)
+{
+    vendor.Empty();
+    if (!p) return E_POINTER;
+    LPWSTR text = nullptr;
+    if (SUCCEEDED(p->QueryVendorInfo(&text)) && text) {
+        vendor = text;
+        CoTaskMemFree(text);
+    }
+    return S_OK;
+}
+
+HRESULT CDXFilter::GetUpstreamFilter(int index, IBaseFilter **filter) const
+{
+    return GetConnectedFilter(true, index, filter);
+}
+
+HRESULT CDXFilter::GetDownstreamFilter(int index, IBaseFilter **filter) const
+{
+    return GetConnectedFilter(false, index, filter);
+}
+
+HRESULT CDXFilter::GetConnectedFilter(bool input, int index, IBaseFilter **filter) const
+{
+    if (!filter) return E_INVALIDARG;
+    *filter = nullptr;
+    CComPtr<IPin> pin;
+    HRESULT hr = CDXFindPinFromIndex::StaticFind(p, index, input, &pin);
+    if (FAILED(hr)) return hr;
+    CComPtr<IPin> peer;
+    if (FAILED(pin->ConnectedTo(&peer)) || !peer) return S_OK;
+    PIN_INFO info {};
+    hr = peer->QueryPinInfo(&info);
+    if (FAILED(hr)) return hr;
+    *filter = info.pFilter;  // the reference the information holds
+    return S_OK;
+}
+
+HRESULT CDXFilter::Create(const GUID &category, const wchar_t *name)
+{
+    Release();
+    m_friendlyName.Empty();
+    return CDXFindSystemDevice::StaticFind(category, name, *this);
+}
+
+HRESULT CDXFilter::Create(const GUID &clsid, const GUID *category, const wchar_t *name)
+{
+    Release();
+    m_friendlyName.Empty();
+    try {
+        if (category && !name && SUCCEEDED(CDXFindSystemDeviceFromClsid::StaticFind(*category, clsid, *this)))
+            return S_OK;
+        const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void **>(&p));
+        if (FAILED(hr)) return hr;
+        m_friendlyName = name ? name : L"Unknown";
+    } catch (CMemoryException *e) {
+        e->Delete();
+        Release();
+        return E_OUTOFMEMORY;
+    } catch (std::bad_alloc &) {
+        Release();
+        return E_OUTOFMEMORY;
     }
     return S_OK;
 }

@@ -1,8 +1,8 @@
-// The device layer's option kinds (compressor lists, frame-rate and sample-rate
-// lists bound to their set) derive from the plain kinds registered here and
-// replace them under the same GUIDs when that layer registers them.
+// Each set registers the option kinds that know their legal values; the rest
+// are plain kinds with the change flags their options need.
 #include "export/options/ExportOptions.h"
 
+#include "export/options/DXGraphOptions.h"
 #include "export/options/GraphOptionIds.h"
 
 namespace QuarnAV {
@@ -45,13 +45,13 @@ CExportOptions::CExportOptions()
     Add(GO_VideoSize, Size());
     Add(GO_SpareLong, Long());
     Add(GO_SpareFlag, Bool());
-    Add(GO_PixelAspectRatio, Real(S, R));
-    Add(GO_Interlacing, Long(S, R));
-    Add(GO_FrameResampleA, Long(S, R));
-    Add(GO_FrameResampleB, Long(S, R));
-    Add(GO_DeInterlaceA, Long(S, R));
-    Add(GO_DeInterlaceB, Long(S, R));
-    Add(GO_ScanlineInterpolation, Long(S, R));
+    Add(GO_PixelAspectRatio, new DX::CDXGraphOptionPixelAspectRatio);
+    Add(GO_Interlacing, new DX::CDXGraphOptionInterlacing);
+    Add(GO_FrameResampleA, new DX::CDXGraphOptionFrameResampleType);
+    Add(GO_FrameResampleB, new DX::CDXGraphOptionFrameResampleType);
+    Add(GO_DeInterlaceA, new DX::CDXGraphOptionDeInterlaceMethod(1));
+    Add(GO_DeInterlaceB, new DX::CDXGraphOptionDeInterlaceMethod(0));
+    Add(GO_ScanlineInterpolation, new DX::CDXGraphOptionScanlineInterpolation);
     Set(GO_SpareFlag, true);
     Set(GO_SpareLong, 32L);
     Add(GO_PreviewVideo, Bool(false, R));
@@ -59,50 +59,50 @@ CExportOptions::CExportOptions()
     Add(GO_IncludeVideo, Bool(false, R));
     Add(GO_IncludeAudio, Bool(false, R));
     Add(GO_FileName, Text());
-    Add(GO_VideoStandard, Long(S, R));
-    Add(GO_AudioBitdepth, Long(S, R));
-    Add(GO_AudioChannels, Long(S, R));
+    Add(GO_VideoStandard, new DX::CDXGraphOptionVideoStandard(this));
+    Add(GO_AudioBitdepth, new DX::CDXGraphOptionAudioBitdepth);
+    Add(GO_AudioChannels, new DX::CDXGraphOptionAudioChannels);
     Set(GO_SpareFlag, false);
 }
 
 CAviExportOptions::CAviExportOptions()
 {
     m_fileType = FileType_Avi;
-    Add(GO_AudioSamplingRate, Long(S, R));
-    Add(GO_FrameRate, Real(S, R));
-    Add(GO_VideoCompressor, Text(S, R));
-    Add(GO_VideoQuality, Real(S));
-    Add(GO_AudioCompressor, Text(S, R));
-    Add(GO_AudioCompressionFormat, Long(S, R));
+    Add(GO_AudioSamplingRate, new DX::CDXGraphOptionAudioSamplingRate);
+    Add(GO_FrameRate, new DX::CDXGraphOptionFrameRate);
+    Add(GO_VideoCompressor, new DX::CDXGraphOptionCompressor(true));
+    Add(GO_VideoQuality, new DX::CDXGraphOptionVideoCompressionQuality);
+    Add(GO_AudioCompressor, new DX::CDXGraphOptionCompressor(false));
+    Add(GO_AudioCompressionFormat, new DX::CDXGraphOptionAudioCompressionFormat);
     Add(GO_AudioAverageBitrate, Long());
     Add(GO_InterleaveRate, Long());
     Add(GO_Type1DV, Bool());
     Set(GO_Type1DV, false);
     Add(GO_CompatibleAvi, Bool());
-    Add(GO_InterleaveRate, Long(S, R));
+    Add(GO_InterleaveRate, new DX::CDXGraphOptionMuxInterleaveRate);
 }
 
 CMpgExportOptions::CMpgExportOptions()
 {
     m_fileType = FileType_Mpeg;
-    Add(GO_AudioSamplingRate, Long(S, R));
-    Add(GO_MpgVideoType, Long(S, R));
-    Add(GO_MpgAudioType, Long(S, R));
+    Add(GO_AudioSamplingRate, new DX::CDXGraphOptionAudioSamplingRateMpeg(this));
+    Add(GO_MpgVideoType, new DX::CDXGraphOptionMpgVideoType);
+    Add(GO_MpgAudioType, new DX::CDXGraphOptionMpgAudioType);
     Add(GO_MpgAudioMode, Long());
     Add(GO_MpgMuxType, Long());
-    Add(GO_FrameRate, Real(S, R));
-    Add(GO_VideoBitrateType, Long(S, R));
-    Add(GO_VideoBitrate, Long(S, R));
-    Add(GO_AudioBitrateType, Long(S, R));
-    Add(GO_AudioBitrate, Long(S, R));
+    Add(GO_FrameRate, new DX::CDXGraphOptionFrameRateMpeg);
+    Add(GO_VideoBitrateType, new DX::CDXGraphOptionBitrateType(this));
+    Add(GO_VideoBitrate, new DX::CDXGraphOptionVideoBitrate(this));
+    Add(GO_AudioBitrateType, new DX::CDXGraphOptionBitrateType(this));
+    Add(GO_AudioBitrate, new DX::CDXGraphOptionAudioBitrate(this));
 }
 
 CWavExportOptions::CWavExportOptions()
 {
     m_fileType = FileType_Wav;
-    Add(GO_AudioSamplingRate, Long(S, R));
-    Add(GO_AudioCompressor, Text(S, R));
-    Add(GO_AudioCompressionFormat, Long(S, R));
+    Add(GO_AudioSamplingRate, new DX::CDXGraphOptionAudioSamplingRate);
+    Add(GO_AudioCompressor, new DX::CDXGraphOptionCompressor(false));
+    Add(GO_AudioCompressionFormat, new DX::CDXGraphOptionAudioCompressionFormat);
     Add(GO_AudioAverageBitrate, Long());
     Set(GO_PreviewVideo, false);
     Set(GO_IncludeVideo, false);
@@ -111,7 +111,7 @@ CWavExportOptions::CWavExportOptions()
 CWmvExportOptions::CWmvExportOptions()
 {
     m_fileType = FileType_WindowsMedia;
-    Add(GO_AudioSamplingRate, Long(S, R));
+    Add(GO_AudioSamplingRate, new DX::CDXGraphOptionAudioSamplingRate);
     Add(GO_WmProfile, Text());
     Add(GO_WmUiText, Text());
     Add(GO_VideoSize, Size());
@@ -122,8 +122,8 @@ CWmvExportOptions::CWmvExportOptions()
 CQuickTimeExportOptions::CQuickTimeExportOptions()
 {
     m_fileType = FileType_QuickTime;
-    Add(GO_AudioSamplingRate, Long(S, R));
-    Add(GO_FrameRate, Real(S, R));
+    Add(GO_AudioSamplingRate, new DX::CDXGraphOptionAudioSamplingRate);
+    Add(GO_FrameRate, new DX::CDXGraphOptionFrameRate);
     Add(GO_VideoCompressor, Text());
     Add(GO_VideoQuality, Real(S));
     Add(GO_ColourDepth, Long());

@@ -176,13 +176,18 @@ long CGraphOptions::SetTyped(const GUID& id, const Value& value, Compare equal)
     if (equal(typed))
         return S_OK;
     ++m_inSet;
+    long result = S_OK;
     try {
-        typed->Set(id, value);
+        result = typed->Set(id, value);
     } catch (...) {
         --m_inSet;
         throw;
     }
     --m_inSet;
+    // An option that refused the value kept its old one: nothing changed, so
+    // nothing is counted and nobody is told.
+    if (FAILED(result))
+        return result;
     return OptionChanged(option);
 }
 

@@ -152,6 +152,25 @@ BOOL QCFileName::Exists(LPCTSTR path)
     return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+CString QCFileName::MakeUnique(LPCTSTR path)
+{
+    const CString original(path ? path : L"");
+    if (original.IsEmpty() || !Exists(original))
+        return original;
+    const CString folder = GetPath(original);
+    const CString name = GetName(original);
+    const CString ext = GetExt(original);
+    for (int number = 2;; ++number) {
+        CString title;
+        title.Format(L"%ls (%d)", name.GetString(), number);
+        const CString candidate = Join(folder, title, ext.IsEmpty() ? nullptr : ext.GetString());
+        if (candidate.IsEmpty())
+            return original;
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
 BOOL QCFileName::DeleteFile(LPCTSTR path)
 {
     return path && *path && ::DeleteFileW(path);

@@ -197,7 +197,7 @@ public:
     T *operator=(const CComPtr &lp) noexcept { return *this = lp.p; }
     T *operator=(CComPtr &&lp) noexcept
     {
-        if (this != &lp) {
+        if (this != std::addressof(lp)) {
             Release();
             p = lp.p;
             lp.p = nullptr;

@@ -203,6 +203,21 @@ TEST_F(FileNameFileTest, FileQueries)
     EXPECT_TRUE(std::filesystem::is_directory(m_root / "a" / "b" / "c"));
 }
 
+TEST_F(FileNameFileTest, MakeUniqueNumbersTakenNames)
+{
+    const std::filesystem::path taken = m_root / "data" / "movie.mov";
+    QCFileName free(Win(m_root / "data" / "free.mov"));
+    free.MakeUnique();
+    EXPECT_STREQ(free, Win(m_root / "data" / "free.mov"));
+    WriteText(taken, "1");
+    WriteText(m_root / "data" / "movie (2).mov", "2");
+    QCFileName name(Win(taken));
+    name.MakeUnique();
+    EXPECT_STREQ(name, Win(m_root / "data" / "movie (3).mov"));
+    WriteText(m_root / "data" / "plain", "3");
+    EXPECT_STREQ(QCFileName::MakeUnique(Win(m_root / "data" / "plain")), Win(m_root / "data" / "plain (2)"));
+}
+
 TEST_F(FileNameFileTest, PerUserFoldersStayInTheArea)
 {
     QCAppUserFile& files = QCAppUserFile::Instance();

@@ -5,6 +5,12 @@
 #include <afxdef.h>
 
 class QCFF;
+namespace QCDisp {
+struct CName;
+}
+namespace QCXMLUtils {
+class CAttributeMap;
+}
 class QCAppRegistry;
 class QCRegistry;
 class QCAppUserFile;

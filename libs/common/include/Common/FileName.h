@@ -37,6 +37,9 @@ public:
 
     BOOL Exists() const { return Exists(m_path); }
     BOOL DeleteFile() const { return DeleteFile(m_path); }
+    // Changes the name so that no file of that name exists in its folder:
+    // "name (2).ext", "name (3).ext" ...; a name that is free stays.
+    void MakeUnique() { m_path = MakeUnique(m_path); }
     BOOL GetFileTime(FILETIME* created, FILETIME* accessed, FILETIME* written) const
     {
         return GetFileTime(m_path, created, accessed, written);
@@ -58,6 +61,7 @@ public:
     static CString GetName(LPCTSTR path);
     static CString GetExt(LPCTSTR path);
     static BOOL Exists(LPCTSTR path);
+    static CString MakeUnique(LPCTSTR path);
     static BOOL DeleteFile(LPCTSTR path);
     static BOOL GetFileTime(const wchar_t* path, FILETIME* created, FILETIME* accessed, FILETIME* written);
     static LONGLONG GetSize(LPCTSTR path);

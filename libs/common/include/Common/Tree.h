@@ -99,23 +99,118 @@ public:
             m_parent->m_lastChild = node;
         m_next = node;
     }
-    // Takes the node out of its parent's children; its own children stay with it.
+    // Takes the node out of its parent's children (or out of its row of
+    // siblings without a parent); its own children stay with it.
     virtual void Detach()
     {
         if (m_parent) {
-            if (m_prev)
-                m_prev->m_next = m_next;
-            else
+            if (!m_prev)
                 m_parent->m_firstChild = m_next;
-            if (m_next)
-                m_next->m_prev = m_prev;
-            else
+            if (!m_next)
                 m_parent->m_lastChild = m_prev;
         }
+        if (m_prev)
+            m_prev->m_next = m_next;
+        if (m_next)
+            m_next->m_prev = m_prev;
         m_parent = m_prev = m_next = nullptr;
     }
 
+    // The same tree under the names the template and preset code uses. Each
+    // insertion does nothing when the node is this one or lies below it.
+    T* GetChild() const { return m_firstChild; }
+    T* GetLeftSibling() const { return m_prev; }
+    T* GetRightSibling() const { return m_next; }
+    // True when node lies above this one (not for the node itself).
+    bool IsChildOf(const T* node) const { return m_parent && node && node->IsAncestorOf(m_parent); }
+    // True when this node lies above node.
+    bool IsParentOf(const T* node) const { return node && node != Self() && IsAncestorOf(node); }
+    T* Top()
+    {
+        T* at = Self();
+        while (at->m_parent)
+            at = at->m_parent;
+        return at;
+    }
+    T* GetTopLevelParent() { return Top(); }
+    T* Leftmost()
+    {
+        T* at = Self();
+        while (at->m_prev)
+            at = at->m_prev;
+        return at;
+    }
+    T* Rightmost()
+    {
+        T* at = Self();
+        while (at->m_next)
+            at = at->m_next;
+        return at;
+    }
+    void AddChild(T* node)
+    {
+        if (Refuses(node))
+            return;
+        AppendChild(node);
+    }
+    void Add1stChild(T* node)
+    {
+        if (Refuses(node))
+            return;
+        PrependChild(node);
+    }
+    // At the far left of this node's row; the parent's first child when there is a parent.
+    void AddLsibling(T* node)
+    {
+        if (Refuses(node))
+            return;
+        Leftmost()->InsertLsibling(node);
+    }
+    // At the far right of this node's row.
+    void AddRsibling(T* node)
+    {
+        if (Refuses(node))
+            return;
+        Rightmost()->InsertRsibling(node);
+    }
+    // Immediately left of this node, with this node's parent (null included).
+    void InsertLsibling(T* node)
+    {
+        if (Refuses(node))
+            return;
+        node->Detach();
+        node->m_parent = m_parent;
+        node->m_next = Self();
+        node->m_prev = m_prev;
+        if (m_prev)
+            m_prev->m_next = node;
+        else if (m_parent)
+            m_parent->m_firstChild = node;
+        m_prev = node;
+    }
+    // Immediately right of this node, with this node's parent (null included).
+    void InsertRsibling(T* node)
+    {
+        if (Refuses(node))
+            return;
+        node->Detach();
+        node->m_parent = m_parent;
+        node->m_prev = Self();
+        node->m_next = m_next;
+        if (m_next)
+            m_next->m_prev = node;
+        else if (m_parent)
+            m_parent->m_lastChild = node;
+        m_next = node;
+    }
+    void DeleteChildren()
+    {
+        while (m_firstChild)
+            delete m_firstChild->Self();
+    }
+
 protected:
+    bool Refuses(const T* node) const { return !node || node == Self() || IsAncestorOf(node); }
     T* Self() { return static_cast<T*>(this); }
     const T* Self() const { return static_cast<const T*>(this); }
 

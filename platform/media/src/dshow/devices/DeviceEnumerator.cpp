@@ -8,9 +8,11 @@
 #include "dshow/ListEnumerator.h"
 #include "settings/MediaSettings.h"
 #include <oleauto.h>
+#include <vnsysdevices.h>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace vn::dshow {
@@ -145,6 +147,25 @@ std::vector<DeviceEntry> VideoInputDevices()
     return devices;
 }
 
+struct RegisteredDevice {
+    DWORD cookie;
+    CLSID category;
+    DeviceEntry entry;
+};
+
+std::mutex g_registeredLock;
+std::vector<RegisteredDevice> g_registered;
+DWORD g_nextCookie = 1;
+
+std::vector<DeviceEntry> RegisteredDevices(REFCLSID category)
+{
+    std::lock_guard<std::mutex> lock(g_registeredLock);
+    std::vector<DeviceEntry> devices;
+    for (const RegisteredDevice &device : g_registered)
+        if (device.category == category) devices.push_back(device.entry);
+    return devices;
+}
+
 class DeviceEnumerator : public CUnknown, public ICreateDevEnum {
 public:
     DeviceEnumerator(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"System device enumerator", pUnk, phr) {}
@@ -160,6 +181,7 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        for (DeviceEntry &entry : RegisteredDevices(category)) devices.push_back(std::move(entry));
         if (devices.empty()) return S_FALSE;
         *ppEnumMoniker = ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>::New(
             std::move(devices), [](const DeviceEntry &entry) -> IMoniker * { return oleimpl::NewObject<DeviceMoniker>(entry); });
@@ -172,3 +194,28 @@ public:
 HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv) { return CreateUnknown<DeviceEnumerator>(riid, ppv); }
 
 } // namespace vn::dshow
+
+DWORD VnRegisterSystemDevice(REFCLSID category, LPCWSTR friendlyName, LPCWSTR devicePath, REFCLSID filterClass)
+{
+    using namespace vn::dshow;
+    const CLSID clsid = filterClass;
+    DeviceEntry entry { friendlyName ? friendlyName : L"", devicePath ? devicePath : L"", clsid,
+                        [clsid](REFIID riid, void **ppv) {
+                            return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
+                        } };
+    std::lock_guard<std::mutex> lock(g_registeredLock);
+    const DWORD cookie = g_nextCookie++;
+    g_registered.push_back({ cookie, category, std::move(entry) });
+    return cookie;
+}
+
+void VnRevokeSystemDevice(DWORD cookie)
+{
+    using namespace vn::dshow;
+    std::lock_guard<std::mutex> lock(g_registeredLock);
+    for (auto it = g_registered.begin(); it != g_registered.end(); ++it)
+        if (it->cookie == cookie) {
+            g_registered.erase(it);
+            return;
+        }
+}

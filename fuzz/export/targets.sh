@@ -1,0 +1,4 @@
+# Template files: the shipped ones and whatever the fuzzer makes of them
+fuzz_target export_templates --seeds resources/templates -max_len=65536
+# Option value texts, as preset attributes and as stored names
+fuzz_target export_option_texts --seeds resources/templates -max_len=256
