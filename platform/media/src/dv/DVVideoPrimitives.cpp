@@ -123,20 +123,22 @@ struct DVDecoded {
     short amplitude { 0 };
 };
 
-// For each length 2 to 15, the entry of each code of that length.
+// The entry of every 16-bit window by the code it starts with (the codes
+// are prefix-free and at most 15 bits long).
 struct DVCodeTable {
-    std::array<std::vector<DVDecoded>, 16> byLength;
+    std::vector<DVDecoded> byWindow;
 
-    DVCodeTable()
+    DVCodeTable() : byWindow(size_t(1) << 16)
     {
-        for (int length = 2; length <= 15; ++length)
-            byLength[size_t(length)].assign(size_t(1) << length, DVDecoded {});
         auto add = [this](int length, unsigned code, int run, int amplitude) {
-            DVDecoded &d = byLength[size_t(length)][code];
-            if (d.run != DVNoCode) return; // the first code listed for a bit pattern wins
-            d.length = static_cast<signed char>(length);
-            d.run = static_cast<signed char>(run);
-            d.amplitude = short(amplitude);
+            const unsigned first = code << (16 - length);
+            if (byWindow[first].run != DVNoCode) return; // the first code listed for a pattern wins
+            for (unsigned tail = 0; tail < (1u << (16 - length)); ++tail) {
+                DVDecoded &d = byWindow[first | tail];
+                d.length = static_cast<signed char>(length);
+                d.run = static_cast<signed char>(run);
+                d.amplitude = short(amplitude);
+            }
         };
         for (const DVCodeEntry &e : DVShortCodes) {
             unsigned code = 0;
@@ -178,34 +180,28 @@ struct DVBlockState {
 // block is not done, the tail then kept as pending).
 size_t DVContinue(DVBlockState &block, const DVBits &source, size_t from)
 {
-    DVBits bits = block.pending;
-    bits.insert(bits.end(), source.begin() + long(from), source.end());
-    block.pending.clear();
+    // The block's pending bits, then the source's from from, read in place.
+    const size_t pendingBits = block.pending.size();
+    const size_t total = pendingBits + (source.size() - from);
+    auto bitAt = [&](size_t i) { return i < pendingBits ? block.pending[i] : source[from + i - pendingBits]; };
     const DVCodeTable &codes = DVCodes();
     size_t at = 0;
     while (!block.done) {
-        int found = 0;
-        DVDecoded entry;
-        unsigned code = 0;
-        for (int length = 1; length <= 15 && at + size_t(length) <= bits.size(); ++length) {
-            code = code << 1 | bits[at + size_t(length) - 1];
-            if (length < 2) continue;
-            const DVDecoded &d = codes.byLength[size_t(length)][code];
-            if (d.run != DVNoCode) {
-                entry = d;
-                found = length;
-                break;
-            }
-        }
+        unsigned window = 0;
+        for (size_t i = 0; i < 16; ++i) window = window << 1 | (at + i < total ? bitAt(at + i) : 0u);
+        const DVDecoded entry = codes.byWindow[window];
+        const int found = entry.run == DVNoCode ? 0 : entry.length;
         const size_t need = size_t(found) + (found && entry.amplitude ? 1 : 0);
-        if (!found || at + need > bits.size()) {
-            // Not enough bits for a whole code here (15 bits without a code
+        if (!found || at + need > total) {
+            // Not enough bits for a whole code here (16 bits without a code
             // cannot occur in valid data: the block is broken off).
-            if (bits.size() - at >= 16) {
+            if (total - at >= 16) {
                 block.done = true;
                 break;
             }
-            block.pending.assign(bits.begin() + long(at), bits.end());
+            DVBits rest;
+            for (size_t i = at; i < total; ++i) rest.push_back(bitAt(i));
+            block.pending.swap(rest);
             return source.size();
         }
         at += need;
@@ -219,13 +215,13 @@ size_t DVContinue(DVBlockState &block, const DVBits &source, size_t from)
             break;
         }
         int value = entry.amplitude;
-        if (value && bits[at - 1]) value = -value;
+        if (value && bitAt(at - 1)) value = -value;
         block.coefficients[block.scan[block.position]] = short(value);
         ++block.position;
     }
-    // The pending bits come first: what was used beyond them is the source's.
-    const size_t pendingDVBits = bits.size() - (source.size() - from);
-    return from + (at > pendingDVBits ? at - pendingDVBits : 0);
+    block.pending.clear();
+    // The pending bits came first: what was used beyond them is the source's.
+    return from + (at > pendingBits ? at - pendingBits : 0);
 }
 
 // Hands the unused bits of source from from to pool.
@@ -333,17 +329,27 @@ extern "C" void DVDequantise(short block[64], const short table[64])
     for (int p = 1; p < 64; ++p) block[p] = short(std::clamp(block[p] * table[p] / 256, -32768, 32767));
 }
 
+// The 8-point inverse of each row of coefficients (v is the row, h the
+// column); most rows of a DV block are empty.
+void DVInverseRows(const DVDCTTables &t, const short block[64], double rows[8][8])
+{
+    for (int v = 0; v < 8; ++v) {
+        const short *c = block + v * 8;
+        int last = 7;
+        while (last >= 0 && c[last] == 0) --last;
+        for (int x = 0; x < 8; ++x) {
+            double s = 0;
+            for (int h = 0; h <= last; ++h) s += t.c8[h][x] * c[h];
+            rows[v][x] = s;
+        }
+    }
+}
+
 extern "C" void DVInverseDCT88(short block[64])
 {
     const DVDCTTables &t = DVDCT();
     double rows[8][8];
-    // Columns of each row of coefficients (v is the row, h the column).
-    for (int v = 0; v < 8; ++v)
-        for (int x = 0; x < 8; ++x) {
-            double s = 0;
-            for (int h = 0; h < 8; ++h) s += t.c8[h][x] * block[v * 8 + h];
-            rows[v][x] = s;
-        }
+    DVInverseRows(t, block, rows);
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 8; ++y) {
             double s = 0;
@@ -358,12 +364,7 @@ extern "C" void DVInverseDCT248(short block[64])
     // Rows 0 to 3 hold the sums of the two fields' line pairs, rows 4 to 7
     // their differences, each a 4-point DCT down and an 8-point one across.
     double rows[8][8];
-    for (int v = 0; v < 8; ++v)
-        for (int x = 0; x < 8; ++x) {
-            double s = 0;
-            for (int h = 0; h < 8; ++h) s += t.c8[h][x] * block[v * 8 + h];
-            rows[v][x] = s;
-        }
+    DVInverseRows(t, block, rows);
     double out[8][8];
     for (int x = 0; x < 8; ++x)
         for (int z = 0; z < 4; ++z) {
