@@ -206,6 +206,9 @@ private:
         int sampleRate { 0 };
         bool uncompressedVideo { false };
         bool discontinuity { true };
+        // Pictures are passed from a key frame on: a decoder has nothing to
+        // predict the others from.
+        bool waitForKey { false };
     };
 
     // 100 ns from the stream's start.
@@ -221,7 +224,10 @@ private:
         if (m_thread.joinable() || !m_container.fmt) return;
         AVFormatContext *fmt = m_container.fmt;
         if (m_seekPending) {
-            const int64_t target = av_rescale(m_segmentStart, AV_TIME_BASE, 10000000)
+            // A second early: containers without an index (MPEG) land on any
+            // packet, and decoding must start at a key frame before the segment.
+            const REFERENCE_TIME early = m_segmentStart > SeekLead ? m_segmentStart - SeekLead : 0;
+            const int64_t target = av_rescale(early, AV_TIME_BASE, 10000000)
                                    + (fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0);
             if (avformat_seek_file(fmt, -1, INT64_MIN, target, target, 0) < 0)
                 av_seek_frame(fmt, -1, target, AVSEEK_FLAG_BACKWARD);
@@ -238,6 +244,7 @@ private:
                 state.blockAlign = wfx->nBlockAlign;
                 state.sampleRate = int(wfx->nSamplesPerSec);
             }
+            state.waitForKey = *type.Type() == MEDIATYPE_Video;
             state.uncompressedVideo = *type.Type() == MEDIATYPE_Video && !type.bTemporalCompression
                                       && (*type.Subtype() == MEDIASUBTYPE_RGB24 || *type.Subtype() == MEDIASUBTYPE_RGB32);
             if (m_outputs[i]->IsConnected()) m_outputs[i]->DeliverNewSegment(m_segmentStart, 0x7FFFFFFFFFFFFFFFLL, 1.0);
@@ -290,6 +297,10 @@ private:
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         REFERENCE_TIME start = StreamTime(m_container.fmt, stream, ts) - m_segmentStart;
         REFERENCE_TIME duration = av_rescale_q(packet->duration, stream->time_base, AVRational { 1, 10000000 });
+        if (state.waitForKey) {
+            if (!(packet->flags & AV_PKT_FLAG_KEY)) return;
+            state.waitForKey = false;
+        }
         const BYTE *data = packet->data;
         LONG size = packet->size;
         // Uncompressed streams start exactly at the segment: what lies before
@@ -341,6 +352,7 @@ private:
     REFERENCE_TIME m_segmentStart { 0 };
     bool m_seekPending { true };
     std::vector<OutputState> m_states;
+    static constexpr REFERENCE_TIME SeekLead = 10000000;
 };
 
 SplitterInput::SplitterInput(Splitter *filter, CCritSec *lock, HRESULT *phr)
