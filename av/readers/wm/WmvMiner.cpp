@@ -11,6 +11,7 @@
 #include "engine/frames/VideoFrame.h"
 
 #include <amvideo.h>
+#include <dvdmedia.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +156,7 @@ void CWmvMiner::Serve(CMineRequest* request)
             double aspect = 1.0;
             if (t.formattype == WMFORMAT_VideoInfo && t.cbFormat >= 88) {
                 h = &reinterpret_cast<const VIDEOINFOHEADER*>(t.pbFormat)->bmiHeader;
-            } else if (t.formattype == FORMAT_VideoInfo2 && t.cbFormat >= 112) {
+            } else if (t.formattype == WMFORMAT_VideoInfo2 && t.cbFormat >= 112) {
                 const auto* vih2 = reinterpret_cast<const VIDEOINFOHEADER2*>(t.pbFormat);
                 h = &vih2->bmiHeader;
                 if (h->biWidth <= 0 || vih2->dwPictAspectRatioY == 0)
