@@ -1,12 +1,31 @@
 #include "caches/MpegCache.h"
 
+#include "caches/MpegCacheObserver.h"
+
 #include "engine/module/LockNow.h"
+
+#include <Common/FileName.h>
+
+#include <afxfile.h>
+#include <vnprocess.h>
+
+#include <algorithm>
 
 namespace QuarnAV {
 
 const wchar_t s_MpegCacheEventName[] = L"QuarnAV_NotifyMpegCacheGotIndex";
 
 CMpegCache CMpegCache::s_Instance;
+
+namespace {
+
+bool EndsWithSeparator(const CString& folder)
+{
+    const int n = folder.GetLength();
+    return n > 0 && (folder[n - 1] == L'\\' || folder[n - 1] == L'/');
+}
+
+} // namespace
 
 CMpegCache::CMpegCache()
 {
@@ -17,29 +36,149 @@ CMpegCache::CMpegCache()
 
 CMpegCache::~CMpegCache()
 {
-    m_thread.Abort();
-    m_thread.WaitUntilFinished(INFINITE);
+    ShutDown();
     if (m_notifyEvent)
         ::CloseHandle(m_notifyEvent);
 }
 
-bool CMpegCache::Initialise()
+void CMpegCache::ShutDown()
 {
-    CLockNow lock(&m_lock);
-    if (!m_started)
-        m_started = m_thread.Start() != FALSE;
-    return m_started;
+    Abort();
+    WaitUntilFinished(INFINITE);
 }
 
 bool CMpegCache::IsInitialised() const
 {
     CLockNow lock(&m_lock);
-    return m_started;
+    return m_initialised;
 }
 
-void CMpegCache::CThread::Go()
+CString CMpegCache::GetMapFilePath() const
 {
-    ::WaitForSingleObject(GetAbortEvent(), INFINITE);
+    // The map file always lies inside the folder, whether or not it was given
+    // with its separator.
+    CString path = m_folder;
+    if (!EndsWithSeparator(path))
+        path += L'\\';
+    return path + MapFileName;
+}
+
+bool CMpegCache::InCacheFolder(const CString& path) const
+{
+    // Either separator, as the file layer takes both.
+    CString folder = m_folder, file = path;
+    folder.Replace(L'/', L'\\');
+    file.Replace(L'/', L'\\');
+    if (!EndsWithSeparator(folder))
+        folder += L'\\';
+    if (file.GetLength() <= folder.GetLength() || file.Left(folder.GetLength()) != folder)
+        return false;
+    // Nothing that climbs out of the folder again.
+    return file.Mid(folder.GetLength()).Find(L"..") < 0;
+}
+
+void CMpegCache::Initialise(LPCWSTR indexer, LPCWSTR folder, ULONGLONG value)
+{
+    if (!indexer || !*indexer || !folder || !*folder)
+        return;
+    CLockNow lock(&m_lock);
+    m_indexer = indexer;
+    m_folder = folder;
+    m_value = value;
+    QCFileName::CreateFolder(m_folder);
+    Load();
+    m_initialised = true;
+    if (!IsExecuting())
+        Start();
+}
+
+void CMpegCache::Load()
+{
+    CFile file;
+    if (file.Open(GetMapFilePath(), CFile::modeRead | CFile::shareDenyWrite)) {
+        try {
+            CArchive ar(&file, CArchive::load, 4096);
+            m_map.Serialize(ar);
+            ar.Close();
+        } catch (CException* e) {
+            // A damaged map is no map: the indexer writes a new one.
+            e->Delete();
+            m_map.RemoveAll();
+        }
+        file.Close();
+    }
+    m_map.Validate();
+}
+
+bool CMpegCache::GetIndex(LPCWSTR path, bool video, CString& index, bool launch)
+{
+    std::vector<std::wstring> arguments;
+    CString program;
+    {
+        CLockNow lock(&m_lock);
+        if (!m_initialised || !path)
+            return false;
+        const CString found = m_map.GetIndex(path, video);
+        // An index is only taken from the cache folder, whatever the map says.
+        if (!found.IsEmpty() && InCacheFolder(found)) {
+            index = found;
+            return true;
+        }
+        if (!launch || m_launched.count(path))
+            return false;
+        m_launched.insert(path);
+        program = m_indexer;
+        arguments = { std::wstring(m_indexer.GetString()), path, std::wstring(m_folder.GetString()), MapFileName };
+    }
+    // Started with an argument vector, and outside the lock: the indexer's own
+    // start cannot hold up the readers' lookups.
+    PROCESS_INFORMATION process {};
+    if (!VnCreateProcess(program, arguments, &process)) {
+        CLockNow lock(&m_lock);
+        m_launched.erase(path);
+        return false;
+    }
+    if (process.hProcess)
+        ::CloseHandle(process.hProcess);
+    if (process.hThread)
+        ::CloseHandle(process.hThread);
+    return false;
+}
+
+size_t CMpegCache::GetLaunchCount() const
+{
+    CLockNow lock(&m_lock);
+    return m_launched.size();
+}
+
+void CMpegCache::Register(CMpegCacheObserver* observer)
+{
+    CLockNow lock(&m_lock);
+    m_observers.push_back(observer);
+}
+
+void CMpegCache::Unregister(CMpegCacheObserver* observer)
+{
+    CLockNow lock(&m_lock);
+    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (it != m_observers.end())
+        m_observers.erase(it);
+}
+
+void CMpegCache::Go()
+{
+    for (;;) {
+        const HANDLE handles[2] = { GetAbortEvent(), m_notifyEvent };
+        const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (which == WAIT_OBJECT_0 || which == WAIT_FAILED)
+            return;
+        if (which != WAIT_OBJECT_0 + 1)
+            continue;
+        CLockNow lock(&m_lock);
+        Load();
+        for (CMpegCacheObserver* observer : m_observers)
+            observer->OnIndexChanged();
+    }
 }
 
 } // namespace QuarnAV

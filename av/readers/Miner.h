@@ -77,8 +77,14 @@ protected:
     CMineThread* GetOwner() const { return m_owner; }
     CBitmapAllocator* GetAllocator() const { return m_allocator; }
 
-private:
+    // For readers with a loop of their own (the DirectShow readers keep a
+    // request taken until a delivery for its target answers it).
     bool IsAborting() const;
+    CMineRequestQueue& GetQueue() { return m_queue; }
+    CCriticalSection& GetReaderLock() const { return m_lock; }
+    HANDLE GetRequestEvent() const { return m_requestEvent; }
+
+private:
     void Drain();
     // The loop cannot wait any more: what is queued is failed, and so is whatever
     // comes later.

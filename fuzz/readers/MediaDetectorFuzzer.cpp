@@ -75,6 +75,29 @@ void ReadWindowsMedia(const std::wstring& path)
                 break;
             sample->Release();
         }
+        // Decoded: every output in its first format, from the start and from a second on.
+        for (DWORD o = 0; o < outputs; ++o) {
+            IWMOutputMediaProps* props = nullptr;
+            if (SUCCEEDED(reader->GetOutputFormat(o, 0, &props))) {
+                reader->SetOutputProps(o, props);
+                props->Release();
+            }
+        }
+        for (QWORD start : { QWORD(0), QWORD(10000000) }) {
+            if (FAILED(reader->SetRange(start, 0)))
+                break;
+            for (int n = 0; n < 16; ++n) {
+                INSSBuffer* sample = nullptr;
+                QWORD time = 0, duration = 0;
+                if (FAILED(reader->GetNextSample(0, &sample, &time, &duration, nullptr, nullptr, nullptr)))
+                    break;
+                BYTE* bytes = nullptr;
+                DWORD length = 0;
+                if (SUCCEEDED(sample->GetBufferAndLength(&bytes, &length)) && length)
+                    (void)*(volatile BYTE*)&bytes[length - 1];
+                sample->Release();
+            }
+        }
     }
     reader->Release();
 }

@@ -11,3 +11,5 @@ fuzz_target readers_still --prepare fuzz_readers_still_seeds -max_len=16384
 # through the reading graphs, the media detector, the Windows Media reader and
 # the MPEG parser library
 fuzz_target readers_media --seeds fuzz/readers/seeds/media -max_len=16384
+# The MPEG index cache's map files (schema 2 and schema 1)
+fuzz_target readers_mpeg_map --seeds fuzz/readers/seeds/mpegmap -max_len=4096

@@ -95,10 +95,11 @@ HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::Receive(IMediaSample *pSample)
     HRESULT hr = CBaseInputPin::Receive(pSample);
     if (hr != S_OK) return hr;
     // Every sample is due at once; it waits only for the reader, or for the stop.
-    const HANDLE waits[2] = { m_renderer->m_stopSignal, m_renderer->m_readyEvent };
-    const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    const HANDLE waits[3] = { m_renderer->m_stopSignal, m_renderer->m_flushSignal, m_renderer->m_readyEvent };
+    const DWORD which = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
     if (which == WAIT_OBJECT_0) return VFW_E_STATE_CHANGED;
-    if (which != WAIT_OBJECT_0 + 1) return E_FAIL;
+    if (which == WAIT_OBJECT_0 + 1) return S_FALSE;
+    if (which != WAIT_OBJECT_0 + 2) return E_FAIL;
     IMinerRendererCallback *callback = m_renderer->m_callback;
     if (!callback) return S_OK;
     REFERENCE_TIME start = 0, stop = 0;
@@ -112,6 +113,24 @@ HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::NewSegment(REFERENCE_TIME tSta
     return CBaseInputPin::NewSegment(tStart, tStop, dRate);
 }
 
+HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::EndOfStream()
+{
+    if (IsFlushing()) return S_OK;
+    return m_renderer->NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter *>(m_renderer)));
+}
+
+HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::BeginFlush()
+{
+    SetEvent(m_renderer->m_flushSignal);
+    return CBaseInputPin::BeginFlush();
+}
+
+HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::EndFlush()
+{
+    ResetEvent(m_renderer->m_flushSignal);
+    return CBaseInputPin::EndFlush();
+}
+
 HRESULT CMinerRendererInputPin::BreakConnect()
 {
     m_renderer->m_usingMineAllocator = false;
@@ -123,7 +142,8 @@ CMinerRenderer::CMinerRenderer(LPCTSTR name, LPUNKNOWN owner, HRESULT *phr)
 {
     m_stopSignal = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     m_readyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if ((!m_stopSignal || !m_readyEvent) && phr && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
+    m_flushSignal = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if ((!m_stopSignal || !m_readyEvent || !m_flushSignal) && phr && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
 }
 
 CMinerRenderer::~CMinerRenderer()
@@ -131,6 +151,7 @@ CMinerRenderer::~CMinerRenderer()
     if (m_mineAllocator) m_mineAllocator->Release();
     if (m_stopSignal) CloseHandle(m_stopSignal);
     if (m_readyEvent) CloseHandle(m_readyEvent);
+    if (m_flushSignal) CloseHandle(m_flushSignal);
 }
 
 HRESULT STDMETHODCALLTYPE CMinerRenderer::NonDelegatingQueryInterface(REFIID riid, void **ppv)

@@ -46,6 +46,11 @@ public:
     HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator *pAllocator, BOOL bReadOnly) override;
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample *pSample) override;
     HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+    // The end of the stream is the graph's EC_COMPLETE from this renderer.
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    // A flush lets a sample waiting for the reader go.
+    HRESULT STDMETHODCALLTYPE BeginFlush() override;
+    HRESULT STDMETHODCALLTYPE EndFlush() override;
     HRESULT BreakConnect() override;
 
 private:
@@ -88,5 +93,6 @@ private:
     bool m_usingMineAllocator { false };
     HANDLE m_stopSignal { nullptr };  // manual reset; set while stopped
     HANDLE m_readyEvent { nullptr };  // manual reset
+    HANDLE m_flushSignal { nullptr };  // manual reset; set while flushing
     REFERENCE_TIME m_segmentStart { 0 };
 };

@@ -36,6 +36,11 @@ DWORD CAviStream::GetLength() const
     return HeaderValue(m_header, 32);
 }
 
+DWORD CAviStream::GetSampleSize() const
+{
+    return HeaderValue(m_header, 44);
+}
+
 const BYTE* CAviVideoStream::GetDVInfo() const
 {
     static constexpr BYTE Handler[4] = { 'd', 'v', 's', 'd' };

@@ -26,6 +26,9 @@ public:
     DWORD GetScale() const;
     DWORD GetRate() const;
     DWORD GetLength() const;
+    // The bytes of one sample (for sound, one sample of every channel); 0 when
+    // samples vary in size.
+    DWORD GetSampleSize() const;
 
     bool HasIndex() const { return m_indexPosition != 0; }
     BYTE GetIndexType() const { return m_indexType; }

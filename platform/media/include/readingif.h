@@ -90,11 +90,19 @@ inline bool VnIsFourCCSubtype(const GUID &g)
 DEFINE_GUID(IID_IMediaSeeking, 0xBAB14A41, 0x2E27, 0x4149, 0xAA, 0x6F, 0x85, 0x25, 0xF1, 0x1C, 0xF9, 0x94);
 DEFINE_GUID(IID_IFileSourceFilter, 0x0EA1BA1C, 0x6B36, 0x463F, 0xB2, 0x65, 0x2E, 0x4C, 0x98, 0x50, 0xA2, 0x73);
 DEFINE_GUID(IID_IIPDVDec, 0xB5B19394, 0x86EA, 0x42A5, 0x9C, 0x5F, 0x43, 0xBF, 0xC1, 0x41, 0x2D, 0x0D);
+DEFINE_GUID(IID_IMediaEvent, 0x91FFBA4F, 0x4F75, 0x4917, 0x86, 0x6C, 0x30, 0x2B, 0x4B, 0x90, 0x83, 0x0C);
+DEFINE_GUID(IID_IMediaEventSink, 0xD59114DB, 0x6B84, 0x41C0, 0xB6, 0x5C, 0x14, 0x1D, 0x79, 0x33, 0xC2, 0x88);
 DEFINE_GUID(IID_IDMOWrapperFilter, 0x73408F91, 0x27F3, 0x4A95, 0xAC, 0xE6, 0x5D, 0xBB, 0x42, 0x9B, 0xC9, 0xC9);
 
-// Seeking and length of a stream. Of the positions, a reading output offers
-// its length (GetDuration) in media time, in frames (video) or in samples
-// (audio); it does not seek.
+// Seeking and length of a stream. A reading output offers its length
+// (GetDuration) in media time, in frames (video) or in samples (audio), and
+// seeks its stream to an absolute current position (SetPositions); the
+// graph's seeking is that of the stream its renderer reads.
+#define AM_SEEKING_NoPositioning 0x0
+#define AM_SEEKING_AbsolutePositioning 0x1
+#define AM_SEEKING_RelativePositioning 0x2
+#define AM_SEEKING_IncrementalPositioning 0x3
+#define AM_SEEKING_PositioningBitsMask 0x3
 struct DECLSPEC_NOVTABLE IMediaSeeking : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetCapabilities(DWORD *pCapabilities) = 0;
     virtual HRESULT STDMETHODCALLTYPE CheckCapabilities(DWORD *pCapabilities) = 0;
@@ -117,6 +125,32 @@ struct DECLSPEC_NOVTABLE IMediaSeeking : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG *pllPreroll) = 0;
 };
 VN_DEFINE_UUIDOF(IMediaSeeking, IID_IMediaSeeking)
+
+// The graph's events. A renderer that reaches the end of its stream reports
+// EC_COMPLETE with its filter; once every renderer has, the graph queues one
+// EC_COMPLETE whose second parameter is 0. A filter that cannot go on reports
+// EC_ERRORABORT with its status.
+#define EC_COMPLETE 0x01
+#define EC_USERABORT 0x02
+#define EC_ERRORABORT 0x03
+#define EC_DEVICE_LOST 0x1F
+struct DECLSPEC_NOVTABLE IMediaEvent : public IDispatch {
+    // A manual-reset event, set while events wait.
+    virtual HRESULT STDMETHODCALLTYPE GetEventHandle(OAEVENT *hEvent) = 0;
+    // E_ABORT when none came within the time-out.
+    virtual HRESULT STDMETHODCALLTYPE GetEvent(long *lEventCode, LONG_PTR *lParam1, LONG_PTR *lParam2, long msTimeout) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WaitForCompletion(long msTimeout, long *pEvCode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CancelDefaultHandling(long lEvCode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RestoreDefaultHandling(long lEvCode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FreeEventParams(long lEvCode, LONG_PTR lParam1, LONG_PTR lParam2) = 0;
+};
+VN_DEFINE_UUIDOF(IMediaEvent, IID_IMediaEvent)
+
+// What filters report events to: the graph they joined.
+struct DECLSPEC_NOVTABLE IMediaEventSink : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Notify(long EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) = 0;
+};
+VN_DEFINE_UUIDOF(IMediaEventSink, IID_IMediaEventSink)
 
 // A source filter's file.
 struct DECLSPEC_NOVTABLE IFileSourceFilter : public IUnknown {

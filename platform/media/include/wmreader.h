@@ -74,6 +74,12 @@ struct DECLSPEC_NOVTABLE IWMSyncReader : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetNextSample(WORD wStreamNum, INSSBuffer **ppSample, QWORD *pcnsSampleTime,
                                                     QWORD *pcnsDuration, DWORD *pdwFlags, DWORD *pdwOutputNum,
                                                     WORD *pwStreamNum) = 0;
+    // One of the output's formats (GetOutputFormat): from then on its samples
+    // come decoded in it. Until then they come as the file holds them.
+    virtual HRESULT STDMETHODCALLTYPE SetOutputProps(DWORD dwOutputNum, IWMOutputMediaProps *pOutput) = 0;
+    // The next samples start at or before the time (100 ns); duration 0 is to
+    // the end.
+    virtual HRESULT STDMETHODCALLTYPE SetRange(QWORD cnsStartTime, LONGLONG cnsDuration) = 0;
 };
 VN_DEFINE_UUIDOF(IWMSyncReader, IID_IWMSyncReader)
 

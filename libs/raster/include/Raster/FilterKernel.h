@@ -11,6 +11,7 @@ enum FilterKernelType : int {
     FilterKernel_SlopedBox = 2, // 1 over |t| <= 1/4, falling linearly to 0 at 3/4
     FilterKernel_Tent = 3,      // 1 - |t| over |t| < 1
     FilterKernel_Cubic = 4,     // Catmull-Rom (a = -1/2) over |t| < 2
+    FilterKernel_WindowedSinc = 8, // sinc(t) sinc(t / a) over |t| < a, a the parameter (2 when not above 0)
 };
 
 class CFilterKernel
@@ -25,6 +26,8 @@ public:
     // integral stays 1).
     void SetScale(double scale) { m_scale = scale > 0 ? scale : 1.0; }
     double GetScale() const { return m_scale; }
+    // The lobes of the windowed sinc either side; other kinds have none.
+    void SetParameter(double parameter) { m_parameter = parameter; }
     // The width of the interval where the kernel is not 0.
     double GetSupport() const;
     double GetValue(double offset) const;
@@ -37,6 +40,7 @@ private:
 
     FilterKernelType m_type;
     double m_scale { 1.0 };
+    double m_parameter { 0.0 };
 };
 
 } // namespace Raster

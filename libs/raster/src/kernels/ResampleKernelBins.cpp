@@ -17,7 +17,8 @@ void CResampleKernel_Bins::SetFilterKernel(FilterKernelType type, double paramet
 bool CResampleKernel_Bins::Init()
 {
     m_ready = m_samplesPerPoint >= 2 && m_samplesPerPoint <= (1 << 16) && m_scaleFactor > 0 &&
-        m_scaleFactor <= 1.0 && m_type >= FilterKernel_None && m_type <= FilterKernel_Cubic;
+        m_scaleFactor <= 1.0 &&
+        ((m_type >= FilterKernel_None && m_type <= FilterKernel_Cubic) || m_type == FilterKernel_WindowedSinc);
     m_bins.clear();
     return m_ready;
 }
@@ -29,6 +30,7 @@ void CResampleKernel_Bins::SampleBins()
     std::unique_ptr<CFilterKernel, void (*)(CFilterKernel*)> kernel(CFilterKernel::_Create_(m_type),
                                                                     &CFilterKernel::_Destroy_);
     kernel->SetScale(1.0 / m_scaleFactor);
+    kernel->SetParameter(m_parameter);
     const double half = std::min(kernel->GetSupport() / 2.0, m_limit);
     const int count = m_samplesPerPoint;
     m_bins.assign(size_t(count + 1), Bin {});

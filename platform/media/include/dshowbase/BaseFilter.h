@@ -37,6 +37,8 @@ public:
     // The stream time of the running filter: clock time minus the start.
     HRESULT StreamTime(REFERENCE_TIME &rtStream);
     IFilterGraph *GetFilterGraph() { return m_pGraph; }
+    // Reports an event to the graph the filter joined; E_NOTIMPL outside one.
+    HRESULT NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2);
 
 protected:
     FILTER_STATE m_State { State_Stopped };

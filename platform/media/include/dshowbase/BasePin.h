@@ -92,6 +92,7 @@ public:
     virtual HRESULT DeliverEndOfStream();
     virtual HRESULT DeliverBeginFlush();
     virtual HRESULT DeliverEndFlush();
+    virtual HRESULT DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate);
 
 protected:
     IMemAllocator *m_pAllocator { nullptr };

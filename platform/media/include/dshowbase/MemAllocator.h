@@ -1,6 +1,8 @@
-// Media samples and the memory allocator: a fixed set of buffers of one
-// size, handed out by GetBuffer and returned when a sample's last reference
-// goes.
+// Media samples and the allocators: the base allocator keeps the agreed
+// properties and the free list, hands samples out in GetBuffer and takes
+// them back when a sample's last reference goes; an allocator derived from
+// it makes its samples in Alloc (the memory allocator: a fixed set of
+// buffers of one size, in one block).
 #pragma once
 #include "dshowbase/MediaType.h"
 #include "dshowbase/Unknown.h"
@@ -8,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-class CMemAllocator;
+class CBaseAllocator;
 
 class CMediaSample : public IMediaSample {
 public:
-    CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, LONG length);
+    CMediaSample(CBaseAllocator *pAllocator, BYTE *pBuffer, LONG length);
     virtual ~CMediaSample();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override;
@@ -38,10 +40,12 @@ public:
 
     // Cleared when the sample goes back to its allocator.
     void ResetProperties();
+    // For allocators that lend a sample memory of their own for each use.
+    HRESULT SetPointer(BYTE *pBuffer, LONG cbBuffer);
 
 private:
     std::atomic<LONG> m_cRef { 0 };
-    CMemAllocator *m_pAllocator;
+    CBaseAllocator *m_pAllocator;
     BYTE *m_pBuffer;
     LONG m_cbBuffer;
     LONG m_lActual { 0 };
@@ -58,10 +62,10 @@ private:
     AM_MEDIA_TYPE *m_pMediaType { nullptr };
 };
 
-class CMemAllocator : public CUnknown, public IMemAllocator {
+class CBaseAllocator : public CUnknown, public IMemAllocator {
 public:
-    CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr);
-    ~CMemAllocator() override;
+    CBaseAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr);
+    ~CBaseAllocator() override;
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
 
@@ -75,16 +79,39 @@ public:
                                         DWORD dwFlags) override;
     HRESULT STDMETHODCALLTYPE ReleaseBuffer(IMediaSample *pBuffer) override;
 
+protected:
+    // Called with the lock held when a commit needs samples: the base's test
+    // answers VFW_E_SIZENOTSET when no properties were agreed, S_FALSE when
+    // the samples made before still fit them, S_OK when new ones are needed.
+    virtual HRESULT Alloc();
+    // Called with the lock held once a decommit has every sample back.
+    virtual void Free() = 0;
+
+    std::mutex m_mutex;
+    ALLOCATOR_PROPERTIES m_props { 0, 0, 1, 0 };
+    bool m_bChanged { false };
+    // The samples made and those not handed out.
+    LONG m_lAllocated { 0 };
+    std::vector<CMediaSample *> m_freeList;
+
 private:
     void FreeIfDone();
 
-    std::mutex m_mutex;
     std::condition_variable m_free;
-    ALLOCATOR_PROPERTIES m_props { 0, 0, 1, 0 };
-    bool m_bChanged { false };
     bool m_bCommitted { false };
     bool m_bDecommitInProgress { false };
+};
+
+class CMemAllocator : public CBaseAllocator {
+public:
+    CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr);
+    ~CMemAllocator() override;
+
+protected:
+    HRESULT Alloc() override;
+    void Free() override;
+
+private:
     std::vector<BYTE> m_memory;
     std::vector<std::unique_ptr<CMediaSample>> m_samples;
-    std::vector<CMediaSample *> m_freeList;
 };

@@ -1,8 +1,11 @@
 // The synchronous reader over libavformat: Windows Media (ASF) and MP3
 // files, their outputs (each audio or video stream, in file order) offered
 // as 32-bit RGB or 16-bit PCM, the "Duration" attribute, the file's streams
-// as a profile, and the samples of the selected streams as the file holds
-// them (compressed; their times and durations in 100 ns).
+// as a profile, and the samples of the selected streams, their times and
+// durations in 100 ns: as the file holds them, or, once an output's format
+// is chosen (SetOutputProps), decoded by libavcodec into it (pictures
+// bottom-up, sound through libswresample). SetRange moves to a time: the
+// next samples start at or before it.
 #include "wmf/Profile.h"
 #include "wmf/StreamConfig.h"
 #include "wmf/WmObject.h"
@@ -13,11 +16,16 @@
 #include <wmsdk.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -130,6 +138,34 @@ private:
     DWORD m_length { DWORD(m_bytes.size()) };
 };
 
+struct Decoded {
+    std::vector<BYTE> bytes;
+    QWORD time { 0 };
+    QWORD duration { 0 };
+};
+
+// An output's decoding once its format is chosen.
+struct Decoding {
+    AVCodecContext *codec { nullptr };
+    SwsContext *scale { nullptr };
+    SwrContext *resample { nullptr };
+    AVFrame *frame { nullptr };
+    int width { 0 };
+    int height { 0 };    // of the picture asked for; negative: top-down
+    int channels { 0 };
+    // Sound is timed from its first decoded sample: a decoder that holds
+    // back its first packets starts later than their times say.
+    int64_t firstPts { AV_NOPTS_VALUE };
+    std::deque<Decoded> ready;
+    ~Decoding()
+    {
+        avcodec_free_context(&codec);
+        sws_freeContext(scale);
+        swr_free(&resample);
+        av_frame_free(&frame);
+    }
+};
+
 struct Output {
     int stream { -1 };  // index in the container
     WORD number { 0 };  // the file's stream number
@@ -137,7 +173,14 @@ struct Output {
     std::vector<TypeRecord> formats;
     TypeRecord compressed;
     bool selected { true };
+    std::shared_ptr<Decoding> decoding;
 };
+
+bool SameType(const TypeRecord &a, const WM_MEDIA_TYPE &b)
+{
+    return a.major == b.majortype && a.subtype == b.subtype && a.formatType == b.formattype
+           && a.format.size() == b.cbFormat && (a.format.empty() || (b.pbFormat && std::memcmp(a.format.data(), b.pbFormat, a.format.size()) == 0));
+}
 
 template <class T> void Append(std::vector<BYTE> &bytes, const T &value)
 {
@@ -205,6 +248,7 @@ public:
         std::lock_guard guard(m_lock);
         if (m_fmt) avformat_close_input(&m_fmt);
         m_outputs.clear();
+        m_ended = false;
         if (m_profile) m_profile->Release();
         m_profile = nullptr;
         return S_OK;
@@ -278,34 +322,176 @@ public:
         *ppSample = nullptr;
         std::lock_guard guard(m_lock);
         if (!m_fmt) return NS_E_INVALID_REQUEST;
+        auto wanted = [&](const Output &o) { return o.selected && (wStreamNum == 0 || wStreamNum == o.number); };
         AVPacket *packet = av_packet_alloc();
         if (!packet) return E_OUTOFMEMORY;
         HRESULT hr = NS_E_NO_MORE_SAMPLES;
-        while (av_read_frame(m_fmt, packet) >= 0) {
-            const Output *out = nullptr;
+        for (;;) {
+            // Decoded samples waiting go first.
+            bool handed = false;
+            for (size_t index = 0; index < m_outputs.size() && !handed; ++index) {
+                Output &o = m_outputs[index];
+                if (!wanted(o) || !o.decoding || o.decoding->ready.empty()) continue;
+                Decoded d = std::move(o.decoding->ready.front());
+                o.decoding->ready.pop_front();
+                *pcnsSampleTime = d.time;
+                *pcnsDuration = d.duration;
+                if (pdwFlags) *pdwFlags = WM_SF_CLEANPOINT;
+                if (pdwOutputNum) *pdwOutputNum = DWORD(index);
+                if (pwStreamNum) *pwStreamNum = o.number;
+                *ppSample = NewObject<Buffer>(d.bytes.data(), d.bytes.size());
+                hr = *ppSample ? S_OK : E_OUTOFMEMORY;
+                handed = true;
+            }
+            if (handed || m_ended) break;
+            if (av_read_frame(m_fmt, packet) < 0) {
+                // The end: what the decoders still hold comes out.
+                m_ended = true;
+                for (Output &o : m_outputs)
+                    if (o.decoding && avcodec_send_packet(o.decoding->codec, nullptr) >= 0) Drain(o);
+                continue;
+            }
+            Output *out = nullptr;
             size_t index = 0;
             for (; index < m_outputs.size(); ++index)
                 if (m_outputs[index].stream == packet->stream_index) {
                     out = &m_outputs[index];
                     break;
                 }
-            if (out && out->selected && (wStreamNum == 0 || wStreamNum == out->number)) {
-                const AVRational tb = m_fmt->streams[packet->stream_index]->time_base;
-                const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-                *pcnsSampleTime = QWORD(std::max<int64_t>(0, av_rescale_q(pts, tb, AVRational { 1, 10000000 })));
-                *pcnsDuration = QWORD(std::max<int64_t>(0, av_rescale_q(packet->duration, tb, AVRational { 1, 10000000 })));
-                if (pdwFlags) *pdwFlags = (packet->flags & AV_PKT_FLAG_KEY) ? WM_SF_CLEANPOINT : 0;
-                if (pdwOutputNum) *pdwOutputNum = DWORD(index);
-                if (pwStreamNum) *pwStreamNum = out->number;
-                *ppSample = NewObject<Buffer>(packet->data, size_t(packet->size));
-                hr = *ppSample ? S_OK : E_OUTOFMEMORY;
+            if (!out || !wanted(*out)) {
                 av_packet_unref(packet);
-                break;
+                continue;
             }
+            const AVRational tb = m_fmt->streams[packet->stream_index]->time_base;
+            if (out->decoding) {
+                // A packet the codec cannot read is passed over.
+                if (avcodec_send_packet(out->decoding->codec, packet) >= 0) Drain(*out);
+                av_packet_unref(packet);
+                continue;
+            }
+            const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            *pcnsSampleTime = QWORD(std::max<int64_t>(0, av_rescale_q(pts, tb, AVRational { 1, 10000000 })));
+            *pcnsDuration = QWORD(std::max<int64_t>(0, av_rescale_q(packet->duration, tb, AVRational { 1, 10000000 })));
+            if (pdwFlags) *pdwFlags = (packet->flags & AV_PKT_FLAG_KEY) ? WM_SF_CLEANPOINT : 0;
+            if (pdwOutputNum) *pdwOutputNum = DWORD(index);
+            if (pwStreamNum) *pwStreamNum = out->number;
+            *ppSample = NewObject<Buffer>(packet->data, size_t(packet->size));
+            hr = *ppSample ? S_OK : E_OUTOFMEMORY;
             av_packet_unref(packet);
+            break;
         }
         av_packet_free(&packet);
         return hr;
+    }
+
+    // Turns what the output's codec has ready into samples of its chosen format.
+    void Drain(Output &o)
+    {
+        Decoding &d = *o.decoding;
+        const AVStream *stream = m_fmt->streams[o.stream];
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        while (avcodec_receive_frame(d.codec, d.frame) >= 0) {
+            AVFrame *f = d.frame;
+            const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+            Decoded out;
+            int64_t origin = start;
+            if (!o.video && ts != AV_NOPTS_VALUE) {
+                if (d.firstPts == AV_NOPTS_VALUE) d.firstPts = ts;
+                origin = d.firstPts;
+            }
+            out.time = QWORD(std::max<int64_t>(0, av_rescale_q(ts == AV_NOPTS_VALUE ? 0 : ts - origin, stream->time_base,
+                                                               AVRational { 1, 10000000 })));
+            out.duration = QWORD(std::max<int64_t>(0, av_rescale_q(f->pkt_duration, stream->time_base,
+                                                                   AVRational { 1, 10000000 })));
+            if (o.video) {
+                const int width = d.width, height = std::abs(d.height);
+                d.scale = sws_getCachedContext(d.scale, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                               AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                if (d.scale && width > 0 && height > 0) {
+                    out.bytes.resize(size_t(width) * height * 4);
+                    // Bottom-up rows for a positive height, as the DIB says.
+                    const bool bottomUp = d.height > 0;
+                    uint8_t *dst[4] = { out.bytes.data() + (bottomUp ? size_t(height - 1) * width * 4 : 0), nullptr,
+                                        nullptr, nullptr };
+                    int stride[4] = { bottomUp ? -width * 4 : width * 4, 0, 0, 0 };
+                    sws_scale(d.scale, f->data, f->linesize, 0, f->height, dst, stride);
+                    d.ready.push_back(std::move(out));
+                }
+            } else if (f->sample_rate > 0 && f->ch_layout.nb_channels == d.channels) {
+                if (!d.resample) {
+                    AVChannelLayout *layout = &f->ch_layout;
+                    if (swr_alloc_set_opts2(&d.resample, layout, AV_SAMPLE_FMT_S16, f->sample_rate, layout,
+                                            AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
+                        || swr_init(d.resample) < 0)
+                        swr_free(&d.resample);
+                }
+                if (d.resample) {
+                    out.bytes.resize(size_t(f->nb_samples) * d.channels * 2);
+                    uint8_t *dst[1] = { out.bytes.data() };
+                    const int n = swr_convert(d.resample, dst, f->nb_samples,
+                                              const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+                    if (n > 0) {
+                        out.bytes.resize(size_t(n) * d.channels * 2);
+                        out.duration = QWORD(LONGLONG(n) * 10000000 / f->sample_rate);
+                        d.ready.push_back(std::move(out));
+                    }
+                }
+            }
+            av_frame_unref(f);
+        }
+    }
+
+    STDMETHOD(SetOutputProps)(DWORD dwOutputNum, IWMOutputMediaProps *pOutput) override
+    {
+        if (!pOutput) return E_POINTER;
+        std::lock_guard guard(m_lock);
+        if (!m_fmt || dwOutputNum >= m_outputs.size()) return E_INVALIDARG;
+        DWORD size = 0;
+        if (FAILED(pOutput->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE)) return E_INVALIDARG;
+        std::vector<BYTE> bytes(size);
+        auto *type = reinterpret_cast<WM_MEDIA_TYPE *>(bytes.data());
+        if (FAILED(pOutput->GetMediaType(type, &size))) return E_INVALIDARG;
+        Output &out = m_outputs[dwOutputNum];
+        const auto format = std::find_if(out.formats.begin(), out.formats.end(),
+                                         [&](const TypeRecord &t) { return SameType(t, *type); });
+        if (format == out.formats.end()) return NS_E_INVALID_OUTPUT_FORMAT;
+        auto decoding = std::make_shared<Decoding>();
+        const AVStream *stream = m_fmt->streams[out.stream];
+        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        decoding->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        decoding->frame = av_frame_alloc();
+        if (!decoding->codec || !decoding->frame || avcodec_parameters_to_context(decoding->codec, stream->codecpar) < 0)
+            return NS_E_INVALID_OUTPUT_FORMAT;
+        decoding->codec->pkt_timebase = stream->time_base;
+        decoding->codec->thread_count = 1;
+        if (avcodec_open2(decoding->codec, codec, nullptr) < 0) return NS_E_INVALID_OUTPUT_FORMAT;
+        if (out.video) {
+            const auto *vih = reinterpret_cast<const VIDEOINFOHEADER *>(format->format.data());
+            decoding->width = vih->bmiHeader.biWidth;
+            decoding->height = vih->bmiHeader.biHeight;
+        } else {
+            decoding->channels = reinterpret_cast<const WAVEFORMATEX *>(format->format.data())->nChannels;
+        }
+        out.decoding = decoding;
+        return S_OK;
+    }
+    STDMETHOD(SetRange)(QWORD cnsStartTime, LONGLONG) override
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_fmt) return NS_E_INVALID_REQUEST;
+        const int64_t target = av_rescale(int64_t(cnsStartTime), AV_TIME_BASE, 10000000)
+                               + (m_fmt->start_time != AV_NOPTS_VALUE ? m_fmt->start_time : 0);
+        if (avformat_seek_file(m_fmt, -1, INT64_MIN, target, target, 0) < 0
+            && av_seek_frame(m_fmt, -1, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return E_FAIL;
+        for (Output &o : m_outputs)
+            if (o.decoding) {
+                avcodec_flush_buffers(o.decoding->codec);
+                o.decoding->ready.clear();
+                if (o.decoding->resample) swr_free(&o.decoding->resample);
+            }
+        m_ended = false;
+        return S_OK;
     }
 
     // IWMHeaderInfo: of the attributes, the file's "Duration" (100 ns).
@@ -403,6 +589,7 @@ private:
 
     std::recursive_mutex m_lock;
     AVFormatContext *m_fmt { nullptr };
+    bool m_ended { false };
     std::vector<Output> m_outputs;
     IWMProfile *m_profile { nullptr };
 };

@@ -146,7 +146,7 @@ TEST(AudioKernels, RefusedWorkLeavesTheDestinationAlone)
     // No arithmetic for a scaled 16-bit copy: the message, nothing changed.
     EXPECT_FALSE(U::Copy(*d, *s, 0, 0, 0, 2, 0, 0.5));
     EXPECT_EQ(scope.Messages().Count(), 1u);
-    EXPECT_NE(scope.Messages().Last().Find(_T("AudioUtils(")), -1);
+    EXPECT_NE(scope.Messages().Last().Find(_T("AudioKernels(")), -1);
     EXPECT_NE(scope.Messages().Last().Find(_T("QUARNAV feature not implemented!")), -1);
     // Spans outside a buffer, or a channel it lacks, write nothing and say no more.
     EXPECT_FALSE(U::Add(*d, *s, 0, 0, 1, 2, 0, 1.0));

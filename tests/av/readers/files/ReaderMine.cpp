@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <iterator>
 
 using namespace QuarnAV;
@@ -122,6 +124,24 @@ std::vector<uint8_t> FramePixels(const CVideoFrame& frame)
         pixels.insert(pixels.end(), row, row + valid.Width() * bytes);
     }
     return pixels;
+}
+
+double PsnrBGR(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0.0;
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+        ++n;
+    }
+    if (sum == 0.0)
+        return std::numeric_limits<double>::infinity();
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / double(n)));
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)

@@ -49,6 +49,9 @@ private:
 
 // The rows of a frame's valid rectangle as blue, green, red, alpha, top row first.
 std::vector<uint8_t> FramePixels(const QuarnAV::CVideoFrame& frame);
+// The peak signal-to-noise ratio in dB of two equal-sized BGRA pictures over
+// their blue, green and red bytes; infinity when they are equal.
+double PsnrBGR(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a program with its arguments; true when it exited with 0.

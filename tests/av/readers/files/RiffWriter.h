@@ -94,4 +94,43 @@ inline void StreamHeader(RiffWriter& w, const std::string& type, const std::stri
     w.End(at);
 }
 
+// An AVI of one stream of the frames given: "iavs" (interleaved DV) or "vids", with
+// the handler given, and an "idx1" index.
+inline std::vector<uint8_t> OneStreamAvi(const std::string& type, const std::string& handler,
+                                         const std::vector<std::vector<uint8_t>>& frames)
+{
+    RiffWriter w;
+    const size_t riff = w.Begin("RIFF", "AVI ");
+    const size_t hdrl = w.Begin("LIST", "hdrl");
+    MainHeader(w, 1, uint32_t(frames.size()));
+    const size_t strl = w.Begin("LIST", "strl");
+    StreamHeader(w, type, handler, uint32_t(frames.size()), 25, 1);
+    const size_t strf = w.Begin("strf");
+    if (type == "vids") {
+        w.U32(40), w.U32(720), w.U32(576), w.U16(1), w.U16(24), w.Code(handler), w.Zeros(20);
+    } else {
+        w.Zeros(32);  // a DV format record of no use: the frames say everything
+    }
+    w.End(strf);
+    w.End(strl);
+    w.End(hdrl);
+    const size_t movi = w.Begin("LIST", "movi");
+    std::vector<std::pair<uint32_t, uint32_t>> index;
+    for (const auto& frame : frames) {
+        index.emplace_back(uint32_t(w.Position() - movi - 8), uint32_t(frame.size()));
+        w.Chunk("00dc", frame);
+    }
+    w.End(movi);
+    const size_t idx1 = w.Begin("idx1");
+    for (const auto& [offset, size] : index) {
+        w.Code("00dc");
+        w.U32(0x10);
+        w.U32(offset);
+        w.U32(size);
+    }
+    w.End(idx1);
+    w.End(riff);
+    return w.Bytes();
+}
+
 } // namespace ReaderTest

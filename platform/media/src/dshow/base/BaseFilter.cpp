@@ -1,5 +1,6 @@
 #include <dshowbase/BasePin.h>
 #include "dshow/base/Enumerators.h"
+#include <readingif.h>
 #include <cwchar>
 
 CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec *pLock, REFCLSID clsid, HRESULT *phr)
@@ -143,6 +144,17 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph *pGraph, LPC
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::QueryVendorInfo(LPWSTR *) { return E_NOTIMPL; }
+
+HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2)
+{
+    IFilterGraph *graph = m_pGraph;
+    if (!graph) return E_NOTIMPL;
+    IMediaEventSink *sink = nullptr;
+    if (FAILED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void **>(&sink))) || !sink) return E_NOTIMPL;
+    const HRESULT hr = sink->Notify(code, param1, param2);
+    sink->Release();
+    return hr;
+}
 
 BOOL CBaseFilter::IsActive()
 {

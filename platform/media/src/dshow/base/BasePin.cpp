@@ -353,6 +353,12 @@ HRESULT CBaseOutputPin::DeliverEndFlush()
     return m_Connected->EndFlush();
 }
 
+HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate)
+{
+    if (!m_Connected) return VFW_E_NOT_CONNECTED;
+    return m_Connected->NewSegment(tStart, tStop, dRate);
+}
+
 // --- input pins ------------------------------------------------------------------
 
 CBaseInputPin::CBaseInputPin(LPCTSTR pObjectName, CBaseFilter *pFilter, CCritSec *pLock, HRESULT *phr, LPCWSTR pName)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-CMediaSample::CMediaSample(CMemAllocator *pAllocator, BYTE *pBuffer, LONG length)
+CMediaSample::CMediaSample(CBaseAllocator *pAllocator, BYTE *pBuffer, LONG length)
     : m_pAllocator(pAllocator), m_pBuffer(pBuffer), m_cbBuffer(length)
 {
 }
@@ -122,6 +122,15 @@ HRESULT STDMETHODCALLTYPE CMediaSample::SetMediaTime(LONGLONG *pTimeStart, LONGL
     return S_OK;
 }
 
+HRESULT CMediaSample::SetPointer(BYTE *pBuffer, LONG cbBuffer)
+{
+    if (cbBuffer < 0) return VFW_E_BUFFER_OVERFLOW;
+    m_pBuffer = pBuffer;
+    m_cbBuffer = cbBuffer;
+    m_lActual = 0;
+    return S_OK;
+}
+
 void CMediaSample::ResetProperties()
 {
     m_lActual = 0;
@@ -131,22 +140,22 @@ void CMediaSample::ResetProperties()
     m_pMediaType = nullptr;
 }
 
-CMemAllocator::CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(pName, pUnk, phr) {}
+CBaseAllocator::CBaseAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(pName, pUnk, phr) {}
 
-CMemAllocator::~CMemAllocator() = default;
+CBaseAllocator::~CBaseAllocator() = default;
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+HRESULT STDMETHODCALLTYPE CBaseAllocator::NonDelegatingQueryInterface(REFIID riid, void **ppv)
 {
     if (riid == IID_IMemAllocator) return GetInterface(static_cast<IMemAllocator *>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES *pRequest, ALLOCATOR_PROPERTIES *pActual)
+HRESULT STDMETHODCALLTYPE CBaseAllocator::SetProperties(ALLOCATOR_PROPERTIES *pRequest, ALLOCATOR_PROPERTIES *pActual)
 {
     if (!pRequest || !pActual) return E_POINTER;
     std::lock_guard lock(m_mutex);
     if (m_bCommitted) return VFW_E_ALREADY_COMMITTED;
-    if (m_samples.size() != m_freeList.size()) return VFW_E_BUFFERS_OUTSTANDING;
+    if (LONG(m_freeList.size()) != m_lAllocated) return VFW_E_BUFFERS_OUTSTANDING;
     const LONG align = pRequest->cbAlign == 0 ? 1 : pRequest->cbAlign;
     if (align < 0 || (align & (align - 1)) != 0) return VFW_E_BADALIGN;
     if (pRequest->cBuffers < 0 || pRequest->cbBuffer < 0 || pRequest->cbPrefix < 0) return E_INVALIDARG;
@@ -162,7 +171,7 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES *pRe
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES *pProps)
+HRESULT STDMETHODCALLTYPE CBaseAllocator::GetProperties(ALLOCATOR_PROPERTIES *pProps)
 {
     if (!pProps) return E_POINTER;
     std::lock_guard lock(m_mutex);
@@ -170,39 +179,24 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES *pPr
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::Commit()
+HRESULT CBaseAllocator::Alloc()
+{
+    if (m_props.cBuffers == 0 && !m_bChanged) return VFW_E_SIZENOTSET;
+    return m_lAllocated > 0 && !m_bChanged ? S_FALSE : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseAllocator::Commit()
 {
     std::lock_guard lock(m_mutex);
     if (m_bCommitted) return S_OK;
-    if (m_props.cBuffers == 0 && !m_bChanged) return VFW_E_SIZENOTSET;
+    const HRESULT hr = Alloc();
+    if (FAILED(hr)) return hr;
     m_bDecommitInProgress = false;
-    if (m_samples.empty() || m_bChanged) {
-        if (m_samples.size() != m_freeList.size()) return VFW_E_BUFFERS_OUTSTANDING;
-        m_freeList.clear();
-        m_samples.clear();
-        const size_t each = static_cast<size_t>(m_props.cbBuffer) + m_props.cbPrefix;
-        try {
-            m_memory.assign(each * m_props.cBuffers + m_props.cbAlign, 0);
-            BYTE *base = m_memory.data();
-            const auto misalign = reinterpret_cast<uintptr_t>(base) % m_props.cbAlign;
-            if (misalign) base += m_props.cbAlign - misalign;
-            for (LONG i = 0; i < m_props.cBuffers; ++i) {
-                m_samples.push_back(std::make_unique<CMediaSample>(this, base + i * each + m_props.cbPrefix, m_props.cbBuffer));
-                m_freeList.push_back(m_samples.back().get());
-            }
-        } catch (const std::bad_alloc &) {
-            m_freeList.clear();
-            m_samples.clear();
-            m_memory.clear();
-            return E_OUTOFMEMORY;
-        }
-        m_bChanged = false;
-    }
     m_bCommitted = true;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::Decommit()
+HRESULT STDMETHODCALLTYPE CBaseAllocator::Decommit()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -215,18 +209,15 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::Decommit()
     return S_OK;
 }
 
-void CMemAllocator::FreeIfDone()
+void CBaseAllocator::FreeIfDone()
 {
-    if (m_bDecommitInProgress && m_freeList.size() == m_samples.size()) {
-        m_freeList.clear();
-        m_samples.clear();
-        m_memory.clear();
-        m_memory.shrink_to_fit();
+    if (m_bDecommitInProgress && LONG(m_freeList.size()) == m_lAllocated) {
+        Free();
         m_bDecommitInProgress = false;
     }
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::GetBuffer(IMediaSample **ppBuffer, REFERENCE_TIME *, REFERENCE_TIME *, DWORD dwFlags)
+HRESULT STDMETHODCALLTYPE CBaseAllocator::GetBuffer(IMediaSample **ppBuffer, REFERENCE_TIME *, REFERENCE_TIME *, DWORD dwFlags)
 {
     if (!ppBuffer) return E_POINTER;
     *ppBuffer = nullptr;
@@ -249,7 +240,7 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::GetBuffer(IMediaSample **ppBuffer, REFE
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CMemAllocator::ReleaseBuffer(IMediaSample *pBuffer)
+HRESULT STDMETHODCALLTYPE CBaseAllocator::ReleaseBuffer(IMediaSample *pBuffer)
 {
     if (!pBuffer) return E_POINTER;
     auto *sample = static_cast<CMediaSample *>(pBuffer);
@@ -262,4 +253,47 @@ HRESULT STDMETHODCALLTYPE CMemAllocator::ReleaseBuffer(IMediaSample *pBuffer)
     m_free.notify_one();
     GetOwner()->Release();
     return S_OK;
+}
+
+CMemAllocator::CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr) : CBaseAllocator(pName, pUnk, phr) {}
+
+CMemAllocator::~CMemAllocator() = default;
+
+HRESULT CMemAllocator::Alloc()
+{
+    HRESULT hr = CBaseAllocator::Alloc();
+    if (FAILED(hr)) return hr;
+    if (hr == S_FALSE && !m_memory.empty()) return S_OK;
+    if (LONG(m_freeList.size()) != m_lAllocated) return VFW_E_BUFFERS_OUTSTANDING;
+    m_freeList.clear();
+    m_samples.clear();
+    m_lAllocated = 0;
+    const size_t each = static_cast<size_t>(m_props.cbBuffer) + m_props.cbPrefix;
+    try {
+        m_memory.assign(each * m_props.cBuffers + m_props.cbAlign, 0);
+        BYTE *base = m_memory.data();
+        const auto misalign = reinterpret_cast<uintptr_t>(base) % m_props.cbAlign;
+        if (misalign) base += m_props.cbAlign - misalign;
+        for (LONG i = 0; i < m_props.cBuffers; ++i) {
+            m_samples.push_back(std::make_unique<CMediaSample>(this, base + i * each + m_props.cbPrefix, m_props.cbBuffer));
+            m_freeList.push_back(m_samples.back().get());
+        }
+    } catch (const std::bad_alloc &) {
+        m_freeList.clear();
+        m_samples.clear();
+        m_memory.clear();
+        return E_OUTOFMEMORY;
+    }
+    m_lAllocated = LONG(m_samples.size());
+    m_bChanged = false;
+    return S_OK;
+}
+
+void CMemAllocator::Free()
+{
+    m_freeList.clear();
+    m_samples.clear();
+    m_memory.clear();
+    m_memory.shrink_to_fit();
+    m_lAllocated = 0;
 }

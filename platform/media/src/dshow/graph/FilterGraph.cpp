@@ -43,7 +43,11 @@ HRESULT CreateFilterGraph(REFIID riid, void **ppv)
     return hr;
 }
 
-FilterGraph::FilterGraph(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"Filter graph", pUnk, phr) {}
+FilterGraph::FilterGraph(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"Filter graph", pUnk, phr)
+{
+    m_eventSignal = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_eventSignal && phr && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
+}
 
 FilterGraph::~FilterGraph()
 {
@@ -56,6 +60,7 @@ FilterGraph::~FilterGraph()
         m.filter->Release();
     }
     if (m_pClock) m_pClock->Release();
+    if (m_eventSignal) CloseHandle(m_eventSignal);
 }
 
 HRESULT STDMETHODCALLTYPE FilterGraph::NonDelegatingQueryInterface(REFIID riid, void **ppv)
@@ -64,6 +69,9 @@ HRESULT STDMETHODCALLTYPE FilterGraph::NonDelegatingQueryInterface(REFIID riid, 
     if (riid == IID_IGraphBuilder) return GetInterface(static_cast<IGraphBuilder *>(this), ppv);
     if (riid == IID_IFilterGraph2) return GetInterface(static_cast<IFilterGraph2 *>(this), ppv);
     if (riid == IID_IMediaControl) return GetInterface(static_cast<IMediaControl *>(this), ppv);
+    if (riid == IID_IMediaEvent) return GetInterface(static_cast<IMediaEvent *>(this), ppv);
+    if (riid == IID_IMediaEventSink) return GetInterface(static_cast<IMediaEventSink *>(this), ppv);
+    if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
     if (riid == IID_IDispatch) return GetInterface(static_cast<IMediaControl *>(this), ppv);
     if (riid == IID_IMediaFilter) return GetInterface(static_cast<IMediaFilter *>(this), ppv);
     if (riid == IID_IPersist) return GetInterface(static_cast<IPersist *>(this), ppv);
@@ -345,6 +353,7 @@ HRESULT STDMETHODCALLTYPE FilterGraph::Pause()
         m_tPausedAt = now - m_tStart;
     } else if (m_state == State_Stopped) {
         m_tPausedAt = 0;
+        ForgetCompletions();
     }
     HRESULT result = S_OK;
     for (IBaseFilter *filter : DownstreamFirst()) {
@@ -398,6 +407,7 @@ HRESULT STDMETHODCALLTYPE FilterGraph::Stop()
     }
     m_state = State_Stopped;
     m_tPausedAt = 0;
+    ForgetCompletions();
     return result;
 }
 

@@ -2,12 +2,14 @@
 // the graph's clock and its state.
 #pragma once
 #include <streams.h>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace vn::dshow {
 
-class FilterGraph : public CUnknown, public IFilterGraph2, public IMediaControl, public IMediaFilter, public IGraphConfig {
+class FilterGraph : public CUnknown, public IFilterGraph2, public IMediaControl, public IMediaFilter, public IGraphConfig,
+                    public IMediaEvent, public IMediaEventSink, public IMediaSeeking {
 public:
     FilterGraph(LPUNKNOWN pUnk, HRESULT *phr);
     ~FilterGraph() override;
@@ -62,8 +64,49 @@ public:
     HRESULT STDMETHODCALLTYPE AddFilterToCache(IBaseFilter *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RemoveFilterFromCache(IBaseFilter *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetStartTime(REFERENCE_TIME *prtStart) override;
+    // IMediaEvent (FilterGraphEvents.cpp)
+    HRESULT STDMETHODCALLTYPE GetEventHandle(OAEVENT *hEvent) override;
+    HRESULT STDMETHODCALLTYPE GetEvent(long *lEventCode, LONG_PTR *lParam1, LONG_PTR *lParam2, long msTimeout) override;
+    HRESULT STDMETHODCALLTYPE WaitForCompletion(long msTimeout, long *pEvCode) override;
+    HRESULT STDMETHODCALLTYPE CancelDefaultHandling(long lEvCode) override;
+    HRESULT STDMETHODCALLTYPE RestoreDefaultHandling(long lEvCode) override;
+    HRESULT STDMETHODCALLTYPE FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
+    // IMediaEventSink
+    HRESULT STDMETHODCALLTYPE Notify(long EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
+    // IMediaSeeking: that of the stream the first renderer reads
+    HRESULT STDMETHODCALLTYPE GetCapabilities(DWORD *pCapabilities) override;
+    HRESULT STDMETHODCALLTYPE CheckCapabilities(DWORD *pCapabilities) override;
+    HRESULT STDMETHODCALLTYPE IsFormatSupported(const GUID *pFormat) override;
+    HRESULT STDMETHODCALLTYPE QueryPreferredFormat(GUID *pFormat) override;
+    HRESULT STDMETHODCALLTYPE GetTimeFormat(GUID *pFormat) override;
+    HRESULT STDMETHODCALLTYPE IsUsingTimeFormat(const GUID *pFormat) override;
+    HRESULT STDMETHODCALLTYPE SetTimeFormat(const GUID *pFormat) override;
+    HRESULT STDMETHODCALLTYPE GetDuration(LONGLONG *pDuration) override;
+    HRESULT STDMETHODCALLTYPE GetStopPosition(LONGLONG *pStop) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentPosition(LONGLONG *pCurrent) override;
+    HRESULT STDMETHODCALLTYPE ConvertTimeFormat(LONGLONG *pTarget, const GUID *pTargetFormat, LONGLONG Source,
+                                                const GUID *pSourceFormat) override;
+    HRESULT STDMETHODCALLTYPE SetPositions(LONGLONG *pCurrent, DWORD dwCurrentFlags, LONGLONG *pStop,
+                                           DWORD dwStopFlags) override;
+    HRESULT STDMETHODCALLTYPE GetPositions(LONGLONG *pCurrent, LONGLONG *pStop) override;
+    HRESULT STDMETHODCALLTYPE GetAvailable(LONGLONG *pEarliest, LONGLONG *pLatest) override;
+    HRESULT STDMETHODCALLTYPE SetRate(double dRate) override;
+    HRESULT STDMETHODCALLTYPE GetRate(double *pdRate) override;
+    HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG *pllPreroll) override;
 
 private:
+    struct Event {
+        long code;
+        LONG_PTR param1;
+        LONG_PTR param2;
+    };
+    // The seeking of the stream the first renderer (a filter with inputs and
+    // no outputs) reads, with a reference; null when there is none.
+    IMediaSeeking *RendererSeeking();
+    size_t CountRenderers();
+    void QueueEvent(const Event &event);
+    void ForgetCompletions();
+
     struct Member {
         IBaseFilter *filter;  // with the graph's reference
         std::wstring name;
@@ -81,6 +124,14 @@ private:
     FILTER_STATE m_state { State_Stopped };
     REFERENCE_TIME m_tStart { 0 };
     REFERENCE_TIME m_tPausedAt { 0 };  // stream time when paused from running
+
+    // Events have a lock of their own: filters report them from streaming
+    // threads while the graph's lock is held for a state change.
+    CCritSec m_eventLock;
+    std::deque<Event> m_events;
+    HANDLE m_eventSignal { nullptr };  // manual reset: set while events wait
+    std::vector<IBaseFilter *> m_completed;  // not referenced
+    bool m_defaultComplete { true };
 };
 
 } // namespace vn::dshow

@@ -3,14 +3,21 @@
 // decodes, and offering 32-bit RGB pictures or 16-bit PCM. The DV decoder
 // offers its picture at the resolution IIPDVDec chooses; the media-object
 // wrapper takes Windows Media audio once Init names its decoder. Seeking is
-// the stream's upstream.
+// the stream's upstream. Samples are decoded on the thread that delivers
+// them; what decodes to before the segment's start (the pictures from the
+// key frame before a seek's position, the head of the sound) is dropped.
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include "dshow/reading/ReadingFilters.h"
 #include <atlbase.h>
 #include <mmreg.h>
+#include <cstring>
+#include <mutex>
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+#include <libavutil/opt.h>
 }
 
 namespace vn::dshow {
@@ -90,6 +97,12 @@ class DecoderInput : public CBaseInputPin {
 public:
     DecoderInput(Decoder *filter, CCritSec *lock, HRESULT *phr);
     HRESULT CheckMediaType(const CMediaType *pmt) override;
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample *pSample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE BeginFlush() override;
+    HRESULT STDMETHODCALLTYPE EndFlush() override;
+    HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+    HRESULT BreakConnect() override;
 
 private:
     Decoder *m_decoder;
@@ -114,6 +127,7 @@ public:
         : CBaseFilter(L"Decoder", nullptr, &m_lock, clsid, phr), m_input(this, &m_lock, phr), m_output(this, &m_lock, phr)
     {
     }
+    ~Decoder() override { CloseCodec(); }
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
     {
@@ -195,13 +209,38 @@ public:
         return out.IsValid();
     }
 
+    // On the delivering thread: decodes the sample and delivers what it gives.
+    HRESULT Decode(IMediaSample *sample);
+    // Decodes what the codec still holds and delivers it.
+    void Drain();
+    // Forgets what the codec holds (a seek follows).
+    void Flush();
+    void CloseCodec();
+
     DecoderInput m_input;
+    DecoderOutput m_output;
 
 private:
+    bool OpenCodec();
+    // Delivers every frame the codec has ready.
+    HRESULT DeliverDecoded();
+    HRESULT DeliverPicture(const AVFrame *frame);
+    HRESULT DeliverSound(const AVFrame *frame);
+
     CCritSec m_lock;
-    DecoderOutput m_output;
     int m_resolution { DVRESOLUTION_FULL };
     bool m_dmoReady { false };
+
+    // The codec's state; the streaming thread and a flush take it in turn.
+    std::mutex m_codecLock;
+    AVCodecContext *m_codec { nullptr };
+    AVPacket *m_packet { nullptr };
+    AVFrame *m_frame { nullptr };
+    SwsContext *m_scale { nullptr };
+    bool m_fullRange { false };
+    SwrContext *m_resample { nullptr };
+    std::vector<BYTE> m_input_copy;
+    std::vector<BYTE> m_sound;
 };
 
 DecoderInput::DecoderInput(Decoder *filter, CCritSec *lock, HRESULT *phr)
@@ -212,6 +251,264 @@ DecoderInput::DecoderInput(Decoder *filter, CCritSec *lock, HRESULT *phr)
 HRESULT DecoderInput::CheckMediaType(const CMediaType *pmt)
 {
     return m_decoder->Accepts(*pmt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT STDMETHODCALLTYPE DecoderInput::Receive(IMediaSample *pSample)
+{
+    const HRESULT hr = CBaseInputPin::Receive(pSample);
+    if (hr != S_OK) return hr;
+    return m_decoder->Decode(pSample);
+}
+
+HRESULT STDMETHODCALLTYPE DecoderInput::EndOfStream()
+{
+    if (IsFlushing()) return S_OK;
+    m_decoder->Drain();
+    return m_decoder->m_output.DeliverEndOfStream();
+}
+
+HRESULT STDMETHODCALLTYPE DecoderInput::BeginFlush()
+{
+    CBaseInputPin::BeginFlush();
+    return m_decoder->m_output.DeliverBeginFlush();
+}
+
+HRESULT STDMETHODCALLTYPE DecoderInput::EndFlush()
+{
+    m_decoder->Flush();
+    CBaseInputPin::EndFlush();
+    return m_decoder->m_output.DeliverEndFlush();
+}
+
+HRESULT STDMETHODCALLTYPE DecoderInput::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate)
+{
+    CBasePin::NewSegment(tStart, tStop, dRate);
+    return m_decoder->m_output.IsConnected() ? m_decoder->m_output.DeliverNewSegment(tStart, tStop, dRate) : S_OK;
+}
+
+HRESULT DecoderInput::BreakConnect()
+{
+    m_decoder->CloseCodec();
+    return CBaseInputPin::BreakConnect();
+}
+
+bool Decoder::OpenCodec()
+{
+    if (m_codec) return true;
+    if (!m_input.IsConnected()) return false;
+    AVCodecParameters *par = avcodec_parameters_alloc();
+    if (!par) return false;
+    const AVCodecID id = TypeCodec(m_input.CurrentMediaType(), par);
+    const AVCodec *codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = context && avcodec_parameters_to_context(context, par) >= 0;
+    avcodec_parameters_free(&par);
+    if (ok) {
+        context->pkt_timebase = AVRational { 1, 10000000 };
+        context->thread_count = 1;
+        ok = avcodec_open2(context, codec, nullptr) >= 0;
+    }
+    m_packet = ok ? av_packet_alloc() : nullptr;
+    m_frame = ok ? av_frame_alloc() : nullptr;
+    if (!ok || !m_packet || !m_frame) {
+        avcodec_free_context(&context);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        return false;
+    }
+    m_codec = context;
+    return true;
+}
+
+void Decoder::CloseCodec()
+{
+    std::lock_guard lock(m_codecLock);
+    avcodec_free_context(&m_codec);
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    sws_freeContext(m_scale);
+    m_scale = nullptr;
+    swr_free(&m_resample);
+}
+
+HRESULT Decoder::Decode(IMediaSample *sample)
+{
+    std::lock_guard lock(m_codecLock);
+    if (!OpenCodec()) {
+        NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+        return E_FAIL;
+    }
+    BYTE *data = nullptr;
+    sample->GetPointer(&data);
+    const LONG size = sample->GetActualDataLength();
+    if (!data || size <= 0) return S_OK;
+    // The codec may read a little past the data: a padded copy.
+    m_input_copy.assign(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(m_input_copy.data(), data, size_t(size));
+    m_packet->data = m_input_copy.data();
+    m_packet->size = size;
+    REFERENCE_TIME start = 0, stop = 0;
+    const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+    m_packet->pts = timed ? start : AV_NOPTS_VALUE;
+    m_packet->dts = AV_NOPTS_VALUE;
+    m_packet->duration = timed && stop > start ? stop - start : 0;
+    m_packet->flags = sample->IsSyncPoint() == S_OK ? AV_PKT_FLAG_KEY : 0;
+    const int sent = avcodec_send_packet(m_codec, m_packet);
+    m_packet->data = nullptr;
+    m_packet->size = 0;
+    // A packet the codec cannot read is passed over; the next may decode.
+    if (sent < 0 && sent != AVERROR(EAGAIN)) return S_OK;
+    return DeliverDecoded();
+}
+
+void Decoder::Drain()
+{
+    std::lock_guard lock(m_codecLock);
+    if (!m_codec) return;
+    if (avcodec_send_packet(m_codec, nullptr) >= 0) DeliverDecoded();
+    avcodec_flush_buffers(m_codec);
+}
+
+void Decoder::Flush()
+{
+    std::lock_guard lock(m_codecLock);
+    if (m_codec) avcodec_flush_buffers(m_codec);
+}
+
+HRESULT Decoder::DeliverDecoded()
+{
+    for (;;) {
+        const int got = avcodec_receive_frame(m_codec, m_frame);
+        if (got < 0) return S_OK;
+        const HRESULT hr = m_frame->width > 0 ? DeliverPicture(m_frame) : DeliverSound(m_frame);
+        av_frame_unref(m_frame);
+        // Downstream refuses (a flush, a stop): the rest is not wanted.
+        if (hr != S_OK) return hr;
+    }
+}
+
+HRESULT Decoder::DeliverPicture(const AVFrame *frame)
+{
+    const CMediaType &out = m_output.CurrentMediaType();
+    const BITMAPINFOHEADER *header = nullptr;
+    REFERENCE_TIME perFrame = 0;
+    if (const VIDEOINFOHEADER *vih = VnVideoInfo(&out)) {
+        header = &vih->bmiHeader;
+        perFrame = vih->AvgTimePerFrame;
+    } else if (*out.FormatType() == FORMAT_VideoInfo2 && out.FormatLength() >= sizeof(VIDEOINFOHEADER2)) {
+        const auto *vih2 = reinterpret_cast<const VIDEOINFOHEADER2 *>(out.Format());
+        header = &vih2->bmiHeader;
+        perFrame = vih2->AvgTimePerFrame;
+    }
+    if (!header || !m_output.IsConnected()) return S_OK;
+    const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    REFERENCE_TIME start = ts == AV_NOPTS_VALUE ? 0 : ts;
+    const REFERENCE_TIME duration = frame->pkt_duration > 0 ? frame->pkt_duration : perFrame;
+    // Decoded only to reach the segment's first picture.
+    if (ts != AV_NOPTS_VALUE && start + duration / 2 < 0) return S_OK;
+    const int width = header->biWidth;
+    const int height = std::abs(header->biHeight);
+    const LONG bytes = LONG(width) * height * 4;
+    // The JPEG formats are the plain ones at full range.
+    AVPixelFormat source = AVPixelFormat(frame->format);
+    bool full = frame->color_range == AVCOL_RANGE_JPEG;
+    switch (source) {
+    case AV_PIX_FMT_YUVJ420P: source = AV_PIX_FMT_YUV420P, full = true; break;
+    case AV_PIX_FMT_YUVJ422P: source = AV_PIX_FMT_YUV422P, full = true; break;
+    case AV_PIX_FMT_YUVJ444P: source = AV_PIX_FMT_YUV444P, full = true; break;
+    case AV_PIX_FMT_YUVJ440P: source = AV_PIX_FMT_YUV440P, full = true; break;
+    case AV_PIX_FMT_YUVJ411P: source = AV_PIX_FMT_YUV411P, full = true; break;
+    default: break;
+    }
+    SwsContext *scale = sws_getCachedContext(m_scale, frame->width, frame->height, source, width, height,
+                                             AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scale) return S_OK;
+    if (scale != m_scale || full != m_fullRange) {
+        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(scale, coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+        m_fullRange = full;
+    }
+    m_scale = scale;
+    IMediaSample *sample = nullptr;
+    HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    if (FAILED(hr) || !sample) return hr;
+    BYTE *buffer = nullptr;
+    sample->GetPointer(&buffer);
+    // A picture larger than the buffer downstream gave is not written into it.
+    if (!buffer || sample->GetSize() < bytes) {
+        sample->Release();
+        return S_OK;
+    }
+    // Bottom-up rows for a positive height, as a DIB lays them out.
+    const bool bottomUp = header->biHeight > 0;
+    uint8_t *dst[4] = { bottomUp ? buffer + size_t(height - 1) * width * 4 : buffer, nullptr, nullptr, nullptr };
+    int dstStride[4] = { bottomUp ? -width * 4 : width * 4, 0, 0, 0 };
+    sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sample->SetActualDataLength(bytes);
+    REFERENCE_TIME stop = start + duration;
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(TRUE);
+    hr = m_output.Deliver(sample);
+    sample->Release();
+    return hr;
+}
+
+HRESULT Decoder::DeliverSound(const AVFrame *frame)
+{
+    if (!m_output.IsConnected() || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) return S_OK;
+    const int channels = frame->ch_layout.nb_channels;
+    const int rate = frame->sample_rate;
+    if (!m_resample) {
+        AVChannelLayout *layout = const_cast<AVChannelLayout *>(&frame->ch_layout);
+        if (swr_alloc_set_opts2(&m_resample, layout, AV_SAMPLE_FMT_S16, rate, layout, AVSampleFormat(frame->format), rate,
+                                0, nullptr) < 0
+            || swr_init(m_resample) < 0) {
+            swr_free(&m_resample);
+            return S_OK;
+        }
+    }
+    m_sound.resize(size_t(frame->nb_samples) * channels * 2 + 64);
+    uint8_t *out[1] = { m_sound.data() };
+    const int converted = swr_convert(m_resample, out, frame->nb_samples,
+                                      const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    if (converted <= 0) return S_OK;
+    const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    REFERENCE_TIME start = ts == AV_NOPTS_VALUE ? 0 : ts;
+    const LONG frameBytes = channels * 2;
+    const BYTE *data = m_sound.data();
+    LONG size = LONG(converted) * frameBytes;
+    // The head of the sound before the segment's start is dropped.
+    if (ts != AV_NOPTS_VALUE && start < 0) {
+        const LONGLONG skip = (-start * rate + 5000000) / 10000000;
+        if (skip * frameBytes >= size) return S_OK;
+        data += skip * frameBytes;
+        size -= LONG(skip * frameBytes);
+        start = 0;
+    }
+    while (size > 0) {
+        IMediaSample *sample = nullptr;
+        HRESULT hr = m_output.GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+        if (FAILED(hr) || !sample) return hr;
+        BYTE *buffer = nullptr;
+        sample->GetPointer(&buffer);
+        const LONG take = std::min(size, sample->GetSize() - sample->GetSize() % frameBytes);
+        if (!buffer || take <= 0) {
+            sample->Release();
+            return S_OK;
+        }
+        std::memcpy(buffer, data, size_t(take));
+        sample->SetActualDataLength(take);
+        REFERENCE_TIME stop = start + LONGLONG(take / frameBytes) * 10000000 / rate;
+        sample->SetTime(&start, &stop);
+        sample->SetSyncPoint(TRUE);
+        hr = m_output.Deliver(sample);
+        sample->Release();
+        if (hr != S_OK) return hr;
+        data += take;
+        size -= take;
+        start = stop;
+    }
+    return S_OK;
 }
 
 DecoderOutput::DecoderOutput(Decoder *filter, CCritSec *lock, HRESULT *phr)

@@ -3,6 +3,7 @@
 namespace vn::dshow {
 
 namespace {
+constexpr DWORD kCanSeekAbsolute = 0x00000001;  // AM_SEEKING_CanSeekAbsolute
 constexpr DWORD kCanGetDuration = 0x00000100;  // AM_SEEKING_CanGetDuration
 }
 
@@ -11,6 +12,35 @@ void StreamSeeking::SetLengths(LONGLONG length, LONGLONG frames, LONGLONG sample
     m_length = length;
     m_frames = frames;
     m_samples = samples;
+}
+
+void StreamSeeking::SetSeeker(StreamSeeker *seeker, AVRational frameRate, int sampleRate)
+{
+    m_seeker = seeker;
+    m_frameRate = frameRate;
+    m_sampleRate = sampleRate;
+}
+
+HRESULT STDMETHODCALLTYPE StreamSeeking::SetPositions(LONGLONG *pCurrent, DWORD dwCurrentFlags, LONGLONG *, DWORD)
+{
+    const DWORD how = dwCurrentFlags & AM_SEEKING_PositioningBitsMask;
+    if (how == AM_SEEKING_NoPositioning) return S_OK;
+    if (!pCurrent) return E_POINTER;
+    if (how != AM_SEEKING_AbsolutePositioning) return E_INVALIDARG;
+    if (!m_seeker) return E_NOTIMPL;
+    const LONGLONG position = *pCurrent;
+    if (position < 0) return E_INVALIDARG;
+    REFERENCE_TIME time = position;
+    if (m_format == TIME_FORMAT_FRAME) {
+        if (m_frameRate.num <= 0 || m_frameRate.den <= 0) return E_NOTIMPL;
+        time = av_rescale(position, 10000000LL * m_frameRate.den, m_frameRate.num);
+    } else if (m_format == TIME_FORMAT_SAMPLE) {
+        if (m_sampleRate <= 0) return E_NOTIMPL;
+        time = av_rescale(position, 10000000LL, m_sampleRate);
+    }
+    const HRESULT hr = m_seeker->SeekTo(time);
+    if (SUCCEEDED(hr)) m_current = position;
+    return hr;
 }
 
 LONGLONG StreamSeeking::LengthIn(const GUID &format) const
@@ -23,7 +53,7 @@ LONGLONG StreamSeeking::LengthIn(const GUID &format) const
 HRESULT STDMETHODCALLTYPE StreamSeeking::GetCapabilities(DWORD *pCapabilities)
 {
     if (!pCapabilities) return E_POINTER;
-    *pCapabilities = m_length >= 0 ? kCanGetDuration : 0;
+    *pCapabilities = (m_length >= 0 ? kCanGetDuration : 0) | (m_seeker ? kCanSeekAbsolute : 0);
     return S_OK;
 }
 
@@ -71,6 +101,7 @@ HRESULT STDMETHODCALLTYPE StreamSeeking::SetTimeFormat(const GUID *pFormat)
     if (!pFormat) return E_POINTER;
     if (IsFormatSupported(pFormat) != S_OK) return E_INVALIDARG;
     m_format = *pFormat;
+    m_current = 0;
     return S_OK;
 }
 
@@ -88,13 +119,13 @@ HRESULT STDMETHODCALLTYPE StreamSeeking::GetStopPosition(LONGLONG *pStop) { retu
 HRESULT STDMETHODCALLTYPE StreamSeeking::GetCurrentPosition(LONGLONG *pCurrent)
 {
     if (!pCurrent) return E_POINTER;
-    *pCurrent = 0;
+    *pCurrent = m_current;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE StreamSeeking::GetPositions(LONGLONG *pCurrent, LONGLONG *pStop)
 {
-    if (pCurrent) *pCurrent = 0;
+    if (pCurrent) *pCurrent = m_current;
     return pStop ? GetDuration(pStop) : S_OK;
 }
 
