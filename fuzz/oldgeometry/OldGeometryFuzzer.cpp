@@ -6,10 +6,12 @@
 #include "model/base/LtGeneral.h"
 #include "model/base/LtSpecial.h"
 #include "model/base/PolyPoint.h"
+#include "model/draw/Region.h"
 #include "model/objects/OldEnvelope.h"
 #include "model/tables/legacy/ConvertOldGeometry.h"
 
 #include <Q2DEnvelope.h>
+#include <Q2DLtGeneral.h>
 #include <Q2DPolyCurve.h>
 #include <afx.h>
 #include <afxarchive.h>
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMemFile file(const_cast<BYTE*>(data + 1), static_cast<UINT>(size - 1));
     try {
         CArchive ar(&file, CArchive::load);
-        switch (data[0] % 4) {
+        switch (data[0] % 5) {
         case 0: {
             CCurveList curves;
             curves.Serialize(ar);
@@ -93,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 transform->TransformLength(1000);
                 Store(*object);
             }
+            break;
+        }
+        case 4: {
+            CRegion region;
+            region.Serialize(ar);
+            region.IsUnbounded();
+            const CRect bounds = region.GetTransformedBounds();
+            region.GetValueAt(bounds.CenterPoint());
+            if (bounds.Width() < 2048 && bounds.Height() < 2048)
+                region.Transform(Q2DLtGeneral(0.7, -0.7, 3, 0.7, 0.7, -5), false);
             break;
         }
         default: {

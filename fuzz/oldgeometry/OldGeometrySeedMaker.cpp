@@ -3,6 +3,7 @@
 #include "model/base/Curve.h"
 #include "model/base/LtGeneral.h"
 #include "model/base/LtSpecial.h"
+#include "model/draw/Region.h"
 #include "model/objects/OldEnvelope.h"
 
 #include <afx.h>
@@ -69,5 +70,9 @@ int main(int argc, char** argv)
     for (CObject* transform : std::initializer_list<CObject*> { &general, &scale, &move, &turn, &shearX, &shearY })
         ok = Write(folder + "/transform" + std::to_string(n++) + ".bin", 2, [&](CArchive& ar) { ar.WriteObject(transform); }) && ok;
     ok = Write(folder + "/points.bin", 3, [&](CArchive& ar) { points.Serialize(ar); }) && ok;
+    CRegion region;
+    region.SetOutsideValue(9);
+    region.CreateMask(CRect(3, 4, 40, 30), 200);
+    ok = Write(folder + "/region.bin", 4, [&](CArchive& ar) { region.Serialize(ar); }) && ok;
     return ok ? 0 : 1;
 }

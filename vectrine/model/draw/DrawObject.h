@@ -47,6 +47,13 @@ public:
     virtual void Transform(const Q2DLtBase& transform, bool documentFrame);
     virtual CDrawObject* Clone() const { return new CDrawObject(*this); }
 
+    // The older library's names for the operations above.
+    CDrawObject* Assign(const CDrawObject& other) { return CopyTransform(other); }
+    bool IsEqual(const CDrawObject& other) const { return IsSameTransform(other); }
+    CRect GetExtent() const { return GetBoundingRect(); }
+    bool HitTestLocal(int x, int y) const { return HitTest(CPoint(x, y)); }
+    bool GetQuad(Q2DDblQuad& quad) const { return GetTransformedQuad(quad); }
+
     Q2DLtPlanar GetAccumulatedTransform() const;
     const Q2DLtPlanar& GetTransform() const { return m_transform; }
     void SetTransform(const Q2DLtBase& transform) { m_transform = transform; }

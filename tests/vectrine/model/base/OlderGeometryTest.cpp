@@ -11,11 +11,15 @@
 #include "model/base/LtSpecial.h"
 #include "model/base/PolyPoint.h"
 #include "model/base/ThreePointMap.h"
+#include "model/bitmaps/LockedBitmap.h"
+#include "model/draw/Region.h"
 #include "model/objects/OldEnvelope.h"
 
 #include <afxwin.h>
 
 #include <Q2DLtGeneral.h>
+
+#include <stdexcept>
 
 #include <algorithm>
 #include <cstdint>
@@ -555,4 +559,96 @@ TEST(OldEnvelopeTest, DefaultBoundsAndTheOlderLayout)
     empty.insert(empty.end(), { 0, 0, 0, 0 });
     CEnvelope none;
     EXPECT_EQ(TestSupport::ArchiveCause([&] { LoadArchive(empty, none); }), CArchiveException::genericException);
+}
+
+TEST(RegionTest, MaskPlacementValuesAndOffsets)
+{
+    CRegion region;
+    EXPECT_EQ(region.GetTransformedBounds(), CRect(0, 0, 0, 0));
+    EXPECT_TRUE(region.IsUnbounded());
+    EXPECT_EQ(region.GetValueAt(CPoint(5, 5)), 0);
+
+    region.SetOutsideValue(7);
+    ASSERT_TRUE(region.CreateMask(CRect(10, 20, 110, 70), 255));
+    EXPECT_EQ(region.GetTransformedBounds(), CRect(10, 20, 110, 70));
+    EXPECT_FALSE(region.IsUnbounded());
+    EXPECT_EQ(region.GetValueAt(CPoint(10, 20)), 255);
+    EXPECT_EQ(region.GetValueAt(CPoint(110, 20)), 7);
+    EXPECT_TRUE(region.Contains(CPoint(109, 69)));
+    EXPECT_FALSE(region.Contains(CPoint(9, 20)));
+    region.Offset(CSize(0, 0));
+    region.Offset(CSize(5, 0));
+    EXPECT_EQ(region.GetTransformedBounds(), CRect(15, 20, 115, 70));
+
+    CRegion copy;
+    copy.Assign(region);
+    EXPECT_EQ(copy.GetTransformedBounds(), CRect(15, 20, 115, 70));
+    EXPECT_EQ(copy.GetOutsideValue(), 7);
+    EXPECT_NE(copy.GetMask(), region.GetMask());
+
+    // A quarter turn resamples the mask about the region's place: 100 x 50 becomes 50 x 100.
+    region.Transform(Q2DLtGeneral(0, -1, 0, 1, 0, 0), false);
+    const CRect turned = region.GetTransformedBounds();
+    EXPECT_EQ(turned.Size(), CSize(50, 100));
+    EXPECT_EQ(turned.TopLeft(), CPoint(-70, 15));
+    EXPECT_EQ(region.GetValueAt(turned.CenterPoint()), 255);
+    // A pure move only offsets.
+    const LockedBitmap* mask = region.GetMask();
+    region.Transform(Q2DLtGeneral(1, 0, 10, 0, 1, -10), false);
+    EXPECT_EQ(region.GetMask(), mask);
+    EXPECT_EQ(region.GetTransformedBounds(), CRect(-60, 5, -10, 105));
+
+    // The point lists check their bounds.
+    CRegionPointList points(4);
+    points.SetPoint(3, 1, 2);
+    EXPECT_EQ(points.GetLastIndex(), 3);
+    EXPECT_THROW(
+        {
+            try {
+                points.SetPoint(4, 0, 0);
+            } catch (CException* e) {
+                e->Delete();
+                throw std::runtime_error("invalid argument");
+            }
+        },
+        std::runtime_error);
+}
+
+TEST(RegionTest, ArchiveFormsOfEachSchema)
+{
+    CRegion region;
+    region.SetOutsideValue(3);
+    region.SetStoredRect(CRect(1, 2, 3, 4));
+    ASSERT_TRUE(region.CreateMask(CRect(4, 6, 9, 8), 200));
+    const std::vector<BYTE> bytes = StoreArchive(region);
+    CRegion back;
+    LoadArchive(bytes, back);
+    EXPECT_EQ(back.GetTransformedBounds(), CRect(4, 6, 9, 8));
+    EXPECT_EQ(back.GetValueAt(CPoint(4, 6)), 200);
+    EXPECT_EQ(back.GetOutsideValue(), 3);
+    EXPECT_EQ(back.GetStoredRect(), CRect(1, 2, 3, 4));
+
+    // Schema 10: the older rectangle, the stored one, a byte count and the mask bytes.
+    const auto older = [](LONG count, const std::vector<BYTE>& pixels) {
+        return StoreArchive([&](CArchive& ar) {
+            ar << LONG(10) << LONG(20) << LONG(30) << LONG(23) << LONG(32);
+            ar << LONG(0) << LONG(0) << LONG(0) << LONG(0);
+            ar << count;
+            if (!pixels.empty())
+                ar.Write(pixels.data(), static_cast<UINT>(pixels.size()));
+        });
+    };
+    CRegion ten;
+    LoadArchive(older(0, {}), [&](CArchive& ar) { ten.Serialize(ar); });
+    EXPECT_EQ(ten.GetMask(), nullptr);
+    EXPECT_EQ(ten.GetOrigin(), CPoint(20, 30));
+    std::vector<BYTE> pixels(6, 9);
+    pixels[5] = 1;
+    LoadArchive(older(6, pixels), [&](CArchive& ar) { ten.Serialize(ar); });
+    EXPECT_EQ(ten.GetTransformedBounds(), CRect(20, 30, 23, 32));
+    EXPECT_EQ(ten.GetValueAt(CPoint(22, 31)), 1);
+    // A count that is not the rectangle's mask is damage.
+    CRegion damaged;
+    EXPECT_EQ(TestSupport::ArchiveCause([&] { LoadArchive(older(5, std::vector<BYTE>(5, 1)), [&](CArchive& ar) { damaged.Serialize(ar); }); }),
+              CArchiveException::genericException);
 }
