@@ -27,27 +27,6 @@ private:
     HINSTANCE m_hSaved;
 };
 
-// No recovery copy is written while pages render.
-class CAutosaveHoldScope
-{
-public:
-    explicit CAutosaveHoldScope(CVectrineDoc& doc) : m_pHold(dynamic_cast<IAutosaveHold*>(doc.GetRecoveryCopy()))
-    {
-        if (m_pHold != nullptr)
-            m_pHold->Suspend();
-    }
-    ~CAutosaveHoldScope()
-    {
-        if (m_pHold != nullptr)
-            m_pHold->Resume();
-    }
-    CAutosaveHoldScope(const CAutosaveHoldScope&) = delete;
-    CAutosaveHoldScope& operator=(const CAutosaveHoldScope&) = delete;
-
-private:
-    IAutosaveHold* m_pHold;
-};
-
 } // namespace
 
 CExportInfo::CExportInfo(HWND hOwner, const QCFileName& fileName, CVectrineDoc* pDoc)
@@ -157,7 +136,8 @@ bool CExportInfo::RenderPage(QuarnGDI::CRenderContextStack* pStack, int page, CS
 
     // A cancel stops before the next page; the pages drawn stay drawn, and
     // only a run that drew every page asked for answers true.
-    CAutosaveHoldScope hold(*m_pDoc);
+    // No recovery copy is written while pages render.
+    CAutosaveHoldScope hold(dynamic_cast<IAutosaveHold*>(m_pDoc->GetRecoveryCopy()));
     for (int i = first; i <= last; ++i) {
         m_pDoc->GetSpread(i)->Render(*pStack, CSpread::DrawFlagLayers);
         if (status.IsCancelled())

@@ -7,6 +7,7 @@
 #include "model/document/VnDocModel.h"
 #include "model/document/VnDocPrintInfo.h"
 #include "model/file/SummaryInfo.h"
+#include "model/host/AutosaveHold.h"
 
 #include <QuarnGDI/contexts/PdfRC.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
@@ -168,6 +169,8 @@ bool CPublishPdf::PublishPages()
     if (m_settings.m_bRenderer)
         rc.SetRasterDpi(m_settings.m_nRenderer);
 
+    // No recovery copy is written while the sheets are drawn.
+    CAutosaveHoldScope hold(dynamic_cast<IAutosaveHold*>(m_doc.GetRecoveryCopy()));
     CPublishStatus status;
     status.Open(imposition->GetSheetCount());
     bool cancelled = !status.Pump();

@@ -13,3 +13,24 @@ public:
 protected:
     ~IAutosaveHold() = default;
 };
+
+// Holds the recovery copy (when there is one) for the life of the scope.
+class CAutosaveHoldScope
+{
+public:
+    explicit CAutosaveHoldScope(IAutosaveHold* hold) : m_pHold(hold)
+    {
+        if (m_pHold != nullptr)
+            m_pHold->Suspend();
+    }
+    ~CAutosaveHoldScope()
+    {
+        if (m_pHold != nullptr)
+            m_pHold->Resume();
+    }
+    CAutosaveHoldScope(const CAutosaveHoldScope&) = delete;
+    CAutosaveHoldScope& operator=(const CAutosaveHoldScope&) = delete;
+
+private:
+    IAutosaveHold* m_pHold;
+};
