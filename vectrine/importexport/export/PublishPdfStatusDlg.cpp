@@ -4,6 +4,21 @@
 
 #include <commctrl.h>
 
+namespace {
+
+CPublishPdfStatusDlg::StepHook& Hook()
+{
+    static CPublishPdfStatusDlg::StepHook hook;
+    return hook;
+}
+
+} // namespace
+
+void CPublishPdfStatusDlg::SetStepHook(StepHook hook)
+{
+    Hook() = std::move(hook);
+}
+
 CPublishPdfStatusDlg::CPublishPdfStatusDlg() : CDialog(IDD_PUBLISH_PDF_STATUS, nullptr) {}
 
 BOOL CPublishPdfStatusDlg::Create()
@@ -32,6 +47,8 @@ void CPublishPdfStatusDlg::SetTotal(UINT total)
 
 void CPublishPdfStatusDlg::Step()
 {
+    if (Hook())
+        Hook()(*this, m_current);
     // The label never counts past the last page, however often it is stepped.
     if (m_current + 1 < m_total)
         ++m_current;

@@ -4,9 +4,16 @@
 
 #include <afxwin.h>
 
+#include <functional>
+
 class CPublishPdfStatusDlg : public CDialog
 {
 public:
+    // Called as each step begins (the step just done, from 0): tests press
+    // Cancel there as a person would.
+    using StepHook = std::function<void(CPublishPdfStatusDlg&, UINT)>;
+    static void SetStepHook(StepHook hook);
+
     CPublishPdfStatusDlg();
     // Modeless, without a parent.
     BOOL Create();

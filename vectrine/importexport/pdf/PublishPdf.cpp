@@ -1,6 +1,7 @@
 #include "importexport/pdf/PublishPdf.h"
 
-#include "importexport/pdf/PublishStatus.h"
+#include "importexport/export/PublishPdfStatusDlg.h"
+
 #include "model/document/PageHints.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
@@ -171,11 +172,17 @@ bool CPublishPdf::PublishPages()
 
     // No recovery copy is written while the sheets are drawn.
     CAutosaveHoldScope hold(dynamic_cast<IAutosaveHold*>(m_doc.GetRecoveryCopy()));
-    CPublishStatus status;
-    status.Open(imposition->GetSheetCount());
-    bool cancelled = !status.Pump();
+    CPublishPdfStatusDlg status;
+    status.Create();
+    status.SetTotal(static_cast<UINT>(imposition->GetSheetCount()));
+    status.ShowWindow(SW_SHOW);
+    const auto close = [&status] {
+        if (status.GetSafeHwnd() != nullptr)
+            status.DestroyWindow();
+    };
+    bool cancelled = !status.PumpStatusMessages();
     if (cancelled) {
-        status.Close();
+        close();
         return false;
     }
     for (int sheet = 0; sheet < imposition->GetSheetCount() && !m_failed; ++sheet) {
@@ -188,12 +195,12 @@ bool CPublishPdf::PublishPages()
             break;
         }
         status.Step();
-        if (!status.Pump()) {
+        if (!status.PumpStatusMessages()) {
             cancelled = true;
             break;
         }
     }
-    status.Close();
+    close();
     m_errors.Copy(rc.GetPDFDevice().GetErrors());
     if (!m_errors.IsEmpty() && !m_failed) {
         CString text = L"Output Errors\n";

@@ -4,7 +4,7 @@
 #include "../../commands/RunningProgram.h"
 
 #include "Vectrine/PdfPublishRes.h"
-#include "importexport/pdf/PublishStatus.h"
+#include "importexport/export/PublishPdfStatusDlg.h"
 #include "model/document/PageHint.h"
 #include "model/document/VnDocModel.h"
 #include "model/file/SummaryInfo.h"
@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         QuarnUiGdi::PublishPdfPropertySheet::SetAnswer({});
-        CPublishStatus::SetStepHook({});
+        CPublishPdfStatusDlg::SetStepHook({});
         VnSetMessageBoxHook(&AnswerBox);
         RunningProgram::TearDown();
     }
@@ -487,7 +487,7 @@ TEST_F(PublishPdfTest, ACancelAfterTheFirstSheetLeavesThatSheet)
 {
     MakeThreePages();
     const fs::path file = m_folder / "cancelled.pdf";
-    CPublishStatus::SetStepHook([](CPublishStatus& status, int step) {
+    CPublishPdfStatusDlg::SetStepHook([](CPublishPdfStatusDlg& status, UINT step) {
         if (step == 0)
             status.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                reinterpret_cast<LPARAM>(status.GetDlgItem(IDCANCEL)->GetSafeHwnd()));
