@@ -18,6 +18,10 @@ add_test(NAME BuildRules.IncludesFollowTheFolderOrder
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.py --check order
         --root ${PROJECT_SOURCE_DIR} --allow ${CMAKE_CURRENT_LIST_DIR}/checks/layer_includes.allow)
 
+# No resource name of the program has two values in two areas' headers.
+add_test(NAME BuildRules.ResourceNamesHaveOneValue
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/checks/resource_names.py --root ${PROJECT_SOURCE_DIR})
+
 # vn_qt_link_chains(<target> <out_var>)
 # Each chain of declared links (private or public, as CMake resolves them)
 # from the target to a Qt library, as "a -> b -> Qt6::Widgets". The linker's

@@ -2,6 +2,7 @@
 
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "model/stdobj/StudioNotify.h"

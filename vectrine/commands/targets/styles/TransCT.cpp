@@ -10,6 +10,7 @@
 #include "tools/fill/TransMt.h"
 #include "view/VectrineView.h"
 
+#include "Vectrine/AttributesRes.h"
 #include "Vectrine/FillsRes.h"
 #include "model/bitmaps/BitmapCategoryTable.h"
 #include "model/bitmaps/SharedBitmap.h"
