@@ -1,7 +1,9 @@
 #include "model/bitmaps/BitmapTable.h"
 
+#include "Vectrine/DocFileRes.h"
 #include "model/bitmaps/BitmapTableEntry.h"
 #include "model/bitmaps/LockedLTB.h"
+#include "model/file/LoadReport.h"
 
 #include <afxarchive.h>
 
@@ -77,8 +79,12 @@ bool CBitmapTable::Load(LPCTSTR name)
         return false;
     LockedLTB* bitmap = new LockedLTB;
     bitmap->AddRef();
+    // The name comes from a document: anything but a picture file (a folder,
+    // a device, a file too large) leaves the default picture in its place,
+    // and the document's load report says so.
     if (!bitmap->LoadFile(CStringW(entry->GetName()))) {
         bitmap->Release();
+        CLoadReport::Note(IDS_LOAD_FILL_PICTURE);
         return false;
     }
     entry->SetBitmap(bitmap);

@@ -112,7 +112,9 @@ int ReadWholeFile(LPCWSTR path, std::vector<BYTE>& bytes)
     const std::string native = VnToNativePath(path);
     if (native.empty())
         return IMG_ERROR_FILE_READ;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a name that turns out to be a FIFO or a device must not
+    // wait for a writer before the test below refuses it.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return IMG_ERROR_FILE_READ;
     struct stat st {};

@@ -1,17 +1,25 @@
 // The older bitmap table: references counted by name, slots kept when an
 // entry goes, pictures loaded from the path the name gives, and the archive
 // forms of the table and of a reference.
+#include "Vectrine/DocFileRes.h"
 #include "model/bitmaps/BitmapTable.h"
 #include "model/bitmaps/BitmapTableEntry.h"
 #include "model/bitmaps/LockedLTB.h"
 #include "model/bitmaps/RefBitmap.h"
+#include "model/file/LoadReport.h"
 
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <afxarchive.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +94,27 @@ TEST_F(BitmapTableTest, PicturesLoadFromTheirPathOrDropTheName)
 
     good.Unload();
     EXPECT_EQ(table.GetEntry(table.Find(CString(path.c_str())))->GetBitmap(), nullptr);
+}
+
+TEST_F(BitmapTableTest, NamesThatAreNoPictureFileGiveTheDefaultAndALoadReportLine)
+{
+    TestSupport::TempFolder folder;
+    const std::string fifo = folder.Native("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = folder.Native("words.png");
+    std::ofstream(text) << "not a picture";
+    const std::string huge = folder.Native("huge.png");
+    std::ofstream(huge).close();
+    ASSERT_EQ(::truncate(huge.c_str(), (1ll << 30) + 1), 0);
+    for (const std::string& name : { folder.Native(""), fifo, text, huge }) {
+        CLoadReport report;
+        CLoadReport::CCollect collect(report);
+        CRefBitmap reference(CString(name.c_str()));
+        EXPECT_TRUE(reference.Load()) << name;
+        EXPECT_TRUE(reference.GetName().IsEmpty()) << name;
+        EXPECT_EQ(reference.GetBitmap(), nullptr) << name;  // the default: the empty first slot
+        EXPECT_EQ(report.GetEntries(), std::vector<UINT> { IDS_LOAD_FILL_PICTURE }) << name;
+    }
 }
 
 TEST_F(BitmapTableTest, AnEmptyTableHasNoBitmapToGive)
