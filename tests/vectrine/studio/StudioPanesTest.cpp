@@ -844,6 +844,16 @@ TEST_F(StudioPanes, MoveToFrameTakesTheSelectionToTheChosenFrameAsOneStep)
         doc->ClearCmdStack();
     }
 
+    // In an animation "Move to Layer" leaves the menu instead, and the next item is still updated.
+    Select({});
+    CMenu layers;
+    layers.CreatePopupMenu();
+    layers.AppendMenu(MF_STRING, ID_LAYER_MOVE_TO, L"Move to Layer...");
+    layers.AppendMenu(MF_STRING, ID_FRAME_MOVE_BACK, L"Move Back One Frame");
+    Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layers.m_hMenu), 0);
+    ASSERT_EQ(layers.GetMenuItemCount(), 1);
+    EXPECT_NE(layers.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, 0u) << "nothing selected: Move Back is disabled";
+
     // In a drawing the item leaves the menu, and the next one is still updated.
     doc->GetDocModel().SetType(QuarnUiGdi::DocModel::TypeDrawing);
     Select({});

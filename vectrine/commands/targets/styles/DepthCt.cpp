@@ -447,8 +447,9 @@ void CDepthCt::OnEditAllLayers()
 void CDepthCt::OnUpdateMoveTo(CCmdUI* pCmdUI)
 {
     if (m_pDoc != nullptr && m_pDoc->IsAnimation() && pCmdUI->m_pMenu != nullptr) {
+        // The menu's update loop sees the item gone and goes on with the one
+        // that took its place.
         pCmdUI->m_pMenu->DeleteMenu(pCmdUI->m_nID, MF_BYCOMMAND);
-        pCmdUI->m_nIndexMax = pCmdUI->m_pMenu->GetMenuItemCount();
         pCmdUI->m_bEnableChanged = TRUE;
         return;
     }
