@@ -40,19 +40,28 @@ def flow_shapes_text_and_rotate(d):
     empty = shot(d, "00-empty")
     pictures = [empty]
 
-    def step(name, what):
-        picture = shot(d, name)
-        check(changed(d, pictures[-1], picture, area) > 20, "nothing changed on screen after " + what)
-        pictures.append(picture)
-        return picture
+    def step(name, what, fail=True):
+        # A loaded desktop may draw the change a moment later: look again for a while.
+        for _ in range(8):
+            picture = shot(d, name)
+            if changed(d, pictures[-1], picture, area) > 20:
+                pictures.append(picture)
+                return picture
+        check(not fail, "nothing changed on screen after " + what)
+        return None
 
-    # 1. A rectangle dragged out with the QuickShape tool.
+    # 1. A rectangle dragged out with the QuickShape tool. On a loaded desktop
+    # the menu's keys or the drag can be lost before the tool takes them: a
+    # drag that made nothing is made again (it cannot make a second shape).
     left, top, right, bottom = cx - 200, cy - 140, cx - 40, cy - 40
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, (left, top), (right, bottom))
-    settle(d)
-    step("01-quickshape", "the QuickShape drag")
+    for attempt in range(3):
+        d.menu("&Tools", "&QuickShape Tool")
+        settle(d)
+        drag(d, (left, top), (right, bottom))
+        settle(d)
+        if step("01-quickshape", "the QuickShape drag", fail=attempt == 2):
+            break
+        print("the QuickShape drag made nothing: made again")
     edit_menu(d, "02-edit-menu-create-shape")
 
     # 2. Free text at a click, typed on the keyboard.
