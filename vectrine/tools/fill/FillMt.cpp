@@ -135,8 +135,12 @@ void CFillMt::CreateDefaultFill()
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     if (m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() == 0)
         return;
-    const CString name(QCResString(IDS_CMD_FILL));
-    CDocEditScope scope(*m_pDoc, &name);
+    // Not recorded by itself: the drag that lays the fill out records the
+    // change from the object's fill as one step.
+    CDocEditScope scope(*m_pDoc);
+    std::unique_ptr<QuarnGDI::CFill> original;
+    if (CFilledDo* pFirst = FindFirstFilledDo(*pSelection); pFirst != nullptr && GetObjectFill(*pFirst) != nullptr)
+        original.reset(GetObjectFill(*pFirst)->Clone());
     QuarnGDI::CFillLinear linear;
     if (CFilledDo* pObject = FindFirstFilledDo(*pSelection)) {
         if (const QuarnGDI::CFill* pFill = GetObjectFill(*pObject)) {
@@ -162,6 +166,8 @@ void CFillMt::CreateDefaultFill()
             object->SetLineFill(linear);
     }
     SetEditedFill(linear);
+    if (original)
+        GetEditor()->SetOriginalFill(*original);
 }
 
 void CFillMt::PickKind(int kind)

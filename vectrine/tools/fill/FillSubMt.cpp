@@ -217,15 +217,22 @@ void CFillSubMt::CommitEdit()
 {
     if (!m_pSaved)
         return;
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CBaseDo* pFirst = pSelection != nullptr && pSelection->GetCount() > 0 ? pSelection->GetItem(0) : nullptr;
+    const std::unique_ptr<QuarnGDI::CFill> original = std::move(m_pOriginal);
     if (!IsValid()) {
-        // A degenerate fill goes back to what it was; the document keeps its own.
+        // A degenerate fill goes back to what it was; the document keeps its
+        // own, or gets back the one a default fill stood in for.
         m_pFill.reset(m_pSaved->Clone());
         m_pSaved.reset();
+        if (original && pFirst != nullptr && m_pDoc != nullptr) {
+            CDocEditScope scope(*m_pDoc);
+            ApplyFillToObject(*pFirst, *original);
+        }
         return;
     }
-    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
-    if (m_bNamedChange && pSelection != nullptr && pSelection->GetCount() > 0 && pSelection->GetItem(0) != nullptr)
-        ApplyFillToObject(*pSelection->GetItem(0), *m_pSaved);
+    if (m_bNamedChange && pFirst != nullptr)
+        ApplyFillToObject(*pFirst, original ? *original : *m_pSaved);
     m_pSaved.reset();
     m_bApplying = true;
     if (m_pDoc != nullptr && pSelection != nullptr && pSelection->GetCount() > 0) {
@@ -243,19 +250,16 @@ void CFillSubMt::ApplyTransparencyToSelection(const QuarnGDI::CFill& transparenc
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     if (m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() == 0)
         return;
+    // The tool takes up the new transparency when the scope ends.
     const CString name(QCResString(IDS_CMD_TRANSPARENCY));
-    m_bApplying = true;
-    {
-        CDocEditScope scope(*m_pDoc, &name);
-        for (const CBaseDoPtr& object : pSelection->GetObjects()) {
-            if (!object)
-                continue;
-            std::unique_ptr<QuarnGDI::CFill> copy(transparency.Clone());
-            copy->Transform(QuarnGDI::CFill::GetDefaultControlRect(), object->GetBoundsRect(0));
-            object->SetTransparency(*copy);
-        }
+    CDocEditScope scope(*m_pDoc, &name);
+    for (const CBaseDoPtr& object : pSelection->GetObjects()) {
+        if (!object)
+            continue;
+        std::unique_ptr<QuarnGDI::CFill> copy(transparency.Clone());
+        copy->Transform(QuarnGDI::CFill::GetDefaultControlRect(), object->GetBoundsRect(0));
+        object->SetTransparency(*copy);
     }
-    m_bApplying = false;
 }
 
 void CFillSubMt::SetFill(const QuarnGDI::CFill& fill) { m_pFill.reset(fill.Clone()); }

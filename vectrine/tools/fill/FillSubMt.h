@@ -81,6 +81,10 @@ public:
     void CommitEdit();
     void ApplyDuringDrag(UINT flags);
     void ApplyFillToObject(CBaseDo& object, const QuarnGDI::CFill& fill) const;
+    // The first selected object's fill before a default fill replaced it
+    // for a new drag: the drag's commit records the change from it, and a
+    // drag that comes to nothing puts it back.
+    void SetOriginalFill(const QuarnGDI::CFill& fill) { m_pOriginal.reset(fill.Clone()); }
     void SetNamedChange(bool on) { m_bNamedChange = on; }
     bool IsNamedChange() const { return m_bNamedChange; }
     int GetColourTarget() const;
@@ -110,4 +114,5 @@ protected:
     bool m_bApplying { false };
     std::unique_ptr<QuarnGDI::CFill> m_pSaved;
     bool m_bSkipLive { false };
+    std::unique_ptr<QuarnGDI::CFill> m_pOriginal;
 };

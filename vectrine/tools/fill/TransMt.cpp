@@ -82,12 +82,17 @@ void CTransMt::CreateDefaultFill()
     linear.Clear();
     linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(255), 0));
     linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(0), 10000));
-    const CString name(QCResString(IDS_CMD_TRANSPARENCY));
-    CDocEditScope scope(*m_pDoc, &name);
+    // Not recorded by itself: the drag that lays it out records the change.
+    std::unique_ptr<QuarnGDI::CFill> original;
+    if (CFilledDo* pFirst = FindFirstFilledDo(*pSelection))
+        original.reset(pFirst->GetTransparency().Clone());
+    CDocEditScope scope(*m_pDoc);
     for (const CBaseDoPtr& object : pSelection->GetObjects())
         if (object)
             object->SetTransparency(linear);
     SetEditedFill(linear);
+    if (original)
+        GetEditor()->SetOriginalFill(*original);
 }
 
 void CTransMt::PickKind(int kind)
