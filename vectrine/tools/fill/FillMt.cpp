@@ -193,7 +193,18 @@ void CFillMt::PickKind(int kind)
     case KindSquare: fill = std::make_unique<CFillSquare>(); break;
     case KindFourColour: fill = std::make_unique<CFillFourColour>(); break;
     case KindThreeColour: fill = std::make_unique<CFillThreeColour>(); break;
-    default: return; // meshes and pictures come from their own makers
+    case KindMesh: {
+        // A net of four by four nodes over the object, in the colour the fill shows first.
+        auto mesh = std::make_unique<CFillDiscreteMesh>();
+        mesh->SetDefaultControls(pObject->GetBoundsRect(0));
+        if (const CColour* pColour = LeadingColour(*pPresent))
+            for (int i = 0; i < mesh->GetNet().GetNodeCount(); ++i)
+                mesh->GetNet().SetNodeColour(i, pColour);
+        const FillApplyRecord record { 0, static_cast<DWORD>(GetColourTarget()), mesh.get() };
+        SendToView(StudioApplyFillChecked, &record);
+        return;
+    }
+    default: return; // pictures come from the bitmap categories
     }
     if (kind != KindNone) {
         CopySettings(*pPresent, *fill);

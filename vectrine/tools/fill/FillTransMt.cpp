@@ -14,6 +14,7 @@
 #include "tools/fill/FourColourFillMt.h"
 #include "tools/fill/FractalFillMt.h"
 #include "tools/fill/LinearFillMt.h"
+#include "tools/fill/MeshFillMt.h"
 #include "tools/fill/NullFillMt.h"
 #include "tools/fill/RadialFillMt.h"
 #include "tools/fill/SquareFillMt.h"
@@ -23,6 +24,7 @@
 
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillConical.h>
+#include <QuarnGDI/fills/FillDiscreteMesh.h>
 #include <QuarnGDI/fills/FillEllipse.h>
 #include <QuarnGDI/fills/FillFourColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
@@ -74,6 +76,8 @@ CFillSubMt* CFillTransMt::CreateEditorForFill(const QuarnGDI::CFill& fill)
         return new CConicalFillMt(this, fill);
     if (dynamic_cast<const QuarnGDI::CFillBitmap*>(&fill) != nullptr)
         return new CBitmapFillMt(this, fill);
+    if (dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(&fill) != nullptr)
+        return new CMeshFillMt(this, fill);
     return new CNullFillMt(this, fill);
 }
 

@@ -17,6 +17,7 @@
 #include "tools/fill/FourColourFillMt.h"
 #include "tools/fill/FractalFillMt.h"
 #include "tools/fill/LinearFillMt.h"
+#include "tools/fill/MeshFillMt.h"
 #include "tools/fill/NullFillMt.h"
 #include "tools/fill/RadialFillMt.h"
 #include "tools/fill/SquareFillMt.h"
@@ -28,6 +29,7 @@
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillConical.h>
+#include <QuarnGDI/fills/FillDiscreteMesh.h>
 #include <QuarnGDI/fills/FillEllipse.h>
 #include <QuarnGDI/fills/FillFourColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
@@ -44,7 +46,13 @@
 #include <QuarnGDI/transparency/TransparencyRadial.h>
 #include <TestSupport/ArchiveBytes.h>
 
+#include <user/Window.h>
+
+#include <QImage>
+#include <QWidget>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 using namespace ShapeToolsTest;
@@ -422,4 +430,78 @@ TEST_F(FillToolTest, ADegenerateFillIsRevertedAndRecordsNothing)
     EXPECT_EQ(Control(pEditor->GetEditedFill(), 1), e) << "the editor has its fill back";
     EXPECT_EQ(ArchiveForm(), before);
     EXPECT_EQ(UndoCount(), steps);
+}
+
+TEST_F(FillToolTest, TheMeshEditorDragsNodesColoursPatchesAndHidesTheNet)
+{
+    CPolyCurveDo* pRect = PlaceRect();
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    auto* pFillTool = dynamic_cast<CFillMt*>(view->GetTool());
+    ASSERT_NE(pFillTool, nullptr);
+    // The kind box makes a four by four net in the object's colour.
+    pFillTool->PickKind(CFillMt::KindMesh);
+    const auto net = [&] { return dynamic_cast<const QuarnGDI::CFillDiscreteMesh&>(pRect->GetFill(false, false)).GetNet(); };
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(&pRect->GetFill(false, false)), nullptr);
+    ASSERT_EQ(net().GetNodeCount(), 16);
+    EXPECT_EQ(net().GetNodeColour(5)->GetRGB(), RGB(200, 30, 30));
+    auto* pMesh = dynamic_cast<CMeshFillMt*>(Editor());
+    ASSERT_NE(pMesh, nullptr);
+    const std::string before = ArchiveForm();
+
+    // A node dragged moves by the drag; Undo gives the net back.
+    const Q2DDblPoint node5 = net().GetNodePosition(5);
+    const CPoint from = Window(CPoint(static_cast<int>(node5.x), static_cast<int>(node5.y)));
+    const CPoint to = from + CSize(12, 9);
+    DragWindow(from, to);
+    const CSize move = Move(from, to);
+    EXPECT_NEAR(net().GetNodePosition(5).x, node5.x + move.cx, 2);
+    EXPECT_NEAR(net().GetNodePosition(5).y, node5.y + move.cy, 2);
+    EXPECT_EQ(UndoText(), CString(L"Fill"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(ArchiveForm(), before);
+
+    // A colour dropped inside a patch, away from its nodes, colours its four corners.
+    pMesh = dynamic_cast<CMeshFillMt*>(Editor());
+    ASSERT_NE(pMesh, nullptr);
+    const Q2DDblPoint a = net().GetNodePosition(0), d = net().GetNodePosition(5);
+    CPoint screen = Window(CPoint(static_cast<int>((a.x + d.x) / 2), static_cast<int>((a.y + d.y) / 2)));
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const QuarnGDI::CRGBColour blue(RGB(0, 0, 255));
+    const ColourApplyRecord record { 0, 1, &blue };
+    Notify(StudioColourDrop, StudioWord(&record));
+    for (int node : { 0, 1, 4, 5 })
+        EXPECT_EQ(net().GetNodeColour(node)->GetRGB(), RGB(0, 0, 255)) << node;
+    EXPECT_EQ(net().GetNodeColour(2)->GetRGB(), RGB(200, 30, 30));
+    // With the colour target on the line, a colour goes to the line, not the net.
+    const QuarnGDI::CRGBColour green(RGB(0, 255, 0));
+    const ColourApplyRecord line { 0, StudioTargetLine, &green };
+    Notify(StudioApplyColour, StudioWord(&line));
+    EXPECT_EQ(net().GetNodeColour(5)->GetRGB(), RGB(0, 0, 255));
+    const auto* pLine = dynamic_cast<const QuarnGDI::CFillSolid*>(&pRect->GetLineFill());
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetColour()->GetRGB(), RGB(0, 255, 0));
+
+    // "Hide Mesh" twice leaves the window as it was.
+    const auto grab = [&] {
+        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return vn::user::WidgetOf(view->GetSafeHwnd())->grab().toImage();
+    };
+    const QImage shown = grab();
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    shown.save(QString::fromStdString((std::filesystem::path(VN_TEST_OUTPUT) / "mesh-fill-editor.png").string()));
+    const auto handles = [&] {
+        std::vector<CPoint> points;
+        Editor()->GetHandlePoints(points);
+        return points.size();
+    };
+    EXPECT_EQ(handles(), 16u);
+    Command(ID_MESH_HIDE);
+    EXPECT_FALSE(CMeshFillMt::IsMeshShown());
+    EXPECT_EQ(handles(), 0u) << "no handles to draw or hit";
+    Command(ID_MESH_HIDE);
+    EXPECT_EQ(handles(), 16u);
+    EXPECT_TRUE(CMeshFillMt::IsMeshShown());
+    EXPECT_EQ(grab(), shown);
 }
