@@ -11,6 +11,7 @@
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
+#include <QUI/SpinEditSlider.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/transparency/TransparencyConical.h>
@@ -40,6 +41,18 @@ bool MakeUnlessAlready(const QuarnGDI::CFill& present, std::unique_ptr<QuarnGDI:
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTransMt, CFillTransMt)
+    ON_UPDATE_COMMAND_UI(ID_TRANS_OPACITY, &CTransMt::OnUpdateLevelSlider)
+    ON_UPDATE_COMMAND_UI(ID_TRANS_FROM, &CTransMt::OnUpdateLevelSlider)
+    ON_UPDATE_COMMAND_UI(ID_TRANS_TO, &CTransMt::OnUpdateLevelSlider)
+    ON_CONTROL(QUI_SES_SLIDER, ID_TRANS_OPACITY, &CTransMt::OnOpacitySlider)
+    ON_CONTROL(QUI_SES_SPIN, ID_TRANS_OPACITY, &CTransMt::OnOpacitySlider)
+    ON_CONTROL(QUI_SES_EDIT, ID_TRANS_OPACITY, &CTransMt::OnOpacitySlider)
+    ON_CONTROL(QUI_SES_SLIDER, ID_TRANS_FROM, &CTransMt::OnFromSlider)
+    ON_CONTROL(QUI_SES_SPIN, ID_TRANS_FROM, &CTransMt::OnFromSlider)
+    ON_CONTROL(QUI_SES_EDIT, ID_TRANS_FROM, &CTransMt::OnFromSlider)
+    ON_CONTROL(QUI_SES_SLIDER, ID_TRANS_TO, &CTransMt::OnToSlider)
+    ON_CONTROL(QUI_SES_SPIN, ID_TRANS_TO, &CTransMt::OnToSlider)
+    ON_CONTROL(QUI_SES_EDIT, ID_TRANS_TO, &CTransMt::OnToSlider)
 END_MESSAGE_MAP()
 
 const QuarnGDI::CFill* CTransMt::GetObjectFill(const CFilledDo& object) const { return &object.GetTransparency(); }
@@ -143,3 +156,42 @@ void CTransMt::FillContextToolbarIds()
         AddContextToolbarId(id);
     CFillTransMt::FillContextToolbarIds();
 }
+
+// --- the level sliders ----------------------------------------------------------------
+
+int CTransMt::SliderKey(UINT id) const
+{
+    const CFillSubMt* pEditor = GetEditor();
+    if (id == ID_TRANS_FROM)
+        return 0;
+    if (id == ID_TRANS_TO)
+        return pEditor != nullptr ? pEditor->GetKeyCount() - 1 : -1;
+    return -1;
+}
+
+void CTransMt::OnUpdateLevelSlider(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pSlider = dynamic_cast<QUISpinEditSlider*>(pCmdUI->m_pOther);
+    const CFillSubMt* pEditor = GetEditor();
+    // What the user is typing is left alone.
+    if (pSlider == nullptr || pSlider->HasEditFocus() || pEditor == nullptr)
+        return;
+    const int level = pEditor->GetLevel(SliderKey(pCmdUI->m_nID));
+    pSlider->SetValue(level < 0 ? 100 : LevelToPercent(level));
+}
+
+void CTransMt::TakeSlider(UINT id)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    auto* pSlider = pMain != nullptr && pMain->GetSafeHwnd() != nullptr
+                        ? dynamic_cast<QUISpinEditSlider*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE))
+                        : nullptr;
+    CFillSubMt* pEditor = GetEditor();
+    if (pSlider != nullptr && pEditor != nullptr)
+        pEditor->SetLevel(PercentToLevel(pSlider->GetValue()), SliderKey(id));
+}
+
+void CTransMt::OnOpacitySlider() { TakeSlider(ID_TRANS_OPACITY); }
+void CTransMt::OnFromSlider() { TakeSlider(ID_TRANS_FROM); }
+void CTransMt::OnToSlider() { TakeSlider(ID_TRANS_TO); }

@@ -27,5 +27,15 @@ public:
     int GetOpacityPercent() const;
 
 protected:
+    // The Opacity, From and To sliders (percent, 100 opaque).
+    afx_msg void OnUpdateLevelSlider(CCmdUI* pCmdUI);
+    afx_msg void OnOpacitySlider();
+    afx_msg void OnFromSlider();
+    afx_msg void OnToSlider();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The key a slider sets: -1 the selected one.
+    int SliderKey(UINT id) const;
+    void TakeSlider(UINT id);
 };
