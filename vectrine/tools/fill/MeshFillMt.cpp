@@ -4,6 +4,7 @@
 #include "Vectrine/FillsRes.h"
 #include "model/base/IntGeometry.h"
 #include "model/document/VectrineDoc.h"
+#include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/undo/DocEditScope.h"

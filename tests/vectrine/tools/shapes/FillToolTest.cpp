@@ -505,3 +505,30 @@ TEST_F(FillToolTest, TheMeshEditorDragsNodesColoursPatchesAndHidesTheNet)
     EXPECT_TRUE(CMeshFillMt::IsMeshShown());
     EXPECT_EQ(grab(), shown);
 }
+
+TEST_F(FillToolTest, WithoutRealTimeEditingTheObjectFollowsOnlyWhenThePointerRests)
+{
+    CPreferences::Tools().SetRealTimeEditing(FALSE);
+    CPolyCurveDo* pRect = PlaceRect();
+    const CPoint s(180000, 200000), e(260000, 200000);
+    pRect->SetFill(*Laid<QuarnGDI::CFillLinear>({ s, e }), false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    const CPoint from = Window(e);
+    Post(WM_MOUSEMOVE, 0, from);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    // Moves that follow one another closely: each sees the next coming and
+    // leaves the object alone; the last one rests, and the object follows.
+    for (int i = 1; i <= 3; ++i)
+        Post(WM_MOUSEMOVE, MK_LBUTTON, from + CSize(0, 10 * i));
+    const DWORD started = ::GetTickCount();
+    Pump();
+    EXPECT_GE(::GetTickCount() - started, CFillSubMt::kRestBeforeApply - 50) << "the last move waited for a rest";
+    ExpectNear(Control(pRect->GetFill(false, false), 1), e + Move(from, from + CSize(0, 30)), 2, "after the rest");
+    // A move and the release at once: the release commits where it ends.
+    Post(WM_MOUSEMOVE, MK_LBUTTON, from + CSize(0, 40));
+    Post(WM_LBUTTONUP, 0, from + CSize(0, 40));
+    Pump();
+    ExpectNear(Control(pRect->GetFill(false, false), 1), e + Move(from, from + CSize(0, 40)), 2, "released");
+    CPreferences::Tools().SetRealTimeEditing(TRUE);
+}
