@@ -41,3 +41,7 @@
 #define IDC_FILL_HANDLE 427
 #define IDC_FILL_PATH 475
 #define IDC_FILL_DROP_HANDLE 476
+
+// The kinds in the Fill Types box: the fill tool's, then the transparency tool's.
+#define IDS_FILL_KIND_FIRST 27420
+#define IDS_TRANS_KIND_FIRST 27440

@@ -33,6 +33,8 @@
 IMPLEMENT_DYNCREATE(CFillMt, CFillTransMt)
 
 BEGIN_MESSAGE_MAP(CFillMt, CFillTransMt)
+    ON_UPDATE_COMMAND_UI(ID_FILL_TYPES, &CFillMt::OnUpdateKinds)
+    ON_CBN_SELENDOK(ID_FILL_TYPES, &CFillMt::OnKindPicked)
     ON_COMMAND(ID_FILL_APPLY_TO_FILL, &CFillMt::OnApplyToFill)
     ON_UPDATE_COMMAND_UI(ID_FILL_APPLY_TO_FILL, &CFillMt::OnUpdateApplyToFill)
     ON_COMMAND(ID_FILL_APPLY_TO_LINE, &CFillMt::OnApplyToLine)
@@ -270,4 +272,20 @@ void CFillMt::OnUpdateFormatFill(CCmdUI* pCmdUI)
     pCmdUI->Enable(pFill != nullptr && !pFill->IsNone() &&
                    dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(pFill) == nullptr &&
                    dynamic_cast<const QuarnGDI::CFillTween*>(pFill) == nullptr);
+}
+
+void CFillMt::OnUpdateKinds(CCmdUI* pCmdUI)
+{
+    CComboBox* pBox = FindKindBox();
+    pCmdUI->Enable(pBox != nullptr);
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CFilledDo* pObject = pSelection != nullptr ? FindFirstFilledDo(*pSelection) : nullptr;
+    if (pBox != nullptr)
+        ShowKind(*pBox, IDS_FILL_KIND_FIRST, KindCount, pObject != nullptr ? KindOfFill(GetObjectFill(*pObject)) : -1);
+}
+
+void CFillMt::OnKindPicked()
+{
+    if (CComboBox* pBox = FindKindBox())
+        PickKind(pBox->GetCurSel());
 }

@@ -33,6 +33,8 @@ protected:
     afx_msg void OnUpdateApplyToLine(CCmdUI* pCmdUI);
     afx_msg void OnEditFill();
     afx_msg void OnUpdateFormatFill(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateKinds(CCmdUI* pCmdUI);
+    afx_msg void OnKindPicked();
     DECLARE_MESSAGE_MAP()
 
 private:

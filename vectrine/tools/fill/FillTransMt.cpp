@@ -1,5 +1,6 @@
 #include "tools/fill/FillTransMt.h"
 
+#include "Vectrine/FillToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
@@ -22,6 +23,7 @@
 #include "view/VectrineView.h"
 #include "view/ViewHit.h"
 
+#include <Common/ResString.h>
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillConical.h>
 #include <QuarnGDI/fills/FillDiscreteMesh.h>
@@ -252,3 +254,22 @@ QuarnGDI::CFill* CFillTransMt::GetCurrentLineColour() const
 }
 
 void CFillTransMt::SetTransparencyLevel(int level) { m_pEditor->SetLevel(level, -1); }
+
+// --- the Fill Types box ---------------------------------------------------------------
+
+CComboBox* CFillTransMt::FindKindBox()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
+        return nullptr;
+    return dynamic_cast<CComboBox*>(pMain->GetDescendantWindow(ID_FILL_TYPES, FALSE));
+}
+
+void CFillTransMt::ShowKind(CComboBox& box, UINT firstString, int count, int kind)
+{
+    if (box.GetCount() == 0)
+        for (int i = 0; i < count; ++i)
+            box.AddString(QCResString(firstString + static_cast<UINT>(i)));
+    if (!box.GetDroppedState() && box.GetCurSel() != kind)
+        box.SetCurSel(kind);
+}

@@ -41,6 +41,8 @@ bool MakeUnlessAlready(const QuarnGDI::CFill& present, std::unique_ptr<QuarnGDI:
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTransMt, CFillTransMt)
+    ON_UPDATE_COMMAND_UI(ID_FILL_TYPES, &CTransMt::OnUpdateKinds)
+    ON_CBN_SELENDOK(ID_FILL_TYPES, &CTransMt::OnKindPicked)
     ON_UPDATE_COMMAND_UI(ID_TRANS_OPACITY, &CTransMt::OnUpdateLevelSlider)
     ON_UPDATE_COMMAND_UI(ID_TRANS_FROM, &CTransMt::OnUpdateLevelSlider)
     ON_UPDATE_COMMAND_UI(ID_TRANS_TO, &CTransMt::OnUpdateLevelSlider)
@@ -195,3 +197,19 @@ void CTransMt::TakeSlider(UINT id)
 void CTransMt::OnOpacitySlider() { TakeSlider(ID_TRANS_OPACITY); }
 void CTransMt::OnFromSlider() { TakeSlider(ID_TRANS_FROM); }
 void CTransMt::OnToSlider() { TakeSlider(ID_TRANS_TO); }
+
+void CTransMt::OnUpdateKinds(CCmdUI* pCmdUI)
+{
+    CComboBox* pBox = FindKindBox();
+    pCmdUI->Enable(pBox != nullptr);
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CFilledDo* pObject = pSelection != nullptr ? FindFirstFilledDo(*pSelection) : nullptr;
+    if (pBox != nullptr)
+        ShowKind(*pBox, IDS_TRANS_KIND_FIRST, KindCount, pObject != nullptr ? KindOfTransparency(&pObject->GetTransparency()) : -1);
+}
+
+void CTransMt::OnKindPicked()
+{
+    if (CComboBox* pBox = FindKindBox())
+        PickKind(pBox->GetCurSel());
+}

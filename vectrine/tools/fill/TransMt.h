@@ -32,6 +32,8 @@ protected:
     afx_msg void OnOpacitySlider();
     afx_msg void OnFromSlider();
     afx_msg void OnToSlider();
+    afx_msg void OnUpdateKinds(CCmdUI* pCmdUI);
+    afx_msg void OnKindPicked();
     DECLARE_MESSAGE_MAP()
 
 private:
