@@ -267,9 +267,15 @@ CComboBox* CFillTransMt::FindKindBox()
 
 void CFillTransMt::ShowKind(CComboBox& box, UINT firstString, int count, int kind)
 {
-    if (box.GetCount() == 0)
+    // The fill and transparency tools share the box, each with its own list.
+    CString first;
+    if (box.GetCount() > 0)
+        box.GetLBText(0, first);
+    if (box.GetCount() != count || first != QCResString(firstString)) {
+        box.ResetContent();
         for (int i = 0; i < count; ++i)
             box.AddString(QCResString(firstString + static_cast<UINT>(i)));
+    }
     if (!box.GetDroppedState() && box.GetCurSel() != kind)
         box.SetCurSel(kind);
 }

@@ -67,8 +67,9 @@ protected:
 
     // The Fill Types box on the context toolbar (null when it is not shown).
     static CComboBox* FindKindBox();
-    // Fills an empty box with the kinds' names (string ids from first on)
-    // and shows the kind, unless the list is dropped down or shows it already.
+    // Fills the box with the kinds' names (string ids from first on) unless
+    // it lists them already, and shows the kind, unless the list is dropped
+    // down or shows it already.
     static void ShowKind(CComboBox& box, UINT firstString, int count, int kind);
 
     // The opacity slider's percentage (100 opaque) as an amount of transparency.
