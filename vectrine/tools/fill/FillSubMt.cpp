@@ -245,6 +245,14 @@ void CFillSubMt::CommitEdit()
     m_bApplying = false;
 }
 
+void CFillSubMt::CommitNamedEdit()
+{
+    const bool named = m_bNamedChange;
+    m_bNamedChange = true;
+    CommitEdit();
+    m_bNamedChange = named;
+}
+
 void CFillSubMt::ApplyTransparencyToSelection(const QuarnGDI::CFill& transparency)
 {
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
@@ -287,7 +295,7 @@ void CFillSubMt::SetLevel(int level, int)
     else
         m_pFill = std::make_unique<QuarnGDI::CTransparencyFlat>(255 - level);
     RedrawFeedback(m_pView, false);
-    CommitEdit();
+    CommitNamedEdit();
 }
 
 namespace {

@@ -79,6 +79,9 @@ public:
 
     void SaveCopy();
     void CommitEdit();
+    // CommitEdit as a step of its own, for edits made by commands and
+    // controls rather than by a drag.
+    void CommitNamedEdit();
     void ApplyDuringDrag(UINT flags);
     void ApplyFillToObject(CBaseDo& object, const QuarnGDI::CFill& fill) const;
     // The first selected object's fill before a default fill replaced it

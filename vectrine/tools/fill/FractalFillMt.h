@@ -12,6 +12,8 @@ public:
     CFractalFillMt(CBaseMt* pOwner, const QuarnGDI::CFill& fill) : CAxesFillMt(pOwner, fill) {}
 
     void FillContextToolbarIds() override;
+    // The Grain, Seed and Size sliders.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     virtual bool IsPlasma() const { return true; }
     // A slider's value for the grain, seed or size (ids ID_PLASMA_...).
     void SetPlasmaValue(UINT id, double value);

@@ -76,7 +76,7 @@ void CGradientFillMt::SetLevel(int level, int key)
     RedrawFeedback(m_pView, true);
     SetKeyColour(key, QuarnGDI::CMonoColour(std::clamp(level, 0, 255)));
     RedrawFeedback(m_pView, false);
-    CommitEdit();
+    CommitNamedEdit();
 }
 
 // --- keys -----------------------------------------------------------------------------
@@ -141,7 +141,7 @@ void CGradientFillMt::DeleteSelectedKey()
     Gradient()->GetColourIntPairs().RemoveAt(key);
     --m_nSelectedHandle;
     RedrawFeedback(m_pView, false);
-    CommitEdit();
+    CommitNamedEdit();
 }
 
 void CGradientFillMt::AddKeyHandles(std::vector<CPoint>& points, const CPoint& start, const CPoint& end) const
@@ -233,7 +233,7 @@ void CGradientFillMt::FitFillToSelection(bool keepAspect)
     RedrawFeedback(m_pView, true);
     m_pFill->SetDefaultControls(rect);
     RedrawFeedback(m_pView, false);
-    CommitEdit();
+    CommitNamedEdit();
 }
 
 // --- the context toolbar and the studio's notifications -------------------------------
@@ -258,7 +258,7 @@ void CGradientFillMt::ColourKey(int key, const QuarnGDI::CColour& colour)
     RedrawFeedback(m_pView, true);
     SetKeyColour(key, colour);
     RedrawFeedback(m_pView, false);
-    CommitEdit();
+    CommitNamedEdit();
 }
 
 void CGradientFillMt::ColourAtPoint(const CPoint& layout, const QuarnGDI::CColour* pColour)
@@ -269,21 +269,15 @@ void CGradientFillMt::ColourAtPoint(const CPoint& layout, const QuarnGDI::CColou
     const int key = handle >= 0 ? HandleToKey(handle) : -1;
     const int position = GetKeyPosition(layout);
     if (pColour != nullptr && key >= 0 && key < GetKeyCount()) {
-        const bool named = m_bNamedChange;
-        m_bNamedChange = true;
         ColourKey(key, *pColour);
-        m_bNamedChange = named;
         return;
     }
     if (pColour != nullptr && handle < 0 && position != -1 && IsOnPath(layout, kPathTolerance)) {
-        const bool named = m_bNamedChange;
-        m_bNamedChange = true;
         SaveCopy();
         RedrawFeedback(m_pView, true);
         AddKey(*pColour, position);
         RedrawFeedback(m_pView, false);
-        CommitEdit();
-        m_bNamedChange = named;
+        CommitNamedEdit();
         return;
     }
     CBaseDoVector hits;
@@ -313,10 +307,7 @@ bool CGradientFillMt::OnStudioNotify(UINT code, const NMHDR* pNotify, LRESULT* p
         // The colour goes to the selected key, as a colour record would take it.
         const int key = HandleToKey(m_nSelectedHandle);
         if (record.colour != nullptr && key >= 0 && key < GetKeyCount()) {
-            const bool named = m_bNamedChange;
-            m_bNamedChange = true;
             ColourKey(key, *record.colour);
-            m_bNamedChange = named;
         }
         return true;
     }
@@ -325,10 +316,7 @@ bool CGradientFillMt::OnStudioNotify(UINT code, const NMHDR* pNotify, LRESULT* p
         const int key = HandleToKey(m_nSelectedHandle);
         if (pRecord == nullptr || pRecord->colour == nullptr || key < 0 || key >= GetKeyCount())
             return pRecord != nullptr;
-        const bool named = m_bNamedChange;
-        m_bNamedChange = true;
         ColourKey(key, *pRecord->colour);
-        m_bNamedChange = named;
         return true;
     }
     case StudioApplyTrans: {
@@ -338,11 +326,8 @@ bool CGradientFillMt::OnStudioNotify(UINT code, const NMHDR* pNotify, LRESULT* p
         const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(pFill);
         const int key = HandleToKey(m_nSelectedHandle);
         if (pFlat != nullptr && IsTransparency() && key >= 0 && key < GetKeyCount()) {
-            const bool named = m_bNamedChange;
-            m_bNamedChange = true;
             // The key's grey is the flat transparency's opacity.
             ColourKey(key, QuarnGDI::CMonoColour(255 - pFlat->GetLevel()));
-            m_bNamedChange = named;
         } else {
             ApplyTransparencyToSelection(*pFill);
         }

@@ -175,10 +175,7 @@ void CMeshFillMt::ColourNodes(const std::vector<int>& nodes, const QuarnGDI::CCo
         if (node >= 0 && node < pNet->GetNodeCount())
             pNet->SetNodeColour(node, &colour);
     RedrawFeedback(m_pView, false);
-    const bool named = m_bNamedChange;
-    m_bNamedChange = true;
-    CommitEdit();
-    m_bNamedChange = named;
+    CommitNamedEdit();
 }
 
 void CMeshFillMt::ResetMesh()
@@ -197,10 +194,7 @@ void CMeshFillMt::ResetMesh()
     for (int i = 0; i < old.GetNodeCount(); ++i)
         pNet->SetNodeColour(i, old.GetNodeColour(i));
     RedrawFeedback(m_pView, false);
-    const bool named = m_bNamedChange;
-    m_bNamedChange = true;
-    CommitEdit();
-    m_bNamedChange = named;
+    CommitNamedEdit();
 }
 
 void CMeshFillMt::ToggleMeshShown()

@@ -532,3 +532,28 @@ TEST_F(FillToolTest, WithoutRealTimeEditingTheObjectFollowsOnlyWhenThePointerRes
     ExpectNear(Control(pRect->GetFill(false, false), 1), e + Move(from, from + CSize(0, 40)), 2, "released");
     CPreferences::Tools().SetRealTimeEditing(TRUE);
 }
+
+TEST_F(FillToolTest, ThePlasmaSlidersSetGrainSeedAndSizeAsOneStepEach)
+{
+    CPolyCurveDo* pRect = PlaceRect();
+    QuarnGDI::CFillFractal plasma;
+    plasma.SetDefaultControls(pRect->GetBoundsRect(0));
+    pRect->SetFill(plasma, false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    auto* pEditor = dynamic_cast<CFractalFillMt*>(Editor());
+    ASSERT_NE(pEditor, nullptr);
+    const std::string before = ArchiveForm();
+    const int steps = UndoCount();
+    pEditor->SetPlasmaValue(ID_PLASMA_GRAIN, 70.9);
+    pEditor->SetPlasmaValue(ID_PLASMA_SEED, 12);
+    pEditor->SetPlasmaValue(ID_PLASMA_SIZE, 64);
+    const auto& fill = dynamic_cast<const QuarnGDI::CFillFractal&>(pRect->GetFill(false, false));
+    EXPECT_EQ(fill.GetGrain(), 70) << "the slider's value truncated";
+    EXPECT_EQ(fill.GetSeed(), 12);
+    EXPECT_EQ(fill.GetResolution(), 64);
+    EXPECT_EQ(UndoCount(), steps + 3);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_EDIT_UNDO);
+    EXPECT_EQ(ArchiveForm(), before);
+}
