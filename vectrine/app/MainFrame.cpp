@@ -16,6 +16,7 @@
 #include "model/objects/pictures/AdjustImageMessage.h"
 #include "model/objects/pictures/AdjustImageThreadManager.h"
 
+#include <Vectrine/FillToolsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/QuickShapesRes.h>
 #include <Vectrine/CommandsRes.h>
@@ -411,6 +412,8 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
         return m_pPointSizeCombo.get();
     if (commandId == ID_CONTEXT_LINE_WIDTH)
         return m_pLineWidthCombo.get();
+    if (commandId == ID_FILL_TYPES)
+        return m_pFillTypesCombo.get();
     return nullptr;
 }
 
@@ -464,6 +467,9 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
         else if (id == ID_CONTEXT_LINE_WIDTH)
             // Widths are typed or picked; the line target fills the list.
             combo(m_pLineWidthCombo, id, 300, 0, CBS_DROPDOWN);
+        else if (id == ID_FILL_TYPES)
+            // The fill and transparency tools fill it with their kinds.
+            combo(m_pFillTypesCombo, id, 300, 0);
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -487,7 +493,8 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
                 pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
         }
     }
-    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get() })
+    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get(),
+                       m_pFillTypesCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
             box->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)

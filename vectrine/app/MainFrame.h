@@ -199,6 +199,7 @@ protected:
     std::unique_ptr<CComboBox> m_pPageSizeCombo;
     std::unique_ptr<CComboBox> m_pPointSizeCombo;
     std::unique_ptr<CComboBox> m_pLineWidthCombo;
+    std::unique_ptr<CComboBox> m_pFillTypesCombo;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;

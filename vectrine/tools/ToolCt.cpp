@@ -7,6 +7,8 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "tools/DefNodeMt.h"
+#include "Vectrine/FillToolsRes.h"
+#include "tools/fill/FillMt.h"
 #include "tools/fill/TransMt.h"
 #include "tools/BitmapSelectMt.h"
 #include "tools/LineSelectMt.h"
@@ -69,6 +71,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
     ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
+    ON_COMMAND_RANGE(ID_TOOL_FILL, ID_TOOL_TRANSPARENCY, &CToolCt::OnFillTool)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FILL, ID_TOOL_TRANSPARENCY, &CToolCt::OnUpdateFillTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -96,7 +100,7 @@ const struct {
     { "CBlendMt", nullptr },
     { "CFormatMt", nullptr },
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
-    { "CFillMt", nullptr },
+    { "CFillMt", [] { return static_cast<CBaseMt*>(new CFillMt); } },
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
     { "CConnectorMt", nullptr },
     { "CDistanceDimensionLineMt", nullptr },
@@ -333,6 +337,20 @@ void CToolCt::OnUpdateRotateTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRotateMt)));
+}
+
+// The fill and transparency tools edit the selected object's fill in place.
+void CToolCt::OnFillTool(UINT id)
+{
+    CRuntimeClass* pClass = id == ID_TOOL_FILL ? RUNTIME_CLASS(CFillMt) : RUNTIME_CLASS(CTransMt);
+    Switch(m_tools.FindTool(pClass), true, nullptr, nullptr, false);
+}
+
+void CToolCt::OnUpdateFillTool(CCmdUI* pCmdUI)
+{
+    CRuntimeClass* pClass = pCmdUI->m_nID == ID_TOOL_FILL ? RUNTIME_CLASS(CFillMt) : RUNTIME_CLASS(CTransMt);
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(pClass));
 }
 
 void CToolCt::OnRulerTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRulerMt)), true, nullptr, nullptr, false); }

@@ -50,6 +50,8 @@ protected:
     afx_msg void OnUpdateNodeTool(CCmdUI* pCmdUI);
     afx_msg void OnSelectOnCreate();
     afx_msg void OnRotateTool();
+    afx_msg void OnFillTool(UINT id);
+    afx_msg void OnUpdateFillTool(CCmdUI* pCmdUI);
     afx_msg void OnRulerTool();
     afx_msg void OnTextTool();
     afx_msg void OnUpdateTextTool(CCmdUI* pCmdUI);

@@ -519,17 +519,23 @@ TEST_F(FillCommands, AFailureInsideAnApplyLeavesTheDocumentAndItsHistoryAsBefore
 
 // --- the transparency tool and the gallery ----------------------------------------------------------------
 
-TEST_F(FillCommands, LevelsGoToTheTransparencyToolWhileItIsCurrent)
+TEST_F(FillCommands, ALevelGivesTheSameTransparencyThroughTheToolAndTheTarget)
 {
-    CPolyCurveDo* a = Place(CRect(10000, 20000, 30000, 40000));
-    Select({ a });
-    view->SetToolByClass(RUNTIME_CLASS(CTransMt));
-    ASSERT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CTransMt)));
-    const std::string before = ArchiveForm();
-    Notify(StudioLevel, 0x150 + 90); // only the low byte is the level
-    EXPECT_EQ(static_cast<CTransMt*>(view->GetTool())->GetLevel(), 0x50 + 90);
-    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the selected object keeps its transparency";
-    view->SelectPointerTool();
+    // The level is an opacity on both roads: through the command target
+    // with the pointer current, and through the transparency tool's editor.
+    for (const int level : { 0x50 + 90, 0, 255 }) {
+        CPolyCurveDo* a = Place(CRect(10000, 20000, 30000, 40000));
+        CPolyCurveDo* b = Place(CRect(50000, 20000, 70000, 40000));
+        Select({ a });
+        Notify(StudioLevel, 0x100 + level); // only the low byte is the level
+        Select({ b });
+        view->SetToolByClass(RUNTIME_CLASS(CTransMt));
+        ASSERT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CTransMt)));
+        Notify(StudioLevel, 0x100 + level);
+        view->SelectPointerTool();
+        EXPECT_EQ(FlatLevel(b->GetTransparency()), FlatLevel(a->GetTransparency())) << level;
+        EXPECT_EQ(FlatLevel(b->GetTransparency()), level == 255 ? -1 : level) << level;
+    }
 }
 
 TEST_F(FillCommands, AddingASolidFillToTheGalleryAddsItsColourToTheDocumentOnce)

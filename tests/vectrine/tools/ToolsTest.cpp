@@ -211,7 +211,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
     // The curve tool answers the line base's class.
     EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
-                                                 "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt",
+                                                 "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CFillMt", "CTransMt",
                                                  "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
     EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
 }

@@ -108,7 +108,8 @@ void CTransCT::ApplyTransparency(const QuarnGDI::CFill& transparency, const CStr
 void CTransCT::SetLevel(int level)
 {
     if (m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CTransMt))) {
-        static_cast<CTransMt*>(m_pView->GetTool())->SetLevel(level);
+        // The level is an opacity; the tool takes the amount of transparency.
+        static_cast<CTransMt*>(m_pView->GetTool())->SetTransparencyLevel(255 - level);
         return;
     }
     CSelection* pSelection = GetSelection();

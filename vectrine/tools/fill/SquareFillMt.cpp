@@ -1,0 +1,3 @@
+#include "tools/fill/SquareFillMt.h"
+
+IMPLEMENT_DYNAMIC(CSquareFillMt, CAxesFillMt)
