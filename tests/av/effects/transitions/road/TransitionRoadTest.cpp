@@ -1,0 +1,256 @@
+// Each transition recorded between two test cards and made by the video
+// manufacture thread: progress 0 shows A, 1 shows B, and the frames between are
+// checked where the transition's own geometry says what shows; every run leaves
+// a contact sheet of progress 0, 0.25, 0.5, 0.75 and 1.
+#include "ClipReaders.h"
+#include "Timelines.h"
+
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/RandomBlocksParams.h"
+#include "effects/transitions/SpiralBlocksParams.h"
+#include "effects/transitions/XFadeParams.h"
+#include "effects/transitions/ZigZagBlocksParams.h"
+#include "engine/RenderEngine.h"
+#include "pipeline/VideoManufactureThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace QuarnAV;
+using namespace QuarnAV::Compositors;
+using namespace ClipTest;
+
+namespace {
+
+constexpr LONG kSteps = 5; // progress 0, 0.25, 0.5, 0.75, 1
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "transitions";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+// A card: a plain ground, a grid every 48 pixels, an arrow and a large label.
+QImage Card(QColor ground, QColor ink, double arrowAngle, const QString& label)
+{
+    App();
+    QImage card(kWidth, kHeight, QImage::Format_RGB32);
+    card.fill(ground);
+    QPainter painter(&card);
+    painter.setPen(QPen(ink, 2));
+    for (int x = 0; x <= kWidth; x += 48)
+        painter.drawLine(x, 0, x, kHeight);
+    for (int y = 0; y <= kHeight; y += 48)
+        painter.drawLine(0, y, kWidth, y);
+    painter.save();
+    painter.translate(kWidth / 2.0, kHeight / 2.0);
+    painter.rotate(arrowAngle);
+    QPainterPath arrow;
+    arrow.moveTo(-150, -30);
+    arrow.lineTo(60, -30);
+    arrow.lineTo(60, -80);
+    arrow.lineTo(170, 0);
+    arrow.lineTo(60, 80);
+    arrow.lineTo(60, 30);
+    arrow.lineTo(-150, 30);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, ink);
+    painter.restore();
+    QFont font;
+    font.setPixelSize(120);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRect(20, 10, 240, 160), Qt::AlignLeft | Qt::AlignTop, label);
+    return card;
+}
+
+QRgb CardPixel(const QImage& card, LONG x, LONG y)
+{
+    return card.pixel(int(x), int(y)) | 0xFF000000u;
+}
+
+QRgb FramePixel(const CVideoFrame& frame, LONG x, LONG y)
+{
+    const Pixel p = PixelAt(frame, x, y);
+    return qRgb(p.r, p.g, p.b);
+}
+
+class TransitionRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_cardA = Card(QColor(230, 200, 60), QColor(40, 40, 120), 0, "A");
+        m_cardB = Card(QColor(60, 140, 210), QColor(250, 250, 250), -90, "B");
+        m_a = m_clips.AddPicture("A.clip", m_cardA, kSteps);
+        m_b = m_clips.AddPicture("B.clip", m_cardB, kSteps);
+    }
+
+    // The frames at progress k / (kSteps - 1), by k.
+    std::map<LONG, Kernel::CPtr<CVideoFrame>> Manufacture(CCompositorParams* transition)
+    {
+        CRenderEngine& engine = m_engine.Get();
+        engine.SetVideoFormat(ClipFormat(0));
+        Kernel::CPtr<Rec::CRecList> timeline = RecordTransition(m_a, m_b, transition, kSteps);
+        engine.SetPlayTree(timeline.Get());
+        CVideoManufactureThread* thread = engine.GetVideoThread();
+        thread->SetFullRange(CTRange(CTPos(0), CTPos(kSteps * FrameTicks()), true, false));
+        CVideoWarehouse* warehouse = engine.GetVideoWarehouse();
+        warehouse->Pause();
+        thread->Pause();
+        std::map<LONG, Kernel::CPtr<CVideoFrame>> frames;
+        for (;;) {
+            Kernel::CPtr<CVideoFrame> frame;
+            CTRange range;
+            if (!warehouse->GetFrame(frame, &range, 20000))
+                break;
+            warehouse->Remove(frame.Get());
+            if (!frame)
+                break;
+            frames[LONG(range.GetLeft().Ticks() / FrameTicks())] = frame;
+        }
+        thread->Stop();
+        thread->WaitForState(PlayState_Stop, 5000);
+        warehouse->Stop();
+        return frames;
+    }
+
+    // The five frames side by side at half size, under the picture folder.
+    void WriteContactSheet(const std::map<LONG, Kernel::CPtr<CVideoFrame>>& frames, const std::string& name)
+    {
+        const int w = kWidth / 2, h = kHeight / 2, gap = 6;
+        QImage sheet(kSteps * w + (kSteps - 1) * gap, h, QImage::Format_RGB32);
+        sheet.fill(Qt::black);
+        QPainter painter(&sheet);
+        for (const auto& [k, frame] : frames) {
+            QImage full(kWidth, kHeight, QImage::Format_RGB32);
+            for (LONG y = 0; y < kHeight; ++y)
+                for (LONG x = 0; x < kWidth; ++x)
+                    full.setPixel(int(x), int(y), FramePixel(*frame, x, y));
+            painter.drawImage(QRect(int(k) * (w + gap), 0, w, h), full);
+        }
+        painter.end();
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        sheet.save(QString::fromStdString(std::string(VN_TEST_OUTPUT) + "/" + name), "PNG");
+    }
+
+    // Every pixel of a 9-pixel lattice over the frame equals the card's.
+    void ExpectCard(const CVideoFrame& frame, const QImage& card, const char* what)
+    {
+        int wrong = 0;
+        for (LONG y = 3; y < kHeight; y += 9)
+            for (LONG x = 3; x < kWidth; x += 9)
+                wrong += FramePixel(frame, x, y) != CardPixel(card, x, y);
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    // Runs the transition, checks its ends, and leaves its sheet.
+    std::map<LONG, Kernel::CPtr<CVideoFrame>> RunEnds(CCompositorParams* transition, const std::string& sheet)
+    {
+        auto frames = Manufacture(transition);
+        EXPECT_EQ(frames.size(), size_t(kSteps));
+        if (frames.size() != size_t(kSteps))
+            return frames;
+        ExpectCard(*frames.at(0), m_cardA, "progress 0 shows A");
+        ExpectCard(*frames.at(kSteps - 1), m_cardB, "progress 1 shows B");
+        WriteContactSheet(frames, sheet);
+        return frames;
+    }
+
+    ClipLibrary m_clips;
+    TestEngine m_engine;
+    QImage m_cardA, m_cardB;
+    std::wstring m_a, m_b;
+};
+
+} // namespace
+
+TEST_F(TransitionRoad, CrossFadeMixesByProgress)
+{
+    Kernel::CPtr<CXFadeParams> fade(new CXFadeParams);
+    const auto frames = RunEnds(fade, "crossfade.png");
+    ASSERT_EQ(frames.size(), size_t(kSteps));
+    // Progress 0.5: level 128 of 255, within one step per channel.
+    const CVideoFrame& middle = *frames.at(2);
+    for (LONG y = 5; y < kHeight; y += 61)
+        for (LONG x = 5; x < kWidth; x += 67) {
+            const QRgb a = CardPixel(m_cardA, x, y), b = CardPixel(m_cardB, x, y), got = FramePixel(middle, x, y);
+            const auto mix = [](int p, int q) { return (p * 127 + q * 128) / 255.0; };
+            EXPECT_NEAR(qRed(got), mix(qRed(a), qRed(b)), 1.0) << x << "," << y;
+            EXPECT_NEAR(qGreen(got), mix(qGreen(a), qGreen(b)), 1.0) << x << "," << y;
+            EXPECT_NEAR(qBlue(got), mix(qBlue(a), qBlue(b)), 1.0) << x << "," << y;
+        }
+}
+
+TEST_F(TransitionRoad, BlockWipesRevealWholeCellsInTheirOrder)
+{
+    // The cell centres of each grid: B in a revealed cell, A elsewhere.
+    struct Case
+    {
+        const char* sheet;
+        std::function<CBlockWipeParams*()> make;
+        LONG step;
+        std::function<bool(LONG row, LONG column)> revealed;
+    };
+    const Case cases[] = {
+        // 8 x 6, row by row: at 0.5 exactly the 24 cells of the even class.
+        { "checkerboard.png", [] { return new CCheckerBoardParams; }, 2,
+          [](LONG r, LONG c) { return (r + c) % 2 == 0; } },
+        // 20 x 15 rows, alternately: at 0.25, 75 cells: rows 0 to 2 and the first 15 of row 3
+        // (row 3 runs right to left).
+        { "zigzag.png", [] { return new CZigZagBlocksParams; }, 1,
+          [](LONG r, LONG c) { return r < 3 || (r == 3 && c >= 5); } },
+        // 20 x 15 clockwise from the top left: at 0.25, 75 cells: the top row (20), the
+        // right column below it (14), the bottom row from the right (19), the left column
+        // upward (13), then 9 of row 1 from column 1.
+        { "spiral_blocks.png", [] { return new CSpiralBlocksParams; }, 1,
+          [](LONG r, LONG c) {
+              return r == 0 || c == 19 || r == 14 || (c == 0 && r >= 1) || (r == 1 && c >= 1 && c <= 9);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        Kernel::CPtr<CBlockWipeParams> wipe(c.make());
+        const auto frames = RunEnds(wipe, c.sheet);
+        ASSERT_EQ(frames.size(), size_t(kSteps));
+        const LONG rows = wipe->GetRows(), columns = wipe->GetColumns();
+        const CVideoFrame& frame = *frames.at(c.step);
+        for (LONG r = 0; r < rows; ++r)
+            for (LONG k = 0; k < columns; ++k) {
+                // A point inside the cell, off the cards' grid lines.
+                const LONG x = (2 * k + 1) * kWidth / (2 * columns) + 3;
+                const LONG y = (2 * r + 1) * kHeight / (2 * rows) + 3;
+                const QImage& want = c.revealed(r, k) ? m_cardB : m_cardA;
+                EXPECT_EQ(FramePixel(frame, x, y), CardPixel(want, x, y)) << "cell " << r << "," << k;
+            }
+    }
+}
+
+TEST_F(TransitionRoad, RandomBlocksAndFeatheredWipesEndOnTheirCards)
+{
+    Kernel::CPtr<CRandomBlocksParams> random(new CRandomBlocksParams);
+    RunEnds(random, "random_blocks.png");
+    Kernel::CPtr<CCheckerBoardParams> feathered(new CCheckerBoardParams);
+    feathered->SetFeather(4.0);
+    const auto frames = RunEnds(feathered, "checkerboard_feather4.png");
+    ASSERT_EQ(frames.size(), size_t(kSteps));
+    // At 0.5 a cell edge mixes the two cards; cell centres stay themselves.
+    const LONG edgeX = kWidth / 8, y = kHeight / 12 + 3;
+    const QRgb a = CardPixel(m_cardA, edgeX, y), b = CardPixel(m_cardB, edgeX, y);
+    const QRgb got = FramePixel(*frames.at(2), edgeX, y);
+    EXPECT_GT(qBlue(got), std::min(qBlue(a), qBlue(b)));
+    EXPECT_LT(qBlue(got), std::max(qBlue(a), qBlue(b)));
+    EXPECT_EQ(FramePixel(*frames.at(2), kWidth / 16 + 3, y), CardPixel(m_cardB, kWidth / 16 + 3, y));
+}
