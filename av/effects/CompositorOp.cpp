@@ -42,16 +42,19 @@ CmdResult CCompositorOp::ProcessFrames(Kernel::CPtr<CVideoFrame>& output, CVideo
     // Whatever happens the caller gets a frame; without a result of 2 the command
     // passes A or B on instead.
     output = new (std::nothrow) CVideoFrame;
-    CBitmap* bitmapA = first ? first->GetBitmap() : nullptr;
-    CBitmap* bitmapB = second ? second->GetBitmap() : nullptr;
-    if (!bitmapA || !bitmapB || !required)
+    if (!first || !second || !required)
         return CmdResult_Nothing;
+    // A transition may ask nothing of one input (a colour fade past its middle):
+    // that input then comes without pixels and counts as transparent black.
+    CBitmap* bitmapA = first->GetBitmap();
+    CBitmap* bitmapB = second->GetBitmap();
     const CRect rq = *required;
-    const CRect& validA = first->GetValidRect();
-    const CRect& logicalA = first->GetLogicalRect();
-    const CRect extentA = ExtentOf(*first);
-    const CRect extentB = ExtentOf(*second);
-    const bool alphaB = bitmapB->GetPixelFormat() == Kernel::PixelFormat_32Alpha;
+    const CRect empty(0, 0, 0, 0);
+    const CRect logicalA = bitmapA ? first->GetLogicalRect() : empty;
+    const CRect logicalB = bitmapB ? second->GetLogicalRect() : empty;
+    const CRect extentA = bitmapA ? ExtentOf(*first) : empty;
+    const CRect extentB = bitmapB ? ExtentOf(*second) : empty;
+    const bool alphaB = bitmapB && bitmapB->GetPixelFormat() == Kernel::PixelFormat_32Alpha;
 
     if (!IsInPlace()) {
         Kernel::CPtr<CVideoFrame> fresh(first->Fresh(rq, true));
@@ -62,7 +65,7 @@ CmdResult CCompositorOp::ProcessFrames(Kernel::CPtr<CVideoFrame>& output, CVideo
         job.bitmapA = bitmapA;
         job.bitmapB = bitmapB;
         job.rectA = logicalA;
-        job.rectB = second->GetLogicalRect();
+        job.rectB = logicalB;
         job.requiredRect = rq;
         job.extentA = extentA;
         job.extentB = extentB;
@@ -80,23 +83,33 @@ CmdResult CCompositorOp::ProcessFrames(Kernel::CPtr<CVideoFrame>& output, CVideo
     COMPOSITORINPLACESTRUCT job;
     job.bitmapB = bitmapB;
     job.rectA = logicalA;
-    job.rectB = second->GetLogicalRect();
+    job.rectB = logicalB;
     job.requiredRect = rq;
     job.extentB = extentB;
     job.allocator = allocator;
-    if ((extentA & rq) == rq && first->GetContextCount() <= 1) {
+    if (bitmapA && (extentA & rq) == rq && first->GetContextCount() <= 1) {
         job.bitmap = bitmapA;
         job.extent = extentA;
-    } else {
+    } else if (bitmapA) {
         // Another holder may still read A, or A does not cover what is asked
         // for: work on a copy of the union, transparent black outside A.
         const CRect area = logicalA | rq;
+        const CRect& validA = first->GetValidRect();
         job.bitmap = bitmapA->Fresh(area.Size(), false);
         if (!job.bitmap || !job.bitmap->GetBits())
             return CmdResult_Nothing;
         Cmd::CopyBitmapRect(*job.bitmap, *bitmapA, validA, logicalA.left - validA.left - area.left,
                             logicalA.top - validA.top - area.top, true);
         job.extent = area;
+    } else {
+        CBitmapPtr made;
+        CBitmapAllocator fallback;
+        if (rq.IsRectEmpty() ||
+            !(allocator ? allocator : &fallback)
+                 ->CreateBitmap(made, rq.Width(), rq.Height(), Kernel::PixelFormat_32Alpha, true, OriginType_TopDown))
+            return CmdResult_Nothing;
+        job.bitmap = made;
+        job.extent = rq;
     }
     const CmdResult result = ComposeInPlace(&job);
     if (alphaB)

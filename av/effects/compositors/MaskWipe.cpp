@@ -32,13 +32,13 @@ void MixThroughMask(const COMPOSITORINPLACESTRUCT& job, const CBitmap& mask, con
                     const CRect& area)
 {
     CBitmap& work = *job.bitmap;
-    const CBitmap& b = *job.bitmapB;
+    const CBitmap* b = job.bitmapB;
     static const BYTE kClear[4] = { 0, 0, 0, 0 };
     for (LONG y = area.top; y < area.bottom; ++y) {
         const BYTE* h = mask.GetBits(CPoint(area.left - maskRect.left, y - maskRect.top));
         BYTE* q = work.GetBits(CPoint(area.left - job.extent.left, y - job.extent.top));
         const bool rowInB = y >= job.rectB.top && y < job.rectB.bottom;
-        const BYTE* rowB = rowInB ? b.GetBits(CPoint(0, y - job.extentB.top)) : nullptr;
+        const BYTE* rowB = b && rowInB ? b->GetBits(CPoint(0, y - job.extentB.top)) : nullptr;
         for (LONG x = area.left; x < area.right; ++x, ++h, q += 4) {
             const BYTE* m =
                 rowB && x >= job.rectB.left && x < job.rectB.right ? rowB + 4 * (x - job.extentB.left) : kClear;

@@ -16,7 +16,7 @@ void CRectangleWipeOp::SetFeather(double feather)
 
 CmdResult CRectangleWipeOp::ComposeInPlace(COMPOSITORINPLACESTRUCT* job)
 {
-    if (job->bitmap->GetBitsPerPixel() != 32 || job->bitmapB->GetBitsPerPixel() != 32)
+    if (job->bitmap->GetBitsPerPixel() != 32 || (job->bitmapB && job->bitmapB->GetBitsPerPixel() != 32))
         return CmdResult_Nothing;
     const CRect& rq = job->requiredRect;
     CRect maskRect = rq & m_projectRect;

@@ -3,6 +3,8 @@
 #include "effects/compositors/RectangleWipeOp.h"
 #include "engine/archive/PersistRef.h"
 
+#include <afx.h>
+
 #include <cmath>
 
 namespace QuarnAV::Compositors {

@@ -2,6 +2,8 @@
 
 #include "engine/archive/PersistRef.h"
 
+#include <afx.h>
+
 #include <algorithm>
 
 DECLARE_PERSIST_TYPENAME(QuarnAV::Compositors::CSpiralBlocksParams, "class QuarnAV::Compositors::CSpiralBlocksParams")

@@ -15,7 +15,7 @@
 using namespace QuarnAV;
 using namespace QuarnAV::Compositors;
 
-namespace {
+namespace BlockTest {
 
 template <class T>
 std::vector<LONG> OrderOf(LONG columns, LONG rows, LONG direction)
@@ -35,7 +35,9 @@ std::vector<LONG> Reversed(std::vector<LONG> order)
     return order;
 }
 
-} // namespace
+} // namespace BlockTest
+
+using namespace BlockTest;
 
 TEST(BlockWipes, OrdersOfEachKindAndDirection)
 {

@@ -3,7 +3,7 @@
 #include "effects/compositors/RectangleWipeOp.h"
 #include "effects/transitions/CheckerBoardParams.h"
 
-#include "EffectTestFrames.h"
+#include "TransitionTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +12,9 @@
 
 using namespace QuarnAV;
 using namespace QuarnAV::Compositors;
-using EffectTest::FrameOf;
-using EffectTest::PixelAt;
+using namespace TransitionTest;
 
-namespace {
-
-using Bgra = std::array<BYTE, 4>;
-
-Kernel::CPtr<CVideoFrame> Solid(const CRect& logical, const Bgra& pixel, Kernel::PixelFormat format)
-{
-    Kernel::CPtr<CBitmap> bitmap(new CBitmap);
-    bitmap->CreateEx(logical.Width(), logical.Height(), format, false, true);
-    for (LONG y = 0; y < logical.Height(); ++y)
-        for (LONG x = 0; x < logical.Width(); ++x)
-            std::copy(pixel.begin(), pixel.end(), bitmap->GetBits(CPoint(x, y)));
-    return FrameOf(bitmap, CRect(0, 0, logical.Width(), logical.Height()), logical);
-}
-
-Bgra At(const CVideoFrame& frame, LONG x, LONG y)
-{
-    const BYTE* p = PixelAt(frame, CPoint(x, y));
-    return { p[0], p[1], p[2], p[3] };
-}
+namespace WipeTest {
 
 struct Wipe
 {
@@ -58,7 +39,9 @@ const CRect kFrame(0, 0, 16, 8);
 const Bgra kA { 10, 20, 30, 255 };
 const Bgra kB { 200, 150, 100, 255 };
 
-} // namespace
+} // namespace WipeTest
+
+using namespace WipeTest;
 
 TEST(RectangleWipe, HardEdgesShowAInsideOutAndBInside)
 {
@@ -155,11 +138,25 @@ TEST(RectangleWipe, FrameEntryLeavesAHeldFrameAloneAndWorksOnTheRequiredArea)
     EXPECT_EQ(At(*beyond.output, 12, 2), (Bgra { 0, 0, 0, 0 }));
 }
 
-TEST(RectangleWipe, MissingBitmapsAnswerNothingWithAFrame)
+TEST(RectangleWipe, AnInputWithoutPixelsIsTransparentBlackAndAWorkBitmapTooLargeIsNothing)
 {
     auto a = Solid(kFrame, kA, Kernel::PixelFormat_32Opaque);
     Kernel::CPtr<CVideoFrame> empty(new CVideoFrame);
-    const Wipe wipe = RunWipe({ kFrame }, 0, a, empty, kFrame);
-    EXPECT_EQ(wipe.result, CmdResult_Nothing);
-    EXPECT_TRUE(wipe.output);
+    const Wipe wipe = RunWipe({ CRect(0, 0, 8, 8) }, 0, a, empty, kFrame);
+    ASSERT_EQ(wipe.result, CmdResult_Done);
+    EXPECT_EQ(At(*wipe.output, 2, 2), (Bgra { 0, 0, 0, 0 }));
+    EXPECT_EQ(At(*wipe.output, 12, 2), kA);
+
+    // A without pixels: the work bitmap starts transparent, B shows where wiped.
+    auto b = Solid(kFrame, kB, Kernel::PixelFormat_32Opaque);
+    const Wipe noA = RunWipe({ CRect(0, 0, 8, 8) }, 0, empty, b, kFrame);
+    ASSERT_EQ(noA.result, CmdResult_Done);
+    EXPECT_EQ(At(*noA.output, 2, 2), kB);
+    EXPECT_EQ(At(*noA.output, 12, 2), (Bgra { 0, 0, 0, 0 }));
+
+    // A work copy that memory cannot hold: nothing made, yet a frame to hand on.
+    const CRect huge(0, 0, 200000, 200000);
+    const Wipe tooLarge = RunWipe({ huge }, 0, a, b, huge, huge);
+    EXPECT_EQ(tooLarge.result, CmdResult_Nothing);
+    EXPECT_TRUE(tooLarge.output);
 }

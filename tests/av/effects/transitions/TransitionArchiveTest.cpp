@@ -1,6 +1,8 @@
 // The transitions' archive forms: the compositor part and its older schema, each
 // class through the pointer operators and both factory names, and damaged bytes.
+#include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ColourFadeParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
 #include "effects/transitions/SpiralBlocksParams.h"
 #include "effects/transitions/XFadeParams.h"
@@ -19,7 +21,7 @@ using namespace QuarnAV;
 using namespace QuarnAV::Compositors;
 using namespace TestSupport;
 
-namespace {
+namespace ArchiveTest {
 
 // The compositor part: its schema, then the video part (schema 12, the set part
 // and its reference-count part, the progress) or, at schema 10, the set part alone.
@@ -49,6 +51,18 @@ struct Named
 };
 
 const Named kClasses[] = {
+    { "class QuarnAV::Compositors::CBlurFadeParams", "CBlurFadeParams",
+      [] {
+          auto* set = new CBlurFadeParams;
+          set->SetSigma(3.25);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CColourFadeParams", "CColourFadeParams",
+      [] {
+          auto* set = new CColourFadeParams;
+          set->SetColour(0x80112233);
+          return set;
+      } },
     { "class QuarnAV::Compositors::CXFadeParams", "CXFadeParams", [] { return new CXFadeParams; } },
     { "class QuarnAV::Compositors::CCheckerBoardParams", "CCheckerBoardParams",
       [] {
@@ -78,7 +92,9 @@ const Named kClasses[] = {
       } },
 };
 
-} // namespace
+} // namespace ArchiveTest
+
+using namespace ArchiveTest;
 
 TEST(TransitionArchive, CheckerBoardStoresItsPartsInOrder)
 {

@@ -6,7 +6,9 @@
 #include "Timelines.h"
 
 #include "Cmd/warehouses/VideoWarehouse.h"
+#include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ColourFadeParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
 #include "effects/transitions/SpiralBlocksParams.h"
 #include "effects/transitions/XFadeParams.h"
@@ -253,4 +255,29 @@ TEST_F(TransitionRoad, RandomBlocksAndFeatheredWipesEndOnTheirCards)
     EXPECT_GT(qBlue(got), std::min(qBlue(a), qBlue(b)));
     EXPECT_LT(qBlue(got), std::max(qBlue(a), qBlue(b)));
     EXPECT_EQ(FramePixel(*frames.at(2), kWidth / 16 + 3, y), CardPixel(m_cardB, kWidth / 16 + 3, y));
+}
+
+TEST_F(TransitionRoad, FadesThroughAColourAndThroughABlur)
+{
+    // At the middle the colour fade asks neither clip for pixels and shows the colour alone.
+    Kernel::CPtr<CColourFadeParams> colour(new CColourFadeParams);
+    colour->SetColour(0xFFC03020);
+    const auto frames = RunEnds(colour, "colour_fade.png");
+    ASSERT_EQ(frames.size(), size_t(kSteps));
+    int wrong = 0;
+    for (LONG y = 1; y < kHeight; y += 23)
+        for (LONG x = 1; x < kWidth; x += 29)
+            wrong += FramePixel(*frames.at(2), x, y) != qRgb(0xC0, 0x30, 0x20);
+    EXPECT_EQ(wrong, 0);
+    // A quarter of the way: half-way from A to the colour, within a level.
+    const QRgb a = CardPixel(m_cardA, 300, 200), got = FramePixel(*frames.at(1), 300, 200);
+    EXPECT_NEAR(qRed(got), (qRed(a) + 0xC0) / 2.0, 1.0);
+    EXPECT_NEAR(qGreen(got), (qGreen(a) + 0x30) / 2.0, 1.0);
+
+    // The blur fade: the middle is soft, the card's grid lines spread into their cells.
+    Kernel::CPtr<CBlurFadeParams> blur(new CBlurFadeParams);
+    const auto blurred = RunEnds(blur, "blur_fade.png");
+    ASSERT_EQ(blurred.size(), size_t(kSteps));
+    const QRgb line = FramePixel(*blurred.at(2), 480, 300), beside = FramePixel(*blurred.at(2), 483, 300);
+    EXPECT_LE(std::abs(qRed(line) - qRed(beside)), 12);
 }
