@@ -1,5 +1,7 @@
 // The transitions' archive forms: the compositor part and its older schema, each
 // class through the pointer operators and both factory names, and damaged bytes.
+#include "effects/transitions/BandsParams.h"
+#include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
@@ -51,6 +53,20 @@ struct Named
 };
 
 const Named kClasses[] = {
+    { "class QuarnAV::Compositors::CBandsParams", "CBandsParams",
+      [] {
+          auto* set = new CBandsParams;
+          set->SetAngle(0.5);
+          set->SetFeather(2);
+          set->SetBandCount(3.5);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CBlindsParams", "CBlindsParams",
+      [] {
+          auto* set = new CBlindsParams;
+          set->SetBlindCount(7);
+          return set;
+      } },
     { "class QuarnAV::Compositors::CBlurFadeParams", "CBlurFadeParams",
       [] {
           auto* set = new CBlurFadeParams;

@@ -114,8 +114,7 @@ const Listed kClasses[] = {
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
     "CTextColumn", "CTextManager", "Sources::CColourParams", "Sources::CQuickShapeParams", "Sources::CTextParams",
-    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CBandsParams",
-    "Compositors::CBlindsParams", "Compositors::CClockWipeParams",
+    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CClockWipeParams",
     "Compositors::CCrossZoomParams", "Compositors::CFlipParams",
     "Compositors::CFlyInOutParams", "Compositors::CIrisParams", "Compositors::CLinearWipeParams",
     "Compositors::CPushParams", "Compositors::CSlideParams", "Compositors::CSpinParams",

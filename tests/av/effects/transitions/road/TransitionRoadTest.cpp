@@ -6,6 +6,8 @@
 #include "Timelines.h"
 
 #include "Cmd/warehouses/VideoWarehouse.h"
+#include "effects/transitions/BandsParams.h"
+#include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numbers>
 
 using namespace QuarnAV;
 using namespace QuarnAV::Compositors;
@@ -280,4 +283,37 @@ TEST_F(TransitionRoad, FadesThroughAColourAndThroughABlur)
     ASSERT_EQ(blurred.size(), size_t(kSteps));
     const QRgb line = FramePixel(*blurred.at(2), 480, 300), beside = FramePixel(*blurred.at(2), 483, 300);
     EXPECT_LE(std::abs(qRed(line) - qRed(beside)), 12);
+}
+
+TEST_F(TransitionRoad, BandsAndBlindsCoverTheFrameByTheEnd)
+{
+    // Four horizontal bands at 0.25: even bands from the left over a quarter of the
+    // width, odd ones from the right.
+    Kernel::CPtr<CBandsParams> bands(new CBandsParams);
+    bands->SetBandCount(4);
+    const auto frames = RunEnds(bands, "bands.png");
+    ASSERT_EQ(frames.size(), size_t(kSteps));
+    struct Probe { LONG x, y; bool b; };
+    const Probe probes[] = {
+        { 100, 70, true }, { 260, 70, false }, { 700, 70, false },   // band 0: B from the left to x = 180
+        { 100, 210, false }, { 620, 210, true }, { 500, 210, false }, // band 1: B from x = 540 on
+        { 170, 360, true }, { 190, 360, false }, { 600, 500, true }, { 500, 500, false },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(FramePixel(*frames.at(1), p.x, p.y), CardPixel(p.b ? m_cardB : m_cardA, p.x, p.y)) << p.x << "," << p.y;
+
+    Kernel::CPtr<CBandsParams> tilted(new CBandsParams);
+    tilted->SetBandCount(5);
+    tilted->SetAngle(0.5);
+    tilted->SetFeather(4);
+    RunEnds(tilted, "bands_angle_feather4.png");
+
+    Kernel::CPtr<CBlindsParams> blinds(new CBlindsParams);
+    blinds->SetBlindCount(6);
+    RunEnds(blinds, "blinds.png");
+    Kernel::CPtr<CBlindsParams> slanted(new CBlindsParams);
+    slanted->SetBlindCount(5);
+    slanted->SetAngle(std::numbers::pi / 3);
+    slanted->SetFeather(4);
+    RunEnds(slanted, "blinds_angle_feather4.png");
 }
