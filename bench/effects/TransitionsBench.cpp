@@ -10,8 +10,8 @@
 // (so it works in place, as in a pipeline); the cross-fade, which the engine
 // draws as a blend rather than an operation, is the raster library's mix of B
 // over A. For ffmpeg it is pushing one frame into each input and pulling the
-// result; xfade's progress is held at one half by a long transition whose
-// frames are pushed at its middle.
+// result; xfade's progress is held at one half by pushing the frames close
+// together at the middle of its transition.
 #include <cstdint>
 
 extern "C" {
@@ -147,7 +147,7 @@ struct XfadeGraph
         graph->nb_threads = 1;
         avfilter_graph_set_auto_convert(graph, AVFILTER_AUTO_CONVERT_NONE);
         const std::string args = "video_size=1920x1080:pix_fmt=" + std::to_string(int(format)) +
-                                 ":time_base=1/25:pixel_aspect=1/1:frame_rate=25/1";
+                                 ":time_base=1/25000:pixel_aspect=1/1:frame_rate=25/1";
         const std::string fade = "transition=" + transition + ":duration=" + std::to_string(seconds) + ":offset=0";
         AVFilterContext* xfade = nullptr;
         if (avfilter_graph_create_filter(&a, avfilter_get_by_name("buffer"), "a", args.c_str(), nullptr, graph) < 0 ||
@@ -166,8 +166,9 @@ struct XfadeGraph
 void RunXfade(benchmark::State& state, const std::string& work, const std::string& transition)
 {
     av_log_set_level(AV_LOG_ERROR);
-    // 100000 seconds: the frames pushed at its middle are all at one half.
-    constexpr double kSeconds = 100000;
+    // The longest transition xfade takes; its frames are pushed at its middle, a
+    // 25000th of a second apart, so that all are at one half.
+    constexpr double kSeconds = 60;
     const AVPixelFormat format = AV_PIX_FMT_GBRAP;
     XfadeGraph graph(transition, format, kSeconds);
     if (!graph.error.empty()) {
@@ -192,7 +193,7 @@ void RunXfade(benchmark::State& state, const std::string& work, const std::strin
     // The first pair starts the transition; the rest go to its middle.
     bool ok = push(0) && av_buffersink_get_frame(graph.sink, result) >= 0;
     av_frame_unref(result);
-    int64_t pts = int64_t(kSeconds * 25 / 2);
+    int64_t pts = int64_t(kSeconds * 25000 / 2);
     for (auto _ : state) {
         if (!ok)
             break;
