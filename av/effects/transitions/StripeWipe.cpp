@@ -1,5 +1,6 @@
 #include "effects/transitions/StripeWipe.h"
 
+#include "effects/EffectRounding.h"
 #include "effects/compositors/PolygonTweenOp.h"
 #include "engine/archive/PersistRef.h"
 
@@ -7,16 +8,6 @@
 #include <cmath>
 
 namespace QuarnAV::Compositors {
-
-namespace {
-
-double Between(double a, double b, double t, double lo, double hi)
-{
-    const double x = a + (b - a) * t;
-    return x >= hi || std::isnan(x) ? hi : x < lo ? lo : x;
-}
-
-} // namespace
 
 void SerializeStripeFields(CArchive& ar, StripeFields& fields)
 {
@@ -27,8 +18,8 @@ void SerializeStripeFields(CArchive& ar, StripeFields& fields)
 
 StripeFields TweenStripeFields(const StripeFields& a, const StripeFields& b, double t)
 {
-    return { Between(a.angle, b.angle, t, -1e100, 1e100), Between(a.feather, b.feather, t, 0, 1000),
-             Between(a.count, b.count, t, -1e100, 1e100) };
+    return { Effects::TweenReal(a.angle, b.angle, t, -1e100, 1e100), Effects::TweenReal(a.feather, b.feather, t, 0, 1000),
+             Effects::TweenReal(a.count, b.count, t, -1e100, 1e100) };
 }
 
 bool StripeFieldsEqual(const StripeFields& a, const StripeFields& b)

@@ -3,6 +3,12 @@
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
+#include "effects/transitions/CrossZoomParams.h"
+#include "effects/transitions/PushParams.h"
+#include "effects/transitions/SlideParams.h"
+#include "effects/transitions/SpinParams.h"
+#include "effects/transitions/SpiralParams.h"
+#include "effects/transitions/SqueezeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
@@ -53,6 +59,44 @@ struct Named
 };
 
 const Named kClasses[] = {
+    { "class QuarnAV::Compositors::CCrossZoomParams", "CCrossZoomParams",
+      [] {
+          auto* set = new CCrossZoomParams;
+          set->SetAlignmentSrc(2);
+          set->SetInitialScale(7);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CPushParams", "CPushParams",
+      [] {
+          auto* set = new CPushParams;
+          set->SetDirection(1);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CSlideParams", "CSlideParams",
+      [] {
+          auto* set = new CSlideParams;
+          set->SetAngle(0.75);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CSpinParams", "CSpinParams",
+      [] {
+          auto* set = new CSpinParams;
+          set->SetRevolutions(1.5);
+          set->SetDirection(0);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CSpiralParams", "CSpiralParams",
+      [] {
+          auto* set = new CSpiralParams;
+          set->SetInitialScale(0.25);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CSqueezeParams", "CSqueezeParams",
+      [] {
+          auto* set = new CSqueezeParams;
+          set->SetSqueezeA(false);
+          return set;
+      } },
     { "class QuarnAV::Compositors::CBandsParams", "CBandsParams",
       [] {
           auto* set = new CBandsParams;

@@ -115,10 +115,8 @@ const Listed kClasses[] = {
 const std::set<std::string> kStillMissing = {
     "CTextColumn", "CTextManager", "Sources::CColourParams", "Sources::CQuickShapeParams", "Sources::CTextParams",
     "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CClockWipeParams",
-    "Compositors::CCrossZoomParams", "Compositors::CFlipParams",
-    "Compositors::CFlyInOutParams", "Compositors::CIrisParams", "Compositors::CLinearWipeParams",
-    "Compositors::CPushParams", "Compositors::CSlideParams", "Compositors::CSpinParams",
-    "Compositors::CSpiralParams", "Compositors::CSqueezeParams",
+    "Compositors::CFlipParams", "Compositors::CFlyInOutParams", "Compositors::CIrisParams",
+    "Compositors::CLinearWipeParams",
 };
 
 std::string Short(const char* qualified)
