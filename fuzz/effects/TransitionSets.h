@@ -7,6 +7,12 @@
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/CrossZoomParams.h"
+#include "effects/transitions/PushParams.h"
+#include "effects/transitions/SlideParams.h"
+#include "effects/transitions/SpinParams.h"
+#include "effects/transitions/SpiralParams.h"
+#include "effects/transitions/SqueezeParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
 #include "effects/transitions/SpiralBlocksParams.h"
 #include "effects/transitions/XFadeParams.h"
@@ -42,6 +48,16 @@ inline std::vector<std::unique_ptr<QuarnAV::CCompositorParams>> TransitionSets()
     auto colour = std::make_unique<CColourFadeParams>();
     colour->SetColour(0x80FF2040);
     sets.push_back(std::move(colour));
+    auto zoom = std::make_unique<CCrossZoomParams>();
+    zoom->SetAlignmentDst(3);
+    sets.push_back(std::move(zoom));
+    sets.push_back(std::make_unique<CPushParams>());
+    sets.push_back(std::make_unique<CSlideParams>());
+    auto spin = std::make_unique<CSpinParams>();
+    spin->SetRevolutions(2);
+    sets.push_back(std::move(spin));
+    sets.push_back(std::make_unique<CSpiralParams>());
+    sets.push_back(std::make_unique<CSqueezeParams>());
     for (auto& set : sets)
         set->SetProgress(0.4);
     return sets;

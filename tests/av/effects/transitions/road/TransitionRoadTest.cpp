@@ -11,6 +11,12 @@
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/CrossZoomParams.h"
+#include "effects/transitions/PushParams.h"
+#include "effects/transitions/SlideParams.h"
+#include "effects/transitions/SpinParams.h"
+#include "effects/transitions/SpiralParams.h"
+#include "effects/transitions/SqueezeParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
 #include "effects/transitions/SpiralBlocksParams.h"
 #include "effects/transitions/XFadeParams.h"
@@ -316,4 +322,39 @@ TEST_F(TransitionRoad, BandsAndBlindsCoverTheFrameByTheEnd)
     slanted->SetAngle(std::numbers::pi / 3);
     slanted->SetFeather(4);
     RunEnds(slanted, "blinds_angle_feather4.png");
+}
+
+TEST_F(TransitionRoad, MovesTurnsAndZoomsDrawnByTheBlendNodes)
+{
+    // Push right at 0.25: A moved right by 180, B's right edge at x = 180.
+    Kernel::CPtr<CPushParams> push(new CPushParams);
+    const auto pushed = RunEnds(push, "push.png");
+    ASSERT_EQ(pushed.size(), size_t(kSteps));
+    for (LONG x : { 200L, 400L, 700L })
+        EXPECT_EQ(FramePixel(*pushed.at(1), x, 301), CardPixel(m_cardA, x - 180, 301)) << x;
+    for (LONG x : { 10L, 100L, 170L })
+        EXPECT_EQ(FramePixel(*pushed.at(1), x, 301), CardPixel(m_cardB, x + 540, 301)) << x;
+
+    // Slide from the left at 0.5: B over the left half, A still in place on the right.
+    Kernel::CPtr<CSlideParams> slide(new CSlideParams);
+    const auto slid = RunEnds(slide, "slide.png");
+    ASSERT_EQ(slid.size(), size_t(kSteps));
+    EXPECT_EQ(FramePixel(*slid.at(2), 100, 301), CardPixel(m_cardB, 460, 301));
+    EXPECT_EQ(FramePixel(*slid.at(2), 500, 301), CardPixel(m_cardA, 500, 301));
+
+    Kernel::CPtr<CSqueezeParams> squeeze(new CSqueezeParams);
+    RunEnds(squeeze, "squeeze.png");
+    Kernel::CPtr<CCrossZoomParams> zoom(new CCrossZoomParams);
+    RunEnds(zoom, "cross_zoom.png");
+    Kernel::CPtr<CSpiralParams> spiral(new CSpiralParams);
+    RunEnds(spiral, "spiral.png");
+
+    // Spin: at 0 B is a point at the centre, so A shows everywhere else.
+    Kernel::CPtr<CSpinParams> spin(new CSpinParams);
+    spin->SetRevolutions(1.25);
+    const auto spun = Manufacture(spin);
+    ASSERT_EQ(spun.size(), size_t(kSteps));
+    EXPECT_EQ(FramePixel(*spun.at(0), 100, 100), CardPixel(m_cardA, 100, 100));
+    ExpectCard(*spun.at(kSteps - 1), m_cardB, "spin ends on B");
+    WriteContactSheet(spun, "spin.png");
 }
