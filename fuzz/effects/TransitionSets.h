@@ -6,7 +6,10 @@
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ClockWipeParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/IrisParams.h"
+#include "effects/transitions/LinearWipeParams.h"
 #include "effects/transitions/CrossZoomParams.h"
 #include "effects/transitions/PushParams.h"
 #include "effects/transitions/SlideParams.h"
@@ -58,6 +61,17 @@ inline std::vector<std::unique_ptr<QuarnAV::CCompositorParams>> TransitionSets()
     sets.push_back(std::move(spin));
     sets.push_back(std::make_unique<CSpiralParams>());
     sets.push_back(std::make_unique<CSqueezeParams>());
+    auto clock = std::make_unique<CClockWipeParams>();
+    clock->SetClockwise(true);
+    sets.push_back(std::move(clock));
+    auto linear = std::make_unique<CLinearWipeParams>();
+    linear->SetAngle(2.2);
+    sets.push_back(std::move(linear));
+    auto iris = std::make_unique<CIrisParams>();
+    iris->SetShape(1);
+    iris->SetRepeatX(3);
+    iris->SetRepeatY(2);
+    sets.push_back(std::move(iris));
     for (auto& set : sets)
         set->SetProgress(0.4);
     return sets;

@@ -3,6 +3,9 @@
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
+#include "effects/transitions/ClockWipeParams.h"
+#include "effects/transitions/IrisParams.h"
+#include "effects/transitions/LinearWipeParams.h"
 #include "effects/transitions/CrossZoomParams.h"
 #include "effects/transitions/PushParams.h"
 #include "effects/transitions/SlideParams.h"
@@ -59,6 +62,28 @@ struct Named
 };
 
 const Named kClasses[] = {
+    { "class QuarnAV::Compositors::CClockWipeParams", "CClockWipeParams",
+      [] {
+          auto* set = new CClockWipeParams;
+          set->SetClockwise(true);
+          set->SetFeather(2);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CLinearWipeParams", "CLinearWipeParams",
+      [] {
+          auto* set = new CLinearWipeParams;
+          set->SetAngle(1.25);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::CIrisParams", "CIrisParams",
+      [] {
+          auto* set = new CIrisParams;
+          set->SetShape(1);
+          set->SetRepeatX(3);
+          set->SetCentreY(0.25);
+          set->SetConstrain(true);
+          return set;
+      } },
     { "class QuarnAV::Compositors::CCrossZoomParams", "CCrossZoomParams",
       [] {
           auto* set = new CCrossZoomParams;

@@ -114,9 +114,8 @@ const Listed kClasses[] = {
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
     "CTextColumn", "CTextManager", "Sources::CColourParams", "Sources::CQuickShapeParams", "Sources::CTextParams",
-    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CClockWipeParams",
-    "Compositors::CFlipParams", "Compositors::CFlyInOutParams", "Compositors::CIrisParams",
-    "Compositors::CLinearWipeParams",
+    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CFlipParams",
+    "Compositors::CFlyInOutParams",
 };
 
 std::string Short(const char* qualified)

@@ -10,7 +10,10 @@
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ClockWipeParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/IrisParams.h"
+#include "effects/transitions/LinearWipeParams.h"
 #include "effects/transitions/CrossZoomParams.h"
 #include "effects/transitions/PushParams.h"
 #include "effects/transitions/SlideParams.h"
@@ -357,4 +360,48 @@ TEST_F(TransitionRoad, MovesTurnsAndZoomsDrawnByTheBlendNodes)
     EXPECT_EQ(FramePixel(*spun.at(0), 100, 100), CardPixel(m_cardA, 100, 100));
     ExpectCard(*spun.at(kSteps - 1), m_cardB, "spin ends on B");
     WriteContactSheet(spun, "spin.png");
+}
+
+TEST_F(TransitionRoad, ClockLinearAndIrisWipes)
+{
+    // Clock, anticlockwise from twelve: at 0.25 the top-left quarter is B.
+    Kernel::CPtr<CClockWipeParams> clock(new CClockWipeParams);
+    const auto clocked = RunEnds(clock, "clock_wipe.png");
+    ASSERT_EQ(clocked.size(), size_t(kSteps));
+    EXPECT_EQ(FramePixel(*clocked.at(1), 100, 100), CardPixel(m_cardB, 100, 100));
+    EXPECT_EQ(FramePixel(*clocked.at(1), 600, 100), CardPixel(m_cardA, 600, 100));
+    EXPECT_EQ(FramePixel(*clocked.at(1), 100, 400), CardPixel(m_cardA, 100, 400));
+    Kernel::CPtr<CClockWipeParams> clockwise(new CClockWipeParams);
+    clockwise->SetClockwise(true);
+    clockwise->SetFeather(4);
+    RunEnds(clockwise, "clock_wipe_clockwise_feather4.png");
+
+    // The edge moving down: at 0.5 the top half is B.
+    Kernel::CPtr<CLinearWipeParams> linear(new CLinearWipeParams);
+    const auto wiped = RunEnds(linear, "linear_wipe.png");
+    ASSERT_EQ(wiped.size(), size_t(kSteps));
+    EXPECT_EQ(FramePixel(*wiped.at(2), 300, 280), CardPixel(m_cardB, 300, 280));
+    EXPECT_EQ(FramePixel(*wiped.at(2), 300, 296), CardPixel(m_cardA, 300, 296));
+    Kernel::CPtr<CLinearWipeParams> slanted(new CLinearWipeParams);
+    slanted->SetAngle(2.2);
+    slanted->SetFeather(4);
+    RunEnds(slanted, "linear_wipe_angle_feather4.png");
+
+    // The iris at 0.5: the box (180, 144)-(540, 432) on this 720 x 576 frame is B.
+    Kernel::CPtr<CIrisParams> iris(new CIrisParams);
+    const auto opened = RunEnds(iris, "iris.png");
+    ASSERT_EQ(opened.size(), size_t(kSteps));
+    EXPECT_EQ(FramePixel(*opened.at(2), 185, 150), CardPixel(m_cardB, 185, 150));
+    EXPECT_EQ(FramePixel(*opened.at(2), 175, 150), CardPixel(m_cardA, 175, 150));
+    EXPECT_EQ(FramePixel(*opened.at(2), 535, 427), CardPixel(m_cardB, 535, 427));
+    Kernel::CPtr<CIrisParams> circles(new CIrisParams);
+    circles->SetShape(CIrisParams::Shape_Ellipse);
+    circles->SetRepeatX(3);
+    circles->SetRepeatY(2);
+    RunEnds(circles, "iris_ellipses_3x2.png");
+    Kernel::CPtr<CIrisParams> boxes(new CIrisParams);
+    boxes->SetRepeatX(3);
+    boxes->SetRepeatY(2);
+    boxes->SetFeather(4);
+    RunEnds(boxes, "iris_3x2_feather4.png");
 }
