@@ -18,8 +18,9 @@ namespace QuarnAV::Compositors {
 
 namespace {
 
-// More bands than any frame has rows of pixels draw nothing rather than loop on.
-constexpr double kMaxBands = 100000;
+// More bands than any frame has rows of pixels draw nothing rather than take
+// minutes over sub-pixel slivers.
+constexpr double kMaxBands = 4096;
 
 void AddRect(Q2DPolyPolygon& polygons, LONG left, LONG top, LONG right, LONG bottom)
 {

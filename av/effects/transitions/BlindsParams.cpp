@@ -17,7 +17,9 @@ namespace QuarnAV::Compositors {
 
 namespace {
 
-constexpr double kMaxBlinds = 100000;
+// More slits than any frame has pixels across draw nothing rather than take
+// minutes over sub-pixel slivers (fuzzing found 41000 slits taking 75 s).
+constexpr double kMaxBlinds = 4096;
 
 struct Point
 {

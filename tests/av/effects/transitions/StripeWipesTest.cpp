@@ -83,6 +83,8 @@ TEST(StripeWipes, AtZeroAShowsAndAtOneBExactly)
         // Counts no frame can hold draw nothing rather than loop on.
         { "bands 1e100", Stripes<CBandsParams>(1, 1e100), 0 },
         { "blinds -2", Stripes<CBlindsParams>(1, -2), 0 },
+        // Fuzzing found a stored count of 41040 slits taking minutes.
+        { "blinds 41040", Stripes<CBlindsParams>(1, 41040), 0 },
     };
     for (const Case& c : cases) {
         const Tally tally = Count(*c.set);
