@@ -8,6 +8,7 @@
 
 #include <afx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -140,8 +141,10 @@ void CIrisParams::GetShape(Q2DPolyPolygon& polygons, Q2DLtGeneral& transform) co
     polygons.RemoveAll();
     transform = Q2DLtScale(0.0625);
     transform += GetAcceptedTransform();
-    // A grid of no cells, or of more than the bound (the product taken in 64 bits), shows nothing.
-    if (m_repeatX < 1 || m_repeatY < 1 || LONGLONG(m_repeatX) * LONGLONG(m_repeatY) > s_nMaxCells)
+    // A grid of no cells, of cells narrower or shorter than a pixel, or of more
+    // than the bound (the product taken in 64 bits), shows nothing.
+    if (m_repeatX < 1 || m_repeatY < 1 || m_repeatX > GetProjectWidth() || m_repeatY > GetProjectHeight() ||
+        LONGLONG(m_repeatX) * LONGLONG(m_repeatY) > s_nMaxCells)
         return;
     const double cw = 16.0 * GetProjectWidth() / m_repeatX, ch = 16.0 * GetProjectHeight() / m_repeatY;
     for (LONG i = 0; i < m_repeatY; ++i)
@@ -162,9 +165,13 @@ void CIrisParams::GetShape(Q2DPolyPolygon& polygons, Q2DLtGeneral& transform) co
             } else {
                 const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
                 const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
-                constexpr int kSteps = 128;
-                for (int k = 0; k < kSteps; ++k) {
-                    const double a = 2 * std::numbers::pi * k / kSteps;
+                // About a point every two pixels of the outline (boxes are in 1/16
+                // pixel), 8 to 128 of them, a multiple of 8 so that the diagonals'
+                // points, which meet the cell's corners at the end, are among them.
+                const double outline = std::numbers::pi * (rx + ry) / 16;
+                const int steps = 8 * int(std::clamp(std::ceil(outline / 16), 1.0, 16.0));
+                for (int k = 0; k < steps; ++k) {
+                    const double a = 2 * std::numbers::pi * k / steps;
                     ring.Add(RoundHalfUp(cx + rx * std::cos(a)), RoundHalfUp(cy + ry * std::sin(a)));
                 }
             }

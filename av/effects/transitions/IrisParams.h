@@ -14,8 +14,8 @@ class CIrisParams : public CCompositorParams
 {
 public:
     static constexpr LONG s_nSchema = 10;
-    // More cells than any frame has pixels draw nothing.
-    static constexpr LONGLONG s_nMaxCells = 1 << 16;
+    // Grids of more cells draw nothing: fuzzing found 4608 ellipses taking seconds.
+    static constexpr LONGLONG s_nMaxCells = 4096;
     enum Shape : LONG { Shape_Rectangle = 0, Shape_Ellipse = 1 };
 
     CIrisParams() = default;

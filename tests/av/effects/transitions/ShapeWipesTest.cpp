@@ -138,7 +138,9 @@ TEST(ShapeWipes, IrisBoxesAndCircle)
     EXPECT_EQ(polygons.GetPolygonCount(), 6);
 
     // Grids of no cells, or too many, show nothing.
-    for (const auto& [x, y] : { std::pair { 0L, 3L }, std::pair { -2L, 1L }, std::pair { 100000L, 100000L } }) {
+    // (3 x 1536 came from fuzzing: thousands of ellipses, cells under a pixel tall.)
+    for (const auto& [x, y] : { std::pair { 0L, 3L }, std::pair { -2L, 1L }, std::pair { 100000L, 100000L },
+                                std::pair { 3L, 1536L }, std::pair { 80L, 80L } }) {
         grid->SetRepeatX(x);
         grid->SetRepeatY(y);
         grid->GetShape(polygons, transform);
