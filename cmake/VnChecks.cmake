@@ -65,7 +65,7 @@ endfunction()
 # The engine and the kernel and geometry libraries load no Qt library, by
 # their own links or through any library of the build they need, and declare
 # no link that would bring one.
-set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU platform_com platform_media)
+set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU QuarnGDICoreU platform_com platform_media)
 if(TARGET QuarnRasterU)
   list(APPEND vn_no_qt_targets QuarnRasterU)
 endif()

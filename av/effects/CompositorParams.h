@@ -16,6 +16,8 @@ class CCompositorParams : public CVideoParams
 public:
     ~CCompositorParams() override = default;
 
+    // Schema 11, then the video part; schema 10 held only the set part.
+    void Serialize(CArchive& ar) override;
     CCompositorParams* Clone() const override = 0;
     bool IsUsingProgress() const override { return true; }
     bool Scale(double) override { return false; }
@@ -35,17 +37,13 @@ public:
     }
     // True, with the structure filled, for a transition that at its current
     // progress is a plain transform and blend; the structure is left alone
-    // otherwise.
-    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const { return false; }
+    // otherwise. Every blender is one: its mode at the progress.
+    virtual bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const;
     // A plain blender works on fields.
     virtual bool UsesVerticalCoherence() const { return !IsBlender(); }
-    // The output area the two input areas reach: by default their union.
-    virtual CRect GetAffectedRect(const CRect& first, const CRect& second) const
-    {
-        CRect both;
-        both.UnionRect(first, second);
-        return both;
-    }
+    // The output area the two input areas reach: by default their union within
+    // the project.
+    virtual CRect GetAffectedRect(const CRect& first, const CRect& second) const;
     // The input areas an output area needs: by default the output area from both.
     virtual void GetRequiredRects(CRect inputs[2], const CRect& output) const
     {
@@ -56,6 +54,9 @@ public:
 
     const Q2DLtScale& GetSrcScale() const { return m_srcScale; }
     void SetSrcScale(const Q2DLtScale& scale) { m_srcScale = scale; }
+
+    // A blender passes its input transform through untouched.
+    bool Transform(const Q2DLtPlanar& t, Q2DLtPlanar& taken) override;
 
 protected:
     CCompositorParams() = default;

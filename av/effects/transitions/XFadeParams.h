@@ -28,13 +28,6 @@ public:
         return true;
     }
     using CCompositorParams::IsBlender;
-    // Mode 2 at the progress, neither picture moved.
-    bool IsTransformAndBlend(XFBLENDSTRUCT& blend) const override
-    {
-        blend.m_opacity = GetProgress();
-        blend.m_blendMode = BlendMode_Blend;
-        return true;
-    }
 };
 
 } // namespace QuarnAV::Compositors

@@ -45,11 +45,19 @@ struct Clip
     bool audio { false };
     short left { 0 };
     short right { 0 };
+    // Picture clips: every frame shows it.
+    std::shared_ptr<const QImage> picture;
 };
 
 std::mutex s_lock;
 std::map<std::wstring, Clip> s_clips;
 MinerCreator s_oldProbe = nullptr, s_oldVideo = nullptr, s_oldAudio = nullptr;
+
+Pixel PicturePixel(const QImage& picture, LONG x, LONG y)
+{
+    const QRgb rgb = picture.pixel(int(x), int(y));
+    return Pixel { qBlue(rgb), qGreen(rgb), qRed(rgb), 255 };
+}
 
 bool FindClip(const CString& path, Clip& clip)
 {
@@ -131,7 +139,7 @@ protected:
         for (LONG y = 0; y < kHeight; ++y) {
             BYTE* row = bitmap->GetBits(CPoint(0, y));
             for (LONG x = 0; x < kWidth; ++x) {
-                const Pixel p = ClipPixel(clip.tag, frame, x);
+                const Pixel p = clip.picture ? PicturePixel(*clip.picture, x, y) : ClipPixel(clip.tag, frame, x);
                 row[4 * x + 0] = BYTE(p.b);
                 row[4 * x + 1] = BYTE(p.g);
                 row[4 * x + 2] = BYTE(p.r);
@@ -276,6 +284,18 @@ std::wstring ClipLibrary::Add(const std::string& name, int tag, LONG frames, LON
     const std::wstring path = std::filesystem::path(native).wstring();
     std::lock_guard lock(s_lock);
     s_clips[path] = Clip { tag, frames, interlacing };
+    return path;
+}
+
+std::wstring ClipLibrary::AddPicture(const std::string& name, const QImage& picture, LONG frames)
+{
+    const std::string native = m_folder.Native(name);
+    std::ofstream(native) << "picture";
+    const std::wstring path = std::filesystem::path(native).wstring();
+    std::lock_guard lock(s_lock);
+    Clip clip { 0, frames, 0 };
+    clip.picture = std::make_shared<const QImage>(picture.convertToFormat(QImage::Format_RGB32).scaled(kWidth, kHeight));
+    s_clips[path] = clip;
     return path;
 }
 

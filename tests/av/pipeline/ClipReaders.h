@@ -12,6 +12,8 @@
 
 #include <TestSupport/TempFolder.h>
 
+#include <QImage>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -44,6 +46,8 @@ public:
     ~ClipLibrary();
 
     std::wstring Add(const std::string& name, int tag, LONG frames, LONG interlacing = 0);
+    // A clip whose every frame is the picture (720 x 576, drawn by the test).
+    std::wstring AddPicture(const std::string& name, const QImage& picture, LONG frames);
     std::wstring AddAudio(const std::string& name, short left, short right, LONG samples);
 
     // Video reads wait this long; a stuck reader never answers until released.

@@ -77,6 +77,30 @@ Kernel::CPtr<Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::ws
     return Kernel::CPtr<Rec::CRecList>(root.GetRecList());
 }
 
+Kernel::CPtr<Rec::CRecList> RecordTransition(const std::wstring& a, const std::wstring& b,
+                                             CCompositorParams* transition, LONG frames)
+{
+    Rec::AV::Video::CRecTree root;
+    const LONGLONG f = FrameTicks();
+    root.PushClipRange(CTRange(Frames(0), Frames(frames), true, false));
+    root.PushTimelineTransform(CTimeXForm(double(f), CDouble128()));
+    root.Compose(a.c_str(), 0, CTPos(0), CTPos(frames), false, nullptr);
+    root.PopTimelineTransform();
+    root.PopClipRange();
+
+    // Frames are sampled at their middles: k + 0.5 runs from 0.5 to frames - 0.5.
+    const CParamsEnvelope<CCompositorParams, CCompositorOp> envelope(transition);
+    const CTRange range(Frames(0.5), Frames(frames - 0.5), true, true);
+    root.PushCompositor(&envelope, &range, KeyInterpolation_Linear, false, nullptr);
+    root.PushClipRange(CTRange(Frames(0), Frames(frames), true, false));
+    root.PushTimelineTransform(CTimeXForm(double(f), CDouble128()));
+    root.Compose(b.c_str(), 0, CTPos(0), CTPos(frames), false, nullptr);
+    root.PopTimelineTransform();
+    root.PopClipRange();
+    root.PopCompositor();
+    return Kernel::CPtr<Rec::CRecList>(root.GetRecList());
+}
+
 int CrossFadeLevel(double sampleFrames)
 {
     const double progress = (sampleFrames - 50.0) / 25.0;

@@ -6,6 +6,7 @@
 
 #include "records/Rec/RecList.h"
 #include "engine/time/TimeXForm.h"
+#include "effects/CompositorParams.h"
 
 #include <Kernel/Ptr.h>
 
@@ -25,6 +26,10 @@ struct TimelineOptions
 LONGLONG FrameTicks();
 Kernel::CPtr<QuarnAV::Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::wstring& b,
                                                     const TimelineOptions& options = {});
+// A on frames 0 to frames - 1 and B over it on the same frames, under a
+// transition whose progress is k / (frames - 1) at frame k.
+Kernel::CPtr<QuarnAV::Rec::CRecList> RecordTransition(const std::wstring& a, const std::wstring& b,
+                                                     QuarnAV::CCompositorParams* transition, LONG frames);
 // The blend level of the cross-fade at a sample position given in frames.
 int CrossFadeLevel(double sampleFrames);
 // B's opacity envelope at a sample position given in frames.

@@ -112,7 +112,7 @@ TEST(VideoStateRecords, TransitionSpanArchivesBehindAPresenceFlag)
                                         "QuarnAV::CCompositorOp>",
                                         1)
         + I32(10) + NullRef() + I32(10) + I32(1) + I32(2) + I32(1) + Ticks(0)
-        + NewRef("class ParamsTest::CWipeParams", 2) + I32(10) + I32(12) + I32(10) + I32(1) + F64(-1.0) + F64(0.25)
+        + NewRef("class ParamsTest::CWipeParams", 2) + I32(10) + I32(11) + I32(12) + I32(10) + I32(1) + F64(-1.0) + F64(0.25)
         + I32(2) + F64(0) + "00";
     const Bytes bytes = StoreRecord(without);
     EXPECT_EQ(Hex(bytes), Head(0, 0) + envelope + I32(0) + I32(5) + "01");

@@ -100,7 +100,7 @@ CmdResult CVideoProcBlend::Execute(CVideoFrame*& out, CVideoFrame* in0, CVideoFr
     CmdResult result = CmdResult::Failed;
     Kernel::CPtr<CVideoFrame> made;
     if (PrepareOperation()) {
-        result = m_operation->Execute(made, in0, in1, &Allocator(), area);
+        result = m_operation->ProcessFrames(made, in0, in1, &Allocator(), &area);
     }
     if (result == CmdResult::Failed)
         return Produce(out, m_progress > 0.5 ? in1 : in0); // a cut at the middle

@@ -2,7 +2,7 @@
 #include "contexts/ClipMask.h"
 #include <QuarnGDI/fills/FillPainter.h>
 #include "GDIInternal.h"
-#include "ScanConverter.h"
+#include "bitmaps/ScanConverter.h"
 #include <algorithm>
 #include <cmath>
 

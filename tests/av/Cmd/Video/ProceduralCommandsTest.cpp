@@ -63,9 +63,10 @@ public:
 class CCutOp : public CCompositorOp
 {
 public:
-    CmdResult Execute(Kernel::CPtr<CVideoFrame>& output, CVideoFrame*, CVideoFrame*, CBitmapAllocator*,
-                      const CRect& area) override
+    CmdResult ProcessFrames(Kernel::CPtr<CVideoFrame>& output, CVideoFrame*, CVideoFrame*, CBitmapAllocator*,
+                            const CRect* required) override
     {
+        const CRect area = *required;
         baseWidth = GetBaseFormat().GetWidth();
         option = GetOption();
         if (fail)

@@ -114,13 +114,8 @@ const Listed kClasses[] = {
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
     "CTextColumn", "CTextManager", "Sources::CColourParams", "Sources::CQuickShapeParams", "Sources::CTextParams",
-    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CBandsParams",
-    "Compositors::CBlindsParams", "Compositors::CBlurFadeParams", "Compositors::CCheckerBoardParams",
-    "Compositors::CClockWipeParams", "Compositors::CColourFadeParams", "Compositors::CCrossZoomParams",
-    "Compositors::CFlipParams", "Compositors::CFlyInOutParams", "Compositors::CIrisParams",
-    "Compositors::CLinearWipeParams", "Compositors::CPushParams", "Compositors::CRandomBlocksParams",
-    "Compositors::CSlideParams", "Compositors::CSpinParams", "Compositors::CSpiralBlocksParams",
-    "Compositors::CSpiralParams", "Compositors::CSqueezeParams", "Compositors::CZigZagBlocksParams",
+    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CFlipParams",
+    "Compositors::CFlyInOutParams",
 };
 
 std::string Short(const char* qualified)

@@ -3,7 +3,7 @@
 #include <Q2DLtBase.h>
 #include <Q2DMatrix3x3.h>
 #include <Q2DPolyPolygon.h>
-#include "ScanConverter.h"
+#include "bitmaps/ScanConverter.h"
 #include <atomic>
 
 namespace QuarnGDI {

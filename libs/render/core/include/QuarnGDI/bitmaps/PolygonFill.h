@@ -7,10 +7,18 @@
 // samples the pixel centres only (0 or 255).
 //
 // The fill mode is state of the library shared by every caller (callers that
-// share a thread with others serialise around it, as the engine does).
+// share a thread with others serialise around it, as the engine does). The
+// rasteriser is the Qt-free core of the rendering library (QuarnGDICoreU), so
+// that the engine fills its masks with it too.
 #pragma once
 #include <windef.h>
-#include <QuarnGDI/QuarnGDIForward.h>
+
+class Q2DLtBase;
+class Q2DPolyPolygon;
+
+namespace Kernel {
+class CBaseBitmap;
+}
 
 namespace QuarnGDI {
 

@@ -1,4 +1,4 @@
-#include "ScanConverter.h"
+#include "bitmaps/ScanConverter.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,51 @@
+// The frame cut into parallel bands at an angle; B slides in along each band,
+// alternately from one side and the other, until it covers them all. Counts
+// may be fractional: the first and last bands then share what is left.
+#pragma once
+
+#include "effects/CompositorParams.h"
+
+class Q2DPolyPolygon;
+class Q2DLtGeneral;
+
+namespace QuarnAV::Compositors {
+
+class CBandsParams : public CCompositorParams
+{
+public:
+    static constexpr LONG s_nSchema = 10;
+
+    CBandsParams() = default;
+    CBandsParams(const CBandsParams&) = default;
+    CBandsParams& operator=(const CBandsParams&) = default;
+    ~CBandsParams() override = default;
+
+    void Serialize(CArchive& ar) override;
+    CBandsParams* Clone() const override { return new CBandsParams(*this); }
+    CParams* TweenParams(double t, const CParams* other) const override;
+    CParamsTarget* CreateTarget() const override;
+    bool SetIntoTarget(CParamsTarget* target) const override;
+    bool operator==(const CCompositorParams& other) const override;
+    using CCompositorParams::operator==;
+    // The feather follows a uniform scale; any other scale only a set without one.
+    bool Scale(double factor) override;
+    bool Scale(double sx, double sy) override;
+
+    // The shape at the current progress, in 1/750 pixel, and the transform that
+    // takes it to logical pixels.
+    void GetShape(Q2DPolyPolygon& polygons, Q2DLtGeneral& transform) const;
+
+    void SetAngle(double angle) { m_angle = angle; }
+    double GetAngle() const { return m_angle; }
+    void SetFeather(double feather) { m_feather = feather; }
+    double GetFeather() const { return m_feather; }
+    void SetBandCount(double count) { m_count = count; }
+    double GetBandCount() const { return m_count; }
+
+private:
+    double m_angle { 0 };
+    double m_feather { 0 };
+    double m_count { 1 };
+};
+
+} // namespace QuarnAV::Compositors

@@ -1,0 +1,285 @@
+// Transitions on two 1920 x 1080 32-bit frames half way through, each beside
+// the nearest transition of ffmpeg's xfade filter run in-process through
+// libavfilter on the same two pictures.
+//
+// How each figure is made (as for the effects beside it): one core, one-thread
+// graphs without automatic format conversion, the pictures converted to the
+// filter's pixel format once before the runs; each iteration's time is the
+// thread's processor time around the work alone. For the engine that is the
+// operation's frame entry on a fresh copy of A that only the benchmark holds
+// (so it works in place, as in a pipeline); the cross-fade, which the engine
+// draws as a blend rather than an operation, is the raster library's mix of B
+// over A. For ffmpeg it is pushing one frame into each input and pulling the
+// result; xfade's progress is held at one half by pushing the frames close
+// together at the middle of its transition.
+#include <cstdint>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "effects/CompositorOp.h"
+#include "effects/transitions/BandsParams.h"
+#include "effects/transitions/BlindsParams.h"
+#include "effects/transitions/BlurFadeParams.h"
+#include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ColourFadeParams.h"
+#include "engine/formats/DIBFormat.h"
+
+#include <BenchPairs.h>
+#include <Raster/Texture.h>
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace QuarnAV;
+using namespace QuarnAV::Compositors;
+
+namespace TransitionBench {
+
+constexpr LONG W = 1920, H = 1080;
+const std::string kAt = " half way, 1920x1080";
+
+double ThreadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Two different opaque pictures: gradients crossed with stripes.
+BYTE Sample(bool b, LONG x, LONG y, int c)
+{
+    if (c == 3)
+        return 255;
+    return b ? BYTE((x / 3 + c * 50 + ((y / 40) % 2) * 90) & 255) : BYTE((y / 2 + c * 70 + ((x / 64) % 2) * 60) & 255);
+}
+
+Kernel::CPtr<CVideoFrame> Picture(bool b)
+{
+    Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+    bitmap->CreateEx(W, H, Kernel::PixelFormat_32Opaque, false, true);
+    for (LONG y = 0; y < H; ++y) {
+        BYTE* p = bitmap->GetBits(CPoint(0, y));
+        for (LONG x = 0; x < W; ++x)
+            for (int c = 0; c < 4; ++c)
+                p[x * 4 + c] = Sample(b, x, y, c);
+    }
+    Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+    frame->SetBitmap(bitmap);
+    frame->SetValidRect(CRect(0, 0, W, H));
+    frame->SetLogicalRect(CRect(0, 0, W, H));
+    return frame;
+}
+
+void CopyPixels(CVideoFrame& to, const CVideoFrame& from)
+{
+    for (LONG y = 0; y < H; ++y)
+        std::memcpy(to.GetBitmap()->GetBits(CPoint(0, y)), from.GetBitmap()->GetBits(CPoint(0, y)), size_t(W) * 4);
+}
+
+// The engine: the set's operation on a fresh copy of A and on B.
+void RunOurs(benchmark::State& state, CCompositorParams& set, double progress, const std::string& work)
+{
+    set.SetDIBFormat(CDIBFormat(CSize(W, H)));
+    set.SetProgress(progress);
+    const Kernel::CPtr<CVideoFrame> a = Picture(false), b = Picture(true);
+    Kernel::CPtr<CParamsTarget> target(set.CreateTarget());
+    auto* op = dynamic_cast<CCompositorOp*>(target.Get());
+    set.SetIntoTarget(op);
+    CBitmapAllocator allocator;
+    Kernel::CPtr<CVideoFrame> work_ = Picture(false);
+    const CRect whole(0, 0, W, H);
+    for (auto _ : state) {
+        CopyPixels(*work_, *a);
+        work_->GetBitmap()->SetPixelFormat(Kernel::PixelFormat_32Opaque);
+        Kernel::CPtr<CVideoFrame> out;
+        const double start = ThreadSeconds();
+        benchmark::DoNotOptimize(op->ProcessFrames(out, work_, b, &allocator, &whole));
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Ours(state, work + kAt);
+}
+
+AVFrame* ToFormat(const CVideoFrame& frame, AVPixelFormat format)
+{
+    AVFrame* bgra = av_frame_alloc();
+    bgra->format = AV_PIX_FMT_BGRA;
+    bgra->width = W;
+    bgra->height = H;
+    av_frame_get_buffer(bgra, 0);
+    for (LONG y = 0; y < H; ++y)
+        std::memcpy(bgra->data[0] + y * bgra->linesize[0], frame.GetBitmap()->GetBits(CPoint(0, y)), size_t(W) * 4);
+    AVFrame* out = av_frame_alloc();
+    out->format = format;
+    out->width = W;
+    out->height = H;
+    av_frame_get_buffer(out, 0);
+    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, format, SWS_POINT, nullptr, nullptr, nullptr);
+    sws_scale(sws, bgra->data, bgra->linesize, 0, H, out->data, out->linesize);
+    sws_freeContext(sws);
+    av_frame_free(&bgra);
+    return out;
+}
+
+// a and b -> xfade -> sink, one thread, in one pixel format.
+struct XfadeGraph
+{
+    AVFilterGraph* graph { avfilter_graph_alloc() };
+    AVFilterContext* a { nullptr };
+    AVFilterContext* b { nullptr };
+    AVFilterContext* sink { nullptr };
+    std::string error;
+
+    XfadeGraph(const std::string& transition, AVPixelFormat format, double seconds)
+    {
+        graph->nb_threads = 1;
+        avfilter_graph_set_auto_convert(graph, AVFILTER_AUTO_CONVERT_NONE);
+        const std::string args = "video_size=1920x1080:pix_fmt=" + std::to_string(int(format)) +
+                                 ":time_base=1/25000:pixel_aspect=1/1:frame_rate=25/1";
+        const std::string fade = "transition=" + transition + ":duration=" + std::to_string(seconds) + ":offset=0";
+        AVFilterContext* xfade = nullptr;
+        if (avfilter_graph_create_filter(&a, avfilter_get_by_name("buffer"), "a", args.c_str(), nullptr, graph) < 0 ||
+            avfilter_graph_create_filter(&b, avfilter_get_by_name("buffer"), "b", args.c_str(), nullptr, graph) < 0 ||
+            avfilter_graph_create_filter(&xfade, avfilter_get_by_name("xfade"), "xfade", fade.c_str(), nullptr,
+                                         graph) < 0 ||
+            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         graph) < 0 ||
+            avfilter_link(a, 0, xfade, 0) < 0 || avfilter_link(b, 0, xfade, 1) < 0 ||
+            avfilter_link(xfade, 0, sink, 0) < 0 || avfilter_graph_config(graph, nullptr) < 0)
+            error = "cannot make xfade " + transition;
+    }
+    ~XfadeGraph() { avfilter_graph_free(&graph); }
+};
+
+void RunXfade(benchmark::State& state, const std::string& work, const std::string& transition)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    // The longest transition xfade takes; its frames are pushed at its middle, a
+    // 25000th of a second apart, so that all are at one half.
+    constexpr double kSeconds = 60;
+    const AVPixelFormat format = AV_PIX_FMT_GBRAP;
+    XfadeGraph graph(transition, format, kSeconds);
+    if (!graph.error.empty()) {
+        state.SkipWithError(graph.error.c_str());
+        return;
+    }
+    AVFrame* pictures[2] = { ToFormat(*Picture(false), format), ToFormat(*Picture(true), format) };
+    AVFrame* result = av_frame_alloc();
+    const auto push = [&](int64_t pts) {
+        for (int i = 0; i < 2; ++i) {
+            AVFrame* input = av_frame_alloc();
+            av_frame_ref(input, pictures[i]);
+            input->pts = pts;
+            if (av_buffersrc_add_frame_flags(i ? graph.b : graph.a, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+                av_frame_free(&input);
+                return false;
+            }
+            av_frame_free(&input);
+        }
+        return true;
+    };
+    // The first pair starts the transition; the rest go to its middle.
+    bool ok = push(0) && av_buffersink_get_frame(graph.sink, result) >= 0;
+    av_frame_unref(result);
+    int64_t pts = int64_t(kSeconds * 25000 / 2);
+    for (auto _ : state) {
+        if (!ok)
+            break;
+        const double start = ThreadSeconds();
+        ok = push(pts++) && av_buffersink_get_frame(graph.sink, result) >= 0;
+        state.SetIterationTime(ThreadSeconds() - start);
+        av_frame_unref(result);
+    }
+    if (!ok)
+        state.SkipWithError("xfade made no frame");
+    av_frame_free(&result);
+    av_frame_free(&pictures[0]);
+    av_frame_free(&pictures[1]);
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Anchor(state, work + kAt, "ffmpeg xfade " + transition);
+}
+
+// The cross-fade as the engine draws it: B mixed over A at one half.
+void CrossFade(benchmark::State& state)
+{
+    const Kernel::CPtr<CVideoFrame> a = Picture(false), b = Picture(true);
+    Kernel::CPtr<CVideoFrame> work_ = Picture(false);
+    const CRect whole(0, 0, W, H);
+    for (auto _ : state) {
+        CopyPixels(*work_, *a);
+        const double start = ThreadSeconds();
+        benchmark::DoNotOptimize(Texture::Blend(*work_->GetBitmap(), *b->GetBitmap(), whole, CPoint(0, 0), whole,
+                                                Texture::Blender_Mix, 0.5f));
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Ours(state, "cross-fade" + kAt);
+}
+
+void CrossFadeFfmpeg(benchmark::State& state) { RunXfade(state, "cross-fade", "fade"); }
+
+void ColourFade(benchmark::State& state)
+{
+    CColourFadeParams set;
+    RunOurs(state, set, 0.25, "fade through black");
+}
+void ColourFadeFfmpeg(benchmark::State& state) { RunXfade(state, "fade through black", "fadeblack"); }
+
+void BlurFade(benchmark::State& state)
+{
+    CBlurFadeParams set;
+    set.SetSigma(5);
+    RunOurs(state, set, 0.5, "blur fade");
+}
+void BlurFadeFfmpeg(benchmark::State& state) { RunXfade(state, "blur fade", "hblur"); }
+
+void CheckerBoard(benchmark::State& state)
+{
+    CCheckerBoardParams set;
+    RunOurs(state, set, 0.5, "block wipe (checkerboard 8x6)");
+}
+void CheckerBoardFfmpeg(benchmark::State& state) { RunXfade(state, "block wipe (checkerboard 8x6)", "wipeleft"); }
+
+void Bands(benchmark::State& state)
+{
+    CBandsParams set;
+    set.SetBandCount(4);
+    RunOurs(state, set, 0.5, "bands (4)");
+}
+void BandsFfmpeg(benchmark::State& state) { RunXfade(state, "bands (4)", "wipeleft"); }
+
+void Blinds(benchmark::State& state)
+{
+    CBlindsParams set;
+    set.SetBlindCount(6);
+    set.SetAngle(0.5);
+    RunOurs(state, set, 0.5, "blinds (6, slanted)");
+}
+void BlindsFfmpeg(benchmark::State& state) { RunXfade(state, "blinds (6, slanted)", "wipeleft"); }
+
+} // namespace TransitionBench
+
+BENCHMARK(TransitionBench::CrossFade)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::CrossFadeFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::ColourFade)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::ColourFadeFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::BlurFade)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::BlurFadeFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::CheckerBoard)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::CheckerBoardFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Bands)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::BandsFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Blinds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::BlindsFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
