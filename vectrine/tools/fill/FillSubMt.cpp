@@ -1,5 +1,6 @@
 #include "tools/fill/FillSubMt.h"
 
+#include "Vectrine/AttributesRes.h"
 #include "Vectrine/FillToolsRes.h"
 #include "Vectrine/FillsRes.h"
 #include "model/document/DocHint.h"
@@ -259,7 +260,7 @@ void CFillSubMt::ApplyTransparencyToSelection(const QuarnGDI::CFill& transparenc
     if (m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() == 0)
         return;
     // The tool takes up the new transparency when the scope ends.
-    const CString name(QCResString(IDS_CMD_TRANSPARENCY));
+    const CString name { QCResString(IDS_CMD_TRANSPARENCY) };
     CDocEditScope scope(*m_pDoc, &name);
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
         if (!object)
