@@ -26,6 +26,8 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "tools/effects/ShadowMt.h"
+#include "Vectrine/EffectToolsRes.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/DrawingScale.h"
 #include "model/units/Measure.h"
@@ -69,6 +71,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
     ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
+    ON_COMMAND(ID_TOOL_SHADOW, &CToolCt::OnShadowTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_SHADOW, &CToolCt::OnUpdateShadowTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -105,7 +109,7 @@ const struct {
     { "CImageMapRectMt", nullptr },
     { "CImageMapCircleMt", nullptr },
     { "CImageMapPolygonMt", nullptr },
-    { "CShadowMt", nullptr },
+    { "CShadowMt", [] { return static_cast<CBaseMt*>(new CShadowMt); } },
     { "CRoughenMt", nullptr },
     { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
     { "CBitmapSelectMt", [] { return static_cast<CBaseMt*>(new CBitmapSelectMt); } },
@@ -422,4 +426,14 @@ void CToolCt::OnUpdatePointerPosition(CCmdUI* pCmdUI)
     }
     pCmdUI->SetText(text);
     pCmdUI->Enable(!text.IsEmpty());
+}
+
+// --- the effect tools -------------------------------------------------------------------
+
+void CToolCt::OnShadowTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CShadowMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateShadowTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CShadowMt)));
 }

@@ -66,6 +66,9 @@ protected:
     afx_msg void OnUpdatePencilTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineFlyoutTool(CCmdUI* pCmdUI);
+    // The effect tools.
+    afx_msg void OnShadowTool();
+    afx_msg void OnUpdateShadowTool(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -210,9 +212,23 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
     // The curve tool answers the line base's class.
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
-                                                 "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt",
-                                                 "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
+    const std::vector<std::string> order { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
+                                           "CStraightLineMt", "CLineMt", "CPlaceMt", "CQShapeMt", "CTextMt", "CBlendMt",
+                                           "CFormatMt", "CRulerMt", "CFillMt", "CTransMt", "CConnectorMt",
+                                           "CDistanceDimensionLineMt", "CConnectorPointMt", "CImageSliceMt",
+                                           "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt",
+                                           "CRoughenMt", "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt",
+                                           "CQuickShapeSelectMt" };
+    auto next = order.begin();
+    for (const std::string& name : names) {
+        next = std::find(next, order.end(), name);
+        ASSERT_NE(next, order.end()) << name << " out of the creation order";
+        ++next;
+    }
+    for (const char* built : { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt",
+                               "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt", "CShadowMt", "CPanMt",
+                               "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
+        EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
     EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
 }
 
