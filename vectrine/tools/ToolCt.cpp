@@ -26,6 +26,7 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "tools/effects/RoughenMt.h"
 #include "tools/effects/ShadowMt.h"
 #include "Vectrine/EffectToolsRes.h"
 #include "model/document/VectrineDoc.h"
@@ -73,6 +74,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
     ON_COMMAND(ID_TOOL_SHADOW, &CToolCt::OnShadowTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SHADOW, &CToolCt::OnUpdateShadowTool)
+    ON_COMMAND(ID_TOOL_ROUGHEN, &CToolCt::OnRoughenTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -110,7 +113,7 @@ const struct {
     { "CImageMapCircleMt", nullptr },
     { "CImageMapPolygonMt", nullptr },
     { "CShadowMt", [] { return static_cast<CBaseMt*>(new CShadowMt); } },
-    { "CRoughenMt", nullptr },
+    { "CRoughenMt", [] { return static_cast<CBaseMt*>(new CRoughenMt); } },
     { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
     { "CBitmapSelectMt", [] { return static_cast<CBaseMt*>(new CBitmapSelectMt); } },
     { "CTextSelectMt", [] { return static_cast<CBaseMt*>(new CTextSelectMt); } },
@@ -436,4 +439,13 @@ void CToolCt::OnUpdateShadowTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0);
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CShadowMt)));
+}
+
+void CToolCt::OnRoughenTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRoughenMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateRoughenTool(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRoughenMt)));
 }

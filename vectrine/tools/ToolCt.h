@@ -69,6 +69,8 @@ protected:
     // The effect tools.
     afx_msg void OnShadowTool();
     afx_msg void OnUpdateShadowTool(CCmdUI* pCmdUI);
+    afx_msg void OnRoughenTool();
+    afx_msg void OnUpdateRoughenTool(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -226,7 +226,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
         ++next;
     }
     for (const char* built : { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt",
-                               "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt", "CShadowMt", "CPanMt",
+                               "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt", "CShadowMt", "CRoughenMt", "CPanMt",
                                "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
     EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
