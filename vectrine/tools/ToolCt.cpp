@@ -26,7 +26,11 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/RoughenMt.h"
+#include "Vectrine/ShapeEditRes.h"
+#include "model/commands/CmdEnvelope.h"
+#include "model/objects/containers/EnvelopeDo.h"
 #include "tools/effects/ShadowMt.h"
 #include "Vectrine/EffectToolsRes.h"
 #include "model/document/VectrineDoc.h"
@@ -76,6 +80,7 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_SHADOW, &CToolCt::OnUpdateShadowTool)
     ON_COMMAND(ID_TOOL_ROUGHEN, &CToolCt::OnRoughenTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
+    ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -130,7 +135,7 @@ const struct {
     { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
     { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
     { "CConnectorNodeMt", nullptr },
-    { "CEnvelopeMt", nullptr },
+    { "CEnvelopeMt", [] { return static_cast<CNodeMt*>(new CEnvelopeMt); } },
     { "CPerspectiveMt", nullptr },
     { "CRotate3dMt", nullptr },
     { "CCurveNodeMt", [] { return static_cast<CNodeMt*>(new CCurveNodeMt); } },
@@ -448,4 +453,19 @@ void CToolCt::OnUpdateRoughenTool(CCmdUI* pCmdUI)
     const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
     pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRoughenMt)));
+}
+
+void CToolCt::OnEnvelopeTool()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->GetCount() == 0)
+        return;
+    // Anything but a single envelope object is put into an envelope first.
+    const CBaseDo* pSingle = pSelection->GetCount() == 1 ? pSelection->GetItem(0) : nullptr;
+    const bool enveloped = pSingle != nullptr && (pSingle->IsKindOf(RUNTIME_CLASS(CEnvelopeDo)) ||
+                                                  (pSingle->GetContainer() != nullptr &&
+                                                   pSingle->GetContainer()->FindFirstOfClass(RUNTIME_CLASS(CEnvelopeDo)) != nullptr));
+    if (!enveloped)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(CCmdEnvelope::Apply, 0)));
+    Switch(m_nodeTools.FindTool(RUNTIME_CLASS(CEnvelopeMt)), true, Pointer(), Pointer(), true);
 }

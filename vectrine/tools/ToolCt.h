@@ -71,6 +71,7 @@ protected:
     afx_msg void OnUpdateShadowTool(CCmdUI* pCmdUI);
     afx_msg void OnRoughenTool();
     afx_msg void OnUpdateRoughenTool(CCmdUI* pCmdUI);
+    afx_msg void OnEnvelopeTool();
 
     DECLARE_MESSAGE_MAP()
 
