@@ -29,6 +29,7 @@
 #include "tools/PanMt.h"
 #include "tools/SelectMt.h"
 #include "tools/ToolCt.h"
+#include "tools/effects/EnvelopeMt.h"
 #include "tools/ZoomMt.h"
 #include "view/VectrineView.h"
 
@@ -229,7 +230,11 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
                                "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CTransMt", "CShadowMt", "CRoughenMt", "CPanMt",
                                "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
+    // The node tools keep theirs too, the default one last.
+    const CToolManager<CNodeMt>& nodeTools = view->GetToolCt()->GetNodeTools();
+    ASSERT_GE(nodeTools.GetCount(), 5);
+    EXPECT_NE(nodeTools.FindTool(RUNTIME_CLASS(CEnvelopeMt)), nullptr);
+    EXPECT_EQ(nodeTools.GetAt(nodeTools.GetCount() - 1)->GetRuntimeClass(), RUNTIME_CLASS(CDefNodeMt));
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)
