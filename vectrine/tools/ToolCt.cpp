@@ -27,6 +27,9 @@
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
 #include "tools/effects/EnvelopeMt.h"
+#include "tools/effects/PerspectiveMt.h"
+#include "model/commands/CmdPerspective.h"
+#include "model/objects/containers/Rotate3dDo.h"
 #include "tools/effects/RoughenMt.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "model/commands/CmdEnvelope.h"
@@ -81,6 +84,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_ROUGHEN, &CToolCt::OnRoughenTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
     ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
+    ON_COMMAND(ID_PERSPECTIVE_TOOL, &CToolCt::OnPerspectiveTool)
+    ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_TOOL, &CToolCt::OnUpdatePerspectiveTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -136,8 +141,8 @@ const struct {
     { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
     { "CConnectorNodeMt", nullptr },
     { "CEnvelopeMt", [] { return static_cast<CNodeMt*>(new CEnvelopeMt); } },
-    { "CPerspectiveMt", nullptr },
-    { "CRotate3dMt", nullptr },
+    { "CPerspectiveMt", [] { return static_cast<CNodeMt*>(new CPerspectiveMt); } },
+    { "CRotate3dMt", [] { return static_cast<CNodeMt*>(new CRotate3dMt); } },
     { "CCurveNodeMt", [] { return static_cast<CNodeMt*>(new CCurveNodeMt); } },
     { "CDefNodeMt", [] { return static_cast<CNodeMt*>(new CDefNodeMt); } },
 };
@@ -468,4 +473,25 @@ void CToolCt::OnEnvelopeTool()
     if (!enveloped)
         m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(CCmdEnvelope::Apply, 0)));
     Switch(m_nodeTools.FindTool(RUNTIME_CLASS(CEnvelopeMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnPerspectiveTool()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->GetCount() == 0)
+        return;
+    const CBaseDo* pSingle = pSelection->GetCount() == 1 ? pSelection->GetItem(0) : nullptr;
+    const bool rotated = pSingle != nullptr && (pSingle->IsKindOf(RUNTIME_CLASS(CRotate3dDo)) ||
+                                                (pSingle->GetContainer() != nullptr &&
+                                                 pSingle->GetContainer()->FindFirstOfClass(RUNTIME_CLASS(CRotate3dDo)) != nullptr));
+    if (!rotated)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdPerspective(1, 2)));
+    Switch(m_nodeTools.FindTool(RUNTIME_CLASS(CPerspectiveMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdatePerspectiveTool(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPerspectiveMt)));
 }
