@@ -26,6 +26,7 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "tools/effects/BlendMt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/PerspectiveMt.h"
 #include "model/commands/CmdPerspective.h"
@@ -33,6 +34,7 @@
 #include "tools/effects/RoughenMt.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "model/commands/CmdEnvelope.h"
+#include "model/document/Spread.h"
 #include "model/objects/containers/EnvelopeDo.h"
 #include "tools/effects/ShadowMt.h"
 #include "Vectrine/EffectToolsRes.h"
@@ -84,6 +86,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_ROUGHEN, &CToolCt::OnRoughenTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
     ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
+    ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_BLEND, &CToolCt::OnUpdateBlendTool)
     ON_COMMAND(ID_PERSPECTIVE_TOOL, &CToolCt::OnPerspectiveTool)
     ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_TOOL, &CToolCt::OnUpdatePerspectiveTool)
 END_MESSAGE_MAP()
@@ -110,7 +114,7 @@ const struct {
     { "CPlaceMt", nullptr },
     { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
     { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
-    { "CBlendMt", nullptr },
+    { "CBlendMt", [] { return static_cast<CBaseMt*>(new CBlendMt); } },
     { "CFormatMt", nullptr },
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
@@ -494,4 +498,21 @@ void CToolCt::OnUpdatePerspectiveTool(CCmdUI* pCmdUI)
     const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
     pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPerspectiveMt)));
+}
+
+void CToolCt::OnBlendTool()
+{
+    auto* pBlend = static_cast<CBlendMt*>(m_tools.FindTool(RUNTIME_CLASS(CBlendMt)));
+    if (pBlend != nullptr)
+        pBlend->SetExactPoints(IsShiftHeld());
+    Switch(pBlend, true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateBlendTool(CCmdUI* pCmdUI)
+{
+    bool any = false;
+    for (int i = 0; m_pDoc != nullptr && i < m_pDoc->GetSpreadCount() && !any; ++i)
+        any = m_pDoc->GetSpread(i)->GetObjectCount() > 0;
+    pCmdUI->Enable(any && m_pDoc != nullptr && !m_pDoc->GetSelection().AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CBlendMt)));
 }

@@ -72,6 +72,8 @@ protected:
     afx_msg void OnRoughenTool();
     afx_msg void OnUpdateRoughenTool(CCmdUI* pCmdUI);
     afx_msg void OnEnvelopeTool();
+    afx_msg void OnBlendTool();
+    afx_msg void OnUpdateBlendTool(CCmdUI* pCmdUI);
     afx_msg void OnPerspectiveTool();
     afx_msg void OnUpdatePerspectiveTool(CCmdUI* pCmdUI);
 
