@@ -27,6 +27,7 @@
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
 #include "tools/effects/BlendMt.h"
+#include "tools/effects/ConnectorMt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/PerspectiveMt.h"
 #include "model/commands/CmdPerspective.h"
@@ -87,6 +88,10 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
     ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
     ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
+    ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_CONNECTOR, &CToolCt::OnUpdateConnectorTool)
+    ON_COMMAND_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnConnectorKind)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnUpdateConnectorKind)
     ON_UPDATE_COMMAND_UI(ID_TOOL_BLEND, &CToolCt::OnUpdateBlendTool)
     ON_COMMAND(ID_PERSPECTIVE_TOOL, &CToolCt::OnPerspectiveTool)
     ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_TOOL, &CToolCt::OnUpdatePerspectiveTool)
@@ -119,7 +124,7 @@ const struct {
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
-    { "CConnectorMt", nullptr },
+    { "CConnectorMt", [] { return static_cast<CBaseMt*>(new CConnectorMt); } },
     { "CDistanceDimensionLineMt", nullptr },
     { "CConnectorPointMt", nullptr },
     { "CImageSliceMt", nullptr },
@@ -515,4 +520,27 @@ void CToolCt::OnUpdateBlendTool(CCmdUI* pCmdUI)
         any = m_pDoc->GetSpread(i)->GetObjectCount() > 0;
     pCmdUI->Enable(any && m_pDoc != nullptr && !m_pDoc->GetSelection().AnyInContainer());
     pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CBlendMt)));
+}
+
+void CToolCt::OnConnectorTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateConnectorTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorMt)));
+}
+
+void CToolCt::OnConnectorKind(UINT id)
+{
+    // The kind buttons sit on the connector tool's own context toolbar.
+    if (auto* pCurrent = dynamic_cast<CConnectorMt*>(Current()))
+        pCurrent->SetKind(static_cast<int>(id - ID_TOOL_DIRECT_CONNECTOR));
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorMt)), false, nullptr, nullptr, true);
+}
+
+void CToolCt::OnUpdateConnectorKind(CCmdUI* pCmdUI)
+{
+    const auto* pCurrent = dynamic_cast<const CConnectorMt*>(Current());
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pCurrent != nullptr && pCurrent->GetKind() == static_cast<int>(pCmdUI->m_nID - ID_TOOL_DIRECT_CONNECTOR));
 }

@@ -73,6 +73,10 @@ protected:
     afx_msg void OnUpdateRoughenTool(CCmdUI* pCmdUI);
     afx_msg void OnEnvelopeTool();
     afx_msg void OnBlendTool();
+    afx_msg void OnConnectorTool();
+    afx_msg void OnUpdateConnectorTool(CCmdUI* pCmdUI);
+    afx_msg void OnConnectorKind(UINT id);
+    afx_msg void OnUpdateConnectorKind(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBlendTool(CCmdUI* pCmdUI);
     afx_msg void OnPerspectiveTool();
     afx_msg void OnUpdatePerspectiveTool(CCmdUI* pCmdUI);
