@@ -28,6 +28,7 @@
 #include "tools/text/TextNodeMt.h"
 #include "tools/effects/BlendMt.h"
 #include "tools/effects/ConnectorMt.h"
+#include "tools/effects/DistanceDimensionLineMt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/PerspectiveMt.h"
 #include "model/commands/CmdPerspective.h"
@@ -89,6 +90,10 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
     ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
     ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
+    ON_COMMAND(ID_TOOL_DIMENSION, &CToolCt::OnDimensionTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_DIMENSION, &CToolCt::OnUpdateDimensionTool)
+    ON_COMMAND_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnDimensionKind)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnUpdateDimensionKind)
     ON_UPDATE_COMMAND_UI(ID_TOOL_CONNECTOR, &CToolCt::OnUpdateConnectorTool)
     ON_COMMAND_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnConnectorKind)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnUpdateConnectorKind)
@@ -125,7 +130,7 @@ const struct {
     { "CFillMt", nullptr },
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
     { "CConnectorMt", [] { return static_cast<CBaseMt*>(new CConnectorMt); } },
-    { "CDistanceDimensionLineMt", nullptr },
+    { "CDistanceDimensionLineMt", [] { return static_cast<CBaseMt*>(new CDistanceDimensionLineMt); } },
     { "CConnectorPointMt", nullptr },
     { "CImageSliceMt", nullptr },
     { "CImageMapRectMt", nullptr },
@@ -543,4 +548,39 @@ void CToolCt::OnUpdateConnectorKind(CCmdUI* pCmdUI)
     const auto* pCurrent = dynamic_cast<const CConnectorMt*>(Current());
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(pCurrent != nullptr && pCurrent->GetKind() == static_cast<int>(pCmdUI->m_nID - ID_TOOL_DIRECT_CONNECTOR));
+}
+
+namespace {
+
+// The dimension kinds of the vertical, horizontal, slanted and angular
+// commands, in command order.
+constexpr int kDimensionKinds[] = { 5, 4, 6, 7 };
+
+} // namespace
+
+void CToolCt::OnDimensionTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CDistanceDimensionLineMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateDimensionTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CDistanceDimensionLineMt)));
+}
+
+void CToolCt::OnDimensionKind(UINT id)
+{
+    // The kind buttons sit on the dimension tool's own context toolbar.
+    if (auto* pCurrent = dynamic_cast<CDistanceDimensionLineMt*>(Current()))
+        pCurrent->SetKind(kDimensionKinds[id - ID_TOOL_VERTICAL_DIMENSION]);
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CDistanceDimensionLineMt)), false, nullptr, nullptr, false);
+}
+
+void CToolCt::OnUpdateDimensionKind(CCmdUI* pCmdUI)
+{
+    const auto* pCurrent = dynamic_cast<const CDistanceDimensionLineMt*>(Current());
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pCurrent != nullptr &&
+                     pCurrent->GetKind() == kDimensionKinds[pCmdUI->m_nID - ID_TOOL_VERTICAL_DIMENSION]);
 }

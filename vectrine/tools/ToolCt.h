@@ -74,6 +74,10 @@ protected:
     afx_msg void OnEnvelopeTool();
     afx_msg void OnBlendTool();
     afx_msg void OnConnectorTool();
+    afx_msg void OnDimensionTool();
+    afx_msg void OnUpdateDimensionTool(CCmdUI* pCmdUI);
+    afx_msg void OnDimensionKind(UINT id);
+    afx_msg void OnUpdateDimensionKind(CCmdUI* pCmdUI);
     afx_msg void OnUpdateConnectorTool(CCmdUI* pCmdUI);
     afx_msg void OnConnectorKind(UINT id);
     afx_msg void OnUpdateConnectorKind(CCmdUI* pCmdUI);
