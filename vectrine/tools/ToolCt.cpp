@@ -30,6 +30,7 @@
 #include "tools/effects/ConnectorMt.h"
 #include "tools/effects/DistanceDimensionLineMt.h"
 #include "tools/effects/EnvelopeMt.h"
+#include "tools/effects/FormatMt.h"
 #include "tools/effects/PerspectiveMt.h"
 #include "model/commands/CmdPerspective.h"
 #include "model/objects/containers/Rotate3dDo.h"
@@ -91,6 +92,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
     ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
     ON_COMMAND(ID_TOOL_DIMENSION, &CToolCt::OnDimensionTool)
+    ON_COMMAND(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnFormatPainter)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnUpdateFormatPainter)
     ON_UPDATE_COMMAND_UI(ID_TOOL_DIMENSION, &CToolCt::OnUpdateDimensionTool)
     ON_COMMAND_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnDimensionKind)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnUpdateDimensionKind)
@@ -125,7 +128,7 @@ const struct {
     { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
     { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
     { "CBlendMt", [] { return static_cast<CBaseMt*>(new CBlendMt); } },
-    { "CFormatMt", nullptr },
+    { "CFormatMt", [] { return static_cast<CBaseMt*>(new CFormatMt); } },
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", nullptr },
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
@@ -583,4 +586,13 @@ void CToolCt::OnUpdateDimensionKind(CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(pCurrent != nullptr &&
                      pCurrent->GetKind() == kDimensionKinds[pCmdUI->m_nID - ID_TOOL_VERTICAL_DIMENSION]);
+}
+
+void CToolCt::OnFormatPainter() { Switch(m_tools.FindTool(RUNTIME_CLASS(CFormatMt)), true, Pointer(), Pointer(), false); }
+
+void CToolCt::OnUpdateFormatPainter(CCmdUI* pCmdUI)
+{
+    const bool any = m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0;
+    pCmdUI->Enable(any);
+    pCmdUI->SetCheck(any && m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CFormatMt)));
 }

@@ -75,6 +75,8 @@ protected:
     afx_msg void OnBlendTool();
     afx_msg void OnConnectorTool();
     afx_msg void OnDimensionTool();
+    afx_msg void OnFormatPainter();
+    afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDimensionTool(CCmdUI* pCmdUI);
     afx_msg void OnDimensionKind(UINT id);
     afx_msg void OnUpdateDimensionKind(CCmdUI* pCmdUI);

@@ -227,7 +227,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
         ++next;
     }
     for (const char* built : { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt",
-                               "CLineMt", "CQShapeMt", "CTextMt", "CBlendMt", "CRulerMt", "CTransMt", "CConnectorMt", "CDistanceDimensionLineMt", "CShadowMt", "CRoughenMt", "CPanMt",
+                               "CLineMt", "CQShapeMt", "CTextMt", "CBlendMt", "CFormatMt", "CRulerMt", "CTransMt", "CConnectorMt", "CDistanceDimensionLineMt", "CShadowMt", "CRoughenMt", "CPanMt",
                                "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
     // The node tools keep theirs too, the default one last.
