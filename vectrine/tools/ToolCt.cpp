@@ -31,6 +31,9 @@
 #include "tools/effects/DistanceDimensionLineMt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/FormatMt.h"
+#include "tools/web/ImageMapCircleMt.h"
+#include "tools/web/ImageMapPolygonMt.h"
+#include "tools/web/ImageSliceMt.h"
 #include "tools/effects/PerspectiveMt.h"
 #include "model/commands/CmdPerspective.h"
 #include "model/objects/containers/Rotate3dDo.h"
@@ -93,6 +96,14 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
     ON_COMMAND(ID_TOOL_DIMENSION, &CToolCt::OnDimensionTool)
     ON_COMMAND(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnFormatPainter)
+    ON_COMMAND(ID_TOOL_IMAGE_SLICE, &CToolCt::OnImageSliceTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_RECT, &CToolCt::OnHotspotRectTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_CIRCLE, &CToolCt::OnHotspotCircleTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_POLYGON, &CToolCt::OnHotspotPolygonTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_IMAGE_SLICE, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_RECT, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_CIRCLE, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_POLYGON, &CToolCt::OnUpdateWebTool)
     ON_UPDATE_COMMAND_UI(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnUpdateFormatPainter)
     ON_UPDATE_COMMAND_UI(ID_TOOL_DIMENSION, &CToolCt::OnUpdateDimensionTool)
     ON_COMMAND_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnDimensionKind)
@@ -135,10 +146,10 @@ const struct {
     { "CConnectorMt", [] { return static_cast<CBaseMt*>(new CConnectorMt); } },
     { "CDistanceDimensionLineMt", [] { return static_cast<CBaseMt*>(new CDistanceDimensionLineMt); } },
     { "CConnectorPointMt", nullptr },
-    { "CImageSliceMt", nullptr },
-    { "CImageMapRectMt", nullptr },
-    { "CImageMapCircleMt", nullptr },
-    { "CImageMapPolygonMt", nullptr },
+    { "CImageSliceMt", [] { return static_cast<CBaseMt*>(new CImageSliceMt); } },
+    { "CImageMapRectMt", [] { return static_cast<CBaseMt*>(new CImageMapRectMt); } },
+    { "CImageMapCircleMt", [] { return static_cast<CBaseMt*>(new CImageMapCircleMt); } },
+    { "CImageMapPolygonMt", [] { return static_cast<CBaseMt*>(new CImageMapPolygonMt); } },
     { "CShadowMt", [] { return static_cast<CBaseMt*>(new CShadowMt); } },
     { "CRoughenMt", [] { return static_cast<CBaseMt*>(new CRoughenMt); } },
     { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
@@ -595,4 +606,35 @@ void CToolCt::OnUpdateFormatPainter(CCmdUI* pCmdUI)
     const bool any = m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0;
     pCmdUI->Enable(any);
     pCmdUI->SetCheck(any && m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CFormatMt)));
+}
+
+// --- the web tools: never on animation documents ---------------------------------------
+
+void CToolCt::OnImageSliceTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CImageSliceMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnHotspotRectTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapRectMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnHotspotCircleTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapCircleMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnHotspotPolygonTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapPolygonMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateWebTool(CCmdUI* pCmdUI)
+{
+    static const struct {
+        UINT id;
+        CRuntimeClass* pClass;
+    } kWebTools[] = { { ID_TOOL_IMAGE_SLICE, RUNTIME_CLASS(CImageSliceMt) },
+                      { ID_TOOL_HOTSPOT_RECT, RUNTIME_CLASS(CImageMapRectMt) },
+                      { ID_TOOL_HOTSPOT_CIRCLE, RUNTIME_CLASS(CImageMapCircleMt) },
+                      { ID_TOOL_HOTSPOT_POLYGON, RUNTIME_CLASS(CImageMapPolygonMt) } };
+    pCmdUI->Enable(m_pDoc != nullptr && !m_pDoc->IsAnimation());
+    for (const auto& tool : kWebTools)
+        if (tool.id == pCmdUI->m_nID)
+            pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(tool.pClass));
 }

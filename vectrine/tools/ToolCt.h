@@ -76,6 +76,11 @@ protected:
     afx_msg void OnConnectorTool();
     afx_msg void OnDimensionTool();
     afx_msg void OnFormatPainter();
+    afx_msg void OnImageSliceTool();
+    afx_msg void OnHotspotRectTool();
+    afx_msg void OnHotspotCircleTool();
+    afx_msg void OnHotspotPolygonTool();
+    afx_msg void OnUpdateWebTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
     afx_msg void OnUpdateDimensionTool(CCmdUI* pCmdUI);
     afx_msg void OnDimensionKind(UINT id);
