@@ -28,6 +28,7 @@
 #include "tools/text/TextNodeMt.h"
 #include "tools/effects/BlendMt.h"
 #include "tools/effects/ConnectorMt.h"
+#include "tools/effects/ConnectorPointMt.h"
 #include "tools/effects/DistanceDimensionLineMt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/effects/FormatMt.h"
@@ -94,6 +95,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
     ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
     ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
+    ON_COMMAND(ID_TOOL_CONNECTION_POINT, &CToolCt::OnConnectionPointTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_CONNECTION_POINT, &CToolCt::OnUpdateConnectionPointTool)
     ON_COMMAND(ID_TOOL_DIMENSION, &CToolCt::OnDimensionTool)
     ON_COMMAND(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnFormatPainter)
     ON_COMMAND(ID_TOOL_IMAGE_SLICE, &CToolCt::OnImageSliceTool)
@@ -145,7 +148,7 @@ const struct {
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
     { "CConnectorMt", [] { return static_cast<CBaseMt*>(new CConnectorMt); } },
     { "CDistanceDimensionLineMt", [] { return static_cast<CBaseMt*>(new CDistanceDimensionLineMt); } },
-    { "CConnectorPointMt", nullptr },
+    { "CConnectorPointMt", [] { return static_cast<CBaseMt*>(new CConnectorPointMt); } },
     { "CImageSliceMt", [] { return static_cast<CBaseMt*>(new CImageSliceMt); } },
     { "CImageMapRectMt", [] { return static_cast<CBaseMt*>(new CImageMapRectMt); } },
     { "CImageMapCircleMt", [] { return static_cast<CBaseMt*>(new CImageMapCircleMt); } },
@@ -546,7 +549,19 @@ void CToolCt::OnConnectorTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CConnect
 void CToolCt::OnUpdateConnectorTool(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorMt)));
+    pCmdUI->SetCheck(m_pView != nullptr && (m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorMt)) ||
+                                            m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorPointMt))));
+}
+
+void CToolCt::OnConnectionPointTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorPointMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateConnectionPointTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorPointMt)));
 }
 
 void CToolCt::OnConnectorKind(UINT id)

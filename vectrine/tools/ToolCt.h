@@ -74,6 +74,8 @@ protected:
     afx_msg void OnEnvelopeTool();
     afx_msg void OnBlendTool();
     afx_msg void OnConnectorTool();
+    afx_msg void OnConnectionPointTool();
+    afx_msg void OnUpdateConnectionPointTool(CCmdUI* pCmdUI);
     afx_msg void OnDimensionTool();
     afx_msg void OnFormatPainter();
     afx_msg void OnImageSliceTool();

@@ -215,7 +215,7 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     // The curve tool answers the line base's class.
     const std::vector<std::string> order { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
                                            "CStraightLineMt", "CLineMt", "CPlaceMt", "CQShapeMt", "CTextMt", "CBlendMt",
-                                           "CFormatMt", "CRulerMt", "CFillMt", "CTransMt", "CConnectorMt", "CDistanceDimensionLineMt", "CImageSliceMt", "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt",
+                                           "CFormatMt", "CRulerMt", "CFillMt", "CTransMt", "CConnectorMt",
                                            "CDistanceDimensionLineMt", "CConnectorPointMt", "CImageSliceMt",
                                            "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt",
                                            "CRoughenMt", "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt",
@@ -227,8 +227,10 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
         ++next;
     }
     for (const char* built : { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt",
-                               "CLineMt", "CQShapeMt", "CTextMt", "CBlendMt", "CFormatMt", "CRulerMt", "CTransMt", "CConnectorMt", "CDistanceDimensionLineMt", "CImageSliceMt", "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt", "CRoughenMt", "CPanMt",
-                               "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
+                               "CLineMt", "CQShapeMt", "CTextMt", "CBlendMt", "CFormatMt", "CRulerMt", "CTransMt",
+                               "CConnectorMt", "CDistanceDimensionLineMt", "CConnectorPointMt", "CImageSliceMt",
+                               "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt", "CRoughenMt",
+                               "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
     // The node tools keep theirs too, the default one last.
     const CToolManager<CNodeMt>& nodeTools = view->GetToolCt()->GetNodeTools();

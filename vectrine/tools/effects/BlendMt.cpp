@@ -17,31 +17,15 @@
 #include "model/undo/UndoDoc.h"
 #include "model/undo/UndoRem.h"
 #include "tools/ToolText.h"
+#include "tools/effects/NearestOnOutline.h"
 #include "view/VectrineView.h"
 
 #include <Q2DOutline.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 
-#include <cfloat>
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(CBlendMt, CBaseMt)
-
-namespace {
-
-// The point of segment a-b nearest p, and its squared distance.
-double NearestOnSegment(const CPoint& a, const CPoint& b, const CPoint& p, CPoint& nearest)
-{
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double length = dx * dx + dy * dy;
-    double t = length > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length : 0.0;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double x = a.x + t * dx, y = a.y + t * dy;
-    nearest = CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-    return (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y);
-}
-
-} // namespace
 
 void CBlendMt::Clear()
 {
@@ -90,26 +74,8 @@ CPoint CBlendMt::NearestOutlinePoint(const CBaseDo& object, const CPoint& refere
 {
     Q2DOutline outline;
     object.GetExpandedOutline(&outline, 1);
-    double best = DBL_MAX;
-    CPoint nearest = reference;
-    for (INT_PTR i = 0; i < outline.GetSize(); ++i) {
-        const Q2DPolyPolygon& polygons = *outline.GetAt(i);
-        for (INT_PTR r = 0; r < polygons.GetPolygonCount(); ++r) {
-            const INT_PTR first = polygons.GetPolygonStart(r);
-            const int count = polygons.GetPolygonSize(r);
-            for (int k = 0; k < count; ++k) {
-                const CPoint a = polygons.GetPoints()[first + k];
-                const CPoint b = polygons.GetPoints()[first + (k + 1 < count ? k + 1 : 0)];
-                CPoint on;
-                const double distance = NearestOnSegment(a, b, reference, on);
-                if (distance < best) {
-                    best = distance;
-                    nearest = on;
-                }
-            }
-        }
-    }
-    return nearest;
+    double distance = 0.0;
+    return NearestOnOutline(outline, reference, true, distance);
 }
 
 CPoint CBlendMt::OutlinePoint(const CBaseDo& object, const CPoint& layout) const
