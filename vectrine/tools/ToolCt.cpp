@@ -28,6 +28,25 @@
 #include "tools/ruler/RulerMt.h"
 #include "tools/text/TextMt.h"
 #include "tools/text/TextNodeMt.h"
+#include "tools/effects/BlendMt.h"
+#include "tools/effects/ConnectorMt.h"
+#include "tools/effects/ConnectorPointMt.h"
+#include "tools/effects/DistanceDimensionLineMt.h"
+#include "tools/effects/EnvelopeMt.h"
+#include "tools/effects/FormatMt.h"
+#include "tools/web/ImageMapCircleMt.h"
+#include "tools/web/ImageMapPolygonMt.h"
+#include "tools/web/ImageSliceMt.h"
+#include "tools/effects/PerspectiveMt.h"
+#include "model/commands/CmdPerspective.h"
+#include "model/objects/containers/Rotate3dDo.h"
+#include "tools/effects/RoughenMt.h"
+#include "Vectrine/ShapeEditRes.h"
+#include "model/commands/CmdEnvelope.h"
+#include "model/document/Spread.h"
+#include "model/objects/containers/EnvelopeDo.h"
+#include "tools/effects/ShadowMt.h"
+#include "Vectrine/EffectToolsRes.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/DrawingScale.h"
 #include "model/units/Measure.h"
@@ -73,6 +92,35 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
     ON_COMMAND_RANGE(ID_TOOL_FILL, ID_TOOL_TRANSPARENCY, &CToolCt::OnFillTool)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FILL, ID_TOOL_TRANSPARENCY, &CToolCt::OnUpdateFillTool)
+    ON_COMMAND(ID_TOOL_SHADOW, &CToolCt::OnShadowTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_SHADOW, &CToolCt::OnUpdateShadowTool)
+    ON_COMMAND(ID_TOOL_ROUGHEN, &CToolCt::OnRoughenTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ROUGHEN, &CToolCt::OnUpdateRoughenTool)
+    ON_COMMAND(ID_ENVELOPE_TOOL, &CToolCt::OnEnvelopeTool)
+    ON_COMMAND(ID_TOOL_BLEND, &CToolCt::OnBlendTool)
+    ON_COMMAND(ID_TOOL_CONNECTOR, &CToolCt::OnConnectorTool)
+    ON_COMMAND(ID_TOOL_CONNECTION_POINT, &CToolCt::OnConnectionPointTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_CONNECTION_POINT, &CToolCt::OnUpdateConnectionPointTool)
+    ON_COMMAND(ID_TOOL_DIMENSION, &CToolCt::OnDimensionTool)
+    ON_COMMAND(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnFormatPainter)
+    ON_COMMAND(ID_TOOL_IMAGE_SLICE, &CToolCt::OnImageSliceTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_RECT, &CToolCt::OnHotspotRectTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_CIRCLE, &CToolCt::OnHotspotCircleTool)
+    ON_COMMAND(ID_TOOL_HOTSPOT_POLYGON, &CToolCt::OnHotspotPolygonTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_IMAGE_SLICE, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_RECT, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_CIRCLE, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HOTSPOT_POLYGON, &CToolCt::OnUpdateWebTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_FORMAT_PAINTER, &CToolCt::OnUpdateFormatPainter)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_DIMENSION, &CToolCt::OnUpdateDimensionTool)
+    ON_COMMAND_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnDimensionKind)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_ANGULAR_DIMENSION, &CToolCt::OnUpdateDimensionKind)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_CONNECTOR, &CToolCt::OnUpdateConnectorTool)
+    ON_COMMAND_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnConnectorKind)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnUpdateConnectorKind)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_BLEND, &CToolCt::OnUpdateBlendTool)
+    ON_COMMAND(ID_PERSPECTIVE_TOOL, &CToolCt::OnPerspectiveTool)
+    ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_TOOL, &CToolCt::OnUpdatePerspectiveTool)
 END_MESSAGE_MAP()
 
 namespace {
@@ -97,20 +145,20 @@ const struct {
     { "CPlaceMt", nullptr },
     { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
     { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
-    { "CBlendMt", nullptr },
-    { "CFormatMt", nullptr },
+    { "CBlendMt", [] { return static_cast<CBaseMt*>(new CBlendMt); } },
+    { "CFormatMt", [] { return static_cast<CBaseMt*>(new CFormatMt); } },
     { "CRulerMt", [] { return static_cast<CBaseMt*>(new CRulerMt); } },
     { "CFillMt", [] { return static_cast<CBaseMt*>(new CFillMt); } },
     { "CTransMt", [] { return static_cast<CBaseMt*>(new CTransMt); } },
-    { "CConnectorMt", nullptr },
-    { "CDistanceDimensionLineMt", nullptr },
-    { "CConnectorPointMt", nullptr },
-    { "CImageSliceMt", nullptr },
-    { "CImageMapRectMt", nullptr },
-    { "CImageMapCircleMt", nullptr },
-    { "CImageMapPolygonMt", nullptr },
-    { "CShadowMt", nullptr },
-    { "CRoughenMt", nullptr },
+    { "CConnectorMt", [] { return static_cast<CBaseMt*>(new CConnectorMt); } },
+    { "CDistanceDimensionLineMt", [] { return static_cast<CBaseMt*>(new CDistanceDimensionLineMt); } },
+    { "CConnectorPointMt", [] { return static_cast<CBaseMt*>(new CConnectorPointMt); } },
+    { "CImageSliceMt", [] { return static_cast<CBaseMt*>(new CImageSliceMt); } },
+    { "CImageMapRectMt", [] { return static_cast<CBaseMt*>(new CImageMapRectMt); } },
+    { "CImageMapCircleMt", [] { return static_cast<CBaseMt*>(new CImageMapCircleMt); } },
+    { "CImageMapPolygonMt", [] { return static_cast<CBaseMt*>(new CImageMapPolygonMt); } },
+    { "CShadowMt", [] { return static_cast<CBaseMt*>(new CShadowMt); } },
+    { "CRoughenMt", [] { return static_cast<CBaseMt*>(new CRoughenMt); } },
     { "CPanMt", [] { return static_cast<CBaseMt*>(new CPanMt); } },
     { "CBitmapSelectMt", [] { return static_cast<CBaseMt*>(new CBitmapSelectMt); } },
     { "CTextSelectMt", [] { return static_cast<CBaseMt*>(new CTextSelectMt); } },
@@ -127,9 +175,9 @@ const struct {
     { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
     { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
     { "CConnectorNodeMt", nullptr },
-    { "CEnvelopeMt", nullptr },
-    { "CPerspectiveMt", nullptr },
-    { "CRotate3dMt", nullptr },
+    { "CEnvelopeMt", [] { return static_cast<CNodeMt*>(new CEnvelopeMt); } },
+    { "CPerspectiveMt", [] { return static_cast<CNodeMt*>(new CPerspectiveMt); } },
+    { "CRotate3dMt", [] { return static_cast<CNodeMt*>(new CRotate3dMt); } },
     { "CCurveNodeMt", [] { return static_cast<CNodeMt*>(new CCurveNodeMt); } },
     { "CDefNodeMt", [] { return static_cast<CNodeMt*>(new CDefNodeMt); } },
 };
@@ -440,4 +488,186 @@ void CToolCt::OnUpdatePointerPosition(CCmdUI* pCmdUI)
     }
     pCmdUI->SetText(text);
     pCmdUI->Enable(!text.IsEmpty());
+}
+
+// --- the effect tools -------------------------------------------------------------------
+
+void CToolCt::OnShadowTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CShadowMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateShadowTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CShadowMt)));
+}
+
+void CToolCt::OnRoughenTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CRoughenMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateRoughenTool(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CRoughenMt)));
+}
+
+void CToolCt::OnEnvelopeTool()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->GetCount() == 0)
+        return;
+    // Anything but a single envelope object is put into an envelope first.
+    const CBaseDo* pSingle = pSelection->GetCount() == 1 ? pSelection->GetItem(0) : nullptr;
+    const bool enveloped = pSingle != nullptr && (pSingle->IsKindOf(RUNTIME_CLASS(CEnvelopeDo)) ||
+                                                  (pSingle->GetContainer() != nullptr &&
+                                                   pSingle->GetContainer()->FindFirstOfClass(RUNTIME_CLASS(CEnvelopeDo)) != nullptr));
+    if (!enveloped)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdEnvelope(CCmdEnvelope::Apply, 0)));
+    Switch(m_nodeTools.FindTool(RUNTIME_CLASS(CEnvelopeMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnPerspectiveTool()
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr || m_pDoc == nullptr || pSelection->GetCount() == 0)
+        return;
+    const CBaseDo* pSingle = pSelection->GetCount() == 1 ? pSelection->GetItem(0) : nullptr;
+    const bool rotated = pSingle != nullptr && (pSingle->IsKindOf(RUNTIME_CLASS(CRotate3dDo)) ||
+                                                (pSingle->GetContainer() != nullptr &&
+                                                 pSingle->GetContainer()->FindFirstOfClass(RUNTIME_CLASS(CRotate3dDo)) != nullptr));
+    if (!rotated)
+        m_pDoc->DoCmd(Kernel::CPtr<QCCmd>(new CCmdPerspective(1, 2)));
+    Switch(m_nodeTools.FindTool(RUNTIME_CLASS(CPerspectiveMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdatePerspectiveTool(CCmdUI* pCmdUI)
+{
+    const CSelection* pSelection = m_pDoc != nullptr ? &m_pDoc->GetSelection() : nullptr;
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !pSelection->AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CPerspectiveMt)));
+}
+
+void CToolCt::OnBlendTool()
+{
+    auto* pBlend = static_cast<CBlendMt*>(m_tools.FindTool(RUNTIME_CLASS(CBlendMt)));
+    if (pBlend != nullptr)
+        pBlend->SetExactPoints(IsShiftHeld());
+    Switch(pBlend, true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateBlendTool(CCmdUI* pCmdUI)
+{
+    bool any = false;
+    for (int i = 0; m_pDoc != nullptr && i < m_pDoc->GetSpreadCount() && !any; ++i)
+        any = m_pDoc->GetSpread(i)->GetObjectCount() > 0;
+    pCmdUI->Enable(any && m_pDoc != nullptr && !m_pDoc->GetSelection().AnyInContainer());
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CBlendMt)));
+}
+
+void CToolCt::OnConnectorTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnUpdateConnectorTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && (m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorMt)) ||
+                                            m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorPointMt))));
+}
+
+void CToolCt::OnConnectionPointTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorPointMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateConnectionPointTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CConnectorPointMt)));
+}
+
+void CToolCt::OnConnectorKind(UINT id)
+{
+    // The kind buttons sit on the connector tool's own context toolbar.
+    if (auto* pCurrent = dynamic_cast<CConnectorMt*>(Current()))
+        pCurrent->SetKind(static_cast<int>(id - ID_TOOL_DIRECT_CONNECTOR));
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CConnectorMt)), false, nullptr, nullptr, true);
+}
+
+void CToolCt::OnUpdateConnectorKind(CCmdUI* pCmdUI)
+{
+    const auto* pCurrent = dynamic_cast<const CConnectorMt*>(Current());
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pCurrent != nullptr && pCurrent->GetKind() == static_cast<int>(pCmdUI->m_nID - ID_TOOL_DIRECT_CONNECTOR));
+}
+
+namespace {
+
+// The dimension kinds of the vertical, horizontal, slanted and angular
+// commands, in command order.
+constexpr int kDimensionKinds[] = { 5, 4, 6, 7 };
+
+} // namespace
+
+void CToolCt::OnDimensionTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CDistanceDimensionLineMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateDimensionTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CDistanceDimensionLineMt)));
+}
+
+void CToolCt::OnDimensionKind(UINT id)
+{
+    // The kind buttons sit on the dimension tool's own context toolbar.
+    if (auto* pCurrent = dynamic_cast<CDistanceDimensionLineMt*>(Current()))
+        pCurrent->SetKind(kDimensionKinds[id - ID_TOOL_VERTICAL_DIMENSION]);
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CDistanceDimensionLineMt)), false, nullptr, nullptr, false);
+}
+
+void CToolCt::OnUpdateDimensionKind(CCmdUI* pCmdUI)
+{
+    const auto* pCurrent = dynamic_cast<const CDistanceDimensionLineMt*>(Current());
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(pCurrent != nullptr &&
+                     pCurrent->GetKind() == kDimensionKinds[pCmdUI->m_nID - ID_TOOL_VERTICAL_DIMENSION]);
+}
+
+void CToolCt::OnFormatPainter() { Switch(m_tools.FindTool(RUNTIME_CLASS(CFormatMt)), true, Pointer(), Pointer(), false); }
+
+void CToolCt::OnUpdateFormatPainter(CCmdUI* pCmdUI)
+{
+    const bool any = m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0;
+    pCmdUI->Enable(any);
+    pCmdUI->SetCheck(any && m_pView != nullptr && m_pView->IsCurrentTool(RUNTIME_CLASS(CFormatMt)));
+}
+
+// --- the web tools: never on animation documents ---------------------------------------
+
+void CToolCt::OnImageSliceTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CImageSliceMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnHotspotRectTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapRectMt)), true, Pointer(), Pointer(), true); }
+
+void CToolCt::OnHotspotCircleTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapCircleMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnHotspotPolygonTool()
+{
+    Switch(m_tools.FindTool(RUNTIME_CLASS(CImageMapPolygonMt)), true, Pointer(), Pointer(), true);
+}
+
+void CToolCt::OnUpdateWebTool(CCmdUI* pCmdUI)
+{
+    static const struct {
+        UINT id;
+        CRuntimeClass* pClass;
+    } kWebTools[] = { { ID_TOOL_IMAGE_SLICE, RUNTIME_CLASS(CImageSliceMt) },
+                      { ID_TOOL_HOTSPOT_RECT, RUNTIME_CLASS(CImageMapRectMt) },
+                      { ID_TOOL_HOTSPOT_CIRCLE, RUNTIME_CLASS(CImageMapCircleMt) },
+                      { ID_TOOL_HOTSPOT_POLYGON, RUNTIME_CLASS(CImageMapPolygonMt) } };
+    pCmdUI->Enable(m_pDoc != nullptr && !m_pDoc->IsAnimation());
+    for (const auto& tool : kWebTools)
+        if (tool.id == pCmdUI->m_nID)
+            pCmdUI->SetCheck(m_pView != nullptr && m_pView->IsCurrentTool(tool.pClass));
 }

@@ -68,6 +68,33 @@ protected:
     afx_msg void OnUpdatePencilTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineFlyoutTool(CCmdUI* pCmdUI);
+    // The effect tools.
+    afx_msg void OnShadowTool();
+    afx_msg void OnUpdateShadowTool(CCmdUI* pCmdUI);
+    afx_msg void OnRoughenTool();
+    afx_msg void OnUpdateRoughenTool(CCmdUI* pCmdUI);
+    afx_msg void OnEnvelopeTool();
+    afx_msg void OnBlendTool();
+    afx_msg void OnConnectorTool();
+    afx_msg void OnConnectionPointTool();
+    afx_msg void OnUpdateConnectionPointTool(CCmdUI* pCmdUI);
+    afx_msg void OnDimensionTool();
+    afx_msg void OnFormatPainter();
+    afx_msg void OnImageSliceTool();
+    afx_msg void OnHotspotRectTool();
+    afx_msg void OnHotspotCircleTool();
+    afx_msg void OnHotspotPolygonTool();
+    afx_msg void OnUpdateWebTool(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDimensionTool(CCmdUI* pCmdUI);
+    afx_msg void OnDimensionKind(UINT id);
+    afx_msg void OnUpdateDimensionKind(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateConnectorTool(CCmdUI* pCmdUI);
+    afx_msg void OnConnectorKind(UINT id);
+    afx_msg void OnUpdateConnectorKind(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateBlendTool(CCmdUI* pCmdUI);
+    afx_msg void OnPerspectiveTool();
+    afx_msg void OnUpdatePerspectiveTool(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

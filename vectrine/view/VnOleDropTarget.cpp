@@ -1,6 +1,7 @@
 #include "view/VnOleDropTarget.h"
 
 #include "Vectrine/ToolsRes.h"
+#include "importexport/import/ImportMan.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "tools/BaseMt.h"
@@ -55,6 +56,8 @@ DROPEFFECT CVnOleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject
         m_start.NormalizeRect();
         m_feedback = m_start;
     }
+    m_bImportable = !m_bCopyMoveAllowed && pDataObject != nullptr &&
+                    m_pView->GetImportMan().CanPaste(pDataObject, CImportMan::PasteCopy);
     return OnDragOver(pWnd, pDataObject, dwKeyState, point);
 }
 
@@ -65,7 +68,12 @@ DROPEFFECT CVnOleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
             return pStory->OnDragOver(pWnd, pDataObject, dwKeyState, point);
     if (!m_bInside || m_pView == nullptr)
         return DROPEFFECT_NONE;
-    // Data from elsewhere has no reader here yet.
+    if (m_bImportable) {
+        // Data from elsewhere is always copied in.
+        m_effect = DROPEFFECT_COPY;
+        m_pView->UpdateMouseFeedback(2);
+        return m_effect;
+    }
     m_effect = m_bCopyMoveAllowed ? ((dwKeyState & MK_CONTROL) != 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE) : DROPEFFECT_NONE;
     if (m_effect == DROPEFFECT_NONE)
         return m_effect;
@@ -201,7 +209,18 @@ BOOL CVnOleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFEC
         pTool->DropSelection(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), (dropEffect & DROPEFFECT_MOVE) == 0);
         ClearOwnDrag();
         taken = TRUE;
+    } else if (m_nOwnDrag == DragNone && pDataObject != nullptr && (dropEffect & DROPEFFECT_COPY) != 0 &&
+               m_pView->GetImportMan().CanPaste(pDataObject, CImportMan::PasteCopy)) {
+        // The import manager reads and checks what came; damaged data
+        // places nothing and says so.
+        // Files come in as files only: a list naming what is no picture
+        // places nothing, never its names as text.
+        const CPoint layout = ToLayout(point);
+        const CLIPFORMAT format = pDataObject->IsDataAvailable(CF_HDROP) ? static_cast<CLIPFORMAT>(CF_HDROP) : 0;
+        taken = m_pView->GetImportMan().PasteData(pDataObject, CImportMan::PasteCopy, layout.x, layout.y, format) ? TRUE
+                                                                                                                   : FALSE;
     }
+    m_bImportable = false;
     m_pView->UpdateMouseFeedback(26);
     return taken;
 }

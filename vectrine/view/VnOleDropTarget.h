@@ -2,7 +2,9 @@
 // drop target has the first say over every drag (text dropped into the edited
 // text). A drag of the view's own selection that leaves the view and comes
 // back shows the selection's box where it would land and moves (copies with
-// Ctrl) the selection there when dropped.
+// Ctrl) the selection there when dropped. Data from other programs that the
+// import manager can read (pictures, metafiles, files, drawings) is copied
+// in where it is dropped; what it cannot read places nothing.
 #pragma once
 
 #include "tools/BaseFbS.h"
@@ -64,6 +66,8 @@ private:
     bool m_bInside { false };
     bool m_bShown { false };
     bool m_bCopyMoveAllowed { false };
+    // Data from elsewhere that the import manager can read.
+    bool m_bImportable { false };
     DROPEFFECT m_effect { DROPEFFECT_NONE };
     int m_nSpread { -1 };
     CRect m_feedback { 0, 0, 0, 0 };

@@ -29,6 +29,7 @@
 #include "tools/PanMt.h"
 #include "tools/SelectMt.h"
 #include "tools/ToolCt.h"
+#include "tools/effects/EnvelopeMt.h"
 #include "tools/ZoomMt.h"
 #include "view/VectrineView.h"
 
@@ -38,6 +39,8 @@
 #include <afxpriv.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -210,10 +213,30 @@ TEST_F(ToolsTest, ThePointerToolIsCurrentOnceTheViewIsMade)
     for (int i = 0; i < tools.GetCount(); ++i)
         names.emplace_back(tools.GetAt(i)->GetRuntimeClass()->m_lpszClassName);
     // The curve tool answers the line base's class.
-    EXPECT_EQ(names, (std::vector<std::string> { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
-                                                 "CStraightLineMt", "CLineMt", "CQShapeMt", "CTextMt", "CRulerMt", "CFillMt", "CTransMt",
-                                                 "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" }));
-    EXPECT_EQ(view->GetToolCt()->GetNodeTools().GetCount(), 4);
+    const std::vector<std::string> order { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt",
+                                           "CStraightLineMt", "CLineMt", "CPlaceMt", "CQShapeMt", "CTextMt", "CBlendMt",
+                                           "CFormatMt", "CRulerMt", "CFillMt", "CTransMt", "CConnectorMt",
+                                           "CDistanceDimensionLineMt", "CConnectorPointMt", "CImageSliceMt",
+                                           "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt",
+                                           "CRoughenMt", "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt",
+                                           "CQuickShapeSelectMt" };
+    auto next = order.begin();
+    for (const std::string& name : names) {
+        next = std::find(next, order.end(), name);
+        ASSERT_NE(next, order.end()) << name << " out of the creation order";
+        ++next;
+    }
+    for (const char* built : { "CSelectMt", "CRotateMt", "CZoomMt", "CPencilMt", "CPaintbrushMt", "CStraightLineMt",
+                               "CLineMt", "CQShapeMt", "CTextMt", "CBlendMt", "CFormatMt", "CRulerMt", "CFillMt", "CTransMt",
+                               "CConnectorMt", "CDistanceDimensionLineMt", "CConnectorPointMt", "CImageSliceMt",
+                               "CImageMapRectMt", "CImageMapCircleMt", "CImageMapPolygonMt", "CShadowMt", "CRoughenMt",
+                               "CPanMt", "CBitmapSelectMt", "CTextSelectMt", "CLineSelectMt", "CQuickShapeSelectMt" })
+        EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built;
+    // The node tools keep theirs too, the default one last.
+    const CToolManager<CNodeMt>& nodeTools = view->GetToolCt()->GetNodeTools();
+    ASSERT_GE(nodeTools.GetCount(), 5);
+    EXPECT_NE(nodeTools.FindTool(RUNTIME_CLASS(CEnvelopeMt)), nullptr);
+    EXPECT_EQ(nodeTools.GetAt(nodeTools.GetCount() - 1)->GetRuntimeClass(), RUNTIME_CLASS(CDefNodeMt));
 }
 
 TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)

@@ -21,6 +21,7 @@ void CUndo3d::Add(CBaseDo* pObject)
     m_object = pContainer;
     m_angles = pContainer->GetAngles();
     m_perspective = pContainer->GetPerspective();
+    m_preset = pContainer->GetPreset();
 }
 
 CUndoEvent* CUndo3d::Undo()
@@ -31,8 +32,8 @@ CUndoEvent* CUndo3d::Undo()
     auto* pRedo = new CUndo3d(m_pDoc, m_nSpread);
     if (m_object) {
         pRedo->Add(m_object.Get());
-        m_object->SetAngles(m_angles);
-        m_object->SetPerspective(m_perspective);
+        // Exactly as recorded, the preset the object used included.
+        m_object->RestoreState(m_preset, m_angles, m_perspective);
     }
     Broadcast(DocHint::EndEdit);
     if (m_pDoc)

@@ -1,5 +1,5 @@
-// The angles and perspective of a perspective container before a 3-D
-// rotation. The record holds its own reference to the container, so a
+// The angles, perspective and preset of a perspective container before a
+// 3-D rotation. The record holds its own reference to the container, so a
 // container deleted in the meantime stays whole until the record goes.
 #pragma once
 
@@ -31,4 +31,5 @@ private:
     Kernel::CPtr<CRotate3dDo> m_object;
     CRotationVector m_angles;
     double m_perspective { 0 };
+    int m_preset { 0 };
 };

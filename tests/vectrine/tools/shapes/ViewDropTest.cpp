@@ -1,7 +1,8 @@
 // The view's drop target: text dragged in from another program reaches the
 // edited text; the view's own selection dragged out and back is moved, or
-// copied with Ctrl, to where it is dropped; data the view cannot read is
-// refused; a drag off the view that goes nowhere changes nothing.
+// copied with Ctrl, to where it is dropped; data from elsewhere comes in
+// through the import manager, and files it cannot read place nothing; a
+// drag off the view that goes nowhere changes nothing.
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/ShapeToolsRes.h"
@@ -24,7 +25,11 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QImage>
+#include <QUrl>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace ShapeToolsTest;
@@ -101,7 +106,7 @@ TEST_F(ViewDropTest, TextFromAnotherProgramGoesIntoTheEditedText)
     EXPECT_FALSE(Target()->StoryOwnsDrag());
 }
 
-TEST_F(ViewDropTest, TheOwnSelectionDraggedBackIsMovedOrCopiedAndOtherDataIsRefused)
+TEST_F(ViewDropTest, TheOwnSelectionDraggedBackIsMovedOrCopiedAndOtherDataIsCopiedIn)
 {
     auto square = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
     Selection().SetSingle(square.Get(), 0);
@@ -147,13 +152,58 @@ TEST_F(ViewDropTest, TheOwnSelectionDraggedBackIsMovedOrCopiedAndOtherDataIsRefu
         EXPECT_NEAR(bounds.top, c.moved.top, 1500);
     }
 
-    // Without a drag of its own and without text, the view cannot read the data.
+    // Without a drag of its own the same data comes in as from another
+    // program: copied where it is dropped, through the import manager.
     const int before = doc->GetSpread(0)->GetObjectCount();
-    drag.Enter(Q(Window(CPoint(300000, 300000))));
-    EXPECT_FALSE(drag.Move(Q(Window(CPoint(310000, 300000)))));
-    EXPECT_EQ(drag.last, Qt::IgnoreAction);
-    EXPECT_FALSE(drag.Drop(Q(Window(CPoint(310000, 300000)))));
-    EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), before);
+    const int steps = UndoCount();
+    ASSERT_TRUE(drag.Enter(Q(Window(CPoint(300000, 300000)))));
+    EXPECT_TRUE(drag.Move(Q(Window(CPoint(310000, 300000)))));
+    EXPECT_EQ(drag.last, Qt::CopyAction);
+    EXPECT_TRUE(drag.Drop(Q(Window(CPoint(310000, 300000)))));
+    EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), before + 1);
+    EXPECT_EQ(UndoCount(), steps + 1);
+}
+
+TEST_F(ViewDropTest, DataOtherProgramsDropThatCannotBeReadPlacesNothing)
+{
+    // A folder, a file that is no picture, a picture cut short, and a
+    // DIB whose header promises more than it holds.
+    const std::filesystem::path home = GetSandbox().DataHome();
+    std::filesystem::create_directories(home / "dropped-folder");
+    const std::string folder = (home / "dropped-folder").string();
+    const std::string text = (home / "not-a-picture.png").string();
+    const std::string cut = (home / "cut.png").string();
+    std::ofstream(text, std::ios::binary) << "hello";
+    {
+        const unsigned char head[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R' };
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    }
+    const VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook([](HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; });
+    for (const std::string& path : { folder, text, cut }) {
+        SCOPED_TRACE(path);
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path)) });
+        DragEvents drag { Widget(), &data };
+        const int steps = UndoCount();
+        drag.Enter(Q(Window(CPoint(300000, 300000))));
+        drag.Move(Q(Window(CPoint(310000, 300000))));
+        drag.Drop(Q(Window(CPoint(310000, 300000))));
+        EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), 0);
+        EXPECT_EQ(UndoCount(), steps);
+    }
+    VnSetMessageBoxHook(previous);
+
+    // A real picture file is placed.
+    const std::string good = (home / "good.png").string();
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(good), "PNG"));
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(good)) });
+    DragEvents drag { Widget(), &data };
+    ASSERT_TRUE(drag.Enter(Q(Window(CPoint(300000, 300000)))));
+    EXPECT_TRUE(drag.Drop(Q(Window(CPoint(310000, 300000)))));
+    EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), 1);
 }
 
 TEST_F(ViewDropTest, DraggingTheSelectionOffTheViewThatGoesNowhereChangesNothing)
