@@ -30,6 +30,12 @@ bool CSourceParams::operator==(const CSourceParams& other) const
     return !IsUsingProgress() || std::fabs(GetProgress() - other.GetProgress()) <= 1e-6;
 }
 
+bool CSourceParams::operator==(const CParams& other) const
+{
+    const auto* source = dynamic_cast<const CSourceParams*>(&other);
+    return source && *this == *source;
+}
+
 CRect CSourceParams::GetBBox(const CDIBFormat& format, double) const
 {
     return CRect(0, 0, format.GetWidth(), format.GetHeight());

@@ -19,7 +19,8 @@ public:
     // same progress; each kind compares its own values too.
     virtual bool operator==(const CSourceParams& other) const;
     virtual bool operator!=(const CSourceParams& other) const { return !(*this == other); }
-    using CVideoParams::operator==;
+    // A set of another family is never equal; a source compares as its kind says.
+    bool operator==(const CParams& other) const override;
     // The whole picture of the format; the scale is not used.
     virtual CRect GetBBox(const CDIBFormat& format, double scale) const;
     // Where the source draws, in project pixels: the scaled project frame unless

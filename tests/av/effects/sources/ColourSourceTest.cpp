@@ -1,6 +1,8 @@
 // The solid colour source: what it draws (a colour at its opacity, a gradient
 // across the source rectangle, a transparent hole, nothing without a fill), its
 // tweens and comparisons, and its archive form with the older colour layouts.
+#include "ClipReaders.h"
+
 #include "effects/sources/ColourParams.h"
 #include "effects/sources/ColourSourceOp.h"
 #include "engine/archive/PersistRef.h"
@@ -272,4 +274,22 @@ TEST(ColourSource, PointerOperatorsRoundTripAndBothNamesMakeIt)
         std::unique_ptr<CSourceParams> made(CreateObject<CSourceParams>(name));
         EXPECT_TRUE(dynamic_cast<CColourParams*>(made.get())) << name;
     }
+}
+
+TEST(ColourSource, PictureOfAGradientWithAHole)
+{
+    // For people to look at: black to white across 320 x 180 at opacity 192, a
+    // hole in the middle half; written as colour bytes (alpha dropped).
+    CColourParams set = Sized(320, 180);
+    QuarnGDI::CFillLinear linear;
+    linear.SetDefaultControls(QuarnGDI::CFill::GetDefaultControlRect());
+    set.SetFill(&linear);
+    QuarnGDI::CTransparencyFlat level(192);
+    set.SetTrans(&level);
+    set.SetCutOutRect(Q2DDblRect(0.25, 0.75, 0.25, 0.75));
+    auto frame = Draw(set, CRect(0, 0, 320, 180));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(At(*frame, 160, 90), (Bgra { 0, 0, 0, 0 }));
+    EXPECT_EQ(At(*frame, 10, 10)[3], 192);
+    ClipTest::WritePicture(*frame, "colour_gradient_with_hole.png");
 }
