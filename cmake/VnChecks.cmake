@@ -65,10 +65,12 @@ endfunction()
 # The engine and the kernel and geometry libraries load no Qt library, by
 # their own links or through any library of the build they need, and declare
 # no link that would bring one.
-set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU QuarnGDICoreU platform_com platform_media)
-if(TARGET QuarnRasterU)
-  list(APPEND vn_no_qt_targets QuarnRasterU)
-endif()
+set(vn_no_qt_targets QuarnAVU QuarnKernelU Quarn2DU platform_com platform_media)
+foreach(target QuarnRasterU QuarnGDICoreU)
+  if(TARGET ${target})
+    list(APPEND vn_no_qt_targets ${target})
+  endif()
+endforeach()
 set(vn_no_qt_files)
 set(vn_qt_links "")
 foreach(target ${vn_no_qt_targets})

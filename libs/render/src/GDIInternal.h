@@ -32,6 +32,8 @@
         return ar; \
     }
 
+class QCInterpolater;
+
 namespace QuarnGDI::Detail {
 
 // Writes the current schema, or reads one and refuses 0 and anything newer
@@ -75,6 +77,14 @@ template <class T> T *AdoptLoaded(T *p)
 }
 
 inline int ClampInt(int v, int lo, int hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
+inline double Lerp(double a, double b, double t) noexcept
+{
+    return a + (b - a) * t;
+}
+
+// A tween's fraction, held to 0..1; half way without an interpolater.
+double FractionOf(const QCInterpolater *p);
+
 inline double ClampDbl(double v, double lo, double hi) noexcept
 {
     // NaN becomes lo.

@@ -93,11 +93,12 @@ TEST(Params, VideoSetsTakeTheirPictureSizeAndScale)
 
 TEST(Params, VideoSetSchemasReadTheirOwnFields)
 {
-    // A source set writes the video part straight after its own schema.
+    // A source set writes its own schema, then the video part.
     Kernel::CPtr<ParamsTest::CColourParams> colour(new ParamsTest::CColourParams(1.5));
     colour->SetProgress(0.25);
     const std::string setPart = I32(10) + I32(1);
-    const std::string today = I32(10) + I32(12) + setPart + F64(0.25) + F64(1.5);
+    const std::string source = I32(10) + I32(12);
+    const std::string today = source + I32(12) + setPart + F64(0.25) + F64(1.5);
     EXPECT_EQ(Hex(StoreObject(*colour)), today);
 
     struct Case {
@@ -109,9 +110,9 @@ TEST(Params, VideoSetSchemasReadTheirOwnFields)
     const std::string format320 = I32(10) + "01" + I32(320) + I32(240) + F64(1.0) + "01";
     const Case cases[] = {
         { "schema 12 keeps its progress", today, -1, 0.25 },
-        { "schema 10 skips an old base format", I32(10) + I32(10) + setPart + format320 + F64(1.5), -1, -1.0 },
-        { "schema 11 holds nothing more", I32(10) + I32(11) + setPart + F64(1.5), -1, -1.0 },
-        { "schema 13 is newer", I32(10) + I32(13) + setPart + F64(0.25) + F64(1.5), CArchiveException::badSchema, -1.0 },
+        { "schema 10 skips an old base format", source + I32(10) + setPart + format320 + F64(1.5), -1, -1.0 },
+        { "schema 11 holds nothing more", source + I32(11) + setPart + F64(1.5), -1, -1.0 },
+        { "schema 13 is newer", source + I32(13) + setPart + F64(0.25) + F64(1.5), CArchiveException::badSchema, -1.0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,7 +50,7 @@ void CVideoProcSource::Serialize(CArchive& ar)
 void CVideoProcSource::GetSourceRect(CRect& out) const
 {
     if (m_params)
-        out = m_params->GetScaledProjectRect();
+        out = m_params->GetSourceRect();
     else
         out.SetRectEmpty();
 }

@@ -22,7 +22,8 @@ public:
     void Serialize(CArchive& ar) override;
     void GetDescription(CString& text) const override { text = _T("Proc Source"); }
     bool UsesCache() const override { return m_params && m_params->IsResultCached(); }
-    // The project rectangle at the set's current scale.
+    // Where the set draws, in project pixels (the scaled project frame unless
+    // the kind covers less).
     void GetSourceRect(CRect& out) const override;
     CmdResult Execute(CVideoFrame*& out) override;
 

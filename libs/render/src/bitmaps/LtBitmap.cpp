@@ -1,15 +1,13 @@
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include "GDIInternal.h"
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
+#include "bitmaps/PictureCodec.h"
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <libloaderapi.h>
 #include <vnpath.h>
 #include <vntext.h>
-#include <vngdi.h>
+#include <wingdi.h>
 #include <winbase.h>
 
 namespace QuarnGDI {
@@ -36,31 +34,42 @@ inline BYTE Grey(DWORD argb)
     return static_cast<BYTE>((((argb >> 16) & 0xFF) * 77 + ((argb >> 8) & 0xFF) * 150 + (argb & 0xFF) * 29) >> 8);
 }
 
-QImage ToQImage(const CLtBitmap &bmp)
+std::atomic<const CPictureCodec *> g_codec { nullptr };
+
+Picture ToPicture(const CLtBitmap &bmp)
 {
-    std::vector<DWORD> argb;
-    bmp.GetARGB(argb);
-    QImage img(bmp.Width(), bmp.Height(), bmp.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (LONG y = 0; y < bmp.Height(); ++y)
-        std::memcpy(img.scanLine(y), argb.data() + size_t(y) * bmp.Width(), size_t(bmp.Width()) * 4);
-    return img;
+    Picture picture;
+    picture.width = bmp.Width();
+    picture.height = bmp.Height();
+    picture.alpha = bmp.HasAlpha();
+    bmp.GetARGB(picture.argb);
+    return picture;
 }
 
-bool FromQImage(CLtBitmap &bmp, const QImage &source, int bpp)
+bool FromPicture(CLtBitmap &bmp, const Picture &picture, int bpp)
 {
-    if (source.isNull() || !SaneSize(source.width(), source.height(), 32)) return false;
-    const bool alpha = source.hasAlphaChannel();
-    const bool grey = source.format() == QImage::Format_Grayscale8 || source.isGrayscale();
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32);
-    std::vector<DWORD> argb(size_t(img.width()) * img.height());
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(argb.data() + size_t(y) * img.width(), img.constScanLine(y), size_t(img.width()) * 4);
-    if (!bmp.SetARGB(img.width(), img.height(), argb.data(), alpha)) return false;
-    if (bpp < 0) bpp = alpha ? 32 : grey ? 8 : 24;
+    if (!SaneSize(picture.width, picture.height, 32)) return false;
+    if (!bmp.SetARGB(picture.width, picture.height, picture.argb.data(), picture.alpha)) return false;
+    if (bpp < 0) bpp = picture.alpha ? 32 : picture.grey ? 8 : 24;
     return bpp == bmp.GetBitsPerPixel() || bmp.AdjustBitmapDepth(bpp);
 }
 
+bool Fits(LONG w, LONG h)
+{
+    return SaneSize(w, h, 32);
+}
+
 }  // namespace
+
+const CPictureCodec *Detail::GetPictureCodec()
+{
+    return g_codec.load();
+}
+
+void Detail::SetPictureCodec(const CPictureCodec *codec)
+{
+    g_codec.store(codec);
+}
 
 CLtBitmap::CLtBitmap() = default;
 
@@ -247,38 +256,30 @@ bool CLtBitmap::Resize(LONG width, LONG height)
     if (!IsValid() || !SaneSize(width, height, m_bpp)) return false;
     if (width == m_width && height == m_height) return true;
     const LONG bpp = m_bpp;
+    const CPictureCodec *codec = GetPictureCodec();
+    if (!codec) return false;
+    // The alpha plane is scaled on its own, beside the pixels.
     std::vector<BYTE> oldAlpha;
     oldAlpha.swap(m_alpha);
-    const QImage scaled = ToQImage(*this).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage alpha;
-    if (!oldAlpha.empty()) {
-        QImage a(m_width, m_height, QImage::Format_Grayscale8);
-        for (LONG y = 0; y < m_height; ++y)
-            std::memcpy(a.scanLine(y), oldAlpha.data() + size_t(y) * m_width, size_t(m_width));
-        alpha = a.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Picture scaled;
+    std::vector<BYTE> alpha;
+    if (!codec->Scale(ToPicture(*this), width, height, scaled) ||
+        (!oldAlpha.empty() && !codec->ScaleGrey(oldAlpha, m_width, m_height, width, height, alpha))) {
+        m_alpha.swap(oldAlpha);
+        return false;
     }
-    if (!FromQImage(*this, scaled, bpp)) return false;
-    if (!alpha.isNull()) {
-        m_alpha.resize(size_t(width) * height);
-        for (LONG y = 0; y < height; ++y)
-            std::memcpy(m_alpha.data() + size_t(y) * width, alpha.constScanLine(y), size_t(width));
-    }
+    if (!FromPicture(*this, scaled, bpp)) return false;
+    if (!alpha.empty()) m_alpha.swap(alpha);
     return true;
 }
 
 bool CLtBitmap::LoadFromMemory(const void *pData, size_t size, int nBitsPerPixel)
 {
     if (!pData || size == 0 || size > (size_t(1) << 30)) return false;
-    QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(pData), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // Refuse pictures that would not fit before decoding them.
-    const QSize sz = reader.size();
-    if (sz.isValid() && !SaneSize(sz.width(), sz.height(), 32)) return false;
-    QImage img;
-    if (!reader.read(&img)) return false;
-    return FromQImage(*this, img, nBitsPerPixel);
+    const CPictureCodec *codec = GetPictureCodec();
+    Picture picture;
+    // Pictures that would not fit are refused before they are decoded.
+    return codec && codec->Read(pData, size, nullptr, Fits, picture) && FromPicture(*this, picture, nBitsPerPixel);
 }
 
 bool CLtBitmap::Load(LPCTSTR lpszPath, int nBitsPerPixel)
@@ -286,12 +287,9 @@ bool CLtBitmap::Load(LPCTSTR lpszPath, int nBitsPerPixel)
     if (!lpszPath) return false;
     const std::string native = VnToNativePath(lpszPath);
     if (native.empty()) return false;
-    QImageReader reader(QString::fromStdString(native));
-    const QSize sz = reader.size();
-    if (sz.isValid() && !SaneSize(sz.width(), sz.height(), 32)) return false;
-    QImage img;
-    if (!reader.read(&img)) return false;
-    return FromQImage(*this, img, nBitsPerPixel);
+    const CPictureCodec *codec = GetPictureCodec();
+    Picture picture;
+    return codec && codec->ReadFile(native, Fits, picture) && FromPicture(*this, picture, nBitsPerPixel);
 }
 
 bool CLtBitmap::Save(LPCTSTR lpszPath) const
@@ -299,7 +297,8 @@ bool CLtBitmap::Save(LPCTSTR lpszPath) const
     if (!lpszPath || !IsValid()) return false;
     const std::string native = VnToNativePath(lpszPath);
     if (native.empty()) return false;
-    return ToQImage(*this).save(QString::fromStdString(native));
+    const CPictureCodec *codec = GetPictureCodec();
+    return codec && codec->WriteFile(ToPicture(*this), native);
 }
 
 bool CLtBitmap::Create(HMODULE hModule, UINT nID, LPCTSTR lpszType, int nBitsPerPixel)
@@ -424,16 +423,15 @@ void CLtBitmap::Serialize(CArchive &ar)
             // A picture file: PNG carries the plane in its alpha channel, JPEG
             // drops all alpha.
             const bool jpeg = format == FormatJPEG;
-            QByteArray file;
-            QBuffer buffer(&file);
-            buffer.open(QIODevice::WriteOnly);
+            const CPictureCodec *codec = GetPictureCodec();
+            if (!codec) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
             CLtBitmap copy(*this);
             copy.m_transparent = !jpeg;
-            const QImage image = jpeg ? ToQImage(copy).convertToFormat(QImage::Format_RGB888) : ToQImage(copy);
-            if (!image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? m_quality : -1) && jpeg)
+            std::vector<BYTE> file;
+            if (!codec->Write(ToPicture(copy), jpeg, m_quality, file) && jpeg)
                 AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
             ar << static_cast<DWORD>(file.size());
-            ar.Write(file.constData(), static_cast<UINT>(file.size()));
+            ar.Write(file.data(), static_cast<UINT>(file.size()));
         } else {
             if (m_bpp == 8)
                 for (DWORD c : m_palette) ar << c;
@@ -464,9 +462,11 @@ void CLtBitmap::Serialize(CArchive &ar)
         std::vector<BYTE> file(n);
         ar.EnsureRead(file.data(), n);
         CLtBitmap decoded;
-        QImage img;
-        if (!img.loadFromData(file.data(), static_cast<int>(file.size()), format == FormatJPEG ? "JPEG" : "PNG") ||
-            img.width() != w || img.height() != h || !FromQImage(decoded, img, 32))
+        const CPictureCodec *codec = GetPictureCodec();
+        Picture picture;
+        if (!codec ||
+            !codec->Read(file.data(), file.size(), format == FormatJPEG ? "JPEG" : "PNG", Fits, picture) ||
+            picture.width != w || picture.height != h || !FromPicture(decoded, picture, 32))
             AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         // Split the plane out again, then bring the pixels to their depth.
         std::vector<DWORD> argb;

@@ -94,14 +94,18 @@ public:
     bool m_fail { true };
 };
 
-// A source that fills its area with one colour.
+// A source that fills its canvas with one colour.
 class CFillOp : public CSourceOp
 {
 public:
-    CmdResult Execute(Kernel::CPtr<CVideoFrame>& output, CBitmapAllocator*, const CDIBFormat&,
-                      const CRect& area) override
+    CmdResult Render(SourceCanvas& canvas) override
     {
-        output = SolidFrame(area, Kernel::PixelFormat_32Alpha, { 1, 2, 3, 255 });
+        CBitmap& bitmap = *canvas.bitmap;
+        for (LONG y = 0; y < bitmap.Height(); ++y)
+            for (LONG x = 0; x < bitmap.Width(); ++x) {
+                BYTE* p = bitmap.GetBits(CPoint(x, y));
+                p[0] = 1, p[1] = 2, p[2] = 3, p[3] = 255;
+            }
         return CmdResult::Done;
     }
 };

@@ -1,0 +1,28 @@
+// The source sets the engine makes by name when it reads them from an archive:
+// each under its literal type name and its short class name.
+#include "effects/sources/ColourParams.h"
+#include "engine/archive/PersistRef.h"
+
+DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CColourParams, "class QuarnAV::Sources::CColourParams")
+
+namespace QuarnAV::Sources {
+
+namespace {
+
+template <class T>
+void RegisterSourceClass(LPCSTR shortName)
+{
+    RegisterFactoryByTypeName<T>();
+    RegisterFactory<T>(shortName);
+}
+
+struct CSourceRegistration
+{
+    CSourceRegistration() { RegisterSourceClass<CColourParams>("CColourParams"); }
+};
+
+const CSourceRegistration g_registration;
+
+} // namespace
+
+} // namespace QuarnAV::Sources
