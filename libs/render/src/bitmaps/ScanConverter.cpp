@@ -1,0 +1,229 @@
+#include "ScanConverter.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace QuarnGDI::Detail {
+
+void CScanConverter::Reset()
+{
+    m_edges.clear();
+}
+
+void CScanConverter::AddEdge(double x0, double y0, double x1, double y1)
+{
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return;
+    if (y0 == y1) return;  // horizontal edges cross no sub-scanline
+    // Far beyond any bitmap: keep the arithmetic exact enough and finite.
+    const double lim = 1e9;
+    x0 = std::clamp(x0, -lim, lim);
+    x1 = std::clamp(x1, -lim, lim);
+    y0 = std::clamp(y0, -lim, lim);
+    y1 = std::clamp(y1, -lim, lim);
+    if (y0 == y1) return;
+    int dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    if (m_edges.empty()) {
+        m_minX = std::min(x0, x1);
+        m_maxX = std::max(x0, x1);
+        m_minY = y0;
+        m_maxY = y1;
+    } else {
+        m_minX = std::min({ m_minX, x0, x1 });
+        m_maxX = std::max({ m_maxX, x0, x1 });
+        m_minY = std::min(m_minY, y0);
+        m_maxY = std::max(m_maxY, y1);
+    }
+    m_edges.push_back({ x0, y0, y1, (x1 - x0) / (y1 - y0), dir });
+}
+
+void CScanConverter::AddRing(const double *xy, int n)
+{
+    if (n < 2) return;
+    for (int i = 0; i < n; ++i) {
+        const int j = i + 1 == n ? 0 : i + 1;
+        AddEdge(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+    }
+}
+
+bool CScanConverter::GetBounds(double &left, double &top, double &right, double &bottom) const
+{
+    if (m_edges.empty()) return false;
+    left = m_minX;
+    top = m_minY;
+    right = m_maxX;
+    bottom = m_maxY;
+    return true;
+}
+
+CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &clip, bool evenOdd, int samples)
+{
+    const int width = clip.Width(), height = clip.Height();
+    if (width <= 0 || height <= 0 || !first) return CRect();
+    const bool aliased = samples <= 1;
+    if (aliased) samples = 1;
+    int shift = 8;
+    for (int s = samples; s > 1; s >>= 1) ++shift;  // full cover = samples * 256 = 1 << shift
+
+    // Rows outside the shape are cleared and skipped.
+    int rowFirst = clip.top, rowLast = clip.bottom - 1;
+    if (!m_edges.empty()) {
+        rowFirst = std::max<int>(clip.top, int(std::floor(m_minY)));
+        rowLast = std::min<int>(clip.bottom - 1, int(std::ceil(m_maxY)));
+    }
+    for (int y = clip.top; y < clip.bottom; ++y)
+        if (m_edges.empty() || y < rowFirst || y > rowLast) std::memset(first + (y - clip.top) * stride, 0, size_t(width));
+    CRect touched(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    if (m_edges.empty() || rowFirst > rowLast) return CRect();
+
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    m_cells.assign(size_t(width) + 2, 0);
+    // At most every edge is active at once: the list never grows while it runs.
+    if (m_active.size() < m_edges.size()) m_active.resize(m_edges.size());
+    // Locals throughout: the coverage bytes written may alias any member.
+    Active *const active = m_active.data();
+    int *const cells = m_cells.data();
+    const Edge *const edges = m_edges.data();
+    const size_t edgeCount = m_edges.size();
+    size_t activeCount = 0;
+    size_t next = 0;
+    const double step = 1.0 / samples;
+    const double left = clip.left;
+    const int half = 1 << (shift - 1);
+
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        int touchLo = width + 1, touchHi = -1;
+        // One span [xa, xb) of a sub-scanline: each pixel gains 256 times the
+        // part of its width the span covers (aliased spans cover the pixels
+        // whose centres they hold, wholly).
+        const auto addSpan = [&](double xa, double xb) {
+            xa -= left;
+            xb -= left;
+            if (aliased) {
+                xa = std::ceil(xa - 0.5);
+                xb = std::ceil(xb - 0.5);
+            }
+            if (xa < 0) xa = 0;
+            if (xb > width) xb = width;
+            if (!(xb > xa)) return;
+            const int fa = int(xa * 256.0), fb = int(xb * 256.0);
+            if (fb <= fa) return;
+            const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
+            cells[ia] += 256 - ra;
+            cells[ia + 1] += ra;
+            cells[ib] -= 256 - rb;
+            cells[ib + 1] -= rb;
+            if (ia < touchLo) touchLo = ia;
+            if (ib + 1 > touchHi) touchHi = ib + 1;
+        };
+        for (int s = 0; s < samples; ++s) {
+            const double ys = y + (s + 0.5) * step;
+            if (activeCount == 2 && active[0].y1 > ys && active[1].y1 > ys && (next == edgeCount || edges[next].y0 > ys)) {
+                // The common case of a convex piece, two edges going on: one
+                // span between them, whichever is left (the order of two
+                // edges changes no span).
+                const double a = active[0].x += active[0].dx;
+                const double b = active[1].x += active[1].dx;
+                if (evenOdd || active[0].dir != active[1].dir) b < a ? addSpan(b, a) : addSpan(a, b);
+                continue;
+            }
+            // Edges ended above this sub-scanline go; the others step along.
+            size_t keep = 0;
+            while (keep < activeCount && active[keep].y1 > ys) {
+                active[keep].x += active[keep].dx;
+                ++keep;
+            }
+            for (size_t k = keep; k < activeCount; ++k) {
+                if (active[k].y1 <= ys) continue;
+                active[keep] = active[k];
+                active[keep].x += active[keep].dx;
+                ++keep;
+            }
+            activeCount = keep;
+            // Edges that begin at or above it join, at their x on it.
+            while (next < edgeCount && edges[next].y0 <= ys) {
+                const Edge &e = edges[next++];
+                if (e.y1 > ys) active[activeCount++] = { e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir };
+            }
+            if (activeCount < 2) continue;
+            // Kept in x order: after a step the order is nearly right already.
+            for (size_t i = 1; i < activeCount; ++i) {
+                if (!(active[i].x < active[i - 1].x)) continue;
+                const Active a = active[i];
+                size_t j = i;
+                for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+                active[j] = a;
+            }
+            if (activeCount == 2) {
+                if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
+                continue;
+            }
+            int wind = 0;
+            double start = 0;
+            if (evenOdd) {
+                for (size_t k = 0; k < activeCount; ++k) {
+                    const bool wasIn = (wind & 1) != 0;
+                    wind += active[k].dir;
+                    const bool isIn = (wind & 1) != 0;
+                    if (!wasIn && isIn)
+                        start = active[k].x;
+                    else if (wasIn && !isIn)
+                        addSpan(start, active[k].x);
+                }
+            } else {
+                for (size_t k = 0; k < activeCount; ++k) {
+                    const bool wasIn = wind != 0;
+                    wind += active[k].dir;
+                    const bool isIn = wind != 0;
+                    if (!wasIn && isIn)
+                        start = active[k].x;
+                    else if (wasIn && !isIn)
+                        addSpan(start, active[k].x);
+                }
+            }
+        }
+        BYTE *row = first + (y - clip.top) * stride;
+        if (touchHi < 0) {
+            std::memset(row, 0, size_t(width));
+            continue;
+        }
+        const int lo = touchLo, hi = std::min(touchHi, width);
+        std::memset(row, 0, size_t(lo));
+        // The running sum in place, then the bytes in a loop the compiler
+        // makes wide.
+        int sum = 0;
+        for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
+        for (int x = lo; x < hi; ++x) {
+            const int c = cells[x];
+            const int v = (c * 255 + half) >> shift;
+            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
+            cells[x] = 0;
+        }
+        int firstCovered = lo, lastCovered = hi - 1;
+        while (firstCovered < hi && row[firstCovered] == 0) ++firstCovered;
+        while (lastCovered >= firstCovered && row[lastCovered] == 0) --lastCovered;
+        if (firstCovered == hi) firstCovered = -1;
+        for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
+        if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
+        if (firstCovered >= 0) {
+            touched.left = std::min<LONG>(touched.left, clip.left + firstCovered);
+            touched.right = std::max<LONG>(touched.right, clip.left + lastCovered + 1);
+            touched.top = std::min<LONG>(touched.top, y);
+            touched.bottom = std::max<LONG>(touched.bottom, y + 1);
+        }
+    }
+    if (touched.left > touched.right) return CRect();
+    return touched;
+}
+
+CScanConverter &ThreadConverter()
+{
+    thread_local CScanConverter converter;
+    return converter;
+}
+
+}  // namespace QuarnGDI::Detail
