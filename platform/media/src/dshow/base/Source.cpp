@@ -68,6 +68,8 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
         } else {
             pSample->Release();
             DeliverEndOfStream();
+            // The graph's owner learns of it as an error abort.
+            m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
             return hr;
         }
     }
