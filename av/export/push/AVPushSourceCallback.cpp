@@ -2,6 +2,7 @@
 
 #include "engine/module/LockNow.h"
 #include "export/Exporter.h"
+#include "export/push/PushSourceCallbackSync.h"
 
 namespace QuarnAV {
 
@@ -12,6 +13,8 @@ CAVPushSourceCallback::CAVPushSourceCallback()
 
 CAVPushSourceCallback::~CAVPushSourceCallback()
 {
+    if (m_sync)
+        m_sync->Unregister(this);
     m_exporter = nullptr;
     if (m_hStop) CloseHandle(m_hStop);
 }
@@ -25,8 +28,15 @@ HRESULT STDMETHODCALLTYPE CAVPushSourceCallback::NonDelegatingQueryInterface(REF
 HRESULT STDMETHODCALLTYPE CAVPushSourceCallback::FillBuffer(IMediaSample *pSample)
 {
     if (!pSample) return E_POINTER;
-    if (FillSample(pSample))
+    if (FillSample(pSample)) {
+        if (m_sync) {
+            m_sync->WaitTurn(this, m_hStop);
+            m_sync->Report(this, pSample);
+        }
         return S_OK;
+    }
+    if (m_sync)
+        m_sync->Unregister(this);
     const HRESULT failure = m_failure.load();
     return FAILED(failure) ? failure : S_FALSE;
 }
@@ -59,6 +69,15 @@ void CAVPushSourceCallback::SetExporter(CExporter* exporter)
     CLockNow lock(&m_exporterLock);
     old = m_exporter;
     m_exporter = exporter;
+}
+
+void CAVPushSourceCallback::SetSync(CPushSourceCallbackSync* sync)
+{
+    if (m_sync)
+        m_sync->Unregister(this);
+    m_sync = sync;
+    if (sync)
+        sync->Register(this);
 }
 
 void CAVPushSourceCallback::ReportProgress(const CTPos& position)

@@ -11,6 +11,7 @@
 namespace QuarnAV {
 
 class CExporter;
+class CPushSourceCallbackSync;
 class CTPos;
 
 class CAVPushSourceCallback : public CUnknown, public IAVPushSourceCallback {
@@ -34,6 +35,8 @@ public:
     // null when it tears down, which breaks the cycle back to itself.
     void SetExporter(CExporter* exporter);
     void ReportProgress(const CTPos& position);
+    // Joins the group of callbacks kept in step (held); before the graph runs.
+    void SetSync(CPushSourceCallbackSync* sync);
 
 protected:
     // Ends the stream as a failure: FillBuffer answers hr, so the source
@@ -47,6 +50,7 @@ protected:
 private:
     CCriticalSection m_exporterLock;
     Kernel::CPtr<CExporter> m_exporter;
+    Kernel::CPtr<CPushSourceCallbackSync> m_sync;
 };
 
 } // namespace QuarnAV
