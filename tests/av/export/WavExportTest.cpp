@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -234,6 +239,34 @@ TEST_F(WavExport, ACancelOrAFailingStreamLeavesTheTargetAndNoWorkingFile)
         m_warehouse->Stop();
         m_warehouse->Pause();
     }
+}
+
+TEST_F(WavExport, AWriteTheFileSystemRefusesFailsTheExportAndLeavesTheTarget)
+{
+    { std::ofstream(m_target) << "keep me"; }
+    // In a child process whose files may not grow past 64 KiB.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 65536, 65536 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PushSines(44100, 10, 44100);
+        PushEnd();
+        Start(44100);
+        const bool done = WaitDone();
+        const bool failed = m_observer.result.load() == long(0x80040005);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        const bool kept = ReadAll(m_target) == "keep me" && Leftovers().empty();
+        ::_exit(done && failed && kept ? 0 : 1 + done + 2 * failed + 4 * kept);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReadAll(m_target) == "keep me");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 } // namespace
