@@ -23,7 +23,7 @@ CWavDestInputPin::CWavDestInputPin(CWavDestFilter *pFilter, CCritSec *pLock, HRE
 
 HRESULT CWavDestInputPin::CheckMediaType(const CMediaType *pmt)
 {
-    return *pmt->FormatType() == FORMAT_WaveFormatEx && pmt->FormatLength() >= sizeof(WAVEFORMATEX) - 2 ? S_OK : S_FALSE;
+    return *pmt->FormatType() == FORMAT_WaveFormatEx ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE CWavDestInputPin::Receive(IMediaSample *pSample)
