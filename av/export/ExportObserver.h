@@ -13,7 +13,7 @@ public:
     virtual void OnExportDone(long result) = 0;
     // The start of each item written; streams report independently, so
     // positions may arrive out of order.
-    virtual void OnExportProgress(const CTPos& position) = 0;
+    virtual void OnExportProgress(const CTPos&) {}
 };
 
 } // namespace QuarnAV

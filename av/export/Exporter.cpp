@@ -7,25 +7,112 @@
 #include "engine/module/LockNow.h"
 #include "export/ExportObserver.h"
 #include "export/ExportPump.h"
+#include "engine/state/PlayableThread.h"
 #include "export/options/ExportOptions.h"
 #include "export/options/GraphOptionIds.h"
 
 #include <winerror.h>
 
+#include <utility>
+
 namespace QuarnAV {
 
-CExporter::CExporter()
-    : m_videoPump(new CExportPump(this, true)), m_audioPump(new CExportPump(this, false))
+// The thread of an exporter that writes through its own output: runs the
+// export once, then keeps the result until the export is stopped.
+class CExporter::CThread : public CPlayableThread
 {
-    // Until the option set says otherwise: CD-quality stereo.
-    m_audioFormat.GetPCMFormat() = CPCMFormat(44100, 16, 2);
+public:
+    explicit CThread(CExporter* owner) : CPlayableThread(nullptr), m_owner(owner) {}
+    ~CThread() override
+    {
+        Abort();
+        WaitUntilFinished(INFINITE);
+    }
+    void Go() override { m_owner->Run(); }
+    void OnAbort() override { m_owner->OnAbort(); }
+
+private:
+    CExporter* m_owner;
+};
+
+CExporter::CExporter(Kind kind)
+{
+    if (kind == Kind::Pumped) {
+        m_videoPump = new CExportPump(this, true);
+        m_audioPump = new CExportPump(this, false);
+    } else {
+        m_thread = new CThread(this);
+    }
+    ReadStreamOptions();
 }
 
 CExporter::~CExporter()
 {
-    // The pumps call back into this object: they end first.
+    // The pumps and the thread call back into this object: they end first.
     m_videoPump = nullptr;
     m_audioPump = nullptr;
+    m_thread = nullptr;
+}
+
+HANDLE CExporter::GetAbortEvent() const
+{
+    return m_thread ? m_thread->GetAbortEvent() : nullptr;
+}
+
+void CExporter::ReadStreamOptions()
+{
+    double rate = 25.0;
+    long interlacing = 0;
+    SIZE size { 320, 240 };
+    double aspect = 1.0;
+    long samplesPerSecond = 44100, bits = 16, channels = 2;
+    if (m_options) {
+        // A missing option leaves the default where it is; so does one that
+        // holds no usable value yet (an option kind's empty value is 0).
+        auto take = [](auto& value, auto read) {
+            if (SUCCEEDED(read.first) && read.second > 0)
+                value = read.second;
+        };
+        double d = 0.0;
+        long n = 0;
+        take(rate, std::pair { m_options->Get(GO_FrameRate, d), d });
+        n = -1;
+        if (SUCCEEDED(m_options->Get(GO_Interlacing, n)) && n >= Interlace_Progressive && n <= Interlace_Field1)
+            interlacing = n;
+        SIZE s {};
+        if (SUCCEEDED(m_options->Get(GO_VideoSize, s)) && s.cx > 0 && s.cy > 0)
+            size = s;
+        d = 0.0;
+        take(aspect, std::pair { m_options->Get(GO_PixelAspectRatio, d), d });
+        n = 0;
+        take(samplesPerSecond, std::pair { m_options->Get(GO_AudioSamplingRate, n), n });
+        n = 0;
+        take(bits, std::pair { m_options->Get(GO_AudioBitdepth, n), n });
+        n = 0;
+        take(channels, std::pair { m_options->Get(GO_AudioChannels, n), n });
+    }
+    m_videoFormat.SetFrameRate(rate);
+    m_videoFormat.SetInterlacingType(static_cast<InterlaceType>(interlacing));
+    CDIBFormat bitmap(CSize(size.cx, size.cy));
+    bitmap.SetPixelFormat(PixelFormat(1));
+    bitmap.SetPixelAspectRatio(aspect);
+    m_videoFormat.SetDIBFormat(bitmap);
+    m_audioFormat.GetPCMFormat() = CPCMFormat(samplesPerSecond, bits, channels);
+}
+
+void CExporter::ReportProgress(const CTPos& position)
+{
+    CLockNow lock(&m_observerLock);
+    if (m_observer)
+        m_observer->OnExportProgress(position);
+}
+
+void CExporter::Run()
+{
+    const long result = Export();
+    Done(result);
+    // The result stands until the engine stops the export.
+    ::WaitForSingleObject(m_thread->GetAbortEvent(), INFINITE);
 }
 
 void CExporter::SetObserver(CExportObserver* observer)
@@ -39,23 +126,7 @@ bool CExporter::SetOptions(CExportOptions* options)
     m_options = options;
     if (!options)
         return false;
-    SIZE size {};
-    if (SUCCEEDED(options->Get(GO_VideoSize, size)) && size.cx > 0 && size.cy > 0)
-        m_videoFormat.SetDIBFormat(CDIBFormat(CSize(size.cx, size.cy)));
-    double rate = 0.0;
-    if (SUCCEEDED(options->Get(GO_FrameRate, rate)) && rate > 0.0)
-        m_videoFormat.SetFrameRate(rate);
-    CPCMFormat& pcm = m_audioFormat.GetPCMFormat();
-    long samplesPerSecond = 0, channels = 0, bits = 0;
-    options->Get(GO_AudioSamplingRate, samplesPerSecond);
-    options->Get(GO_AudioChannels, channels);
-    options->Get(GO_AudioBitdepth, bits);
-    if (samplesPerSecond > 0)
-        pcm.SetSampleRate(samplesPerSecond);
-    if (channels > 0)
-        pcm.SetChannelCount(channels);
-    if (bits > 0)
-        pcm.SetBitsPerSample(bits);
+    ReadStreamOptions();
     return true;
 }
 
@@ -73,40 +144,52 @@ bool CExporter::HasAudio()
 
 void CExporter::SetVideoWarehouse(CVideoWarehouse* warehouse)
 {
-    m_videoPump->SetInput(warehouse);
+    m_videoWarehouse = warehouse;
+    if (m_videoPump)
+        m_videoPump->SetInput(warehouse);
 }
 
 void CExporter::SetAudioWarehouse(CAudioWarehouse* warehouse)
 {
-    m_audioPump->SetInput(warehouse);
+    m_audioWarehouse = warehouse;
+    if (m_audioPump)
+        m_audioPump->SetInput(warehouse);
 }
 
 void CExporter::SetPreviewWarehouse(CVideoWarehouse* warehouse)
 {
-    m_videoPump->SetPreview(warehouse);
+    m_previewWarehouse = warehouse;
+    if (m_videoPump)
+        m_videoPump->SetPreview(warehouse);
 }
 
 void CExporter::StartFlush()
 {
     CPlayable::StartFlush();
-    m_videoPump->StartFlush();
-    m_audioPump->StartFlush();
+    if (m_videoPump) {
+        m_videoPump->StartFlush();
+        m_audioPump->StartFlush();
+    }
 }
 
 void CExporter::EndFlush()
 {
-    m_audioPump->EndFlush();
-    m_videoPump->EndFlush();
+    if (m_videoPump) {
+        m_audioPump->EndFlush();
+        m_videoPump->EndFlush();
+    }
     CPlayable::EndFlush();
 }
 
 int CExporter::GetChildObjectCount()
 {
-    return 2;
+    return m_thread ? 1 : 2;
 }
 
 CPlayable* CExporter::GetChildObject(int index)
 {
+    if (m_thread)
+        return index == 0 ? static_cast<CPlayable*>(m_thread.Get()) : nullptr;
     return index == 0 ? static_cast<CPlayable*>(m_videoPump.Get())
         : index == 1  ? static_cast<CPlayable*>(m_audioPump.Get())
                       : nullptr;
@@ -139,13 +222,13 @@ void CExporter::OnItem(bool video, CMediaFrame* frame, const CTRange& range)
         Done(E_FAIL);
         return;
     }
-    CLockNow lock(&m_observerLock);
-    if (m_observer)
-        m_observer->OnExportProgress(range.GetLeft());
+    ReportProgress(range.GetLeft());
 }
 
 void CExporter::OnStreamEnded(bool)
 {
+    if (!m_videoPump)
+        return;
     const bool videoDone = !HasVideo() || m_videoPump->IsEnded();
     const bool audioDone = !HasAudio() || m_audioPump->IsEnded();
     if (videoDone && audioDone)

@@ -1,8 +1,12 @@
-// The base of the file exporters that the export driver runs. It owns one
-// pump per stream (its child playables, so the play state reaches them),
-// writes what they take through the derived class, and tells its observer
-// once when every stream it writes has ended. Exporters for the file types
-// derive from it and write the items into their files.
+// The base of the file exporters that the export driver runs. It tells its
+// observer once when the export ended. It works in one of two ways, chosen
+// by the derived class when it is made:
+// - pumped: one pump per stream (its child playables, so the play state
+//   reaches them) takes the items and hands them to WriteVideo/WriteAudio;
+// - on a thread of its own: pausing out of stop starts the exporter's
+//   thread, which runs Export (a graph whose sources take the items out of
+//   the warehouses themselves), reports the result and then waits until the
+//   export is stopped.
 #pragma once
 
 #include "engine/formats/AudioStreamInfo.h"
@@ -28,7 +32,8 @@ class CVideoWarehouse;
 class CExporter : public CPlayable
 {
 public:
-    CExporter();
+    enum class Kind { Pumped, OwnThread };
+    explicit CExporter(Kind kind = Kind::Pumped);
     ~CExporter() override;
 
     void SetObserver(CExportObserver* observer);
@@ -45,6 +50,14 @@ public:
     void SetVideoWarehouse(CVideoWarehouse* warehouse);
     void SetAudioWarehouse(CAudioWarehouse* warehouse);
     void SetPreviewWarehouse(CVideoWarehouse* warehouse);
+    CVideoWarehouse* GetVideoWarehouse() const { return m_videoWarehouse.Get(); }
+    CAudioWarehouse* GetAudioWarehouse() const { return m_audioWarehouse.Get(); }
+    CVideoWarehouse* GetPreviewWarehouse() const { return m_previewWarehouse.Get(); }
+
+    // Bits per second the output is expected to take; -1: no estimate.
+    virtual long GetBitRate() { return -1; }
+    // A position handed to the output, from the streams' threads.
+    void ReportProgress(const CTPos& position);
 
     // From the pumps' threads.
     void OnItem(bool video, CMediaFrame* frame, const CTRange& range);
@@ -56,14 +69,27 @@ public:
     CPlayable* GetChildObject(int index) override;
 
 protected:
-    // Called on the pump's thread, in order, once per item; a false answer
-    // ends the export with E_FAIL.
-    virtual bool WriteVideo(CVideoFrame* frame, const CTRange& range) = 0;
-    virtual bool WriteAudio(CAudioFrame* frame, const CTRange& range) = 0;
+    // A pumped exporter: called on the pump's thread, in order, once per
+    // item; a false answer ends the export with E_FAIL.
+    virtual bool WriteVideo(CVideoFrame*, const CTRange&) { return false; }
+    virtual bool WriteAudio(CAudioFrame*, const CTRange&) { return false; }
     // Called before the first item of an export, and once after the last
     // stream ended (or the export failed): the export's result.
     virtual bool BeginExport() { return true; }
     virtual long EndExport(long result) { return result; }
+    // An exporter on its own thread: writes the whole output and answers an
+    // HRESULT-style code. A failure leaves no file of its making behind and
+    // never touches a file that existed under the target's name.
+    virtual long Export() { return E_NOTIMPL; }
+    // On the thread that stops the export: wake whatever Export waits on.
+    virtual void OnAbort() {}
+    // The exporter's thread's abort event, signalled when the export stops;
+    // null for a pumped exporter.
+    HANDLE GetAbortEvent() const;
+    // Fills the stream descriptions from the option set; an option that is
+    // missing leaves its default (25 frames per second, no interlacing,
+    // 320 x 240 at 24 bits, square pixels; 44100 Hz, 16 bits, stereo).
+    void ReadStreamOptions();
 
     bool StopToPause() override;
 
@@ -71,11 +97,18 @@ protected:
     CAudioStreamInfo m_audioFormat;
 
 private:
+    class CThread;
+    friend class CThread;
     void Done(long result);
+    void Run();
 
     Kernel::CPtr<CExportOptions> m_options;
     Kernel::CPtr<CExportPump> m_videoPump;
     Kernel::CPtr<CExportPump> m_audioPump;
+    Kernel::CPtr<CThread> m_thread;
+    Kernel::CPtr<CVideoWarehouse> m_videoWarehouse;
+    Kernel::CPtr<CAudioWarehouse> m_audioWarehouse;
+    Kernel::CPtr<CVideoWarehouse> m_previewWarehouse;
     CExportObserver* m_observer { nullptr };
     CCriticalSection m_observerLock;
     std::atomic<bool> m_done { false };

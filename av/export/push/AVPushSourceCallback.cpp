@@ -1,5 +1,9 @@
 #include "export/push/AVPushSourceCallback.h"
 
+#include "engine/module/LockNow.h"
+#include "export/Exporter.h"
+#include "export/push/PushSourceCallbackSync.h"
+
 namespace QuarnAV {
 
 CAVPushSourceCallback::CAVPushSourceCallback()
@@ -9,6 +13,9 @@ CAVPushSourceCallback::CAVPushSourceCallback()
 
 CAVPushSourceCallback::~CAVPushSourceCallback()
 {
+    if (m_sync)
+        m_sync->Unregister(this);
+    m_exporter = nullptr;
     if (m_hStop) CloseHandle(m_hStop);
 }
 
@@ -21,7 +28,23 @@ HRESULT STDMETHODCALLTYPE CAVPushSourceCallback::NonDelegatingQueryInterface(REF
 HRESULT STDMETHODCALLTYPE CAVPushSourceCallback::FillBuffer(IMediaSample *pSample)
 {
     if (!pSample) return E_POINTER;
-    return FillSample(pSample) ? S_OK : S_FALSE;
+    if (FillSample(pSample)) {
+        if (m_sync) {
+            m_sync->WaitTurn(this, m_hStop);
+            m_sync->Report(this, pSample);
+        }
+        return S_OK;
+    }
+    if (m_sync)
+        m_sync->Unregister(this);
+    const HRESULT failure = m_failure.load();
+    return FAILED(failure) ? failure : S_FALSE;
+}
+
+bool CAVPushSourceCallback::Fail(HRESULT hr)
+{
+    m_failure = hr;
+    return false;
 }
 
 HRESULT STDMETHODCALLTYPE CAVPushSourceCallback::SetSuppliedAllocatorInUse(bool bInUse)
@@ -38,6 +61,34 @@ void CAVPushSourceCallback::Abort()
 void CAVPushSourceCallback::ResetStop()
 {
     if (m_hStop) ResetEvent(m_hStop);
+}
+
+void CAVPushSourceCallback::SetExporter(CExporter* exporter)
+{
+    Kernel::CPtr<CExporter> old;
+    CLockNow lock(&m_exporterLock);
+    old = m_exporter;
+    m_exporter = exporter;
+}
+
+void CAVPushSourceCallback::SetSync(CPushSourceCallbackSync* sync)
+{
+    if (m_sync)
+        m_sync->Unregister(this);
+    m_sync = sync;
+    if (sync)
+        sync->Register(this);
+}
+
+void CAVPushSourceCallback::ReportProgress(const CTPos& position)
+{
+    Kernel::CPtr<CExporter> exporter;
+    {
+        CLockNow lock(&m_exporterLock);
+        exporter = m_exporter;
+    }
+    if (exporter)
+        exporter->ReportProgress(position);
 }
 
 } // namespace QuarnAV

@@ -4,9 +4,15 @@
 // reference, so that the owner's lifetime rules it.
 #pragma once
 #include "export/push/IAVPushSource.h"
+#include <Kernel/Ptr.h>
+#include <afxmt.h>
 #include <streams.h>
 
 namespace QuarnAV {
+
+class CExporter;
+class CPushSourceCallbackSync;
+class CTPos;
 
 class CAVPushSourceCallback : public CUnknown, public IAVPushSourceCallback {
 public:
@@ -25,10 +31,26 @@ public:
     void ResetStop();
     HANDLE GetStopEvent() const { return m_hStop; }
     bool IsSuppliedAllocatorInUse() const { return m_bSuppliedAllocatorInUse; }
+    // The exporter whose observer hears of progress (held); its owner sets
+    // null when it tears down, which breaks the cycle back to itself.
+    void SetExporter(CExporter* exporter);
+    void ReportProgress(const CTPos& position);
+    // Joins the group of callbacks kept in step (held); before the graph runs.
+    void SetSync(CPushSourceCallbackSync* sync);
 
 protected:
+    // Ends the stream as a failure: FillBuffer answers hr, so the source
+    // raises an error abort in its graph. Always false.
+    bool Fail(HRESULT hr);
+
     std::atomic<bool> m_bSuppliedAllocatorInUse { false };
+    std::atomic<HRESULT> m_failure { S_OK };
     HANDLE m_hStop { nullptr };
+
+private:
+    CCriticalSection m_exporterLock;
+    Kernel::CPtr<CExporter> m_exporter;
+    Kernel::CPtr<CPushSourceCallbackSync> m_sync;
 };
 
 } // namespace QuarnAV

@@ -19,6 +19,9 @@ namespace {
 constexpr LONGLONG kTicksPer100ns = 882;
 // How long a fill waits before it looks again for a new warehouse.
 constexpr DWORD kLookAgainMs = 20;
+// How long the preview may hold the end marker back: it is a view on the
+// export and never stops it.
+constexpr DWORD kPreviewEndWaitMs = 1000;
 
 } // namespace
 
@@ -30,6 +33,12 @@ void CVideoSourceCallback::SetWarehouse(CVideoWarehouse* warehouse)
 {
     CLockNow lock(&m_lock);
     m_warehouse = warehouse;
+}
+
+void CVideoSourceCallback::SetPreviewWarehouse(CVideoWarehouse* warehouse)
+{
+    CLockNow lock(&m_lock);
+    m_preview = warehouse;
 }
 
 Kernel::CPtr<CVideoWarehouse> CVideoSourceCallback::TakeWarehouse()
@@ -109,18 +118,34 @@ bool CVideoSourceCallback::FillSample(IMediaSample* sample)
             continue;
         }
         auto* frame = dynamic_cast<CVideoFrame*>(item.Get());
+        Kernel::CPtr<CVideoWarehouse> preview;
+        {
+            CLockNow lock(&m_lock);
+            preview = m_preview;
+        }
         if (!item) {
             warehouse->Remove(nullptr);
+            if (preview)
+                preview->PushWait(nullptr, range, kPreviewEndWaitMs);
             return false;
         }
         // Copied before the item leaves the warehouse: its pixels stay the
         // producer's to reuse once it is gone.
         const bool sent = frame && Copy(sample, *frame, range);
+        if (sent) {
+            ReportProgress(range.GetLeft());
+            // The preview gets what has room; a full preview drops a frame
+            // rather than slow the file down.
+            if (preview)
+                preview->Push(frame, range);
+        }
         warehouse->Remove(item.Get());
         if (sent) {
             ++m_sent;
             return true;
         }
+        if (m_failOnUnfit.load())
+            return Fail(E_FAIL);
         ++m_skipped;
     }
 }

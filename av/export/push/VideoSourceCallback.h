@@ -1,6 +1,8 @@
 // Feeds the push source from a video warehouse: each sample is the next
 // frame, copied in and stamped with the frame's range. A frame whose picture
-// differs from the one before carries the new media type with it.
+// differs from the one before carries the new media type with it. For an
+// export it reports each frame's start as progress and passes the frames on
+// to the export's preview.
 #pragma once
 
 #include "engine/formats/VideoStreamInfo.h"
@@ -22,6 +24,12 @@ public:
     ~CVideoSourceCallback() override;
 
     void SetWarehouse(CVideoWarehouse* warehouse);
+    // Where the frames go on to once they are in their samples (held), or null.
+    void SetPreviewWarehouse(CVideoWarehouse* warehouse);
+    // A frame no sample can carry is skipped by default (a preview shows the
+    // next one); for an export it fails the stream, so that no frame is lost
+    // without the export saying so.
+    void SetFailOnUnfit(bool fail) { m_failOnUnfit = fail; }
     // Registers with the source and gives it the type and buffer size of one
     // bitmap of the format; E_FAIL for a format no sample can carry.
     HRESULT SetFormat(IAVPushSource* source, const CVideoStreamInfo& format);
@@ -52,6 +60,8 @@ private:
 
     CCriticalSection m_lock;
     Kernel::CPtr<CVideoWarehouse> m_warehouse;
+    Kernel::CPtr<CVideoWarehouse> m_preview;
+    std::atomic<bool> m_failOnUnfit { false };
     // What the samples carry now; touched only by the streaming thread after
     // SetFormat.
     Picture m_picture;

@@ -375,3 +375,22 @@ void WINAPI FreeMediaType(AM_MEDIA_TYPE &mt);
 void WINAPI DeleteMediaType(AM_MEDIA_TYPE *pmt);
 AM_MEDIA_TYPE *WINAPI CreateMediaType(const AM_MEDIA_TYPE *pSrc);
 HRESULT WINAPI CopyMediaType(AM_MEDIA_TYPE *pmtTarget, const AM_MEDIA_TYPE *pmtSource);
+
+// A filter that writes what it receives to a file: the File Writer.
+DEFINE_GUID(IID_IFileSinkFilter, 0xA2104830, 0x7C70, 0x11CF, 0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
+DEFINE_GUID(IID_IFileSinkFilter2, 0x00855B90, 0xCE1B, 0x11D0, 0xBD, 0x4F, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86);
+DEFINE_GUID(CLSID_FileWriter, 0x8596E5F0, 0x0DA5, 0x11D0, 0xBD, 0x21, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86);
+
+#define AM_FILE_OVERWRITE 0x00000001
+
+struct DECLSPEC_NOVTABLE IFileSinkFilter : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE *pmt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR *ppszFileName, AM_MEDIA_TYPE *pmt) = 0;
+};
+VN_DEFINE_UUIDOF(IFileSinkFilter, IID_IFileSinkFilter)
+
+struct DECLSPEC_NOVTABLE IFileSinkFilter2 : public IFileSinkFilter {
+    virtual HRESULT STDMETHODCALLTYPE SetMode(DWORD dwFlags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMode(DWORD *pdwFlags) = 0;
+};
+VN_DEFINE_UUIDOF(IFileSinkFilter2, IID_IFileSinkFilter2)

@@ -9,5 +9,6 @@ HRESULT CreateFilterGraph(REFIID riid, void **ppv);
 HRESULT CreateSystemClock(REFIID riid, void **ppv);
 HRESULT CreateColourConverter(REFIID riid, void **ppv);
 HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv);
+HRESULT CreateFileWriter(REFIID riid, void **ppv);
 
 } // namespace vn::dshow

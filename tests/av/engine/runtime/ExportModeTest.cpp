@@ -21,7 +21,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -310,6 +316,82 @@ TEST(ExportConfigTest, NestedStartsPrepareOnceAndAConfigurationKeepsItsExporter)
     EXPECT_EQ(config.GetExportOptions(), nullptr);
     EXPECT_EQ(config.GetExporter(), nullptr);
     MemoryExporter::Uninstall();
+}
+
+
+namespace {
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+// The timeline's sound exported to a WAV file through the engine's export
+// mode: the file holds, sample for sample, what the same export hands to an
+// exporter in memory, and ffprobe and ffmpeg read it so.
+TEST_F(ExportMode, TheTimelinesSoundExportsToAWavFileSampleForSample)
+{
+    m_engine->SetEndTime(Frames(100));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> memory = MakeConfig(false, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+    RunExport();
+    std::string expected;
+    for (const auto& item : Exporter()->Audio()) {
+        const auto& frame = static_cast<const CAudioFrame&>(*item.frame);
+        const CAudioBuffer* buffer = frame.GetBuffer();
+        ASSERT_EQ(buffer->GetChannelLayout(), AudioLayout_Interleaved);
+        ASSERT_EQ(buffer->GetBitsPerSample(), 16);
+        const auto valid = frame.GetValidRange();
+        expected.append(reinterpret_cast<const char*>(buffer->GetInterleavedData(DWORD(valid.GetLeft()))),
+                        size_t(valid.GetRight() - valid.GetLeft()) * 4);
+    }
+    m_engine->LeaveExportMode();
+    ASSERT_EQ(expected.size(), 4u * 44100 * 4);
+
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("vn-export-mode-" + std::to_string(::getpid()) + ".wav");
+    std::filesystem::remove(file);
+    {
+        std::lock_guard lock(m_lock);
+        m_notes.clear();
+        m_stopped = false;
+    }
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    config->CreateExportOptions(CExportOptions::FileType_Wav);
+    CExportOptions* options = config->GetExportOptions();
+    options->Set(GO_IncludeAudio, true);
+    options->Set(GO_AudioSamplingRate, 44100L);
+    options->Set(GO_AudioChannels, 2L);
+    options->Set(GO_AudioBitdepth, 16L);
+    options->Set(GO_FileName, CString(file.wstring().c_str()));
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), options));
+    RunExport();
+    EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG> { 0 });
+    m_engine->LeaveExportMode();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(written.size(), 46 + expected.size());
+    EXPECT_TRUE(written.compare(46, std::string::npos, expected) == 0);
+    const std::string probe = Output("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,duration_ts -of "
+                                     "default=nw=1 '" + file.string() + "'");
+    EXPECT_NE(probe.find("codec_name=pcm_s16le"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("sample_rate=44100"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("duration_ts=176400"), std::string::npos) << probe;
+    EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -f s16le -") == expected);
+    std::filesystem::remove(file);
 }
 
 } // namespace ExportModeTests

@@ -67,6 +67,9 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
             return S_OK;
         } else {
             pSample->Release();
+            // The graph's owner learns of the failure before the end of the
+            // stream can complete the graph.
+            m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
             DeliverEndOfStream();
             return hr;
         }
