@@ -20,6 +20,7 @@
 #define MVP5MI_SEEK_READ_AUDIO 49 // int (MpegParserContext *, short *, long long start, int count)
 #define MVP5MI_SEEK_VIDEO 4       // int (MpegParserContext *, int frame): 0 the picture is that frame, 1 failed
 #define MVP5MI_NEXT_PICTURE 5     // int (MpegParserContext *): 0 the picture is the next frame, 1 end or failed
+#define MVP5MI_WRITE_INDEX 100    // int (MpegParserContext *, const char *index): the open file's index; 0 written
 
 typedef struct MpegParserContext {
     // Configuration, set before opening.
@@ -78,3 +79,4 @@ typedef int (*MpegParserReadAudio)(MpegParserContext *, short *, int);
 typedef int (*MpegParserSeekReadAudio)(MpegParserContext *, short *, long long, int);
 typedef int (*MpegParserSeekVideo)(MpegParserContext *, int);
 typedef int (*MpegParserNextPicture)(MpegParserContext *);
+typedef int (*MpegParserWriteIndex)(MpegParserContext *, const char *);

@@ -611,3 +611,23 @@ VN_ORDINAL int VnOrdinal_5(MpegParserContext *context)
     Parser *parser = Of(context);
     return parser && DecodePicture(context, *parser) ? 0 : 1;
 }
+
+// The index of the open file (the counts and key pictures of its scan): 0
+// when written.
+VN_ORDINAL int VnOrdinal_100(MpegParserContext *context, const char *indexPath)
+{
+    Parser *parser = Of(context);
+    if (!parser || !indexPath) return 1;
+    FILE *file = std::fopen(indexPath, "wb");
+    if (!file) return 1;
+    auto put = [&](long long v) {
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = uint8_t((unsigned long long)v >> (8 * i));
+        return std::fwrite(b, 1, 8, file) == 8;
+    };
+    bool ok = std::fwrite("VNMPGIX1", 1, 8, file) == 8 && put(context->frameCount) && put(context->sampleCount)
+              && put((long long)parser->keys.size());
+    for (const KeyPicture &key : parser->keys) ok = ok && put(key.frame) && put(key.position);
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 0 : 1;
+}
