@@ -5,8 +5,10 @@
 // jump and records the gap.
 #include "ReaderMine.h"
 
+#include "caches/MpegCache.h"
 #include "caches/mpeg/MpegGapRegistry.h"
 #include "readers/MinerTypes.h"
+#include "readers/mine/MineOptions.h"
 
 #include "engine/formats/AudioStreamInfoArray.h"
 #include "engine/formats/VideoStreamInfoArray.h"
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 using namespace QuarnAV;
 using namespace ReaderTest;
@@ -157,6 +161,52 @@ TEST(MpegReader, FramesInsideATimeCodeJumpHoldTheLastFrame)
     VideoAnswer after = mine.Video(path, *s.video, 30, s.videoStream);
     ASSERT_EQ(S_OK, after.status);
     EXPECT_TRUE(FramePixels(*after.frame.Get()) == theirs(30));
+}
+
+} // namespace
+
+namespace {
+
+// The readers with the index cache: the first request starts the indexer
+// once, its signal brings the index into the map, and later requests open
+// the file with it and still deliver ffmpeg's pictures.
+TEST(MpegReader, TheIndexerIsStartedOnceAndItsIndexIsUsed)
+{
+    if (!TestSupport::HasProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    TestSupport::TempFolder folder;
+    const std::string path = folder.Native("indexed.mpg");
+    ASSERT_TRUE(RunTool({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=64x48:r=25", "-frames:v", "40",
+                          "-c:v", "mpeg1video", "-g", "12", "-f", "mpeg", path }));
+    const std::string indexer = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "MpegIndexer").string();
+    ASSERT_TRUE(std::filesystem::exists(indexer));
+    CMpegCache& cache = CMpegCache::Instance();
+    cache.Initialise(CString(indexer.c_str()), CString(folder.Native("cache").c_str()), 0);
+    ASSERT_TRUE(cache.IsInitialised());
+    ReaderMine mine;
+    CMineOptions options;
+    options.useMpegIndexCache = true;
+    mine.SetOptions(options);
+    const Streams s = Describe(mine, path);
+    ASSERT_TRUE(s.video);
+    const Bytes all = Ffmpeg(path, { "-fps_mode", "passthrough", "-pix_fmt", "bgra", "-f", "rawvideo" }, folder.Native(""));
+    ASSERT_EQ(40 * FrameBytes, all.size());
+    auto theirs = [&](int n) { return Bytes(all.begin() + long(n * FrameBytes), all.begin() + long((n + 1) * FrameBytes)); };
+    VideoAnswer answer = mine.Video(path, *s.video, 3, s.videoStream);
+    ASSERT_EQ(S_OK, answer.status);
+    EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(3));
+    EXPECT_EQ(1u, cache.GetLaunchCount());
+    CString index;
+    for (int i = 0; i < 500 && !cache.GetIndex(CString(path.c_str()), true, index, false); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(index.IsEmpty());
+    for (int n : { 33, 4, 20 }) {
+        answer = mine.Video(path, *s.video, n, s.videoStream);
+        ASSERT_EQ(S_OK, answer.status);
+        EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(n)) << n;
+    }
+    EXPECT_EQ(1u, cache.GetLaunchCount());
+    cache.ShutDown();
 }
 
 } // namespace
