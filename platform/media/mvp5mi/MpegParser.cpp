@@ -69,6 +69,9 @@ struct Parser {
     AVCodecContext *audioDecoder { nullptr };
     SwsContext *sws { nullptr };
     SwrContext *swr { nullptr };
+    int swrFormat { -1 };
+    int swrRate { 0 };
+    AVChannelLayout swrLayout {};
     AVPacket *packet { nullptr };
     AVFrame *frame { nullptr };
     // Video.
@@ -164,6 +167,7 @@ void FreeParser(Parser *parser)
     avcodec_free_context(&parser->audioDecoder);
     sws_freeContext(parser->sws);
     swr_free(&parser->swr);
+    av_channel_layout_uninit(&parser->swrLayout);
     av_packet_free(&parser->packet);
     av_frame_free(&parser->frame);
     if (parser->fmt) avformat_close_input(&parser->fmt);
@@ -456,7 +460,20 @@ bool DecodeAudio(Parser &parser, int sampleRate)
     for (;;) {
         const int received = avcodec_receive_frame(decoder, frame);
         if (received == 0) {
+            // A stream whose format changes on the way gets a converter for
+            // each new format: one made for another layout would read planes
+            // the frame does not have.
+            if (parser.swr && (frame->format != parser.swrFormat || frame->sample_rate != parser.swrRate
+                               || av_channel_layout_compare(&frame->ch_layout, &parser.swrLayout) != 0))
+                swr_free(&parser.swr);
             if (!parser.swr) {
+                parser.swrFormat = frame->format;
+                parser.swrRate = frame->sample_rate;
+                av_channel_layout_uninit(&parser.swrLayout);
+                if (av_channel_layout_copy(&parser.swrLayout, &frame->ch_layout) < 0 || frame->sample_rate <= 0) {
+                    av_frame_unref(frame);
+                    return false;
+                }
                 AVChannelLayout out;
                 av_channel_layout_default(&out, parser.channels);
                 if (swr_alloc_set_opts2(&parser.swr, &out, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
