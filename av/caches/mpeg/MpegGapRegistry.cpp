@@ -2,10 +2,16 @@
 
 namespace QuarnAV {
 
+namespace {
+
+// Made when the library loads, before any reader thread exists.
+CMpegGapRegistry s_registry;
+
+} // namespace
+
 CMpegGapRegistry& CMpegGapRegistry::Instance()
 {
-    static CMpegGapRegistry registry;
-    return registry;
+    return s_registry;
 }
 
 void CMpegGapRegistry::AddGap(LPCWSTR path, const CTRange& gap)
