@@ -1,5 +1,7 @@
 #include "caches/mpeg/MpegGapRegistry.h"
 
+#include <algorithm>
+
 namespace QuarnAV {
 
 namespace {

@@ -19,8 +19,10 @@
 #include <mvp5mi.h>
 #include <vnpath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace QuarnAV {
 

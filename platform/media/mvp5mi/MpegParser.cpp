@@ -20,7 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
