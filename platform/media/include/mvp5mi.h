@@ -80,3 +80,6 @@ typedef int (*MpegParserSeekReadAudio)(MpegParserContext *, short *, long long, 
 typedef int (*MpegParserSeekVideo)(MpegParserContext *, int);
 typedef int (*MpegParserNextPicture)(MpegParserContext *);
 typedef int (*MpegParserWriteIndex)(MpegParserContext *, const char *);
+// By name, "VnMpegParserCallCounts": the process's seek (4) and decode-on (5)
+// calls so far.
+typedef void (*MpegParserCallCounts)(long *seeks, long *pictures);

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -571,7 +572,18 @@ int SeekReadAudio(MpegParserContext *context, short *buffer, long long start, in
     }
 }
 
+// The process's calls of the seek and the decode-on entry points, for those
+// who check how a reader reaches its frames.
+std::atomic<long> s_seekCalls { 0 };
+std::atomic<long> s_nextCalls { 0 };
+
 } // namespace
+
+VN_ORDINAL void VnMpegParserCallCounts(long *seeks, long *pictures)
+{
+    if (seeks) *seeks = s_seekCalls.load();
+    if (pictures) *pictures = s_nextCalls.load();
+}
 
 VN_ORDINAL MpegParserContext *VnOrdinal_43(void *, void *)
 {
@@ -619,12 +631,14 @@ VN_ORDINAL int VnOrdinal_49(MpegParserContext *context, short *buffer, long long
 
 VN_ORDINAL int VnOrdinal_4(MpegParserContext *context, int frame)
 {
+    ++s_seekCalls;
     if (context) context->seeking = 0;
     return SeekVideo(context, frame);
 }
 
 VN_ORDINAL int VnOrdinal_5(MpegParserContext *context)
 {
+    ++s_nextCalls;
     Parser *parser = Of(context);
     return parser && DecodePicture(context, *parser) ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include "engine/formats/AudioStreamInfoArray.h"
 #include "engine/formats/VideoStreamInfoArray.h"
 
+#include <mvp5mi.h>
+
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
@@ -79,12 +81,28 @@ TEST(MpegReader, PicturesAndSoundAreThoseFfmpegDecodes)
                              folder.Native(""));
     ASSERT_EQ(50 * FrameBytes, all.size());
     auto theirs = [&](int n) { return Bytes(all.begin() + long(n * FrameBytes), all.begin() + long((n + 1) * FrameBytes)); };
-    // On in order, a seek ahead, on by two, back, far back, the last.
-    for (int n : { 10, 11, 12, 20, 22, 14, 0, 1, 49, 37, 36 }) {
-        SCOPED_TRACE(n);
-        VideoAnswer answer = mine.Video(path, *s.video, n, s.videoStream);
+    auto counts = reinterpret_cast<MpegParserCallCounts>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(MVP5MI_LIBRARY), "VnMpegParserCallCounts")));
+    ASSERT_TRUE(counts);
+    // On in order, a seek ahead, on by two, back, far back, the last: the
+    // seeks and the pictures decoded on that each frame costs (the first
+    // request also seeks to frame 0 for the stream).
+    struct Step {
+        int frame;
+        long seeks, pictures;
+    };
+    for (Step step : { Step { 10, 2, 0 }, Step { 11, 0, 1 }, Step { 12, 0, 1 }, Step { 20, 1, 0 }, Step { 22, 0, 2 },
+                       Step { 14, 1, 0 }, Step { 16, 0, 2 }, Step { 0, 1, 0 }, Step { 1, 0, 1 }, Step { 49, 1, 0 },
+                       Step { 37, 1, 0 }, Step { 36, 1, 0 } }) {
+        SCOPED_TRACE(step.frame);
+        long seeks0 = 0, pictures0 = 0, seeks1 = 0, pictures1 = 0;
+        counts(&seeks0, &pictures0);
+        VideoAnswer answer = mine.Video(path, *s.video, step.frame, s.videoStream);
+        counts(&seeks1, &pictures1);
         ASSERT_EQ(S_OK, answer.status);
-        EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(n));
+        EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(step.frame));
+        EXPECT_EQ(step.seeks, seeks1 - seeks0);
+        EXPECT_EQ(step.pictures, pictures1 - pictures0);
     }
     VideoAnswer first = mine.Video(path, *s.video, 30, s.videoStream);
     VideoAnswer again = mine.Video(path, *s.video, 30, s.videoStream);
