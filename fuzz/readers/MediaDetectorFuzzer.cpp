@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <wmsdk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -115,10 +116,25 @@ void ParseMpeg(const std::string& path)
         reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(MVP5MI_FREE))));
     if (!create || !open || !free)
         return;
+    static auto seek = reinterpret_cast<MpegParserSeekVideo>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(MVP5MI_SEEK_VIDEO))));
+    static auto next = reinterpret_cast<MpegParserNextPicture>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(MVP5MI_NEXT_PICTURE))));
+    static auto readAudio = reinterpret_cast<MpegParserSeekReadAudio>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(MVP5MI_SEEK_READ_AUDIO))));
     MpegParserContext* context = create(nullptr, nullptr);
     if (!context)
         return;
-    open(context, path.c_str());
+    // Opened, the stream is read: its last frame sought, two pictures from
+    // the first, and a block of sound.
+    if (open(context, path.c_str()) == 0 && seek && next && readAudio) {
+        if (context->frameCount > 0 && seek(context, int(std::min<long long>(context->frameCount - 1, 1 << 20))) == 0)
+            (void)*(volatile unsigned char*)&context->picture[size_t(context->width) * size_t(context->height) * 4 - 1];
+        if (seek(context, 0) == 0)
+            next(context) == 0 && next(context);
+        short samples[2 * 1152];
+        readAudio(context, samples, 0, 1152);
+    }
     free(context);
 }
 

@@ -13,3 +13,5 @@ fuzz_target readers_still --prepare fuzz_readers_still_seeds -max_len=16384
 fuzz_target readers_media --seeds fuzz/readers/seeds/media -max_len=16384
 # The MPEG index cache's map files (schema 2 and schema 1)
 fuzz_target readers_mpeg_map --seeds fuzz/readers/seeds/mpegmap -max_len=4096
+# The MPEG parser library's index files over a small program stream
+fuzz_target readers_mpeg_index --seeds fuzz/readers/seeds/mpegindex -max_len=1024
