@@ -1,0 +1,5 @@
+// String ids of the shared dialog controls (DialogControls.rc2).
+#pragma once
+
+#define IDS_EDITUNIT_EMPTY 225
+#define IDS_EDITUNIT_RANGE 396

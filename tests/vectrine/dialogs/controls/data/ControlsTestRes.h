@@ -1,0 +1,10 @@
+#pragma once
+#define IDD_UNITS 100
+#define IDC_LENGTH 1001
+#define IDC_LENGTH_SPIN 1002
+#define IDC_ANGLE 1003
+#define IDC_ANGLE_SPIN 1004
+#define IDC_FREE_ANGLE 1005
+#define IDC_FREE_ANGLE_SPIN 1006
+#define IDC_NUMBER 1007
+#define IDC_NUMBER_SPIN 1008
