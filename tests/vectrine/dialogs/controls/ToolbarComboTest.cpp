@@ -2,6 +2,7 @@
 // ordered list, the zoom box's list, the notifications that dispatch the
 // button's command with the combo as the current one, and the bar combo's
 // select-or-show rule.
+#include "dialogs/CbZoomPercent.h"
 #include "dialogs/controls/CbBar.h"
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
@@ -180,6 +181,40 @@ TEST_F(ToolbarComboTest, BarComboSelectsAnEntryOrShowsTheText)
     // The font refresh gives the bars' font.
     bar.SendMessage(WM_VN_REFRESHFONT);
     EXPECT_NE(bar.SendMessage(WM_GETFONT), 0);
+}
+
+TEST_F(ToolbarComboTest, ZoomPercentShowsTheZoomButNotWhileTyped)
+{
+    CCbZoomPercent zoom;
+    ASSERT_TRUE(zoom.Create(8, &m_toolBar, CPoint(0, 0)));
+    ASSERT_EQ(zoom.GetCount(), 7);
+    CRect rect;
+    zoom.GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 65);
+    const std::pair<int, int> cases[] = { { 150, 5 }, { 110, CB_ERR }, { 25, 0 } };
+    for (const auto& [percent, selected] : cases) {
+        zoom.SetZoom(percent);
+        EXPECT_EQ(zoom.GetCurSel(), selected) << percent;
+        int read = 0;
+        ASSERT_TRUE(zoom.GetZoom(read));
+        EXPECT_EQ(read, percent);
+    }
+    // The user's typing is kept while the box has the focus.
+    m_frame.ShowWindow(SW_SHOW);
+    zoom.SetFocus();
+    zoom.SetCurSel(-1);
+    zoom.SetWindowText(L"150");
+    ASSERT_TRUE(::GetFocus() == zoom.m_hWnd || ::IsChild(zoom.m_hWnd, ::GetFocus()));
+    zoom.SetZoom(75);
+    CString shown;
+    zoom.GetWindowText(shown);
+    EXPECT_EQ(shown, L"150");
+    zoom.SetWindowText(L"12.5");
+    int read = 0;
+    ASSERT_TRUE(zoom.GetZoom(read));
+    EXPECT_EQ(read, 13);
+    zoom.SetWindowText(L"wide");
+    EXPECT_FALSE(zoom.GetZoom(read));
 }
 
 }  // namespace
