@@ -21,6 +21,7 @@
 #include "model/units/Measure.h"
 #include "model/document/VectrineDoc.h"
 #include "dialogs/AboutDlg.h"
+#include "dialogs/BitmapPane.h"
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
@@ -232,6 +233,9 @@ BOOL CVectrineApp::InitInstance()
 
     // The drawing objects' context menus.
     RegisterContextIds();
+
+    // The preview panes that dialog templates place by class name.
+    RegisterBitmapPaneClass();
 
     // The web sites of the Help menu.
     ReadWebSites();

@@ -1,6 +1,10 @@
 #include "Common/Unit.h"
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cwctype>
+#include <string>
 
 namespace {
 
@@ -114,4 +118,76 @@ LPCTSTR QCUnit::GetShortName(int unit)
 LPCTSTR QCUnit::GetLongName(int unit)
 {
     return Info(unit).longName;
+}
+
+bool QCUnit::ParseUnits(LPCTSTR text, int defaultUnit, QCUnit& value)
+{
+    if (!text)
+        return false;
+    std::wstring rest(text);
+    const auto trim = [](std::wstring& s) {
+        while (!s.empty() && std::iswspace(s.front()))
+            s.erase(s.begin());
+        while (!s.empty() && std::iswspace(s.back()))
+            s.pop_back();
+    };
+    trim(rest);
+    size_t end = 0;
+    if (end < rest.size() && (rest[end] == L'-' || rest[end] == L'+'))
+        ++end;
+    size_t digits = 0;
+    while (end < rest.size() && std::iswdigit(rest[end])) {
+        ++end;
+        ++digits;
+    }
+    if (end < rest.size() && rest[end] == L'.') {
+        ++end;
+        while (end < rest.size() && std::iswdigit(rest[end])) {
+            ++end;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    // Read in the C locale's form whatever locale the process runs in.
+    const std::string ascii(rest.begin() + (rest[0] == L'+' ? 1 : 0), rest.begin() + static_cast<long>(end));
+    double number = 0.0;
+    std::from_chars(ascii.data(), ascii.data() + ascii.size(), number);
+    std::wstring name = rest.substr(end);
+    trim(name);
+    int unit = defaultUnit;
+    if (!name.empty()) {
+        unit = -1;
+        for (int i = 0; i < UnitCount && unit < 0; ++i) {
+            const UnitInfo& info = Info(i);
+            if ((info.shortName[0] && _wcsicmp(name.c_str(), info.shortName) == 0) ||
+                (info.longName[0] && _wcsicmp(name.c_str(), info.longName) == 0))
+                unit = i;
+        }
+        if (unit < 0)
+            return false;
+    }
+    QCUnit parsed(number, unit);
+    if (unit != defaultUnit)
+        parsed.ConvertTo(UnitId(defaultUnit));
+    value = parsed;
+    return true;
+}
+
+CString QCUnit::FormatUnits(bool withName) const
+{
+    const double rounded = std::round(m_value * 100.0) / 100.0;
+    char buffer[64] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, rounded == 0.0 ? 0.0 : rounded,
+                                      std::chars_format::fixed, 2);
+    CString text;
+    for (const char* c = buffer; c != result.ptr; ++c)
+        text += static_cast<wchar_t>(*c);
+    while (text.Right(1) == L"0")
+        text.Truncate(text.GetLength() - 1);
+    if (text.Right(1) == L".")
+        text.Truncate(text.GetLength() - 1);
+    if (withName)
+        text += GetShortName(m_unit.m_unit);
+    return text;
 }

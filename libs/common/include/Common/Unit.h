@@ -74,6 +74,14 @@ public:
     static LPCTSTR GetShortName(int unit);
     static LPCTSTR GetLongName(int unit);
 
+    // A number ("." as the separator in every locale) with an optional
+    // unit after it, short or long name, any case; a bare number is in
+    // defaultUnit. False (value left alone) for anything else.
+    static bool ParseUnits(LPCTSTR text, int defaultUnit, QCUnit& value);
+    // The value with at most two decimals, trailing zeros dropped, and the
+    // unit's short name after it when asked.
+    CString FormatUnits(bool withName) const;
+
 private:
     double m_value { 0.0 };
     UnitId m_unit;

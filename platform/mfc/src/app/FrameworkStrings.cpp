@@ -1,5 +1,6 @@
 // The framework's own texts, used when the program's resources do not
 // define them.
+#include "afxdialog.h"
 #include "afxwin.h"
 
 namespace {
@@ -49,6 +50,14 @@ constexpr FrameworkString kStrings[] = {
     { AFX_IDP_ARCH_BADINDEX, L"%1 has a bad format." },
     { AFX_IDP_ARCH_BADCLASS, L"%1 contained an unexpected object." },
     { AFX_IDP_ARCH_BADSCHEMA, L"%1 contains an incorrect schema." },
+    { AFX_IDP_PARSE_INT, L"Please enter an integer." },
+    { AFX_IDP_PARSE_REAL, L"Please enter a number." },
+    { AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2." },
+    { AFX_IDP_PARSE_REAL_RANGE, L"Please enter a number between %1 and %2." },
+    { AFX_IDP_PARSE_STRING_SIZE, L"Please enter no more than %1 characters." },
+    { AFX_IDP_PARSE_RADIO_BUTTON, L"Please select a button." },
+    { AFX_IDP_PARSE_BYTE, L"Please enter an integer between 0 and 255." },
+    { AFX_IDP_PARSE_UINT, L"Please enter a positive integer." },
 };
 
 } // namespace

@@ -13,32 +13,13 @@
 
 namespace {
 
-struct Prompt {
-    UINT id;
-    const wchar_t *text;
-};
-
-constexpr Prompt kPrompts[] = {
-    { AFX_IDP_PARSE_INT, L"Please enter an integer." },
-    { AFX_IDP_PARSE_REAL, L"Please enter a number." },
-    { AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2." },
-    { AFX_IDP_PARSE_REAL_RANGE, L"Please enter a number between %1 and %2." },
-    { AFX_IDP_PARSE_STRING_SIZE, L"Please enter no more than %1 characters." },
-    { AFX_IDP_PARSE_RADIO_BUTTON, L"Please select a button." },
-    { AFX_IDP_PARSE_BYTE, L"Please enter an integer between 0 and 255." },
-    { AFX_IDP_PARSE_UINT, L"Please enter a positive integer." },
-};
-
 // The program's own text for a prompt, else the framework's.
 CString PromptText(UINT nID)
 {
     CString text;
-    if (text.LoadString(nID))
-        return text;
-    for (const Prompt &prompt : kPrompts)
-        if (prompt.id == nID)
-            return prompt.text;
-    return CString();
+    if (!text.LoadString(nID))
+        AfxLoadFrameworkString(nID, text);
+    return text;
 }
 
 void TellUser(UINT nID, LPCTSTR lpsz1 = nullptr, LPCTSTR lpsz2 = nullptr)

@@ -1,0 +1,3 @@
+#include "QUI/FlatComboBox.h"
+
+IMPLEMENT_DYNAMIC(QUIFlatComboBox, CComboBox)
