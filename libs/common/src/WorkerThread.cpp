@@ -65,7 +65,20 @@ BOOL QCWorkerThread::WaitUntilFinished(DWORD ms)
     // Waiting on itself could only time out or hang: the body is still running.
     if (GetThreadId(thread) == GetCurrentThreadId())
         return FALSE;
-    return WaitForSingleObject(thread, ms) == WAIT_OBJECT_0;
+    const DWORD result = WaitForSingleObject(thread, ms);
+    // An ended run's handle is let go at once, so that nothing waits on it
+    // again (an object destroyed at the process's end must not: the threads'
+    // own records may be gone by then).
+    std::lock_guard lock(m_mutex);
+    if (result == WAIT_OBJECT_0) {
+        if (m_hThread == thread) {
+            CloseHandle(m_hThread);
+            m_hThread = nullptr;
+        }
+        return TRUE;
+    }
+    // Another waiter saw the run end and let its handle go.
+    return m_hThread != thread;
 }
 
 BOOL QCWorkerThread::IsExecuting() const
