@@ -146,6 +146,8 @@ TEST(DVSourceCallback, FramesBecomeDVOfTheStreamsStandard)
         const size_t bytes = c.streamPal ? DVCODEC_FRAME_BYTES_625 : DVCODEC_FRAME_BYTES_525;
         ASSERT_EQ(out.data.size(), bytes);
         EXPECT_EQ(DVUtils::FrameIs50Hz(out.data.data(), out.data.size()), c.streamPal ? 1 : 0);
+        // The standard is the 50-field flag: bit 5 of byte 451.
+        EXPECT_EQ((out.data[451] & 0x20) != 0, c.streamPal);
         if (c.asItIs) {
             EXPECT_EQ(out.data, dv);
         }
