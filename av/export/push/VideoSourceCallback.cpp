@@ -131,13 +131,14 @@ bool CVideoSourceCallback::FillSample(IMediaSample* sample)
         }
         // Copied before the item leaves the warehouse: its pixels stay the
         // producer's to reuse once it is gone.
-        const bool sent = frame && Copy(sample, *frame, range);
+        Kernel::CPtr<CVideoFrame> shown;
+        const bool sent = frame && Deliver(sample, *frame, range, shown);
         if (sent) {
             ReportProgress(range.GetLeft());
             // The preview gets what has room; a full preview drops a frame
             // rather than slow the file down.
-            if (preview)
-                preview->Push(frame, range);
+            if (preview && shown)
+                preview->Push(shown.Get(), range);
         }
         warehouse->Remove(item.Get());
         if (sent) {
@@ -148,6 +149,21 @@ bool CVideoSourceCallback::FillSample(IMediaSample* sample)
             return Fail(E_FAIL);
         ++m_skipped;
     }
+}
+
+bool CVideoSourceCallback::Deliver(IMediaSample* sample, CVideoFrame& frame, const CTRange& range,
+                                   Kernel::CPtr<CVideoFrame>& shown)
+{
+    shown = &frame;
+    return Copy(sample, frame, range);
+}
+
+void CVideoSourceCallback::StampSample(IMediaSample* sample, const CTRange& range)
+{
+    REFERENCE_TIME start = range.GetLeft().Ticks() / kTicksPer100ns;
+    REFERENCE_TIME end = range.GetRight().Ticks() / kTicksPer100ns;
+    sample->SetTime(&start, &end);
+    sample->SetSyncPoint(TRUE);
 }
 
 bool CVideoSourceCallback::Copy(IMediaSample* sample, CVideoFrame& frame, const CTRange& range)
@@ -180,10 +196,7 @@ bool CVideoSourceCallback::Copy(IMediaSample* sample, CVideoFrame& frame, const 
     std::memcpy(data, bitmap->GetBits(), size_t(bytes));
     if (FAILED(sample->SetActualDataLength(LONG(bytes))))
         return false;
-    REFERENCE_TIME start = range.GetLeft().Ticks() / kTicksPer100ns;
-    REFERENCE_TIME end = range.GetRight().Ticks() / kTicksPer100ns;
-    sample->SetTime(&start, &end);
-    sample->SetSyncPoint(TRUE);
+    StampSample(sample, range);
     return true;
 }
 

@@ -43,6 +43,13 @@ public:
     // (24 or 32 bits); false for any other depth or an empty size.
     static bool MakeVideoType(CMediaType& type, LONG width, LONG height, bool bottomUp, LONG bits, bool alpha);
 
+protected:
+    // Puts the frame into the sample and stamps it; shown is what the preview
+    // gets. False when the frame is not a picture the sample can carry.
+    virtual bool Deliver(IMediaSample* sample, CVideoFrame& frame, const CTRange& range,
+                         Kernel::CPtr<CVideoFrame>& shown);
+    static void StampSample(IMediaSample* sample, const CTRange& range);
+
 private:
     struct Picture
     {
