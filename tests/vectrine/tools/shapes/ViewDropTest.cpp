@@ -29,6 +29,8 @@
 #include <QImage>
 #include <QUrl>
 
+#include <climits>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +356,15 @@ Bytes MetafilePictBits()
     return bits;
 }
 
+// An enhanced metafile whose frame's top lies further from its bottom than
+// an int reaches.
+Bytes FrameBeyondInt()
+{
+    Bytes bits = EnhMetafileBits();
+    PutLong(bits, offsetof(ENHMETAHEADER, rclFrame) + offsetof(RECTL, top), INT_MIN);
+    return bits;
+}
+
 Bytes CutShort(Bytes bytes)
 {
     bytes.resize(bytes.size() / 2);
@@ -400,6 +411,7 @@ TEST_F(ViewDropTest, PicturesFromOtherProgramsArePlacedWhereDroppedAndDamagedOne
         { "a DIB whose header promises more rows than it holds", CF_DIB, PackedDib(3000), false },
         { "a DIB whose header height is negative past its rows", CF_DIB, PackedDib(-3000), false },
         { "an enhanced metafile cut short", CF_ENHMETAFILE, CutShort(EnhMetafileBits()), false },
+        { "an enhanced metafile whose frame no int spans", CF_ENHMETAFILE, FrameBeyondInt(), false },
         { "a metafile picture cut short", CF_METAFILEPICT, CutShort(MetafilePictBits()), false },
         { "a file list whose names start past its end", CF_HDROP, FileList(listed, 4000), false },
         { "a file list cut inside its header", CF_HDROP, CutShort(Bytes(sizeof(DROPFILES), 0)), false },
