@@ -438,6 +438,8 @@ CEnhMetafile* CVectrineDataSource::RenderEnhMetafile(int resolution, int bands)
     recording.Detach();
     auto* pPicture = new CEnhMetafile;
     if (!pPicture->SetFromHandle(hMetafile, false)) {
+        // Refused, the handle stays ours.
+        ::DeleteEnhMetaFile(hMetafile);
         delete pPicture;
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "model/pictures/EnhMetafile.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CEnhMetafile, CObject)
@@ -27,11 +28,20 @@ void CEnhMetafile::Reset()
     m_bounds.SetRect(0, 0, 2540, 2540);
 }
 
-void CEnhMetafile::TakeFrame()
+bool CEnhMetafile::TakeFrame()
 {
     ENHMETAHEADER header {};
-    if (GetEnhMetaFileHeader(header))
-        SetBounds(RECT { header.rclFrame.left, header.rclFrame.top, header.rclFrame.right, header.rclFrame.bottom }, 2540);
+    if (!GetEnhMetaFileHeader(header))
+        return true;
+    // The frame comes from outside: one whose width or height no int holds
+    // is damage, not a picture.
+    const RECTL& frame = header.rclFrame;
+    const long long width = static_cast<long long>(frame.right) - frame.left;
+    const long long height = static_cast<long long>(frame.bottom) - frame.top;
+    if (width > INT_MAX || width < INT_MIN || height > INT_MAX || height < INT_MIN)
+        return false;
+    SetBounds(RECT { frame.left, frame.top, frame.right, frame.bottom }, 2540);
+    return true;
 }
 
 bool CEnhMetafile::GetEnhMetaFileHeader(ENHMETAHEADER& header) const
@@ -46,7 +56,10 @@ bool CEnhMetafile::LoadFromBits(UINT size, const BYTE* bits)
         return false;
     Free();
     m_hMetafile = made;
-    TakeFrame();
+    if (!TakeFrame()) {
+        Reset();
+        return false;
+    }
     return true;
 }
 
@@ -104,7 +117,12 @@ bool CEnhMetafile::SetFromHandle(HANDLE handle, bool copy)
     m_hMetafile = copy ? ::CopyEnhMetaFileW(given, nullptr) : given;
     if (!m_hMetafile)
         return false;
-    TakeFrame();
+    if (!TakeFrame()) {
+        if (!copy)
+            m_hMetafile = nullptr;  // not ours to free
+        Reset();
+        return false;
+    }
     return true;
 }
 

@@ -46,8 +46,9 @@ public:
     void GetStgMedium(STGMEDIUM& medium, const FORMATETC* format) override;
 
 private:
-    // Bounds from the frame, in hundredths of a millimetre.
-    void TakeFrame();
+    // Bounds from the frame, in hundredths of a millimetre; false for a frame
+    // whose width or height no int holds.
+    bool TakeFrame();
 
     HENHMETAFILE m_hMetafile { nullptr };
     // Between BeginDraw and EndDraw.

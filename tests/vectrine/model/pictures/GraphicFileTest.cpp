@@ -15,6 +15,9 @@
 #include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -265,6 +268,20 @@ TEST(EnhMetafile, FileRoundTripKeepsTheFrame)
     CEnhMetafile bad;
     EXPECT_FALSE(bad.LoadFile(Wide(folder.Native("short.emf")).c_str()));
     EXPECT_FALSE(bad.IsValid());
+
+    // A frame further across than an int reaches is damage, by bits and by handle.
+    Bytes wide(::GetEnhMetaFileBits(source.GetHandle(), 0, nullptr));
+    ::GetEnhMetaFileBits(source.GetHandle(), static_cast<UINT>(wide.size()), wide.data());
+    const LONG top = INT_MIN;
+    std::memcpy(wide.data() + offsetof(ENHMETAHEADER, rclFrame) + offsetof(RECTL, top), &top, sizeof top);
+    CEnhMetafile beyond;
+    EXPECT_FALSE(beyond.LoadFromBits(static_cast<UINT>(wide.size()), wide.data()));
+    EXPECT_FALSE(beyond.IsValid());
+    HENHMETAFILE handle = ::SetEnhMetaFileBits(static_cast<UINT>(wide.size()), wide.data());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_FALSE(beyond.SetFromHandle(handle, true));
+    EXPECT_FALSE(beyond.IsValid());
+    ::DeleteEnhMetaFile(handle);
 }
 
 TEST(DIBitmap, BmpFileRoundTrip)

@@ -15,6 +15,7 @@
 #include "view/VnOleDropTarget.h"
 
 #include <Common/CmdStack.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <Story/Story.h>
 #include <afxext.h>
 #include <afxole.h>
@@ -28,9 +29,13 @@
 #include <QImage>
 #include <QUrl>
 
+#include <climits>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using namespace ShapeToolsTest;
 
@@ -77,6 +82,10 @@ protected:
     }
     CVnOleDropTarget* Target() const { return view->GetOleDropTarget(); }
     QWidget* Widget() const { return vn::user::WidgetOf(view->GetSafeHwnd()); }
+    std::string ArchiveForm() const
+    {
+        return TestSupport::Hex(TestSupport::StoreArchive([&](CArchive& ar) { doc->GetSpread(0)->Serialize(ar); }));
+    }
 };
 
 } // namespace
@@ -294,4 +303,146 @@ TEST_F(ViewDropTest, TheStatusTextComesFromTheDragInsideBeforeTheTool)
     view->SetTool(pTool);
     pThread->m_pMainWnd = pMainBefore;
     ResetUnitsModule();
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// One format's bytes as another program offers them on a drag.
+QString MimeOf(UINT format) { return QStringLiteral("application/x-vn-format;id=%1").arg(format); }
+
+void PutLong(Bytes& bytes, size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+
+// A packed 24-bit DIB of 4 x 3 pixels; the header's height as given.
+Bytes PackedDib(LONG height)
+{
+    Bytes bytes(sizeof(BITMAPINFOHEADER) + 3 * 12, 0x7f);
+    BITMAPINFOHEADER header {};
+    header.biSize = sizeof header;
+    header.biWidth = 4;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    return bytes;
+}
+
+Bytes EnhMetafileBits()
+{
+    const RECT frame { 0, 0, 2540, 1270 };
+    HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    ::Rectangle(dc, 0, 0, 96, 48);
+    HENHMETAFILE handle = ::CloseEnhMetaFile(dc);
+    Bytes bits(::GetEnhMetaFileBits(handle, 0, nullptr));
+    ::GetEnhMetaFileBits(handle, static_cast<UINT>(bits.size()), bits.data());
+    ::DeleteEnhMetaFile(handle);
+    return bits;
+}
+
+// A metafile picture as it travels: mapping mode and extents, then the bits.
+Bytes MetafilePictBits()
+{
+    HDC dc = ::CreateMetaFileW(nullptr);
+    ::Rectangle(dc, 0, 0, 96, 48);
+    HMETAFILE handle = ::CloseMetaFile(dc);
+    Bytes bits(12 + ::GetMetaFileBitsEx(handle, 0, nullptr));
+    ::GetMetaFileBitsEx(handle, static_cast<UINT>(bits.size() - 12), bits.data() + 12);
+    ::DeleteMetaFile(handle);
+    PutLong(bits, 0, MM_ANISOTROPIC);
+    PutLong(bits, 4, 2540);
+    PutLong(bits, 8, 1270);
+    return bits;
+}
+
+// An enhanced metafile whose frame's top lies further from its bottom than
+// an int reaches.
+Bytes FrameBeyondInt()
+{
+    Bytes bits = EnhMetafileBits();
+    PutLong(bits, offsetof(ENHMETAHEADER, rclFrame) + offsetof(RECTL, top), INT_MIN);
+    return bits;
+}
+
+Bytes CutShort(Bytes bytes)
+{
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+// A file list naming a real picture, its names' offset as given.
+Bytes FileList(const std::wstring& name, DWORD namesAt)
+{
+    Bytes bytes(sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t), 0);
+    DROPFILES drop {};
+    drop.pFiles = namesAt;
+    drop.fWide = TRUE;
+    std::memcpy(bytes.data(), &drop, sizeof drop);
+    std::memcpy(bytes.data() + sizeof drop, name.data(), name.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+} // namespace
+
+// Pictures other programs drop come in as objects where they are dropped, in
+// one undo step; data whose sizes or counts run past what it holds places
+// nothing and leaves the document as it was.
+TEST_F(ViewDropTest, PicturesFromOtherProgramsArePlacedWhereDroppedAndDamagedOnesPlaceNothing)
+{
+    const std::filesystem::path home = GetSandbox().DataHome();
+    const std::string good = (home / "listed.png").string();
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(good), "PNG"));
+    const std::wstring listed = CString(good.c_str()).GetString();
+
+    struct Case {
+        const char* what;
+        UINT format;
+        Bytes bytes;
+        bool placed;
+    };
+    const Case cases[] = {
+        { "a DIB", CF_DIB, PackedDib(3), true },
+        { "an enhanced metafile", CF_ENHMETAFILE, EnhMetafileBits(), true },
+        { "a metafile picture", CF_METAFILEPICT, MetafilePictBits(), true },
+        { "a file list", CF_HDROP, FileList(listed, sizeof(DROPFILES)), true },
+        { "a DIB whose header promises more rows than it holds", CF_DIB, PackedDib(3000), false },
+        { "a DIB whose header height is negative past its rows", CF_DIB, PackedDib(-3000), false },
+        { "an enhanced metafile cut short", CF_ENHMETAFILE, CutShort(EnhMetafileBits()), false },
+        { "an enhanced metafile whose frame no int spans", CF_ENHMETAFILE, FrameBeyondInt(), false },
+        { "a metafile picture cut short", CF_METAFILEPICT, CutShort(MetafilePictBits()), false },
+        { "a file list whose names start past its end", CF_HDROP, FileList(listed, 4000), false },
+        { "a file list cut inside its header", CF_HDROP, CutShort(Bytes(sizeof(DROPFILES), 0)), false },
+    };
+    const VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook([](HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; });
+    const CPoint at(216000, 288000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData data;
+        data.setData(MimeOf(c.format), QByteArray(reinterpret_cast<const char*>(c.bytes.data()), static_cast<qsizetype>(c.bytes.size())));
+        DragEvents drag { Widget(), &data };
+        const int steps = UndoCount();
+        const std::string before = ArchiveForm();
+        drag.Enter(Q(Window(at)));
+        drag.Move(Q(Window(at)));
+        drag.Drop(Q(Window(at)));
+        if (!c.placed) {
+            EXPECT_EQ(doc->GetSpread(0)->GetObjectCount(), 0);
+            EXPECT_EQ(UndoCount(), steps);
+            EXPECT_EQ(ArchiveForm(), before);
+            continue;
+        }
+        ASSERT_EQ(doc->GetSpread(0)->GetObjectCount(), 1);
+        EXPECT_EQ(UndoCount(), steps + 1);
+        Selection().RecalcBounds();
+        const CRect bounds = Selection().GetOutlineBounds();
+        // Its top-left corner where it was dropped, within the pixel the window point stands for.
+        EXPECT_NEAR(bounds.left, at.x, 1500);
+        EXPECT_NEAR(bounds.top, at.y, 1500);
+        doc->GetCmdStack().Undo();
+        EXPECT_EQ(ArchiveForm(), before);
+    }
+    VnSetMessageBoxHook(previous);
 }
