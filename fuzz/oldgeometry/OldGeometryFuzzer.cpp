@@ -4,7 +4,7 @@
 #include "model/base/Curve.h"
 #include "model/base/CurveFlatten.h"
 #include "model/base/LtGeneral.h"
-#include "model/base/LtSpecial.h"
+#include "model/base/LtBasic.h"
 #include "model/base/PolyPoint.h"
 #include "model/draw/Region.h"
 #include "model/objects/OldEnvelope.h"

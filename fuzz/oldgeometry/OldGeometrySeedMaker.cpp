@@ -2,7 +2,7 @@
 // folder given: the first byte is the kind, the rest the record.
 #include "model/base/Curve.h"
 #include "model/base/LtGeneral.h"
-#include "model/base/LtSpecial.h"
+#include "model/base/LtBasic.h"
 #include "model/draw/Region.h"
 #include "model/objects/OldEnvelope.h"
 

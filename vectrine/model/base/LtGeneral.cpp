@@ -1,7 +1,7 @@
 #include "model/base/LtGeneral.h"
 
 #include "model/base/KAssertException.h"
-#include "model/base/LtSpecial.h"
+#include "model/base/LtBasic.h"
 
 #include <afxarchive.h>
 

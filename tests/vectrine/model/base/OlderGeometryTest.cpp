@@ -8,7 +8,7 @@
 #include "model/base/CurveFlatten.h"
 #include "model/base/KAssertException.h"
 #include "model/base/LtGeneral.h"
-#include "model/base/LtSpecial.h"
+#include "model/base/LtBasic.h"
 #include "model/base/PolyPoint.h"
 #include "model/base/ThreePointMap.h"
 #include "model/bitmaps/LockedBitmap.h"

@@ -1,4 +1,4 @@
-// The older base library's special transforms: each keeps only what it needs
+// The older base library's simple transforms: each keeps only what it needs
 // and answers the six coefficients, so it can be applied generically,
 // composed into a CLtGeneral or inverted into one. Rotations are in whole
 // hundredths of a degree over the fixed-point sine table.

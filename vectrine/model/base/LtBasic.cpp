@@ -1,4 +1,4 @@
-#include "model/base/LtSpecial.h"
+#include "model/base/LtBasic.h"
 
 #include "model/base/Angles.h"
 #include "model/base/KAssertException.h"
