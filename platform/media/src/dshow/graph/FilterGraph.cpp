@@ -354,6 +354,7 @@ HRESULT STDMETHODCALLTYPE FilterGraph::Pause()
     } else if (m_state == State_Stopped) {
         m_tPausedAt = 0;
         ForgetCompletions();
+        m_streamingRenderers = CountRenderers();
     }
     HRESULT result = S_OK;
     for (IBaseFilter *filter : DownstreamFirst()) {

@@ -2,6 +2,7 @@
 // the graph's clock and its state.
 #pragma once
 #include <streams.h>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -131,6 +132,8 @@ private:
     std::deque<Event> m_events;
     HANDLE m_eventSignal { nullptr };  // manual reset: set while events wait
     std::vector<IBaseFilter *> m_completed;  // not referenced
+    // The renderers a completion waits for, counted as streaming begins.
+    std::atomic<size_t> m_streamingRenderers { 0 };
     bool m_defaultComplete { true };
 };
 

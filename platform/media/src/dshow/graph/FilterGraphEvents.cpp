@@ -79,15 +79,11 @@ size_t FilterGraph::CountRenderers()
 HRESULT STDMETHODCALLTYPE FilterGraph::Notify(long EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2)
 {
     if (EventCode == EC_COMPLETE && m_defaultComplete) {
-        // Counted without the graph's lock: a state change may hold it while
-        // the streaming thread that reports this ends.
+        // The renderers were counted when streaming began: a state change
+        // holds the graph's lock while it waits for the streaming thread that
+        // reports this, so taking that lock here would stop both.
         auto *filter = reinterpret_cast<IBaseFilter *>(EventParam2);
-        size_t renderers = 0;
-        {
-            CAutoLock lock(&m_lock);
-            for (Member &m : m_filters)
-                if (IsRenderer(m.filter)) ++renderers;
-        }
+        const size_t renderers = m_streamingRenderers.load();
         CAutoLock lock(&m_eventLock);
         if (filter && std::find(m_completed.begin(), m_completed.end(), filter) == m_completed.end())
             m_completed.push_back(filter);
