@@ -26,7 +26,9 @@ CWarehouse::~CWarehouse()
 bool CWarehouse::TryExtend(CMediaFrame* frame, const CTRange& range)
 {
     CSingleLock lock(&m_listLock, TRUE);
-    if (!m_items.empty()) {
+    // Only an item not yet taken grows: a reader holds its own copy of a taken
+    // item's range, so the time added to it would be lost.
+    if (m_cursor != m_items.end()) {
         Item& last = m_items.back();
         if (last.frame.Get() == frame && last.range.GetRight() == range.GetLeft()
             && (m_mergeLimit < 0 || m_mergeCount < m_mergeLimit)) {

@@ -5,6 +5,7 @@
 #include "Q2DPolyPolygon.h"
 
 #include <algorithm>
+#include <climits>
 
 IMPLEMENT_SERIAL(Q2DEnvelope, CObject, 1)
 
@@ -19,6 +20,15 @@ Q2DDblPoint Bezier(const Q2DDblPoint p[4], double t)
 
 // Deep enough for any tolerance the program asks (2^12 pieces a segment).
 constexpr int kMaxDepth = 12;
+
+// Whether a box has an area whose sides are measurable (a read box can be
+// inverted or wider than a coordinate can count).
+bool HasArea(const CRect &box)
+{
+    const long long width = static_cast<long long>(box.right) - box.left;
+    const long long height = static_cast<long long>(box.bottom) - box.top;
+    return width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX;
+}
 
 } // namespace
 
@@ -45,7 +55,7 @@ void Q2DEnvelope::SetUndistortedBBox(const CRect &box)
     if (m_curves.IsEmpty() || m_curves.GetAt(0)->IsEmpty()) {
         m_curves.DeleteAll();
         m_curves.AddRect(m_box);
-    } else if (old.Width() > 0 && old.Height() > 0 && old != m_box) {
+    } else if (HasArea(old) && HasArea(m_box) && old != m_box) {
         m_curves.Transform(Q2DLtGeneral(m_box, old));
     }
     BuildSides();
@@ -73,7 +83,7 @@ void Q2DEnvelope::BuildSides()
     m_valid = FALSE;
     for (auto &side : m_sides)
         side.clear();
-    if (m_box.Width() <= 0 || m_box.Height() <= 0 || m_curves.GetSize() != 1)
+    if (!HasArea(m_box) || m_curves.GetSize() != 1)
         return;
     // The curve's segments as cubics (straight ones with their thirds as controls).
     const Q2DCurve &curve = *m_curves.GetAt(0);

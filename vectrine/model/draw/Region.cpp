@@ -11,10 +11,20 @@
 #include <Raster/Deformer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
 IMPLEMENT_SERIAL(CRegion, CDrawObject, VERSIONABLE_SCHEMA | 13)
+
+namespace {
+
+int ClampToInt(LONGLONG value)
+{
+    return static_cast<int>(std::clamp<LONGLONG>(value, INT_MIN, INT_MAX));
+}
+
+} // namespace
 
 // -- point lists --------------------------------------------------------------
 
@@ -130,9 +140,11 @@ CRect CRegion::GetTransformedBounds() const
         m_originX = origin.x;
         m_originY = origin.y;
     }
-    CRect bounds = GetBoundingRect();
-    bounds.OffsetRect(m_originX, m_originY);
-    return bounds;
+    // A read transform can place the mask anywhere: its edges stop at the
+    // ends of the coordinate range.
+    const CRect size = GetBoundingRect();
+    return CRect(ClampToInt(LONGLONG(size.left) + m_originX), ClampToInt(LONGLONG(size.top) + m_originY),
+                 ClampToInt(LONGLONG(size.right) + m_originX), ClampToInt(LONGLONG(size.bottom) + m_originY));
 }
 
 bool CRegion::GetTransformedQuad(Q2DDblQuad& quad) const
@@ -152,7 +164,7 @@ CPoint CRegion::GetOrigin() const
 void CRegion::SetOrigin(const CPoint& origin)
 {
     const CPoint now = GetOrigin();
-    Offset(CSize(origin.x - now.x, origin.y - now.y));
+    Offset(CSize(ClampToInt(LONGLONG(origin.x) - now.x), ClampToInt(LONGLONG(origin.y) - now.y)));
 }
 
 bool CRegion::IsUnbounded() const
@@ -228,6 +240,8 @@ void CRegion::Transform(const Q2DLtBase& transform, bool documentFrame)
     CRect placed(0, 0, width, height);
     working.ApplyToMaxRect(placed);
     placed.NormalizeRect();
+    if (LONGLONG(placed.right) - placed.left > INT_MAX || LONGLONG(placed.bottom) - placed.top > INT_MAX)
+        return;
 
     // The mask as 32 bits (the value in the colour, opaque), resampled; what
     // falls beyond it takes the outside value in proportion to its coverage.
@@ -266,7 +280,7 @@ void CRegion::Transform(const Q2DLtBase& transform, bool documentFrame)
     }
     SetMask(mask);
     ResetPoints();
-    SetOrigin(CPoint(placed.left + corner.x, placed.top + corner.y));
+    SetOrigin(CPoint(ClampToInt(LONGLONG(placed.left) + corner.x), ClampToInt(LONGLONG(placed.top) + corner.y)));
 }
 
 void CRegion::Serialize(CArchive& ar)
@@ -307,19 +321,20 @@ void CRegion::Serialize(CArchive& ar)
         if (bytes != 0) {
             // The count must be the older rectangle's mask, its rows packed or
             // padded to four bytes, and the file must hold it.
-            const LONGLONG width = older.Width();
-            const LONGLONG height = older.Height();
+            const LONGLONG width = static_cast<LONGLONG>(older.right) - older.left;
+            const LONGLONG height = static_cast<LONGLONG>(older.bottom) - older.top;
             const LONGLONG padded = (width + 3) / 4 * 4;
-            if (width <= 0 || height <= 0 || (bytes != width * height && bytes != padded * height)
+            if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX
+                || (bytes != width * height && bytes != padded * height)
                 || static_cast<ULONGLONG>(bytes) > ar.GetAvailableBound())
                 AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
             const LONGLONG stride = bytes / height;
-            std::unique_ptr<LockedBitmap> mask(CreateMask(older.Width(), older.Height(), 0));
+            std::unique_ptr<LockedBitmap> mask(CreateMask(static_cast<int>(width), static_cast<int>(height), 0));
             if (!mask)
                 AfxThrowMemoryException();
             BYTE padding[4];
-            for (LONG y = 0; y < older.Height(); ++y) {
-                ar.EnsureRead(mask->GetBits(CPoint(0, y)), static_cast<UINT>(width));
+            for (LONGLONG y = 0; y < height; ++y) {
+                ar.EnsureRead(mask->GetBits(CPoint(0, static_cast<int>(y))), static_cast<UINT>(width));
                 if (stride > width)
                     ar.EnsureRead(padding, static_cast<UINT>(stride - width));
             }

@@ -75,6 +75,14 @@ TEST_F(OpenWarehouse, MergeLimitsDecideHowRepeatsCollapse)
     w.GetItem(got, &range);
     EXPECT_EQ(range.GetRight(), CTPos(30LL));
     EXPECT_EQ(frame->GetContextCount(), 2);
+
+    // A repeat of an item already handed out is an item of its own: the reader
+    // holds the range it was given, and time added to it would be lost.
+    w.Push(frame, Span(30, 40));
+    EXPECT_EQ(w.GetCount(), 3);
+    ASSERT_TRUE(w.GetItem(got, &range));
+    EXPECT_EQ(range.GetLeft(), CTPos(30LL));
+    EXPECT_EQ(range.GetRight(), CTPos(40LL));
 }
 
 TEST_F(OpenWarehouse, FullPushesAndWaitingPushes)
