@@ -168,7 +168,8 @@ void CSampleWaveform::Draw(CDC* dc, CRect rect, LONGLONG firstPixel)
             const int bits = buffer->GetBitsPerSample();
             if (bits != 8 && bits != 16)
                 continue;
-            const auto [frameFirst, frameEnd] = SamplesOf(*frame);
+            const std::pair<LONGLONG, LONGLONG> held = SamplesOf(*frame);
+            const LONGLONG frameFirst = held.first, frameEnd = held.second;
             const LONGLONG from = std::max(needFirst, frameFirst);
             const LONGLONG to = std::min(needEnd, frameEnd);
             if (to <= from)
@@ -176,7 +177,7 @@ void CSampleWaveform::Draw(CDC* dc, CRect rect, LONGLONG firstPixel)
             // The last position drawn: the one at the needed end while the
             // frame holds it, so the line reaches the rectangle's right edge.
             const LONGLONG last = std::min(needEnd, frameEnd - 1);
-            const LONGLONG held = LONGLONG(buffer->GetSampleCount());
+            const LONGLONG stored = LONGLONG(buffer->GetSampleCount());
             const auto row = [&](LONGLONG s) {
                 const BYTE* at = buffer->GetInterleavedData(DWORD(s - frameFirst));
                 if (bits == 16) {
@@ -186,10 +187,10 @@ void CSampleWaveform::Draw(CDC* dc, CRect rect, LONGLONG firstPixel)
                 return Row8(band, at[c]);
             };
             // Positions past the buffer's own samples are not read.
-            if (from - frameFirst >= held)
+            if (from - frameFirst >= stored)
                 continue;
             strokes.Start(column(from), row(from));
-            for (LONGLONG s = from + 1; s <= last && s - frameFirst < held; ++s)
+            for (LONGLONG s = from + 1; s <= last && s - frameFirst < stored; ++s)
                 strokes.Add(column(s), row(s));
         }
     }
