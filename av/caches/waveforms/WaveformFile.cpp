@@ -338,16 +338,23 @@ bool CWaveformFile::AddStereoVector(const short* samples, LONGLONG frames)
 
 bool CWaveformFile::AddSamples(const CAudioBuffer& buffer)
 {
+    return AddSamples(buffer, 0, buffer.GetSampleCount());
+}
+
+bool CWaveformFile::AddSamples(const CAudioBuffer& buffer, DWORD first, DWORD count)
+{
     if (!m_write || !m_file || !m_pages || buffer.GetChannelLayout() != AudioLayout_Interleaved)
         return false;
     const int bits = buffer.GetBitsPerSample();
     const int channels = buffer.GetChannelCount();
     if ((bits != 8 && bits != 16) || DWORD(channels) != m_channels || (channels != 1 && channels != 2))
         return false;
-    const LONGLONG frames = LONGLONG(buffer.GetSampleCount());
+    if (ULONGLONG(first) + count > buffer.GetSampleCount())
+        return false;
+    const LONGLONG frames = LONGLONG(count);
     if (frames == 0)
         return true;
-    const BYTE* data = buffer.GetInterleavedData(0);
+    const BYTE* data = buffer.GetInterleavedData(first);
     if (!data)
         return false;
     if (bits == 16 && channels == 2 && Kernel::IsSSEAvailable() && m_levelCount == 2

@@ -55,8 +55,10 @@ public:
     // A fresh header for the stream and the media file's key; the writing
     // starts again.
     bool WriteHeader(const CAudioStreamInfo& stream, const CMediaFileKey& key);
-    // One buffer of interleaved 8- or 16-bit frames of the header's channels.
+    // One buffer of interleaved 8- or 16-bit frames of the header's channels,
+    // whole or the count of frames from the first given.
     bool AddSamples(const CAudioBuffer& buffer);
+    bool AddSamples(const CAudioBuffer& buffer, DWORD first, DWORD count);
     // Writes the last page of each level and the header, now complete.
     bool Finish();
 

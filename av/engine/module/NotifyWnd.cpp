@@ -35,6 +35,12 @@ void SetNotifyWindowServices(const CNotifyWindowServices& services)
     g_services = services;
 }
 
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CNotifyWindowServices services = Services();
+    return services.postMessage && services.postMessage(window, message, wParam, lParam);
+}
+
 CCriticalSection CNotifyWnd::m_csList;
 std::list<CNotifyWnd*> CNotifyWnd::m_NotifyWndList;
 

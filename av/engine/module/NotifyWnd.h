@@ -104,7 +104,13 @@ struct CNotifyWindowServices
     UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT milliseconds) { nullptr };
     BOOL (*killTimer)(HWND window, UINT_PTR id) { nullptr };
     LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+    // Posts a message to any window of the process, from any thread.
+    BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
 };
 void SetNotifyWindowServices(const CNotifyWindowServices& services);
+
+// Posts a message to a client's window through the installed services; false
+// without them or when the window takes no message.
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace QuarnAV

@@ -56,6 +56,7 @@ void InstallNotifyWindows()
     services.setTimer = &StartTimer;
     services.killTimer = &StopTimer;
     services.defWindowProc = &::DefWindowProcW;
+    services.postMessage = &::PostMessageW;
     SetNotifyWindowServices(services);
 }
 
