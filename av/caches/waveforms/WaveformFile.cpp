@@ -483,6 +483,14 @@ bool CWaveformFile::CreatePeakWaveform(int, double samplesPerPixel, LONGLONG fir
                               LONGLONG(std::ceil(double(firstPixel + w + 1) * r)));
     };
     Kernel::CPtr<CPeakWaveform> tile(new CPeakWaveform(firstPixel, int(m_channels)));
+    // A tile past the end of the sound is silence, not a failure: a timeline
+    // asks for whole tiles.
+    if (coveredFirst >= m_total) {
+        for (int c = 0; c < int(m_channels); ++c)
+            tile->SetChannel(c, std::vector<short>(size_t(pixelCount)), std::vector<short>(size_t(pixelCount)));
+        waveform = tile.Get();
+        return true;
+    }
     std::vector<short> block(2 * kPageEntries);
     for (int c = 0; c < int(m_channels); ++c) {
         std::vector<short> mins(size_t(pixelCount), 0), maxs(size_t(pixelCount), 0);

@@ -1,16 +1,14 @@
 #include "caches/waveforms/WaveformFileWriter.h"
 
+#include "caches/MineAnswers.h"
 #include "caches/waveforms/WaveformFile.h"
 #include "engine/formats/AudioStreamInfo.h"
 #include "engine/formats/MediaFileStreamsInfo.h"
 #include "engine/frames/AudioFrame.h"
 #include "engine/module/LockNow.h"
 #include "engine/module/NotifyWnd.h"
-#include "engine/module/RefEvent.h"
 #include "readers/mine/Mine.h"
 #include "readers/mine/caches/AudioBlocks.h"
-#include "readers/mine/requests/AudioRequest.h"
-#include "readers/mine/requests/FormatRequest.h"
 
 #include <Common/FileName.h>
 
@@ -21,23 +19,6 @@
 namespace QuarnAV {
 
 namespace {
-
-// The mine's answer sets the event; the answer holds a reference of its own,
-// so a waiter that gave up may let go first.
-void OnAnswer(LONG, const CMineRequestTarget&, LONG, ULONG_PTR user)
-{
-    auto* event = reinterpret_cast<CRefEvent*>(user);
-    event->Set();
-    event->Release();
-}
-
-CRefEvent* AnswerEvent()
-{
-    auto* event = new CRefEvent(true, false);
-    event->AddRef(); // the waiter's
-    event->AddRef(); // the answer's
-    return event;
-}
 
 // Temporaries of a waveform file: the final name, a dot, the process and a
 // count, ".tmp".
@@ -141,6 +122,8 @@ void CWaveformFileWriter::Go()
         CString path;
         while (::WaitForSingleObject(GetAbortEvent(), 0) != WAIT_OBJECT_0 && PopFile(path)) {
             const bool ok = WriteFile(path);
+            if (!ok && ::WaitForSingleObject(GetAbortEvent(), 0) == WAIT_OBJECT_0)
+                return;
             if (!ok)
                 AbandonFile(path);
             m_owner->NotifyCreatedFile(path, ok);
@@ -154,22 +137,10 @@ bool CWaveformFileWriter::WriteFile(const CString& mediaPath)
     if (!mine)
         return false;
 
-    // The file's streams.
-    Kernel::CPtr<CMediaFileStreamsInfo> streams;
-    {
-        CRefEvent* answered = AnswerEvent();
-        LONG id = 0;
-        mine->RequestFormats(CFormatRequest(mediaPath, 0, &OnAnswer, reinterpret_cast<ULONG_PTR>(answered), 0, 2), id);
-        const bool in = ::WaitForSingleObject(*answered, kMineWait) == WAIT_OBJECT_0;
-        answered->Release();
-        if (!in) {
-            mine->RevokeFormatRequest(id);
-            return false;
-        }
-        streams = mine->FetchFormats(id);
-    }
+    // The file's primary sound stream.
+    const CAudioStreamInfo* sound = nullptr;
     LONG stream = 0;
-    const CAudioStreamInfo* sound = streams ? streams->GetPrimaryAudio(&stream) : nullptr;
+    const Kernel::CPtr<CMediaFileStreamsInfo> streams = GetPrimarySound(mine, mediaPath, kMineWait, sound, stream);
     if (!sound)
         return false;
     const CPCMFormat& format = sound->GetPCMFormat();
@@ -200,25 +171,14 @@ bool CWaveformFileWriter::WriteFile(const CString& mediaPath)
         const LONGLONG total = sound->GetSampleCount();
         for (LONGLONG position = 0; ok && position < total;) {
             SetProgress(mediaPath, int(position * 100 / total));
-            if (IsAbandoned(mediaPath)) {
+            // Ending between steps: the file goes, the path is not abandoned.
+            if (IsAbandoned(mediaPath) || ::WaitForSingleObject(GetAbortEvent(), 0) == WAIT_OBJECT_0) {
                 ok = false;
                 break;
             }
             const LONGLONG end = std::min(position + step, total);
-            CRefEvent* answered = AnswerEvent();
-            LONG id = 0;
-            mine->RequestAudioSamples(CAudioRequest(mediaPath, stream, *sound, CTRange(CTPos(position), CTPos(end)),
-                                                    &OnAnswer, reinterpret_cast<ULONG_PTR>(answered), false, 0, 1),
-                                      id);
-            const bool in = ::WaitForSingleObject(*answered, kMineWait) == WAIT_OBJECT_0;
-            answered->Release();
             std::vector<CContextPtr<CAudioFrame>> frames;
-            if (!in) {
-                mine->RevokeAudioRequest(id);
-                ok = false;
-            } else if (!mine->FetchAudioSamples(id, frames)) {
-                ok = false;
-            }
+            ok = FetchSoundFrames(mine, mediaPath, stream, *sound, position, end, kMineWait, frames);
             // Only the asked samples that each block holds: blocks may reach
             // beyond the range either side.
             for (size_t f = 0; ok && f < frames.size(); ++f) {

@@ -70,7 +70,8 @@ public:
     bool PopFile(CString& mediaPath);
     bool IsAbandoned(const CString& mediaPath);
     void AbandonFile(const CString& mediaPath) override;
-    // Empties the queue and ends the thread once the file being written is done.
+    // Empties the queue and ends the thread after the step being written; the
+    // file it was writing goes.
     void Stop();
     // Writes one media file's waveform file now, on the calling thread.
     bool WriteFile(const CString& mediaPath);

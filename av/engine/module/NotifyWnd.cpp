@@ -41,6 +41,12 @@ bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return services.postMessage && services.postMessage(window, message, wParam, lParam);
 }
 
+bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms)
+{
+    const CNotifyWindowServices services = Services();
+    return services.sendMessageTimeout && services.sendMessageTimeout(window, message, wParam, lParam, ms);
+}
+
 CCriticalSection CNotifyWnd::m_csList;
 std::list<CNotifyWnd*> CNotifyWnd::m_NotifyWndList;
 

@@ -106,11 +106,17 @@ struct CNotifyWindowServices
     LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
     // Posts a message to any window of the process, from any thread.
     BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+    // Sends one and waits for its answer, at most the milliseconds given;
+    // false when the window did not take it in time.
+    BOOL (*sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms) { nullptr };
 };
 void SetNotifyWindowServices(const CNotifyWindowServices& services);
 
 // Posts a message to a client's window through the installed services; false
 // without them or when the window takes no message.
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends a message to a client's window and waits for it to be handled, at
+// most the milliseconds given.
+bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms);
 
 } // namespace QuarnAV

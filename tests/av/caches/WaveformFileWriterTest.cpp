@@ -6,6 +6,8 @@
 #include "engine/module/NotifyWnd.h"
 #include "readers/mine/Mine.h"
 
+#include "SoundFiles.h"
+
 #include <TestSupport/Files.h>
 #include <TestSupport/TempFolder.h>
 
@@ -23,38 +25,6 @@
 using namespace QuarnAV;
 
 namespace {
-
-// A 16-bit stereo WAV file of the frames' values.
-void WriteWav(const std::string& path, const std::vector<short>& interleaved)
-{
-    const auto u32 = [](std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [](std::string& s, uint16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t data = uint32_t(interleaved.size() * 2);
-    std::string bytes = "RIFF";
-    u32(bytes, 36 + data);
-    bytes += "WAVEfmt ";
-    u32(bytes, 16);
-    u16(bytes, 1);
-    u16(bytes, 2);
-    u32(bytes, 48000);
-    u32(bytes, 48000 * 4);
-    u16(bytes, 4);
-    u16(bytes, 16);
-    bytes += "data";
-    u32(bytes, data);
-    bytes.append(reinterpret_cast<const char*>(interleaved.data()), data);
-    TestSupport::WriteFileBytes(path, bytes);
-}
-
-std::vector<short> Wave(int frames)
-{
-    std::vector<short> values;
-    for (int k = 0; k < frames; ++k) {
-        values.push_back(short(k * 37 % 60001 - 30000));
-        values.push_back(short(k * 11 % 20001 - 10000));
-    }
-    return values;
-}
 
 // The progress seen at each posted message.
 std::mutex g_postsLock;
@@ -114,7 +84,7 @@ private:
 TEST(WaveformFileWriter, WritesInStepsWithProgressAndPutsTheFileInPlace)
 {
     TestSupport::TempFolder folder;
-    WriteWav(folder.Native("tone.wav"), Wave(200000));
+    WaveformTest::WriteWav(folder.Native("tone.wav"), WaveformTest::Wave(200000));
     const CString media(VnFromNativePath(folder.Native("tone.wav")).c_str());
     Owner owner(folder.Root().string());
     CWaveformFileWriter writer(&owner);
@@ -146,7 +116,7 @@ TEST(WaveformFileWriter, WritesInStepsWithProgressAndPutsTheFileInPlace)
     short block[2048];
     CTRange range;
     ASSERT_TRUE(file.ReadPeaks(256, 0, 300 * 256, block, range));
-    const std::vector<short> frames = Wave(200000);
+    const std::vector<short> frames = WaveformTest::Wave(200000);
     short low = 32767, high = -32768;
     for (int k = 300 * 256; k < 301 * 256; ++k) {
         low = std::min(low, frames[size_t(2 * k)]);
@@ -165,7 +135,7 @@ TEST(WaveformFileWriter, WritesInStepsWithProgressAndPutsTheFileInPlace)
 TEST(WaveformFileWriter, ZeroSamplesGiveAFinishedEmptyFile)
 {
     TestSupport::TempFolder folder;
-    WriteWav(folder.Native("silent.wav"), {});
+    WaveformTest::WriteWav(folder.Native("silent.wav"), {});
     const CString media(VnFromNativePath(folder.Native("silent.wav")).c_str());
     Owner owner(folder.Root().string());
     CWaveformFileWriter writer(&owner);
@@ -179,7 +149,7 @@ TEST(WaveformFileWriter, ZeroSamplesGiveAFinishedEmptyFile)
 TEST(WaveformFileWriter, FailuresLeaveThePreviousFileAndAreAbandoned)
 {
     TestSupport::TempFolder folder;
-    WriteWav(folder.Native("tone.wav"), Wave(100000));
+    WaveformTest::WriteWav(folder.Native("tone.wav"), WaveformTest::Wave(100000));
     const CString media(VnFromNativePath(folder.Native("tone.wav")).c_str());
     Owner owner(folder.Root().string());
     const CString target = owner.GetWaveformFilePath(media, 0);
