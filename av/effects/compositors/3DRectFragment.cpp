@@ -4,6 +4,8 @@
 
 #include <Q2DDblQuad.h>
 
+#include <cmath>
+
 namespace QuarnAV::Compositors {
 
 bool TransformFragment(const C3DRectFragment& f, const CRect& frame, double distance, double nearPlane,
@@ -27,8 +29,10 @@ bool TransformFragment(const C3DRectFragment& f, const CRect& frame, double dist
         // Written so that a corner whose depth is not a number fails too.
         if (!(p[j].Z() > nearPlane))
             return false;
-        const double k = nearPlane / p[j].Z();
-        projected.SetVertex(j, Q2DDblPoint(k * p[j].X(), k * p[j].Y()));
+        const double k = nearPlane / p[j].Z(), x = k * p[j].X(), y = k * p[j].Y();
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        projected.SetVertex(j, Q2DDblPoint(x, y));
     }
     const double k = nearPlane / distance;
     const Q2DDblQuad flat(Q2DDblRect(k * f.left, k * f.right, k * f.top, k * f.bottom));
