@@ -17,9 +17,14 @@ namespace QuarnAV::Compositors {
 
 namespace {
 
+// Rounded half up and held to a byte.
 BYTE Lit(double value)
 {
-    return Effects::LimitToByte(Effects::RoundHalfUp(value));
+    if (!(value > 0))
+        return 0;
+    if (value >= 254.5)
+        return 255;
+    return BYTE(int(value + 0.5));
 }
 
 // The card's pixels, taken through the drawing transform, laid over the output
@@ -146,28 +151,45 @@ void C3DRectOp::Shade(const C3DRectFragment& f, const CBitmap& source, const CRe
     }
 
     // The highlight: the light reflected about the normal, seen from the eye at
-    // (0, 0, -D), fading out within 10 units of the light.
+    // (0, 0, -D), fading out within 10 units of the light. The card's point
+    // moves along a row by a fixed step, so it is stepped rather than mapped.
     const double dy = (f.top - f.bottom) / height, dx = (f.right - f.left) / width;
+    const Quarn3D::Matrix& m = f.matrix;
+    const bool affine = m(3, 0) == 0 && m(3, 1) == 0 && m(3, 2) == 0 && m(3, 3) == 1;
+    const double step[3] = { m(0, 0) * dx, m(1, 0) * dx, m(2, 0) * dx };
+    const float lx = m_light.X(), ly = m_light.Y(), lz = m_light.Z();
+    const float nx = n.X(), ny = n.Y(), nz = n.Z();
+    const float eyeZ = float(-m_distance);
     double y = f.top;
     for (LONG row = 0; row < height; ++row) {
         y -= dy;
-        double x = f.left;
+        const Quarn3D::Vector start = m * Quarn3D::Vector(float(f.left), float(y), 0);
         const BYTE* from = source.GetBits(CPoint(shown.left, shown.top + row));
         BYTE* to = lit.GetBits(CPoint(0, row));
-        for (LONG i = 0; i < width; ++i, from += 4, to += 4, x += dx) {
-            const Quarn3D::Vector q = f.matrix * Quarn3D::Vector(float(x), float(y), 0);
-            Quarn3D::Vector toLight = m_light - q;
-            const float reach = 0.1f * toLight.Magnitude();
+        for (LONG i = 0; i < width; ++i, from += 4, to += 4) {
+            Quarn3D::Vector q;
+            if (affine)
+                q.Set(float(start.X() + step[0] * i), float(start.Y() + step[1] * i), float(start.Z() + step[2] * i));
+            else
+                q = m * Quarn3D::Vector(float(f.left + dx * i), float(y), 0);
+            // Towards the light, its length, and the fade with it.
+            float tx = lx - q.X(), ty = ly - q.Y(), tz = lz - q.Z();
+            const float reach2 = tx * tx + ty * ty + tz * tz;
+            const float reach = 0.1f * std::sqrt(reach2);
             const float fade = 1 - reach * reach;
             double spec = 0;
-            if (fade > 0) {
-                toLight.Normalize();
-                Quarn3D::Vector eye(-q.X(), -q.Y(), float(-m_distance - q.Z()));
-                eye.Normalize();
-                const Quarn3D::Vector reflected = n * (2 * toLight.Dot(n)) - toLight;
-                const float c = reflected.Dot(eye);
+            if (fade > 0 && reach2 > 0) {
+                const float inv = 1 / std::sqrt(reach2);
+                tx *= inv, ty *= inv, tz *= inv;
+                float ex = -q.X(), ey = -q.Y(), ez = eyeZ - q.Z();
+                const float eyeLength = std::sqrt(ex * ex + ey * ey + ez * ez);
+                if (eyeLength > 0)
+                    ex /= eyeLength, ey /= eyeLength, ez /= eyeLength;
+                // (2 (L.n) n - L) . E
+                const float ln = tx * nx + ty * ny + tz * nz;
+                const float c = 2 * ln * (nx * ex + ny * ey + nz * ez) - (tx * ex + ty * ey + tz * ez);
                 if (c > 0)
-                    spec = std::pow(double(c), m_specularExponent) * fade * m_specular;
+                    spec = Power(c) * fade * m_specular;
             }
             for (int b = 0; b < 3; ++b) {
                 const int v = from[b];
@@ -177,6 +199,19 @@ void C3DRectOp::Shade(const C3DRectFragment& f, const CBitmap& source, const CRe
             to[3] = from[3];
         }
     }
+}
+
+double C3DRectOp::Power(double c) const
+{
+    // Whole exponents (the default is 5) by multiplying.
+    const double e = m_specularExponent;
+    if (e >= 0 && e <= 32 && e == std::floor(e)) {
+        double r = 1;
+        for (int k = int(e); k > 0; --k)
+            r *= c;
+        return r;
+    }
+    return std::pow(c, e);
 }
 
 } // namespace QuarnAV::Compositors

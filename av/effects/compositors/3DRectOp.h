@@ -33,6 +33,8 @@ private:
     // The lit copy of the part of the source a card shows.
     void Shade(const C3DRectFragment& fragment, const CBitmap& source, const CRect& shown, CBitmap& lit,
                Quarn3D::Vector normal, const Quarn3D::Vector& view) const;
+    // c to the specular exponent.
+    double Power(double c) const;
 
     C3DRectFragmentList m_fragments;
     CRect m_projectRect { 0, 0, 0, 0 };
