@@ -189,9 +189,18 @@ void DrawMoved(CBitmap& dst, const CBitmap& src, const Q2DLtPlanar& placed, int 
                        m(0, 2) == std::floor(m(0, 2)) && m(1, 2) == std::floor(m(1, 2));
     if (shift)
         Texture::Blend(dst, src, whole, CPoint(LONG(m(0, 2)), LONG(m(1, 2))), whole, Texture::Blender(mode), opacity);
-    else
-        Texture::XfBlend(dst, src, placed.GetInverse(), whole, whole, Texture::Blender(mode), opacity, true,
+    else {
+        // As the blend command does: over only where the moved picture lies,
+        // the blenders that act on the whole area over all of it.
+        CRect area = whole;
+        if (mode == Texture::Blender_Over) {
+            CRect reach = whole;
+            placed.ApplyToMaxRect(reach);
+            area &= reach;
+        }
+        Texture::XfBlend(dst, src, placed.GetInverse(), area, whole, Texture::Blender(mode), opacity, true,
                          Texture::Sampler_Bilinear);
+    }
 }
 
 // The engine's transform and blend at the progress: A (moved when it moves),
