@@ -125,6 +125,57 @@ double RampAt(const std::function<Bgra(LONG, LONG)>& ramp, double x, double y, i
     return v00 + (v10 - v00) * fx + (v01 - v00) * fy;
 }
 
+// Where each output pixel's ray meets a card placed by m (at the camera
+// distance 4, picture plane at 1), the pixel must show the card's ramp there,
+// lit by the ambient 0.1 and the diffuse part; elsewhere under (or nothing).
+// Pixels within two of the card's edge in the source are not checked.
+struct RayCast
+{
+    int checked { 0 };
+    int wrong { 0 };
+    int clear { 0 };
+    int wrongUnder { 0 };
+};
+
+RayCast CastRays(const CVideoFrame& output, const Quarn3D::Matrix& m, const std::function<Bgra(LONG, LONG)>& ramp,
+                 const std::function<Bgra(LONG, LONG)>& under = nullptr)
+{
+    const double d = 4, n = 1, k = n / d, s = 2 * k / kCardFrame.Height();
+    const double o[3] = { m(0, 3), m(1, 3), m(2, 3) + d };
+    const double u[3] = { m(0, 0), m(1, 0), m(2, 0) }, v[3] = { m(0, 1), m(1, 1), m(2, 1) };
+    const double normal[3] = { u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0] };
+    const double intensity = 0.1 + 0.9 * std::fabs(normal[2]) / std::hypot(normal[0], normal[1], normal[2]);
+    const auto det = [](const double c0[3], const double c1[3], const double c2[3]) {
+        return c0[0] * (c1[1] * c2[2] - c1[2] * c2[1]) - c1[0] * (c0[1] * c2[2] - c0[2] * c2[1]) +
+               c2[0] * (c0[1] * c1[2] - c0[2] * c1[1]);
+    };
+    RayCast cast;
+    for (LONG py = 0; py < kCardFrame.Height(); ++py)
+        for (LONG px = 0; px < kCardFrame.Width(); ++px) {
+            // t r = o + a u + b v for the ray r through the pixel centre.
+            const double r[3] = { s * (px + 0.5) - k * kCardAspect, -s * (py + 0.5) + k, n };
+            const double nu[3] = { -u[0], -u[1], -u[2] }, nv[3] = { -v[0], -v[1], -v[2] };
+            const double all = det(r, nu, nv);
+            const double t = det(o, nu, nv) / all, x = det(r, o, nv) / all, y = det(r, nu, o) / all;
+            const double sx = 48 + 36 * x, sy = 36 - 36 * y;
+            const Bgra got = At(output, px, py);
+            if (!(t > 0) || sx < -2 || sx > 98 || sy < -2 || sy > 74) {
+                if (under)
+                    cast.wrongUnder += got != under(px, py);
+                else
+                    cast.wrongUnder += got != Bgra { 0, 0, 0, 0 };
+                ++cast.clear;
+                continue;
+            }
+            if (sx < 2 || sx > 94 || sy < 2 || sy > 70)
+                continue;
+            ++cast.checked;
+            for (int c = 0; c < 3; ++c)
+                cast.wrong += std::abs(got[size_t(c)] - RampAt(ramp, sx, sy, c) * intensity) > 1.5;
+        }
+    return cast;
+}
+
 } // namespace ThreeDTest
 
 using namespace ThreeDTest;
@@ -200,44 +251,54 @@ TEST(ThreeDRenderer, UncoveredPixelsStayClearAndTurnedAwayCardsAreCulled)
 
 TEST(ThreeDRenderer, ATurnedCardMatchesARayCastReference)
 {
-    // One card turned by 45 degrees about its vertical centre line, lit without
-    // a highlight: each output pixel is the source where its ray meets the card,
-    // times the ambient plus the diffuse part (cos 45 degrees).
+    // One card turned by 45 degrees about its vertical centre line: the right
+    // edge comes nearer and grows, the left one goes away.
     auto a = Painted(kCardFrame, RampA), b = Painted(kCardFrame, RampB);
-    const double phi = kPi / 4, d = 4, n = 1;
     C3DRectFragment card = WholeFrame(true);
-    card.matrix.RotateY(phi);
+    card.matrix.RotateY(kPi / 4);
     C3DRectOp op;
     op.SetProjectRect(kCardFrame);
     op.SetSpecular(0);
     op.SetFragments({ card });
     const Rendered run = Render(op, a, b);
     ASSERT_EQ(run.result, CmdResult_Done);
-    const double intensity = 0.1 + 0.9 * std::cos(phi);
-    const double k = n / d, s = 2 * k / kCardFrame.Height();
-    int checked = 0, wrong = 0, clear = 0;
-    for (LONG py = 0; py < kCardFrame.Height(); ++py)
-        for (LONG px = 0; px < kCardFrame.Width(); ++px) {
-            // The pixel centre on the picture plane, its ray, and where that meets
-            // the card (x cos phi, y, d - x sin phi).
-            const double X = s * (px + 0.5) - k * kCardAspect, Y = -s * (py + 0.5) + k;
-            const double t = d / (n + X * std::tan(phi));
-            const double x = t * X / std::cos(phi), y = t * Y;
-            const double sx = 48 + 36 * x, sy = 36 - 36 * y;
-            const Bgra got = At(*run.output, px, py);
-            if (sx < -1 || sx > 97 || sy < -1 || sy > 73) {
-                clear += got == Bgra { 0, 0, 0, 0 };
-                continue;
-            }
-            if (sx < 1.5 || sx > 94.5 || sy < 1.5 || sy > 70.5)
-                continue; // the card's soft edge
-            ++checked;
-            for (int c = 0; c < 3; ++c)
-                wrong += std::abs(got[size_t(c)] - RampAt(RampA, sx, sy, c) * intensity) > 1.5;
-        }
-    EXPECT_GT(checked, 3000);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(clear, 600); // the frame beside the nearer, taller edge and above and below the farther one
+    const RayCast cast = CastRays(*run.output, card.matrix, RampA);
+    EXPECT_GT(cast.checked, 3000);
+    EXPECT_EQ(cast.wrong, 0);
+    EXPECT_GT(cast.clear, 600); // beside the nearer, taller edge and above and below the farther one
+    EXPECT_EQ(cast.wrongUnder, 0);
+}
+
+TEST(ThreeDRenderer, FlipAndFlyFramesMatchRayCastReferences)
+{
+    auto a = Painted(kCardFrame, RampA), b = Painted(kCardFrame, RampB);
+    // The flip a quarter of the way: A turned by a quarter turn about X and Z,
+    // one unit further away.
+    auto flip = Made<CFlipParams>(0.25);
+    flip.SetSpecular(0);
+    Rendered run = Render(flip, a, b);
+    ASSERT_EQ(run.result, CmdResult_Done);
+    RayCast cast = CastRays(*run.output, Fragments(flip).front().matrix, RampA);
+    EXPECT_GT(cast.checked, 1000);
+    EXPECT_EQ(cast.wrong, 0);
+    EXPECT_EQ(cast.wrongUnder, 0);
+
+    // Flying in at 0.6 (f = 0.4): B two units off, a little to the right, tumbling,
+    // over A left in place.
+    auto fly = Made<CFlyInOutParams>(0.6);
+    fly.SetSpecular(0);
+    fly.SetPositionX(0.1);
+    fly.SetPositionZ(0.05);
+    fly.SetRotationsX(0.3);
+    fly.SetRotationsY(-0.2);
+    fly.SetRotationsZ(0.1);
+    run = Render(fly, a, b);
+    ASSERT_EQ(run.result, CmdResult_Done);
+    cast = CastRays(*run.output, Fragments(fly).back().matrix, RampB, RampA);
+    EXPECT_GT(cast.checked, 500);
+    EXPECT_EQ(cast.wrong, 0);
+    EXPECT_GT(cast.clear, 1000); // here: A shows, as it is
+    EXPECT_EQ(cast.wrongUnder, 0);
 }
 
 TEST(ThreeDRenderer, TheHighlightBrightensTowardsWhiteAndHoldsAt255)
