@@ -274,14 +274,21 @@ TEST(ThreeDRenderer, FlipAndFlyFramesMatchRayCastReferences)
     auto a = Painted(kCardFrame, RampA), b = Painted(kCardFrame, RampB);
     // The flip a quarter of the way: A turned by a quarter turn about X and Z,
     // one unit further away.
+    // Both ways of drawing: blended through the transform, and resampled on its
+    // own (by a box, as the card shrinks) and laid over.
     auto flip = Made<CFlipParams>(0.25);
     flip.SetSpecular(0);
-    Rendered run = Render(flip, a, b);
-    ASSERT_EQ(run.result, CmdResult_Done);
-    RayCast cast = CastRays(*run.output, Fragments(flip).front().matrix, RampA);
-    EXPECT_GT(cast.checked, 1000);
-    EXPECT_EQ(cast.wrong, 0);
-    EXPECT_EQ(cast.wrongUnder, 0);
+    for (const bool sse : { true, false }) {
+        SCOPED_TRACE(sse ? "blended" : "resampled");
+        Kernel::OverrideSSEAvailable(sse);
+        const Rendered flipped = Render(flip, a, b);
+        ASSERT_EQ(flipped.result, CmdResult_Done);
+        const RayCast cast = CastRays(*flipped.output, Fragments(flip).front().matrix, RampA);
+        EXPECT_GT(cast.checked, 1000);
+        EXPECT_EQ(cast.wrong, 0);
+        EXPECT_EQ(cast.wrongUnder, 0);
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
 
     // Flying in at 0.6 (f = 0.4): B two units off, a little to the right, tumbling,
     // over A left in place.
@@ -292,9 +299,9 @@ TEST(ThreeDRenderer, FlipAndFlyFramesMatchRayCastReferences)
     fly.SetRotationsX(0.3);
     fly.SetRotationsY(-0.2);
     fly.SetRotationsZ(0.1);
-    run = Render(fly, a, b);
+    const Rendered run = Render(fly, a, b);
     ASSERT_EQ(run.result, CmdResult_Done);
-    cast = CastRays(*run.output, Fragments(fly).back().matrix, RampB, RampA);
+    const RayCast cast = CastRays(*run.output, Fragments(fly).back().matrix, RampB, RampA);
     EXPECT_GT(cast.checked, 500);
     EXPECT_EQ(cast.wrong, 0);
     EXPECT_GT(cast.clear, 1000); // here: A shows, as it is
