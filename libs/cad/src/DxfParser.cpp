@@ -23,6 +23,7 @@ struct Parser {
     CDrawing& drawing;
     std::string error;
     size_t entities { 0 };
+    size_t unknown { 0 };  // entities of kinds the reader does not know
 
     Parser(const char* data, size_t size, CDrawing& d) : reader(data, size), drawing(d) {}
 
@@ -349,8 +350,10 @@ struct Parser {
             into.push_back(std::move(e));
             return true;
         }
-        if (!simple.count(kind))
+        if (!simple.count(kind)) {
+            ++unknown;
             return true;  // unknown entities are passed over
+        }
         if (!Simple(kind, groups, e))
             return false;
         into.push_back(std::move(e));
@@ -567,6 +570,11 @@ bool ParseDxf(const char* data, size_t size, CDrawing& drawing, std::string& err
     Parser parser(data, size, drawing);
     if (!parser.File()) {
         error = parser.error.empty() ? "the file is not a DXF drawing" : parser.error;
+        return false;
+    }
+    // A drawing whose every entity is of a kind not read would open empty.
+    if (parser.unknown > 0 && drawing.entities.empty()) {
+        error = "the drawing holds no entity of a kind this program reads";
         return false;
     }
     return CheckNesting(drawing, error);

@@ -12,6 +12,8 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashFont.h>
+#include <splash/SplashPath.h>
 #include <splash/SplashTypes.h>
 
 #include <cmath>
@@ -132,11 +134,88 @@ std::string Utf8(const Unicode* u, int n) {
   return s;
 }
 
+// Glyph outlines by the rasteriser's font engine: a glyph's path comes in
+// user space, relative to its pen position, sized and turned by the font
+// size, text matrix and horizontal scaling (not by the CTM).
+class CGlyphOutlines : public SplashOutputDev {
+public:
+  explicit CGlyphOutlines(PDFDoc* doc) : SplashOutputDev(splashModeMono1, 4, false, m_paper) {
+    startDoc(doc);
+    startPage(0, nullptr, doc->getXRef());
+  }
+
+  // The glyph of the state's font at the offset, added to the path; false
+  // when the font has no outlines here (Type 3 fonts, fonts that fail to load).
+  bool Add(GfxState* state, CharCode code, double x, double y, CPath& into) {
+    if (!m_ready) {
+      m_ready = true;
+      m_font = nullptr;
+      if (state->getFont() && state->getFont()->getType() != fontType3) {
+        doUpdateFont(state);
+        m_font = getCurrentFont();
+      }
+    }
+    if (!m_font)
+      return false;
+    SplashPath* path = m_font->getGlyphPath(int(code));
+    if (!path)
+      return false;
+    CSubpath current;
+    bool open = false;
+    for (int i = 0; i < path->getLength();) {
+      double px, py;
+      unsigned char flags;
+      path->getPoint(i, &px, &py, &flags);
+      const CPoint at{px + x, py + y};
+      if (flags & splashPathFirst) {
+        if (open)
+          into.subpaths.push_back(std::move(current));
+        current = CSubpath();
+        current.start = at;
+        open = true;
+        current.closed = (flags & splashPathClosed) != 0;
+        ++i;
+        continue;
+      }
+      CSubpath::CSegment seg;
+      if ((flags & splashPathCurve) && i + 2 < path->getLength()) {
+        double x2, y2, x3, y3;
+        unsigned char f2, f3;
+        path->getPoint(i + 1, &x2, &y2, &f2);
+        path->getPoint(i + 2, &x3, &y3, &f3);
+        seg.curve = true;
+        seg.c1 = at;
+        seg.c2 = {x2 + x, y2 + y};
+        seg.to = {x3 + x, y3 + y};
+        i += 3;
+      } else {
+        seg.to = at;
+        ++i;
+      }
+      if (open)
+        current.segments.push_back(seg);
+    }
+    if (open)
+      into.subpaths.push_back(std::move(current));
+    delete path;
+    return true;
+  }
+
+  // The font or its matrix may change from here on.
+  void Invalidate() { m_ready = false; }
+
+private:
+  static inline SplashColor m_paper{0};
+  bool m_ready = false;
+  SplashFont* m_font = nullptr;
+};
+
 // The output device handing a page to a visitor. Device space is page space
 // (72 dpi, y downwards, rotation applied).
 class CVisitDevice : public OutputDev {
 public:
-  CVisitDevice(CPdfDocument& doc, CVisitor& visitor, int page) : m_doc(doc), m_visitor(visitor), m_page(page) {}
+  CVisitDevice(CPdfDocument& doc, CVisitor& visitor, int page, CGlyphOutlines* outlines)
+      : m_doc(doc), m_visitor(visitor), m_page(page), m_outlines(outlines) {}
 
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
@@ -188,13 +267,15 @@ public:
     if (m_pending && !Continues(state))
       FlushText();
     m_inString = true;
+    if (m_outlines)
+      m_outlines->Invalidate();
   }
-  void drawChar(GfxState* state, double x, double y, double, double, double, double, CharCode, int,
-                const Unicode* u, int uLen) override {
+  void drawChar(GfxState* state, double x, double y, double advanceX, double advanceY, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
     if (!m_inString) {
       // A glyph shown outside a string (Type 3 glyphs and the like) stands alone.
       beginString(state, nullptr);
-      drawChar(state, x, y, 0, 0, 0, 0, 0, 0, u, uLen);
+      drawChar(state, x, y, advanceX, advanceY, originX, originY, code, nBytes, u, uLen);
       endString(state);
       return;
     }
@@ -205,8 +286,16 @@ public:
       StartColumn(state);
       m_pendingState = MakeState(state);
       m_pendingCtm = ToMatrix(state->getCTM());
+      m_column.outlineTransform = m_pendingCtm;
       m_pending = true;
     }
+    if (m_outlines && !m_outlines->Add(state, code, x - originX, y - originY, m_column.outline))
+      m_outlinesMissing = true;
+    if (uLen <= 0)
+      m_column.charactersKnown = false;
+    for (int i = 0; i < uLen; ++i)
+      if (u[i] == 0xFFFD || (u[i] >= 0xE000 && u[i] <= 0xF8FF) || u[i] >= 0xF0000)
+        m_column.charactersKnown = false;
     // Pen position in text space: the inverse of the text matrix's linear part.
     const double dx = x - m_x0, dy = y - m_y0;
     const double det = m_lin.a * m_lin.d - m_lin.b * m_lin.c;
@@ -227,6 +316,10 @@ public:
     if (!m_pending)
       return;
     m_pending = false;
+    // A column with a glyph the font could not outline has no outline.
+    if (m_outlinesMissing)
+      m_column.outline = CPath();
+    m_outlinesMissing = false;
     if (m_column.origins.empty() || m_pendingState.textMode == 3 || m_pendingState.textMode == 7)
       return;
     const CMatrix placed{m_lin.a, m_lin.b, m_lin.c, m_lin.d, m_x0, m_y0};
@@ -480,6 +573,8 @@ private:
   CTextColumn m_column;
   bool m_inString = false;
   bool m_pending = false;  // a column waits for more strings
+  CGlyphOutlines* m_outlines;
+  bool m_outlinesMissing = false;
   CGraphicsState m_pendingState;
   CMatrix m_pendingCtm;
   const GfxFont* m_font = nullptr;
@@ -645,7 +740,8 @@ bool CPdfDocument::VisitPageContents(int page, CVisitor& visitor) {
   CReporting reporting(this);
   if (!m_impl->doc->getPage(page + 1))
     return false;
-  CVisitDevice device(*this, visitor, page);
+  CGlyphOutlines outlines(m_impl->doc.get());
+  CVisitDevice device(*this, visitor, page, &outlines);
   m_impl->doc->displayPage(&device, page + 1, 72, 72, 0, false, true, false);
   return true;
 }

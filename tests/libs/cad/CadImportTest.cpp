@@ -239,6 +239,8 @@ TEST(CadImport, DamagedAndHostileDrawingsAreRefused)
     const Case cases[] = {
         { "a plain line", good, true, 1 },
         { "unknown entities are passed over", Dxf("", "0\nWIDGET\n8\n0\n1\nx\n" + line + "0\n3DSOLID\n1\nabc\n"), true, 1 },
+        { "only unknown entities", Dxf("", "0\nWIDGET\n8\n0\n1\nx\n0\n3DSOLID\n1\nabc\n"), false, 0 },
+        { "no entities at all", Dxf("", ""), true, 0 },
         { "CR LF line ends", [&] {
               std::string crlf;
               for (char c : good)

@@ -105,6 +105,13 @@ struct CTextColumn {
   std::string fontName;         // as the file names it, subset prefix removed
   bool bold = false, italic = false;
   double size = 0;              // font size in text space
+  // False when a glyph gave no character, or one of the private use areas
+  // (a symbol font's own codes): the text does not say what is drawn.
+  bool charactersKnown = true;
+  // The glyphs as the file's font draws them, in user space; the outline
+  // transform maps them to page space. Empty when the font gave no outlines.
+  CPath outline;
+  CMatrix outlineTransform;
 };
 
 // Text render modes of PDF: 0 fill, 1 stroke, 2 both, 3 invisible, 4-7 the
