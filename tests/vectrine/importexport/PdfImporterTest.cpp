@@ -10,6 +10,8 @@
 #include "model/objects/containers/PortholeDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 
 #include <Common/PaperSize.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
@@ -19,6 +21,8 @@
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -202,6 +206,105 @@ TEST_F(PdfImport, ClipsDropCropOrKeep)
     EXPECT_TRUE(pPorthole->IsMaskAtBack());
     EXPECT_NE(dynamic_cast<CPolyCurveDo*>(pPorthole->GetAt(0)), nullptr);
     EXPECT_NE(dynamic_cast<CQsGroup1Do*>(pPorthole->GetAt(1)), nullptr);
+}
+
+// Text in a font installed here stays words in that face, at the file's
+// size, place and turn; a font of another name, and glyphs whose characters
+// say nothing, become the font's outlines.
+TEST_F(PdfImport, TextBecomesWordsWhereTheFontAllowsElseOutlines)
+{
+    const std::string toPrivate = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+                                  "begincodespacerange <00> <FF> endcodespacerange 1 beginbfrange <00> <FF> <E000> "
+                                  "endbfrange endcmap CMapName currentdict /CMap defineresource pop end end";
+    auto file = [&](const std::string& font, const std::string& content, bool privateCodes = false) {
+        std::vector<std::string> objects { "<< /Type /Catalog /Pages 2 0 R >>",
+                                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R "
+                                           "/Resources << /Font << /F1 5 0 R >> >> >>",
+                                           Stream(content),
+                                           "<< /Type /Font /Subtype /TrueType /BaseFont /" + font
+                                               + (privateCodes ? " /ToUnicode 6 0 R" : "") + " >>" };
+        if (privateCodes)
+            objects.push_back(Stream(toPrivate));
+        return HandPdf(objects);
+    };
+    enum Kind { Words, Outlines, Nothing };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        const wchar_t* face;
+        int rotation;      // hundredths of a degree, anticlockwise as seen
+        bool outlined;     // the words drawn with a line
+        int length = 54800; // of the ink along the baseline
+    };
+    const std::string hello = "BT /F1 24 Tf 50 100 Td (Hello) Tj ET";
+    const Case cases[] = {
+        { "an installed family", file("DejaVuSans", "0.5 0 0 rg " + hello), Words, L"DejaVu Sans", 0, false },
+        { "its bold face by the file's name", file("DejaVuSans-Bold", hello), Words, L"DejaVu Sans", 0, false },
+        { "turned a quarter", file("DejaVuSans", "BT /F1 24 Tf 0 1 -1 0 50 100 Tm (Hello) Tj ET"), Words,
+          L"DejaVu Sans", 9000, false },
+        { "filled and stroked", file("DejaVuSans", "2 Tr 1 w " + hello), Words, L"DejaVu Sans", 0, true },
+        { "spaced out by the file", file("DejaVuSans", "BT /F1 24 Tf 50 100 Td [(H) -500 (e) -500 (l) -500 (l) -500 (o)] TJ ET"),
+          // Four gaps of 12 points, and the story's bounds take the letter
+          // space after the last glyph too.
+          Words, L"DejaVu Sans", 0, false, 54800 + 5 * 12000 },
+        { "a family not here", file("Helvetica", hello), Outlines, nullptr, 0, false },
+        { "characters of a private use area", file("DejaVuSans", hello, true), Outlines, nullptr, 0, false },
+        { "invisible", file("DejaVuSans", "3 Tr " + hello), Nothing, nullptr, 0, false },
+        { "outside its clip", file("DejaVuSans", "0 0 10 10 re W n " + hello), Nothing, nullptr, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc drawing;
+        PdfImporter reader;
+        const std::wstring path = Write("text.pdf", c.bytes);
+        ASSERT_TRUE(reader.OpenFile(path.c_str()));
+        ASSERT_TRUE(reader.Import(&drawing, nullptr));
+        EXPECT_EQ(reader.GetErrorHandler().GetErrorCount(), 0);
+        std::vector<CBaseDo*> objects;
+        for (int l = 0; l < drawing.GetSpread(0)->GetLayerCount(); ++l)
+            for (int i = 0; i < drawing.GetSpread(0)->GetLayer(l)->GetCount(); ++i)
+                objects.push_back(drawing.GetSpread(0)->GetLayer(l)->GetAt(i));
+        if (c.kind == Nothing) {
+            EXPECT_TRUE(objects.empty());
+            continue;
+        }
+        ASSERT_EQ(objects.size(), 1u);
+        const CRect page = drawing.GetSpread(0)->GetPageRect(0);
+        const CRect box = objects[0]->GetBoundsRect(0);
+        if (c.kind == Outlines) {
+            // The five glyphs on the baseline 100 points down, from 50 across.
+            auto* pShape = dynamic_cast<CPolyCurveDo*>(objects[0]);
+            ASSERT_NE(pShape, nullptr);
+            EXPECT_NEAR(box.left - page.left, 51000, 1500);
+            EXPECT_NEAR(box.bottom - page.top, 100000, 1000);
+            EXPECT_NEAR(box.top - page.top, 100000 - 17500, 1000);
+            EXPECT_GT(box.Width(), 50000);
+            continue;
+        }
+        auto* pText = dynamic_cast<CArtTextDo*>(objects[0]);
+        ASSERT_NE(pText, nullptr);
+        const Story::CStory* pStory = pText->GetTextAtt()->GetStory();
+        EXPECT_EQ(pStory->GetText(), CString(L"Hello"));
+        const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(0);
+        EXPECT_EQ(atts.GetFace(), CString(c.face));
+        EXPECT_EQ(atts.GetInt(Story::GlyphIntSize), 24000);
+        EXPECT_EQ(pText->GetRotation(), c.rotation);
+        EXPECT_EQ(pText->GetLineStyle()->GetWidth() > 0, c.outlined);
+        if (c.rotation == 0) {
+            // Its baseline starts where the file's does, and it is as wide.
+            EXPECT_NEAR(box.left - page.left, 50000, 2000);
+            EXPECT_NEAR(box.bottom - page.top, 100000, 7000);
+            EXPECT_LT(box.top - page.top, 100000 - 17000);
+            EXPECT_NEAR(box.Width(), c.length, 2000);
+        } else {
+            // Upwards from (50, 100).
+            EXPECT_NEAR(box.left - page.left, 50000 - 24000, 7000);
+            EXPECT_NEAR(box.bottom - page.top, 100000, 2000);
+            EXPECT_NEAR(box.Height(), c.length, 2000);
+        }
+    }
 }
 
 TEST_F(PdfImport, PicturesKeepTheirPixelsAndPlaceUprightOrTurned)

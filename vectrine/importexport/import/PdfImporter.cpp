@@ -13,6 +13,9 @@
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/objects/metafile/ImportGdi.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextFillAtt.h"
 
 #include <Common/PaperSizes.h>
 #include <Common/Progress.h>
@@ -26,10 +29,17 @@
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/FontMetrics.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
 #include <vnpath.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -99,6 +109,62 @@ CRect ToRect(const QuarnPdfImport::CRect& r)
 {
     return CRect(Coordinate(std::floor(r.left)), Coordinate(std::floor(r.top)), Coordinate(std::ceil(r.right)),
                  Coordinate(std::ceil(r.bottom)));
+}
+
+// Font families as keys: lower case, without blanks.
+std::string FamilyKey(const std::wstring& name)
+{
+    std::string key;
+    for (wchar_t c : name)
+        if (c != L' ' && c != L'-' && c != L'_')
+            key += c < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(c))) : '?';
+    return key;
+}
+
+int CALLBACK CollectFamily(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam)
+{
+    reinterpret_cast<std::map<std::string, CString>*>(lParam)->emplace(FamilyKey(pFont->lfFaceName),
+                                                                       CString(pFont->lfFaceName));
+    return 1;
+}
+
+// The installed family a PDF font names ("DejaVuSans-Bold", "ArialMT",
+// "TimesNewRomanPS-ItalicMT", "Arial,Bold"): its name before the style,
+// without the maker's suffixes; empty when no family of that name is here.
+CString InstalledFamily(const std::string& pdfName)
+{
+    static const std::map<std::string, CString> families = [] {
+        std::map<std::string, CString> found;
+        LOGFONTW wanted {};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        if (HDC hdc = CreateCompatibleDC(nullptr)) {
+            EnumFontFamiliesExW(hdc, &wanted, &CollectFamily, reinterpret_cast<LPARAM>(&found), 0);
+            DeleteDC(hdc);
+        }
+        return found;
+    }();
+    std::string base = pdfName.substr(0, pdfName.find_first_of("-,"));
+    for (const char* suffix : { "PSMT", "MT", "PS" })
+        if (base.size() > std::strlen(suffix) && base.ends_with(suffix)) {
+            base.resize(base.size() - std::strlen(suffix));
+            break;
+        }
+    const auto found = families.find(FamilyKey(std::wstring(base.begin(), base.end())));
+    return found != families.end() ? found->second : CString();
+}
+
+CString FromUtf8(const std::string& text)
+{
+    if (text.empty())
+        return CString();
+    const int length = static_cast<int>(std::min<size_t>(text.size(), 0x3FFFFFFF));
+    const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    CString out;
+    if (wide > 0) {
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.GetBuffer(wide), wide);
+        out.ReleaseBuffer(wide);
+    }
+    return out;
 }
 
 bool Recognise(LPCTSTR lpszPathName)
@@ -493,10 +559,148 @@ CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& stat
     return pPorthole;
 }
 
-void PdfImporter::VisitText(int, const CGraphicsState&, const CTextColumn&, const CMatrix&)
+void PdfImporter::VisitText(int, const CGraphicsState& state, const CTextColumn& column, const CMatrix& transform)
 {
-    // Text is not imported yet: it is counted as not understood.
-    m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+    // Text in a font of the same name here stays text; other fonts, and
+    // glyphs whose characters say nothing, keep their look as outlines.
+    if (column.charactersKnown) {
+        const CString family = InstalledFamily(column.fontName);
+        if (!family.IsEmpty() && AddText(family, state, column, transform))
+            return;
+    }
+    if (!column.outline.IsEmpty()) {
+        AddOutlines(state, column);
+        return;
+    }
+    // No outlines to be had (Type 3 glyphs): the words in the default face.
+    if (!column.charactersKnown || !AddText(CString(), state, column, transform))
+        m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
+}
+
+void PdfImporter::AddOutlines(const CGraphicsState& state, const CTextColumn& column)
+{
+    const CMatrix m = ToDocument(column.outlineTransform);
+    Q2DPolyCurve curves = ToCurves(column.outline, m);
+    if (curves.IsEmpty())
+        return;
+    const int mode = (state.TextFills() ? PaintFill : 0) | (state.TextStrokes() ? PaintStroke : 0);
+    CBaseDo* pObject = new CPolyCurveDo(curves);
+    ApplyStyle(pObject, state, mode, std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
+    AddObject(pObject, state);
+}
+
+bool PdfImporter::AddText(const CString& face, const CGraphicsState& state, const CTextColumn& column,
+                          const CMatrix& transform)
+{
+    if (m_pDoc == nullptr || column.origins.empty() || !(column.size > 0) || !std::isfinite(column.size))
+        return false;
+    CString text = FromUtf8(column.text);
+    // Control characters (a writer's tab for its space glyph) show as spaces.
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < 0x20)
+            text.SetAt(i, L' ');
+    // Blanks alone show nothing.
+    if (CString(text).Trim().IsEmpty())
+        return true;
+
+    // The object's own space: document units, y down, the baseline's start
+    // at the origin, one unit a thousandth of text space. Upright text (or
+    // text only turned) is sized and placed in the document's units; any
+    // other mapping is the object's transform.
+    const QuarnPdfImport::CPoint start = column.origins.front();
+    const CMatrix local { 0.001, 0, 0, -0.001, start.x, start.y };
+    const CMatrix m = local.Then(ToDocument(transform));
+    const double det = m.a * m.d - m.b * m.c;
+    const double scale = std::sqrt(std::fabs(det));
+    const bool conformal = det > 0 && std::fabs(m.a - m.d) <= 1e-6 * scale && std::fabs(m.b + m.c) <= 1e-6 * scale;
+    const double sized = conformal ? scale : 1.0;
+    const double size = column.size * 1000 * sized;
+    if (!(scale > 0) || !std::isfinite(scale) || !(size >= 1) || size > ImportCoordinateLimit / 4.0)
+        return false;
+
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    if (!face.IsEmpty())
+        delta->SetFace(face);
+    delta->SetInt(Story::GlyphIntSize, static_cast<int>(std::lround(size)));
+    delta->SetInt(Story::GlyphIntWeight, column.bold ? 700 : 400);
+    delta->SetInt(Story::GlyphIntItalic, column.italic ? 1 : 0);
+    if (state.TextFills())
+        delta->SetColorAtt(new CTextFillAtt(ToColorRef(state.fill)));
+
+    Kernel::CPtr<CArtTextDo> object(new CArtTextDo);
+    object->SetDocumentRoot(&m_pDoc->GetStoryRoot());
+    CTextAtt* pFrame = object->GetTextAtt();
+    Story::CStory* pStory = pFrame != nullptr ? pFrame->GetStory() : nullptr;
+    if (pStory == nullptr)
+        return false;
+    auto applyEverywhere = [pStory](const Story::CGlyphAttsDelta& change) {
+        pStory->ApplyGlyphDelta(0, pStory->GetClientGlyphCount() + 1, change);
+        Kernel::CPtr<Story::CGlyphAtts> defaults(change.Apply(pStory->GetDefaultGlyphAtts()));
+        pStory->SetDefaultGlyphAtts(defaults);
+    };
+    applyEverywhere(*delta);
+    object->SetText(text);
+
+    // The file's pen positions: what they add to the face's own advances,
+    // shared out between the characters as letter spacing.
+    const Story::CGlyphAtts& atts = pStory->GetGlyphAtts(0);
+    const int count = std::min(text.GetLength(), static_cast<int>(column.origins.size()));
+    if (count >= 2) {
+        const double width = atts.GetFloat(Story::GlyphFloatWidth) > 0 ? atts.GetFloat(Story::GlyphFloatWidth) : 1.0;
+        double natural = 0;
+        for (int i = 0; i + 1 < count; ++i)
+            natural += Story::CFontMetrics::GetGlyph(atts, text[i]).Advance() * width;
+        const double wanted = (column.origins[static_cast<size_t>(count - 1)].x - start.x) * 1000 * sized;
+        const double spacing = (wanted - natural) / (count - 1);
+        if (std::isfinite(spacing) && std::fabs(spacing / size) > 1e-4) {
+            Kernel::CPtr<Story::CGlyphAttsDelta> spaced(new Story::CGlyphAttsDelta);
+            spaced->SetFloat(Story::GlyphFloatLetterSpace, std::clamp(spacing / size, -1.0, 10.0));
+            applyEverywhere(*spaced);
+        }
+    }
+
+    // Filled words take no fill of the object; outlined ones its line.
+    if (!state.TextFills())
+        object->SetFill(QuarnGDI::CFillNone(), true, false);
+    if (state.TextStrokes()) {
+        const CMatrix user = ToDocument(column.outlineTransform);
+        const double userScale = std::sqrt(std::fabs(user.a * user.d - user.b * user.c));
+        double width = state.lineStyle.width * userScale / sized;
+        if (!(width > 0) || !std::isfinite(width))
+            width = 500.0;
+        object->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.stroke)));
+        object->SetLineStyle(QuarnGDI::CLineStyleSolid(std::min(width, static_cast<double>(ImportCoordinateLimit))),
+                             QuarnGDI::CLineStyle::MaskAll);
+    } else {
+        object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    }
+    const double opacity = state.TextFills() ? state.fillOpacity : state.strokeOpacity;
+    if (opacity < 1.0)
+        object->SetTransparency(
+            QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255))));
+    object->InvalidateAll();
+
+    if (conformal) {
+        // Placed at its baseline's start, then turned about it (anticlockwise
+        // as seen, y growing down the page).
+        const LONG x = Coordinate(m.e), y = Coordinate(m.f);
+        object->MoveOriginTo(x, y);
+        const double radians = std::atan2(-m.b, m.a);
+        const int angle = ((static_cast<int>(std::lround(radians * 18000 / std::numbers::pi)) % 36000) + 36000) % 36000;
+        if (angle != 0) {
+            const double c = std::cos(radians), s = std::sin(radians);
+            object->Transform(Q2DLtGeneral(c, s, x - c * x - s * y, -s, c, y + s * x - c * y));
+            object->AddRotation(static_cast<unsigned short>(angle));
+        }
+    } else {
+        if (!std::isfinite(m.e) || !std::isfinite(m.f) || std::fabs(m.e) > ImportCoordinateLimit
+            || std::fabs(m.f) > ImportCoordinateLimit)
+            return false;
+        object->MoveOriginTo(0, 0);
+        object->Transform(Q2DLtGeneral(m.a, m.c, m.e, m.b, m.d, m.f));
+    }
+    AddObject(object.Get(), state);
+    return true;
 }
 
 void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,

@@ -93,6 +93,12 @@ protected:
     // The object clipped as the state says, or null when nothing of it shows
     // (the object is then deleted).
     virtual CBaseDo* ApplyClipping(CBaseDo* pObject, const QuarnPdfImport::CGraphicsState& state);
+    // The column as artistic text in the face (empty: the story's own),
+    // styled and placed as the file shows it; false when it cannot be.
+    virtual bool AddText(const CString& face, const QuarnPdfImport::CGraphicsState& state,
+                         const QuarnPdfImport::CTextColumn& column, const QuarnPdfImport::CMatrix& transform);
+    // The column's glyph outlines as one shape.
+    virtual void AddOutlines(const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CTextColumn& column);
 
 private:
     // From a record's user space to document units on the current page.
