@@ -4,6 +4,7 @@
 #include "../model/CoreTestSupport.h"
 
 #include "importexport/import/PdfImporter.h"
+#include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
@@ -304,6 +305,62 @@ TEST_F(PdfImport, TextBecomesWordsWhereTheFontAllowsElseOutlines)
             EXPECT_NEAR(box.bottom - page.top, 100000, 2000);
             EXPECT_NEAR(box.Height(), c.length, 2000);
         }
+    }
+}
+
+// Clips in force together show only where all of them overlap: curved ones
+// are intersected with each other and with the rectangles that cut them.
+TEST_F(PdfImport, CurvedClipsAreIntersected)
+{
+    // Two diamonds on a 400 x 300 page (y up in the file): the first spans
+    // x 100..200, the second x 150..250, both y 100..200 in the file.
+    const std::string first = "150 100 m 200 150 l 150 200 l 100 150 l h W n ";
+    const std::string second = "200 100 m 250 150 l 200 200 l 150 150 l h W n ";
+    const std::string fill = "0 0 1 rg 0 0 400 300 re f";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool shown;
+        CRect mask; // in document units from the page's top left, y down
+    };
+    const Case cases[] = {
+        { "one curve", "q " + first + fill + " Q", true, CRect(100000, 100000, 200000, 200000) },
+        { "two curves: their overlap", "q " + first + second + fill + " Q", true, CRect(150000, 125000, 200000, 175000) },
+        { "a curve cut by a rectangle", "q 0 0 400 160 re W n " + first + fill + " Q", true,
+          CRect(100000, 140000, 200000, 200000) },
+        { "a rectangle cut by a curve", "q " + first + "0 0 400 160 re W n " + fill + " Q", true,
+          CRect(100000, 140000, 200000, 200000) },
+        { "two curves apart", "q " + first + "300 100 m 350 150 l 300 200 l 250 150 l h W n " + fill + " Q", false,
+          CRect() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc drawing;
+        PdfImporter reader;
+        const std::wstring path = Write("clips.pdf", Pages({ { "0 0 400 300", c.content } }));
+        ASSERT_TRUE(reader.OpenFile(path.c_str()));
+        ASSERT_TRUE(reader.Import(&drawing, nullptr));
+        CLayer* pLayer = drawing.GetSpread(0)->GetLayer(0);
+        int count = 0;
+        for (int l = 0; l < drawing.GetSpread(0)->GetLayerCount(); ++l)
+            count += drawing.GetSpread(0)->GetLayer(l)->GetCount();
+        if (!c.shown) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        ASSERT_EQ(count, 1);
+        for (int l = 0; pLayer->GetCount() == 0; ++l)
+            pLayer = drawing.GetSpread(0)->GetLayer(l + 1);
+        auto* pPorthole = dynamic_cast<CPortholeDo*>(pLayer->GetAt(0));
+        ASSERT_NE(pPorthole, nullptr);
+        ASSERT_EQ(pPorthole->GetCount(), 2);
+        const CRect page = drawing.GetSpread(0)->GetPageRect(0);
+        CRect mask = pPorthole->GetAt(0)->GetBoundsRect(0);
+        mask.OffsetRect(-page.left, -page.top);
+        EXPECT_NEAR(mask.left, c.mask.left, 300);
+        EXPECT_NEAR(mask.top, c.mask.top, 300);
+        EXPECT_NEAR(mask.right, c.mask.right, 300);
+        EXPECT_NEAR(mask.bottom, c.mask.bottom, 300);
     }
 }
 

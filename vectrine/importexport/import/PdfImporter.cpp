@@ -21,6 +21,8 @@
 #include <Common/Progress.h>
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
+#include <Q2DShapeMan.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/FillNone.h>
@@ -104,6 +106,10 @@ Q2DPolyCurve ToCurves(const CPath& path, const CMatrix& m)
     }
     return curves;
 }
+
+// How far a curved clip's polygon may stray from its curves, in document
+// units (a fortieth of a millimetre).
+constexpr double kClipTolerance = 70;
 
 CRect ToRect(const QuarnPdfImport::CRect& r)
 {
@@ -506,9 +512,9 @@ CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& stat
 {
     if (state.clipPaths.empty())
         return nullptr;
-    // The clips' common box, and the innermost clip that is no rectangle.
+    // The clips' common box, and those that are no rectangles.
     CRect box;
-    const CClipPath* pCurved = nullptr;
+    std::vector<const CClipPath*> curved;
     bool first = true;
     for (const CClipPath& clip : state.clipPaths) {
         const CMatrix m = ToDocument(clip.transform);
@@ -517,7 +523,7 @@ CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& stat
         if (!rect)
             r = clip.path.Bounds(m);
         if (!rect && !clip.path.IsEmpty())
-            pCurved = &clip;
+            curved.push_back(&clip);
         const CRect b = clip.path.IsEmpty() ? CRect(0, 0, 0, 0) : ToRect(r);
         if (first)
             box = b;
@@ -533,22 +539,56 @@ CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& stat
     CRect seen;
     if (!seen.IntersectRect(box, bounds) || (seen.Width() <= 1 && seen.Height() <= 1))
         return nullptr;
-    if (pCurved == nullptr && box.left <= bounds.left && box.top <= bounds.top && box.right >= bounds.right - 1
+    if (curved.empty() && box.left <= bounds.left && box.top <= bounds.top && box.right >= bounds.right - 1
         && box.bottom >= bounds.bottom - 1)
         return pObject;
+
     // Cropped by the clip: a porthole whose first child is the clip's shape.
-    CBaseDoPtr mask;
-    if (pCurved != nullptr) {
-        Q2DPolyCurve curves = ToCurves(pCurved->path, ToDocument(pCurved->transform));
-        for (int i = 0; i < curves.GetSize(); ++i)
-            curves[i]->SetIsClosed(TRUE);
-        mask = new CPolyCurveDo(curves);
+    // One curved clip within the others' box keeps its curves; several, or
+    // one the box cuts, are intersected as polygons.
+    Q2DPolyCurve shape;
+    if (curved.empty()) {
+        auto* pCurve = new Q2DCurve;
+        pCurve->AddRect(box);
+        shape.Add(pCurve);
     } else {
-        Q2DCurve curve;
-        curve.AddRect(box);
-        curve.SetIsClosed(TRUE);
-        mask = new CPolyCurveDo(curve);
+        shape = ToCurves(curved.front()->path, ToDocument(curved.front()->transform));
+        const CRect curvedBox = shape.GetBBox();
+        const bool boxCuts = !(box.left <= curvedBox.left && box.top <= curvedBox.top && box.right >= curvedBox.right
+                               && box.bottom >= curvedBox.bottom);
+        if (curved.size() > 1 || boxCuts) {
+            auto rings = [this](const CClipPath& clip) {
+                Q2DPolyPolygon out;
+                ToCurves(clip.path, ToDocument(clip.transform)).ExpandAdaptive(out, kClipTolerance);
+                return out;
+            };
+            Q2DPolyPolygon area = rings(*curved.front());
+            for (size_t i = 1; i < curved.size() && !area.IsEmpty(); ++i) {
+                Q2DPolyPolygon next;
+                if (!Q2DShapeMan::GpcPolygonClip(area, rings(*curved[i]), next, Q2DShapeMan::ClipIntersection))
+                    return nullptr;
+                area = next;
+            }
+            if (boxCuts && !area.IsEmpty()) {
+                Q2DArrayPoint corners;
+                for (const POINT& p : { POINT { box.left, box.top }, POINT { box.right, box.top },
+                                        POINT { box.right, box.bottom }, POINT { box.left, box.bottom } })
+                    corners.Add(p);
+                Q2DPolyPolygon next;
+                if (!Q2DShapeMan::GpcPolygonClip(area, Q2DPolyPolygon(corners), next, Q2DShapeMan::ClipIntersection))
+                    return nullptr;
+                area = next;
+            }
+            const CRect areaBox = area.IsEmpty() ? CRect() : area.GetBBox();
+            if (area.IsEmpty() || !seen.IntersectRect(areaBox, bounds) || (seen.Width() <= 1 && seen.Height() <= 1))
+                return nullptr;
+            shape.DeleteAll();
+            shape.AddCurves(area, TRUE);
+        }
     }
+    for (int i = 0; i < shape.GetSize(); ++i)
+        shape[i]->SetIsClosed(TRUE);
+    CBaseDoPtr mask(new CPolyCurveDo(shape));
     mask->SetFill(QuarnGDI::CFillNone(), false, false);
     mask->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
     auto* pPorthole = new CPortholeDo;
