@@ -24,6 +24,8 @@
 
 namespace QuarnPdfImport {
 
+void CVisitor::VisitGradient(int, const CGraphicsState&, const CGradient&, const CMatrix&) {}
+
 void CErrorHandler::OnErrorDefault(int type) {
   ++m_defaultCount;
   m_lastType = type;
@@ -78,7 +80,56 @@ constexpr long long kMaxImagePixels = 64ll * 1024 * 1024;
 CMatrix ToMatrix(const double* m) { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
 
 CColour ToColour(const GfxRGB& rgb) {
-  return {colToByte(rgb.r), colToByte(rgb.g), colToByte(rgb.b)};
+  CColour c;
+  c.red = colToByte(rgb.r);
+  c.green = colToByte(rgb.g);
+  c.blue = colToByte(rgb.b);
+  return c;
+}
+
+// The colour on screen, and its inks when the space is device CMYK.
+CColour ToColour(GfxColorSpace* space, const GfxColor& colour) {
+  GfxRGB rgb;
+  space->getRGB(&colour, &rgb);
+  CColour c = ToColour(rgb);
+  if (space->getMode() == csDeviceCMYK) {
+    c.cmyk = true;
+    c.cyan = colToByte(colour.c[0]);
+    c.magenta = colToByte(colour.c[1]);
+    c.yellow = colToByte(colour.c[2]);
+    c.black = colToByte(colour.c[3]);
+  }
+  return c;
+}
+
+// A shading's colours from s0 to s1 of its axis (0..1 across its domain)
+// as stops: sampled evenly, then thinned where a stop lies on the line
+// between its neighbours.
+std::vector<std::pair<double, CColour>> SampleStops(GfxUnivariateShading* shading, double s0, double s1) {
+  constexpr int kSamples = 33;
+  const double t0 = shading->getDomain0(), t1 = shading->getDomain1();
+  std::vector<std::pair<double, CColour>> samples;
+  for (int i = 0; i < kSamples; ++i) {
+    const double f = double(i) / (kSamples - 1);
+    GfxColor colour;
+    shading->getColor(t0 + (t1 - t0) * (s0 + (s1 - s0) * f), &colour);
+    samples.emplace_back(f, ToColour(shading->getColorSpace(), colour));
+  }
+  auto near = [](const CColour& a, const CColour& b, const CColour& c, double f) {
+    auto on = [f](int x, int y, int z) { return std::fabs(x + (z - x) * f - y) <= 1.0; };
+    return a.cmyk == b.cmyk && on(a.red, b.red, c.red) && on(a.green, b.green, c.green) &&
+           on(a.blue, b.blue, c.blue) && on(a.cyan, b.cyan, c.cyan) && on(a.magenta, b.magenta, c.magenta) &&
+           on(a.yellow, b.yellow, c.yellow) && on(a.black, b.black, c.black);
+  };
+  std::vector<std::pair<double, CColour>> stops{samples.front()};
+  for (size_t i = 1; i + 1 < samples.size(); ++i) {
+    const auto& [p0, c0] = stops.back();
+    const auto& [p2, c2] = samples[i + 1];
+    if (!near(c0, samples[i].second, c2, (samples[i].first - p0) / (p2 - p0)))
+      stops.push_back(samples[i]);
+  }
+  stops.push_back(samples.back());
+  return stops;
 }
 
 CPath ToPath(const GfxPath* path) {
@@ -258,6 +309,48 @@ public:
   void eoFill(GfxState* state) override { Path(state, PaintFill, true); }
 
   void endPage() override { FlushText(); }
+
+  // Axial and radial shadings come as gradients (radial ones only when
+  // their circles share a centre; poppler breaks the others into shapes).
+  bool useShadedFills(int type) override { return type == 2 || type == 3; }
+  // The stops cover the whole axis (or from the first circle to the last):
+  // what lies past an end is that end's colour, or nothing.
+  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double sMin, double sMax) override {
+    FlushText();
+    double x0, y0, x1, y1;
+    shading->getCoords(&x0, &y0, &x1, &y1);
+    if (!(sMax > sMin) || !std::isfinite(sMin) || !std::isfinite(sMax))
+      return true;
+    CGradient g;
+    g.from = {x0, y0};
+    g.to = {x1, y1};
+    g.stops = SampleStops(shading, 0, 1);
+    g.extendStart = shading->getExtend0();
+    g.extendEnd = shading->getExtend1();
+    m_visitor.VisitGradient(m_page, MakeState(state), g, ToMatrix(state->getCTM()));
+    return true;
+  }
+  bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double, double) override {
+    double x0, y0, r0, x1, y1, r1;
+    shading->getCoords(&x0, &y0, &r0, &x1, &y1, &r1);
+    const double inner = r0, outer = r1;
+    const double tolerance = 1e-6 * std::max({std::fabs(r0), std::fabs(r1), 1.0});
+    if (std::fabs(x1 - x0) > tolerance || std::fabs(y1 - y0) > tolerance || !(outer > inner) || inner < 0 ||
+        !std::isfinite(outer))
+      return false;
+    FlushText();
+    CGradient g;
+    g.radial = true;
+    g.from = {x0, y0};
+    g.to = {x0 + outer, y0};
+    g.inner = inner;
+    g.radius = outer;
+    g.stops = SampleStops(shading, 0, 1);
+    g.extendStart = shading->getExtend0();
+    g.extendEnd = shading->getExtend1();
+    m_visitor.VisitGradient(m_page, MakeState(state), g, ToMatrix(state->getCTM()));
+    return true;
+  }
   void endTextObject(GfxState*) override { FlushText(); }
 
   // The strings of one text object join into one column while they keep
@@ -437,6 +530,10 @@ private:
     gs.fill = ToColour(rgb);
     state->getStrokeRGB(&rgb);
     gs.stroke = ToColour(rgb);
+    if (state->getFillColorSpace() && state->getFillColorSpace()->getMode() == csDeviceCMYK)
+      gs.fill = ToColour(state->getFillColorSpace(), *state->getFillColor());
+    if (state->getStrokeColorSpace() && state->getStrokeColorSpace()->getMode() == csDeviceCMYK)
+      gs.stroke = ToColour(state->getStrokeColorSpace(), *state->getStrokeColor());
     gs.fillOpacity = state->getFillOpacity();
     gs.strokeOpacity = state->getStrokeOpacity();
     gs.lineStyle.width = state->getLineWidth();

@@ -7,6 +7,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/containers/PortholeDo.h"
 #include "model/objects/pictures/NewBitmapDo.h"
@@ -20,6 +21,9 @@
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/contexts/BitmapRC.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/colour/CMYKColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <Story/GlyphAtts.h>
@@ -361,6 +365,107 @@ TEST_F(PdfImport, CurvedClipsAreIntersected)
         EXPECT_NEAR(mask.top, c.mask.top, 300);
         EXPECT_NEAR(mask.right, c.mask.right, 300);
         EXPECT_NEAR(mask.bottom, c.mask.bottom, 300);
+    }
+}
+
+// Axial and radial shadings become linear and radial fills over what they
+// paint, their colours as stops; colours the file gives as inks stay inks.
+TEST_F(PdfImport, ShadingsBecomeGradientsAndInksStayInks)
+{
+    const std::string redToBlue = "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+    const std::string threeColours = "/Function << /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] "
+                                     "/Functions [ << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
+                                     "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >> ] >>";
+    auto file = [](const std::string& resources, const std::string& content) {
+        return HandPdf({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R /Resources << "
+                             + resources + " >> >>",
+                         Stream(content) });
+    };
+    auto axial = [](const std::string& function, const std::string& extend) {
+        return "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 300 0] " + function + " /Extend [" + extend
+            + "] >>";
+    };
+    enum Kind { Linear, Radial, Inks };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        std::vector<std::pair<int, COLORREF>> stops;
+        CRect painted; // the gradient object's bounds within the clip (y down from the page's top)
+    };
+    const Case cases[] = {
+        { "an axial shading painted with sh",
+          file("/Shading << /S1 " + axial(redToBlue, "true true") + " >>", "q 50 50 300 100 re W n /S1 sh Q"), Linear,
+          { { 0, RGB(255, 0, 0) }, { 10000, RGB(0, 0, 255) } }, CRect(50000, 50000, 350000, 150000) },
+        { "three colours, and no extension past the ends",
+          file("/Shading << /S1 " + axial(threeColours, "false false") + " >>", "q 50 50 300 100 re W n /S1 sh Q"),
+          Linear, { { 0, RGB(255, 0, 0) }, { 5000, RGB(0, 255, 0) }, { 10000, RGB(0, 0, 255) } },
+          CRect(100000, 50000, 300000, 150000) },
+        { "a shading pattern filling a path",
+          file("/Pattern << /P1 << /PatternType 2 /Shading " + axial(redToBlue, "true true") + " >> >>",
+               "/Pattern cs /P1 scn 50 50 300 100 re f"),
+          Linear, { { 0, RGB(255, 0, 0) }, { 10000, RGB(0, 0, 255) } }, CRect(50000, 50000, 350000, 150000) },
+        { "a radial shading about one centre",
+          file("/Shading << /S1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [200 100 0 200 100 50] " + redToBlue
+                   + " /Extend [true true] >> >>",
+               "q 150 50 100 100 re W n /S1 sh Q"),
+          Radial, { { 0, RGB(255, 0, 0) }, { 10000, RGB(0, 0, 255) } }, CRect(150000, 50000, 250000, 150000) },
+        { "a fill in process inks", file("", "0.1 0.2 0.3 0.4 k 50 50 300 100 re f"), Inks, {},
+          CRect(50000, 50000, 350000, 150000) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc drawing;
+        PdfImporter reader;
+        const std::wstring path = Write("shading.pdf", c.bytes);
+        ASSERT_TRUE(reader.OpenFile(path.c_str()));
+        ASSERT_TRUE(reader.Import(&drawing, nullptr));
+        std::vector<CBaseDo*> objects;
+        for (int l = 0; l < drawing.GetSpread(0)->GetLayerCount(); ++l)
+            for (int i = 0; i < drawing.GetSpread(0)->GetLayer(l)->GetCount(); ++i)
+                objects.push_back(drawing.GetSpread(0)->GetLayer(l)->GetAt(i));
+        ASSERT_EQ(objects.size(), 1u);
+        const CRect page = drawing.GetSpread(0)->GetPageRect(0);
+        // Cropped to the clip where it reaches past it.
+        CBaseDo* pObject = objects[0];
+        CRect shown = pObject->GetBoundsRect(0);
+        if (auto* pPorthole = dynamic_cast<CPortholeDo*>(pObject)) {
+            ASSERT_EQ(pPorthole->GetCount(), 2);
+            shown = pPorthole->GetAt(0)->GetBoundsRect(0);
+            pObject = pPorthole->GetAt(1);
+            shown.IntersectRect(shown, pObject->GetBoundsRect(0));
+        }
+        shown.OffsetRect(-page.left, -page.top);
+        EXPECT_NEAR(shown.left, c.painted.left, 1000);
+        EXPECT_NEAR(shown.top, c.painted.top, 1000);
+        EXPECT_NEAR(shown.right, c.painted.right, 1000);
+        EXPECT_NEAR(shown.bottom, c.painted.bottom, 1000);
+        auto* pFilled = dynamic_cast<CFilledDo*>(pObject);
+        ASSERT_NE(pFilled, nullptr);
+        const QuarnGDI::CFill& fill = pFilled->GetFill(false, false);
+        if (c.kind == Inks) {
+            auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&fill);
+            ASSERT_NE(pSolid, nullptr);
+            auto* pInks = dynamic_cast<const QuarnGDI::CCMYKColour*>(pSolid->GetColour());
+            ASSERT_NE(pInks, nullptr);
+            // Cyan in the low byte, then magenta, yellow and black.
+            EXPECT_EQ(pInks->GetKYMCValue(), 0x664C3319u);  // 0.1, 0.2, 0.3, 0.4 of 255, rounded down at halves
+            continue;
+        }
+        const auto* pGradient = dynamic_cast<const QuarnGDI::CFillGradient*>(&fill);
+        ASSERT_NE(pGradient, nullptr);
+        EXPECT_EQ(dynamic_cast<const QuarnGDI::CFillRadial*>(&fill) != nullptr, c.kind == Radial);
+        EXPECT_EQ(dynamic_cast<const QuarnGDI::CFillLinear*>(&fill) != nullptr, c.kind == Linear);
+        ASSERT_EQ(pGradient->GetStopCount(), static_cast<INT_PTR>(c.stops.size()));
+        for (size_t i = 0; i < c.stops.size(); ++i) {
+            const QuarnGDI::CColourIntPair& stop = pGradient->GetColourIntPairs()[static_cast<INT_PTR>(i)];
+            EXPECT_NEAR(stop.GetPosition(), c.stops[i].first, 1) << i;
+            EXPECT_EQ(stop.GetColour()->GetRGB(), c.stops[i].second) << i;
+        }
+        // The first stop lies where the file's axis starts (or the centre).
+        const Q2DDblPoint start = pGradient->GetControl(0);
+        EXPECT_NEAR(start.x - page.left, c.kind == Radial ? 200000 : 100000, 2);
     }
 }
 

@@ -25,7 +25,12 @@
 #include <Q2DShapeMan.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/colour/CMYKColour.h>
+#include <QuarnGDI/colour/ColourIntPair.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -83,6 +88,20 @@ POINT Map(const CMatrix& m, const QuarnPdfImport::CPoint& p)
 COLORREF ToColorRef(const CColour& c)
 {
     return RGB(c.red, c.green, c.blue);
+}
+
+// The program's colour: process inks stay inks, shown through the
+// document's colour transform like any CMYK colour of its own.
+std::unique_ptr<QuarnGDI::CColour> ToColour(const CColour& c)
+{
+    if (c.cmyk)
+        return std::make_unique<QuarnGDI::CCMYKColour>(c.cyan, c.magenta, c.yellow, c.black);
+    return std::make_unique<QuarnGDI::CRGBColour>(ToColorRef(c));
+}
+
+QuarnGDI::CFillSolid SolidFill(const CColour& c)
+{
+    return QuarnGDI::CFillSolid(*ToColour(c));
 }
 
 // Each subpath of at least two nodes as a curve in document units.
@@ -460,7 +479,7 @@ void PdfImporter::AddLine(const POINT& from, const POINT& to, double width, cons
     curve.AddLine(to);
     auto* pObject = new CPolyCurveDo(curve);
     pObject->SetFill(QuarnGDI::CFillNone(), false, false);
-    pObject->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.fill)));
+    pObject->SetLineFill(SolidFill(state.fill));
     pObject->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
     AddObject(pObject, state);
 }
@@ -476,7 +495,7 @@ void PdfImporter::AddRectangle(const CRect& rect, const CGraphicsState& state)
 void PdfImporter::ApplyStyle(CBaseDo* pObject, const CGraphicsState& state, int paintMode, double lineScale)
 {
     if (paintMode & PaintFill) {
-        pObject->SetFill(QuarnGDI::CFillSolid(ToColorRef(state.fill)), false, false);
+        pObject->SetFill(SolidFill(state.fill), false, false);
         if (state.fillOpacity < 1.0)
             pObject->SetTransparency(
                 QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
@@ -484,7 +503,7 @@ void PdfImporter::ApplyStyle(CBaseDo* pObject, const CGraphicsState& state, int 
         pObject->SetFill(QuarnGDI::CFillNone(), false, false);
     }
     if (paintMode & PaintStroke) {
-        pObject->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.stroke)));
+        pObject->SetLineFill(SolidFill(state.stroke));
         double width = state.lineStyle.width * lineScale;
         // A zero width is the thinnest line the device draws: half a point here.
         if (!(width > 0) || !std::isfinite(width))
@@ -665,7 +684,7 @@ bool PdfImporter::AddText(const CString& face, const CGraphicsState& state, cons
     delta->SetInt(Story::GlyphIntWeight, column.bold ? 700 : 400);
     delta->SetInt(Story::GlyphIntItalic, column.italic ? 1 : 0);
     if (state.TextFills())
-        delta->SetColorAtt(new CTextFillAtt(ToColorRef(state.fill)));
+        delta->SetColorAtt(new CTextFillAtt(SolidFill(state.fill)));
 
     Kernel::CPtr<CArtTextDo> object(new CArtTextDo);
     object->SetDocumentRoot(&m_pDoc->GetStoryRoot());
@@ -708,7 +727,7 @@ bool PdfImporter::AddText(const CString& face, const CGraphicsState& state, cons
         double width = state.lineStyle.width * userScale / sized;
         if (!(width > 0) || !std::isfinite(width))
             width = 500.0;
-        object->SetLineFill(QuarnGDI::CFillSolid(ToColorRef(state.stroke)));
+        object->SetLineFill(SolidFill(state.stroke));
         object->SetLineStyle(QuarnGDI::CLineStyleSolid(std::min(width, static_cast<double>(ImportCoordinateLimit))),
                              QuarnGDI::CLineStyle::MaskAll);
     } else {
@@ -741,6 +760,87 @@ bool PdfImporter::AddText(const CString& face, const CGraphicsState& state, cons
     }
     AddObject(object.Get(), state);
     return true;
+}
+
+void PdfImporter::VisitGradient(int, const CGraphicsState& state, const QuarnPdfImport::CGradient& gradient,
+                                 const CMatrix& transform)
+{
+    if (gradient.stops.empty() || state.clipPaths.empty())
+        return;
+    const CMatrix m = ToDocument(transform);
+    const double det = m.a * m.d - m.b * m.c;
+    if (!(std::fabs(det) > 1e-12) || !std::isfinite(det))
+        return;
+    // The clips' box, in the shading's own space, bounds what is painted.
+    CRect box;
+    bool first = true;
+    for (const CClipPath& clip : state.clipPaths) {
+        const CRect b = ToRect(clip.path.Bounds(ToDocument(clip.transform)));
+        if (first)
+            box = b;
+        else if (!box.IntersectRect(box, b))
+            return;
+        first = false;
+    }
+    if (box.IsRectEmpty())
+        return;
+    const CMatrix inverse { m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+                            (m.b * m.e - m.a * m.f) / det };
+    double reach = 0;
+    for (const auto& [x, y] : { std::pair { box.left, box.top }, { box.right, box.top }, { box.left, box.bottom },
+                                { box.right, box.bottom } }) {
+        double u = 0, v = 0;
+        inverse.Apply(x, y, u, v);
+        reach = std::max(reach, std::hypot(u - gradient.from.x, v - gradient.from.y));
+    }
+    const double axisLength = std::hypot(gradient.to.x - gradient.from.x, gradient.to.y - gradient.from.y);
+    reach += axisLength;
+
+    // Axial: the band across the axis between its ends, carried on past an
+    // end that the shading extends; radial: the whole box.
+    Q2DCurve area;
+    if (!gradient.radial && axisLength > 0) {
+        const double ux = (gradient.to.x - gradient.from.x) / axisLength,
+                     uy = (gradient.to.y - gradient.from.y) / axisLength;
+        const double back = gradient.extendStart ? reach : 0, on = gradient.extendEnd ? reach : 0;
+        const QuarnPdfImport::CPoint a { gradient.from.x - ux * back, gradient.from.y - uy * back };
+        const QuarnPdfImport::CPoint b { gradient.to.x + ux * on, gradient.to.y + uy * on };
+        const QuarnPdfImport::CPoint corners[] = { { a.x - uy * reach, a.y + ux * reach },
+                                                   { b.x - uy * reach, b.y + ux * reach },
+                                                   { b.x + uy * reach, b.y - ux * reach },
+                                                   { a.x + uy * reach, a.y - ux * reach } };
+        area.StartCurve(Map(m, corners[0]));
+        for (int i = 1; i < 4; ++i)
+            area.AddLine(Map(m, corners[i]));
+        area.AddClose();
+    } else {
+        area.AddRect(box);
+    }
+    area.SetIsClosed(TRUE);
+
+    std::unique_ptr<QuarnGDI::CFillGradient> fill;
+    if (gradient.radial)
+        fill = std::make_unique<QuarnGDI::CFillRadial>();
+    else
+        fill = std::make_unique<QuarnGDI::CFillLinear>();
+    fill->Clear();
+    // Radial stops from the first circle's radius out to the last's.
+    const double innerShare = gradient.radial && gradient.radius > 0 ? gradient.inner / gradient.radius : 0;
+    for (const auto& [at, colour] : gradient.stops) {
+        const double position = innerShare + (1 - innerShare) * std::clamp(at, 0.0, 1.0);
+        fill->Add(QuarnGDI::CColourIntPair(*ToColour(colour), static_cast<int>(std::lround(position * 10000))));
+    }
+    POINT from = Map(m, gradient.from), to = Map(m, gradient.to);
+    if (from.x == to.x && from.y == to.y)
+        to.x += 1;
+    fill->SetControls(Q2DDblPoint(from.x, from.y), Q2DDblPoint(to.x, to.y));
+    auto* pObject = new CPolyCurveDo(area);
+    pObject->SetFill(*fill, false, false);
+    pObject->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    if (state.fillOpacity < 1.0)
+        pObject->SetTransparency(
+            QuarnGDI::CTransparencyFlat(static_cast<int>(std::lround(std::clamp(state.fillOpacity, 0.0, 1.0) * 255))));
+    AddObject(pObject, state);
 }
 
 void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,

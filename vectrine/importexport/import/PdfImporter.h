@@ -73,6 +73,9 @@ public:
                    const QuarnPdfImport::CMatrix& transform) override;
     void VisitImage(int page, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,
                     const QuarnPdfImport::CRect& rect, const QuarnPdfImport::CMatrix& transform) override;
+    // A linear or radial fill over the band or box the shading paints.
+    void VisitGradient(int page, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CGradient& gradient,
+                       const QuarnPdfImport::CMatrix& transform) override;
 
 protected:
     virtual void SetupPageSize();

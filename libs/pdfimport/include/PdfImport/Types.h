@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QuarnPdfImport {
@@ -71,9 +72,27 @@ struct CBitmap {
   std::uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A colour as shown on screen; one the file gives as process inks (device
+// CMYK) keeps its inks too, 0..255 each.
 struct CColour {
   std::uint8_t red = 0, green = 0, blue = 0;
+  bool cmyk = false;
+  std::uint8_t cyan = 0, magenta = 0, yellow = 0, black = 0;
   bool operator==(const CColour&) const = default;
+};
+
+// A smooth shading: colours along the line from `from` to `to` (axial), or
+// over circles about `from` out to radius `radius` at the last stop (radial,
+// the first stop at radius `inner`). Stop positions run 0..1 from the first
+// to the last; before and after them the end colours go on.
+struct CGradient {
+  bool radial = false;
+  CPoint from, to;
+  double inner = 0, radius = 0;
+  std::vector<std::pair<double, CColour>> stops;
+  // The painted part along the axis when the shading does not go on past
+  // an end: from the stops' first to their last (axial only).
+  bool extendStart = true, extendEnd = true;
 };
 
 enum class LineCap { Butt, Round, Square };
