@@ -469,6 +469,52 @@ TEST_F(PdfImport, ShadingsBecomeGradientsAndInksStayInks)
     }
 }
 
+// The first page drawn by the reader for previews: its longer side the
+// size asked for, turned as the page is; nothing without an open file.
+TEST_F(PdfImport, ThumbnailsOfTheFirstPage)
+{
+    PdfImporter closed;
+    EXPECT_EQ(closed.GetThumbnail(200), nullptr);
+    struct Case {
+        const char* name;
+        std::string extra;
+        int size, width, height;
+    };
+    const Case cases[] = {
+        { "upright", "", 200, 100, 200 },
+        { "turned a quarter", "/Rotate 90", 200, 200, 100 },
+        { "the Open dialog's size", "", 2000, 1000, 2000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 100 x 200 page, red in its lower half (y up in the file).
+        const std::string bytes = HandPdf({ "<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] /Contents 4 0 R "
+                                                + c.extra + " >>",
+                                            Stream("1 0 0 rg 0 0 100 100 re f") });
+        PdfImporter reader;
+        const std::wstring path = Write("thumb.pdf", bytes);
+        ASSERT_TRUE(reader.OpenFile(path.c_str()));
+        Kernel::CPtr<QuarnGDI::BitmapResource> pThumb(reader.GetThumbnail(c.size));
+        ASSERT_NE(pThumb.Get(), nullptr);
+        const QuarnGDI::CLtBitmap* pBitmap = pThumb->GetBitmap();
+        ASSERT_NE(pBitmap, nullptr);
+        EXPECT_EQ(pBitmap->Width(), c.width);
+        EXPECT_EQ(pBitmap->Height(), c.height);
+        // Red where the page is red, white elsewhere (BGR in memory).
+        const BYTE* pRed = pBitmap->GetBits(::CPoint(c.width / 4, c.height * 3 / 4));
+        const BYTE* pWhite = pBitmap->GetBits(::CPoint(c.width * 3 / 4, c.height / 4));
+        if (c.width > c.height) {
+            // Turned clockwise: the lower half is on the left.
+            pRed = pBitmap->GetBits(::CPoint(c.width / 4, c.height / 2));
+            pWhite = pBitmap->GetBits(::CPoint(c.width * 3 / 4, c.height / 2));
+        }
+        EXPECT_EQ(std::vector<BYTE>(pRed, pRed + 3), (std::vector<BYTE> { 0, 0, 255 }));
+        EXPECT_EQ(std::vector<BYTE>(pWhite, pWhite + 3), (std::vector<BYTE> { 255, 255, 255 }));
+    }
+}
+
 TEST_F(PdfImport, PicturesKeepTheirPixelsAndPlaceUprightOrTurned)
 {
     // A 2 x 2 picture of red, green / blue, white on a 200 x 100 page, drawn

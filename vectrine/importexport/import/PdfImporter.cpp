@@ -192,6 +192,30 @@ CString FromUtf8(const std::string& text)
     return out;
 }
 
+// The library's pixels in a bitmap of the program (24 bits, or 32 with
+// alpha); null when it cannot be made.
+Kernel::CPtr<QuarnGDI::CLtBitmap> ToLtBitmap(const QuarnPdfImport::CBitmap& bitmap)
+{
+    Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap(new QuarnGDI::CLtBitmap);
+    if (bitmap.width <= 0 || bitmap.height <= 0
+        || !pBitmap->Create(bitmap.width, bitmap.height, bitmap.hasAlpha ? 32 : 24, Kernel::ColourOrder_BGR,
+                            Kernel::Origin_TopDown))
+        return Kernel::CPtr<QuarnGDI::CLtBitmap>();
+    for (int y = 0; y < bitmap.height; ++y) {
+        BYTE* pRow = pBitmap->GetBits(::CPoint(0, y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const std::uint32_t p = bitmap.Pixel(x, y);
+            BYTE* q = pRow + x * (bitmap.hasAlpha ? 4 : 3);
+            q[0] = BYTE(p);
+            q[1] = BYTE(p >> 8);
+            q[2] = BYTE(p >> 16);
+            if (bitmap.hasAlpha)
+                q[3] = BYTE(p >> 24);
+        }
+    }
+    return pBitmap;
+}
+
 bool Recognise(LPCTSTR lpszPathName)
 {
     return PdfImporter::IsPdfFile(lpszPathName);
@@ -281,6 +305,14 @@ bool PdfImporter::OpenFile(LPCTSTR lpszPathName)
 int PdfImporter::GetPageCount() const
 {
     return m_pPdf->IsOpen() ? m_pPdf->GetPageCount() : 0;
+}
+
+QuarnGDI::BitmapResource* PdfImporter::GetThumbnail(int size)
+{
+    if (!m_pPdf->IsOpen())
+        return nullptr;
+    const Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap = ToLtBitmap(m_pPdf->GetThumbnail(size, 0));
+    return pBitmap.Get() != nullptr ? new QuarnGDI::BitmapResource(pBitmap.Get()) : nullptr;
 }
 
 bool PdfImporter::Import(CVectrineDoc* pDoc, QCProgress* pProgress)
@@ -867,23 +899,10 @@ void PdfImporter::VisitImage(int, const CGraphicsState& state, const QuarnPdfImp
         m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
         return;
     }
-    Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap(new QuarnGDI::CLtBitmap);
-    if (!pBitmap->Create(bitmap.width, bitmap.height, bitmap.hasAlpha ? 32 : 24, Kernel::ColourOrder_BGR,
-                         Kernel::Origin_TopDown)) {
+    Kernel::CPtr<QuarnGDI::CLtBitmap> pBitmap = ToLtBitmap(bitmap);
+    if (pBitmap.Get() == nullptr) {
         m_pErrors->OnError(QuarnPdfImport::ErrorUnsupported);
         return;
-    }
-    for (int y = 0; y < bitmap.height; ++y) {
-        BYTE* pRow = pBitmap->GetBits(::CPoint(0, y));
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint32_t p = bitmap.Pixel(x, y);
-            BYTE* q = pRow + x * (bitmap.hasAlpha ? 4 : 3);
-            q[0] = BYTE(p);
-            q[1] = BYTE(p >> 8);
-            q[2] = BYTE(p >> 16);
-            if (bitmap.hasAlpha)
-                q[3] = BYTE(p >> 24);
-        }
     }
     auto* pObject = new CNewBitmapDo(new QuarnGDI::BitmapResource(pBitmap.Get()));
     if (upright) {

@@ -13,6 +13,9 @@
 #include <memory>
 
 class CBaseDo;
+namespace QuarnGDI {
+class BitmapResource;
+}
 class CPageSizes;
 class CSpread;
 class QCPaperSize;
@@ -55,6 +58,10 @@ public:
 
     bool OpenFile(LPCTSTR lpszPathName);
     int GetPageCount() const;
+    // The first page drawn with its longer side size pixels long (the Open
+    // dialog's preview asks for 2000), as a new resource the caller owns;
+    // null when no file is open or the page cannot be drawn.
+    QuarnGDI::BitmapResource* GetThumbnail(int size);
     // Imports every page into the document; false when the library gave up
     // part way (the pages so far stay).
     bool Import(CVectrineDoc* pDoc, QCProgress* pProgress);
