@@ -28,13 +28,16 @@
 #include <QuarnGDI/lines/LineStyle.h>
 #include <Story/GlyphAtts.h>
 #include <Story/Story.h>
+#include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
 #include <gtest/gtest.h>
 #include <vnpath.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -513,6 +516,86 @@ TEST_F(PdfImport, ThumbnailsOfTheFirstPage)
         EXPECT_EQ(std::vector<BYTE>(pRed, pRed + 3), (std::vector<BYTE> { 0, 0, 255 }));
         EXPECT_EQ(std::vector<BYTE>(pWhite, pWhite + 3), (std::vector<BYTE> { 255, 255, 255 }));
     }
+}
+
+// For people to look at, and measured: a page of shapes, inks, a shading
+// under two curved clips, text kept as text and text as outlines and a
+// picture in inks, drawn as
+// the program draws the import, beside pdftoppm's picture of the file (both
+// under build/pictures/vectrine/importexport/). Allowed: at most 3% of the
+// pixels off by more than 64 in a channel (edges, where the two smooth
+// differently) and a mean difference of 4 levels.
+TEST_F(PdfImport, AnImportedPageLooksLikePdftoppm)
+{
+    if (!TestSupport::HasProgram("pdftoppm"))
+        GTEST_SKIP() << "no pdftoppm";
+    const std::string content = "0 0 0.8 rg 20 120 80 60 re f "
+                                "0.1 0.6 0.2 0 k 120 120 60 60 re f "
+                                "0.8 0 0 RG 4 w 200 130 m 230 190 260 110 290 170 c S "
+                                "q 20 20 m 20 100 120 100 120 20 c h W n 70 10 m 160 60 l 70 110 l h W n /S1 sh Q "
+                                "0 0.3 0 rg BT /F1 20 Tf 150 60 Td (Vectrine) Tj ET "
+                                "0.3 0 0.3 rg BT /F2 18 Tf 150 25 Td (Outline) Tj ET "
+                                // a picture in inks: cyan, magenta / yellow, black
+                                "q 40 0 0 40 240 20 cm BI /W 2 /H 2 /CS /DeviceCMYK /BPC 8 /F /AHx ID "
+                                "FF000000 00FF0000 0000FF00 000000FF> EI Q";
+    const std::string bytes = HandPdf(
+        { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << "
+          "/Font << /F1 5 0 R /F2 6 0 R >> /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB "
+          "/Coords [20 0 160 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0] /C1 [0 0.5 1] /N 1 >> "
+          "/Extend [true true] >> >> >> >>",
+          Stream(content), "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans >>",
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>" });
+    const std::filesystem::path out(VN_TEST_OUTPUT);
+    const std::string pdf = (out / "pdf-import-page.pdf").string();
+    std::ofstream(pdf, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    PdfImporter reader;
+    ASSERT_TRUE(reader.OpenFile(std::wstring(pdf.begin(), pdf.end()).c_str()));
+    ASSERT_TRUE(reader.Import(&doc, nullptr));
+    EXPECT_EQ(reader.GetErrorHandler().GetErrorCount(), 0);
+
+    // Ours, one pixel a point.
+    CSpread* pSpread = doc.GetSpread(0);
+    const CRect page = pSpread->GetPageRect(0);
+    QuarnGDI::CBitmapRC target;
+    ASSERT_TRUE(target.Create(300, 200, &page));
+    target.Clear(RGB(255, 255, 255));
+    {
+        QuarnGDI::CRenderContextStack stack(&target);
+        for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+            pSpread->GetLayer(i)->Render(stack);
+    }
+    EXPECT_TRUE(target.GetBitmap()->Save(CString((out / "pdf-import-ours.png").string().c_str())));
+
+    // Theirs, as a PPM to read here and a PNG to look at.
+    const std::string theirs = (out / "pdf-import-pdftoppm").string();
+    ASSERT_EQ(TestSupport::RunProgram({ "pdftoppm", "-r", "72", "-singlefile", pdf, theirs }), 0);
+    ASSERT_EQ(TestSupport::RunProgram({ "pdftoppm", "-r", "72", "-singlefile", "-png", pdf, theirs }), 0);
+    std::ifstream in(theirs + ".ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, levels = 0;
+    in >> magic >> width >> height >> levels;
+    in.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(width, 300);
+    ASSERT_EQ(height, 200);
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+    long long farOff = 0;
+    double sum = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD ours = target.GetPixel(x, y);  // red in the third byte
+            const unsigned char* p = &pixels[(size_t(y) * width + x) * 3];
+            const int d[3] = { std::abs(int((ours >> 16) & 0xFF) - p[0]), std::abs(int((ours >> 8) & 0xFF) - p[1]),
+                               std::abs(int(ours & 0xFF) - p[2]) };
+            sum += (d[0] + d[1] + d[2]) / 3.0;
+            farOff += std::max({ d[0], d[1], d[2] }) > 64;
+        }
+    const double farShare = double(farOff) / (double(width) * height), mean = sum / (double(width) * height);
+    std::printf("difference from pdftoppm: %.4f of pixels far off, mean %.2f\n", farShare, mean);
+    EXPECT_LT(farShare, 0.03);
+    EXPECT_LT(mean, 4.0);
 }
 
 TEST_F(PdfImport, PicturesKeepTheirPixelsAndPlaceUprightOrTurned)
