@@ -158,12 +158,28 @@ CRect CCADImporter::GetPageRect(bool insideMargins)
 }
 
 void CCADImporter::AddDimension(int kind, const CPoint& first, const CPoint& second, const CPoint& line, double,
-                                double, const QuarnCADImport::CAttributes& attributes)
+                                double textHeight, const QuarnCADImport::CAttributes& attributes)
 {
     if (m_pDoc == nullptr)
         return;
     Kernel::CPtr<CDimensionLineDo> dimension(new CDimensionLineDo);
     dimension->SetDocumentRoot(GetTextRoot());
+    // Its words as high as the drawing's default dimension style has them:
+    // the font size from that capital height, as for text.
+    if (Story::CStory* pStory = dimension->GetTextAtt() != nullptr ? dimension->GetTextAtt()->GetStory() : nullptr;
+        pStory != nullptr && std::isfinite(textHeight) && textHeight > 0) {
+        double ratio = GetCapHeight(pStory->GetDefaultGlyphAtts().GetFace(), false, false);
+        if (!(ratio > 0.05 && ratio < 2))
+            ratio = kDefaultCapRatio;
+        const double size = std::min(textHeight / ratio, kMaxTextSize);
+        if (size >= 1) {
+            Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+            delta->SetInt(Story::GlyphIntSize, static_cast<int>(std::lround(size)));
+            pStory->ApplyGlyphDelta(0, pStory->GetClientGlyphCount() + 1, *delta);
+            Kernel::CPtr<Story::CGlyphAtts> defaults(delta->Apply(pStory->GetDefaultGlyphAtts()));
+            pStory->SetDefaultGlyphAtts(defaults);
+        }
+    }
     const int routerKind = kind >= 0 && kind <= 3 ? kind + CDimensionRouter::KindHorizontal : kind;
     std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(routerKind, dimension.Get()));
     if (router == nullptr)

@@ -298,6 +298,11 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 const Story::CStory* pStory = pDimension->GetTextAtt()->GetStory();
                 ASSERT_NE(pStory, nullptr);
                 EXPECT_FALSE(pStory->GetText(0, pStory->GetClientGlyphCount()).IsEmpty());
+                // Its words as high as ezdxf's default dimension text (2.5 mm).
+                const Story::CGlyphAtts& glyphs = pStory->GetGlyphAtts(0);
+                CCADImporter probe;
+                EXPECT_NEAR(glyphs.GetInt(Story::GlyphIntSize) * probe.GetCapHeight(glyphs.GetFace(), false, false),
+                            2.5 * kMm, 0.02 * kMm);
                 EXPECT_FALSE(pDimension->GetTextBox().IsRectEmpty());
                 const QuarnGDI::CFill& words = pDimension->GetFill(true, false);
                 EXPECT_NE(dynamic_cast<const QuarnGDI::CFillSolid*>(&words), nullptr);
