@@ -315,6 +315,36 @@ TEST_F(PdfImport, TextBecomesWordsWhereTheFontAllowsElseOutlines)
     }
 }
 
+// Text whose matrix stretches it past the coordinates the document keeps
+// is not placed as words; what is placed stays within them.
+TEST_F(PdfImport, TextPastTheCoordinatesStaysWithinThem)
+{
+    for (const char* matrix : { "100000 0 30000 1 150 25", "0.2 -0.2 1 150 2 5", "1 0 0 100000 10 10" }) {
+        SCOPED_TRACE(matrix);
+        const std::string bytes = HandPdf(
+            { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+              "/Resources << /Font << /F1 5 0 R >> >> >>",
+              Stream(std::string("2 Tr BT /F1 18 Tf ") + matrix + " Tm [(Out) -200 (line)] TJ ET"),
+              "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans >>" });
+        CVectrineDoc drawing;
+        PdfImporter reader;
+        const std::wstring path = Write("far.pdf", bytes);
+        ASSERT_TRUE(reader.OpenFile(path.c_str()));
+        ASSERT_TRUE(reader.Import(&drawing, nullptr));
+        for (int l = 0; l < drawing.GetSpread(0)->GetLayerCount(); ++l)
+            for (int i = 0; i < drawing.GetSpread(0)->GetLayer(l)->GetCount(); ++i) {
+                const CRect box = drawing.GetSpread(0)->GetLayer(l)->GetAt(i)->GetBoundsRect(2);
+                EXPECT_GT(box.left, -ImportCoordinateLimit);
+                EXPECT_LT(box.right, ImportCoordinateLimit);
+                EXPECT_GT(box.top, -ImportCoordinateLimit);
+                EXPECT_LT(box.bottom, ImportCoordinateLimit);
+                EXPECT_EQ(dynamic_cast<CArtTextDo*>(drawing.GetSpread(0)->GetLayer(l)->GetAt(i)) != nullptr,
+                          std::string(matrix) == "0.2 -0.2 1 150 2 5");
+            }
+    }
+}
+
 // Clips in force together show only where all of them overlap: curved ones
 // are intersected with each other and with the rectangles that cut them.
 TEST_F(PdfImport, CurvedClipsAreIntersected)

@@ -45,6 +45,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -584,9 +585,11 @@ CBaseDo* PdfImporter::ApplyClipping(CBaseDo* pObject, const CGraphicsState& stat
         if (box.IsRectEmpty())
             return nullptr;
     }
+    // The bounds widened by a unit on the right and bottom (not past the
+    // coordinates' end: an object may reach it).
     CRect bounds = pObject->GetBoundsRect(2);
-    bounds.right += 1;
-    bounds.bottom += 1;
+    bounds.right += bounds.right < std::numeric_limits<LONG>::max() ? 1 : 0;
+    bounds.bottom += bounds.bottom < std::numeric_limits<LONG>::max() ? 1 : 0;
     CRect seen;
     if (!seen.IntersectRect(box, bounds) || (seen.Width() <= 1 && seen.Height() <= 1))
         return nullptr;
@@ -790,6 +793,11 @@ bool PdfImporter::AddText(const CString& face, const CGraphicsState& state, cons
         object->MoveOriginTo(0, 0);
         object->Transform(Q2DLtGeneral(m.a, m.c, m.e, m.b, m.d, m.f));
     }
+    // Words stretched past the coordinates the document keeps are not placed.
+    const CRect placed = object->GetBoundsRect(2);
+    for (const LONG edge : { placed.left, placed.top, placed.right, placed.bottom })
+        if (edge <= -ImportCoordinateLimit || edge >= ImportCoordinateLimit)
+            return false;
     AddObject(object.Get(), state);
     return true;
 }
