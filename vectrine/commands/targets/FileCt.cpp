@@ -1,5 +1,6 @@
 #include "commands/targets/FileCt.h"
 
+#include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/PdfPublishRes.h"
@@ -16,6 +17,7 @@
 #include "importexport/FilterRegistry.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
+#include "importexport/export/AnimationExport.h"
 #include "importexport/export/ExportOptionsDialog.h"
 #include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/ResourceString.h"
@@ -61,6 +63,8 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
     ON_COMMAND(ID_FILE_EXPORT, &CFileCt::OnFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, &CFileCt::OnUpdateFileExport)
+    ON_COMMAND(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnFileExport)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnUpdateExportAnimation)
     ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
 END_MESSAGE_MAP()
 
@@ -400,6 +404,13 @@ void CFileCt::OnUpdateFileExport(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pDoc != nullptr && pSpread != nullptr && pSpread->GetObjectCount() > 0);
 }
 
+// Export Animation: the Export Optimizer for an animation with frames.
+void CFileCt::OnUpdateExportAnimation(CCmdUI* pCmdUI)
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : nullptr;
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation() && pSpread != nullptr && pSpread->GetObjectCount() > 0);
+}
+
 void CFileCt::OnFileExport()
 {
     if (m_pDoc == nullptr || m_pView == nullptr)
@@ -452,13 +463,11 @@ void CFileCt::OnFileExport()
     if (path.Mid(slash + 1).Find(L'.') < 0)
         path += L"." + extension;
     registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
+    CWaitCursor wait;
     if (filter.IsAnimation()) {
-        // Animations are written by the animation export, which comes with
-        // the animation commands.
-        options.m_nLoopCount = m_pDoc->GetAnimationInfo().GetSecondValue();
+        WriteAnimationExport(m_pDoc, spread, options, path);
         return;
     }
-    CWaitCursor wait;
     if (options.m_bHtmlPage)
         ExportWebPage(path, options);
     else
