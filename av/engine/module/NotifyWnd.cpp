@@ -35,6 +35,11 @@ void SetNotifyWindowServices(const CNotifyWindowServices& services)
     g_services = services;
 }
 
+CNotifyWindowServices GetNotifyWindowServices()
+{
+    return Services();
+}
+
 CCriticalSection CNotifyWnd::m_csList;
 std::list<CNotifyWnd*> CNotifyWnd::m_NotifyWndList;
 

@@ -104,7 +104,11 @@ struct CNotifyWindowServices
     UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT milliseconds) { nullptr };
     BOOL (*killTimer)(HWND window, UINT_PTR id) { nullptr };
     LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+    // A screen point in a window's client coordinates, for the video surfaces.
+    BOOL (*screenToClient)(HWND window, POINT* point) { nullptr };
 };
+// The services installed now (members null when none are).
+CNotifyWindowServices GetNotifyWindowServices();
 void SetNotifyWindowServices(const CNotifyWindowServices& services);
 
 } // namespace QuarnAV

@@ -56,6 +56,7 @@ void InstallNotifyWindows()
     services.setTimer = &StartTimer;
     services.killTimer = &StopTimer;
     services.defWindowProc = &::DefWindowProcW;
+    services.screenToClient = &::ScreenToClient;
     SetNotifyWindowServices(services);
 }
 
