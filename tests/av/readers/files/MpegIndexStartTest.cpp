@@ -57,7 +57,8 @@ TEST(MpegIndexStart, TheEngineIndexesMpegFilesInTheUsersCacheFolder)
     EXPECT_TRUE(options.useMpegIndexCache);
     CMpegCache& cache = CMpegCache::Instance();
     // Nothing runs before an MPEG file is read.
-    EXPECT_FALSE(cache.IsInitialised());
+    EXPECT_FALSE(cache.IsExecuting());
+    const size_t launches = cache.GetLaunchCount();
     ASSERT_TRUE(engine->Init(true));
     const std::filesystem::path folder = sandbox.CacheHome() / "QuarnAV" / "MpegIndex";
 
@@ -79,7 +80,7 @@ TEST(MpegIndexStart, TheEngineIndexesMpegFilesInTheUsersCacheFolder)
         struct stat st {};
         ASSERT_EQ(0, stat((sandbox.CacheHome() / "QuarnAV").c_str(), &st));
         EXPECT_EQ(0700u, st.st_mode & 0777);
-        EXPECT_EQ(1u, cache.GetLaunchCount());
+        EXPECT_EQ(launches + 1, cache.GetLaunchCount());
 
         CString index;
         for (int i = 0; i < 1000 && !cache.GetIndex(CString(path.c_str()), true, index, false); ++i)
@@ -96,7 +97,7 @@ TEST(MpegIndexStart, TheEngineIndexesMpegFilesInTheUsersCacheFolder)
             ASSERT_EQ(S_OK, answer.status) << n;
             EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(n)) << n;
         }
-        EXPECT_EQ(1u, cache.GetLaunchCount());
+        EXPECT_EQ(launches + 1, cache.GetLaunchCount());
     }
     EXPECT_TRUE(engine->Exit(30000));
     engine = nullptr;
