@@ -84,14 +84,15 @@ CString CWaveformServer::GetFolder()
 {
     std::lock_guard<std::mutex> lock(m_folderLock);
     if (m_folder.IsEmpty()) {
-        // Never the working folder: a folder of the user's own in the cache.
+        // Never the working folder: the engine's folder of the user's own in
+        // the cache, beside the MPEG indexes.
         const std::string cache = VnGetUserFolder(VnUserFolder::CacheHome);
         if (cache.empty())
             return CString();
-        const std::wstring parent = VnFromNativePath(cache);
-        const std::wstring folder = parent + L"/vectrine-waveforms";
-        ::CreateDirectoryW(parent.c_str(), nullptr);
-        if (!VnCreatePrivateFolder(folder.c_str()))
+        const CString base = VnFromNativePath(cache).c_str();
+        const CString own = base + L"/QuarnAV";
+        const std::wstring folder = std::wstring((own + L"/Waveforms").GetString());
+        if (!QCFileName::CreateFolder(base) || !VnCreatePrivateFolder(own) || !QCFileName::CreateFolder(folder.c_str()))
             return CString();
         m_folder = CString((folder + L"/").c_str());
     }

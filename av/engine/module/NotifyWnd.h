@@ -109,7 +109,11 @@ struct CNotifyWindowServices
     // Sends one and waits for its answer, at most the milliseconds given;
     // false when the window did not take it in time.
     BOOL (*sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms) { nullptr };
+    // A screen point in a window's client coordinates, for the video surfaces.
+    BOOL (*screenToClient)(HWND window, POINT* point) { nullptr };
 };
+// The services installed now (members null when none are).
+CNotifyWindowServices GetNotifyWindowServices();
 void SetNotifyWindowServices(const CNotifyWindowServices& services);
 
 // Posts a message to a client's window through the installed services; false

@@ -64,6 +64,7 @@ void InstallNotifyWindows()
     services.defWindowProc = &::DefWindowProcW;
     services.postMessage = &::PostMessageW;
     services.sendMessageTimeout = &SendWithin;
+    services.screenToClient = &::ScreenToClient;
     SetNotifyWindowServices(services);
 }
 

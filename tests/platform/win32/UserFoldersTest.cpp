@@ -100,6 +100,7 @@ TEST_F(UserFolders, XdgVariablesAreHonouredWhenAbsolute)
         { "XDG_CONFIG_HOME", VnUserFolder::ConfigHome, "/config/here", "/config/here" },
         { "XDG_CONFIG_HOME", VnUserFolder::ConfigHome, "", "/home/someone/.config" },
         { "XDG_CACHE_HOME", VnUserFolder::CacheHome, "/cache/here", "/cache/here" },
+        { "XDG_CACHE_HOME", VnUserFolder::CacheHome, "/cache/here/", "/cache/here" },
         { "XDG_CACHE_HOME", VnUserFolder::CacheHome, nullptr, "/home/someone/.cache" },
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
+#include "studio/palettes/TPMemDC.h"
 
 #include <algorithm>
 
@@ -59,7 +60,16 @@ int CTabPaletteWindow::OnCreate(LPCREATESTRUCT pCreate)
     dc.SelectObject(pOld);
     m_tabHeight = metrics.tmHeight + 4;
     m_stripHeight = m_tabHeight;
+    m_tips.Create(this, TTS_ALWAYSTIP);
     return 0;
+}
+
+CTabPaletteWindow* CTabPaletteWindow::FromControl(CWnd* pControl)
+{
+    for (CWnd* pWnd = pControl ? pControl->GetParent() : nullptr; pWnd; pWnd = pWnd->GetParent())
+        if (auto* pPalette = DYNAMIC_DOWNCAST(CTabPaletteWindow, pWnd))
+            return pPalette;
+    return nullptr;
 }
 
 void CTabPaletteWindow::OnDestroy()
@@ -247,9 +257,11 @@ BOOL CTabPaletteWindow::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CTabPaletteWindow::OnPaint()
 {
-    CPaintDC dc(this);
+    CPaintDC paint(this);
     CRect client;
     GetClientRect(&client);
+    // Drawn whole aside and shown at once: the tabs overlap.
+    CTPMemDC dc(&paint, client);
     dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
     const int lineY = 2 + m_stripHeight;
     if (m_outlines.empty()) {
