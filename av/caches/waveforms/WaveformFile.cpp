@@ -25,7 +25,7 @@ namespace QuarnAV {
 namespace {
 
 const char kIdentifier[16] = { 'Q', 'u', 'a', 'r', 'n', ' ', 'W', 'a', 'v', 'e', 'f', 'o', 'r', 'm', 's', ' ' };
-constexpr BYTE kVersion = 1;
+constexpr BYTE kWaveformVersion = 1;
 constexpr DWORD kKeyBlockVersion = 1;
 constexpr DWORD kBitsPerPeak = 16;
 // The levels a written file has: frames summarised by one entry.
@@ -163,7 +163,7 @@ bool CWaveformFile::ReadHeader()
         return false;
     if (!m_reader->Read(header + 4, kHeaderBytes - 4, got) || got != kHeaderBytes - 4)
         return false;
-    if (std::memcmp(header + kAtIdentifier, kIdentifier, sizeof(kIdentifier)) != 0 || header[kAtVersion] > kVersion
+    if (std::memcmp(header + kAtIdentifier, kIdentifier, sizeof(kIdentifier)) != 0 || header[kAtVersion] > kWaveformVersion
         || Get32(header + kAtComplete) == 0 || Get32(header + kAtKeyVersion) != kKeyBlockVersion)
         return false;
     const DWORD channels = Get32(header + kAtChannels);
@@ -204,7 +204,7 @@ void CWaveformFile::EncodeHeader(BYTE* header, bool complete) const
     std::memset(header, 0, kHeaderBytes);
     Put32(header + kAtSize, kHeaderBytes);
     std::memcpy(header + kAtIdentifier, kIdentifier, sizeof(kIdentifier));
-    header[kAtVersion] = kVersion;
+    header[kAtVersion] = kWaveformVersion;
     Put32(header + kAtChannels, m_channels);
     Put32(header + kAtBits, kBitsPerPeak);
     Put64(header + kAtTotal, m_total);

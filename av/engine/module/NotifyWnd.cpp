@@ -45,6 +45,8 @@ bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT 
 {
     const CNotifyWindowServices services = Services();
     return services.sendMessageTimeout && services.sendMessageTimeout(window, message, wParam, lParam, ms);
+}
+
 CNotifyWindowServices GetNotifyWindowServices()
 {
     return Services();

@@ -10,8 +10,6 @@ namespace QuarnAV::DX {
 
 namespace {
 
-const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-
 // The pin's name; false when it cannot be read.
 bool PinName(IPin* pin, CString& name)
 {
