@@ -189,7 +189,13 @@ LRESULT QUIToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             header.code = QUI_TBN_FLYOUT;
             return m_pFrame->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
         }
-        // Every other button (and control) command goes on to the frame.
+        // A control button hears its own notifications first (a toolbar
+        // button window turns them into its command); the rest go on to
+        // the frame.
+        const HWND hControl = reinterpret_cast<HWND>(lParam);
+        LRESULT reflected = 0;
+        if (hControl && hControl != m_hWnd && ::IsChild(m_hWnd, hControl) && ReflectLastMsg(hControl, &reflected))
+            return reflected;
         return m_pFrame->SendMessage(WM_COMMAND, wParam, lParam);
     }
     if (message == WM_NOTIFY && m_pFrame && m_pFrame->m_hWnd)

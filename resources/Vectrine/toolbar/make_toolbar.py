@@ -4,7 +4,11 @@ side by side in ../toolbar.bmp (24 bits, the button-face grey 0xC0C0C0 shows
 the bar through), and the TOOLBAR resource ../Toolbar.rc2 that lists the
 commands in the strip's order. It also draws the pictures of the status
 bars' buttons, one bitmap each in ../statusbar/, listed by
-../StatusBar.rc2. Run it again after changing a picture."""
+../StatusBar.rc2, and the command pictures the toolbar manager is given by
+bitmap resource (COMMAND_PICTURES, the program's command-to-picture table),
+one bitmap each in ../toolbar/pictures/, listed by ../ToolbarPictures.rc2:
+a resource shared by several commands shows the first of them that has a
+picture. Run it again after changing a picture."""
 
 import math
 import os
@@ -589,6 +593,48 @@ def write_status(here, pics):
             f.write('%d BITMAP "statusbar/%d.bmp"  // %s\n' % (bid, bid, name))
 
 
+# The program's command-to-picture table: command, bitmap resource.
+COMMAND_PICTURES = [
+    (57600, 584), (57601, 585), (57603, 586), (57604, 588), (57607, 591), (57609, 592), (57605, 652), (1787, 654),
+    (1786, 655), (1555, 656), (57635, 590), (57634, 589), (57637, 587), (57643, 595), (57644, 594), (1199, 657),
+    (1928, 657), (33382, 719), (33383, 720), (32835, 597), (32836, 596), (32840, 598), (32794, 745), (32793, 744),
+    (32795, 600), (32796, 601), (1362, 605), (1364, 657), (1363, 606), (1749, 556), (1856, 699), (1315, 698),
+    (1365, 703), (1366, 702), (1367, 701), (1368, 700), (1369, 696), (1370, 694), (1371, 695), (1372, 758),
+    (32875, 607), (1080, 608), (1081, 609), (1485, 611), (32787, 647), (1313, 651), (1867, 718), (1866, 722),
+    (32994, 747), (32978, 610), (1620, 614), (1619, 613), (1618, 619), (1804, 667), (8063, 664), (8062, 663),
+    (8060, 660), (8059, 659), (8061, 633), (8066, 668), (8079, 661), (8067, 658), (8064, 666), (8026, 665),
+    (8024, 662), (8025, 683), (32891, 612), (32892, 616), (32890, 615), (32896, 614), (32893, 618), (32894, 613),
+    (32895, 617), (1606, 619), (1321, 618), (1322, 613), (1323, 617), (1331, 620), (1332, 615), (1330, 622),
+    (1336, 621), (32356, 648), (32349, 649), (32352, 646), (32783, 650), (32974, 653), (2010, 760), (2012, 759),
+    (1752, 721), (32902, 625), (32901, 624), (179, 623), (1580, 629), (1581, 627), (1582, 626), (1583, 628),
+    (1802, 595), (33031, 684), (33080, 689), (1837, 686), (1838, 685), (1849, 686), (1851, 685), (1517, 705),
+    (1518, 704), (1338, 695), (1341, 694), (1340, 696), (1339, 697), (32833, 714), (1753, 706), (1754, 709),
+    (1755, 712), (1756, 713), (1757, 710), (1758, 707), (1759, 711), (1760, 708), (1860, 715), (1862, 716),
+    (1864, 717), (2235, 765), (32848, 718), (1535, 722), (1549, 731), (1557, 730), (8080, 730), (33227, 751),
+    (33228, 748), (33229, 753), (1077, 750), (1076, 756), (1078, 757), (33230, 755), (1079, 749), (33208, 754),
+]
+
+
+def write_command_pictures(here, pics, taken):
+    """taken: bitmap resources written already (the status bars' share a
+    few numbers with the table, and their pictures serve both)."""
+    drawn = {cmd: (name, p) for cmd, name, p in pics}
+    chosen = {}
+    for cmd, bid in COMMAND_PICTURES:
+        if bid not in chosen and bid not in taken and cmd in drawn:
+            chosen[bid] = drawn[cmd]
+    folder = os.path.join(here, 'pictures')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(here, '..', 'ToolbarPictures.rc2'), 'w') as f:
+        f.write('// The command pictures of the toolbars by bitmap resource (toolbar/\n'
+                '// make_toolbar.py writes them). Included by the program\'s resource script.\n\n')
+        for bid in sorted(chosen):
+            name, p = chosen[bid]
+            write_one_bmp(os.path.join(folder, '%d.bmp' % bid), p)
+            f.write('%d BITMAP "toolbar/pictures/%d.bmp"  // %s\n' % (bid, bid, name))
+    return len(chosen)
+
+
 def main():
     status = status_pictures()
     assert len({bid for bid, _, _ in status}) == len(status), 'a status picture drawn twice'
@@ -599,7 +645,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, '..', 'toolbar.bmp'), pics)
     write_rc(os.path.join(here, '..', 'Toolbar.rc2'), pics)
-    print('%d pictures' % len(pics))
+    shared = write_command_pictures(here, pics, {bid for bid, _, _ in status})
+    print('%d pictures, %d command picture resources' % (len(pics), shared))
 
 
 if __name__ == '__main__':
