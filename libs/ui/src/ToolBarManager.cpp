@@ -81,6 +81,7 @@ BOOL QUIToolBarManager::SetBarButtons(UINT id, const UINT* pButtons, int count)
             continue;
         if (pDefinition->pClass->kind == QUIButtonClass::TwoPartFlyout) {
             pBar->SetSendNotify(pButtons[i], TRUE);
+            pBar->SetFlyout(pButtons[i], pDefinition->FlyoutResource(), pDefinition->FlyoutEntries());
             continue;
         }
         if (pDefinition->pClass->kind != QUIButtonClass::Control)

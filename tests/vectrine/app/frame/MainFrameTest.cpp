@@ -15,11 +15,13 @@
 #include <Vectrine/CommandsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/PrintRes.h>
+#include <Vectrine/ShapeToolsRes.h>
 #include <Vectrine/StatusBarRes.h>
 #include <Vectrine/resource.h>
 
 #include <QUI/MenuMgr.h>
 #include <QUI/SpinEditSlider.h>
+#include <QUI/FlyoutBar.h>
 #include <QUI/ToolBarControls.h>
 
 #include <afxpriv.h>
@@ -46,8 +48,11 @@ public:
     {
         if (message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header && header->code == QUI_TBN_FLYOUT)
+            if (header && header->code == QUI_TBN_FLYOUT) {
                 m_flyouts.push_back(static_cast<UINT>(header->idFrom));
+                if (header->idFrom == ID_QUICKSHAPE_FLYOUT_NOTIFY)
+                    m_entries.push_back(reinterpret_cast<const QUIFlyoutNotify*>(header)->entry);
+            }
         }
         if (message == WM_COMMAND && lParam) {
             m_commands.push_back(LOWORD(wParam));
@@ -56,6 +61,7 @@ public:
         return CMainFrame::WindowProc(message, wParam, lParam);
     }
     std::vector<UINT> m_flyouts, m_commands, m_codes;
+    std::vector<int> m_entries;
 };
 
 class MainFrameTest : public CoreTest
@@ -740,10 +746,25 @@ TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
     EXPECT_EQ(m_frame->GetFlyoutButton(ID_LINE_FLYOUT), flyout);
     EXPECT_EQ(m_frame->GetFlyoutButton(32786), nullptr);
     EXPECT_NE(m_frame->GetToolBarManager().GetButtonDefinition(ID_LINE_FLYOUT), nullptr);
-    // A click as the bar's control reports it.
+    // A click as the bar's control reports it, then its flyout opens: the
+    // 31 QuickShapes in rows of 7; the entry chosen is told from the
+    // flyout's id.
+    int entries = 0, columns = 0;
+    QUIFlyout::SetAnswer([&](QUIFlyout& shown) {
+        auto* pBar = dynamic_cast<QUIFlyoutBar*>(&shown);
+        ASSERT_NE(pBar, nullptr);
+        entries = pBar->GetEntryCount();
+        columns = pBar->GetColumns();
+        EXPECT_EQ(pBar->EntryAt(CPoint(2 + QUIFlyoutBar::kCellWidth * 6 + 3, 2 + QUIFlyoutBar::kCellHeight + 3)), 13);
+        pBar->Choose(5);
+    });
     flyout->SendMessage(WM_COMMAND, MAKEWPARAM(ID_QUICKSHAPE_FLYOUT, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
     flyout->SendMessage(WM_COMMAND, MAKEWPARAM(32786, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
-    EXPECT_EQ(m_frame->m_flyouts, std::vector<UINT> { ID_QUICKSHAPE_FLYOUT });
+    QUIFlyout::SetAnswer(nullptr);
+    EXPECT_EQ(entries, 31);
+    EXPECT_EQ(columns, 7);
+    EXPECT_EQ(m_frame->m_flyouts, (std::vector<UINT> { ID_QUICKSHAPE_FLYOUT, ID_QUICKSHAPE_FLYOUT_NOTIFY }));
+    EXPECT_EQ(m_frame->m_entries, std::vector<int> { 5 });
     EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 32786u });
 }
 
