@@ -1,4 +1,5 @@
 #include "commands/targets/FileCt.h"
+#include "model/settings/SettingsNames.h"
 
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
@@ -66,8 +67,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr LPCTSTR kDirectories = L"Directories";
-constexpr LPCTSTR kSaveDir = L"SaveDir";
+constexpr LPCTSTR kDirectories = SettingsNames::Commands::kDirectories;
+constexpr LPCTSTR kSaveDir = SettingsNames::Commands::kSaveDir;
 constexpr DWORD kMaxFolder = 260;
 
 QCRegistry& UserRegistry() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
@@ -411,7 +412,7 @@ void CFileCt::OnFileExport()
     const int count = int(filters.GetSize());
     // The filter last used for this kind of document, else its PNG filter,
     // else its first filter.
-    int start = registry.GetInt(L"Import/Export", lastValue, -1);
+    int start = registry.GetInt(SettingsNames::Commands::kImportExport, lastValue, -1);
     if (start < 0 || start >= count || filters[start]->IsAnimation() != animation) {
         const bool remembered = start >= 0 && start < count;
         int png = -1;
@@ -435,14 +436,14 @@ void CFileCt::OnFileExport()
     CExportOptionsDialog optimizer(options, m_pView, m_pDoc, true, spread);
     if (optimizer.DoModal() != CExportOptionsDialog::ResultExport)
         return;
-    registry.SetInt(L"Import/Export", lastValue, options.m_nFilterIndex);
+    registry.SetInt(SettingsNames::Commands::kImportExport, lastValue, options.m_nFilterIndex);
     if (options.m_nFilterIndex < 0 || options.m_nFilterIndex >= count)
         return;
     const CFilter& filter = *filters[options.m_nFilterIndex];
     const CString extension = filter.GetExtension();
     CString pattern = filter.GetDisplayName() + L" (*." + extension + L")|*." + extension + L"||";
     CFileDialog dialog(FALSE, extension, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, pattern, m_pView);
-    CString folder = registry.GetString(L"Directories", L"GraphicExportDir", L"");
+    CString folder = registry.GetString(SettingsNames::FileDialogs::kDirectories, SettingsNames::FileDialogs::kGraphicExportDir, L"");
     if (!folder.IsEmpty())
         dialog.m_ofn.lpstrInitialDir = folder.GetString();
     if (dialog.DoModal() != IDOK)
@@ -451,7 +452,7 @@ void CFileCt::OnFileExport()
     const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     if (path.Mid(slash + 1).Find(L'.') < 0)
         path += L"." + extension;
-    registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
+    registry.SetString(SettingsNames::FileDialogs::kDirectories, SettingsNames::FileDialogs::kGraphicExportDir, slash > 0 ? path.Left(slash) : CString());
     if (filter.IsAnimation()) {
         // Animations are written by the animation export, which comes with
         // the animation commands.

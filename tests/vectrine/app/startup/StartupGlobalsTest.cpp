@@ -3,8 +3,11 @@
 // shadow presets, the serial classes archives recreate by name, and the
 // reverse order in which the objects go at exit.
 #include "importexport/VectrineDataSource.h"
+#include "model/base/ResourceTexts.h"
 #include "model/file/Progress.h"
 #include "model/stdobj/StartupGlobals.h"
+
+#include <TestSupport/PrintCString.h>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,120 @@ TEST(StartupGlobals, SerialClassesAreCreatableByTheirNames)
         list += " " + name;
     std::printf("%d of %zu classes creatable; not in the program:%s\n", creatable, std::size(names), list.c_str());
     EXPECT_GE(creatable, 100);
+}
+
+// The texts objects share are the program's string table's.
+TEST(StartupGlobals, ResourceTextsAreTheStringTablesTexts)
+{
+    const struct
+    {
+        UINT id;
+        const wchar_t* text;
+    } texts[] = {
+        { 230, L"Free Text" },
+        { 231, L"<unknown object>" },
+        { 232, L"Bitmap" },
+        { 235, L"Border" },
+        { 236, L"Combination" },
+        { 1008, L"Connector" },
+        { 240, L"Curved Text" },
+        { 244, L"Envelope" },
+        { 1044, L"Hotspot Object" },
+        { 1043, L"Image Slice Object" },
+        { 265, L"OLE Object" },
+        { 1120, L"Perspective" },
+        { 77, L"Roughened Object" },
+        { 1042, L"Web Object" },
+        { 266, L"Vectrine Selection" },
+        { 267, L"Picture" },
+        { 389, L"Missing" },
+        { 321, L"Radius of Corners:" },
+        { 322, L"Enclosed Angle:" },
+        { 323, L"Start Angle:" },
+        { 324, L"Number of sides:" },
+        { 325, L"Start Angle:" },
+        { 326, L"Height:" },
+        { 327, L"Thickness:" },
+        { 328, L"Inset of Arrow Head:" },
+        { 329, L"Points:" },
+        { 330, L"Minor Radius:" },
+        { 331, L"Inner Radius:" },
+        { 332, L"Twist:" },
+        { 333, L"Total Turns:" },
+        { 334, L"Number of Arms:" },
+        { 335, L"Peaks:" },
+        { 336, L"Top Height:" },
+        { 337, L"Bottom Height:" },
+        { 338, L"Happiness:" },
+        { 339, L"Enclosed Angle:" },
+        { 340, L"Radius:" },
+        { 341, L"Start Angle:" },
+        { 342, L"Number of Rows:" },
+        { 343, L"Number of Columns:" },
+        { 344, L"Height of Teeth:" },
+        { 345, L"Number of Teeth:" },
+        { 346, L"Centre Height:" },
+        { 347, L"Time: %d o'clock" },
+        { 352, L"Time: half past %d" },
+        { 353, L"Time : quarter past %d" },
+        { 354, L"Time : quarter to %d" },
+        { 355, L"Time: 1 minute past %d" },
+        { 356, L"Time: %d minutes past %d" },
+        { 357, L"Time: 1 minute to %d" },
+        { 358, L"Time: %d minutes to %d" },
+        { 2049, L"Hour Hand:" },
+        { 2050, L"Minutes Hand:" },
+        { 359, L"Height:" },
+        { 360, L" Radius:" },
+        { 361, L"Width:" },
+        { 362, L"Height:" },
+        { 363, L"Radius of Corners:" },
+        { 364, L"Distance from Left:" },
+        { 365, L"Number Of Bulges:" },
+        { 366, L"Temperature:" },
+        { 367, L"Number of Divisions:" },
+        { 2051, L"Moon Phase:" },
+        { 373, L"Number of Repetitions:" },
+        { 374, L"Grill Type:" },
+        { 379, L"Tail Position:" },
+        { 375, L"Sides:" },
+        { 376, L"Start Angle:" },
+        { 378, L"Rings:" },
+        { 380, L"Number Of Bulges:" },
+        { 382, L"Left Indent:" },
+        { 383, L"Right Indent:" },
+        { 384, L"Style:" },
+        { 385, L"Petals:" },
+        { 386, L"Radius:" },
+        { 387, L"Outer Width:" },
+        { 388, L"Inner Width:" },
+        { 1777, L"Type:" },
+        { 6071, L"Placable Metafile" },
+        { 6072, L"Windows Metafile" },
+        { 6073, L"Windows Enhanced Metafile" },
+        { 6074, L"Windows Bitmap" },
+        { 6148, L"Portable Network Graphics" },
+        { 6075, L"-,-,WMF,0,0,V" },
+        { 6076, L"-,-,WMF,1,1,V" },
+        { 6077, L"-,-,EMF,2,2,V" },
+        { 6088, L"-,-,BMP,3,3,R" },
+        { 6149, L"-,-,PNG,5,5,R" },
+        { 999, L"Close" },
+        { 1000, L"Export" },
+    };
+    ASSERT_EQ(ResourceTexts::GetCount(), static_cast<int>(std::size(texts)));
+    for (int i = 0; i < ResourceTexts::GetCount(); ++i) {
+        EXPECT_EQ(ResourceTexts::GetId(i), texts[i].id);
+        EXPECT_EQ(ResourceTexts::Get(texts[i].id).Get(), CString(texts[i].text)) << texts[i].id;
+        CString table;
+        table.LoadString(texts[i].id);
+        EXPECT_EQ(ResourceTexts::Get(texts[i].id).Get(), table) << texts[i].id;
+    }
+    EXPECT_EQ(ResourceTexts::GetGroup(0), ResourceTexts::Group::ObjectKind);
+    EXPECT_EQ(ResourceTexts::GetGroup(ResourceTexts::GetCount() - 1), ResourceTexts::Group::ExportDialog);
+    EXPECT_FALSE(ResourceTexts::Contains(4711));
+    EXPECT_TRUE(ResourceTexts::Get(4711).Get().IsEmpty());
+    EXPECT_EQ(&ResourceTexts::Get(244), &ResourceTexts::Get(244)) << "one object for every user";
 }
 
 void PrintFreed(const char* name)
