@@ -17,7 +17,6 @@
 #include "tools/SelectMt.h"
 #include "tools/TextSelectMt.h"
 #include "tools/ZoomMt.h"
-#include <QUI/FlyoutBar.h>
 #include "tools/line/CurveMt.h"
 #include "tools/line/CurveNodeMt.h"
 #include "tools/line/PaintbrushMt.h"
@@ -54,6 +53,8 @@
 #include "view/RulerMan.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
+
+#include <QUI/FlyoutBar.h>
 
 #include <QUI/ToolBar.h>
 
