@@ -189,14 +189,14 @@ def flow_toolbars_from_tables(d):
     d.settle(d.main)
 
     # The text tool's font face and size boxes, the pencil's smoothness slider.
-    plain = box_pixels(d, shot(d, "08-before-tools"), context)
+    plain = box_pixels(d, shot(d, "07-before-tools"), context)
     d.menu("&Tools", "Te&xt Tool")
     d.settle(d.main)
-    text = box_pixels(d, shot(d, "09-text-tool"), context)
+    text = box_pixels(d, shot(d, "08-text-tool"), context)
     check(text > plain + 800, "the text tool's font boxes are missing (%d box pixels, %d before)" % (text, plain))
     d.menu("&Tools", "Pen&cil Tool")
     d.settle(d.main)
-    pencil_picture = shot(d, "10-pencil-tool")
+    pencil_picture = shot(d, "09-pencil-tool")
     # The smoothness slider's track, filled to its value, beside its number box.
     pencil = blue_pixels(d, pencil_picture, context)
     check(pencil > 20, "the pencil's smoothness slider is missing (%d blue pixels)" % pencil)
