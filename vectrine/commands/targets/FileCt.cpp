@@ -443,7 +443,7 @@ void CFileCt::OnFileExport()
     const CString extension = filter.GetExtension();
     CString pattern = filter.GetDisplayName() + L" (*." + extension + L")|*." + extension + L"||";
     CFileDialog dialog(FALSE, extension, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, pattern, m_pView);
-    CString folder = registry.GetString(SettingsNames::FileDialogs::kDirectories, SettingsNames::FileDialogs::kGraphicExportDir, L"");
+    CString folder = registry.GetString(L"Directories", L"GraphicExportDir", L"");
     if (!folder.IsEmpty())
         dialog.m_ofn.lpstrInitialDir = folder.GetString();
     if (dialog.DoModal() != IDOK)
@@ -452,7 +452,7 @@ void CFileCt::OnFileExport()
     const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     if (path.Mid(slash + 1).Find(L'.') < 0)
         path += L"." + extension;
-    registry.SetString(SettingsNames::FileDialogs::kDirectories, SettingsNames::FileDialogs::kGraphicExportDir, slash > 0 ? path.Left(slash) : CString());
+    registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
     if (filter.IsAnimation()) {
         // Animations are written by the animation export, which comes with
         // the animation commands.
