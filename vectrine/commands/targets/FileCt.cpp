@@ -1,4 +1,5 @@
 #include "commands/targets/FileCt.h"
+#include "model/settings/SettingsNames.h"
 
 #include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
@@ -70,8 +71,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr LPCTSTR kDirectories = L"Directories";
-constexpr LPCTSTR kSaveDir = L"SaveDir";
+constexpr LPCTSTR kDirectories = SettingsNames::Commands::kDirectories;
+constexpr LPCTSTR kSaveDir = SettingsNames::Commands::kSaveDir;
 constexpr DWORD kMaxFolder = 260;
 
 QCRegistry& UserRegistry() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
@@ -422,7 +423,7 @@ void CFileCt::OnFileExport()
     const int count = int(filters.GetSize());
     // The filter last used for this kind of document, else its PNG filter,
     // else its first filter.
-    int start = registry.GetInt(L"Import/Export", lastValue, -1);
+    int start = registry.GetInt(SettingsNames::Commands::kImportExport, lastValue, -1);
     if (start < 0 || start >= count || filters[start]->IsAnimation() != animation) {
         const bool remembered = start >= 0 && start < count;
         int png = -1;
@@ -446,7 +447,7 @@ void CFileCt::OnFileExport()
     CExportOptionsDialog optimizer(options, m_pView, m_pDoc, true, spread);
     if (optimizer.DoModal() != CExportOptionsDialog::ResultExport)
         return;
-    registry.SetInt(L"Import/Export", lastValue, options.m_nFilterIndex);
+    registry.SetInt(SettingsNames::Commands::kImportExport, lastValue, options.m_nFilterIndex);
     if (options.m_nFilterIndex < 0 || options.m_nFilterIndex >= count)
         return;
     const CFilter& filter = *filters[options.m_nFilterIndex];

@@ -1,4 +1,5 @@
 #include "studio/palettes/TabPaletteWindow.h"
+#include "model/stdobj/StartupGlobals.h"
 
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
@@ -24,10 +25,10 @@ BEGIN_MESSAGE_MAP(CTabPaletteWindow, CWnd)
     ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
-const UINT CTabPaletteWindow::s_rButtonUpMessage = ::RegisterWindowMessage(L"PALETTERBUTTONUP");
-const UINT CTabPaletteWindow::s_sizeToDockBarMessage = ::RegisterWindowMessage(L"SIZETODOCKBAR");
-const UINT CTabPaletteWindow::s_dockBarTooSmallMessage = ::RegisterWindowMessage(L"DOCKBARTOOSMALL");
-const UINT CTabPaletteWindow::s_paletteClosedMessage = ::RegisterWindowMessage(L"FLOATINGPALETTECLOSED");
+const UINT CTabPaletteWindow::s_rButtonUpMessage = StartupGlobals::GetWindowMessages().paletteRButtonUp;
+const UINT CTabPaletteWindow::s_sizeToDockBarMessage = StartupGlobals::GetWindowMessages().sizeToDockBar;
+const UINT CTabPaletteWindow::s_dockBarTooSmallMessage = StartupGlobals::GetWindowMessages().dockBarTooSmall;
+const UINT CTabPaletteWindow::s_paletteClosedMessage = StartupGlobals::GetWindowMessages().floatingPaletteClosed;
 
 CTabPaletteWindow::~CTabPaletteWindow() = default;
 
