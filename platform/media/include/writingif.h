@@ -1,0 +1,45 @@
+// What writing graphs use besides the File Writer: the multiplexers' and
+// compressors' classes, the multiplexers' configuration and the stream
+// configuration and quality of compressors.
+#pragma once
+#include "strmif.h"
+#include "uuids.h"
+
+// --- multiplexers and compressors, by class ---------------------------------
+DEFINE_GUID(CLSID_AviDest, 0xE2510970, 0xF137, 0x11CE, 0x8B, 0x67, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
+DEFINE_GUID(CLSID_DVMux, 0x129D7E40, 0xC10D, 0x11D0, 0xAF, 0xB9, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42);
+DEFINE_GUID(CLSID_MJPGEnc, 0xB80AB0A0, 0x7416, 0x11D2, 0x9E, 0xEB, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37);
+DEFINE_GUID(CLSID_DVVideoEnc, 0x13AA3650, 0xBB6F, 0x11D0, 0xAF, 0xB9, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42);
+
+// --- the AVI multiplexer's configuration ------------------------------------
+DEFINE_GUID(IID_IConfigInterleaving, 0xBEE3D220, 0x157B, 0x11D0, 0xBD, 0x23, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86);
+DEFINE_GUID(IID_IConfigAviMux, 0x5ACD6AA0, 0xF482, 0x11CE, 0x8B, 0x67, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
+
+// How chunks of the streams follow one another in the file: as they come
+// (none), by arrival with audio leading (capture), or in order of time (full).
+typedef enum InterleavingMode {
+    INTERLEAVE_NONE = 0,
+    INTERLEAVE_CAPTURE = 1,
+    INTERLEAVE_FULL = 2,
+    INTERLEAVE_NONE_BUFFERED = 3
+} InterleavingMode;
+
+struct DECLSPEC_NOVTABLE IConfigInterleaving : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE put_Mode(InterleavingMode mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Mode(InterleavingMode *pMode) = 0;
+    // Both in 100-nanosecond units.
+    virtual HRESULT STDMETHODCALLTYPE put_Interleaving(const REFERENCE_TIME *prtInterleave,
+                                                       const REFERENCE_TIME *prtPreroll) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Interleaving(REFERENCE_TIME *prtInterleave, REFERENCE_TIME *prtPreroll) = 0;
+};
+VN_DEFINE_UUIDOF(IConfigInterleaving, IID_IConfigInterleaving)
+
+struct DECLSPEC_NOVTABLE IConfigAviMux : public IUnknown {
+    // The stream whose time rules the others; -1: none.
+    virtual HRESULT STDMETHODCALLTYPE SetMasterStream(LONG iStream) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMasterStream(LONG *pStream) = 0;
+    // Whether the file carries the old index only (no extended indexes).
+    virtual HRESULT STDMETHODCALLTYPE SetOutputCompatibilityIndex(BOOL fOldIndex) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetOutputCompatibilityIndex(BOOL *pfOldIndex) = 0;
+};
+VN_DEFINE_UUIDOF(IConfigAviMux, IID_IConfigAviMux)
