@@ -1,4 +1,8 @@
 #include "ExportTestSupport.h"
+#include "Cmd/warehouses/AudioWarehouse.h"
+#include "engine/frames/AudioFrame.h"
+#include <gtest/gtest.h>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -158,6 +162,42 @@ std::string PatternFrame(int frame, int width, int height, int bits)
             if (bytes == 4) p[3] = static_cast<char>(0xFF);
         }
     return data;
+}
+
+} // namespace exporttest
+
+namespace exporttest {
+
+bool DoneObserver::WaitDone(int ms) const
+{
+    for (int i = 0; i < ms / 10 && done.load() == 0; ++i) ::Sleep(10);
+    return done.load() == 1;
+}
+
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples)
+{
+    using namespace QuarnAV;
+    std::string all;
+    for (int f = 0; f < frames; ++f) {
+        Kernel::CPtr<CAudioBuffer> buffer = new CAudioBuffer(nullptr);
+        EXPECT_TRUE(buffer->Create(DWORD(samples), 2, AudioSample_Int16, AudioLayout_Interleaved, false));
+        auto *data = reinterpret_cast<short *>(buffer->GetInterleavedData(0));
+        for (LONG i = 0; i < samples; ++i) {
+            const double t = double(LONGLONG(f) * samples + i) / rate;
+            data[2 * i] = short(std::lround(12000 * std::sin(2 * M_PI * 440 * t)));
+            data[2 * i + 1] = short(std::lround(9000 * std::sin(2 * M_PI * 660 * t)));
+        }
+        all.append(reinterpret_cast<const char *>(data), size_t(samples) * 4);
+        Kernel::CPtr<CAudioFrame> frame = new CAudioFrame;
+        frame->SetBuffer(buffer.Get());
+        frame->SetSampleRate(rate);
+        frame->SetValidRange(Kernel::CInterval<LONG>(0, samples));
+        CTDur from, to;
+        from.SetSamplesAtRate(LONGLONG(f) * samples, rate);
+        to.SetSamplesAtRate(LONGLONG(f + 1) * samples, rate);
+        EXPECT_TRUE(warehouse.Push(frame.Get(), CTRange(CTPos(0) + from, CTPos(0) + to)));
+    }
+    return all;
 }
 
 } // namespace exporttest

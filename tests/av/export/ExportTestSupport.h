@@ -3,11 +3,42 @@
 #pragma once
 #include "export/push/AVPushSource.h"
 #include "export/push/AVPushSourceCallback.h"
+#include "export/ExportObserver.h"
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
+namespace QuarnAV {
+class CAudioWarehouse;
+}
+
 namespace exporttest {
+
+// Counts the exporter's completions and sees whether progress went back.
+struct DoneObserver : QuarnAV::CExportObserver {
+    std::atomic<int> done { 0 };
+    std::atomic<long> result { 1 };
+    std::atomic<LONGLONG> last { -1 };
+    std::atomic<bool> backwards { false };
+    void OnExportDone(long r) override
+    {
+        result = r;
+        ++done;
+    }
+    void OnExportProgress(const QuarnAV::CTPos &position) override
+    {
+        if (position.Ticks() < last.load()) backwards = true;
+        last = position.Ticks();
+    }
+    // True when the export reported done once within the time.
+    bool WaitDone(int ms = 20000) const;
+};
+
+// Interleaved 16-bit frames of a sine per channel (440 Hz left, 660 Hz
+// right), `samples` per frame, pushed in timeline order; the sound's bytes.
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples);
+
 
 void EnsureCom();
 void Pump();

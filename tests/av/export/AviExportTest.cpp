@@ -1,0 +1,306 @@
+// The AVI exporter end to end: numbered pictures and sines from the
+// warehouses through the push sources, the AVI multiplexer and the File
+// Writer into files that ffprobe describes and ffmpeg decodes back to the
+// source: uncompressed pictures byte for byte, DV pictures each nearest its
+// own source, the sound sample for sample.
+#include "ExportTestSupport.h"
+
+#include "Cmd/warehouses/AudioWarehouse.h"
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/bitmaps/Bitmap.h"
+#include "engine/frames/VideoFrame.h"
+#include "export/CreateExporter.h"
+#include "export/ExportConfig.h"
+#include "export/Exporter.h"
+#include "export/options/GraphOptionIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace QuarnAV;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ticks (8,820,000,000 a second) of one frame at the rate.
+LONGLONG FrameTicks(double rate)
+{
+    return std::fabs(rate - 29.97) < 1e-6 ? 294294000 : LONGLONG(std::llround(8820000000.0 / rate));
+}
+
+// A picture that carries its number: a grey level that steps with the frame
+// and a bright bar that moves across.
+std::string NumberedPicture(int frame, LONG width, LONG height)
+{
+    const LONG stride = (width * 3 + 3) & ~3;
+    std::string bits(size_t(stride) * height, '\0');
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            BYTE* p = reinterpret_cast<BYTE*>(&bits[size_t(y) * stride + size_t(x) * 3]);
+            const bool bar = (x / 16) % 25 == frame % 25;
+            p[0] = bar ? 230 : BYTE(30 + (frame * 7) % 150);
+            p[1] = bar ? 230 : BYTE(60 + (y * 100) / height);
+            p[2] = bar ? 40 : BYTE(90 + (x * 100) / width);
+        }
+    return bits;
+}
+
+class AviExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        exporttest::EnsureCom();
+        m_dir = fs::temp_directory_path() / ("vn-avi-export-" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_target = m_dir / "movie.avi";
+        m_video = new CVideoWarehouse;
+        m_video->SetCapacity(1000);
+        m_video->Pause();
+        m_audio = new CAudioWarehouse;
+        m_audio->SetCapacity(1000);
+        m_audio->Pause();
+    }
+    void TearDown() override
+    {
+        if (m_exporter)
+            m_exporter->Stop();
+        m_exporter = nullptr;
+        m_video->Stop();
+        m_audio->Stop();
+        fs::remove_all(m_dir);
+    }
+
+    // Frames in the order of the timeline, then the end; their bytes.
+    std::vector<std::string> PushPictures(int frames, LONG width, LONG height, double rate)
+    {
+        std::vector<std::string> pictures;
+        for (int f = 0; f < frames; ++f) {
+            pictures.push_back(NumberedPicture(f, width, height));
+            Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+            EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_24, false, false));
+            std::copy(pictures.back().begin(), pictures.back().end(), bitmap->GetBits());
+            Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+            frame->SetBitmap(bitmap.Get());
+            const CRect rect(0, 0, width, height);
+            frame->SetLogicalRect(rect);
+            frame->SetHighResRect(rect);
+            frame->SetValidRect(rect);
+            const LONGLONG ticks = FrameTicks(rate);
+            EXPECT_TRUE(m_video->Push(frame.Get(), CTRange(CTPos(f * ticks), CTPos((f + 1) * ticks))));
+        }
+        EXPECT_TRUE(m_video->Push(nullptr, CTRange()));
+        return pictures;
+    }
+
+    void Start(CExportOptions* options)
+    {
+        CExporter* made = nullptr;
+        ASSERT_TRUE(CreateExporter(options, &m_observer, made));
+        m_exporter = made;
+        ASSERT_TRUE(m_exporter->SetOptions(options));
+        if (m_exporter->HasVideo())
+            m_exporter->SetVideoWarehouse(m_video.Get());
+        if (m_exporter->HasAudio())
+            m_exporter->SetAudioWarehouse(m_audio.Get());
+        ASSERT_TRUE(m_exporter->Pause());
+    }
+
+    Kernel::CPtr<CExportOptions> Options(LONG width, LONG height, double rate, double aspect, const wchar_t* compressor,
+                                         bool type1, bool audio)
+    {
+        m_config = new CExportConfig;
+        m_config->CreateExportOptions(CExportOptions::FileType_Avi);
+        CExportOptions* options = m_config->GetExportOptions();
+        EXPECT_NE(options, nullptr);
+        options->Set(GO_FileName, CString(m_target.wstring().c_str()));
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_VideoSize, SIZE { width, height });
+        options->Set(GO_FrameRate, rate);
+        options->Set(GO_PixelAspectRatio, aspect);
+        options->Set(GO_VideoCompressor, CString(compressor));
+        options->Set(GO_Type1DV, type1);
+        options->Set(GO_IncludeAudio, audio);
+        options->Set(GO_AudioSamplingRate, 48000L);
+        options->Set(GO_AudioChannels, 2L);
+        options->Set(GO_AudioBitdepth, 16L);
+        return options;
+    }
+
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path() != m_target)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir, m_target;
+    Kernel::CPtr<CVideoWarehouse> m_video;
+    Kernel::CPtr<CAudioWarehouse> m_audio;
+    Kernel::CPtr<CExportConfig> m_config;
+    Kernel::CPtr<CExporter> m_exporter;
+    exporttest::DoneObserver m_observer;
+};
+
+// The picture's rows from the top, as a decoder gives them.
+std::string TopDown(const std::string& bottomUp, LONG width, LONG height)
+{
+    const size_t row = size_t(width) * 3;
+    std::string out;
+    for (LONG y = height - 1; y >= 0; --y)
+        out.append(bottomUp, size_t(y) * row, row);
+    return out;
+}
+
+double MeanDifference(const std::string& a, const std::string& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(BYTE(a[i])) - int(BYTE(b[i])));
+    return sum / double(a.size());
+}
+
+TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
+{
+    struct Case
+    {
+        const char* name;
+        LONG width, height;
+        double rate, aspect;
+        const wchar_t* compressor;
+        const char* codec;
+        const char* rate_text;
+        const char* display_aspect;
+        bool audio;
+    };
+    const Case cases[] = {
+        { "RGB24 with PCM", 320, 240, 25.0, 1.0, L"", "rawvideo", "25/1", "4:3", true },
+        { "RGB24 alone", 160, 120, 29.97, 1.0, L"", "rawvideo", "30000/1001", "4:3", false },
+        { "DV type 2, PAL 4:3", 720, 576, 25.0, 59.0 / 54.0, L"DV Video Encoder", "dvvideo", "25/1", "4:3", true },
+        { "DV type 2, NTSC 16:9", 720, 480, 29.97, 40.0 / 33.0, L"DV Video Encoder", "dvvideo", "30000/1001", "16:9",
+          true },
+    };
+    constexpr int kFrames = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(m_target) << "old"; }
+        m_observer.done = 0;
+        m_observer.last = -1;
+        const std::vector<std::string> pictures = PushPictures(kFrames, c.width, c.height, c.rate);
+        std::string sound;
+        if (c.audio) {
+            sound = exporttest::PushSines(*m_audio, 48000, 10, 48000 * kFrames / 25 / 10);
+            ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        }
+        Start(Options(c.width, c.height, c.rate, c.aspect, c.compressor, false, c.audio).Get());
+        ASSERT_TRUE(m_observer.WaitDone(60000));
+        EXPECT_EQ(m_observer.result.load(), S_OK);
+        // Both streams report; the last report is the end of a stream.
+        EXPECT_GT(m_observer.last.load(), 0);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        EXPECT_TRUE(Leftovers().empty());
+
+        const std::string file = m_target.string();
+        const std::string video = exporttest::RunProgram(
+            { "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+              "format=format_name:stream=codec_name,width,height,nb_frames,r_frame_rate,display_aspect_ratio", "-of",
+              "default=nw=1", file });
+        EXPECT_NE(video.find("format_name=avi"), std::string::npos) << video;
+        EXPECT_NE(video.find(std::string("codec_name=") + c.codec), std::string::npos) << video;
+        EXPECT_NE(video.find("width=" + std::to_string(c.width)), std::string::npos) << video;
+        EXPECT_NE(video.find("height=" + std::to_string(c.height)), std::string::npos) << video;
+        EXPECT_NE(video.find("nb_frames=" + std::to_string(kFrames)), std::string::npos) << video;
+        EXPECT_NE(video.find(std::string("r_frame_rate=") + c.rate_text), std::string::npos) << video;
+        if (std::string(c.codec) == "dvvideo")
+            EXPECT_NE(video.find(std::string("display_aspect_ratio=") + c.display_aspect), std::string::npos) << video;
+
+        const std::string decoded = exporttest::RunProgram(
+            { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
+        const size_t frameBytes = size_t(c.width) * c.height * 3;
+        ASSERT_EQ(decoded.size(), frameBytes * kFrames);
+        for (int f = 0; f < kFrames; ++f) {
+            const std::string got = decoded.substr(size_t(f) * frameBytes, frameBytes);
+            if (std::string(c.codec) == "rawvideo") {
+                EXPECT_TRUE(got == TopDown(pictures[size_t(f)], c.width, c.height)) << "frame " << f;
+                continue;
+            }
+            // Compressed: nearer its own source than any other frame's.
+            int nearest = -1;
+            double best = 1e9;
+            for (int g = 0; g < kFrames; ++g) {
+                const double d = MeanDifference(got, TopDown(pictures[size_t(g)], c.width, c.height));
+                if (d < best)
+                    best = d, nearest = g;
+            }
+            EXPECT_EQ(nearest, f);
+            EXPECT_LT(best, 8.0) << "frame " << f;
+        }
+
+        if (c.audio) {
+            const std::string audio = exporttest::RunProgram(
+                { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                  "stream=codec_name,sample_rate,channels,bits_per_sample", "-of", "default=nw=1", file });
+            EXPECT_NE(audio.find("codec_name=pcm_s16le"), std::string::npos) << audio;
+            EXPECT_NE(audio.find("sample_rate=48000"), std::string::npos) << audio;
+            EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
+            const std::string samples = exporttest::RunProgram(
+                { "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-c:a", "pcm_s16le", "-" });
+            EXPECT_TRUE(samples == sound) << samples.size() << " bytes of " << sound.size();
+        }
+        m_video->Stop();
+        m_video->Pause();
+        m_audio->Stop();
+        m_audio->Pause();
+    }
+}
+
+TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* compressor;
+        long result;
+    };
+    for (const Case c : { Case { "an unknown compressor", L"No Such Compressor", long(0x80040002) },
+                          Case { "cancel in the middle", L"", long(E_ABORT) } }) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(m_target) << "keep me"; }
+        m_observer.done = 0;
+        // Pictures stop coming half-way; no end arrives.
+        for (int f = 0; f < 3; ++f) {
+            Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+            ASSERT_TRUE(bitmap->CreateEx(64, 48, Kernel::PixelFormat_24, true, false));
+            Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+            frame->SetBitmap(bitmap.Get());
+            ASSERT_TRUE(m_video->Push(frame.Get(), CTRange(CTPos(f * 352800000LL), CTPos((f + 1) * 352800000LL))));
+        }
+        Start(Options(64, 48, 25.0, 1.0, c.compressor, false, false).Get());
+        if (c.result == long(E_ABORT)) {
+            ::Sleep(200);
+            m_exporter->Stop();
+        }
+        ASSERT_TRUE(m_observer.WaitDone());
+        EXPECT_EQ(m_observer.result.load(), c.result);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        std::ifstream in(m_target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_TRUE(Leftovers().empty());
+        m_video->Stop();
+        m_video->Pause();
+    }
+}
+
+} // namespace
