@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -182,13 +183,19 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         const char* rate_text;
         const char* display_aspect;
         bool audio;
+        bool type1;
     };
     const Case cases[] = {
-        { "RGB24 with PCM", 320, 240, 25.0, 1.0, L"", "rawvideo", "25/1", "4:3", true },
-        { "RGB24 alone", 160, 120, 29.97, 1.0, L"", "rawvideo", "30000/1001", "4:3", false },
-        { "DV type 2, PAL 4:3", 720, 576, 25.0, 59.0 / 54.0, L"DV Video Encoder", "dvvideo", "25/1", "4:3", true },
+        { "RGB24 with PCM", 320, 240, 25.0, 1.0, L"", "rawvideo", "25/1", "4:3", true, false },
+        { "RGB24 alone", 160, 120, 29.97, 1.0, L"", "rawvideo", "30000/1001", "4:3", false, false },
+        { "DV type 2, PAL 4:3", 720, 576, 25.0, 59.0 / 54.0, L"DV Video Encoder", "dvvideo", "25/1", "4:3", true,
+          false },
         { "DV type 2, NTSC 16:9", 720, 480, 29.97, 40.0 / 33.0, L"DV Video Encoder", "dvvideo", "30000/1001", "16:9",
+          true, false },
+        { "DV type 1, PAL 16:9", 720, 576, 25.0, 118.0 / 81.0, L"DV Video Encoder", "dvvideo", "25/1", "16:9", true,
           true },
+        { "DV type 1, NTSC 4:3", 720, 480, 29.97, 10.0 / 11.0, L"DV Video Encoder", "dvvideo", "30000/1001", "4:3",
+          true, true },
     };
     constexpr int kFrames = 12;
     for (const Case& c : cases) {
@@ -202,7 +209,7 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             sound = exporttest::PushSines(*m_audio, 48000, 10, 48000 * kFrames / 25 / 10);
             ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
         }
-        Start(Options(c.width, c.height, c.rate, c.aspect, c.compressor, false, c.audio).Get());
+        Start(Options(c.width, c.height, c.rate, c.aspect, c.compressor, c.type1, c.audio).Get());
         ASSERT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
         // Both streams report; the last report is the end of a stream.
@@ -220,7 +227,9 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         EXPECT_NE(video.find(std::string("codec_name=") + c.codec), std::string::npos) << video;
         EXPECT_NE(video.find("width=" + std::to_string(c.width)), std::string::npos) << video;
         EXPECT_NE(video.find("height=" + std::to_string(c.height)), std::string::npos) << video;
-        EXPECT_NE(video.find("nb_frames=" + std::to_string(kFrames)), std::string::npos) << video;
+        // One interleaved DV stream has no frame count of its own.
+        if (!c.type1)
+            EXPECT_NE(video.find("nb_frames=" + std::to_string(kFrames)), std::string::npos) << video;
         EXPECT_NE(video.find(std::string("r_frame_rate=") + c.rate_text), std::string::npos) << video;
         if (std::string(c.codec) == "dvvideo")
             EXPECT_NE(video.find(std::string("display_aspect_ratio=") + c.display_aspect), std::string::npos) << video;
@@ -256,7 +265,13 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
             const std::string samples = exporttest::RunProgram(
                 { "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-c:a", "pcm_s16le", "-" });
-            EXPECT_TRUE(samples == sound) << samples.size() << " bytes of " << sound.size();
+            // DV frames carry the sound of their own time: what is past the
+            // last frame is dropped.
+            if (!c.type1)
+                EXPECT_EQ(samples.size(), sound.size());
+            const size_t frameSamples = c.rate == 25.0 ? 1920 * kFrames : 1600 * 3 + 1602 * (kFrames - 3);
+            EXPECT_EQ(samples.size(), c.type1 ? std::min(sound.size(), frameSamples * 4) : sound.size());
+            EXPECT_TRUE(sound.compare(0, samples.size(), samples) == 0);
         }
         m_video->Stop();
         m_video->Pause();

@@ -11,5 +11,6 @@ HRESULT CreateColourConverter(REFIID riid, void **ppv);
 HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv);
 HRESULT CreateFileWriter(REFIID riid, void **ppv);
 HRESULT CreateAviMux(REFIID riid, void **ppv);
+HRESULT CreateDVMux(REFIID riid, void **ppv);
 
 } // namespace vn::dshow
