@@ -43,3 +43,34 @@ struct DECLSPEC_NOVTABLE IConfigAviMux : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetOutputCompatibilityIndex(BOOL *pfOldIndex) = 0;
 };
 VN_DEFINE_UUIDOF(IConfigAviMux, IID_IConfigAviMux)
+
+// --- compressors' quality ---------------------------------------------------
+DEFINE_GUID(IID_IAMVideoCompression, 0xC6E13343, 0x30AC, 0x11D0, 0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56);
+
+typedef enum CompressionCaps {
+    CompressionCaps_CanQuality = 0x01,
+    CompressionCaps_CanCrunch = 0x02,
+    CompressionCaps_CanKeyFrame = 0x04,
+    CompressionCaps_CanBFrame = 0x08,
+    CompressionCaps_CanWindow = 0x10
+} CompressionCaps;
+
+// On a compressor's output pin. Quality runs from 0 (worst) to 1 (best); a
+// negative value asks for the default.
+struct DECLSPEC_NOVTABLE IAMVideoCompression : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE put_KeyFrameRate(long) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE get_KeyFrameRate(long *) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE put_PFramesPerKeyFrame(long) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE get_PFramesPerKeyFrame(long *) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE put_Quality(double Quality) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Quality(double *pQuality) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_WindowSize(DWORDLONG) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE get_WindowSize(DWORDLONG *) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE GetInfo(LPWSTR pszVersion, int *pcbVersion, LPWSTR pszDescription,
+                                              int *pcbDescription, long *pDefaultKeyFrameRate,
+                                              long *pDefaultPFramesPerKey, double *pDefaultQuality,
+                                              long *pCapabilities) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OverrideKeyFrame(long) { return E_NOTIMPL; }
+    virtual HRESULT STDMETHODCALLTYPE OverrideFrameSize(long, long) { return E_NOTIMPL; }
+};
+VN_DEFINE_UUIDOF(IAMVideoCompression, IID_IAMVideoCompression)

@@ -184,6 +184,8 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         const char* display_aspect;
         bool audio;
         bool type1;
+        const wchar_t* audioCompressor = L"";
+        const char* audioCodec = "pcm_s16le";
     };
     const Case cases[] = {
         { "RGB24 with PCM", 320, 240, 25.0, 1.0, L"", "rawvideo", "25/1", "4:3", true, false },
@@ -196,6 +198,8 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
           true },
         { "DV type 1, NTSC 4:3", 720, 480, 29.97, 10.0 / 11.0, L"DV Video Encoder", "dvvideo", "30000/1001", "4:3",
           true, true },
+        { "MJPEG with IMA ADPCM", 320, 240, 25.0, 1.0, L"MJPEG Compressor", "mjpeg", "25/1", "4:3", true, false,
+          L"IMA ADPCM", "adpcm_ima_wav" },
     };
     constexpr int kFrames = 12;
     for (const Case& c : cases) {
@@ -209,7 +213,9 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             sound = exporttest::PushSines(*m_audio, 48000, 10, 48000 * kFrames / 25 / 10);
             ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
         }
-        Start(Options(c.width, c.height, c.rate, c.aspect, c.compressor, c.type1, c.audio).Get());
+        Kernel::CPtr<CExportOptions> options = Options(c.width, c.height, c.rate, c.aspect, c.compressor, c.type1, c.audio);
+        options->Set(GO_AudioCompressor, CString(c.audioCompressor));
+        Start(options.Get());
         ASSERT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
         // Both streams report; the last report is the end of a stream.
@@ -260,18 +266,30 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             const std::string audio = exporttest::RunProgram(
                 { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                   "stream=codec_name,sample_rate,channels,bits_per_sample", "-of", "default=nw=1", file });
-            EXPECT_NE(audio.find("codec_name=pcm_s16le"), std::string::npos) << audio;
+            EXPECT_NE(audio.find(std::string("codec_name=") + c.audioCodec), std::string::npos) << audio;
             EXPECT_NE(audio.find("sample_rate=48000"), std::string::npos) << audio;
             EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
             const std::string samples = exporttest::RunProgram(
                 { "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-c:a", "pcm_s16le", "-" });
-            // DV frames carry the sound of their own time: what is past the
-            // last frame is dropped.
-            if (!c.type1)
-                EXPECT_EQ(samples.size(), sound.size());
-            const size_t frameSamples = c.rate == 25.0 ? 1920 * kFrames : 1600 * 3 + 1602 * (kFrames - 3);
-            EXPECT_EQ(samples.size(), c.type1 ? std::min(sound.size(), frameSamples * 4) : sound.size());
-            EXPECT_TRUE(sound.compare(0, samples.size(), samples) == 0);
+            if (std::string(c.audioCodec) != "pcm_s16le") {
+                // Compressed: the whole sound, near its source (the last block
+                // is made up with silence).
+                ASSERT_GE(samples.size(), sound.size());
+                double signal = 0, noise = 0;
+                for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+                    const double want = short(BYTE(sound[i]) | BYTE(sound[i + 1]) << 8);
+                    const double got = short(BYTE(samples[i]) | BYTE(samples[i + 1]) << 8);
+                    signal += want * want;
+                    noise += (got - want) * (got - want);
+                }
+                EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 25.0);
+            } else {
+                // DV frames carry the sound of their own time: what is past
+                // the last frame is dropped.
+                const size_t frameSamples = c.rate == 25.0 ? 1920 * kFrames : 1600 * 3 + 1602 * (kFrames - 3);
+                EXPECT_EQ(samples.size(), c.type1 ? std::min(sound.size(), frameSamples * 4) : sound.size());
+                EXPECT_TRUE(sound.compare(0, samples.size(), samples) == 0);
+            }
         }
         m_video->Stop();
         m_video->Pause();

@@ -43,6 +43,7 @@ struct DVMux::Muxer {
     AVFormatContext *format { nullptr };
     std::vector<BYTE> out;
     bool audio { false };
+    LONGLONG samplesBefore { 0 };
 
     static int Write(void *opaque, uint8_t *buf, int size)
     {
@@ -105,6 +106,8 @@ struct DVMux::Muxer {
             }
             std::memcpy(packet->data, sound.data(), sound.size());
             packet->stream_index = 1;
+            packet->pts = packet->dts = samplesBefore;
+            samplesBefore += LONGLONG(sound.size() / kBytesPerSample);
             const int written = av_write_frame(format, packet);
             av_packet_free(&packet);
             if (written < 0) return false;
