@@ -11,10 +11,10 @@ namespace QuarnAV::DX {
 
 namespace {
 
-struct Registration
+struct AviRegistration
 {
-    Registration() { RegisterExporter(CExportOptions::FileType_Avi, &CAviExporter::Make); }
-} g_registration;
+    AviRegistration() { RegisterExporter(CExportOptions::FileType_Avi, &CAviExporter::Make); }
+} g_aviRegistration;
 
 // 100-nanosecond units in a millisecond.
 constexpr REFERENCE_TIME kUnitsPerMs = 10000;

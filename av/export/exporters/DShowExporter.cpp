@@ -178,6 +178,18 @@ void CDShowExporter::SetupDirect(CExportOptions* options, CDXWarehouse* video, c
     m_audioBuffer = audioBuffer;
 }
 
+void CDShowExporter::HoldCompressors(IBaseFilter* video, IBaseFilter* audio)
+{
+    if (video)
+        video->AddRef();
+    if (audio)
+        audio->AddRef();
+    ReleaseNow(m_videoCompressor);
+    ReleaseNow(m_audioCompressor);
+    m_videoCompressor = video;
+    m_audioCompressor = audio;
+}
+
 HRESULT CDShowExporter::AddFilter(IBaseFilter* filter, LPCWSTR name)
 {
     return m_graph && filter ? m_graph->AddFilter(filter, name) : E_POINTER;

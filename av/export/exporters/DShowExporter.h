@@ -77,6 +77,15 @@ protected:
     static IPin* GetInputPin(IBaseFilter* filter, int n);
     static IPin* GetOutputPin(IBaseFilter* filter, int n);
 
+    // The compressors the codec questions and the saved settings address
+    // (each held; null for none).
+    void HoldCompressors(IBaseFilter* video, IBaseFilter* audio);
+    IBaseFilter* GetVideoCompressor() const { return m_videoCompressor; }
+    IBaseFilter* GetAudioCompressor() const { return m_audioCompressor; }
+    // The streams' source callbacks while the graph exists (not held).
+    CAVPushSourceCallback* GetVideoCallback() const { return m_videoCallback; }
+    CAVPushSourceCallback* GetAudioCallback() const { return m_audioCallback; }
+
     bool m_dv { false };
 
 private:

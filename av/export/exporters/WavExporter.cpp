@@ -7,10 +7,10 @@ namespace QuarnAV::DX {
 
 namespace {
 
-struct Registration
+struct WavRegistration
 {
-    Registration() { RegisterExporter(CExportOptions::FileType_Wav, &CWavExporter::Make); }
-} g_registration;
+    WavRegistration() { RegisterExporter(CExportOptions::FileType_Wav, &CWavExporter::Make); }
+} g_wavRegistration;
 
 } // namespace
 

@@ -74,3 +74,40 @@ struct DECLSPEC_NOVTABLE IAMVideoCompression : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE OverrideFrameSize(long, long) { return E_NOTIMPL; }
 };
 VN_DEFINE_UUIDOF(IAMVideoCompression, IID_IAMVideoCompression)
+
+// --- the MPEG encoder filters -----------------------------------------------
+// The combined encoder takes pictures and sound and writes an MPEG stream;
+// the video encoder writes the elementary video stream, which the
+// multiplexer joins with PCM sound (LPCM).
+DEFINE_GUID(CLSID_MpegEncoder, 0x2BE4D150, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+DEFINE_GUID(CLSID_MpegVideoEncoder, 0x2BE4D160, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+DEFINE_GUID(CLSID_MpegMultiplexer, 0x2BE4D180, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+DEFINE_GUID(IID_IMpegVideoSettings, 0x2BE4D151, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+DEFINE_GUID(IID_IMpegAudioSettings, 0x2BE4D152, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+DEFINE_GUID(IID_IMpegMuxSettings, 0x2BE4D153, 0x6F2E, 0x4B3A, 0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC);
+
+// The settings records' sizes in bytes. Presets: 0 MPEG-1, 1 VCD, 2 MPEG-2,
+// 3 SVCD, 4 DVD, 7 a plain MPEG-1 stream.
+#define MPEG_VIDEO_SETTINGS_BYTES 877
+#define MPEG_AUDIO_SETTINGS_BYTES 36
+#define MPEG_MUX_SETTINGS_BYTES 108
+
+// Each fills a record with the defaults of a preset, and takes a record as
+// the settings of the next stream (while stopped).
+struct DECLSPEC_NOVTABLE IMpegVideoSettings : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetDefaults(LONG preset, BOOL pal, BYTE *record) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetSettings(const BYTE *record) = 0;
+};
+VN_DEFINE_UUIDOF(IMpegVideoSettings, IID_IMpegVideoSettings)
+
+struct DECLSPEC_NOVTABLE IMpegAudioSettings : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetDefaults(LONG preset, BYTE *record) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetSettings(const BYTE *record) = 0;
+};
+VN_DEFINE_UUIDOF(IMpegAudioSettings, IID_IMpegAudioSettings)
+
+struct DECLSPEC_NOVTABLE IMpegMuxSettings : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetDefaults(LONG preset, BYTE *record) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetSettings(const BYTE *record) = 0;
+};
+VN_DEFINE_UUIDOF(IMpegMuxSettings, IID_IMpegMuxSettings)

@@ -30,29 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ticks (8,820,000,000 a second) of one frame at the rate.
-LONGLONG FrameTicks(double rate)
-{
-    return std::fabs(rate - 29.97) < 1e-6 ? 294294000 : LONGLONG(std::llround(8820000000.0 / rate));
-}
-
-// A picture that carries its number: a grey level that steps with the frame
-// and a bright bar that moves across.
-std::string NumberedPicture(int frame, LONG width, LONG height)
-{
-    const LONG stride = (width * 3 + 3) & ~3;
-    std::string bits(size_t(stride) * height, '\0');
-    for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x) {
-            BYTE* p = reinterpret_cast<BYTE*>(&bits[size_t(y) * stride + size_t(x) * 3]);
-            const bool bar = (x / 16) % 25 == frame % 25;
-            p[0] = bar ? 230 : BYTE(30 + (frame * 7) % 150);
-            p[1] = bar ? 230 : BYTE(60 + (y * 100) / height);
-            p[2] = bar ? 40 : BYTE(90 + (x * 100) / width);
-        }
-    return bits;
-}
-
 class AviExport : public ::testing::Test
 {
 protected:
@@ -80,26 +57,9 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // Frames in the order of the timeline, then the end; their bytes.
     std::vector<std::string> PushPictures(int frames, LONG width, LONG height, double rate)
     {
-        std::vector<std::string> pictures;
-        for (int f = 0; f < frames; ++f) {
-            pictures.push_back(NumberedPicture(f, width, height));
-            Kernel::CPtr<CBitmap> bitmap(new CBitmap);
-            EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_24, false, false));
-            std::copy(pictures.back().begin(), pictures.back().end(), bitmap->GetBits());
-            Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
-            frame->SetBitmap(bitmap.Get());
-            const CRect rect(0, 0, width, height);
-            frame->SetLogicalRect(rect);
-            frame->SetHighResRect(rect);
-            frame->SetValidRect(rect);
-            const LONGLONG ticks = FrameTicks(rate);
-            EXPECT_TRUE(m_video->Push(frame.Get(), CTRange(CTPos(f * ticks), CTPos((f + 1) * ticks))));
-        }
-        EXPECT_TRUE(m_video->Push(nullptr, CTRange()));
-        return pictures;
+        return exporttest::PushPictures(*m_video, frames, width, height, rate);
     }
 
     void Start(CExportOptions* options)
@@ -152,24 +112,6 @@ protected:
     Kernel::CPtr<CExporter> m_exporter;
     exporttest::DoneObserver m_observer;
 };
-
-// The picture's rows from the top, as a decoder gives them.
-std::string TopDown(const std::string& bottomUp, LONG width, LONG height)
-{
-    const size_t row = size_t(width) * 3;
-    std::string out;
-    for (LONG y = height - 1; y >= 0; --y)
-        out.append(bottomUp, size_t(y) * row, row);
-    return out;
-}
-
-double MeanDifference(const std::string& a, const std::string& b)
-{
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        sum += std::abs(int(BYTE(a[i])) - int(BYTE(b[i])));
-    return sum / double(a.size());
-}
 
 TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
 {
@@ -242,26 +184,15 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
 
         const std::string decoded = exporttest::RunProgram(
             { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
-        const size_t frameBytes = size_t(c.width) * c.height * 3;
-        ASSERT_EQ(decoded.size(), frameBytes * kFrames);
-        for (int f = 0; f < kFrames; ++f) {
-            const std::string got = decoded.substr(size_t(f) * frameBytes, frameBytes);
-            if (std::string(c.codec) == "rawvideo") {
-                EXPECT_TRUE(got == TopDown(pictures[size_t(f)], c.width, c.height)) << "frame " << f;
-                continue;
-            }
-            // Compressed: nearer its own source than any other frame's.
-            int nearest = -1;
-            double best = 1e9;
-            for (int g = 0; g < kFrames; ++g) {
-                const double d = MeanDifference(got, TopDown(pictures[size_t(g)], c.width, c.height));
-                if (d < best)
-                    best = d, nearest = g;
-            }
-            EXPECT_EQ(nearest, f);
-            EXPECT_LT(best, 8.0) << "frame " << f;
+        if (std::string(c.codec) == "rawvideo") {
+            std::string all;
+            for (const std::string& picture : pictures)
+                all += exporttest::TopDown(picture, c.width, c.height);
+            EXPECT_TRUE(decoded == all);
+        } else {
+            // Compressed: each frame nearer its own source than any other.
+            exporttest::CheckFramesNearSources(decoded, pictures, c.width, c.height, 8.0);
         }
-
         if (c.audio) {
             const std::string audio = exporttest::RunProgram(
                 { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",

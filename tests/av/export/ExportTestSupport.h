@@ -11,6 +11,7 @@
 
 namespace QuarnAV {
 class CAudioWarehouse;
+class CVideoWarehouse;
 }
 
 namespace exporttest {
@@ -38,6 +39,19 @@ struct DoneObserver : QuarnAV::CExportObserver {
 // Interleaved 16-bit frames of a sine per channel (440 Hz left, 660 Hz
 // right), `samples` per frame, pushed in timeline order; the sound's bytes.
 std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples);
+
+// Pictures of 24 bits that carry their number (a grey level that steps with
+// the frame, a bright bar that moves across), pushed in timeline order at the
+// rate, then the end; their bottom-up rows.
+std::vector<std::string> PushPictures(QuarnAV::CVideoWarehouse &warehouse, int frames, LONG width, LONG height,
+                                      double rate);
+// A picture's rows from the top, as a decoder gives them.
+std::string TopDown(const std::string &bottomUp, LONG width, LONG height);
+double MeanDifference(const std::string &a, const std::string &b);
+// Whether each decoded frame (bgr24, from the top) is nearer its own source
+// than any other and within the mean difference; the worst difference.
+double CheckFramesNearSources(const std::string &decoded, const std::vector<std::string> &pictures, LONG width,
+                              LONG height, double within);
 
 
 void EnsureCom();
