@@ -4,6 +4,8 @@
 #include "Cmd/warehouses/DXWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/bitmaps/Bitmap.h"
+#include "engine/formats/AudioFormatString.h"
+#include "engine/module/MediaSwitches.h"
 #include "export/dx/DXFilter.h"
 #include "export/dx/DXFindSystemDevice.h"
 #include "export/dx/DXPinFinders.h"
@@ -18,6 +20,7 @@
 #include <dshow.h>
 #include <readingif.h>
 #include <windows.h>
+#include <mmreg.h>
 #include <writingif.h>
 
 #include <cmath>
@@ -89,6 +92,7 @@ bool CDShowExporter::SetOptions(CExportOptions* options)
         return false;
     const CString audioCompressor = StringOption(options, GO_AudioCompressor);
     if (audioCompressor.IsEmpty()) {
+        m_audioFormats.clear();
         CStringList none;
         options->SetList(GO_AudioCompressionFormat, none);
         if (!StringOption(options, GO_AudioCompressionFormat).IsEmpty())
@@ -99,9 +103,157 @@ bool CDShowExporter::SetOptions(CExportOptions* options)
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CDXFilter found;
     const HRESULT hr = CDXFindSystemDevice::StaticFind(CLSID_AudioCompressorCategory, audioCompressor, found);
+    if (SUCCEEDED(hr) && found) {
+        EnumAudioCompressorFormats(found);
+        LONG bitRate = 0, rate = 0, bits = 0, channels = 0;
+        RequestedAudioFormat(options, bitRate, rate, bits, channels);
+        if (ChooseAudioFormat(bitRate, rate, bits, channels)) {
+            const auto& wave = *reinterpret_cast<const WAVEFORMATEX*>(m_chosenAudioFormat->pbFormat);
+            const LONG chosenBits = wave.wBitsPerSample == 8 ? 8 : 16;
+            m_audioFormat.GetPCMFormat() = CPCMFormat(LONG(wave.nSamplesPerSec), chosenBits, wave.nChannels);
+            options->Set(GO_AudioSamplingRate, long(wave.nSamplesPerSec));
+            options->Set(GO_AudioBitdepth, long(wave.wBitsPerSample));
+            options->Set(GO_AudioChannels, long(wave.nChannels));
+            options->Set(GO_AudioAverageBitrate, long(wave.nAvgBytesPerSec * 8));
+            options->Set(GO_AudioCompressionFormat,
+                         PackAudioFormatString(LONG(wave.nAvgBytesPerSec * 8), LONG(wave.nSamplesPerSec),
+                                               wave.wBitsPerSample, wave.nChannels));
+        }
+    }
     if (SUCCEEDED(com))
         ::CoUninitialize();
     return SUCCEEDED(hr) && found;
+}
+
+void CDShowExporter::EnumAudioCompressorFormats(IBaseFilter* compressor)
+{
+    m_audioFormats.clear();
+    CStringList texts;
+    IAMStreamConfig* config = nullptr;
+    IPin* out = GetOutputPin(compressor, 0);
+    if (out && SUCCEEDED(out->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
+        int count = 0, size = 0;
+        const bool listed = SUCCEEDED(config->GetNumberOfCapabilities(&count, &size));
+        // Another record size is no audio compressor's: the list stays as it was.
+        if (!listed || size != int(sizeof(AUDIO_STREAM_CONFIG_CAPS))) {
+            config->Release();
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            AM_MEDIA_TYPE* type = nullptr;
+            AUDIO_STREAM_CONFIG_CAPS caps {};
+            if (config->GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&caps)) != S_OK || !type)
+                continue;
+            const bool wave = type->formattype == FORMAT_WaveFormatEx && type->pbFormat
+                && type->cbFormat >= sizeof(WAVEFORMATEX);
+            const bool mp3 = wave && reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat)->wFormatTag == 0x55;
+            if (wave && (!mp3 || IsMP3EncodeEnabled())) {
+                const auto& w = *reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+                m_audioFormats.emplace_back(*type);
+                texts.AddTail(PackAudioFormatString(LONG(w.nAvgBytesPerSec * 8), LONG(w.nSamplesPerSec),
+                                                    w.wBitsPerSample, w.nChannels));
+            }
+            DeleteMediaType(type);
+        }
+        config->Release();
+    }
+    GetOptions()->SetList(GO_AudioCompressionFormat, texts);
+}
+
+void CDShowExporter::RequestedAudioFormat(CExportOptions* options, LONG& bitRate, LONG& rate, LONG& bits,
+                                          LONG& channels)
+{
+    const CPCMFormat& pcm = m_audioFormat.GetPCMFormat();
+    rate = pcm.GetSampleRate() > 0 ? pcm.GetSampleRate() : 44100;
+    bits = pcm.GetBitsPerSample() > 0 ? pcm.GetBitsPerSample() : 16;
+    channels = pcm.GetChannelCount() > 0 ? pcm.GetChannelCount() : 2;
+    long average = bits * channels * rate;
+    if (options)
+        options->Get(GO_AudioAverageBitrate, average);
+    bitRate = average;
+    const CString packed = StringOption(options, GO_AudioCompressionFormat);
+    if (!packed.IsEmpty()) {
+        // A value the text leaves out (0) keeps what the stream asks for.
+        LONG a = 0, b = 0, c = 0, d = 0;
+        UnpackAudioFormatString(packed, a, b, c, d);
+        if (a > 0)
+            bitRate = a;
+        if (b > 0)
+            rate = b;
+        if (c > 0)
+            bits = c;
+        if (d > 0)
+            channels = d;
+    }
+}
+
+int CDShowExporter::ChooseAudioFormat(const std::vector<AudioFormatValues>& formats, LONG bitRate,
+                                      LONG samplesPerSecond, LONG bits, LONG channels)
+{
+    std::vector<size_t> left(formats.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = i;
+    auto keepExact = [&](LONG AudioFormatValues::*field, LONG want) {
+        std::vector<size_t> exact;
+        for (size_t i : left)
+            if (formats[i].*field == want)
+                exact.push_back(i);
+        if (!exact.empty())
+            left = exact;
+    };
+    auto keepNearest = [&](LONG AudioFormatValues::*field, LONG want) {
+        LONG best = 0;
+        bool found = false;
+        for (size_t i : left)
+            if (formats[i].*field > 0
+                && (!found || std::labs(formats[i].*field - want) < std::labs(best - want))) {
+                best = formats[i].*field;
+                found = true;
+            }
+        if (!found)
+            return;
+        std::vector<size_t> nearest;
+        for (size_t i : left)
+            if (formats[i].*field == best)
+                nearest.push_back(i);
+        left = nearest;
+    };
+    keepExact(&AudioFormatValues::channels, channels);
+    keepNearest(&AudioFormatValues::samplesPerSecond, samplesPerSecond);
+    if (bits == 8 || bits == 16)
+        keepExact(&AudioFormatValues::bits, bits);
+    keepNearest(&AudioFormatValues::bitRate, bitRate);
+    return left.empty() ? -1 : int(left.front());
+}
+
+bool CDShowExporter::ChooseAudioFormat(LONG bitRate, LONG rate, LONG bits, LONG channels)
+{
+    std::vector<AudioFormatValues> values;
+    for (const CDXMediaType& type : m_audioFormats) {
+        const auto& w = *reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+        values.push_back({ LONG(w.nAvgBytesPerSec * 8), LONG(w.nSamplesPerSec), w.wBitsPerSample, w.nChannels });
+    }
+    const int chosen = ChooseAudioFormat(values, bitRate, rate, bits, channels);
+    if (chosen < 0)
+        return false;
+    m_chosenAudioFormat = m_audioFormats[size_t(chosen)];
+    return true;
+}
+
+HRESULT CDShowExporter::SetAudioCompressorFormat(CExportOptions* options, IPin* output)
+{
+    if (m_direct)
+        return S_OK;
+    LONG bitRate = 0, rate = 0, bits = 0, channels = 0;
+    RequestedAudioFormat(options, bitRate, rate, bits, channels);
+    if (!ChooseAudioFormat(bitRate, rate, bits, channels))
+        return S_OK;
+    IAMStreamConfig* config = nullptr;
+    if (FAILED(output->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))))
+        return E_NOINTERFACE;
+    const HRESULT hr = config->SetFormat(m_chosenAudioFormat);
+    config->Release();
+    return hr;
 }
 
 bool CDShowExporter::Prepare()
@@ -453,7 +605,9 @@ long CDShowExporter::AddAudioCompressor(CExportOptions* options, IPin* upstream,
     IBaseFilter* compressor = found.Detach();
     IPin* in = GetInputPin(compressor, 0);
     IPin* pin = GetOutputPin(compressor, 0);
-    if (FAILED(AddFilter(compressor, name)) || !in || !pin || FAILED(m_graph->ConnectDirect(upstream, in, nullptr))) {
+    // The chosen format is set before the compressor is connected downstream.
+    if (FAILED(AddFilter(compressor, name)) || !in || !pin || FAILED(m_graph->ConnectDirect(upstream, in, nullptr))
+        || FAILED(SetAudioCompressorFormat(options, pin))) {
         compressor->Release();
         return kBuildFailed;
     }

@@ -14,6 +14,7 @@
 #include "export/dx/DXMediaType.h"
 
 #include <mutex>
+#include <vector>
 
 struct IBaseFilter;
 struct IGraphBuilder;
@@ -42,6 +43,19 @@ public:
     bool Teardown() override;
     bool SupportsVideoCompressionQuality() override;
     long GetBitRate() override;
+
+    // One audio format as the choice compares it.
+    struct AudioFormatValues
+    {
+        LONG bitRate;
+        LONG samplesPerSecond;
+        LONG bits;
+        LONG channels;
+    };
+    // The index of the format nearest to what is asked (channels, then rate,
+    // then bits when 8 or 16 are asked, then bit rate); -1 when none is left.
+    static int ChooseAudioFormat(const std::vector<AudioFormatValues>& formats, LONG bitRate, LONG samplesPerSecond,
+                                 LONG bits, LONG channels);
 
     // The graph's results.
     static constexpr long kBuildFailed = long(0x80040002);
@@ -89,6 +103,13 @@ protected:
     bool m_dv { false };
 
 private:
+    // The formats the audio compressor offers, into the option set's list.
+    void EnumAudioCompressorFormats(IBaseFilter* compressor);
+    // The format asked for by the option set and the stream description.
+    void RequestedAudioFormat(CExportOptions* options, LONG& bitRate, LONG& rate, LONG& bits, LONG& channels);
+    // Chooses among the compressor's formats; false when none was chosen.
+    bool ChooseAudioFormat(LONG bitRate, LONG rate, LONG bits, LONG channels);
+    HRESULT SetAudioCompressorFormat(CExportOptions* options, IPin* output);
     // Makes the stream's push source and its callback; the source's output.
     long AddSource(bool video, IPin** out);
     // Joins two filters with a converter between them; removed again on failure.
@@ -114,6 +135,8 @@ private:
     CDXMediaType m_audioType;
     long m_videoBuffer { 0 };
     long m_audioBuffer { 0 };
+    std::vector<CDXMediaType> m_audioFormats;
+    CDXMediaType m_chosenAudioFormat;
     CString m_workingName;
     bool m_comStarted { false };
 };

@@ -111,3 +111,30 @@ struct DECLSPEC_NOVTABLE IMpegMuxSettings : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetSettings(const BYTE *record) = 0;
 };
 VN_DEFINE_UUIDOF(IMpegMuxSettings, IID_IMpegMuxSettings)
+
+// --- a compressor's output formats ------------------------------------------
+DEFINE_GUID(IID_IAMStreamConfig, 0xC6E13340, 0x30AC, 0x11D0, 0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56);
+
+// The ranges of one audio format a pin offers (52 bytes).
+typedef struct _AUDIO_STREAM_CONFIG_CAPS {
+    GUID guid;
+    ULONG MinimumChannels;
+    ULONG MaximumChannels;
+    ULONG ChannelsGranularity;
+    ULONG MinimumBitsPerSample;
+    ULONG MaximumBitsPerSample;
+    ULONG BitsPerSampleGranularity;
+    ULONG MinimumSampleFrequency;
+    ULONG MaximumSampleFrequency;
+    ULONG SampleFrequencyGranularity;
+} AUDIO_STREAM_CONFIG_CAPS;
+
+// The formats an output pin can give (with the size of one capability
+// record) and the one it is to give.
+struct DECLSPEC_NOVTABLE IAMStreamConfig : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *piCount, int *piSize) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC) = 0;
+};
+VN_DEFINE_UUIDOF(IAMStreamConfig, IID_IAMStreamConfig)

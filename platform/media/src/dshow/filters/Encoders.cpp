@@ -216,6 +216,8 @@ HRESULT STDMETHODCALLTYPE EncoderOutput::NonDelegatingQueryInterface(REFIID riid
 {
     if (riid == IID_IAMVideoCompression && m_pEncoder->IsVideo())
         return GetInterface(static_cast<IAMVideoCompression *>(this), ppv);
+    if (riid == IID_IAMStreamConfig && !m_pEncoder->IsVideo())
+        return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
     return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -283,6 +285,71 @@ HRESULT STDMETHODCALLTYPE EncoderOutput::GetInfo(LPWSTR, int *pcbVersion, LPWSTR
     return S_OK;
 }
 
+const std::vector<CMediaType> &EncoderOutput::Capabilities()
+{
+    // The codec's formats at the usual rates, mono and stereo.
+    if (m_caps.empty())
+        for (LONG rate : { 8000, 11025, 16000, 22050, 32000, 44100, 48000 })
+            for (WORD channels : { WORD(1), WORD(2) }) {
+                CMediaType type;
+                if (Encoder::MakeAudioType(m_pEncoder->m_codec, rate, channels, type)) m_caps.push_back(type);
+            }
+    return m_caps;
+}
+
+HRESULT STDMETHODCALLTYPE EncoderOutput::SetFormat(AM_MEDIA_TYPE *pmt)
+{
+    if (!pmt) return E_POINTER;
+    if (!IsStopped()) return VFW_E_NOT_STOPPED;
+    for (const CMediaType &type : Capabilities())
+        if (type.FormatLength() == pmt->cbFormat && pmt->pbFormat
+            && std::memcmp(type.Format(), pmt->pbFormat, type.FormatLength()) == 0) {
+            m_chosen = type;
+            return S_OK;
+        }
+    return VFW_E_INVALIDMEDIATYPE;
+}
+
+HRESULT STDMETHODCALLTYPE EncoderOutput::GetFormat(AM_MEDIA_TYPE **ppmt)
+{
+    if (!ppmt) return E_POINTER;
+    CMediaType type;
+    if (IsConnected()) type = CurrentMediaType();
+    else if (m_chosen.Format()) type = m_chosen;
+    else if (!Capabilities().empty()) type = Capabilities().back();
+    else return E_FAIL;
+    *ppmt = CreateMediaType(&type);
+    return *ppmt ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE EncoderOutput::GetNumberOfCapabilities(int *piCount, int *piSize)
+{
+    if (!piCount || !piSize) return E_POINTER;
+    *piCount = int(Capabilities().size());
+    *piSize = int(sizeof(AUDIO_STREAM_CONFIG_CAPS));
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE EncoderOutput::GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC)
+{
+    if (!ppmt || !pSCC) return E_POINTER;
+    const std::vector<CMediaType> &caps = Capabilities();
+    if (iIndex < 0 || size_t(iIndex) >= caps.size()) return S_FALSE;
+    const CMediaType &type = caps[size_t(iIndex)];
+    const auto &wave = *reinterpret_cast<const WAVEFORMATEX *>(type.Format());
+    AUDIO_STREAM_CONFIG_CAPS range {};
+    range.guid = MEDIATYPE_Audio;
+    range.MinimumChannels = range.MaximumChannels = wave.nChannels;
+    range.ChannelsGranularity = 1;
+    range.MinimumBitsPerSample = range.MaximumBitsPerSample = wave.wBitsPerSample;
+    range.BitsPerSampleGranularity = 1;
+    range.MinimumSampleFrequency = range.MaximumSampleFrequency = wave.nSamplesPerSec;
+    range.SampleFrequencyGranularity = 1;
+    std::memcpy(pSCC, &range, sizeof range);
+    *ppmt = CreateMediaType(&type);
+    return *ppmt ? S_OK : E_OUTOFMEMORY;
+}
+
 // --- the filter -----------------------------------------------------------------
 
 Encoder::Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr)
@@ -322,35 +389,41 @@ bool Encoder::MakeOutputType(CMediaType &type)
         type.SetVariableSize();
         return true;
     }
-    // The codec's block size decides the format: ask an opened one.
     const auto &wave = *reinterpret_cast<const WAVEFORMATEX *>(in.Format());
-    const AVCodec *codec = avcodec_find_encoder(CodecId(m_codec));
-    if (!codec) return false;
+    return MakeAudioType(m_codec, LONG(wave.nSamplesPerSec), wave.nChannels, type);
+}
+
+bool Encoder::MakeAudioType(Codec codecId, LONG rate, WORD channels, CMediaType &type)
+{
+    // The codec's block size decides the format: ask an opened one.
+    const AVCodec *codec = avcodec_find_encoder(CodecId(codecId));
+    if (!codec || rate <= 0 || channels < 1 || channels > 2) return false;
     AVCodecContext *context = avcodec_alloc_context3(codec);
     if (!context) return false;
-    context->sample_rate = int(wave.nSamplesPerSec);
-    av_channel_layout_default(&context->ch_layout, wave.nChannels);
+    context->sample_rate = int(rate);
+    av_channel_layout_default(&context->ch_layout, channels);
     context->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    if (m_codec == Codec::Mp3) context->bit_rate = wave.nChannels * 64000;
+    if (codecId == Codec::Mp3) context->bit_rate = channels * 64000;
     const bool opened = avcodec_open2(context, codec, nullptr) >= 0;
     const WORD extra = WORD(opened && context->extradata_size > 0 ? context->extradata_size : 0);
     bool made = false;
     if (opened) {
+        type.InitMediaType();
         type.SetType(&MEDIATYPE_Audio);
-        const GUID subtype = VnFourCCSubtype(FormatTag(m_codec));
+        const GUID subtype = VnFourCCSubtype(FormatTag(codecId));
         type.SetSubtype(&subtype);
         type.SetFormatType(&FORMAT_WaveFormatEx);
         auto *out = reinterpret_cast<WAVEFORMATEX *>(type.AllocFormatBuffer(sizeof(WAVEFORMATEX) + extra));
         if (out) {
-            out->wFormatTag = FormatTag(m_codec);
-            out->nChannels = wave.nChannels;
-            out->nSamplesPerSec = wave.nSamplesPerSec;
+            out->wFormatTag = FormatTag(codecId);
+            out->nChannels = channels;
+            out->nSamplesPerSec = DWORD(rate);
             const int frameSize = context->frame_size > 0 ? context->frame_size : 1;
             const int blockAlign = context->block_align > 0 ? context->block_align
-                : m_codec == Codec::ALaw || m_codec == Codec::MuLaw ? wave.nChannels : 1;
+                : codecId == Codec::ALaw || codecId == Codec::MuLaw ? channels : 1;
             out->nBlockAlign = WORD(blockAlign);
             out->nAvgBytesPerSec = context->bit_rate > 0 ? DWORD(context->bit_rate / 8)
-                : DWORD(LONGLONG(blockAlign) * wave.nSamplesPerSec / frameSize);
+                : DWORD(LONGLONG(blockAlign) * rate / frameSize);
             out->wBitsPerSample = WORD(av_get_bits_per_sample(codec->id));
             out->cbSize = extra;
             if (extra) std::memcpy(reinterpret_cast<BYTE *>(out) + sizeof(WAVEFORMATEX), context->extradata, extra);

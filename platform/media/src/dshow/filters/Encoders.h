@@ -30,7 +30,7 @@ private:
     Encoder *m_pEncoder;
 };
 
-class EncoderOutput : public CBaseOutputPin, public IAMVideoCompression {
+class EncoderOutput : public CBaseOutputPin, public IAMVideoCompression, public IAMStreamConfig {
 public:
     EncoderOutput(Encoder *pFilter, CCritSec *pLock, HRESULT *phr);
     // A pin's references are its filter's.
@@ -48,8 +48,19 @@ public:
                                       int *pcbDescription, long *pDefaultKeyFrameRate, long *pDefaultPFramesPerKey,
                                       double *pDefaultQuality, long *pCapabilities) override;
 
+    // Audio: the formats of the codec by rate and channels. The format set
+    // is the one the output gives when its input has that rate and channels.
+    HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
+    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override;
+    HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *piCount, int *piSize) override;
+    HRESULT STDMETHODCALLTYPE GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC) override;
+
 private:
+    const std::vector<CMediaType> &Capabilities();
+
     Encoder *m_pEncoder;
+    std::vector<CMediaType> m_caps;
+    CMediaType m_chosen;
 };
 
 class Encoder : public CBaseFilter {
@@ -74,6 +85,8 @@ private:
 
     // The output type for the connected input; false when there is none.
     bool MakeOutputType(CMediaType &type);
+    // The codec's format at that rate and channels; false when it has none.
+    static bool MakeAudioType(Codec codec, LONG rate, WORD channels, CMediaType &type);
     HRESULT Open();
     HRESULT Encode(IMediaSample *sample);
     HRESULT Drain(bool end);
