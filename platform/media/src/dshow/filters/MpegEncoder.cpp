@@ -322,6 +322,12 @@ struct MpegEncoder::Engine {
             if (video) {
                 avcodec_parameters_from_context(videoStream->codecpar, video);
                 videoStream->time_base = video->time_base;
+                // The buffer sizes the multiplexer declares come with the stream.
+                for (int i = 0; i < video->nb_coded_side_data; ++i) {
+                    const AVPacketSideData &side = video->coded_side_data[i];
+                    uint8_t *copy = av_stream_new_side_data(videoStream, side.type, side.size);
+                    if (copy) std::memcpy(copy, side.data, side.size);
+                }
             } else {
                 // The coded stream is of the preset's kind (the type was
                 // agreed before the encoder had its settings).
