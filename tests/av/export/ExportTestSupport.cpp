@@ -234,12 +234,12 @@ std::string NumberedPicture(int frame, LONG width, LONG height)
 } // namespace
 
 std::vector<std::string> PushPictures(QuarnAV::CVideoWarehouse &warehouse, int frames, LONG width, LONG height,
-                                      double rate)
+                                      double rate, const std::vector<int> &numbers)
 {
     using namespace QuarnAV;
     std::vector<std::string> pictures;
     for (int f = 0; f < frames; ++f) {
-        pictures.push_back(NumberedPicture(f, width, height));
+        pictures.push_back(NumberedPicture(numbers.empty() ? f : numbers[size_t(f)], width, height));
         Kernel::CPtr<CBitmap> bitmap(new CBitmap);
         EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_24, false, false));
         std::copy(pictures.back().begin(), pictures.back().end(), bitmap->GetBits());

@@ -43,8 +43,9 @@ std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames
 // Pictures of 24 bits that carry their number (a grey level that steps with
 // the frame, a bright bar that moves across), pushed in timeline order at the
 // rate, then the end; their bottom-up rows.
+// With numbers, frame f carries picture numbers[f].
 std::vector<std::string> PushPictures(QuarnAV::CVideoWarehouse &warehouse, int frames, LONG width, LONG height,
-                                      double rate);
+                                      double rate, const std::vector<int> &numbers = {});
 // A picture's rows from the top, as a decoder gives them.
 std::string TopDown(const std::string &bottomUp, LONG width, LONG height);
 double MeanDifference(const std::string &a, const std::string &b);
