@@ -211,19 +211,66 @@ TEST_F(QuickTimeExport, ARunOfEqualFramesIsOneStretchedSample)
     m_audio->Stop();
 }
 
-TEST_F(QuickTimeExport, AFailureLeavesTheTargetAndNoOtherFile)
+TEST_F(QuickTimeExport, AFailureOrACancelLeavesTheTargetAndNoOtherFile)
 {
-    { std::ofstream(m_target) << "keep me"; }
-    m_video->Pause();
-    m_audio->Pause();
-    exporttest::PushPictures(*m_video, 3, 64, 48, 25.0);
-    ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
-    EXPECT_EQ(Export(1, L"none", L"", 64, 48), CQuickTimeExporter::kVideoFailed);
-    std::ifstream in(m_target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
-    EXPECT_EQ(Files(), std::vector<std::string> { "movie.mov" });
-    m_video->Stop();
-    m_audio->Stop();
+    struct Case
+    {
+        const char* name;
+        long kind;
+        const wchar_t* video;
+        bool longName;
+        bool cancel;
+        long result;
+    };
+    const Case cases[] = {
+        { "no such compressor", 1, L"none", false, false, CQuickTimeExporter::kVideoFailed },
+        { "a name of 256 characters", 0, L"jpeg", true, false, CQuickTimeExporter::kNameTooLong },
+        { "cancel in the middle", 2, L"jpeg", false, true, long(E_ABORT) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(m_target) << "keep me"; }
+        m_video->Pause();
+        m_audio->Pause();
+        // Pictures stop coming half-way for the cancel: no end arrives.
+        exporttest::PushPictures(*m_video, 3, 64, 48, 25.0);
+        if (!c.cancel)
+            ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        const fs::path requested = c.longName ? m_dir / (std::string(256 - m_dir.string().size() - 5, 'n') + ".mov")
+                                              : m_target;
+        ASSERT_EQ(requested.string().size(), c.longName ? 256u : m_target.string().size());
+        Kernel::CPtr<CExportConfig> config = new CExportConfig;
+        config->CreateExportOptions(CExportOptions::FileType_QuickTime);
+        CExportOptions* options = config->GetExportOptions();
+        options->Set(GO_FileName, CString(requested.wstring().c_str()));
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_IncludeAudio, true);
+        options->Set(GO_VideoSize, SIZE { 64, 48 });
+        options->Set(GO_FrameRate, 25.0);
+        options->Set(GO_VideoCompressor, CString(c.video));
+        options->Set(GO_Streaming, c.kind);
+        m_observer.done = 0;
+        CExporter* made = nullptr;
+        ASSERT_TRUE(CreateExporter(options, &m_observer, made));
+        m_exporter = made;
+        m_exporter->SetOptions(options);
+        m_exporter->SetVideoWarehouse(m_video.Get());
+        m_exporter->SetAudioWarehouse(m_audio.Get());
+        ASSERT_TRUE(m_exporter->Pause());
+        if (c.cancel) {
+            ::Sleep(300);
+            m_exporter->Stop();
+        }
+        ASSERT_TRUE(m_observer.WaitDone());
+        EXPECT_EQ(m_observer.result.load(), c.result);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        std::ifstream in(m_target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_EQ(Files(), std::vector<std::string> { "movie.mov" });
+        m_video->Stop();
+        m_audio->Stop();
+    }
 }
 
 } // namespace
