@@ -272,7 +272,7 @@ TEST_F(ExportMode, AnOptionSetNoExporterWritesChangesNothing)
 {
     m_engine->EnterExportMode();
     Kernel::CPtr<CExportConfig> config(new CExportConfig);
-    config->CreateExportOptions(CExportOptions::FileType_QuickTime);
+    config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
     EXPECT_FALSE(config->Start());
     EXPECT_FALSE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
     EXPECT_NE(m_engine->GetVideoThread(), nullptr);
