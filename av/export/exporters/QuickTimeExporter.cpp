@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace QuarnAV {
@@ -82,6 +83,19 @@ unsigned long QuickTime::String2CodecType(LPCWSTR text)
         return 0;
     return (unsigned long)(BYTE(bytes[0])) << 24 | (unsigned long)(BYTE(bytes[1])) << 16
         | (unsigned long)(BYTE(bytes[2])) << 8 | BYTE(bytes[3]);
+}
+
+void QuickTime::GetAvailableColourDepths(long flags, CList<QuarnQTColourDepth, QuarnQTColourDepth>& depths)
+{
+    static const std::pair<long, QuarnQTColourDepth> kFlags[] = {
+        { 0x1, QuarnQTColourDepth_1 },       { 0x2, QuarnQTColourDepth_2 },       { 0x4, QuarnQTColourDepth_4 },
+        { 0x8, QuarnQTColourDepth_8 },       { 0x10, QuarnQTColourDepth_16 },     { 0x40, QuarnQTColourDepth_24 },
+        { 0x20, QuarnQTColourDepth_32 },     { 0x80, QuarnQTColourDepth_Grey1 }, { 0x100, QuarnQTColourDepth_Grey2 },
+        { 0x200, QuarnQTColourDepth_Grey4 }, { 0x400, QuarnQTColourDepth_Grey8 },
+    };
+    for (const auto& [flag, depth] : kFlags)
+        if (flags & flag)
+            depths.AddTail(depth);
 }
 
 CString QuickTime::CodecType2String(unsigned long type)

@@ -12,6 +12,8 @@
 
 #include "export/Exporter.h"
 
+#include <afxtempl.h>
+
 #include <memory>
 
 namespace QuarnAV {
@@ -48,7 +50,27 @@ private:
     std::unique_ptr<Movie> m_movie;
 };
 
+// The colour depths a QuickTime compressor offers: 1, 2, 4, 8, 16, 24 and 32
+// bits, and the grey depths of 1, 2, 4 and 8 bits (QuickTime's 33 to 40).
+enum QuarnQTColourDepth : long {
+    QuarnQTColourDepth_1,
+    QuarnQTColourDepth_2,
+    QuarnQTColourDepth_4,
+    QuarnQTColourDepth_8,
+    QuarnQTColourDepth_16,
+    QuarnQTColourDepth_24,
+    QuarnQTColourDepth_32,
+    QuarnQTColourDepth_Grey1,
+    QuarnQTColourDepth_Grey2,
+    QuarnQTColourDepth_Grey4,
+    QuarnQTColourDepth_Grey8,
+};
+
 namespace QuickTime {
+
+// Appends the depths whose flags a compressor's information sets, 24 bits
+// before 32 (the list is not emptied first).
+void GetAvailableColourDepths(long flags, CList<QuarnQTColourDepth, QuarnQTColourDepth>& depths);
 
 // The four-character code of a codec's name (first character in the high
 // byte); 0 for a name that is not four characters long.

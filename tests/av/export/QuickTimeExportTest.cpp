@@ -49,6 +49,13 @@ TEST(QuickTimeFunctions, TimeScalesAndCodecNames)
     EXPECT_EQ(QuickTime::String2CodecType(L""), 0u);
     EXPECT_TRUE(QuickTime::CodecType2String(0).IsEmpty());
     EXPECT_EQ(QuickTime::CodecType2String(QuickTime::String2CodecType(L"\u00e9abc")), CString(L"\u00e9abc"));
+
+    CList<QuarnQTColourDepth, QuarnQTColourDepth> depths;
+    depths.AddTail(QuarnQTColourDepth_1);
+    QuickTime::GetAvailableColourDepths(0x60, depths);
+    ASSERT_EQ(depths.GetCount(), 3);
+    EXPECT_EQ(depths.GetAt(depths.FindIndex(1)), QuarnQTColourDepth_24);
+    EXPECT_EQ(depths.GetTail(), QuarnQTColourDepth_32);
 }
 
 class QuickTimeExport : public ::testing::Test
