@@ -16,6 +16,7 @@
 #include <vnpath.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -68,6 +69,35 @@ bool SpecOfNewFile(LPCWSTR path, FSSpec& spec)
         return false;
     const OSErr made = QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0);
     return made == noErr || made == fnfErr;
+}
+
+// The codec of a compressor setting: its four characters, or else the name
+// under which QuickTime lists a compressor of that kind (the presets name
+// them so); 0 for none.
+OSType CodecTypeOf(const CString& text, OSType componentType)
+{
+    if (const unsigned long code = QuickTime::String2CodecType(text))
+        return OSType(code);
+    if (text.IsEmpty())
+        return 0;
+    ComponentDescription looking { componentType, 0, 0, 0, 0 };
+    Handle name = QQT_NewHandle(0);
+    OSType found = 0;
+    for (Component c = QQT_FindNextComponent(nullptr, &looking); c && name && !found;
+         c = QQT_FindNextComponent(c, &looking)) {
+        ComponentDescription description {};
+        if (QQT_GetComponentInfo(c, &description, name, nullptr, nullptr) != noErr || QQT_GetHandleSize(name) < 1)
+            continue;
+        const unsigned char* pascal = reinterpret_cast<const unsigned char*>(*name);
+        const int length = std::min<int>(pascal[0], int(QQT_GetHandleSize(name)) - 1);
+        wchar_t wide[256] {};
+        ::MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(pascal + 1), length, wide, 255);
+        if (text == wide)
+            found = description.componentSubType;
+    }
+    if (name)
+        QQT_DisposeHandle(name);
+    return found;
 }
 
 } // namespace
@@ -302,7 +332,7 @@ long CQuickTimeExporter::Movie::SetupVideo()
         return E_FAIL;
     if (QQT_BeginMediaEdits(videoMedia) != noErr)
         return E_FAIL;
-    const CodecType type = CodecType(QuickTime::String2CodecType(StringOption(options, GO_VideoCompressor)));
+    const CodecType type = CodecType(CodecTypeOf(StringOption(options, GO_VideoCompressor), compressorComponentType));
     compressor = type ? QQT_OpenDefaultComponent(FOUR_CHAR_CODE("imco"), type) : nullptr;
     if (!compressor)
         return kVideoFailed;
@@ -366,7 +396,7 @@ long CQuickTimeExporter::Movie::SetupAudio()
         return E_FAIL;
     CExportOptions* options = owner.GetOptions();
     const CPCMFormat& pcm = owner.m_audioFormat.GetPCMFormat();
-    const OSType type = OSType(QuickTime::String2CodecType(StringOption(options, GO_AudioCompressor)));
+    const OSType type = CodecTypeOf(StringOption(options, GO_AudioCompressor), kSoundCompressor);
     converting = type != 0;
     leftover = false;
     sourceFormat = SoundComponentData { 128, FOUR_CHAR_CODE("twos"), SInt16(pcm.GetChannelCount()),

@@ -178,20 +178,26 @@ bool DoneObserver::WaitDone(int ms) const
     return done.load() == 1;
 }
 
-std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples)
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples, int channels, int bits)
 {
     using namespace QuarnAV;
     std::string all;
     for (int f = 0; f < frames; ++f) {
         Kernel::CPtr<CAudioBuffer> buffer = new CAudioBuffer(nullptr);
-        EXPECT_TRUE(buffer->Create(DWORD(samples), 2, AudioSample_Int16, AudioLayout_Interleaved, false));
-        auto *data = reinterpret_cast<short *>(buffer->GetInterleavedData(0));
+        EXPECT_TRUE(buffer->Create(DWORD(samples), channels, bits == 8 ? AudioSample_UInt8 : AudioSample_Int16,
+                                   AudioLayout_Interleaved, false));
+        auto *bytes = reinterpret_cast<char *>(buffer->GetInterleavedData(0));
         for (LONG i = 0; i < samples; ++i) {
             const double t = double(LONGLONG(f) * samples + i) / rate;
-            data[2 * i] = short(std::lround(12000 * std::sin(2 * M_PI * 440 * t)));
-            data[2 * i + 1] = short(std::lround(9000 * std::sin(2 * M_PI * 660 * t)));
+            for (int c = 0; c < channels; ++c) {
+                const double v = c == 0 ? 12000 * std::sin(2 * M_PI * 440 * t) : 9000 * std::sin(2 * M_PI * 660 * t);
+                if (bits == 8)
+                    bytes[size_t(i) * channels + c] = char(BYTE(128 + std::lround(v / 256)));
+                else
+                    reinterpret_cast<short *>(bytes)[size_t(i) * channels + c] = short(std::lround(v));
+            }
         }
-        all.append(reinterpret_cast<const char *>(data), size_t(samples) * 4);
+        all.append(bytes, size_t(samples) * size_t(channels) * size_t(bits / 8));
         Kernel::CPtr<CAudioFrame> frame = new CAudioFrame;
         frame->SetBuffer(buffer.Get());
         frame->SetSampleRate(rate);

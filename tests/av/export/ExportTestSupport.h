@@ -37,8 +37,9 @@ struct DoneObserver : QuarnAV::CExportObserver {
 };
 
 // Interleaved 16-bit frames of a sine per channel (440 Hz left, 660 Hz
-// right), `samples` per frame, pushed in timeline order; the sound's bytes.
-std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples);
+// right; mono takes the left), `samples` per frame, pushed in timeline order; the sound's bytes.
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples, int channels = 2,
+                      int bits = 16);
 
 // Pictures of 24 bits that carry their number (a grey level that steps with
 // the frame, a bright bar that moves across), pushed in timeline order at the
