@@ -254,8 +254,8 @@ CQuickTimeExporter::~CQuickTimeExporter() = default;
 
 bool CQuickTimeExporter::SetOptions(CExportOptions* options)
 {
-    CExporter::SetOptions(options);
-    return true;
+    // Without an option set there is nothing to export.
+    return CExporter::SetOptions(options);
 }
 
 void CQuickTimeExporter::ClearCodecProperties(bool) {}
