@@ -629,21 +629,21 @@ TEST(ThreeDSets, TweensEqualityCopiesAndTargets)
     CFlipParams flip2;
     flip2.SetProgress(0.7);
     flip2.SetSpecular(1 + 5e-7);
-    EXPECT_TRUE(flip == flip2);
+    EXPECT_TRUE(flip == static_cast<const CCompositorParams&>(flip2));
     flip2.SetSpecular(1.1);
-    EXPECT_FALSE(flip == flip2);
+    EXPECT_FALSE(flip == static_cast<const CCompositorParams&>(flip2));
     EXPECT_FALSE(flip == static_cast<const CCompositorParams&>(swap));
-    EXPECT_FALSE(from == to);
+    EXPECT_FALSE(from == static_cast<const CCompositorParams&>(to));
     C3DBlindsParams copy(from);
     copy.SetStagger(1e-7);
-    EXPECT_TRUE(from == copy);
+    EXPECT_TRUE(from == static_cast<const CCompositorParams&>(copy));
 
     // Clones keep the progress; the operation takes the lighting and the frame.
     auto blinds = Made<C3DBlindsParams>(0.3);
     blinds.SetSpecularExponent(9);
     std::unique_ptr<C3DBlindsParams> clone(blinds.Clone());
     EXPECT_EQ(clone->GetProgress(), 0.3);
-    EXPECT_TRUE(*clone == blinds);
+    EXPECT_TRUE(*clone == static_cast<const CCompositorParams&>(blinds));
     C3DRectOp op;
     ASSERT_TRUE(blinds.SetIntoTarget(&op));
     EXPECT_EQ(op.GetSpecularExponent(), 9);

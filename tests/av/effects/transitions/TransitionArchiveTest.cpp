@@ -336,7 +336,7 @@ TEST(TransitionArchive, ThreeDSetsStoreNoLightingAndRefuseNewerSchemas)
     EXPECT_EQ(loaded.GetAmbient(), 0.1);
     EXPECT_EQ(loaded.GetSpecular(), 1.0);
     EXPECT_EQ(loaded.GetSpecularExponent(), 5.0);
-    EXPECT_FALSE(loaded == set);
+    EXPECT_FALSE(loaded == static_cast<const CCompositorParams&>(set));
 
     Bytes cut = blinds(10, 10, 7);
     cut.resize(44);
