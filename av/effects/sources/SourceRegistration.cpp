@@ -1,9 +1,11 @@
 // The source sets the engine makes by name when it reads them from an archive:
 // each under its literal type name and its short class name.
 #include "effects/sources/ColourParams.h"
+#include "effects/sources/QuickShapeParams.h"
 #include "engine/archive/PersistRef.h"
 
 DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CColourParams, "class QuarnAV::Sources::CColourParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CQuickShapeParams, "class QuarnAV::Sources::CQuickShapeParams")
 
 namespace QuarnAV::Sources {
 
@@ -18,7 +20,11 @@ void RegisterSourceClass(LPCSTR shortName)
 
 struct CSourceRegistration
 {
-    CSourceRegistration() { RegisterSourceClass<CColourParams>("CColourParams"); }
+    CSourceRegistration()
+    {
+        RegisterSourceClass<CColourParams>("CColourParams");
+        RegisterSourceClass<CQuickShapeParams>("CQuickShapeParams");
+    }
 };
 
 const CSourceRegistration g_registration;
