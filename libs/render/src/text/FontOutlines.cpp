@@ -246,6 +246,24 @@ bool GetTextOutlines(const LOGFONTW &font, const POINT &origin, const wchar_t *t
     return true;
 }
 
+bool GetGlyphMetrics(const LOGFONTW &font, wchar_t ch, GlyphMetrics &metrics)
+{
+    CFaceCache &cache = CFaceCache::Instance();
+    std::lock_guard<std::mutex> hold(cache.Lock());
+    FT_Face face = cache.Find(font);
+    if (!face) return false;
+    const double s = ScaleOf(face, font);
+    metrics = GlyphMetrics();
+    if (!LoadGlyph(face, ch)) return true;
+    const FT_Glyph_Metrics &m = face->glyph->metrics;
+    const double advance = face->glyph->advance.x * s;
+    // A glyph without ink (a space) is all advance.
+    metrics.a = m.width > 0 ? m.horiBearingX * s : 0;
+    metrics.b = m.width > 0 ? m.width * s : 0;
+    metrics.c = advance - metrics.a - metrics.b;
+    return true;
+}
+
 bool GetTextAdvances(const LOGFONTW &font, const wchar_t *text, int count, int *advances)
 {
     CFaceCache &cache = CFaceCache::Instance();

@@ -22,6 +22,12 @@ struct FontMetrics {
     int strikeoutSize = 0;
 };
 
+// A glyph's widths as GDI gives them: a the space before its ink, b the ink,
+// c the space after it (a + b + c the advance).
+struct GlyphMetrics {
+    double a = 0, b = 0, c = 0;
+};
+
 // False when no face can be had for the font.
 bool GetFontMetrics(const LOGFONTW &font, FontMetrics &metrics);
 
@@ -31,6 +37,9 @@ bool GetFontMetrics(const LOGFONTW &font, FontMetrics &metrics);
 // added to out. False when no face can be had.
 bool GetTextOutlines(const LOGFONTW &font, const POINT &origin, const wchar_t *text, int count,
                      const DWORD *advances, Q2DPolyCurve &out);
+
+// One glyph's widths, unrounded. False when no face can be had.
+bool GetGlyphMetrics(const LOGFONTW &font, wchar_t ch, GlyphMetrics &metrics);
 
 // The font's own advance of each character (count values). False when no
 // face can be had.
