@@ -35,6 +35,8 @@ public:
     bool Transform(const Q2DLtPlanar& t, Q2DLtPlanar& taken) override;
     bool Scale(double, double) override { return true; }
     bool IsUsingProgress() const override { return true; }
+    // A frame depends on nothing but the set.
+    bool IsResultCached() const override { return true; }
     CRect GetBBox(const CDIBFormat&, double) const override { return CRect(0, 0, 0, 0); }
     // The shape rectangle through the accepted transform.
     CRect GetSourceRect() const override;

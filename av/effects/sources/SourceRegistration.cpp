@@ -2,10 +2,16 @@
 // each under its literal type name and its short class name.
 #include "effects/sources/ColourParams.h"
 #include "effects/sources/QuickShapeParams.h"
+#include "effects/sources/TextParams.h"
+#include "effects/text/TextColumn.h"
+#include "effects/text/TextManager.h"
 #include "engine/archive/PersistRef.h"
 
 DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CColourParams, "class QuarnAV::Sources::CColourParams")
 DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CQuickShapeParams, "class QuarnAV::Sources::CQuickShapeParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::Sources::CTextParams, "class QuarnAV::Sources::CTextParams")
+DECLARE_PERSIST_TYPENAME(QuarnAV::CTextColumn, "class QuarnAV::CTextColumn")
+DECLARE_PERSIST_TYPENAME(QuarnAV::CTextManager, "class QuarnAV::CTextManager")
 
 namespace QuarnAV::Sources {
 
@@ -24,6 +30,9 @@ struct CSourceRegistration
     {
         RegisterSourceClass<CColourParams>("CColourParams");
         RegisterSourceClass<CQuickShapeParams>("CQuickShapeParams");
+        RegisterSourceClass<CTextParams>("CTextParams");
+        RegisterSourceClass<CTextColumn>("CTextColumn");
+        RegisterSourceClass<CTextManager>("CTextManager");
     }
 };
 
