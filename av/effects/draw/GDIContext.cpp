@@ -419,12 +419,10 @@ void CGDIContext::TextOutW(const CPoint& origin, const CString& text, const CDWo
     const int count = int(std::min<INT_PTR>(characters.size(), advances.GetSize()));
     Q2DPolyCurve outlines;
     QuarnGDI::GetTextOutlines(font, origin, characters.c_str(), count, advances.GetData(), outlines);
+    // The contours fill together: a glyph's inner contours wind against its
+    // outer one and so cut its counters out.
     PushFillMode(QuarnGDI::PolyFill_Winding);
-    for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
-        Q2DPolyCurve one;
-        one.Add(outlines[i]->Clone());
-        PolyCurve(one);
-    }
+    PolyCurve(outlines);
     QuarnGDI::FontMetrics metrics;
     if (lineRect && (font.lfUnderline || font.lfStrikeOut) && GetOutlineTextMetrics(metrics)) {
         if (font.lfUnderline) {

@@ -318,6 +318,24 @@ TEST(DrawContextText, GlyphsFillAndUnderlineSpansTheLine)
     SavePicture(*bitmap, "text_hi_underlined.png");
 }
 
+TEST(DrawContextText, CountersOfGlyphsStayOpen)
+{
+    const CBitmapPtr bitmap = NewBitmap(100, 100);
+    CGDIContext context;
+    context.SetDevice(bitmap.Get());
+    const CBrush white(RGB(255, 255, 255));
+    context.PushBrush(&white);
+    context.PushFont(Arial(-100));
+    CDWordArray advances;
+    advances.Add(80);
+    context.TextOutW(CPoint(5, 85), CString(L"O"), advances, nullptr);
+    context.PopFont();
+    context.PopBrush();
+    // The ring is inked, the hole inside it is not.
+    EXPECT_EQ(At(*bitmap, 15, 50)[3], 255);
+    EXPECT_EQ(At(*bitmap, 44, 50)[3], 0);
+}
+
 TEST(DrawContextText, TallFontsAreMeasuredAt1024AndScaledBack)
 {
     CGDIContext context;
