@@ -3,6 +3,7 @@
 #include <polyclipping/clipper.hpp>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace QuarnGDI::Detail {
 
@@ -18,8 +19,9 @@ void StrokePolylines(const std::vector<CPolyline> &lines, const std::vector<bool
     if (!(tolerance > 0)) tolerance = 0.25;
     constexpr double kUnitsPerTolerance = 16;
     const double k = kUnitsPerTolerance / tolerance * std::sqrt(det);
-    // Integer coordinates beyond what Clipper's wide arithmetic takes are left out.
-    constexpr double kLimit = 4.0e18;
+    // Lines far beyond any output are left out: Clipper refuses coordinates
+    // past its wide range, and the offset adds the width to them.
+    constexpr double kLimit = 1.0e15;
     if (!(width * k < kLimit)) return;
 
     const ClipperLib::JoinType joinType = join == CLineStyle::JoinMiter   ? ClipperLib::jtMiter
@@ -29,8 +31,15 @@ void StrokePolylines(const std::vector<CPolyline> &lines, const std::vector<bool
                                         : cap == CLineStyle::CapSquare ? ClipperLib::etOpenSquare
                                                                        : ClipperLib::etOpenRound;
     // The miter limit is in line widths; Clipper counts half widths.
-    ClipperLib::ClipperOffset offset(std::max(2.0, 2 * miterLimit), kUnitsPerTolerance);
+    const double clipperMiter = std::max(2.0, 2 * miterLimit);
+    const double a = toOutput.GetM11() / k, b = toOutput.GetM12() / k, c = toOutput.GetM13();
+    const double d = toOutput.GetM21() / k, e = toOutput.GetM22() / k, f = toOutput.GetM23();
     ClipperLib::Path path;
+    ClipperLib::Paths outline;
+    std::vector<double> ring;
+    // Each polyline is offset on its own: the rings of a piece are filled
+    // together with the winding rule, so overlaps need no union, and a line
+    // of many dashes costs in proportion to its dashes.
     for (size_t i = 0; i < lines.size(); ++i) {
         const CPolyline &l = lines[i];
         const size_t n = l.size() / 2;
@@ -44,22 +53,23 @@ void StrokePolylines(const std::vector<CPolyline> &lines, const std::vector<bool
         }
         if (!inRange) continue;
         const bool isClosed = i < closed.size() && closed[i] && n >= 3;
+        ClipperLib::ClipperOffset offset(clipperMiter, kUnitsPerTolerance);
         offset.AddPath(path, joinType, isClosed ? ClipperLib::etClosedLine : openEnd);
-    }
-    ClipperLib::Paths outline;
-    offset.Execute(outline, width * k / 2);
-
-    const double a = toOutput.GetM11() / k, b = toOutput.GetM12() / k, c = toOutput.GetM13();
-    const double d = toOutput.GetM21() / k, e = toOutput.GetM22() / k, f = toOutput.GetM23();
-    std::vector<double> ring;
-    for (const ClipperLib::Path &poly : outline) {
-        ring.clear();
-        for (const ClipperLib::IntPoint &p : poly) {
-            const double x = double(p.X), y = double(p.Y);
-            ring.push_back(a * x + b * y + c);
-            ring.push_back(d * x + e * y + f);
+        outline.clear();
+        try {
+            offset.Execute(outline, width * k / 2);
+        } catch (const std::exception &) {
+            continue;
         }
-        if (ring.size() >= 6) sink.AddRing(ring.data(), int(ring.size() / 2));
+        for (const ClipperLib::Path &poly : outline) {
+            ring.clear();
+            for (const ClipperLib::IntPoint &p : poly) {
+                const double x = double(p.X), y = double(p.Y);
+                ring.push_back(a * x + b * y + c);
+                ring.push_back(d * x + e * y + f);
+            }
+            if (ring.size() >= 6) sink.AddRing(ring.data(), int(ring.size() / 2));
+        }
     }
 }
 
