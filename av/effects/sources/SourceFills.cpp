@@ -1,6 +1,7 @@
 #include "effects/sources/SourceFills.h"
 
 #include <Common/Interpolater.h>
+#include <Kernel/Ptr.h>
 #include <QuarnGDI/fills/Fill.h>
 
 #include <memory>

@@ -4,6 +4,7 @@
 // one of the framework's own.
 #pragma once
 
+#include <afxarchive.h>
 #include <afxobject.h>
 
 #define VN_IMPLEMENT_SERIAL_NAMED(class_name, base_class_name, wSchema, literal_name) \
