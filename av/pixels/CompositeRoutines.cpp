@@ -21,16 +21,22 @@ void ColourPlusAlpha(Kernel::CBaseBitmap& dst, const CPixelSource& colour, const
 {
     if (colour.IsNone() || alpha.IsNone() || dst.GetBitsPerPixel() != 32 || !dst.GetBits())
         return;
-    for (LONG y = 0; y < std::abs(dst.Height()); ++y) {
-        BYTE* d = dst.GetBits(CPoint(0, y));
-        for (LONG x = 0; x < dst.Width(); ++x, d += 4) {
-            if (!colour.Covers(x, y) || !alpha.Covers(x, y))
-                continue;
-            const BYTE* c = colour.At(x, y);
+    const LONG width = dst.Width(), height = std::abs(dst.Height());
+    const LONG colourStep = colour.GetPixelStep(), alphaStep = alpha.GetPixelStep();
+    for (LONG y = 0; y < height; ++y) {
+        LONG first = 0, last = width;
+        colour.CoveredColumns(y, first, last);
+        alpha.CoveredColumns(y, first, last);
+        if (first >= last)
+            continue;
+        BYTE* d = dst.GetBits(CPoint(first, y));
+        const BYTE* c = colour.At(first, y);
+        const BYTE* a = alpha.At(first, y);
+        for (LONG x = first; x < last; ++x, d += 4, c += colourStep, a += alphaStep) {
             d[0] = c[0];
             d[1] = c[1];
             d[2] = c[2];
-            d[3] = *alpha.At(x, y);
+            d[3] = *a;
         }
     }
 }
@@ -43,21 +49,35 @@ void CompositeFill(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap& backgrou
         || mask.GetBitsPerPixel() != 8 || !dst.GetBits() || !background.GetBits() || !mask.GetBits())
         return;
     const CRect area = ClipToBitmap(dst, ClipToBitmap(background, rect));
-    const CRect maskArea(0, 0, mask.Width(), std::abs(mask.Height()));
+    const LONG maskWidth = mask.Width(), maskHeight = std::abs(mask.Height());
+    const LONG colourStep = colour.GetPixelStep(), alphaStep = alpha.GetPixelStep();
     for (LONG y = area.top; y < area.bottom; ++y) {
-        for (LONG x = area.left; x < area.right; ++x) {
-            const LONG sx = x - rect.left, sy = y - rect.top;
-            const CPoint m(maskOrigin.x + sx, maskOrigin.y + sy);
-            if (!maskArea.PtInRect(m) || !colour.Covers(sx, sy) || !alpha.Covers(sx, sy))
-                continue;
-            const int c = *mask.GetBits(m);
-            const int h = *alpha.At(sx, sy);
+        const LONG sy = y - rect.top;
+        const LONG my = maskOrigin.y + sy;
+        if (my < 0 || my >= maskHeight)
+            continue;
+        // The row's columns (offsets in the rectangle) that the mask and both sources cover.
+        LONG first = std::max(area.left - rect.left, -maskOrigin.x);
+        LONG last = std::min(area.right - rect.left, maskWidth - maskOrigin.x);
+        colour.CoveredColumns(sy, first, last);
+        alpha.CoveredColumns(sy, first, last);
+        if (first >= last)
+            continue;
+        // Rows are read through pointers: a pixel's address is one step on from the last.
+        const BYTE* maskRow = mask.GetBits(CPoint(maskOrigin.x + first, my));
+        const BYTE* colourRow = colour.At(first, sy);
+        const BYTE* alphaRow = alpha.At(first, sy);
+        const BYTE* backRow = background.GetBits(CPoint(rect.left + first, y));
+        BYTE* dstRow = dst.GetBits(CPoint(rect.left + first, y));
+        for (LONG i = 0; i < last - first; ++i) {
+            const int c = maskRow[i];
+            const int h = alphaRow[i * alphaStep];
             const int l = ((c * h) / 256 + c * h + 128) >> 8;
             if (l == 0)
                 continue;
-            const BYTE* s = colour.At(sx, sy);
-            const BYTE* b = background.GetBits(CPoint(x, y));
-            BYTE* d = dst.GetBits(CPoint(x, y));
+            const BYTE* s = colourRow + i * colourStep;
+            const BYTE* b = backRow + 4 * i;
+            BYTE* d = dstRow + 4 * i;
             const int backAlpha = b[3];
             if (l == 255 || backAlpha == 0) {
                 d[0] = s[0];

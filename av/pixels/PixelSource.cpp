@@ -1,5 +1,7 @@
 #include "pixels/PixelSource.h"
 
+#include <algorithm>
+
 #include "engine/bitmaps/Bitmap.h"
 
 #include <vector>
@@ -64,6 +66,18 @@ bool CPixelSource::Covers(LONG x, LONG y) const
     if (m_pixelStep == 0)
         return true;
     return x >= 0 && y >= 0 && x < m_size.cx && y < m_size.cy;
+}
+
+void CPixelSource::CoveredColumns(LONG y, LONG& first, LONG& last) const
+{
+    if (m_none || (m_pixelStep != 0 && (y < 0 || y >= m_size.cy))) {
+        last = first;
+        return;
+    }
+    if (m_pixelStep == 0)
+        return;
+    first = std::max<LONG>(first, 0);
+    last = std::min<LONG>(last, m_size.cx);
 }
 
 const BYTE* CPixelSource::At(LONG x, LONG y) const

@@ -41,6 +41,8 @@ public:
     // Pixels outside the drawn area read nothing: the area's size, or none for
     // a constant.
     bool Covers(LONG x, LONG y) const;
+    // The columns [first, last) of row y it covers, within the columns asked.
+    void CoveredColumns(LONG y, LONG& first, LONG& last) const;
 
 private:
     const BYTE* m_pixels { nullptr };

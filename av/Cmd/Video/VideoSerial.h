@@ -3,21 +3,9 @@
 // as the engine has always spelled it.
 #pragma once
 
-#include <afxobject.h>
+#include "engine/archive/SerialNamed.h"
 
-#define VN_IMPLEMENT_SERIAL_NAMED(class_name, base_class_name, wSchema, literal_name) \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; } \
-    const CRuntimeClass class_name::class##class_name = { \
-        literal_name, static_cast<int>(sizeof(class class_name)), static_cast<UINT>(wSchema), \
-        class_name::CreateObject, RUNTIME_CLASS(base_class_name) }; \
-    CRuntimeClass* PASCAL class_name::GetThisClass() { return RUNTIME_CLASS(class_name); } \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); } \
-    static const AFX_CLASSINIT _afx_init_##class_name(RUNTIME_CLASS(class_name)); \
-    CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb) \
-    { \
-        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name))); \
-        return ar; \
-    }
+#include <afxobject.h>
 
 // The same for classes that are created dynamically but never stored (the audio
 // commands): their names only keep them apart from like-named video commands.

@@ -1,9 +1,9 @@
 #include "effects/sources/ColourParams.h"
 
 #include "effects/sources/ColourSourceOp.h"
+#include "effects/sources/SourceFills.h"
 #include "engine/archive/PersistRef.h"
 
-#include <Common/Interpolater.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
@@ -17,18 +17,6 @@ namespace {
 
 constexpr LONG kColourParamsSchema = 12;
 
-QuarnGDI::CFill* CloneOf(const QuarnGDI::CFill* fill)
-{
-    return fill ? fill->Clone() : nullptr;
-}
-
-bool SameFill(const QuarnGDI::CFill* a, const QuarnGDI::CFill* b)
-{
-    if (!a || !b)
-        return a == b;
-    return *a == *b;
-}
-
 double TweenCoordinate(double a, double b, double t)
 {
     const double v = a + t * (b - a);
@@ -36,30 +24,6 @@ double TweenCoordinate(double a, double b, double t)
     if (v < -1e100)
         return -1e100;
     return v < 1e100 ? v : 1e100;
-}
-
-// The rendering library's own tween of the two, or the default when either
-// set lacks one.
-QuarnGDI::CFill* TweenFill(const QuarnGDI::CFill* a, const QuarnGDI::CFill* b, double t,
-                           QuarnGDI::CFill* fallback)
-{
-    if (!a || !b)
-        return fallback;
-    delete fallback;
-    Kernel::CPtr<QCInterpolater> at(new QCInterpolater(t));
-    std::unique_ptr<QuarnGDI::CFill> made(a->MakeTween(b, at));
-    return made ? made->Clone() : nullptr;
-}
-
-// A fill read from the archive, owned by the set: the archive's own object the
-// first time, a copy when the archive hands the same one out again.
-QuarnGDI::CFill* ReadFill(CArchive& ar)
-{
-    QuarnGDI::CFill* read = nullptr;
-    ar >> read;
-    if (!read)
-        return nullptr;
-    return read->AdoptFromArchive() ? read : read->Clone();
 }
 
 } // namespace

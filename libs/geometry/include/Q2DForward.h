@@ -27,6 +27,9 @@ class Q2DOutline;
 class Q2DCurve;
 class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
+class Q2DQuickShape;
+class Q2DQuickShapeParam;
+class Q2DQuickShapesLibrary;
 
 class Q2DGeometry;
 class Q2DParametricBezier;

@@ -19,4 +19,6 @@
 #include "Q2DCurve.h"
 #include "Q2DPolyCurve.h"
 #include "Q2DPolyPolyCurve.h"
+#include "Q2DQuickShape.h"
+#include "Q2DQuickShapesLibrary.h"
 #include "Q2DGeometry.h"

@@ -2,8 +2,6 @@
 
 #include "Story/GlyphAtts.h"
 
-#include <vngdi.h>
-#include <windows.h>
 
 #include <map>
 #include <mutex>
@@ -33,7 +31,7 @@ struct CFaceKey
 
 struct CFace
 {
-    HFONT font { nullptr };
+    LOGFONTW font {};
     CFontLineMetrics line;  // at the reference em
     std::unordered_map<wchar_t, CGlyphMetrics> glyphs;
 };
@@ -41,13 +39,12 @@ struct CFace
 class CFaceCache
 {
 public:
-    ~CFaceCache()
+    void SetMeasurer(IFontMeasurer* measurer, bool fallback)
     {
-        for (auto& [key, face] : m_faces)
-            if (face.font)
-                ::DeleteObject(face.font);
-        if (m_dc)
-            ::DeleteDC(m_dc);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        (fallback ? m_fallback : m_measurer) = measurer;
+        m_faces.clear();
+        m_pLast = nullptr;
     }
 
     CGlyphMetrics Glyph(const CGlyphAtts& atts, wchar_t ch)
@@ -58,14 +55,8 @@ public:
         if (it != face.glyphs.end())
             return it->second;
         CGlyphMetrics m;
-        ABCFLOAT abc {};
-        HGDIOBJ old = ::SelectObject(m_dc, face.font);
-        if (::GetCharABCWidthsFloatW(m_dc, ch, ch, &abc)) {
-            m.a = abc.abcfA;
-            m.b = abc.abcfB;
-            m.c = abc.abcfC;
-        }
-        ::SelectObject(m_dc, old);
+        if (IFontMeasurer* measurer = Measurer(); !measurer || !measurer->MeasureGlyph(face.font, ch, m))
+            m = CGlyphMetrics();
         if (face.glyphs.size() > 8192)
             face.glyphs.clear();
         face.glyphs.emplace(ch, m);
@@ -79,10 +70,10 @@ public:
     }
 
 private:
+    IFontMeasurer* Measurer() const { return m_measurer ? m_measurer : m_fallback; }
+
     CFace& Face(const CGlyphAtts& atts)
     {
-        if (!m_dc)
-            m_dc = ::CreateCompatibleDC(nullptr);
         // Runs of text ask for one face over and over: the last one found
         // answers without building a key or comparing faces without case.
         const int weight = atts.GetInt(GlyphIntWeight), italic = atts.GetInt(GlyphIntItalic);
@@ -93,37 +84,21 @@ private:
         if (it != m_faces.end())
             return Remember(atts, it->second);
         if (m_faces.size() > 256) {
-            for (auto& [k, f] : m_faces)
-                if (f.font)
-                    ::DeleteObject(f.font);
             m_faces.clear();
             m_pLast = nullptr;
         }
-        LOGFONTW lf;
-        atts.GetLogFont(lf);
-        lf.lfHeight = -static_cast<LONG>(kRefEm);
         CFace face;
-        face.font = ::CreateFontIndirectW(&lf);
-        HGDIOBJ old = ::SelectObject(m_dc, face.font);
-        TEXTMETRICW tm {};
-        if (::GetTextMetricsW(m_dc, &tm)) {
-            face.line.ascent = tm.tmAscent;
-            face.line.descent = tm.tmDescent;
-        } else {
+        atts.GetLogFont(face.font);
+        face.font.lfHeight = -static_cast<LONG>(kRefEm);
+        IFontMeasurer* measurer = Measurer();
+        if (!measurer || !measurer->MeasureLine(face.font, face.line)) {
             face.line.ascent = kRefEm * 0.8;
             face.line.descent = kRefEm * 0.2;
-        }
-        OUTLINETEXTMETRICW otm {};
-        otm.otmSize = sizeof(otm);
-        if (::GetOutlineTextMetricsW(m_dc, sizeof(otm), &otm) != 0) {
-            face.line.underlinePos = -otm.otmsUnderscorePosition;
-            face.line.underlineThickness = otm.otmsUnderscoreSize;
         }
         if (face.line.underlineThickness <= 0) {
             face.line.underlinePos = kRefEm * 0.1;
             face.line.underlineThickness = kRefEm * 0.05;
         }
-        ::SelectObject(m_dc, old);
         return Remember(atts, m_faces.emplace(key, std::move(face)).first->second);
     }
 
@@ -137,10 +112,11 @@ private:
     }
 
     std::mutex m_mutex;
+    IFontMeasurer* m_measurer { nullptr };
+    IFontMeasurer* m_fallback { nullptr };
     CFace* m_pLast { nullptr };
     CString m_lastFace;
     int m_lastWeight { 0 }, m_lastItalic { 0 };
-    HDC m_dc { nullptr };
     std::map<CFaceKey, CFace> m_faces;
 };
 
@@ -156,6 +132,11 @@ double Scale(const CGlyphAtts& atts)
 }
 
 } // namespace
+
+void CFontMetrics::SetMeasurer(IFontMeasurer* measurer, bool fallback)
+{
+    Cache().SetMeasurer(measurer, fallback);
+}
 
 CGlyphMetrics CFontMetrics::GetGlyph(const CGlyphAtts& atts, wchar_t ch)
 {

@@ -1,5 +1,4 @@
-// Line styles tween here, beside the line styles, rather than with the fills:
-// the fills belong to the Qt-free core, the line styles' outlines do not yet.
+// Line styles tween here, beside the line styles, rather than with the fills.
 #include <Common/Interpolater.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>

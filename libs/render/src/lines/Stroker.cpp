@@ -1,9 +1,9 @@
 #include "Stroker.h"
 #include <QuarnGDI/lines/LineStyle.h>
-#include <QPainterPath>
-#include <QPainterPathStroker>
+#include <polyclipping/clipper.hpp>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace QuarnGDI::Detail {
 
@@ -11,43 +11,65 @@ void StrokePolylines(const std::vector<CPolyline> &lines, const std::vector<bool
                      int join, double miterLimit, const Q2DLtGeneral &toOutput, double tolerance, CStrokeSink &sink)
 {
     if (!(width > 0) || lines.empty()) return;
-    // Stroke in a space that is the document scaled evenly so that Qt's fixed
-    // flattening (half a unit) keeps within the tolerance of the output.
+    // Offset in a space that is the document scaled evenly so that one output
+    // tolerance spans a fixed number of Clipper's integer units: enough to
+    // keep the outline's own rounding far below what a rasteriser sees.
     const double det = std::abs(toOutput.GetDeterminant());
     if (!(det > 0) || !std::isfinite(det)) return;
     if (!(tolerance > 0)) tolerance = 0.25;
-    const double k = 0.5 / tolerance * std::sqrt(det);
-    QPainterPath path;
+    constexpr double kUnitsPerTolerance = 16;
+    const double k = kUnitsPerTolerance / tolerance * std::sqrt(det);
+    // Lines far beyond any output are left out: Clipper refuses coordinates
+    // past its wide range, and the offset adds the width to them.
+    constexpr double kLimit = 1.0e15;
+    if (!(width * k < kLimit)) return;
+
+    const ClipperLib::JoinType joinType = join == CLineStyle::JoinMiter   ? ClipperLib::jtMiter
+                                          : join == CLineStyle::JoinBevel ? ClipperLib::jtSquare
+                                                                          : ClipperLib::jtRound;
+    const ClipperLib::EndType openEnd = cap == CLineStyle::CapFlat     ? ClipperLib::etOpenButt
+                                        : cap == CLineStyle::CapSquare ? ClipperLib::etOpenSquare
+                                                                       : ClipperLib::etOpenRound;
+    // The miter limit is in line widths; Clipper counts half widths.
+    const double clipperMiter = std::max(2.0, 2 * miterLimit);
+    const double a = toOutput.GetM11() / k, b = toOutput.GetM12() / k, c = toOutput.GetM13();
+    const double d = toOutput.GetM21() / k, e = toOutput.GetM22() / k, f = toOutput.GetM23();
+    ClipperLib::Path path;
+    ClipperLib::Paths outline;
+    std::vector<double> ring;
+    // Each polyline is offset on its own: the rings of a piece are filled
+    // together with the winding rule, so overlaps need no union, and a line
+    // of many dashes costs in proportion to its dashes.
     for (size_t i = 0; i < lines.size(); ++i) {
         const CPolyline &l = lines[i];
         const size_t n = l.size() / 2;
         if (n == 0) continue;
-        path.moveTo(l[0] * k, l[1] * k);
-        if (n == 1) {
-            // A dot: a line of no length still shows its caps.
-            path.lineTo(l[0] * k + 1e-9, l[1] * k);
+        path.clear();
+        bool inRange = true;
+        for (size_t j = 0; j < n && inRange; ++j) {
+            const double x = l[2 * j] * k, y = l[2 * j + 1] * k;
+            inRange = std::abs(x) < kLimit && std::abs(y) < kLimit;
+            path.emplace_back(ClipperLib::cInt(std::llround(x)), ClipperLib::cInt(std::llround(y)));
         }
-        for (size_t j = 1; j < n; ++j) path.lineTo(l[2 * j] * k, l[2 * j + 1] * k);
-        if (closed[i]) path.closeSubpath();
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(width * k);
-    stroker.setCapStyle(cap == CLineStyle::CapFlat ? Qt::FlatCap : cap == CLineStyle::CapSquare ? Qt::SquareCap : Qt::RoundCap);
-    stroker.setJoinStyle(join == CLineStyle::JoinBevel ? Qt::BevelJoin
-                         : join == CLineStyle::JoinMiter ? Qt::MiterJoin
-                                                         : Qt::RoundJoin);
-    stroker.setMiterLimit(std::max(1.0, miterLimit));
-    const QPainterPath outline = stroker.createStroke(path);
-    const double a = toOutput.GetM11() / k, b = toOutput.GetM12() / k, c = toOutput.GetM13();
-    const double d = toOutput.GetM21() / k, e = toOutput.GetM22() / k, f = toOutput.GetM23();
-    std::vector<double> ring;
-    for (const QPolygonF &poly : outline.toSubpathPolygons()) {
-        ring.clear();
-        for (const QPointF &p : poly) {
-            ring.push_back(a * p.x() + b * p.y() + c);
-            ring.push_back(d * p.x() + e * p.y() + f);
+        if (!inRange) continue;
+        const bool isClosed = i < closed.size() && closed[i] && n >= 3;
+        ClipperLib::ClipperOffset offset(clipperMiter, kUnitsPerTolerance);
+        offset.AddPath(path, joinType, isClosed ? ClipperLib::etClosedLine : openEnd);
+        outline.clear();
+        try {
+            offset.Execute(outline, width * k / 2);
+        } catch (const std::exception &) {
+            continue;
         }
-        if (ring.size() >= 6) sink.AddRing(ring.data(), int(ring.size() / 2));
+        for (const ClipperLib::Path &poly : outline) {
+            ring.clear();
+            for (const ClipperLib::IntPoint &p : poly) {
+                const double x = double(p.X), y = double(p.Y);
+                ring.push_back(a * x + b * y + c);
+                ring.push_back(d * x + e * y + f);
+            }
+            if (ring.size() >= 6) sink.AddRing(ring.data(), int(ring.size() / 2));
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// Stroking helpers of the line styles: plain strokes through Qt's path
-// stroker (joins, caps, miters), dashing, and the line-end shapes.
+// Stroking helpers of the line styles: plain strokes as Clipper's offsets of
+// the paths (joins, caps, miters), dashing, and the line-end shapes.
 #pragma once
 #include <Q2DLtGeneral.h>
 #include <vector>

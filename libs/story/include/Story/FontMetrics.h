@@ -1,12 +1,15 @@
 // Measures of glyphs for a set of glyph attributes, in the root's units:
-// the faces come from the system's font matching through the drawing layer,
-// taken at a reference size and scaled, so layout does not depend on any
-// screen resolution.
+// each face is measured at a reference size by the font measurer installed
+// in the process and scaled, so layout does not depend on any screen
+// resolution. The program installs a measurer over the drawing layer
+// (QuarnStoryGDIU); the engine, which has no drawing layer, one over the font
+// files; where both are loaded the drawing layer's is used.
 #pragma once
 
 #include "StoryForward.h"
 
 #include <windef.h>
+#include <wingdi.h>
 
 namespace Story {
 
@@ -22,9 +25,25 @@ struct CFontLineMetrics
     double underlinePos { 0 }, underlineThickness { 0 };  // below the baseline
 };
 
+// Measures faces for the text engine; called under the engine's own lock.
+class IFontMeasurer
+{
+public:
+    virtual ~IFontMeasurer() = default;
+    // The face of font (its lfHeight the em, negative) measured at that em;
+    // false when no face can be had.
+    virtual bool MeasureLine(const LOGFONTW& font, CFontLineMetrics& line) = 0;
+    virtual bool MeasureGlyph(const LOGFONTW& font, wchar_t ch, CGlyphMetrics& glyph) = 0;
+};
+
 class CFontMetrics
 {
 public:
+    // The measurer stays the caller's and must outlive every measuring. A
+    // fallback is used only while no measurer is installed. Installing
+    // forgets what was measured before.
+    static void SetMeasurer(IFontMeasurer* measurer, bool fallback = false);
+
     // Unscaled by the width attribute or letter spacing.
     static CGlyphMetrics GetGlyph(const CGlyphAtts& atts, wchar_t ch);
     static CFontLineMetrics GetLine(const CGlyphAtts& atts);

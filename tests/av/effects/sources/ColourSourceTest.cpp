@@ -246,6 +246,27 @@ TEST(ColourSource, OlderArchivesHoldOneColourWithRedAndBlueExchanged)
     }
 }
 
+TEST(ColourSource, SchemaTwelveWrittenByHandLoadsAndStoresAlike)
+{
+    // The fill and the transparency in the archive's object form, written
+    // together so that the class they share is named once.
+    const Bytes objects = StoreArchive([](CArchive& ar) {
+        QuarnGDI::CFillSolid red(RGB(255, 0, 0));
+        QuarnGDI::CTransparencyFlat level(64);
+        ar << static_cast<CObject*>(&red) << static_cast<CObject*>(&level);
+    });
+    const Q2DDblRect cut(0.25, 0.5, 0.125, 0.75);
+    // The schema, the set part alone (no video part), the objects, the cut-out.
+    const Bytes fixture = Concat({ Bytes().Dword(12), SetPart(), objects, StoredRect(cut) });
+    CColourParams set;
+    LoadArchive(fixture, [&](CArchive& ar) { set.Serialize(ar); });
+    ASSERT_TRUE(set.GetFill() && set.GetTrans());
+    EXPECT_TRUE(*set.GetFill() == QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+    EXPECT_TRUE(*set.GetTrans() == QuarnGDI::CTransparencyFlat(64));
+    EXPECT_EQ(set.GetCutOutRect(), cut);
+    EXPECT_EQ(Hex(StoreArchive([&](CArchive& ar) { set.Serialize(ar); })), Hex(fixture));
+}
+
 TEST(ColourSource, PointerOperatorsRoundTripAndBothNamesMakeIt)
 {
     Kernel::CPtr<CSourceParams> set(new CColourParams);

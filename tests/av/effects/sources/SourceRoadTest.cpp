@@ -1,17 +1,24 @@
-// A colour source with a hole recorded through the render-user calls as a
-// client records a generated clip, made by the video manufacture thread into
-// the warehouse: the frames show the colour over black and black in the hole.
+// Sources recorded through the render-user calls as a client records a
+// generated clip, made by the video manufacture thread into the warehouse: a
+// colour with a hole shows the colour over black and black in the hole; a
+// QuickShape stands still; a rolling title climbs the frame as the clip plays.
 // (A clip laid at the same level without a compositor takes the place of what
-// lies below it, so the source stands alone here.)
+// lies below it, so each source stands alone here.)
 #include "ClipReaders.h"
 
 #include "effects/sources/ColourParams.h"
+#include "effects/sources/QuickShapeParams.h"
+#include "effects/sources/TextParams.h"
 #include "pipeline/VideoManufactureThread.h"
 #include "records/ParamsEnvelope.h"
 #include "records/Rec/AV/Video/RecTree.h"
 #include "records/Rec/RecList.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/RenderEngine.h"
+
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Story/Story.h>
 
 #include <gtest/gtest.h>
 
@@ -38,17 +45,22 @@ CTPos Frames(LONG n)
     return CTPos(n * FrameTicks());
 }
 
-Kernel::CPtr<Rec::CRecList> RecordColour()
+Kernel::CPtr<Rec::CRecList> RecordSource(CSourceParams* source)
 {
     Rec::AV::Video::CRecTree root;
-    Kernel::CPtr<Sources::CColourParams> colour(new Sources::CColourParams);
-    colour->SetARGB(DWORD(kOpacity) << 24 | 0x0000FF);
-    colour->SetCutOutRect(Q2DDblRect(0.25, 0.75, 0.25, 0.75));
-    const CParamsEnvelope<CSourceParams, CSourceOp> envelope(colour.Get());
+    const CParamsEnvelope<CSourceParams, CSourceOp> envelope(source);
     root.PushClipRange(CTRange(Frames(0), Frames(kFrames), true, false));
     root.ComposeProcedural(&envelope, nullptr);
     root.PopClipRange();
     return Kernel::CPtr<Rec::CRecList>(root.GetRecList());
+}
+
+Kernel::CPtr<Rec::CRecList> RecordColour()
+{
+    Kernel::CPtr<Sources::CColourParams> colour(new Sources::CColourParams);
+    colour->SetARGB(DWORD(kOpacity) << 24 | 0x0000FF);
+    colour->SetCutOutRect(Q2DDblRect(0.25, 0.75, 0.25, 0.75));
+    return RecordSource(colour);
 }
 
 struct Made
@@ -57,16 +69,13 @@ struct Made
     Kernel::CPtr<CVideoFrame> frame;
 };
 
-} // namespace
-
-TEST(SourceRoad, ColourWithAHoleThroughTheManufactureThread)
+// Every frame the manufacture thread makes of the timeline.
+std::vector<Made> Manufacture(Rec::CRecList* timeline)
 {
-    ClipLibrary clips;
     TestEngine engine;
     CRenderEngine& e = engine.Get();
     e.SetVideoFormat(ClipFormat(0));
-    Kernel::CPtr<Rec::CRecList> timeline = RecordColour();
-    e.SetPlayTree(timeline.Get());
+    e.SetPlayTree(timeline);
     CVideoManufactureThread* thread = e.GetVideoThread();
     thread->SetFullRange(CTRange(CTPos(0), Frames(kFrames), true, false));
     CVideoWarehouse* warehouse = e.GetVideoWarehouse();
@@ -85,6 +94,40 @@ TEST(SourceRoad, ColourWithAHoleThroughTheManufactureThread)
     thread->Stop();
     thread->WaitForState(PlayState_Stop, 5000);
     warehouse->Stop();
+    return made;
+}
+
+const Made* FrameAt(const std::vector<Made>& made, LONG k)
+{
+    const CTPos at(Frames(k).Ticks() + FrameTicks() / 2);
+    const Made* found = nullptr;
+    for (const Made& m : made)
+        if (m.range.Contains(at))
+            found = &m;
+    return found;
+}
+
+// The rows of the frame that hold any opaque pixel: first and last, or -1.
+std::pair<LONG, LONG> InkedRows(const CVideoFrame& frame)
+{
+    LONG first = -1, last = -1;
+    for (LONG y = 0; y < 576; ++y)
+        for (LONG x = 0; x < 720; x += 2)
+            if (PixelAt(frame, x, y).a > 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return { first, last };
+}
+
+} // namespace
+
+TEST(SourceRoad, ColourWithAHoleThroughTheManufactureThread)
+{
+    ClipLibrary clips;
+    const std::vector<Made> made = Manufacture(RecordColour());
 
     // Equal frames may come as one frame over several frame times: together the
     // ranges cover the whole timeline.
@@ -96,11 +139,7 @@ TEST(SourceRoad, ColourWithAHoleThroughTheManufactureThread)
     // 192/255 over black, within 1 level.
     const int blue = int(std::lround(255.0 * kOpacity / 255.0));
     for (LONG k : { 5L, 25L, 45L }) {
-        const CTPos at(Frames(k).Ticks() + FrameTicks() / 2);
-        const Made* found = nullptr;
-        for (const Made& m : made)
-            if (m.range.Contains(at))
-                found = &m;
+        const Made* found = FrameAt(made, k);
         ASSERT_TRUE(found) << k;
         for (LONG x : { 10L, 179L, 180L, 360L, 539L, 540L, 700L })
             for (LONG y : { 5L, 143L, 144L, 300L, 431L, 432L, 570L }) {
@@ -111,5 +150,56 @@ TEST(SourceRoad, ColourWithAHoleThroughTheManufactureThread)
                 EXPECT_EQ(got.r, 0) << k << " at " << x << "," << y;
             }
         WritePicture(*found->frame, "colour_hole_frame" + std::to_string(k) + ".png");
+    }
+}
+
+TEST(SourceRoad, QuickShapeThroughTheManufactureThread)
+{
+    ClipLibrary clips;
+    Kernel::CPtr<Sources::CQuickShapeParams> shape(new Sources::CQuickShapeParams);
+    shape->SetType(1);
+    QuarnGDI::CFillLinear linear;
+    linear.SetDefaultControls(QuarnGDI::CFill::GetDefaultControlRect());
+    shape->SetFill(&linear);
+    QuarnGDI::CTransparencyFlat half(128);
+    shape->SetTrans(&half);
+    const std::vector<Made> made = Manufacture(RecordSource(shape));
+    ASSERT_FALSE(made.empty());
+    const Made* middle = FrameAt(made, 25);
+    ASSERT_TRUE(middle);
+    // The circle fills the centred square (72, 0) to (648, 576) of 720 x 576:
+    // at its middle the black-to-white gradient is half way, at half opacity
+    // over black; the square's corner stays black.
+    const Pixel centre = PixelAt(*middle->frame, 360, 288);
+    EXPECT_NEAR(centre.g, 64, 3);
+    EXPECT_EQ(centre.r, centre.b);
+    EXPECT_EQ(PixelAt(*middle->frame, 80, 8).g, 0);
+    WritePicture(*middle->frame, "quickshape_circle_frame25.png");
+}
+
+TEST(SourceRoad, RollingTitleClimbsThroughTheManufactureThread)
+{
+    ClipLibrary clips;
+    Kernel::CPtr<CTextManager> manager(new CTextManager);
+    Kernel::CPtr<CTextColumn> column(new CTextColumn(manager));
+    Story::CStory* story = column->GetStory();
+    story->Insert(0, CString(L"Rolling credits\r\nsecond line"), story->GetDefaultGlyphAtts());
+    Kernel::CPtr<Sources::CTextParams> title(new Sources::CTextParams);
+    title->SetColumn(column);
+    Sources::CTextParams::CData data;
+    data.SetScroll(Sources::CTextParams::Scroll_Up);
+    title->SetData(data);
+    const std::vector<Made> made = Manufacture(RecordSource(title));
+    ASSERT_FALSE(made.empty());
+    LONG previous = 576;
+    for (LONG k : { 5L, 25L, 45L }) {
+        const Made* found = FrameAt(made, k);
+        ASSERT_TRUE(found) << k;
+        const auto [top, bottom] = InkedRows(*found->frame);
+        ASSERT_GE(top, 0) << k;
+        // Higher at every later time.
+        EXPECT_LT(top, previous) << k;
+        previous = top;
+        WritePicture(*found->frame, "title_rolling_frame" + std::to_string(k) + ".png");
     }
 }

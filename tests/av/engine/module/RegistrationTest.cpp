@@ -113,7 +113,6 @@ const Listed kClasses[] = {
 // title text of their own issues); each registers through the same table when
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
-    "CTextColumn", "CTextManager", "Sources::CQuickShapeParams", "Sources::CTextParams",
 };
 
 std::string Short(const char* qualified)
