@@ -16,6 +16,7 @@
 #include "model/objects/pictures/AdjustImageMessage.h"
 #include "model/objects/pictures/AdjustImageThreadManager.h"
 
+#include <Vectrine/EditToolsRes.h>
 #include <Vectrine/FillToolsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/QuickShapesRes.h>
@@ -414,6 +415,8 @@ CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
         return m_pLineWidthCombo.get();
     if (commandId == ID_FILL_TYPES)
         return m_pFillTypesCombo.get();
+    if (const auto it = m_dimensionCombos.find(commandId); it != m_dimensionCombos.end())
+        return it->second.get();
     return nullptr;
 }
 
@@ -470,6 +473,9 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
         else if (id == ID_FILL_TYPES)
             // The fill and transparency tools fill it with their kinds.
             combo(m_pFillTypesCombo, id, 300, 0);
+        else if (id == ID_DIMENSION_ALIGN || id == ID_DIMENSION_UNITS || id == ID_DIMENSION_PRECISION)
+            // The dimension-line tool fills them.
+            combo(m_dimensionCombos[id], id, 250, 0);
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -496,6 +502,9 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get(),
                        m_pFillTypesCombo.get() })
         if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
+            box->ShowWindow(SW_HIDE);
+    for (auto& [id, box] : m_dimensionCombos)
+        if (box && box->m_hWnd && pBar->GetControlButton(id) != box.get())
             box->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)
         if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())

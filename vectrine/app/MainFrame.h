@@ -200,6 +200,8 @@ protected:
     std::unique_ptr<CComboBox> m_pPointSizeCombo;
     std::unique_ptr<CComboBox> m_pLineWidthCombo;
     std::unique_ptr<CComboBox> m_pFillTypesCombo;
+    // The dimension-line tool's Align, Units and Precision boxes.
+    std::map<UINT, std::unique_ptr<CComboBox>> m_dimensionCombos;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;
