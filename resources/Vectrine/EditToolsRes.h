@@ -20,3 +20,8 @@
 #define ID_TOOL_OLE 32792
 #define IDS_PLACE_PICTURE 267
 #define IDS_PLACE_NOTHING_IMPORTABLE 606
+
+// The insertion commands that hand a thing to the place tool.
+#define ID_INSERT_PICTURE_FILE 32825
+#define ID_INSERT_PICTURE 32978
+#define ID_OLE_INSERT_NEW 57856

@@ -1,5 +1,6 @@
 #include "commands/targets/FileCt.h"
 
+#include "Vectrine/EditToolsRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/PdfPublishRes.h"
@@ -44,6 +45,9 @@
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
+    ON_COMMAND(ID_INSERT_PICTURE, &CFileCt::OnInsertPicture)
+    ON_COMMAND(ID_INSERT_PICTURE_FILE, &CFileCt::OnInsertPicture)
+    ON_COMMAND(ID_OLE_INSERT_NEW, &CFileCt::OnInsertObject)
     ON_COMMAND(ID_FILE_OPEN, &CFileCt::OnFileOpen)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CFileCt::OnUpdateFileOpen)
     ON_COMMAND(ID_FILE_SAVE, &CFileCt::OnFileSave)

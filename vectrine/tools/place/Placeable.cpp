@@ -8,6 +8,8 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/metafile/ImportGdiFile.h"
+#include "model/objects/ole/OleDo.h"
+#include "model/objects/ole/VectrineCntrItem.h"
 #include "model/pictures/GdiFile.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoAdd.h"
@@ -17,6 +19,7 @@
 #include "view/VectrineView.h"
 
 #include <Q2DLtGeneral.h>
+#include <afxodlgs.h>
 
 // --- adding ------------------------------------------------------------------------------
 
@@ -141,4 +144,114 @@ bool BeginPlace(CVectrineView* pView, CPlaceable* pPlaceable, int width, int hei
         return false;
     pTool->SetPlaceable(placeable.release(), width, height, commandId);
     return true;
+}
+
+// --- a new embedded object -----------------------------------------------------------------
+
+CPlaceableOleDo::CPlaceableOleDo(CVectrineDoc* pDoc, REFCLSID clsid, bool openAfterPlacing)
+    : m_bOpen(openAfterPlacing), m_nKind(KindNew), m_clsid(clsid)
+{
+    MakeObject(pDoc);
+}
+
+CPlaceableOleDo::CPlaceableOleDo(CVectrineDoc* pDoc, const COleInsertDialog& dialog)
+    : m_clsid(dialog.GetClassID()), m_nAspect(dialog.GetDrawAspect()), m_hIcon(dialog.GetIconicMetafile())
+{
+    m_nKind = static_cast<int>(dialog.GetSelectionType());
+    m_bOpen = m_nKind == KindNew;
+    if (m_nKind != KindNew)
+        m_fileName = dialog.GetPathName();
+    MakeObject(pDoc);
+}
+
+CPlaceableOleDo::~CPlaceableOleDo() = default;
+
+void CPlaceableOleDo::MakeObject(CVectrineDoc* pDoc)
+{
+    m_object = new COleDo;
+    m_object->SetItem(new CVectrineCntrItem(pDoc, -1));
+}
+
+COleDo* CPlaceableOleDo::GetOleObject() const { return m_object.Get(); }
+
+CString CPlaceableOleDo::GetDescription() const { return m_object ? m_object->GetTypeName() : CString(); }
+
+bool CPlaceableOleDo::CreateItem()
+{
+    COleDoCntrItem* pItem = m_object ? m_object->GetItem() : nullptr;
+    if (pItem == nullptr)
+        return false;
+    if (pItem->m_lpObject != nullptr)
+        return true;
+    BOOL made = FALSE;
+    TRY {
+        switch (m_nKind) {
+        case KindFromFile:
+            made = pItem->CreateFromFile(m_fileName, CLSID_NULL, OLERENDER_DRAW, 0);
+            break;
+        case KindLink:
+            made = pItem->CreateLinkFromFile(m_fileName, OLERENDER_DRAW, 0);
+            break;
+        default:
+            made = pItem->CreateNewItem(m_clsid, OLERENDER_DRAW, 0);
+            break;
+        }
+    }
+    CATCH_ALL(e) { made = FALSE; }
+    END_CATCH_ALL
+    // An icon the item cannot show leaves it showing its content.
+    return made != FALSE;
+}
+
+bool CPlaceableOleDo::OpenItem()
+{
+    COleDoCntrItem* pItem = m_object ? m_object->GetItem() : nullptr;
+    if (pItem == nullptr)
+        return false;
+    CWaitCursor wait;
+    bool opened = true;
+    TRY {
+        const CRect bounds = m_object->GetBoundsRect(0);
+        pItem->SetExtent(CSize(::MulDiv(bounds.Width(), 2540, 72000), ::MulDiv(bounds.Height(), 2540, 72000)));
+        pItem->DoVerb(OLEIVERB_SHOW, m_pView, nullptr);
+    }
+    CATCH_ALL(e) { opened = false; }
+    END_CATCH_ALL
+    return opened;
+}
+
+CSize CPlaceableOleDo::GetExtent()
+{
+    if (m_nKind == KindNew || !CreateItem())
+        return CSize(0, 0);
+    CSize extent(0, 0);
+    COleDoCntrItem* pItem = m_object->GetItem();
+    if (!pItem->GetExtent(&extent, pItem->GetDrawAspect()))
+        return CSize(0, 0);
+    return CSize(::MulDiv(extent.cx, 72000, 2540), ::MulDiv(extent.cy, 72000, 2540));
+}
+
+bool CPlaceableOleDo::Place(CVectrineView* pView, int spread, const CRect& rect, int position)
+{
+    if (!m_object)
+        return false;
+    m_pView = pView;
+    m_nSpread = spread;
+    m_object->SetBounds(rect);
+    const Kernel::CPtr<COleDo> object = m_object;
+    const bool added = AddObject(pView, spread, object.Get(), position);
+    m_object = nullptr;
+    return added;
+}
+
+bool CPlaceableOleDo::OnAdded(const CBaseDoVector& objects)
+{
+    auto* pObject = objects.empty() ? nullptr : dynamic_cast<COleDo*>(objects.front().Get());
+    if (pObject == nullptr)
+        return false;
+    if (auto* pItem = dynamic_cast<CVectrineCntrItem*>(pObject->GetItem()))
+        pItem->UpdateSpread();
+    if (!CreateItem())
+        return false;
+    return !m_bOpen || OpenItem();
 }

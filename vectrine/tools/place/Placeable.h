@@ -7,12 +7,16 @@
 
 #include "model/objects/ObjectsForward.h"
 
+#include <Kernel/Ptr.h>
 #include <afx.h>
 #include <atltypes.h>
 
 #include <memory>
 
 class CGdiFile;
+class COleDo;
+class COleInsertDialog;
+class CVectrineDoc;
 class CVectrineView;
 
 class CPlaceable
@@ -70,6 +74,46 @@ public:
 
 private:
     CBaseDoPtr m_object;
+};
+
+// A new embedded or linked object: of a class, or as the Insert Object
+// dialog chose it. Its item is made when it is placed (or when its extent is
+// asked for a file's object); a new item is opened for editing when asked.
+// An item that cannot be made or opened takes the add back.
+class CPlaceableOleDo : public CPlaceable
+{
+public:
+    enum { KindNew = 0, KindFromFile = 1, KindLink = 2 };
+
+    CPlaceableOleDo(CVectrineDoc* pDoc, REFCLSID clsid, bool openAfterPlacing);
+    CPlaceableOleDo(CVectrineDoc* pDoc, const COleInsertDialog& dialog);
+    ~CPlaceableOleDo() override;
+
+    CString GetDescription() const override;
+    bool Place(CVectrineView* pView, int spread, const CRect& rect, int position) override;
+    bool OnAdded(const CBaseDoVector& objects) override;
+    // A file's object is made now and its extent answered in document units;
+    // (0, 0) for a new item, which a click places an inch square.
+    CSize GetExtent();
+
+    COleDo* GetOleObject() const;
+    int GetKind() const { return m_nKind; }
+    bool IsOpenedAfterPlacing() const { return m_bOpen; }
+
+private:
+    void MakeObject(CVectrineDoc* pDoc);
+    bool CreateItem();
+    bool OpenItem();
+
+    Kernel::CPtr<COleDo> m_object;
+    bool m_bOpen { false };
+    int m_nKind { KindNew };
+    CString m_fileName;
+    CLSID m_clsid {};
+    DWORD m_nAspect { 1 };
+    HGLOBAL m_hIcon { nullptr };
+    CVectrineView* m_pView { nullptr };
+    int m_nSpread { -1 };
 };
 
 // Makes the place tool current and hands it the placeable (the tool owns it

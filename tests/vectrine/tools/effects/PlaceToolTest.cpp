@@ -7,6 +7,9 @@
 
 #include "Vectrine/EditToolsRes.h"
 #include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/objects/ole/OleDo.h"
+#include "model/objects/ole/OleDoCntrItem.h"
 #include "model/objects/GroupDo.h"
 #include "model/pictures/DIBitmap.h"
 #include "tools/SelectMt.h"
@@ -14,6 +17,8 @@
 #include "tools/place/Placeable.h"
 
 #include <TestSupport/ArchiveBytes.h>
+#include <afxodlgs.h>
+#include <oledlg.h>
 
 #include <memory>
 
@@ -162,4 +167,111 @@ TEST_F(PlaceToolTest, APictureOfOneObjectIsNotGroupedAndAPanLeavesNothingToPlace
     EXPECT_EQ(pTool->GetPlaceable(), nullptr);
     Click(CPoint(300000, 300000));
     EXPECT_EQ(ObjectCount(), 1);
+}
+
+namespace {
+
+const CLSID kDrawingClass = { 0x3a9d6e10, 0x52c1, 0x4f7b, { 0x8e, 0x24, 0x90, 0x1c, 0x6b, 0x3d, 0x7a, 0x58 } };
+const CLSID kAbsentClass = { 0x3a9d6e11, 0x52c1, 0x4f7b, { 0x8e, 0x24, 0x90, 0x1c, 0x6b, 0x3d, 0x7a, 0x59 } };
+
+// Makes drawings for containers, as the program's template does.
+class DrawingTemplate : public CMultiDocTemplate
+{
+public:
+    DrawingTemplate() : CMultiDocTemplate(0, nullptr, nullptr, nullptr) {}
+    CDocument* CreateNewDocument() override
+    {
+        auto* pDoc = new CVectrineDoc;
+        AddDocument(pDoc);
+        return pDoc;
+    }
+};
+
+BOOL ChooseDrawing(const OLEUIINSERTOBJECTW* pIo, VNINSERTOBJECTANSWER* pAnswer)
+{
+    // Create new, as the dialog opens; linking and icons are not offered.
+    EXPECT_NE(pIo->dwFlags & IOF_DISABLELINK, 0u);
+    EXPECT_NE(pIo->dwFlags & IOF_DISABLEDISPLAYASICON, 0u);
+    pAnswer->clsid = kDrawingClass;
+    pAnswer->fFromFile = FALSE;
+    return TRUE;
+}
+
+class InsertObjectTest : public PlaceToolTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaceToolTest::SetUp();
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        m_server.ConnectTemplate(kDrawingClass, &m_template, FALSE);
+        ASSERT_TRUE(m_server.Register());
+        WCHAR guid[64];
+        ::StringFromGUID2(kDrawingClass, guid, 64);
+        const std::wstring key = std::wstring(L"CLSID\\") + guid;
+        HKEY hKey = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+                  ERROR_SUCCESS);
+        const wchar_t name[] = L"Test Drawing";
+        RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+        RegCloseKey(hKey);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (key + L"\\Insertable").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &hKey, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(hKey);
+        m_previous = VnSetInsertObjectAnswer(&ChooseDrawing);
+    }
+    void TearDown() override
+    {
+        VnSetInsertObjectAnswer(m_previous);
+        PlaceToolTest::TearDown();
+        m_server.Revoke();
+        OleUninitialize();
+    }
+
+    DrawingTemplate m_template;
+    COleTemplateServer m_server;
+    VN_INSERTOBJECT_ANSWER m_previous { nullptr };
+};
+
+} // namespace
+
+TEST_F(InsertObjectTest, InsertObjectPlacesANewItemAndOpensItAsOneStep)
+{
+    const std::string before = Form();
+    Command(ID_OLE_INSERT_NEW);
+    auto* pTool = dynamic_cast<CPlaceMt*>(Tool());
+    ASSERT_NE(pTool, nullptr) << "the place tool holds the new object";
+    auto* pPlaceable = dynamic_cast<CPlaceableOleDo*>(pTool->GetPlaceable());
+    ASSERT_NE(pPlaceable, nullptr);
+    EXPECT_EQ(pPlaceable->GetKind(), CPlaceableOleDo::KindNew);
+    EXPECT_TRUE(pPlaceable->IsOpenedAfterPlacing());
+
+    // A new item has no size of its own: an inch square.
+    Click(CPoint(216000, 144000));
+    ASSERT_EQ(ObjectCount(), 1);
+    auto* pObject = dynamic_cast<COleDo*>(Placed());
+    ASSERT_NE(pObject, nullptr);
+    EXPECT_EQ(pObject->GetBoundsRect(0).Size(), CSize(72000, 72000));
+    ASSERT_NE(pObject->GetItem(), nullptr);
+    EXPECT_NE(pObject->GetItem()->m_lpObject, nullptr);
+    EXPECT_TRUE(pObject->GetItem()->IsRunning()) << "opened for editing";
+    EXPECT_NE(dynamic_cast<CSelectMt*>(Tool()), nullptr);
+    EXPECT_EQ(Selection().GetCount(), 1);
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(UndoText(), L"Paste");
+    pObject->GetItem()->Close();
+
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(Form(), before);
+
+    // An object no server makes takes its add back: nothing, no step.
+    ASSERT_TRUE(BeginPlace(view, new CPlaceableOleDo(doc.get(), kAbsentClass, true), 0, 0, 0));
+    Pump();
+    Click(CPoint(216000, 144000));
+    EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(Selection().GetCount(), 0);
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_EQ(Form(), before);
 }
