@@ -21,6 +21,9 @@
 #include <QuarnGDI/fills/FillEllipse.h>
 #include <QuarnGDI/fills/FillFourColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/bitmaps/FillSharedBitmap.h"
+
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
@@ -206,7 +209,21 @@ void CFillMt::PickKind(int kind)
         SendToView(StudioApplyFillChecked, &record);
         return;
     }
-    default: return; // pictures come from the bitmap categories
+    case KindBitmap: {
+        // The first picture of the current category.
+        const CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+        const int category = table.GetCurrentFillCategory();
+        if (category < 0 || category >= table.GetCount() || table.GetBitmapCount(category) < 1)
+            return;
+        std::unique_ptr<CFill> bitmap(table.CreateFill(category, 0));
+        if (!bitmap)
+            return;
+        bitmap->SetDefaultControls(pObject->GetBoundsRect(0));
+        const FillApplyRecord record { 0, static_cast<DWORD>(GetColourTarget()), bitmap.get() };
+        SendToView(StudioApplyFillChecked, &record);
+        return;
+    }
+    default: return;
     }
     if (kind != KindNone) {
         CopySettings(*pPresent, *fill);

@@ -6,7 +6,10 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/FillToolsRes.h"
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/bitmaps/BitmapTableVn.h"
 #include "model/document/Spread.h"
+#include "model/settings/Configurable.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/stdobj/CommandFunctions.h"
 #include "model/stdobj/StudioNotify.h"
@@ -44,7 +47,10 @@
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
 #include <QuarnGDI/transparency/TransparencyRadial.h>
+#include <QuarnGDI/fills/FillBitmap.h>
+#include <QuarnGDI/transparency/TransparencyBitmap.h>
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/TempFolder.h>
 
 #include <user/Window.h>
 
@@ -556,4 +562,66 @@ TEST_F(FillToolTest, ThePlasmaSlidersSetGrainSeedAndSizeAsOneStepEach)
     for (int i = 0; i < 3; ++i)
         Command(ID_EDIT_UNDO);
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// "Bitmap" on the kind boxes: the fill tool takes the first picture of the
+// current fill category, the transparency tool the first of its category
+// that makes a transparency; each is one step, and nothing happens while
+// the category has no picture.
+TEST_F(FillToolTest, TheBitmapKindTakesTheCurrentCategorysFirstPicture)
+{
+    TestSupport::TempFolder preset;
+    std::filesystem::create_directories(preset.Native("Woods"));
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(g_strKeyDirectories, L"PresetBitmapThumbnailDir", Win(preset.Native("")).TrimRight(L"\\/"));
+    CString root;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"UserBitmapThumbnailDir", root, TRUE));
+    std::filesystem::create_directories(std::filesystem::path(VnToNativePath(root.GetString())) / "Mine");
+    CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+    table.Load();
+    ASSERT_EQ(table.GetCount(), 2);
+    table.SetCurrentFillCategory(1);
+    table.SetCurrentTransparencyCategory(1);
+
+    CPolyCurveDo* pRect = PlaceRect();
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    const std::string before = ArchiveForm();
+    const int steps = UndoCount();
+    auto pick = [&](int fillKind, int transKind) {
+        if (auto* pFill = dynamic_cast<CFillMt*>(view->GetTool()); pFill != nullptr && fillKind >= 0)
+            pFill->PickKind(fillKind);
+        if (transKind >= 0) {
+            view->SetToolByClass(RUNTIME_CLASS(CTransMt));
+            if (auto* pTrans = dynamic_cast<CTransMt*>(view->GetTool()))
+                pTrans->PickKind(transKind);
+            view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+        }
+    };
+    pick(CFillMt::KindBitmap, CTransMt::KindBitmap);
+    EXPECT_EQ(UndoCount(), steps) << "an empty category gives nothing";
+    EXPECT_EQ(ArchiveForm(), before);
+
+    Kernel::CPtr<QuarnGDI::CLtBitmap> picture = new QuarnGDI::CLtBitmap(8, 8, 24);
+    std::vector<DWORD> pixels(64, 0xFF336699u);
+    picture->SetARGB(8, 8, pixels.data(), false);
+    TestSupport::TempFolder sources;
+    ASSERT_TRUE(table.AddBitmap(Win(sources.Native("wood.png")), 1, *picture));
+    table.Rescan(1);
+    ASSERT_EQ(table.GetBitmapCount(1), 1);
+
+    pick(CFillMt::KindBitmap, -1);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&pRect->GetFill(false, false)), nullptr);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    pick(CFillMt::KindBitmap, -1);
+    EXPECT_EQ(UndoCount(), steps + 1) << "the present kind records nothing";
+    pick(-1, CTransMt::KindBitmap);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CTransparencyBitmap*>(&pRect->GetTransparency()), nullptr);
+    EXPECT_EQ(UndoCount(), steps + 2);
+
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+    table.Clear();
+    CBitmapTableVn::Instance().RemoveAll();
 }
