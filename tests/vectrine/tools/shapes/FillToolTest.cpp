@@ -48,6 +48,7 @@
 #include <QuarnGDI/transparency/TransparencyNone.h>
 #include <QuarnGDI/transparency/TransparencyRadial.h>
 #include <QuarnGDI/fills/FillBitmap.h>
+#include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/transparency/TransparencyBitmap.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/TempFolder.h>
@@ -624,4 +625,56 @@ TEST_F(FillToolTest, TheBitmapKindTakesTheCurrentCategorysFirstPicture)
     EXPECT_EQ(ArchiveForm(), before);
     table.Clear();
     CBitmapTableVn::Instance().RemoveAll();
+}
+
+// The context toolbar's colour buttons open the colour selector on the start
+// key, the end key or the selected key; OK recolours that key as one step,
+// Cancel changes nothing.
+TEST_F(FillToolTest, TheColourButtonsRecolourTheirKeyThroughTheSelector)
+{
+    CPolyCurveDo* pRect = PlaceRect();
+    auto linear = Laid<QuarnGDI::CFillLinear>({ CPoint(150000, 200000), CPoint(280000, 200000) });
+    linear->Clear();
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(255, 0, 0)), 0));
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 255, 0)), 5000));
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 0, 255)), 10000));
+    pRect->SetFill(*linear, false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    ASSERT_NE(dynamic_cast<CLinearFillMt*>(Editor()), nullptr);
+    const std::string before = ArchiveForm();
+    const int steps = UndoCount();
+    auto keyColour = [&](int key) {
+        const auto& gradient = dynamic_cast<const QuarnGDI::CFillGradient&>(pRect->GetFill(false, false));
+        return gradient.GetColourIntPairs()[key].GetColour()->GetRGB();
+    };
+
+    COLORREF shown = 0;
+    QuarnUiGdi::CColourDlg::SetAnswer([&](QuarnUiGdi::CColourDlg& dialog) {
+        shown = dialog.GetColour() != nullptr ? dialog.GetColour()->GetRGB() : 0;
+        dialog.SetColour(QuarnGDI::CRGBColour(RGB(10, 20, 30)));
+        return IDCANCEL;
+    });
+    Command(ID_FILL_END);
+    EXPECT_EQ(shown, RGB(0, 0, 255)) << "opened on the end key's colour";
+    EXPECT_EQ(ArchiveForm(), before) << "Cancel changes nothing";
+    EXPECT_EQ(UndoCount(), steps);
+
+    struct Case {
+        UINT command;
+        int key;
+    };
+    for (const Case& c : { Case { ID_FILL_START, 0 }, Case { ID_FILL_END, 2 } }) {
+        QuarnUiGdi::CColourDlg::SetAnswer([&](QuarnUiGdi::CColourDlg& dialog) {
+            dialog.SetColour(QuarnGDI::CRGBColour(RGB(10, 20, 30 + c.key)));
+            return IDOK;
+        });
+        Command(c.command);
+        EXPECT_EQ(keyColour(c.key), RGB(10, 20, 30 + c.key)) << c.command;
+    }
+    EXPECT_EQ(UndoCount(), steps + 2);
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
 }

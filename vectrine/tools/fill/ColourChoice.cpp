@@ -1,0 +1,23 @@
+#include "tools/fill/ColourChoice.h"
+
+#include <QuarnGDI/colour/Colour.h>
+
+namespace {
+
+ColourChooser g_chooser = nullptr;
+
+} // namespace
+
+ColourChooser SetColourChooser(ColourChooser chooser)
+{
+    const ColourChooser previous = g_chooser;
+    g_chooser = chooser;
+    return previous;
+}
+
+bool ChooseColour(CVectrineDoc* pDoc, const QuarnGDI::CColour* pColour, CWnd* pParent,
+                  std::unique_ptr<QuarnGDI::CColour>& chosen)
+{
+    chosen.reset();
+    return g_chooser != nullptr && g_chooser(pDoc, pColour, pParent, chosen) && chosen != nullptr;
+}
