@@ -12,6 +12,7 @@
 #include "tools/SelectMt.h"
 #include "tools/effects/ShadowMt.h"
 
+#include <QUI/SpinEditSlider.h>
 #include <Raster/DropShadowEffect.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -211,6 +212,23 @@ TEST_F(ShadowToolTest, ContextControlsShowSharedValuesAndApplyOneStep)
     Selection().SetObjects({ CBaseDoPtr(first.Get()), CBaseDoPtr(second.Get()) }, 0);
     EXPECT_FALSE(CShadowMt::SharedControlValue(Selection(), ID_CONTEXT_SHADOW_OPACITY, value));
     EXPECT_TRUE(CShadowMt::SharedControlValue(Selection(), ID_CONTEXT_SHADOW_BLUR, value));
+
+    // The opacity slider then shows no value; shared again, it shows it.
+    QUISpinEditSlider slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 200, 22), frame, ID_CONTEXT_SHADOW_OPACITY));
+    slider.SetValue(60.0);
+    CCmdUI state;
+    state.m_nID = ID_CONTEXT_SHADOW_OPACITY;
+    state.m_pOther = &slider;
+    state.DoUpdate(pTool, FALSE);
+    EXPECT_TRUE(slider.IsIndeterminate());
+    CString shown = L"?";
+    slider.GetWindow(GW_CHILD)->GetWindowText(shown);
+    EXPECT_TRUE(shown.IsEmpty()) << CStringA(shown).GetString();
+    Selection().SetObjects({ CBaseDoPtr(second.Get()) }, 0);
+    state.DoUpdate(pTool, FALSE);
+    EXPECT_FALSE(slider.IsIndeterminate());
+    EXPECT_EQ(slider.GetValue(), 80.0);
 }
 
 TEST_F(ShadowToolTest, AnEmptySelectionHandsOverToThePointer)
