@@ -10,12 +10,10 @@
 #include <QUI/MouseWheel.h>
 #include <QUI/SpinEditSlider.h>
 
-#include <functional>
-#include <vector>
-
 #include <afxwin.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <windows.h>
