@@ -80,6 +80,7 @@ TEST_F(ShadowToolTest, ADragGivesANewShadowAtTheDraggedOffsetAndUndoGivesTheDraw
     EXPECT_EQ(m[1], 0.0);
     EXPECT_EQ(m[3], 1.0);
     EXPECT_EQ(UndoText(), L"Shadow");
+    EXPECT_EQ(UndoCount(), 1) << "the new shadow is one step";
 
     // Grabbing the shadow again moves it by the mouse's movement.
     const CPoint shadowed = Window(CPoint(216000, 216000)) + CSize(20, 10);
@@ -88,6 +89,7 @@ TEST_F(ShadowToolTest, ADragGivesANewShadowAtTheDraggedOffsetAndUndoGivesTheDraw
     EXPECT_NEAR(Shadow(object.Get())->GetOffsetX(), 15 * unit, unit);
     EXPECT_NEAR(Shadow(object.Get())->GetOffsetY(), 25 * unit, unit);
 
+    EXPECT_EQ(UndoCount(), 2);
     doc->GetCmdStack().Undo();
     doc->GetCmdStack().Undo();
     EXPECT_EQ(Shadow(object.Get()), nullptr);
