@@ -325,3 +325,38 @@ TEST_F(ConnectorNodeToolTest, TheDimensionStyleBoxesSetTheSelectedLineOrTheDefau
     units.GetLBText(0, text);
     EXPECT_EQ(text, GetUnitName(kUnitDegrees));
 }
+
+// A dimension line is edited by the node tool too: its text node follows a
+// Ctrl-drag without snapping to a right angle, as one step.
+TEST_F(ConnectorNodeToolTest, ADimensionLinesTextNodeIsDraggedWithoutSnapping)
+{
+    Command(ID_TOOL_DIMENSION);
+    Command(ID_TOOL_HORIZONTAL_DIMENSION);
+    DragWindow(Window(CPoint(144000, 144000)), Window(CPoint(360000, 288000)));
+    ClickWindow(Window(CPoint(250000, 100000)));
+    ASSERT_EQ(ObjectCount(), 1);
+    auto* pLine = dynamic_cast<CDimensionLineDo*>(doc->GetSpread(0)->GetCurrentLayer()->GetItem(0));
+    ASSERT_NE(pLine, nullptr);
+    CConnectorNodeMt* pTool = NodeTool(pLine);
+    ASSERT_NE(pTool, nullptr) << "the connector node tool edits dimension lines";
+    const std::string before = Form();
+    const int steps = UndoCount();
+
+    Q2DArrayPoint nodes = Nodes(*pLine);
+    ASSERT_EQ(nodes.GetSize(), 3);
+    const CPoint text = nodes[1];
+    Post(WM_MOUSEMOVE, 0, Window(text));
+    Pump();
+    EXPECT_EQ(pTool->GetHitCode(), CConnectorNodeMt::HitNode);
+    const CPoint to = text + CSize(30000, 50000);
+    SetKey(VK_CONTROL, true);
+    Drag(text, to, MK_CONTROL);
+    SetKey(VK_CONTROL, false);
+    const CPoint moved = Nodes(*pLine)[1];
+    EXPECT_NEAR(moved.x, to.x, 1500);
+    EXPECT_NEAR(moved.y, to.y, 1500);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(UndoText(), L"Change Route");
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(Form(), before);
+}
